@@ -1,0 +1,41 @@
+#include "util/json.h"
+
+#include <stdexcept>
+
+namespace JsonText {
+
+Json parse(std::string_view text)
+{
+    boost::system::error_code ec;
+    Json value = boost::json::parse(text, ec);
+    if (ec) throw std::invalid_argument("Invalid JSON: " + ec.message());
+    return value;
+}
+
+Json parse(const QByteArray& text) { return parse(toStdView(text)); }
+
+std::optional<Json> tryParse(std::string_view text)
+{
+    boost::system::error_code ec;
+    Json value = boost::json::parse(text, ec);
+    if (ec) return std::nullopt;
+    return value;
+}
+
+QByteArray serialize(const Json& value)
+{
+    const std::string text = boost::json::serialize(value);
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string serializeStd(const Json& value) { return boost::json::serialize(value); }
+
+} // namespace JsonText
+
+Json toJson(const QStringList& list)
+{
+    JsonArray array;
+    array.reserve(static_cast<std::size_t>(list.size()));
+    for (const QString& item : list) array.emplace_back(toJsonString(item));
+    return array;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// The platform plug-ins the host program registers and the application looks up by name.
+// Shared by the host and the application library, so it stays header-only and free of moc.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// One platform facility (audio, geolocation, printing…). Where this machine lacks the
+// facility, the plug-in still exists and says why it cannot serve.
+class PlatformPlugin {
+public:
+    virtual ~PlatformPlugin() = default;
+    virtual QString name() const = 0;
+    virtual bool available() const = 0;
+    // Empty when available; otherwise a sentence the user can be shown.
+    virtual QString unavailableText() const { return {}; }
+};
+
+class PluginRegistry {
+public:
+    // Takes ownership; a second plug-in under a registered name is refused (returns false).
+    bool add(std::unique_ptr<PlatformPlugin> plugin)
+    {
+        if (!plugin || find(plugin->name())) return false;
+        plugins_.push_back(std::move(plugin));
+        return true;
+    }
+
+    PlatformPlugin* find(const QString& name) const
+    {
+        for (const auto& plugin : plugins_)
+            if (plugin->name() == name) return plugin.get();
+        return nullptr;
+    }
+
+    template <typename T>
+    T* find(const QString& name) const { return dynamic_cast<T*>(find(name)); }
+
+    // Names in registration order.
+    QStringList names() const
+    {
+        QStringList out;
+        for (const auto& plugin : plugins_) out << plugin->name();
+        return out;
+    }
+
+private:
+    std::vector<std::unique_ptr<PlatformPlugin>> plugins_;
+};
+
+// Plug-in names, in the order the host registers them.
+namespace PluginNames {
+inline const QString audioPlayback = QStringLiteral("audio_playback");
+inline const QString connectivity = QStringLiteral("connectivity");
+inline const QString fileSelector = QStringLiteral("file_selector");
+inline const QString webRtc = QStringLiteral("webrtc");
+inline const QString geolocation = QStringLiteral("geolocation");
+inline const QString printing = QStringLiteral("printing");
+inline const QString audioRecording = QStringLiteral("audio_recording");
+inline const QString urlLauncher = QStringLiteral("url_launcher");
+inline const QString webView = QStringLiteral("web_view");
+// Not one of the nine: the window raise the alarm device uses.
+inline const QString mainWindow = QStringLiteral("main_window");
+} // namespace PluginNames
+
+// Raises the main window and asks for attention (alarms).
+class MainWindowControl : public PlatformPlugin {
+public:
+    QString name() const override { return PluginNames::mainWindow; }
+    bool available() const override { return true; }
+    virtual void raiseAndAlert() = 0;
+};

@@ -1,0 +1,78 @@
+#include "host_run.h"
+
+#include "engine_window.h"
+#include "host_arguments.h"
+
+#include <QApplication>
+#include <QDir>
+
+#ifdef Q_OS_WIN
+#include "win/win_host.h"
+
+#include <QAbstractNativeEventFilter>
+#include <windows.h>
+
+namespace {
+// Follows the user's light or dark app mode while the program runs.
+class ThemeFilter : public QAbstractNativeEventFilter {
+public:
+    explicit ThemeFilter(QWidget* window) : window_(window) {}
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
+    {
+        const auto* msg = static_cast<MSG*>(message);
+        if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED || msg->message == WM_SETTINGCHANGE)
+            WinHost::applyTitleBarTheme(reinterpret_cast<void*>(window_->winId()));
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+} // namespace
+#endif
+
+namespace {
+
+std::vector<std::string> programArguments(int argc, char** argv)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return WinHost::commandLineArguments();
+#else
+    std::vector<std::string> all;
+    for (int i = 0; i < argc; ++i) all.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    return HostArguments::withoutProgramName(all);
+#endif
+}
+
+} // namespace
+
+int runHost(int argc, char** argv)
+{
+#ifdef Q_OS_WIN
+    WinHost::attachConsole();
+    WinHost::ComApartment com;
+#endif
+    // Taken before Qt sees argv: Qt removes the options it knows from it.
+    std::vector<std::string> arguments = programArguments(argc, argv);
+    QApplication engine(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brenvalda Ops"));
+    QApplication::setOrganizationName(QStringLiteral("Brenvalda"));
+
+    const QString projectDir = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kProjectDirName));
+    auto window = std::make_unique<EngineWindow>(projectDir, std::move(arguments));
+    if (!window->create()) {
+        qWarning("Brenvalda Ops cannot start: %s", qUtf8Printable(window->errorText()));
+        return 1;
+    }
+#ifdef Q_OS_WIN
+    WinHost::applyTitleBarTheme(reinterpret_cast<void*>(window->winId()));
+    ThemeFilter themeFilter(window.get());
+    engine.installNativeEventFilter(&themeFilter);
+#endif
+    window->showAfterFirstFrame();
+    QApplication::exec();
+    window.reset();
+    return 0;
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on Debian 12; quick when all is there.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+PACKAGES=(
+  cmake ninja-build ccache pkg-config g++ git
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev
+  qt6-positioning-dev qt6-connectivity-dev qt6-charts-dev qt6-webengine-dev qt6-qpa-plugins
+  qcoro-qt6-dev libboost-json1.81-dev qtkeychain-qt6-dev libsqlite3-dev libssl-dev
+  libqrencode-dev libquazip1-qt6-dev libqpdf-dev libzxing-dev libsodium-dev libcpp-httplib-dev
+  fonts-liberation2 libgl-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  g++-mingw-w64-x86-64 xvfb xauth npm
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  # npm may come with a Node.js installed outside Debian's packages.
+  if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The Material Icons font, pinned and checked.
+ICONS_VERSION=1.13.14
+ICONS_SHA256=31196d01fc9f0615eb35bd0c51a40a2248351268432c5939fe8a2ebee21aa599
+ICONS_DIR=.deps/material-icons
+if [ ! -f "$ICONS_DIR/$ICONS_VERSION/material-icons.woff" ]; then
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  (cd "$tmp" && npm pack --silent "material-icons@$ICONS_VERSION" >/dev/null)
+  echo "$ICONS_SHA256  $tmp/material-icons-$ICONS_VERSION.tgz" | sha256sum -c --quiet
+  tar -xzf "$tmp/material-icons-$ICONS_VERSION.tgz" -C "$tmp" package/iconfont/material-icons.woff package/LICENSE
+  mkdir -p "$ICONS_DIR/$ICONS_VERSION"
+  cp "$tmp/package/iconfont/material-icons.woff" "$tmp/package/LICENSE" "$ICONS_DIR/$ICONS_VERSION/"
+fi
