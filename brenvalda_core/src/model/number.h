@@ -1,0 +1,53 @@
+#pragma once
+
+#include "util/json.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <concepts>
+#include <optional>
+
+// A number read from a record. Whole numbers stay whole and reals stay real, so that a
+// stored 3 and a stored 3.0 can be told apart and large whole numbers keep every digit.
+class Number
+{
+public:
+    template <std::integral T>
+        requires(!std::same_as<T, bool>)
+    constexpr Number(T whole) : whole_(static_cast<qint64>(whole)), isWhole_(true) {}
+    constexpr Number(double real) : real_(real), isWhole_(false) {}
+
+    constexpr bool isWhole() const { return isWhole_; }
+    constexpr double toDouble() const { return isWhole_ ? static_cast<double>(whole_) : real_; }
+    // Reals are cut toward zero; reals outside the range of qint64 saturate.
+    qint64 toInt() const;
+
+    // Same kind and same value.
+    constexpr bool operator==(const Number& other) const
+    {
+        return isWhole_ == other.isWhole_ && (isWhole_ ? whole_ == other.whole_ : real_ == other.real_);
+    }
+
+    Json toJson() const { return isWhole_ ? Json(whole_) : Json(real_); }
+    // Whole numbers as digits, reals in their shortest form that reads back the same.
+    QString toText() const;
+
+private:
+    union {
+        qint64 whole_;
+        double real_;
+    };
+    bool isWhole_;
+};
+
+namespace Numbers {
+
+// A number as stored in JSON; nullopt for any other kind of value.
+std::optional<Number> fromJson(const Json& value);
+// A decimal number in text, every "," read as "."; surrounding blanks are ignored. A text of
+// digits alone (optionally signed) reads as a whole number, anything with a point or an
+// exponent as a real. nullopt when the text is no decimal number.
+std::optional<Number> parse(QStringView text);
+
+} // namespace Numbers

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/field_changes.h"
+#include "model/sync_record.h"
+
+#include <QList>
+#include <QString>
+
+// The read and write interface of the record store, implemented by the device's store and
+// by MemoryLookup. Readers get pointers to records owned by the store; they stay valid while
+// the store holds the record (records are never dropped by a patch).
+class RecordLookup
+{
+public:
+    virtual ~RecordLookup() = default;
+
+    // The record with that id, of any type, deleted ones included; nullptr when absent.
+    virtual const SyncRecord* get(const QString& id) const = 0;
+    // Every record of that type, deleted ones included (callers skip them), in store order.
+    virtual QList<const SyncRecord*> ofType(const QString& type) const = 0;
+    // Stamps and stores the field changes in the record with that id and type, creating it
+    // when the store has none. A null value clears the field; an empty change map does
+    // nothing.
+    virtual void patch(const QString& type, const QString& id, const FieldChanges& changes) = 0;
+    // Marks the record deleted: a patch that sets "_deleted" to true; other fields stay.
+    virtual void remove(const QString& type, const QString& id)
+    {
+        patch(type, id, FieldChanges{{QStringLiteral("_deleted"), Json(true)}});
+    }
+    // Whether the record has changes that the server has not acknowledged yet.
+    virtual bool hasPending(const QString& id) const = 0;
+};

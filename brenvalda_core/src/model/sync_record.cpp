@@ -1,0 +1,242 @@
+#include "model/sync_record.h"
+
+#include "util/string_pool.h"
+
+#include <type_traits>
+
+namespace {
+
+const Json& nullJson()
+{
+    static const Json value;
+    return value;
+}
+
+QString keyText(std::string_view utf8, StringPool* pool)
+{
+    return pool ? pool->get(utf8) : toQString(utf8);
+}
+
+[[noreturn]] void fail(const QString& id, const std::string& what)
+{
+    if (id.isNull()) throw RecordFormatError("Record: " + what);
+    throw RecordFormatError("Record \"" + id.toStdString() + "\": " + what);
+}
+
+} // namespace
+
+const Json& SyncRecord::operator[](FieldKey key) const
+{
+    const FieldValue* f = fields_.find(key);
+    return f ? f->v : nullJson();
+}
+
+bool SyncRecord::has(FieldKey key) const
+{
+    const FieldValue* f = fields_.find(key);
+    return f && !f->v.is_null();
+}
+
+std::optional<QString> SyncRecord::str(FieldKey key) const { return textOf((*this)[key]); }
+
+std::optional<Number> SyncRecord::number(FieldKey key) const
+{
+    const Json& value = (*this)[key];
+    if (const auto* text = value.if_string()) return Numbers::parse(toQString(*text));
+    return Numbers::fromJson(value);
+}
+
+std::optional<double> SyncRecord::real(FieldKey key) const
+{
+    if (const auto n = number(key)) return n->toDouble();
+    return std::nullopt;
+}
+
+std::optional<qint64> SyncRecord::whole(FieldKey key) const
+{
+    if (const auto n = number(key)) return n->toInt();
+    return std::nullopt;
+}
+
+bool SyncRecord::flag(FieldKey key) const
+{
+    const Json& value = (*this)[key];
+    return value.is_bool() && value.get_bool();
+}
+
+const JsonArray& SyncRecord::list(FieldKey key) const
+{
+    static const JsonArray empty;
+    const auto* array = (*this)[key].if_array();
+    return array ? *array : empty;
+}
+
+QStringList SyncRecord::strings(FieldKey key) const
+{
+    QStringList out;
+    for (const Json& item : list(key))
+        if (const auto* s = item.if_string()) out.append(toQString(*s));
+    return out;
+}
+
+const JsonObject& SyncRecord::map(FieldKey key) const
+{
+    static const JsonObject empty;
+    const auto* object = (*this)[key].if_object();
+    return object ? *object : empty;
+}
+
+JsonObject SyncRecord::withPrefix(FieldKey prefix) const
+{
+    JsonObject out;
+    for (const auto& entry : fields_) {
+        if (entry.value.v.is_null() || !prefix.isPrefixOf(entry.key)) continue;
+        const QByteArray rest = QStringView(entry.key).mid(prefix.size()).toUtf8();
+        out[toStdView(rest)] = entry.value.v;
+    }
+    return out;
+}
+
+JsonObject SyncRecord::values() const
+{
+    JsonObject out;
+    out.reserve(fields_.size());
+    for (const auto& entry : fields_) {
+        if (entry.value.v.is_null()) continue;
+        out[toStdView(entry.key.toUtf8())] = entry.value.v;
+    }
+    return out;
+}
+
+QString SyncRecord::lastStamp() const
+{
+    const QString* best = nullptr;
+    for (const auto& entry : fields_)
+        if (!best || *best < entry.value.t) best = &entry.value.t;
+    return best ? *best : QString();
+}
+
+QStringList SyncRecord::mergeFrom(const SyncRecord& other)
+{
+    QStringList changed;
+    for (const auto& entry : other.fields_) {
+        FieldValue* local = fields_.find(entry.key);
+        if (local && !(local->t < entry.value.t)) continue;
+        if (local) *local = entry.value;
+        else fields_.appendNew(entry.key, entry.value);
+        changed.append(entry.key);
+    }
+    if (other.seq > seq) seq = other.seq;
+    if (type.isEmpty()) type = other.type;
+    return changed;
+}
+
+QStringList SyncRecord::mergeFrom(SyncRecord&& other)
+{
+    QStringList changed;
+    if (other.seq > seq) seq = other.seq;
+    if (type.isEmpty()) type = std::move(other.type);
+    for (auto& entry : other.fields_.release()) {
+        FieldValue* local = fields_.find(entry.key);
+        if (local && !(local->t < entry.value.t)) continue;
+        changed.append(entry.key);
+        if (local) *local = std::move(entry.value);
+        else fields_.appendNew(std::move(entry.key), std::move(entry.value));
+    }
+    return changed;
+}
+
+template <typename Source>
+SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
+{
+    constexpr bool moving = !std::is_const_v<std::remove_reference_t<Source>>;
+    auto* object = json.if_object();
+    if (!object) fail({}, "must be a JSON object");
+
+    SyncRecord record;
+    const auto* id = object->if_contains("id");
+    if (!id || !id->is_string()) fail({}, "\"id\" must be a text");
+    record.id = toQString(id->get_string());
+    const auto* type = object->if_contains("type");
+    if (!type || !type->is_string()) fail(record.id, "\"type\" must be a text");
+    record.type = pool ? pool->get(type->get_string()) : toQString(type->get_string());
+
+    if (const auto* seq = object->if_contains("seq"); seq && !seq->is_null()) {
+        const auto n = Numbers::fromJson(*seq);
+        if (!n) fail(record.id, "\"seq\" must be a number");
+        record.seq = n->toInt();
+    }
+
+    auto* fields = object->if_contains("f");
+    if (!fields || fields->is_null()) return record;
+    auto* fieldObject = fields->if_object();
+    if (!fieldObject) fail(record.id, "\"f\" must be an object");
+    record.fields_.reserve(fieldObject->size());
+    for (auto& member : *fieldObject) {
+        const std::string_view key = member.key();
+        auto* body = member.value().if_object();
+        if (!body) fail(record.id, "field \"" + std::string(key) + "\" must be an object");
+
+        FieldValue value;
+        if (auto* v = body->if_contains("v")) {
+            if constexpr (moving) value.v = std::move(*v);
+            else value.v = *v;
+        }
+        if (const auto* t = body->if_contains("t"); t && !t->is_null()) {
+            if (!t->is_string()) fail(record.id, "field \"" + std::string(key) + "\": \"t\" must be a text");
+            value.t = toQString(t->get_string());
+        } else {
+            value.t = QString();
+        }
+        if (const auto* b = body->if_contains("b"); b && !b->is_null()) {
+            if (!b->is_string())
+                fail(record.id, "field \"" + std::string(key) + "\": \"b\" must be a text or null");
+            value.b = keyText(b->get_string(), pool);
+        }
+        record.fields_.appendNew(keyText(key, pool), std::move(value));
+    }
+    return record;
+}
+
+SyncRecord SyncRecord::fromJson(const Json& json, StringPool* pool) { return decode(json, pool); }
+
+SyncRecord SyncRecord::fromJson(Json&& json, StringPool* pool) { return decode(json, pool); }
+
+Json SyncRecord::toJson() const
+{
+    JsonObject out;
+    out.reserve(4);
+    out["id"] = toJsonString(id);
+    out["type"] = toJsonString(type);
+    if (seq != 0) out["seq"] = seq;
+    JsonObject f;
+    f.reserve(fields_.size());
+    for (const auto& entry : fields_) {
+        JsonObject body;
+        body.reserve(3);
+        body["v"] = entry.value.v;
+        body["t"] = toJsonString(entry.value.t);
+        if (entry.value.b) body["b"] = toJsonString(*entry.value.b);
+        f[toStdView(entry.key.toUtf8())] = std::move(body);
+    }
+    out["f"] = std::move(f);
+    return out;
+}
+
+std::optional<QString> textOf(const Json& value)
+{
+    switch (value.kind()) {
+    case boost::json::kind::null:
+        return std::nullopt;
+    case boost::json::kind::string:
+        return toQString(value.get_string());
+    case boost::json::kind::bool_:
+        return value.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
+    case boost::json::kind::int64:
+    case boost::json::kind::uint64:
+    case boost::json::kind::double_:
+        return Numbers::fromJson(value)->toText();
+    default:
+        return toQString(JsonText::serializeStd(value));
+    }
+}

@@ -1,0 +1,121 @@
+#include "sync/hlc.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <random>
+
+TEST(Hlc, PacksFixedWidthLowerCaseBase36)
+{
+    const Hlc stamp{1709626800000, 35, QStringLiteral("node-with-dash")};
+    const QString packed = stamp.pack();
+    EXPECT_EQ(packed, "00000lte3nlhc-0000z-node-with-dash");
+    EXPECT_EQ(Hlc::parse(packed), stamp);
+    EXPECT_EQ((Hlc{0, 0, "n"}.pack()), "0000000000000-00000-n");
+    const Hlc top{std::numeric_limits<qint64>::max(), Hlc::maxCounter, "n"};
+    EXPECT_EQ(top.pack(), "1y2p0ij32e8e7-zzzzz-n");
+    EXPECT_EQ(Hlc::parse(top.pack()), top);
+}
+
+TEST(Hlc, TextOrderIsTimeOrder)
+{
+    std::mt19937_64 random(3);
+    std::uniform_int_distribution<qint64> millis(0, std::numeric_limits<qint64>::max());
+    std::uniform_int_distribution<qint64> counter(0, Hlc::maxCounter);
+    std::vector<Hlc> stamps;
+    for (int i = 0; i < 300; ++i) {
+        // Mostly close neighbours, where a width or padding fault would show.
+        const qint64 base = i % 3 == 0 ? millis(random) : 1709626800000 + i % 7;
+        stamps.push_back(Hlc{base, i % 2 ? counter(random) : i % 5, i % 4 ? "a" : "b"});
+    }
+    for (const Hlc& a : stamps)
+        for (const Hlc& b : stamps)
+            ASSERT_EQ(a < b, a.pack() < b.pack()) << a.pack().toStdString() << " " << b.pack().toStdString();
+}
+
+TEST(Hlc, ParseRejectsMalformedText)
+{
+    const std::vector<std::pair<QString, std::string>> cases = {
+        {"", "Invalid HLC"},
+        {"00000lteqgdc0", "Invalid HLC"},
+        {"00000lteqgdc0-0000z", "Invalid HLC"},
+        {"0000000000000:00000:template", "Invalid HLC"},
+        {"00000lte_gdc0-0000z-n", "Invalid HLC: "},
+        {"-0000z-n", "Invalid HLC: "},
+        {"00000lteqgdc0--n", "Invalid HLC: "},
+        {"zzzzzzzzzzzzzz-0-n", "Invalid HLC: "},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            Hlc::parse(text);
+            ADD_FAILURE() << "accepted " << text.toStdString();
+        } catch (const HlcFormatError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message) << text.toStdString();
+        }
+        EXPECT_FALSE(Hlc::tryParse(text).has_value());
+    }
+    EXPECT_EQ(Hlc::parse("1-2-").node, "");
+    EXPECT_EQ(Hlc::parse("A-b-n").atMillis, 10);
+}
+
+TEST(HlcClock, StampsRiseThroughAWallClockGoingBackAndManyStampsPerMillisecond)
+{
+    qint64 wall = 1709626800000;
+    HlcClock clock("dev1", [&] { return wall; });
+    QString previous;
+    auto next = [&] {
+        const QString packed = clock.nowPacked();
+        EXPECT_LT(previous, packed);
+        previous = packed;
+        return Hlc::parse(packed);
+    };
+    EXPECT_EQ(next().counter, 0);
+    for (int i = 0; i < 5000; ++i) next(); // one millisecond
+    wall -= 3'600'000;                     // the clock is set back an hour
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(next().atMillis, 1709626800000);
+    wall = 1709626800000 + 1;
+    EXPECT_EQ(next().atMillis, 1709626800001);
+    EXPECT_EQ(clock.last()->pack(), previous);
+}
+
+TEST(HlcClock, CarriesAFullCounterIntoTheNextMillisecond)
+{
+    HlcClock clock("dev1", [] { return qint64(1000); });
+    clock.receive(Hlc{1000, Hlc::maxCounter, "other"});
+    const Hlc next = clock.now();
+    EXPECT_EQ(next.atMillis, 1001);
+    EXPECT_EQ(next.counter, 0);
+    EXPECT_EQ(next.pack().size(), QStringLiteral("0000000000000-00000-dev1").size());
+}
+
+TEST(HlcClock, IssuesAboveReceivedAndRestoredStamps)
+{
+    qint64 wall = 5000;
+    HlcClock clock("aaa", [&] { return wall; });
+    const QString remote = Hlc{9000, 7, "zzz"}.pack();
+    EXPECT_TRUE(clock.receive(remote));
+    EXPECT_FALSE(clock.receive(QStringLiteral("not a stamp")));
+    EXPECT_GT(clock.nowPacked(), remote);
+    clock.receive(Hlc{100, 0, "old"}); // an older stamp changes nothing
+    EXPECT_EQ(clock.now(), (Hlc{9000, 9, "aaa"}));
+
+    HlcClock restarted("aaa", [&] { return wall; });
+    EXPECT_FALSE(restarted.last().has_value());
+    restarted.restore(*clock.last());
+    EXPECT_EQ(restarted.now(), (Hlc{9000, 10, "aaa"}));
+    wall = 9001;
+    EXPECT_EQ(restarted.now(), (Hlc{9001, 0, "aaa"}));
+}
+
+TEST(HlcClock, NodeIdsAreTenRandomBase36Digits)
+{
+    const QRegularExpression shape("^[0-9a-z]{10}$");
+    QSet<QString> seen;
+    for (int i = 0; i < 50; ++i) {
+        const QString id = newNodeId();
+        EXPECT_TRUE(shape.match(id).hasMatch()) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 50);
+}
