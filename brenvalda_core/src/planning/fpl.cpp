@@ -1,0 +1,253 @@
+#include "planning/fpl.h"
+
+#include "planning/italy_regions.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+// Where no company office serves a region the plan goes to this office. The address is a
+// system setting; deployments replace it here.
+const char* const kDefaultAroName = "ARO Roma";
+const char* const kDefaultAroEmail = "aro.roma@example.org";
+
+// Great-circle distance on the sphere of the flight recording helpers.
+double distanceMetres(const GeoPoint& a, const GeoPoint& b)
+{
+    constexpr double kDeg = M_PI / 180;
+    const double dLat = (b.lat - a.lat) * kDeg, dLon = (b.lon - a.lon) * kDeg;
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2)
+                     + std::cos(a.lat * kDeg) * std::cos(b.lat * kDeg) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 12742000.0 * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+QString hhmm(int minutes) // four digits, no separator
+{
+    return QStringLiteral("%1%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString orDefault(const QString& value, const QString& fallback) { return value.isEmpty() ? fallback : value; }
+
+QString place(const FplRoutePoint& p)
+{
+    const QString name = p.name.trimmed().toUpper();
+    const QString pos = FlightPlanDraft::position(p.point);
+    return name.isEmpty() ? pos : name + QLatin1Char(' ') + pos;
+}
+
+// Whole degrees and minutes, halves up; 60 minutes roll into the next degree.
+std::pair<int, int> degMin(double value)
+{
+    const double a = std::isfinite(value) ? std::fabs(value) : 0.0;
+    int deg = static_cast<int>(std::floor(a));
+    int min = static_cast<int>(std::floor((a - deg) * 60 + 0.5));
+    if (min >= 60) {
+        min = 0;
+        ++deg;
+    }
+    return {deg, min};
+}
+
+} // namespace
+
+QString FlightPlanDraft::position(const GeoPoint& point)
+{
+    const auto [latD, latM] = degMin(point.lat);
+    const auto [lonD, lonM] = degMin(point.lon);
+    return QString::asprintf("%02d%02d%c%03d%02d%c", latD, latM, point.lat < 0 ? 'S' : 'N', lonD, lonM,
+                             point.lon < 0 ? 'W' : 'E');
+}
+
+std::optional<QString> FlightPlanDraft::icaoOf(const QString& name)
+{
+    static const QRegularExpression code(QStringLiteral("^LI[A-Z]{2}$"));
+    const QString t = name.trimmed().toUpper();
+    if (code.match(t).hasMatch()) return t;
+    return std::nullopt;
+}
+
+QString FlightPlanDraft::designatorOf(const QString& model)
+{
+    QString clean;
+    for (const QChar c : model.toUpper())
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            clean.append(c);
+    static const std::pair<const char*, const char*> rules[] = {{"139", "A139"}, {"169", "A169"}, {"189", "A189"},
+                                                                {"109", "A109"}, {"119", "A119"}, {"135", "EC35"},
+                                                                {"145", "EC45"}};
+    for (const auto& [digits, designator] : rules)
+        if (clean.contains(QLatin1String(digits))) return QString::fromLatin1(designator);
+    return QStringLiteral("ZZZZ");
+}
+
+QString FlightPlanDraft::wakeOf(const QString& designator)
+{
+    return designator == QLatin1String("A189") ? QStringLiteral("M") : QStringLiteral("L");
+}
+
+FlightPlanDraft FlightPlanDraft::fromTasking(const QList<FplRoutePoint>& route,
+                                             const std::optional<QDateTime>& plannedAt,
+                                             const std::optional<FplHelicopter>& helicopter,
+                                             const FplRoutePoint& start, const QDateTime& now)
+{
+    const FplPreset preset = FplPreset::of(helicopter);
+    const double cruise = preset.cruiseKt().value_or(140.0);
+    const QDateTime time = (plannedAt && plannedAt->isValid() ? *plannedAt : now).toUTC();
+    const QString registration = helicopter ? helicopter->registration.toUpper() : QString();
+    const QString model = helicopter ? helicopter->model : QString();
+
+    QString designator = preset.get(QStringLiteral("designator")).toUpper();
+    if (designator.isEmpty() && helicopter) designator = designatorOf(model);
+
+    const FplRoutePoint& dest = route.isEmpty() ? start : route.last();
+    const QList<FplRoutePoint> waypoints = route.size() < 2 ? QList<FplRoutePoint>() : route.mid(0, route.size() - 1);
+
+    FlightPlanDraft d;
+    d.departure = icaoOf(start.name).value_or(QStringLiteral("ZZZZ"));
+    d.destination = icaoOf(dest.name).value_or(QStringLiteral("ZZZZ"));
+
+    double metres = 0;
+    GeoPoint from = start.point;
+    for (const FplRoutePoint& p : route) {
+        metres += distanceMetres(from, p.point);
+        from = p.point;
+    }
+    const double nm = metres / 1852.0;
+    const int eet = std::max(5, static_cast<int>(std::ceil(nm / cruise * 60 / 5)) * 5);
+    d.totalEet = hhmm(eet);
+
+    QStringList routeParts{QStringLiteral("DCT")};
+    for (const FplRoutePoint& w : waypoints) {
+        routeParts << icaoOf(w.name).value_or(position(w.point)) << QStringLiteral("DCT");
+    }
+    d.route = routeParts.join(QLatin1Char(' '));
+
+    const int minuteOfDay = time.time().hour() * 60 + time.time().minute();
+    const int offBlock = ((minuteOfDay - preset.startupMinutes()) % 1440 + 1440) % 1440;
+    d.offBlockTime = hhmm(offBlock);
+    // The date of flight is the date of the off-block time: engine start before midnight
+    // belongs to the day before the planned departure.
+    const QDateTime offBlockAt = time.addSecs(-60LL * preset.startupMinutes());
+
+    QStringList generated{QStringLiteral("DOF/") + offBlockAt.toString(QStringLiteral("yyMMdd"))};
+    QString regNoDash = registration;
+    regNoDash.remove(QLatin1Char('-'));
+    if (!registration.isEmpty()) generated << QStringLiteral("REG/") + regNoDash;
+    if (designator == QLatin1String("ZZZZ") && !model.isEmpty()) generated << QStringLiteral("TYP/") + model.toUpper();
+    if (d.departure == QLatin1String("ZZZZ")) generated << QStringLiteral("DEP/") + place(start);
+    if (d.destination == QLatin1String("ZZZZ")) generated << QStringLiteral("DEST/") + place(dest);
+    QStringList other{generated.join(QLatin1Char(' '))};
+    if (!preset.get(QStringLiteral("item18")).isEmpty()) other << preset.get(QStringLiteral("item18"));
+    d.otherInfo = other.join(QLatin1Char(' '));
+
+    d.aircraftId = regNoDash;
+    d.flightRules = orDefault(preset.get(QStringLiteral("rules")).toUpper(), QStringLiteral("V"));
+    d.flightType = orDefault(preset.get(QStringLiteral("type")).toUpper(), QStringLiteral("N"));
+    d.aircraftType = designator;
+    d.wake = orDefault(preset.get(QStringLiteral("wake")).toUpper(), wakeOf(designator));
+    d.equipment = orDefault(preset.get(QStringLiteral("equipment")).toUpper(), QStringLiteral("S/S"));
+    d.speed = orDefault(preset.get(QStringLiteral("speed")).toUpper(),
+                        QStringLiteral("N%1").arg(std::lround(cruise), 4, 10, QLatin1Char('0')));
+    d.level = orDefault(preset.get(QStringLiteral("level")).toUpper(), QStringLiteral("VFR"));
+    d.endurance = preset.get(QStringLiteral("endurance"));
+    d.item19Other = preset.item19Extra();
+    return d;
+}
+
+QString FlightPlanDraft::personsField() const
+{
+    static const QRegularExpression count(QStringLiteral("^\\d{1,3}$"));
+    const QString p = persons.trimmed().toUpper();
+    if (count.match(p).hasMatch()) return p.rightJustified(3, QLatin1Char('0'));
+    return p;
+}
+
+QString FlightPlanDraft::message() const
+{
+    QStringList item19;
+    if (!endurance.trimmed().isEmpty()) item19 << QStringLiteral("E/") + endurance.trimmed();
+    if (!persons.trimmed().isEmpty()) item19 << QStringLiteral("P/") + personsField();
+    if (!item19Other.trimmed().isEmpty()) item19 << item19Other.trimmed();
+    const QString item19Text = item19.join(QLatin1Char(' '));
+
+    QStringList lines;
+    lines << QStringLiteral("(FPL-") + aircraftId.trimmed() + QLatin1Char('-') + flightRules.trimmed()
+                 + flightType.trimmed();
+    lines << QLatin1Char('-') + aircraftType.trimmed() + QLatin1Char('/') + wake.trimmed() + QLatin1Char('-')
+                 + equipment.trimmed();
+    lines << QLatin1Char('-') + departure.trimmed() + offBlockTime.trimmed();
+    lines << QLatin1Char('-') + speed.trimmed() + level.trimmed() + QLatin1Char(' ') + route.trimmed();
+    QString line5 = QLatin1Char('-') + destination.trimmed() + totalEet.trimmed();
+    if (!alternates.trimmed().isEmpty()) line5 += QLatin1Char(' ') + alternates.trimmed();
+    lines << line5;
+    lines << QLatin1Char('-') + otherInfo.trimmed() + (item19Text.isEmpty() ? QStringLiteral(")") : QString());
+    if (!item19Text.isEmpty()) lines << QLatin1Char('-') + item19Text + QLatin1Char(')');
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString FlightPlanDraft::subject(const QDateTime& date) const
+{
+    return QStringLiteral("FPL ") + aircraftId.trimmed() + QLatin1Char(' ') + date.toString(QStringLiteral("dd"))
+           + offBlockTime.trimmed();
+}
+
+std::optional<AroOffice> AroOffice::fromJson(const Json& entry)
+{
+    const auto* obj = entry.if_object();
+    if (!obj) return std::nullopt;
+    auto text = [&](const char* key) -> QString {
+        const auto* v = obj->if_contains(key);
+        if (!v) return {};
+        if (auto s = jsonText(*v)) return s->trimmed();
+        return {}; // a value of another kind is no text the offices dialog writes
+    };
+    const QString email = text("email");
+    if (email.isEmpty()) return std::nullopt;
+    QStringList regions;
+    if (const auto* list = obj->if_contains("regions"); list && list->is_array())
+        for (const Json& r : list->get_array())
+            if (auto s = jsonText(r); s && !s->trimmed().isEmpty()) regions << s->trimmed();
+    return AroOffice(text("name"), email, regions);
+}
+
+Json AroOffice::toJson() const
+{
+    JsonObject o;
+    o["name"] = ::toJson(name_);
+    o["email"] = ::toJson(email_);
+    o["regions"] = ::toJson(regions_);
+    return o;
+}
+
+AroOffice AroOffice::defaultOffice()
+{
+    return AroOffice(QString::fromLatin1(kDefaultAroName), QString::fromLatin1(kDefaultAroEmail), {});
+}
+
+QList<AroOffice> AroOffice::all(const Json& aroOffices)
+{
+    QList<AroOffice> offices;
+    if (const auto* list = aroOffices.if_array())
+        for (const Json& e : *list)
+            if (auto o = fromJson(e)) offices.append(*o);
+    const AroOffice fallback = defaultOffice();
+    const bool listed = std::any_of(offices.begin(), offices.end(), [&](const AroOffice& o) {
+        return o.email().toLower() == fallback.email().toLower();
+    });
+    if (!listed) offices.append(fallback);
+    return offices;
+}
+
+std::optional<AroOffice> AroOffice::forPoint(const QList<AroOffice>& offices, const GeoPoint& point,
+                                             const QList<ItalyRegion>& regions)
+{
+    if (const ItalyRegion* region = ItalyRegions::of(point, regions)) {
+        for (const AroOffice& o : offices)
+            if (o.regions().contains(region->name)) return o;
+    }
+    for (const AroOffice& o : offices)
+        if (o.regions().isEmpty()) return o;
+    return std::nullopt;
+}
