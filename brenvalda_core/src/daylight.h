@@ -1,0 +1,18 @@
+#pragma once
+
+// Sun elevation by the general solar position formulas; good to a fraction of a degree, which
+// is all the day/night switches (display look, night legs) need.
+
+#include <QDateTime>
+
+namespace Daylight {
+
+// Elevation of the sun above the horizon in degrees at a point (degrees, east positive) and an
+// instant (taken in UTC).
+double sunElevation(double latitude, double longitude, const QDateTime& time);
+
+// True when the sun is more than 6 degrees below the horizon (end of civil twilight). An
+// elevation that cannot be computed counts as day.
+bool isNight(double latitude, double longitude, const QDateTime& time);
+
+} // namespace Daylight

@@ -1,0 +1,90 @@
+#include "ui/theme/display_theme.h"
+#include "ui/theme/nvis_filter.h"
+#include "ui_test_support.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+TEST(DisplayTheme, StatusColoursPerLook)
+{
+    EXPECT_EQ(DisplayLook::of(ResolvedDisplay::day).ok, QColor::fromRgba(0xFF15803D));
+    EXPECT_EQ(DisplayLook::of(ResolvedDisplay::day).warn, QColor::fromRgba(0xFFB45309));
+    EXPECT_EQ(DisplayLook::of(ResolvedDisplay::day).bad, QColor::fromRgba(0xFFC62828));
+    EXPECT_EQ(DisplayLook::of(ResolvedDisplay::night).ok, QColor::fromRgba(0xFF3BE07A));
+    EXPECT_EQ(DisplayLook::of(ResolvedDisplay::night).bad, QColor::fromRgba(0xFFFF4D4F));
+    // NVIS: the night colours at 85 %.
+    EXPECT_EQ(DisplayLook::of(ResolvedDisplay::nvis).ok.name(), QStringLiteral("#32be68"));
+    EXPECT_EQ(DisplayLook::of(ResolvedDisplay::nvis).warn.name(), QStringLiteral("#d97534"));
+    EXPECT_EQ(DisplayLook::of(ResolvedDisplay::nvis).bad.name(), QStringLiteral("#d94143"));
+}
+
+TEST(DisplayTheme, NvisSchemeIsTheDimmedNightScheme)
+{
+    const ColorScheme& night = buildDisplayTheme(ResolvedDisplay::night).scheme;
+    const ColorScheme& nvis = buildDisplayTheme(ResolvedDisplay::nvis).scheme;
+    EXPECT_EQ(nvis.onSurface.name(), QStringLiteral("#d9d9d9"));
+    EXPECT_EQ(nvis.primary, NvisPalette::dim(night.primary));
+    EXPECT_EQ(nvis.surface, NvisPalette::dim(night.surface));
+    EXPECT_EQ(nvis.shadow, night.shadow);
+    EXPECT_EQ(nvis.scrim, night.scrim);
+    // Dimming keeps the opacity.
+    EXPECT_EQ(NvisPalette::dim(QColor::fromRgba(0x80FFFFFF)).alpha(), 0x80);
+}
+
+TEST(DisplayTheme, AppliedLookReachesPaletteStyleSheetAndWidgets)
+{
+    applyDisplayTheme(ResolvedDisplay::day);
+    auto window = UiTest::shownWindow(200, 100);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgb(0xF4F5F7));
+    EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#15803d")));
+    EXPECT_EQ(displayThemeOf(window.get()).resolved, ResolvedDisplay::day);
+    applyDisplayTheme(ResolvedDisplay::night);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgb(0x16181C));
+    EXPECT_EQ(displayThemeOf(window.get()).resolved, ResolvedDisplay::night);
+    EXPECT_FALSE(qApp->styleSheet().contains(QStringLiteral("#15803d")));
+}
+
+TEST(NvisFilter, CoversEveryWindowAndScalesColoursBy055)
+{
+    applyDisplayTheme(ResolvedDisplay::night);
+    auto window = UiTest::shownWindow(120, 80);
+    auto* content = new QWidget(window.get());
+    content->setGeometry(0, 0, 120, 80);
+    content->setStyleSheet(QStringLiteral("background: white;"));
+    content->show();
+    EXPECT_EQ(NvisFilter::layerOf(window.get()), nullptr);
+
+    applyDisplayTheme(ResolvedDisplay::nvis);
+    UiTest::pump();
+    QWidget* layer = NvisFilter::layerOf(window.get());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->geometry(), window->rect());
+
+    // White under the filter reads as 55 % grey.
+    const QImage shot = window->grab().toImage();
+    const QColor seen = shot.pixelColor(60, 40);
+    EXPECT_NEAR(seen.redF(), 0.55, 0.01);
+    EXPECT_NEAR(seen.greenF(), 0.55, 0.01);
+
+    // A child raised later stays under the filter; a resize keeps it covering the window.
+    auto* late = new QWidget(window.get());
+    late->show();
+    late->raise();
+    window->resize(300, 200);
+    UiTest::pump();
+    EXPECT_EQ(window->children().last(), layer);
+    EXPECT_EQ(layer->geometry(), window->rect());
+
+    // Dialogs opened while NVIS is on are covered too.
+    QDialog dialog(window.get());
+    dialog.show();
+    UiTest::pump();
+    EXPECT_NE(NvisFilter::layerOf(&dialog), nullptr);
+
+    applyDisplayTheme(ResolvedDisplay::day);
+    UiTest::pump();
+    EXPECT_EQ(NvisFilter::layerOf(window.get()), nullptr);
+    EXPECT_EQ(NvisFilter::layerOf(&dialog), nullptr);
+}

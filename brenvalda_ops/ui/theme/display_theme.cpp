@@ -1,0 +1,268 @@
+#include "ui/theme/display_theme.h"
+
+#include "ui/theme/nvis_filter.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace {
+
+QColor rgb(QRgb value) { return QColor::fromRgb(value); }
+
+ColorScheme dayScheme()
+{
+    ColorScheme s;
+    s.primary = rgb(0x15803D); s.onPrimary = rgb(0xFFFFFF);
+    s.primaryContainer = rgb(0xD7EEDF); s.onPrimaryContainer = rgb(0x1B1F24);
+    s.secondary = rgb(0x15803D); s.onSecondary = rgb(0xFFFFFF);
+    s.secondaryContainer = rgb(0xDDE1E8); s.onSecondaryContainer = rgb(0x1B1F24);
+    s.tertiary = rgb(0x15803D); s.onTertiary = rgb(0xFFFFFF);
+    s.error = rgb(0xC62828); s.onError = rgb(0xFFFFFF);
+    s.errorContainer = rgb(0xFAD4D4); s.onErrorContainer = rgb(0x5A0F0F);
+    s.surface = rgb(0xF4F5F7); s.onSurface = rgb(0x1B1F24);
+    s.surfaceContainerLowest = rgb(0xFFFFFF); s.surfaceContainerLow = rgb(0xFFFFFF);
+    s.surfaceContainer = rgb(0xFFFFFF); s.surfaceContainerHigh = rgb(0xECEEF2);
+    s.surfaceContainerHighest = rgb(0xDDE1E8);
+    s.onSurfaceVariant = rgb(0x59616D); s.outline = rgb(0x858C97); s.outlineVariant = rgb(0xCDD2DA);
+    s.shadow = rgb(0x000000); s.scrim = rgb(0x000000);
+    s.inverseSurface = rgb(0x1B1F24); s.onInverseSurface = rgb(0xF4F5F7); s.inversePrimary = rgb(0x86E0A6);
+    return s;
+}
+
+ColorScheme nightScheme()
+{
+    ColorScheme s;
+    s.primary = rgb(0x3BE07A); s.onPrimary = rgb(0x04210F);
+    s.primaryContainer = rgb(0x1F4D33); s.onPrimaryContainer = rgb(0xD1FADF);
+    s.secondary = rgb(0x3BE07A); s.onSecondary = rgb(0x04210F);
+    s.secondaryContainer = rgb(0x2A2E35); s.onSecondaryContainer = rgb(0xFFFFFF);
+    s.tertiary = rgb(0xA9B4C6); s.onTertiary = rgb(0x1B2230);
+    s.error = rgb(0xFF4D4F); s.onError = rgb(0x000000);
+    s.errorContainer = rgb(0x7A1D1F); s.onErrorContainer = rgb(0xFFDAD9);
+    s.surface = rgb(0x16181C); s.onSurface = rgb(0xFFFFFF);
+    s.surfaceContainerLowest = rgb(0x101215); s.surfaceContainerLow = rgb(0x1A1D21);
+    s.surfaceContainer = rgb(0x1E2126); s.surfaceContainerHigh = rgb(0x1E2126);
+    s.surfaceContainerHighest = rgb(0x2A2E35);
+    s.onSurfaceVariant = rgb(0xA7ADB8); s.outline = rgb(0x6B7280); s.outlineVariant = rgb(0x3A3F48);
+    s.shadow = rgb(0x000000); s.scrim = rgb(0x000000);
+    s.inverseSurface = rgb(0xE5E7EB); s.onInverseSurface = rgb(0x16181C); s.inversePrimary = rgb(0x15803D);
+    return s;
+}
+
+// Every role but shadow and scrim dimmed.
+ColorScheme nvisScheme()
+{
+    ColorScheme s = nightScheme();
+    QColor* roles[] = {&s.primary, &s.onPrimary, &s.primaryContainer, &s.onPrimaryContainer,
+                       &s.secondary, &s.onSecondary, &s.secondaryContainer, &s.onSecondaryContainer,
+                       &s.tertiary, &s.onTertiary, &s.error, &s.onError, &s.errorContainer,
+                       &s.onErrorContainer, &s.surface, &s.onSurface, &s.surfaceContainerLowest,
+                       &s.surfaceContainerLow, &s.surfaceContainer, &s.surfaceContainerHigh,
+                       &s.surfaceContainerHighest, &s.onSurfaceVariant, &s.outline,
+                       &s.outlineVariant, &s.inverseSurface, &s.onInverseSurface, &s.inversePrimary};
+    for (QColor* role : roles) *role = NvisPalette::dim(*role);
+    return s;
+}
+
+DisplayTheme makeTheme(ResolvedDisplay resolved)
+{
+    DisplayTheme t;
+    t.resolved = resolved;
+    t.look = DisplayLook::of(resolved);
+    t.dark = resolved != ResolvedDisplay::day;
+    switch (resolved) {
+    case ResolvedDisplay::day: t.scheme = dayScheme(); break;
+    case ResolvedDisplay::night: t.scheme = nightScheme(); break;
+    case ResolvedDisplay::nvis: t.scheme = nvisScheme(); break;
+    }
+    return t;
+}
+
+QString css(const QColor& c)
+{
+    if (c.alpha() == 255) return c.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+QColor withAlpha(QColor c, double alpha)
+{
+    c.setAlphaF(static_cast<float>(alpha));
+    return c;
+}
+
+constexpr const char* kThemeProperty = "brenvaldaDisplay";
+
+} // namespace
+
+const DisplayLook& DisplayLook::of(ResolvedDisplay resolved)
+{
+    static const DisplayLook day{ResolvedDisplay::day, rgb(0x15803D), rgb(0xB45309), rgb(0xC62828)};
+    static const DisplayLook night{ResolvedDisplay::night, rgb(0x3BE07A), rgb(0xFF8A3D), rgb(0xFF4D4F)};
+    static const DisplayLook nvis{ResolvedDisplay::nvis, NvisPalette::dim(night.ok),
+                                  NvisPalette::dim(night.warn), NvisPalette::dim(night.bad)};
+    switch (resolved) {
+    case ResolvedDisplay::day: return day;
+    case ResolvedDisplay::night: return night;
+    case ResolvedDisplay::nvis: return nvis;
+    }
+    return night;
+}
+
+namespace NvisPalette {
+
+QColor dim(const QColor& colour)
+{
+    QColor out = QColor::fromRgbF(colour.redF() * 0.85f, colour.greenF() * 0.85f,
+                                  colour.blueF() * 0.85f, colour.alphaF());
+    return out;
+}
+
+} // namespace NvisPalette
+
+const DisplayTheme& buildDisplayTheme(ResolvedDisplay resolved)
+{
+    static const DisplayTheme day = makeTheme(ResolvedDisplay::day);
+    static const DisplayTheme night = makeTheme(ResolvedDisplay::night);
+    static const DisplayTheme nvis = makeTheme(ResolvedDisplay::nvis);
+    switch (resolved) {
+    case ResolvedDisplay::day: return day;
+    case ResolvedDisplay::night: return night;
+    case ResolvedDisplay::nvis: return nvis;
+    }
+    return night;
+}
+
+QPalette DisplayTheme::palette() const
+{
+    const ColorScheme& s = scheme;
+    QPalette p;
+    p.setColor(QPalette::Window, s.surface);
+    p.setColor(QPalette::WindowText, s.onSurface);
+    p.setColor(QPalette::Base, s.surfaceContainerLowest);
+    p.setColor(QPalette::AlternateBase, s.surfaceContainerLow);
+    p.setColor(QPalette::Text, s.onSurface);
+    p.setColor(QPalette::PlaceholderText, s.onSurfaceVariant);
+    p.setColor(QPalette::Button, s.surfaceContainerHigh);
+    p.setColor(QPalette::ButtonText, s.onSurface);
+    p.setColor(QPalette::BrightText, s.error);
+    p.setColor(QPalette::Highlight, s.primary);
+    p.setColor(QPalette::HighlightedText, s.onPrimary);
+    p.setColor(QPalette::Link, s.primary);
+    p.setColor(QPalette::ToolTipBase, s.inverseSurface);
+    p.setColor(QPalette::ToolTipText, s.onInverseSurface);
+    p.setColor(QPalette::Light, s.surfaceContainerHighest);
+    p.setColor(QPalette::Midlight, s.outlineVariant);
+    p.setColor(QPalette::Mid, s.outline);
+    p.setColor(QPalette::Dark, s.outline);
+    p.setColor(QPalette::Shadow, s.shadow);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, withAlpha(s.onSurface, 0.38));
+    return p;
+}
+
+QString DisplayTheme::styleSheet() const
+{
+    const ColorScheme& s = scheme;
+    QString out;
+    auto rule = [&out](const QString& selector, const QString& body) {
+        out += selector + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
+    };
+    const QString on = css(s.onSurface);
+    const QString muted = css(s.onSurfaceVariant);
+
+    rule("QMainWindow, QDialog, QStackedWidget#page-stack", QStringLiteral("background: %1; color: %2;").arg(css(s.surface), on));
+    rule("QToolTip", QStringLiteral("background: %1; color: %2; border: none; padding: 6px 8px; border-radius: 4px;")
+                         .arg(css(s.inverseSurface), css(s.onInverseSurface)));
+
+    // Text styles.
+    rule("QLabel[textStyle=\"titleLarge\"]", "font-size: 22px; font-weight: 400;");
+    rule("QLabel[textStyle=\"titleMedium\"]", "font-size: 16px; font-weight: 500;");
+    rule("QLabel[textStyle=\"titleSmall\"]", "font-size: 14px; font-weight: 500;");
+    rule("QLabel[textStyle=\"labelLarge\"]", "font-size: 14px; font-weight: 500;");
+    rule("QLabel[textStyle=\"labelSmall\"]", "font-size: 11px; font-weight: 500;");
+    rule("QLabel[textStyle=\"bodySmall\"]", "font-size: 12px;");
+    rule("QLabel[muted=\"true\"]", QStringLiteral("color: %1;").arg(muted));
+
+    // Title bars.
+    rule("QWidget#title-bar", QStringLiteral("background: %1; color: %2;").arg(css(s.surface), on));
+
+    // Cards: no elevation, 6 apart vertically, corners of 14, outline-variant border.
+    rule("QFrame[card=\"true\"]", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 14px; margin: 6px 0px;")
+                                      .arg(css(s.surfaceContainerLow), css(s.outlineVariant)));
+    rule("QFrame[card=\"true\"] QLabel", "background: transparent; border: none;");
+
+    // Input fields: dense and outlined.
+    rule("QLineEdit, QPlainTextEdit, QTextEdit, QDoubleSpinBox, QSpinBox, QComboBox",
+         QStringLiteral("background: transparent; color: %1; border: 1px solid %2; border-radius: 4px; padding: 5px 8px;"
+                        " selection-background-color: %3; selection-color: %4;")
+             .arg(on, css(s.outline), css(s.primary), css(s.onPrimary)));
+    rule("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QDoubleSpinBox:focus",
+         QStringLiteral("border: 2px solid %1; padding: 4px 7px;").arg(css(s.primary)));
+    rule("QLineEdit:disabled, QPlainTextEdit:disabled", QStringLiteral("color: %1; border-color: %2;")
+                                                             .arg(css(withAlpha(s.onSurface, 0.38)), css(s.outlineVariant)));
+    rule("QLabel[fieldHelper=\"true\"]", QStringLiteral("color: %1; font-size: 12px; padding-left: 12px;").arg(muted));
+    rule("QLabel[fieldLabel=\"true\"]", QStringLiteral("color: %1; font-size: 12px;").arg(muted));
+
+    // Buttons: text buttons by default, filled and outlined on request.
+    rule("QPushButton", QStringLiteral("background: transparent; color: %1; border: none; border-radius: 18px;"
+                                       " padding: 8px 14px; font-weight: 500;").arg(css(s.primary)));
+    rule("QPushButton:hover", QStringLiteral("background: %1;").arg(css(withAlpha(s.primary, 0.08))));
+    rule("QPushButton:disabled", QStringLiteral("color: %1;").arg(css(withAlpha(s.onSurface, 0.38))));
+    rule("QPushButton[filled=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(css(s.primary), css(s.onPrimary)));
+    rule("QPushButton[filled=\"true\"]:disabled", QStringLiteral("background: %1; color: %2;")
+                                                      .arg(css(withAlpha(s.onSurface, 0.12)), css(withAlpha(s.onSurface, 0.38))));
+    rule("QPushButton[outlined=\"true\"]", QStringLiteral("border: 1px solid %1;").arg(css(s.outline)));
+    rule("QToolButton", QStringLiteral("background: transparent; border: none; border-radius: 20px; padding: 6px; color: %1;").arg(on));
+    rule("QToolButton:hover", QStringLiteral("background: %1;").arg(css(withAlpha(s.onSurface, 0.08))));
+
+    // Message bar: inverse colours, red for errors.
+    rule("QFrame#message-bar", QStringLiteral("background: %1; border-radius: 4px;").arg(css(s.inverseSurface)));
+    rule("QFrame#message-bar QLabel", QStringLiteral("color: %1; background: transparent; font-size: 14px;").arg(css(s.onInverseSurface)));
+    rule("QFrame#message-bar[error=\"true\"]", QStringLiteral("background: %1;").arg(css(kAlertRed)));
+    rule("QFrame#message-bar[error=\"true\"] QLabel", "color: white;");
+
+    // Bottom sheets and dialogs.
+    rule("QFrame#bottom-sheet-panel", QStringLiteral("background: %1; border-top-left-radius: 28px; border-top-right-radius: 28px;")
+                                          .arg(css(s.surfaceContainerLow)));
+    rule("QFrame#drag-handle", QStringLiteral("background: %1; border-radius: 2px;").arg(css(withAlpha(s.onSurfaceVariant, 0.4))));
+    rule("QDialog", QStringLiteral("background: %1;").arg(css(s.surfaceContainerHigh)));
+
+    rule("QScrollArea, QScrollArea > QWidget > QWidget#scroll-content", "background: transparent; border: none;");
+    rule("QScrollBar:vertical", "background: transparent; width: 8px; margin: 0;");
+    rule("QScrollBar::handle:vertical", QStringLiteral("background: %1; border-radius: 4px; min-height: 24px;").arg(css(s.outlineVariant)));
+    rule("QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical", "height: 0;");
+    rule("QScrollBar:horizontal", "background: transparent; height: 8px; margin: 0;");
+    rule("QScrollBar::handle:horizontal", QStringLiteral("background: %1; border-radius: 4px; min-width: 24px;").arg(css(s.outlineVariant)));
+    rule("QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal", "width: 0;");
+    return out;
+}
+
+void applyDisplayTheme(ResolvedDisplay resolved)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    const QVariant current = app->property(kThemeProperty);
+    if (current.isValid() && current.toInt() == static_cast<int>(resolved)) return;
+    const DisplayTheme& theme = buildDisplayTheme(resolved);
+    if (app->style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
+        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(14);
+    app->setFont(font);
+    app->setProperty(kThemeProperty, static_cast<int>(resolved));
+    app->setPalette(theme.palette());
+    app->setStyleSheet(theme.styleSheet());
+    NvisFilter::setActive(resolved == ResolvedDisplay::nvis);
+}
+
+const DisplayTheme& displayThemeOf(const QWidget*)
+{
+    if (QCoreApplication::instance()) {
+        const QVariant mark = QCoreApplication::instance()->property(kThemeProperty);
+        if (mark.isValid()) return buildDisplayTheme(static_cast<ResolvedDisplay>(mark.toInt()));
+    }
+    return buildDisplayTheme(ResolvedDisplay::night);
+}

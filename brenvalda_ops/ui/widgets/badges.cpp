@@ -1,0 +1,154 @@
+#include "ui/widgets/badges.h"
+
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace {
+constexpr int kDot = 10;
+const QColor kBadgeRed = QColor::fromRgb(0xE5, 0x39, 0x35);
+} // namespace
+
+CountBadge::CountBadge(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setObjectName(QStringLiteral("count-badge"));
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    setFont(f);
+    setAlignment(Qt::AlignCenter);
+}
+
+QString CountBadge::countText(int count) { return count > 99 ? QStringLiteral("99+") : QString::number(count); }
+
+QSize CountBadge::sizeHint() const
+{
+    const int h = 16;
+    return {qMax(h, fontMetrics().horizontalAdvance(text()) + 8), h};
+}
+
+void CountBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBadgeRed);
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.setPen(Qt::white);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+GlowLook GlowLook::at(double t)
+{
+    t = qBound(0.0, t, 1.0);
+    return {0.35 + (0.90 - 0.35) * t, 1 + 3 * t, 4 + 10 * t};
+}
+
+DecoratedIcon::DecoratedIcon(const QString& icon, int size, const QColor& colour, Marks marks, QWidget* parent)
+    : QWidget(parent), icon_(icon), size_(size), colour_(colour), marks_(marks)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGlow();
+}
+
+void DecoratedIcon::setIcon(const QString& icon)
+{
+    icon_ = icon;
+    update();
+}
+
+void DecoratedIcon::setColour(const QColor& colour)
+{
+    colour_ = colour;
+    update();
+}
+
+void DecoratedIcon::setMarks(Marks marks)
+{
+    marks_ = marks;
+    updateGlow();
+    updateGeometry();
+    update();
+}
+
+void DecoratedIcon::updateGlow()
+{
+    if (marks_.flash && !glow_) {
+        glow_ = new QVariantAnimation(this);
+        glow_->setDuration(1800);
+        glow_->setStartValue(0.0);
+        glow_->setKeyValueAt(0.5, 1.0);
+        glow_->setEndValue(0.0);
+        glow_->setLoopCount(-1);
+        connect(glow_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    if (!glow_) return;
+    if (marks_.flash && glow_->state() != QAbstractAnimation::Running) glow_->start();
+    if (!marks_.flash) glow_->stop();
+}
+
+namespace {
+// Room around the icon for the marks, and more for the glow.
+int padding(bool flash) { return flash ? 18 : 8; }
+} // namespace
+
+QSize DecoratedIcon::sizeHint() const
+{
+    const int side = size_ + 2 * padding(marks_.flash);
+    return {side, side};
+}
+
+QRect DecoratedIcon::iconRect() const
+{
+    const int pad = padding(marks_.flash);
+    return {pad, pad, size_, size_};
+}
+
+void DecoratedIcon::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect box = iconRect();
+    QColor colour = colour_.isValid() ? colour_ : palette().color(QPalette::WindowText);
+    if (marks_.flash) {
+        const GlowLook look = GlowLook::at(glow_ ? glow_->currentValue().toDouble() : 0.0);
+        const double inner = size_ / 2.0 + look.spread;
+        const double outer = inner + look.blur;
+        QColor red = kAlertRed;
+        red.setAlphaF(static_cast<float>(look.opacity));
+        QColor clear = red;
+        clear.setAlphaF(0);
+        QRadialGradient g(QRectF(box).center(), outer);
+        g.setColorAt(0, red);
+        g.setColorAt(inner / outer, red);
+        g.setColorAt(1, clear);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawEllipse(QRectF(box).center(), outer, outer);
+        colour = kAlertRed;
+    }
+    paintMaterialIcon(p, box, icon_, colour);
+    if (marks_.badge > 0) {
+        const QString text = CountBadge::countText(marks_.badge);
+        QFont f = font();
+        f.setPixelSize(10);
+        f.setWeight(QFont::DemiBold);
+        const int w = qMax(16, QFontMetrics(f).horizontalAdvance(text) + 8);
+        const QRectF pill(qMin(box.right() - 6, width() - w), qMax(0, box.top() - 7), w, 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kBadgeRed);
+        p.drawRoundedRect(pill, 8, 8);
+        p.setPen(Qt::white);
+        p.setFont(f);
+        p.drawText(pill, Qt::AlignCenter, text);
+    } else if (marks_.dot) {
+        const QRectF dot(box.right() + 1 + 4 - kDot, box.top() - 3, kDot, kDot);
+        p.setPen(QPen(palette().color(QPalette::Window), 1.5));
+        p.setBrush(kAlertRed);
+        p.drawEllipse(dot);
+    }
+}

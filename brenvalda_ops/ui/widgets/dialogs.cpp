@@ -1,0 +1,136 @@
+#include "ui/widgets/dialogs.h"
+
+#include "ui/widgets/modal_result.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+AskDialog::AskDialog(QWidget* context, const QString& title, const QString& actionLabel)
+    : QDialog(context ? context->window() : nullptr), layout_(new QVBoxLayout(this)),
+      action_(new QPushButton(actionLabel, this)), cancel_(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setObjectName(QStringLiteral("ask-dialog"));
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    setMinimumWidth(320);
+    layout_->setContentsMargins(24, 24, 24, 16);
+    layout_->setSpacing(16);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("dialog-title"));
+    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    heading->setWordWrap(true);
+    layout_->addWidget(heading);
+    action_->setObjectName(QStringLiteral("dialog-action"));
+    action_->setProperty("filled", true);
+    action_->setDefault(true);
+    cancel_->setObjectName(QStringLiteral("dialog-cancel"));
+    cancel_->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
+    buttons->addWidget(action_);
+    layout_->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(action_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void AskDialog::setBody(QWidget* body)
+{
+    layout_->insertWidget(1, body);
+}
+
+namespace {
+
+// Opens the dialog and completes with whether it was accepted; a dialog destroyed some other
+// way counts as dismissed.
+ModalResult<bool> openDialog(AskDialog* dialog)
+{
+    ModalResult<bool> result;
+    QObject::connect(dialog, &QDialog::finished, dialog, [result](int code) { result.complete(code == QDialog::Accepted); });
+    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(false); });
+    dialog->open();
+    return result;
+}
+
+// Runs a dialog of one field: Enter acts as "OK"; gives the typed text, none when cancelled.
+QCoro::Task<std::optional<QString>> runFieldDialog(AskDialog* dialog, QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    QString typed;
+    QObject::connect(dialog, &QDialog::finished, field, [field, &typed] { typed = field->text(); });
+    field->setFocus();
+    const bool accepted = (co_await openDialog(dialog)).value_or(false);
+    if (!accepted) co_return std::nullopt;
+    co_return typed;
+}
+
+} // namespace
+
+std::optional<double> parseDecimal(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+QCoro::Task<bool> confirm(QWidget* context, const QString& title, const QString& message, const QString& actionLabel)
+{
+    auto* dialog = new AskDialog(context, title, actionLabel);
+    auto* text = new QLabel(message, dialog);
+    text->setObjectName(QStringLiteral("dialog-message"));
+    text->setWordWrap(true);
+    text->setProperty("muted", true);
+    dialog->setBody(text);
+    const std::optional<bool> accepted = co_await openDialog(dialog);
+    co_return accepted.value_or(false);
+}
+
+QCoro::Task<bool> confirmDelete(QWidget* context, const QString& what, ConfirmDeleteOptions options)
+{
+    if (!context || !context->isVisible()) co_return false;
+    const QString detail = options.detail.isEmpty() ? QStringLiteral("This cannot be undone here.") : options.detail;
+    co_return co_await confirm(context, QStringLiteral("Remove ") + what + QStringLiteral("?"), detail, QStringLiteral("Remove"));
+}
+
+QCoro::Task<std::optional<QString>> askText(QWidget* context, const QString& title, AskTextOptions options)
+{
+    auto* dialog = new AskDialog(context, title, QStringLiteral("OK"));
+    auto* field = new QLineEdit(options.initial, dialog);
+    field->setObjectName(QStringLiteral("ask-text-field"));
+    if (!options.label.isEmpty()) field->setPlaceholderText(options.label);
+    dialog->setBody(field);
+    const std::optional<QString> typed = co_await runFieldDialog(dialog, field);
+    if (!typed) co_return std::nullopt;
+    co_return typed->trimmed();
+}
+
+QCoro::Task<std::optional<double>> askNumber(QWidget* context, const QString& title, AskNumberOptions options)
+{
+    auto* dialog = new AskDialog(context, title, QStringLiteral("OK"));
+    auto* row = new QWidget(dialog);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* field = new QLineEdit(row);
+    field->setObjectName(QStringLiteral("ask-number-field"));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (options.initial) field->setText(QLocale::c().toString(*options.initial, 'g', 12));
+    auto* suffix = new QLabel(QStringLiteral("kg"), row);
+    suffix->setProperty("muted", true);
+    rowLayout->addWidget(field, 1);
+    rowLayout->addWidget(suffix);
+    dialog->setBody(row);
+    const std::optional<QString> typed = co_await runFieldDialog(dialog, field);
+    if (!typed) co_return std::nullopt;
+    co_return parseDecimal(*typed);
+}

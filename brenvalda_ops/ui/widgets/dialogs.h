@@ -1,0 +1,57 @@
+#pragma once
+
+// The small asking dialogs every screen uses. Each completes once: a result on its action
+// button, none (or false) when cancelled or dismissed.
+
+#include <QCoro/QCoroTask>
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+struct AskTextOptions {
+    QString initial = {};
+    QString label = {};
+};
+
+struct AskNumberOptions {
+    std::optional<double> initial;
+};
+
+struct ConfirmDeleteOptions {
+    QString detail = {}; // "This cannot be undone here." when empty
+};
+
+// "Cancel" and a filled button with the action label; true only when the action was pressed.
+QCoro::Task<bool> confirm(QWidget* context, const QString& title, const QString& message, const QString& actionLabel);
+
+// confirm titled "Remove <what>?" with the button "Remove"; false at once when the context is
+// no longer shown.
+QCoro::Task<bool> confirmDelete(QWidget* context, const QString& what, ConfirmDeleteOptions options = {});
+
+// One focused text field; "OK" or Enter gives the trimmed text, "Cancel" none.
+QCoro::Task<std::optional<QString>> askText(QWidget* context, const QString& title, AskTextOptions options = {});
+
+// One decimal field with the suffix "kg"; gives the number ("," read as "."), none when cancelled
+// or unreadable.
+QCoro::Task<std::optional<double>> askNumber(QWidget* context, const QString& title, AskNumberOptions options = {});
+
+// Reads a typed decimal number: trimmed, "," as ".", none when not a finite number.
+std::optional<double> parseDecimal(const QString& text);
+
+// The frame all of them share: a title, a body and a button row ("Cancel", then the action).
+class AskDialog : public QDialog {
+    Q_OBJECT
+public:
+    AskDialog(QWidget* context, const QString& title, const QString& actionLabel);
+
+    void setBody(QWidget* body);
+    class QPushButton* actionButton() const { return action_; }
+    class QPushButton* cancelButton() const { return cancel_; }
+
+private:
+    class QVBoxLayout* layout_;
+    class QPushButton* action_;
+    class QPushButton* cancel_;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+// The scrolling body of a page: the children stacked in a column stretched to its width, the
+// column at most maxWidth wide and centred.
+
+#include <QMargins>
+#include <QScrollArea>
+
+#include <initializer_list>
+
+class QVBoxLayout;
+
+class PageBody : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit PageBody(int maxWidth = 900, QMargins padding = {12, 12, 12, 12}, QWidget* parent = nullptr);
+    PageBody(std::initializer_list<QWidget*> children, int maxWidth = 900, QMargins padding = {12, 12, 12, 12},
+             QWidget* parent = nullptr);
+
+    void addWidget(QWidget* child);
+    QWidget* column() const { return column_; }
+    QVBoxLayout* columnLayout() const { return layout_; }
+
+private:
+    QWidget* column_;
+    QVBoxLayout* layout_;
+};

@@ -1,0 +1,122 @@
+#include "ui/widgets/page_stack.h"
+
+#include "ui/widgets/material_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+PageStack::PageStack(QWidget* parent) : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("page-stack"));
+}
+
+PageStack* PageStack::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* stack = qobject_cast<PageStack*>(const_cast<QWidget*>(w))) return stack;
+    return nullptr;
+}
+
+void PageStack::setRoot(QWidget* root)
+{
+    while (count() > 0) {
+        QWidget* w = widget(count() - 1);
+        removeWidget(w);
+        w->deleteLater();
+    }
+    addWidget(root);
+    setCurrentWidget(root);
+    Q_EMIT pagesChanged();
+}
+
+void PageStack::push(QWidget* page)
+{
+    addWidget(page);
+    setCurrentWidget(page);
+    Q_EMIT pagesChanged();
+}
+
+bool PageStack::pop()
+{
+    if (count() <= 1) return false;
+    QWidget* page = widget(count() - 1);
+    removeWidget(page);
+    page->deleteLater();
+    setCurrentIndex(count() - 1);
+    Q_EMIT pagesChanged();
+    return true;
+}
+
+void PageStack::popToRoot()
+{
+    while (pop()) {
+    }
+}
+
+bool pushPage(const QWidget* from, QWidget* page)
+{
+    PageStack* stack = PageStack::of(from);
+    if (!stack && from) stack = from->window()->findChild<PageStack*>(QStringLiteral("page-stack"));
+    if (!stack) {
+        delete page;
+        return false;
+    }
+    stack->push(page);
+    return true;
+}
+
+bool popPage(const QWidget* from)
+{
+    PageStack* stack = PageStack::of(from);
+    return stack && stack->pop();
+}
+
+PageScaffold::PageScaffold(const QString& title, QWidget* body, QWidget* parent)
+    : QWidget(parent), bar_(new QWidget(this)), back_(new QToolButton(bar_)), title_(new QLabel(title, bar_)),
+      actions_(new QHBoxLayout), body_(body)
+{
+    setObjectName(QStringLiteral("page"));
+    bar_->setObjectName(QStringLiteral("title-bar"));
+    bar_->setAttribute(Qt::WA_StyledBackground);
+    bar_->setFixedHeight(56);
+    back_->setObjectName(QStringLiteral("page-back"));
+    back_->setIcon(materialIcon(QStringLiteral("arrow_back")));
+    back_->setIconSize(QSize(24, 24));
+    back_->setToolTip(QStringLiteral("Back"));
+    back_->hide();
+    title_->setObjectName(QStringLiteral("page-title"));
+    title_->setProperty("textStyle", QStringLiteral("titleLarge"));
+    auto* barLayout = new QHBoxLayout(bar_);
+    barLayout->setContentsMargins(4, 0, 8, 0);
+    barLayout->setSpacing(4);
+    barLayout->addWidget(back_);
+    barLayout->addSpacing(8);
+    barLayout->addWidget(title_, 1);
+    actions_->setSpacing(4);
+    barLayout->addLayout(actions_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar_);
+    body_->setParent(this);
+    layout->addWidget(body_, 1);
+    connect(back_, &QToolButton::clicked, this, [this] { popPage(this); });
+}
+
+void PageScaffold::setTitle(const QString& title) { title_->setText(title); }
+
+void PageScaffold::addAction(QWidget* action)
+{
+    action->setParent(bar_);
+    actions_->addWidget(action);
+}
+
+void PageScaffold::showEvent(QShowEvent* event)
+{
+    // Only a page above the root of its stack can go back.
+    const PageStack* stack = PageStack::of(this);
+    back_->setVisible(stack && stack->indexOf(const_cast<PageScaffold*>(this)) > 0);
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// Pages "pushed as a new page": one stack per window; the root page stays at the bottom, pushed
+// pages cover it and are released when popped.
+
+#include <QStackedWidget>
+
+class QLabel;
+class QHBoxLayout;
+class QToolButton;
+
+class PageStack : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit PageStack(QWidget* parent = nullptr);
+
+    // The stack a widget lives in (walking up), or nullptr.
+    static PageStack* of(const QWidget* widget);
+
+    void setRoot(QWidget* root);
+    void push(QWidget* page);
+    // Pops the top page (never the root); false when only the root is left.
+    bool pop();
+    // Pops every pushed page.
+    void popToRoot();
+    int depth() const { return count(); }
+    bool canPop() const { return count() > 1; }
+    QWidget* top() const { return currentWidget(); }
+
+Q_SIGNALS:
+    void pagesChanged();
+};
+
+// Pushes page onto the stack of from's window; false (and the page released) when there is none.
+bool pushPage(const QWidget* from, QWidget* page);
+// Pops the page holding from.
+bool popPage(const QWidget* from);
+
+// A page with a title bar (back button while it can go back, title, actions) above its body.
+class PageScaffold : public QWidget {
+    Q_OBJECT
+public:
+    PageScaffold(const QString& title, QWidget* body, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void addAction(QWidget* action);
+    QWidget* body() const { return body_; }
+    QWidget* titleBar() const { return bar_; }
+    QToolButton* backButton() const { return back_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* bar_;
+    QToolButton* back_;
+    QLabel* title_;
+    QHBoxLayout* actions_;
+    QWidget* body_;
+};

@@ -1,0 +1,18 @@
+#include "ui/widgets/scroll_area.h"
+
+QScrollArea* makeScrollArea(QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    return area;
+}
+
+void setScrollContent(QScrollArea* area, QWidget* content)
+{
+    content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("scroll-content") : content->objectName());
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+}

@@ -1,0 +1,190 @@
+#include "ui/widgets/section_card.h"
+
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+constexpr const char* kCollapsedMark = "collapsedSections";
+} // namespace
+
+void markCollapsedSections(QWidget* page) { page->setProperty(kCollapsedMark, true); }
+
+bool collapsedSectionsAt(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->property(kCollapsedMark).toBool()) return true;
+    return false;
+}
+
+SectionCard::SectionCard(const QString& title, SectionCardOptions options, QWidget* parent)
+    : QFrame(parent), header_(new QWidget(this)), headerLayout_(new QHBoxLayout(header_)),
+      title_(new QLabel(title, header_)), arrow_(new IconLabel(QStringLiteral("expand_more"), 24, {}, header_)),
+      gap_(new QWidget(this)), body_(new QWidget(this)), bodyLayout_(new QVBoxLayout(body_)),
+      askedCollapsible_(options.collapsible)
+{
+    setObjectName(QStringLiteral("section-card"));
+    setProperty("card", true);
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 14);
+    layout->setSpacing(0);
+
+    header_->setObjectName(QStringLiteral("section-header"));
+    headerLayout_->setContentsMargins(0, 0, 0, 0);
+    headerLayout_->setSpacing(0);
+    if (!options.icon.isEmpty()) {
+        icon_ = new IconLabel(options.icon, 20, {}, header_);
+        headerLayout_->addWidget(icon_);
+        headerLayout_->addSpacing(8);
+    }
+    title_->setObjectName(QStringLiteral("section-title"));
+    title_->setProperty("textStyle", QStringLiteral("titleMedium"));
+    title_->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    title_->setWordWrap(true);
+    headerLayout_->addWidget(title_, 1);
+    if (options.trailing) {
+        options.trailing->setParent(header_);
+        headerLayout_->addWidget(options.trailing);
+    }
+    arrow_->setObjectName(QStringLiteral("section-arrow"));
+    arrow_->hide();
+    headerLayout_->addWidget(arrow_);
+    header_->installEventFilter(this);
+    layout->addWidget(header_);
+
+    if (!options.subtitle.isEmpty()) {
+        subtitle_ = new QLabel(options.subtitle, this);
+        subtitle_->setObjectName(QStringLiteral("section-subtitle"));
+        subtitle_->setProperty("textStyle", QStringLiteral("bodySmall"));
+        subtitle_->setProperty("muted", true);
+        subtitle_->setWordWrap(true);
+        layout->addSpacing(2);
+        layout->addWidget(subtitle_);
+    }
+    gap_->setFixedHeight(10);
+    layout->addWidget(gap_);
+    bodyLayout_->setContentsMargins(0, 0, 0, 0);
+    bodyLayout_->setSpacing(8);
+    layout->addWidget(body_);
+    applyColours();
+}
+
+QString SectionCard::title() const { return title_->text(); }
+
+void SectionCard::addWidget(QWidget* child) { bodyLayout_->addWidget(child); }
+
+void SectionCard::insertHeaderWidget(int index, QWidget* widget)
+{
+    widget->setParent(header_);
+    headerLayout_->insertWidget(index < 0 ? headerLayout_->count() - 1 : index, widget);
+}
+
+void SectionCard::makeCollapsible(bool collapsible)
+{
+    decided_ = true;
+    collapsible_ = collapsible;
+    arrow_->setVisible(collapsible && canToggle());
+    header_->setCursor(collapsible && canToggle() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (collapsible) {
+        open_ = false;
+        refreshBody();
+    }
+}
+
+void SectionCard::setOpen(bool open)
+{
+    if (!collapsible_) {
+        open_ = true;
+        return;
+    }
+    if (open && !canToggle()) open = false;
+    if (open == open_) return;
+    open_ = open;
+    refreshBody();
+    Q_EMIT toggled(open);
+}
+
+void SectionCard::refreshBody()
+{
+    const bool shown = !collapsible_ || open_;
+    body_->setVisible(shown);
+    gap_->setVisible(shown);
+    arrow_->setIcon(open_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"));
+}
+
+void SectionCard::showEvent(QShowEvent* event)
+{
+    if (!decided_) makeCollapsible(askedCollapsible_ || collapsedSectionsAt(parentWidget()));
+    QFrame::showEvent(event);
+}
+
+bool SectionCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == header_ && event->type() == QEvent::MouseButtonRelease && collapsible_ && canToggle()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && header_->rect().contains(mouse->position().toPoint())) {
+            setOpen(!open_);
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void SectionCard::applyColours()
+{
+    if (icon_) icon_->setColour(displayThemeOf(this).scheme.primary);
+}
+
+void SectionCard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) applyColours();
+    QFrame::changeEvent(event);
+}
+
+namespace {
+
+// The open state chosen per key, for the life of the program.
+QHash<QString, bool>& openTable()
+{
+    static QHash<QString, bool> table;
+    return table;
+}
+
+} // namespace
+
+CollapsibleSection::CollapsibleSection(const QString& key, const QString& title, CollapsibleSectionOptions options,
+                                       QWidget* parent)
+    : SectionCard(title, {.subtitle = options.summary, .icon = options.icon, .trailing = options.trailing, .collapsible = true},
+                  parent),
+      key_(key), fixedClosed_(options.fixedClosed)
+{
+    setObjectName(QStringLiteral("collapsible-") + key);
+    if (!options.warning.isEmpty()) {
+        auto* warning = new IconLabel(QStringLiteral("warning_amber"), 20, QColor::fromRgb(0xFF8A3D));
+        warning->setObjectName(QStringLiteral("section-warning"));
+        warning->setToolTip(options.warning);
+        insertHeaderWidget(-1, warning);
+    }
+    makeCollapsible(true);
+    const bool open = !fixedClosed_ && rememberedOpen(key).value_or(options.initiallyOpen);
+    setOpen(open);
+    connect(this, &SectionCard::toggled, this, [this](bool isOpen) { openTable().insert(key_, isOpen); });
+}
+
+std::optional<bool> CollapsibleSection::rememberedOpen(const QString& key)
+{
+    const auto it = openTable().constFind(key);
+    if (it == openTable().constEnd()) return std::nullopt;
+    return *it;
+}
+
+void CollapsibleSection::forgetAll() { openTable().clear(); }

@@ -1,0 +1,98 @@
+#pragma once
+
+// The titled card of a page, plain or collapsible, and the collapsible section that remembers
+// its open state by key while the program runs.
+
+#include <QFrame>
+
+class QLabel;
+class QVBoxLayout;
+class IconLabel;
+
+struct SectionCardOptions {
+    QString subtitle = {};
+    QString icon = {};
+    QWidget* trailing = nullptr;
+    bool collapsible = false;
+};
+
+class SectionCard : public QFrame {
+    Q_OBJECT
+public:
+    SectionCard(const QString& title, SectionCardOptions options = {}, QWidget* parent = nullptr);
+
+    void addWidget(QWidget* child);
+    QVBoxLayout* bodyLayout() const { return bodyLayout_; }
+
+    // Collapsible when asked or when it lies under a widget marked with markCollapsedSections;
+    // decided when it is first shown.
+    bool isCollapsible() const { return collapsible_; }
+    bool isOpen() const { return open_; }
+    void setOpen(bool open);
+    QWidget* header() const { return header_; }
+    QString title() const;
+
+Q_SIGNALS:
+    void toggled(bool open);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    // For sections that decide on their own form.
+    void makeCollapsible(bool collapsible);
+    virtual bool canToggle() const { return collapsible_; }
+    QWidget* headerRow() const { return header_; }
+    void insertHeaderWidget(int index, QWidget* widget);
+
+private:
+    void applyColours();
+    void refreshBody();
+
+    QWidget* header_;
+    class QHBoxLayout* headerLayout_;
+    IconLabel* icon_ = nullptr;
+    QLabel* title_;
+    QLabel* subtitle_ = nullptr;
+    IconLabel* arrow_;
+    QWidget* gap_;
+    QWidget* body_;
+    QVBoxLayout* bodyLayout_;
+    bool askedCollapsible_;
+    bool collapsible_ = false;
+    bool decided_ = false;
+    bool open_ = true;
+};
+
+// Marks a page so that the section cards inside it are collapsible.
+void markCollapsedSections(QWidget* page);
+bool collapsedSectionsAt(const QWidget* widget);
+
+struct CollapsibleSectionOptions {
+    QString icon = {};
+    QString summary = {};
+    QWidget* trailing = nullptr;
+    QString warning = {};        // shown as an orange warning icon with the text as tooltip
+    bool initiallyOpen = false;
+    bool fixedClosed = false; // never opens, has no toggle
+};
+
+class CollapsibleSection : public SectionCard {
+    Q_OBJECT
+public:
+    CollapsibleSection(const QString& key, const QString& title, CollapsibleSectionOptions options = {},
+                       QWidget* parent = nullptr);
+
+    QString key() const { return key_; }
+    // The open state chosen by the user under a key, if any (kept while the program runs).
+    static std::optional<bool> rememberedOpen(const QString& key);
+    static void forgetAll();
+
+protected:
+    bool canToggle() const override { return !fixedClosed_; }
+
+private:
+    QString key_;
+    bool fixedClosed_;
+};
