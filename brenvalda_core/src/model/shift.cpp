@@ -1,0 +1,24 @@
+#include "model/shift.h"
+
+#include "model/enum_table.h"
+
+namespace {
+
+struct Row {
+    const char* key;
+    const char* label;
+};
+constexpr Row rows[] = {{"day", "Day"}, {"night", "Night"}};
+
+} // namespace
+
+QString key(Shift shift) { return QString::fromLatin1(rows[EnumTable::row(shift)].key); }
+QString label(Shift shift) { return QString::fromLatin1(rows[EnumTable::row(shift)].label); }
+int index(Shift shift) { return static_cast<int>(shift); }
+
+Shift parseShift(std::optional<QStringView> text)
+{
+    return text && *text == u"night" ? Shift::night : Shift::day;
+}
+
+std::optional<Shift> tryParseShift(QStringView key) { return EnumTable::byKey(key, allShifts, rows); }

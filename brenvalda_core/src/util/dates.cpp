@@ -1,0 +1,167 @@
+#include "util/dates.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+constexpr int maxDaysBetween = 62;
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) value = value * 10 + (text[i].unicode() - u'0');
+    return value;
+}
+
+// Year, month and day of a leading "dddd-dd-dd" after trimming.
+struct IsoParts {
+    int year, month, day;
+};
+std::optional<IsoParts> leadingIsoDay(std::optional<QStringView> text)
+{
+    if (!text) return std::nullopt;
+    const QStringView t = text->trimmed();
+    if (t.size() < 10) return std::nullopt;
+    for (qsizetype i = 0; i < 10; ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? t[i] != u'-' : !isDigit(t[i])) return std::nullopt;
+    }
+    return IsoParts{digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2)};
+}
+
+QDateTime atLocalMidnight(const QDate& date) { return QDateTime(date, QTime(0, 0), localZone()); }
+
+} // namespace
+
+QTimeZone localZone()
+{
+    static const QTimeZone zone("Europe/Rome");
+    return zone;
+}
+
+QDateTime localNow() { return QDateTime::currentDateTimeUtc().toTimeZone(localZone()); }
+
+QDateTime toLocal(const QDateTime& time) { return time.toTimeZone(localZone()); }
+
+QString isoDate(const QDate& date)
+{
+    return QString::number(date.year()).rightJustified(4, u'0') + u'-' + two(date.month()) + u'-' + two(date.day());
+}
+
+QString isoDate(const QDateTime& time) { return isoDate(time.date()); }
+
+std::optional<QDate> tryParseIsoDay(std::optional<QStringView> text)
+{
+    const auto parts = leadingIsoDay(text);
+    if (!parts) return std::nullopt;
+    // Roll over like a calendar: month 13 is January of the next year, day 0 the last of the
+    // month before.
+    return QDate(parts->year, 1, 1).addMonths(parts->month - 1).addDays(parts->day - 1);
+}
+
+std::optional<QDateTime> tryParseIsoDate(std::optional<QStringView> text)
+{
+    const auto day = tryParseIsoDay(text);
+    if (!day) return std::nullopt;
+    return atLocalMidnight(*day);
+}
+
+QString todayIso() { return isoDate(localNow()); }
+
+QString todayIso(const QDateTime& now) { return isoDate(toLocal(now)); }
+
+QString currentDutyDate(const DutyDateOptions& options)
+{
+    const QDateTime now = options.now ? toLocal(*options.now) : localNow();
+    if (now.time().hour() < options.dayStartHour) return isoDate(now.date().addDays(-1));
+    return isoDate(now.date());
+}
+
+QString hhmm(const QDateTime& time) { return two(time.time().hour()) + u':' + two(time.time().minute()); }
+
+QString fileStamp(const QDateTime& time)
+{
+    const QTime t = time.time();
+    return isoDate(time) + u'_' + two(t.hour()) + two(t.minute()) + two(t.second());
+}
+
+QString formDate(std::optional<QStringView> text)
+{
+    if (!text) return QString();
+    const auto parts = leadingIsoDay(text);
+    if (!parts) return text->toString();
+    const QStringView t = text->trimmed();
+    return t.mid(8, 2).toString() + u'/' + t.mid(5, 2).toString() + u'/' + t.left(4).toString();
+}
+
+std::optional<QString> normalizeTime(std::optional<QStringView> text)
+{
+    if (!text) return std::nullopt;
+    static const QRegularExpression compact(QStringLiteral("^([0-9]{1,2})[:.h]?([0-9]{2})$"));
+    static const QRegularExpression loose(QStringLiteral("^([0-9]{1,2})[:.]([0-9]{1,2})$"));
+    const QString t = text->trimmed().toString();
+    if (t.isEmpty()) return std::nullopt;
+    QRegularExpressionMatch m = compact.match(t);
+    if (!m.hasMatch()) m = loose.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    const int hours = m.capturedView(1).toInt();
+    const int minutes = m.capturedView(2).toInt();
+    if (hours > 23 || minutes > 59) return std::nullopt;
+    return two(hours) + u':' + two(minutes);
+}
+
+std::optional<int> minutesOfDay(std::optional<QStringView> text)
+{
+    const auto time = normalizeTime(text);
+    if (!time) return std::nullopt;
+    return QStringView(*time).left(2).toInt() * 60 + QStringView(*time).mid(3, 2).toInt();
+}
+
+std::optional<int> minutesBetween(std::optional<QStringView> from, std::optional<QStringView> to)
+{
+    const auto a = minutesOfDay(from);
+    const auto b = minutesOfDay(to);
+    if (!a || !b) return std::nullopt;
+    const int diff = *b - *a;
+    return diff < 0 ? diff + 1440 : diff;
+}
+
+QString formatDuration(qint64 minutes)
+{
+    const QString sign = minutes < 0 ? QStringLiteral("-") : QString();
+    const qint64 m = minutes < 0 ? -minutes : minutes;
+    return sign + QString::number(m / 60) + u':' + two(m % 60);
+}
+
+QString two(qint64 n) { return QString::number(n).rightJustified(2, u'0'); }
+
+QDateTime addDays(const QDateTime& time, int n)
+{
+    if (!time.isValid()) return time;
+    const Qt::TimeSpec spec = time.timeSpec();
+    if (spec == Qt::UTC || spec == Qt::OffsetFromUTC) return time.addSecs(qint64(n) * 86400);
+    const QDate date = time.date().addDays(n);
+    const QTime wall = time.time();
+    const QTimeZone zone = spec == Qt::TimeZone ? time.timeZone() : QTimeZone::systemTimeZone();
+    QDateTime moved(date, wall, zone);
+    if (!moved.isValid()) {
+        // The wall time falls in the gap of a clock change: count from midnight instead.
+        moved = QDateTime(date, QTime(0, 0), zone).addMSecs(wall.msecsSinceStartOfDay());
+    }
+    return spec == Qt::LocalTime ? moved.toLocalTime() : moved;
+}
+
+QStringList datesBetween(std::optional<QStringView> first, std::optional<QStringView> last)
+{
+    QStringList out;
+    const auto from = tryParseIsoDay(first);
+    if (!from) return out;
+    const auto to = tryParseIsoDay(last);
+    if (!to) return {isoDate(*from)};
+    for (QDate d = *from; d <= *to && out.size() < maxDaysBetween; d = d.addDays(1)) out.append(isoDate(d));
+    return out;
+}
