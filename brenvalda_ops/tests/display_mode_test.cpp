@@ -11,7 +11,7 @@ QDateTime utc(int y, int m, int d, int h, int min = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min), QTimeZone::utc());
 }
 
-const GeoPosition kBase{46.5, 11.3};
+const GeoPoint kBase{46.5, 11.3};
 const QDateTime kNoon = utc(2024, 6, 21, 11);      // sun high at the base
 const QDateTime kMidnight = utc(2024, 6, 21, 23);  // deep night there
 
@@ -49,13 +49,13 @@ TEST(DisplayModeResolve, FixedModesGiveThemselvesAutoFollowsTheSun)
 TEST(DisplayPlace, FreshFixesFirstThenBasesThenTheDefaultPoint)
 {
     const QDateTime now = utc(2024, 6, 21, 12);
-    const GeoPosition recorder{45.0, 7.0}, device{44.0, 8.0}, activity{43.0, 9.0}, home{42.0, 10.0};
+    const GeoPoint recorder{45.0, 7.0}, device{44.0, 8.0}, activity{43.0, 9.0}, home{42.0, 10.0};
     const qint64 h = 3600;
     struct Case {
         const char* name;
         std::optional<qint64> recorderAge, deviceAge; // seconds before now (negative: after)
         bool activityBase, homeBase;
-        GeoPosition expected;
+        GeoPoint expected;
     };
     const Case cases[] = {
         {"newer fix wins (recorder)", 60, 120, true, true, recorder},
@@ -75,7 +75,7 @@ TEST(DisplayPlace, FreshFixesFirstThenBasesThenTheDefaultPoint)
         if (c.homeBase) in.homeBase = home;
         EXPECT_EQ(displayPlace(in, now), c.expected) << c.name;
     }
-    EXPECT_EQ(kDefaultDisplayPlace, (GeoPosition{41.4, 15.5}));
+    EXPECT_EQ(kDefaultDisplayPlace, (GeoPoint{41.4, 15.5}));
 }
 
 TEST(DisplayScope, ResolvesOnEveryTickAndPreferenceChange)

@@ -61,7 +61,7 @@ QString key(ResolvedDisplay resolved)
 
 namespace DisplayModes {
 
-ResolvedDisplay resolve(DisplayMode mode, const GeoPosition& place, const QDateTime& time)
+ResolvedDisplay resolve(DisplayMode mode, const GeoPoint& place, const QDateTime& time)
 {
     switch (mode) {
     case DisplayMode::day: return ResolvedDisplay::day;
@@ -69,7 +69,7 @@ ResolvedDisplay resolve(DisplayMode mode, const GeoPosition& place, const QDateT
     case DisplayMode::nvis: return ResolvedDisplay::nvis;
     case DisplayMode::automatic: break;
     }
-    return Daylight::isNight(place.latitude, place.longitude, time) ? ResolvedDisplay::night
+    return Daylight::isNight(place, time) ? ResolvedDisplay::night
                                                                     : ResolvedDisplay::day;
 }
 
@@ -85,7 +85,7 @@ bool recentEnough(const std::optional<TimedFix>& fix, const QDateTime& now)
 
 } // namespace
 
-GeoPosition displayPlace(const DisplayPlaceInputs& inputs, const QDateTime& now)
+GeoPoint displayPlace(const DisplayPlaceInputs& inputs, const QDateTime& now)
 {
     const bool recorder = recentEnough(inputs.recorderFix, now);
     const bool device = recentEnough(inputs.deviceFix, now);

@@ -2,6 +2,8 @@
 
 // The display modes a user picks (auto, day, night, NVIS) and the look in force they resolve to.
 
+#include "model/geo_point.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -24,23 +26,17 @@ DisplayMode displayModeFromKey(const QString& key);
 
 QString key(ResolvedDisplay resolved);
 
-struct GeoPosition {
-    double latitude = 0;
-    double longitude = 0;
-    bool operator==(const GeoPosition&) const = default;
-};
-
 namespace DisplayModes {
 
 // Day, night and NVIS give themselves; auto gives night while the sun is more than 6 degrees
 // below the horizon at the place, day otherwise.
-ResolvedDisplay resolve(DisplayMode mode, const GeoPosition& place, const QDateTime& time);
+ResolvedDisplay resolve(DisplayMode mode, const GeoPoint& place, const QDateTime& time);
 
 } // namespace DisplayModes
 
 // A position fix with the time it was taken.
 struct TimedFix {
-    GeoPosition position;
+    GeoPoint position;
     QDateTime time;
 };
 
@@ -48,12 +44,12 @@ struct TimedFix {
 struct DisplayPlaceInputs {
     std::optional<TimedFix> recorderFix;     // the flight recorder's last fix
     std::optional<TimedFix> deviceFix;       // the device's own last fix
-    std::optional<GeoPosition> activityBase; // base of the chosen activity
-    std::optional<GeoPosition> homeBase;     // the user's home base
+    std::optional<GeoPoint> activityBase; // base of the chosen activity
+    std::optional<GeoPoint> homeBase;     // the user's home base
 };
 
-inline constexpr GeoPosition kDefaultDisplayPlace{41.4, 15.5};
+inline constexpr GeoPoint kDefaultDisplayPlace{41.4, 15.5};
 
 // The newer of the two fixes, each only when not more than 12 hours from now; else the
 // activity's base, else the home base, else 41.4 N 15.5 E.
-GeoPosition displayPlace(const DisplayPlaceInputs& inputs, const QDateTime& now);
+GeoPoint displayPlace(const DisplayPlaceInputs& inputs, const QDateTime& now);

@@ -12,7 +12,7 @@ DisplayScope::DisplayScope(Sources sources, QObject* parent)
 ResolvedDisplay DisplayScope::compute() const
 {
     const DisplayMode mode = sources_.mode ? sources_.mode() : DisplayMode::automatic;
-    const GeoPosition place = sources_.place ? sources_.place() : kDefaultDisplayPlace;
+    const GeoPoint place = sources_.place ? sources_.place() : kDefaultDisplayPlace;
     const QDateTime now = sources_.now ? sources_.now() : QDateTime::currentDateTimeUtc();
     return DisplayModes::resolve(mode, place, now);
 }

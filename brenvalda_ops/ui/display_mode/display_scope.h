@@ -16,7 +16,7 @@ class DisplayScope : public QObject {
 public:
     struct Sources {
         std::function<DisplayMode()> mode;     // the chosen mode (preferences)
-        std::function<GeoPosition()> place;    // where automatic mode is resolved
+        std::function<GeoPoint()> place;    // where automatic mode is resolved
         std::function<QDateTime()> now;        // the clock; the system clock when empty
         std::chrono::milliseconds interval{60000};
     };
