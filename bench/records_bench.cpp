@@ -77,7 +77,8 @@ void BM_DecodeAndMergeRecords(benchmark::State& state)
     const std::string& text = incomingText();
     StringPool pool;
     QHash<QString, SyncRecord> base;
-    for (auto& item : JsonText::parse(recordsText(1709626800000LL)).as_array()) {
+    Json older = JsonText::parse(recordsText(1709626800000LL));
+    for (auto& item : older.as_array()) {
         SyncRecord record = SyncRecord::fromJson(std::move(item), &pool);
         base.insert(record.id, std::move(record));
     }
