@@ -1,0 +1,142 @@
+#include "services/store/store_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <utility>
+
+StoreError::StoreError(Kind kind, QString path, const QString& reason)
+    : std::runtime_error(reason.toStdString()), kind_(kind), path_(std::move(path)), reason_(reason)
+{
+}
+
+QString StoreError::message() const
+{
+    switch (kind_) {
+    case Kind::Unreadable:
+        return QStringLiteral("The local database %1 cannot be opened: %2. The file was left as it is.")
+            .arg(path_, reason_);
+    case Kind::Damaged:
+        return QStringLiteral("The local database %1 is damaged or is not a Brenvalda Ops database (%2). "
+                              "The file was left as it is; move it away to start with an empty store.")
+            .arg(path_, reason_);
+    case Kind::NewerVersion:
+        return QStringLiteral("The local database %1 was written by a newer version of Brenvalda Ops (%2). "
+                              "Update the program to open it.")
+            .arg(path_, reason_);
+    case Kind::WriteFailed:
+        return QStringLiteral("Changes cannot be saved to the local database %1: %2. "
+                              "They are kept in memory and saving is retried.")
+            .arg(path_, reason_);
+    }
+    return reason_;
+}
+
+namespace StoreFile {
+
+namespace {
+
+// "BROP" in the header tells our files apart from any other SQLite database.
+constexpr int kApplicationId = 0x42524f50;
+
+const char* const kSchema = R"sql(
+CREATE TABLE meta (
+  key TEXT PRIMARY KEY NOT NULL,
+  value TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE records (
+  pos INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  type TEXT NOT NULL,
+  seq INTEGER NOT NULL DEFAULT 0,
+  fields TEXT NOT NULL
+);
+CREATE TABLE outbox (
+  pos INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  type TEXT NOT NULL,
+  fields TEXT NOT NULL
+);
+CREATE TABLE blobQueue (
+  pos INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  contentType TEXT NOT NULL
+);
+CREATE TABLE blobs (
+  id TEXT PRIMARY KEY NOT NULL,
+  contentType TEXT NOT NULL,
+  data BLOB NOT NULL
+);
+)sql";
+
+StoreError::Kind kindOf(const Sqlite::Error& error)
+{
+    if (dynamic_cast<const Sqlite::CorruptError*>(&error)) return StoreError::Kind::Damaged;
+    return StoreError::Kind::Unreadable;
+}
+
+void setUp(Sqlite::Database& db, const QString& path)
+{
+    // Reading the header is the first real access: a file that is no database fails here.
+    const std::int64_t appId = db.queryInt("PRAGMA application_id");
+    const std::int64_t version = db.queryInt("PRAGMA user_version");
+    const std::int64_t objects = db.queryInt("SELECT count(*) FROM sqlite_master");
+
+    if (appId == 0 && version == 0 && objects == 0) {
+        Sqlite::Transaction tx(db);
+        db.exec(kSchema);
+        db.exec("PRAGMA application_id = 1112690512"); // kApplicationId
+        db.exec("PRAGMA user_version = 1");            // kSchemaVersion
+        tx.commit();
+    } else if (appId != kApplicationId) {
+        throw StoreError(StoreError::Kind::Damaged, path,
+                         QStringLiteral("the file holds another program's data"));
+    } else if (version > kSchemaVersion) {
+        throw StoreError(StoreError::Kind::NewerVersion, path,
+                         QStringLiteral("format %1, this version reads up to %2").arg(version).arg(kSchemaVersion));
+    } else if (version < 1) {
+        throw StoreError(StoreError::Kind::Damaged, path, QStringLiteral("no format version"));
+    }
+
+    Sqlite::Statement mode = db.prepare("PRAGMA journal_mode = WAL");
+    if (!mode.step() || mode.columnView(0) != "wal") {
+        throw StoreError(StoreError::Kind::Unreadable, path,
+                         QStringLiteral("write-ahead logging is not available for this file"));
+    }
+    // FULL syncs the log at every commit: an acknowledged change survives a power cut too.
+    db.exec("PRAGMA synchronous = FULL");
+    db.exec("PRAGMA busy_timeout = 5000");
+}
+
+} // namespace
+
+static_assert(kApplicationId == 1112690512);
+static_assert(kSchemaVersion == 1);
+
+QString defaultPath()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(dir).filePath(QString::fromLatin1(kFileName));
+}
+
+Sqlite::Database open(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        throw StoreError(StoreError::Kind::Unreadable, path, QStringLiteral("the path is not a file"));
+    }
+    if (!info.exists() && !QDir().mkpath(info.absolutePath())) {
+        throw StoreError(StoreError::Kind::Unreadable, path,
+                         QStringLiteral("the folder %1 cannot be created").arg(info.absolutePath()));
+    }
+    try {
+        Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadWriteCreate);
+        setUp(db, path);
+        return db;
+    } catch (const Sqlite::Error& error) {
+        throw StoreError(kindOf(error), path, QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace StoreFile

@@ -1,0 +1,46 @@
+#pragma once
+
+// The local database file: where it lives, how it is opened and checked, and its tables.
+// A file that cannot be read, is damaged, belongs to another program or was written by a
+// newer version raises StoreError; the file is never replaced or rewritten in that case.
+
+#include "services/store/sqlite.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+class StoreError : public std::runtime_error {
+public:
+    enum class Kind {
+        Unreadable,   // cannot be opened, read or written (permissions, a directory, I/O)
+        Damaged,      // not a database, damaged content, or not this program's database
+        NewerVersion, // written by a newer version of the program
+        WriteFailed,  // a queued write could not be stored
+    };
+
+    StoreError(Kind kind, QString path, const QString& reason);
+    Kind kind() const { return kind_; }
+    const QString& path() const { return path_; }
+    // The text shown to the user.
+    QString message() const;
+
+private:
+    Kind kind_;
+    QString path_;
+    QString reason_;
+};
+
+namespace StoreFile {
+
+inline constexpr const char* kFileName = "brenvalda_ops.db";
+inline constexpr int kSchemaVersion = 1;
+
+// "brenvalda_ops.db" in the application-support directory.
+QString defaultPath();
+
+// Opens the file, creating it and its tables when it does not exist yet, in WAL mode.
+// Throws StoreError; never deletes or overwrites an existing file it cannot use.
+Sqlite::Database open(const QString& path);
+
+} // namespace StoreFile

@@ -1,0 +1,232 @@
+#include "services/store/store_writer.h"
+
+#include <QPromise>
+
+#include <algorithm>
+#include <chrono>
+
+struct StoreWriter::BlobRead {
+    QString id;
+    QPromise<std::optional<StoredBlob>> promise;
+};
+
+struct StoreWriter::Statements {
+    explicit Statements(Sqlite::Database& db)
+        : putRecord(db.prepare("INSERT INTO records (id, type, seq, fields) VALUES (?1, ?2, ?3, ?4) "
+                               "ON CONFLICT (id) DO UPDATE SET type = excluded.type, "
+                               "seq = excluded.seq, fields = excluded.fields")),
+          dropRecord(db.prepare("DELETE FROM records WHERE id = ?1")),
+          putOutbox(db.prepare("INSERT INTO outbox (id, type, fields) VALUES (?1, ?2, ?3) "
+                               "ON CONFLICT (id) DO UPDATE SET type = excluded.type, "
+                               "fields = excluded.fields")),
+          dropOutbox(db.prepare("DELETE FROM outbox WHERE id = ?1")),
+          putMeta(db.prepare("INSERT INTO meta (key, value) VALUES (?1, ?2) "
+                             "ON CONFLICT (key) DO UPDATE SET value = excluded.value")),
+          dropMeta(db.prepare("DELETE FROM meta WHERE key = ?1")),
+          // Blobs are addressed by their digest: the same id always holds the same bytes.
+          putBlob(db.prepare("INSERT INTO blobs (id, contentType, data) VALUES (?1, ?2, ?3) "
+                             "ON CONFLICT (id) DO NOTHING")),
+          queueBlob(db.prepare("INSERT INTO blobQueue (id, contentType) VALUES (?1, ?2) "
+                               "ON CONFLICT (id) DO NOTHING")),
+          dequeueBlob(db.prepare("DELETE FROM blobQueue WHERE id = ?1")),
+          readBlob(db.prepare("SELECT data, contentType FROM blobs WHERE id = ?1"))
+    {
+    }
+
+    Sqlite::Statement putRecord, dropRecord, putOutbox, dropOutbox, putMeta, dropMeta;
+    Sqlite::Statement putBlob, queueBlob, dequeueBlob, readBlob;
+};
+
+StoreWriter::StoreWriter(Sqlite::Database db, ErrorHandler onError)
+    : db_(std::move(db)), onError_(std::move(onError))
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+StoreWriter::~StoreWriter()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+std::uint64_t StoreWriter::submit(StoreChange change)
+{
+    std::uint64_t ticket = 0;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.emplace_back(std::move(change));
+        ticket = ++submitted_;
+    }
+    wake_.notify_one();
+    return ticket;
+}
+
+bool StoreWriter::waitUntilWritten(std::uint64_t ticket)
+{
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [&] { return committed_ >= ticket || failing_ || finished_; });
+    return committed_ >= ticket;
+}
+
+bool StoreWriter::flush()
+{
+    std::uint64_t ticket = 0;
+    {
+        std::lock_guard lock(mutex_);
+        ticket = submitted_;
+    }
+    return waitUntilWritten(ticket);
+}
+
+std::uint64_t StoreWriter::writtenTicket() const
+{
+    std::lock_guard lock(mutex_);
+    return committed_;
+}
+
+void StoreWriter::retryNow()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!failing_) return;
+        failing_ = false;
+        retryRequested_ = true;
+    }
+    wake_.notify_all();
+}
+
+QFuture<std::optional<StoredBlob>> StoreWriter::readBlob(const QString& id)
+{
+    auto read = std::make_shared<BlobRead>();
+    read->id = id;
+    read->promise.start();
+    QFuture<std::optional<StoredBlob>> future = read->promise.future();
+    {
+        std::lock_guard lock(mutex_);
+        queue_.emplace_back(std::move(read));
+    }
+    wake_.notify_one();
+    return future;
+}
+
+void StoreWriter::apply(Statements& st, const StoreOperation& op)
+{
+    using namespace StoreOp;
+    std::visit(
+        [&](const auto& o) {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, PutRecord>) {
+                st.putRecord.bind(1, o.id).bind(2, o.type).bind(3, o.seq).bindText(4, o.fields);
+                st.putRecord.run();
+            } else if constexpr (std::is_same_v<T, DropRecord>) {
+                st.dropRecord.run(o.id);
+            } else if constexpr (std::is_same_v<T, PutOutbox>) {
+                st.putOutbox.bind(1, o.id).bind(2, o.type).bindText(3, o.fields);
+                st.putOutbox.run();
+            } else if constexpr (std::is_same_v<T, DropOutbox>) {
+                st.dropOutbox.run(o.id);
+            } else if constexpr (std::is_same_v<T, PutMeta>) {
+                st.putMeta.bind(1, o.key).bindText(2, o.value);
+                st.putMeta.run();
+            } else if constexpr (std::is_same_v<T, DropMeta>) {
+                st.dropMeta.run(o.key);
+            } else if constexpr (std::is_same_v<T, PutBlob>) {
+                st.putBlob.bind(1, o.id).bind(2, o.contentType).bindBlob(3, o.data);
+                st.putBlob.run();
+            } else if constexpr (std::is_same_v<T, QueueBlob>) {
+                st.queueBlob.run(o.id, o.contentType);
+            } else if constexpr (std::is_same_v<T, DequeueBlob>) {
+                st.dequeueBlob.run(o.id);
+            }
+        },
+        op);
+}
+
+void StoreWriter::run()
+{
+    std::optional<Statements> st;
+    QString prepareError;
+    try {
+        st.emplace(db_);
+    } catch (const std::exception& e) {
+        prepareError = QString::fromUtf8(e.what());
+    }
+
+    std::chrono::milliseconds pause{0};
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) break; // stopping with nothing left
+
+        std::deque<Item> batch;
+        batch.swap(queue_);
+        lock.unlock();
+
+        std::uint64_t changes = 0;
+        QString failure = prepareError;
+        for (const Item& item : batch) changes += std::holds_alternative<StoreChange>(item) ? 1 : 0;
+        if (changes > 0 && failure.isEmpty()) {
+            try {
+                Sqlite::Transaction tx(db_);
+                for (const Item& item : batch) {
+                    if (const auto* change = std::get_if<StoreChange>(&item)) {
+                        for (const StoreOperation& op : *change) apply(*st, op);
+                    }
+                }
+                tx.commit();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+                if (failure.isEmpty()) failure = QStringLiteral("unknown error");
+            }
+        } else if (changes == 0) {
+            failure.clear();
+        }
+
+        // Reads come after the writes queued before them; a failed write leaves them to
+        // what the file holds.
+        for (Item& item : batch) {
+            auto* read = std::get_if<std::shared_ptr<BlobRead>>(&item);
+            if (!read) continue;
+            std::optional<StoredBlob> result;
+            if (st) {
+                try {
+                    st->readBlob.bind(1, (*read)->id);
+                    if (st->readBlob.step()) result = StoredBlob{st->readBlob.columnBlob(0), st->readBlob.columnText(1)};
+                    st->readBlob.reset();
+                } catch (const std::exception&) {
+                    st->readBlob.reset();
+                }
+            }
+            (*read)->promise.addResult(result);
+            (*read)->promise.finish();
+        }
+
+        // Reported before waiting callers learn of the failure.
+        if (!failure.isEmpty() && onError_) onError_(failure);
+        lock.lock();
+        if (failure.isEmpty()) {
+            committed_ += changes;
+            failing_ = false;
+            pause = std::chrono::milliseconds{0};
+            written_.notify_all();
+            continue;
+        }
+
+        // Keep the changes, in order, ahead of anything queued meanwhile, and retry.
+        for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+            if (std::holds_alternative<StoreChange>(*it)) queue_.push_front(std::move(*it));
+        }
+        failing_ = true;
+        written_.notify_all();
+        if (stopping_) break; // the last attempt at shutdown failed too
+        pause = std::min(std::max(pause * 2, std::chrono::milliseconds{500}), std::chrono::milliseconds{30000});
+        wake_.wait_for(lock, pause, [&] { return stopping_ || retryRequested_; });
+        retryRequested_ = false;
+    }
+    finished_ = true;
+    written_.notify_all();
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+// The one chain of database writes. A worker thread owns the connection after start-up and
+// applies the submitted changes in order; everything queued while it was busy goes into its
+// next transaction, so a burst of patches costs one commit, and a crash leaves the file at
+// the state after some prefix of the submitted changes (never half a change).
+
+#include "services/store/sqlite.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace StoreOp {
+
+struct PutRecord {
+    QString id;
+    QString type;
+    std::int64_t seq = 0;
+    QByteArray fields; // JSON text of the field map
+};
+struct DropRecord {
+    QString id;
+};
+struct PutOutbox {
+    QString id;
+    QString type;
+    QByteArray fields;
+};
+struct DropOutbox {
+    QString id;
+};
+struct PutMeta {
+    QString key;
+    QByteArray value; // JSON text
+};
+struct DropMeta {
+    QString key;
+};
+struct PutBlob {
+    QString id;
+    QString contentType;
+    QByteArray data;
+};
+struct QueueBlob {
+    QString id;
+    QString contentType;
+};
+struct DequeueBlob {
+    QString id;
+};
+
+} // namespace StoreOp
+
+using StoreOperation = std::variant<StoreOp::PutRecord, StoreOp::DropRecord, StoreOp::PutOutbox,
+                                    StoreOp::DropOutbox, StoreOp::PutMeta, StoreOp::DropMeta,
+                                    StoreOp::PutBlob, StoreOp::QueueBlob, StoreOp::DequeueBlob>;
+// Operations that land together or not at all.
+using StoreChange = std::vector<StoreOperation>;
+
+struct StoredBlob {
+    QByteArray data;
+    QString contentType;
+};
+
+class StoreWriter {
+public:
+    // Called on the writer thread with the reason whenever a transaction fails; the writer
+    // keeps the changes and retries with growing pauses.
+    using ErrorHandler = std::function<void(const QString& reason)>;
+
+    explicit StoreWriter(Sqlite::Database db, ErrorHandler onError = {});
+    StoreWriter(const StoreWriter&) = delete;
+    StoreWriter& operator=(const StoreWriter&) = delete;
+    // Writes what is still queued, then stops.
+    ~StoreWriter();
+
+    // Queues a change; returns its ticket (tickets grow by one per change).
+    std::uint64_t submit(StoreChange change);
+    // Blocks until the change with that ticket is committed; false while writing fails.
+    bool waitUntilWritten(std::uint64_t ticket);
+    // Blocks until everything submitted so far is committed; false while writing fails.
+    bool flush();
+    std::uint64_t writtenTicket() const;
+    // Retries a failed write at once instead of after the pause (for example when the user
+    // freed disk space); waiting callers then wait for that attempt.
+    void retryNow();
+
+    // Reads one blob on the writer's connection, after every change queued before it.
+    QFuture<std::optional<StoredBlob>> readBlob(const QString& id);
+
+private:
+    struct BlobRead;
+    struct Statements;
+    using Item = std::variant<StoreChange, std::shared_ptr<BlobRead>>;
+
+    void run();
+    void apply(Statements& st, const StoreOperation& op);
+
+    Sqlite::Database db_;
+    ErrorHandler onError_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable written_;
+    std::deque<Item> queue_;
+    std::uint64_t submitted_ = 0;
+    std::uint64_t committed_ = 0;
+    bool failing_ = false;
+    bool stopping_ = false;
+    bool finished_ = false;
+    bool retryRequested_ = false;
+    std::thread thread_;
+};
