@@ -161,7 +161,7 @@ TEST_F(StoreFileTest, WriterAppliesChangesInOrderAndReadsAfterThem)
     } // the destructor writes what is still queued
 
     Sqlite::Database db = StoreFile::open(path);
-    Sqlite::Statement rec = db.prepare("SELECT id, seq, fields FROM records");
+    Sqlite::Statement rec = db.prepare("SELECT id, seq, data FROM records");
     ASSERT_TRUE(rec.step());
     EXPECT_EQ(rec.columnView(0), "r1");
     EXPECT_EQ(rec.columnInt(1), 4);

@@ -40,6 +40,8 @@ namespace {
 // "BROP" in the header tells our files apart from any other SQLite database.
 constexpr int kApplicationId = 0x42524f50;
 
+// records and outbox keep each record in its JSON form in "data"; id and type stand beside
+// it for lookups. "pos" keeps the order in which entries first arrived.
 const char* const kSchema = R"sql(
 CREATE TABLE meta (
   key TEXT PRIMARY KEY NOT NULL,
@@ -50,13 +52,13 @@ CREATE TABLE records (
   id TEXT NOT NULL UNIQUE,
   type TEXT NOT NULL,
   seq INTEGER NOT NULL DEFAULT 0,
-  fields TEXT NOT NULL
+  data TEXT NOT NULL
 );
 CREATE TABLE outbox (
   pos INTEGER PRIMARY KEY,
   id TEXT NOT NULL UNIQUE,
   type TEXT NOT NULL,
-  fields TEXT NOT NULL
+  data TEXT NOT NULL
 );
 CREATE TABLE blobQueue (
   pos INTEGER PRIMARY KEY,
@@ -114,6 +116,11 @@ void setUp(Sqlite::Database& db, const QString& path)
 static_assert(kApplicationId == 1112690512);
 static_assert(kSchemaVersion == 1);
 
+StoreError errorFor(const Sqlite::Error& error, const QString& path)
+{
+    return StoreError(kindOf(error), path, QString::fromUtf8(error.what()));
+}
+
 QString defaultPath()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -135,7 +142,7 @@ Sqlite::Database open(const QString& path)
         setUp(db, path);
         return db;
     } catch (const Sqlite::Error& error) {
-        throw StoreError(kindOf(error), path, QString::fromUtf8(error.what()));
+        throw errorFor(error, path);
     }
 }
 

@@ -39,6 +39,9 @@ inline constexpr int kSchemaVersion = 1;
 // "brenvalda_ops.db" in the application-support directory.
 QString defaultPath();
 
+// The StoreError for a failure of SQLite on that file.
+StoreError errorFor(const Sqlite::Error& error, const QString& path);
+
 // Opens the file, creating it and its tables when it does not exist yet, in WAL mode.
 // Throws StoreError; never deletes or overwrites an existing file it cannot use.
 Sqlite::Database open(const QString& path);

@@ -12,13 +12,13 @@ struct StoreWriter::BlobRead {
 
 struct StoreWriter::Statements {
     explicit Statements(Sqlite::Database& db)
-        : putRecord(db.prepare("INSERT INTO records (id, type, seq, fields) VALUES (?1, ?2, ?3, ?4) "
+        : putRecord(db.prepare("INSERT INTO records (id, type, seq, data) VALUES (?1, ?2, ?3, ?4) "
                                "ON CONFLICT (id) DO UPDATE SET type = excluded.type, "
-                               "seq = excluded.seq, fields = excluded.fields")),
+                               "seq = excluded.seq, data = excluded.data")),
           dropRecord(db.prepare("DELETE FROM records WHERE id = ?1")),
-          putOutbox(db.prepare("INSERT INTO outbox (id, type, fields) VALUES (?1, ?2, ?3) "
+          putOutbox(db.prepare("INSERT INTO outbox (id, type, data) VALUES (?1, ?2, ?3) "
                                "ON CONFLICT (id) DO UPDATE SET type = excluded.type, "
-                               "fields = excluded.fields")),
+                               "data = excluded.data")),
           dropOutbox(db.prepare("DELETE FROM outbox WHERE id = ?1")),
           putMeta(db.prepare("INSERT INTO meta (key, value) VALUES (?1, ?2) "
                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value")),
@@ -120,12 +120,12 @@ void StoreWriter::apply(Statements& st, const StoreOperation& op)
         [&](const auto& o) {
             using T = std::decay_t<decltype(o)>;
             if constexpr (std::is_same_v<T, PutRecord>) {
-                st.putRecord.bind(1, o.id).bind(2, o.type).bind(3, o.seq).bindText(4, o.fields);
+                st.putRecord.bind(1, o.id).bind(2, o.type).bind(3, o.seq).bindText(4, o.data);
                 st.putRecord.run();
             } else if constexpr (std::is_same_v<T, DropRecord>) {
                 st.dropRecord.run(o.id);
             } else if constexpr (std::is_same_v<T, PutOutbox>) {
-                st.putOutbox.bind(1, o.id).bind(2, o.type).bindText(3, o.fields);
+                st.putOutbox.bind(1, o.id).bind(2, o.type).bindText(3, o.data);
                 st.putOutbox.run();
             } else if constexpr (std::is_same_v<T, DropOutbox>) {
                 st.dropOutbox.run(o.id);

@@ -27,7 +27,7 @@ struct PutRecord {
     QString id;
     QString type;
     std::int64_t seq = 0;
-    QByteArray fields; // JSON text of the field map
+    QByteArray data; // the record's JSON form
 };
 struct DropRecord {
     QString id;
@@ -35,7 +35,7 @@ struct DropRecord {
 struct PutOutbox {
     QString id;
     QString type;
-    QByteArray fields;
+    QByteArray data;
 };
 struct DropOutbox {
     QString id;

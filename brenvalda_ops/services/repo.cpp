@@ -1,0 +1,778 @@
+#include "services/repo.h"
+
+#include "sync/blob_id.h"
+#include "util/string_pool.h"
+
+#include <QCoroFuture>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <boost/json/parser.hpp>
+
+namespace {
+
+const QString kUserType = QStringLiteral("user");
+const QString kMetaNode = QStringLiteral("nodeId");
+const QString kMetaClock = QStringLiteral("clock");
+const QString kMetaUser = QStringLiteral("userId");
+const QString kMetaSeq = QStringLiteral("seq");
+const QString kMetaOffset = QStringLiteral("clockOffset");
+const QString kDefaultBlobType = QStringLiteral("application/octet-stream");
+
+// Imported records of these types stay on the device.
+const QSet<QString>& localImportTypes()
+{
+    static const QSet<QString> types{QStringLiteral("document"), QStringLiteral("meteo"),
+                                     QStringLiteral("manual"), QStringLiteral("backup")};
+    return types;
+}
+
+Json parseStored(boost::json::parser& parser, std::string_view text, const char* what, const QString& key,
+                 const QString& path)
+{
+    boost::system::error_code ec;
+    parser.reset();
+    parser.write(text.data(), text.size(), ec);
+    if (ec) {
+        throw StoreError(StoreError::Kind::Damaged, path,
+                         QStringLiteral("%1 %2 cannot be read").arg(QLatin1String(what), key));
+    }
+    return parser.release();
+}
+
+QByteArray jsonBytes(const Json& value) { return JsonText::serialize(value); }
+
+} // namespace
+
+const QSet<QString>& Repo::stagedTypeSet()
+{
+    static const QSet<QString> types{QStringLiteral("roster"), QStringLiteral("teamRoster"),
+                                     QStringLiteral("rosterEvent"), QStringLiteral("dayStatus")};
+    return types;
+}
+
+// --- Opening and loading ----------------------------------------------------------------
+
+Repo::Opened Repo::openFile(const QString& path)
+{
+    Opened opened{StoreFile::open(path), path, {}};
+    try {
+        boost::json::parser parser;
+        Sqlite::Statement stmt = opened.db.prepare("SELECT key, value FROM meta");
+        while (stmt.step()) {
+            const QString key = stmt.columnText(0);
+            opened.meta.insert(key, parseStored(parser, stmt.columnView(1), "device setting", key, path));
+        }
+    } catch (const Sqlite::Error& error) {
+        throw StoreFile::errorFor(error, path);
+    }
+    return opened;
+}
+
+Repo::Repo(RepoOptions options, QObject* parent)
+    : Repo(openFile(options.path.isEmpty() ? StoreFile::defaultPath() : options.path), options, parent)
+{
+}
+
+Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
+    : QObject(parent),
+      path_(opened.path),
+      wall_(options.wall ? options.wall : HlcClock::WallClock(&HlcClock::systemMillis)),
+      clock_(jsonText(opened.meta.value(kMetaNode)).value_or(QString()).isEmpty()
+                 ? newNodeId()
+                 : *jsonText(opened.meta.value(kMetaNode)),
+             wall_),
+      builder_(clock_),
+      meta_(std::move(opened.meta)),
+      blobCache_(options.blobCacheBytes)
+{
+    const bool newNode = !meta_.contains(kMetaNode);
+    try {
+        load(opened.db);
+    } catch (const Sqlite::Error& error) {
+        throw StoreFile::errorFor(error, path_);
+    } catch (const RecordFormatError& error) {
+        throw StoreError(StoreError::Kind::Damaged, path_, QString::fromUtf8(error.what()));
+    }
+
+    writer_ = std::make_unique<StoreWriter>(std::move(opened.db), [this](const QString& reason) {
+        const QString message = StoreError(StoreError::Kind::WriteFailed, path_, reason).message();
+        QMetaObject::invokeMethod(this, [this, message] { Q_EMIT writeFailed(message); }, Qt::QueuedConnection);
+    });
+    if (newNode) setMeta(kMetaNode, clock_.node());
+}
+
+Repo::~Repo()
+{
+    // Joins the writer after it has stored everything queued.
+    writer_.reset();
+}
+
+void Repo::load(Sqlite::Database& db)
+{
+    if (const auto user = jsonText(meta_.value(kMetaUser)); user && !user->isEmpty()) userId_ = *user;
+    builder_.setAuthor(userId_);
+    if (const auto offset = metaInt(kMetaOffset)) clockOffset_ = *offset;
+
+    boost::json::parser parser;
+    StringPool pool;
+    QString maxStamp;
+
+    Sqlite::Statement records = db.prepare("SELECT id, data FROM records ORDER BY pos");
+    while (records.step()) {
+        const std::string_view data = records.columnView(1);
+        auto record = std::make_unique<SyncRecord>(
+            SyncRecord::fromJson(parseStored(parser, data, "record", records.columnText(0), path_), &pool));
+        if (byId_.contains(record->id)) continue;
+        byType_[record->type].append(record.get());
+        const QString id = record->id;
+        byId_.emplace(id, std::move(record));
+    }
+
+    Sqlite::Statement outbox = db.prepare("SELECT id, data FROM outbox ORDER BY pos");
+    while (outbox.step()) {
+        SyncRecord record = SyncRecord::fromJson(
+            parseStored(parser, outbox.columnView(1), "outbox entry", outbox.columnText(0), path_), &pool);
+        const std::int64_t order = nextOutboxOrder_++;
+        outboxOrder_.emplace(order, record.id);
+        const QString id = record.id;
+        outbox_.insert(id, OutboxEntry{order, std::move(record)});
+    }
+
+    Sqlite::Statement blobs = db.prepare("SELECT id, contentType FROM blobQueue ORDER BY pos");
+    while (blobs.step()) {
+        const std::int64_t order = nextBlobOrder_++;
+        PendingBlob pending{blobs.columnText(0), blobs.columnText(1)};
+        blobQueueIndex_.insert(pending.id, order);
+        blobQueue_.emplace(order, std::move(pending));
+    }
+
+    // The clock continues after its saved last stamp; without one, after every stored stamp.
+    if (const auto saved = jsonText(meta_.value(kMetaClock)); saved && Hlc::tryParse(*saved)) {
+        clock_.restore(*Hlc::tryParse(*saved));
+    } else {
+        for (const auto& [id, record] : byId_) {
+            const QString stamp = record->lastStamp();
+            if (stamp > maxStamp) maxStamp = stamp;
+        }
+        for (const auto& entry : std::as_const(outbox_)) receiveStamps(entry.record);
+        if (!maxStamp.isEmpty()) clock_.receive(maxStamp);
+    }
+    meta_.remove(kMetaClock);
+}
+
+// --- Reads ------------------------------------------------------------------------------
+
+SyncRecord* Repo::liveRecord(const QString& id) const
+{
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : found->second.get();
+}
+
+const SyncRecord* Repo::get(const QString& id) const
+{
+    if (!staged_.empty()) {
+        if (const auto found = staged_.find(id); found != staged_.end()) return found->second.get();
+    }
+    return liveRecord(id);
+}
+
+QList<const SyncRecord*> Repo::ofType(const QString& type) const
+{
+    const QList<const SyncRecord*> live = byType_.value(type);
+    if (staged_.empty() || !stagedTypes_.contains(type)) return live;
+    QList<const SyncRecord*> out;
+    out.reserve(live.size());
+    for (const SyncRecord* record : live) {
+        const auto found = staged_.find(record->id);
+        out.append(found == staged_.end() ? record : found->second.get());
+    }
+    for (const QString& id : stagedOrder_) {
+        const SyncRecord* copy = staged_.at(id).get();
+        if (copy->type == type && !byId_.contains(id)) out.append(copy);
+    }
+    return out;
+}
+
+bool Repo::hasPending(const QString& id) const { return outbox_.contains(id); }
+
+const SyncRecord* Repo::me() const
+{
+    if (!userId_) return nullptr;
+    const SyncRecord* record = get(*userId_);
+    return record && record->type == kUserType ? record : nullptr;
+}
+
+int Repo::pendingCount() const { return static_cast<int>(outbox_.size() + blobQueue_.size()); }
+
+std::int64_t Repo::wallMillis(std::optional<std::int64_t> deviceMillis) const
+{
+    return (deviceMillis ? *deviceMillis : wall_()) + clockOffset_;
+}
+
+// --- Meta -------------------------------------------------------------------------------
+
+std::optional<Json> Repo::meta(const QString& key) const
+{
+    const auto found = meta_.constFind(key);
+    if (found == meta_.cend()) return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> Repo::metaText(const QString& key) const
+{
+    const auto value = meta(key);
+    if (!value) return std::nullopt;
+    if (const auto text = jsonText(*value)) return text;
+    return QString::fromUtf8(JsonText::serialize(*value));
+}
+
+std::optional<bool> Repo::metaBool(const QString& key) const
+{
+    const auto value = meta(key);
+    if (!value) return std::nullopt;
+    if (value->is_bool()) return value->as_bool();
+    // Written as text by older callers.
+    if (const auto text = jsonText(*value)) {
+        if (*text == QLatin1String("true")) return true;
+        if (*text == QLatin1String("false")) return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> Repo::metaInt(const QString& key) const
+{
+    const auto value = meta(key);
+    if (!value) return std::nullopt;
+    if (value->is_int64()) return value->as_int64();
+    if (value->is_uint64() && value->as_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) {
+        return static_cast<std::int64_t>(value->as_uint64());
+    }
+    if (value->is_double()) {
+        const double d = value->as_double();
+        if (d >= -9.2e18 && d <= 9.2e18 && d == static_cast<double>(static_cast<std::int64_t>(d))) {
+            return static_cast<std::int64_t>(d);
+        }
+        return std::nullopt;
+    }
+    if (const auto text = jsonText(*value)) {
+        bool ok = false;
+        const qint64 n = text->trimmed().toLongLong(&ok);
+        if (ok) return n;
+    }
+    return std::nullopt;
+}
+
+void Repo::setMeta(const QString& key, const std::optional<Json>& value)
+{
+    if (!value || value->is_null()) {
+        meta_.remove(key);
+        submit({StoreOp::DropMeta{key}});
+    } else {
+        meta_.insert(key, *value);
+        submit({StoreOp::PutMeta{key, jsonBytes(*value)}});
+    }
+}
+
+void Repo::setUser(const std::optional<QString>& userId)
+{
+    userId_ = userId && !userId->isEmpty() ? userId : std::nullopt;
+    builder_.setAuthor(userId_);
+    setMeta(kMetaUser, userId_ ? std::optional<Json>(toJson(*userId_)) : std::nullopt);
+    scheduleNotify();
+}
+
+void Repo::setClockOffset(std::int64_t millis)
+{
+    clockOffset_ = millis;
+    setMeta(kMetaOffset, std::optional<Json>(Json(millis)));
+}
+
+void Repo::setLastServerSeq(std::optional<std::int64_t> seq)
+{
+    setMeta(kMetaSeq, seq ? std::optional<Json>(Json(*seq)) : std::nullopt);
+}
+
+// --- Record bookkeeping -----------------------------------------------------------------
+
+SyncRecord& Repo::ensureLive(const QString& type, const QString& id)
+{
+    if (SyncRecord* found = liveRecord(id)) return *found;
+    auto record = std::make_unique<SyncRecord>(id, type);
+    SyncRecord& ref = *record;
+    byType_[type].append(record.get());
+    byId_.emplace(id, std::move(record));
+    return ref;
+}
+
+void Repo::dropLive(const QString& id)
+{
+    const auto found = byId_.find(id);
+    if (found == byId_.end()) return;
+    const SyncRecord* record = found->second.get();
+    auto type = byType_.find(record->type);
+    if (type != byType_.end()) {
+        type->removeOne(record);
+        if (type->isEmpty()) byType_.erase(type);
+    }
+    byId_.erase(found);
+}
+
+void Repo::reindex(SyncRecord& record, const QString& oldType)
+{
+    if (record.type == oldType) return;
+    auto old = byType_.find(oldType);
+    if (old != byType_.end()) {
+        old->removeOne(&record);
+        if (old->isEmpty()) byType_.erase(old);
+    }
+    byType_[record.type].append(&record);
+}
+
+SyncRecord& Repo::ensureOutbox(const QString& type, const QString& id)
+{
+    auto found = outbox_.find(id);
+    if (found != outbox_.end()) return found->record;
+    const std::int64_t order = nextOutboxOrder_++;
+    outboxOrder_.emplace(order, id);
+    return outbox_.insert(id, OutboxEntry{order, SyncRecord(id, type)})->record;
+}
+
+void Repo::dropOutbox(const QString& id, StoreChange& change)
+{
+    const auto found = outbox_.find(id);
+    if (found != outbox_.end()) {
+        outboxOrder_.erase(found->order);
+        outbox_.erase(found);
+    }
+    change.push_back(StoreOp::DropOutbox{id});
+}
+
+void Repo::receiveStamps(const SyncRecord& record)
+{
+    for (const auto& entry : record.fields()) {
+        if (!entry.value.t.isEmpty()) clock_.receive(entry.value.t);
+    }
+}
+
+StoreOperation Repo::putRecord(const SyncRecord& record)
+{
+    return StoreOp::PutRecord{record.id, record.type, record.seq, jsonBytes(record.toJson())};
+}
+
+StoreOperation Repo::putOutbox(const SyncRecord& record)
+{
+    return StoreOp::PutOutbox{record.id, record.type, jsonBytes(record.toJson())};
+}
+
+StoreOperation Repo::putClock() const
+{
+    const auto last = clock_.last();
+    return StoreOp::PutMeta{kMetaClock, last ? jsonBytes(toJson(last->pack())) : QByteArray("\"\"")};
+}
+
+void Repo::submit(StoreChange change) { writer_->submit(std::move(change)); }
+
+bool Repo::flush() { return writer_->flush(); }
+
+void Repo::recordsChanged()
+{
+    ++revision_;
+    scheduleNotify();
+}
+
+void Repo::scheduleNotify()
+{
+    if (notifyPending_) return;
+    notifyPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            notifyPending_ = false;
+            Q_EMIT changed();
+        },
+        Qt::QueuedConnection);
+}
+
+void Repo::runChangeHook()
+{
+    if (changeHook_) changeHook_();
+}
+
+// --- Patches ----------------------------------------------------------------------------
+
+SyncRecord Repo::stamp(const QString& type, const QString& id, const FieldChanges& changes)
+{
+    return inputTime_ ? builder_.patchAt(*inputTime_, type, id, changes) : builder_.patch(type, id, changes);
+}
+
+void Repo::patch(const QString& type, const QString& id, const FieldChanges& changes)
+{
+    if (changes.empty()) return;
+    if (isStaging() && stagedTypes_.contains(type)) {
+        patchStaged(type, id, changes);
+        return;
+    }
+    const SyncRecord stamped = stamp(type, id, changes);
+    SyncRecord& live = ensureLive(type, id);
+    SyncRecord& pending = ensureOutbox(live.type, id);
+    for (const auto& entry : stamped.fields()) {
+        live.setField(entry.key, entry.value);
+        pending.setField(entry.key, entry.value);
+    }
+    // The record and its outbox copy land together.
+    submit({putRecord(live), putOutbox(pending), putClock()});
+    recordsChanged();
+    runChangeHook();
+}
+
+void Repo::inputAt(std::int64_t wallMillis, const std::function<void()>& fn)
+{
+    struct Restore {
+        Repo* repo;
+        std::optional<std::int64_t> previous;
+        ~Restore() { repo->inputTime_ = previous; }
+    } restore{this, inputTime_};
+    inputTime_ = wallMillis;
+    fn();
+}
+
+// --- Staging ----------------------------------------------------------------------------
+
+void Repo::patchStaged(const QString& type, const QString& id, const FieldChanges& changes)
+{
+    const SyncRecord stamped = stamp(type, id, changes);
+    auto found = staged_.find(id);
+    if (found == staged_.end()) {
+        const SyncRecord* live = liveRecord(id);
+        auto copy = std::make_unique<SyncRecord>(live ? live->copy() : SyncRecord(id, type));
+        found = staged_.emplace(id, std::move(copy)).first;
+        stagedOrder_.push_back(id);
+        stagedSets_.insert(id, StagedSet{type, {}});
+    }
+    for (const auto& entry : stamped.fields()) found->second->setField(entry.key, entry.value);
+    FieldChanges& set = stagedSets_[id].changes;
+    for (const auto& [key, value] : changes) set.set(key, value);
+    recordsChanged();
+}
+
+void Repo::startStaging()
+{
+    stagedTypes_ = stagedTypeSet();
+    staged_.clear();
+    stagedOrder_.clear();
+    stagedSets_.clear();
+    recordsChanged();
+}
+
+void Repo::commitStaged()
+{
+    std::vector<std::pair<QString, StagedSet>> sets;
+    sets.reserve(stagedOrder_.size());
+    for (const QString& id : stagedOrder_) sets.emplace_back(id, stagedSets_.value(id));
+    stagedTypes_.clear();
+    staged_.clear();
+    stagedOrder_.clear();
+    stagedSets_.clear();
+    for (const auto& [id, set] : sets) patch(set.type, id, set.changes);
+    recordsChanged();
+}
+
+void Repo::discardStaged()
+{
+    stagedTypes_.clear();
+    staged_.clear();
+    stagedOrder_.clear();
+    stagedSets_.clear();
+    recordsChanged();
+}
+
+std::vector<Repo::StagedChange> Repo::stagedChanges() const
+{
+    std::vector<StagedChange> out;
+    out.reserve(stagedOrder_.size());
+    for (const QString& id : stagedOrder_) out.push_back({staged_.at(id).get(), liveRecord(id)});
+    return out;
+}
+
+// --- Bulk changes -----------------------------------------------------------------------
+
+void Repo::importRecords(const std::vector<SyncRecord>& records)
+{
+    StoreChange change;
+    bool changedRecords = false;
+    bool changedOutbox = false;
+    for (const SyncRecord& incoming : records) {
+        if (incoming.id.isEmpty() || incoming.type.isEmpty()) continue;
+        receiveStamps(incoming);
+        SyncRecord* live = liveRecord(incoming.id);
+        if (live && live->type != incoming.type) continue;
+        const bool isNew = !live;
+        if (!live) live = &ensureLive(incoming.type, incoming.id);
+        const std::int64_t seq = live->seq;
+        const QStringList keys = live->mergeFrom(incoming);
+        if (!isNew && keys.isEmpty() && seq == live->seq) continue;
+        change.push_back(putRecord(*live));
+        changedRecords = true;
+        if (keys.isEmpty() || localImportTypes().contains(incoming.type)) continue;
+        // Only what changed the live record goes up; older imported fields would lose anyway.
+        SyncRecord& pending = ensureOutbox(live->type, live->id);
+        for (const QString& key : keys) pending.setField(key, *live->field(key));
+        change.push_back(putOutbox(pending));
+        changedOutbox = true;
+    }
+    if (!changedRecords) return;
+    change.push_back(putClock());
+    submit(std::move(change));
+    recordsChanged();
+    if (changedOutbox) runChangeHook();
+}
+
+bool Repo::mergeRemoteInto(const std::vector<SyncRecord>& records, StoreChange& change)
+{
+    bool changed = false;
+    for (const SyncRecord& incoming : records) {
+        if (incoming.id.isEmpty() || incoming.type.isEmpty()) continue;
+        receiveStamps(incoming);
+        SyncRecord* live = liveRecord(incoming.id);
+        const bool isNew = !live;
+        if (!live) live = &ensureLive(incoming.type, incoming.id);
+        const std::int64_t seq = live->seq;
+        const QStringList keys = live->mergeFrom(incoming);
+        // The answer's sequence is the server's numbering of the record.
+        if (incoming.seq != 0) live->seq = incoming.seq;
+        if (!isNew && keys.isEmpty() && seq == live->seq) continue;
+        change.push_back(putRecord(*live));
+        changed = true;
+    }
+    return changed;
+}
+
+bool Repo::resetInto(const std::vector<SyncRecord>& records, StoreChange& change)
+{
+    bool changed = false;
+    for (const SyncRecord& incoming : records) {
+        if (incoming.id.isEmpty()) continue;
+        dropOutbox(incoming.id, change);
+        if (incoming.type.isEmpty()) {
+            if (liveRecord(incoming.id)) changed = true;
+            dropLive(incoming.id);
+            change.push_back(StoreOp::DropRecord{incoming.id});
+            continue;
+        }
+        receiveStamps(incoming);
+        SyncRecord& live = ensureLive(incoming.type, incoming.id);
+        const QString oldType = live.type;
+        live = incoming.copy(); // in place: pointers to the record stay valid
+        reindex(live, oldType);
+        change.push_back(putRecord(live));
+        changed = true;
+    }
+    return changed;
+}
+
+bool Repo::acknowledgeInto(const std::vector<SyncRecord>& posted, StoreChange& change)
+{
+    bool changed = false;
+    for (const SyncRecord& sent : posted) {
+        const auto found = outbox_.find(sent.id);
+        if (found == outbox_.end()) continue;
+        SyncRecord& pending = found->record;
+        bool touched = false;
+        for (const auto& entry : sent.fields()) {
+            const FieldValue* queued = pending.field(entry.key);
+            // A field patched again while the request ran keeps its newer stamp and stays.
+            if (queued && queued->t == entry.value.t) touched = pending.removeField(entry.key) || touched;
+        }
+        if (!touched) continue;
+        changed = true;
+        if (pending.fields().empty()) {
+            dropOutbox(sent.id, change);
+        } else {
+            change.push_back(putOutbox(pending));
+        }
+    }
+    return changed;
+}
+
+bool Repo::restampInto(const std::vector<SyncRecord>& restamped, const std::vector<SyncRecord>& posted,
+                       StoreChange& change)
+{
+    QHash<QString, const SyncRecord*> sentById;
+    for (const SyncRecord& sent : posted) sentById.insert(sent.id, &sent);
+    bool changed = false;
+    for (const SyncRecord& incoming : restamped) {
+        SyncRecord* live = liveRecord(incoming.id);
+        if (!live) continue;
+        receiveStamps(incoming);
+        const SyncRecord* sent = sentById.value(incoming.id);
+        bool touchedLive = false;
+        bool touchedOutbox = false;
+        auto pending = outbox_.find(incoming.id);
+        for (const auto& entry : incoming.fields()) {
+            const FieldValue* sentField = sent ? sent->field(entry.key) : nullptr;
+            const FieldValue* local = live->field(entry.key);
+            // A field patched again since it was posted keeps the newer local write.
+            if (sentField && local && local->t != sentField->t) continue;
+            live->setField(entry.key, entry.value);
+            touchedLive = true;
+            if (pending != outbox_.end()) {
+                const FieldValue* queued = pending->record.field(entry.key);
+                if (queued && (!sentField || queued->t == sentField->t)) {
+                    pending->record.setField(entry.key, entry.value);
+                    touchedOutbox = true;
+                }
+            }
+        }
+        if (touchedLive) change.push_back(putRecord(*live));
+        if (touchedOutbox) change.push_back(putOutbox(pending->record));
+        changed = changed || touchedLive;
+    }
+    return changed;
+}
+
+void Repo::resetRecords(const std::vector<SyncRecord>& records)
+{
+    StoreChange change;
+    const int pendingBefore = pendingCount();
+    const bool changed = resetInto(records, change);
+    if (change.empty()) return;
+    change.push_back(putClock());
+    submit(std::move(change));
+    if (changed) {
+        recordsChanged();
+    } else if (pendingCount() != pendingBefore) {
+        scheduleNotify();
+    }
+}
+
+void Repo::acknowledge(const std::vector<SyncRecord>& posted)
+{
+    StoreChange change;
+    if (!acknowledgeInto(posted, change)) return;
+    submit(std::move(change));
+    scheduleNotify();
+}
+
+void Repo::mergeRemote(const std::vector<SyncRecord>& records)
+{
+    StoreChange change;
+    if (!mergeRemoteInto(records, change)) return;
+    change.push_back(putClock());
+    submit(std::move(change));
+    recordsChanged();
+}
+
+void Repo::applySync(const SyncApplication& answer)
+{
+    StoreChange change;
+    const int pendingBefore = pendingCount();
+    bool changed = false;
+    acknowledgeInto(answer.acknowledged, change);
+    changed = restampInto(answer.restamped, answer.acknowledged, change) || changed;
+    changed = mergeRemoteInto(answer.records, change) || changed;
+    changed = resetInto(answer.reset, change) || changed;
+    // The sequence lands with, never before, the records it stands for.
+    if (answer.seq) {
+        meta_.insert(kMetaSeq, Json(*answer.seq));
+        change.push_back(StoreOp::PutMeta{kMetaSeq, jsonBytes(Json(*answer.seq))});
+    }
+    if (answer.clockOffset) {
+        clockOffset_ = *answer.clockOffset;
+        meta_.insert(kMetaOffset, Json(clockOffset_));
+        change.push_back(StoreOp::PutMeta{kMetaOffset, jsonBytes(Json(clockOffset_))});
+    }
+    if (change.empty()) return;
+    change.push_back(putClock());
+    submit(std::move(change));
+    if (changed) {
+        recordsChanged();
+    } else if (pendingCount() != pendingBefore) {
+        scheduleNotify();
+    }
+}
+
+std::vector<SyncRecord> Repo::pendingPatches(std::size_t max)
+{
+    // Durable before it leaves the device. While the disk refuses writes the patches go
+    // anyway: the server's copy then is the only safe one.
+    flush();
+    std::vector<SyncRecord> out;
+    out.reserve(std::min(max, static_cast<std::size_t>(outboxOrder_.size())));
+    for (const auto& [order, id] : outboxOrder_) {
+        if (out.size() >= max) break;
+        out.push_back(outbox_.value(id).record);
+    }
+    return out;
+}
+
+std::vector<Repo::PendingBlob> Repo::pendingBlobs() const
+{
+    std::vector<PendingBlob> out;
+    out.reserve(blobQueue_.size());
+    for (const auto& [order, pending] : blobQueue_) out.push_back(pending);
+    return out;
+}
+
+void Repo::blobUploaded(const QString& id)
+{
+    const auto found = blobQueueIndex_.find(id);
+    if (found == blobQueueIndex_.end()) return;
+    blobQueue_.erase(*found);
+    blobQueueIndex_.erase(found);
+    submit({StoreOp::DequeueBlob{id}});
+    scheduleNotify();
+}
+
+// --- Blobs ------------------------------------------------------------------------------
+
+QString Repo::addBlob(const QByteArray& bytes, const QString& contentType)
+{
+    const QString id = BlobId::of(bytes);
+    const QString type = contentType.isEmpty() ? kDefaultBlobType : contentType;
+    blobCache_.put(id, bytes);
+    if (!blobQueueIndex_.contains(id)) {
+        const std::int64_t order = nextBlobOrder_++;
+        blobQueueIndex_.insert(id, order);
+        blobQueue_.emplace(order, PendingBlob{id, type});
+    }
+    submit({StoreOp::PutBlob{id, type, bytes}, StoreOp::QueueBlob{id, type}});
+    scheduleNotify();
+    runChangeHook();
+    return id;
+}
+
+std::optional<QByteArray> Repo::cachedBlob(const QString& id)
+{
+    if (id.isEmpty()) return std::nullopt;
+    return blobCache_.get(id);
+}
+
+QCoro::Task<std::optional<QByteArray>> Repo::blob(QString id)
+{
+    // Ids come from records written elsewhere; only well-formed ones reach a server path.
+    if (!BlobId::isValid(id)) co_return std::nullopt;
+    if (auto cached = blobCache_.get(id)) co_return cached;
+
+    QPointer<Repo> self(this);
+    const std::optional<StoredBlob> stored = co_await writer_->readBlob(id);
+    if (!self) co_return std::nullopt;
+    if (stored) {
+        blobCache_.put(id, stored->data);
+        co_return stored->data;
+    }
+    if (!downloader_) co_return std::nullopt;
+
+    std::optional<StoredBlob> fetched;
+    try {
+        fetched = co_await downloader_->downloadBlob(id);
+    } catch (...) {
+        fetched.reset(); // failures read as a missing blob
+    }
+    // Bytes that do not hash to the id are not that blob.
+    if (!self || !fetched || BlobId::of(fetched->data) != id) co_return std::nullopt;
+    blobCache_.put(id, fetched->data);
+    submit({StoreOp::PutBlob{id, fetched->contentType.isEmpty() ? kDefaultBlobType : fetched->contentType,
+                             fetched->data}});
+    co_return fetched->data;
+}

@@ -1,0 +1,264 @@
+#pragma once
+
+// The device's record store. Every record of the company lives in memory here (reads never
+// touch the disk); every local change goes through patch()/remove(), is stamped by the
+// device clock, merged into the live record and its outbox copy, and written through the
+// one ordered writer. Listeners hear changed() once per event-loop pass.
+
+#include "model/record_lookup.h"
+#include "services/store/store_file.h"
+#include "services/store/store_writer.h"
+#include "sync/blob_cache.h"
+#include "sync/hlc.h"
+#include "sync/patch_builder.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+// Fetches a blob the device does not hold from the server; implemented by the server client.
+class BlobDownloader {
+public:
+    virtual ~BlobDownloader() = default;
+    // The bytes and content type; nullopt when the server has none or on any failure.
+    virtual QCoro::Task<std::optional<StoredBlob>> downloadBlob(const QString& id) = 0;
+};
+
+struct RepoOptions {
+    // The database file; empty for "brenvalda_ops.db" in the application-support directory.
+    QString path;
+    // The device's UTC milliseconds; the system clock when empty.
+    HlcClock::WallClock wall;
+    qsizetype blobCacheBytes = BlobCache::kDefaultMaxBytes;
+};
+
+// What one answer of the synchronisation asks of the store, applied in this order and in
+// one transaction: acknowledgements, re-stamped fields, changed records, resets, then the
+// new server sequence.
+struct SyncApplication {
+    // The posted outbox records whose ids the server acknowledged, as they were posted.
+    std::vector<SyncRecord> acknowledged;
+    std::vector<SyncRecord> restamped;
+    std::vector<SyncRecord> records;
+    std::vector<SyncRecord> reset;
+    std::optional<std::int64_t> seq;
+    // Server clock minus device clock, in milliseconds.
+    std::optional<std::int64_t> clockOffset;
+};
+
+class Repo : public QObject, public RecordLookup {
+    Q_OBJECT
+
+public:
+    // The record types that roster editing stages.
+    static const QSet<QString>& stagedTypeSet();
+
+    // Opens the database and loads every record. Throws StoreError when the file cannot be
+    // used; the file is then left as it is.
+    explicit Repo(RepoOptions options = {}, QObject* parent = nullptr);
+    // Writes what is still queued before it returns.
+    ~Repo() override;
+
+    const QString& path() const { return path_; }
+
+    // --- RecordLookup ---
+    // While staging runs, a staged record's staged copy.
+    const SyncRecord* get(const QString& id) const override;
+    // While its type is staged, staged copies replace live records and new staged records
+    // follow in staging order.
+    QList<const SyncRecord*> ofType(const QString& type) const override;
+    void patch(const QString& type, const QString& id, const FieldChanges& changes) override;
+    bool hasPending(const QString& id) const override;
+
+    // Runs fn with the input time fixed, so that its patches are stamped with that wall
+    // time; the previous input time comes back afterwards, also when fn throws.
+    void inputAt(std::int64_t wallMillis, const std::function<void()>& fn);
+
+    // --- Signed-in user ---
+    void setUser(const std::optional<QString>& userId);
+    const std::optional<QString>& userId() const { return userId_; }
+    // The signed-in user's "user" record; nullptr when nobody is signed in or it is missing.
+    const SyncRecord* me() const;
+
+    // --- Device meta entries (never synchronised) ---
+    std::optional<Json> meta(const QString& key) const;
+    // A text unchanged; any other value as its JSON text.
+    std::optional<QString> metaText(const QString& key) const;
+    std::optional<bool> metaBool(const QString& key) const;
+    std::optional<std::int64_t> metaInt(const QString& key) const;
+    // A null value removes the key. The write is queued.
+    void setMeta(const QString& key, const std::optional<Json>& value);
+    void setMeta(const QString& key, const QString& text) { setMeta(key, std::optional<Json>(toJson(text))); }
+    void setMeta(const QString& key, const char* text) { setMeta(key, QString::fromUtf8(text)); }
+    void setMeta(const QString& key, bool value) { setMeta(key, std::optional<Json>(Json(value))); }
+    void setMeta(const QString& key, std::int64_t value) { setMeta(key, std::optional<Json>(Json(value))); }
+    void removeMeta(const QString& key) { setMeta(key, std::optional<Json>()); }
+
+    // --- Counters and clock ---
+    // Records waiting in the outbox plus blobs waiting for upload.
+    int pendingCount() const;
+    // Grows with every change of the records.
+    std::uint64_t revision() const { return revision_; }
+    // The device's UTC milliseconds (now when not given) plus the server clock offset.
+    std::int64_t wallMillis(std::optional<std::int64_t> deviceMillis = std::nullopt) const;
+    std::int64_t clockOffset() const { return clockOffset_; }
+    void setClockOffset(std::int64_t millis);
+    const QString& nodeId() const { return clock_.node(); }
+    const HlcClock& clock() const { return clock_; }
+
+    // --- Bulk changes ---
+    // Merges records field by field (every stamp observed by the clock): into the live
+    // record of the same id (new when unknown, left out when it has another type) and, except
+    // for the types document, meteo, manual and backup, the changed fields into the outbox.
+    void importRecords(const std::vector<SyncRecord>& records);
+    // Per record: dropped from the outbox; with an empty type removed from the store, else
+    // replacing the live record wholesale. Nothing is sent to the server.
+    void resetRecords(const std::vector<SyncRecord>& records);
+
+    // --- Staging (roster editing; in memory only) ---
+    // Staging on for "roster", "teamRoster", "rosterEvent" and "dayStatus".
+    void startStaging();
+    // Staging off; each staged change set is then patched in staging order (stamped now).
+    void commitStaged();
+    void discardStaged();
+    bool isStaging() const { return !stagedTypes_.isEmpty(); }
+    bool isStagedType(const QString& type) const { return stagedTypes_.contains(type); }
+    struct StagedChange {
+        const SyncRecord* after;  // the staged copy
+        const SyncRecord* before; // the live record; nullptr for a new record
+    };
+    std::vector<StagedChange> stagedChanges() const;
+    int stagedCount() const { return static_cast<int>(stagedOrder_.size()); }
+
+    // --- Blobs ---
+    // Stores the bytes under their id (lower-case hex SHA-256) in the memory cache, the blob
+    // store and the upload queue, in one transaction; calls the change hook; gives the id.
+    QString addBlob(const QByteArray& bytes, const QString& contentType);
+    // From the memory cache, else the blob store, else downloaded (and then kept) when a
+    // downloader is set; nullopt for an empty or malformed id, a missing blob or any error.
+    QCoro::Task<std::optional<QByteArray>> blob(QString id);
+    // From the memory cache only.
+    std::optional<QByteArray> cachedBlob(const QString& id);
+    // Not owned; nullptr for none. Clear it before the downloader goes away.
+    void setBlobDownloader(BlobDownloader* downloader) { downloader_ = downloader; }
+
+    // Called after every local change that should reach the server (synchronisation kick).
+    void setChangeHook(std::function<void()> hook) { changeHook_ = std::move(hook); }
+
+    // --- For the synchronisation service ---
+    // Copies of the outbox records in the order they were first queued, at most max, once
+    // they are on disk.
+    std::vector<SyncRecord> pendingPatches(std::size_t max = SIZE_MAX);
+    // The server took these posted records: each outbox field whose stamp is still the posted
+    // one leaves the outbox; an outbox record without fields leaves it.
+    void acknowledge(const std::vector<SyncRecord>& posted);
+    // Remote records merged field by field into the live records (new when unknown).
+    void mergeRemote(const std::vector<SyncRecord>& records);
+    void applySync(const SyncApplication& answer);
+    // meta "seq": the server sequence up to which records were received.
+    std::optional<std::int64_t> lastServerSeq() const { return metaInt(QStringLiteral("seq")); }
+    void setLastServerSeq(std::optional<std::int64_t> seq);
+    struct PendingBlob {
+        QString id;
+        QString contentType;
+    };
+    // The upload queue in order.
+    std::vector<PendingBlob> pendingBlobs() const;
+    void blobUploaded(const QString& id);
+
+    // Blocks until every queued write is on disk; false while writing fails.
+    bool flush();
+
+Q_SIGNALS:
+    // Records, staging or the pending counts changed; once per event-loop pass.
+    void changed();
+    // A queued write could not be stored; it is kept and retried.
+    void writeFailed(const QString& message);
+
+private:
+    // The opened file and its meta entries, read before the clock can be made.
+    struct Opened {
+        Sqlite::Database db;
+        QString path;
+        QHash<QString, Json> meta;
+    };
+    static Opened openFile(const QString& path);
+    Repo(Opened opened, const RepoOptions& options, QObject* parent);
+
+    struct OutboxEntry {
+        std::int64_t order = 0;
+        SyncRecord record;
+    };
+    struct StagedSet {
+        QString type;
+        FieldChanges changes;
+    };
+
+    void load(Sqlite::Database& db);
+    SyncRecord* liveRecord(const QString& id) const;
+    SyncRecord& ensureLive(const QString& type, const QString& id);
+    void dropLive(const QString& id);
+    void reindex(SyncRecord& record, const QString& oldType);
+    SyncRecord& ensureOutbox(const QString& type, const QString& id);
+    void dropOutbox(const QString& id, StoreChange& change);
+    void receiveStamps(const SyncRecord& record);
+    SyncRecord stamp(const QString& type, const QString& id, const FieldChanges& changes);
+    void patchStaged(const QString& type, const QString& id, const FieldChanges& changes);
+
+    bool acknowledgeInto(const std::vector<SyncRecord>& posted, StoreChange& change);
+    bool restampInto(const std::vector<SyncRecord>& restamped, const std::vector<SyncRecord>& posted,
+                     StoreChange& change);
+    bool mergeRemoteInto(const std::vector<SyncRecord>& records, StoreChange& change);
+    bool resetInto(const std::vector<SyncRecord>& records, StoreChange& change);
+
+    static StoreOperation putRecord(const SyncRecord& record);
+    static StoreOperation putOutbox(const SyncRecord& record);
+    StoreOperation putClock() const;
+    void submit(StoreChange change);
+    void recordsChanged();
+    void scheduleNotify();
+    void runChangeHook();
+
+    QString path_;
+    HlcClock::WallClock wall_;
+    HlcClock clock_;
+    PatchBuilder builder_;
+    std::optional<std::int64_t> inputTime_;
+    std::optional<QString> userId_;
+    std::int64_t clockOffset_ = 0;
+    std::uint64_t revision_ = 0;
+    bool notifyPending_ = false;
+
+    std::unordered_map<QString, std::unique_ptr<SyncRecord>> byId_;
+    QHash<QString, QList<const SyncRecord*>> byType_;
+    QHash<QString, OutboxEntry> outbox_;
+    std::map<std::int64_t, QString> outboxOrder_;
+    std::int64_t nextOutboxOrder_ = 1;
+    QHash<QString, Json> meta_;
+    std::map<std::int64_t, PendingBlob> blobQueue_;
+    QHash<QString, std::int64_t> blobQueueIndex_;
+    std::int64_t nextBlobOrder_ = 1;
+
+    QSet<QString> stagedTypes_;
+    std::unordered_map<QString, std::unique_ptr<SyncRecord>> staged_;
+    std::vector<QString> stagedOrder_;
+    QHash<QString, StagedSet> stagedSets_;
+
+    BlobCache blobCache_;
+    BlobDownloader* downloader_ = nullptr;
+    std::function<void()> changeHook_;
+    std::unique_ptr<StoreWriter> writer_;
+};

@@ -1,0 +1,570 @@
+#include "services/repo.h"
+#include "store_test_support.h"
+#include "sync/blob_id.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A store on a fresh file with a hand-driven wall clock.
+class RepoTest : public ::testing::Test {
+protected:
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    QString path = dir->filePath("brenvalda_ops.db");
+    qint64 now = 1'714'548'600'000;
+
+    std::unique_ptr<Repo> open()
+    {
+        return std::make_unique<Repo>(RepoOptions{.path = path, .wall = [this] { return now; }});
+    }
+
+    static void settle() { QCoreApplication::processEvents(); }
+
+    static QStringList ids(const QList<const SyncRecord*>& records)
+    {
+        QStringList out;
+        for (const SyncRecord* r : records) out << r->id;
+        return out;
+    }
+};
+
+QStringList idsOf(const std::vector<SyncRecord>& records)
+{
+    QStringList out;
+    for (const SyncRecord& r : records) out << r.id;
+    return out;
+}
+
+FieldValue stamped(Json v, const QString& t, std::optional<QString> b = std::nullopt)
+{
+    return FieldValue{std::move(v), t, std::move(b)};
+}
+
+QString stampAt(qint64 millis, const QString& node = QStringLiteral("server"))
+{
+    return Hlc{millis, 0, node}.pack();
+}
+
+} // namespace
+
+TEST_F(RepoTest, PatchStampsMergesInPlaceAndQueuesForTheServer)
+{
+    auto repo = open();
+    repo->setUser(QStringLiteral("u-anna"));
+    int hooks = 0;
+    repo->setChangeHook([&] { ++hooks; });
+
+    repo->patch("duty", "d1", {{"status", "open"}, {"count", 3}});
+    const SyncRecord* live = repo->get("d1");
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->type, "duty");
+    EXPECT_EQ(live->str(u"status"), "open");
+    EXPECT_EQ(live->field(u"status")->b, "u-anna");
+    EXPECT_EQ(Hlc::parse(live->field(u"status")->t).atMillis, now);
+    EXPECT_EQ(Hlc::parse(live->field(u"status")->t).node, repo->nodeId());
+    EXPECT_TRUE(repo->hasPending("d1"));
+    EXPECT_EQ(repo->pendingCount(), 1);
+    EXPECT_EQ(hooks, 1);
+    const auto revision = repo->revision();
+
+    // The same object sees later patches; a null clears the field but keeps a stamp.
+    repo->patch("duty", "d1", {{"status", nullptr}});
+    EXPECT_EQ(repo->get("d1"), live);
+    EXPECT_FALSE(live->has(u"status"));
+    ASSERT_NE(live->field(u"status"), nullptr);
+    EXPECT_GT(live->field(u"status")->t, live->field(u"count")->t);
+    EXPECT_GT(repo->revision(), revision);
+
+    // An empty change map does nothing at all.
+    const auto before = repo->revision();
+    repo->patch("duty", "d1", {});
+    repo->patch("duty", "d2", {});
+    EXPECT_EQ(repo->revision(), before);
+    EXPECT_EQ(repo->get("d2"), nullptr);
+    EXPECT_EQ(hooks, 2);
+
+    repo->remove("duty", "d1");
+    EXPECT_TRUE(live->isDeleted());
+    EXPECT_EQ(live->flag(u"_deleted"), true);
+    EXPECT_EQ(live->whole(u"count"), 3);
+    EXPECT_EQ(repo->ofType("duty"), QList<const SyncRecord*>{live});
+
+    const auto pending = repo->pendingPatches();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].fields().size(), 3u);
+    EXPECT_EQ(pending[0].field(u"_deleted")->t, live->field(u"_deleted")->t);
+    EXPECT_EQ(pending[0].field(u"_deleted")->v, Json(true));
+}
+
+TEST_F(RepoTest, ManyPatchesInOnePassGiveOneNotice)
+{
+    auto repo = open();
+    QSignalSpy spy(repo.get(), &Repo::changed);
+    for (int i = 0; i < 500; ++i) repo->patch("leg", QStringLiteral("leg-%1").arg(i % 7), {{"n", i}});
+    repo->setUser(QStringLiteral("u-1"));
+    repo->addBlob("bytes", "image/jpeg");
+    EXPECT_EQ(spy.count(), 0); // never during the caller's own pass
+    settle();
+    EXPECT_EQ(spy.count(), 1);
+    settle();
+    EXPECT_EQ(spy.count(), 1);
+    repo->patch("leg", "leg-1", {{"n", -1}});
+    settle();
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(RepoTest, EverythingSurvivesAReopenAndStampsNeverGoBack)
+{
+    QString lastStamp;
+    QString node;
+    {
+        auto repo = open();
+        node = repo->nodeId();
+        repo->setUser(QStringLiteral("u-anna"));
+        repo->patch("base", "b2", {{"name", "Two"}});
+        repo->patch("base", "b1", {{"name", "One"}, {"tags", JsonArray{"a", "b"}}});
+        repo->patch("duty", "d1", {{"baseId", "b1"}});
+        repo->setMeta("ui.rosterTab", "week");
+        lastStamp = repo->get("d1")->lastStamp();
+    }
+    now -= 3'600'000; // the wall clock went back an hour while the program was closed
+    auto repo = open();
+    EXPECT_EQ(repo->nodeId(), node);
+    EXPECT_EQ(repo->userId(), "u-anna");
+    EXPECT_EQ(ids(repo->ofType("base")), (QStringList{"b2", "b1"}));
+    EXPECT_EQ(repo->get("b1")->strings(u"tags"), (QStringList{"a", "b"}));
+    EXPECT_EQ(repo->metaText("ui.rosterTab"), "week");
+    EXPECT_EQ(repo->pendingCount(), 3);
+    EXPECT_EQ(idsOf(repo->pendingPatches()), (QStringList{"b2", "b1", "d1"}));
+
+    repo->patch("duty", "d1", {{"note", "x"}});
+    EXPECT_GT(repo->get("d1")->field(u"note")->t, lastStamp);
+}
+
+TEST_F(RepoTest, MetaValuesAreTyped)
+{
+    {
+        auto repo = open();
+        repo->setMeta("ui.rosterClosed", true);
+        repo->setMeta("travel.seen", std::int64_t{1714548600123});
+        repo->setMeta("map.style", "terrain");
+        repo->setMeta("extraServers", std::optional<Json>(JsonArray{"https://a"}));
+        repo->setMeta("legacy.flag", "false");
+        repo->setMeta("gone", "x");
+        repo->removeMeta("gone");
+        EXPECT_FALSE(repo->meta("gone"));
+    }
+    auto repo = open();
+    EXPECT_EQ(repo->metaBool("ui.rosterClosed"), true);
+    EXPECT_EQ(repo->metaInt("travel.seen"), 1714548600123);
+    EXPECT_EQ(repo->metaText("travel.seen"), "1714548600123");
+    EXPECT_EQ(repo->metaText("map.style"), "terrain");
+    EXPECT_EQ(repo->metaBool("map.style"), std::nullopt);
+    EXPECT_EQ(repo->metaText("extraServers"), R"(["https://a"])");
+    EXPECT_EQ(repo->metaBool("legacy.flag"), false);
+    EXPECT_FALSE(repo->meta("gone"));
+    EXPECT_FALSE(repo->metaText("missing"));
+}
+
+TEST_F(RepoTest, InputAtStampsWithTheTypingTimeAndRestoresIt)
+{
+    auto repo = open();
+    const qint64 typed = now + 60'000;
+    repo->inputAt(typed, [&] { repo->patch("leg", "l1", {{"a", 1}}); });
+    EXPECT_EQ(Hlc::parse(repo->get("l1")->field(u"a")->t).atMillis, typed);
+
+    EXPECT_THROW(repo->inputAt(typed + 60'000,
+                               [&] {
+                                   repo->patch("leg", "l1", {{"b", 1}});
+                                   throw std::runtime_error("typing failed");
+                               }),
+                 std::runtime_error);
+    EXPECT_EQ(Hlc::parse(repo->get("l1")->field(u"b")->t).atMillis, typed + 60'000);
+    // Outside again: the clock never goes below what it issued, but no fixed time applies.
+    now = typed + 600'000;
+    repo->patch("leg", "l1", {{"c", 1}});
+    EXPECT_EQ(Hlc::parse(repo->get("l1")->field(u"c")->t).atMillis, now);
+}
+
+TEST_F(RepoTest, StagingKeepsChangesApartUntilCommittedInStagingOrder)
+{
+    auto repo = open();
+    repo->patch("roster", "r1", {{"who", "anna"}, {"shift", "day"}});
+    repo->patch("roster", "r2", {{"who", "ben"}});
+    repo->acknowledge(repo->pendingPatches());
+    ASSERT_EQ(repo->pendingCount(), 0);
+    const SyncRecord* liveR1 = repo->get("r1");
+    QSignalSpy spy(repo.get(), &Repo::changed);
+
+    repo->startStaging();
+    settle();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(repo->isStaging());
+
+    repo->patch("roster", "r2", {{"who", "cleo"}});
+    repo->patch("dayStatus", "ds1", {{"state", "off"}});
+    repo->patch("roster", "r9", {{"who", "dan"}});
+    repo->patch("roster", "r1", {{"shift", "night"}});
+    repo->patch("roster", "r2", {{"who", "cleo2"}, {"note", "swap"}});
+    repo->patch("duty", "d1", {{"x", 1}}); // not a staged type: written as usual
+
+    // Staged reads: copies in place of live records, new ones after them.
+    EXPECT_EQ(repo->get("r2")->str(u"who"), "cleo2");
+    EXPECT_EQ(repo->get("r1")->str(u"shift"), "night");
+    EXPECT_EQ(repo->get("r1")->str(u"who"), "anna");
+    EXPECT_EQ(liveR1->str(u"shift"), "day");
+    EXPECT_EQ(ids(repo->ofType("roster")), (QStringList{"r1", "r2", "r9"}));
+    EXPECT_EQ(repo->ofType("roster")[0], repo->get("r1"));
+    EXPECT_NE(repo->ofType("roster")[0], liveR1);
+    EXPECT_EQ(ids(repo->ofType("dayStatus")), QStringList{"ds1"});
+
+    EXPECT_EQ(repo->stagedCount(), 4);
+    const auto changes = repo->stagedChanges();
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_EQ(changes[0].after->id, "r2");
+    EXPECT_EQ(changes[0].before->str(u"who"), "ben");
+    EXPECT_EQ(changes[1].after->id, "ds1");
+    EXPECT_EQ(changes[1].before, nullptr);
+    EXPECT_EQ(changes[3].after->id, "r1");
+    EXPECT_EQ(changes[3].before, liveR1);
+
+    // Nothing staged reached the outbox.
+    EXPECT_EQ(idsOf(repo->pendingPatches()), QStringList{"d1"});
+    EXPECT_FALSE(repo->hasPending("r2"));
+    settle();
+    EXPECT_EQ(spy.count(), 2);
+
+    const QString stagedStamp = repo->get("r2")->field(u"who")->t;
+    repo->commitStaged();
+    EXPECT_FALSE(repo->isStaging());
+    EXPECT_EQ(idsOf(repo->pendingPatches()), (QStringList{"d1", "r2", "ds1", "r9", "r1"}));
+    EXPECT_EQ(repo->get("r1"), liveR1);
+    EXPECT_EQ(liveR1->str(u"shift"), "night");
+    EXPECT_EQ(repo->get("r2")->str(u"who"), "cleo2");
+    EXPECT_EQ(repo->get("r2")->str(u"note"), "swap");
+    EXPECT_GT(repo->get("r2")->field(u"who")->t, stagedStamp); // stamped at commit
+    EXPECT_EQ(repo->stagedCount(), 0);
+
+    repo.reset();
+    repo = open();
+    EXPECT_EQ(repo->get("r9")->str(u"who"), "dan");
+    EXPECT_EQ(repo->get("r1")->str(u"shift"), "night");
+}
+
+TEST_F(RepoTest, DiscardingStagedChangesLeavesTheLiveRecords)
+{
+    auto repo = open();
+    repo->patch("roster", "r1", {{"who", "anna"}});
+    const int pending = repo->pendingCount();
+    repo->startStaging();
+    repo->patch("roster", "r1", {{"who", "ben"}});
+    repo->patch("teamRoster", "t1", {{"team", "A"}});
+    EXPECT_EQ(repo->get("r1")->str(u"who"), "ben");
+    repo->discardStaged();
+    EXPECT_FALSE(repo->isStaging());
+    EXPECT_EQ(repo->get("r1")->str(u"who"), "anna");
+    EXPECT_EQ(repo->get("t1"), nullptr);
+    EXPECT_TRUE(repo->ofType("teamRoster").isEmpty());
+    EXPECT_EQ(repo->stagedCount(), 0);
+    EXPECT_EQ(repo->pendingCount(), pending);
+
+    // A new start clears what an earlier one staged.
+    repo->startStaging();
+    repo->patch("roster", "r1", {{"who", "cleo"}});
+    repo->startStaging();
+    EXPECT_EQ(repo->get("r1")->str(u"who"), "anna");
+    EXPECT_EQ(repo->stagedCount(), 0);
+}
+
+TEST_F(RepoTest, AcknowledgementDropsOnlyWhatWasPosted)
+{
+    auto repo = open();
+    repo->patch("chatMessage", "m1", {{"text", "hello"}, {"to", "ops"}});
+    repo->patch("chatMessage", "m2", {{"text", "second"}});
+    const auto posted = repo->pendingPatches();
+    // Typed again while the request was under way.
+    repo->patch("chatMessage", "m1", {{"text", "hello!"}});
+    QSignalSpy spy(repo.get(), &Repo::changed);
+    repo->acknowledge(posted);
+    settle();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(repo->hasPending("m1"));
+    EXPECT_FALSE(repo->hasPending("m2"));
+    const auto left = repo->pendingPatches();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].fields().size(), 1u);
+    EXPECT_EQ(left[0].str(u"text"), "hello!");
+
+    repo.reset();
+    repo = open();
+    EXPECT_EQ(repo->pendingCount(), 1);
+    EXPECT_EQ(repo->pendingPatches()[0].str(u"text"), "hello!");
+}
+
+TEST_F(RepoTest, SyncAnswerMergesRestampsResetsAndStoresTheSequenceTogether)
+{
+    auto repo = open();
+    repo->patch("duty", "d1", {{"status", "open"}, {"note", "mine"}});
+    repo->patch("duty", "d2", {{"status", "x"}});
+    repo->patch("leg", "gone", {{"a", 1}});
+    repo->patch("leg", "moved", {{"a", 1}});
+    const auto posted = repo->pendingPatches();
+    repo->patch("duty", "d1", {{"note", "mine again"}}); // after posting
+    const SyncRecord* d1 = repo->get("d1");
+    const SyncRecord* moved = repo->get("moved");
+
+    SyncRecord remote("d1", "duty", 40);
+    remote.setField("status", stamped("closed", stampAt(now + 5)));            // newer: wins
+    remote.setField("note", stamped("theirs", stampAt(now - 5)));              // older: loses
+    remote.setField("crew", stamped(JsonArray{"u-1"}, stampAt(now - 5), "u-2")); // new field
+    SyncRecord fresh("d9", "duty", 41);
+    fresh.setField("status", stamped("new", stampAt(now)));
+
+    SyncRecord restamp("d2", "duty");
+    restamp.setField("status", stamped("x", stampAt(now + 1), std::nullopt));
+    SyncRecord restampNote("d1", "duty");
+    restampNote.setField("note", stamped("mine", stampAt(now + 9)));            // patched since: kept local
+
+    SyncRecord replacement("moved", "trip", 44);
+    replacement.setField("b", stamped(2, stampAt(now - 100)));
+
+    SyncApplication answer;
+    answer.acknowledged = posted;
+    answer.restamped = {restamp, restampNote};
+    answer.records = {remote, fresh};
+    answer.reset = {SyncRecord("gone", ""), replacement};
+    answer.seq = 44;
+    answer.clockOffset = 2500;
+    repo->applySync(answer);
+
+    EXPECT_EQ(repo->get("d1"), d1);
+    EXPECT_EQ(d1->str(u"status"), "closed");
+    EXPECT_EQ(d1->str(u"note"), "mine again");
+    EXPECT_EQ(d1->strings(u"crew"), QStringList{"u-1"});
+    EXPECT_EQ(d1->field(u"crew")->b, "u-2");
+    EXPECT_EQ(d1->seq, 40);
+    EXPECT_EQ(repo->get("d9")->seq, 41);
+    EXPECT_EQ(repo->get("d2")->field(u"status")->t, stampAt(now + 1));
+    EXPECT_EQ(repo->get("gone"), nullptr);
+    EXPECT_TRUE(repo->ofType("leg").isEmpty());
+    EXPECT_EQ(repo->get("moved"), moved); // replaced in place
+    EXPECT_EQ(moved->type, "trip");
+    EXPECT_FALSE(moved->has(u"a"));
+    EXPECT_EQ(ids(repo->ofType("trip")), QStringList{"moved"});
+    EXPECT_EQ(repo->lastServerSeq(), 44);
+    EXPECT_EQ(repo->wallMillis(), now + 2500);
+    EXPECT_EQ(repo->wallMillis(1000), 3500);
+    EXPECT_EQ(idsOf(repo->pendingPatches()), QStringList{"d1"});
+
+    // Stamps seen from the server move the clock: the next local stamp sorts after them.
+    repo->patch("duty", "d1", {{"status", "reopened"}});
+    EXPECT_EQ(d1->str(u"status"), "reopened");
+
+    repo.reset();
+    repo = open();
+    EXPECT_EQ(repo->lastServerSeq(), 44);
+    EXPECT_EQ(repo->clockOffset(), 2500);
+    EXPECT_EQ(repo->get("gone"), nullptr);
+    EXPECT_EQ(repo->get("moved")->type, "trip");
+    EXPECT_EQ(repo->get("d1")->str(u"note"), "mine again");
+    EXPECT_EQ(repo->get("d9")->seq, 41);
+}
+
+TEST_F(RepoTest, ImportMergesObservesStampsAndQueuesAllButLocalTypes)
+{
+    auto repo = open();
+    repo->patch("logEntry", "e1", {{"from", "LSZH"}});
+    repo->patch("helicopter", "h1", {{"reg", "HB-ZZZ"}});
+    repo->acknowledge(repo->pendingPatches());
+
+    const qint64 ahead = now + 86'400'000;
+    SyncRecord e1("e1", "logEntry");
+    e1.setField("from", stamped("LSGG", stampAt(ahead, "other")));
+    e1.setField("old", stamped("x", stampAt(now - 1000, "other")));
+    SyncRecord doc("doc1", "document");
+    doc.setField("name", stamped("Ops manual", stampAt(now, "other")));
+    SyncRecord clash("h1", "base");
+    clash.setField("reg", stamped("nope", stampAt(ahead, "other")));
+
+    QSignalSpy spy(repo.get(), &Repo::changed);
+    int hooks = 0;
+    repo->setChangeHook([&] { ++hooks; });
+    repo->importRecords({e1, doc, clash});
+    settle();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(hooks, 1);
+    EXPECT_EQ(repo->get("e1")->str(u"from"), "LSGG");
+    EXPECT_EQ(repo->get("e1")->str(u"old"), "x");
+    EXPECT_EQ(repo->get("doc1")->str(u"name"), "Ops manual");
+    EXPECT_EQ(repo->get("h1")->str(u"reg"), "HB-ZZZ");
+    EXPECT_EQ(repo->get("h1")->type, "helicopter");
+    EXPECT_TRUE(repo->hasPending("e1"));
+    EXPECT_FALSE(repo->hasPending("doc1"));
+    EXPECT_FALSE(repo->hasPending("h1"));
+
+    repo->patch("logEntry", "e1", {{"from", "LSZB"}});
+    EXPECT_EQ(repo->get("e1")->str(u"from"), "LSZB");
+    EXPECT_GT(Hlc::parse(repo->get("e1")->field(u"from")->t).atMillis, now);
+}
+
+namespace {
+
+class FakeDownloader : public BlobDownloader {
+public:
+    QHash<QString, StoredBlob> server;
+    QStringList asked;
+    QCoro::Task<std::optional<StoredBlob>> downloadBlob(const QString& id) override
+    {
+        asked << id;
+        const auto found = server.constFind(id);
+        if (found == server.cend()) co_return std::nullopt;
+        co_return *found;
+    }
+};
+
+} // namespace
+
+TEST_F(RepoTest, BlobsComeFromCacheStoreOrServer)
+{
+    const QByteArray photo("\xff\xd8 jpeg bytes", 13);
+    QString id;
+    {
+        auto repo = open();
+        int hooks = 0;
+        repo->setChangeHook([&] { ++hooks; });
+        id = repo->addBlob(photo, "image/jpeg");
+        EXPECT_EQ(id, BlobId::of(photo));
+        EXPECT_EQ(repo->addBlob(photo, "image/jpeg"), id);
+        EXPECT_EQ(hooks, 2);
+        EXPECT_EQ(repo->cachedBlob(id), photo);
+        EXPECT_EQ(repo->pendingCount(), 1);
+        ASSERT_EQ(repo->pendingBlobs().size(), 1u);
+        EXPECT_EQ(repo->pendingBlobs()[0].contentType, "image/jpeg");
+    }
+    auto repo = open();
+    FakeDownloader downloader;
+    repo->setBlobDownloader(&downloader);
+    EXPECT_FALSE(repo->cachedBlob(id));
+    EXPECT_EQ(QCoro::waitFor(repo->blob(id)), photo); // from the blob store
+    EXPECT_EQ(repo->cachedBlob(id), photo);
+    repo->blobUploaded(id);
+    EXPECT_EQ(repo->pendingCount(), 0);
+
+    const QByteArray voice("voice message");
+    const QString voiceId = BlobId::of(voice);
+    downloader.server.insert(voiceId, StoredBlob{voice, "audio/mp4"});
+    const QByteArray other("not what the id says");
+    const QString forgedId = BlobId::of("something else");
+    downloader.server.insert(forgedId, StoredBlob{other, "image/jpeg"});
+
+    EXPECT_EQ(QCoro::waitFor(repo->blob(voiceId)), voice);
+    EXPECT_FALSE(QCoro::waitFor(repo->blob(forgedId)));
+    EXPECT_FALSE(QCoro::waitFor(repo->blob(BlobId::of("missing"))));
+    EXPECT_FALSE(QCoro::waitFor(repo->blob(QString())));
+    EXPECT_FALSE(QCoro::waitFor(repo->blob(QStringLiteral("../../api/admin"))));
+    EXPECT_EQ(downloader.asked, (QStringList{voiceId, forgedId, BlobId::of("missing")}));
+    EXPECT_EQ(repo->pendingCount(), 0); // downloads are kept, not queued for upload
+
+    repo->setBlobDownloader(nullptr);
+    repo.reset();
+    repo = open();
+    EXPECT_EQ(QCoro::waitFor(repo->blob(voiceId)), voice);
+    EXPECT_FALSE(QCoro::waitFor(repo->blob(forgedId)));
+}
+
+TEST_F(RepoTest, TheMemoryCacheIsBounded)
+{
+    auto repo = std::make_unique<Repo>(RepoOptions{.path = path, .wall = {}, .blobCacheBytes = 10});
+    const QString a = repo->addBlob("123456", "text/plain");
+    const QString b = repo->addBlob("abcdef", "text/plain");
+    EXPECT_FALSE(repo->cachedBlob(a));
+    EXPECT_EQ(repo->cachedBlob(b), "abcdef");
+    EXPECT_EQ(QCoro::waitFor(repo->blob(a)), "123456"); // still in the blob store
+}
+
+TEST_F(RepoTest, ResetWithAnEmptyTypeRemovesAndForgetsUnsentChanges)
+{
+    auto repo = open();
+    repo->patch("leg", "l1", {{"a", 1}});
+    repo->patch("leg", "l2", {{"a", 2}});
+    repo->resetRecords({SyncRecord("l1", "")});
+    EXPECT_EQ(repo->get("l1"), nullptr);
+    EXPECT_EQ(ids(repo->ofType("leg")), QStringList{"l2"});
+    EXPECT_FALSE(repo->hasPending("l1"));
+    EXPECT_EQ(repo->pendingCount(), 1);
+    repo.reset();
+    repo = open();
+    EXPECT_EQ(repo->get("l1"), nullptr);
+    EXPECT_EQ(repo->pendingCount(), 1);
+}
+
+TEST_F(RepoTest, MeIsTheSignedInUsersRecord)
+{
+    auto repo = open();
+    EXPECT_EQ(repo->me(), nullptr);
+    repo->setUser(QStringLiteral("u-anna"));
+    EXPECT_EQ(repo->me(), nullptr); // the record has not arrived yet
+    repo->patch("user", "u-anna", {{"name", "Anna"}});
+    ASSERT_NE(repo->me(), nullptr);
+    EXPECT_EQ(repo->me()->str(u"name"), "Anna");
+    repo->setUser(std::nullopt);
+    EXPECT_EQ(repo->me(), nullptr);
+    EXPECT_FALSE(repo->userId());
+    repo.reset();
+    EXPECT_FALSE(open()->userId());
+}
+
+TEST_F(RepoTest, ADamagedFileIsReportedAndLeftAsItIs)
+{
+    {
+        auto repo = open();
+        for (int i = 0; i < 400; ++i) {
+            repo->patch("leg", QStringLiteral("leg-%1").arg(i), {{"text", toJson(QString(200, QChar('a' + i % 26)))}});
+        }
+    }
+    const QByteArray whole = fileBytes(path);
+    ASSERT_GT(whole.size(), 32 * 1024);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray scrambled = whole;
+    for (qsizetype i = 4096 * 3; i < scrambled.size() - 4096; i += 7) scrambled[i] = char(scrambled[i] ^ 0x5a);
+    const std::vector<Case> cases = {
+        {"cut short", whole.left(whole.size() / 2)},
+        {"pages overwritten", scrambled},
+    };
+    for (const Case& c : cases) {
+        writeFileBytes(path, c.bytes);
+        try {
+            open();
+            ADD_FAILURE() << c.name << ": opened";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.kind(), StoreError::Kind::Damaged) << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(fileBytes(path), c.bytes) << c.name;
+    }
+}
+
+TEST_F(RepoTest, ARecordThatCannotBeReadStopsTheOpen)
+{
+    {
+        auto repo = open();
+        repo->patch("leg", "l1", {{"a", 1}});
+    }
+    {
+        Sqlite::Database db = Sqlite::Database::open(path);
+        db.prepare("UPDATE records SET data = ?1 WHERE id = ?2").run("{\"id\":\"l1\",\"f\":", "l1");
+    }
+    try {
+        open();
+        FAIL() << "opened";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.kind(), StoreError::Kind::Damaged);
+        EXPECT_TRUE(e.message().contains("l1"));
+    }
+}
