@@ -15,6 +15,9 @@ class MemoryLookup : public RecordLookup
 {
 public:
     explicit MemoryLookup(const QList<SyncRecord>& records = {}, HlcClock::WallClock wall = &HlcClock::systemMillis);
+    // The builder points at this lookup's own clock.
+    MemoryLookup(const MemoryLookup&) = delete;
+    MemoryLookup& operator=(const MemoryLookup&) = delete;
 
     // Stores a copy of a record with an unknown id; merges a known one into the stored copy
     // by stamp. The stored record is never replaced, so pointers to it stay valid.
