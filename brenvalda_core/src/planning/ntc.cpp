@@ -1,24 +1,18 @@
 #include "planning/ntc.h"
 
+#include "model/access.h"
 #include "model/record_lookup.h"
+#include "model/roles.h"
 
 #include <algorithm>
 
 namespace {
 
-// Notice editors hold the people-management right or are software specialists. The right
-// comes with these roles unless removed per person, or is added per person; a creator holds
-// every right. Read from the person record until the access rules are at hand here.
+// Editors see every notice: people managers and software specialists.
 bool isEditor(const SyncRecord& person)
 {
-    const QStringList roles = person.strings(u"roles");
-    if (roles.contains(QStringLiteral("creator")) || roles.contains(QStringLiteral("softwareSpecialist"))) return true;
-    const QString right = QStringLiteral("fn.managePeople");
-    if (person.strings(u"accessRemove").contains(right)) return false;
-    if (person.strings(u"accessAdd").contains(right)) return true;
-    for (const char* role : {"secretary", "safetyOffice", "management"})
-        if (roles.contains(QString::fromLatin1(role))) return true;
-    return false;
+    return PersonAccess::can(person, Access::managePeople)
+           || userRolesOf(person).contains(UserRole::softwareSpecialist);
 }
 
 int stateRank(NtcState s) { return static_cast<int>(s); }

@@ -1,0 +1,9 @@
+#include "fuzz_bodies.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (const auto p = GeoFormats::parse(text)) FuzzBodies::geoFormat(p->lat, p->lon);
+    (void)GeoFormats::fromMgrs(text);
+    return 0;
+}
