@@ -2,6 +2,8 @@
 #include "planning/fpl_codes.h"
 #include "planning/fpl_preset.h"
 
+#include "model/memory_lookup.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -236,4 +238,31 @@ TEST(AroOfficeList, OfficeForARegion)
     // Outside every region: the first office that serves any region.
     EXPECT_EQ(AroOffice::forPoint(offices, {38, 15}, regions)->name(), "Any");
     EXPECT_FALSE(AroOffice::forPoint({AroOffice("North", "n@example.org", {"Lombardia"})}, {38, 15}, regions));
+}
+
+TEST(FplFromRecords, TaskingAndHelicopterRecords)
+{
+    MemoryLookup store;
+    store.patch("heliType", "heliType:139", {{"name", "AW139"}});
+    store.patch("helicopter", "helicopter:1", {{"registration", "i-abcd"}, {"typeId", "heliType:139"},
+                                               {"model", "Bell 412"}, {"fpl.startup", 15}, {"fpl.equipment", "SDG/S"}});
+    store.patch("tasking", "tasking:1",
+                {{"plannedAt", "2024-03-14T10:30:00+01:00"},
+                 {"points", JsonText::parse(std::string_view(R"([{"lat": 42.0, "lon": 12.5, "name": "LIRA"},
+                                                                 {"name": "no position"}, 7])"))}});
+    const auto d = FlightPlanDraft::fromTasking(store, *store.get("tasking:1"), store.get("helicopter:1"),
+                                                {"LIRF", {41.8, 12.25}});
+    EXPECT_EQ(d.aircraftId, "IABCD");
+    EXPECT_EQ(d.aircraftType, "A139");
+    EXPECT_EQ(d.equipment, "SDG/S");
+    EXPECT_EQ(d.offBlockTime, "0915");
+    EXPECT_EQ(d.destination, "LIRA");
+    EXPECT_EQ(taskingRoute(*store.get("tasking:1")).size(), 1);
+
+    store.patch("settings", "settings",
+                {{"aroOffices", JsonText::parse(std::string_view(R"([{"name": "Nord", "email": "n@example.org"}])"))}});
+    const auto offices = AroOffice::all(store);
+    ASSERT_EQ(offices.size(), 2);
+    EXPECT_EQ(offices[0].name(), "Nord");
+    EXPECT_EQ(offices[1].name(), "ARO Roma");
 }

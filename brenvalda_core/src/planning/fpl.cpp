@@ -1,6 +1,9 @@
 #include "planning/fpl.h"
 
+#include "model/ids.h"
+#include "model/record_lookup.h"
 #include "planning/italy_regions.h"
+#include "planning/record_reads.h"
 
 #include <QRegularExpression>
 
@@ -250,4 +253,51 @@ std::optional<AroOffice> AroOffice::forPoint(const QList<AroOffice>& offices, co
     for (const AroOffice& o : offices)
         if (o.regions().isEmpty()) return o;
     return std::nullopt;
+}
+
+FplHelicopter fplHelicopterOf(const RecordLookup& lookup, const SyncRecord& helicopter)
+{
+    FplHelicopter h;
+    h.registration = helicopter.str(u"registration").value_or(QString());
+    h.model = RecordReads::helicopterModel(lookup, helicopter);
+    const JsonObject stored = helicopter.withPrefix(u"fpl.");
+    for (const auto& entry : stored)
+        h.fpl.insert(toQString(std::string_view(entry.key())), textOf(entry.value()).value_or(QString()));
+    return h;
+}
+
+QList<FplRoutePoint> taskingRoute(const SyncRecord& tasking)
+{
+    QList<FplRoutePoint> route;
+    for (const Json& e : tasking.list(u"points")) {
+        const auto* p = e.if_object();
+        if (!p) continue;
+        const Json* lat = p->if_contains("lat");
+        const Json* lon = p->if_contains("lon");
+        if (!lat || !lon || !lat->is_number() || !lon->is_number()) continue;
+        const Json* name = p->if_contains("name");
+        route.append({name ? jsonText(*name).value_or(QString()) : QString(),
+                      {lat->to_number<double>(), lon->to_number<double>()}});
+    }
+    return route;
+}
+
+FlightPlanDraft FlightPlanDraft::fromTasking(const RecordLookup& lookup, const SyncRecord& tasking,
+                                             const SyncRecord* helicopter, const FplRoutePoint& start,
+                                             const QDateTime& now)
+{
+    std::optional<QDateTime> planned;
+    if (const auto text = tasking.str(u"plannedAt")) {
+        const QDateTime t = QDateTime::fromString(*text, Qt::ISODateWithMs);
+        if (t.isValid()) planned = t.toUTC();
+    }
+    std::optional<FplHelicopter> heli;
+    if (helicopter) heli = fplHelicopterOf(lookup, *helicopter);
+    return fromTasking(taskingRoute(tasking), planned, heli, start, now);
+}
+
+QList<AroOffice> AroOffice::all(const RecordLookup& lookup)
+{
+    const SyncRecord* settings = lookup.get(Ids::settings);
+    return all(settings ? (*settings)[u"aroOffices"] : Json());
 }

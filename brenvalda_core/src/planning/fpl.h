@@ -15,11 +15,19 @@
 
 #include <optional>
 
+class RecordLookup;
+class SyncRecord;
+
 // One point of a planned route: its name (an aerodrome code, a site name or empty) and position.
 struct FplRoutePoint {
     QString name;
     GeoPoint point;
 };
+
+// What the flight plan reads of a stored helicopter: registration, model and "fpl." fields.
+FplHelicopter fplHelicopterOf(const RecordLookup& lookup, const SyncRecord& helicopter);
+// The route points of a tasking record; entries without a numeric position are skipped.
+QList<FplRoutePoint> taskingRoute(const SyncRecord& tasking);
 
 // Every item is text; "" means empty. Items in ICAO order.
 struct FlightPlanDraft {
@@ -46,6 +54,12 @@ struct FlightPlanDraft {
     // the helicopter begins.
     static FlightPlanDraft fromTasking(const QList<FplRoutePoint>& route, const std::optional<QDateTime>& plannedAt,
                                        const std::optional<FplHelicopter>& helicopter, const FplRoutePoint& start,
+                                       const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+    // The same from stored records: a "tasking" (its "points" and "plannedAt") and the
+    // "helicopter" that flies it, or none.
+    static FlightPlanDraft fromTasking(const RecordLookup& lookup, const SyncRecord& tasking,
+                                       const SyncRecord* helicopter, const FplRoutePoint& start,
                                        const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     QString message() const;
@@ -78,6 +92,8 @@ public:
     // The offices of a settings "aroOffices" value, in stored order, the default office
     // appended when missing.
     static QList<AroOffice> all(const Json& aroOffices);
+    // The offices of the company settings record.
+    static QList<AroOffice> all(const RecordLookup& lookup);
     // The office for a departure point among `offices`.
     static std::optional<AroOffice> forPoint(const QList<AroOffice>& offices, const GeoPoint& point,
                                              const QList<ItalyRegion>& regions = ItalyRegions::table());
