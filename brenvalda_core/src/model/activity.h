@@ -1,0 +1,93 @@
+#pragma once
+
+#include "model/base.h"
+#include "model/entity.h"
+#include "model/lid_preset.h"
+#include "model/roles.h"
+#include "model/shift.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The start and end "HH:MM" of a shift, each nullopt when unset or no time.
+struct ShiftTimes {
+    std::optional<QString> start;
+    std::optional<QString> end;
+    bool operator==(const ShiftTimes&) const = default;
+};
+
+// A shift on one date as local date-times.
+struct ShiftWindow {
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+};
+
+// The times given to Activity::withShiftTime; an absent one keeps what is stored.
+struct ShiftTimeChange {
+    std::optional<QString> start;
+    std::optional<QString> end;
+};
+
+// An activity of a base (record type "activity"), with the base named by its "baseId" when
+// that record is of type "base".
+class Activity : public Entity
+{
+public:
+    Activity(const SyncRecord& record, std::optional<Base> base) : Entity(record), base_(std::move(base)) {}
+
+    static inline const QString recordType = QStringLiteral("activity");
+
+    const std::optional<Base>& base() const { return base_; }
+    // The name, then a blank and the base's name when the activity has a base.
+    QString displayName() const;
+    // The field "operation", else the name, else "".
+    QString operation() const;
+
+    // The crew roles named in "roles", in crew-role order; commander and copilot when that
+    // gives none (also for a list of keys that name no crew role).
+    QList<CrewRole> crewRoles() const;
+    // The crew roles whose key stands in "requiredRoles" when that field holds a value; else
+    // all crew roles.
+    QList<CrewRole> requiredRoles() const;
+
+    // The shifts of "shifts", each once, day before night; the day shift alone when none.
+    QList<Shift> shifts() const;
+    // The entry of "shiftTimes" under the shift's key, each time normalised.
+    ShiftTimes shiftTimes(Shift shift) const;
+    // The shift's local start and end on an ISO date; the end falls on the next day when it
+    // is not after the start. Each part nullopt when unset, or both when the date does not read.
+    ShiftWindow shiftWindow(const QString& isoDate, Shift shift) const;
+    // "<start>-<end>" with "?" for a missing side; nullopt when both are unset.
+    std::optional<QString> shiftWindowLabel(Shift shift) const;
+    // The new value of the map field "shiftTimes" with the shift's entry changed (times
+    // normalised; an entry left empty is removed). Writes nothing.
+    JsonObject withShiftTime(Shift shift, const ShiftTimeChange& change) const;
+
+    // "lidStart" cut to a whole number.
+    std::optional<qint64> lidStart() const { return record().whole("lidStart"); }
+    // The presets of "lidPresets" that have a LID.
+    QList<LidPreset> lidPresets() const { return LidPreset::withLidOf(record()); }
+    // Whether the list field "forms" holds the form type id ("requires" is a keyword).
+    bool requiresForm(const QString& formTypeId) const;
+    // The field "ocReport" when it is a boolean; else whether name and operation, in lower
+    // case, contain "hems".
+    bool ocReport() const;
+    // False only when "hho" is false.
+    bool hho() const;
+    // The field "folder" when a non-empty text, else the name.
+    QString folder() const { return textOrName("folder"); }
+    // The field "filePrefix" when a non-empty text; else the slug of the name followed by "-"
+    // and the base's code when the activity has a base.
+    QString filePrefix() const;
+    // The fuel plan value of a helicopter (a number); nullopt without a helicopter id.
+    std::optional<double> fuel(const std::optional<QString>& helicopterId, const QString& key) const;
+    static QString fuelKey(const QString& helicopterId, const QString& key);
+    // The base-log check list, one item per line.
+    QString brogliaccioItems() const { return text("brogliaccioItems"); }
+
+private:
+    std::optional<Base> base_;
+};

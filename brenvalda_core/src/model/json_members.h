@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/number.h"
+#include "model/sync_record.h"
+#include "util/json.h"
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+// Readers of the members of a map value, with the same rules as the field readers of
+// SyncRecord: absent and null read as absent, a wrong kind reads as the empty result.
+namespace JsonMembers {
+
+inline const Json& member(const JsonObject& map, std::string_view key)
+{
+    static const Json null;
+    const Json* v = map.if_contains(key);
+    return v ? *v : null;
+}
+
+// A text unchanged, any other value through its text form; nullopt when absent or null.
+inline std::optional<QString> str(const JsonObject& map, std::string_view key) { return textOf(member(map, key)); }
+inline QString text(const JsonObject& map, std::string_view key) { return str(map, key).value_or(QString()); }
+inline QString trimmed(const JsonObject& map, std::string_view key) { return text(map, key).trimmed(); }
+
+// A number unchanged, a text with a decimal comma parsed; nullopt otherwise.
+inline std::optional<Number> number(const JsonObject& map, std::string_view key)
+{
+    const Json& v = member(map, key);
+    if (const auto* s = v.if_string()) return Numbers::parse(toQString(*s));
+    return Numbers::fromJson(v);
+}
+
+inline bool flag(const JsonObject& map, std::string_view key)
+{
+    const Json& v = member(map, key);
+    return v.is_bool() && v.get_bool();
+}
+
+inline const JsonObject& map(const JsonObject& map, std::string_view key)
+{
+    static const JsonObject empty;
+    const auto* o = member(map, key).if_object();
+    return o ? *o : empty;
+}
+
+} // namespace JsonMembers

@@ -1,0 +1,411 @@
+#include "model/lookups.h"
+
+#include "model/ids.h"
+#include "model/sort_keys.h"
+#include "util/dates.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace {
+
+template <typename View>
+std::optional<View> viewOf(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    if (!id || id->isEmpty()) return std::nullopt;
+    const SyncRecord* rec = lookup.get(*id);
+    if (!rec || rec->type != View::recordType) return std::nullopt;
+    return View(*rec);
+}
+
+bool isInactive(const SyncRecord& rec)
+{
+    const Json& v = rec["active"];
+    return v.is_bool() && !v.get_bool();
+}
+
+bool listed(const SyncRecord& rec, bool includeInactive)
+{
+    return !rec.isDeleted() && (includeInactive || !isInactive(rec));
+}
+
+// A stored text as UTF-8 without copying when the value is a text; other values through
+// their text form, kept in the store given.
+std::string_view textView(const Json& value, std::deque<std::string>& owned)
+{
+    if (const auto* s = value.if_string()) return std::string_view(*s);
+    const auto text = textOf(value);
+    if (!text) return {};
+    owned.push_back(text->toStdString());
+    return owned.back();
+}
+
+// The field's text equals the wanted UTF-8 text ("" for an absent field).
+bool textEquals(const SyncRecord& rec, FieldKey key, std::string_view wanted)
+{
+    const Json& v = rec[key];
+    if (const auto* s = v.if_string()) return std::string_view(*s) == wanted;
+    const auto text = textOf(v);
+    return text ? text->toStdString() == wanted : wanted.empty();
+}
+
+bool hasRoleKey(const SyncRecord& rec, std::string_view roleKey)
+{
+    for (const Json& item : rec.list("roles"))
+        if (const auto* s = item.if_string(); s && std::string_view(*s) == roleKey) return true;
+    return false;
+}
+
+bool nonEmptyText(const SyncRecord& rec, FieldKey key)
+{
+    const Json& v = rec[key];
+    if (const auto* s = v.if_string()) return !s->empty();
+    return !v.is_null();
+}
+
+bool isNight(const Json& shift)
+{
+    const auto* s = shift.if_string();
+    return s && std::string_view(*s) == "night";
+}
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+} // namespace
+
+std::optional<Person> Lookups::person(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    return viewOf<Person>(lookup, id);
+}
+
+std::optional<Activity> Lookups::activity(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    if (!id || id->isEmpty()) return std::nullopt;
+    const SyncRecord* rec = lookup.get(*id);
+    if (!rec || rec->type != Activity::recordType) return std::nullopt;
+    return Activity(*rec, base(lookup, rec->str("baseId")));
+}
+
+std::optional<Base> Lookups::base(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    return viewOf<Base>(lookup, id);
+}
+
+std::optional<Helicopter> Lookups::helicopter(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    if (!id || id->isEmpty()) return std::nullopt;
+    const SyncRecord* rec = lookup.get(*id);
+    if (!rec || rec->type != Helicopter::recordType) return std::nullopt;
+    return Helicopter(*rec, heliType(lookup, rec->str("typeId")));
+}
+
+std::optional<HeliType> Lookups::heliType(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    auto type = viewOf<HeliType>(lookup, id);
+    if (type && type->isDeleted()) return std::nullopt;
+    return type;
+}
+
+std::optional<Duty> Lookups::duty(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    return viewOf<Duty>(lookup, id);
+}
+
+std::optional<FormRecord> Lookups::form(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    return viewOf<FormRecord>(lookup, id);
+}
+
+std::optional<Leg> Lookups::leg(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    return viewOf<Leg>(lookup, id);
+}
+
+std::optional<Roster> Lookups::roster(const RecordLookup& lookup, const QString& activityId, const QString& isoDay, Shift shift)
+{
+    auto r = viewOf<Roster>(lookup, Ids::roster(activityId, isoDay, key(shift)));
+    if (r && r->isDeleted()) return std::nullopt;
+    return r;
+}
+
+const SyncRecord* Lookups::settingsRecord(const RecordLookup& lookup) { return lookup.get(Ids::settings); }
+
+QList<Person> Lookups::people(const RecordLookup& lookup, const PeopleOptions& options)
+{
+    struct Keyed {
+        QString last;
+        QString first;
+        const SyncRecord* rec;
+    };
+    std::vector<Keyed> keyed;
+    const auto records = lookup.ofType(Person::recordType);
+    keyed.reserve(static_cast<std::size_t>(records.size()));
+    for (const SyncRecord* rec : records) {
+        if (!listed(*rec, options.includeInactive) || rec->id == Ids::builtInAdmin || hasRoleKey(*rec, "station")) continue;
+        keyed.push_back(Keyed{rec->str("lastName").value_or(QString()).toLower(),
+                              rec->str("firstName").value_or(QString()), rec});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.last != b.last) return a.last < b.last;
+        return a.first < b.first;
+    });
+    QList<Person> out;
+    out.reserve(static_cast<qsizetype>(keyed.size()));
+    for (const Keyed& k : keyed) out.append(Person(*k.rec));
+    return out;
+}
+
+QList<Base> Lookups::bases(const RecordLookup& lookup, const BasesOptions& options)
+{
+    QList<Base> out;
+    for (const SyncRecord* rec : lookup.ofType(Base::recordType))
+        if (listed(*rec, options.includeInactive)) out.append(Base(*rec));
+    sortByKey(out, [](const Base& b) { return std::pair(b.order(), b.name().toLower()); });
+    return out;
+}
+
+QList<Activity> Lookups::activities(const RecordLookup& lookup, const ActivitiesOptions& options)
+{
+    QList<Activity> out;
+    for (const SyncRecord* rec : lookup.ofType(Activity::recordType)) {
+        if (!listed(*rec, options.includeInactive)) continue;
+        if (options.baseId && rec->str("baseId").value_or(QString()) != *options.baseId) continue;
+        out.append(Activity(*rec, base(lookup, rec->str("baseId"))));
+    }
+    sortByKey(out, [](const Activity& a) { return std::pair(a.order(), a.name().toLower()); });
+    return out;
+}
+
+QList<Helicopter> Lookups::helicopters(const RecordLookup& lookup, const HelicoptersOptions& options)
+{
+    QList<Helicopter> out;
+    for (const SyncRecord* rec : lookup.ofType(Helicopter::recordType))
+        if (listed(*rec, options.includeInactive)) out.append(Helicopter(*rec, heliType(lookup, rec->str("typeId"))));
+    if (options.baseId) {
+        const QString& wanted = *options.baseId;
+        out.removeIf([&](const Helicopter& h) {
+            const QString now = HelicopterLocation::heliBaseId(lookup, h);
+            return !now.isEmpty() && now != wanted;
+        });
+    }
+    sortByKey(out, [](const Helicopter& h) { return std::pair(h.order(), h.registration().toLower()); });
+    return out;
+}
+
+QList<HeliType> Lookups::heliTypes(const RecordLookup& lookup)
+{
+    QList<HeliType> out;
+    for (const SyncRecord* rec : lookup.ofType(HeliType::recordType))
+        if (!rec->isDeleted()) out.append(HeliType(*rec));
+    sortByKey(out, [](const HeliType& t) { return t.name(); });
+    return out;
+}
+
+QList<Duty> Lookups::duties(const RecordLookup& lookup, const DutiesOptions& options)
+{
+    struct Keyed {
+        std::string_view date;
+        int shift;
+        const SyncRecord* rec;
+    };
+    const std::string wantedDate = options.date ? utf8(*options.date) : std::string();
+    const std::string wantedActivity = options.activityId ? utf8(*options.activityId) : std::string();
+    std::deque<std::string> owned;
+    std::vector<Keyed> keyed;
+    const auto records = lookup.ofType(Duty::recordType);
+    keyed.reserve(static_cast<std::size_t>(records.size()));
+    for (const SyncRecord* rec : records) {
+        if (rec->isDeleted()) continue;
+        if (!options.includeArchived && nonEmptyText(*rec, "archivedFrom")) continue;
+        const std::string_view date = textView((*rec)["date"], owned);
+        if (options.date && date != wantedDate) continue;
+        if (options.activityId && !textEquals(*rec, "activityId", wantedActivity)) continue;
+        keyed.push_back(Keyed{date, isNight((*rec)["shift"]) ? 1 : 0, rec});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.date != b.date) return a.date > b.date;
+        if (a.shift != b.shift) return a.shift < b.shift;
+        return a.rec->id < b.rec->id;
+    });
+    QList<Duty> out;
+    out.reserve(static_cast<qsizetype>(keyed.size()));
+    for (const Keyed& k : keyed) out.append(Duty(*k.rec));
+    return out;
+}
+
+QList<Roster> Lookups::rostersOn(const RecordLookup& lookup, const QString& isoDay, const RostersOnOptions& options)
+{
+    const std::string day = utf8(isoDay);
+    const std::string base = options.baseId ? utf8(*options.baseId) : std::string();
+    QList<Roster> out;
+    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
+        if (rec->isDeleted() || !textEquals(*rec, "date", day) || !nonEmptyText(*rec, "activityId")) continue;
+        if (options.baseId && !textEquals(*rec, "baseId", base)) continue;
+        if (options.shift) {
+            const Shift shift = isNight((*rec)["shift"]) ? Shift::night : Shift::day;
+            if (shift != *options.shift || rec->flag("extra")) continue;
+        }
+        out.append(Roster(*rec));
+    }
+    return out;
+}
+
+QList<Roster> Lookups::rostersOf(const RecordLookup& lookup, const QString& userId, const QString& isoDay)
+{
+    QList<Roster> out = rostersOn(lookup, isoDay);
+    out.removeIf([&](const Roster& r) { return !r.includes(userId); });
+    return out;
+}
+
+QList<Roster> Lookups::extrasOn(const RecordLookup& lookup, const QString& isoDay, const QString& activityId)
+{
+    QList<Roster> out = rostersOn(lookup, isoDay);
+    out.removeIf([&](const Roster& r) { return !r.isExtra() || r.activityId() != activityId; });
+    sortByKey(out, [](const Roster& r) { return r.start(); });
+    return out;
+}
+
+QList<FormRecord> Lookups::flightsOf(const RecordLookup& lookup, const QString& dutyId)
+{
+    const std::string duty = utf8(dutyId);
+    QList<FormRecord> out;
+    for (const SyncRecord* rec : lookup.ofType(FormRecord::recordType))
+        if (!rec->isDeleted() && textEquals(*rec, "formType", "ofp") && textEquals(*rec, "dutyId", duty))
+            out.append(FormRecord(*rec));
+    sortByKey(out, [](const FormRecord& f) { return f.createdAt(); });
+    return out;
+}
+
+QList<Leg> Lookups::legsOf(const RecordLookup& lookup, const QString& flightId)
+{
+    const std::string flight = utf8(flightId);
+    QList<Leg> out;
+    for (const SyncRecord* rec : lookup.ofType(Leg::recordType))
+        if (!rec->isDeleted() && textEquals(*rec, "flightId", flight)) out.append(Leg(*rec));
+    sortByKey(out, [](const Leg& l) { return std::pair(l.index(), l.id()); });
+    return out;
+}
+
+QList<Leg> Lookups::legsOfDuty(const RecordLookup& lookup, const QString& dutyId)
+{
+    QList<Leg> out;
+    for (const FormRecord& flight : flightsOf(lookup, dutyId)) out.append(legsOf(lookup, flight.id()));
+    return out;
+}
+
+QList<FormRecord> Lookups::periodForms(const RecordLookup& lookup, const QString& activityId, const QString& formTypeId,
+                                       Shift shift)
+{
+    const std::string activity = utf8(activityId);
+    const std::string type = utf8(formTypeId);
+    QList<FormRecord> out;
+    for (const SyncRecord* rec : lookup.ofType(FormRecord::recordType)) {
+        if (rec->isDeleted() || !rec->has("startDate") || !textEquals(*rec, "activityId", activity)
+            || !textEquals(*rec, "formType", type))
+            continue;
+        FormRecord form(*rec);
+        if (form.shift() == shift) out.append(form);
+    }
+    sortByKey(out, [](const FormRecord& f) { return f.startDate().value_or(QString()); }, std::greater<>());
+    return out;
+}
+
+std::optional<FormRecord> Lookups::periodFormCovering(const RecordLookup& lookup, const QString& activityId,
+                                                      const QString& formTypeId, const QString& isoDay, Shift shift)
+{
+    for (const FormRecord& f : periodForms(lookup, activityId, formTypeId, shift)) {
+        const QString end = f.endDate();
+        if (f.startDate().value_or(QString()) <= isoDay && (end.isEmpty() || end >= isoDay)) return f;
+    }
+    return std::nullopt;
+}
+
+QList<LidPreset> Lookups::globalLidPresets(const RecordLookup& lookup)
+{
+    const SyncRecord* settings = settingsRecord(lookup);
+    return settings ? LidPreset::withLidOf(*settings) : QList<LidPreset>();
+}
+
+quint32 Lookups::teamColorFor(const RecordLookup& lookup, const QString& paintedTeam)
+{
+    static constexpr quint32 palette[] = {0xFF1E88E5, 0xFF43A047, 0xFFF4511E, 0xFF8E24AA, 0xFF00ACC1,
+                                          0xFFFDD835, 0xFFD81B60, 0xFF6D4C41, 0xFF3949AB, 0xFF7CB342};
+    QHash<quint32, int> uses;
+    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
+        if (rec->isDeleted()) continue;
+        const auto color = rec->number("teamColor");
+        if (!color || !color->isWhole()) continue;
+        const auto argb = static_cast<quint32>(color->toInt());
+        if (rec->str("paintedTeam") == paintedTeam) return argb;
+        ++uses[argb];
+    }
+    const quint32* best = nullptr;
+    for (const quint32& c : palette) {
+        if (!uses.contains(c)) return c;
+        if (!best || uses.value(c) < uses.value(*best)) best = &c;
+    }
+    return *best;
+}
+
+namespace {
+
+// Whether a roster names the helicopter: as its helicopter or as a change during the shift.
+bool namesHelicopter(const SyncRecord& roster, std::string_view heliId)
+{
+    if (textEquals(roster, "helicopterId", heliId)) return true;
+    for (const auto& change : roster.map("heliAt"))
+        if (const auto* s = change.value().if_string(); s && std::string_view(*s) == heliId) return true;
+    return false;
+}
+
+std::optional<QDate> locationDay(const RecordLookup& lookup, const HelicopterLocation::Options& options)
+{
+    if (options.date) return tryParseIsoDay(*options.date);
+    double dayStart = 8;
+    if (const SyncRecord* settings = Lookups::settingsRecord(lookup))
+        dayStart = settings->real("dayStartHour").value_or(8);
+    return tryParseIsoDay(currentDutyDate({.dayStartHour = dayStart, .now = std::nullopt}));
+}
+
+} // namespace
+
+QString HelicopterLocation::heliBaseId(const RecordLookup& lookup, const std::optional<Helicopter>& helicopter,
+                                       const Options& options)
+{
+    if (!helicopter) return {};
+    const QString own = helicopter->baseId();
+    const auto day = locationDay(lookup, options);
+    if (!day) return own;
+    const std::string first = isoDate(day->addDays(-29)).toStdString();
+    const std::string last = isoDate(*day).toStdString();
+    const std::string heliId = utf8(helicopter->id());
+
+    std::deque<std::string> owned;
+    const SyncRecord* latest = nullptr;
+    std::string_view latestDate;
+    int latestShift = 0;
+    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
+        if (rec->isDeleted()) continue;
+        const std::string_view date = textView((*rec)["date"], owned).substr(0, 10);
+        if (date < first || date > last) continue;
+        if (!nonEmptyText(*rec, "activityId") || !nonEmptyText(*rec, "baseId") || !namesHelicopter(*rec, heliId)) continue;
+        const int shift = isNight((*rec)["shift"]) ? 1 : 0;
+        // Later days win, then the night shift; on a tie the later record in store order.
+        if (!latest || date > latestDate || (date == latestDate && shift >= latestShift)) {
+            latest = rec;
+            latestDate = date;
+            latestShift = shift;
+        }
+    }
+    return latest ? latest->str("baseId").value_or(QString()) : own;
+}
+
+bool HelicopterLocation::heliAtBase(const RecordLookup& lookup, const Helicopter& helicopter, const QString& baseId)
+{
+    const QString now = heliBaseId(lookup, helicopter);
+    return now.isEmpty() || now == baseId;
+}
