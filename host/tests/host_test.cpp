@@ -84,12 +84,15 @@ TEST(EngineWindow, FailsWhenTheLibraryIsMissingOrRefuses)
 
 namespace {
 
-// Runs a copy of the host program from `dir` (so its "data" is dir/data) and returns its exit code.
-int runHostFrom(const QString& dir, const QStringList& arguments)
+// Runs a copy of the host program from a fresh folder whose "data" is `dataDir` (none when
+// empty) and returns its exit code. Each run has its own folder, so runs may overlap.
+int runHostWith(const QString& dataDir, const QStringList& arguments)
 {
-    const QString program = QDir(dir).filePath(QStringLiteral("brenvalda_ops"));
-    QFile::remove(program);
+    QTemporaryDir dir;
+    if (!dir.isValid()) return -99;
+    const QString program = dir.filePath(QStringLiteral("brenvalda_ops"));
     if (!QFile::copy(QStringLiteral(HOST_PROGRAM), program)) return -100;
+    if (!dataDir.isEmpty() && !QFile::link(dataDir, dir.filePath(QStringLiteral("data")))) return -103;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
@@ -104,15 +107,11 @@ int runHostFrom(const QString& dir, const QStringList& arguments)
 
 TEST(HostProgram, ExitsWithOneWhenTheApplicationCannotStart)
 {
-    QTemporaryDir noData;
-    EXPECT_EQ(runHostFrom(noData.path(), {}), 1);
-
-    const QString fakeRoot = QFileInfo(QStringLiteral(FAKE_PROJECT_DIR)).absolutePath();
-    EXPECT_EQ(runHostFrom(fakeRoot, {"--refuse"}), 1);
+    EXPECT_EQ(runHostWith(QString(), {}), 1);
+    EXPECT_EQ(runHostWith(QStringLiteral(FAKE_PROJECT_DIR), {"--refuse"}), 1);
 }
 
 TEST(HostProgram, ExitsWithZeroAfterANormalClose)
 {
-    const QString fakeRoot = QFileInfo(QStringLiteral(FAKE_PROJECT_DIR)).absolutePath();
-    EXPECT_EQ(runHostFrom(fakeRoot, {"--quit-when-shown"}), 0);
+    EXPECT_EQ(runHostWith(QStringLiteral(FAKE_PROJECT_DIR), {"--quit-when-shown"}), 0);
 }
