@@ -1,6 +1,10 @@
 #include "flight_log.h"
 
+#include "model/record_lookup.h"
+
 #include <QTimeZone>
+
+#include <algorithm>
 
 #include <cmath>
 #include <numbers>
@@ -145,6 +149,395 @@ std::optional<TrackPoint> TrackPoint::fromPlace(const Json& value)
     fix.time = time ? *time : QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     return fix;
 }
+
+QString FlightLog::chunkKey(int n)
+{
+    return QStringLiteral("trk.") + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> FlightLog::text(const char* key) const
+{
+    const Json& value = (*record_)[key];
+    return jsonText(value);
+}
+
+std::optional<QDateTime> FlightLog::timeField(const QString& key) const
+{
+    return FlightTime::parse((*record_)[key]);
+}
+
+std::optional<QDateTime> FlightLog::recorded(FlightEvent event) const
+{
+    return timeField(timeKey(event));
+}
+
+FlightEvent FlightLog::fallback(FlightEvent event) const
+{
+    // A block event with a time field of its own reads its own fields, even absent ones.
+    if (event == FlightEvent::blockOff && !record_->has(timeKey(event))) return FlightEvent::engineOn;
+    if (event == FlightEvent::blockOn && !record_->has(timeKey(event))) return FlightEvent::engineOff;
+    return event;
+}
+
+std::optional<QDateTime> FlightLog::time(FlightEvent event) const
+{
+    if (auto own = recorded(event)) return own;
+    if (event == FlightEvent::blockOff) return recorded(FlightEvent::engineOn);
+    if (event == FlightEvent::blockOn) return recorded(FlightEvent::engineOff);
+    return std::nullopt;
+}
+
+bool FlightLog::isAuto(FlightEvent event) const { return record_->flag(autoKey(fallback(event))); }
+
+std::optional<TrackPoint> FlightLog::place(FlightEvent event) const
+{
+    return TrackPoint::fromPlace((*record_)[placeKey(fallback(event))]);
+}
+
+std::optional<QString> FlightLog::siteId(FlightEvent event) const
+{
+    return jsonText((*record_)[siteKey(fallback(event))]);
+}
+
+JsonObject FlightLog::source(FlightEvent event) const { return record_->map(sourceKey(fallback(event))); }
+
+QStringList FlightLog::siteChoices(FlightEvent event) const { return record_->strings(choicesKey(event)); }
+
+std::optional<double> FlightLog::fuelSet(FlightEvent event) const { return record_->real(fuelKey(event)); }
+
+std::optional<QDateTime> FlightLog::startedAt() const { return timeField(QStringLiteral("startedAt")); }
+QString FlightLog::recordedBy() const { return text("recordedBy").value_or(QString()); }
+QString FlightLog::device() const { return text("device").value_or(QString()); }
+std::optional<QString> FlightLog::helicopterId() const { return text("helicopterId"); }
+std::optional<QString> FlightLog::mergedInto() const { return text("mergedInto"); }
+std::optional<QString> FlightLog::legId() const { return text("legId"); }
+std::optional<QString> FlightLog::folder() const { return text("folder"); }
+std::optional<QString> FlightLog::fuelStartSource() const { return text("fuelStartSource"); }
+std::optional<double> FlightLog::fuelStart() const { return record_->real("fuelStart"); }
+std::optional<QDateTime> FlightLog::apuFrom() const { return timeField(QStringLiteral("apuFrom")); }
+std::optional<QDateTime> FlightLog::apuTo() const { return timeField(QStringLiteral("apuTo")); }
+
+std::optional<QDateTime> FlightLog::firstTime() const
+{
+    for (FlightEvent event : allFlightEvents)
+        if (auto t = time(event)) return t;
+    return startedAt();
+}
+
+QString FlightLog::date() const
+{
+    const auto first = firstTime();
+    return first ? first->toLocalTime().date().toString(Qt::ISODate) : QString();
+}
+
+QDateTime FlightLog::floorMinute(const QDateTime& time)
+{
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 minute = 60'000;
+    const qint64 floored = ms >= 0 ? ms / minute * minute : (ms - minute + 1) / minute * minute;
+    return QDateTime::fromMSecsSinceEpoch(floored, Qt::UTC);
+}
+
+namespace {
+
+std::optional<qint64> wholeMinutes(const std::optional<QDateTime>& from, const std::optional<QDateTime>& to)
+{
+    if (!from || !to) return std::nullopt;
+    return FlightLog::floorMinute(*from).msecsTo(FlightLog::floorMinute(*to)) / 60'000;
+}
+
+constexpr std::array<FlightEvent, 4> pressedEvents{FlightEvent::engineOn, FlightEvent::takeoff,
+                                                   FlightEvent::landing, FlightEvent::engineOff};
+
+} // namespace
+
+std::optional<qint64> FlightLog::minutes() const
+{
+    return wholeMinutes(time(FlightEvent::takeoff), time(FlightEvent::landing));
+}
+
+std::optional<qint64> FlightLog::apuMinutes() const { return wholeMinutes(apuFrom(), apuTo()); }
+
+std::optional<FlightEvent> FlightLog::next() const
+{
+    int last = -1;
+    for (int i = 0; i < static_cast<int>(pressedEvents.size()); ++i)
+        if (recorded(pressedEvents[i])) last = i;
+    if (last == static_cast<int>(pressedEvents.size()) - 1) return std::nullopt;
+    return pressedEvents[last + 1];
+}
+
+std::set<FlightEvent> FlightLog::timeOrderProblems() const
+{
+    std::set<FlightEvent> problems;
+    for (std::size_t i = 0; i < pressedEvents.size(); ++i) {
+        const auto earlier = recorded(pressedEvents[i]);
+        if (!earlier) continue;
+        for (std::size_t j = i + 1; j < pressedEvents.size(); ++j) {
+            const auto later = recorded(pressedEvents[j]);
+            if (later && *later < *earlier) {
+                problems.insert(pressedEvents[i]);
+                problems.insert(pressedEvents[j]);
+            }
+        }
+    }
+    return problems;
+}
+
+bool FlightLog::hasApuMode(const std::optional<QString>& helicopterModel)
+{
+    if (!helicopterModel) return false;
+    QString letters;
+    for (QChar c : *helicopterModel)
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) letters += c;
+    return letters.toUpper().contains(QLatin1String("AW169"));
+}
+
+int FlightLog::chunkCount() const
+{
+    return static_cast<int>(std::count_if(record_->fields().begin(), record_->fields().end(),
+                                          [](const FieldMap::Entry& e) { return isTrackKey(e.key); }));
+}
+
+const JsonArray& FlightLog::chunk(int n) const { return record_->list(chunkKey(n)); }
+
+std::vector<TrackPoint> FlightLog::track() const
+{
+    std::vector<TrackPoint> points;
+    const auto start = startedAt();
+    if (!start) return points;
+    std::vector<const FieldMap::Entry*> chunks;
+    for (const FieldMap::Entry& entry : record_->fields())
+        if (isTrackKey(entry.key)) chunks.push_back(&entry);
+    std::sort(chunks.begin(), chunks.end(), [](const auto* a, const auto* b) { return a->key < b->key; });
+    for (const FieldMap::Entry* entry : chunks) {
+        const JsonArray* rows = entry->value.v.if_array();
+        if (!rows) continue;
+        points.reserve(points.size() + rows->size());
+        for (const Json& row : *rows)
+            if (auto fix = TrackPoint::fromRow(row, *start)) points.push_back(std::move(*fix));
+    }
+    return points;
+}
+
+FieldChanges FlightLog::appendPoint(const TrackPoint& fix) const
+{
+    const QDateTime origin = startedAt().value_or(fix.time);
+    const int count = chunkCount();
+    int number = count - 1;
+    JsonArray rows;
+    if (count == 0 || chunk(number).size() >= rowsPerChunk) {
+        number = count;
+    } else {
+        rows = chunk(number);
+    }
+    rows.push_back(fix.toRow(origin));
+    return FieldChanges{{chunkKey(number), Json(std::move(rows))}};
+}
+
+FieldChanges FlightLog::clearEvent(FlightEvent event)
+{
+    FieldChanges changes;
+    for (const QString& k : {timeKey(event), sourceKey(event), autoKey(event), fuelKey(event),
+                             placeKey(event), siteKey(event), choicesKey(event)})
+        changes.clear(k);
+    if (event == FlightEvent::engineOff)
+        for (const char* k : {"apuShutdown", "apuFrom", "apuTo"}) changes.clear(QString::fromLatin1(k));
+    return changes;
+}
+
+FieldChanges FlightLog::mergedIntoFields(const QString& otherId)
+{
+    FieldChanges changes;
+    changes.set(QStringLiteral("mergedInto"), otherId);
+    changes.clear(QStringLiteral("legId"));
+    changes.clear(QStringLiteral("ofp"));
+    changes.set(QStringLiteral("noOfp"), Json(true));
+    return changes;
+}
+
+FieldChanges FlightLog::unregisterFields()
+{
+    FieldChanges changes;
+    changes.set(QStringLiteral("noOfp"), Json(true));
+    changes.clear(QStringLiteral("legId"));
+    changes.clear(QStringLiteral("ofp"));
+    return changes;
+}
+
+namespace LandingSiteLookups {
+
+std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFilter& filter)
+{
+    struct Entry
+    {
+        FlightLog log;
+        std::optional<QDateTime> first;
+    };
+    std::vector<Entry> entries;
+    for (const SyncRecord* record : lookup.ofType(FlightLog::type)) {
+        const FlightLog log(*record);
+        if (log.isDeleted() || log.mergedInto()) continue;
+        if (filter.recordedBy && log.recordedBy() != *filter.recordedBy) continue;
+        if (filter.helicopterId && log.helicopterId() != *filter.helicopterId) continue;
+        entries.push_back({log, log.firstTime()});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (!a.first || !b.first) return a.first.has_value() && !b.first.has_value();
+        return *a.first > *b.first;
+    });
+    std::vector<FlightLog> logs;
+    logs.reserve(entries.size());
+    for (Entry& e : entries) logs.push_back(e.log);
+    return logs;
+}
+
+std::optional<FlightLog> flightLog(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    if (!id) return std::nullopt;
+    const SyncRecord* record = lookup.get(*id);
+    if (!record || record->type != FlightLog::type || record->isDeleted()) return std::nullopt;
+    return FlightLog(*record);
+}
+
+std::vector<const SyncRecord*> landingSites(const RecordLookup& lookup)
+{
+    std::vector<std::pair<QString, const SyncRecord*>> named;
+    for (const SyncRecord* record : lookup.ofType(QStringLiteral("landingSite")))
+        if (!record->isDeleted() && SiteFields::point(*record))
+            named.emplace_back(SiteFields::name(*record).toLower(), record);
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const SyncRecord*> sites;
+    sites.reserve(named.size());
+    for (const auto& n : named) sites.push_back(n.second);
+    return sites;
+}
+
+const SyncRecord* landingSite(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    if (!id) return nullptr;
+    const SyncRecord* record = lookup.get(*id);
+    if (!record || record->type != QLatin1String("landingSite") || record->isDeleted()) return nullptr;
+    return record;
+}
+
+} // namespace LandingSiteLookups
+
+namespace SiteFields {
+
+std::optional<GeoPoint> point(const SyncRecord& site)
+{
+    const auto lat = site.real("lat");
+    const auto lon = site.real("lon");
+    if (!lat || !lon) return std::nullopt;
+    return GeoPoint{*lat, *lon};
+}
+
+double radius(const SyncRecord& site)
+{
+    if (const auto r = site.real("radius")) return *r;
+    const QString kind = site.str("kind").value_or(QString());
+    if (kind == QLatin1String("airport")) return 2500;
+    if (kind == QLatin1String("base")) return 400;
+    return 250;
+}
+
+QString routeName(const SyncRecord& site)
+{
+    const QString code = site.str("code").value_or(QString()).trimmed();
+    return code.isEmpty() ? name(site) : code;
+}
+
+QString name(const SyncRecord& site) { return site.str("name").value_or(QString()); }
+
+} // namespace SiteFields
+
+SiteMatch SiteMatch::at(const TrackPoint& fix, const std::vector<const SyncRecord*>& sites)
+{
+    const double allowance = fix.acc ? std::min(*fix.acc, 100.0) : 0.0;
+    SiteMatch result;
+    for (const SyncRecord* site : sites) {
+        const auto point = SiteFields::point(*site);
+        if (!point) continue;
+        const double metres = distanceMetres(fix.point(), *point);
+        if (metres <= SiteFields::radius(*site) + allowance) result.matches_.push_back({metres, site});
+    }
+    std::stable_sort(result.matches_.begin(), result.matches_.end(), [](const Match& a, const Match& b) {
+        if (a.metres != b.metres) return a.metres < b.metres;
+        return SiteFields::radius(*a.site) < SiteFields::radius(*b.site);
+    });
+    return result;
+}
+
+FieldChanges SiteMatch::fields(FlightEvent event) const
+{
+    FieldChanges changes;
+    if (const SyncRecord* site = nearest())
+        changes.set(FlightLog::siteKey(event), site->id);
+    else
+        changes.clear(FlightLog::siteKey(event));
+    changes.clear(FlightLog::choicesKey(event));
+    return changes;
+}
+
+std::vector<const SyncRecord*> overlappingSites(const SyncRecord& site, const std::vector<const SyncRecord*>& sites)
+{
+    std::vector<const SyncRecord*> overlapping;
+    const auto centre = SiteFields::point(site);
+    if (!centre) return overlapping;
+    const double reach = SiteFields::radius(site);
+    for (const SyncRecord* other : sites) {
+        if (other->id == site.id) continue;
+        const auto point = SiteFields::point(*other);
+        if (point && distanceMetres(*centre, *point) < reach + SiteFields::radius(*other))
+            overlapping.push_back(other);
+    }
+    return overlapping;
+}
+
+namespace TrackArrows {
+
+std::vector<TrackArrow> of(const std::vector<TrackPoint>& track)
+{
+    constexpr double minStepMetres = 5;
+    constexpr double minTrackMetres = 50;
+    constexpr int arrows = 4;
+
+    std::vector<GeoPoint> kept;
+    for (const TrackPoint& fix : track)
+        if (kept.empty() || distanceMetres(kept.back(), fix.point()) >= minStepMetres) kept.push_back(fix.point());
+    if (kept.size() < 2) return {};
+
+    std::vector<double> along{0};
+    for (std::size_t i = 1; i < kept.size(); ++i) along.push_back(along.back() + distanceMetres(kept[i - 1], kept[i]));
+    const double total = along.back();
+    if (total < minTrackMetres) return {};
+
+    std::vector<TrackArrow> result;
+    std::size_t segment = 0; // from kept[segment] to kept[segment + 1]
+    for (int i = 1; i <= arrows; ++i) {
+        const double target = i * total / (arrows + 1);
+        while (along[segment + 1] < target && segment + 2 < kept.size()) ++segment;
+        const double length = along[segment + 1] - along[segment];
+        const double t = length > 0 ? std::clamp((target - along[segment]) / length, 0.0, 1.0) : 0.0;
+        const GeoPoint& a = kept[segment];
+        const GeoPoint& b = kept[segment + 1];
+        result.push_back({{a.lat + (b.lat - a.lat) * t, a.lon + (b.lon - a.lon) * t}, bearing(a, b)});
+    }
+    return result;
+}
+
+double bearing(const GeoPoint& a, const GeoPoint& b)
+{
+    const double phiA = radians(a.lat);
+    const double phiB = radians(b.lat);
+    const double dLambda = radians(b.lon - a.lon);
+    const double theta = std::atan2(std::sin(dLambda) * std::cos(phiB),
+                                    std::cos(phiA) * std::sin(phiB) - std::sin(phiA) * std::cos(phiB) * std::cos(dLambda));
+    return std::fmod(theta * 180.0 / std::numbers::pi + 360.0, 360.0);
+}
+
+} // namespace TrackArrows
 
 double distanceMetres(const GeoPoint& a, const GeoPoint& b)
 {

@@ -3,21 +3,22 @@
 // A recorded flight: its six events, one GPS fix (`TrackPoint`) with the row and place forms
 // the "flightLog" record stores, and the two geometric helpers every flight reader shares.
 
+#include "model/field_changes.h"
+#include "model/geo_point.h"
+#include "model/sync_record.h"
 #include "util/json.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
+#include <set>
+#include <vector>
 
-// Latitude and longitude in degrees.
-struct GeoPoint
-{
-    double lat = 0;
-    double lon = 0;
-    friend bool operator==(const GeoPoint&, const GeoPoint&) = default;
-};
+class RecordLookup;
 
 enum class FlightEvent { engineOn, blockOff, takeoff, landing, blockOn, engineOff };
 
@@ -54,6 +55,174 @@ struct TrackPoint
     Json toPlace() const;
     static std::optional<TrackPoint> fromPlace(const Json& place);
 };
+
+// Typed view of one "flightLog" record. Reads only; every change is a patch through the store.
+//
+// Block fallback: block off and block on are often not recorded apart from the engine events,
+// so wherever a reader says so, a block event without its own time reads the engine event's
+// fields instead (block off from engine on, block on from engine off).
+class FlightLog
+{
+public:
+    static inline const QString type = QStringLiteral("flightLog");
+    static constexpr int rowsPerChunk = 60;
+
+    explicit FlightLog(const SyncRecord& record) : record_(&record) {}
+
+    const SyncRecord& record() const { return *record_; }
+    const QString& id() const { return record_->id; }
+    bool isDeleted() const { return record_->isDeleted(); }
+
+    static QString timeKey(FlightEvent event) { return QStringLiteral("t.") + key(event); }
+    static QString sourceKey(FlightEvent event) { return QStringLiteral("src.") + key(event); }
+    static QString autoKey(FlightEvent event) { return QStringLiteral("auto.") + key(event); }
+    static QString placeKey(FlightEvent event) { return QStringLiteral("p.") + key(event); }
+    static QString siteKey(FlightEvent event) { return QStringLiteral("site.") + key(event); }
+    static QString choicesKey(FlightEvent event) { return QStringLiteral("siteAsk.") + key(event); }
+    static QString fuelKey(FlightEvent event) { return QStringLiteral("fuel.") + key(event); }
+    static QString chunkKey(int n);
+    static bool isTrackKey(const QString& key) { return key.startsWith(QLatin1String("trk.")); }
+    static QString newId(const QString& key) { return QStringLiteral("flightLog:") + key; }
+
+    // The event's own time, no fallback.
+    std::optional<QDateTime> recorded(FlightEvent event) const;
+    // With block fallback.
+    std::optional<QDateTime> time(FlightEvent event) const;
+    bool isAuto(FlightEvent event) const;
+    std::optional<TrackPoint> place(FlightEvent event) const;
+    std::optional<QString> siteId(FlightEvent event) const;
+    JsonObject source(FlightEvent event) const;
+    QStringList siteChoices(FlightEvent event) const;
+    std::optional<double> fuelSet(FlightEvent event) const;
+
+    std::optional<QDateTime> startedAt() const;
+    QString recordedBy() const;
+    QString device() const;
+    std::optional<QString> helicopterId() const;
+    std::optional<QString> mergedInto() const;
+    std::optional<QString> legId() const;
+    std::optional<QString> folder() const;
+    std::optional<QString> fuelStartSource() const;
+    std::optional<double> fuelStart() const;
+    std::optional<QDateTime> apuFrom() const;
+    std::optional<QDateTime> apuTo() const;
+    bool apuShutdown() const { return record_->flag("apuShutdown"); }
+    bool apuStart() const { return record_->flag("apuStart"); }
+    bool noOfp() const { return record_->flag("noOfp"); }
+    bool primary() const { return record_->flag("primary"); }
+    const JsonObject& ofp() const { return record_->map("ofp"); }
+    QStringList sensors() const { return record_->strings("sensors"); }
+
+    // The time of the first event in event order that has one (not the earliest time), else
+    // "startedAt".
+    std::optional<QDateTime> firstTime() const;
+    // firstTime as a local ISO date; "" without any time.
+    QString date() const;
+    bool finished() const { return time(FlightEvent::engineOff).has_value(); }
+    // Whole minutes from take-off to landing, both cut down to the minute.
+    std::optional<qint64> minutes() const;
+    std::optional<qint64> apuMinutes() const;
+    static QDateTime floorMinute(const QDateTime& time);
+    // Of engine on, take-off, landing and engine off: the one after the last recorded one.
+    std::optional<FlightEvent> next() const;
+    // The events of every pair of engine on, take-off, landing and engine off whose times run
+    // backwards.
+    std::set<FlightEvent> timeOrderProblems() const;
+
+    // APU mode controls apply only to this model family.
+    static bool hasApuMode(const std::optional<QString>& helicopterModel);
+
+    int chunkCount() const;
+    const JsonArray& chunk(int n) const;
+    // Every readable fix in chunk order; empty without "startedAt".
+    std::vector<TrackPoint> track() const;
+    // The patch that appends one fix: the last chunk rewritten whole, or a new one.
+    FieldChanges appendPoint(const TrackPoint& fix) const;
+
+    // Patches for the changes the recorder and the screens make.
+    static FieldChanges clearEvent(FlightEvent event);
+    static FieldChanges mergedIntoFields(const QString& otherId);
+    static FieldChanges unregisterFields();
+
+private:
+    FlightEvent fallback(FlightEvent event) const;
+    std::optional<QString> text(const char* key) const;
+    std::optional<QDateTime> timeField(const QString& key) const;
+
+    const SyncRecord* record_;
+};
+
+namespace LandingSiteLookups {
+
+struct FlightLogFilter
+{
+    std::optional<QString> helicopterId = std::nullopt;
+    std::optional<QString> recordedBy = std::nullopt;
+};
+
+// Recorded flights that are neither deleted nor merged into another, newest first by
+// firstTime; flights without any time come last.
+std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFilter& filter = {});
+// The recorded flight with that id, merged ones included; nullopt when deleted or absent.
+std::optional<FlightLog> flightLog(const RecordLookup& lookup, const std::optional<QString>& id);
+// Landing sites that are not deleted and have a position, by name ignoring case.
+std::vector<const SyncRecord*> landingSites(const RecordLookup& lookup);
+const SyncRecord* landingSite(const RecordLookup& lookup, const std::optional<QString>& id);
+
+} // namespace LandingSiteLookups
+
+// The few landing-site fields the flight code reads, straight from the record.
+namespace SiteFields {
+
+std::optional<GeoPoint> point(const SyncRecord& site);
+// The "radius" field, else by kind: airport 2500 m, base 400 m, any other 250 m.
+double radius(const SyncRecord& site);
+// The trimmed code when not empty, else the name.
+QString routeName(const SyncRecord& site);
+QString name(const SyncRecord& site);
+
+} // namespace SiteFields
+
+// The landing sites within reach of a position, nearest first.
+class SiteMatch
+{
+public:
+    struct Match
+    {
+        double metres = 0;
+        const SyncRecord* site = nullptr;
+    };
+
+    // A site is in reach when the fix lies within its radius plus the fix's accuracy (at
+    // most 100 m).
+    static SiteMatch at(const TrackPoint& fix, const std::vector<const SyncRecord*>& sites);
+
+    const std::vector<Match>& matches() const { return matches_; }
+    const SyncRecord* nearest() const { return matches_.empty() ? nullptr : matches_.front().site; }
+    // "site." + key = the nearest site's id or null, "siteAsk." + key = null.
+    FieldChanges fields(FlightEvent event) const;
+
+private:
+    std::vector<Match> matches_;
+};
+
+// The other sites whose reach overlaps this site's reach, in list order.
+std::vector<const SyncRecord*> overlappingSites(const SyncRecord& site, const std::vector<const SyncRecord*>& sites);
+
+struct TrackArrow
+{
+    GeoPoint at;
+    double heading = 0; // degrees, 0 up to 360
+};
+
+namespace TrackArrows {
+
+// Up to four arrows spread evenly along a track of at least 50 m.
+std::vector<TrackArrow> of(const std::vector<TrackPoint>& track);
+// Initial great-circle bearing from a to b, 0 up to 360 degrees.
+double bearing(const GeoPoint& a, const GeoPoint& b);
+
+} // namespace TrackArrows
 
 // Great-circle distance in metres (haversine on the mean Earth sphere).
 double distanceMetres(const GeoPoint& a, const GeoPoint& b);

@@ -1,5 +1,6 @@
 #include "flight_log.h"
 
+#include "flight_records_fixture.h"
 #include "flight_track_fixture.h"
 
 #include <gtest/gtest.h>
@@ -148,4 +149,216 @@ TEST(FlightTimeTest, ReadsAnyIsoTextAsUtc)
     EXPECT_FALSE(FlightTime::parse(Json("yesterday")));
     EXPECT_FALSE(FlightTime::parse(Json(12)));
     EXPECT_EQ(FlightTime::isoUtc(utc("2024-05-01T10:00:00Z")), "2024-05-01T10:00:00.000Z");
+}
+
+namespace {
+
+using namespace FlightFixture;
+
+QStringList keysOf(const FieldChanges& changes)
+{
+    QStringList keys;
+    for (const auto& entry : changes) keys << entry.first;
+    return keys;
+}
+
+} // namespace
+
+TEST(FlightLogView, BlockEventsFallBackToTheEngineEventsUntilTheyHaveATime)
+{
+    FlightStore store;
+    TrackPoint enginePlace = fixAt(local(10, 0), 46.5, 11.3);
+    FlightLog flight = store.flight("flightLog:a", FieldChanges{
+        {"t.engineOn", toJson(iso(local(10, 0)))},
+        {"auto.engineOn", true},
+        {"p.engineOn", enginePlace.toPlace()},
+        {"site.engineOn", "site-base"},
+        {"src.engineOn", JsonObject{{"m", "derived"}}},
+    });
+    EXPECT_EQ(flight.recorded(FlightEvent::blockOff), std::nullopt);
+    EXPECT_EQ(flight.time(FlightEvent::blockOff), local(10, 0));
+    EXPECT_TRUE(flight.isAuto(FlightEvent::blockOff));
+    ASSERT_TRUE(flight.place(FlightEvent::blockOff));
+    EXPECT_EQ(flight.place(FlightEvent::blockOff)->lat, 46.5);
+    EXPECT_EQ(flight.siteId(FlightEvent::blockOff), "site-base");
+    EXPECT_EQ(flight.source(FlightEvent::blockOff).at("m"), Json("derived"));
+    EXPECT_FALSE(flight.time(FlightEvent::blockOn));
+
+    store.lookup.patch(FlightLog::type, "flightLog:a", FieldChanges{{"t.blockOff", toJson(iso(local(10, 2)))}});
+    EXPECT_EQ(flight.time(FlightEvent::blockOff), local(10, 2));
+    EXPECT_FALSE(flight.isAuto(FlightEvent::blockOff));
+    EXPECT_FALSE(flight.place(FlightEvent::blockOff));
+    EXPECT_FALSE(flight.siteId(FlightEvent::blockOff));
+    EXPECT_TRUE(flight.source(FlightEvent::blockOff).empty());
+}
+
+TEST(FlightLogView, TrackChunksHoldSixtyRowsAndReadInKeyOrder)
+{
+    FlightStore store;
+    const QDateTime start = utc("2024-05-01T08:00:00Z");
+    store.flight("flightLog:t", FieldChanges{{"startedAt", toJson(iso(start))}});
+    for (int i = 0; i < 61; ++i) {
+        TrackPoint fix = fixAt(start.addMSecs(i * 1000 + 456), 46 + i * 1e-4, 11);
+        fix.alt = 500 + i;
+        const FieldChanges patch = store.flight("flightLog:t").appendPoint(fix);
+        ASSERT_EQ(patch.size(), 1u);
+        EXPECT_EQ(patch.begin()->first, i < 60 ? "trk.0000" : "trk.0001") << i;
+        store.lookup.patch(FlightLog::type, "flightLog:t", patch);
+    }
+    const FlightLog flight = store.flight("flightLog:t");
+    EXPECT_EQ(flight.chunkCount(), 2);
+    EXPECT_EQ(flight.chunk(0).size(), 60u);
+    EXPECT_EQ(flight.chunk(1).size(), 1u);
+    const auto track = flight.track();
+    ASSERT_EQ(track.size(), 61u);
+    EXPECT_EQ(track[60].time, start.addMSecs(60'456));
+    EXPECT_EQ(track[60].alt, 560);
+
+    // Chunk keys sort as texts; rows that do not read and chunks that are no list are skipped.
+    FlightLog other = store.flight("flightLog:u", FieldChanges{
+        {"startedAt", toJson(iso(start))},
+        {"trk.0010", JsonArray{JsonArray{10, 1, 1}}},
+        {"trk.0002", JsonArray{JsonArray{2, 1, 1}, JsonArray{3, "x", 1}, "row"}},
+        {"trk.0003", "broken"},
+    });
+    const auto read = other.track();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].time, start.addSecs(2));
+    EXPECT_EQ(read[1].time, start.addSecs(10));
+    EXPECT_EQ(other.chunkCount(), 3);
+
+    FlightLog noStart = store.flight("flightLog:v", FieldChanges{{"trk.0000", JsonArray{JsonArray{1, 1, 1}}}});
+    EXPECT_TRUE(noStart.track().empty());
+    // The first fix of a record without "startedAt" is its own origin.
+    const FieldChanges first = noStart.appendPoint(fixAt(start, 1, 2));
+    EXPECT_EQ(first.begin()->first, "trk.0000");
+    EXPECT_EQ(first.begin()->second.as_array().back().as_array()[0], Json(0.0));
+}
+
+TEST(FlightLogView, NextEventMinutesAndTimeOrder)
+{
+    FlightStore store;
+    FlightLog flight = store.flight("flightLog:n", FlightStore::times({{FlightEvent::engineOn, local(10, 5)},
+                                                                        {FlightEvent::landing, local(11, 0)}}));
+    EXPECT_EQ(flight.next(), FlightEvent::engineOff);
+    EXPECT_EQ(store.flight("flightLog:empty", FieldChanges{{"helicopterId", "h"}}).next(), FlightEvent::engineOn);
+
+    store.lookup.patch(FlightLog::type, "flightLog:n",
+                       FlightStore::times({{FlightEvent::takeoff, local(10, 1)}, {FlightEvent::engineOff, local(11, 3)}}));
+    EXPECT_EQ(flight.next(), std::nullopt);
+    EXPECT_TRUE(flight.finished());
+    EXPECT_EQ(flight.timeOrderProblems(), (std::set<FlightEvent>{FlightEvent::engineOn, FlightEvent::takeoff}));
+
+    FlightLog shortHop = store.flight("flightLog:m", FlightStore::times({{FlightEvent::takeoff, local(10, 0, 59)},
+                                                                         {FlightEvent::landing, local(10, 1, 1)}}));
+    EXPECT_EQ(shortHop.minutes(), 1);
+    EXPECT_TRUE(shortHop.timeOrderProblems().empty());
+    EXPECT_FALSE(flight.apuMinutes());
+    EXPECT_EQ(shortHop.date(), "2024-05-01");
+    EXPECT_EQ(shortHop.firstTime(), local(10, 0, 59));
+}
+
+TEST(FlightLogView, FirstTimeIsTheFirstEventInOrderNotTheEarliest)
+{
+    FlightStore store;
+    FlightLog flight = store.flight("flightLog:f", FieldChanges{{"startedAt", toJson(iso(local(9, 0)))}});
+    EXPECT_EQ(flight.firstTime(), local(9, 0));
+    store.lookup.patch(FlightLog::type, "flightLog:f",
+                       FlightStore::times({{FlightEvent::takeoff, local(10, 0)}, {FlightEvent::landing, local(9, 30)}}));
+    EXPECT_EQ(flight.firstTime(), local(10, 0));
+    EXPECT_EQ(store.flight("flightLog:none", FieldChanges{{"recordedBy", "u"}}).date(), "");
+}
+
+TEST(FlightLogView, ReadsTheRecordFieldsLeniently)
+{
+    FlightStore store;
+    FlightLog flight = store.flight("flightLog:r", FieldChanges{
+        {"recordedBy", "u1"}, {"fuelStart", "812,5"}, {"fuel.landing", 400}, {"primary", "true"},
+        {"siteAsk.landing", JsonArray{"s1", 3, "s2"}}, {"sensors", JsonArray{"GPS", "Barometer"}},
+        {"ofp", JsonObject{{"flight", "form:1"}}}, {"apuShutdown", true}, {"t.takeoff", "not a time"}});
+    EXPECT_EQ(flight.recordedBy(), "u1");
+    EXPECT_EQ(flight.device(), "");
+    EXPECT_EQ(flight.fuelStart(), 812.5);
+    EXPECT_EQ(flight.fuelSet(FlightEvent::landing), 400);
+    EXPECT_FALSE(flight.primary());
+    EXPECT_EQ(flight.siteChoices(FlightEvent::landing), (QStringList{"s1", "s2"}));
+    EXPECT_EQ(flight.sensors(), (QStringList{"GPS", "Barometer"}));
+    EXPECT_EQ(flight.ofp().at("flight"), Json("form:1"));
+    EXPECT_TRUE(flight.apuShutdown());
+    EXPECT_FALSE(flight.time(FlightEvent::takeoff));
+    EXPECT_FALSE(flight.helicopterId());
+}
+
+TEST(FlightLogView, PatchesForClearingMergingAndUnregistering)
+{
+    EXPECT_EQ(keysOf(FlightLog::clearEvent(FlightEvent::landing)),
+              (QStringList{"t.landing", "src.landing", "auto.landing", "fuel.landing", "p.landing", "site.landing",
+                           "siteAsk.landing"}));
+    const FieldChanges engineOff = FlightLog::clearEvent(FlightEvent::engineOff);
+    EXPECT_TRUE(engineOff.contains(u"apuShutdown") && engineOff.contains(u"apuFrom") && engineOff.contains(u"apuTo"));
+    for (const auto& entry : engineOff) EXPECT_TRUE(entry.second.is_null()) << entry.first.toStdString();
+
+    const FieldChanges merged = FlightLog::mergedIntoFields("flightLog:b");
+    EXPECT_EQ(*merged.find(u"mergedInto"), Json("flightLog:b"));
+    EXPECT_TRUE(merged.find(u"legId")->is_null());
+    EXPECT_TRUE(merged.find(u"ofp")->is_null());
+    EXPECT_EQ(*merged.find(u"noOfp"), Json(true));
+    EXPECT_EQ(keysOf(FlightLog::unregisterFields()), (QStringList{"noOfp", "legId", "ofp"}));
+    EXPECT_EQ(FlightLog::newId("abc"), "flightLog:abc");
+    EXPECT_EQ(FlightLog::chunkKey(12345), "trk.12345");
+}
+
+TEST(FlightLogView, ApuModeOnlyForTheAw169Family)
+{
+    EXPECT_FALSE(FlightLog::hasApuMode(std::nullopt));
+    EXPECT_TRUE(FlightLog::hasApuMode(QStringLiteral("AW-169")));
+    EXPECT_TRUE(FlightLog::hasApuMode(QStringLiteral("aw 169 ")));
+    EXPECT_FALSE(FlightLog::hasApuMode(QStringLiteral("AW139")));
+}
+
+TEST(LandingSiteLookupsTest, ListsLiveRecordingsNewestFirst)
+{
+    FlightStore store;
+    store.flight("flightLog:old", FlightStore::times({{FlightEvent::takeoff, local(8, 0)}}) +
+                                      FieldChanges{{"helicopterId", "h1"}, {"recordedBy", "u1"}});
+    store.flight("flightLog:new", FlightStore::times({{FlightEvent::takeoff, local(12, 0)}}) +
+                                      FieldChanges{{"helicopterId", "h1"}, {"recordedBy", "u2"}});
+    store.flight("flightLog:timeless", FieldChanges{{"helicopterId", "h1"}});
+    store.flight("flightLog:other", FlightStore::times({{FlightEvent::takeoff, local(10, 0)}}) +
+                                        FieldChanges{{"helicopterId", "h2"}});
+    store.flight("flightLog:merged", FlightStore::times({{FlightEvent::takeoff, local(9, 0)}}) +
+                                         FieldChanges{{"helicopterId", "h1"}, {"mergedInto", "flightLog:old"}});
+    store.flight("flightLog:gone", FieldChanges{{"helicopterId", "h1"}, {"_deleted", true}});
+
+    const auto ids = [](const std::vector<FlightLog>& logs) {
+        QStringList out;
+        for (const FlightLog& log : logs) out << log.id();
+        return out;
+    };
+    EXPECT_EQ(ids(LandingSiteLookups::flightLogs(store.lookup)),
+              (QStringList{"flightLog:new", "flightLog:other", "flightLog:old", "flightLog:timeless"}));
+    EXPECT_EQ(ids(LandingSiteLookups::flightLogs(store.lookup, {.helicopterId = "h1", .recordedBy = "u1"})),
+              QStringList{"flightLog:old"});
+    EXPECT_TRUE(LandingSiteLookups::flightLog(store.lookup, QStringLiteral("flightLog:merged")));
+    EXPECT_FALSE(LandingSiteLookups::flightLog(store.lookup, QStringLiteral("flightLog:gone")));
+    EXPECT_FALSE(LandingSiteLookups::flightLog(store.lookup, std::nullopt));
+}
+
+TEST(LandingSiteLookupsTest, SitesWithAPositionByNameIgnoringCase)
+{
+    FlightStore store;
+    store.site("s1", "bolzano", {46.46, 11.33});
+    store.site("s2", "Alpha", {46.0, 11.0}, FieldChanges{{"code", " LIPB "}, {"kind", "airport"}});
+    store.site("s3", "Brixen", {46.7, 11.6}, FieldChanges{{"_deleted", true}});
+    store.lookup.patch("landingSite", "s4", FieldChanges{{"name", "Nowhere"}});
+    const auto sites = LandingSiteLookups::landingSites(store.lookup);
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_EQ(sites[0]->id, "s2");
+    EXPECT_EQ(SiteFields::routeName(*sites[0]), "LIPB");
+    EXPECT_EQ(SiteFields::radius(*sites[0]), 2500);
+    EXPECT_EQ(SiteFields::routeName(*sites[1]), "bolzano");
+    EXPECT_EQ(SiteFields::radius(*sites[1]), 250);
+    EXPECT_TRUE(LandingSiteLookups::landingSite(store.lookup, QStringLiteral("s4")));
+    EXPECT_FALSE(LandingSiteLookups::landingSite(store.lookup, QStringLiteral("s3")));
+    EXPECT_FALSE(LandingSiteLookups::landingSite(store.lookup, QStringLiteral("flightLog:x")));
 }

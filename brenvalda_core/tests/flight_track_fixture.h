@@ -29,6 +29,14 @@ inline QDateTime utc(const char* iso)
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC();
 }
 
+// A local wall-clock time on 1 May 2024, so that texts in local time read as written.
+inline QDateTime local(int hour, int minute, int second = 0, int day = 1)
+{
+    return QDateTime(QDate(2024, 5, day), QTime(hour, minute, second)).toUTC();
+}
+
+inline QString iso(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+
 class TrackBuilder
 {
 public:
