@@ -1,6 +1,7 @@
 #include "flight_log.h"
 
 #include "model/record_lookup.h"
+#include "util/dates.h"
 
 #include <QTimeZone>
 
@@ -227,7 +228,7 @@ std::optional<QDateTime> FlightLog::firstTime() const
 QString FlightLog::date() const
 {
     const auto first = firstTime();
-    return first ? first->toLocalTime().date().toString(Qt::ISODate) : QString();
+    return first ? isoDate(toLocal(*first)) : QString();
 }
 
 QDateTime FlightLog::floorMinute(const QDateTime& time)
@@ -310,10 +311,13 @@ std::vector<TrackPoint> FlightLog::track() const
     for (const FieldMap::Entry& entry : record_->fields())
         if (isTrackKey(entry.key)) chunks.push_back(&entry);
     std::sort(chunks.begin(), chunks.end(), [](const auto* a, const auto* b) { return a->key < b->key; });
+    std::size_t rowCount = 0;
+    for (const FieldMap::Entry* entry : chunks)
+        if (const JsonArray* rows = entry->value.v.if_array()) rowCount += rows->size();
+    points.reserve(rowCount);
     for (const FieldMap::Entry* entry : chunks) {
         const JsonArray* rows = entry->value.v.if_array();
         if (!rows) continue;
-        points.reserve(points.size() + rows->size());
         for (const Json& row : *rows)
             if (auto fix = TrackPoint::fromRow(row, *start)) points.push_back(std::move(*fix));
     }
@@ -563,6 +567,8 @@ std::optional<QDateTime> parse(const Json& value)
     if (!text || text->isEmpty()) return std::nullopt;
     QDateTime time = QDateTime::fromString(*text, Qt::ISODateWithMs);
     if (!time.isValid()) return std::nullopt;
+    // A text without zone is a wall-clock time of the company's zone.
+    if (time.timeSpec() == Qt::LocalTime) time = QDateTime(time.date(), time.time(), localZone());
     return time.toUTC();
 }
 
@@ -576,10 +582,8 @@ namespace JsonNumber {
 
 std::optional<double> of(const Json& value)
 {
-    if (value.is_double()) return value.get_double();
-    if (value.is_int64()) return static_cast<double>(value.get_int64());
-    if (value.is_uint64()) return static_cast<double>(value.get_uint64());
-    return std::nullopt;
+    const auto number = Numbers::fromJson(value);
+    return number ? std::optional<double>(number->toDouble()) : std::nullopt;
 }
 
 double rounded(double value, int decimals)

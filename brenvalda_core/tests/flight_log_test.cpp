@@ -144,8 +144,8 @@ TEST(FlightGeometry, FormatsPositionsWithHemispheres)
 TEST(FlightTimeTest, ReadsAnyIsoTextAsUtc)
 {
     EXPECT_EQ(FlightTime::parse(Json("2024-05-01T12:00:00+02:00")), utc("2024-05-01T10:00:00Z"));
-    const QDateTime local(QDate(2024, 5, 1), QTime(10, 0));
-    EXPECT_EQ(FlightTime::parse(Json("2024-05-01T10:00:00")), local.toUTC());
+    // A text without zone is company time (Rome, two hours ahead in May).
+    EXPECT_EQ(FlightTime::parse(Json("2024-05-01T10:00:00")), utc("2024-05-01T08:00:00Z"));
     EXPECT_FALSE(FlightTime::parse(Json("yesterday")));
     EXPECT_FALSE(FlightTime::parse(Json(12)));
     EXPECT_EQ(FlightTime::isoUtc(utc("2024-05-01T10:00:00Z")), "2024-05-01T10:00:00.000Z");

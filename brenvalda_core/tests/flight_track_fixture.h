@@ -4,6 +4,7 @@
 // constant ground speed, heading and vertical speed.
 
 #include "flight_log.h"
+#include "util/dates.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -32,7 +33,7 @@ inline QDateTime utc(const char* iso)
 // A local wall-clock time on 1 May 2024, so that texts in local time read as written.
 inline QDateTime local(int hour, int minute, int second = 0, int day = 1)
 {
-    return QDateTime(QDate(2024, 5, day), QTime(hour, minute, second)).toUTC();
+    return QDateTime(QDate(2024, 5, day), QTime(hour, minute, second), localZone()).toUTC();
 }
 
 inline QString iso(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }

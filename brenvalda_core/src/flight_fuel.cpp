@@ -1,0 +1,291 @@
+#include "flight_fuel.h"
+
+#include "model/record_lookup.h"
+#include "util/dates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The helicopter type's fields the fuel estimate reads. Read straight from the records: the
+// helicopter's "typeId" names a "heliType" record.
+struct TypeRates
+{
+    QString name;
+    std::optional<double> burnFlight;
+    std::optional<double> burnGround;
+    std::optional<double> burnApu;
+};
+
+std::optional<double> positive(const SyncRecord& record, const char* key)
+{
+    const auto value = record.real(key);
+    if (value && std::isfinite(*value) && *value > 0) return value;
+    return std::nullopt;
+}
+
+std::optional<TypeRates> typeOf(const RecordLookup& lookup, const std::optional<QString>& helicopterId)
+{
+    if (!helicopterId || helicopterId->isEmpty()) return std::nullopt;
+    const SyncRecord* helicopter = lookup.get(*helicopterId);
+    if (!helicopter || helicopter->type != QLatin1String("helicopter")) return std::nullopt;
+    const auto typeId = helicopter->str("typeId");
+    const SyncRecord* type = typeId ? lookup.get(*typeId) : nullptr;
+    if (!type || type->type != QLatin1String("heliType") || type->isDeleted()) return std::nullopt;
+    return TypeRates{type->str("name").value_or(QString()), positive(*type, "burnFlight"),
+                     positive(*type, "burnGround"), positive(*type, "burnApu")};
+}
+
+QString tableName(const QString& typeName)
+{
+    QString letters;
+    for (QChar c : typeName.toUpper())
+        if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) letters += c;
+    return letters;
+}
+
+struct TableRow
+{
+    const char* contains;
+    double flight;
+    double ground;
+};
+constexpr TableRow burnTable[] = {{"AW139", 368, 120}, {"AW169", 345, 60}};
+
+const TableRow* tableRow(const QString& typeName)
+{
+    const QString name = tableName(typeName);
+    for (const TableRow& row : burnTable)
+        if (name.contains(QLatin1String(row.contains))) return &row;
+    return nullptr;
+}
+
+struct Rates
+{
+    std::optional<double> flight;
+    std::optional<double> ground;
+};
+
+Rates ratesOf(const std::optional<TypeRates>& type)
+{
+    const QString name = type ? type->name : QString();
+    Rates rates;
+    rates.flight = type && type->burnFlight ? type->burnFlight : FlightFuel::rfmFlightRate(name);
+    rates.ground = type && type->burnGround ? type->burnGround : FlightFuel::groundRate(name);
+    return rates;
+}
+
+// A refuelling ("fuel" record) as the start-fuel search reads it.
+struct Uplift
+{
+    const SyncRecord* record;
+    std::optional<QDateTime> at;
+    std::optional<double> fobAfter;
+    std::optional<double> fobBefore;
+    std::optional<double> kg; // the uplift, when known
+};
+
+std::vector<Uplift> upliftsOf(const RecordLookup& lookup, const QString& helicopterId,
+                              const std::optional<QString>& exceptId)
+{
+    std::vector<const SyncRecord*> records;
+    for (const SyncRecord* record : lookup.ofType(QStringLiteral("fuel")))
+        if (!record->isDeleted() && record->str("helicopterId") == helicopterId && record->id != exceptId)
+            records.push_back(record);
+    // Newest first by the "at" text.
+    std::stable_sort(records.begin(), records.end(), [](const SyncRecord* a, const SyncRecord* b) {
+        return a->str("at").value_or(QString()) > b->str("at").value_or(QString());
+    });
+    std::vector<Uplift> uplifts;
+    for (const SyncRecord* record : records) {
+        Uplift u{record, FlightTime::parse((*record)["at"]), record->real("fobAfter"), record->real("fobBefore"),
+                 record->real("kg")};
+        if (!u.kg)
+            if (const auto liters = record->real("liters")) u.kg = *liters * record->real("density").value_or(0.8);
+        uplifts.push_back(u);
+    }
+    return uplifts;
+}
+
+QString whenText(const QDateTime& time, const QDateTime& now)
+{
+    const QString clock = hhmm(toLocal(time));
+    if (isoDate(toLocal(time)) == todayIso(now)) return clock;
+    return isoDate(toLocal(time)) + u' ' + clock;
+}
+
+QString kgText(double kg) { return QString::number(std::llround(kg)); }
+
+bool notAfter(const QDateTime& time, const std::optional<QDateTime>& before) { return !before || time <= *before; }
+
+} // namespace
+
+namespace FlightFuel {
+
+std::optional<double> rfmFlightRate(const QString& typeName)
+{
+    const TableRow* row = tableRow(typeName);
+    return row ? std::optional<double>(row->flight) : std::nullopt;
+}
+
+std::optional<double> groundRate(const QString& typeName)
+{
+    const TableRow* row = tableRow(typeName);
+    return row ? std::optional<double>(row->ground) : std::nullopt;
+}
+
+double apuRate(const RecordLookup& lookup, const QString& helicopterId)
+{
+    const auto type = typeOf(lookup, helicopterId);
+    return type && type->burnApu ? *type->burnApu : 1.0;
+}
+
+FuelByEvent compute(const FlightLog& flight, std::optional<double> flightRateKgH, std::optional<double> groundRateKgH,
+                    std::optional<double> startFuelKg)
+{
+    FuelByEvent fuel;
+    std::optional<FlightEvent> previous;
+    QDateTime previousTime;
+    std::optional<double> previousValue;
+    for (FlightEvent event : {FlightEvent::engineOn, FlightEvent::takeoff, FlightEvent::landing, FlightEvent::engineOff}) {
+        const auto time = flight.recorded(event);
+        if (!time) continue;
+        std::optional<double> value;
+        bool estimated = true;
+        if (const auto typed = flight.fuelSet(event)) {
+            value = typed;
+            estimated = false;
+        } else if (!previous) {
+            value = startFuelKg;
+        } else if (previousValue) {
+            const bool inFlight = previous == FlightEvent::takeoff && event == FlightEvent::landing;
+            // On the ground a type with only a flight rate burns nothing; in flight the
+            // flight rate is needed.
+            const std::optional<double> rate = inFlight ? flightRateKgH
+                : groundRateKgH  ? groundRateKgH
+                : flightRateKgH  ? std::optional<double>(0.0)
+                                 : std::nullopt;
+            if (rate) {
+                const double hours = std::max<qint64>(0, previousTime.msecsTo(*time) / 1000) / 3600.0;
+                value = *previousValue - *rate * hours;
+            }
+        }
+        if (value) {
+            const qint64 kg = std::llround(*value);
+            fuel[event] = {kg, estimated};
+            previousValue = static_cast<double>(kg);
+        } else {
+            previousValue.reset();
+        }
+        previous = event;
+        previousTime = *time;
+    }
+    return fuel;
+}
+
+FuelByEvent of(const RecordLookup& lookup, const FlightLog& flight, std::optional<QDateTime> now)
+{
+    const auto helicopterId = flight.helicopterId();
+    std::optional<double> start = flight.fuelStart();
+    if (!start && helicopterId)
+        if (const auto fob = startFob(lookup, *helicopterId, flight.firstTime(), flight.id(), now))
+            start = static_cast<double>(*fob);
+    const Rates rates = ratesOf(typeOf(lookup, helicopterId));
+    return compute(flight, rates.flight, rates.ground, start);
+}
+
+std::optional<StartFuelSource> startSource(const RecordLookup& lookup, const QString& helicopterId,
+                                           const SourceQuery& query)
+{
+    if (helicopterId.isEmpty()) return std::nullopt;
+    const QDateTime now = query.now ? *query.now : QDateTime::currentDateTimeUtc();
+    const std::vector<Uplift> uplifts = upliftsOf(lookup, helicopterId, query.exceptUpliftId);
+
+    struct Base
+    {
+        QDateTime at;
+        double kg;
+        QString text;
+        std::optional<FlightLog> flight;
+    };
+    std::optional<Base> base;
+    for (const Uplift& u : uplifts) {
+        if (!u.at || !notAfter(*u.at, query.before)) continue;
+        std::optional<Base> candidate;
+        if (u.fobAfter)
+            candidate = Base{*u.at, *u.fobAfter,
+                             QStringLiteral("refuelling ") + whenText(*u.at, now)
+                                 + QStringLiteral(", fuel on board after refuelling"),
+                             std::nullopt};
+        else if (u.fobBefore && u.kg)
+            candidate = Base{*u.at, *u.fobBefore + *u.kg,
+                             QStringLiteral("refuelling ") + whenText(*u.at, now) + QStringLiteral(", fuel before ")
+                                 + kgText(*u.fobBefore) + QStringLiteral(" kg + uplift ") + kgText(*u.kg)
+                                 + QStringLiteral(" kg"),
+                             std::nullopt};
+        if (candidate && (!base || candidate->at > base->at)) base = std::move(candidate);
+    }
+
+    const Rates rates = ratesOf(typeOf(lookup, helicopterId));
+    for (const FlightLog& log : LandingSiteLookups::flightLogs(lookup, {.helicopterId = helicopterId})) {
+        if (log.id() == query.exceptLogId) continue;
+        const auto engineOff = log.recorded(FlightEvent::engineOff);
+        if (!engineOff || !notAfter(*engineOff, query.before)) continue;
+        const FuelByEvent fuel = compute(log, rates.flight, rates.ground, log.fuelStart());
+        const auto end = fuel.find(FlightEvent::engineOff);
+        if (end == fuel.end()) continue;
+        if (base && *engineOff <= base->at) continue;
+        base = Base{*engineOff, static_cast<double>(end->second.kg),
+                    QStringLiteral("last flight ") + whenText(*engineOff, now) + QStringLiteral(", engine off"), log};
+    }
+    if (!base) return std::nullopt;
+
+    std::optional<QDateTime> firstLater;
+    for (const Uplift& u : uplifts) {
+        if (!u.at || !notAfter(*u.at, query.before) || u.fobAfter || u.fobBefore || *u.at <= base->at) continue;
+        const double kg = u.kg.value_or(0);
+        base->kg += kg;
+        base->text += QStringLiteral(" + uplift ") + kgText(kg) + QStringLiteral(" kg ") + whenText(*u.at, now);
+        if (!firstLater || *u.at < *firstLater) firstLater = u.at;
+    }
+
+    if (base->flight && base->flight->apuShutdown()) {
+        if (const auto from = base->flight->apuFrom()) {
+            QDateTime end = query.before ? *query.before : now;
+            if (firstLater && *firstLater < end) end = *firstLater;
+            const double minutes = static_cast<double>(from->msecsTo(end) / 1000) / 60.0;
+            if (minutes > 0) {
+                const double burn = apuRate(lookup, helicopterId);
+                base->kg -= burn * minutes;
+                base->text += QStringLiteral(" - APU mode ") + QString::number(std::llround(minutes))
+                    + QStringLiteral(" min x ") + QString::number(burn) + QStringLiteral(" kg/min");
+            }
+        }
+    }
+    return StartFuelSource{std::llround(base->kg), base->text};
+}
+
+std::optional<qint64> startFob(const RecordLookup& lookup, const QString& helicopterId,
+                               std::optional<QDateTime> before, std::optional<QString> exceptLogId,
+                               std::optional<QDateTime> now)
+{
+    const auto source = startSource(lookup, helicopterId,
+                                    {.before = std::move(before), .exceptLogId = std::move(exceptLogId), .now = std::move(now)});
+    return source ? std::optional<qint64>(source->kg) : std::nullopt;
+}
+
+QString sourceOf(const RecordLookup& lookup, const FlightLog& flight, FlightEvent event, std::optional<QDateTime> now)
+{
+    if (flight.fuelSet(event)) return QStringLiteral("Typed in");
+    if (event != FlightEvent::engineOn) return QStringLiteral("Estimated from the burn rates");
+    if (!flight.fuelStart()) {
+        const auto source = startSource(lookup, flight.helicopterId().value_or(QString()),
+                                        {.before = flight.firstTime(), .exceptLogId = flight.id(), .now = now});
+        return source ? QStringLiteral("Linked: ") + source->text : QStringLiteral("No earlier fuel record");
+    }
+    const auto linked = flight.fuelStartSource();
+    return linked ? QStringLiteral("Linked: ") + *linked : QStringLiteral("Start fuel of this flight");
+}
+
+} // namespace FlightFuel

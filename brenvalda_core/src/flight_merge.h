@@ -1,0 +1,43 @@
+#pragma once
+
+// Several crew members may record one flight on their own devices. The merge group gathers
+// those recordings and gives one time per event; a recording yields the values of its leg.
+
+#include "flight_log.h"
+
+#include <vector>
+
+class RecordLookup;
+
+class FlightMerge
+{
+public:
+    // Recordings of the same helicopter whose spans lie within 10 minutes of each other,
+    // chained; always holds at least `flight`.
+    static FlightMerge of(const RecordLookup& lookup, const FlightLog& flight);
+
+    // Oldest first by firstTime.
+    const std::vector<FlightLog>& recordings() const { return recordings_; }
+
+    // Hand-set times win over automatic ones; times more than 120 s from the median are left
+    // out of the mean.
+    std::optional<QDateTime> time(FlightEvent event) const;
+    std::vector<FlightLog> outliers(FlightEvent event) const;
+    int agreeing(FlightEvent event) const;
+
+private:
+    explicit FlightMerge(std::vector<FlightLog> recordings) : recordings_(std::move(recordings)) {}
+    std::vector<QDateTime> candidates(FlightEvent event) const;
+
+    std::vector<FlightLog> recordings_;
+};
+
+namespace FlightLogLeg {
+
+// Where an event happened: the matched site's route name, else the stored place, else "".
+QString placeName(const RecordLookup& lookup, const FlightLog& flight, FlightEvent event);
+// The values of an OFP leg: "blockOff", "takeoff", "landing", "blockOn" as local "HH:MM"
+// from the merged times, "from", "to" when known, and "flightLogId".
+FieldChanges values(const RecordLookup& lookup, const FlightLog& flight);
+
+} // namespace FlightLogLeg
