@@ -1,0 +1,89 @@
+#pragma once
+
+// User accounts, sessions and one-time sign-in codes. Tokens and codes are handed out once
+// and stored only as digests; passwords only as argon2id hashes.
+
+#include "database.h"
+#include "secrets.h"
+#include "server_clock.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace DevServer {
+
+// The signed-in caller of a request.
+struct Caller {
+    std::string userId;
+    std::string sessionId;
+    bool signedInByCode = false;
+};
+
+struct SignInResult {
+    std::string token;
+    std::string userId;
+    std::string username;
+    std::string sessionId;
+    bool mustChangePassword = false;
+    bool signedInByCode = false;
+};
+
+struct SessionInfo {
+    std::string id;
+    std::string device;
+    std::string ip;
+    std::int64_t createdAt = 0;
+    std::int64_t lastSeen = 0;
+};
+
+struct MailTarget {
+    std::string userId;
+    std::string username;
+    std::string email;
+};
+
+class Accounts {
+public:
+    Accounts(Database& db, ServerClock& clock, Secrets::PasswordCost cost) : db_(db), clock_(clock), cost_(cost) {}
+
+    static constexpr std::int64_t linkValidity = 24LL * 3600 * 1000;
+    static constexpr std::int64_t mailLinkValidity = 15LL * 60 * 1000;
+
+    // Adds an account; no password means sign-in by link only until the user picks one.
+    void addAccount(LockedDb& db, const std::string& userId, const std::string& username, const std::string& email,
+                    const std::optional<std::string>& password);
+
+    // Both throw HttpError 401 when refused.
+    SignInResult signInWithPassword(const std::string& username, const std::string& password,
+                                    const std::string& device, const std::string& ip);
+    SignInResult signInWithCode(const std::string& code, const std::string& device, const std::string& ip);
+
+    // A fresh one-time code for the user; purpose "link" or "mail".
+    std::string issueCode(const std::string& userId, const std::string& purpose, std::int64_t validMillis);
+    std::optional<MailTarget> mailTarget(const std::optional<std::string>& username,
+                                         const std::optional<std::string>& email);
+    std::optional<std::string> userIdOf(const std::string& username);
+
+    // The caller of a bearer token, none when the token is unknown or its session ended.
+    std::optional<Caller> authenticate(std::string_view token);
+
+    std::vector<SessionInfo> sessions(const std::string& userId);
+    bool endSession(const std::string& userId, const std::string& sessionId);
+    int endOtherSessions(const std::string& userId, const std::string& keepSessionId);
+
+    // Throws HttpError 400 or 403 when refused.
+    void changePassword(const Caller& caller, const std::optional<std::string>& oldPassword,
+                        const std::string& newPassword);
+
+private:
+    SignInResult openSession(LockedDb& db, const std::string& userId, const std::string& device,
+                             const std::string& ip, bool byCode);
+
+    Database& db_;
+    ServerClock& clock_;
+    Secrets::PasswordCost cost_;
+};
+
+} // namespace DevServer

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace DevServer {
+
+struct CommandLine {
+    int port = 8787;
+    std::string dataDir;
+    bool seedDemo = false;
+    // Once listening, a fresh sign-in link for this user goes into this file.
+    std::string signInUser;
+    std::string signInFile;
+    bool help = false;
+
+    // Reads the arguments after the program name; the error text when they do not fit.
+    static CommandLine parse(const std::vector<std::string>& args, std::string& error);
+    static const char* usage();
+};
+
+} // namespace DevServer

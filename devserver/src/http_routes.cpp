@@ -1,0 +1,157 @@
+#include "http_routes.h"
+
+#include "http_error.h"
+#include "request_json.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <regex>
+
+namespace DevServer {
+
+std::string Request::pathPart(std::size_t n) const
+{
+    return n < http.matches.size() ? std::string(http.matches[static_cast<int>(n)]) : std::string();
+}
+
+std::string Request::query(const std::string& key) const
+{
+    return http.has_param(key.c_str()) ? http.get_param_value(key.c_str()) : std::string();
+}
+
+std::string Request::header(const std::string& key) const
+{
+    return http.has_header(key.c_str()) ? http.get_header_value(key.c_str()) : std::string();
+}
+
+const std::string& Request::body() const { return http.body; }
+
+std::string Request::remoteAddress() const { return http.remote_addr; }
+
+JsonObject Request::jsonBody() const
+{
+    if (http.body.empty()) return {};
+    return RequestJson::parseObject(http.body);
+}
+
+Reply Reply::json(const JsonObject& object, int status)
+{
+    return Reply{status, JsonText::serializeStd(object), "application/json"};
+}
+
+Reply Reply::bytes(std::string data, std::string contentType)
+{
+    return Reply{200, std::move(data), std::move(contentType)};
+}
+
+void setError(httplib::Response& res, int status, const std::string& message)
+{
+    JsonObject body;
+    body["error"] = std::string_view(message);
+    res.status = status;
+    res.set_content(JsonText::serializeStd(body), "application/json");
+}
+
+Routes::Routes(httplib::Server& server, Accounts& accounts, std::size_t maxJsonBytes, std::size_t maxBlobBytes,
+               std::function<void(const std::string&)> log)
+    : server_(server), accounts_(accounts), maxJsonBytes_(maxJsonBytes), maxBlobBytes_(maxBlobBytes),
+      log_(std::move(log))
+{
+    // Bodies above the largest limit are refused while reading; smaller ones per route.
+    server_.set_payload_max_length(std::max(maxJsonBytes_, maxBlobBytes_));
+}
+
+void Routes::get(const std::string& pattern, Access access, Handler handler)
+{
+    add("GET", pattern, access, std::move(handler), BodyKind::json);
+}
+
+void Routes::post(const std::string& pattern, Access access, Handler handler)
+{
+    add("POST", pattern, access, std::move(handler), BodyKind::json);
+}
+
+void Routes::put(const std::string& pattern, Access access, Handler handler, BodyKind body)
+{
+    add("PUT", pattern, access, std::move(handler), body);
+}
+
+void Routes::add(const char* method, const std::string& pattern, Access access, Handler handler, BodyKind body)
+{
+    patterns_.push_back(pattern);
+    auto serveIt = [this, method, access, handler = std::move(handler), body](const httplib::Request& req,
+                                                                             httplib::Response& res) {
+        serve(method, access, handler, body, req, res);
+    };
+    const std::string_view m(method);
+    if (m == "GET")
+        server_.Get(pattern, serveIt);
+    else if (m == "POST")
+        server_.Post(pattern, serveIt);
+    else
+        server_.Put(pattern, serveIt);
+}
+
+void Routes::serve(const char* method, Access access, const Handler& handler, BodyKind body,
+                   const httplib::Request& req, httplib::Response& res)
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::string who;
+    try {
+        const std::size_t limit = body == BodyKind::blob ? maxBlobBytes_ : maxJsonBytes_;
+        if (req.body.size() > limit)
+            throw HttpError(413, "Request too large (at most " + std::to_string(limit) + " bytes)");
+        Request request{req, std::nullopt};
+        if (access == Access::signedIn) {
+            const std::string authorization = req.get_header_value("authorization");
+            constexpr std::string_view bearer = "Bearer ";
+            if (authorization.size() <= bearer.size() || authorization.compare(0, bearer.size(), bearer) != 0)
+                throw HttpError(401, "Not signed in");
+            request.caller = accounts_.authenticate(std::string_view(authorization).substr(bearer.size()));
+            if (!request.caller) throw HttpError(401, "Session expired, please sign in again");
+            who = " user=" + request.caller->userId;
+        }
+        Reply reply = handler(request);
+        res.status = reply.status;
+        res.set_content(std::move(reply.body), reply.contentType.c_str());
+    } catch (const HttpError& e) {
+        setError(res, e.status(), e.what());
+    } catch (const std::exception& e) {
+        setError(res, 500, "Server error");
+        if (log_) log_(std::string("fault in ") + method + " " + req.path + ": " + e.what());
+    }
+    if (log_) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        // The path only: queries and bodies may carry codes.
+        log_(std::string(method) + " " + req.path + " " + std::to_string(res.status) + " " +
+             std::to_string(ms.count()) + "ms" + who);
+    }
+}
+
+void Routes::finish()
+{
+    std::vector<std::regex> known;
+    for (const std::string& pattern : patterns_) known.emplace_back(pattern);
+    server_.set_error_handler(httplib::Server::HandlerWithResponse([known = std::move(known), this](
+                                                                  const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (res.status == 404) {
+            const bool otherMethod =
+                std::any_of(known.begin(), known.end(), [&](const std::regex& r) { return std::regex_match(req.path, r); });
+            if (otherMethod)
+                setError(res, 405, "Method not allowed");
+            else
+                setError(res, 404, "Not found");
+        } else if (res.status == 413) {
+            setError(res, 413, "Request too large (at most " + std::to_string(std::max(maxJsonBytes_, maxBlobBytes_)) +
+                                   " bytes)");
+        } else {
+            setError(res, res.status, res.status >= 500 ? "Server error" : "Bad request");
+        }
+        if (log_) log_(req.method + " " + req.path + " " + std::to_string(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+}
+
+} // namespace DevServer

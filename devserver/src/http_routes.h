@@ -1,0 +1,82 @@
+#pragma once
+
+// A thin layer over cpp-httplib: handlers see a parsed request with its caller and give a
+// reply; refusals are thrown as HttpError and answered as {"error": …}.
+
+#include "accounts.h"
+#include "util/json.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace DevServer {
+
+struct Request {
+    const httplib::Request& http;
+    // Set for routes that need a signed-in caller.
+    std::optional<Caller> caller;
+
+    // The n-th capture of the route pattern (1-based).
+    std::string pathPart(std::size_t n) const;
+    std::string query(const std::string& key) const;
+    std::string header(const std::string& key) const;
+    const std::string& body() const;
+    std::string remoteAddress() const;
+    // The JSON object of the body; 400 for anything else.
+    JsonObject jsonBody() const;
+    const Caller& signedIn() const { return *caller; }
+};
+
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+
+    static Reply json(const JsonObject& object, int status = 200);
+    static Reply bytes(std::string data, std::string contentType);
+};
+
+enum class Access { open, signedIn };
+
+// The largest body a route accepts: JSON calls or blob uploads.
+enum class BodyKind { json, blob };
+
+class Routes {
+public:
+    using Handler = std::function<Reply(const Request&)>;
+
+    Routes(httplib::Server& server, Accounts& accounts, std::size_t maxJsonBytes, std::size_t maxBlobBytes,
+           std::function<void(const std::string&)> log);
+
+    void get(const std::string& pattern, Access access, Handler handler);
+    void post(const std::string& pattern, Access access, Handler handler);
+    void put(const std::string& pattern, Access access, Handler handler, BodyKind body = BodyKind::json);
+
+    // Answers unknown paths (404) and known paths with another method (405) in the error form.
+    void finish();
+
+private:
+    void add(const char* method, const std::string& pattern, Access access, Handler handler, BodyKind body);
+    void serve(const char* method, Access access, const Handler& handler, BodyKind body,
+               const httplib::Request& req, httplib::Response& res);
+
+    httplib::Server& server_;
+    Accounts& accounts_;
+    std::size_t maxJsonBytes_;
+    std::size_t maxBlobBytes_;
+    std::function<void(const std::string&)> log_;
+    std::vector<std::string> patterns_;
+};
+
+// Writes the error form into a response.
+void setError(httplib::Response& res, int status, const std::string& message);
+
+} // namespace DevServer

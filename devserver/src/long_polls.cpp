@@ -1,0 +1,199 @@
+#include "long_polls.h"
+
+#include "secrets.h"
+
+#include <algorithm>
+
+namespace DevServer {
+
+namespace {
+
+// Call events kept for late pollers; older ones are only reflected in the call table.
+constexpr std::size_t keptCallEvents = 1000;
+
+std::int64_t deadline(ServerClock& clock, std::int64_t timeoutMillis)
+{
+    return clock.nowMillis() + std::clamp<std::int64_t>(timeoutMillis, 0, longPollLimitMillis);
+}
+
+std::string textOf(const JsonObject& object, std::string_view key)
+{
+    const Json* value = object.if_contains(key);
+    if (value && value->is_string()) return std::string(value->as_string());
+    return {};
+}
+
+} // namespace
+
+const std::vector<std::string>& CommsChannel::chatTypes()
+{
+    static const std::vector<std::string> types{"chatMessage", "chatRead"};
+    return types;
+}
+
+void CommsChannel::reset(std::int64_t currentSeq, std::int64_t lastChatSeq)
+{
+    room_.update([&] {
+        currentSeq_ = currentSeq;
+        lastChatSeq_ = lastChatSeq;
+    });
+}
+
+void CommsChannel::recordsChanged(std::int64_t currentSeq, bool chatChanged)
+{
+    room_.update([&] {
+        currentSeq_ = std::max(currentSeq_, currentSeq);
+        if (chatChanged) lastChatSeq_ = std::max(lastChatSeq_, currentSeq);
+    });
+}
+
+JsonObject CommsChannel::wait(std::int64_t after, std::int64_t timeoutMillis)
+{
+    // A cursor beyond the server's own sequence comes from other data: the device must synchronise.
+    const bool changed = room_.waitUntil([&] { return lastChatSeq_ > after || after > currentSeq_; },
+                                         deadline(room_.clock(), timeoutMillis));
+    std::lock_guard lock(room_.mutex());
+    JsonObject answer;
+    answer["changed"] = changed;
+    answer["seq"] = currentSeq_;
+    return answer;
+}
+
+JsonObject AlarmBoard::raise(JsonObject alarm)
+{
+    room_.update([&] {
+        if (textOf(alarm, "id").empty()) alarm["id"] = Secrets::newId();
+        alarm["seq"] = ++seq_;
+        if (!alarm.contains("acks") || !alarm["acks"].is_object()) alarm["acks"] = JsonObject();
+        if (!alarm.contains("recipients") || !alarm["recipients"].is_array()) alarm["recipients"] = JsonArray();
+        alarms_[textOf(alarm, "id")] = alarm;
+    });
+    return alarm;
+}
+
+bool AlarmBoard::cancel(const std::string& id, const std::string& atIso)
+{
+    bool found = false;
+    room_.update([&] {
+        auto it = alarms_.find(id);
+        if (it == alarms_.end()) return;
+        found = true;
+        it->second["cancelledAt"] = std::string_view(atIso);
+        it->second["seq"] = ++seq_;
+    });
+    return found;
+}
+
+bool AlarmBoard::acknowledge(const std::string& id, const std::string& userId, const std::string& atIso)
+{
+    bool found = false;
+    room_.update([&] {
+        auto it = alarms_.find(id);
+        if (it == alarms_.end()) return;
+        found = true;
+        JsonObject& acks = it->second["acks"].as_object();
+        if (!acks.contains(userId)) acks[userId] = std::string_view(atIso);
+        it->second["seq"] = ++seq_;
+    });
+    return found;
+}
+
+bool AlarmBoard::concerns(const JsonObject& alarm, const std::string& userId) const
+{
+    if (textOf(alarm, "byId") == userId) return true;
+    const Json* recipients = alarm.if_contains("recipients");
+    if (!recipients || !recipients->is_array()) return false;
+    return std::any_of(recipients->as_array().begin(), recipients->as_array().end(), [&](const Json& entry) {
+        return entry.is_string() && entry.as_string() == userId;
+    });
+}
+
+bool AlarmBoard::stoppedFor(const std::string& id, const std::string& userId) const
+{
+    auto it = alarms_.find(id);
+    if (it == alarms_.end()) return true;
+    const Json* cancelled = it->second.if_contains("cancelledAt");
+    if (cancelled && !cancelled->is_null()) return true;
+    const Json* acks = it->second.if_contains("acks");
+    return acks && acks->is_object() && acks->as_object().contains(userId);
+}
+
+JsonObject AlarmBoard::wait(const std::string& userId, std::int64_t after, const std::vector<std::string>& ringing,
+                            std::int64_t timeoutMillis)
+{
+    std::vector<std::string> stopped;
+    JsonArray changed;
+    const auto collect = [&] {
+        stopped.clear();
+        changed.clear();
+        const std::int64_t from = after > seq_ ? 0 : after;
+        for (const auto& [id, alarm] : alarms_) {
+            const Json& seq = alarm.at("seq");
+            if (seq.is_int64() && seq.as_int64() > from && concerns(alarm, userId)) changed.push_back(alarm);
+        }
+        for (const std::string& id : ringing)
+            if (stoppedFor(id, userId)) stopped.push_back(id);
+        return !changed.empty() || !stopped.empty();
+    };
+    room_.waitUntil(collect, deadline(room_.clock(), timeoutMillis));
+    std::lock_guard lock(room_.mutex());
+    std::sort(changed.begin(), changed.end(),
+              [](const Json& a, const Json& b) { return a.at("seq").as_int64() < b.at("seq").as_int64(); });
+    JsonObject answer;
+    answer["seq"] = seq_;
+    answer["alarms"] = std::move(changed);
+    JsonArray stoppedIds;
+    for (const std::string& id : stopped) stoppedIds.emplace_back(std::string_view(id));
+    answer["stopped"] = std::move(stoppedIds);
+    return answer;
+}
+
+bool CallBoard::reaches(const std::set<std::string>& users, const std::string& userId)
+{
+    return users.empty() || users.contains(userId);
+}
+
+std::int64_t CallBoard::publish(JsonObject event, const std::vector<std::string>& recipients)
+{
+    std::int64_t seq = 0;
+    room_.update([&] {
+        seq = ++seq_;
+        const std::set<std::string> users(recipients.begin(), recipients.end());
+        if (const Json* call = event.if_contains("call"); call && call->is_object()) {
+            const std::string id = textOf(call->as_object(), "id");
+            if (!id.empty()) {
+                if (textOf(call->as_object(), "state") == "ended")
+                    calls_.erase(id);
+                else
+                    calls_[id] = Call{call->as_object(), users};
+            }
+        }
+        events_.push_back(Event{seq, std::move(event), users});
+        while (events_.size() > keptCallEvents) events_.pop_front();
+    });
+    return seq;
+}
+
+JsonObject CallBoard::wait(const std::string& userId, std::int64_t after, std::int64_t timeoutMillis)
+{
+    const auto hasEvents = [&] {
+        if (after > seq_) return true;
+        return std::any_of(events_.begin(), events_.end(),
+                           [&](const Event& e) { return e.seq > after && reaches(e.recipients, userId); });
+    };
+    room_.waitUntil(hasEvents, deadline(room_.clock(), timeoutMillis));
+    std::lock_guard lock(room_.mutex());
+    JsonObject answer;
+    answer["seq"] = seq_;
+    JsonArray calls;
+    for (const auto& [id, call] : calls_)
+        if (reaches(call.users, userId)) calls.push_back(call.body);
+    answer["calls"] = std::move(calls);
+    JsonArray events;
+    for (const Event& e : events_)
+        if (e.seq > after && reaches(e.recipients, userId)) events.push_back(e.body);
+    answer["events"] = std::move(events);
+    return answer;
+}
+
+} // namespace DevServer

@@ -1,0 +1,157 @@
+#include "record_store.h"
+
+#include "schema.h"
+
+namespace DevServer {
+
+JsonObject StoredRecord::toJson() const
+{
+    JsonObject out;
+    out["id"] = std::string_view(id);
+    out["type"] = std::string_view(type);
+    if (seq != 0) out["seq"] = seq;
+    out["f"] = fields;
+    return out;
+}
+
+namespace RecordStore {
+
+namespace {
+
+StoredRecord readRow(const Statement& stmt)
+{
+    StoredRecord record;
+    record.id = stmt.text(0);
+    record.type = stmt.text(1);
+    record.seq = stmt.integer(2);
+    std::optional<Json> fields = JsonText::tryParse(stmt.text(3));
+    if (fields && fields->is_object()) record.fields = std::move(fields->as_object());
+    return record;
+}
+
+const Json* fieldValue(const StoredRecord& record, std::string_view key)
+{
+    const Json* field = record.fields.if_contains(key);
+    if (!field || !field->is_object()) return nullptr;
+    return field->as_object().if_contains("v");
+}
+
+} // namespace
+
+std::optional<StoredRecord> load(LockedDb& db, std::string_view id)
+{
+    auto stmt = db.prepare("SELECT id, type, seq, fields FROM records WHERE id = ?");
+    stmt.bind(1, id);
+    if (!stmt.step()) return std::nullopt;
+    return readRow(stmt);
+}
+
+void save(LockedDb& db, const StoredRecord& record, std::string_view changedBy, std::int64_t atMillis)
+{
+    db.prepare(R"(INSERT INTO records(id, type, seq, fields, changed_by, changed_at) VALUES(?, ?, ?, ?, ?, ?)
+ON CONFLICT(id) DO UPDATE SET type = excluded.type, seq = excluded.seq, fields = excluded.fields,
+  changed_by = excluded.changed_by, changed_at = excluded.changed_at)")
+        .bind(1, record.id)
+        .bind(2, record.type)
+        .bind(3, record.seq)
+        .bind(4, JsonText::serializeStd(record.fields))
+        .bind(5, changedBy)
+        .bind(6, atMillis)
+        .run();
+    db.prepare("DELETE FROM removed WHERE id = ?").bind(1, record.id).run();
+}
+
+std::int64_t currentSeq(LockedDb& db)
+{
+    const std::optional<std::string> text = readMeta(db, "seq");
+    return text ? std::stoll(*text) : 0;
+}
+
+std::int64_t takeSeq(LockedDb& db)
+{
+    const std::int64_t next = currentSeq(db) + 1;
+    writeMeta(db, "seq", std::to_string(next));
+    return next;
+}
+
+std::vector<StoredRecord> changedSince(LockedDb& db, std::int64_t since, std::size_t limit)
+{
+    auto stmt = db.prepare("SELECT id, type, seq, fields FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
+    stmt.bind(1, since).bind(2, static_cast<std::int64_t>(limit));
+    std::vector<StoredRecord> out;
+    while (stmt.step()) out.push_back(readRow(stmt));
+    return out;
+}
+
+std::vector<std::string> removedBetween(LockedDb& db, std::int64_t since, std::int64_t upTo)
+{
+    auto stmt = db.prepare("SELECT id FROM removed WHERE seq > ? AND seq <= ? ORDER BY seq");
+    stmt.bind(1, since).bind(2, upTo);
+    std::vector<std::string> out;
+    while (stmt.step()) out.push_back(stmt.text(0));
+    return out;
+}
+
+void remove(LockedDb& db, std::string_view id)
+{
+    db.prepare("DELETE FROM records WHERE id = ?").bind(1, id).run();
+    if (db.changes() == 0) return;
+    db.prepare("DELETE FROM restamps WHERE record_id = ?").bind(1, id).run();
+    db.prepare("INSERT OR REPLACE INTO removed(id, seq) VALUES(?, ?)").bind(1, id).bind(2, takeSeq(db)).run();
+}
+
+std::int64_t lastSeqOfTypes(LockedDb& db, const std::vector<std::string>& types)
+{
+    std::int64_t last = 0;
+    for (const std::string& type : types) {
+        auto stmt = db.prepare("SELECT MAX(seq) FROM records WHERE type = ?");
+        stmt.bind(1, type);
+        if (stmt.step() && !stmt.isNull(0)) last = std::max(last, stmt.integer(0));
+    }
+    return last;
+}
+
+std::size_t countOfType(LockedDb& db, std::string_view type)
+{
+    auto stmt = db.prepare("SELECT COUNT(*) FROM records WHERE type = ?");
+    stmt.bind(1, type);
+    stmt.step();
+    return static_cast<std::size_t>(stmt.integer(0));
+}
+
+std::size_t count(LockedDb& db)
+{
+    auto stmt = db.prepare("SELECT COUNT(*) FROM records");
+    stmt.step();
+    return static_cast<std::size_t>(stmt.integer(0));
+}
+
+std::optional<std::string> postedStamp(LockedDb& db, std::string_view id, std::string_view field)
+{
+    auto stmt = db.prepare("SELECT posted_stamp FROM restamps WHERE record_id = ? AND field = ?");
+    stmt.bind(1, id).bind(2, field);
+    if (!stmt.step()) return std::nullopt;
+    return stmt.text(0);
+}
+
+void rememberPostedStamp(LockedDb& db, std::string_view id, std::string_view field, std::string_view stamp)
+{
+    db.prepare("INSERT OR REPLACE INTO restamps(record_id, field, posted_stamp) VALUES(?, ?, ?)")
+        .bind(1, id)
+        .bind(2, field)
+        .bind(3, stamp)
+        .run();
+}
+
+bool isActiveUser(LockedDb& db, std::string_view userId)
+{
+    const std::optional<StoredRecord> record = load(db, userId);
+    if (!record || record->type != "user") return false;
+    const Json* deleted = fieldValue(*record, "_deleted");
+    if (deleted && deleted->is_bool() && deleted->as_bool()) return false;
+    const Json* active = fieldValue(*record, "active");
+    return !(active && active->is_bool() && !active->as_bool());
+}
+
+} // namespace RecordStore
+} // namespace DevServer

@@ -1,0 +1,56 @@
+#pragma once
+
+// The shared records as the server keeps them: one row per record, its fields as the JSON
+// object of the wire form ("f"), numbered by the server sequence of its last change.
+
+#include "database.h"
+#include "util/json.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace DevServer {
+
+struct StoredRecord {
+    std::string id;
+    std::string type;
+    std::int64_t seq = 0;
+    JsonObject fields;
+
+    // The wire form: "id", "type", "seq" (when not 0), "f".
+    JsonObject toJson() const;
+};
+
+namespace RecordStore {
+
+std::optional<StoredRecord> load(LockedDb& db, std::string_view id);
+// Inserts or replaces the record; changedBy is the signed-in user whose request changed it.
+void save(LockedDb& db, const StoredRecord& record, std::string_view changedBy, std::int64_t atMillis);
+
+std::int64_t currentSeq(LockedDb& db);
+// Takes the next sequence number (inside the caller's transaction).
+std::int64_t takeSeq(LockedDb& db);
+
+// Records with a sequence after since, in sequence order, at most limit of them.
+std::vector<StoredRecord> changedSince(LockedDb& db, std::int64_t since, std::size_t limit);
+// Ids of records removed on the server after since and up to upTo.
+std::vector<std::string> removedBetween(LockedDb& db, std::int64_t since, std::int64_t upTo);
+// Removes a record on the server; devices are told through "reset".
+void remove(LockedDb& db, std::string_view id);
+
+// The greatest sequence of any record of the given types (0 when none).
+std::int64_t lastSeqOfTypes(LockedDb& db, const std::vector<std::string>& types);
+std::size_t countOfType(LockedDb& db, std::string_view type);
+std::size_t count(LockedDb& db);
+
+// The stamp a device first posted for a field the server re-stamped.
+std::optional<std::string> postedStamp(LockedDb& db, std::string_view id, std::string_view field);
+void rememberPostedStamp(LockedDb& db, std::string_view id, std::string_view field, std::string_view stamp);
+
+// Whether the "user" record of that id allows signing in: present, not deleted, not inactive.
+bool isActiveUser(LockedDb& db, std::string_view userId);
+
+} // namespace RecordStore
+} // namespace DevServer

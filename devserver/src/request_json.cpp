@@ -1,0 +1,77 @@
+#include "request_json.h"
+
+#include "http_error.h"
+
+#include <cmath>
+
+namespace DevServer::RequestJson {
+
+namespace {
+
+std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+} // namespace
+
+JsonObject parseObject(std::string_view body)
+{
+    std::optional<Json> value = JsonText::tryParse(body);
+    if (!value) throw badRequest("The request body is not valid JSON");
+    if (!value->is_object()) throw badRequest("The request body must be a JSON object");
+    return std::move(value->as_object());
+}
+
+std::string requireText(const JsonObject& object, std::string_view key, std::size_t maxLength)
+{
+    std::optional<std::string> text = optionalText(object, key, maxLength);
+    if (!text) throw badRequest(quoted(key) + " is missing");
+    return *text;
+}
+
+std::optional<std::string> optionalText(const JsonObject& object, std::string_view key, std::size_t maxLength)
+{
+    const Json* value = object.if_contains(key);
+    if (!value || value->is_null()) return std::nullopt;
+    const JsonString* text = value->if_string();
+    if (!text) throw badRequest(quoted(key) + " must be a text");
+    if (text->size() > maxLength)
+        throw badRequest(quoted(key) + " is too long (at most " + std::to_string(maxLength) + " bytes)");
+    return std::string(*text);
+}
+
+std::int64_t optionalInteger(const JsonObject& object, std::string_view key, std::int64_t fallback,
+                             std::int64_t min, std::int64_t max)
+{
+    const Json* value = object.if_contains(key);
+    if (!value || value->is_null()) return fallback;
+    std::int64_t number = 0;
+    if (value->is_int64()) {
+        number = value->as_int64();
+    } else if (value->is_uint64() && value->as_uint64() <= static_cast<std::uint64_t>(INT64_MAX)) {
+        number = static_cast<std::int64_t>(value->as_uint64());
+    } else if (value->is_double() && std::abs(value->as_double()) < 9.0e18
+               && value->as_double() == std::trunc(value->as_double())) {
+        number = static_cast<std::int64_t>(value->as_double());
+    } else {
+        throw badRequest(quoted(key) + " must be a whole number");
+    }
+    if (number < min || number > max)
+        throw badRequest(quoted(key) + " must lie between " + std::to_string(min) + " and " + std::to_string(max));
+    return number;
+}
+
+const JsonArray& requireArray(const JsonObject& object, std::string_view key)
+{
+    const Json* value = object.if_contains(key);
+    if (!value) throw badRequest(quoted(key) + " is missing");
+    if (!value->is_array()) throw badRequest(quoted(key) + " must be a list");
+    return value->as_array();
+}
+
+bool isPlainText(std::string_view text)
+{
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+} // namespace DevServer::RequestJson

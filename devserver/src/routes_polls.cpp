@@ -1,0 +1,64 @@
+// The long polls: chat changes, alarms and call events.
+
+#include "http_error.h"
+#include "http_routes.h"
+#include "server.h"
+#include "server_routes.h"
+
+#include <charconv>
+
+namespace DevServer {
+
+namespace {
+
+std::int64_t wholeQuery(const Request& request, const std::string& key, std::int64_t fallback, std::int64_t max)
+{
+    const std::string text = request.query(key);
+    if (text.empty()) return fallback;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > max)
+        throw badRequest("\"" + key + "\" must be a whole number from 0 to " + std::to_string(max));
+    return value;
+}
+
+std::int64_t cursor(const Request& request) { return wholeQuery(request, "after", 0, INT64_MAX); }
+
+std::int64_t timeoutMillis(const Request& request)
+{
+    return wholeQuery(request, "timeout", longPollLimitMillis / 1000, longPollLimitMillis / 1000) * 1000;
+}
+
+std::vector<std::string> ringingIds(const Request& request)
+{
+    std::vector<std::string> ids;
+    const std::string text = request.query("ringing");
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) ids.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    if (ids.size() > 200) throw badRequest("Too many ringing alarms");
+    return ids;
+}
+
+} // namespace
+
+void addLongPollRoutes(Routes& routes, Server& server)
+{
+    routes.get("/api/comms/wait", Access::signedIn, [&server](const Request& request) {
+        return Reply::json(server.comms().wait(cursor(request), timeoutMillis(request)));
+    });
+
+    routes.get("/api/alarms/wait", Access::signedIn, [&server](const Request& request) {
+        return Reply::json(
+            server.alarms().wait(request.signedIn().userId, cursor(request), ringingIds(request), timeoutMillis(request)));
+    });
+
+    routes.get("/api/calls/wait", Access::signedIn, [&server](const Request& request) {
+        return Reply::json(server.calls().wait(request.signedIn().userId, cursor(request), timeoutMillis(request)));
+    });
+}
+
+} // namespace DevServer

@@ -1,0 +1,77 @@
+#include "schema.h"
+
+#include "secrets.h"
+
+namespace DevServer {
+
+void createSchema(LockedDb& db)
+{
+    db.exec(R"(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS records(
+  id TEXT PRIMARY KEY,
+  type TEXT NOT NULL,
+  seq INTEGER NOT NULL,
+  fields TEXT NOT NULL,
+  changed_by TEXT,
+  changed_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS records_by_seq ON records(seq);
+CREATE INDEX IF NOT EXISTS records_by_type ON records(type);
+CREATE TABLE IF NOT EXISTS removed(id TEXT PRIMARY KEY, seq INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS removed_by_seq ON removed(seq);
+CREATE TABLE IF NOT EXISTS restamps(
+  record_id TEXT NOT NULL,
+  field TEXT NOT NULL,
+  posted_stamp TEXT NOT NULL,
+  PRIMARY KEY(record_id, field));
+CREATE TABLE IF NOT EXISTS blobs(
+  id TEXT PRIMARY KEY,
+  content_type TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  uploaded_by TEXT NOT NULL,
+  uploaded_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS accounts(
+  user_id TEXT PRIMARY KEY,
+  username TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  email TEXT COLLATE NOCASE,
+  password_hash TEXT,
+  must_change INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS sessions(
+  id TEXT PRIMARY KEY,
+  token_hash BLOB NOT NULL UNIQUE,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id) ON DELETE CASCADE,
+  device TEXT NOT NULL,
+  ip TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  last_seen INTEGER NOT NULL,
+  by_code INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id);
+CREATE TABLE IF NOT EXISTS signin_codes(
+  code_hash BLOB PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id) ON DELETE CASCADE,
+  purpose TEXT NOT NULL,
+  expires_at INTEGER NOT NULL,
+  used INTEGER NOT NULL DEFAULT 0);
+)");
+    if (!readMeta(db, "dataId")) writeMeta(db, "dataId", Secrets::newId());
+    if (!readMeta(db, "seq")) writeMeta(db, "seq", "0");
+}
+
+std::optional<std::string> readMeta(LockedDb& db, std::string_view key)
+{
+    auto stmt = db.prepare("SELECT value FROM meta WHERE key = ?");
+    stmt.bind(1, key);
+    if (!stmt.step()) return std::nullopt;
+    return stmt.text(0);
+}
+
+void writeMeta(LockedDb& db, std::string_view key, std::string_view value)
+{
+    db.prepare("INSERT INTO meta(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+        .bind(1, key)
+        .bind(2, value)
+        .run();
+}
+
+} // namespace DevServer

@@ -1,0 +1,108 @@
+#include "server.h"
+
+#include "http_routes.h"
+#include "record_store.h"
+#include "schema.h"
+#include "server_routes.h"
+#include "sync_exchange.h"
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace DevServer {
+
+namespace {
+
+std::unique_ptr<Database> openDatabase(const std::string& dataDir)
+{
+    if (dataDir.empty()) return std::make_unique<Database>(":memory:");
+    namespace fs = std::filesystem;
+    fs::create_directories(dataDir);
+    fs::permissions(dataDir, fs::perms::owner_all, fs::perm_options::replace);
+    return std::make_unique<Database>((fs::path(dataDir) / "devserver.db").string());
+}
+
+std::filesystem::path mailFolder(const std::string& dataDir)
+{
+    return dataDir.empty() ? std::filesystem::path() : std::filesystem::path(dataDir) / "mail";
+}
+
+} // namespace
+
+Server::Server(ServerOptions options, ServerClock& clock)
+    : options_(std::move(options)), clock_(clock), comms_(clock), alarms_(clock), calls_(clock),
+      mail_(mailFolder(options_.dataDir))
+{
+    Secrets::initialise();
+    database_ = openDatabase(options_.dataDir);
+    {
+        auto db = database_->lock();
+        createSchema(db);
+        comms_.reset(RecordStore::currentSeq(db), RecordStore::lastSeqOfTypes(db, CommsChannel::chatTypes()));
+    }
+    accounts_ = std::make_unique<Accounts>(*database_, clock_, options_.passwordCost);
+    sync_ = std::make_unique<SyncExchange>(*database_, clock_, comms_,
+                                           SyncLimits{options_.maxSyncRecords, options_.maxSyncAnswer,
+                                                      options_.maxClockLeadMillis});
+    http_ = std::make_unique<httplib::Server>();
+    const int threads = std::max(4, options_.threads);
+    http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    // Long polls hold their request up to 25 s; reads and writes must outlast them.
+    http_->set_read_timeout(60);
+    http_->set_write_timeout(60);
+    http_->set_keep_alive_max_count(1000);
+    addRoutes();
+}
+
+Server::~Server() { stop(); }
+
+void Server::addRoutes()
+{
+    routes_ = std::make_unique<Routes>(*http_, *accounts_, options_.maxJsonBytes, options_.maxBlobBytes, options_.log);
+    addInfoRoutes(*routes_, *this);
+    addAccountRoutes(*routes_, *this);
+    addSyncRoutes(*routes_, *this);
+    addBlobRoutes(*routes_, *this);
+    addLongPollRoutes(*routes_, *this);
+    routes_->finish();
+}
+
+int Server::listen(const std::string& host, int port)
+{
+    if (thread_.joinable()) throw std::logic_error("The server is already listening");
+    port_ = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+    if (port_ <= 0) throw std::runtime_error("Cannot listen on " + host + ":" + std::to_string(port));
+    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    // stop() only ends a loop that runs, so wait until it does.
+    while (!http_->is_running()) std::this_thread::yield();
+    return port_;
+}
+
+void Server::stop()
+{
+    comms_.room().close();
+    alarms_.room().close();
+    calls_.room().close();
+    if (http_) http_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string Server::address() const
+{
+    if (!options_.publicAddress.empty()) return options_.publicAddress;
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string Server::signInLink(const std::string& userId, std::int64_t validMillis)
+{
+    return address() + "/?signin=" + accounts_->issueCode(userId, "link", validMillis);
+}
+
+void Server::log(const std::string& line) const
+{
+    if (options_.log) options_.log(line);
+}
+
+} // namespace DevServer

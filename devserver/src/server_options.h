@@ -1,0 +1,31 @@
+#pragma once
+
+#include "secrets.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace DevServer {
+
+struct ServerOptions {
+    // Data directory ("devserver.db", "mail/", "download/"); empty: an in-memory database and no files.
+    std::string dataDir{};
+    // The address put into sign-in links; empty: "http://127.0.0.1:" + the port in use.
+    std::string publicAddress{};
+    std::string name = "Brenvalda Ops demo company";
+    Secrets::PasswordCost passwordCost = Secrets::PasswordCost::interactive();
+    std::size_t maxJsonBytes = 16u << 20;
+    std::size_t maxBlobBytes = 64u << 20;
+    std::size_t maxSyncRecords = 5000;
+    std::size_t maxSyncAnswer = 2000;
+    // A field stamped further ahead of the server clock than this is re-stamped.
+    std::int64_t maxClockLeadMillis = 60'000;
+    // Request threads; every waiting long poll holds one.
+    int threads = 64;
+    // Where request lines go (never with tokens, codes, passwords or bodies); none: quiet.
+    std::function<void(const std::string&)> log{};
+};
+
+} // namespace DevServer

@@ -1,0 +1,16 @@
+#pragma once
+
+// The route families of the server, one file each.
+
+namespace DevServer {
+
+class Routes;
+class Server;
+
+void addInfoRoutes(Routes& routes, Server& server);
+void addAccountRoutes(Routes& routes, Server& server);
+void addSyncRoutes(Routes& routes, Server& server);
+void addBlobRoutes(Routes& routes, Server& server);
+void addLongPollRoutes(Routes& routes, Server& server);
+
+} // namespace DevServer

@@ -1,0 +1,223 @@
+#include "sync_exchange.h"
+
+#include "http_error.h"
+#include "model/sync_record.h"
+#include "record_store.h"
+#include "request_json.h"
+#include "schema.h"
+#include "sync/hlc.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <set>
+
+namespace DevServer {
+
+namespace {
+
+constexpr qsizetype maxIdLength = 256;
+constexpr qsizetype maxTypeLength = 64;
+
+bool isPlain(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+bool isRecordType(const QString& type)
+{
+    if (type.isEmpty() || type.size() > maxTypeLength || !type.front().isLetter()) return false;
+    return std::all_of(type.begin(), type.end(), [](QChar c) {
+        return c.unicode() < 0x80 && (c.isLetterOrNumber());
+    });
+}
+
+// Why a posted record cannot be taken, or empty when it can.
+QString problemOf(const SyncRecord& record)
+{
+    if (record.id.isEmpty() || record.id.size() > maxIdLength || !isPlain(record.id))
+        return QStringLiteral("the id must be 1 to 256 characters without control characters");
+    if (!isRecordType(record.type)) return QStringLiteral("the type must be a word of letters and digits");
+    for (const auto& entry : record.fields()) {
+        if (entry.key.isEmpty() || entry.key.size() > maxIdLength || !isPlain(entry.key))
+            return QStringLiteral("a field key must be 1 to 256 characters without control characters");
+        if (!Hlc::tryParse(entry.value.t)) return "field \"" + entry.key + "\" has no valid stamp";
+        if (entry.value.b && (entry.value.b->size() > maxIdLength || !isPlain(*entry.value.b)))
+            return "field \"" + entry.key + "\" has an invalid author";
+    }
+    return {};
+}
+
+std::vector<SyncRecord> readPatches(const JsonObject& request, std::size_t maxRecords)
+{
+    const Json* list = request.if_contains("patches");
+    if (!list || list->is_null()) return {};
+    if (!list->is_array()) throw badRequest("\"patches\" must be a list");
+    if (list->as_array().size() > maxRecords)
+        throw badRequest("Too many records in one request (at most " + std::to_string(maxRecords) + ")");
+    std::vector<SyncRecord> patches;
+    patches.reserve(list->as_array().size());
+    std::size_t index = 0;
+    for (const Json& item : list->as_array()) {
+        const std::string where = "Record " + std::to_string(index++) + ": ";
+        try {
+            patches.push_back(SyncRecord::fromJson(item));
+        } catch (const RecordFormatError& e) {
+            throw badRequest(where + e.what());
+        }
+        const QString problem = problemOf(patches.back());
+        if (!problem.isEmpty()) throw badRequest(where + problem.toStdString());
+        patches.back().seq = 0;
+    }
+    return patches;
+}
+
+SyncRecord fromStored(const StoredRecord& stored)
+{
+    try {
+        return SyncRecord::fromJson(Json(stored.toJson()));
+    } catch (const RecordFormatError&) {
+        // A row this server wrote always reads; keep the id and type should one not.
+        return SyncRecord(toQString(stored.id), toQString(stored.type), stored.seq);
+    }
+}
+
+StoredRecord toStored(const SyncRecord& record)
+{
+    Json json = record.toJson();
+    JsonObject& object = json.as_object();
+    StoredRecord stored{record.id.toStdString(), record.type.toStdString(), record.seq, {}};
+    if (Json* fields = object.if_contains("f"); fields && fields->is_object()) stored.fields = std::move(fields->as_object());
+    return stored;
+}
+
+// The listed fields of a record, as a record of its own.
+Json fieldsOf(const SyncRecord& record, const QStringList& keys)
+{
+    SyncRecord out(record.id, record.type, record.seq);
+    for (const QString& key : keys)
+        if (const FieldValue* field = record.field(key)) out.setField(key, *field);
+    return out.toJson();
+}
+
+bool isChatType(const QString& type)
+{
+    const auto& types = CommsChannel::chatTypes();
+    return std::find(types.begin(), types.end(), type.toStdString()) != types.end();
+}
+
+} // namespace
+
+SyncExchange::SyncExchange(Database& db, ServerClock& clock, CommsChannel& comms, SyncLimits limits)
+    : db_(db), clock_(clock), comms_(comms), limits_(limits),
+      stamps_(std::make_unique<HlcClock>(QStringLiteral("server"), [&clock] { return clock.nowMillis(); }))
+{
+}
+
+SyncExchange::~SyncExchange() = default;
+
+JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
+{
+    const std::int64_t since = RequestJson::optionalInteger(request, "seq", 0, 0, INT64_MAX);
+    std::vector<SyncRecord> patches = readPatches(request, limits_.maxRecords);
+
+    const std::int64_t now = clock_.nowMillis();
+    JsonArray acked;
+    JsonArray restamped;
+    JsonArray reset;
+    JsonArray records;
+    std::set<QString> ackedIds;
+    bool chatChanged = false;
+    bool more = false;
+    std::int64_t seqBefore = 0;
+    std::int64_t current = 0;
+    std::int64_t newSeq = 0;
+    std::string dataId;
+    {
+        auto db = db_.lock();
+        Transaction tx(db);
+        seqBefore = RecordStore::currentSeq(db);
+
+        for (SyncRecord& patch : patches) {
+            if (ackedIds.insert(patch.id).second) acked.emplace_back(toJsonString(patch.id));
+            const std::string id = patch.id.toStdString();
+            std::optional<StoredRecord> stored = RecordStore::load(db, id);
+            if (stored && toQString(stored->type) != patch.type) {
+                // One id, one type: the device's copy is put back to the server's.
+                reset.push_back(stored->toJson());
+                continue;
+            }
+            const QStringList restampedKeys = restamp(db, patch, now);
+            SyncRecord record = stored ? fromStored(*stored) : SyncRecord(patch.id, patch.type);
+            const QStringList changed = record.mergeFrom(std::move(patch));
+            if (!changed.isEmpty() || !stored) {
+                record.seq = RecordStore::takeSeq(db);
+                RecordStore::save(db, toStored(record), caller.userId, now);
+                chatChanged = chatChanged || isChatType(record.type);
+            }
+            if (!restampedKeys.isEmpty()) restamped.push_back(fieldsOf(record, restampedKeys));
+        }
+
+        // A cursor this data set never issued belongs to other data: answer everything.
+        const std::int64_t from = since > seqBefore ? 0 : since;
+        std::vector<StoredRecord> changed = RecordStore::changedSince(db, from, limits_.maxAnswer + 1);
+        more = changed.size() > limits_.maxAnswer;
+        if (more) changed.resize(limits_.maxAnswer);
+        current = RecordStore::currentSeq(db);
+        newSeq = more ? changed.back().seq : current;
+        for (const std::string& removedId : RecordStore::removedBetween(db, from, newSeq)) {
+            JsonObject gone;
+            gone["id"] = std::string_view(removedId);
+            gone["type"] = "";
+            reset.push_back(std::move(gone));
+        }
+        records.reserve(changed.size());
+        for (const StoredRecord& record : changed) records.push_back(record.toJson());
+        dataId = readMeta(db, "dataId").value_or("");
+        tx.commit();
+    }
+
+    if (current != seqBefore) comms_.recordsChanged(current, chatChanged);
+
+    JsonObject answer;
+    answer["acked"] = std::move(acked);
+    answer["restamped"] = std::move(restamped);
+    answer["records"] = std::move(records);
+    answer["reset"] = std::move(reset);
+    answer["seq"] = newSeq;
+    answer["more"] = more;
+    answer["now"] = now;
+    answer["dataId"] = std::string_view(dataId);
+    return answer;
+}
+
+QStringList SyncExchange::restamp(LockedDb& db, SyncRecord& patch, std::int64_t now)
+{
+    QStringList keys;
+    std::vector<QString> repeats;
+    std::vector<std::pair<QString, FieldValue>> fresh;
+    const std::string id = patch.id.toStdString();
+    for (const auto& entry : patch.fields()) {
+        const Hlc stamp = Hlc::parse(entry.value.t);
+        if (stamp.atMillis <= now + limits_.maxClockLeadMillis) {
+            stamps_->receive(stamp);
+            continue;
+        }
+        // A clock running ahead would win every later merge; the field gets a server stamp,
+        // and a repeat of the same post is recognised by the stamp first posted.
+        keys << entry.key;
+        const std::string key = entry.key.toStdString();
+        const std::string posted = entry.value.t.toStdString();
+        if (RecordStore::postedStamp(db, id, key) == posted) {
+            repeats.push_back(entry.key);
+            continue;
+        }
+        RecordStore::rememberPostedStamp(db, id, key, posted);
+        fresh.emplace_back(entry.key, FieldValue{entry.value.v, stamps_->now().pack(), entry.value.b});
+    }
+    for (const QString& key : repeats) patch.removeField(key);
+    for (auto& [key, value] : fresh) patch.setField(key, std::move(value));
+    return keys;
+}
+
+} // namespace DevServer

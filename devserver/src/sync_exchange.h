@@ -1,0 +1,51 @@
+#pragma once
+
+// POST /api/sync: merges a device's outbox into the stored records field by field and
+// answers what the device must apply (see docs/server-api.md).
+
+#include "accounts.h"
+#include "database.h"
+#include "long_polls.h"
+#include "server_clock.h"
+#include "util/json.h"
+
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class HlcClock;
+class SyncRecord;
+
+namespace DevServer {
+
+struct SyncLimits {
+    std::size_t maxRecords;
+    std::size_t maxAnswer;
+    std::int64_t maxClockLeadMillis;
+};
+
+class SyncExchange {
+public:
+    SyncExchange(Database& db, ServerClock& clock, CommsChannel& comms, SyncLimits limits);
+    ~SyncExchange();
+
+    // The answer to one post; throws HttpError 400 for a malformed request, which changes nothing.
+    JsonObject run(const JsonObject& request, const Caller& caller);
+
+    // The server's own stamp clock; only used with the database lock held.
+    HlcClock& stamps() { return *stamps_; }
+
+private:
+    // Gives fresh server stamps to fields stamped too far ahead; the keys it touched.
+    QStringList restamp(LockedDb& db, SyncRecord& patch, std::int64_t now);
+
+    Database& db_;
+    ServerClock& clock_;
+    CommsChannel& comms_;
+    SyncLimits limits_;
+    std::unique_ptr<HlcClock> stamps_;
+};
+
+} // namespace DevServer

@@ -1,0 +1,155 @@
+#pragma once
+
+// A device as the tests need it: its records and outbox, posting to "/api/sync" and applying
+// the answer as docs/server-api.md says, with the core's merge.
+
+#include "model/sync_record.h"
+#include "server_fixture.h"
+#include "sync/hlc.h"
+#include "sync/patch_builder.h"
+
+#include <map>
+
+namespace DevServer::Testing {
+
+struct Device {
+    Device(ServerTest& test, std::string token, QString node, std::int64_t clockLeadMillis = 0)
+        : test(test), token(std::move(token)),
+          clock(std::move(node), [&test, clockLeadMillis] { return test.clock.nowMillis() + clockLeadMillis; })
+    {
+    }
+
+    void patch(const QString& type, const QString& id, const FieldChanges& changes)
+    {
+        SyncRecord change = PatchBuilder(clock).patch(type, id, changes);
+        auto [live, isNew] = records.try_emplace(id, SyncRecord(id, type));
+        live->second.mergeFrom(change);
+        auto [queued, queuedNew] = outbox.try_emplace(id, SyncRecord(id, type));
+        queued->second.mergeFrom(std::move(change));
+    }
+
+    JsonObject request() const
+    {
+        JsonObject body;
+        body["seq"] = seq;
+        JsonArray patches;
+        for (const auto& [id, record] : outbox) patches.push_back(record.toJson());
+        body["patches"] = std::move(patches);
+        return body;
+    }
+
+    // One exchange; gives the answer (status 200 expected by the caller).
+    Answer sync()
+    {
+        const JsonObject body = request();
+        Answer answer = test.post("/api/sync", body, token);
+        if (answer.status != 200) return answer;
+        apply(answer.json, body);
+        return answer;
+    }
+
+    // Syncs until the server has nothing more.
+    void syncAll()
+    {
+        for (int i = 0; i < 100; ++i) {
+            const Answer answer = sync();
+            ASSERT_EQ(answer.status, 200) << answer.body;
+            if (!answer.json.at("more").as_bool()) return;
+        }
+        FAIL() << "the server never ran out of records";
+    }
+
+    void apply(const JsonObject& answer, const JsonObject& posted)
+    {
+        std::map<QString, SyncRecord> sent;
+        for (const Json& item : posted.at("patches").as_array()) {
+            SyncRecord record = SyncRecord::fromJson(item);
+            sent.emplace(record.id, std::move(record));
+        }
+        for (const Json& id : answer.at("acked").as_array()) {
+            const QString key = toQString(id.as_string());
+            auto queued = outbox.find(key);
+            if (queued == outbox.end() || !sent.contains(key)) continue;
+            SyncRecord rest(queued->second.id, queued->second.type);
+            for (const auto& field : queued->second.fields()) {
+                const FieldValue* was = sent.at(key).field(field.key);
+                if (!was || was->t != field.value.t) rest.setField(field.key, field.value);
+            }
+            if (rest.fields().empty())
+                outbox.erase(queued);
+            else
+                queued->second = std::move(rest);
+        }
+        for (const Json& item : answer.at("restamped").as_array()) {
+            const SyncRecord fixed = SyncRecord::fromJson(item);
+            for (const auto& field : fixed.fields()) {
+                records[fixed.id].setField(field.key, field.value);
+                if (auto queued = outbox.find(fixed.id); queued != outbox.end() && queued->second.field(field.key))
+                    queued->second.setField(field.key, field.value);
+            }
+        }
+        for (const Json& item : answer.at("records").as_array()) {
+            SyncRecord remote = SyncRecord::fromJson(item);
+            for (const auto& field : remote.fields()) clock.receive(field.value.t);
+            auto [live, isNew] = records.try_emplace(remote.id, SyncRecord(remote.id, remote.type));
+            live->second.mergeFrom(std::move(remote));
+        }
+        for (const Json& item : answer.at("reset").as_array()) {
+            SyncRecord record = SyncRecord::fromJson(item);
+            outbox.erase(record.id);
+            if (record.type.isEmpty())
+                records.erase(record.id);
+            else
+                records[record.id] = std::move(record);
+        }
+        seq = answer.at("seq").as_int64();
+    }
+
+    ServerTest& test;
+    std::string token;
+    HlcClock clock;
+    std::int64_t seq = 0;
+    std::map<QString, SyncRecord> records;
+    std::map<QString, SyncRecord> outbox;
+};
+
+// Every record on the server, by id, as the core reads them.
+inline std::map<QString, SyncRecord> serverRecords(Server& server)
+{
+    auto db = server.database().lock();
+    std::map<QString, SyncRecord> out;
+    for (const StoredRecord& stored : RecordStore::changedSince(db, 0, 1'000'000))
+        out.emplace(toQString(stored.id), SyncRecord::fromJson(Json(stored.toJson())));
+    return out;
+}
+
+} // namespace DevServer::Testing
+
+namespace DevServer::Testing {
+
+// Records as comparable text: ids and field keys sorted, since devices may merge fields in
+// another order than the server did.
+inline std::string canonical(const std::map<QString, SyncRecord>& records)
+{
+    JsonObject out;
+    for (const auto& [id, record] : records) {
+        std::map<QString, const FieldValue*> fields;
+        for (const auto& entry : record.fields()) fields.emplace(entry.key, &entry.value);
+        JsonObject f;
+        for (const auto& [key, value] : fields) {
+            JsonObject field;
+            field["v"] = value->v;
+            field["t"] = toJsonString(value->t);
+            if (value->b) field["b"] = toJsonString(*value->b);
+            f[key.toStdString()] = std::move(field);
+        }
+        JsonObject entry;
+        entry["type"] = toJsonString(record.type);
+        entry["seq"] = record.seq;
+        entry["f"] = std::move(f);
+        out[id.toStdString()] = std::move(entry);
+    }
+    return JsonText::serializeStd(out);
+}
+
+} // namespace DevServer::Testing

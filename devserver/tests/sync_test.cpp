@@ -1,0 +1,283 @@
+#include "sync_device.h"
+
+#include <future>
+
+namespace DevServer::Testing {
+namespace {
+
+class DevServerSync : public ServerTest {
+public:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        addUser("anna", "a fine password");
+        addUser("bert", "a fine password");
+        annaToken = signIn("anna", "a fine password");
+        bertToken = signIn("bert", "a fine password");
+    }
+
+    std::int64_t serverSeq()
+    {
+        auto db = server->database().lock();
+        return RecordStore::currentSeq(db);
+    }
+
+    std::string annaToken;
+    std::string bertToken;
+};
+
+TEST_F(DevServerSync, ConflictingFieldWritesConvergeOnEveryDevice)
+{
+    Device anna(*this, annaToken, "anna000001");
+    Device bert(*this, bertToken, "bert000001");
+
+    // Both edit the same duty offline; each field goes to its latest write.
+    anna.patch("duty", "duty:a1:2024-05-01:day", {{"notes", "from Anna"}, {"helicopterId", "h-1"}});
+    clock.advance(1000);
+    bert.patch("duty", "duty:a1:2024-05-01:day", {{"notes", "from Bert"}, {"crew.commander", "u-bert"}});
+    clock.advance(1000);
+    anna.patch("duty", "duty:a1:2024-05-01:day", {{"crew.commander", "u-anna"}});
+    bert.patch("roster", "roster:a1:2024-05-01:day", {{"p.u-bert", true}});
+
+    // Bert posts first, though his notes are older than nothing and younger than Anna's.
+    ASSERT_EQ(bert.sync().status, 200);
+    ASSERT_EQ(anna.sync().status, 200);
+    ASSERT_EQ(bert.sync().status, 200);
+
+    const std::map<QString, SyncRecord> onServer = serverRecords(*server);
+    EXPECT_EQ(canonical(anna.records), canonical(onServer));
+    EXPECT_EQ(canonical(bert.records), canonical(onServer));
+    const SyncRecord& duty = onServer.at("duty:a1:2024-05-01:day");
+    EXPECT_EQ(duty.str("notes"), "from Bert");
+    EXPECT_EQ(duty.str("crew.commander"), "u-anna");
+    EXPECT_EQ(duty.str("helicopterId"), "h-1");
+    EXPECT_TRUE(onServer.at("roster:a1:2024-05-01:day").flag("p.u-bert"));
+    EXPECT_TRUE(anna.outbox.empty());
+    EXPECT_TRUE(bert.outbox.empty());
+    EXPECT_EQ(anna.seq, serverSeq());
+}
+
+TEST_F(DevServerSync, RepeatedPostChangesNothing)
+{
+    Device anna(*this, annaToken, "anna000001");
+    anna.patch("base", "b-1", {{"name", "North"}, {"order", 1}});
+    anna.patch("base", "b-2", {{"name", "South"}});
+    const JsonObject body = anna.request();
+
+    const Answer first = post("/api/sync", body, annaToken);
+    ASSERT_EQ(first.status, 200) << first.body;
+    const auto afterFirst = serverRecords(*server);
+    const Answer second = post("/api/sync", body, annaToken);
+    ASSERT_EQ(second.status, 200);
+
+    EXPECT_EQ(canonical(serverRecords(*server)), canonical(afterFirst));
+    EXPECT_EQ(second.json.at("seq"), first.json.at("seq"));
+    EXPECT_EQ(second.json.at("acked"), first.json.at("acked"));
+    EXPECT_EQ(second.json.at("records"), first.json.at("records"));
+    EXPECT_EQ(first.json.at("acked").as_array().size(), 2u);
+    EXPECT_EQ(first.json.at("records").as_array().size(), 2u);
+    EXPECT_EQ(first.json.at("now").as_int64(), clock.nowMillis());
+}
+
+TEST_F(DevServerSync, AnsweredRecordsFollowTheCursor)
+{
+    Device anna(*this, annaToken, "anna000001");
+    Device bert(*this, bertToken, "bert000001");
+    anna.patch("base", "b-1", {{"name", "North"}});
+    anna.syncAll();
+    bert.syncAll();
+    EXPECT_EQ(bert.records.size(), 1u);
+
+    // Nothing new: nothing answered.
+    const Answer idle = bert.sync();
+    EXPECT_TRUE(idle.json.at("records").as_array().empty());
+
+    anna.patch("base", "b-1", {{"name", "North base"}});
+    anna.syncAll();
+    const Answer next = bert.sync();
+    ASSERT_EQ(next.json.at("records").as_array().size(), 1u);
+    EXPECT_EQ(bert.records.at("b-1").str("name"), "North base");
+
+    // A cursor this server never gave (another data set) gets everything again.
+    JsonObject stale;
+    stale["seq"] = 999;
+    const Answer fresh = post("/api/sync", stale, bertToken);
+    EXPECT_EQ(fresh.json.at("records").as_array().size(), 1u);
+    EXPECT_EQ(fresh.json.at("seq").as_int64(), serverSeq());
+}
+
+TEST_F(DevServerSync, LongAnswersComeInPages)
+{
+    start({.maxSyncAnswer = 3});
+    addUser("anna", "a fine password");
+    Device anna(*this, signIn("anna", "a fine password"), "anna000001");
+    for (int i = 0; i < 7; ++i) anna.patch("base", QString("b-%1").arg(i), {{"name", toJson(QString("Base %1").arg(i))}});
+    const Answer first = anna.sync();
+    EXPECT_TRUE(first.json.at("more").as_bool());
+    EXPECT_EQ(first.json.at("records").as_array().size(), 3u);
+    EXPECT_EQ(first.json.at("seq").as_int64(), first.json.at("records").as_array()[2].at("seq").as_int64());
+    anna.syncAll();
+    EXPECT_EQ(canonical(anna.records), canonical(serverRecords(*server)));
+}
+
+TEST_F(DevServerSync, OneIdKeepsItsTypeAndTheDeviceIsReset)
+{
+    Device anna(*this, annaToken, "anna000001");
+    Device bert(*this, bertToken, "bert000001");
+    anna.patch("base", "x-1", {{"name", "North"}});
+    anna.syncAll();
+    bert.patch("helicopter", "x-1", {{"registration", "I-ABCD"}});
+    const Answer answer = bert.sync();
+    ASSERT_EQ(answer.json.at("reset").as_array().size(), 1u);
+    EXPECT_EQ(answer.json.at("reset").as_array()[0].at("type").as_string(), "base");
+    EXPECT_EQ(bert.records.at("x-1").type, "base");
+    EXPECT_TRUE(bert.outbox.empty());
+    EXPECT_EQ(serverRecords(*server).at("x-1").str("name"), "North");
+}
+
+TEST_F(DevServerSync, RecordsRemovedOnTheServerAreResetOnDevices)
+{
+    Device anna(*this, annaToken, "anna000001");
+    anna.patch("base", "b-1", {{"name", "North"}});
+    anna.patch("base", "b-2", {{"name", "South"}});
+    anna.syncAll();
+    {
+        auto db = server->database().lock();
+        RecordStore::remove(db, "b-1");
+    }
+    const Answer answer = anna.sync();
+    ASSERT_EQ(answer.json.at("reset").as_array().size(), 1u);
+    EXPECT_EQ(answer.json.at("reset").as_array()[0].at("type").as_string(), "");
+    EXPECT_FALSE(anna.records.contains("b-1"));
+    EXPECT_TRUE(anna.records.contains("b-2"));
+}
+
+TEST_F(DevServerSync, FieldsStampedAheadOfTheServerAreRestamped)
+{
+    Device ahead(*this, annaToken, "anna000001", 10 * 60'000);
+    Device bert(*this, bertToken, "bert000001");
+    ahead.patch("base", "b-1", {{"name", "From the future"}, {"phone", "112"}});
+    const JsonObject body = ahead.request();
+    const Answer first = post("/api/sync", body, annaToken);
+    ASSERT_EQ(first.status, 200);
+    ASSERT_EQ(first.json.at("restamped").as_array().size(), 1u);
+    const SyncRecord fixed = SyncRecord::fromJson(first.json.at("restamped").as_array()[0]);
+    EXPECT_EQ(fixed.fields().size(), 2u);
+    EXPECT_EQ(Hlc::parse(fixed.field("name")->t).atMillis, clock.nowMillis());
+    EXPECT_EQ(fixed.str("name"), "From the future");
+
+    // The same post again: recognised, nothing changes, the same correction comes back.
+    const std::int64_t seq = serverSeq();
+    const Answer again = post("/api/sync", body, annaToken);
+    EXPECT_EQ(serverSeq(), seq);
+    EXPECT_EQ(again.json.at("restamped"), first.json.at("restamped"));
+    ahead.apply(first.json, body);
+    EXPECT_EQ(ahead.records.at("b-1").field("name")->t, fixed.field("name")->t);
+
+    // A later write with a right clock now wins, as it would have without the lead.
+    clock.advance(1000);
+    bert.patch("base", "b-1", {{"name", "North"}});
+    bert.syncAll();
+    ahead.syncAll();
+    EXPECT_EQ(ahead.records.at("b-1").str("name"), "North");
+    EXPECT_EQ(canonical(ahead.records), canonical(serverRecords(*server)));
+}
+
+TEST_F(DevServerSync, BadPostsSayWhatIsWrongAndChangeNothing)
+{
+    Device anna(*this, annaToken, "anna000001");
+    anna.patch("base", "b-1", {{"name", "North"}});
+    anna.syncAll();
+    const auto before = serverRecords(*server);
+    const std::int64_t seq = serverSeq();
+    const std::string good = R"({"id":"b-2","type":"base","f":{"name":{"v":"South","t":"00000lvmtqo00-00000-dev"}}})";
+    struct Case {
+        std::string body;
+        std::string error;
+    } cases[] = {
+        {"not json", "The request body is not valid JSON"},
+        {"[1,2]", "The request body must be a JSON object"},
+        {R"({"seq":-1})", "\"seq\" must lie between 0 and 9223372036854775807"},
+        {R"({"seq":"12"})", "\"seq\" must be a whole number"},
+        {R"({"patches":{}})", "\"patches\" must be a list"},
+        {R"({"patches":[)" + good + R"(,{"type":"base"}]})", "Record 1: "},
+        {R"({"patches":[)" + good + R"(,{"id":"","type":"base"}]})", "Record 1: the id must be"},
+        {R"({"patches":[)" + good + R"(,{"id":"b-3","type":"no spaces"}]})", "Record 1: the type must be"},
+        {R"({"patches":[{"id":"b-3","type":"base","f":{"name":{"v":1,"t":"yesterday"}}}]})",
+         "Record 0: field \"name\" has no valid stamp"},
+        {R"({"patches":[{"id":"b-3","type":"base","f":{"name":{"v":1}}}]})", "Record 0: field \"name\" has no valid stamp"},
+        {R"({"patches":[{"id":"b-3","type":"base","f":{"name":5}}]})", "Record 0: "},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = post("/api/sync", c.body, annaToken);
+        EXPECT_EQ(answer.status, 400) << c.body;
+        EXPECT_EQ(answer.error().rfind(c.error, 0), 0u) << answer.error();
+    }
+    EXPECT_EQ(canonical(serverRecords(*server)), canonical(before));
+    EXPECT_EQ(serverSeq(), seq);
+}
+
+TEST_F(DevServerSync, RefusedTokenChangesNothing)
+{
+    Device anna(*this, annaToken + "x", "anna000001");
+    anna.patch("base", "b-1", {{"name", "North"}});
+    const Answer answer = anna.sync();
+    EXPECT_EQ(answer.status, 401);
+    EXPECT_EQ(answer.error(), "Session expired, please sign in again");
+    EXPECT_TRUE(serverRecords(*server).empty());
+    EXPECT_EQ(post("/api/sync", anna.request()).status, 401);
+}
+
+TEST_F(DevServerSync, OversizedBodiesAreRefusedWithTheLimit)
+{
+    start({.maxJsonBytes = 4096, .maxBlobBytes = 8192});
+    addUser("anna", "a fine password");
+    const std::string token = signIn("anna", "a fine password");
+    Device anna(*this, token, "anna000001");
+    anna.patch("base", "b-1", {{"name", toJson(QString(6000, 'x'))}});
+    const Answer overJson = anna.sync();
+    EXPECT_EQ(overJson.status, 413);
+    EXPECT_EQ(overJson.error(), "Request too large (at most 4096 bytes)");
+
+    anna.patch("base", "b-1", {{"name", toJson(QString(20000, 'x'))}});
+    const Answer overAll = anna.sync();
+    EXPECT_EQ(overAll.status, 413);
+    EXPECT_EQ(overAll.error(), "Request too large (at most 8192 bytes)");
+    EXPECT_TRUE(serverRecords(*server).empty());
+}
+
+TEST_F(DevServerSync, ChatRecordsWakeTheCommsWait)
+{
+    Device anna(*this, annaToken, "anna000001");
+    anna.patch("base", "b-1", {{"name", "North"}});
+    anna.syncAll();
+    const std::int64_t cursor = anna.seq;
+
+    auto waiting = std::async(std::launch::async, [&] {
+        return get("/api/comms/wait?after=" + std::to_string(cursor) + "&timeout=25", bertToken);
+    });
+    ASSERT_TRUE(server->comms().room().awaitWaiters(1, std::chrono::seconds(10)));
+    // Other records do not wake it.
+    anna.patch("base", "b-2", {{"name", "South"}});
+    anna.syncAll();
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
+    anna.patch("chatMessage", "m-1", {{"text", "Hello"}});
+    anna.syncAll();
+    const Answer woken = waiting.get();
+    ASSERT_EQ(woken.status, 200) << woken.body;
+    EXPECT_TRUE(woken.json.at("changed").as_bool());
+    EXPECT_EQ(woken.json.at("seq").as_int64(), serverSeq());
+
+    // A cursor at the latest chat change has nothing to wake for: the limit ends it.
+    auto idle = std::async(std::launch::async, [&] {
+        return get("/api/comms/wait?after=" + std::to_string(serverSeq()) + "&timeout=25", bertToken);
+    });
+    ASSERT_TRUE(server->comms().room().awaitWaiters(1, std::chrono::seconds(10)));
+    clock.advance(25'000);
+    const Answer timedOut = idle.get();
+    EXPECT_FALSE(timedOut.json.at("changed").as_bool());
+}
+
+} // namespace
+} // namespace DevServer::Testing
