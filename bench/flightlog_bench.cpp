@@ -90,7 +90,7 @@ void BM_DecodeLongTrack(benchmark::State& state)
     const std::vector<TrackPoint> track = sixHourTrack();
     MemoryLookup lookup;
     const QString id = FlightLog::newId(QStringLiteral("bench"));
-    lookup.patch(FlightLog::type, id, FieldChanges{{QStringLiteral("startedAt"), Json("2024-05-01T06:00:00.000Z")}});
+    lookup.patch(FlightLog::recordType, id, FieldChanges{{QStringLiteral("startedAt"), Json("2024-05-01T06:00:00.000Z")}});
     // Whole chunks at once: appending fix by fix only rewrites the last chunk anyway.
     const QDateTime start = track.front().time;
     FieldChanges chunks;
@@ -100,7 +100,7 @@ void BM_DecodeLongTrack(benchmark::State& state)
             rows.push_back(track[j].toRow(start));
         chunks.set(FlightLog::chunkKey(static_cast<int>(i / FlightLog::rowsPerChunk)), Json(std::move(rows)));
     }
-    lookup.patch(FlightLog::type, id, chunks);
+    lookup.patch(FlightLog::recordType, id, chunks);
     const FlightLog flight(*lookup.get(id));
     for (auto _ : state) {
         const auto points = flight.track();
@@ -113,12 +113,12 @@ void BM_AppendFixToALongFlight(benchmark::State& state)
 {
     MemoryLookup lookup;
     const QString id = FlightLog::newId(QStringLiteral("append"));
-    lookup.patch(FlightLog::type, id, FieldChanges{{QStringLiteral("startedAt"), Json("2024-05-01T06:00:00.000Z")}});
+    lookup.patch(FlightLog::recordType, id, FieldChanges{{QStringLiteral("startedAt"), Json("2024-05-01T06:00:00.000Z")}});
     const std::vector<TrackPoint> track = sixHourTrack();
     std::size_t i = 0;
     for (auto _ : state) {
         const FlightLog flight(*lookup.get(id));
-        lookup.patch(FlightLog::type, id, flight.appendPoint(track[i % track.size()]));
+        lookup.patch(FlightLog::recordType, id, flight.appendPoint(track[i % track.size()]));
         ++i;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));

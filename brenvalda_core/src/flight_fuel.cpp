@@ -1,5 +1,6 @@
 #include "flight_fuel.h"
 
+#include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
 
@@ -8,33 +9,10 @@
 
 namespace {
 
-// The helicopter type's fields the fuel estimate reads. Read straight from the records: the
-// helicopter's "typeId" names a "heliType" record.
-struct TypeRates
+std::optional<HeliType> typeOf(const RecordLookup& lookup, const std::optional<QString>& helicopterId)
 {
-    QString name;
-    std::optional<double> burnFlight;
-    std::optional<double> burnGround;
-    std::optional<double> burnApu;
-};
-
-std::optional<double> positive(const SyncRecord& record, const char* key)
-{
-    const auto value = record.real(key);
-    if (value && std::isfinite(*value) && *value > 0) return value;
-    return std::nullopt;
-}
-
-std::optional<TypeRates> typeOf(const RecordLookup& lookup, const std::optional<QString>& helicopterId)
-{
-    if (!helicopterId || helicopterId->isEmpty()) return std::nullopt;
-    const SyncRecord* helicopter = lookup.get(*helicopterId);
-    if (!helicopter || helicopter->type != QLatin1String("helicopter")) return std::nullopt;
-    const auto typeId = helicopter->str("typeId");
-    const SyncRecord* type = typeId ? lookup.get(*typeId) : nullptr;
-    if (!type || type->type != QLatin1String("heliType") || type->isDeleted()) return std::nullopt;
-    return TypeRates{type->str("name").value_or(QString()), positive(*type, "burnFlight"),
-                     positive(*type, "burnGround"), positive(*type, "burnApu")};
+    const auto helicopter = Lookups::helicopter(lookup, helicopterId);
+    return helicopter ? helicopter->type() : std::nullopt;
 }
 
 QString tableName(const QString& typeName)
@@ -67,16 +45,17 @@ struct Rates
     std::optional<double> ground;
 };
 
-Rates ratesOf(const std::optional<TypeRates>& type)
+Rates ratesOf(const std::optional<HeliType>& type)
 {
-    const QString name = type ? type->name : QString();
+    const QString name = type ? type->name() : QString();
     Rates rates;
-    rates.flight = type && type->burnFlight ? type->burnFlight : FlightFuel::rfmFlightRate(name);
-    rates.ground = type && type->burnGround ? type->burnGround : FlightFuel::groundRate(name);
+    rates.flight = type && type->burnFlight() ? type->burnFlight() : FlightFuel::rfmFlightRate(name);
+    rates.ground = type && type->burnGround() ? type->burnGround() : FlightFuel::groundRate(name);
     return rates;
 }
 
-// A refuelling ("fuel" record) as the start-fuel search reads it.
+// A refuelling ("fuel" record) as the start-fuel search reads it, straight from the record
+// until a typed view of refuellings exists.
 struct Uplift
 {
     const SyncRecord* record;
@@ -138,7 +117,8 @@ std::optional<double> groundRate(const QString& typeName)
 double apuRate(const RecordLookup& lookup, const QString& helicopterId)
 {
     const auto type = typeOf(lookup, helicopterId);
-    return type && type->burnApu ? *type->burnApu : 1.0;
+    const auto burn = type ? type->burnApu() : std::nullopt;
+    return burn ? *burn : 1.0;
 }
 
 FuelByEvent compute(const FlightLog& flight, std::optional<double> flightRateKgH, std::optional<double> groundRateKgH,

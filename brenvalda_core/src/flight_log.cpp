@@ -156,15 +156,15 @@ QString FlightLog::chunkKey(int n)
     return QStringLiteral("trk.") + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
 }
 
-std::optional<QString> FlightLog::text(const char* key) const
+std::optional<QString> FlightLog::textField(const char* key) const
 {
-    const Json& value = (*record_)[key];
+    const Json& value = record()[key];
     return jsonText(value);
 }
 
 std::optional<QDateTime> FlightLog::timeField(const QString& key) const
 {
-    return FlightTime::parse((*record_)[key]);
+    return FlightTime::parse(record()[key]);
 }
 
 std::optional<QDateTime> FlightLog::recorded(FlightEvent event) const
@@ -175,8 +175,8 @@ std::optional<QDateTime> FlightLog::recorded(FlightEvent event) const
 FlightEvent FlightLog::fallback(FlightEvent event) const
 {
     // A block event with a time field of its own reads its own fields, even absent ones.
-    if (event == FlightEvent::blockOff && !record_->has(timeKey(event))) return FlightEvent::engineOn;
-    if (event == FlightEvent::blockOn && !record_->has(timeKey(event))) return FlightEvent::engineOff;
+    if (event == FlightEvent::blockOff && !record().has(timeKey(event))) return FlightEvent::engineOn;
+    if (event == FlightEvent::blockOn && !record().has(timeKey(event))) return FlightEvent::engineOff;
     return event;
 }
 
@@ -188,33 +188,33 @@ std::optional<QDateTime> FlightLog::time(FlightEvent event) const
     return std::nullopt;
 }
 
-bool FlightLog::isAuto(FlightEvent event) const { return record_->flag(autoKey(fallback(event))); }
+bool FlightLog::isAuto(FlightEvent event) const { return record().flag(autoKey(fallback(event))); }
 
 std::optional<TrackPoint> FlightLog::place(FlightEvent event) const
 {
-    return TrackPoint::fromPlace((*record_)[placeKey(fallback(event))]);
+    return TrackPoint::fromPlace(record()[placeKey(fallback(event))]);
 }
 
 std::optional<QString> FlightLog::siteId(FlightEvent event) const
 {
-    return jsonText((*record_)[siteKey(fallback(event))]);
+    return jsonText(record()[siteKey(fallback(event))]);
 }
 
-JsonObject FlightLog::source(FlightEvent event) const { return record_->map(sourceKey(fallback(event))); }
+JsonObject FlightLog::source(FlightEvent event) const { return record().map(sourceKey(fallback(event))); }
 
-QStringList FlightLog::siteChoices(FlightEvent event) const { return record_->strings(choicesKey(event)); }
+QStringList FlightLog::siteChoices(FlightEvent event) const { return record().strings(choicesKey(event)); }
 
-std::optional<double> FlightLog::fuelSet(FlightEvent event) const { return record_->real(fuelKey(event)); }
+std::optional<double> FlightLog::fuelSet(FlightEvent event) const { return record().real(fuelKey(event)); }
 
 std::optional<QDateTime> FlightLog::startedAt() const { return timeField(QStringLiteral("startedAt")); }
-QString FlightLog::recordedBy() const { return text("recordedBy").value_or(QString()); }
-QString FlightLog::device() const { return text("device").value_or(QString()); }
-std::optional<QString> FlightLog::helicopterId() const { return text("helicopterId"); }
-std::optional<QString> FlightLog::mergedInto() const { return text("mergedInto"); }
-std::optional<QString> FlightLog::legId() const { return text("legId"); }
-std::optional<QString> FlightLog::folder() const { return text("folder"); }
-std::optional<QString> FlightLog::fuelStartSource() const { return text("fuelStartSource"); }
-std::optional<double> FlightLog::fuelStart() const { return record_->real("fuelStart"); }
+QString FlightLog::recordedBy() const { return textField("recordedBy").value_or(QString()); }
+QString FlightLog::device() const { return textField("device").value_or(QString()); }
+std::optional<QString> FlightLog::helicopterId() const { return textField("helicopterId"); }
+std::optional<QString> FlightLog::mergedInto() const { return textField("mergedInto"); }
+std::optional<QString> FlightLog::legId() const { return textField("legId"); }
+std::optional<QString> FlightLog::folder() const { return textField("folder"); }
+std::optional<QString> FlightLog::fuelStartSource() const { return textField("fuelStartSource"); }
+std::optional<double> FlightLog::fuelStart() const { return record().real("fuelStart"); }
 std::optional<QDateTime> FlightLog::apuFrom() const { return timeField(QStringLiteral("apuFrom")); }
 std::optional<QDateTime> FlightLog::apuTo() const { return timeField(QStringLiteral("apuTo")); }
 
@@ -285,22 +285,22 @@ std::set<FlightEvent> FlightLog::timeOrderProblems() const
     return problems;
 }
 
-bool FlightLog::hasApuMode(const std::optional<QString>& helicopterModel)
+bool FlightLog::hasApuMode(const std::optional<Helicopter>& helicopter)
 {
-    if (!helicopterModel) return false;
+    if (!helicopter) return false;
     QString letters;
-    for (QChar c : *helicopterModel)
+    for (QChar c : helicopter->model())
         if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) letters += c;
     return letters.toUpper().contains(QLatin1String("AW169"));
 }
 
 int FlightLog::chunkCount() const
 {
-    return static_cast<int>(std::count_if(record_->fields().begin(), record_->fields().end(),
+    return static_cast<int>(std::count_if(record().fields().begin(), record().fields().end(),
                                           [](const FieldMap::Entry& e) { return isTrackKey(e.key); }));
 }
 
-const JsonArray& FlightLog::chunk(int n) const { return record_->list(chunkKey(n)); }
+const JsonArray& FlightLog::chunk(int n) const { return record().list(chunkKey(n)); }
 
 std::vector<TrackPoint> FlightLog::track() const
 {
@@ -308,7 +308,7 @@ std::vector<TrackPoint> FlightLog::track() const
     const auto start = startedAt();
     if (!start) return points;
     std::vector<const FieldMap::Entry*> chunks;
-    for (const FieldMap::Entry& entry : record_->fields())
+    for (const FieldMap::Entry& entry : record().fields())
         if (isTrackKey(entry.key)) chunks.push_back(&entry);
     std::sort(chunks.begin(), chunks.end(), [](const auto* a, const auto* b) { return a->key < b->key; });
     std::size_t rowCount = 0;
@@ -379,7 +379,7 @@ std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFil
         std::optional<QDateTime> first;
     };
     std::vector<Entry> entries;
-    for (const SyncRecord* record : lookup.ofType(FlightLog::type)) {
+    for (const SyncRecord* record : lookup.ofType(FlightLog::recordType)) {
         const FlightLog log(*record);
         if (log.isDeleted() || log.mergedInto()) continue;
         if (filter.recordedBy && log.recordedBy() != *filter.recordedBy) continue;
@@ -400,101 +400,78 @@ std::optional<FlightLog> flightLog(const RecordLookup& lookup, const std::option
 {
     if (!id) return std::nullopt;
     const SyncRecord* record = lookup.get(*id);
-    if (!record || record->type != FlightLog::type || record->isDeleted()) return std::nullopt;
+    if (!record || record->type != FlightLog::recordType || record->isDeleted()) return std::nullopt;
     return FlightLog(*record);
 }
 
-std::vector<const SyncRecord*> landingSites(const RecordLookup& lookup)
+std::vector<LandingSite> landingSites(const RecordLookup& lookup)
 {
-    std::vector<std::pair<QString, const SyncRecord*>> named;
-    for (const SyncRecord* record : lookup.ofType(QStringLiteral("landingSite")))
-        if (!record->isDeleted() && SiteFields::point(*record))
-            named.emplace_back(SiteFields::name(*record).toLower(), record);
+    std::vector<std::pair<QString, LandingSite>> named;
+    for (const SyncRecord* record : lookup.ofType(LandingSite::recordType)) {
+        const LandingSite site(*record);
+        if (!site.isDeleted() && site.point()) named.emplace_back(site.name().toLower(), site);
+    }
     std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<const SyncRecord*> sites;
+    std::vector<LandingSite> sites;
     sites.reserve(named.size());
     for (const auto& n : named) sites.push_back(n.second);
     return sites;
 }
 
-const SyncRecord* landingSite(const RecordLookup& lookup, const std::optional<QString>& id)
+std::optional<LandingSite> landingSite(const RecordLookup& lookup, const std::optional<QString>& id)
 {
-    if (!id) return nullptr;
+    if (!id) return std::nullopt;
     const SyncRecord* record = lookup.get(*id);
-    if (!record || record->type != QLatin1String("landingSite") || record->isDeleted()) return nullptr;
-    return record;
+    if (!record || record->type != LandingSite::recordType || record->isDeleted()) return std::nullopt;
+    return LandingSite(*record);
 }
 
 } // namespace LandingSiteLookups
 
-namespace SiteFields {
-
-std::optional<GeoPoint> point(const SyncRecord& site)
-{
-    const auto lat = site.real("lat");
-    const auto lon = site.real("lon");
-    if (!lat || !lon) return std::nullopt;
-    return GeoPoint{*lat, *lon};
-}
-
-double radius(const SyncRecord& site)
-{
-    if (const auto r = site.real("radius")) return *r;
-    const QString kind = site.str("kind").value_or(QString());
-    if (kind == QLatin1String("airport")) return 2500;
-    if (kind == QLatin1String("base")) return 400;
-    return 250;
-}
-
-QString routeName(const SyncRecord& site)
-{
-    const QString code = site.str("code").value_or(QString()).trimmed();
-    return code.isEmpty() ? name(site) : code;
-}
-
-QString name(const SyncRecord& site) { return site.str("name").value_or(QString()); }
-
-} // namespace SiteFields
-
-SiteMatch SiteMatch::at(const TrackPoint& fix, const std::vector<const SyncRecord*>& sites)
+SiteMatch SiteMatch::at(const TrackPoint& fix, const std::vector<LandingSite>& sites)
 {
     const double allowance = fix.acc ? std::min(*fix.acc, 100.0) : 0.0;
     SiteMatch result;
-    for (const SyncRecord* site : sites) {
-        const auto point = SiteFields::point(*site);
+    for (const LandingSite& site : sites) {
+        const auto point = site.point();
         if (!point) continue;
         const double metres = distanceMetres(fix.point(), *point);
-        if (metres <= SiteFields::radius(*site) + allowance) result.matches_.push_back({metres, site});
+        if (metres <= site.radius() + allowance) result.matches_.push_back({metres, site});
     }
     std::stable_sort(result.matches_.begin(), result.matches_.end(), [](const Match& a, const Match& b) {
         if (a.metres != b.metres) return a.metres < b.metres;
-        return SiteFields::radius(*a.site) < SiteFields::radius(*b.site);
+        return a.site.radius() < b.site.radius();
     });
     return result;
+}
+
+std::optional<LandingSite> SiteMatch::nearest() const
+{
+    if (matches_.empty()) return std::nullopt;
+    return matches_.front().site;
 }
 
 FieldChanges SiteMatch::fields(FlightEvent event) const
 {
     FieldChanges changes;
-    if (const SyncRecord* site = nearest())
-        changes.set(FlightLog::siteKey(event), site->id);
+    if (const auto site = nearest())
+        changes.set(FlightLog::siteKey(event), site->id());
     else
         changes.clear(FlightLog::siteKey(event));
     changes.clear(FlightLog::choicesKey(event));
     return changes;
 }
 
-std::vector<const SyncRecord*> overlappingSites(const SyncRecord& site, const std::vector<const SyncRecord*>& sites)
+std::vector<LandingSite> overlappingSites(const LandingSite& site, const std::vector<LandingSite>& sites)
 {
-    std::vector<const SyncRecord*> overlapping;
-    const auto centre = SiteFields::point(site);
+    std::vector<LandingSite> overlapping;
+    const auto centre = site.point();
     if (!centre) return overlapping;
-    const double reach = SiteFields::radius(site);
-    for (const SyncRecord* other : sites) {
-        if (other->id == site.id) continue;
-        const auto point = SiteFields::point(*other);
-        if (point && distanceMetres(*centre, *point) < reach + SiteFields::radius(*other))
-            overlapping.push_back(other);
+    const double reach = site.radius();
+    for (const LandingSite& other : sites) {
+        if (other.id() == site.id()) continue;
+        const auto point = other.point();
+        if (point && distanceMetres(*centre, *point) < reach + other.radius()) overlapping.push_back(other);
     }
     return overlapping;
 }

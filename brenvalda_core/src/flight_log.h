@@ -3,8 +3,11 @@
 // A recorded flight: its six events, one GPS fix (`TrackPoint`) with the row and place forms
 // the "flightLog" record stores, and the two geometric helpers every flight reader shares.
 
+#include "model/entity.h"
 #include "model/field_changes.h"
 #include "model/geo_point.h"
+#include "model/helicopter.h"
+#include "model/landing_site.h"
 #include "model/sync_record.h"
 #include "util/json.h"
 
@@ -61,17 +64,13 @@ struct TrackPoint
 // Block fallback: block off and block on are often not recorded apart from the engine events,
 // so wherever a reader says so, a block event without its own time reads the engine event's
 // fields instead (block off from engine on, block on from engine off).
-class FlightLog
+class FlightLog : public Entity
 {
 public:
-    static inline const QString type = QStringLiteral("flightLog");
+    static inline const QString recordType = QStringLiteral("flightLog");
     static constexpr int rowsPerChunk = 60;
 
-    explicit FlightLog(const SyncRecord& record) : record_(&record) {}
-
-    const SyncRecord& record() const { return *record_; }
-    const QString& id() const { return record_->id; }
-    bool isDeleted() const { return record_->isDeleted(); }
+    using Entity::Entity;
 
     static QString timeKey(FlightEvent event) { return QStringLiteral("t.") + key(event); }
     static QString sourceKey(FlightEvent event) { return QStringLiteral("src.") + key(event); }
@@ -106,12 +105,12 @@ public:
     std::optional<double> fuelStart() const;
     std::optional<QDateTime> apuFrom() const;
     std::optional<QDateTime> apuTo() const;
-    bool apuShutdown() const { return record_->flag("apuShutdown"); }
-    bool apuStart() const { return record_->flag("apuStart"); }
-    bool noOfp() const { return record_->flag("noOfp"); }
-    bool primary() const { return record_->flag("primary"); }
-    const JsonObject& ofp() const { return record_->map("ofp"); }
-    QStringList sensors() const { return record_->strings("sensors"); }
+    bool apuShutdown() const { return record().flag("apuShutdown"); }
+    bool apuStart() const { return record().flag("apuStart"); }
+    bool noOfp() const { return record().flag("noOfp"); }
+    bool primary() const { return record().flag("primary"); }
+    const JsonObject& ofp() const { return record().map("ofp"); }
+    QStringList sensors() const { return record().strings("sensors"); }
 
     // The time of the first event in event order that has one (not the earliest time), else
     // "startedAt".
@@ -130,7 +129,7 @@ public:
     std::set<FlightEvent> timeOrderProblems() const;
 
     // APU mode controls apply only to this model family.
-    static bool hasApuMode(const std::optional<QString>& helicopterModel);
+    static bool hasApuMode(const std::optional<Helicopter>& helicopter);
 
     int chunkCount() const;
     const JsonArray& chunk(int n) const;
@@ -146,10 +145,8 @@ public:
 
 private:
     FlightEvent fallback(FlightEvent event) const;
-    std::optional<QString> text(const char* key) const;
+    std::optional<QString> textField(const char* key) const;
     std::optional<QDateTime> timeField(const QString& key) const;
-
-    const SyncRecord* record_;
 };
 
 namespace LandingSiteLookups {
@@ -166,22 +163,10 @@ std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFil
 // The recorded flight with that id, merged ones included; nullopt when deleted or absent.
 std::optional<FlightLog> flightLog(const RecordLookup& lookup, const std::optional<QString>& id);
 // Landing sites that are not deleted and have a position, by name ignoring case.
-std::vector<const SyncRecord*> landingSites(const RecordLookup& lookup);
-const SyncRecord* landingSite(const RecordLookup& lookup, const std::optional<QString>& id);
+std::vector<LandingSite> landingSites(const RecordLookup& lookup);
+std::optional<LandingSite> landingSite(const RecordLookup& lookup, const std::optional<QString>& id);
 
 } // namespace LandingSiteLookups
-
-// The few landing-site fields the flight code reads, straight from the record.
-namespace SiteFields {
-
-std::optional<GeoPoint> point(const SyncRecord& site);
-// The "radius" field, else by kind: airport 2500 m, base 400 m, any other 250 m.
-double radius(const SyncRecord& site);
-// The trimmed code when not empty, else the name.
-QString routeName(const SyncRecord& site);
-QString name(const SyncRecord& site);
-
-} // namespace SiteFields
 
 // The landing sites within reach of a position, nearest first.
 class SiteMatch
@@ -190,15 +175,15 @@ public:
     struct Match
     {
         double metres = 0;
-        const SyncRecord* site = nullptr;
+        LandingSite site;
     };
 
     // A site is in reach when the fix lies within its radius plus the fix's accuracy (at
     // most 100 m).
-    static SiteMatch at(const TrackPoint& fix, const std::vector<const SyncRecord*>& sites);
+    static SiteMatch at(const TrackPoint& fix, const std::vector<LandingSite>& sites);
 
     const std::vector<Match>& matches() const { return matches_; }
-    const SyncRecord* nearest() const { return matches_.empty() ? nullptr : matches_.front().site; }
+    std::optional<LandingSite> nearest() const;
     // "site." + key = the nearest site's id or null, "siteAsk." + key = null.
     FieldChanges fields(FlightEvent event) const;
 
@@ -207,7 +192,7 @@ private:
 };
 
 // The other sites whose reach overlaps this site's reach, in list order.
-std::vector<const SyncRecord*> overlappingSites(const SyncRecord& site, const std::vector<const SyncRecord*>& sites);
+std::vector<LandingSite> overlappingSites(const LandingSite& site, const std::vector<LandingSite>& sites);
 
 struct TrackArrow
 {

@@ -139,8 +139,7 @@ namespace FlightLogLeg {
 
 QString placeName(const RecordLookup& lookup, const FlightLog& flight, FlightEvent event)
 {
-    if (const SyncRecord* site = LandingSiteLookups::landingSite(lookup, flight.siteId(event)))
-        return SiteFields::routeName(*site);
+    if (const auto site = LandingSiteLookups::landingSite(lookup, flight.siteId(event))) return site->routeName();
     if (const auto place = flight.place(event)) return formatPosition(place->point());
     return {};
 }

@@ -12,8 +12,8 @@ constexpr double impossibleKt = 240;
 
 std::optional<GeoPoint> pointOf(const RecordLookup& lookup, const FlightLog& flight, FlightEvent event)
 {
-    if (const SyncRecord* site = LandingSiteLookups::landingSite(lookup, flight.siteId(event)))
-        if (auto point = SiteFields::point(*site)) return point;
+    if (const auto site = LandingSiteLookups::landingSite(lookup, flight.siteId(event)))
+        if (auto point = site->point()) return point;
     if (const auto place = flight.place(event)) return place->point();
     return std::nullopt;
 }

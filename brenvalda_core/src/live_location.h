@@ -6,31 +6,27 @@
 
 class RecordLookup;
 
-class LiveLocation
+class LiveLocation : public Entity
 {
 public:
-    static inline const QString type = QStringLiteral("liveLocation");
+    static inline const QString recordType = QStringLiteral("liveLocation");
     // Sharing lasts this long unless stopped earlier.
     static constexpr qint64 shareHours = 12;
 
-    explicit LiveLocation(const SyncRecord& record) : record_(&record) {}
+    using Entity::Entity;
 
     static QString idOf(const QString& userId) { return QStringLiteral("liveLocation:") + userId; }
 
-    const SyncRecord& record() const { return *record_; }
     // The id after "liveLocation:"; "" for any other id.
     QString userId() const;
     std::optional<GeoPoint> point() const;
     std::optional<double> accuracy() const;
     std::optional<QDateTime> at() const;
-    bool sharing() const { return record_->flag("sharing"); }
+    bool sharing() const { return record().flag("sharing"); }
     std::optional<QDateTime> since() const;
     std::optional<QDateTime> until() const;
     // Shared, not deleted, and `time` before the end of sharing.
     bool onAt(const QDateTime& time) const;
-
-private:
-    const SyncRecord* record_;
 };
 
 namespace LiveLocationLookups {

@@ -1,8 +1,9 @@
 #include "position_fusion.h"
 
+#include "planning/procedures.h"
+
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -12,25 +13,6 @@ constexpr double metresPerSecondPerKnot = 0.514444;
 constexpr double minMovingKt = 5;
 constexpr double defaultAccuracy = 60;
 constexpr double minGateMetres = 150;
-constexpr double earthRadiusMetres = 6'371'000.0;
-
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
-
-// The point reached from `start` by a bearing and a distance on the mean Earth sphere.
-GeoPoint destinationPoint(const GeoPoint& start, double bearingDeg, double metres)
-{
-    const double phi1 = radians(start.lat);
-    const double lambda1 = radians(start.lon);
-    const double theta = radians(bearingDeg);
-    const double delta = metres / earthRadiusMetres;
-    const double phi2 = std::asin(std::sin(phi1) * std::cos(delta)
-                                  + std::cos(phi1) * std::sin(delta) * std::cos(theta));
-    const double lambda2 = lambda1
-        + std::atan2(std::sin(theta) * std::sin(delta) * std::cos(phi1),
-                     std::cos(delta) - std::sin(phi1) * std::sin(phi2));
-    return {degrees(phi2), std::fmod(degrees(lambda2) + 540.0, 360.0) - 180.0};
-}
 
 double median(std::vector<double> values)
 {

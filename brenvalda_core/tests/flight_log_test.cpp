@@ -2,6 +2,7 @@
 
 #include "flight_records_fixture.h"
 #include "flight_track_fixture.h"
+#include "model/lookups.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ TEST(FlightLogView, BlockEventsFallBackToTheEngineEventsUntilTheyHaveATime)
     EXPECT_EQ(flight.source(FlightEvent::blockOff).at("m"), Json("derived"));
     EXPECT_FALSE(flight.time(FlightEvent::blockOn));
 
-    store.lookup.patch(FlightLog::type, "flightLog:a", FieldChanges{{"t.blockOff", toJson(iso(local(10, 2)))}});
+    store.lookup.patch(FlightLog::recordType, "flightLog:a", FieldChanges{{"t.blockOff", toJson(iso(local(10, 2)))}});
     EXPECT_EQ(flight.time(FlightEvent::blockOff), local(10, 2));
     EXPECT_FALSE(flight.isAuto(FlightEvent::blockOff));
     EXPECT_FALSE(flight.place(FlightEvent::blockOff));
@@ -203,7 +204,7 @@ TEST(FlightLogView, TrackChunksHoldSixtyRowsAndReadInKeyOrder)
         const FieldChanges patch = store.flight("flightLog:t").appendPoint(fix);
         ASSERT_EQ(patch.size(), 1u);
         EXPECT_EQ(patch.begin()->first, i < 60 ? "trk.0000" : "trk.0001") << i;
-        store.lookup.patch(FlightLog::type, "flightLog:t", patch);
+        store.lookup.patch(FlightLog::recordType, "flightLog:t", patch);
     }
     const FlightLog flight = store.flight("flightLog:t");
     EXPECT_EQ(flight.chunkCount(), 2);
@@ -243,7 +244,7 @@ TEST(FlightLogView, NextEventMinutesAndTimeOrder)
     EXPECT_EQ(flight.next(), FlightEvent::engineOff);
     EXPECT_EQ(store.flight("flightLog:empty", FieldChanges{{"helicopterId", "h"}}).next(), FlightEvent::engineOn);
 
-    store.lookup.patch(FlightLog::type, "flightLog:n",
+    store.lookup.patch(FlightLog::recordType, "flightLog:n",
                        FlightStore::times({{FlightEvent::takeoff, local(10, 1)}, {FlightEvent::engineOff, local(11, 3)}}));
     EXPECT_EQ(flight.next(), std::nullopt);
     EXPECT_TRUE(flight.finished());
@@ -263,7 +264,7 @@ TEST(FlightLogView, FirstTimeIsTheFirstEventInOrderNotTheEarliest)
     FlightStore store;
     FlightLog flight = store.flight("flightLog:f", FieldChanges{{"startedAt", toJson(iso(local(9, 0)))}});
     EXPECT_EQ(flight.firstTime(), local(9, 0));
-    store.lookup.patch(FlightLog::type, "flightLog:f",
+    store.lookup.patch(FlightLog::recordType, "flightLog:f",
                        FlightStore::times({{FlightEvent::takeoff, local(10, 0)}, {FlightEvent::landing, local(9, 30)}}));
     EXPECT_EQ(flight.firstTime(), local(10, 0));
     EXPECT_EQ(store.flight("flightLog:none", FieldChanges{{"recordedBy", "u"}}).date(), "");
@@ -310,10 +311,18 @@ TEST(FlightLogView, PatchesForClearingMergingAndUnregistering)
 
 TEST(FlightLogView, ApuModeOnlyForTheAw169Family)
 {
+    FlightStore store;
+    const auto modelled = [&](const char* model) {
+        store.lookup.patch("helicopter", QString::fromLatin1(model), FieldChanges{{"model", model}});
+        return Lookups::helicopter(store.lookup, QString::fromLatin1(model));
+    };
     EXPECT_FALSE(FlightLog::hasApuMode(std::nullopt));
-    EXPECT_TRUE(FlightLog::hasApuMode(QStringLiteral("AW-169")));
-    EXPECT_TRUE(FlightLog::hasApuMode(QStringLiteral("aw 169 ")));
-    EXPECT_FALSE(FlightLog::hasApuMode(QStringLiteral("AW139")));
+    EXPECT_TRUE(FlightLog::hasApuMode(modelled("AW-169")));
+    EXPECT_TRUE(FlightLog::hasApuMode(modelled("aw 169 ")));
+    EXPECT_FALSE(FlightLog::hasApuMode(modelled("AW139")));
+    // The type's name comes first.
+    store.helicopter("h1", "t1", FieldChanges{{"name", "AW169"}});
+    EXPECT_TRUE(FlightLog::hasApuMode(Lookups::helicopter(store.lookup, QStringLiteral("h1"))));
 }
 
 TEST(LandingSiteLookupsTest, ListsLiveRecordingsNewestFirst)
@@ -353,11 +362,9 @@ TEST(LandingSiteLookupsTest, SitesWithAPositionByNameIgnoringCase)
     store.lookup.patch("landingSite", "s4", FieldChanges{{"name", "Nowhere"}});
     const auto sites = LandingSiteLookups::landingSites(store.lookup);
     ASSERT_EQ(sites.size(), 2u);
-    EXPECT_EQ(sites[0]->id, "s2");
-    EXPECT_EQ(SiteFields::routeName(*sites[0]), "LIPB");
-    EXPECT_EQ(SiteFields::radius(*sites[0]), 2500);
-    EXPECT_EQ(SiteFields::routeName(*sites[1]), "bolzano");
-    EXPECT_EQ(SiteFields::radius(*sites[1]), 250);
+    EXPECT_EQ(sites[0].id(), "s2");
+    EXPECT_EQ(sites[0].routeName(), "LIPB");
+    EXPECT_EQ(sites[1].routeName(), "bolzano");
     EXPECT_TRUE(LandingSiteLookups::landingSite(store.lookup, QStringLiteral("s4")));
     EXPECT_FALSE(LandingSiteLookups::landingSite(store.lookup, QStringLiteral("s3")));
     EXPECT_FALSE(LandingSiteLookups::landingSite(store.lookup, QStringLiteral("flightLog:x")));

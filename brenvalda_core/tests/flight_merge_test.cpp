@@ -196,7 +196,7 @@ TEST(SiteMatchTest, ReachIsTheRadiusPlusTheFixAccuracy)
     EXPECT_EQ(SiteMatch::at(fixAt(5, 10), both).matches().size(), 2u);
     EXPECT_EQ(SiteMatch::at(fixAt(15, 10), both).matches().size(), 1u);
     // At the same distance the smaller reach comes first.
-    EXPECT_EQ(SiteMatch::at(fixAt(5, 10), both).nearest()->id, "pad");
+    EXPECT_EQ(SiteMatch::at(fixAt(5, 10), both).nearest()->id(), "pad");
 }
 
 TEST(SiteMatchTest, FieldsNameTheNearestSiteAndClearTheChoice)
@@ -226,15 +226,16 @@ TEST(SiteMatchTest, OverlappingSites)
     store.site("c", "C", {46.0 + 600 / 111'195.0, 11.0}, FieldChanges{{"kind", "base"}}); // 400 m
     store.site("d", "D", {46.1, 11.0});
     const auto sites = LandingSiteLookups::landingSites(store.lookup);
-    const auto ids = [](const std::vector<const SyncRecord*>& list) {
+    const auto ids = [](const std::vector<LandingSite>& list) {
         QStringList out;
-        for (const SyncRecord* r : list) out << r->id;
+        for (const LandingSite& site : list) out << site.id();
         return out;
     };
-    EXPECT_EQ(ids(overlappingSites(*store.lookup.get("a"), sites)), (QStringList{"b", "c"}));
-    EXPECT_TRUE(overlappingSites(*store.lookup.get("d"), sites).empty());
+    const auto site = [&](const char* id) { return LandingSite(*store.lookup.get(QString::fromLatin1(id))); };
+    EXPECT_EQ(ids(overlappingSites(site("a"), sites)), (QStringList{"b", "c"}));
+    EXPECT_TRUE(overlappingSites(site("d"), sites).empty());
     store.lookup.patch("landingSite", "e", FieldChanges{{"name", "E"}});
-    EXPECT_TRUE(overlappingSites(*store.lookup.get("e"), sites).empty());
+    EXPECT_TRUE(overlappingSites(site("e"), sites).empty());
 }
 
 TEST(TrackArrowsTest, FourArrowsAlongAStraightTrack)

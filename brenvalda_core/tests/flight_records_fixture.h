@@ -17,7 +17,7 @@ public:
     // A recording with the given fields; times given as QDateTime are stored as UTC ISO text.
     FlightLog flight(const QString& id, FieldChanges fields)
     {
-        lookup.patch(FlightLog::type, id, fields);
+        lookup.patch(FlightLog::recordType, id, fields);
         return FlightLog(*lookup.get(id));
     }
 

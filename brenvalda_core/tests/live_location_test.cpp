@@ -11,7 +11,7 @@ TEST(LiveLocationTest, SharedPositionsUntilTheirEnd)
     FlightStore store;
     const QDateTime now = local(12, 0);
     const auto share = [&](const QString& user, FieldChanges fields) {
-        store.lookup.patch(LiveLocation::type, LiveLocation::idOf(user), fields);
+        store.lookup.patch(LiveLocation::recordType, LiveLocation::idOf(user), fields);
     };
     share("u1", FieldChanges{{"lat", 46.5}, {"lon", 11.3}, {"accuracy", 12}, {"sharing", true},
                              {"until", toJson(iso(now.addSecs(3600)))}});
@@ -35,6 +35,6 @@ TEST(LiveLocationTest, SharedPositionsUntilTheirEnd)
     EXPECT_FALSE(LiveLocationLookups::liveLocation(store.lookup, "nobody"));
     EXPECT_FALSE(LiveLocationLookups::liveLocation(store.lookup, "u6")->onAt(now));
 
-    store.lookup.patch(LiveLocation::type, "liveLocationX", FieldChanges{{"sharing", true}});
+    store.lookup.patch(LiveLocation::recordType, "liveLocationX", FieldChanges{{"sharing", true}});
     EXPECT_EQ(LiveLocation(*store.lookup.get("liveLocationX")).userId(), "");
 }
