@@ -1,0 +1,77 @@
+#pragma once
+
+// The two navigation frames of the shell: the bottom bar of narrow windows (primary sections
+// and "More") and the side bar of wide ones (brand mark, primary sections, group buttons with
+// fly-out panels).
+
+#include "ui/shell/nav_model.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class QFrame;
+class QHBoxLayout;
+class QVBoxLayout;
+class TapArea;
+
+namespace Shell {
+
+// What the shell hands its frame: the sections, the current one (-1 for home) and what to do.
+struct NavInputs {
+    QList<Section> sections;
+    int current = -1;
+    std::function<void(int)> select;
+    std::function<void()> home;
+    NavPrefs prefs;
+    std::function<void(Group, int)> setPreferred;
+};
+
+class BottomBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit BottomBar(NavInputs inputs, QWidget* parent = nullptr);
+
+    // The index a tap on the Map tab opens: the preferred map page, else the Map section.
+    int mapEntry() const;
+    void openMore();
+
+private:
+    TapArea* addTab(const QString& key, const QString& icon, const QString& label, bool selected, int badge, bool dot,
+                    bool flash, bool warn);
+
+    NavInputs in_;
+    QHBoxLayout* row_;
+};
+
+class SideBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit SideBar(NavInputs inputs, QWidget* parent = nullptr,
+                     std::chrono::milliseconds hideAfter = std::chrono::milliseconds(250));
+    ~SideBar() override;
+
+    // The fly-out panel shown now, if any, and its group.
+    QFrame* flyOut() const { return flyOut_; }
+    std::optional<Group> openGroup() const { return openGroup_; }
+    const QTimer& hideTimer() const { return hideTimer_; }
+    void openFlyOut(Group group);
+    void closeFlyOut();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<int> membersOf(Group group) const;
+
+    NavInputs in_;
+    QHash<Group, TapArea*> groupButtons_;
+    QPointer<QFrame> flyOut_;
+    std::optional<Group> openGroup_;
+    QTimer hideTimer_;
+};
+
+} // namespace Shell

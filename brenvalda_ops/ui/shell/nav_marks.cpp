@@ -1,0 +1,108 @@
+#include "ui/shell/nav_marks.h"
+
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/tap_area.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Shell {
+
+DecoratedIcon* tabIcon(const QString& icon, int badge, bool dot, bool flash, int size, QWidget* parent)
+{
+    return new DecoratedIcon(icon, size, {}, {.badge = badge, .dot = dot, .flash = flash}, parent);
+}
+
+AutoMark::AutoMark(bool compact, QWidget* parent) : QWidget(parent), compact_(compact)
+{
+    setObjectName(QStringLiteral("auto-tab"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont AutoMark::markFont() const
+{
+    QFont f = font();
+    f.setPixelSize(compact_ ? 7 : 9);
+    f.setWeight(QFont::ExtraBold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    return f;
+}
+
+QSize AutoMark::sizeHint() const
+{
+    const QFontMetrics fm(markFont());
+    const int padX = compact_ ? 3 : 5;
+    const int padY = compact_ ? 0 : 1;
+    return {fm.horizontalAdvance(QStringLiteral("AUTO")) + 2 * padX + 2, fm.height() + 2 * padY};
+}
+
+void AutoMark::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor primary = displayThemeOf(this).scheme.primary;
+    QColor fill = primary;
+    fill.setAlphaF(0.16f);
+    QColor border = primary;
+    border.setAlphaF(0.7f);
+    p.setPen(QPen(border, 0.8));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4), 6, 6);
+    p.setPen(primary);
+    p.setFont(markFont());
+    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("AUTO"));
+}
+
+BrandMark::BrandMark(int size, QWidget* parent) : QWidget(parent), size_(size)
+{
+    setFixedSize(size, size);
+}
+
+void BrandMark::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.primary);
+    p.drawRoundedRect(QRectF(rect()), size_ * 0.25, size_ * 0.25);
+    QFont f = font();
+    f.setPixelSize(qRound(size_ * 0.5));
+    f.setWeight(QFont::Black);
+    p.setFont(f);
+    p.setPen(s.onPrimary);
+    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("B"));
+}
+
+TripleTapLogo::TripleTapLogo(std::function<void()> onTap, std::function<void()> onTripleTap, QWidget* parent,
+                             std::function<qint64()> clock)
+    : QWidget(parent), onTap_(std::move(onTap)), onTripleTap_(std::move(onTripleTap)), clock_(std::move(clock)),
+      area_(new TapArea(this))
+{
+    area_->setObjectName(QStringLiteral("logo-home"));
+    area_->setToolTip(QStringLiteral("Home"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area_);
+    auto* inner = new QVBoxLayout(area_);
+    inner->setContentsMargins(6, 6, 6, 6);
+    inner->addWidget(new BrandMark(36, area_), 0, Qt::AlignCenter);
+    connect(area_, &TapArea::tapped, this, &TripleTapLogo::tap);
+}
+
+void TripleTapLogo::tap()
+{
+    const qint64 now = clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch();
+    if (onTap_) onTap_();
+    taps_.removeIf([now](qint64 t) { return now - t > 900; });
+    if (taps_.size() >= 2) {
+        taps_.clear();
+        if (onTripleTap_) onTripleTap_();
+        return;
+    }
+    taps_.append(now);
+}
+
+} // namespace Shell
