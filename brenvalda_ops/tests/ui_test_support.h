@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <memory>
@@ -18,6 +19,20 @@ inline void pump(int rounds = 3)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
+}
+
+// Waits for work of other threads (the store's reader) to come back, by events, not by a set
+// time; gives up after a generous bound so that a fault fails the test instead of hanging it.
+template <typename Condition>
+bool waitUntil(Condition done, int maxMillis = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > maxMillis) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
 }
 
 inline std::unique_ptr<QWidget> shownWindow(int width = 800, int height = 600)

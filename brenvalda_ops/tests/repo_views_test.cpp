@@ -1,0 +1,156 @@
+#include "services/repo.h"
+#include "store_test_support.h"
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/blob_image.h"
+#include "ui/widgets/person_avatar.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui_test_support.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using UiTest::pump;
+
+namespace {
+
+QByteArray pngOf(QColor colour, QSize size = {40, 20})
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class RepoViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = makeTestDir();
+        RepoOptions options;
+        options.path = dir->filePath(QStringLiteral("views.db"));
+        repo = std::make_unique<Repo>(options);
+        window = UiTest::shownWindow(400, 300);
+    }
+
+    // Lets the store's change notice and queued rebuilds run, and stored blobs load.
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i) pump(1);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Repo> repo;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+TEST_F(RepoViews, RepoBuilderRebuildsOncePerBurstOfChanges)
+{
+    repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Ovest"))}});
+    auto* builder = new RepoBuilder(repo.get(), [this] {
+        const SyncRecord* base = repo->get(QStringLiteral("b1"));
+        return new QLabel(base ? base->str("name").value_or(QString()) : QString());
+    }, window.get());
+    builder->show();
+    settle();
+    const int before = builder->builds();
+    EXPECT_EQ(qobject_cast<QLabel*>(builder->content())->text(), QStringLiteral("Ovest"));
+
+    for (const char* name : {"Nord", "Est", "Sud"})
+        repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QString::fromLatin1(name))}});
+    settle();
+    EXPECT_EQ(builder->builds(), before + 1);
+    EXPECT_EQ(qobject_cast<QLabel*>(builder->content())->text(), QStringLiteral("Sud"));
+
+    // Hidden: no rebuild until shown again.
+    builder->hide();
+    repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Hidden"))}});
+    settle();
+    EXPECT_EQ(builder->builds(), before + 1);
+    builder->show();
+    EXPECT_EQ(qobject_cast<QLabel*>(builder->content())->text(), QStringLiteral("Hidden"));
+}
+
+TEST_F(RepoViews, ATypingFieldInsideARebuildKeepsItsTextAndFocus)
+{
+    QApplication::setActiveWindow(window.get());
+    Repo* store = repo.get();
+    auto* builder = new RepoBuilder(store, [store] {
+        const SyncRecord* r = store->get(QStringLiteral("n1"));
+        auto* field = new AutoField(r ? r->str("text").value_or(QString()) : QString(), [store](const QString& text) {
+            store->patch(QStringLiteral("note"), QStringLiteral("n1"), FieldChanges{{QStringLiteral("text"), toJson(text)}});
+        });
+        field->editor()->setObjectName(QStringLiteral("note-text"));
+        return field;
+    }, window.get());
+    builder->resize(300, 80);
+    builder->show();
+    auto* line = builder->findChild<QLineEdit*>(QStringLiteral("note-text"));
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral("abc"));
+    // Another device's change arrives while the user types: the rebuild saves the typing first.
+    repo->patch(QStringLiteral("note"), QStringLiteral("other"), FieldChanges{{QStringLiteral("x"), Json(1)}});
+    settle();
+    auto* again = builder->findChild<QLineEdit*>(QStringLiteral("note-text"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(), QStringLiteral("abc"));
+    EXPECT_TRUE(again->hasFocus());
+    EXPECT_EQ(repo->get(QStringLiteral("n1"))->str("text"), QStringLiteral("abc"));
+}
+
+TEST_F(RepoViews, BlobImageShowsTheStoredPictureOrTheRightPlaceholder)
+{
+    const QString id = repo->addBlob(pngOf(Qt::red), QStringLiteral("image/png"));
+    BlobImage cached(repo.get(), id, {.fit = ImageFit::fill, .width = 40, .height = 20});
+    EXPECT_EQ(cached.state(), BlobImage::State::shown);
+    EXPECT_EQ(cached.image().pixelColor(5, 5), QColor(Qt::red));
+
+    BlobImage none(repo.get(), std::nullopt, {.width = 40, .height = 40});
+    EXPECT_EQ(none.state(), BlobImage::State::none);
+    EXPECT_EQ(none.placeholderIcon(), QStringLiteral("no_photography_outlined"));
+
+    BlobImage missing(repo.get(), QString(64, QLatin1Char('a')), {.width = 40, .height = 40});
+    EXPECT_EQ(missing.state(), BlobImage::State::loading);
+    EXPECT_EQ(missing.placeholderIcon(), QStringLiteral("image_outlined"));
+    EXPECT_TRUE(UiTest::waitUntil([&] { return missing.state() != BlobImage::State::loading; }));
+    EXPECT_EQ(missing.state(), BlobImage::State::failed);
+    EXPECT_EQ(missing.placeholderIcon(), QStringLiteral("cloud_off"));
+}
+
+TEST_F(RepoViews, PersonAvatarPhotoElseInitialsOnAGenderColour)
+{
+    struct Case { const char* first; const char* last; const char* name; const char* initials; };
+    for (const Case& c : {Case{"anna", "Rossi", "", "AR"}, Case{"", "Bianchi", "", "B"}, Case{"", "", "mario de luca", "MD"},
+                          Case{"", "", "  ", "?"}})
+        EXPECT_EQ(PersonAvatar::initialsOf(QString::fromUtf8(c.first), QString::fromUtf8(c.last), QString::fromUtf8(c.name)),
+                  QString::fromUtf8(c.initials));
+    EXPECT_NE(PersonAvatar::colourFor(QStringLiteral("male")), PersonAvatar::colourFor(QStringLiteral("female")));
+    EXPECT_EQ(PersonAvatar::colourFor(std::nullopt), PersonAvatar::colourFor(QStringLiteral("other")));
+
+    SyncRecord person(QStringLiteral("u1"), QStringLiteral("user"));
+    person.setField(QStringLiteral("firstName"), FieldValue{toJson(QStringLiteral("Anna")), QString(), std::nullopt});
+    person.setField(QStringLiteral("lastName"), FieldValue{toJson(QStringLiteral("Rossi")), QString(), std::nullopt});
+    PersonAvatar initials(repo.get(), &person, 40);
+    EXPECT_EQ(initials.size(), QSize(40, 40));
+    EXPECT_EQ(initials.initials(), QStringLiteral("AR"));
+    EXPECT_FALSE(initials.showsPhoto());
+
+    const QString photo = repo->addBlob(pngOf(Qt::green, {64, 64}), QStringLiteral("image/png"));
+    person.setField(QStringLiteral("photo"), FieldValue{toJson(photo), QString(), std::nullopt});
+    PersonAvatar pictured(repo.get(), &person, 40);
+    EXPECT_TRUE(pictured.showsPhoto());
+    const QImage shot = pictured.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::green));
+
+    PersonAvatar guest(repo.get(), nullptr, 20, QStringLiteral("Guest Name"));
+    EXPECT_EQ(guest.initials(), QStringLiteral("GN"));
+    EXPECT_EQ(PersonAvatar::withRadius(repo.get(), &person, 16, window.get())->width(), 32);
+}

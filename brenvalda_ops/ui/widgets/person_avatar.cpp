@@ -1,0 +1,81 @@
+#include "ui/widgets/person_avatar.h"
+
+#include "model/sync_record.h"
+#include "services/repo.h"
+#include "ui/widgets/blob_image.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+PersonAvatar::PersonAvatar(Repo* repo, const SyncRecord* person, int size, const QString& name, QWidget* parent)
+    : QWidget(parent), size_(size)
+{
+    setObjectName(QStringLiteral("person-avatar"));
+    setFixedSize(size, size);
+    std::optional<QString> gender;
+    if (person) {
+        initials_ = initialsOf(person->str("firstName").value_or(QString()), person->str("lastName").value_or(QString()),
+                               name.isEmpty() ? person->str("username").value_or(QString()) : name);
+        gender = person->str("gender");
+    } else {
+        initials_ = initialsOf({}, {}, name);
+    }
+    colour_ = colourFor(gender);
+    const std::optional<QString> photo = person ? person->str("photo") : std::nullopt;
+    if (!repo || !photo || photo->isEmpty()) return;
+    const int pixels = qRound(size * devicePixelRatioF());
+    if (const auto cached = repo->cachedBlob(*photo)) {
+        photo_ = decodeImage(*cached, pixels);
+        return;
+    }
+    [](QPointer<PersonAvatar> self, QPointer<Repo> repo, QString id, int pixels) -> QCoro::Task<> {
+        const std::optional<QByteArray> bytes = co_await repo->blob(id);
+        if (!self || !bytes) co_return;
+        self->photo_ = decodeImage(*bytes, pixels);
+        self->update();
+    }(QPointer<PersonAvatar>(this), repo, *photo, pixels);
+}
+
+QString PersonAvatar::initialsOf(const QString& firstName, const QString& lastName, const QString& name)
+{
+    const QString first = firstName.trimmed(), last = lastName.trimmed();
+    QString out;
+    if (!first.isEmpty()) out += first.front();
+    if (!last.isEmpty()) out += last.front();
+    if (out.isEmpty()) {
+        const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int i = 0; i < qMin(2, static_cast<int>(words.size())); ++i) out += words[i].front();
+    }
+    return out.isEmpty() ? QStringLiteral("?") : out.toUpper();
+}
+
+QColor PersonAvatar::colourFor(const std::optional<QString>& gender)
+{
+    if (gender == QLatin1String("male")) return QColor::fromRgb(0x1E88E5);
+    if (gender == QLatin1String("female")) return QColor::fromRgb(0xD81B60);
+    return QColor::fromRgb(0x607D8B);
+}
+
+void PersonAvatar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, 0, size_, size_);
+    QPainterPath circle;
+    circle.addEllipse(box);
+    if (!photo_.isNull()) {
+        p.setClipPath(circle);
+        paintFitted(p, box, photo_, ImageFit::cover);
+        return;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour_);
+    p.drawPath(circle);
+    QFont f = font();
+    f.setPixelSize(qMax(6, qRound(size_ * 0.4)));
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, initials_);
+}

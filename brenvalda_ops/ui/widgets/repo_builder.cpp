@@ -1,0 +1,59 @@
+#include "ui/widgets/repo_builder.h"
+
+#include "services/repo.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+RepoBuilder::RepoBuilder(Repo* repo, Builder builder, QWidget* parent) : QWidget(parent), builder_(std::move(builder))
+{
+    setObjectName(QStringLiteral("repo-builder"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (repo) connect(repo, &Repo::changed, this, &RepoBuilder::scheduleRebuild);
+    rebuild();
+}
+
+void RepoBuilder::scheduleRebuild()
+{
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        pending_ = false;
+        if (isVisible()) rebuild();
+        else stale_ = true;
+    }, Qt::QueuedConnection);
+}
+
+void RepoBuilder::rebuild()
+{
+    stale_ = false;
+    // The focused field inside keeps the focus when the new content has one of its name.
+    QString focusName;
+    int cursor = -1;
+    if (QWidget* focused = QApplication::focusWidget(); focused && content_ && content_->isAncestorOf(focused)) {
+        focusName = focused->objectName();
+        if (auto* line = qobject_cast<QLineEdit*>(focused)) cursor = line->cursorPosition();
+    }
+    if (content_) {
+        layout()->removeWidget(content_);
+        delete content_.data(); // first, so that fields inside commit before the new content reads the store
+    }
+    QWidget* next = builder_ ? builder_() : nullptr;
+    ++builds_;
+    content_ = next;
+    if (!next) return;
+    layout()->addWidget(next);
+    if (!focusName.isEmpty())
+        if (auto* again = next->findChild<QWidget*>(focusName)) {
+            again->setFocus();
+            if (auto* line = qobject_cast<QLineEdit*>(again); line && cursor >= 0) line->setCursorPosition(cursor);
+        }
+}
+
+void RepoBuilder::showEvent(QShowEvent* event)
+{
+    if (stale_) rebuild();
+    QWidget::showEvent(event);
+}

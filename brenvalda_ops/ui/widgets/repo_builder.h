@@ -1,0 +1,40 @@
+#pragma once
+
+// Shows what a builder makes and makes it again whenever the record store changes, at most once
+// per pass of the event loop (several changes in a row give one rebuild). A hidden builder
+// waits until it is shown. The focused field keeps the focus across a rebuild when its
+// replacement has the same object name.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class Repo;
+
+class RepoBuilder : public QWidget {
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget*()>;
+
+    RepoBuilder(Repo* repo, Builder builder, QWidget* parent = nullptr);
+
+    QWidget* content() const { return content_; }
+    int builds() const { return builds_; }
+
+public Q_SLOTS:
+    // Asks for a rebuild in the next pass of the event loop.
+    void scheduleRebuild();
+    // Rebuilds now.
+    void rebuild();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Builder builder_;
+    QPointer<QWidget> content_;
+    bool pending_ = false;
+    bool stale_ = false;
+    int builds_ = 0;
+};
