@@ -1,0 +1,177 @@
+#include "ui/shell/nav_table.h"
+
+#include "model/access.h"
+#include "model/roles.h"
+#include "model/sync_record.h"
+
+namespace Shell {
+
+namespace {
+
+SectionSpec primary(const char* id, const char* label, const char* icon, const char* selected, Group group)
+{
+    return {.id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .icon = QString::fromLatin1(icon),
+            .selectedIcon = QString::fromLatin1(selected), .group = group, .primary = true, .frame = Frame::any};
+}
+
+SectionSpec entry(const char* id, const char* label, const char* icon, Group group)
+{
+    return {.id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .icon = QString::fromLatin1(icon),
+            .selectedIcon = {}, .group = group, .primary = false, .frame = Frame::any};
+}
+
+bool hasRight(const ShellContext& c, Access right) { return c.person && PersonAccess::can(*c.person, right); }
+
+bool isAdmin(const ShellContext& c)
+{
+    if (!c.person) return false;
+    const QList<UserRole> roles = userRolesOf(*c.person);
+    return roles.contains(UserRole::creator) || roles.contains(UserRole::softwareSpecialist);
+}
+
+bool isCocOnly(const SyncRecord& person)
+{
+    const QList<UserRole> roles = userRolesOf(person);
+    if (roles.isEmpty()) return false;
+    for (UserRole r : roles)
+        if (r != UserRole::coc) return false;
+    return true;
+}
+
+std::vector<SectionSpec> makeTable()
+{
+    std::vector<SectionSpec> t;
+    // Primary sections, in bar order.
+    t.push_back(primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops));
+    t.push_back(primary("mission", "Mission", "emergency", "emergency", Group::ops));
+    t.push_back(primary("checklists", "Checklists", "checklist", "checklist", Group::you));
+    t.push_back(primary("today", "Duty", "today", "event_available", Group::you));
+    t.push_back(primary("map", "Map", "map", "map", Group::you));
+    t.push_back(primary("comms", "Comms", "chat_bubble_outline", "chat_bubble", Group::you));
+    t.push_back(primary("foryou", "For you", "task_alt", "task_alt", Group::you));
+
+    // Map pages.
+    t.push_back(entry("procedures", "Procedure Editor", "alt_route", Group::map));
+    t.push_back(entry("places", "Places", "place", Group::map));
+
+    // The person's own pages.
+    SectionSpec me = entry("me", "Me", "account_circle", Group::you);
+    me.dynamicLabel = [](const ShellContext& c) {
+        const QString first = c.person ? c.person->str("firstName").value_or(QString()).trimmed() : QString();
+        return first.isEmpty() ? QStringLiteral("Me") : first;
+    };
+    t.push_back(me);
+    t.push_back(entry("logbook", "Logbook", "menu_book", Group::you));
+    t.push_back(entry("paychecks", "Paychecks", "payments", Group::you));
+
+    // Crew and bases.
+    t.push_back(entry("roster", "Roster", "calendar_month", Group::crew));
+    t.push_back(entry("base", "Base", "location_city", Group::crew));
+    t.push_back(entry("people", "People", "groups", Group::crew));
+    t.push_back(entry("travel", "Travel", "luggage", Group::crew));
+    t.push_back(entry("stay", "Stay", "hotel", Group::crew));
+    t.push_back(entry("voting", "Voting", "how_to_vote", Group::crew));
+
+    // Aircraft and ops.
+    t.push_back(entry("fuel", "Fuel", "local_gas_station", Group::ops));
+    t.push_back(entry("mel", "MEL", "rule", Group::ops));
+    t.push_back(entry("gear", "Gear", "medical_services", Group::ops));
+    SectionSpec hangar = entry("helicopters", "Hangar", "warehouse", Group::ops);
+    hangar.frame = Frame::wide;
+    hangar.shows = isAdmin;
+    t.push_back(hangar);
+    SectionSpec admin = entry("admin", "Admin", "admin_panel_settings", Group::ops);
+    admin.frame = Frame::narrow;
+    admin.shows = isAdmin;
+    t.push_back(admin);
+    t.push_back(entry("line", "Line", "airline_stops", Group::ops));
+    t.push_back(entry("website", "Website", "language", Group::ops));
+    t.push_back(entry("aw169-sim", "Simulation", "videogame_asset", Group::ops));
+    t.push_back(entry("engine", "Engine", "speed", Group::ops));
+
+    // Maintenance.
+    const auto maintenance = [](const ShellContext& c) { return !c.person || hasRight(c, Access::pageMaintenance); };
+    for (const auto& [id, label, icon] : {std::tuple{"maintenance", "Daily", "build"}, std::tuple{"mx-expiries", "Expiries", "event_busy"},
+                                          std::tuple{"mx-programmed", "Programmed", "event_note"},
+                                          std::tuple{"mx-parts", "Parts order", "inventory_2"},
+                                          std::tuple{"mx-repaired", "Repaired", "handyman"},
+                                          std::tuple{"mx-flights", "Maintenance flight", "flight"},
+                                          std::tuple{"mx-camo", "CAMO", "fact_check"},
+                                          std::tuple{"mx-locations", "Locations", "shelves"}}) {
+        SectionSpec s = entry(id, label, icon, Group::maintenance);
+        if (s.id != QLatin1String("maintenance")) s.shows = maintenance;
+        t.push_back(s);
+    }
+
+    // Documents.
+    t.push_back(entry("documents", "Documents", "description", Group::docs));
+    t.push_back(entry("ntc", "NTC", "campaign", Group::docs));
+    t.push_back(entry("authority", "Authority", "gavel", Group::docs));
+    t.push_back(entry("manuals", "Manuals", "library_books", Group::docs));
+
+    // ATO: skills and courses (their copy names a training group, which the navigation lacks).
+    t.push_back(entry("skills", "Skills", "workspace_premium", Group::ato));
+    t.push_back(entry("courses", "Courses", "school", Group::ato));
+
+    // Safety.
+    t.push_back(entry("sms", "SMS", "health_and_safety", Group::safety));
+
+    // System.
+    t.push_back(entry("settings", "Settings", "settings", Group::system));
+    t.push_back(entry("feedback", "Feedback", "feedback", Group::system));
+    t.push_back(entry("stats", "Statistics", "insights", Group::system));
+    t.push_back(entry("dataflow", "Data Flow", "account_tree", Group::system));
+    SectionSpec server = entry("server", "Server", "dns", Group::system);
+    server.shows = [](const ShellContext& c) {
+        return c.person && userRolesOf(*c.person).contains(UserRole::creator);
+    };
+    t.push_back(server);
+    SectionSpec activity = entry("activity", "Activity", "history", Group::system);
+    activity.shows = [](const ShellContext& c) { return isAdmin(c) || hasRight(c, Access::seeActivity); };
+    t.push_back(activity);
+    SectionSpec backup = entry("backup", "Backup", "backup", Group::system);
+    backup.shows = [](const ShellContext& c) { return !c.person || !isCocOnly(*c.person); };
+    t.push_back(backup);
+    return t;
+}
+
+} // namespace
+
+const std::vector<SectionSpec>& navigationTable()
+{
+    static const std::vector<SectionSpec> table = makeTable();
+    return table;
+}
+
+QList<Section> buildSections(const std::vector<SectionSpec>& table, const ShellContext& c)
+{
+    const bool cocOnly = c.person && isCocOnly(*c.person);
+    QList<Section> out;
+    for (const SectionSpec& spec : table) {
+        if (!spec.page) continue;
+        if ((spec.frame == Frame::wide && !c.wide) || (spec.frame == Frame::narrow && c.wide)) continue;
+        if (c.person) {
+            if (spec.shows && !spec.shows(c)) continue;
+            if (!PersonAccess::canOpenPage(*c.person, spec.id)) continue;
+            if (cocOnly && spec.primary && spec.id != QLatin1String("comms") && spec.id != QLatin1String("map")) continue;
+        }
+        Section s;
+        s.id = spec.id;
+        s.label = spec.dynamicLabel ? spec.dynamicLabel(c) : spec.label;
+        s.icon = spec.dynamicIcon ? spec.dynamicIcon(c) : spec.icon;
+        s.selectedIcon = spec.selectedIcon.isEmpty() ? s.icon : spec.selectedIcon;
+        if (spec.dynamicIcon) s.selectedIcon = s.icon;
+        const ShellContext context = c;
+        s.page = [page = spec.page, context] { return page(context); };
+        s.primary = spec.primary;
+        s.group = spec.group;
+        s.badge = spec.badge ? spec.badge(c) : 0;
+        s.dot = spec.dot && spec.dot(c);
+        s.flash = spec.flash && spec.flash(c);
+        s.warn = spec.warn && spec.warn(c);
+        out.append(s);
+    }
+    return out;
+}
+
+} // namespace Shell

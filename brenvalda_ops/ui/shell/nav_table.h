@@ -1,0 +1,63 @@
+#pragma once
+
+// The one navigation table of the shell: every section with its id, label, icons, group,
+// primary flag, the sources of its badge, dot, flash and warning marks, the condition that
+// shows it beyond its page right, and its page. A section whose screen is not built yet has no
+// page and stays out of what the user sees; a screen's issue gives its entry the page.
+
+#include "ui/shell/nav_model.h"
+
+#include <QList>
+
+#include <functional>
+#include <vector>
+
+class Repo;
+class SyncRecord;
+
+namespace Shell {
+
+// What the entries of the table read when the shell builds its sections.
+struct ShellContext {
+    Repo* repo = nullptr;
+    const SyncRecord* person = nullptr; // the signed-in person's record; nullptr when none
+    bool wide = true;                   // 760 logical pixels or more
+    bool creatorAllRoles = true;        // the device's act-as-all-roles preference
+};
+
+// Sections that exist only in one frame of the shell.
+enum class Frame { any, wide, narrow };
+
+struct SectionSpec {
+    QString id;
+    QString label;
+    QString icon;
+    QString selectedIcon; // the icon when empty
+    Group group = Group::you;
+    bool primary = false;
+    Frame frame = Frame::any;
+
+    // Optional parts, each read at every build.
+    std::function<QString(const ShellContext&)> dynamicLabel = {};
+    std::function<QString(const ShellContext&)> dynamicIcon = {};
+    std::function<bool(const ShellContext&)> shows = {}; // beyond PersonAccess.canOpenPage
+    std::function<int(const ShellContext&)> badge = {};
+    std::function<bool(const ShellContext&)> dot = {};
+    std::function<bool(const ShellContext&)> flash = {};
+    std::function<bool(const ShellContext&)> warn = {};
+    std::function<QWidget*(const ShellContext&)> page = {};
+};
+
+// Every section the application knows, primary ones first, in their order.
+const std::vector<SectionSpec>& navigationTable();
+
+// The sections the context may see, in table order: those with a page that fit the frame,
+// listed when nobody with a person record is signed in, else when their condition (if any) and
+// canOpenPage hold; for an operation-centre-only person the only primary sections are "comms"
+// and "map".
+QList<Section> buildSections(const std::vector<SectionSpec>& table, const ShellContext& context);
+
+// The section the shell starts on the first time the signed-in person is known.
+QString startSection(const SyncRecord& person, bool creatorAllRoles = true);
+
+} // namespace Shell

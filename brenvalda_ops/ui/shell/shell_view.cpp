@@ -1,0 +1,170 @@
+#include "ui/shell/shell_view.h"
+
+#include "services/repo.h"
+#include "ui/shell/nav_bars.h"
+#include "ui/widgets/message_bar.h"
+
+#include <QBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace Shell {
+
+ShellView::ShellView(Repo* repo, ShellOptions options, QWidget* parent)
+    : QWidget(parent), repo_(repo), options_(std::move(options)), layout_(new QBoxLayout(QBoxLayout::LeftToRight, this)),
+      content_(new QWidget(this)), contentLayout_(new QVBoxLayout(content_))
+{
+    setObjectName(QStringLiteral("shell"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    contentLayout_->setSpacing(0);
+    layout_->addWidget(content_, 1);
+    if (options_.banners) {
+        banners_ = options_.banners();
+        if (banners_) contentLayout_->addWidget(banners_);
+    }
+    wide_ = width() >= kWideFrom;
+    if (repo_) connect(repo_, &Repo::changed, this, &ShellView::scheduleRebuild);
+    rebuild();
+}
+
+ShellContext ShellView::context() const
+{
+    ShellContext c;
+    c.repo = repo_;
+    c.person = repo_ ? repo_->me() : nullptr;
+    c.wide = wide_;
+    c.creatorAllRoles = options_.creatorAllRoles ? options_.creatorAllRoles() : true;
+    return c;
+}
+
+void ShellView::scheduleRebuild()
+{
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        pending_ = false;
+        rebuild();
+    }, Qt::QueuedConnection);
+}
+
+void ShellView::rebuild()
+{
+    const ShellContext c = context();
+    // The user's preferred sections, loaded once per user.
+    const std::optional<QString> user = repo_ ? repo_->userId() : std::nullopt;
+    if (user != prefsUser_) {
+        prefsUser_ = user;
+        prefs_ = user && repo_ ? NavPrefs::fromJson(repo_->metaText(NavPrefs::settingKey(*user)).value_or(QString()))
+                               : NavPrefs();
+    }
+    // The start section, the first time the person is known.
+    if (!startChosen_ && c.person) {
+        startChosen_ = true;
+        currentId_ = startSection(*c.person, c.creatorAllRoles);
+    }
+    sections_ = buildSections(options_.table, c);
+    rebuildBar();
+    showPage();
+}
+
+QString ShellView::shownId() const
+{
+    if (currentId_ == QLatin1String("home")) return currentId_;
+    if (!wide_ && currentId_ == QLatin1String("helicopters")) return QStringLiteral("admin");
+    if (wide_ && currentId_ == QLatin1String("admin")) return lastAdminPage_;
+    return currentId_;
+}
+
+int ShellView::currentIndex() const
+{
+    const QString id = shownId();
+    if (id == QLatin1String("home")) return options_.home ? -1 : (sections_.isEmpty() ? -1 : 0);
+    const int index = indexOf(sections_, id);
+    return index >= 0 ? index : (sections_.isEmpty() ? -1 : 0);
+}
+
+void ShellView::rebuildBar()
+{
+    NavInputs in;
+    in.sections = sections_;
+    in.current = currentIndex();
+    in.select = [this](int index) { selectIndex(index); };
+    in.home = [this] { showHome(); };
+    in.prefs = prefs_;
+    in.setPreferred = [this](Group group, int index) { setPreferred(group, index); };
+    if (bar_) {
+        layout_->removeWidget(bar_);
+        bar_->deleteLater();
+    }
+    if (wide_) {
+        layout_->setDirection(QBoxLayout::LeftToRight);
+        bar_ = new SideBar(in, this);
+        layout_->insertWidget(0, bar_);
+    } else {
+        layout_->setDirection(QBoxLayout::TopToBottom);
+        bar_ = new BottomBar(in, this);
+        layout_->addWidget(bar_);
+    }
+    bar_->show();
+}
+
+void ShellView::showPage()
+{
+    const int index = currentIndex();
+    const QString id = index >= 0 ? sections_[index].id : QStringLiteral("home");
+    if (page_ && id == pageId_) return;
+    if (page_) {
+        contentLayout_->removeWidget(page_);
+        page_->deleteLater();
+    }
+    pageId_ = id;
+    QWidget* next = nullptr;
+    if (index >= 0) next = sections_[index].page();
+    else if (options_.home) next = options_.home(sections_, [this](int i) { selectIndex(i); });
+    page_ = next;
+    if (next) {
+        contentLayout_->addWidget(next, 1);
+        next->show();
+    }
+    Q_EMIT sectionChanged(id);
+}
+
+void ShellView::select(const QString& id)
+{
+    currentId_ = id;
+    if (wide_ && (id == QLatin1String("helicopters") || id == QLatin1String("server"))) lastAdminPage_ = id;
+    rebuildBar();
+    showPage();
+}
+
+void ShellView::selectIndex(int index)
+{
+    if (index < 0 || index >= sections_.size()) return;
+    select(sections_[index].id);
+}
+
+void ShellView::showHome() { select(QStringLiteral("home")); }
+
+void ShellView::setPreferred(Group group, int index)
+{
+    if (index < 0 || index >= sections_.size()) return;
+    prefs_.set(group, sections_[index].id);
+    if (repo_ && prefsUser_) repo_->setMeta(NavPrefs::settingKey(*prefsUser_), prefs_.toJson());
+    showMessage(this, label(group) + QStringLiteral(" opens ") + sections_[index].label);
+}
+
+void ShellView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() >= kWideFrom;
+    if (wide == wide_) return;
+    wide_ = wide;
+    // The frame and the sections that depend on it ("helicopters" and "admin") change.
+    sections_ = buildSections(options_.table, context());
+    rebuildBar();
+    showPage();
+}
+
+} // namespace Shell

@@ -1,0 +1,88 @@
+#pragma once
+
+// The shell: one section of the application at a time, chosen through the bottom bar on
+// windows narrower than 760 logical pixels and through the side bar on wider ones. It builds
+// its sections from the navigation table for the signed-in person, rebuilds its frame whenever
+// the store changes, keeps each user's preferred section per group and picks the start section
+// the first time the person is known.
+
+#include "ui/shell/nav_table.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QBoxLayout;
+class QStackedWidget;
+class Repo;
+
+namespace Shell {
+
+struct ShellOptions {
+    std::vector<SectionSpec> table = navigationTable();
+    // The home grid; without one, home shows the first section.
+    std::function<QWidget*(const QList<Section>& sections, std::function<void(int)> open)> home = {};
+    // The notices above every page (update, password, sign-in, server version).
+    std::function<QWidget*()> banners = {};
+    std::function<bool()> creatorAllRoles = {};
+};
+
+class ShellView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideFrom = 760;
+
+    ShellView(Repo* repo, ShellOptions options = {}, QWidget* parent = nullptr);
+
+    // Shows a section ("home" for the home grid); an unknown id shows the first section.
+    void select(const QString& id);
+    void selectIndex(int index);
+    void showHome();
+    void setPreferred(Group group, int sectionIndex);
+
+    QString currentId() const { return currentId_; }
+    // The index of the section shown, -1 for home.
+    int currentIndex() const;
+    const QList<Section>& sections() const { return sections_; }
+    const NavPrefs& prefs() const { return prefs_; }
+    bool isWide() const { return wide_; }
+    QWidget* page() const { return page_; }
+    QWidget* frameBar() const { return bar_; }
+
+Q_SIGNALS:
+    void sectionChanged(const QString& id);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    void rebuildBar();
+    void showPage();
+    QString shownId() const;
+    ShellContext context() const;
+
+    Repo* repo_;
+    ShellOptions options_;
+    QList<Section> sections_;
+    NavPrefs prefs_;
+    std::optional<QString> prefsUser_;
+    QString currentId_ = QStringLiteral("today");
+    QString lastAdminPage_ = QStringLiteral("helicopters");
+    QString pageId_;
+    bool startChosen_ = false;
+    bool wide_ = true;
+    bool pending_ = false;
+
+    QBoxLayout* layout_;
+    QWidget* content_;
+    class QVBoxLayout* contentLayout_;
+    QPointer<QWidget> banners_;
+    QPointer<QWidget> page_;
+    QPointer<QWidget> bar_;
+};
+
+} // namespace Shell
