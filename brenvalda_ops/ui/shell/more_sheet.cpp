@@ -148,7 +148,7 @@ MoreSheet::MoreSheet(QList<Section> sections, int firstIndex, int currentIndex, 
             const Section& s = sections_[i];
             auto* tile = new MoreTile(view.grid);
             tile->setObjectName(QStringLiteral("more-") + s.id);
-            tile->setMaximumWidth(kTileWidth);
+            tile->setFixedWidth(kTileWidth);
             tile->setMinimumHeight(76);
             auto* col = new QVBoxLayout(tile);
             col->setContentsMargins(4, 8, 4, 6);

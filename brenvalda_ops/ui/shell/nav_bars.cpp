@@ -4,6 +4,7 @@
 #include "ui/shell/nav_marks.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/badges.h"
+#include "ui/widgets/scroll_area.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QEvent>
@@ -86,13 +87,8 @@ QList<int> mapEntries(const QList<Section>& sections)
     return pages;
 }
 
-void fillSurface(QWidget* widget)
-{
-    widget->setAutoFillBackground(true);
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Window, displayThemeOf(widget).scheme.surfaceContainer);
-    widget->setPalette(pal);
-}
+// The bars stand on the scheme's surface-container colour (the style sheet's rule for them).
+void fillSurface(QWidget* widget) { widget->setAttribute(Qt::WA_StyledBackground); }
 
 } // namespace
 
@@ -180,11 +176,19 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
     hideTimer_.setInterval(hideAfter);
     connect(&hideTimer_, &QTimer::timeout, this, &SideBar::closeFlyOut);
 
-    auto* column = new QVBoxLayout(this);
+    // The column scrolls when the window is too short for every entry.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* scroll = makeScrollArea(this);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rail = new QWidget;
+    setScrollContent(scroll, rail);
+    outer->addWidget(scroll);
+    auto* column = new QVBoxLayout(rail);
     column->setContentsMargins(4, 8, 4, 8);
     column->setSpacing(2);
     const auto home = in_.home;
-    column->addWidget(new TripleTapLogo([home] { if (home) home(); }, {}, this), 0, Qt::AlignHCenter);
+    column->addWidget(new TripleTapLogo([home] { if (home) home(); }, {}, rail), 0, Qt::AlignHCenter);
     column->addSpacing(6);
 
     const QList<Section>& sections = in_.sections;
@@ -193,7 +197,7 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
     for (int i = 0; i < barCount; ++i) {
         const Section& s = sections[i];
         auto* item = new NavButton(i == in_.current ? s.selectedIcon : s.icon, s.label, i == in_.current,
-                                   {.badge = s.badge, .dot = s.dot, .flash = s.flash}, s.warn, this);
+                                   {.badge = s.badge, .dot = s.dot, .flash = s.flash}, s.warn, rail);
         item->setObjectName(QStringLiteral("rail-") + s.id);
         const auto select = in_.select;
         connect(item, &TapArea::tapped, this, [select, i] { if (select) select(i); });
@@ -205,7 +209,7 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
         const QList<int> members = membersOf(group);
         if (members.isEmpty()) continue;
         if (!separated) {
-            auto* line = new QFrame(this);
+            auto* line = new QFrame(rail);
             line->setFrameShape(QFrame::HLine);
             line->setObjectName(QStringLiteral("side-bar-divider"));
             column->addSpacing(4);
@@ -222,7 +226,7 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
         }
         const bool selected = currentValid && !sections[in_.current].primary && sections[in_.current].group == group;
         auto* button = new NavButton(iconName(group), caption(group), selected, {.badge = badge, .dot = dot, .flash = flash},
-                                     false, this);
+                                     false, rail);
         button->setObjectName(QStringLiteral("group-") + key(group));
         button->setToolTip(label(group));
         button->installEventFilter(this);
@@ -287,7 +291,8 @@ void SideBar::openFlyOut(Group group)
     }
     panel->adjustSize();
     const TapArea* button = groupButtons_.value(group);
-    const QPoint at = mapTo(host, QPoint(width() + 4, button ? button->y() : 0));
+    const int top = button ? button->mapTo(host, QPoint(0, 0)).y() : mapTo(host, QPoint(0, 0)).y();
+    const QPoint at(mapTo(host, QPoint(width() + 4, 0)).x(), top);
     panel->move(at.x(), qBound(0, at.y(), qMax(0, host->height() - panel->height())));
     panel->show();
     panel->raise();

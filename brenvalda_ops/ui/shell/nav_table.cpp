@@ -1,8 +1,11 @@
 #include "ui/shell/nav_table.h"
 
 #include "model/access.h"
+#include "model/person.h"
 #include "model/roles.h"
 #include "model/sync_record.h"
+
+#include <algorithm>
 
 namespace Shell {
 
@@ -22,20 +25,13 @@ SectionSpec entry(const char* id, const char* label, const char* icon, Group gro
 
 bool hasRight(const ShellContext& c, Access right) { return c.person && PersonAccess::can(*c.person, right); }
 
-bool isAdmin(const ShellContext& c)
-{
-    if (!c.person) return false;
-    const QList<UserRole> roles = userRolesOf(*c.person);
-    return roles.contains(UserRole::creator) || roles.contains(UserRole::softwareSpecialist);
-}
+bool isAdmin(const ShellContext& c) { return c.person && Person(*c.person).isAdmin(); }
 
+// The person has roles and every one is the operation centre's.
 bool isCocOnly(const SyncRecord& person)
 {
-    const QList<UserRole> roles = userRolesOf(person);
-    if (roles.isEmpty()) return false;
-    for (UserRole r : roles)
-        if (r != UserRole::coc) return false;
-    return true;
+    const QList<UserRole> roles = Person(person).roles();
+    return !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](UserRole r) { return r == UserRole::coc; });
 }
 
 std::vector<SectionSpec> makeTable()
@@ -57,7 +53,7 @@ std::vector<SectionSpec> makeTable()
     // The person's own pages.
     SectionSpec me = entry("me", "Me", "account_circle", Group::you);
     me.dynamicLabel = [](const ShellContext& c) {
-        const QString first = c.person ? c.person->str("firstName").value_or(QString()).trimmed() : QString();
+        const QString first = c.person ? Person(*c.person).firstName().trimmed() : QString();
         return first.isEmpty() ? QStringLiteral("Me") : first;
     };
     t.push_back(me);
@@ -123,7 +119,7 @@ std::vector<SectionSpec> makeTable()
     t.push_back(entry("dataflow", "Data Flow", "account_tree", Group::system));
     SectionSpec server = entry("server", "Server", "dns", Group::system);
     server.shows = [](const ShellContext& c) {
-        return c.person && userRolesOf(*c.person).contains(UserRole::creator);
+        return c.person && Person(*c.person).hasRole(UserRole::creator);
     };
     t.push_back(server);
     SectionSpec activity = entry("activity", "Activity", "history", Group::system);
@@ -172,6 +168,20 @@ QList<Section> buildSections(const std::vector<SectionSpec>& table, const ShellC
         out.append(s);
     }
     return out;
+}
+
+QString startSection(const SyncRecord& record, bool creatorAllRoles)
+{
+    const Person person(record);
+    // The operation-centre role counts as an office role, so this comes before office-only.
+    if (isCocOnly(record)) return QStringLiteral("comms");
+    if (person.isOfficeOnly()) return QStringLiteral("documents");
+    if (PersonAccess::can(record, Access::recordFuel) && person.seats(creatorAllRoles).isEmpty()
+        && !person.hasRole(UserRole::creator) && !person.hasRole(UserRole::softwareSpecialist))
+        return QStringLiteral("fuel");
+    if (person.isStation() && !record.str("stationTerminalId").value_or(QString()).trimmed().isEmpty())
+        return QStringLiteral("line");
+    return QStringLiteral("today");
 }
 
 } // namespace Shell

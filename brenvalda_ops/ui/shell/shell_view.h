@@ -15,6 +15,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QVBoxLayout;
 class QStackedWidget;
 class Repo;
 
@@ -79,7 +80,7 @@ private:
 
     QBoxLayout* layout_;
     QWidget* content_;
-    class QVBoxLayout* contentLayout_;
+    QVBoxLayout* contentLayout_;
     QPointer<QWidget> banners_;
     QPointer<QWidget> page_;
     QPointer<QWidget> bar_;

@@ -186,6 +186,10 @@ QString DisplayTheme::styleSheet() const
     rule("QLabel[textStyle=\"bodySmall\"]", "font-size: 12px;");
     rule("QLabel[muted=\"true\"]", QStringLiteral("color: %1;").arg(muted));
 
+    // Navigation bars.
+    rule("QWidget#side-bar, QWidget#bottom-bar", QStringLiteral("background: %1;").arg(css(s.surfaceContainer)));
+    rule("QFrame#side-bar-divider", QStringLiteral("background: %1; border: none; max-height: 1px; margin: 0px 12px;").arg(css(s.outlineVariant)));
+
     // Title bars.
     rule("QWidget#title-bar", QStringLiteral("background: %1; color: %2;").arg(css(s.surface), on));
 

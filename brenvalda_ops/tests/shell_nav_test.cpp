@@ -1,0 +1,307 @@
+#include "shell_test_support.h"
+#include "ui/shell/more_sheet.h"
+#include "ui/shell/nav_bars.h"
+#include "ui/shell/nav_marks.h"
+#include "ui/shell/nav_model.h"
+#include "ui/shell/shell_view.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/tap_area.h"
+#include "ui_test_support.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Shell;
+using UiTest::pump;
+
+namespace {
+
+void tap(QWidget* area)
+{
+    ASSERT_NE(area, nullptr);
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+}
+
+void longPress(TapArea* area)
+{
+    ASSERT_NE(area, nullptr);
+    QTest::mousePress(area, Qt::LeftButton, {}, area->rect().center());
+    QMetaObject::invokeMethod(const_cast<QTimer*>(&area->longPressTimer()), "timeout");
+    QTest::mouseRelease(area, Qt::LeftButton, {}, area->rect().center());
+}
+
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override { window = UiTest::shownWindow(1280, 720); }
+
+    ShellView* makeShell(int width)
+    {
+        window->resize(width, 720);
+        auto* shell = new ShellView(store.repo.get(), {.table = ShellTest::table()}, window.get());
+        shell->resize(width, 720);
+        shell->show();
+        pump();
+        return shell;
+    }
+
+    ShellTest::Store store;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+TEST(ShellGroups, LabelsCaptionsAndOrder)
+{
+    QStringList labels, captions;
+    for (Group g : kGroups) {
+        labels << label(g);
+        captions << caption(g);
+        EXPECT_EQ(tryParseGroup(key(g)), g);
+    }
+    EXPECT_EQ(labels.join(u'|'), QStringLiteral("You|Crew and bases|Aircraft and ops|Maintenance|Documents|ATO|Safety and training|System|Map"));
+    EXPECT_EQ(captions.join(u'|'), QStringLiteral("YOU|CREW|OPS|MX|DOCS|ATO|SAFETY|SYSTEM|MAP"));
+}
+
+TEST(ShellNavPrefs, IndexForAndStoredForm)
+{
+    QList<Section> sections;
+    for (const char* id : {"a", "b", "c", "d"}) {
+        Section s;
+        s.id = QString::fromLatin1(id);
+        sections.append(s);
+    }
+    NavPrefs prefs;
+    EXPECT_EQ(prefs.indexFor(Group::docs, sections, {2, 1, 3}), 1); // no preference: the smallest
+    prefs.set(Group::docs, QStringLiteral("d"));
+    EXPECT_EQ(prefs.indexFor(Group::docs, sections, {2, 1, 3}), 3);
+    EXPECT_EQ(prefs.indexFor(Group::docs, sections, {2, 1}), 1);    // preferred not among them
+    EXPECT_EQ(prefs.indexFor(Group::crew, sections, {2}), 2);
+    EXPECT_EQ(prefs.indexFor(Group::docs, sections, {}), -1);
+
+    EXPECT_EQ(NavPrefs::fromJson(prefs.toJson()), prefs);
+    EXPECT_EQ(NavPrefs::settingKey(QStringLiteral("u7")), QStringLiteral("nav.preferred.u7"));
+    for (const char* junk : {"", "not json", "[1,2]", "{\"docs\": 5}"})
+        EXPECT_EQ(NavPrefs::fromJson(QString::fromLatin1(junk)), NavPrefs()) << junk;
+}
+
+TEST(ShellStartSection, ByTheKindOfPerson)
+{
+    struct Case { const char* who; QStringList roles; const char* terminal; const char* start; };
+    const Case cases[] = {
+        {"office only", {"secretary"}, "", "documents"},
+        {"office and safety", {"secretary", "safety_office"}, "", "documents"},
+        {"operation centre only", {"coc"}, "", "comms"},
+        {"crew", {"pilot"}, "", "today"},
+        {"crew who also fuels", {"technician", "pilot"}, "", "today"},
+        {"fuel technician", {"fuel_technician"}, "", "fuel"},
+        {"station with a terminal", {"station"}, "t1", "line"},
+        {"station without a terminal", {"station"}, "", "today"},
+        {"no roles", {}, "", "today"},
+    };
+    for (const Case& c : cases) {
+        SyncRecord person(QStringLiteral("u"), QStringLiteral("user"));
+        JsonArray roles;
+        for (const QString& r : c.roles) roles.push_back(toJson(r));
+        person.setField(QStringLiteral("roles"), FieldValue{Json(roles), QString(), std::nullopt});
+        if (*c.terminal) person.setField(QStringLiteral("stationTerminalId"), FieldValue{toJson(QString::fromLatin1(c.terminal)), QString(), std::nullopt});
+        EXPECT_EQ(startSection(person), QString::fromLatin1(c.start)) << c.who;
+    }
+}
+
+TEST(ShellSections, RightsPagesAndTheOperationCentre)
+{
+    ShellTest::Store store;
+    auto table = ShellTest::table();
+    Shell::SectionSpec unbuilt = ShellTest::spec("stats", "Statistics", Group::system);
+    unbuilt.page = {}; // its screen is not built yet
+    table.push_back(unbuilt);
+
+    ShellContext nobody{.repo = store.repo.get()};
+    QList<Section> all = buildSections(table, nobody);
+    EXPECT_EQ(all.size(), static_cast<qsizetype>(ShellTest::table().size()));
+    EXPECT_EQ(indexOf(all, QStringLiteral("stats")), -1);
+
+    store.addPerson(QStringLiteral("u1"), {QStringLiteral("coc")});
+    store.repo->setUser(QStringLiteral("u1"));
+    ShellContext oc{.repo = store.repo.get(), .person = store.repo->me()};
+    QList<Section> ocSections = buildSections(table, oc);
+    QStringList primaries;
+    for (const Section& s : ocSections)
+        if (s.primary) primaries << s.id;
+    EXPECT_EQ(primaries, (QStringList{QStringLiteral("map"), QStringLiteral("comms")}));
+    // Page rights: "sms" needs the safety page, which the operation centre lacks.
+    EXPECT_EQ(indexOf(ocSections, QStringLiteral("sms")), -1);
+    EXPECT_EQ(ocSections[0].badge, 0);
+    EXPECT_EQ(ocSections[1].badge, 2);
+}
+
+TEST_F(ShellFixture, SideBarOnWideWindowsBottomBarOnNarrowOnes)
+{
+    ShellView* shell = makeShell(1280);
+    EXPECT_TRUE(shell->isWide());
+    EXPECT_NE(qobject_cast<SideBar*>(shell->frameBar()), nullptr);
+    EXPECT_NE(shell->findChild<QWidget*>(QStringLiteral("rail-flight")), nullptr);
+    EXPECT_NE(shell->findChild<QWidget*>(QStringLiteral("group-docs")), nullptr);
+    EXPECT_NE(shell->findChild<QWidget*>(QStringLiteral("logo-home")), nullptr);
+
+    window->resize(700, 720);
+    shell->resize(700, 720);
+    pump();
+    EXPECT_FALSE(shell->isWide());
+    auto* bar = qobject_cast<BottomBar*>(shell->frameBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry().bottom(), shell->height() - 1);
+    EXPECT_NE(shell->findChild<QWidget*>(QStringLiteral("tab-comms")), nullptr);
+    EXPECT_NE(shell->findChild<QWidget*>(QStringLiteral("tab-more")), nullptr);
+    EXPECT_EQ(shell->findChild<SideBar*>(), nullptr);
+
+    // The switch lies exactly at 760.
+    shell->resize(759, 720);
+    EXPECT_FALSE(shell->isWide());
+    shell->resize(760, 720);
+    EXPECT_TRUE(shell->isWide());
+}
+
+TEST_F(ShellFixture, TabsSelectSectionsAndShowTheirPages)
+{
+    ShellView* shell = makeShell(700);
+    EXPECT_EQ(shell->currentId(), QStringLiteral("today")); // nobody signed in
+    tap(shell->findChild<QWidget*>(QStringLiteral("tab-comms")));
+    pump();
+    EXPECT_EQ(shell->currentId(), QStringLiteral("comms"));
+    ASSERT_NE(shell->page(), nullptr);
+    EXPECT_EQ(shell->page()->objectName(), QStringLiteral("page-comms"));
+}
+
+TEST_F(ShellFixture, MoreSheetOpensASectionAndALongPressSetsTheGroupsPreferredOne)
+{
+    store.addPerson(QStringLiteral("u1"), {QStringLiteral("pilot")});
+    store.repo->setUser(QStringLiteral("u1"));
+    ShellView* shell = makeShell(700);
+
+    tap(shell->findChild<QWidget*>(QStringLiteral("tab-more")));
+    pump();
+    auto* sheet = window->findChild<MoreSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    // Groups in order, map left out; the docs group lists its sections by label while folded.
+    QList<Group> groups = sheet->groups();
+    EXPECT_EQ(groups, (QList<Group>{Group::crew, Group::ops, Group::docs, Group::safety, Group::system}));
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("more-joined-docs"))->text(), QStringLiteral("Documents · Manuals · NTC"));
+    auto* openDocs = sheet->findChild<QPushButton*>(QStringLiteral("more-open-docs"));
+    EXPECT_EQ(openDocs->text(), QStringLiteral("Open Documents"));
+
+    // Unfold the docs group and long-press Manuals: it becomes what the group opens.
+    tap(sheet->findChild<QWidget*>(QStringLiteral("more-group-docs")));
+    EXPECT_TRUE(sheet->isOpen(Group::docs));
+    longPress(sheet->findChild<TapArea*>(QStringLiteral("more-manuals")));
+    EXPECT_EQ(openDocs->text(), QStringLiteral("Open Manuals"));
+    EXPECT_EQ(MessageBar::of(shell)->text(), QStringLiteral("Manuals now opens first for Documents"));
+    EXPECT_EQ(store.repo->metaText(QStringLiteral("nav.preferred.u1")), QStringLiteral("{\"docs\":\"manuals\"}"));
+    EXPECT_NE(window->findChild<MoreSheet*>(), nullptr) << "a long press keeps the sheet open";
+
+    // A tile tap closes the sheet and opens its section.
+    tap(sheet->findChild<QWidget*>(QStringLiteral("more-ntc")));
+    pump();
+    EXPECT_EQ(window->findChild<MoreSheet*>(), nullptr);
+    EXPECT_EQ(shell->currentId(), QStringLiteral("ntc"));
+    // The More tab now stands for the section and sums the badges behind it.
+    auto* more = shell->findChild<QWidget*>(QStringLiteral("tab-more"));
+    EXPECT_EQ(more->findChild<QLabel*>(QStringLiteral("nav-label"))->text(), QStringLiteral("NTC"));
+
+    // "Open Manuals" from a new sheet; the Home entry closes with home.
+    tap(more);
+    pump();
+    tap(window->findChild<QPushButton*>(QStringLiteral("more-open-docs")));
+    pump();
+    EXPECT_EQ(shell->currentId(), QStringLiteral("manuals"));
+    tap(shell->findChild<QWidget*>(QStringLiteral("tab-more")));
+    pump();
+    tap(window->findChild<QWidget*>(QStringLiteral("more-home")));
+    pump();
+    EXPECT_EQ(shell->currentId(), QStringLiteral("home"));
+
+    // Dismissing changes nothing. The preference survives a new shell for the same user.
+    auto* fresh = makeShell(700);
+    EXPECT_EQ(fresh->prefs().preferred(Group::docs), QStringLiteral("manuals"));
+}
+
+TEST_F(ShellFixture, StartSectionWhenThePersonIsFirstKnown)
+{
+    struct Case { const char* who; QStringList roles; const char* start; };
+    for (const Case& c : {Case{"office", {QStringLiteral("secretary")}, "documents"},
+                          Case{"operation centre", {QStringLiteral("coc")}, "comms"},
+                          Case{"crew", {QStringLiteral("pilot")}, "today"}}) {
+        ShellTest::Store own;
+        const QString id = QStringLiteral("p-") + QString::fromLatin1(c.who).replace(u' ', u'-');
+        own.addPerson(id, c.roles);
+        auto* shell = new ShellView(own.repo.get(), {.table = ShellTest::table()}, window.get());
+        EXPECT_EQ(shell->currentId(), QStringLiteral("today")) << c.who << ": nobody known yet";
+        own.repo->setUser(id);
+        for (int i = 0; i < 5; ++i) pump();
+        EXPECT_EQ(shell->currentId(), QString::fromLatin1(c.start)) << c.who;
+        ASSERT_NE(shell->page(), nullptr) << c.who;
+        EXPECT_EQ(shell->page()->objectName(), QStringLiteral("page-") + QString::fromLatin1(c.start)) << c.who;
+        // Chosen once: a later change of the store keeps the user's own choice.
+        shell->select(QStringLiteral("settings"));
+        own.repo->patch(QStringLiteral("note"), QStringLiteral("x"), FieldChanges{{QStringLiteral("a"), Json(1)}});
+        for (int i = 0; i < 5; ++i) pump();
+        EXPECT_EQ(shell->currentId(), QStringLiteral("settings")) << c.who;
+        delete shell;
+    }
+}
+
+TEST_F(ShellFixture, SideBarFlyOutsOpenOnHoverAndHideAfterThePointerLeaves)
+{
+    ShellView* shell = makeShell(1280);
+    auto* side = qobject_cast<SideBar*>(shell->frameBar());
+    QWidget* docs = side->findChild<QWidget*>(QStringLiteral("group-docs"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(docs, &enter);
+    ASSERT_NE(side->flyOut(), nullptr);
+    EXPECT_EQ(side->openGroup(), Group::docs);
+    EXPECT_NE(side->flyOut()->findChild<QWidget*>(QStringLiteral("fly-ntc")), nullptr);
+    EXPECT_EQ(side->flyOut()->parentWidget(), window.get());
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(docs, &leave);
+    EXPECT_TRUE(side->hideTimer().isActive());
+    EXPECT_EQ(side->hideTimer().interval(), 250);
+    // Reaching the panel in time keeps it.
+    QApplication::sendEvent(side->flyOut(), &enter);
+    EXPECT_FALSE(side->hideTimer().isActive());
+    QApplication::sendEvent(side->flyOut(), &leave);
+    QMetaObject::invokeMethod(const_cast<QTimer*>(&side->hideTimer()), "timeout");
+    EXPECT_FALSE(side->openGroup().has_value());
+
+    // A tap on an entry opens its section.
+    QApplication::sendEvent(docs, &enter);
+    tap(side->flyOut()->findChild<QWidget*>(QStringLiteral("fly-manuals")));
+    pump();
+    EXPECT_EQ(shell->currentId(), QStringLiteral("manuals"));
+}
+
+TEST(ShellLogo, TripleTapWithinTheTime)
+{
+    qint64 now = 0;
+    int taps = 0, triples = 0;
+    TripleTapLogo logo([&] { ++taps; }, [&] { ++triples; }, nullptr, [&] { return now; });
+    logo.tap();
+    now += 400;
+    logo.tap();
+    now += 400;
+    logo.tap();
+    EXPECT_EQ(taps, 3);
+    EXPECT_EQ(triples, 1);
+    // Taps older than 900 ms are forgotten.
+    logo.tap();
+    now += 901;
+    logo.tap();
+    now += 100;
+    logo.tap();
+    EXPECT_EQ(triples, 1);
+    now += 100;
+    logo.tap();
+    EXPECT_EQ(triples, 2);
+}
