@@ -5,4 +5,34 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-exec build/release/bin/brenvalda_ops "$@"
+
+# Without a company server (BRENVALDA_SERVER unset) and without arguments, the stand-in
+# server runs in the background with the demo company, and the program signs in through a
+# one-time link for a demo user. The stand-in server stops when the program exits.
+if [ -n "${BRENVALDA_SERVER:-}" ] || [ $# -gt 0 ]; then
+  exec build/release/bin/brenvalda_ops "$@"
+fi
+data="${BRENVALDA_DEVSERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/brenvalda-devserver}"
+port="${BRENVALDA_DEVSERVER_PORT:-8787}"
+user="${BRENVALDA_DEMO_USER:-anna.pilot}"
+mkdir -p "$data"
+link_file="$(mktemp "$data/signin.XXXXXX")"
+rm -f "$link_file"
+build/release/bin/brenvalda_devserver --data "$data" --port "$port" --seed-demo \
+  --signin-user "$user" --signin-file "$link_file" >"$data/devserver.out" 2>"$data/devserver.log" &
+server_pid=$!
+trap 'rm -f "$link_file"; kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  [ -s "$link_file" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -s "$link_file" ]; then
+  link="$(cat "$link_file")"
+  rm -f "$link_file"
+  echo "Demo company server at http://127.0.0.1:$port, signed in as $user (data and log: $data)"
+  build/release/bin/brenvalda_ops "--signin=$link"
+else
+  echo "The demo company server did not start (see $data/devserver.log); starting without it." >&2
+  build/release/bin/brenvalda_ops
+fi

@@ -29,6 +29,14 @@ const std::string& Request::body() const { return http.body; }
 
 std::string Request::remoteAddress() const { return http.remote_addr; }
 
+std::string Request::bearerToken() const
+{
+    const std::string authorization = header("authorization");
+    constexpr std::string_view bearer = "Bearer ";
+    if (authorization.size() <= bearer.size() || authorization.compare(0, bearer.size(), bearer) != 0) return {};
+    return authorization.substr(bearer.size());
+}
+
 JsonObject Request::jsonBody() const
 {
     if (http.body.empty()) return {};
@@ -104,11 +112,9 @@ void Routes::serve(const char* method, Access access, const Handler& handler, Bo
             throw HttpError(413, "Request too large (at most " + std::to_string(limit) + " bytes)");
         Request request{req, std::nullopt};
         if (access == Access::signedIn) {
-            const std::string authorization = req.get_header_value("authorization");
-            constexpr std::string_view bearer = "Bearer ";
-            if (authorization.size() <= bearer.size() || authorization.compare(0, bearer.size(), bearer) != 0)
-                throw HttpError(401, "Not signed in");
-            request.caller = accounts_.authenticate(std::string_view(authorization).substr(bearer.size()));
+            const std::string token = request.bearerToken();
+            if (token.empty()) throw HttpError(401, "Not signed in");
+            request.caller = accounts_.authenticate(token);
             if (!request.caller) throw HttpError(401, "Session expired, please sign in again");
             who = " user=" + request.caller->userId;
         }

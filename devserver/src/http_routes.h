@@ -30,6 +30,8 @@ struct Request {
     std::string header(const std::string& key) const;
     const std::string& body() const;
     std::string remoteAddress() const;
+    // The token of the "authorization" header ("Bearer " + token); empty when there is none.
+    std::string bearerToken() const;
     // The JSON object of the body; 400 for anything else.
     JsonObject jsonBody() const;
     const Caller& signedIn() const { return *caller; }

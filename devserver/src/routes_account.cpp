@@ -99,8 +99,10 @@ void addAccountRoutes(Routes& routes, Server& server)
         return Reply::json(ok());
     });
 
-    routes.post("/api/logout", Access::signedIn, [&server](const Request& request) {
-        server.accounts().endSession(request.signedIn().userId, request.signedIn().sessionId);
+    // The device forgets its token whatever the answer, so a token already ended is fine too.
+    routes.post("/api/logout", Access::open, [&server](const Request& request) {
+        if (const auto caller = server.accounts().authenticate(request.bearerToken()))
+            server.accounts().endSession(caller->userId, caller->sessionId);
         return Reply::json(ok());
     });
 

@@ -221,6 +221,7 @@ TEST_F(DevServerSessions, EndingSessionsRefusesTheirTokens)
 
     EXPECT_EQ(post("/api/logout", std::string("{}"), laptop).status, 200);
     EXPECT_EQ(get("/api/me/sessions", laptop).status, 401);
+    EXPECT_EQ(post("/api/logout", std::string("{}"), laptop).status, 200);
 }
 
 } // namespace
