@@ -1,8 +1,11 @@
 #include "services/repo.h"
 #include "store_test_support.h"
+#include "sync/hlc.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/blob_image.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
+#include "ui/widgets/photo_viewer.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui_test_support.h"
 
@@ -153,4 +156,48 @@ TEST_F(RepoViews, PersonAvatarPhotoElseInitialsOnAGenderColour)
     PersonAvatar guest(repo.get(), nullptr, 20, QStringLiteral("Guest Name"));
     EXPECT_EQ(guest.initials(), QStringLiteral("GN"));
     EXPECT_EQ(PersonAvatar::withRadius(repo.get(), &person, 16, window.get())->width(), 32);
+}
+
+TEST_F(RepoViews, PhotoViewerIsPushedAndZoomsBetweenOneAndSixTimes)
+{
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    auto* root = new QLabel(QStringLiteral("root"));
+    stack->setRoot(root);
+    stack->show();
+    const QString id = repo->addBlob(pngOf(Qt::blue, {200, 100}), QStringLiteral("image/png"));
+    ASSERT_TRUE(PhotoViewer::open(root, repo.get(), id, QStringLiteral("Damage, left skid")));
+    pump();
+    auto* viewer = qobject_cast<PhotoViewer*>(stack->top());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->findChild<QLabel*>(QStringLiteral("page-title"))->text(), QStringLiteral("Damage, left skid"));
+    EXPECT_EQ(viewer->image()->state(), BlobImage::State::shown);
+
+    viewer->zoomAt({50, 50}, 100);
+    EXPECT_DOUBLE_EQ(viewer->scale(), 6.0);
+    viewer->zoomAt({50, 50}, 0.01);
+    EXPECT_DOUBLE_EQ(viewer->scale(), 1.0);
+    EXPECT_EQ(viewer->offset(), QPointF(0, 0)); // at scale 1 the photo cannot leave the view
+    viewer->zoomAt({50, 50}, 2);
+    QTest::mouseDClick(viewer->image(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(viewer->scale(), 1.0);
+}
+
+TEST_F(RepoViews, AutoFieldStampsTheStoreWithTheTimeOfTyping)
+{
+    QApplication::setActiveWindow(window.get());
+    qint64 now = 1'700'000'000'000;
+    Repo* store = repo.get();
+    auto* field = new AutoField(QString(), [store](const QString& text) {
+        store->patch(QStringLiteral("note"), QStringLiteral("n2"), FieldChanges{{QStringLiteral("text"), toJson(text)}});
+    }, {.clock = [&] { return now; }, .inputAt = storeInputAt(store)}, window.get());
+    field->show();
+    field->editor()->setFocus();
+    QTest::keyClicks(field->editor(), QStringLiteral("hi"));
+    const qint64 typed = now;
+    now += 5000; // saved much later than typed
+    field->commit();
+    const FieldValue* value = repo->get(QStringLiteral("n2"))->field("text");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(Hlc::parse(value->t).atMillis, store->wallMillis(typed));
 }

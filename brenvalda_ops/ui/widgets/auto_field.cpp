@@ -1,5 +1,6 @@
 #include "ui/widgets/auto_field.h"
 
+#include "services/repo.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,6 +30,14 @@ Qt::InputMethodHints hintsFor(KeyboardKind kind)
 }
 
 } // namespace
+
+std::function<void(qint64, const std::function<void()>&)> storeInputAt(Repo* repo)
+{
+    return [store = QPointer<Repo>(repo)](qint64 typedAt, const std::function<void()>& commit) {
+        if (store) store->inputAt(store->wallMillis(typedAt), commit);
+        else commit();
+    };
+}
 
 AutoField::AutoField(const QString& value, std::function<void(const QString&)> onChanged, AutoFieldOptions options,
                      QWidget* parent)

@@ -15,6 +15,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class Repo;
 
 enum class KeyboardKind { text, number, decimal, phone, email, url };
 
@@ -43,6 +44,10 @@ struct AutoFieldOptions {
     // when empty and the window has no store.
     std::function<void(qint64 typedAtMillis, const std::function<void()>& commit)> inputAt = {};
 };
+
+// The input time of the store for AutoFieldOptions::inputAt: the commit's patches are stamped
+// with the time of the typing (on the store's clock).
+std::function<void(qint64, const std::function<void()>&)> storeInputAt(Repo* repo);
 
 // onChanged may run while the field's parent is being destroyed (the closing commit): let it
 // capture by value what it needs (store, record id, key), not the page.
