@@ -222,7 +222,18 @@ TEST_F(ShellFixture, MoreSheetOpensASectionAndALongPressSetsTheGroupsPreferredOn
     pump();
     EXPECT_EQ(shell->currentId(), QStringLiteral("home"));
 
-    // Dismissing changes nothing. The preference survives a new shell for the same user.
+    // Dismissing changes nothing.
+    shell->select(QStringLiteral("sms"));
+    tap(shell->findChild<QWidget*>(QStringLiteral("tab-more")));
+    pump();
+    auto* open = window->findChild<BottomSheet*>();
+    ASSERT_NE(open, nullptr);
+    QTest::keyClick(open, Qt::Key_Escape);
+    pump();
+    EXPECT_EQ(window->findChild<MoreSheet*>(), nullptr);
+    EXPECT_EQ(shell->currentId(), QStringLiteral("sms"));
+
+    // The preference survives a new shell for the same user.
     auto* fresh = makeShell(700);
     EXPECT_EQ(fresh->prefs().preferred(Group::docs), QStringLiteral("manuals"));
 }

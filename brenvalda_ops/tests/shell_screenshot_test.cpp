@@ -33,6 +33,9 @@ TEST(ShellScreenshot, WideAndNarrowInEveryLook)
                 QEvent enter(QEvent::Enter);
                 QApplication::sendEvent(shell->findChild<QWidget*>(QStringLiteral("group-docs")), &enter);
             } else {
+                UiTest::pump();
+                const QString bar = UiTest::screenshotDir() + QStringLiteral("/shell-%1-%2-bar.png").arg(key(look)).arg(width);
+                EXPECT_TRUE(window->grab().save(bar)) << bar.toStdString();
                 auto* more = shell->findChild<TapArea*>(QStringLiteral("tab-more"));
                 QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
             }
