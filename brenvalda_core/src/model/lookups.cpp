@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -44,14 +45,16 @@ std::string_view textView(const Json& value, std::deque<std::string>& owned)
     return owned.back();
 }
 
-// The field's text equals the wanted UTF-8 text ("" for an absent field).
-bool textEquals(const SyncRecord& rec, FieldKey key, std::string_view wanted)
+// The value's text equals the wanted UTF-8 text ("" for an absent field).
+bool textEquals(const Json& v, std::string_view wanted)
 {
-    const Json& v = rec[key];
     if (const auto* s = v.if_string()) return std::string_view(*s) == wanted;
     const auto text = textOf(v);
     return text ? text->toStdString() == wanted : wanted.empty();
 }
+
+bool textEquals(const SyncRecord& rec, FieldKey key, std::string_view wanted) { return textEquals(rec[key], wanted); }
+
 
 bool hasRoleKey(const SyncRecord& rec, std::string_view roleKey)
 {
@@ -60,12 +63,13 @@ bool hasRoleKey(const SyncRecord& rec, std::string_view roleKey)
     return false;
 }
 
-bool nonEmptyText(const SyncRecord& rec, FieldKey key)
+bool nonEmptyText(const Json& v)
 {
-    const Json& v = rec[key];
     if (const auto* s = v.if_string()) return !s->empty();
     return !v.is_null();
 }
+
+bool nonEmptyText(const SyncRecord& rec, FieldKey key) { return nonEmptyText(rec[key]); }
 
 bool isNight(const Json& shift)
 {
@@ -74,6 +78,68 @@ bool isNight(const Json& shift)
 }
 
 std::string utf8(const QString& text) { return text.toStdString(); }
+
+// "yyyy-mm-dd" as the number yyyymmdd; -1 for any other text.
+int isoDayNumber(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return -1;
+    int n = 0;
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) continue;
+        if (text[i] < '0' || text[i] > '9') return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+// The day the location is asked for: the given ISO day, else the current duty date.
+std::optional<QDate> locationDay(const RecordLookup& lookup, const std::optional<QString>& date)
+{
+    if (date) return tryParseIsoDay(*date);
+    double dayStart = 8;
+    if (const SyncRecord* settings = Lookups::settingsRecord(lookup))
+        dayStart = settings->real("dayStartHour").value_or(8);
+    return tryParseIsoDay(currentDutyDate({.dayStartHour = dayStart, .now = std::nullopt}));
+}
+
+// For each of the helicopters, the base of the latest live roster of the 30 days up to the
+// day that names it (as its helicopter or as a change during the shift) and has an activity
+// and a base. Later days win, then the night shift; on a tie the later record in store order.
+QHash<QString, QString> rosterBases(const RecordLookup& lookup, const QDate& day, const QList<Helicopter>& helicopters)
+{
+    struct Latest {
+        std::string_view date;
+        int shift = 0;
+        const SyncRecord* roster = nullptr;
+    };
+    QHash<QString, Latest> latest;
+    for (const Helicopter& h : helicopters) latest.insert(h.id(), Latest{});
+    const std::string first = isoDate(day.addDays(-29)).toStdString();
+    const std::string last = isoDate(day).toStdString();
+    std::deque<std::string> owned;
+    QStringList named;
+    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
+        if (rec->isDeleted()) continue;
+        const std::string_view date = textView((*rec)["date"], owned).substr(0, 10);
+        if (date < first || date > last || !nonEmptyText(*rec, "activityId") || !nonEmptyText(*rec, "baseId")) continue;
+        named.clear();
+        if (const auto heli = rec->str("helicopterId")) named.append(*heli);
+        for (const auto& change : rec->map("heliAt"))
+            if (const auto* s = change.value().if_string()) named.append(toQString(*s));
+        const int shift = isNight((*rec)["shift"]) ? 1 : 0;
+        for (const QString& id : named) {
+            const auto it = latest.find(id);
+            if (it == latest.end()) continue;
+            Latest& l = it.value();
+            if (!l.roster || date > l.date || (date == l.date && shift >= l.shift)) l = Latest{date, shift, rec};
+        }
+    }
+    QHash<QString, QString> out;
+    for (auto it = latest.cbegin(); it != latest.cend(); ++it)
+        if (it->roster) out.insert(it.key(), it->roster->str("baseId").value_or(QString()));
+    return out;
+}
+
 
 } // namespace
 
@@ -186,10 +252,11 @@ QList<Helicopter> Lookups::helicopters(const RecordLookup& lookup, const Helicop
     for (const SyncRecord* rec : lookup.ofType(Helicopter::recordType))
         if (listed(*rec, options.includeInactive)) out.append(Helicopter(*rec, heliType(lookup, rec->str("typeId"))));
     if (options.baseId) {
-        const QString& wanted = *options.baseId;
+        const auto day = locationDay(lookup, std::nullopt);
+        const QHash<QString, QString> fromRosters = day ? rosterBases(lookup, *day, out) : QHash<QString, QString>();
         out.removeIf([&](const Helicopter& h) {
-            const QString now = HelicopterLocation::heliBaseId(lookup, h);
-            return !now.isEmpty() && now != wanted;
+            const QString now = fromRosters.value(h.id(), h.baseId());
+            return !now.isEmpty() && now != *options.baseId;
         });
     }
     sortByKey(out, [](const Helicopter& h) { return std::pair(h.order(), h.registration().toLower()); });
@@ -208,29 +275,69 @@ QList<HeliType> Lookups::heliTypes(const RecordLookup& lookup)
 QList<Duty> Lookups::duties(const RecordLookup& lookup, const DutiesOptions& options)
 {
     struct Keyed {
-        std::string_view date;
+        // An ISO day as yyyymmdd, which orders as its text does; -1 for any other text.
+        int day;
         int shift;
+        std::string_view date;
+        // The record id, copied into one buffer so that ties compare in cached memory.
+        std::size_t idAt;
+        qsizetype idSize;
         const SyncRecord* rec;
     };
     const std::string wantedDate = options.date ? utf8(*options.date) : std::string();
     const std::string wantedActivity = options.activityId ? utf8(*options.activityId) : std::string();
     std::deque<std::string> owned;
     std::vector<Keyed> keyed;
+    std::vector<char16_t> ids;
     const auto records = lookup.ofType(Duty::recordType);
     keyed.reserve(static_cast<std::size_t>(records.size()));
+    ids.reserve(static_cast<std::size_t>(records.size()) * 40);
     for (const SyncRecord* rec : records) {
+        // The filters first: they leave most records out after one field.
+        const std::string_view day = textView((*rec)["date"], owned);
+        if (options.date && day != wantedDate) continue;
+        if (options.activityId && !textEquals((*rec)["activityId"], wantedActivity)) continue;
         if (rec->isDeleted()) continue;
-        if (!options.includeArchived && nonEmptyText(*rec, "archivedFrom")) continue;
-        const std::string_view date = textView((*rec)["date"], owned);
-        if (options.date && date != wantedDate) continue;
-        if (options.activityId && !textEquals(*rec, "activityId", wantedActivity)) continue;
-        keyed.push_back(Keyed{date, isNight((*rec)["shift"]) ? 1 : 0, rec});
+        if (!options.includeArchived && nonEmptyText((*rec)["archivedFrom"])) continue;
+        const std::size_t idAt = ids.size();
+        ids.insert(ids.end(), rec->id.utf16(), rec->id.utf16() + rec->id.size());
+        keyed.push_back(Keyed{isoDayNumber(day), isNight((*rec)["shift"]) ? 1 : 0, day, idAt, rec->id.size(), rec});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.date != b.date) return a.date > b.date;
-        if (a.shift != b.shift) return a.shift < b.shift;
-        return a.rec->id < b.rec->id;
-    });
+    const char16_t* idText = ids.data();
+    const auto idOf = [idText](const Keyed& k) { return QStringView(idText + k.idAt, k.idSize); };
+    const bool allIsoDays = std::all_of(keyed.begin(), keyed.end(), [](const Keyed& k) { return k.day >= 0; });
+    if (!allIsoDays) {
+        std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.day >= 0 && b.day >= 0) {
+                if (a.day != b.day) return a.day > b.day;
+            } else if (a.date != b.date) {
+                return a.date > b.date;
+            }
+            if (a.shift != b.shift) return a.shift < b.shift;
+            return idOf(a) < idOf(b);
+        });
+    } else {
+        // Day (newest first) and shift packed above the position: plain numbers sort fast, and
+        // only the duties of one day and shift are then ordered by id.
+        std::vector<std::uint64_t> order;
+        order.reserve(keyed.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            order.push_back((std::uint64_t(99999999 - keyed[i].day) << 33) | (std::uint64_t(keyed[i].shift) << 32) | i);
+        std::sort(order.begin(), order.end());
+        for (auto from = order.begin(); from != order.end();) {
+            auto to = from + 1;
+            while (to != order.end() && (*to >> 32) == (*from >> 32)) ++to;
+            if (to - from > 1)
+                std::sort(from, to, [&](std::uint64_t a, std::uint64_t b) {
+                    return idOf(keyed[a & 0xFFFFFFFFu]) < idOf(keyed[b & 0xFFFFFFFFu]);
+                });
+            from = to;
+        }
+        QList<Duty> out;
+        out.reserve(static_cast<qsizetype>(order.size()));
+        for (std::uint64_t o : order) out.append(Duty(*keyed[o & 0xFFFFFFFFu].rec));
+        return out;
+    }
     QList<Duty> out;
     out.reserve(static_cast<qsizetype>(keyed.size()));
     for (const Keyed& k : keyed) out.append(Duty(*k.rec));
@@ -351,57 +458,13 @@ quint32 Lookups::teamColorFor(const RecordLookup& lookup, const QString& painted
     return *best;
 }
 
-namespace {
-
-// Whether a roster names the helicopter: as its helicopter or as a change during the shift.
-bool namesHelicopter(const SyncRecord& roster, std::string_view heliId)
-{
-    if (textEquals(roster, "helicopterId", heliId)) return true;
-    for (const auto& change : roster.map("heliAt"))
-        if (const auto* s = change.value().if_string(); s && std::string_view(*s) == heliId) return true;
-    return false;
-}
-
-std::optional<QDate> locationDay(const RecordLookup& lookup, const HelicopterLocation::Options& options)
-{
-    if (options.date) return tryParseIsoDay(*options.date);
-    double dayStart = 8;
-    if (const SyncRecord* settings = Lookups::settingsRecord(lookup))
-        dayStart = settings->real("dayStartHour").value_or(8);
-    return tryParseIsoDay(currentDutyDate({.dayStartHour = dayStart, .now = std::nullopt}));
-}
-
-} // namespace
-
 QString HelicopterLocation::heliBaseId(const RecordLookup& lookup, const std::optional<Helicopter>& helicopter,
                                        const Options& options)
 {
     if (!helicopter) return {};
-    const QString own = helicopter->baseId();
-    const auto day = locationDay(lookup, options);
-    if (!day) return own;
-    const std::string first = isoDate(day->addDays(-29)).toStdString();
-    const std::string last = isoDate(*day).toStdString();
-    const std::string heliId = utf8(helicopter->id());
-
-    std::deque<std::string> owned;
-    const SyncRecord* latest = nullptr;
-    std::string_view latestDate;
-    int latestShift = 0;
-    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
-        if (rec->isDeleted()) continue;
-        const std::string_view date = textView((*rec)["date"], owned).substr(0, 10);
-        if (date < first || date > last) continue;
-        if (!nonEmptyText(*rec, "activityId") || !nonEmptyText(*rec, "baseId") || !namesHelicopter(*rec, heliId)) continue;
-        const int shift = isNight((*rec)["shift"]) ? 1 : 0;
-        // Later days win, then the night shift; on a tie the later record in store order.
-        if (!latest || date > latestDate || (date == latestDate && shift >= latestShift)) {
-            latest = rec;
-            latestDate = date;
-            latestShift = shift;
-        }
-    }
-    return latest ? latest->str("baseId").value_or(QString()) : own;
+    const auto day = locationDay(lookup, options.date);
+    if (!day) return helicopter->baseId();
+    return rosterBases(lookup, *day, {*helicopter}).value(helicopter->id(), helicopter->baseId());
 }
 
 bool HelicopterLocation::heliAtBase(const RecordLookup& lookup, const Helicopter& helicopter, const QString& baseId)

@@ -1,0 +1,106 @@
+// The people and duty lists over a store of the size of a large company: 2 000 people and
+// 50 000 duties of realistic shape (crew seats, times and stamps on every field).
+#include "model/lookups.h"
+#include "model/memory_lookup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QHash>
+
+#include <random>
+
+namespace {
+
+constexpr int peopleCount = 2000;
+constexpr int dutyCount = 50000;
+
+// Field keys shared between records, as the store's decoder shares them.
+const QString& key(const char* text)
+{
+    static QHash<QByteArray, QString> keys;
+    auto it = keys.find(text);
+    if (it == keys.end()) it = keys.insert(text, QString::fromLatin1(text));
+    return *it;
+}
+
+FieldValue value(Json v)
+{
+    return FieldValue{std::move(v), QStringLiteral("0000lsz3k2a1b-00000-k2f8d0a9qz"), QStringLiteral("user-1")};
+}
+
+void fill(MemoryLookup& m)
+{
+    std::mt19937 random(11);
+    static const char* lastNames[] = {"Rossi", "bianchi", "Verdi", "Esposito", "colombo", "Ricci", "Marino", "Greco"};
+    static const char* firstNames[] = {"Anna", "marco", "Luca", "giulia", "Sara", "Paolo"};
+    for (int p = 0; p < peopleCount; ++p) {
+        SyncRecord rec(QStringLiteral("user-%1").arg(p), QStringLiteral("user"));
+        rec.setField(key("lastName"), value(toJson(QString::fromLatin1(lastNames[random() % 8]) + QString::number(random() % 300))));
+        rec.setField(key("firstName"), value(toJson(QString::fromLatin1(firstNames[random() % 6]))));
+        rec.setField(key("username"), value(toJson(rec.id)));
+        rec.setField(key("roles"), value(JsonArray{p % 50 == 0 ? "station" : "pilot", "tcm"}));
+        rec.setField(key("homeBaseId"), value("base-1"));
+        rec.setField(key("phone"), value("+39 080 000000"));
+        if (p % 20 == 0) rec.setField(key("active"), value(false));
+        if (p % 97 == 0) rec.setField(key("_deleted"), value(true));
+        m.put(rec);
+    }
+    const QDate first(2020, 1, 1);
+    for (int d = 0; d < dutyCount; ++d) {
+        const QString activity = QStringLiteral("act-%1").arg(d % 12);
+        const QString date = first.addDays((d * 7919) % 1800).toString(Qt::ISODate);
+        const QString shift = d % 3 ? QStringLiteral("day") : QStringLiteral("night");
+        SyncRecord rec(QStringLiteral("duty:%1:%2:%3#%4").arg(activity, date, shift).arg(d), QStringLiteral("duty"));
+        rec.setField(key("activityId"), value(toJson(activity)));
+        rec.setField(key("baseId"), value("base-1"));
+        rec.setField(key("date"), value(toJson(date)));
+        rec.setField(key("shift"), value(toJson(shift)));
+        rec.setField(key("helicopterId"), value("heli-1"));
+        rec.setField(key("crew.commander"), value(JsonObject{{"userId", "user-1"}, {"weight", 80}}));
+        rec.setField(key("crew.copilot"), value(JsonObject{{"userId", "user-2"}}));
+        rec.setField(key("crew.tcm"), value(JsonObject{{"userId", "user-3"}}));
+        rec.setField(key("finishedAt"), value("2024-03-05T19:30:00.000Z"));
+        if (d % 10 == 0) rec.setField(key("archivedFrom"), value("duty:old"));
+        if (d % 113 == 0) rec.setField(key("_deleted"), value(true));
+        m.put(rec);
+    }
+}
+
+const MemoryLookup& store()
+{
+    static MemoryLookup lookup;
+    static const bool filled = (fill(lookup), true);
+    (void)filled;
+    return lookup;
+}
+
+void lookupsPeople(benchmark::State& state)
+{
+    const MemoryLookup& lookup = store();
+    for (auto _ : state) benchmark::DoNotOptimize(Lookups::people(lookup));
+    state.SetItemsProcessed(state.iterations() * peopleCount);
+}
+BENCHMARK(lookupsPeople)->Unit(benchmark::kMillisecond);
+
+void lookupsDuties(benchmark::State& state)
+{
+    const MemoryLookup& lookup = store();
+    for (auto _ : state) benchmark::DoNotOptimize(Lookups::duties(lookup));
+    state.SetItemsProcessed(state.iterations() * dutyCount);
+}
+BENCHMARK(lookupsDuties)->Unit(benchmark::kMillisecond);
+
+void lookupsDutiesOfActivityAndDate(benchmark::State& state)
+{
+    const MemoryLookup& lookup = store();
+    const Lookups::DutiesOptions options{.activityId = QStringLiteral("act-3"), .date = QStringLiteral("2022-06-01"),
+                                         .includeArchived = false};
+    for (auto _ : state) benchmark::DoNotOptimize(Lookups::duties(lookup, options));
+    state.SetItemsProcessed(state.iterations() * dutyCount);
+}
+BENCHMARK(lookupsDutiesOfActivityAndDate)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
