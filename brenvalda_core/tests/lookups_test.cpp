@@ -195,3 +195,19 @@ TEST(HelicopterLocationTest, BaseOfTheLatestRosterOfThirtyDays)
     EXPECT_EQ(HelicopterLocation::heliBaseId(f.store, h2, {.date = "2024-03-10"}), "");
     EXPECT_TRUE(HelicopterLocation::heliAtBase(f.store, *h2, "b1"));
 }
+
+TEST(LookupsLists, HelicoptersAtABaseFollowTheRoster)
+{
+    EntityFixture f;
+    f.put("helicopter", "h1", {{"registration", "I-AAAA"}, {"baseId", "b1"}});
+    f.put("helicopter", "h2", {{"registration", "I-BBBB"}, {"baseId", "b1"}});
+    // Yesterday and today, so that the current duty date finds it whatever the hour.
+    for (int back = 0; back < 2; ++back) {
+        const QString day = isoDate(QDate::currentDate().addDays(-back));
+        f.put("roster", QStringLiteral("r%1").arg(back),
+              {{"date", toJson(day)}, {"activityId", "a1"}, {"baseId", "b2"}, {"helicopterId", "h1"}});
+    }
+    EXPECT_EQ(idsOf(Lookups::helicopters(f.store, {.baseId = "b2", .includeInactive = false})), (QStringList{"h1"}));
+    EXPECT_EQ(idsOf(Lookups::helicopters(f.store, {.baseId = "b1", .includeInactive = false})), (QStringList{"h2"}));
+    EXPECT_EQ(HelicopterLocation::heliBaseId(f.store, Lookups::helicopter(f.store, QStringLiteral("h1"))), "b2");
+}

@@ -14,13 +14,19 @@
 
 namespace {
 
+// The record with that id when it has the type; nullptr for no id, no record or another type.
+const SyncRecord* recordOfType(const RecordLookup& lookup, const std::optional<QString>& id, const QString& type)
+{
+    if (!id || id->isEmpty()) return nullptr;
+    const SyncRecord* rec = lookup.get(*id);
+    return rec && rec->type == type ? rec : nullptr;
+}
+
 template <typename View>
 std::optional<View> viewOf(const RecordLookup& lookup, const std::optional<QString>& id)
 {
-    if (!id || id->isEmpty()) return std::nullopt;
-    const SyncRecord* rec = lookup.get(*id);
-    if (!rec || rec->type != View::recordType) return std::nullopt;
-    return View(*rec);
+    if (const SyncRecord* rec = recordOfType(lookup, id, View::recordType)) return View(*rec);
+    return std::nullopt;
 }
 
 bool isInactive(const SyncRecord& rec)
@@ -150,9 +156,8 @@ std::optional<Person> Lookups::person(const RecordLookup& lookup, const std::opt
 
 std::optional<Activity> Lookups::activity(const RecordLookup& lookup, const std::optional<QString>& id)
 {
-    if (!id || id->isEmpty()) return std::nullopt;
-    const SyncRecord* rec = lookup.get(*id);
-    if (!rec || rec->type != Activity::recordType) return std::nullopt;
+    const SyncRecord* rec = recordOfType(lookup, id, Activity::recordType);
+    if (!rec) return std::nullopt;
     return Activity(*rec, base(lookup, rec->str("baseId")));
 }
 
@@ -163,9 +168,8 @@ std::optional<Base> Lookups::base(const RecordLookup& lookup, const std::optiona
 
 std::optional<Helicopter> Lookups::helicopter(const RecordLookup& lookup, const std::optional<QString>& id)
 {
-    if (!id || id->isEmpty()) return std::nullopt;
-    const SyncRecord* rec = lookup.get(*id);
-    if (!rec || rec->type != Helicopter::recordType) return std::nullopt;
+    const SyncRecord* rec = recordOfType(lookup, id, Helicopter::recordType);
+    if (!rec) return std::nullopt;
     return Helicopter(*rec, heliType(lookup, rec->str("typeId")));
 }
 
