@@ -1,0 +1,151 @@
+#include "planning/plates.h"
+
+#include "model/sync_record.h"
+
+#include <QUrl>
+
+namespace {
+
+QString text(const JsonObject& o, const char* key)
+{
+    const Json* v = o.if_contains(key);
+    return v ? textOf(*v).value_or(QString()) : QString();
+}
+
+QString encoded(const QString& part) { return QString::fromLatin1(QUrl::toPercentEncoding(part)); }
+
+} // namespace
+
+QString key(ChartKind kind)
+{
+    switch (kind) {
+    case ChartKind::aerodrome: return QStringLiteral("aerodrome");
+    case ChartKind::departure: return QStringLiteral("departure");
+    case ChartKind::arrival: return QStringLiteral("arrival");
+    case ChartKind::approach: return QStringLiteral("approach");
+    case ChartKind::visual: return QStringLiteral("visual");
+    case ChartKind::other: break;
+    }
+    return QStringLiteral("other");
+}
+
+QString label(ChartKind kind)
+{
+    switch (kind) {
+    case ChartKind::aerodrome: return QStringLiteral("Aerodrome");
+    case ChartKind::departure: return QStringLiteral("Departures (SID)");
+    case ChartKind::arrival: return QStringLiteral("Arrivals (STAR)");
+    case ChartKind::approach: return QStringLiteral("Approaches");
+    case ChartKind::visual: return QStringLiteral("Visual");
+    case ChartKind::other: break;
+    }
+    return QStringLiteral("Other");
+}
+
+QString shortLabel(ChartKind kind)
+{
+    switch (kind) {
+    case ChartKind::aerodrome: return QStringLiteral("APT");
+    case ChartKind::departure: return QStringLiteral("DP");
+    case ChartKind::arrival: return QStringLiteral("STAR");
+    case ChartKind::approach: return QStringLiteral("IAP");
+    case ChartKind::visual: return QStringLiteral("VFR");
+    case ChartKind::other: break;
+    }
+    return QStringLiteral("OTHER");
+}
+
+ChartKind chartKindByName(const QString& name)
+{
+    for (ChartKind k : {ChartKind::aerodrome, ChartKind::departure, ChartKind::arrival, ChartKind::approach,
+                        ChartKind::visual})
+        if (name == key(k)) return k;
+    return ChartKind::other;
+}
+
+PlateChart PlateChart::fromJson(const JsonObject& o)
+{
+    return {text(o, "id"), text(o, "title"), chartKindByName(text(o, "kind")), text(o, "url"), text(o, "page")};
+}
+
+Json PlateChart::toJson() const
+{
+    JsonObject o;
+    o["id"] = ::toJson(id);
+    o["title"] = ::toJson(title);
+    o["kind"] = ::toJson(key(kind));
+    o["url"] = ::toJson(url);
+    if (!page.isEmpty()) o["page"] = ::toJson(page);
+    return o;
+}
+
+AirportPlates AirportPlates::fromJson(const JsonObject& o)
+{
+    AirportPlates p;
+    p.icao = text(o, "icao");
+    p.name = text(o, "name");
+    p.airac = text(o, "airac");
+    p.source = text(o, "source");
+    const QDateTime at = QDateTime::fromString(text(o, "fetchedAt"), Qt::ISODateWithMs);
+    if (at.isValid()) p.fetchedAt = at.toUTC();
+    if (const Json* charts = o.if_contains("charts"); charts && charts->is_array())
+        for (const Json& c : charts->get_array())
+            if (const auto* m = c.if_object()) p.charts.append(PlateChart::fromJson(*m));
+    return p;
+}
+
+Json AirportPlates::toJson() const
+{
+    JsonObject o;
+    o["icao"] = ::toJson(icao);
+    o["name"] = ::toJson(name);
+    o["airac"] = ::toJson(airac);
+    o["source"] = ::toJson(source);
+    if (fetchedAt) o["fetchedAt"] = ::toJson(fetchedAt->toUTC().toString(Qt::ISODateWithMs));
+    JsonArray list;
+    for (const PlateChart& c : charts) list.push_back(c.toJson());
+    o["charts"] = std::move(list);
+    return o;
+}
+
+QList<PlateChart> AirportPlates::ofKind(ChartKind kind) const
+{
+    QList<PlateChart> out;
+    for (const PlateChart& c : charts)
+        if (c.kind == kind) out.append(c);
+    return out;
+}
+
+PlateAirport PlateAirport::fromJson(const JsonObject& o)
+{
+    const Json* inAip = o.if_contains("inAip");
+    return {text(o, "icao"), text(o, "name"), QString(), inAip && inAip->is_bool() && inAip->get_bool()};
+}
+
+Json PlateAirport::toJson() const
+{
+    JsonObject o;
+    o["icao"] = ::toJson(icao);
+    o["name"] = ::toJson(name);
+    o["inAip"] = inAip;
+    return o;
+}
+
+namespace PlatesPaths {
+
+QString listPath(const QString& icao) { return QStringLiteral("/api/plates/") + encoded(icao); }
+QString listKey(const QString& icao) { return QStringLiteral("plates:") + icao; }
+
+// The chart id comes from the server's list; it is encoded like the code so that it can
+// only ever name a file under the aerodrome's charts.
+QString pdfPath(const QString& icao, const QString& chartId)
+{
+    return QStringLiteral("/api/plates/") + encoded(icao) + QLatin1Char('/') + encoded(chartId);
+}
+
+QString pdfKey(const QString& icao, const QString& airac, const QString& chartId)
+{
+    return QStringLiteral("plate:") + icao + QLatin1Char(':') + airac + QLatin1Char(':') + chartId;
+}
+
+} // namespace PlatesPaths
