@@ -82,10 +82,10 @@ TEST(CompanyFrequencyLookups, ScopeAndOrder)
 
 class NoticeStore : public ::testing::Test {
 protected:
-    const SyncRecord& person(const QString& id, FieldChanges fields)
+    Person person(const QString& id, FieldChanges fields)
     {
         store.patch("user", id, fields);
-        return *store.get(id);
+        return Person(*store.get(id));
     }
     MemoryLookup store;
 };
@@ -110,8 +110,8 @@ TEST_F(NoticeStore, WhoItConcerns)
 {
     store.patch("notice", "ntc:types", {{"heliTypes", parse(R"(["AW169"])")}});
     store.patch("notice", "ntc:bases", {{"baseIds", parse(R"(["b1"])")}});
-    const SyncRecord& pilot = person("user:p", {{"homeBaseId", "b2"}, {"aircraftTypes", parse(R"(["aw169"])")}});
-    const SyncRecord& homeless = person("user:h", {{"aircraftTypes", parse(R"(["aw139"])")}});
+    const Person pilot = person("user:p", {{"homeBaseId", "b2"}, {"aircraftTypes", parse(R"(["aw169"])")}});
+    const Person homeless = person("user:h", {{"aircraftTypes", parse(R"(["aw139"])")}});
     EXPECT_TRUE(Notice(store.get("ntc:types")).isFor(pilot));
     EXPECT_FALSE(Notice(store.get("ntc:bases")).isFor(pilot));
     EXPECT_FALSE(Notice(store.get("ntc:types")).isFor(homeless));
@@ -129,16 +129,16 @@ TEST_F(NoticeStore, ListsForCrewAndEditors)
     store.patch("notice", "ntc:other", {{"baseIds", parse(R"(["b9"])")}});
     store.patch("notice", "ntc:gone", {{"_deleted", true}});
 
-    const SyncRecord& crew = person("user:c", {{"homeBaseId", "b1"}, {"roles", parse(R"(["pilot"])")}});
+    const Person crew = person("user:c", {{"homeBaseId", "b1"}, {"roles", parse(R"(["pilot"])")}});
     EXPECT_EQ(idsOf(NtcLookups::notices(store, crew, day)), (QStringList{"ntc:b", "ntc:a", "ntc:c", "ntc:soon"}));
 
-    const SyncRecord& office = person("user:o", {{"roles", parse(R"(["secretary"])")}});
+    const Person office = person("user:o", {{"roles", parse(R"(["secretary"])")}});
     EXPECT_EQ(idsOf(NtcLookups::notices(store, office, day)),
               (QStringList{"ntc:b", "ntc:a", "ntc:c", "ntc:other", "ntc:soon", "ntc:old"}));
-    const SyncRecord& removed = person("user:r", {{"roles", parse(R"(["management"])")},
+    const Person removed = person("user:r", {{"roles", parse(R"(["management"])")},
                                                   {"accessRemove", parse(R"(["fn.managePeople"])")}});
     EXPECT_FALSE(NtcLookups::notices(store, removed, day).size() == 6);
-    const SyncRecord& added = person("user:x", {{"accessAdd", parse(R"(["fn.managePeople"])")}});
+    const Person added = person("user:x", {{"accessAdd", parse(R"(["fn.managePeople"])")}});
     EXPECT_EQ(NtcLookups::notices(store, added, day).size(), 6);
 
     store.patch("notice", "ntc:a", {{Notice::readKey("user:c"), "2024-05-10T09:00:00Z"}});

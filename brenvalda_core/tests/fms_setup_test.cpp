@@ -1,5 +1,6 @@
 #include "planning/fms_setup.h"
 
+#include "model/lookups.h"
 #include "model/memory_lookup.h"
 
 #include <gtest/gtest.h>
@@ -141,10 +142,10 @@ TEST(FmsSetupReads, FirstMetarAndDeparturePoint)
     store.patch("landingSite", "landingSite:b", {{"name", "Fiumicino"}, {"code", "LIRF"}, {"lat", 41.8}, {"lon", 12.25}});
     store.patch("landingSite", "landingSite:a", {{"name", "Alpha"}, {"code", "X"}, {"lat", 1}, {"lon", 1}});
     store.patch("base", "base:1", {{"lat", 45.0}, {"lon", 9.0}});
-    const SyncRecord* base = store.get("base:1");
+    const auto base = Lookups::base(store, "base:1");
     EXPECT_EQ(fmsDeparturePoint(store, base, " lirf ", std::nullopt), (GeoPoint{41.8, 12.25}));
     EXPECT_EQ(fmsDeparturePoint(store, base, "alpha", std::nullopt), (GeoPoint{1, 1}));
     EXPECT_EQ(fmsDeparturePoint(store, base, "LIRF", GeoPoint{2, 2}), (GeoPoint{2, 2}));
     EXPECT_EQ(fmsDeparturePoint(store, base, "Nowhere", std::nullopt), (GeoPoint{45, 9}));
-    EXPECT_EQ(fmsDeparturePoint(store, nullptr, "", std::nullopt), std::nullopt);
+    EXPECT_EQ(fmsDeparturePoint(store, std::nullopt, "", std::nullopt), std::nullopt);
 }

@@ -2,6 +2,7 @@
 #include "planning/fpl_codes.h"
 #include "planning/fpl_preset.h"
 
+#include "model/lookups.h"
 #include "model/memory_lookup.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +251,7 @@ TEST(FplFromRecords, TaskingAndHelicopterRecords)
                 {{"plannedAt", "2024-03-14T10:30:00+01:00"},
                  {"points", JsonText::parse(std::string_view(R"([{"lat": 42.0, "lon": 12.5, "name": "LIRA"},
                                                                  {"name": "no position"}, 7])"))}});
-    const auto d = FlightPlanDraft::fromTasking(store, *store.get("tasking:1"), store.get("helicopter:1"),
+    const auto d = FlightPlanDraft::fromTasking(*store.get("tasking:1"), Lookups::helicopter(store, "helicopter:1"),
                                                 {"LIRF", {41.8, 12.25}});
     EXPECT_EQ(d.aircraftId, "IABCD");
     EXPECT_EQ(d.aircraftType, "A139");

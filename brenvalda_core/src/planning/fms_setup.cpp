@@ -2,7 +2,10 @@
 
 #include "model/record_lookup.h"
 #include "planning/metar.h"
-#include "planning/record_reads.h"
+#include "flight_log.h"
+#include "model/base.h"
+#include "model/landing_site.h"
+#include "planning/model_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,13 +14,6 @@ namespace {
 
 QString kg(double mass) { return QString::number(static_cast<long long>(std::llround(mass))) + QStringLiteral(" kg"); }
 QString cg(double armMm) { return QString::number(armMm / 1000, 'f', 3) + QStringLiteral(" m"); }
-
-// Latitude and longitude with four decimals and hemisphere letters.
-QString formatPosition(const GeoPoint& p)
-{
-    return QString::number(std::fabs(p.lat), 'f', 4) + QLatin1Char(p.lat < 0 ? 'S' : 'N') + QLatin1Char(' ')
-           + QString::number(std::fabs(p.lon), 'f', 4) + QLatin1Char(p.lon < 0 ? 'W' : 'E');
-}
 
 std::optional<QString> orNone(const QString& text)
 {
@@ -172,7 +168,7 @@ QString shortLabel(FmsKind kind)
 
 FmsKind fmsKindOf(const QString& model)
 {
-    const QString clean = RecordReads::cleanModel(model);
+    const QString clean = ModelText::key(model);
     if (clean.contains(QLatin1String("AW139"))) return FmsKind::aw139;
     if (clean.contains(QLatin1String("AW169"))) return FmsKind::aw169;
     return FmsKind::other;
@@ -215,30 +211,18 @@ QString firstMetar(const SyncRecord* meteo, const QString& aerodrome)
     return {};
 }
 
-std::optional<GeoPoint> fmsDeparturePoint(const RecordLookup& lookup, const SyncRecord* base, const QString& legFrom,
-                                          const std::optional<GeoPoint>& takeoffPlace)
+std::optional<GeoPoint> fmsDeparturePoint(const RecordLookup& lookup, const std::optional<Base>& base,
+                                          const QString& legFrom, const std::optional<GeoPoint>& takeoffPlace)
 {
     if (takeoffPlace) return takeoffPlace;
     const QString from = legFrom.trimmed().toUpper();
     if (!from.isEmpty()) {
-        struct Site {
-            QString name, code;
-            GeoPoint point;
-        };
-        QList<Site> sites;
-        for (const SyncRecord* r : lookup.ofType(QStringLiteral("landingSite"))) {
-            const auto lat = r->real(u"lat"), lon = r->real(u"lon");
-            if (r->isDeleted() || !lat || !lon) continue;
-            sites.append({r->str(u"name").value_or(QString()), r->str(u"code").value_or(QString()), {*lat, *lon}});
-        }
-        std::stable_sort(sites.begin(), sites.end(),
-                         [](const Site& a, const Site& b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
-        for (const Site& s : sites)
-            if (s.code.trimmed().toUpper() == from || s.name.toUpper() == from) return s.point;
+        for (const LandingSite& site : LandingSiteLookups::landingSites(lookup))
+            if (site.code().toUpper() == from || site.name().toUpper() == from) return site.point();
     }
-    // The base's own coordinates; the built-in table of base places comes with the base views.
+    // The base's own coordinates; a built-in table of base places is not at hand here.
     if (base) {
-        const auto lat = base->real(u"lat"), lon = base->real(u"lon");
+        const auto lat = base->record().real(u"lat"), lon = base->record().real(u"lon");
         if (lat && lon) return GeoPoint{*lat, *lon};
     }
     return std::nullopt;

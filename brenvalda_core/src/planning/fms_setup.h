@@ -4,6 +4,7 @@
 // fuel, route, present position, departure METAR) laid out as the pages of the helicopter's
 // type, each with the label used on that page, the value to enter and a short hint.
 
+#include "model/base.h"
 #include "model/geo_point.h"
 #include "util/json.h"
 
@@ -75,5 +76,5 @@ QString firstMetar(const SyncRecord* meteo, const QString& aerodrome);
 
 // The present position for the pages: the recorded take-off place, else the landing site
 // whose code or name is the leg's origin, else the base's position.
-std::optional<GeoPoint> fmsDeparturePoint(const RecordLookup& lookup, const SyncRecord* base, const QString& legFrom,
-                                          const std::optional<GeoPoint>& takeoffPlace);
+std::optional<GeoPoint> fmsDeparturePoint(const RecordLookup& lookup, const std::optional<Base>& base,
+                                          const QString& legFrom, const std::optional<GeoPoint>& takeoffPlace);

@@ -3,7 +3,9 @@
 #include "model/ids.h"
 #include "model/record_lookup.h"
 #include "planning/italy_regions.h"
-#include "planning/record_reads.h"
+#include "flight_log.h"
+#include "model/helicopter.h"
+#include "planning/model_text.h"
 
 #include <QRegularExpression>
 
@@ -15,16 +17,6 @@ namespace {
 // system setting; deployments replace it here.
 const char* const kDefaultAroName = "ARO Roma";
 const char* const kDefaultAroEmail = "aro.roma@example.org";
-
-// Great-circle distance on the sphere of the flight recording helpers.
-double distanceMetres(const GeoPoint& a, const GeoPoint& b)
-{
-    constexpr double kDeg = M_PI / 180;
-    const double dLat = (b.lat - a.lat) * kDeg, dLon = (b.lon - a.lon) * kDeg;
-    const double h = std::sin(dLat / 2) * std::sin(dLat / 2)
-                     + std::cos(a.lat * kDeg) * std::cos(b.lat * kDeg) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    return 12742000.0 * std::asin(std::min(1.0, std::sqrt(h)));
-}
 
 QString hhmm(int minutes) // four digits, no separator
 {
@@ -73,10 +65,7 @@ std::optional<QString> FlightPlanDraft::icaoOf(const QString& name)
 
 QString FlightPlanDraft::designatorOf(const QString& model)
 {
-    QString clean;
-    for (const QChar c : model.toUpper())
-        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            clean.append(c);
+    const QString clean = ModelText::key(model);
     static const std::pair<const char*, const char*> rules[] = {{"139", "A139"}, {"169", "A169"}, {"189", "A189"},
                                                                 {"109", "A109"}, {"119", "A119"}, {"135", "EC35"},
                                                                 {"145", "EC45"}};
@@ -255,12 +244,12 @@ std::optional<AroOffice> AroOffice::forPoint(const QList<AroOffice>& offices, co
     return std::nullopt;
 }
 
-FplHelicopter fplHelicopterOf(const RecordLookup& lookup, const SyncRecord& helicopter)
+FplHelicopter fplHelicopterOf(const Helicopter& helicopter)
 {
     FplHelicopter h;
-    h.registration = helicopter.str(u"registration").value_or(QString());
-    h.model = RecordReads::helicopterModel(lookup, helicopter);
-    const JsonObject stored = helicopter.withPrefix(u"fpl.");
+    h.registration = helicopter.registration();
+    h.model = helicopter.model();
+    const JsonObject stored = helicopter.record().withPrefix(u"fpl.");
     for (const auto& entry : stored)
         h.fpl.insert(toQString(std::string_view(entry.key())), textOf(entry.value()).value_or(QString()));
     return h;
@@ -282,9 +271,8 @@ QList<FplRoutePoint> taskingRoute(const SyncRecord& tasking)
     return route;
 }
 
-FlightPlanDraft FlightPlanDraft::fromTasking(const RecordLookup& lookup, const SyncRecord& tasking,
-                                             const SyncRecord* helicopter, const FplRoutePoint& start,
-                                             const QDateTime& now)
+FlightPlanDraft FlightPlanDraft::fromTasking(const SyncRecord& tasking, const std::optional<Helicopter>& helicopter,
+                                             const FplRoutePoint& start, const QDateTime& now)
 {
     std::optional<QDateTime> planned;
     if (const auto text = tasking.str(u"plannedAt")) {
@@ -292,7 +280,7 @@ FlightPlanDraft FlightPlanDraft::fromTasking(const RecordLookup& lookup, const S
         if (t.isValid()) planned = t.toUTC();
     }
     std::optional<FplHelicopter> heli;
-    if (helicopter) heli = fplHelicopterOf(lookup, *helicopter);
+    if (helicopter) heli = fplHelicopterOf(*helicopter);
     return fromTasking(taskingRoute(tasking), planned, heli, start, now);
 }
 

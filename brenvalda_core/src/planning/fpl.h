@@ -4,6 +4,7 @@
 // reporting office (ARO), and the offices the company files with.
 
 #include "model/geo_point.h"
+#include "model/helicopter.h"
 #include "planning/fpl_preset.h"
 #include "planning/italy_regions.h"
 #include "util/json.h"
@@ -25,7 +26,7 @@ struct FplRoutePoint {
 };
 
 // What the flight plan reads of a stored helicopter: registration, model and "fpl." fields.
-FplHelicopter fplHelicopterOf(const RecordLookup& lookup, const SyncRecord& helicopter);
+FplHelicopter fplHelicopterOf(const Helicopter& helicopter);
 // The route points of a tasking record; entries without a numeric position are skipped.
 QList<FplRoutePoint> taskingRoute(const SyncRecord& tasking);
 
@@ -56,10 +57,10 @@ struct FlightPlanDraft {
                                        const std::optional<FplHelicopter>& helicopter, const FplRoutePoint& start,
                                        const QDateTime& now = QDateTime::currentDateTimeUtc());
 
-    // The same from stored records: a "tasking" (its "points" and "plannedAt") and the
-    // "helicopter" that flies it, or none.
-    static FlightPlanDraft fromTasking(const RecordLookup& lookup, const SyncRecord& tasking,
-                                       const SyncRecord* helicopter, const FplRoutePoint& start,
+    // The same from a stored "tasking" (its "points" and "plannedAt") and the helicopter that
+    // flies it, or none.
+    static FlightPlanDraft fromTasking(const SyncRecord& tasking, const std::optional<Helicopter>& helicopter,
+                                       const FplRoutePoint& start,
                                        const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     QString message() const;

@@ -1,5 +1,7 @@
 #include "planning/fpl_codes.h"
 
+#include "planning/model_text.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -257,10 +259,7 @@ const QList<FplCode>& pbnCodes()
 
 QStringList split(const QString& text, const QList<FplCode>& table)
 {
-    QString clean;
-    for (const QChar c : text.toUpper())
-        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            clean.append(c);
+    const QString clean = ModelText::key(text);
     QStringList codes;
     for (qsizetype i = 0; i < clean.size();) {
         if (i + 1 < clean.size() && contains(table, clean.mid(i, 2))) {

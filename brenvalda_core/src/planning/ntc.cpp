@@ -9,10 +9,9 @@
 namespace {
 
 // Editors see every notice: people managers and software specialists.
-bool isEditor(const SyncRecord& person)
+bool isEditor(const Person& person)
 {
-    return PersonAccess::can(person, Access::managePeople)
-           || userRolesOf(person).contains(UserRole::softwareSpecialist);
+    return PersonAccess::can(person.record(), Access::managePeople) || person.hasRole(UserRole::softwareSpecialist);
 }
 
 int stateRank(NtcState s) { return static_cast<int>(s); }
@@ -55,13 +54,13 @@ NtcState Notice::state(const QString& day) const
     return NtcState::active;
 }
 
-bool Notice::isFor(const SyncRecord& person) const
+bool Notice::isFor(const Person& person) const
 {
     const QStringList bases = baseIds();
-    if (!bases.isEmpty() && !bases.contains(person.str(u"homeBaseId").value_or(QString()))) return false;
+    if (!bases.isEmpty() && !bases.contains(person.homeBaseId())) return false;
     const QStringList types = heliTypes();
     if (!types.isEmpty()) {
-        const QStringList flies = person.strings(u"aircraftTypes");
+        const QStringList flies = person.aircraftTypes();
         const bool any = std::any_of(flies.begin(), flies.end(),
                                      [&](const QString& t) { return types.contains(t, Qt::CaseInsensitive); });
         if (!any) return false;
@@ -81,7 +80,7 @@ QList<Notice> live(const RecordLookup& lookup)
 }
 } // namespace
 
-QList<Notice> notices(const RecordLookup& lookup, const SyncRecord& person, const QString& day)
+QList<Notice> notices(const RecordLookup& lookup, const Person& person, const QString& day)
 {
     const bool editor = isEditor(person);
     QList<Notice> out;
@@ -101,11 +100,11 @@ QList<Notice> notices(const RecordLookup& lookup, const SyncRecord& person, cons
     return out;
 }
 
-QList<Notice> unreadNotices(const RecordLookup& lookup, const SyncRecord& person, const QString& day)
+QList<Notice> unreadNotices(const RecordLookup& lookup, const Person& person, const QString& day)
 {
     QList<Notice> out;
     for (const Notice& n : live(lookup))
-        if (n.state(day) == NtcState::active && n.isFor(person) && !n.isReadBy(person.id)) out.append(n);
+        if (n.state(day) == NtcState::active && n.isFor(person) && !n.isReadBy(person.record().id)) out.append(n);
     return out;
 }
 

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "model/person.h"
+
 class RecordLookup;
 class SyncRecord;
 
@@ -37,8 +39,7 @@ public:
 
     // On an ISO date; both bounds are inclusive.
     NtcState state(const QString& day) const;
-    // Whether the notice concerns a person (a "user" record).
-    bool isFor(const SyncRecord& person) const;
+    bool isFor(const Person& person) const;
 
 private:
     const SyncRecord* record_;
@@ -47,8 +48,8 @@ private:
 namespace NtcLookups {
 // What the notices screen lists for a person on a day: everything for an editor, else the
 // notices that concern the person and have not expired.
-QList<Notice> notices(const RecordLookup& lookup, const SyncRecord& person, const QString& day);
+QList<Notice> notices(const RecordLookup& lookup, const Person& person, const QString& day);
 // Active notices for the person without the person's read stamp, in store order.
-QList<Notice> unreadNotices(const RecordLookup& lookup, const SyncRecord& person, const QString& day);
+QList<Notice> unreadNotices(const RecordLookup& lookup, const Person& person, const QString& day);
 std::optional<Notice> notice(const RecordLookup& lookup, const std::optional<QString>& id);
 } // namespace NtcLookups

@@ -1,7 +1,10 @@
 #include "planning/ntc_fuel.h"
 
 #include "model/record_lookup.h"
-#include "planning/record_reads.h"
+#include "model/base.h"
+#include "model/helicopter.h"
+#include "model/lookups.h"
+#include "planning/model_text.h"
 
 #include <QSet>
 
@@ -43,7 +46,7 @@ std::optional<NtcFuelColumn> forBase(const QStringList& icaos, const QString& mo
 {
     QSet<QString> codes;
     for (const QString& c : icaos) codes.insert(c.trimmed().toUpper());
-    const QString clean = RecordReads::cleanModel(model);
+    const QString clean = ModelText::key(model);
     if (codes.contains(QStringLiteral("LIRN")) || codes.contains(QStringLiteral("LIRI"))) return byId("lirn");
     if (codes.contains(QStringLiteral("LIBP"))) return byId(clean.contains(QLatin1String("109")) ? "libp-109" : "libp-169");
     if (codes.contains(QStringLiteral("LIBF")) || codes.contains(QStringLiteral("LINA"))) return byId("lina");
@@ -53,14 +56,11 @@ std::optional<NtcFuelColumn> forBase(const QStringList& icaos, const QString& mo
 std::optional<NtcFuelColumn> forHelicopter(const RecordLookup& lookup, const QString& helicopterId,
                                            const std::optional<QString>& baseId)
 {
-    const SyncRecord* heli = RecordReads::live(lookup, helicopterId, QStringLiteral("helicopter"));
+    const auto heli = Lookups::helicopter(lookup, helicopterId);
     if (!heli) return std::nullopt;
-    // Without a named base the helicopter's own base; the roster-based location of the day
-    // replaces this once the helicopter views exist.
-    const QString base = baseId.value_or(heli->str(u"baseId").value_or(QString()));
-    const SyncRecord* baseRecord = lookup.get(base);
-    if (!baseRecord || baseRecord->type != QLatin1String("base")) return std::nullopt;
-    return forBase(RecordReads::baseIcaos(*baseRecord), RecordReads::helicopterModel(lookup, *heli));
+    const auto base = Lookups::base(lookup, baseId ? *baseId : HelicopterLocation::heliBaseId(lookup, heli));
+    if (!base) return std::nullopt;
+    return forBase(base->icaos(), heli->model());
 }
 
 } // namespace NtcFuel

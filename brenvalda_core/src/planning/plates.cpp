@@ -1,8 +1,11 @@
 #include "planning/plates.h"
 
+#include "model/enum_table.h"
 #include "model/sync_record.h"
 
 #include <QUrl>
+
+#include <array>
 
 namespace {
 
@@ -16,51 +19,26 @@ QString encoded(const QString& part) { return QString::fromLatin1(QUrl::toPercen
 
 } // namespace
 
-QString key(ChartKind kind)
-{
-    switch (kind) {
-    case ChartKind::aerodrome: return QStringLiteral("aerodrome");
-    case ChartKind::departure: return QStringLiteral("departure");
-    case ChartKind::arrival: return QStringLiteral("arrival");
-    case ChartKind::approach: return QStringLiteral("approach");
-    case ChartKind::visual: return QStringLiteral("visual");
-    case ChartKind::other: break;
-    }
-    return QStringLiteral("other");
-}
+namespace {
+struct ChartKindRow {
+    const char* key;
+    const char* label;
+    const char* shortLabel;
+};
+constexpr std::array allChartKinds{ChartKind::aerodrome, ChartKind::departure, ChartKind::arrival,
+                                   ChartKind::approach,  ChartKind::visual,    ChartKind::other};
+constexpr ChartKindRow chartKindRows[] = {
+    {"aerodrome", "Aerodrome", "APT"}, {"departure", "Departures (SID)", "DP"}, {"arrival", "Arrivals (STAR)", "STAR"},
+    {"approach", "Approaches", "IAP"}, {"visual", "Visual", "VFR"},             {"other", "Other", "OTHER"},
+};
+} // namespace
 
-QString label(ChartKind kind)
-{
-    switch (kind) {
-    case ChartKind::aerodrome: return QStringLiteral("Aerodrome");
-    case ChartKind::departure: return QStringLiteral("Departures (SID)");
-    case ChartKind::arrival: return QStringLiteral("Arrivals (STAR)");
-    case ChartKind::approach: return QStringLiteral("Approaches");
-    case ChartKind::visual: return QStringLiteral("Visual");
-    case ChartKind::other: break;
-    }
-    return QStringLiteral("Other");
-}
-
-QString shortLabel(ChartKind kind)
-{
-    switch (kind) {
-    case ChartKind::aerodrome: return QStringLiteral("APT");
-    case ChartKind::departure: return QStringLiteral("DP");
-    case ChartKind::arrival: return QStringLiteral("STAR");
-    case ChartKind::approach: return QStringLiteral("IAP");
-    case ChartKind::visual: return QStringLiteral("VFR");
-    case ChartKind::other: break;
-    }
-    return QStringLiteral("OTHER");
-}
-
+QString key(ChartKind kind) { return QString::fromLatin1(chartKindRows[EnumTable::row(kind)].key); }
+QString label(ChartKind kind) { return QString::fromLatin1(chartKindRows[EnumTable::row(kind)].label); }
+QString shortLabel(ChartKind kind) { return QString::fromLatin1(chartKindRows[EnumTable::row(kind)].shortLabel); }
 ChartKind chartKindByName(const QString& name)
 {
-    for (ChartKind k : {ChartKind::aerodrome, ChartKind::departure, ChartKind::arrival, ChartKind::approach,
-                        ChartKind::visual})
-        if (name == key(k)) return k;
-    return ChartKind::other;
+    return EnumTable::byKey(name, allChartKinds, chartKindRows).value_or(ChartKind::other);
 }
 
 PlateChart PlateChart::fromJson(const JsonObject& o)

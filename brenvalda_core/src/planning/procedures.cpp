@@ -1,5 +1,6 @@
 #include "planning/procedures.h"
 
+#include "model/enum_table.h"
 #include "model/ids.h"
 #include "model/number.h"
 #include "model/record_lookup.h"
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -63,125 +65,49 @@ GeoPoint along(const GeoPoint& site, double bearing, double nm)
 
 } // namespace
 
-QString key(ProcedureKind kind)
-{
-    switch (kind) {
-    case ProcedureKind::approach: return QStringLiteral("approach");
-    case ProcedureKind::departure: return QStringLiteral("departure");
-    case ProcedureKind::arrival: return QStringLiteral("arrival");
-    case ProcedureKind::heliportPins: return QStringLiteral("heliportPins");
-    case ProcedureKind::siteCard: return QStringLiteral("siteCard");
-    case ProcedureKind::other: break;
-    }
-    return QStringLiteral("other");
-}
+namespace {
 
-QString label(ProcedureKind kind)
-{
-    switch (kind) {
-    case ProcedureKind::approach: return QStringLiteral("Approach");
-    case ProcedureKind::departure: return QStringLiteral("Departure");
-    case ProcedureKind::arrival: return QStringLiteral("Arrival");
-    case ProcedureKind::heliportPins: return QStringLiteral("Heliport PinS");
-    case ProcedureKind::siteCard: return QStringLiteral("Site approach");
-    case ProcedureKind::other: break;
-    }
-    return QStringLiteral("Other");
-}
+struct KindRow {
+    const char* key;
+    const char* label;
+};
+constexpr std::array allProcedureKinds{ProcedureKind::approach, ProcedureKind::departure, ProcedureKind::arrival,
+                                       ProcedureKind::heliportPins, ProcedureKind::siteCard, ProcedureKind::other};
+constexpr KindRow kindRows[] = {{"approach", "Approach"},          {"departure", "Departure"},
+                                {"arrival", "Arrival"},            {"heliportPins", "Heliport PinS"},
+                                {"siteCard", "Site approach"},     {"other", "Other"}};
 
+struct MarkRow {
+    const char* key;
+    const char* label;
+    const char* mark;
+};
+constexpr std::array allFixRoles{FixRole::fix,  FixRole::iaf,  FixRole::inter, FixRole::faf,
+                                 FixRole::mapt, FixRole::mahf, FixRole::tdp};
+constexpr MarkRow roleRows[] = {{"fix", "Fix", ""},       {"iaf", "IAF", "IAF"},    {"inter", "IF", "IF"},
+                                {"faf", "FAF", "FAF"},    {"mapt", "MAPt", "MAPt"}, {"mahf", "MAHF", "MAHF"},
+                                {"tdp", "TDP / LDP", "TDP"}};
+constexpr std::array allAltRules{AltRule::at, AltRule::min, AltRule::max};
+constexpr MarkRow ruleRows[] = {{"at", "at", ""}, {"min", "at or above", "+"}, {"max", "at or below", "-"}};
+
+} // namespace
+
+QString key(ProcedureKind kind) { return QString::fromLatin1(kindRows[EnumTable::row(kind)].key); }
+QString label(ProcedureKind kind) { return QString::fromLatin1(kindRows[EnumTable::row(kind)].label); }
 ProcedureKind parseProcedureKind(const QString& text)
 {
-    for (ProcedureKind k : {ProcedureKind::approach, ProcedureKind::departure, ProcedureKind::arrival,
-                            ProcedureKind::heliportPins, ProcedureKind::siteCard})
-        if (text == key(k)) return k;
-    return ProcedureKind::other;
+    return EnumTable::byKey(text, allProcedureKinds, kindRows).value_or(ProcedureKind::other);
 }
 
-QString key(FixRole role)
-{
-    switch (role) {
-    case FixRole::fix: break;
-    case FixRole::iaf: return QStringLiteral("iaf");
-    case FixRole::inter: return QStringLiteral("inter");
-    case FixRole::faf: return QStringLiteral("faf");
-    case FixRole::mapt: return QStringLiteral("mapt");
-    case FixRole::mahf: return QStringLiteral("mahf");
-    case FixRole::tdp: return QStringLiteral("tdp");
-    }
-    return QStringLiteral("fix");
-}
+QString key(FixRole role) { return QString::fromLatin1(roleRows[EnumTable::row(role)].key); }
+QString label(FixRole role) { return QString::fromLatin1(roleRows[EnumTable::row(role)].label); }
+QString mark(FixRole role) { return QString::fromLatin1(roleRows[EnumTable::row(role)].mark); }
+FixRole parseFixRole(const QString& text) { return EnumTable::byKey(text, allFixRoles, roleRows).value_or(FixRole::fix); }
 
-QString label(FixRole role)
-{
-    switch (role) {
-    case FixRole::fix: break;
-    case FixRole::iaf: return QStringLiteral("IAF");
-    case FixRole::inter: return QStringLiteral("IF");
-    case FixRole::faf: return QStringLiteral("FAF");
-    case FixRole::mapt: return QStringLiteral("MAPt");
-    case FixRole::mahf: return QStringLiteral("MAHF");
-    case FixRole::tdp: return QStringLiteral("TDP / LDP");
-    }
-    return QStringLiteral("Fix");
-}
-
-QString mark(FixRole role)
-{
-    switch (role) {
-    case FixRole::fix: break;
-    case FixRole::iaf: return QStringLiteral("IAF");
-    case FixRole::inter: return QStringLiteral("IF");
-    case FixRole::faf: return QStringLiteral("FAF");
-    case FixRole::mapt: return QStringLiteral("MAPt");
-    case FixRole::mahf: return QStringLiteral("MAHF");
-    case FixRole::tdp: return QStringLiteral("TDP");
-    }
-    return {};
-}
-
-FixRole parseFixRole(const QString& text)
-{
-    for (FixRole r : {FixRole::iaf, FixRole::inter, FixRole::faf, FixRole::mapt, FixRole::mahf, FixRole::tdp})
-        if (text == key(r)) return r;
-    return FixRole::fix;
-}
-
-QString key(AltRule rule)
-{
-    switch (rule) {
-    case AltRule::at: break;
-    case AltRule::min: return QStringLiteral("min");
-    case AltRule::max: return QStringLiteral("max");
-    }
-    return QStringLiteral("at");
-}
-
-QString label(AltRule rule)
-{
-    switch (rule) {
-    case AltRule::at: break;
-    case AltRule::min: return QStringLiteral("at or above");
-    case AltRule::max: return QStringLiteral("at or below");
-    }
-    return QStringLiteral("at");
-}
-
-QString mark(AltRule rule)
-{
-    switch (rule) {
-    case AltRule::at: break;
-    case AltRule::min: return QStringLiteral("+");
-    case AltRule::max: return QStringLiteral("-");
-    }
-    return {};
-}
-
-AltRule parseAltRule(const QString& text)
-{
-    if (text == QLatin1String("min")) return AltRule::min;
-    if (text == QLatin1String("max")) return AltRule::max;
-    return AltRule::at;
-}
+QString key(AltRule rule) { return QString::fromLatin1(ruleRows[EnumTable::row(rule)].key); }
+QString label(AltRule rule) { return QString::fromLatin1(ruleRows[EnumTable::row(rule)].label); }
+QString mark(AltRule rule) { return QString::fromLatin1(ruleRows[EnumTable::row(rule)].mark); }
+AltRule parseAltRule(const QString& text) { return EnumTable::byKey(text, allAltRules, ruleRows).value_or(AltRule::at); }
 
 ProfileParams ProfileParams::fromJson(const JsonObject& o)
 {
