@@ -6,9 +6,9 @@
 
 namespace {
 
-const SkillNode& nodeOf(const SkillTree& tree, const char* id)
+SkillNode nodeOf(const SkillTree& tree, const char* id)
 {
-    const SkillNode* n = tree.node(QString::fromLatin1(id));
+    const auto n = tree.node(QString::fromLatin1(id));
     if (!n) throw std::runtime_error(std::string("no node ") + id);
     return *n;
 }
