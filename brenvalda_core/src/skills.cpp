@@ -724,10 +724,10 @@ SkillTree SkillTree::withBases(const QList<Base>& bases) const
 
 bool SkillTree::isFor(const QString& id, const Person& person, const RecordLookup& store) const
 {
-    QSet<QString> seen;
+    // A walk longer than the tree has nodes runs in a loop of parent links; every node of the
+    // loop has been looked at by then, as when it stops at the first repeated id.
     std::optional<QString> at = id;
-    while (at && !seen.contains(*at)) {
-        seen.insert(*at);
+    for (qsizetype steps = 0; at && steps <= nodes().size(); ++steps) {
         const SkillNode* n = find(*at);
         if (!n) break;
         if (!PollAudience::includes(n->audience, person, store)) return false;
