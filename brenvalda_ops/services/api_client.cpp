@@ -238,6 +238,8 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, std::o
             }
             result.response.server = server;
             pool->answeredBy(server);
+            if (result.response.status == 401 && config_.token && !options.anonymous && config_.unauthorized)
+                config_.unauthorized();
             co_return std::move(result.response);
         }
         lastTimedOut = result.outcome == Attempt::Outcome::timedOut;
@@ -331,4 +333,20 @@ QCoro::Task<JsonObject> ApiClient::longPoll(QString path, ApiQuery query)
 QCoro::Task<JsonObject> ApiClient::info()
 {
     co_return co_await getJson(QStringLiteral("/api/info"), {}, {.anonymous = true});
+}
+
+QCoro::Task<std::optional<ApiResponse>> ApiClient::getBlob(QString id)
+{
+    const QString path = QStringLiteral("/api/blobs/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
+    ApiResponse response = co_await send("GET", path, std::nullopt, {}, {}, {});
+    if (response.status == 404) co_return std::nullopt;
+    if (response.status >= 400) decode(response);
+    co_return std::optional<ApiResponse>(std::move(response));
+}
+
+QCoro::Task<JsonObject> ApiClient::putBlob(QString id, QByteArray bytes, QString contentType)
+{
+    const QString path = QStringLiteral("/api/blobs/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
+    const QString type = contentType.isEmpty() ? QStringLiteral("application/octet-stream") : contentType;
+    co_return co_await putBytes(path, bytes, type);
 }

@@ -39,6 +39,8 @@ struct ApiClientConfig {
     std::shared_ptr<ServerPool> pool{};
     std::shared_ptr<QNetworkAccessManager> network{};
     const ServiceClock* clock = nullptr; // the system clock when null
+    // Called when the server refuses the token (401 to a request sent with it).
+    std::function<void()> unauthorized{};
 };
 
 struct RequestOptions {
@@ -108,8 +110,12 @@ public:
     // the whole call to 40 s.
     QCoro::Task<JsonObject> longPoll(QString path, ApiQuery query = {});
 
-    // GET "/api/info".
+    // GET "/api/info" (no token needed).
     QCoro::Task<JsonObject> info();
+    // GET "/api/blobs/<id>": the bytes and their type; nullopt when the server has none.
+    QCoro::Task<std::optional<ApiResponse>> getBlob(QString id);
+    // PUT "/api/blobs/<id>" with the bytes.
+    QCoro::Task<JsonObject> putBlob(QString id, QByteArray bytes, QString contentType);
 
     // Any request; the answer whatever its status. Throws ApiException(0, "No server can be
     // reached") when every server failed, NetworkError when the limit ran out or a request

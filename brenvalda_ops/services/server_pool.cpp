@@ -4,10 +4,21 @@
 
 ServerPool::ServerPool(const QStringList& urls, QObject* parent) : QObject(parent)
 {
+    setUrls(urls);
+}
+
+void ServerPool::setUrls(const QStringList& urls)
+{
+    const QString inUse = current();
+    QStringList normalised;
     for (const QString& url : urls) {
         const QString normal = ApiClient::normalize(url);
-        if (!normal.isEmpty() && !urls_.contains(normal)) urls_ << normal;
+        if (!normal.isEmpty() && !normalised.contains(normal)) normalised << normal;
     }
+    urls_ = normalised;
+    const auto index = static_cast<int>(urls_.indexOf(inUse));
+    current_ = index >= 0 ? index : 0;
+    if (current() != inUse) Q_EMIT currentChanged(current());
 }
 
 QString ServerPool::current() const

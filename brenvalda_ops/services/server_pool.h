@@ -16,6 +16,8 @@ public:
     // Addresses are normalised; empty ones and repeats are dropped.
     explicit ServerPool(const QStringList& urls = {}, QObject* parent = nullptr);
 
+    // Replaces the addresses; the one in use stays when it is still among them.
+    void setUrls(const QStringList& urls);
     const QStringList& urls() const { return urls_; }
     int size() const { return static_cast<int>(urls_.size()); }
     // Empty when the pool holds no address.

@@ -1,0 +1,318 @@
+#include "services/session.h"
+
+#include <QNetworkAccessManager>
+#include <QSysInfo>
+#include <QUrlQuery>
+
+namespace {
+
+const QString kMetaServer = QStringLiteral("server");
+const QString kMetaExtraServers = QStringLiteral("extraServers");
+const QString kMetaServerGroup = QStringLiteral("serverGroup");
+const QString kMetaSignedInByCode = QStringLiteral("signedInByCode");
+// Never written; an older build's clear-text copy is removed at start.
+const QString kMetaToken = QStringLiteral("token");
+
+QStringList listFromJsonText(const std::optional<QString>& text)
+{
+    QStringList out;
+    if (!text) return out;
+    const std::optional<Json> value = JsonText::tryParse(toStdView(text->toUtf8()));
+    if (!value || !value->is_array()) return out;
+    for (const Json& item : value->as_array())
+        if (std::optional<QString> entry = jsonText(item); entry && !entry->isEmpty()) out << *entry;
+    return out;
+}
+
+QString requiredText(const JsonObject& answer, std::string_view key)
+{
+    const Json* value = answer.if_contains(key);
+    std::optional<QString> text = value ? jsonText(*value) : std::nullopt;
+    if (!text || text->isEmpty()) throw ApiException(0, SessionTexts::badAnswer);
+    return *text;
+}
+
+bool flag(const JsonObject& answer, std::string_view key)
+{
+    const Json* value = answer.if_contains(key);
+    return value && value->is_bool() && value->as_bool();
+}
+
+} // namespace
+
+Session::Session(Repo& repo, SessionOptions options, QObject* parent)
+    : QObject(parent), repo_(repo), options_(std::move(options))
+{
+    Q_ASSERT(options_.secrets);
+    if (!options_.network) options_.network = std::make_shared<QNetworkAccessManager>();
+    if (!options_.clock) options_.clock = &ServiceClock::system();
+    deviceName_ = options_.deviceName.trimmed();
+    if (deviceName_.isEmpty()) deviceName_ = QSysInfo::machineHostName().trimmed();
+    if (deviceName_.isEmpty()) deviceName_ = QStringLiteral("Brenvalda Ops");
+    deviceName_ = deviceName_.left(100);
+
+    server_ = repo_.metaText(kMetaServer);
+    if (server_ && server_->isEmpty()) server_.reset();
+    extraServers_ = listFromJsonText(repo_.metaText(kMetaExtraServers));
+    groupServers_ = listFromJsonText(repo_.metaText(kMetaServerGroup));
+    signedInByCode_ = repo_.metaBool(kMetaSignedInByCode).value_or(false);
+    if (repo_.meta(kMetaToken)) repo_.removeMeta(kMetaToken);
+    rebuild();
+    repo_.setBlobDownloader(this);
+}
+
+Session::~Session()
+{
+    guard_.end();
+    repo_.setBlobDownloader(nullptr);
+}
+
+QString Session::tokenKey() const
+{
+    return QStringLiteral("session:") + server_.value_or(QString());
+}
+
+QCoro::Task<> Session::restore()
+{
+    const LifeGuard::Token alive = guard_.token();
+    if (!server_ || !repo_.userId()) co_return;
+    SecretStore* secrets = options_.secrets;
+    const QString key = tokenKey();
+    const SecretResult read = co_await secrets->read(key);
+    if (!*alive) co_return;
+    if (read.ok() && read.value && !read.value->isEmpty()) {
+        token_ = *read.value;
+    } else if (read.status == SecretResult::Status::unavailable || read.status == SecretResult::Status::failed) {
+        storageNotice_ = SessionTexts::noStorage;
+    }
+    rebuild();
+    Q_EMIT changed();
+}
+
+std::shared_ptr<ApiClient> Session::anonymousClient(const QString& server) const
+{
+    return ApiClient::create({.baseUrl = server,
+                              .deviceName = deviceName_,
+                              .network = options_.network,
+                              .clock = options_.clock});
+}
+
+QCoro::Task<> Session::signIn(QString address, QString username, QString password)
+{
+    const QString server = ApiClient::normalize(address);
+    if (server.isEmpty()) throw ApiException(0, SessionTexts::enterServer);
+    JsonObject body;
+    body["username"] = toJson(username.trimmed());
+    body["password"] = toJson(password);
+    body["device"] = toJson(deviceName_);
+    const std::shared_ptr<ApiClient> client = anonymousClient(server);
+    JsonObject answer = co_await client->postJson(QStringLiteral("/api/login"), body);
+    co_await completeSignIn(server, std::move(answer));
+}
+
+QCoro::Task<> Session::signInWithLink(QString link)
+{
+    const std::optional<SignInLink> parsed = parseSignInLink(link);
+    if (!parsed) throw ApiException(0, SessionTexts::badLink);
+    JsonObject body;
+    body["code"] = toJson(parsed->code);
+    body["device"] = toJson(deviceName_);
+    const std::shared_ptr<ApiClient> client = anonymousClient(parsed->server);
+    JsonObject answer = co_await client->postJson(QStringLiteral("/api/login/link"), body);
+    co_await completeSignIn(parsed->server, std::move(answer));
+}
+
+QCoro::Task<int> Session::requestEmailLink(QString address, QString usernameOrEmail)
+{
+    const QString server = ApiClient::normalize(address);
+    if (server.isEmpty()) throw ApiException(0, SessionTexts::enterServer);
+    const QString who = usernameOrEmail.trimmed();
+    JsonObject body;
+    body[who.contains(QLatin1Char('@')) ? "email" : "username"] = toJson(who);
+    const std::shared_ptr<ApiClient> client = anonymousClient(server);
+    const JsonObject answer = co_await client->postJson(QStringLiteral("/api/login/email"), body);
+    const Json* minutes = answer.if_contains("minutes");
+    co_return minutes && minutes->is_number() ? static_cast<int>(minutes->to_number<double>()) : 0;
+}
+
+QCoro::Task<> Session::completeSignIn(QString server, JsonObject answer)
+{
+    const LifeGuard::Token alive = guard_.token();
+    const QString token = requiredText(answer, "token");
+    const QString userId = requiredText(answer, "userId");
+
+    server_ = server;
+    token_ = token;
+    expired_ = false;
+    signedInByCode_ = flag(answer, "signedInByCode");
+    mustChangePassword_ = flag(answer, "mustChangePassword");
+    repo_.setMeta(kMetaServer, server);
+    if (signedInByCode_) repo_.setMeta(kMetaSignedInByCode, true);
+    else repo_.removeMeta(kMetaSignedInByCode);
+    repo_.setUser(userId);
+    storageNotice_.clear();
+    rebuild();
+    Q_EMIT changed();
+
+    SecretStore* secrets = options_.secrets;
+    const SecretResult stored = co_await secrets->write(tokenKey(), token);
+    if (!*alive) co_return;
+    if (!stored.ok()) {
+        storageNotice_ = SessionTexts::noStorage;
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> Session::logout()
+{
+    const LifeGuard::Token alive = guard_.token();
+    const std::shared_ptr<ApiClient> oldClient = client_;
+    const bool hadToken = token_.has_value();
+    const QString key = tokenKey();
+
+    token_.reset();
+    expired_ = false;
+    signedInByCode_ = false;
+    mustChangePassword_ = false;
+    repo_.removeMeta(kMetaSignedInByCode);
+    repo_.removeMeta(kMetaToken);
+    repo_.setUser(std::nullopt);
+    rebuild();
+    Q_EMIT changed();
+
+    SecretStore* secrets = options_.secrets;
+    co_await secrets->remove(key);
+    if (!hadToken || !oldClient) co_return;
+    try {
+        co_await oldClient->postJson(QStringLiteral("/api/logout"), JsonObject{});
+    } catch (const std::exception&) {
+        // The session ends on the server at the latest when it expires there.
+    }
+    Q_UNUSED(alive);
+}
+
+void Session::passwordChosen()
+{
+    if (!signedInByCode_) return;
+    signedInByCode_ = false;
+    mustChangePassword_ = false;
+    repo_.removeMeta(kMetaSignedInByCode);
+    Q_EMIT changed();
+}
+
+QCoro::Task<JsonObject> Session::serverInfo(QString address)
+{
+    const QString server = ApiClient::normalize(address);
+    if (server.isEmpty()) throw ApiException(0, SessionTexts::enterServer);
+    const std::shared_ptr<ApiClient> client = anonymousClient(server);
+    co_return co_await client->info();
+}
+
+QString Session::addServer(const QString& address)
+{
+    const QString server = ApiClient::normalize(address);
+    if (server.isEmpty() || extraServers_.contains(server)) return server;
+    extraServers_ << server;
+    storeList(kMetaExtraServers, extraServers_);
+    rebuild();
+    Q_EMIT changed();
+    return server;
+}
+
+void Session::removeServer(const QString& address)
+{
+    const QString server = ApiClient::normalize(address);
+    if (extraServers_.removeAll(server) == 0) return;
+    storeList(kMetaExtraServers, extraServers_);
+    rebuild();
+    Q_EMIT changed();
+}
+
+void Session::setGroupServers(const QStringList& servers)
+{
+    QStringList normal;
+    for (const QString& s : servers)
+        if (const QString n = ApiClient::normalize(s); !n.isEmpty() && !normal.contains(n)) normal << n;
+    if (normal == groupServers_) return;
+    groupServers_ = normal;
+    storeList(kMetaServerGroup, groupServers_);
+    rebuild();
+    Q_EMIT changed();
+}
+
+void Session::markExpired()
+{
+    if (expired_ || !token_) return;
+    expired_ = true;
+    Q_EMIT changed();
+}
+
+void Session::storeList(const QString& key, const QStringList& list)
+{
+    if (list.isEmpty()) repo_.removeMeta(key);
+    else repo_.setMeta(key, QString::fromUtf8(JsonText::serialize(toJson(list))));
+}
+
+void Session::rebuild()
+{
+    if (!server_) {
+        pool_.reset();
+        client_.reset();
+        return;
+    }
+    const QStringList urls = QStringList{*server_} + groupServers_ + extraServers_;
+    if (!pool_) pool_ = std::make_shared<ServerPool>(urls);
+    else pool_->setUrls(urls);
+
+    ApiClientConfig config{.baseUrl = *server_,
+                           .token = token_,
+                           .deviceName = deviceName_,
+                           .pool = pool_,
+                           .network = options_.network,
+                           .clock = options_.clock};
+    if (token_) {
+        config.unauthorized = [this, alive = guard_.token(), token = *token_] {
+            if (*alive && token_ == token) markExpired();
+        };
+    }
+    client_ = ApiClient::create(std::move(config));
+}
+
+std::optional<SignInLink> Session::parseSignInLink(const QString& text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
+        return std::nullopt;
+    const QString code = QUrlQuery(url).queryItemValue(QStringLiteral("signin"), QUrl::FullyDecoded).trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    QUrl server = url;
+    server.setQuery(QString());
+    server.setFragment(QString());
+    return SignInLink{ApiClient::normalize(server.toString()), code};
+}
+
+std::optional<SignInLink> Session::signInLinkIn(const QStringList& arguments)
+{
+    static const QString prefix = QStringLiteral("--signin=");
+    for (const QString& argument : arguments) {
+        const QString text = argument.startsWith(prefix) ? argument.mid(prefix.size()) : argument;
+        if (std::optional<SignInLink> link = parseSignInLink(text)) return link;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<StoredBlob>> Session::downloadBlob(const QString& id)
+{
+    const std::shared_ptr<ApiClient> client = client_;
+    if (!client) co_return std::nullopt;
+    const QString blobId = id;
+    try {
+        std::optional<ApiResponse> answer = co_await client->getBlob(blobId);
+        if (!answer) co_return std::nullopt;
+        co_return StoredBlob{std::move(answer->body), answer->contentType};
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
+}
