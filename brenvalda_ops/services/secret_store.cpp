@@ -2,7 +2,7 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QCoroSignal>
+#include "services/signal_await.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ QCoro::Task<SecretResult> run(QKeychain::Job* job)
             result.value = reader->textData();
     });
     job->start();
-    if (!finished) co_await qCoro(job, &QKeychain::Job::finished);
+    if (!finished) co_await nextSignal(job, &QKeychain::Job::finished);
     co_return result;
 }
 

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include "services/signal_await.h"
 
 #include <algorithm>
 #include <limits>
@@ -50,5 +50,5 @@ QCoro::Task<> sleepFor(const ServiceClock& clock, std::int64_t delayMillis)
 {
     std::unique_ptr<ServiceTimer> timer = clock.makeTimer();
     timer->start(delayMillis);
-    co_await qCoro(timer.get(), &ServiceTimer::timeout);
+    co_await nextSignal(timer.get(), &ServiceTimer::timeout);
 }

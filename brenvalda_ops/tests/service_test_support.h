@@ -25,6 +25,12 @@
 #include <optional>
 #include <utility>
 
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace ServiceTest {
 
 // Time moves only when a test calls advance(); due timers fire in order of their time.
@@ -222,6 +228,17 @@ public:
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
     void setHandler(Handler handler) { handler_ = std::move(handler); }
     const QList<StubRequest>& requests() const { return requests_; }
+    int heldCount() const { return static_cast<int>(held_.size()); }
+    // Answers the oldest held request.
+    void answerHeld(const StubReply& reply)
+    {
+        while (!held_.isEmpty()) {
+            QPointer<QTcpSocket> socket = held_.takeFirst();
+            if (!socket) continue;
+            write(socket, reply);
+            return;
+        }
+    }
     // Closes every held connection without an answer.
     void dropHeld()
     {
@@ -229,11 +246,12 @@ public:
             if (socket) socket->abort();
         held_.clear();
     }
-    // Stops listening: later connections are refused.
+    // Stops listening and breaks every open connection: later requests are refused.
     void close()
     {
         server_.close();
-        dropHeld();
+        held_.clear();
+        for (QTcpSocket* socket : findChildren<QTcpSocket*>()) socket->abort();
     }
 
 private:
@@ -267,12 +285,17 @@ private:
                 socket->abort();
                 return;
             }
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
-            out += "content-type: " + reply.contentType + "\r\n";
-            for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-            out += "content-length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
-            socket->write(out);
+            write(socket, reply);
         }
+    }
+
+    static void write(QTcpSocket* socket, const StubReply& reply)
+    {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
+        out += "content-type: " + reply.contentType + "\r\n";
+        for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+        out += "content-length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+        socket->write(out);
     }
 
     Handler handler_;

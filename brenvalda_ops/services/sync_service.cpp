@@ -1,0 +1,376 @@
+#include "services/sync_service.h"
+
+#include "model/sync_record.h"
+#include "services/api_client.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "services/signal_await.h"
+#include "util/dates.h"
+
+#include <QSet>
+#include <QTimeZone>
+
+
+#include <limits>
+
+namespace {
+
+const QString kMetaDataId = QStringLiteral("dataId");
+// A run stops after this many exchanges even when the server keeps saying "more".
+constexpr int kMaxRounds = 10'000;
+
+// Something in the answer does not read; nothing of it is applied.
+struct AnswerError : std::runtime_error {
+    AnswerError() : std::runtime_error("unreadable answer") {}
+};
+
+const JsonArray& arrayOf(const JsonObject& answer, std::string_view key)
+{
+    static const JsonArray empty;
+    const Json* value = answer.if_contains(key);
+    if (!value || value->is_null()) return empty;
+    if (!value->is_array()) throw AnswerError();
+    return value->as_array();
+}
+
+std::vector<SyncRecord> recordsOf(const JsonObject& answer, std::string_view key)
+{
+    std::vector<SyncRecord> out;
+    const JsonArray& list = arrayOf(answer, key);
+    out.reserve(list.size());
+    try {
+        for (const Json& item : list) out.push_back(SyncRecord::fromJson(item));
+    } catch (const std::invalid_argument&) {
+        throw AnswerError();
+    }
+    return out;
+}
+
+std::optional<std::int64_t> wholeOf(const JsonObject& answer, std::string_view key)
+{
+    const Json* value = answer.if_contains(key);
+    if (!value || value->is_null()) return std::nullopt;
+    if (value->is_int64()) return value->as_int64();
+    if (value->is_uint64()) return static_cast<std::int64_t>(value->as_uint64());
+    if (value->is_double()) return static_cast<std::int64_t>(value->as_double());
+    throw AnswerError();
+}
+
+bool flagOf(const JsonObject& answer, std::string_view key)
+{
+    const Json* value = answer.if_contains(key);
+    return value && value->is_bool() && value->as_bool();
+}
+
+} // namespace
+
+QString key(SyncState state)
+{
+    switch (state) {
+    case SyncState::idle: return QStringLiteral("idle");
+    case SyncState::syncing: return QStringLiteral("syncing");
+    case SyncState::offline: return QStringLiteral("offline");
+    case SyncState::error: return QStringLiteral("error");
+    case SyncState::signedOut: return QStringLiteral("signedOut");
+    }
+    return {};
+}
+
+QDateTime pollNow(const Repo& repo)
+{
+    return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc());
+}
+
+SyncService::SyncService(Repo& repo, Session& session, const ServiceClock& clock, QObject* parent)
+    : QObject(parent), repo_(repo), session_(session), clock_(clock),
+      periodic_(clock.makeTimer()), serverCheck_(clock.makeTimer()), debounce_(clock.makeTimer())
+{
+    connect(periodic_.get(), &ServiceTimer::timeout, this, [this] {
+        periodic_->start(periodMillis);
+        if (canSync()) syncNow();
+    });
+    connect(serverCheck_.get(), &ServiceTimer::timeout, this, [this] {
+        serverCheck_->start(serverCheckMillis);
+        checkServer();
+    });
+    connect(debounce_.get(), &ServiceTimer::timeout, this, [this] { syncNow(); });
+    if (canSync()) state_ = SyncState::idle;
+}
+
+SyncService::~SyncService()
+{
+    guard_.end();
+    stop();
+}
+
+void SyncService::start()
+{
+    if (started_) return;
+    started_ = true;
+    repo_.setChangeHook([this, alive = guard_.token()] {
+        if (*alive) kick(changeDelayMillis);
+    });
+    connect(&session_, &Session::changed, this, &SyncService::sessionChanged);
+    periodic_->start(periodMillis);
+    serverCheck_->start(serverCheckMillis);
+    checkServer();
+    syncNow();
+}
+
+void SyncService::stop()
+{
+    if (!started_) return;
+    started_ = false;
+    repo_.setChangeHook({});
+    disconnect(&session_, &Session::changed, this, &SyncService::sessionChanged);
+    periodic_->stop();
+    serverCheck_->stop();
+    debounce_->stop();
+}
+
+void SyncService::sessionChanged()
+{
+    if (canSync()) {
+        if (state_ == SyncState::signedOut) setState(SyncState::idle);
+        kick();
+    } else if (!running_) {
+        setState(SyncState::signedOut);
+    }
+}
+
+bool SyncService::canSync() const
+{
+    const std::shared_ptr<ApiClient>& client = session_.client();
+    return client && client->token() && repo_.userId() && !session_.isExpired();
+}
+
+void SyncService::kick(std::int64_t delayMillis)
+{
+    debounce_->start(delayMillis);
+}
+
+void SyncService::setState(SyncState state, const QString& error)
+{
+    if (state_ == state && errorText_ == error) return;
+    state_ = state;
+    errorText_ = error;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> SyncService::syncNow()
+{
+    const LifeGuard::Token alive = guard_.token();
+    if (!canSync()) {
+        if (!running_) setState(SyncState::signedOut);
+        co_return;
+    }
+    const std::uint64_t target = startedRuns_ + 1;
+    if (running_) more_ = true;
+    else runLoop();
+    while (*alive && running_ && finishedRuns_ < target) co_await nextSignal(this, &SyncService::runFinished);
+}
+
+QCoro::Task<> SyncService::runLoop()
+{
+    const LifeGuard::Token alive = guard_.token();
+    running_ = true;
+    do {
+        more_ = false;
+        if (!canSync()) {
+            setState(SyncState::signedOut);
+            break;
+        }
+        ++startedRuns_;
+        debounce_->stop(); // this run covers what was asked for
+        setState(SyncState::syncing);
+        co_await runOnce();
+        if (!*alive) co_return;
+        finishedRuns_ = startedRuns_;
+        if (more_) Q_EMIT runFinished();
+    } while (more_ && *alive);
+    running_ = false;
+    Q_EMIT runFinished();
+}
+
+QCoro::Task<> SyncService::runOnce()
+{
+    const LifeGuard::Token alive = guard_.token();
+    const std::shared_ptr<ApiClient> client = session_.client();
+    SyncState outcome = SyncState::idle;
+    QString problem;
+    currentRun_ = {};
+    try {
+        co_await uploadBlobs(client);
+        if (!*alive) co_return;
+        co_await exchange(client);
+        if (!*alive) co_return;
+        lastSync_ = QDateTime::fromMSecsSinceEpoch(clock_.nowMillis(), QTimeZone::utc());
+    } catch (const ApiException& e) {
+        if (!*alive) co_return;
+        if (e.status() == 401) session_.markExpired();
+        outcome = e.status() == 0 ? SyncState::offline : SyncState::error;
+        problem = e.message();
+    } catch (const NetworkError& e) {
+        if (!*alive) co_return;
+        outcome = SyncState::offline;
+        problem = e.message();
+    } catch (const AnswerError&) {
+        if (!*alive) co_return;
+        outcome = SyncState::error;
+        problem = SyncTexts::badAnswer;
+    }
+    lastRun_ = currentRun_;
+    setState(outcome, problem);
+    Q_EMIT changed(); // the last-synchronised time and the pending count go into the label
+}
+
+QCoro::Task<> SyncService::uploadBlobs(std::shared_ptr<ApiClient> client)
+{
+    const LifeGuard::Token alive = guard_.token();
+    for (const Repo::PendingBlob& pending : repo_.pendingBlobs()) {
+        const QString id = pending.id;
+        const QString type = pending.contentType;
+        const std::optional<QByteArray> bytes = co_await repo_.blob(id);
+        if (!*alive) co_return;
+        if (!bytes) {
+            // The device lost its own copy: nothing left to upload, and the queue must not stall.
+            repo_.blobUploaded(id);
+            continue;
+        }
+        co_await client->putBlob(id, *bytes, type);
+        if (!*alive) co_return;
+        repo_.blobUploaded(id);
+        ++currentRun_.blobsUploaded;
+    }
+}
+
+QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
+{
+    const LifeGuard::Token alive = guard_.token();
+    for (int round = 0; round < kMaxRounds; ++round) {
+        std::vector<SyncRecord> posted = repo_.pendingPatches(maxPatches_);
+        const std::size_t postedCount = posted.size();
+        JsonArray patches;
+        patches.reserve(posted.size());
+        for (const SyncRecord& record : posted) patches.push_back(record.toJson());
+        JsonObject body;
+        body["seq"] = repo_.lastServerSeq().value_or(0);
+        body["patches"] = std::move(patches);
+
+        const JsonObject answer = co_await client->postJson(QStringLiteral("/api/sync"), std::move(body),
+                                                            {.repeatable = true});
+        if (!*alive) co_return;
+
+        SyncApplication apply;
+        QSet<QString> acked;
+        for (const Json& id : arrayOf(answer, "acked"))
+            if (std::optional<QString> text = jsonText(id)) acked.insert(*text);
+        for (SyncRecord& record : posted)
+            if (acked.contains(record.id)) apply.acknowledged.push_back(std::move(record));
+        apply.restamped = recordsOf(answer, "restamped");
+        apply.records = recordsOf(answer, "records");
+        apply.reset = recordsOf(answer, "reset");
+        apply.seq = wholeOf(answer, "seq");
+        if (const std::optional<std::int64_t> serverNow = wholeOf(answer, "now"))
+            apply.clockOffset = *serverNow - (repo_.wallMillis() - repo_.clockOffset());
+        bool more = flagOf(answer, "more");
+
+        // Sequences belong to one data set: after a change of data set, start over from 0.
+        const Json* dataIdValue = answer.if_contains("dataId");
+        const std::optional<QString> dataId = dataIdValue ? jsonText(*dataIdValue) : std::nullopt;
+        const std::optional<QString> knownDataId = repo_.metaText(kMetaDataId);
+        if (dataId && !dataId->isEmpty() && dataId != knownDataId) {
+            if (knownDataId && body.at("seq").to_number<std::int64_t>() != 0) {
+                apply.seq = 0;
+                more = true;
+            }
+            repo_.setMeta(kMetaDataId, *dataId);
+        }
+
+        const bool outboxFull = posted.size() >= maxPatches_;
+        ++currentRun_.rounds;
+        currentRun_.posted += static_cast<int>(postedCount);
+        currentRun_.acked += static_cast<int>(apply.acknowledged.size());
+        currentRun_.received += static_cast<int>(apply.records.size());
+        repo_.applySync(apply);
+        if (!more && !outboxFull) co_return;
+    }
+}
+
+QCoro::Task<> SyncService::checkServer()
+{
+    const LifeGuard::Token alive = guard_.token();
+    const std::shared_ptr<ApiClient> client = session_.client();
+    if (!client) co_return;
+    try {
+        const JsonObject info = co_await client->info();
+        if (!*alive) co_return;
+        if (const Json* app = info.if_contains("app"); app && app->is_object()) app_ = app->as_object();
+        if (const Json* servers = info.if_contains("servers"); servers && servers->is_array()) {
+            QStringList urls;
+            for (const Json& url : servers->as_array())
+                if (std::optional<QString> text = jsonText(url)) urls << *text;
+            if (!urls.isEmpty()) session_.setGroupServers(urls);
+        }
+        if (const Json* limits = info.if_contains("limits"); limits && limits->is_object())
+            if (const Json* max = limits->as_object().if_contains("maxSyncRecords"); max && max->is_int64()
+                                                                                      && max->as_int64() > 0)
+                maxPatches_ = static_cast<std::size_t>(max->as_int64());
+        Q_EMIT changed();
+        if (state_ == SyncState::offline) kick();
+    } catch (const std::exception& e) {
+        if (!*alive) co_return;
+        if (!running_ && canSync() && state_ != SyncState::error) {
+            const auto* api = dynamic_cast<const ApiException*>(&e);
+            const auto* net = dynamic_cast<const NetworkError*>(&e);
+            setState(SyncState::offline, api ? api->message() : net ? net->message() : QString());
+        }
+    }
+}
+
+QString SyncService::lastUpdatedText() const
+{
+    if (!lastSync_) return {};
+    const QDateTime at = toLocal(*lastSync_);
+    const QDateTime now = toLocal(QDateTime::fromMSecsSinceEpoch(clock_.nowMillis(), QTimeZone::utc()));
+    if (at.date() == now.date()) return QStringLiteral("last updated ") + hhmm(at);
+    return QStringLiteral("last updated %1/%2 %3")
+        .arg(at.date().day(), 2, 10, QLatin1Char('0'))
+        .arg(at.date().month(), 2, 10, QLatin1Char('0'))
+        .arg(hhmm(at));
+}
+
+QString SyncService::serverNote() const
+{
+    const std::shared_ptr<ServerPool>& pool = session_.serverPool();
+    const std::optional<QString>& server = session_.serverAddress();
+    if (!pool || !server || pool->current().isEmpty() || pool->current() == *server) return {};
+    return QStringLiteral(" - via ") + QUrl(pool->current()).authority();
+}
+
+QString SyncService::label() const
+{
+    const int pending = repo_.pendingCount();
+    switch (state_) {
+    case SyncState::idle: {
+        QString text;
+        if (pending > 0) text = QString::number(pending) + QStringLiteral(" change(s) waiting");
+        else if (lastSync_) text = QStringLiteral("Up to date - ") + hhmm(toLocal(*lastSync_));
+        else text = QStringLiteral("Up to date");
+        return text + serverNote();
+    }
+    case SyncState::syncing:
+        return QStringLiteral("Syncing...");
+    case SyncState::offline: {
+        if (pending == 0) return QStringLiteral("Offline - working on local data");
+        QString text = QStringLiteral("Offline - ") + QString::number(pending) + QStringLiteral(" change(s) saved on this device");
+        if (lastSync_) text += QStringLiteral(", ") + lastUpdatedText();
+        return text;
+    }
+    case SyncState::error:
+        return QStringLiteral("Sync problem: ") + errorText_;
+    case SyncState::signedOut:
+        return QStringLiteral("Signed out");
+    }
+    return {};
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+// The stand-in company server in the test process, on an ephemeral loopback port, with its
+// own hand-driven clock and the cheapest password hash, and devices (store, protected storage
+// of their own, session, synchronisation) that talk to it over real HTTP.
+
+#include "service_test_support.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "services/sync_service.h"
+#include "store_test_support.h"
+
+#include "record_store.h"
+#include "server.h"
+
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ServiceTest {
+
+constexpr std::int64_t kStartMillis = 1714548600000; // 2024-05-01T07:30:00Z
+
+class DevServerHarness {
+public:
+    // Empty dataDir: an in-memory data set.
+    explicit DevServerHarness(std::string dataDir = {}, int port = 0) : dataDir_(std::move(dataDir)) { start(port); }
+
+    void start(int port = 0)
+    {
+        DevServer::ServerOptions options;
+        options.dataDir = dataDir_;
+        options.passwordCost = DevServer::Secrets::PasswordCost::minimum();
+        server_ = std::make_unique<DevServer::Server>(std::move(options), clock);
+        port_ = server_->listen("127.0.0.1", port);
+    }
+    // The server goes away; with a data directory it can come back on the same port.
+    void stop() { server_.reset(); }
+    void restart() { start(port_); }
+
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    int port() const { return port_; }
+    DevServer::Server& server() { return *server_; }
+
+    // A "user" record and its account.
+    QString addUser(const std::string& username, const std::string& password)
+    {
+        const std::string id = "u-" + username;
+        auto db = server_->database().lock();
+        DevServer::StoredRecord user{id, "user", 0,
+                                     JsonText::parse(std::string_view(R"({"username":{"v":")" + username +
+                                                                      R"(","t":"00000lvmtqo00-00000-test"}})"))
+                                         .as_object()};
+        DevServer::RecordStore::save(db, user, "test", clock.nowMillis());
+        server_->accounts().addAccount(db, id, username, {}, password);
+        return QString::fromStdString(id);
+    }
+
+    std::optional<DevServer::StoredRecord> record(const std::string& id)
+    {
+        auto db = server_->database().lock();
+        return DevServer::RecordStore::load(db, id);
+    }
+
+    DevServer::ManualClock clock{kStartMillis};
+
+private:
+    std::string dataDir_;
+    std::unique_ptr<DevServer::Server> server_;
+    int port_ = 0;
+};
+
+// One installation of the program: its own database file, keychain, session and sync.
+struct Device {
+    Device(const QString& folder, ManualClock& clock, std::shared_ptr<QNetworkAccessManager> network)
+        : repo(RepoOptions{.path = folder + "/brenvalda_ops.db", .wall = [&clock] { return clock.nowMillis(); }}),
+          session(repo, SessionOptions{.secrets = &secrets, .network = std::move(network), .clock = &clock,
+                                       .deviceName = "Test device"}),
+          sync(repo, session, clock)
+    {
+    }
+
+    void signIn(const QString& server, const QString& username, const QString& password)
+    {
+        auto done = finish(session.signIn(server, username, password));
+        ASSERT_NO_THROW(done->get());
+    }
+
+    // One run, waited for by processing events.
+    void syncOnce()
+    {
+        auto done = finish(sync.syncNow());
+        ASSERT_TRUE(done->done);
+    }
+
+    MemorySecretStore secrets;
+    Repo repo;
+    Session session;
+    SyncService sync;
+};
+
+class DevServerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Device> device()
+    {
+        folders.push_back(makeTestDir());
+        return std::make_unique<Device>(folders.back()->path(), clock, network);
+    }
+
+    // Both clocks move together.
+    void advance(std::int64_t millis)
+    {
+        server->clock.advance(millis);
+        clock.advance(millis);
+    }
+
+    ManualClock clock{kStartMillis};
+    std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::unique_ptr<DevServerHarness> server = std::make_unique<DevServerHarness>();
+};
+
+} // namespace ServiceTest

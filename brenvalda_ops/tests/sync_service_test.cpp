@@ -1,0 +1,269 @@
+#include "service_test_support.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "services/sync_service.h"
+#include "store_test_support.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace ServiceTest;
+
+namespace {
+
+// A company server on the test's own event loop: it acknowledges every posted record and can
+// be told to hold, refuse or garble the synchronisation.
+class SyncServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.setHandler([this](const StubRequest& r) { return answer(r); });
+        repo = std::make_unique<Repo>(RepoOptions{.path = dir->filePath("brenvalda_ops.db"),
+                                                  .wall = [this] { return clock.nowMillis(); }});
+        session = std::make_unique<Session>(*repo, SessionOptions{.secrets = &secrets, .network = network, .clock = &clock});
+        sync = std::make_unique<SyncService>(*repo, *session, clock);
+    }
+
+    void TearDown() override
+    {
+        sync.reset();
+        session.reset();
+    }
+
+    StubReply answer(const StubRequest& r)
+    {
+        if (r.path() == "/api/login")
+            return StubReply::json(200, R"({"token":"tok","userId":"u-anna","signedInByCode":false})");
+        if (r.path() == "/api/info") return StubReply::json(200, info);
+        if (r.method == "PUT" && r.path().startsWith("/api/blobs/")) return StubReply::json(200, "{}");
+        if (r.path() == "/api/sync") {
+            if (syncReply) return *syncReply;
+            const JsonObject body = JsonText::parse(r.body).as_object();
+            JsonArray acked;
+            for (const Json& patch : body.at("patches").as_array()) acked.push_back(patch.at("id"));
+            JsonObject out;
+            out["acked"] = std::move(acked);
+            out["records"] = JsonArray{};
+            out["seq"] = ++seq;
+            out["now"] = clock.nowMillis();
+            out["more"] = false;
+            return StubReply::json(200, JsonText::serialize(out));
+        }
+        return StubReply::json(404, R"({"error":"Not found"})");
+    }
+
+    void signIn()
+    {
+        auto done = finish(session->signIn(server.address(), "anna", "pw"));
+        ASSERT_NO_THROW(done->get());
+    }
+
+    int requestsTo(const QByteArray& path) const
+    {
+        int n = 0;
+        for (const StubRequest& r : server.requests()) n += r.path() == path ? 1 : 0;
+        return n;
+    }
+
+    QByteArray info = R"({"name":"Test","app":{"latestVersion":"1.0.1","downloads":{"windows":"/download/x.exe"}},"servers":[]})";
+    std::optional<StubReply> syncReply;
+    std::int64_t seq = 0;
+    ManualClock clock{QDateTime(QDate(2024, 5, 1), QTime(7, 30), QTimeZone::utc()).toMSecsSinceEpoch()};
+    StubServer server;
+    MemorySecretStore secrets;
+    std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    std::unique_ptr<Repo> repo;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<SyncService> sync;
+};
+
+} // namespace
+
+TEST_F(SyncServiceTest, LabelsEveryState)
+{
+    EXPECT_EQ(sync->state(), SyncState::signedOut);
+    EXPECT_EQ(sync->label(), "Signed out");
+    auto out = finish(sync->syncNow());
+    EXPECT_EQ(sync->state(), SyncState::signedOut) << "no client, no run";
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    signIn();
+    auto first = track(sync->syncNow());
+    EXPECT_EQ(sync->state(), SyncState::syncing) << "before syncNow returns";
+    EXPECT_EQ(sync->label(), "Syncing...");
+    ASSERT_TRUE(spinUntil([&] { return first->done; }));
+    EXPECT_EQ(sync->state(), SyncState::idle);
+    EXPECT_EQ(sync->label(), "Up to date - 09:30") << "07:30 UTC on the company's clock";
+    EXPECT_EQ(sync->lastUpdatedText(), "last updated 09:30");
+
+    repo->patch("duty", "d1", {{"status", "open"}});
+    repo->patch("duty", "d2", {{"status", "open"}});
+    EXPECT_EQ(sync->label(), "2 change(s) waiting");
+
+    server.close();
+    finish(sync->syncNow());
+    EXPECT_EQ(sync->state(), SyncState::offline);
+    EXPECT_EQ(sync->label(), "Offline - 2 change(s) saved on this device, last updated 09:30");
+    clock.advance(24 * 3600 * 1000);
+    EXPECT_EQ(sync->label(), "Offline - 2 change(s) saved on this device, last updated 01/05 09:30");
+
+    StubServer other([](const StubRequest& r) {
+        if (r.path() == "/api/sync") return StubReply::json(409, R"({"error":"The data set is being restored"})");
+        return StubReply::json(200, "{}");
+    });
+    session->addServer(other.address());
+    finish(sync->syncNow());
+    EXPECT_EQ(sync->state(), SyncState::error);
+    EXPECT_EQ(sync->label(), "Sync problem: The data set is being restored");
+    EXPECT_EQ(repo->pendingCount(), 2);
+}
+
+TEST_F(SyncServiceTest, OfflineWithNothingWaitingAndTheServerNote)
+{
+    signIn();
+    StubServer backup([this](const StubRequest& r) { return answer(r); });
+    session->addServer(backup.address());
+    server.close();
+    finish(sync->syncNow());
+    EXPECT_EQ(sync->state(), SyncState::idle) << "the backup server took over";
+    EXPECT_EQ(sync->label(), "Up to date - 09:30 - via " + QUrl(backup.address()).authority());
+
+    backup.close();
+    finish(sync->syncNow());
+    EXPECT_EQ(sync->label(), "Offline - working on local data");
+    EXPECT_EQ(sync->errorText(), "No server can be reached");
+}
+
+TEST_F(SyncServiceTest, ACallDuringARunAsksForOneMoreRunAndWaitsForIt)
+{
+    signIn();
+    syncReply = StubReply::held();
+    auto first = track(sync->syncNow());
+    ASSERT_TRUE(spinUntil([&] { return server.heldCount() == 1; }));
+    auto second = track(sync->syncNow());
+    auto third = track(sync->syncNow());
+    pump();
+    EXPECT_FALSE(second->done);
+
+    syncReply.reset();
+    server.answerHeld(StubReply::json(200, R"({"acked":[],"seq":1,"now":1714548600000})"));
+    ASSERT_TRUE(spinUntil([&] { return first->done; }));
+    ASSERT_TRUE(spinUntil([&] { return second->done && third->done; }));
+    EXPECT_EQ(requestsTo("/api/sync"), 2) << "two calls during a run make one more run";
+    EXPECT_EQ(sync->state(), SyncState::idle);
+    EXPECT_FALSE(sync->isRunning());
+}
+
+TEST_F(SyncServiceTest, AnUnreadableAnswerChangesNothing)
+{
+    signIn();
+    finish(sync->syncNow());
+    const std::int64_t seqBefore = repo->lastServerSeq().value_or(-1);
+    repo->patch("duty", "d1", {{"status", "open"}});
+
+    const QByteArray garbled[] = {
+        R"({"acked":["d1"],"records":[{"id":"x"}],"seq":99})",
+        R"({"acked":["d1"],"records":{"id":"x"},"seq":99})",
+        R"({"acked":["d1"],"seq":"many"})",
+    };
+    for (const QByteArray& body : garbled) {
+        SCOPED_TRACE(body.toStdString());
+        syncReply = StubReply::json(200, body);
+        finish(sync->syncNow());
+        EXPECT_EQ(sync->label(), "Sync problem: The server's answer could not be read");
+        EXPECT_TRUE(repo->hasPending("d1"));
+        EXPECT_EQ(repo->get("x"), nullptr);
+        EXPECT_EQ(repo->lastServerSeq().value_or(-1), seqBefore);
+    }
+    syncReply.reset();
+    finish(sync->syncNow());
+    EXPECT_FALSE(repo->hasPending("d1"));
+}
+
+TEST_F(SyncServiceTest, UploadsQueuedBlobsBeforeThePatches)
+{
+    signIn();
+    const QString blob = repo->addBlob("photo bytes", "image/jpeg");
+    repo->patch("photo", "p1", FieldChanges{}.set("blob", blob));
+    finish(sync->syncNow());
+    QList<QByteArray> order;
+    for (const StubRequest& r : server.requests())
+        if (r.path().startsWith("/api/blobs/") || r.path() == "/api/sync") order << r.method + " " + r.path();
+    ASSERT_EQ(order.size(), 2);
+    EXPECT_EQ(order[0], "PUT /api/blobs/" + blob.toLatin1());
+    EXPECT_EQ(order[1], "POST /api/sync");
+    const StubRequest* put = nullptr;
+    for (const StubRequest& r : server.requests())
+        if (r.method == "PUT") put = &r;
+    EXPECT_EQ(put->body, "photo bytes");
+    EXPECT_EQ(put->headers.value("content-type"), "image/jpeg");
+    EXPECT_EQ(repo->pendingCount(), 0);
+    EXPECT_EQ(sync->lastRun().blobsUploaded, 1);
+}
+
+TEST_F(SyncServiceTest, TimersRunTheSynchronisationAndTheServerCheck)
+{
+    signIn();
+    sync->start();
+    ASSERT_TRUE(spinUntil([&] { return !sync->isRunning() && requestsTo("/api/info") == 1; }));
+    EXPECT_EQ(requestsTo("/api/sync"), 1) << "a first run at start";
+    EXPECT_EQ(sync->app().at("latestVersion").as_string(), "1.0.1");
+
+    const auto runsAfter = [&](std::int64_t millis) {
+        const int before = requestsTo("/api/sync");
+        clock.advance(millis);
+        spinUntil([&] { return !sync->isRunning(); });
+        pump();
+        return requestsTo("/api/sync") - before;
+    };
+
+    repo->patch("duty", "d1", {{"status", "open"}});
+    EXPECT_EQ(runsAfter(599), 0);
+    EXPECT_EQ(runsAfter(1), 1) << "600 ms after a local change";
+    sync->kick();
+    sync->kick();
+    EXPECT_EQ(runsAfter(99), 0);
+    EXPECT_EQ(runsAfter(1), 1) << "100 ms after a request, once";
+    EXPECT_EQ(runsAfter(20'000 - 700 - 1), 0);
+    EXPECT_EQ(runsAfter(1), 1) << "every 20 s";
+    sync->connectivityChanged();
+    EXPECT_EQ(runsAfter(100), 1);
+    sync->resumed();
+    EXPECT_EQ(runsAfter(100), 1);
+
+    const int checks = requestsTo("/api/info");
+    clock.advance(120'000 - 20'200);
+    spinUntil([&] { return requestsTo("/api/info") == checks + 1; });
+    EXPECT_EQ(requestsTo("/api/info"), checks + 1) << "the server check every 120 s";
+
+    sync->stop();
+    EXPECT_EQ(runsAfter(60'000), 0);
+}
+
+TEST_F(SyncServiceTest, TheServerCheckLearnsTheGroupAndTheLimits)
+{
+    signIn();
+    info = R"({"servers":["http://127.0.0.1:1","http://127.0.0.1:2"],"limits":{"maxSyncRecords":2},"app":{}})";
+    finish(sync->checkServer());
+    EXPECT_EQ(session->serverPool()->urls(),
+              (QStringList{server.address(), "http://127.0.0.1:1", "http://127.0.0.1:2"}));
+
+    for (int i = 0; i < 5; ++i) repo->patch("duty", QStringLiteral("d%1").arg(i), {{"n", i}});
+    finish(sync->syncNow());
+    EXPECT_EQ(requestsTo("/api/sync"), 3) << "the outbox goes up in posts of at most two records";
+    EXPECT_EQ(sync->lastRun().posted, 5);
+    EXPECT_EQ(repo->pendingCount(), 0);
+}
+
+TEST(SyncServicePollNow, IsTheStoresCorrectedClock)
+{
+    auto dir = makeTestDir();
+    Repo repo(RepoOptions{.path = dir->filePath("brenvalda_ops.db"), .wall = [] { return qint64(1'000'000); }});
+    repo.setClockOffset(500);
+    EXPECT_EQ(pollNow(repo), QDateTime::fromMSecsSinceEpoch(1'000'500, QTimeZone::utc()));
+    EXPECT_EQ(pollNow(repo).offsetFromUtc(), 0);
+}
