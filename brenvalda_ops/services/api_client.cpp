@@ -1,11 +1,12 @@
 #include "services/api_client.h"
 
+#include "services/signal_await.h"
+
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <QCoroNetworkReply>
 
 #include <algorithm>
 
@@ -178,12 +179,14 @@ QCoro::Task<ApiClient::Attempt> ApiClient::attempt(QByteArray method, QUrl url, 
     bool timedOut = false;
     std::unique_ptr<ServiceTimer> limit = config_.clock->makeTimer();
     QObject::connect(limit.get(), &ServiceTimer::timeout, reply, [&timedOut, reply] {
+        if (reply->isFinished()) return;
         timedOut = true;
         reply->abort();
     });
     limit->start(limitMillis);
 
-    co_await reply;
+    // Our own single-shot awaiter: a reply can report finished() twice after an abort.
+    if (!reply->isFinished()) co_await nextSignal(reply, &QNetworkReply::finished);
     limit->stop();
 
     Attempt result;

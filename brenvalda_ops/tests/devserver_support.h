@@ -27,7 +27,12 @@ constexpr std::int64_t kStartMillis = 1714548600000; // 2024-05-01T07:30:00Z
 class DevServerHarness {
 public:
     // Empty dataDir: an in-memory data set.
-    explicit DevServerHarness(std::string dataDir = {}, int port = 0) : dataDir_(std::move(dataDir)) { start(port); }
+    explicit DevServerHarness(std::string dataDir = {}, std::function<void()> beforeStop = {})
+        : beforeStop(std::move(beforeStop)), dataDir_(std::move(dataDir))
+    {
+        start(0);
+    }
+    ~DevServerHarness() { stop(); }
 
     void start(int port = 0)
     {
@@ -37,8 +42,14 @@ public:
         server_ = std::make_unique<DevServer::Server>(std::move(options), clock);
         port_ = server_->listen("127.0.0.1", port);
     }
-    // The server goes away; with a data directory it can come back on the same port.
-    void stop() { server_.reset(); }
+    // The server goes away; with a data directory it can come back on the same port. The
+    // client's idle connections are closed first, or the server would wait out their keep-alive.
+    void stop()
+    {
+        if (beforeStop) beforeStop();
+        server_.reset();
+    }
+    std::function<void()> beforeStop;
     void restart() { start(port_); }
 
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
@@ -104,6 +115,19 @@ struct Device {
 
 class DevServerTest : public ::testing::Test {
 protected:
+    void TearDown() override { closeConnections(); }
+
+    void closeConnections()
+    {
+        network->clearConnectionCache();
+        pump();
+    }
+
+    std::unique_ptr<DevServerHarness> makeServer(const std::string& dataDir = {})
+    {
+        return std::make_unique<DevServerHarness>(dataDir, [this] { closeConnections(); });
+    }
+
     std::unique_ptr<Device> device()
     {
         folders.push_back(makeTestDir());
@@ -120,7 +144,7 @@ protected:
     ManualClock clock{kStartMillis};
     std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
     std::vector<std::unique_ptr<QTemporaryDir>> folders;
-    std::unique_ptr<DevServerHarness> server = std::make_unique<DevServerHarness>();
+    std::unique_ptr<DevServerHarness> server = makeServer();
 };
 
 } // namespace ServiceTest

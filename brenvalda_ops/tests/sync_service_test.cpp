@@ -240,6 +240,8 @@ TEST_F(SyncServiceTest, TimersRunTheSynchronisationAndTheServerCheck)
     spinUntil([&] { return requestsTo("/api/info") == checks + 1; });
     EXPECT_EQ(requestsTo("/api/info"), checks + 1) << "the server check every 120 s";
 
+    ASSERT_TRUE(spinUntil([&] { return !sync->isRunning(); }));
+    pump();
     sync->stop();
     EXPECT_EQ(runsAfter(60'000), 0);
 }

@@ -1,0 +1,240 @@
+// The client against the stand-in company server over loopback.
+#include "devserver_support.h"
+#include "services/long_poll.h"
+
+#include <gtest/gtest.h>
+
+using namespace ServiceTest;
+
+namespace {
+
+JsonObject valuesOf(const SyncRecord* record)
+{
+    return record ? record->values() : JsonObject{};
+}
+
+} // namespace
+
+TEST_F(DevServerTest, APatchMadeOfflineWaitsAndIsAcknowledgedOnceTheServerIsBack)
+{
+    auto data = makeTestDir();
+    server = makeServer(data->path().toStdString());
+    server->addUser("anna", "pw-anna-1");
+    auto a = device();
+    a->signIn(server->address(), "anna", "pw-anna-1");
+    a->sync.start();
+    ASSERT_TRUE(spinUntil([&] { return a->sync.state() == SyncState::idle && !a->sync.isRunning(); }));
+
+    server->stop();
+    a->repo.patch("duty", "d1", {{"status", "open"}, {"note", "made offline"}});
+    EXPECT_EQ(clock.pendingDelays().front(), 600) << "the run follows 600 ms after the change";
+    advance(600);
+    ASSERT_TRUE(spinUntil([&] { return a->sync.state() == SyncState::offline; }));
+    EXPECT_EQ(a->sync.label(), "Offline - 1 change(s) saved on this device, last updated 09:30");
+    EXPECT_TRUE(a->repo.hasPending("d1"));
+    EXPECT_EQ(a->repo.get("d1")->str("note"), "made offline") << "local data stay as they were";
+
+    server->restart();
+    advance(20'000 - 600); // the next periodic run
+    ASSERT_TRUE(spinUntil([&] { return a->sync.state() == SyncState::idle && !a->sync.isRunning(); }));
+    EXPECT_FALSE(a->repo.hasPending("d1"));
+    EXPECT_EQ(a->sync.lastRun().posted, 1);
+    EXPECT_EQ(a->sync.lastRun().acked, 1);
+    const std::optional<DevServer::StoredRecord> stored = server->record("d1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->fields.at("note").at("v").as_string(), "made offline");
+    const std::int64_t seq = stored->seq;
+
+    a->syncOnce();
+    EXPECT_EQ(a->sync.lastRun().posted, 0) << "an acknowledged patch is not sent again";
+    EXPECT_EQ(server->record("d1")->seq, seq);
+    EXPECT_EQ(a->sync.label(), "Up to date - 09:30");
+}
+
+TEST_F(DevServerTest, TwoDevicesEditingOneRecordConvergeFieldByField)
+{
+    server->addUser("anna", "pw-anna-1");
+    server->addUser("ben", "pw-ben-12");
+    auto a = device();
+    auto b = device();
+    a->signIn(server->address(), "anna", "pw-anna-1");
+    b->signIn(server->address(), "ben", "pw-ben-12");
+
+    a->repo.patch("roster", "r1", {{"note", "from A"}, {"shared", "A"}});
+    a->syncOnce();
+    b->syncOnce();
+    ASSERT_NE(b->repo.get("r1"), nullptr);
+
+    advance(1000);
+    b->repo.patch("roster", "r1", {{"crew", "from B"}, {"shared", "B, earlier"}});
+    advance(1000);
+    a->repo.patch("roster", "r1", {{"extra", "from A again"}, {"shared", "A, later"}});
+
+    a->syncOnce();
+    b->syncOnce();
+    a->syncOnce();
+
+    const JsonObject expected{{"note", "from A"}, {"shared", "A, later"}, {"crew", "from B"}, {"extra", "from A again"}};
+    for (const Device* d : {a.get(), b.get()}) {
+        const JsonObject values = valuesOf(d->repo.get("r1"));
+        EXPECT_EQ(values.size(), expected.size());
+        for (const auto& member : expected) EXPECT_EQ(values.at(member.key()), member.value()) << member.key();
+        EXPECT_FALSE(d->repo.hasPending("r1"));
+    }
+    EXPECT_EQ(a->repo.get("r1")->field("crew")->b, "u-ben") << "the author comes along with the field";
+    EXPECT_EQ(b->repo.get("r1")->field("shared")->t, a->repo.get("r1")->field("shared")->t);
+}
+
+TEST_F(DevServerTest, ARefusedTokenSetsTheExpiredFlagAndKeepsTheChanges)
+{
+    server->addUser("anna", "pw-anna-1");
+    auto a = device();
+    a->signIn(server->address(), "anna", "pw-anna-1");
+    a->syncOnce();
+
+    // The session ends elsewhere (signed out from another device).
+    auto other = ApiClient::create({.baseUrl = server->address(), .token = a->session.token(), .network = network, .clock = &clock});
+    ASSERT_NO_THROW(finish(other->postJson("/api/logout", JsonObject{}))->get());
+
+    a->repo.patch("duty", "d1", {{"status", "open"}});
+    a->syncOnce();
+    EXPECT_TRUE(a->session.isExpired());
+    EXPECT_EQ(a->sync.state(), SyncState::error);
+    EXPECT_EQ(a->sync.label(), "Sync problem: Session expired, please sign in again");
+    EXPECT_TRUE(a->repo.hasPending("d1"));
+    EXPECT_EQ(a->repo.userId(), "u-anna");
+
+    a->syncOnce();
+    EXPECT_EQ(a->sync.label(), "Signed out") << "no more runs with a refused token";
+
+    a->signIn(server->address(), "anna", "pw-anna-1");
+    EXPECT_FALSE(a->session.isExpired());
+    a->syncOnce();
+    EXPECT_FALSE(a->repo.hasPending("d1")) << "the kept change goes up after signing in again";
+    EXPECT_TRUE(server->record("d1"));
+}
+
+TEST_F(DevServerTest, FailsOverToTheSecondServerOfTheGroup)
+{
+    auto data = makeTestDir();
+    server = makeServer(data->path().toStdString());
+    auto secondServer = makeServer(data->path().toStdString());
+    DevServerHarness& second = *secondServer;
+    server->addUser("anna", "pw-anna-1");
+    auto a = device();
+    a->signIn(server->address(), "anna", "pw-anna-1");
+    a->session.addServer(second.address());
+    a->repo.patch("duty", "d1", {{"status", "open"}});
+    a->syncOnce();
+    EXPECT_EQ(a->sync.label(), "Up to date - 09:30");
+
+    server->stop();
+    a->repo.patch("duty", "d1", {{"status", "closed"}});
+    a->syncOnce();
+    EXPECT_EQ(a->sync.state(), SyncState::idle) << a->sync.label().toStdString();
+    EXPECT_EQ(a->session.client()->baseUrl(), second.address());
+    EXPECT_EQ(a->sync.label(), "Up to date - 09:30 - via " + QUrl(second.address()).authority());
+    EXPECT_EQ(second.record("d1")->fields.at("status").at("v").as_string(), "closed");
+    EXPECT_EQ(a->session.serverPool()->serverReachable(), true);
+
+    second.stop();
+    a->syncOnce();
+    EXPECT_EQ(a->sync.label(), "Offline - working on local data");
+    EXPECT_EQ(a->session.serverPool()->serverReachable(), false);
+}
+
+TEST_F(DevServerTest, BlobsTravelToOtherDevices)
+{
+    server->addUser("anna", "pw-anna-1");
+    server->addUser("ben", "pw-ben-12");
+    auto a = device();
+    auto b = device();
+    a->signIn(server->address(), "anna", "pw-anna-1");
+    b->signIn(server->address(), "ben", "pw-ben-12");
+
+    const QByteArray bytes(100'000, 'x');
+    const QString id = a->repo.addBlob(bytes, "image/jpeg");
+    a->repo.patch("photo", "p1", FieldChanges{}.set("blob", id));
+    a->syncOnce();
+    EXPECT_EQ(a->sync.lastRun().blobsUploaded, 1);
+    EXPECT_EQ(a->repo.pendingCount(), 0);
+
+    b->syncOnce();
+    ASSERT_EQ(b->repo.get("p1")->str("blob"), id);
+    auto fetched = finish(b->repo.blob(id));
+    EXPECT_EQ(fetched->get(), bytes) << "downloaded through the session's client";
+}
+
+TEST_F(DevServerTest, SignsInWithALinkFromTheServer)
+{
+    const QString user = server->addUser("anna", "pw-anna-1");
+    auto a = device();
+    const QString link = QString::fromStdString(server->server().signInLink(user.toStdString()));
+    const std::optional<SignInLink> parsed = Session::signInLinkIn({"--signin=" + link});
+    ASSERT_TRUE(parsed);
+    auto done = finish(a->session.signInWithLink(link));
+    ASSERT_NO_THROW(done->get());
+    EXPECT_TRUE(a->session.signedInByCode());
+    EXPECT_EQ(a->repo.userId(), user);
+    a->syncOnce();
+    EXPECT_EQ(a->sync.state(), SyncState::idle);
+
+    auto again = finish(device()->session.signInWithLink(link));
+    EXPECT_THROW(again->get(), ApiException) << "a link works once";
+}
+
+TEST_F(DevServerTest, TheLongPollWakesOnChatChangesAndPausesAfterFailures)
+{
+    server->addUser("anna", "pw-anna-1");
+    server->addUser("ben", "pw-ben-12");
+    auto a = device();
+    auto b = device();
+    a->signIn(server->address(), "anna", "pw-anna-1");
+    b->signIn(server->address(), "ben", "pw-ben-12");
+    a->syncOnce();
+
+    Session& session = a->session;
+    Repo& repo = a->repo;
+    LongPoll poll(
+        clock,
+        [&session, &repo]() {
+            return session.client()->longPoll("/api/comms/wait",
+                                              {{"after", QString::number(repo.lastServerSeq().value_or(0))}});
+        },
+        [&session] { return session.isSignedIn() && !session.isExpired(); });
+    int changes = 0;
+    QObject::connect(&poll, &LongPoll::answered, [&](const JsonObject& answer) {
+        if (answer.at("changed").as_bool()) {
+            ++changes;
+            a->sync.kick();
+        }
+    });
+    poll.start();
+    ASSERT_TRUE(spinUntil([&] { return server->server().comms().room().waiters() == 1; }));
+
+    b->repo.patch("chatMessage", "m1", {{"text", "Hello"}});
+    b->syncOnce();
+    ASSERT_TRUE(spinUntil([&] { return changes == 1; }));
+    advance(100);
+    ASSERT_TRUE(spinUntil([&] { return a->repo.get("m1") != nullptr; }));
+    EXPECT_EQ(a->repo.get("m1")->str("text"), "Hello");
+
+    // The server goes away: the poll retries with growing pauses. (A request the server dropped
+    // as it stopped ends with the client's own 35 s limit of a long-poll attempt.)
+    ASSERT_TRUE(spinUntil([&] { return server->server().comms().room().waiters() == 1; }));
+    server->stop();
+    pump();
+    clock.advance(ApiClient::longPollAttemptMillis);
+    ASSERT_TRUE(spinUntil([&] { return poll.failures() == 1; }));
+    EXPECT_EQ(clock.pendingDelays().back(), 2'000);
+    clock.advance(2'000);
+    ASSERT_TRUE(spinUntil([&] { return poll.failures() == 2; }));
+    EXPECT_EQ(clock.pendingDelays().back(), 4'000);
+    poll.stop();
+}
+
+TEST(LongPollPauses, GrowFromTwoSecondsToAMinute)
+{
+    const std::pair<int, std::int64_t> cases[] = {{0, 0}, {1, 2'000}, {2, 4'000}, {3, 8'000}, {5, 32'000}, {6, 60'000}, {40, 60'000}};
+    for (const auto& [failures, pause] : cases) EXPECT_EQ(LongPoll::pauseAfter(failures), pause) << failures;
+}
