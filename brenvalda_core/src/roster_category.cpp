@@ -5,7 +5,10 @@
 QList<RosterCategory> PersonRosterCategories::rosterCategories(const Person& person)
 {
     QList<RosterCategory> out;
-    if (person.inGroup(PeopleGroup::coc)) return out;
+    // Read the roles once: the rule checks ask this for every person again and again.
+    const QList<UserRole> roles = person.roles();
+    const auto in = [&roles](PeopleGroup g) { return inGroup(roles, g); };
+    if (in(PeopleGroup::coc)) return out;
     const auto add = [&out](RosterCategory c) {
         if (!out.contains(c)) out.append(c);
     };
@@ -15,12 +18,11 @@ QList<RosterCategory> PersonRosterCategories::rosterCategories(const Person& per
                 if (const auto c = tryParseRosterCategory(*k)) add(*c);
         return out;
     }
-    if (person.hasRole(UserRole::secretary) || person.hasRole(UserRole::safetyOffice) || person.hasRole(UserRole::management))
+    if (roles.contains(UserRole::secretary) || roles.contains(UserRole::safetyOffice) || roles.contains(UserRole::management))
         add(RosterCategory::office);
-    if (person.inGroup(PeopleGroup::pilots)) add(RosterCategory::flightCrew);
-    if (person.inGroup(PeopleGroup::nurse) || person.inGroup(PeopleGroup::medic) || person.inGroup(PeopleGroup::alpineRescuer))
-        add(RosterCategory::medical);
-    if (person.inGroup(PeopleGroup::technician)) add(RosterCategory::maintenance);
+    if (in(PeopleGroup::pilots)) add(RosterCategory::flightCrew);
+    if (in(PeopleGroup::nurse) || in(PeopleGroup::medic) || in(PeopleGroup::alpineRescuer)) add(RosterCategory::medical);
+    if (in(PeopleGroup::technician)) add(RosterCategory::maintenance);
     return out;
 }
 

@@ -30,8 +30,8 @@ std::pair<QString, QString> splitSelector(const QString& selector)
     return {selector.left(colon), selector.mid(colon + 1)};
 }
 
-// Matches people against selectors; the company skill tree is assembled once, when a skill
-// selector first needs it.
+// Matches people against selectors; each person's categories and the company skill tree
+// are read when first needed and kept for the matcher's life.
 class GroupMatcher
 {
 public:
@@ -43,7 +43,7 @@ public:
         if (selector == u"all") return true;
         const auto [type, value] = splitSelector(selector);
         if (type == u"cat") {
-            for (RosterCategory c : PersonRosterCategories::rosterCategories(person))
+            for (RosterCategory c : categoriesOf(person))
                 if (key(c) == value) return true;
             return false;
         }
@@ -62,8 +62,16 @@ public:
     }
 
 private:
+    const QList<RosterCategory>& categoriesOf(const Person& person)
+    {
+        auto it = categories_.find(person.id());
+        if (it == categories_.end()) it = categories_.insert(person.id(), PersonRosterCategories::rosterCategories(person));
+        return *it;
+    }
+
     const RecordLookup& lookup_;
     std::optional<SkillTree> tree_;
+    QHash<QString, QList<RosterCategory>> categories_;
 };
 
 } // namespace
@@ -220,16 +228,25 @@ bool RosterEventLookups::inEventGroup(const RecordLookup& lookup, const Person& 
     return GroupMatcher(lookup).matches(person, selector, date);
 }
 
-QList<Person> RosterEventLookups::attendeesWith(const RecordLookup& lookup, const QStringList& selectors,
-                                                const QStringList& personIds, const QString& date)
+struct EventAttendees::Cache {
+    explicit Cache(const RecordLookup& lookup) : matcher(lookup) {}
+    GroupMatcher matcher;
+    std::optional<QList<Person>> people;
+};
+
+EventAttendees::EventAttendees(const RecordLookup& lookup) : lookup_(lookup), cache_(std::make_unique<Cache>(lookup)) {}
+
+EventAttendees::~EventAttendees() = default;
+
+QList<Person> EventAttendees::with(const QStringList& selectors, const QStringList& personIds, const QString& date)
 {
     QList<Person> out;
     QSet<QString> seen;
     if (!selectors.isEmpty()) {
-        GroupMatcher matcher(lookup);
-        for (const Person& person : Lookups::people(lookup))
+        if (!cache_->people) cache_->people = Lookups::people(lookup_);
+        for (const Person& person : *cache_->people)
             for (const QString& selector : selectors)
-                if (matcher.matches(person, selector, date)) {
+                if (cache_->matcher.matches(person, selector, date)) {
                     seen.insert(person.id());
                     out.append(person);
                     break;
@@ -237,7 +254,7 @@ QList<Person> RosterEventLookups::attendeesWith(const RecordLookup& lookup, cons
     }
     for (const QString& id : personIds) {
         if (seen.contains(id)) continue;
-        const SyncRecord* rec = lookup.get(id);
+        const SyncRecord* rec = lookup_.get(id);
         if (!rec || rec->type != Person::recordType) continue;
         seen.insert(id);
         out.append(Person(*rec));
@@ -246,9 +263,17 @@ QList<Person> RosterEventLookups::attendeesWith(const RecordLookup& lookup, cons
     return out;
 }
 
+QList<Person> EventAttendees::of(const RosterEvent& event) { return with(event.groups(), event.people(), event.date()); }
+
+QList<Person> RosterEventLookups::attendeesWith(const RecordLookup& lookup, const QStringList& selectors,
+                                                const QStringList& personIds, const QString& date)
+{
+    return EventAttendees(lookup).with(selectors, personIds, date);
+}
+
 QList<Person> RosterEventLookups::attendeesOf(const RecordLookup& lookup, const RosterEvent& event)
 {
-    return attendeesWith(lookup, event.groups(), event.people(), event.date());
+    return EventAttendees(lookup).of(event);
 }
 
 bool RosterEventLookups::attends(const RecordLookup& lookup, const RosterEvent& event, const QString& personId)

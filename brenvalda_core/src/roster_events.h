@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // The kind of a roster event is a text: "meeting", "course:" + course id, "label:" + label id,
@@ -70,6 +71,26 @@ public:
     // ARGB; defaultColor when missing or no number.
     quint32 color() const;
     bool removed() const { return record().flag("removed"); }
+};
+
+// The attendees of many events in one go: the people list, each person's categories and
+// the company skill tree are read once.
+class EventAttendees
+{
+public:
+    explicit EventAttendees(const RecordLookup& lookup);
+    ~EventAttendees();
+    EventAttendees(const EventAttendees&) = delete;
+    EventAttendees& operator=(const EventAttendees&) = delete;
+
+    // See RosterEventLookups::attendeesWith and attendeesOf.
+    QList<Person> with(const QStringList& selectors, const QStringList& personIds, const QString& date);
+    QList<Person> of(const RosterEvent& event);
+
+private:
+    struct Cache;
+    const RecordLookup& lookup_;
+    std::unique_ptr<Cache> cache_;
 };
 
 namespace RosterEventLookups {
