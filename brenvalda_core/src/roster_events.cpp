@@ -168,7 +168,7 @@ QString RosterEventLookups::eventName(const RecordLookup& lookup, const QString&
 {
     if (kind == u"meeting") return QStringLiteral("Standardization meeting");
     if (const auto course = RosterEventKind::courseId(kind)) {
-        const SkillNode* node = SkillLookups::courseList(lookup).node(*course);
+        const auto node = SkillLookups::courseList(lookup).node(*course);
         return node ? node->name : QStringLiteral("Course");
     }
     if (const auto labelId = RosterEventKind::labelId(kind)) {
@@ -216,7 +216,7 @@ QString RosterEventLookups::eventGroupName(const RecordLookup& lookup, const QSt
         return role ? label(*role) : QStringLiteral("Role");
     }
     if (type == u"skill") {
-        const SkillNode* node = SkillLookups::skillTree(lookup).node(value);
+        const auto node = SkillLookups::skillTree(lookup).node(value);
         return node ? node->name : QStringLiteral("Skill");
     }
     return QStringLiteral("Group");
