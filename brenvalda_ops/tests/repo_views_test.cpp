@@ -7,6 +7,7 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/photo_viewer.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/zoom_pan.h"
 #include "ui_test_support.h"
 
 #include <QBuffer>
@@ -179,7 +180,8 @@ TEST_F(RepoViews, PhotoViewerIsPushedAndZoomsBetweenOneAndSixTimes)
     EXPECT_DOUBLE_EQ(viewer->scale(), 1.0);
     EXPECT_EQ(viewer->offset(), QPointF(0, 0)); // at scale 1 the photo cannot leave the view
     viewer->zoomAt({50, 50}, 2);
-    QTest::mouseDClick(viewer->image(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(viewer->scale(), 2.0);
+    UiTest::doubleClick(viewer->zoom()->view()->viewport(), {50, 50});
     EXPECT_DOUBLE_EQ(viewer->scale(), 1.0);
 }
 

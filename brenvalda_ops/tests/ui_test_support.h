@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <memory>
@@ -52,6 +53,31 @@ inline QString screenshotDir()
     const QString dir = base + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     return dir;
+}
+
+// A mouse event with its own time stamp, delivered like one from the window system.
+inline bool sendMouse(QWidget* target, QEvent::Type type, QPointF at, qint64 timestamp,
+                      Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons buttons = Qt::NoButton,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, modifiers);
+    event.setTimestamp(static_cast<quint64>(timestamp));
+    return QApplication::sendEvent(target, &event);
+}
+
+// Press and release of the left button at one point, at a given time.
+inline void click(QWidget* target, QPointF at, qint64 timestamp)
+{
+    sendMouse(target, QEvent::MouseButtonPress, at, timestamp, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, at, timestamp + 40, Qt::LeftButton, Qt::NoButton);
+}
+
+// Two clicks as the window system reports them: the second press comes as a double click.
+inline void doubleClick(QWidget* target, QPointF at, qint64 timestamp = 10'000)
+{
+    click(target, at, timestamp);
+    sendMouse(target, QEvent::MouseButtonDblClick, at, timestamp + 120, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, at, timestamp + 160, Qt::LeftButton, Qt::NoButton);
 }
 
 } // namespace UiTest
