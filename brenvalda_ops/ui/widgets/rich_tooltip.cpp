@@ -1,6 +1,8 @@
 #include "ui/widgets/rich_tooltip.h"
 
 #include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
@@ -19,7 +21,11 @@ RichTooltip::RichTooltip(QWidget* target, const QString& text, TooltipOptions op
     target->installEventFilter(this);
 }
 
-RichTooltip::~RichTooltip() { delete popup_.data(); }
+RichTooltip::~RichTooltip()
+{
+    delete frame_.data();
+    delete popup_.data();
+}
 
 RichTooltip* RichTooltip::attach(QWidget* target, const QString& text, TooltipOptions options)
 {
@@ -44,7 +50,7 @@ void RichTooltip::setText(const QString& text)
     }
 }
 
-bool RichTooltip::isShown() const { return popup_ && popup_->isVisible(); }
+bool RichTooltip::isShown() const { return frame_ ? frame_->isVisible() : popup_ && popup_->isVisible(); }
 
 void RichTooltip::showNow()
 {
@@ -60,14 +66,37 @@ void RichTooltip::showNow()
         popup_->setBackgroundRole(QPalette::ToolTipBase);
     }
     popup_->setText(text_);
+    QWidget* window = popup_;
+    if (leading_) {
+        // A fresh leading view each time; the text label moves into the new frame.
+        if (frame_) {
+            popup_->setParent(nullptr);
+            delete frame_.data();
+        }
+        auto* frame = new QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        frame->setObjectName(QStringLiteral("rich-tooltip-frame"));
+        frame->setAutoFillBackground(true);
+        frame->setBackgroundRole(QPalette::ToolTipBase);
+        auto* row = new QHBoxLayout(frame);
+        row->setContentsMargins(8, 8, 8, 8);
+        row->setSpacing(8);
+        if (QWidget* lead = leading_()) row->addWidget(lead, 0, Qt::AlignVCenter);
+        popup_->setWindowFlags(Qt::Widget);
+        popup_->setMargin(0);
+        row->addWidget(popup_, 1, Qt::AlignVCenter);
+        frame_ = frame;
+        window = frame;
+    }
     popup_->adjustSize();
-    QPoint at = target_->mapToGlobal(QPoint(target_->width() / 2 - popup_->width() / 2, target_->height() + 4));
+    window->adjustSize();
+    QPoint at = target_->mapToGlobal(QPoint(target_->width() / 2 - window->width() / 2, target_->height() + 4));
     if (const QScreen* screen = target_->screen()) {
         const QRect area = screen->availableGeometry();
-        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - popup_->width())));
-        if (at.y() + popup_->height() > area.bottom()) at.setY(target_->mapToGlobal(QPoint(0, 0)).y() - popup_->height() - 4);
+        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - window->width())));
+        if (at.y() + window->height() > area.bottom()) at.setY(target_->mapToGlobal(QPoint(0, 0)).y() - window->height() - 4);
     }
-    popup_->move(at);
+    window->move(at);
+    window->show();
     popup_->show();
     hideTimer_.start();
 }
@@ -77,7 +106,8 @@ void RichTooltip::hideNow()
     showTimer_.stop();
     hideTimer_.stop();
     pressTimer_.stop();
-    if (popup_) popup_->hide();
+    if (frame_) frame_->hide();
+    else if (popup_) popup_->hide();
 }
 
 bool RichTooltip::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -25,9 +26,14 @@ public:
     // Attaches a tooltip to target (replacing one attached before); owned by target.
     static RichTooltip* attach(QWidget* target, const QString& text, TooltipOptions options = {});
     static RichTooltip* of(const QWidget* target);
+    // Removes the tooltip attached to target, if any.
+    static void detach(QWidget* target) { delete of(target); }
 
     void setText(const QString& text);
     QString text() const { return text_; }
+    // A view shown before the text, middle-aligned with 8 of space after it (a person's
+    // avatar); made each time the tooltip shows.
+    void setLeading(std::function<QWidget*()> make) { leading_ = std::move(make); }
     bool isShown() const;
     QLabel* popup() const { return popup_; }
     const QTimer& showTimer() const { return showTimer_; }
@@ -51,4 +57,7 @@ private:
     QTimer hideTimer_;
     QTimer pressTimer_;
     QPointer<QLabel> popup_;
+    std::function<QWidget*()> leading_;
+    // The window around the text and the leading view, when there is one.
+    QPointer<QWidget> frame_;
 };
