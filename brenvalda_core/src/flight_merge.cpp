@@ -38,32 +38,54 @@ QDateTime median(const std::vector<QDateTime>& sorted) { return sorted[sorted.si
 
 } // namespace
 
+FlightMerge::Candidates::Candidates(const RecordLookup& lookup)
+{
+    for (const FlightLog& log : LandingSiteLookups::flightLogs(lookup)) add(log);
+}
+
+void FlightMerge::Candidates::add(const FlightLog& log)
+{
+    const auto helicopter = log.helicopterId();
+    const auto span = spanOf(log);
+    if (!helicopter || helicopter->isEmpty() || !span) return;
+    byHelicopter_[*helicopter].push_back(Entry{log, span->first.toMSecsSinceEpoch(), span->last.toMSecsSinceEpoch()});
+}
+
 FlightMerge FlightMerge::of(const RecordLookup& lookup, const FlightLog& flight)
+{
+    const auto helicopter = flight.helicopterId();
+    if (!spanOf(flight) || !helicopter || helicopter->isEmpty()) return FlightMerge({flight});
+    Candidates candidates;
+    for (const FlightLog& other : LandingSiteLookups::flightLogs(lookup, {.helicopterId = helicopter}))
+        candidates.add(other);
+    return of(candidates, flight);
+}
+
+FlightMerge FlightMerge::of(const Candidates& candidates, const FlightLog& flight)
 {
     const auto span = spanOf(flight);
     const auto helicopter = flight.helicopterId();
     if (!span || !helicopter || helicopter->isEmpty()) return FlightMerge({flight});
 
-    std::vector<FlightLog> candidates;
-    for (const FlightLog& other : LandingSiteLookups::flightLogs(lookup, {.helicopterId = helicopter}))
-        if (other.id() != flight.id()) candidates.push_back(other);
+    static const std::vector<Candidates::Entry> none;
+    const auto found = candidates.byHelicopter_.constFind(*helicopter);
+    const std::vector<Candidates::Entry>& others = found == candidates.byHelicopter_.constEnd() ? none : *found;
 
     std::vector<FlightLog> group{flight};
-    std::vector<bool> joined(candidates.size(), false);
-    Span range = *span;
+    std::vector<bool> joined(others.size(), false);
+    qint64 first = span->first.toMSecsSinceEpoch();
+    qint64 last = span->last.toMSecsSinceEpoch();
     for (bool added = true; added;) {
         added = false;
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            if (joined[i]) continue;
-            const auto other = spanOf(candidates[i]);
-            if (!other) continue;
-            if (range.last.msecsTo(other->first) > joinMarginMs) continue;
-            if (other->last.msecsTo(range.first) > joinMarginMs) continue;
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            const Candidates::Entry& other = others[i];
+            if (joined[i] || other.log.id() == flight.id()) continue;
+            if (other.first - last > joinMarginMs || first - other.last > joinMarginMs) continue;
             joined[i] = true;
             added = true;
-            group.push_back(candidates[i]);
-            range.first = std::min(range.first, other->first);
-            range.last = std::max(range.last, other->last);
+            group.push_back(other.log);
+            first = std::min(first, other.first);
+            last = std::max(last, other.last);
         }
     }
 

@@ -5,6 +5,8 @@
 
 #include "flight_log.h"
 
+#include <QHash>
+
 #include <vector>
 
 class RecordLookup;
@@ -12,9 +14,30 @@ class RecordLookup;
 class FlightMerge
 {
 public:
+    // The live recordings of each helicopter with the spans of their event times, read once
+    // for callers that merge many recordings in a row.
+    class Candidates
+    {
+    public:
+        explicit Candidates(const RecordLookup& lookup);
+
+    private:
+        friend class FlightMerge;
+        struct Entry
+        {
+            FlightLog log;
+            qint64 first = 0; // ms since the epoch
+            qint64 last = 0;
+        };
+        Candidates() = default;
+        void add(const FlightLog& log);
+        QHash<QString, std::vector<Entry>> byHelicopter_;
+    };
+
     // Recordings of the same helicopter whose spans lie within 10 minutes of each other,
     // chained; always holds at least `flight`.
     static FlightMerge of(const RecordLookup& lookup, const FlightLog& flight);
+    static FlightMerge of(const Candidates& candidates, const FlightLog& flight);
 
     // Oldest first by firstTime.
     const std::vector<FlightLog>& recordings() const { return recordings_; }

@@ -1,0 +1,103 @@
+// The logbook of one pilot over ten years: every generated row from the duties, OFP flights and
+// legs of a base, and the recordings made of those legs, as the logbook screens and the totals
+// ask for them (PersonLogbook::all walks all time).
+
+#include "logbook.h"
+#include "logbook_entries.h"
+#include "model/memory_lookup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+
+namespace {
+
+constexpr int years = 10;
+
+QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }
+
+// A base with two duties a day (day and night) for ten years, three legs each, three pilots
+// taking turns; the pilot "p0" flies one duty in three. With recordings, every leg has a
+// recording linked to it, as the flight recorder leaves them.
+void fill(MemoryLookup& store, bool withRecordings)
+{
+    for (int p = 0; p < 3; ++p)
+        store.patch("user", QStringLiteral("p%1").arg(p),
+                    {{"firstName", toJson(QStringLiteral("Pilot"))}, {"lastName", toJson(QString::number(p))},
+                     {"roles", JsonArray{"pilot"}}});
+    store.patch("user", "doc", {{"firstName", "Medic"}, {"roles", JsonArray{"doctor"}}});
+    store.patch("heliType", "t139", {{"name", "AW139"}});
+    store.patch("helicopter", "h1", {{"registration", "I-ABCD"}, {"typeId", "t139"}});
+    store.patch("base", "b1", {{"name", "Base"}});
+    store.patch("activity", "a1", {{"name", "HEMS"}, {"baseId", "b1"}});
+
+    const QDate first(2015, 1, 1);
+    int n = 0;
+    for (QDate day = first; day < first.addYears(years); day = day.addDays(1)) {
+        const QString iso = day.toString(Qt::ISODate);
+        for (const char* shift : {"day", "night"}) {
+            const QString duty = QStringLiteral("duty:a1:") + iso + u':' + QString::fromLatin1(shift);
+            const QString pilot = QStringLiteral("p%1").arg(n++ % 3);
+            store.patch("duty", duty,
+                        {{"date", toJson(iso)}, {"shift", shift}, {"activityId", "a1"}, {"helicopterId", "h1"},
+                         {"crew.commander", JsonObject{{"userId", toJson(pilot)}}},
+                         {"crew.doctor", JsonObject{{"userId", "doc"}}}});
+            const QString flight = duty + QStringLiteral(":ofp");
+            store.patch("form", flight,
+                        {{"formType", "ofp"}, {"dutyId", toJson(duty)}, {"createdAt", toJson(iso + "T06:00:00.000Z")}});
+            for (int i = 0; i < 3; ++i) {
+                const int h = (shift[0] == 'd' ? 8 : 20) + i;
+                const QString leg = flight + QStringLiteral(":leg%1").arg(i);
+                FieldChanges fields{{"flightId", toJson(flight)}, {"dutyId", toJson(duty)}, {"index", i + 1},
+                                    {"lid", toJson(QString::number(100 + i))}, {"from", "BASE"}, {"to", "HOSP"},
+                                    {"blockOff", toJson(two(h) + ":00")}, {"takeoff", toJson(two(h) + ":05")},
+                                    {"landing", toJson(two(h) + ":40")}, {"blockOn", toJson(two(h) + ":45")}};
+                if (withRecordings) {
+                    const QString log = QStringLiteral("flightLog:") + leg;
+                    const QString utcDay = iso + u'T';
+                    store.patch("flightLog", log,
+                                {{"recordedBy", toJson(pilot)}, {"helicopterId", "h1"}, {"legId", toJson(leg)},
+                                 {"t.engineOn", toJson(utcDay + two(h - 2) + ":00:00.000Z")},
+                                 {"t.takeoff", toJson(utcDay + two(h - 2) + ":05:00.000Z")},
+                                 {"t.landing", toJson(utcDay + two(h - 2) + ":40:00.000Z")},
+                                 {"t.engineOff", toJson(utcDay + two(h - 2) + ":45:00.000Z")}});
+                    fields.set("flightLogId", log);
+                }
+                store.patch("leg", leg, fields);
+            }
+        }
+    }
+}
+
+void rows(benchmark::State& state, bool withRecordings)
+{
+    MemoryLookup store;
+    fill(store, withRecordings);
+    const Logbook logbook(store);
+    qsizetype count = 0;
+    for (auto _ : state) {
+        const auto rows = logbook.rows("1900-01-01", "2099-12-31", "p0");
+        count = rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(count);
+}
+
+void linesAndTotals(benchmark::State& state)
+{
+    MemoryLookup store;
+    fill(store, true);
+    const PersonLogbook logbook(store, "p0");
+    for (auto _ : state) {
+        const auto lines = logbook.lines("1900-01-01", "2099-12-31");
+        benchmark::DoNotOptimize(logbook.totals(LogCategory::helicopter, lines));
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(rows, legs, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(rows, legsAndRecordings, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(linesAndTotals)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
