@@ -2,20 +2,17 @@
 
 #include "model/enum_table.h"
 
-using EnumTable::row;
-
 namespace {
 
-struct MissionRow {
-    const char* key;
+struct Row {
+    const char* name;
     const char* activityId;
     const char* label;
     const char* title;
     const char* banner;
     const char* slug;
 };
-
-constexpr MissionRow missionRows[] = {
+constexpr Row rows[] = {
     {"freeFlight", "act-free-flight", "Free flight", "Free Flight Mission", "FREE FLIGHT", "free-flight"},
     {"training", "act-training", "Training", "Training", "TRAINING", "training"},
     {"ferryFlight", "act-ferry-flight", "Ferry flight", "Ferry flight", "FERRY FLIGHT", "ferry-flight"},
@@ -23,25 +20,22 @@ constexpr MissionRow missionRows[] = {
      "MAINTENANCE FLIGHT", "maintenance-flight"},
 };
 
+const Row& rowOf(GenericMission kind) { return rows[EnumTable::row(kind)]; }
+
 } // namespace
 
-QString key(GenericMission kind) { return QString::fromLatin1(missionRows[row(kind)].key); }
-QString label(GenericMission kind) { return QString::fromLatin1(missionRows[row(kind)].label); }
-QString activityId(GenericMission kind) { return QString::fromLatin1(missionRows[row(kind)].activityId); }
-QString title(GenericMission kind) { return QString::fromLatin1(missionRows[row(kind)].title); }
-QString banner(GenericMission kind) { return QString::fromLatin1(missionRows[row(kind)].banner); }
-QString slug(GenericMission kind) { return QString::fromLatin1(missionRows[row(kind)].slug); }
+QString name(GenericMission kind) { return QString::fromLatin1(rowOf(kind).name); }
+QString activityId(GenericMission kind) { return QString::fromLatin1(rowOf(kind).activityId); }
+QString label(GenericMission kind) { return QString::fromLatin1(rowOf(kind).label); }
+QString title(GenericMission kind) { return QString::fromLatin1(rowOf(kind).title); }
+QString banner(GenericMission kind) { return QString::fromLatin1(rowOf(kind).banner); }
+QString slug(GenericMission kind) { return QString::fromLatin1(rowOf(kind).slug); }
 
-std::optional<GenericMission> tryParseGenericMission(QStringView key)
-{
-    return EnumTable::byKey(key, allGenericMissions, missionRows);
-}
+std::optional<GenericMission> genericMissionOf(const Duty& duty) { return genericMissionOfActivity(duty.activityId()); }
 
-std::optional<GenericMission> GenericMissions::of(const Duty& duty) { return ofActivity(duty.activityId()); }
-
-std::optional<GenericMission> GenericMissions::ofActivity(QStringView id)
+std::optional<GenericMission> genericMissionOfActivity(const QString& id)
 {
     for (GenericMission kind : allGenericMissions)
-        if (id == QLatin1StringView(missionRows[row(kind)].activityId)) return kind;
+        if (activityId(kind) == id) return kind;
     return std::nullopt;
 }

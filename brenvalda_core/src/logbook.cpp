@@ -76,7 +76,7 @@ bool multiPilot(const Duty& duty) { return duty.slot(CrewRole::commander) && dut
 
 QString missionLabel(const Duty& duty)
 {
-    const auto kind = GenericMissions::ofActivity(duty.activityId());
+    const auto kind = genericMissionOfActivity(duty.activityId());
     return kind ? label(*kind) : QString();
 }
 

@@ -11,7 +11,7 @@ bool isRole(const QString& text)
 
 } // namespace
 
-bool TrainingFlight::isTraining(const Duty& duty) { return GenericMissions::of(duty) == GenericMission::training; }
+bool TrainingFlight::isTraining(const Duty& duty) { return genericMissionOf(duty) == GenericMission::training; }
 
 QString TrainingFlight::kind() const { return duty_.record().str("training.kind").value_or(QString()); }
 

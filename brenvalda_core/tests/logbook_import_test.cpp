@@ -1,4 +1,4 @@
-#include "duty_fixture.h"
+#include "flight_plan_fixture.h"
 #include "logbook_import.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +153,7 @@ TEST(LogbookCsvImportTest, TimeCellsAndAircraftTexts)
 
 TEST(LogbookCsvImportTest, RowsAlreadyInTheLogbook)
 {
-    DutyFixture f;
+    FlightPlanFixture f;
     f.person("anna", "Anna", "Rossi", {"pilot"});
     f.helicopter("h1", "I-ABCD", "AW139");
     f.duty("d1", "2024-03-01", {{CrewRole::commander, "anna"}}, {{"helicopterId", "h1"}});

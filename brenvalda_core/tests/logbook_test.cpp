@@ -1,4 +1,4 @@
-#include "duty_fixture.h"
+#include "flight_plan_fixture.h"
 #include "logbook.h"
 #include "logbook_entries.h"
 #include "model/lookups.h"
@@ -13,7 +13,7 @@ namespace {
 // - d2, a night duty of Anna alone on the single-engine I-EFGH: leg L3 of 40 minutes with two landings;
 // - d3, a training duty on I-ABCD: Bruno (trainee) in the commander seat, Anna (instructor) in the
 //   co-pilot seat, kind "OPC": leg L4 of 30 minutes.
-struct LogbookFixture : DutyFixture {
+struct LogbookFixture : FlightPlanFixture {
     LogbookFixture()
     {
         person("anna", "Anna", "Rossi", {"pilot"});
@@ -315,7 +315,7 @@ TEST(LogbookAircraftTest, EngineCountsAndTypeKeys)
     };
     for (const auto& [text, k] : keys) EXPECT_EQ(LogbookAircraft::typeKey(QString::fromUtf8(text)), k) << text;
 
-    DutyFixture f;
+    FlightPlanFixture f;
     f.put("heliType", "t1", {{"name", "Twin type"}, {"engines", 2}});
     f.put("helicopter", "h1", {{"typeId", "t1"}, {"model", "AS350"}});
     f.put("heliType", "t2", {{"name", "H145"}, {"engines", 1}});
@@ -342,7 +342,7 @@ TEST(LogEntryTest, IdsAndOwners)
 
 TEST(LogbookRulesTest, SeeingEveryLogbookDoesNotGrantWriting)
 {
-    DutyFixture f;
+    FlightPlanFixture f;
     f.put("user", "own", {{"roles", JsonArray{"pilot"}}});
     f.put("user", "viewer", {{"roles", JsonArray{"pilot"}}, {"accessAdd", JsonArray{"fn.seeAllLogbooks"}}});
     f.put("user", "office", {{"roles", JsonArray{"pilot"}}, {"accessAdd", JsonArray{"fn.managePeople"}}});

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-struct DutyFixture : EntityFixture {
+struct FlightPlanFixture : EntityFixture {
     void person(const QString& id, const QString& first, const QString& last, JsonArray roles = {})
     {
         put("user", id, {{"firstName", toJson(first)}, {"lastName", toJson(last)}, {"roles", roles}});
