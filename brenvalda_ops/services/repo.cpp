@@ -1,7 +1,8 @@
 #include "services/repo.h"
 
+#include "services/store/record_loader.h"
 #include "sync/blob_id.h"
-#include "util/string_pool.h"
+#include "sync/record_text.h"
 
 #include <QCoroFuture>
 #include <QMetaObject>
@@ -114,30 +115,22 @@ void Repo::load(Sqlite::Database& db)
     builder_.setAuthor(userId_);
     if (const auto offset = metaInt(kMetaOffset)) clockOffset_ = *offset;
 
-    boost::json::parser parser;
-    StringPool pool;
-    QString maxStamp;
-
     Sqlite::Statement records = db.prepare("SELECT id, data FROM records ORDER BY pos");
-    while (records.step()) {
-        const std::string_view data = records.columnView(1);
-        auto record = std::make_unique<SyncRecord>(
-            SyncRecord::fromJson(parseStored(parser, data, "record", records.columnText(0), path_), &pool));
-        if (byId_.contains(record->id)) continue;
+    RecordLoader::load(records, path_, "record", [this](SyncRecord&& decoded) {
+        if (byId_.contains(decoded.id)) return;
+        auto record = std::make_unique<SyncRecord>(std::move(decoded));
         byType_[record->type].append(record.get());
         const QString id = record->id;
         byId_.emplace(id, std::move(record));
-    }
+    });
 
     Sqlite::Statement outbox = db.prepare("SELECT id, data FROM outbox ORDER BY pos");
-    while (outbox.step()) {
-        SyncRecord record = SyncRecord::fromJson(
-            parseStored(parser, outbox.columnView(1), "outbox entry", outbox.columnText(0), path_), &pool);
+    RecordLoader::load(outbox, path_, "outbox entry", [this](SyncRecord&& record) {
         const std::int64_t order = nextOutboxOrder_++;
         outboxOrder_.emplace(order, record.id);
         const QString id = record.id;
         outbox_.insert(id, OutboxEntry{order, std::move(record)});
-    }
+    });
 
     Sqlite::Statement blobs = db.prepare("SELECT id, contentType FROM blobQueue ORDER BY pos");
     while (blobs.step()) {
@@ -151,6 +144,7 @@ void Repo::load(Sqlite::Database& db)
     if (const auto saved = jsonText(meta_.value(kMetaClock)); saved && Hlc::tryParse(*saved)) {
         clock_.restore(*Hlc::tryParse(*saved));
     } else {
+        QString maxStamp;
         for (const auto& [id, record] : byId_) {
             const QString stamp = record->lastStamp();
             if (stamp > maxStamp) maxStamp = stamp;
@@ -357,12 +351,12 @@ void Repo::receiveStamps(const SyncRecord& record)
 
 StoreOperation Repo::putRecord(const SyncRecord& record)
 {
-    return StoreOp::PutRecord{record.id, record.type, record.seq, jsonBytes(record.toJson())};
+    return StoreOp::PutRecord{record.id, record.type, record.seq, RecordText::encode(record)};
 }
 
 StoreOperation Repo::putOutbox(const SyncRecord& record)
 {
-    return StoreOp::PutOutbox{record.id, record.type, jsonBytes(record.toJson())};
+    return StoreOp::PutOutbox{record.id, record.type, RecordText::encode(record)};
 }
 
 StoreOperation Repo::putClock() const

@@ -554,17 +554,20 @@ TEST_F(RepoTest, ARecordThatCannotBeReadStopsTheOpen)
 {
     {
         auto repo = open();
-        repo->patch("leg", "l1", {{"a", 1}});
+        // Enough records for several batches to be decoding when one fails.
+        for (int i = 0; i < 4000; ++i) repo->patch("leg", QStringLiteral("l%1").arg(i), {{"a", i}});
     }
-    {
-        Sqlite::Database db = Sqlite::Database::open(path);
-        db.prepare("UPDATE records SET data = ?1 WHERE id = ?2").run("{\"id\":\"l1\",\"f\":", "l1");
-    }
-    try {
-        open();
-        FAIL() << "opened";
-    } catch (const StoreError& e) {
-        EXPECT_EQ(e.kind(), StoreError::Kind::Damaged);
-        EXPECT_TRUE(e.message().contains("l1"));
+    for (const char* id : {"l2500", "l0"}) {
+        {
+            Sqlite::Database db = Sqlite::Database::open(path);
+            db.prepare("UPDATE records SET data = ?1 WHERE id = ?2").run("{\"id\":\"x\",\"f\":", id);
+        }
+        try {
+            open();
+            ADD_FAILURE() << id << ": opened";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.kind(), StoreError::Kind::Damaged);
+            EXPECT_TRUE(e.message().contains(QLatin1String(id))) << e.message().toStdString();
+        }
     }
 }

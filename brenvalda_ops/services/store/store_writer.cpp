@@ -1,5 +1,6 @@
 #include "services/store/store_writer.h"
 
+#include <QHash>
 #include <QPromise>
 
 #include <algorithm>
@@ -113,6 +114,51 @@ QFuture<std::optional<StoredBlob>> StoreWriter::readBlob(const QString& id)
     return future;
 }
 
+namespace {
+
+// The row an operation replaces whole (table letter + key), or empty for one that must run
+// every time.
+QString rowOf(const StoreOperation& op)
+{
+    using namespace StoreOp;
+    return std::visit(
+        [](const auto& o) -> QString {
+            using T = std::decay_t<decltype(o)>;
+            if constexpr (std::is_same_v<T, PutRecord> || std::is_same_v<T, DropRecord>) return u'r' + o.id;
+            else if constexpr (std::is_same_v<T, PutOutbox> || std::is_same_v<T, DropOutbox>) return u'o' + o.id;
+            else if constexpr (std::is_same_v<T, PutMeta> || std::is_same_v<T, DropMeta>) return u'm' + o.key;
+            else return QString();
+        },
+        op);
+}
+
+} // namespace
+
+std::vector<const StoreOperation*> StoreWriter::lastWrites(const std::deque<Item>& batch)
+{
+    std::vector<const StoreOperation*> ops;
+    for (const Item& item : batch) {
+        if (const auto* change = std::get_if<StoreChange>(&item)) {
+            for (const StoreOperation& op : *change) ops.push_back(&op);
+        }
+    }
+    if (ops.size() < 2) return ops;
+    // In one transaction only the last write of a row counts (a burst of patches rewrites
+    // the clock entry each time, a record typed into many times its row).
+    QHash<QString, std::size_t> last;
+    std::vector<QString> rows(ops.size());
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        rows[i] = rowOf(*ops[i]);
+        if (!rows[i].isEmpty()) last.insert(rows[i], i);
+    }
+    std::vector<const StoreOperation*> out;
+    out.reserve(ops.size());
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (rows[i].isEmpty() || last.value(rows[i]) == i) out.push_back(ops[i]);
+    }
+    return out;
+}
+
 void StoreWriter::apply(Statements& st, const StoreOperation& op)
 {
     using namespace StoreOp;
@@ -172,11 +218,7 @@ void StoreWriter::run()
         if (changes > 0 && failure.isEmpty()) {
             try {
                 Sqlite::Transaction tx(db_);
-                for (const Item& item : batch) {
-                    if (const auto* change = std::get_if<StoreChange>(&item)) {
-                        for (const StoreOperation& op : *change) apply(*st, op);
-                    }
-                }
+                for (const StoreOperation* op : lastWrites(batch)) apply(*st, *op);
                 tx.commit();
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what());

@@ -105,6 +105,7 @@ private:
     using Item = std::variant<StoreChange, std::shared_ptr<BlobRead>>;
 
     void run();
+    static std::vector<const StoreOperation*> lastWrites(const std::deque<Item>& batch);
     void apply(Statements& st, const StoreOperation& op);
 
     Sqlite::Database db_;

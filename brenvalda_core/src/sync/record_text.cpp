@@ -1,0 +1,110 @@
+#include "sync/record_text.h"
+
+#include "util/json.h"
+
+#include <charconv>
+
+namespace RecordText {
+
+namespace {
+
+bool isPlain(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
+void appendString(QByteArray& out, std::string_view utf8)
+{
+    if (isPlain(utf8)) {
+        out.append('"').append(utf8.data(), static_cast<qsizetype>(utf8.size())).append('"');
+    } else {
+        // Rare: let the JSON library choose the escapes, so the bytes stay identical.
+        out.append(JsonText::serialize(Json(boost::json::string_view(utf8.data(), utf8.size()))));
+    }
+}
+
+void appendText(QByteArray& out, const QString& text)
+{
+    bool ascii = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u < 0x20 || u == '"' || u == '\\') {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii) {
+        const QByteArray utf8 = text.toUtf8();
+        appendString(out, toStdView(utf8));
+        return;
+    }
+    out.append('"');
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* dst = out.data() + start;
+    for (const QChar c : text) *dst++ = static_cast<char>(c.unicode());
+    out.append('"');
+}
+
+void appendInt(QByteArray& out, auto value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+void appendValue(QByteArray& out, const Json& value)
+{
+    switch (value.kind()) {
+    case boost::json::kind::null: out.append("null"); break;
+    case boost::json::kind::bool_: out.append(value.get_bool() ? "true" : "false"); break;
+    case boost::json::kind::int64: appendInt(out, value.get_int64()); break;
+    case boost::json::kind::uint64: appendInt(out, value.get_uint64()); break;
+    case boost::json::kind::string: appendString(out, std::string_view(value.get_string())); break;
+    default: out.append(JsonText::serialize(value)); break; // reals, lists and maps
+    }
+}
+
+} // namespace
+
+void append(QByteArray& out, const SyncRecord& record)
+{
+    out.append(R"({"id":)");
+    appendText(out, record.id);
+    out.append(R"(,"type":)");
+    appendText(out, record.type);
+    if (record.seq != 0) {
+        out.append(R"(,"seq":)");
+        appendInt(out, record.seq);
+    }
+    out.append(R"(,"f":{)");
+    bool first = true;
+    for (const auto& entry : record.fields()) {
+        if (!first) out.append(',');
+        first = false;
+        appendText(out, entry.key);
+        out.append(R"(:{"v":)");
+        appendValue(out, entry.value.v);
+        out.append(R"(,"t":)");
+        appendText(out, entry.value.t);
+        if (entry.value.b) {
+            out.append(R"(,"b":)");
+            appendText(out, *entry.value.b);
+        }
+        out.append('}');
+    }
+    out.append("}}");
+}
+
+QByteArray encode(const SyncRecord& record)
+{
+    QByteArray out;
+    out.reserve(64 + static_cast<qsizetype>(record.fields().size()) * 80);
+    append(out, record);
+    return out;
+}
+
+} // namespace RecordText

@@ -1,0 +1,19 @@
+#pragma once
+
+// Loads the records of a table at start-up: rows are read in order on the calling thread and
+// decoded from their JSON form in batches on the thread pool, then handed over in row order.
+// Decoding is most of the start-up time, so it runs on every core.
+
+#include "model/sync_record.h"
+#include "services/store/sqlite.h"
+
+#include <functional>
+
+namespace RecordLoader {
+
+// rows yields (id, data) per row. Calls sink for every record in row order on the calling
+// thread. Throws StoreError (Damaged) for a row that cannot be read.
+void load(Sqlite::Statement& rows, const QString& path, const char* what,
+          const std::function<void(SyncRecord&&)>& sink);
+
+} // namespace RecordLoader
