@@ -3,6 +3,8 @@
 #include "services/store/store_writer.h"
 #include "store_test_support.h"
 
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,6 +74,13 @@ TEST_F(StoreFileTest, SqliteTransactionRollsBackUnlessCommittedAndErrorsCarryThe
     EXPECT_THROW(db.prepare("SELEC nothing"), Sqlite::Error);
     EXPECT_THROW(Sqlite::Database::open(dir->filePath("missing/x.db"), Sqlite::Database::OpenMode::ReadWrite),
                  Sqlite::AccessError);
+}
+
+TEST_F(StoreFileTest, LivesInTheApplicationSupportDirectory)
+{
+    const QString expected = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                 .filePath(QStringLiteral("brenvalda_ops.db"));
+    EXPECT_EQ(StoreFile::defaultPath(), expected);
 }
 
 TEST_F(StoreFileTest, CreatesTheStoresInWalModeAndReopens)
