@@ -5,6 +5,7 @@
 #include "sync/record_text.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -749,6 +750,10 @@ QCoro::Task<std::optional<QByteArray>> Repo::blob(QString id)
     if (auto cached = blobCache_.get(id)) co_return cached;
 
     QPointer<Repo> self(this);
+    // Beyond the cache the answer always comes in a later pass of the event loop, also when
+    // the writer answers at once, so callers see one behaviour.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self) co_return std::nullopt;
     const std::optional<StoredBlob> stored = co_await writer_->readBlob(id);
     if (!self) co_return std::nullopt;
     if (stored) {

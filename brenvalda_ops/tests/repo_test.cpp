@@ -448,7 +448,9 @@ TEST_F(RepoTest, BlobsComeFromCacheStoreOrServer)
     FakeDownloader downloader;
     repo->setBlobDownloader(&downloader);
     EXPECT_FALSE(repo->cachedBlob(id));
-    EXPECT_EQ(QCoro::waitFor(repo->blob(id)), photo); // from the blob store
+    auto fromStore = repo->blob(id);
+    EXPECT_FALSE(fromStore.isReady()); // never within the caller's own pass
+    EXPECT_EQ(QCoro::waitFor(fromStore), photo);
     EXPECT_EQ(repo->cachedBlob(id), photo);
     repo->blobUploaded(id);
     EXPECT_EQ(repo->pendingCount(), 0);
