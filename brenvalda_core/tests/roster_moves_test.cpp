@@ -90,6 +90,9 @@ TEST(RosterMovesHeli, MovesAcrossShiftsAndRange)
     // H3 flies at A from a change during the shift, then B.
     f.shift("a2", "2024-05-02", "day", {}, {{"baseId", "A"}, {"heliAt", JsonObject{{"10:00", "H3"}}}});
     f.shift("b2", "2024-05-03", "day", {}, {{"baseId", "B"}, {"helicopterId", "H3"}});
+    // H4 flies the night at B and the next day at C: the move falls on the day after midnight.
+    f.shift("b1", "2024-05-10", "night", {}, {{"baseId", "B"}, {"helicopterId", "H4"}});
+    f.shift("c1", "2024-05-11", "day", {}, {{"baseId", "C"}, {"helicopterId", "H4"}});
     // Ignored: an extra roster, a roster without base, one without activity, a deleted one.
     f.put("roster", "roster:a1:2024-05-04:x-1",
           {{"activityId", "a1"}, {"date", "2024-05-04"}, {"baseId", "C"}, {"helicopterId", "H3"}, {"extra", true}});
@@ -98,12 +101,13 @@ TEST(RosterMovesHeli, MovesAcrossShiftsAndRange)
     f.shift("c1", "2024-05-07", "day", {}, {{"baseId", "C"}, {"helicopterId", "H3"}, {"_deleted", true}});
 
     EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-04-01", "2024-05-31")),
-              (QStringList{"H2 2024-04-28|day A>B", "H1 2024-05-01|night A>B", "H3 2024-05-03|day A>B"}));
+              (QStringList{"H2 2024-04-28|day A>B", "H1 2024-05-01|night A>B", "H3 2024-05-03|day A>B",
+                           "H4 2024-05-11|day B>C"}));
     EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-04-28", "2024-04-28")), (QStringList{"H2 2024-04-28|day A>B"}))
         << "the move onto the first day of the range comes from a shift before it";
     EXPECT_TRUE(HeliMoves::of(f.store, "2024-04-27", "2024-04-27").isEmpty())
         << "no move on the day the helicopter leaves: the arrival lies after the range";
-    EXPECT_TRUE(HeliMoves::of(f.store, "2024-05-04", "2024-05-31").isEmpty());
+    EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-05-04", "2024-05-31")), (QStringList{"H4 2024-05-11|day B>C"}));
 }
 
 TEST(RosterMovesHeli, ByShift)
