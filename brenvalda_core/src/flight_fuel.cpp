@@ -1,5 +1,6 @@
 #include "flight_fuel.h"
 
+#include "model/fuel_uplift.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
@@ -54,36 +55,13 @@ Rates ratesOf(const std::optional<HeliType>& type)
     return rates;
 }
 
-// A refuelling ("fuel" record) as the start-fuel search reads it, straight from the record
-// until a typed view of refuellings exists.
-struct Uplift
+// The refuellings of a helicopter, newest first, but the one left out.
+QList<FuelUplift> upliftsOf(const RecordLookup& lookup, const QString& helicopterId,
+                            const std::optional<QString>& exceptId)
 {
-    const SyncRecord* record;
-    std::optional<QDateTime> at;
-    std::optional<double> fobAfter;
-    std::optional<double> fobBefore;
-    std::optional<double> kg; // the uplift, when known
-};
-
-std::vector<Uplift> upliftsOf(const RecordLookup& lookup, const QString& helicopterId,
-                              const std::optional<QString>& exceptId)
-{
-    std::vector<const SyncRecord*> records;
-    for (const SyncRecord* record : lookup.ofType(QStringLiteral("fuel")))
-        if (!record->isDeleted() && record->str("helicopterId") == helicopterId && record->id != exceptId)
-            records.push_back(record);
-    // Newest first by the "at" text.
-    std::stable_sort(records.begin(), records.end(), [](const SyncRecord* a, const SyncRecord* b) {
-        return a->str("at").value_or(QString()) > b->str("at").value_or(QString());
-    });
-    std::vector<Uplift> uplifts;
-    for (const SyncRecord* record : records) {
-        Uplift u{record, FlightTime::parse((*record)["at"]), record->real("fobAfter"), record->real("fobBefore"),
-                 record->real("kg")};
-        if (!u.kg)
-            if (const auto liters = record->real("liters")) u.kg = *liters * record->real("density").value_or(0.8);
-        uplifts.push_back(u);
-    }
+    QList<FuelUplift> uplifts;
+    for (const FuelUplift& u : Lookups::fuelUplifts(lookup, {.helicopterId = helicopterId}))
+        if (u.id() != exceptId) uplifts.append(u);
     return uplifts;
 }
 
@@ -180,7 +158,7 @@ std::optional<StartFuelSource> startSource(const RecordLookup& lookup, const QSt
 {
     if (helicopterId.isEmpty()) return std::nullopt;
     const QDateTime now = query.now ? *query.now : QDateTime::currentDateTimeUtc();
-    const std::vector<Uplift> uplifts = upliftsOf(lookup, helicopterId, query.exceptUpliftId);
+    const QList<FuelUplift> uplifts = upliftsOf(lookup, helicopterId, query.exceptUpliftId);
 
     struct Base
     {
@@ -190,18 +168,21 @@ std::optional<StartFuelSource> startSource(const RecordLookup& lookup, const QSt
         std::optional<FlightLog> flight;
     };
     std::optional<Base> base;
-    for (const Uplift& u : uplifts) {
-        if (!u.at || !notAfter(*u.at, query.before)) continue;
+    for (const FuelUplift& u : uplifts) {
+        const auto at = u.time();
+        if (!at || !notAfter(*at, query.before)) continue;
         std::optional<Base> candidate;
-        if (u.fobAfter)
-            candidate = Base{*u.at, *u.fobAfter,
-                             QStringLiteral("refuelling ") + whenText(*u.at, now)
+        const auto fobBefore = u.fobBefore();
+        const auto kg = u.kg();
+        if (const auto fobAfter = u.fobAfter())
+            candidate = Base{*at, *fobAfter,
+                             QStringLiteral("refuelling ") + whenText(*at, now)
                                  + QStringLiteral(", fuel on board after refuelling"),
                              std::nullopt};
-        else if (u.fobBefore && u.kg)
-            candidate = Base{*u.at, *u.fobBefore + *u.kg,
-                             QStringLiteral("refuelling ") + whenText(*u.at, now) + QStringLiteral(", fuel before ")
-                                 + kgText(*u.fobBefore) + QStringLiteral(" kg + uplift ") + kgText(*u.kg)
+        else if (fobBefore && kg)
+            candidate = Base{*at, *fobBefore + *kg,
+                             QStringLiteral("refuelling ") + whenText(*at, now) + QStringLiteral(", fuel before ")
+                                 + kgText(*fobBefore) + QStringLiteral(" kg + uplift ") + kgText(*kg)
                                  + QStringLiteral(" kg"),
                              std::nullopt};
         if (candidate && (!base || candidate->at > base->at)) base = std::move(candidate);
@@ -222,12 +203,13 @@ std::optional<StartFuelSource> startSource(const RecordLookup& lookup, const QSt
     if (!base) return std::nullopt;
 
     std::optional<QDateTime> firstLater;
-    for (const Uplift& u : uplifts) {
-        if (!u.at || !notAfter(*u.at, query.before) || u.fobAfter || u.fobBefore || *u.at <= base->at) continue;
-        const double kg = u.kg.value_or(0);
+    for (const FuelUplift& u : uplifts) {
+        const auto at = u.time();
+        if (!at || !notAfter(*at, query.before) || u.fobAfter() || u.fobBefore() || *at <= base->at) continue;
+        const double kg = u.kg().value_or(0);
         base->kg += kg;
-        base->text += QStringLiteral(" + uplift ") + kgText(kg) + QStringLiteral(" kg ") + whenText(*u.at, now);
-        if (!firstLater || *u.at < *firstLater) firstLater = u.at;
+        base->text += QStringLiteral(" + uplift ") + kgText(kg) + QStringLiteral(" kg ") + whenText(*at, now);
+        if (!firstLater || *at < *firstLater) firstLater = at;
     }
 
     if (base->flight && base->flight->apuShutdown()) {
