@@ -1,11 +1,19 @@
 // The application library's entry, called once by the host program.
+#include "services/app_services.h"
 #include "services/platform/app_entry.h"
+#include "services/store/store_file.h"
 
+#include <QLabel>
 #include <QMainWindow>
+#include <QPixmapCache>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
+
+// QPixmapCache counts kilobytes; it has no limit on the number of images.
+constexpr int kImageCacheKilobytes = 256 * 1024;
 
 QStringList argumentList(int argc, const char* const* argv)
 {
@@ -14,15 +22,46 @@ QStringList argumentList(int argc, const char* const* argv)
     return out;
 }
 
+// Shown instead of the application when the local database cannot be opened; the file is
+// left as it is.
+QWidget* storeProblemPage(QWidget* parent, const QString& message)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("app-store-problem"));
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel(message, page);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    return page;
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, const char* const* argv)
 {
     if (!host || !host->window) return 1;
     const QStringList arguments = argumentList(argc, argv);
+    QPixmapCache::setCacheLimit(kImageCacheKilobytes);
+
+    AppServices* services = nullptr;
+    try {
+        services = new AppServices(AppServicesOptions{});
+    } catch (const StoreError& e) {
+        host->window->setCentralWidget(storeProblemPage(host->window, e.message()));
+        return 0;
+    }
+
+    // The root application; until the shell's root lands, a plain content widget.
     auto* root = new QWidget(host->window);
     root->setObjectName(QStringLiteral("app-root"));
     root->setProperty("arguments", arguments);
+    AppScope::install(root, services);
     host->window->setCentralWidget(root);
+
+    // The services go with the window, after its widgets (a screen may still write to the
+    // store while it closes).
+    QObject::connect(host->window, &QObject::destroyed, [services] { delete services; });
+    services->start(arguments);
     return 0;
 }

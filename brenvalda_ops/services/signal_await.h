@@ -8,6 +8,8 @@
 #include <QObject>
 
 #include <coroutine>
+#include <utility>
+#include <vector>
 
 template <typename Object, typename Signal>
 class NextSignal {
@@ -38,3 +40,31 @@ NextSignal<Object, Signal> nextSignal(Object* object, Signal signal)
 {
     return NextSignal<Object, Signal>(object, signal);
 }
+
+// Coroutines wait until it is set; setting resumes them all, in order. Keep it alive (for
+// example in a shared_ptr the waiters hold) until it is set.
+class Latch {
+public:
+    bool isSet() const { return set_; }
+    void set()
+    {
+        set_ = true;
+        std::vector<std::coroutine_handle<>> waiting = std::move(waiting_);
+        for (std::coroutine_handle<> handle : waiting) handle.resume();
+    }
+
+    auto wait()
+    {
+        struct Awaiter {
+            Latch& latch;
+            bool await_ready() const noexcept { return latch.set_; }
+            void await_suspend(std::coroutine_handle<> handle) { latch.waiting_.push_back(handle); }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{*this};
+    }
+
+private:
+    bool set_ = false;
+    std::vector<std::coroutine_handle<>> waiting_;
+};

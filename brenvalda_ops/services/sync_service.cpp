@@ -313,9 +313,8 @@ QCoro::Task<> SyncService::checkServer()
             if (!urls.isEmpty()) session_.setGroupServers(urls);
         }
         if (const Json* limits = info.if_contains("limits"); limits && limits->is_object())
-            if (const Json* max = limits->as_object().if_contains("maxSyncRecords"); max && max->is_int64()
-                                                                                      && max->as_int64() > 0)
-                maxPatches_ = static_cast<std::size_t>(max->as_int64());
+            if (const Json* max = limits->as_object().if_contains("maxSyncRecords"); max && max->is_number())
+                if (const auto n = max->to_number<double>(); n >= 1) maxPatches_ = static_cast<std::size_t>(n);
         Q_EMIT changed();
         if (state_ == SyncState::offline) kick();
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ TEST(EngineWindow, LoadsTheApplicationAndPassesItsArguments)
 
 TEST(EngineWindow, StartsTheBuiltApplicationLibrary)
 {
+    // The application's database and caches go to the test locations, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     EngineWindow window(QStringLiteral(REAL_PROJECT_DIR), {});
     ASSERT_TRUE(window.create()) << window.errorText().toStdString();
     EXPECT_NE(window.centralWidget(), nullptr);

@@ -6,6 +6,7 @@
 // stay readable offline.
 
 #include "planning/plates.h"
+#include "services/offline_cache.h" // CachedFile
 
 #include <QByteArray>
 #include <QDateTime>
@@ -39,14 +40,6 @@ private:
     int status_;
 };
 
-struct CachedFile {
-    QString key;
-    QByteArray bytes;
-    QString etag;
-    QString contentType;
-    QDateTime checkedAt;
-    bool offline = false; // shown from the device copy because the server was unreachable
-};
 
 // Where fetched files are kept between runs.
 class PlatesCache {

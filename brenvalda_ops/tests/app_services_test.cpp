@@ -1,0 +1,113 @@
+#include "devserver_support.h"
+#include "services/app_services.h"
+#include "services/ui_prefs.h"
+#include "util/build_info.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace ServiceTest;
+
+TEST(AppServicesVersions, ComparesTheFirstThreeNumbers)
+{
+    struct Case {
+        QString a, b;
+        int order;
+    };
+    const Case cases[] = {
+        {"1.0.0", "1.0.0", 0},        {"1.0.1", "1.0.0", 1},     {"1.0.0", "1.0.1", -1},
+        {"1.0.0+752", "1.0.0+760", 0}, {"1.2", "1.2.0", 0},       {"2", "1.9.9", 1},
+        {"1.10.0", "1.9.0", 1},        {"1.0.0-beta", "1.0.0", 0}, {"x.y.z", "0.0.0", 0},
+        {"", "0", 0},                  {"1-2+3", "1.2.3", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AppServices::compareVersions(c.a, c.b), c.order) << c.a.toStdString() << " " << c.b.toStdString();
+#ifdef Q_OS_WIN
+    EXPECT_EQ(AppServices::platformKey(), "windows");
+#elif defined(Q_OS_LINUX)
+    EXPECT_EQ(AppServices::platformKey(), "linux");
+#endif
+}
+
+namespace {
+
+class AppServicesTest : public DevServerTest {
+protected:
+    std::unique_ptr<AppServices> build()
+    {
+        return std::make_unique<AppServices>(AppServicesOptions{.databasePath = dir->filePath("brenvalda_ops.db"),
+                                                                .cacheFolder = dir->filePath("offline"),
+                                                                .secrets = &secrets,
+                                                                .clock = &clock,
+                                                                .network = network,
+                                                                .watchPlatform = false});
+    }
+
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    MemorySecretStore secrets;
+};
+
+} // namespace
+
+TEST_F(AppServicesTest, StartsSignedInByTheCommandLinesLinkAndPrefetchesLater)
+{
+    const QString user = server->addUser("anna", "pw-anna-1");
+    const QString link = QString::fromStdString(server->server().signInLink(user.toStdString()));
+    auto services = build();
+    EXPECT_EQ(services->version(), QString::fromLatin1(BuildInfo::versionLabel));
+    int prefetches = 0;
+    services->setOfflinePrefetch([&prefetches]() -> QCoro::Task<> {
+        ++prefetches;
+        throw ApiException(0, "No server can be reached"); // ignored
+        co_return;
+    });
+
+    auto started = finish(services->start({"--verbose", "--signin=" + link}));
+    ASSERT_TRUE(started->done);
+    EXPECT_TRUE(services->startNotice().isEmpty()) << services->startNotice().toStdString();
+    EXPECT_EQ(services->repo().userId(), user);
+    ASSERT_TRUE(spinUntil([&] { return services->sync().state() == SyncState::idle && !services->sync().isRunning(); }));
+
+    clock.advance(AppServices::prefetchDelayMillis - 1);
+    EXPECT_EQ(prefetches, 0);
+    clock.advance(1);
+    EXPECT_EQ(prefetches, 1) << "15 s after start";
+    clock.advance(AppServices::prefetchPeriodMillis);
+    EXPECT_EQ(prefetches, 2) << "then every 30 minutes";
+
+    // The next start is signed in already; a used link is reported and changes nothing.
+    closeConnections();
+    services.reset();
+    auto again = build();
+    auto restarted = finish(again->start({link}));
+    ASSERT_TRUE(restarted->done);
+    EXPECT_EQ(again->startNotice(), "This sign-in link is no longer valid");
+    EXPECT_TRUE(again->session().isSignedIn());
+    EXPECT_EQ(again->session().token(), secrets.secrets().value("session:" + server->address()));
+}
+
+TEST_F(AppServicesTest, ScreensFindTheServicesOfTheirWindow)
+{
+    auto services = build();
+    QWidget root;
+    auto* page = new QWidget(&root);
+    auto* field = new QWidget(page);
+    EXPECT_EQ(AppScope::of(field), nullptr);
+    EXPECT_THROW(appRepo(field), std::logic_error);
+
+    AppScope::install(&root, services.get());
+    EXPECT_EQ(AppScope::of(field), services.get());
+    EXPECT_EQ(AppScope::read(page), services.get());
+    EXPECT_EQ(&appRepo(field), &services->repo());
+
+    QWidget elsewhere;
+    EXPECT_EQ(AppScope::of(&elsewhere), nullptr);
+
+    auto* recorder = new QObject;
+    services->setFlightRecorder(recorder);
+    EXPECT_EQ(services->flightRecorder(), recorder);
+    EXPECT_EQ(recorder->parent(), services.get());
+    services->uiPrefs().setDisplayMode(DisplayMode::night);
+    EXPECT_EQ(services->repo().metaText("ui.display"), "night");
+}
