@@ -7,6 +7,8 @@
 
 #include "planning/fpl_codes.h"
 
+#include "ui/widgets/field_column.h"
+
 #include <QComboBox>
 #include <QMenu>
 #include <QPointer>
@@ -17,25 +19,6 @@
 
 class QLabel;
 class QLineEdit;
-
-// A drop-down whose closed box shows a text of its own (shorter than the open entries).
-class CodeCombo : public QComboBox {
-    Q_OBJECT
-public:
-    explicit CodeCombo(QWidget* parent = nullptr);
-    void setShown(const QString& text, const QFont& font, const QColor& colour);
-    QString shownText() const { return shown_; }
-    QFont shownFont() const { return shownFont_; }
-    QColor shownColour() const { return shownColour_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString shown_;
-    QFont shownFont_;
-    QColor shownColour_;
-};
 
 struct FplCodeDropdownOptions {
     // Offers an entry for no code.
@@ -192,6 +175,3 @@ private:
     FplCodeDropdown* per_;
     FplMultiDropdown* pbn_;
 };
-
-// The monospaced face of the application's text.
-QFont monospaceFont(const QFont& base);
