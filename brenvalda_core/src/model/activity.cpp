@@ -1,5 +1,6 @@
 #include "model/activity.h"
 
+#include "activity_category.h"
 #include "model/json_members.h"
 #include "util/dates.h"
 #include "util/names.h"
@@ -28,6 +29,12 @@ QString Activity::operation() const
 {
     if (const auto op = record().str("operation")) return *op;
     return name();
+}
+
+std::optional<ActivityCategory> Activity::category() const
+{
+    if (const auto stored = tryParseActivityCategory(record().str("category"))) return stored;
+    return guessActivityCategory(QString(name() + u' ' + operation()));
 }
 
 QList<CrewRole> Activity::crewRoles() const

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+enum class ActivityCategory;
+
 // The start and end "HH:MM" of a shift, each nullopt when unset or no time.
 struct ShiftTimes {
     std::optional<QString> start;
@@ -45,6 +47,10 @@ public:
     QString displayName() const;
     // The field "operation", else the name, else "".
     QString operation() const;
+
+    // The field "category" as a category key; else the category guessed from the name, a
+    // blank and the operation.
+    std::optional<ActivityCategory> category() const;
 
     // The crew roles named in "roles", in crew-role order; commander and copilot when that
     // gives none (also for a list of keys that name no crew role).
