@@ -2,6 +2,7 @@
 
 #include "duty_start.h"
 #include "flight_log.h"
+#include "model/enum_table.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "util/dates.h"
@@ -10,22 +11,21 @@
 
 namespace {
 
-constexpr const char* chatKindKeys[] = {"text", "image", "voice", "position", "mission", "call"};
-constexpr ChatKind chatKinds[] = {ChatKind::text,     ChatKind::image,   ChatKind::voice,
-                                  ChatKind::position, ChatKind::mission, ChatKind::call};
+struct KeyRow {
+    const char* key;
+};
+constexpr KeyRow chatKindRows[] = {{"text"}, {"image"}, {"voice"}, {"position"}, {"mission"}, {"call"}};
 
 std::optional<QDateTime> timeOf(const SyncRecord& record, FieldKey key) { return FlightTime::parse(record[key]); }
 
 } // namespace
 
-QString key(ChatKind kind) { return QString::fromLatin1(chatKindKeys[static_cast<int>(kind)]); }
+QString key(ChatKind kind) { return QString::fromLatin1(chatKindRows[EnumTable::row(kind)].key); }
 
 ChatKind parseChatKind(const std::optional<QString>& text)
 {
     if (!text) return ChatKind::text;
-    for (int i = 0; i < 6; ++i)
-        if (*text == QLatin1StringView(chatKindKeys[i])) return chatKinds[i];
-    return ChatKind::text;
+    return EnumTable::byKey(*text, allChatKinds, chatKindRows).value_or(ChatKind::text);
 }
 
 std::optional<CocMission> CocMission::fromJson(const Json& value)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -16,6 +17,9 @@
 
 // The kind of a chat message; the key is what the field "kind" stores.
 enum class ChatKind { text, image, voice, position, mission, call };
+
+inline constexpr std::array allChatKinds{ChatKind::text,     ChatKind::image,   ChatKind::voice,
+                                         ChatKind::position, ChatKind::mission, ChatKind::call};
 
 QString key(ChatKind kind);
 // The kind with that key; text for any other text and for none.

@@ -47,3 +47,22 @@ TEST(CommsRulesDuties, ActiveDutiesAndTheActiveDutyOfAUser)
     EXPECT_EQ(CommsRules::activeDutyOf("u1", f.store, noon)->id(), "d-noshift") << "the duty whose roster lists the user";
     EXPECT_FALSE(CommsRules::activeDutyOf("u2", f.store, noon)) << "extra duties never count";
 }
+
+TEST(CommsLookupsMissions, MissionMessagesNewestFirst)
+{
+    DutyFixture f;
+    f.put("chatMessage", "m-a", {{"kind", "mission"}, {"at", "2024-05-02T10:00:00Z"}});
+    f.put("chatMessage", "m-b", {{"kind", "mission"}, {"at", "2024-05-02 12:00:00"}});
+    f.put("chatMessage", "m-c", {{"kind", "mission"}, {"at", "2024-05-02T10:00:00Z"}});
+    f.put("chatMessage", "m-untimed", {{"kind", "mission"}, {"at", "noon"}});
+    f.put("chatMessage", "m-case", {{"kind", "Mission"}, {"at", "2024-05-02T11:00:00Z"}});
+    f.put("chatMessage", "m-deleted", {{"kind", "mission"}, {"_deleted", true}});
+    QStringList ids;
+    for (const ChatMessage& m : CommsLookups::missions(f.store)) ids.append(m.id());
+    EXPECT_EQ(ids, (QStringList{"m-untimed", "m-c", "m-b", "m-a"}))
+        << "unreadable times first; a time without zone is local (12:00 is 10:00Z), equal times by id "
+           "descending; an unknown kind is a text";
+    EXPECT_EQ(CommsLookups::chatMessage(f.store, QStringLiteral("m-deleted"))->kind(), ChatKind::mission);
+    EXPECT_FALSE(CommsLookups::chatMessage(f.store, std::nullopt));
+    EXPECT_EQ(parseChatKind(std::nullopt), ChatKind::text);
+}
