@@ -83,10 +83,11 @@ TEST(WidgetKitScreenshot, DayNightAndNvisLooksAreSaved)
         showMessage(window.get(), QStringLiteral("Saved for everybody"));
         UiTest::pump();
         const QString path = UiTest::screenshotDir() + QStringLiteral("/kit-") + key(look) + QStringLiteral(".png");
-        ASSERT_TRUE(window->grab().save(path)) << path.toStdString();
+        // Checked in memory: the saved file is for review and may be rewritten by a parallel run.
+        const QImage shot = window->grab().toImage();
+        ASSERT_TRUE(shot.save(path)) << path.toStdString();
 
         // The look shows: the page background is the scheme's surface (dimmed once more in NVIS).
-        const QImage shot(path);
         const QColor corner = shot.pixelColor(5, 80); // page margin beside the first card
         const QColor surface = buildDisplayTheme(look).scheme.surface;
         const double scale = look == ResolvedDisplay::nvis ? 0.55 : 1.0;
