@@ -1,0 +1,235 @@
+// The root application as a person meets it: the sign-in page against the stand-in server,
+// the shell after signing in, the reconnect strip after a week without the server, the
+// display look following the preferences; screenshots of both pages in every look.
+#include "devserver_support.h"
+#include "services/ui_prefs.h"
+#include "shell_test_support.h"
+#include "ui/shell/login_screen.h"
+#include "ui/shell/reconnect_banner.h"
+#include "ui/shell/root_app.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/badges.h"
+#include "ui_test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ServiceTest;
+
+namespace {
+
+constexpr qint64 kDayMillis = 24LL * 60 * 60 * 1000;
+
+class RootAppTest : public DevServerTest {
+protected:
+    void SetUp() override
+    {
+        DevServerTest::SetUp();
+        server->addUser("anna", "pw-anna-1");
+        dev = device();
+        prefs = std::make_unique<UiPrefs>(dev->repo);
+    }
+    void TearDown() override
+    {
+        root.reset();
+        UiTest::pump();
+        DevServerTest::TearDown();
+    }
+
+    RootApp& makeRoot(int width = 1280)
+    {
+        RootOptions options;
+        options.shell.table = ShellTest::table();
+        options.alarmOverlay = [this](QWidget* page, const QString& key) {
+            overlayKeys << key;
+            return page;
+        };
+        root = std::make_unique<RootApp>(dev->session, dev->sync, *prefs, dev->repo, std::move(options));
+        root->resize(width, 760);
+        root->show();
+        UiTest::pump();
+        return *root;
+    }
+
+    void typeSignIn(LoginScreen* login, const QString& address, const QString& user, const QString& password)
+    {
+        login->serverField()->setText(address);
+        login->userField()->setText(user);
+        login->passwordField()->setText(password);
+        QTest::mouseClick(login->signInButton(), Qt::LeftButton);
+    }
+
+    std::unique_ptr<Device> dev;
+    std::unique_ptr<UiPrefs> prefs;
+    std::unique_ptr<RootApp> root;
+    QStringList overlayKeys;
+};
+
+void save(QWidget* window, const QString& name)
+{
+    const QString path = UiTest::screenshotDir() + QLatin1Char('/') + name;
+    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+}
+
+} // namespace
+
+TEST_F(RootAppTest, SigningInAgainstTheServerReplacesTheSignInPageByTheShell)
+{
+    RootApp& app = makeRoot();
+    ASSERT_TRUE(app.showsLogin());
+    EXPECT_EQ(app.shell(), nullptr);
+    EXPECT_EQ(app.login()->qrButton(), nullptr) << "no camera, no QR scan";
+    EXPECT_TRUE(app.reconnectBanner()->isHidden());
+
+    typeSignIn(app.login(), server->address(), "anna", "pw-anna-1");
+    ASSERT_TRUE(spinUntil([&] { return !app.showsLogin(); }));
+    UiTest::pump();
+    ASSERT_NE(app.shell(), nullptr);
+    EXPECT_EQ(app.page(), app.shell());
+    EXPECT_TRUE(app.shell()->isVisible());
+    EXPECT_EQ(overlayKeys, QStringList{"alarms-u-anna"}) << "one overlay, keyed by the user";
+    EXPECT_EQ(dev->session.userId(), "u-anna");
+    EXPECT_TRUE(app.reconnectBanner()->isHidden());
+
+    // Signing out brings the sign-in page back with the server address filled in.
+    auto out = finish(dev->session.logout());
+    ASSERT_TRUE(out->done);
+    UiTest::pump();
+    ASSERT_TRUE(app.showsLogin());
+    EXPECT_EQ(app.login()->serverField()->text(), server->address());
+}
+
+TEST_F(RootAppTest, AFailedSignInShowsAMessageAndKeepsNothing)
+{
+    RootApp& app = makeRoot();
+    struct Case {
+        const char* what;
+        QString address, user, password;
+    };
+    const QString closed = QStringLiteral("http://127.0.0.1:1");
+    const std::vector<Case> cases{
+        {"wrong password", server->address(), "anna", "wrong"},
+        {"unknown user", server->address(), "nobody", "pw-anna-1"},
+        {"no server there", closed, "anna", "pw-anna-1"},
+        {"no address", "", "anna", "pw-anna-1"},
+        {"no password", server->address(), "anna", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hideMessage(app.login());
+        LoginScreen* login = app.login();
+        typeSignIn(login, c.address, c.user, c.password);
+        ASSERT_TRUE(spinUntil([&] { return !login->isBusy(); }));
+        UiTest::pump();
+        ASSERT_TRUE(app.showsLogin());
+        EXPECT_EQ(app.login(), login);
+        const MessageBar* bar = MessageBar::of(login);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(bar->isError());
+        EXPECT_FALSE(bar->text().isEmpty());
+        EXPECT_FALSE(dev->session.token());
+        EXPECT_FALSE(dev->session.serverAddress()) << "the address is kept only after a sign-in";
+        EXPECT_FALSE(dev->repo.userId());
+        EXPECT_TRUE(dev->secrets.secrets().isEmpty());
+        EXPECT_TRUE(login->signInButton()->isEnabled());
+        EXPECT_TRUE(login->passwordField()->text().isEmpty() || QString(c.what) == "no address");
+    }
+
+    // A pasted text that is no sign-in link is refused on the device.
+    app.login()->linkField()->setText(QStringLiteral("https://example.com/?nothing=1"));
+    QTest::mouseClick(app.login()->linkButton(), Qt::LeftButton);
+    EXPECT_EQ(MessageBar::of(app.login())->text(), SessionTexts::badLink);
+    EXPECT_FALSE(dev->session.token());
+}
+
+TEST_F(RootAppTest, TheReconnectStripAppearsAfterSevenDaysWithoutTheServer)
+{
+    dev->signIn(server->address(), "anna", "pw-anna-1");
+    dev->syncOnce();
+    ASSERT_TRUE(dev->sync.lastSync());
+    RootApp& app = makeRoot();
+    ASSERT_FALSE(app.showsLogin());
+    ReconnectBanner* banner = app.reconnectBanner();
+    EXPECT_TRUE(banner->isHidden());
+
+    advance(7 * kDayMillis);
+    banner->refresh();
+    EXPECT_TRUE(banner->isHidden()) << "exactly 7 days is not over 7 days";
+    advance(60'000);
+    banner->refresh(); // the minute tick
+    ASSERT_FALSE(banner->isHidden());
+    EXPECT_EQ(banner->findChild<QLabel*>()->text(), ReconnectTexts::notice);
+    EXPECT_EQ(banner->button()->text(), "Reconnect");
+    EXPECT_LT(banner->y(), app.page()->y()) << "stacked above the page";
+
+    server->stop();
+    QTest::mouseClick(banner->button(), Qt::LeftButton);
+    EXPECT_TRUE(banner->isBusy());
+    EXPECT_EQ(banner->button()->text(), "...");
+    ASSERT_TRUE(spinUntil([&] { return !banner->isBusy(); }));
+    EXPECT_TRUE(banner->lastAttemptFailed());
+    EXPECT_FALSE(banner->failureLabel()->isHidden());
+    EXPECT_EQ(banner->failureLabel()->text(), "The server could not be reached. Check the connection and try again.");
+    EXPECT_EQ(banner->button()->text(), "Reconnect");
+    EXPECT_FALSE(banner->isHidden());
+
+    server->restart();
+    QTest::mouseClick(banner->button(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !banner->isBusy(); }));
+    EXPECT_FALSE(banner->lastAttemptFailed());
+    EXPECT_TRUE(banner->isHidden());
+    EXPECT_TRUE(ServerContact::lastReached(dev->repo).has_value());
+}
+
+TEST_F(RootAppTest, TheLookFollowsThePreferencesAndTheMinuteTick)
+{
+    RootApp& app = makeRoot();
+    prefs->setDisplayMode(DisplayMode::nvis);
+    EXPECT_EQ(app.look(), ResolvedDisplay::nvis);
+    prefs->setDisplayMode(DisplayMode::day);
+    EXPECT_EQ(app.look(), ResolvedDisplay::day);
+    EXPECT_EQ(app.display().timer().interval(), 60000);
+    EXPECT_TRUE(app.display().timer().isActive());
+}
+
+TEST_F(RootAppTest, SyncBadgeShowsTheStateAndThePendingChanges)
+{
+    dev->signIn(server->address(), "anna", "pw-anna-1");
+    SyncBadge badge(dev->sync);
+    dev->syncOnce();
+    EXPECT_EQ(badge.mark()->icon(), "cloud_done");
+    EXPECT_EQ(badge.toolTip(), dev->sync.label());
+    dev->repo.patch("duty", "d1", {{"note", "waiting"}});
+    UiTest::pump();
+    EXPECT_EQ(badge.mark()->marks().badge, 1);
+    server->stop();
+    dev->syncOnce();
+    EXPECT_EQ(badge.mark()->icon(), "cloud_off");
+    EXPECT_EQ(badge.toolTip(), dev->sync.label());
+}
+
+TEST_F(RootAppTest, ScreenshotsOfTheSignInPageAndTheShellInEveryLook)
+{
+    RootApp& app = makeRoot();
+    const std::vector<std::pair<DisplayMode, const char*>> looks{
+        {DisplayMode::day, "day"}, {DisplayMode::night, "night"}, {DisplayMode::nvis, "nvis"}};
+    for (const auto& [mode, name] : looks) {
+        prefs->setDisplayMode(mode);
+        UiTest::pump();
+        save(&app, QStringLiteral("root-login-%1.png").arg(QLatin1String(name)));
+    }
+    typeSignIn(app.login(), server->address(), "anna", "pw-anna-1");
+    ASSERT_TRUE(spinUntil([&] { return !app.showsLogin(); }));
+    for (const auto& [mode, name] : looks) {
+        prefs->setDisplayMode(mode);
+        UiTest::pump();
+        save(&app, QStringLiteral("root-shell-%1.png").arg(QLatin1String(name)));
+    }
+    prefs->setDisplayMode(DisplayMode::day);
+    applyDisplayTheme(ResolvedDisplay::night);
+}

@@ -1,0 +1,225 @@
+#include "ui/shell/login_screen.h"
+
+#include "services/api_exception.h"
+#include "services/session.h"
+#include "ui/widgets/message_bar.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QString LoginTexts::emailSent(int minutes)
+{
+    return QStringLiteral("A sign-in link is on its way by e-mail. It works for %1 minutes: open it here or paste it below.")
+        .arg(minutes);
+}
+
+namespace {
+
+// The text of a failure for the message bar; nothing unexpected escapes a sign-in.
+QString failureText(const std::exception& e)
+{
+    if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
+    if (const auto* net = dynamic_cast<const NetworkError*>(&e)) return net->message();
+    return QString::fromUtf8(e.what());
+}
+
+QLineEdit* field(QWidget* parent, const QString& name, const QString& hint = {})
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    edit->setClearButtonEnabled(true);
+    return edit;
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent)
+    : QWidget(parent), session_(session), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("login-screen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->addStretch(1);
+    auto* card = new QFrame(this);
+    card->setProperty("card", true);
+    card->setMaximumWidth(440);
+    card->setMinimumWidth(320);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(10);
+
+    auto* brand = new QLabel(QStringLiteral("Brenvalda Ops"), card);
+    brand->setObjectName(QStringLiteral("brand"));
+    brand->setProperty("textStyle", QStringLiteral("headlineSmall"));
+    brand->setAlignment(Qt::AlignHCenter);
+    column->addWidget(brand);
+    auto* title = new QLabel(LoginTexts::title, card);
+    title->setProperty("textStyle", QStringLiteral("titleMedium"));
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+
+    auto* form = new QFormLayout;
+    form->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    server_ = field(card, QStringLiteral("server"), LoginTexts::serverHint);
+    server_->setText(options_.initialServer);
+    user_ = field(card, QStringLiteral("username"));
+    password_ = field(card, QStringLiteral("password"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setClearButtonEnabled(false);
+    form->addRow(LoginTexts::server, server_);
+    form->addRow(LoginTexts::username, user_);
+    form->addRow(LoginTexts::password, password_);
+    column->addLayout(form);
+
+    signIn_ = new QPushButton(LoginTexts::signIn, card);
+    signIn_->setObjectName(QStringLiteral("sign-in"));
+    signIn_->setProperty("variant", QStringLiteral("filled"));
+    signIn_->setDefault(true);
+    column->addWidget(signIn_);
+
+    column->addSpacing(8);
+    link_ = field(card, QStringLiteral("signin-link"), LoginTexts::linkHint);
+    column->addWidget(new QLabel(LoginTexts::linkLabel, card));
+    column->addWidget(link_);
+    linkButton_ = new QPushButton(LoginTexts::linkButton, card);
+    linkButton_->setObjectName(QStringLiteral("sign-in-link"));
+    linkButton_->setProperty("variant", QStringLiteral("outlined"));
+    column->addWidget(linkButton_);
+    if (options_.cameraAvailable) {
+        // The scanner itself needs a camera back end this build does not carry.
+        qr_ = new QPushButton(LoginTexts::scanQr, card);
+        qr_->setObjectName(QStringLiteral("scan-qr"));
+        qr_->setProperty("variant", QStringLiteral("outlined"));
+        column->addWidget(qr_);
+    }
+
+    column->addSpacing(8);
+    auto* help = new QLabel(LoginTexts::emailHelp, card);
+    help->setWordWrap(true);
+    help->setProperty("muted", true);
+    column->addWidget(help);
+    email_ = new QPushButton(LoginTexts::emailLink, card);
+    email_->setObjectName(QStringLiteral("email-link"));
+    email_->setProperty("variant", QStringLiteral("outlined"));
+    column->addWidget(email_);
+
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(card);
+    centre->addStretch(1);
+    outer->addLayout(centre);
+    outer->addStretch(2);
+
+    connect(signIn_, &QPushButton::clicked, this, &LoginScreen::submit);
+    connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    connect(linkButton_, &QPushButton::clicked, this, &LoginScreen::submitLink);
+    connect(link_, &QLineEdit::returnPressed, this, &LoginScreen::submitLink);
+    connect(email_, &QPushButton::clicked, this, &LoginScreen::askForEmailLink);
+}
+
+void LoginScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    signIn_->setText(busy ? LoginTexts::busy : LoginTexts::signIn);
+    for (QWidget* w : {static_cast<QWidget*>(signIn_), static_cast<QWidget*>(linkButton_),
+                       static_cast<QWidget*>(email_), static_cast<QWidget*>(server_), static_cast<QWidget*>(user_),
+                       static_cast<QWidget*>(password_), static_cast<QWidget*>(link_)})
+        w->setEnabled(!busy);
+}
+
+void LoginScreen::fail(const QString& text)
+{
+    showMessage(this, text, {.error = true});
+}
+
+void LoginScreen::submit()
+{
+    if (busy_) return;
+    if (server_->text().trimmed().isEmpty()) return fail(SessionTexts::enterServer);
+    if (user_->text().trimmed().isEmpty()) return fail(LoginTexts::needUser);
+    if (password_->text().isEmpty()) return fail(LoginTexts::needPassword);
+    runSignIn();
+}
+
+void LoginScreen::submitLink()
+{
+    if (busy_) return;
+    if (link_->text().trimmed().isEmpty()) return fail(LoginTexts::needLink);
+    if (!Session::parseSignInLink(link_->text().trimmed())) return fail(SessionTexts::badLink);
+    runLink();
+}
+
+void LoginScreen::askForEmailLink()
+{
+    if (busy_) return;
+    if (server_->text().trimmed().isEmpty()) return fail(SessionTexts::enterServer);
+    if (user_->text().trimmed().isEmpty()) return fail(LoginTexts::needUserOrEmail);
+    runEmail();
+}
+
+QCoro::Task<> LoginScreen::runSignIn()
+{
+    QPointer<LoginScreen> self(this);
+    setBusy(true);
+    QString error;
+    try {
+        co_await session_.signIn(server_->text().trimmed(), user_->text().trimmed(), password_->text());
+    } catch (const std::exception& e) {
+        error = failureText(e);
+    }
+    if (!self) co_return; // signed in: the root application has replaced this page
+    setBusy(false);
+    if (!error.isEmpty()) {
+        password_->clear();
+        fail(error);
+        co_return;
+    }
+    password_->clear();
+    Q_EMIT signedIn();
+}
+
+QCoro::Task<> LoginScreen::runLink()
+{
+    QPointer<LoginScreen> self(this);
+    setBusy(true);
+    QString error;
+    try {
+        co_await session_.signInWithLink(link_->text().trimmed());
+    } catch (const std::exception& e) {
+        error = failureText(e);
+    }
+    if (!self) co_return;
+    setBusy(false);
+    if (!error.isEmpty()) {
+        fail(error);
+        co_return;
+    }
+    link_->clear();
+    Q_EMIT signedIn();
+}
+
+QCoro::Task<> LoginScreen::runEmail()
+{
+    QPointer<LoginScreen> self(this);
+    setBusy(true);
+    QString error;
+    int minutes = 0;
+    try {
+        minutes = co_await session_.requestEmailLink(server_->text().trimmed(), user_->text().trimmed());
+    } catch (const std::exception& e) {
+        error = failureText(e);
+    }
+    if (!self) co_return;
+    setBusy(false);
+    if (!error.isEmpty()) {
+        fail(error);
+        co_return;
+    }
+    showMessage(this, LoginTexts::emailSent(minutes), {.duration = std::chrono::milliseconds(8000)});
+    link_->setFocus();
+}

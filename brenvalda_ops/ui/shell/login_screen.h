@@ -1,0 +1,87 @@
+#pragma once
+
+// The sign-in page: the company server's address, user name and password; a sign-in link
+// pasted from an e-mail or another device; a link sent by e-mail on request. The QR scan is
+// offered only where a camera exists. Nothing is kept before the server accepts the sign-in,
+// and every failure is shown as a message.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Session;
+
+namespace LoginTexts {
+inline const QString title = QStringLiteral("Sign in");
+inline const QString server = QStringLiteral("Server address");
+inline const QString serverHint = QStringLiteral("ops.example.com");
+inline const QString username = QStringLiteral("User name");
+inline const QString password = QStringLiteral("Password");
+inline const QString signIn = QStringLiteral("Sign in");
+inline const QString busy = QStringLiteral("Signing in...");
+inline const QString linkLabel = QStringLiteral("Sign-in link");
+inline const QString linkHint = QStringLiteral("Paste the link from the e-mail or the other device");
+inline const QString linkButton = QStringLiteral("Sign in with a link");
+inline const QString scanQr = QStringLiteral("Scan QR code");
+inline const QString emailLink = QStringLiteral("E-mail me a sign-in link");
+inline const QString emailHelp =
+    QStringLiteral("Enter the server address and your user name or e-mail address, then ask for a link.");
+inline const QString needUser = QStringLiteral("Enter your user name");
+inline const QString needPassword = QStringLiteral("Enter your password");
+inline const QString needUserOrEmail = QStringLiteral("Enter your user name or e-mail address");
+inline const QString needLink = QStringLiteral("Paste the sign-in link");
+QString emailSent(int minutes);
+} // namespace LoginTexts
+
+struct LoginOptions {
+    // A camera to scan a QR code with; this machine has none, so the scan stays hidden.
+    bool cameraAvailable = false;
+    QString initialServer{};
+};
+
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginScreen(Session& session, LoginOptions options = {}, QWidget* parent = nullptr);
+
+    bool isBusy() const { return busy_; }
+    QLineEdit* serverField() const { return server_; }
+    QLineEdit* userField() const { return user_; }
+    QLineEdit* passwordField() const { return password_; }
+    QLineEdit* linkField() const { return link_; }
+    QPushButton* signInButton() const { return signIn_; }
+    QPushButton* linkButton() const { return linkButton_; }
+    QPushButton* emailButton() const { return email_; }
+    QPushButton* qrButton() const { return qr_; }
+
+public Q_SLOTS:
+    void submit();
+    void submitLink();
+    void askForEmailLink();
+
+Q_SIGNALS:
+    void signedIn();
+
+private:
+    QCoro::Task<> runSignIn();
+    QCoro::Task<> runLink();
+    QCoro::Task<> runEmail();
+    void setBusy(bool busy);
+    void fail(const QString& text);
+
+    Session& session_;
+    LoginOptions options_;
+    bool busy_ = false;
+    QLineEdit* server_;
+    QLineEdit* user_;
+    QLineEdit* password_;
+    QLineEdit* link_;
+    QPushButton* signIn_;
+    QPushButton* linkButton_;
+    QPushButton* email_;
+    QPushButton* qr_ = nullptr;
+};

@@ -1,0 +1,85 @@
+#include "ui/shell/root_app.h"
+
+#include "services/repo.h"
+#include "services/session.h"
+#include "services/sync_service.h"
+#include "services/ui_prefs.h"
+#include "ui/shell/reconnect_banner.h"
+#include "ui/theme/display_theme.h"
+
+#include <QVBoxLayout>
+
+RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo, RootOptions options,
+                 QWidget* parent)
+    : QWidget(parent), session_(session), sync_(sync), prefs_(prefs), repo_(repo), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("root-app"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    banner_ = new ReconnectBanner(session_, sync_, repo_, this);
+    layout_->addWidget(banner_);
+
+    DisplayScope::Sources sources;
+    sources.mode = [this] { return prefs_.displayMode(); };
+    sources.place = [this] {
+        const QDateTime now = sourcesNow();
+        return displayPlace(options_.placeInputs ? options_.placeInputs() : DisplayPlaceInputs{}, now);
+    };
+    sources.now = [this] { return sourcesNow(); };
+    sources.interval = options_.displayInterval;
+    display_ = std::make_unique<DisplayScope>(std::move(sources));
+    connect(display_.get(), &DisplayScope::resolvedChanged, this, [](ResolvedDisplay look) { applyDisplayTheme(look); });
+    // The minute tick also tells the banner that time has passed.
+    connect(&display_->timer(), &QTimer::timeout, banner_, &ReconnectBanner::refresh);
+    connect(&prefs_, &UiPrefs::changed, display_.get(), &DisplayScope::refresh);
+    connect(&session_, &Session::changed, this, &RootApp::sessionChanged);
+    applyDisplayTheme(display_->resolved());
+    rebuild();
+}
+
+RootApp::~RootApp() = default;
+
+QDateTime RootApp::sourcesNow() const
+{
+    return options_.now ? options_.now() : pollNow(repo_);
+}
+
+void RootApp::sessionChanged()
+{
+    // The session notifies for every server list or token change; the page changes only when
+    // someone signs in or out, or another user signs in.
+    if (built_ && session_.isSignedIn() == signedIn_ && session_.userId() == user_) return;
+    rebuild();
+}
+
+void RootApp::rebuild()
+{
+    built_ = true;
+    signedIn_ = session_.isSignedIn();
+    user_ = session_.userId();
+    if (page_) {
+        // Later: the sign-in page may still be in the middle of its own call.
+        layout_->removeWidget(page_);
+        page_->hide();
+        page_->deleteLater();
+    }
+    login_ = nullptr;
+    shell_ = nullptr;
+    QWidget* page = nullptr;
+    if (!signedIn_) {
+        LoginOptions login = options_.login;
+        if (login.initialServer.isEmpty() && session_.serverAddress()) login.initialServer = *session_.serverAddress();
+        login_ = new LoginScreen(session_, std::move(login));
+        page = login_;
+    } else {
+        shell_ = new Shell::ShellView(&repo_, options_.shell);
+        page = shell_;
+        if (options_.alarmOverlay) page = options_.alarmOverlay(shell_, QStringLiteral("alarms-") + user_.value_or(QString()));
+    }
+    page->setParent(this);
+    page_ = page;
+    layout_->addWidget(page, 1);
+    page->show();
+    banner_->refresh();
+}

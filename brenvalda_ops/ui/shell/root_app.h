@@ -1,0 +1,73 @@
+#pragma once
+
+// The root of the window: the sign-in page while no token or no user is known, the shell
+// otherwise. It swaps the page when the session changes, stacks the reconnect banner above it,
+// wraps the shell in the alarm overlay while someone is signed in and keeps the display look
+// in force (resolved again every minute and on every preference change).
+
+#include "ui/display_mode/display_scope.h"
+#include "ui/shell/login_screen.h"
+#include "ui/shell/shell_view.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+class ReconnectBanner;
+class Repo;
+class Session;
+class SyncService;
+class UiPrefs;
+
+struct RootOptions {
+    Shell::ShellOptions shell{};
+    // Wraps the signed-in page; the key is "alarms-" and the user id, so that another user gets
+    // a fresh overlay. Without one the page is shown as it is.
+    std::function<QWidget*(QWidget* page, const QString& key)> alarmOverlay{};
+    // Where automatic mode looks at the sun; the fallback place when empty.
+    std::function<DisplayPlaceInputs()> placeInputs{};
+    // The clock of the display look; the store's clock when empty.
+    std::function<QDateTime()> now{};
+    std::chrono::milliseconds displayInterval{60000};
+    LoginOptions login{};
+};
+
+class RootApp : public QWidget {
+    Q_OBJECT
+public:
+    RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo, RootOptions options = {},
+            QWidget* parent = nullptr);
+    ~RootApp() override;
+
+    bool showsLogin() const { return login_ != nullptr; }
+    LoginScreen* login() const { return login_; }
+    Shell::ShellView* shell() const { return shell_; }
+    QWidget* page() const { return page_; }
+    ReconnectBanner* reconnectBanner() const { return banner_; }
+    DisplayScope& display() { return *display_; }
+    ResolvedDisplay look() const { return display_->resolved(); }
+
+private:
+    void sessionChanged();
+    void rebuild();
+    QDateTime sourcesNow() const;
+
+    Session& session_;
+    SyncService& sync_;
+    UiPrefs& prefs_;
+    Repo& repo_;
+    RootOptions options_;
+    std::unique_ptr<DisplayScope> display_;
+    QVBoxLayout* layout_;
+    ReconnectBanner* banner_;
+    QPointer<QWidget> page_;
+    QPointer<LoginScreen> login_;
+    QPointer<Shell::ShellView> shell_;
+    bool built_ = false;
+    bool signedIn_ = false;
+    std::optional<QString> user_;
+};
