@@ -1,0 +1,113 @@
+#include "ui/widgets/scope_marks.h"
+
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+struct Row {
+    const char* key;
+    const char* label;
+    const char* description;
+    const char* icon;
+    QRgb colour;
+};
+
+constexpr Row kRows[] = {
+    {"mine", "Mine", "Only your own data", "person_outline", 0xFF8FB8C9},
+    {"company", "Company", "The company's data - read only", "apartment_outlined", 0xFFB4A7D6},
+    {"editing", "Editing", "Changes are saved for everybody", "edit_outlined", 0xFFFFD84D},
+};
+
+const Row& row(DataScope s) { return kRows[static_cast<int>(s)]; }
+
+} // namespace
+
+QString key(DataScope s) { return QString::fromLatin1(row(s).key); }
+QString label(DataScope s) { return QString::fromLatin1(row(s).label); }
+QString description(DataScope s) { return QString::fromLatin1(row(s).description); }
+QString iconName(DataScope s) { return QString::fromLatin1(row(s).icon); }
+QColor colour(DataScope s) { return QColor::fromRgba(row(s).colour); }
+
+std::optional<DataScope> tryParseDataScope(QStringView k)
+{
+    for (DataScope s : allDataScopes)
+        if (k == QLatin1String(row(s).key)) return s;
+    return std::nullopt;
+}
+
+ScopeChip::ScopeChip(DataScope scope, QWidget* parent) : QWidget(parent), scope_(scope)
+{
+    setObjectName(QStringLiteral("scope-") + key(scope));
+    setToolTip(description(scope));
+    auto* glow = new QGraphicsDropShadowEffect(this);
+    glow->setColor(withOpacity(colour(scope), 0.35));
+    glow->setBlurRadius(8);
+    glow->setOffset(0, 0);
+    setGraphicsEffect(glow);
+}
+
+QFont ScopeChip::labelFont() const
+{
+    QFont f = sizedFont(font(), 12, 700);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    return f;
+}
+
+QSize ScopeChip::sizeHint() const
+{
+    const QFontMetrics fm(labelFont());
+    return {8 + 14 + 4 + fm.horizontalAdvance(label(scope_)) + 8, std::max(14, fm.height()) + 6};
+}
+
+void ScopeChip::paintEvent(QPaintEvent*)
+{
+    const QColor c = colour(scope_);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double r = std::min(20.0, box.height() / 2);
+    p.setPen(QPen(withOpacity(c, 0.70), 1));
+    p.setBrush(withOpacity(c, 0.14));
+    p.drawRoundedRect(box, r, r);
+    paintMaterialIcon(p, QRectF(8, (height() - 14) / 2.0, 14, 14), iconName(scope_), c);
+    p.setFont(labelFont());
+    p.setPen(c);
+    p.drawText(QRectF(8 + 14 + 4, 0, width() - 26 - 8, height()), Qt::AlignLeft | Qt::AlignVCenter, label(scope_));
+}
+
+ScopeBanner::ScopeBanner(DataScope scope, const QString& text, QWidget* parent)
+    : QWidget(parent), scope_(scope), text_(text)
+{
+    setObjectName(QStringLiteral("scope-banner"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(10);
+    chip_ = new ScopeChip(scope, this);
+    row->addWidget(chip_);
+    label_ = new QLabel(this);
+    label_->setProperty("textStyle", QStringLiteral("bodySmall"));
+    label_->setMinimumWidth(0);
+    label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(label_, 1);
+}
+
+void ScopeBanner::resizeEvent(QResizeEvent*)
+{
+    // One line, cut with an ellipsis.
+    label_->setText(label_->fontMetrics().elidedText(text_, Qt::ElideRight, std::max(0, label_->width())));
+}
+
+void ScopeBanner::paintEvent(QPaintEvent*)
+{
+    const QColor c = colour(scope_);
+    QPainter p(this);
+    p.fillRect(rect(), withOpacity(c, 0.08));
+    p.fillRect(QRect(0, height() - 1, width(), 1), withOpacity(c, 0.50));
+}
