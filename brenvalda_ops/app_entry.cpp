@@ -2,6 +2,7 @@
 #include "services/app_services.h"
 #include "services/platform/app_entry.h"
 #include "services/store/store_file.h"
+#include "ui/shell/root_app.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -52,10 +53,9 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
         return 0;
     }
 
-    // The root application; until the shell's root lands, a plain content widget.
-    auto* root = new QWidget(host->window);
+    auto* root = new RootApp(services->session(), services->sync(), services->uiPrefs(), services->repo(), {},
+                             host->window);
     root->setObjectName(QStringLiteral("app-root"));
-    root->setProperty("arguments", arguments);
     AppScope::install(root, services);
     host->window->setCentralWidget(root);
 
