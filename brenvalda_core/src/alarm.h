@@ -1,0 +1,54 @@
+#pragma once
+
+#include "util/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+class Duty;
+
+// A crew alarm as the server sends it (alarm long poll, a duty's alarm list). Alarms are
+// owned by the server and are not shared records.
+struct CrewAlarm {
+    // Ordered text map (person id → time), kept in the order the server sent it.
+    using TimeMap = QList<std::pair<QString, QString>>;
+
+    QString id;
+    qint64 seq = 0;
+    QString dutyId;
+    QString activityId;
+    QString baseId;
+    QString text;
+    QString byId;
+    QString byName;
+    QString at;
+    QStringList recipients;
+    TimeMap acks;
+    TimeMap unreachable;
+    std::optional<QString> cancelledAt;
+    bool stealth = false;
+
+    // nullopt unless a map with a non-empty text "id"; fields of the wrong kind read as absent.
+    static std::optional<CrewAlarm> fromJson(const Json& value);
+    JsonObject toJson() const;
+
+    bool cancelled() const { return cancelledAt.has_value(); }
+    // The recipients other than the sender.
+    QStringList crew() const;
+    // Crew members who have neither answered nor been marked unreachable.
+    QStringList waiting() const;
+    bool ackedBy(const QString& personId) const;
+
+    bool operator==(const CrewAlarm&) const = default;
+};
+
+namespace CrewAlarmRules {
+
+// The distinct users of the duty's six crew seats, without the sender when one is named.
+QStringList recipients(const Duty& duty, const std::optional<QString>& senderId = std::nullopt);
+
+} // namespace CrewAlarmRules
