@@ -1,7 +1,8 @@
 #include "tasking.h"
 
 #include "alarm.h"
-#include "comms_rules.h"
+#include "coc_person.h"
+#include "comms.h"
 #include "flight_log.h"
 #include "lid_numbers.h"
 #include "model/access.h"
@@ -263,7 +264,7 @@ bool canClose(const Person& person, const Tasking& tasking, const RecordLookup& 
 
 std::optional<Duty> dutyOf(const QString& helicopterId, const RecordLookup& lookup, const std::optional<QDateTime>& moment)
 {
-    for (const Duty& d : CommsRules::activeDuties(lookup, moment))
+    for (const Duty& d : CommsRules::activeDuties(lookup, {.time = moment, .baseId = std::nullopt}))
         if (d.helicopterId().value_or(QString()) == helicopterId) return d;
     return std::nullopt;
 }
