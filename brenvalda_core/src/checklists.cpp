@@ -2,6 +2,8 @@
 
 #include "model/enum_table.h"
 
+#include <QSet>
+
 namespace {
 
 struct Row {
@@ -25,4 +27,73 @@ std::optional<ChecklistCrew> checklistCrewOf(const std::optional<Duty>& duty)
     }
     if (pilots == 0) return std::nullopt;
     return pilots == 1 ? ChecklistCrew::single : ChecklistCrew::multi;
+}
+
+namespace {
+
+QString trimmedText(const JsonObject& map, std::string_view key)
+{
+    const Json* v = map.if_contains(key);
+    return v ? textOf(*v).value_or(QString()).trimmed() : QString();
+}
+
+// The entries that read, only the first of each id.
+template <typename Entry>
+QList<Entry> firstOfEachId(const Json& list)
+{
+    QList<Entry> out;
+    QSet<QString> ids;
+    if (const auto* entries = list.if_array())
+        for (const Json& e : *entries)
+            if (auto entry = Entry::fromJson(e); entry && !ids.contains(entry->id)) {
+                ids.insert(entry->id);
+                out.append(std::move(*entry));
+            }
+    return out;
+}
+
+const Json& memberOf(const JsonObject& map, std::string_view key)
+{
+    static const Json null;
+    const Json* v = map.if_contains(key);
+    return v ? *v : null;
+}
+
+} // namespace
+
+std::optional<ChecklistItem> ChecklistItem::fromJson(const Json& value)
+{
+    const auto* m = value.if_object();
+    if (!m) return std::nullopt;
+    auto id = Checklists::cleanId(memberOf(*m, "id"));
+    if (!id) return std::nullopt;
+    return ChecklistItem{*id, trimmedText(*m, "text")};
+}
+
+std::optional<ChecklistSection> ChecklistSection::fromJson(const Json& value)
+{
+    const auto* m = value.if_object();
+    if (!m) return std::nullopt;
+    auto id = Checklists::cleanId(memberOf(*m, "id"));
+    if (!id) return std::nullopt;
+    return ChecklistSection{*id, trimmedText(*m, "title"), firstOfEachId<ChecklistItem>(memberOf(*m, "items"))};
+}
+
+QList<ChecklistSection> Checklist::sections() const { return firstOfEachId<ChecklistSection>(record()["sections"]); }
+
+std::optional<QString> Checklists::cleanId(const Json& value)
+{
+    const auto text = jsonText(value);
+    if (!text) return std::nullopt;
+    const QString id = text->trimmed();
+    if (id.isEmpty() || id.size() > 64) return std::nullopt;
+    for (const QChar c : id)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'-') return std::nullopt;
+    return id;
+}
+
+QString Checklists::keyPart(const QString& checklistId)
+{
+    static const QString prefix = QStringLiteral("checklist:");
+    return checklistId.startsWith(prefix) ? checklistId.mid(prefix.size()) : checklistId;
 }
