@@ -1,6 +1,7 @@
 #include "checklists.h"
 
 #include "model/enum_table.h"
+#include "model/json_members.h"
 
 #include <QSet>
 
@@ -31,12 +32,6 @@ std::optional<ChecklistCrew> checklistCrewOf(const std::optional<Duty>& duty)
 
 namespace {
 
-QString trimmedText(const JsonObject& map, std::string_view key)
-{
-    const Json* v = map.if_contains(key);
-    return v ? textOf(*v).value_or(QString()).trimmed() : QString();
-}
-
 // The entries that read, only the first of each id.
 template <typename Entry>
 QList<Entry> firstOfEachId(const Json& list)
@@ -52,31 +47,24 @@ QList<Entry> firstOfEachId(const Json& list)
     return out;
 }
 
-const Json& memberOf(const JsonObject& map, std::string_view key)
-{
-    static const Json null;
-    const Json* v = map.if_contains(key);
-    return v ? *v : null;
-}
-
 } // namespace
 
 std::optional<ChecklistItem> ChecklistItem::fromJson(const Json& value)
 {
     const auto* m = value.if_object();
     if (!m) return std::nullopt;
-    auto id = Checklists::cleanId(memberOf(*m, "id"));
+    auto id = Checklists::cleanId(JsonMembers::member(*m, "id"));
     if (!id) return std::nullopt;
-    return ChecklistItem{*id, trimmedText(*m, "text")};
+    return ChecklistItem{*id, JsonMembers::trimmed(*m, "text")};
 }
 
 std::optional<ChecklistSection> ChecklistSection::fromJson(const Json& value)
 {
     const auto* m = value.if_object();
     if (!m) return std::nullopt;
-    auto id = Checklists::cleanId(memberOf(*m, "id"));
+    auto id = Checklists::cleanId(JsonMembers::member(*m, "id"));
     if (!id) return std::nullopt;
-    return ChecklistSection{*id, trimmedText(*m, "title"), firstOfEachId<ChecklistItem>(memberOf(*m, "items"))};
+    return ChecklistSection{*id, JsonMembers::trimmed(*m, "title"), firstOfEachId<ChecklistItem>(JsonMembers::member(*m, "items"))};
 }
 
 QList<ChecklistSection> Checklist::sections() const { return firstOfEachId<ChecklistSection>(record()["sections"]); }
