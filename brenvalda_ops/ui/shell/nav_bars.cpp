@@ -4,6 +4,7 @@
 #include "ui/shell/nav_marks.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/badges.h"
+#include "ui/widgets/motto.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/tap_area.h"
 
@@ -188,7 +189,7 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
     column->setContentsMargins(4, 8, 4, 8);
     column->setSpacing(2);
     const auto home = in_.home;
-    column->addWidget(new TripleTapLogo([home] { if (home) home(); }, {}, rail), 0, Qt::AlignHCenter);
+    column->addWidget(new TripleTapLogo([home] { if (home) home(); }, [rail] { Motto::open(rail); }, rail), 0, Qt::AlignHCenter);
     column->addSpacing(6);
 
     const QList<Section>& sections = in_.sections;
