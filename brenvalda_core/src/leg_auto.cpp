@@ -9,6 +9,7 @@
 #include "model/hangar.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
+#include "seating.h"
 #include "terminal.h"
 #include "util/dates.h"
 
@@ -33,7 +34,7 @@ constexpr double civilTwilight = -6.0;
 std::optional<CrewRole> actingRole(const Duty& duty, const CrewSlot& slot)
 {
     const QString person = slot.userId ? *slot.userId : slot.name.value_or(QString());
-    const auto role = duty.record().str(QStringLiteral("acting.") + person);
+    const auto role = duty.record().str(CrewSeating::actingKey(person));
     return role ? tryParseCrewRole(*role) : std::nullopt;
 }
 

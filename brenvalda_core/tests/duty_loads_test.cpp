@@ -1,5 +1,6 @@
 // Hoist cycles, cargo pieces and equipment presets kept on a duty.
 #include "cargo_items.h"
+#include "crew_weight.h"
 #include "flight_plan_fixture.h"
 #include "hoist.h"
 #include "model/lookups.h"
@@ -151,4 +152,42 @@ TEST(DutyCargoTest, EquipmentPresetsBecomeCargo)
     EXPECT_EQ(keys, (QStringList{"cargo.preset-0", "cargo.preset-2"}));
     EXPECT_EQ(JsonText::serialize(*fields.find(u"cargo.preset-0")),
               R"({"desc":"Medical bag","kg":8,"hold":"rear","at":"2024-05-01T07:00:00.000Z"})");
+}
+
+TEST(CrewWeightTest, TypedWeightsAndTheProfile)
+{
+    FlightPlanFixture f;
+    f.put("user", "anna", {{"firstName", "Anna"}, {"lastName", "Rossi"}, {"weight", 80}});
+    const auto seat = [](JsonObject map) { return *CrewSlot::fromJson(map); };
+
+    const Linked<double> same = CrewWeight::of(f.store, seat({{"userId", "anna"}, {"weight", 80}}));
+    EXPECT_EQ(same.linked, 80.0);
+    EXPECT_EQ(same.override, std::nullopt) << "a typed weight equal to the profile follows the profile";
+    EXPECT_EQ(same.source, "Anna Rossi's profile");
+    EXPECT_EQ(CrewWeight::kg(f.store, seat({{"userId", "anna"}, {"weight", 92}})), 92.0);
+    const Linked<double> guest = CrewWeight::of(f.store, seat({{"name", "Guest"}, {"weight", 70}}));
+    EXPECT_EQ(guest.override, 70.0);
+    EXPECT_EQ(guest.source, "");
+    EXPECT_EQ(CrewWeight::kg(f.store, seat({{"name", "Nobody"}})), std::nullopt);
+
+    EXPECT_EQ(CrewWeight::withTyped(f.store, seat({{"userId", "anna"}, {"weight", 92}}), 80.0).weight, std::nullopt);
+    EXPECT_EQ(CrewWeight::withTyped(f.store, seat({{"userId", "anna"}}), 85.0).weight, Number(85));
+    EXPECT_EQ(CrewWeight::withTyped(f.store, seat({{"name", "Guest"}}), std::nullopt).weight, std::nullopt);
+}
+
+TEST(CrewWeightTest, ProfileChangeClearsTheOldTypedCopies)
+{
+    FlightPlanFixture f;
+    f.duty("d1", "2024-05-01", {},
+           {{"crew.commander", JsonObject{{"userId", "anna"}, {"weight", 80}}},
+            {"other.x", JsonObject{{"userId", "anna"}, {"weight", 92}, {"at", "1"}}},
+            {"crew.doctor", JsonObject{{"userId", "bruno"}, {"weight", 80}}}});
+    f.duty("d2", "2023-01-01", {}, {{"archivedFrom", "d0"}, {"crew.copilot", JsonObject{{"userId", "anna"}, {"weight", 80.0}, {"function", "pilot"}}}});
+    f.duty("d3", "2024-05-02", {}, {{"crew.copilot", JsonObject{{"userId", "anna"}}}});
+    const QHash<QString, FieldChanges> patches = CrewWeight::followPatches(f.store, "anna", 80);
+    ASSERT_EQ(patches.size(), 2) << "archived duties too; a duty without a typed copy needs nothing";
+    EXPECT_EQ(JsonText::serialize(*patches["d1"].find(u"crew.commander")), R"({"userId":"anna"})");
+    EXPECT_FALSE(patches["d1"].contains(u"other.x")) << "another typed weight stays";
+    EXPECT_EQ(JsonText::serialize(*patches["d2"].find(u"crew.copilot")), R"({"userId":"anna","function":"pilot"})");
+    EXPECT_TRUE(CrewWeight::followPatches(f.store, "anna", std::nullopt).isEmpty());
 }
