@@ -4,7 +4,7 @@
 #include "coc_person.h"
 #include "comms.h"
 #include "flight_log.h"
-#include "lid_numbers.h"
+#include "lid.h"
 #include "model/access.h"
 #include "model/ids.h"
 #include "model/landing_site.h"
