@@ -36,6 +36,21 @@ QString LineFlight::date() const
     return at ? isoDate(toLocal(*at)) : QString();
 }
 
+int LineFlight::stopCount() const
+{
+    const auto route = record().str("route");
+    if (!route || route->isEmpty()) return 0;
+    int stops = 0;
+    const JsonObject& copy = record().map("routeType");
+    if (const Json* list = copy.if_contains("stops"); list && list->is_array())
+        for (const Json& stop : list->as_array())
+            if (const auto key = jsonText(stop); key && !key->isEmpty()) ++stops;
+    if (stops >= 2) return stops;
+    if (*route == u"short" || *route == u"shortCw" || *route == u"shortCcw") return 3;
+    if (*route == u"longCw" || *route == u"longCcw") return 5;
+    return 0;
+}
+
 QList<LineFlight> LineFlightLookups::lineFlights(const RecordLookup& lookup)
 {
     QList<LineFlight> out;

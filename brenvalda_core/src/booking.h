@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -36,6 +37,9 @@ public:
     LineFlightStatus status() const { return parseLineFlightStatus(record().str("status")); }
     QString helicopterId() const { return text("helicopterId"); }
     std::optional<QString> taskingId() const { return record().str("taskingId"); }
+    // The stops of the flight's route: its stored route copy when that holds two usable stops,
+    // else the built-in route named by "route"; 0 for a flight without a route.
+    int stopCount() const;
 };
 
 namespace LineFlightLookups {
