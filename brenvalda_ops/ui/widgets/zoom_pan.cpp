@@ -92,6 +92,9 @@ ZoomPanView::ZoomPanView(ZoomPanController* controller, QWidget* child, ZoomPanO
     setScene(scene);
     if (child) {
         child->setParent(nullptr);
+        // Embedded, the child is a window of its own: it would fill itself with the window
+        // colour unless it fills its background on purpose.
+        if (!child->autoFillBackground()) child->setAttribute(Qt::WA_NoSystemBackground);
         proxy_ = scene->addWidget(child);
         child->installEventFilter(this);
         setSizePolicy(options_.sizeToChild && !options_.fitWidth ? child->sizePolicy()
