@@ -213,37 +213,21 @@ LogTotals LogOpening::totals(LogCategory category) const
 
 namespace {
 
-const QRegularExpression& twinHelicopters()
+QRegularExpression caseless(const QString& pattern)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"(\b(A[W]?1[0-9]9|AW1[0-9]9|AW109|A109|AW189|AW101|E?C ?135|E?C ?145|H ?135|H ?145|H ?160|)"
-                       R"(H ?175|BK ?117|S-?76|S-?92|Bell ?412|Bell ?429))"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
 }
 
-const QRegularExpression& singleEngine()
-{
-    static const QRegularExpression re(
-        QStringLiteral(R"((P-?200[28]|\bRV-?\d|DR-?40|\bC-?1[5-8]\d|F-?A?150|Skyhawk|PA-?28|SR-?2[02]|DA-?[24]0|)"
-                       R"(Cabri|G-?2CA|\bR-?(22|44|66)\b|AS-?350|H-?125|EC-?120|Bell ?(206|407|505)))"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-const QRegularExpression& twinAeroplanes()
-{
-    static const QRegularExpression re(
-        QStringLiteral(R"((DA-?42|DA-?62|PA-?34|Seneca|P-?2006|P-?68|Baron|BE-?58|C-?310|C-?340|King ?Air|P\.?180|Avanti))"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-const QRegularExpression& awDashed()
-{
-    static const QRegularExpression re(QStringLiteral("AW-1[0-9]9"), QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
+// Each pattern is compiled once.
+const QRegularExpression twinHelicopters = caseless(
+    QStringLiteral(R"(\b(A[W]?1[0-9]9|AW1[0-9]9|AW109|A109|AW189|AW101|E?C ?135|E?C ?145|H ?135|H ?145|H ?160|)"
+                   R"(H ?175|BK ?117|S-?76|S-?92|Bell ?412|Bell ?429))"));
+const QRegularExpression singleEngine = caseless(
+    QStringLiteral(R"((P-?200[28]|\bRV-?\d|DR-?40|\bC-?1[5-8]\d|F-?A?150|Skyhawk|PA-?28|SR-?2[02]|DA-?[24]0|)"
+                   R"(Cabri|G-?2CA|\bR-?(22|44|66)\b|AS-?350|H-?125|EC-?120|Bell ?(206|407|505)))"));
+const QRegularExpression twinAeroplanes = caseless(
+    QStringLiteral(R"((DA-?42|DA-?62|PA-?34|Seneca|P-?2006|P-?68|Baron|BE-?58|C-?310|C-?340|King ?Air|P\.?180|Avanti))"));
+const QRegularExpression awDashed = caseless(QStringLiteral("AW-1[0-9]9"));
 
 const QRegularExpression& typeWord()
 {
@@ -260,16 +244,16 @@ std::optional<int> LogbookAircraft::engines(const std::optional<Helicopter>& hel
     if (helicopter->record().has("engines")) stored = helicopter->record().real("engines");
     else if (helicopter->type()) stored = helicopter->type()->record().real("engines");
     if (stored && *stored > 0) return static_cast<int>(*stored);
-    if (twinHelicopters().match(helicopter->model()).hasMatch()) return 2;
+    if (twinHelicopters.match(helicopter->model()).hasMatch()) return 2;
     return std::nullopt;
 }
 
 std::optional<int> LogbookAircraft::enginesOfType(const QString& text)
 {
-    if (twinHelicopters().match(text).hasMatch() || twinAeroplanes().match(text).hasMatch()
-        || awDashed().match(text).hasMatch())
+    if (twinHelicopters.match(text).hasMatch() || twinAeroplanes.match(text).hasMatch()
+        || awDashed.match(text).hasMatch())
         return 2;
-    if (singleEngine().match(text).hasMatch()) return 1;
+    if (singleEngine.match(text).hasMatch()) return 1;
     return std::nullopt;
 }
 
