@@ -128,3 +128,15 @@ TEST(MetarParse, ReadsStationWindTemperatureQnh)
         EXPECT_EQ(m.qnh, c.qnh) << c.raw;
     }
 }
+
+TEST(FplCodesPickerCases, SplitJoinAndItem18AsThePickersUseThem)
+{
+    const QList<FplCode> letters{{"S", "Standard"}, {"D", "DME"}, {"F", "ADF"}, {"G", "GNSS"}};
+    EXPECT_EQ(split("s-d f,g", letters), (QStringList{"S", "D", "F", "G"}));
+    EXPECT_EQ(join({"G", "S", "X", "D"}, letters), "SDGX");
+    EXPECT_EQ(splitPrefixed("0140", levelUnitCodes()), std::make_pair(QString("0140"), QString()));
+    EXPECT_EQ(splitPrefixed(" f085", levelUnitCodes()), std::make_pair(QString("085"), QString("F")));
+    EXPECT_EQ(setItem18("DOF/240314 RMK/TEST", "STS", "HOSP"), "STS/HOSP DOF/240314 RMK/TEST");
+    EXPECT_EQ(setItem18("STS/HOSP PER/H DOF/240314", "PER", ""), "STS/HOSP DOF/240314");
+    EXPECT_EQ(item18Text("STS/ONE ENG INOP DOF/240314", "STS"), "ONE ENG INOP");
+}
