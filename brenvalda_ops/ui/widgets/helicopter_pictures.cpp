@@ -511,11 +511,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const double r = std::min(20.0, box.height() / 2);
-        p.setPen(QPen(withOpacity(colour_, 0.35), 1));
-        p.setBrush(withOpacity(colour_, 0.10));
-        p.drawRoundedRect(box, r, r);
+        paintPill(p, rect(), withOpacity(colour_, 0.10), withOpacity(colour_, 0.35));
         paintMaterialIcon(p, QRectF(6, (height() - size_) / 2, size_, size_), icon_, colour_);
         p.setFont(textFont());
         p.setPen(colour_);
@@ -612,11 +608,7 @@ void DutyHeliMark::paintEvent(QPaintEvent*)
         paintMaterialIcon(p, QRectF(0, 0, size_, size_), QStringLiteral("verified"), c);
         return;
     }
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double r = std::min(20.0, box.height() / 2);
-    p.setPen(QPen(withOpacity(c, 0.70), 1));
-    p.setBrush(withOpacity(c, 0.14));
-    p.drawRoundedRect(box, r, r);
+    paintPill(p, rect(), withOpacity(c, 0.14), withOpacity(c, 0.70));
     const double icon = 0.8 * size_;
     paintMaterialIcon(p, QRectF(6, (height() - icon) / 2, icon, icon), QStringLiteral("verified"), c);
     p.setFont(labelFont());

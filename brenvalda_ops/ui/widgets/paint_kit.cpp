@@ -1,5 +1,7 @@
 #include "ui/widgets/paint_kit.h"
 
+#include <QPainter>
+
 #include <cmath>
 
 QColor withOpacity(QColor colour, double opacity)
@@ -29,4 +31,13 @@ QFont sizedFont(QFont base, double pixels, int weight)
         base.setPointSizeF(pixels * 72.0 / 96.0);
     base.setWeight(static_cast<QFont::Weight>(weight));
     return base;
+}
+
+void paintPill(QPainter& p, const QRectF& rect, const QColor& fill, const QColor& border)
+{
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const double r = std::min(20.0, box.height() / 2);
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(box, r, r);
 }

@@ -70,11 +70,7 @@ void ScopeChip::paintEvent(QPaintEvent*)
     const QColor c = colour(scope_);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double r = std::min(20.0, box.height() / 2);
-    p.setPen(QPen(withOpacity(c, 0.70), 1));
-    p.setBrush(withOpacity(c, 0.14));
-    p.drawRoundedRect(box, r, r);
+    paintPill(p, rect(), withOpacity(c, 0.14), withOpacity(c, 0.70));
     paintMaterialIcon(p, QRectF(8, (height() - 14) / 2.0, 14, 14), iconName(scope_), c);
     p.setFont(labelFont());
     p.setPen(c);
