@@ -1,0 +1,162 @@
+// A first synchronisation of 50 000 records from the stand-in server into an empty store
+// (session, "/api/sync" rounds over loopback, merging, and the store on disk), beside the
+// server's own time to serve the same records to a bare HTTP client that only parses them:
+// once without compression, once asking for the encodings the program's HTTP stack asks for
+// ("zstd, br, gzip, deflate"), which is what the first benchmark pays.
+
+#include "record_store.h"
+#include "server.h"
+#include "services/repo.h"
+#include "services/secret_store.h"
+#include "services/session.h"
+#include "services/sync_service.h"
+#include "sync/hlc.h"
+
+#include <httplib.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRecords = 50'000;
+const char* const kTypes[] = {"duty", "leg", "roster", "logEntry", "tasking", "chatMessage", "formData", "trip"};
+
+struct Seeded {
+    DevServer::SystemClock clock;
+    std::unique_ptr<DevServer::Server> server;
+    QString address;
+};
+
+// One server for the whole program, filled once with records shaped like the company's.
+Seeded& seeded()
+{
+    static Seeded s = [] {
+        Seeded out;
+        DevServer::ServerOptions options;
+        options.passwordCost = DevServer::Secrets::PasswordCost::minimum();
+        out.server = std::make_unique<DevServer::Server>(std::move(options), out.clock);
+        const int port = out.server->listen("127.0.0.1", 0);
+        out.address = QStringLiteral("http://127.0.0.1:%1").arg(port);
+
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        auto db = out.server->database().lock();
+        DevServer::Transaction tx(db);
+        for (int r = 0; r < kRecords; ++r) {
+            const std::string stamp = Hlc{now - 3'600'000 + r, 0, QStringLiteral("seed")}.pack().toStdString();
+            const auto field = [&stamp](Json value) {
+                return JsonObject{{"v", std::move(value)}, {"t", stamp}, {"b", "u-seed"}};
+            };
+            JsonObject fields;
+            fields["name"] = field(toJson(QStringLiteral("Record %1").arg(r)));
+            fields["date"] = field("2024-05-01");
+            fields["activityId"] = field("act-1");
+            fields["count"] = field(r % 17);
+            fields["weight"] = field(80.5 + r % 9);
+            fields["done"] = field(r % 2 == 0);
+            fields["crew.pilot"] = field("u-7");
+            fields["crew.hems"] = field("u-9");
+            fields["tags"] = field(JsonArray{"a", "b"});
+            fields["notes"] = field(toJson(QStringLiteral("Free text that a person typed for record %1").arg(r)));
+            DevServer::StoredRecord record{QStringLiteral("rec-%1").arg(r, 6, 10, QLatin1Char('0')).toStdString(),
+                                           kTypes[r % 8], DevServer::RecordStore::takeSeq(db), std::move(fields)};
+            DevServer::RecordStore::save(db, record, "u-seed", now);
+        }
+        DevServer::StoredRecord user{"u-bench", "user", DevServer::RecordStore::takeSeq(db),
+                                     JsonObject{{"username", JsonObject{{"v", "bench"}, {"t", Hlc{now, 0, QStringLiteral("seed")}.pack().toStdString()}}}}};
+        DevServer::RecordStore::save(db, user, "u-seed", now);
+        out.server->accounts().addAccount(db, "u-bench", "bench", {}, std::string("bench-password"));
+        tx.commit();
+        return out;
+    }();
+    return s;
+}
+
+void BM_FirstSyncIntoAnEmptyStore(benchmark::State& state)
+{
+    Seeded& s = seeded();
+    auto network = std::make_shared<QNetworkAccessManager>();
+    std::int64_t records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        MemorySecretStore secrets;
+        auto repo = std::make_unique<Repo>(RepoOptions{.path = dir.filePath("brenvalda_ops.db")});
+        auto session = std::make_unique<Session>(*repo, SessionOptions{.secrets = &secrets, .network = network});
+        QCoro::waitFor(session->signIn(s.address, "bench", "bench-password"));
+        auto sync = std::make_unique<SyncService>(*repo, *session);
+        state.ResumeTiming();
+
+        QCoro::waitFor(sync->syncNow());
+        repo->flush();
+
+        state.PauseTiming();
+        if (sync->state() != SyncState::idle) state.SkipWithError(sync->label().toUtf8().constData());
+        records = 0;
+        for (const char* type : kTypes) records += repo->ofType(QString::fromLatin1(type)).size();
+        if (records != kRecords) state.SkipWithError("not every record arrived");
+        sync.reset();
+        session.reset();
+        repo.reset();
+        state.ResumeTiming();
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ServerServesTheSameRecords(benchmark::State& state)
+{
+    Seeded& s = seeded();
+    httplib::Client http("127.0.0.1", s.server->port());
+    http.set_read_timeout(120);
+    const auto login = http.Post("/api/login", R"({"username":"bench","password":"bench-password"})", "application/json");
+    if (!login || login->status != 200) {
+        state.SkipWithError("sign-in failed");
+        return;
+    }
+    const std::string token(JsonText::parse(std::string_view(login->body)).at("token").as_string());
+    httplib::Headers headers{{"authorization", "Bearer " + token}};
+    if (state.range(0) == 1) headers.emplace("accept-encoding", "zstd, br, gzip, deflate");
+    std::size_t received = 0;
+    for (auto _ : state) {
+        received = 0;
+        std::int64_t seq = 0;
+        for (bool more = true; more;) {
+            const auto result = http.Post("/api/sync", headers, R"({"seq":)" + std::to_string(seq) + R"(,"patches":[]})",
+                                          "application/json");
+            if (!result || result->status != 200) {
+                state.SkipWithError("sync failed");
+                return;
+            }
+            const JsonObject answer = JsonText::parse(std::string_view(result->body)).as_object();
+            received += answer.at("records").as_array().size();
+            seq = answer.at("seq").to_number<std::int64_t>();
+            more = answer.at("more").as_bool();
+        }
+    }
+    state.counters["records"] = static_cast<double>(received);
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_FirstSyncIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ServerServesTheSameRecords)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
