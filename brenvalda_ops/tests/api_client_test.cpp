@@ -165,13 +165,7 @@ TEST_F(ApiClientNetwork, APostIsNotRepeatedOnAnotherServerOnceItWasSent)
     auto api = client({gateway.address(), other.address()});
 
     auto posted = finish(api->postJson("/api/alarms", JsonObject{}));
-    try {
-        posted->get();
-        ADD_FAILURE() << "no exception";
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.status(), 502);
-        EXPECT_EQ(e.message(), "Server error 502");
-    }
+    expectApiError(*posted, 502, "Server error 502");
 
     StubServer dropping([](const StubRequest&) { return StubReply::dropped(); });
     auto api2 = client({dropping.address(), other.address()});
@@ -201,13 +195,7 @@ TEST_F(ApiClientNetwork, EveryServerFailingMeansNoServerCanBeReached)
     EXPECT_EQ(pool->serverReachable(), std::nullopt);
 
     auto got = finish(api->getJson("/api/x"));
-    try {
-        got->get();
-        ADD_FAILURE() << "no exception";
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.status(), 0);
-        EXPECT_EQ(e.message(), "No server can be reached");
-    }
+    expectApiError(*got, 0, "No server can be reached");
     EXPECT_EQ(pool->serverReachable(), false);
 
     gateway.setHandler([](const StubRequest&) { return StubReply::json(404, R"({"error":"Not found"})"); });

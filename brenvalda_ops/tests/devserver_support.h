@@ -134,6 +134,15 @@ protected:
         return std::make_unique<Device>(folders.back()->path(), clock, network);
     }
 
+    // A device signed in as a new user of that name (password: the name + "-password").
+    std::unique_ptr<Device> signedInDevice(const std::string& username)
+    {
+        server->addUser(username, username + "-password");
+        auto d = device();
+        d->signIn(server->address(), QString::fromStdString(username), QString::fromStdString(username + "-password"));
+        return d;
+    }
+
     // Both clocks move together.
     void advance(std::int64_t millis)
     {

@@ -4,6 +4,7 @@
 // events, capturing the outcome of a coroutine, and a small HTTP server on the event loop
 // that answers as a test tells it to.
 
+#include "services/api_exception.h"
 #include "services/service_clock.h"
 
 #include <QByteArray>
@@ -17,6 +18,8 @@
 #include <QTcpSocket>
 
 #include <QCoroTask>
+
+#include <gtest/gtest.h>
 
 #include <exception>
 #include <functional>
@@ -186,6 +189,19 @@ std::shared_ptr<Outcome<T>> finish(QCoro::Task<T>&& task)
     auto out = track(std::move(task));
     spinUntil([&] { return out->done; });
     return out;
+}
+
+// Expects the outcome to have failed with that ApiException.
+template <typename T>
+void expectApiError(const Outcome<T>& outcome, int status, const QString& message)
+{
+    try {
+        outcome.get();
+        ADD_FAILURE() << "no exception";
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.status(), status);
+        EXPECT_EQ(e.message().toStdString(), message.toStdString());
+    }
 }
 
 struct StubRequest {

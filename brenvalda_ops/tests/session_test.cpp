@@ -166,13 +166,7 @@ TEST_F(SessionTest, RefusedSignInsChangeNothing)
 {
     auto session = makeSession(*repo);
     auto wrong = finish(session->signIn(server.address(), "anna.pilot", "nope"));
-    try {
-        wrong->get();
-        ADD_FAILURE() << "no exception";
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.status(), 401);
-        EXPECT_EQ(e.message(), "Wrong user name or password");
-    }
+    expectApiError(*wrong, 401, "Wrong user name or password");
     auto used = finish(session->signInWithLink(server.address() + "/?signin=old"));
     EXPECT_THROW(used->get(), ApiException);
     auto noLink = finish(session->signInWithLink("just text"));

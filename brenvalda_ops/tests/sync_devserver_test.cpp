@@ -19,9 +19,7 @@ TEST_F(DevServerTest, APatchMadeOfflineWaitsAndIsAcknowledgedOnceTheServerIsBack
 {
     auto data = makeTestDir();
     server = makeServer(data->path().toStdString());
-    server->addUser("anna", "pw-anna-1");
-    auto a = device();
-    a->signIn(server->address(), "anna", "pw-anna-1");
+    auto a = signedInDevice("anna");
     a->sync.start();
     ASSERT_TRUE(spinUntil([&] { return a->sync.state() == SyncState::idle && !a->sync.isRunning(); }));
 
@@ -53,12 +51,8 @@ TEST_F(DevServerTest, APatchMadeOfflineWaitsAndIsAcknowledgedOnceTheServerIsBack
 
 TEST_F(DevServerTest, TwoDevicesEditingOneRecordConvergeFieldByField)
 {
-    server->addUser("anna", "pw-anna-1");
-    server->addUser("ben", "pw-ben-12");
-    auto a = device();
-    auto b = device();
-    a->signIn(server->address(), "anna", "pw-anna-1");
-    b->signIn(server->address(), "ben", "pw-ben-12");
+    auto a = signedInDevice("anna");
+    auto b = signedInDevice("ben");
 
     a->repo.patch("roster", "r1", {{"note", "from A"}, {"shared", "A"}});
     a->syncOnce();
@@ -87,9 +81,7 @@ TEST_F(DevServerTest, TwoDevicesEditingOneRecordConvergeFieldByField)
 
 TEST_F(DevServerTest, ARefusedTokenSetsTheExpiredFlagAndKeepsTheChanges)
 {
-    server->addUser("anna", "pw-anna-1");
-    auto a = device();
-    a->signIn(server->address(), "anna", "pw-anna-1");
+    auto a = signedInDevice("anna");
     a->syncOnce();
 
     // The session ends elsewhere (signed out from another device).
@@ -107,7 +99,7 @@ TEST_F(DevServerTest, ARefusedTokenSetsTheExpiredFlagAndKeepsTheChanges)
     a->syncOnce();
     EXPECT_EQ(a->sync.label(), "Signed out") << "no more runs with a refused token";
 
-    a->signIn(server->address(), "anna", "pw-anna-1");
+    a->signIn(server->address(), "anna", "anna-password");
     EXPECT_FALSE(a->session.isExpired());
     a->syncOnce();
     EXPECT_FALSE(a->repo.hasPending("d1")) << "the kept change goes up after signing in again";
@@ -120,9 +112,7 @@ TEST_F(DevServerTest, FailsOverToTheSecondServerOfTheGroup)
     server = makeServer(data->path().toStdString());
     auto secondServer = makeServer(data->path().toStdString());
     DevServerHarness& second = *secondServer;
-    server->addUser("anna", "pw-anna-1");
-    auto a = device();
-    a->signIn(server->address(), "anna", "pw-anna-1");
+    auto a = signedInDevice("anna");
     a->session.addServer(second.address());
     a->repo.patch("duty", "d1", {{"status", "open"}});
     a->syncOnce();
@@ -145,12 +135,8 @@ TEST_F(DevServerTest, FailsOverToTheSecondServerOfTheGroup)
 
 TEST_F(DevServerTest, BlobsTravelToOtherDevices)
 {
-    server->addUser("anna", "pw-anna-1");
-    server->addUser("ben", "pw-ben-12");
-    auto a = device();
-    auto b = device();
-    a->signIn(server->address(), "anna", "pw-anna-1");
-    b->signIn(server->address(), "ben", "pw-ben-12");
+    auto a = signedInDevice("anna");
+    auto b = signedInDevice("ben");
 
     const QByteArray bytes(100'000, 'x');
     const QString id = a->repo.addBlob(bytes, "image/jpeg");
@@ -185,12 +171,8 @@ TEST_F(DevServerTest, SignsInWithALinkFromTheServer)
 
 TEST_F(DevServerTest, TheLongPollWakesOnChatChangesAndPausesAfterFailures)
 {
-    server->addUser("anna", "pw-anna-1");
-    server->addUser("ben", "pw-ben-12");
-    auto a = device();
-    auto b = device();
-    a->signIn(server->address(), "anna", "pw-anna-1");
-    b->signIn(server->address(), "ben", "pw-ben-12");
+    auto a = signedInDevice("anna");
+    auto b = signedInDevice("ben");
     a->syncOnce();
 
     Session& session = a->session;
