@@ -1,8 +1,8 @@
 // A first synchronisation of 50 000 records from the stand-in server into an empty store
 // (session, "/api/sync" rounds over loopback, merging, and the store on disk), beside the
 // server's own time to serve the same records to a bare HTTP client that only parses them:
-// once without compression, once asking for the encodings the program's HTTP stack asks for
-// ("zstd, br, gzip, deflate"), which is what the first benchmark pays.
+// each once without compression and once with the encodings the program's HTTP stack asks
+// for ("zstd, br, gzip, deflate"), as the program runs.
 
 #include "record_store.h"
 #include "server.h"
@@ -28,6 +28,17 @@
 namespace {
 
 constexpr int kRecords = 50'000;
+
+// Asks for uncompressed answers, to show what compression costs on loopback.
+class UncompressedNetwork final : public QNetworkAccessManager {
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        QNetworkRequest plain(request);
+        plain.setRawHeader("Accept-Encoding", "identity");
+        return QNetworkAccessManager::createRequest(op, plain, data);
+    }
+};
 const char* const kTypes[] = {"duty", "leg", "roster", "logEntry", "tasking", "chatMessage", "formData", "trip"};
 
 struct Seeded {
@@ -83,7 +94,8 @@ Seeded& seeded()
 void BM_FirstSyncIntoAnEmptyStore(benchmark::State& state)
 {
     Seeded& s = seeded();
-    auto network = std::make_shared<QNetworkAccessManager>();
+    const std::shared_ptr<QNetworkAccessManager> network =
+        state.range(0) == 1 ? std::make_shared<QNetworkAccessManager>() : std::make_shared<UncompressedNetwork>();
     std::int64_t records = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -146,7 +158,7 @@ void BM_ServerServesTheSameRecords(benchmark::State& state)
     state.counters["records/s"] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_FirstSyncIntoAnEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FirstSyncIntoAnEmptyStore)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ServerServesTheSameRecords)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
