@@ -202,14 +202,14 @@ TEST_F(RootAppTest, SyncBadgeShowsTheStateAndThePendingChanges)
     dev->signIn(server->address(), "anna", "pw-anna-1");
     SyncBadge badge(dev->sync);
     dev->syncOnce();
-    EXPECT_EQ(badge.mark()->icon(), "cloud_done");
+    EXPECT_EQ(badge.mark()->icon(), "cloud_done_outlined");
     EXPECT_EQ(badge.toolTip(), dev->sync.label());
     dev->repo.patch("duty", "d1", {{"note", "waiting"}});
     UiTest::pump();
     EXPECT_EQ(badge.mark()->marks().badge, 1);
     server->stop();
     dev->syncOnce();
-    EXPECT_EQ(badge.mark()->icon(), "cloud_off");
+    EXPECT_EQ(badge.mark()->icon(), "cloud_off_outlined");
     EXPECT_EQ(badge.toolTip(), dev->sync.label());
 }
 

@@ -6,6 +6,8 @@
 #include "services/ui_prefs.h"
 #include "ui/shell/reconnect_banner.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/hud.h"
+#include "ui/theme/nvis_filter.h"
 
 #include <QVBoxLayout>
 
@@ -29,13 +31,21 @@ RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo
     sources.now = [this] { return sourcesNow(); };
     sources.interval = options_.displayInterval;
     display_ = std::make_unique<DisplayScope>(std::move(sources));
-    connect(display_.get(), &DisplayScope::resolvedChanged, this, [](ResolvedDisplay look) { applyDisplayTheme(look); });
+    connect(display_.get(), &DisplayScope::resolvedChanged, this, &RootApp::applyLook);
     // The minute tick also tells the banner that time has passed.
     connect(&display_->timer(), &QTimer::timeout, banner_, &ReconnectBanner::refresh);
     connect(&prefs_, &UiPrefs::changed, display_.get(), &DisplayScope::refresh);
     connect(&session_, &Session::changed, this, &RootApp::sessionChanged);
-    applyDisplayTheme(display_->resolved());
+    applyLook(display_->resolved());
     rebuild();
+}
+
+void RootApp::applyLook(ResolvedDisplay look)
+{
+    applyDisplayTheme(look);
+    withNvisFilter(look, this);
+    // Head-up views paint from Hud, so it must hold the new look before they repaint.
+    Hud::use(buildDisplayTheme(look));
 }
 
 RootApp::~RootApp() = default;
@@ -66,6 +76,7 @@ void RootApp::rebuild()
     }
     login_ = nullptr;
     shell_ = nullptr;
+    Hud::use(displayThemeOf(this));
     QWidget* page = nullptr;
     if (!signedIn_) {
         LoginOptions login = options_.login;

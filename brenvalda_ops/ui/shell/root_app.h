@@ -54,6 +54,7 @@ public:
 private:
     void sessionChanged();
     void rebuild();
+    void applyLook(ResolvedDisplay look);
     QDateTime sourcesNow() const;
 
     Session& session_;

@@ -116,3 +116,11 @@ QWidget* layerOf(const QWidget* window)
 }
 
 } // namespace NvisFilter
+
+QWidget* withNvisFilter(ResolvedDisplay resolved, QWidget* content)
+{
+    const bool nvis = resolved == ResolvedDisplay::nvis;
+    NvisFilter::setActive(nvis);
+    if (nvis && content && content->window()->isVisible()) controller().attach(content->window());
+    return content;
+}

@@ -3,6 +3,8 @@
 // The NVIS colour filter: red, green and blue scaled by 0.55 over every window of the
 // application (dialogs, sheets, menus and tooltips included), opacity kept.
 
+#include "ui/display_mode/display_mode.h"
+
 class QWidget;
 
 namespace NvisFilter {
@@ -14,3 +16,8 @@ bool isActive();
 QWidget* layerOf(const QWidget* window);
 
 } // namespace NvisFilter
+
+// The content itself for day and night; for NVIS the content under the filter. The filter lies
+// over the content's window and every other window of the application, as the dialogs, sheets
+// and menus opened from the content belong to it.
+QWidget* withNvisFilter(ResolvedDisplay resolved, QWidget* content);

@@ -40,6 +40,7 @@ public:
     void setMarks(Marks marks);
 
     QString icon() const { return icon_; }
+    QColor colour() const { return colour_; }
     Marks marks() const { return marks_; }
     // The glow animation while flashing (created at first use), else nullptr.
     const QVariantAnimation* glow() const { return glow_; }

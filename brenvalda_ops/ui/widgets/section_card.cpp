@@ -70,6 +70,7 @@ SectionCard::SectionCard(const QString& title, SectionCardOptions options, QWidg
         layout->addSpacing(2);
         layout->addWidget(subtitle_);
     }
+    gap_->setObjectName(QStringLiteral("section-gap"));
     gap_->setFixedHeight(10);
     layout->addWidget(gap_);
     bodyLayout_->setContentsMargins(0, 0, 0, 0);

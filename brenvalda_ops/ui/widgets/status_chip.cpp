@@ -1,6 +1,9 @@
 #include "ui/widgets/status_chip.h"
 
+#include "ui/theme/status_look.h"
 #include "ui/widgets/material_icon.h"
+
+#include <QEvent>
 
 #include <QPainter>
 
@@ -47,4 +50,32 @@ void StatusChip::paintEvent(QPaintEvent*)
     p.setFont(labelFont());
     p.setPen(colour_);
     p.drawText(QRect(x, 0, width() - x - kPadX + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+}
+
+void StatusChip::setLook(const QColor& colour, const QString& label, const QString& icon)
+{
+    colour_ = colour;
+    label_ = label;
+    icon_ = icon;
+    updateGeometry();
+    update();
+}
+
+DocStatusChip::DocStatusChip(std::optional<DocStatus> status, QWidget* parent)
+    : StatusChip({}, {}, {}, parent), status_(status)
+{
+    setObjectName(QStringLiteral("doc-status-chip"));
+    refresh();
+}
+
+void DocStatusChip::refresh()
+{
+    const StatusLook look = statusLook(this, status_);
+    setLook(look.colour, look.label, look.icon);
+}
+
+void DocStatusChip::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) refresh();
+    StatusChip::changeEvent(event);
 }

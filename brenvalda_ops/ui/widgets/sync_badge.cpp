@@ -3,8 +3,15 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/widgets/badges.h"
+#include "ui/widgets/message_bar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+
+namespace {
+const QColor kOffline = QColor::fromRgba(0xFFFF8A3D);
+const QColor kOrangeAccent = QColor::fromRgba(0xFFFFAB40);
+} // namespace
 
 SyncBadge::SyncBadge(SyncService& sync, QWidget* parent) : QToolButton(parent), sync_(sync)
 {
@@ -13,41 +20,51 @@ SyncBadge::SyncBadge(SyncService& sync, QWidget* parent) : QToolButton(parent), 
     setCursor(Qt::PointingHandCursor);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    icon_ = new DecoratedIcon(iconFor(static_cast<int>(sync.state())), 24, palette().color(QPalette::ButtonText), {},
-                              this);
+    icon_ = new DecoratedIcon(QStringLiteral("cloud_done_outlined"), 24, palette().color(QPalette::ButtonText), {}, this);
     icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(icon_, 0, Qt::AlignCenter);
-    connect(this, &QToolButton::clicked, this, [this] { sync_.kick(0); });
+    connect(this, &QToolButton::clicked, this, &SyncBadge::press);
     connect(&sync_, &SyncService::changed, this, &SyncBadge::refresh);
     connect(&sync_.repo(), &Repo::changed, this, &SyncBadge::refresh);
     refresh();
 }
 
-QString SyncBadge::iconFor(int state)
+SyncBadge::Look SyncBadge::lookFor(SyncState state, int pending)
 {
-    switch (static_cast<SyncState>(state)) {
-    case SyncState::idle: return QStringLiteral("cloud_done");
-    case SyncState::syncing: return QStringLiteral("sync");
-    case SyncState::offline: return QStringLiteral("cloud_off");
-    case SyncState::error: return QStringLiteral("sync_problem");
-    case SyncState::signedOut: return QStringLiteral("cloud_off");
+    switch (state) {
+    case SyncState::idle:
+        return {pending > 0 ? QStringLiteral("cloud_upload_outlined") : QStringLiteral("cloud_done_outlined"), {}};
+    case SyncState::syncing: return {QStringLiteral("cloud_sync_outlined"), {}};
+    case SyncState::offline: return {QStringLiteral("cloud_off_outlined"), kOffline};
+    case SyncState::error: return {QStringLiteral("sync_problem_outlined"), kOrangeAccent};
+    case SyncState::signedOut: return {QStringLiteral("lock_outline"), kOrangeAccent};
     }
-    return QStringLiteral("cloud");
+    return {QStringLiteral("cloud_done_outlined"), {}};
 }
 
-QSize SyncBadge::sizeHint() const
+QSize SyncBadge::sizeHint() const { return icon_->sizeHint() + QSize(12, 12); }
+
+void SyncBadge::press()
 {
-    return icon_->sizeHint() + QSize(12, 12);
+    sync_.syncNow(); // runs on in the background
+    hideMessage(this);
+    // The line as it reads right after the request (syncing, or why it cannot).
+    showMessage(this, sync_.label(), {.duration = std::chrono::milliseconds(3000)});
 }
 
 void SyncBadge::refresh()
 {
-    const SyncState state = sync_.state();
-    icon_->setIcon(iconFor(static_cast<int>(state)));
-    QColor colour = palette().color(QPalette::ButtonText);
-    if (state == SyncState::error) colour = QColor(0xFFFF4D4F);
-    icon_->setColour(colour);
-    icon_->setMarks({.badge = sync_.repo().pendingCount()});
+    const int pending = sync_.repo().pendingCount();
+    const Look look = lookFor(sync_.state(), pending);
+    icon_->setIcon(look.icon);
+    icon_->setColour(look.colour.isValid() ? look.colour : palette().color(QPalette::ButtonText));
+    icon_->setMarks({.badge = pending});
     setToolTip(sync_.label());
     setAccessibleName(sync_.label());
+}
+
+void SyncBadge::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) refresh();
+    QToolButton::changeEvent(event);
 }
