@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/number.h"
+#include "util/json.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+class Person;
+class RecordLookup;
+
+// What a day earns: a service, a duty and a travel amount, each with its built-in rate.
+enum class PayItem { service, duty, travel };
+inline constexpr std::array allPayItems{PayItem::service, PayItem::duty, PayItem::travel};
+
+QString key(PayItem item);
+QString label(PayItem item);
+// The rate in euro per day when no role has one.
+int builtInAmount(PayItem item);
+
+// A person's own change of one item's rate.
+struct PayPersonal {
+    std::optional<Number> amount; // replaces the base rate
+    std::optional<Number> pct;    // added on top, negative to reduce
+
+    // Both empty unless the value is a map.
+    static PayPersonal fromJson(const Json& value);
+    JsonObject toJson() const;
+    // (amount, else base) × (1 + pct / 100).
+    double apply(double base) const;
+    bool operator==(const PayPersonal&) const = default;
+};
+
+namespace PayRates {
+
+// Numbers unchanged; texts with a decimal comma or point; anything else nothing.
+std::optional<Number> number(const Json& value);
+
+} // namespace PayRates
+
+namespace PayLookups {
+
+using ItemAmounts = QList<std::pair<PayItem, Number>>;
+// Role key → service and duty rates from the settings field "payRates", in stored order.
+QList<std::pair<QString, ItemAmounts>> payPresets(const RecordLookup& lookup);
+// The person's own change from the person field "payRates".
+PayPersonal payPersonal(const std::optional<Person>& person, PayItem item);
+// The largest role rate of the person for the item (the first of equal ones), else the
+// built-in amount.
+double payBase(const RecordLookup& lookup, const std::optional<Person>& person, PayItem item);
+
+} // namespace PayLookups
