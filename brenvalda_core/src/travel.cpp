@@ -6,6 +6,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
+#include "sync/hlc.h"
 #include "util/dates.h"
 
 #include <algorithm>
@@ -233,6 +234,61 @@ QString Trip::month() const
 {
     const QString d = date();
     return d.size() < 7 ? QString() : d.left(7);
+}
+
+QList<PaycheckCost> Trip::costs() const
+{
+    QList<PaycheckCost> out;
+    for (const Json& e : record().list("costs"))
+        if (auto c = PaycheckCost::fromJson(e)) out.append(*c);
+    return out;
+}
+
+double Trip::bookingsCost() const
+{
+    double sum = 0;
+    for (const TravelBooking& b : bookings()) sum += b.cost ? b.cost->toDouble() : 0.0;
+    return sum;
+}
+
+double Trip::otherCost() const
+{
+    double sum = 0;
+    for (const PaycheckCost& c : costs()) sum += c.amount ? c.amount->toDouble() : 0.0;
+    return sum;
+}
+
+double Trip::total() const
+{
+    const auto a = allowance();
+    return bookingsCost() + otherCost() + (a ? a->toDouble() : 0.0);
+}
+
+QString Trip::requestedStamp() const
+{
+    QString first;
+    for (const auto& e : record().fields())
+        if (!e.value.t.isEmpty() && (first.isEmpty() || e.value.t < first)) first = e.value.t;
+    return first;
+}
+
+qint64 Trip::requestedMillis() const
+{
+    const auto stamp = Hlc::tryParse(requestedStamp());
+    return stamp ? stamp->atMillis : 0;
+}
+
+qint64 Trip::companyChangeMillis() const
+{
+    const QString traveller = userId();
+    qint64 latest = 0;
+    for (const char* k : {"status", "bookings", "reviewNote", "allowance", "costs"}) {
+        // A cleared field keeps its stamp and author, so clearing counts as a change.
+        const FieldValue* f = record().field(k);
+        if (!f || (f->b && *f->b == traveller)) continue;
+        if (const auto stamp = Hlc::tryParse(f->t)) latest = std::max(latest, stamp->atMillis);
+    }
+    return latest;
 }
 
 namespace TravelLookups {

@@ -2,6 +2,7 @@
 
 #include "model/entity.h"
 #include "model/number.h"
+#include "paycheck.h"
 #include "util/json.h"
 
 #include <QList>
@@ -90,6 +91,21 @@ public:
     QStringList days() const;
     // yyyy-mm of the day it leaves.
     QString month() const;
+
+    // Other costs of the trip; entries that do not read are left out.
+    QList<PaycheckCost> costs() const;
+    // Sums without rounding; absent amounts count 0.
+    double bookingsCost() const;
+    double otherCost() const;
+    // Bookings, other costs and the allowance.
+    double total() const;
+    // The earliest field stamp: when the trip was first entered; "" without stamped fields.
+    QString requestedStamp() const;
+    // Wall-clock milliseconds of requestedStamp; 0 when it is no stamp.
+    qint64 requestedMillis() const;
+    // The latest change of the answer, bookings or money by someone other than the
+    // traveller, in wall-clock milliseconds; 0 when there is none.
+    qint64 companyChangeMillis() const;
 };
 
 namespace TravelLookups {
