@@ -7,7 +7,9 @@
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "model/roster.h"
+#include "preset_route.h"
 #include "roster_category.h"
+#include "roster_events.h"
 #include "travel.h"
 #include "util/dates.h"
 
@@ -64,6 +66,13 @@ QMap<QString, QList<PersonalEntry>> personalDays(const RecordLookup& lookup, con
         if (const auto heli = roster.helicopterId(); heli && !heli->isEmpty())
             if (const auto h = Lookups::helicopter(lookup, *heli)) e.details.append(h->registration());
         if (r->str("phoneUserId") == personId) e.details.append(QStringLiteral("Base phone"));
+        if (const QString routeId = r->str("routeId").value_or(QString()); !routeId.isEmpty())
+            if (const auto route = PresetRouteLookups::presetRoute(lookup, routeId)) {
+                QStringList stops;
+                for (const TaskPoint& point : route->points()) stops.append(PresetRoute::pointLabel(point));
+                e.details.append(QStringLiteral("Route: ") + route->name() + QStringLiteral(" (") +
+                                 stops.join(QStringLiteral(" → ")) + u')');
+            }
         if (r->flag("extra")) {
             QStringList span;
             for (const char* k : {"start", "end"})
@@ -82,6 +91,23 @@ QMap<QString, QList<PersonalEntry>> personalDays(const RecordLookup& lookup, con
         if (const QString b = baseName(lookup, *r); !b.isEmpty()) title += u' ' + b;
         days[date].append({.kind = category == RosterCategory::maintenance ? PersonalKind::maintenance : PersonalKind::office,
                            .title = title, .details = {}, .time = {}, .note = {}, .eventKind = std::nullopt});
+    }
+
+    EventAttendees attendees(lookup);
+    for (const RosterEvent& event : RosterEventLookups::rosterEventsBetween(lookup, from, to)) {
+        const bool named = event.includes(personId);
+        if (!named) {
+            const QList<Person> people = attendees.of(event);
+            if (std::none_of(people.begin(), people.end(), [&](const Person& x) { return x.id() == personId; })) continue;
+        }
+        PersonalEntry e{.kind = PersonalKind::event, .title = RosterEventLookups::eventName(lookup, event.kind()),
+                        .details = {}, .time = event.time(), .note = event.note(), .eventKind = event.kind()};
+        if (const QStringList groups = event.groups(); !named && !groups.isEmpty()) {
+            QStringList names;
+            for (const QString& g : groups) names.append(RosterEventLookups::eventGroupName(lookup, g));
+            e.details.append(QStringLiteral("For ") + names.join(QStringLiteral(", ")));
+        }
+        days[event.date()].append(e);
     }
 
     for (const SyncRecord* r : lookup.ofType(DayStatus::recordType)) {

@@ -91,6 +91,20 @@ int PersonalYear::extraDuties() const
     return static_cast<int>(std::count_if(duties().begin(), duties().end(), [](const Duty& d) { return d.isExtra(); }));
 }
 
+const QList<LogbookLine>& PersonalYear::lines() const
+{
+    if (!lines_) lines_ = PersonLogbook(store_, userId_).lines(from(), to());
+    return *lines_;
+}
+
+LogTotals PersonalYear::flight(LogCategory category) const
+{
+    LogTotals out;
+    for (const LogbookLine& line : lines())
+        if (line.category == category) out.addLine(line);
+    return out;
+}
+
 qint64 PersonalYear::minutesOf(const Duty& duty) const
 {
     const auto date = tryParseIsoDate(duty.record().str("date"));
@@ -137,14 +151,17 @@ QList<int> PersonalYear::years(const RecordLookup& store, const QString& userId,
 {
     const int current = currentYear.value_or(localNow().date().year());
     QList<int> set{current};
-    for (const Duty& d : allDuties(store)) {
-        const QString date = d.date();
-        if (date.size() <= 7 || !PersonalHours::crewed(d, userId)) continue;
+    const auto add = [&](const QString& date) {
+        if (date.size() <= 7) return;
         bool ok = false;
         const int y = date.left(4).toInt(&ok);
         const int year = ok ? y : current;
         if (!set.contains(year)) set.append(year);
-    }
+    };
+    for (const Duty& d : allDuties(store))
+        if (PersonalHours::crewed(d, userId)) add(d.date());
+    for (const LogbookLine& line : PersonLogbook(store, userId).lines(QStringLiteral("1900-01-01"), QStringLiteral("9999-12-31")))
+        add(line.date);
     std::sort(set.begin(), set.end(), std::greater<>());
     return set;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logbook_entries.h"
 #include "model/duty.h"
 
 #include <QList>
@@ -24,6 +25,10 @@ public:
     int dayShifts() const;
     int nightShifts() const;
     int extraDuties() const;
+    // The person's logbook lines of the year.
+    const QList<LogbookLine>& lines() const;
+    // The totals of the year's lines of that category (no opening totals).
+    LogTotals flight(LogCategory category) const;
 
     // Whole minutes of duty time of one duty, in local time (so a duty across a daylight
     // saving change is an hour shorter or longer).
@@ -38,6 +43,7 @@ private:
     int year_;
     mutable std::optional<QList<Duty>> duties_;
     mutable std::optional<qint64> minutes_;
+    mutable std::optional<QList<LogbookLine>> lines_;
 };
 
 namespace PersonalHours {

@@ -17,6 +17,11 @@ QList<TaskPoint> PresetRoute::points() const
     return out;
 }
 
+QString PresetRoute::pointLabel(const TaskPoint& point)
+{
+    return point.lid.isEmpty() ? point.routeName() : point.lid + u' ' + point.routeName();
+}
+
 std::optional<PresetRoute> PresetRouteLookups::presetRoute(const RecordLookup& lookup, const std::optional<QString>& id)
 {
     if (!id) return std::nullopt;

@@ -22,6 +22,8 @@ public:
     QString name() const;
     QList<TaskPoint> points() const;
     QList<TaskPoint> landings() const { return TaskPoint::landings(points()); }
+    // The point's LID, when it has one, and its route name, joined by a blank.
+    static QString pointLabel(const TaskPoint& point);
 };
 
 namespace PresetRouteLookups {

@@ -1,4 +1,5 @@
 #include "entity_fixture.h"
+#include "logbook_entries.h"
 #include "personal_hours.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,39 @@ TEST(PersonalYearTotals, CountsAcrossTheYearBoundary)
     EXPECT_EQ(y2025.duties().size(), 1);
     EXPECT_EQ(PersonalYear::years(f.store, "u1", 2026), QList<int>({2027, 2026, 2025}));
     EXPECT_EQ(PersonalYear::years(f.store, "nobody", 2026), QList<int>({2026}));
+}
+
+TEST(PersonalYearFlights, LogbookTotalsOfTheYearByCategory)
+{
+    PersonalHoursFixture f;
+    const auto entry = [&](const char* key, const char* date, JsonObject fields) {
+        fields["userId"] = "u1";
+        fields["date"] = date;
+        f.put("logEntry", LogEntry::newId("u1", key), fields);
+    };
+    entry("e1", "2025-12-31", {{"m.total", 60}});
+    entry("e2", "2026-01-01", {{"m.total", 45}, {"m.pic", 45}, {"n.landingsDay", 2}});
+    entry("e3", "2026-12-31", {{"m.total", "30"}, {"m.night", 30}, {"n.landingsNight", 1}});
+    entry("e4", "2026-06-01", {{"category", "aeroplane"}, {"m.total", 90}});
+    entry("e5", "2027-01-01", {{"m.total", 999}});
+    entry("e6", "2019-04-01", {{"category", "aeroplane"}, {"m.total", 10}});
+    entry("e7", "abcd-05-05", {{"m.total", 10}});
+    f.put("logEntry", LogEntry::newId("u2", "x"), {{"userId", "u2"}, {"date", "2026-03-03"}, {"m.total", 500}});
+    f.put("logOpening", LogOpening::idOf("u1"), {{"helicopter.m.total", 6000}, {"helicopter.flights", 100}});
+
+    const PersonalYear year(f.store, "u1", 2026);
+    ASSERT_EQ(year.lines().size(), 3);
+    const LogTotals heli = year.flight(LogCategory::helicopter);
+    EXPECT_EQ(heli[LogColumn::total], 75) << "the year's lines alone, no opening totals";
+    EXPECT_EQ(heli[LogColumn::night], 30);
+    EXPECT_EQ(heli.flights, 2);
+    EXPECT_EQ(heli.landings(), 3);
+    EXPECT_EQ(year.flight(LogCategory::aeroplane)[LogColumn::total], 90);
+    EXPECT_TRUE(PersonalYear(f.store, "u1", 2024).flight(LogCategory::helicopter).isEmpty());
+
+    f.duty("2023-08-08", "day");
+    // Logbook years count as duty years do; the unreadable year stands for the current one.
+    EXPECT_EQ(PersonalYear::years(f.store, "u1", 2030), QList<int>({2030, 2027, 2026, 2025, 2023, 2019}));
 }
 
 } // namespace
