@@ -2,11 +2,13 @@
 #include "services/app_services.h"
 #include "services/platform/app_entry.h"
 #include "services/store/store_file.h"
+#include "planning/fpl.h"
 #include "ui/shell/root_app.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QPixmapCache>
+#include <QSettings>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -44,6 +46,8 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     if (!host || !host->window) return 1;
     const QStringList arguments = argumentList(argc, argv);
     QPixmapCache::setCacheLimit(kImageCacheKilobytes);
+    // The reporting office that takes flight plans no company office serves.
+    AroOffice::setDefaultEmail(QSettings().value(QStringLiteral("flightPlan/defaultOfficeEmail")).toString());
 
     AppServices* services = nullptr;
     try {

@@ -224,6 +224,17 @@ TEST(AroOfficeList, ReadsStoredOfficesAndAddsTheDefault)
               R"({"name":"ARO Milano","email":"milano@example.org","regions":["Lombardia","Piemonte"]})");
 }
 
+TEST(AroOfficeList, DefaultAddressIsTheSystemSetting)
+{
+    const QString shipped = AroOffice::defaultEmail();
+    AroOffice::setDefaultEmail(QStringLiteral(" aro@company.example "));
+    EXPECT_EQ(AroOffice::defaultOffice().email(), "aro@company.example");
+    const auto offices = AroOffice::all(JsonText::parse(std::string_view(R"([{"name": "Roma", "email": "ARO@company.example"}])")));
+    EXPECT_EQ(offices.size(), 1); // the configured office already is the default one
+    AroOffice::setDefaultEmail(QStringLiteral("  "));
+    EXPECT_EQ(AroOffice::defaultEmail(), shipped);
+}
+
 TEST(AroOfficeList, OfficeForARegion)
 {
     // A square "region" around Milan and another around Rome.

@@ -13,10 +13,16 @@
 
 namespace {
 
-// Where no company office serves a region the plan goes to this office. The address is a
-// system setting; deployments replace it here.
+// Where no company office serves a region the plan goes to this office. Its address is a
+// system setting (the application reads it at start); this is the shipped value.
 const char* const kDefaultAroName = "ARO Roma";
-const char* const kDefaultAroEmail = "aro.roma@example.org";
+const char* const kShippedAroEmail = "aro.roma@example.org";
+
+QString& defaultAroEmail()
+{
+    static QString email = QString::fromLatin1(kShippedAroEmail);
+    return email;
+}
 
 QString hhmm(int minutes) // four digits, no separator
 {
@@ -215,7 +221,15 @@ Json AroOffice::toJson() const
 
 AroOffice AroOffice::defaultOffice()
 {
-    return AroOffice(QString::fromLatin1(kDefaultAroName), QString::fromLatin1(kDefaultAroEmail), {});
+    return AroOffice(QString::fromLatin1(kDefaultAroName), defaultAroEmail(), {});
+}
+
+QString AroOffice::defaultEmail() { return defaultAroEmail(); }
+
+void AroOffice::setDefaultEmail(const QString& email)
+{
+    const QString trimmed = email.trimmed();
+    defaultAroEmail() = trimmed.isEmpty() ? QString::fromLatin1(kShippedAroEmail) : trimmed;
 }
 
 QList<AroOffice> AroOffice::all(const Json& aroOffices)

@@ -88,8 +88,11 @@ public:
     static std::optional<AroOffice> fromJson(const Json& entry);
     Json toJson() const;
 
-    // The built-in office that serves any region.
+    // The built-in office that serves any region; its address is the system's setting.
     static AroOffice defaultOffice();
+    // The default office address in force; setting a blank address restores the shipped one.
+    static QString defaultEmail();
+    static void setDefaultEmail(const QString& email);
     // The offices of a settings "aroOffices" value, in stored order, the default office
     // appended when missing.
     static QList<AroOffice> all(const Json& aroOffices);

@@ -1,7 +1,8 @@
 #include "planning/italy_regions.h"
 
-// Region numbers and names of the national statistics institute. The outlines are coarse
-// hand-drawn rings; see the issue note for their accuracy.
+// Region numbers and names of the national statistics institute. No outlines are shipped:
+// the build has no source of public boundary data, so no position lies in a region and the
+// flight plan goes to the first office without regions.
 const QList<ItalyRegion>& ItalyRegions::table()
 {
     static const QList<ItalyRegion> regions{
