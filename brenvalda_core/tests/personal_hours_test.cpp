@@ -20,7 +20,8 @@ struct PersonalHoursFixture : EntityFixture {
 TEST(PersonalYearMinutes, SpansTable)
 {
     PersonalHoursFixture f;
-    f.put("activity", "a1", {{"shiftTimes", JsonObject{{"day", JsonObject{{"start", "07:30"}, {"end", "19:00"}}}}}});
+    f.put("activity", "a1", {{"shiftTimes", JsonObject{{"day", JsonObject{{"start", "07:30"}, {"end", "19:00"}}},
+                                                       {"night", JsonObject{{"start", "19:00"}, {"end", "07:30"}}}}}});
     f.put("roster", "r-night", {{"start", "22:00"}, {"end", "06:00"}});
     f.put("roster", "r-full", {{"start", "08:00"}, {"end", "08:00"}});
     f.put("form", "not-a-roster", {{"start", "10:00"}, {"end", "11:00"}});
@@ -44,6 +45,9 @@ TEST(PersonalYearMinutes, SpansTable)
         {"2026-03-29", "day", {{"extraId", "r-night"}}, 480, "extra on the changeover day after the change"},
         {"2026-03-28", "day", {{"extraId", "r-night"}}, 420, "extra across the spring change"},
         {"2026-12-31", "night", {}, 720, "night across the year end"},
+        {"2026-12-31", "night", {{"activityId", "a1"}}, 750, "activity night across the year end"},
+        {"2026-03-28", "night", {{"activityId", "a1"}}, 690, "activity night across the spring change"},
+        {"2026-10-24", "night", {{"activityId", "a1"}}, 810, "activity night across the autumn change"},
         {"2026-xx-01", "day", {}, 0, "no ISO date"},
     };
     const PersonalYear year(f.store, "u1", 2026);
