@@ -3,6 +3,7 @@
 #include "services/platform/app_entry.h"
 #include "services/store/store_file.h"
 #include "planning/fpl.h"
+#include "ui/shell/banners.h"
 #include "ui/shell/root_app.h"
 
 #include <QLabel>
@@ -57,8 +58,13 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
         return 0;
     }
 
-    auto* root = new RootApp(services->session(), services->sync(), services->uiPrefs(), services->repo(), {},
-                             host->window);
+    RootOptions options;
+    options.shell.banners = [services] {
+        return new Shell::Banners({.session = services->session(), .sync = services->sync(), .repo = services->repo(),
+                                   .updater = services->updater(), .version = services->version()});
+    };
+    auto* root = new RootApp(services->session(), services->sync(), services->uiPrefs(), services->repo(),
+                             std::move(options), host->window);
     root->setObjectName(QStringLiteral("app-root"));
     AppScope::install(root, services);
     host->window->setCentralWidget(root);

@@ -89,7 +89,7 @@ TEST_F(RootAppTest, SigningInAgainstTheServerReplacesTheSignInPageByTheShell)
     ASSERT_TRUE(spinUntil([&] { return !app.showsLogin(); }));
     UiTest::pump();
     ASSERT_NE(app.shell(), nullptr);
-    EXPECT_EQ(app.page(), app.shell());
+    EXPECT_TRUE(app.page()->isAncestorOf(app.shell()));
     EXPECT_TRUE(app.shell()->isVisible());
     EXPECT_EQ(overlayKeys, QStringList{"alarms-u-anna"}) << "one overlay, keyed by the user";
     EXPECT_EQ(dev->session.userId(), "u-anna");

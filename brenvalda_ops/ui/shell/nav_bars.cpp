@@ -1,6 +1,7 @@
 #include "ui/shell/nav_bars.h"
 
 #include "ui/shell/more_sheet.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "ui/shell/nav_marks.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/badges.h"
@@ -75,6 +76,8 @@ private:
     QLabel* label_;
 };
 
+} // namespace
+
 QList<int> mapEntries(const QList<Section>& sections)
 {
     QList<int> pages;
@@ -88,10 +91,56 @@ QList<int> mapEntries(const QList<Section>& sections)
     return pages;
 }
 
+namespace {
+
 // The bars stand on the scheme's surface-container colour (the style sheet's rule for them).
 void fillSurface(QWidget* widget) { widget->setAttribute(Qt::WA_StyledBackground); }
 
 } // namespace
+
+MapSheet::MapSheet(const QList<Section>& sections, QList<int> entries, int current, int marked,
+                   std::function<void(Group, int)> setPreferred, QWidget* parent)
+    : QWidget(parent), entries_(std::move(entries)), marked_(marked), setPreferred_(std::move(setPreferred))
+{
+    setObjectName(QStringLiteral("map-sheet"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 0, 8, 8);
+    column->setSpacing(0);
+    for (int index : entries_) {
+        const Section& s = sections[index];
+        auto* entry = new TapArea(this);
+        entry->setObjectName(QStringLiteral("map-sub-") + s.id);
+        const bool selected = index == current;
+        entry->setProperty("selected", selected);
+        auto* row = new QHBoxLayout(entry);
+        row->setContentsMargins(16, 12, 16, 12);
+        row->setSpacing(16);
+        const ColorScheme& scheme = displayThemeOf(parent).scheme;
+        auto* icon = tabIcon(s.icon, 0, false, false, 24, entry);
+        icon->setColour(selected ? scheme.primary : scheme.onSurfaceVariant);
+        row->addWidget(icon);
+        auto* name = new QLabel(s.label, entry);
+        name->setObjectName(QStringLiteral("map-sub-label"));
+        if (selected) name->setStyleSheet(QStringLiteral("color: %1;").arg(scheme.primary.name()));
+        row->addWidget(name, 1);
+        auto* autoMark = new AutoMark(false, entry);
+        autoMark->setVisible(index == marked_);
+        row->addWidget(autoMark);
+        marks_.insert(index, autoMark);
+        connect(entry, &TapArea::tapped, this, [this, index] {
+            if (BottomSheet* sheet = BottomSheet::of(this)) sheet->close(index);
+        });
+        connect(entry, &TapArea::longPressed, this, [this, index] { mark(index); });
+        column->addWidget(entry);
+    }
+}
+
+void MapSheet::mark(int index)
+{
+    if (setPreferred_) setPreferred_(Group::map, index);
+    marked_ = index;
+    for (auto it = marks_.begin(); it != marks_.end(); ++it) it.value()->setVisible(it.key() == index);
+}
 
 BottomBar::BottomBar(NavInputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs)), row_(new QHBoxLayout(this))
 {
@@ -118,6 +167,7 @@ BottomBar::BottomBar(NavInputs inputs, QWidget* parent) : QWidget(parent), in_(s
         connect(tab, &TapArea::tapped, this, [this, select, target] {
             if (select) select(target >= 0 ? target : mapEntry());
         });
+        if (isMap && mapTargets >= 2) connect(tab, &TapArea::longPressed, this, &BottomBar::mapSheet);
     }
     if (hasMore) {
         int badge = 0;
@@ -165,6 +215,20 @@ void BottomBar::openMore()
             select(*result);
         }
     }(window(), in_, select, home);
+}
+
+void BottomBar::mapSheet()
+{
+    const QList<int> entries = mapEntries(in_.sections);
+    if (entries.size() < 2) return;
+    // The bar may be rebuilt while the sheet is open; the shell's callbacks outlive it.
+    [](QWidget* anchor, NavInputs in, QList<int> entries, int marked) -> QCoro::Task<> {
+        auto* content = new MapSheet(in.sections, entries, in.current, marked, in.setPreferred, anchor);
+        auto* sheet = new BottomSheet(anchor, content, {});
+        const std::optional<QVariant> result = co_await sheet->open();
+        if (!result || !result->isValid()) co_return;
+        if (in.select) in.select(result->toInt());
+    }(window(), in_, entries, mapEntry());
 }
 
 SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hideAfter)

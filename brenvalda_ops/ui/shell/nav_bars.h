@@ -30,6 +30,27 @@ struct NavInputs {
     std::function<void(Group, int)> setPreferred;
 };
 
+// The map pages: the Map section, then the pages of group map by label.
+QList<int> mapEntries(const QList<Section>& sections);
+
+// The chooser of the map pages behind a long press on the Map tab: a tap opens a page, a long
+// press makes it what the Map tab opens (the AUTO mark moves there and the sheet stays open).
+class MapSheet : public QWidget {
+    Q_OBJECT
+public:
+    MapSheet(const QList<Section>& sections, QList<int> entries, int current, int marked,
+             std::function<void(Group, int)> setPreferred, QWidget* parent = nullptr);
+    int marked() const { return marked_; }
+
+private:
+    void mark(int index);
+
+    QList<int> entries_;
+    QHash<int, QWidget*> marks_;
+    int marked_;
+    std::function<void(Group, int)> setPreferred_;
+};
+
 class BottomBar : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +59,7 @@ public:
     // The index a tap on the Map tab opens: the preferred map page, else the Map section.
     int mapEntry() const;
     void openMore();
+    void mapSheet();
 
 private:
     TapArea* addTab(const QString& key, const QString& icon, const QString& label, bool selected, int badge, bool dot,

@@ -8,6 +8,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
 #include "ui/theme/nvis_filter.h"
+#include "ui/widgets/page_stack.h"
 
 #include <QVBoxLayout>
 
@@ -85,7 +86,10 @@ void RootApp::rebuild()
         page = login_;
     } else {
         shell_ = new Shell::ShellView(&repo_, options_.shell);
-        page = shell_;
+        // Pages opened "as a new page" (the sign-in again, details) cover the shell.
+        auto* stack = new PageStack;
+        stack->setRoot(shell_);
+        page = stack;
         if (options_.alarmOverlay) page = options_.alarmOverlay(shell_, QStringLiteral("alarms-") + user_.value_or(QString()));
     }
     page->setParent(this);

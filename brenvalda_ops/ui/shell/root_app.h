@@ -2,8 +2,9 @@
 
 // The root of the window: the sign-in page while no token or no user is known, the shell
 // otherwise. It swaps the page when the session changes, stacks the reconnect banner above it,
-// wraps the shell in the alarm overlay while someone is signed in and keeps the display look
-// in force (resolved again every minute and on every preference change).
+// keeps a page stack over the shell and wraps that in the alarm overlay while someone is signed
+// in, and keeps the display look in force (resolved again every minute and on every preference
+// change).
 
 #include "ui/display_mode/display_scope.h"
 #include "ui/shell/login_screen.h"

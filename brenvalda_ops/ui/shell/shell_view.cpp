@@ -66,7 +66,7 @@ void ShellView::rebuild()
     }
     sections_ = buildSections(options_.table, c);
     rebuildBar();
-    showPage();
+    showPage(true);
 }
 
 QString ShellView::shownId() const
@@ -110,15 +110,16 @@ void ShellView::rebuildBar()
     bar_->show();
 }
 
-void ShellView::showPage()
+void ShellView::showPage(bool rebuildHome)
 {
     const int index = currentIndex();
     const QString id = index >= 0 ? sections_[index].id : QStringLiteral("home");
-    if (page_ && id == pageId_) return;
+    if (page_ && id == pageId_ && !(rebuildHome && index < 0)) return;
     if (page_) {
         contentLayout_->removeWidget(page_);
         page_->deleteLater();
     }
+    const bool moved = id != pageId_;
     pageId_ = id;
     QWidget* next = nullptr;
     if (index >= 0) next = sections_[index].page();
@@ -128,7 +129,7 @@ void ShellView::showPage()
         contentLayout_->addWidget(next, 1);
         next->show();
     }
-    Q_EMIT sectionChanged(id);
+    if (moved) Q_EMIT sectionChanged(id);
 }
 
 void ShellView::select(const QString& id)
@@ -152,6 +153,8 @@ void ShellView::setPreferred(Group group, int index)
     if (index < 0 || index >= sections_.size()) return;
     prefs_.set(group, sections_[index].id);
     if (repo_ && prefsUser_) repo_->setMeta(NavPrefs::settingKey(*prefsUser_), prefs_.toJson());
+    // The bars read the preferences (the Map tab and the groups open the preferred page).
+    rebuildBar();
     showMessage(this, label(group) + QStringLiteral(" opens ") + sections_[index].label);
 }
 
@@ -164,7 +167,7 @@ void ShellView::resizeEvent(QResizeEvent* event)
     // The frame and the sections that depend on it ("helicopters" and "admin") change.
     sections_ = buildSections(options_.table, context());
     rebuildBar();
-    showPage();
+    showPage(true);
 }
 
 } // namespace Shell

@@ -6,6 +6,7 @@
 // the store changes, keeps each user's preferred section per group and picks the start section
 // the first time the person is known.
 
+#include "ui/shell/home_grid.h"
 #include "ui/shell/nav_table.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ namespace Shell {
 struct ShellOptions {
     std::vector<SectionSpec> table = navigationTable();
     // The home grid; without one, home shows the first section.
-    std::function<QWidget*(const QList<Section>& sections, std::function<void(int)> open)> home = {};
+    std::function<QWidget*(const QList<Section>& sections, std::function<void(int)> open)> home = homePage;
     // The notices above every page (update, password, sign-in, server version).
     std::function<QWidget*()> banners = {};
     std::function<bool()> creatorAllRoles = {};
@@ -62,7 +63,8 @@ private:
     void scheduleRebuild();
     void rebuild();
     void rebuildBar();
-    void showPage();
+    // The home grid is built again on every call: its tiles show the sections' marks.
+    void showPage(bool rebuildHome = false);
     QString shownId() const;
     ShellContext context() const;
 

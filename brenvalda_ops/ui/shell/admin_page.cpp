@@ -1,0 +1,6 @@
+#include "ui/shell/admin_page.h"
+
+AdminPage::AdminPage(const QString& title, QWidget* body, QWidget* parent) : PageScaffold(title, body, parent)
+{
+    setObjectName(QStringLiteral("admin-page"));
+}
