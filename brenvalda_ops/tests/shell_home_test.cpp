@@ -5,6 +5,7 @@
 #include "ui/shell/home_grid.h"
 #include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/hud.h"
 #include "ui/widgets/badges.h"
 #include "ui_test_support.h"
 
@@ -245,6 +246,7 @@ TEST_F(HomeFixture, PicturesInEveryLook)
 {
     for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
         applyDisplayTheme(look);
+        Hud::use(buildDisplayTheme(look)); // as the root application does at every build
         for (int width : {1280, 700}) {
             ShellView* shell = shellFor({QStringLiteral("creator")}, width);
             auto* home = qobject_cast<HomeGrid*>(shell->page());
@@ -265,4 +267,5 @@ TEST_F(HomeFixture, PicturesInEveryLook)
         }
     }
     applyDisplayTheme(ResolvedDisplay::night);
+    Hud::use(buildDisplayTheme(ResolvedDisplay::night));
 }

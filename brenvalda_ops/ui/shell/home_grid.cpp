@@ -3,6 +3,7 @@
 #include "ui/shell/fit_label.h"
 #include "ui/shell/nav_marks.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/hud.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/small_marks.h"
@@ -95,16 +96,16 @@ QColor withAlpha(QColor colour, double alpha)
 
 } // namespace
 
-QColor tintColour(HomeTint tint, const DisplayTheme& theme)
+QColor tintColour(HomeTint tint)
 {
     switch (tint) {
-    case HomeTint::cyan: return theme.scheme.primary;
-    case HomeTint::green: return theme.look.ok;
-    case HomeTint::amber: return theme.look.warn;
-    case HomeTint::primary: return theme.scheme.primary;
-    case HomeTint::red: return theme.look.bad;
+    case HomeTint::cyan: return Hud::cyan();
+    case HomeTint::green: return Hud::green();
+    case HomeTint::amber: return Hud::amber();
+    case HomeTint::primary: return Hud::s().primary;
+    case HomeTint::red: return Hud::red();
     }
-    return theme.scheme.primary;
+    return Hud::cyan();
 }
 
 std::vector<HomeBlock> homeBlocks(const QList<Section>& sections)
@@ -165,7 +166,7 @@ HomeGrid::HomeGrid(QList<Section> sections, std::function<void(int)> open, QWidg
 void HomeGrid::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), displayThemeOf(this).scheme.surface);
+    p.fillRect(rect(), Hud::panel());
 }
 
 void HomeGrid::changeEvent(QEvent* event)
@@ -197,10 +198,9 @@ void HomeGrid::rebuild()
     std::vector<int> sizes;
     for (const HomeBlock& b : blocks_) sizes.push_back(static_cast<int>(b.items.size()));
     layout_ = homeLayout(width(), height(), sizes);
-    const DisplayTheme& theme = displayThemeOf(this);
-    const ColorScheme& s = theme.scheme;
-    const QColor text = s.onSurface;
-    const QColor panel2 = s.surfaceContainerHigh.isValid() ? s.surfaceContainerHigh : s.surface;
+    const ColorScheme& s = Hud::s();
+    const QColor text = Hud::text();
+    const QColor panel2 = Hud::panel2();
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("home-content"));
@@ -232,7 +232,7 @@ void HomeGrid::rebuild()
     const int pad = h >= 56 ? 6 : 2;
     const int gap = h > 80 ? 8 : 4;
     for (const HomeBlock& block : blocks_) {
-        const QColor colour = tintColour(block.tint, theme);
+        const QColor colour = tintColour(block.tint);
         auto* heading = new QWidget(content);
         heading->setObjectName(QStringLiteral("home-block-") + block.head.toLower());
         auto* line = new QHBoxLayout(heading);

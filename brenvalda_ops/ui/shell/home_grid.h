@@ -13,13 +13,12 @@
 #include <vector>
 
 class QScrollArea;
-struct DisplayTheme;
 
 namespace Shell {
 
-// The head-up colours a block takes.
+// The head-up colours (Hud) a block takes.
 enum class HomeTint { cyan, green, amber, primary, red };
-QColor tintColour(HomeTint tint, const DisplayTheme& theme);
+QColor tintColour(HomeTint tint);
 
 struct HomeBlock {
     HomeTint tint = HomeTint::cyan;
