@@ -30,6 +30,7 @@ public:
         : TapArea(parent), selected_(selected)
     {
         setHighlight(false);
+        setProperty("selected", selected);
         const ColorScheme& s = displayThemeOf(parent).scheme;
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(2, 8, 2, 8);
