@@ -1,6 +1,27 @@
 #include "model/notification.h"
 
 #include "model/ids.h"
+#include "model/record_lookup.h"
+#include "model/sort_keys.h"
+#include "util/dates.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Every date of the notification reads as a day before today; false without dates, and a
+// date that does not read keeps the notification.
+bool onlyAboutPastDays(const AppNotification& n, const QDate& today)
+{
+    const QStringList dates = n.dates();
+    return !dates.isEmpty() && std::all_of(dates.begin(), dates.end(), [&](const QString& d) {
+        const auto day = tryParseIsoDay(d);
+        return day && *day < today;
+    });
+}
+
+} // namespace
 
 NotificationKind AppNotification::kind() const
 {
@@ -30,5 +51,43 @@ FieldChanges AppNotification::fields(const NotificationContent& c, const QDateTi
     if (!c.byName.isEmpty()) out.set(QStringLiteral("byName"), c.byName);
     if (!c.dates.isEmpty()) out.set(QStringLiteral("dates"), toJson(c.dates));
     out.set(QStringLiteral("at"), now.toUTC().toString(Qt::ISODateWithMs));
+    return out;
+}
+
+QList<AppNotification> NotificationLookups::notificationsOf(const RecordLookup& lookup, const QString& userId,
+                                                            const Options& options)
+{
+    QList<AppNotification> out;
+    if (userId.isEmpty()) return out;
+    const QDate today = options.today.value_or(localNow().date());
+    for (const SyncRecord* rec : lookup.ofType(AppNotification::recordType)) {
+        if (rec->isDeleted() || rec->str("userId") != userId) continue;
+        AppNotification n(*rec);
+        if (!onlyAboutPastDays(n, today)) out.append(n);
+    }
+    sortByKey(
+        out,
+        [](const AppNotification& n) {
+            const auto at = n.at();
+            return std::pair(at.has_value(), at ? at->toMSecsSinceEpoch() : qint64(0));
+        },
+        std::greater<>());
+    return out;
+}
+
+int NotificationLookups::unreadNotifications(const RecordLookup& lookup, const QString& userId, const Options& options)
+{
+    const QList<AppNotification> all = notificationsOf(lookup, userId, options);
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [](const AppNotification& n) { return !n.read(); }));
+}
+
+QList<AppNotification> NotificationLookups::warningsOf(const RecordLookup& lookup, const QString& userId,
+                                                       const Options& options)
+{
+    QList<AppNotification> out = notificationsOf(lookup, userId, options);
+    out.removeIf([](const AppNotification& n) {
+        const NotificationKind kind = n.kind();
+        return n.read() || (kind != NotificationKind::overwrite && kind != NotificationKind::impossible);
+    });
     return out;
 }

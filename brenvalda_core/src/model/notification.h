@@ -4,10 +4,14 @@
 #include "model/field_changes.h"
 #include "model/kinds.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QStringList>
 
 #include <optional>
+
+class RecordLookup;
 
 // What a new notification says; see AppNotification::fields.
 struct NotificationContent {
@@ -52,3 +56,19 @@ public:
     // (now in UTC, ISO 8601).
     static FieldChanges fields(const NotificationContent& content, const QDateTime& now = QDateTime::currentDateTimeUtc());
 };
+
+namespace NotificationLookups {
+
+struct Options {
+    // The day before which a date is past; today's local date when absent.
+    std::optional<QDate> today;
+};
+// The user's notifications that are not deleted and not only about past days (every entry of
+// "dates" an ISO day before today), newest first by "at"; those without a readable "at" last.
+QList<AppNotification> notificationsOf(const RecordLookup& lookup, const QString& userId, const Options& options = {});
+// How many of notificationsOf are unread.
+int unreadNotifications(const RecordLookup& lookup, const QString& userId, const Options& options = {});
+// The unread ones of notificationsOf of kind overwrite or impossible.
+QList<AppNotification> warningsOf(const RecordLookup& lookup, const QString& userId, const Options& options = {});
+
+} // namespace NotificationLookups
