@@ -211,3 +211,100 @@ TEST(LookupsLists, HelicoptersAtABaseFollowTheRoster)
     EXPECT_EQ(idsOf(Lookups::helicopters(f.store, {.baseId = "b1", .includeInactive = false})), (QStringList{"h2"}));
     EXPECT_EQ(HelicopterLocation::heliBaseId(f.store, Lookups::helicopter(f.store, QStringLiteral("h1"))), "b2");
 }
+
+TEST(LookupsSingle, MeteoAndCustomGroup)
+{
+    EntityFixture f;
+    f.put("meteo", "m1", {{"fetchedAt", "2024-03-05T06:00:00Z"}, {"_deleted", true}});
+    f.put("duty", "d1", {{"meteoId", "m1"}});
+    f.put("peopleGroup", "g1", {{"name", "Winch team"}, {"p.u1", true}, {"p.u2", false}, {"p.u3", "true"}});
+    f.put("peopleGroup", "g-gone", {{"name", "Old"}, {"_deleted", true}});
+
+    const struct {
+        std::optional<QString> id;
+        bool meteo;
+        bool group;
+    } cases[] = {
+        {std::nullopt, false, false},
+        {QString(), false, false},
+        {QStringLiteral("missing"), false, false},
+        {QStringLiteral("d1"), false, false},
+        {QStringLiteral("m1"), true, false},
+        {QStringLiteral("g1"), false, true},
+        {QStringLiteral("g-gone"), false, false},
+    };
+    for (const auto& c : cases) {
+        const QString label = c.id.value_or(QStringLiteral("<none>"));
+        EXPECT_EQ(Lookups::meteo(f.store, c.id).has_value(), c.meteo) << label.toStdString();
+        EXPECT_EQ(Lookups::customGroup(f.store, c.id).has_value(), c.group) << label.toStdString();
+    }
+    EXPECT_EQ(Lookups::meteo(f.store, QStringLiteral("m1"))->fetchedAt(), "2024-03-05T06:00:00Z")
+        << "a deleted briefing is still found";
+
+    const CustomGroup group = *Lookups::customGroup(f.store, QStringLiteral("g1"));
+    EXPECT_EQ(group.name(), "Winch team");
+    EXPECT_EQ(CustomGroup::memberKey("u1"), "p.u1");
+    EXPECT_TRUE(group.hasMember("u1"));
+    EXPECT_FALSE(group.hasMember("u2"));
+    EXPECT_FALSE(group.hasMember("u3")) << "only the boolean true makes a member";
+    EXPECT_FALSE(group.hasMember("u4"));
+}
+
+TEST(LookupsLists, CustomGroupsByOrderThenNameInLowerCase)
+{
+    EntityFixture f;
+    f.put("peopleGroup", "g-zulu", {{"name", "zulu"}});
+    f.put("peopleGroup", "g-Alpha", {{"name", "Alpha"}});
+    f.put("peopleGroup", "g-alpha", {{"name", "alpha"}});
+    f.put("peopleGroup", "g-late", {{"name", "Aaa"}, {"order", "2,5"}});
+    f.put("peopleGroup", "g-first", {{"name", "Zed"}, {"order", -1}});
+    f.put("peopleGroup", "g-noname", {{"order", 0}});
+    f.put("peopleGroup", "g-gone", {{"name", "A"}, {"_deleted", true}});
+    f.put("user", "u1", {{"name", "A"}});
+    EXPECT_EQ(idsOf(Lookups::customGroups(f.store)),
+              (QStringList{"g-first", "g-noname", "g-Alpha", "g-alpha", "g-zulu", "g-late"}))
+        << "absent order is 0, names compare in lower case and ties keep store order";
+}
+
+TEST(MeteoView, ReadersOfTheBriefing)
+{
+    EntityFixture f;
+    const SyncRecord& full = f.put(
+        "meteo", "m1",
+        {{"fetchedAt", "2024-03-05T06:00:00Z"},
+         {"swllFetchedAt", "2024-03-05T05:30:00Z"},
+         {"notamSource", "aip"},
+         {"stations", JsonArray{"LIRF", 7, "LIRA"}},
+         {"charts", JsonArray{"blob-1"}},
+         {"errors", JsonArray{"TAF LIRA: timeout"}},
+         {"metars", JsonObject{{"LIRF", "LIRF 050550Z 27010KT CAVOK 12/05 Q1015"}, {"LIRA", JsonObject{{"raw", "LIRA ..."}}}}},
+         {"tafs", JsonObject{{"LIRF", "TAF LIRF ..."}}},
+         {"notams", JsonArray{JsonObject{{"location", "LIRF"}, {"number", "A0001/24"}}, "stray", nullptr}},
+         {"swll", JsonArray{1, JsonObject{{"blob", "b2"}, {"validAt", "12:00"}}}},
+         {"radar", JsonObject{{"blob", "r1"}, {"time", "06:00"}}}});
+    const Meteo m(full);
+    EXPECT_EQ(m.fetchedAt(), "2024-03-05T06:00:00Z");
+    EXPECT_EQ(m.swllFetchedAt(), "2024-03-05T05:30:00Z");
+    EXPECT_EQ(m.notamSource(), "aip");
+    EXPECT_EQ(m.stations(), (QStringList{"LIRF", "LIRA"})) << "non-text entries are left out";
+    EXPECT_EQ(m.charts(), (QStringList{"blob-1"}));
+    EXPECT_EQ(m.errors(), (QStringList{"TAF LIRA: timeout"}));
+    EXPECT_EQ(m.metars().size(), 2u);
+    EXPECT_TRUE(m.metars().at("LIRA").is_object());
+    EXPECT_EQ(m.tafs().at("LIRF"), Json("TAF LIRF ..."));
+    ASSERT_EQ(m.notams().size(), 1) << "only the map entries";
+    EXPECT_EQ(m.notams().front().at("number"), Json("A0001/24"));
+    ASSERT_EQ(m.swll().size(), 1);
+    EXPECT_EQ(m.swll().front().at("blob"), Json("b2"));
+    EXPECT_EQ(m.radar().at("blob"), Json("r1"));
+
+    const Meteo bare(f.put("meteo", "m2", {{"stations", "LIRF"}, {"radar", JsonArray{"r1"}}, {"notams", JsonObject{}}}));
+    EXPECT_EQ(bare.fetchedAt(), "");
+    EXPECT_EQ(bare.notamSource(), "");
+    EXPECT_TRUE(bare.stations().isEmpty()) << "a text is no list";
+    EXPECT_TRUE(bare.errors().isEmpty());
+    EXPECT_TRUE(bare.metars().empty());
+    EXPECT_TRUE(bare.notams().isEmpty());
+    EXPECT_TRUE(bare.swll().isEmpty());
+    EXPECT_TRUE(bare.radar().empty()) << "a list is no map";
+}

@@ -195,6 +195,18 @@ std::optional<Leg> Lookups::leg(const RecordLookup& lookup, const std::optional<
     return viewOf<Leg>(lookup, id);
 }
 
+std::optional<Meteo> Lookups::meteo(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    return viewOf<Meteo>(lookup, id);
+}
+
+std::optional<CustomGroup> Lookups::customGroup(const RecordLookup& lookup, const std::optional<QString>& id)
+{
+    auto group = viewOf<CustomGroup>(lookup, id);
+    if (group && group->isDeleted()) return std::nullopt;
+    return group;
+}
+
 std::optional<Roster> Lookups::roster(const RecordLookup& lookup, const QString& activityId, const QString& isoDay, Shift shift)
 {
     auto r = viewOf<Roster>(lookup, Ids::roster(activityId, isoDay, key(shift)));
@@ -273,6 +285,15 @@ QList<HeliType> Lookups::heliTypes(const RecordLookup& lookup)
     for (const SyncRecord* rec : lookup.ofType(HeliType::recordType))
         if (!rec->isDeleted()) out.append(HeliType(*rec));
     sortByKey(out, [](const HeliType& t) { return t.name(); });
+    return out;
+}
+
+QList<CustomGroup> Lookups::customGroups(const RecordLookup& lookup)
+{
+    QList<CustomGroup> out;
+    for (const SyncRecord* rec : lookup.ofType(CustomGroup::recordType))
+        if (!rec->isDeleted()) out.append(CustomGroup(*rec));
+    sortByKey(out, [](const CustomGroup& g) { return std::pair(g.order(), g.name().toLower()); });
     return out;
 }
 

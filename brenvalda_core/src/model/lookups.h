@@ -2,11 +2,13 @@
 
 #include "model/activity.h"
 #include "model/base.h"
+#include "model/custom_group.h"
 #include "model/duty.h"
 #include "model/form_record.h"
 #include "model/helicopter.h"
 #include "model/leg.h"
 #include "model/lid_preset.h"
+#include "model/meteo.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
 #include "model/roster.h"
@@ -20,9 +22,9 @@
 // The typed queries over the record store.
 //
 // A single-record query gives the view when a record with the id exists and has the type,
-// deleted ones included (heliType alone leaves deleted ones out); nullopt for no id, an
-// unknown id or another type. List queries leave deleted records out, and inactive ones
-// unless asked.
+// deleted ones included (heliType and customGroup leave deleted ones out); nullopt for no
+// id, an unknown id or another type. List queries leave deleted records out, and inactive
+// ones unless asked.
 namespace Lookups {
 
 std::optional<Person> person(const RecordLookup& lookup, const std::optional<QString>& id);
@@ -36,6 +38,9 @@ std::optional<HeliType> heliType(const RecordLookup& lookup, const std::optional
 std::optional<Duty> duty(const RecordLookup& lookup, const std::optional<QString>& id);
 std::optional<FormRecord> form(const RecordLookup& lookup, const std::optional<QString>& id);
 std::optional<Leg> leg(const RecordLookup& lookup, const std::optional<QString>& id);
+std::optional<Meteo> meteo(const RecordLookup& lookup, const std::optional<QString>& id);
+// Not deleted.
+std::optional<CustomGroup> customGroup(const RecordLookup& lookup, const std::optional<QString>& id);
 // The record Ids::roster(activity id, day, shift key) when it is a roster and not deleted.
 std::optional<Roster> roster(const RecordLookup& lookup, const QString& activityId, const QString& isoDay, Shift shift);
 // The company settings record (id "settings"); nullptr when there is none.
@@ -71,6 +76,8 @@ struct HelicoptersOptions {
 QList<Helicopter> helicopters(const RecordLookup& lookup, const HelicoptersOptions& options = {});
 // By "name" in plain text order.
 QList<HeliType> heliTypes(const RecordLookup& lookup);
+// By order, then by name in lower case.
+QList<CustomGroup> customGroups(const RecordLookup& lookup);
 
 struct DutiesOptions {
     std::optional<QString> activityId;
