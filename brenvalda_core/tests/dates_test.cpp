@@ -161,6 +161,21 @@ TEST(Names, SafeNamesAndSlugs)
         {"a\tb\"c", "a_b_c"},
         {"...", "_"},
         {"", "_"},
+        // Windows device names, in any case and with any extension, are kept off
+        {"CON", "_CON"},
+        {"nul.txt", "_nul.txt"},
+        {"Aux.tar.gz", "_Aux.tar.gz"},
+        {"prn ", "_prn"},
+        {"..com1", "_com1"},
+        {"LPT9.log", "_LPT9.log"},
+        {"CON .txt", "_CON .txt"},
+        {"COM0", "COM0"},
+        {"COM10", "COM10"},
+        {"LPT", "LPT"},
+        {"CONSOLE", "CONSOLE"},
+        {"NULL.txt", "NULL.txt"},
+        {"AUX:", "AUX_"},
+        {"my.con", "my.con"},
     };
     for (const auto& [in, out] : safe) EXPECT_EQ(safeName(in), out) << str(in);
     const std::vector<std::pair<QString, QString>> slugs = {
@@ -172,4 +187,5 @@ TEST(Names, SafeNamesAndSlugs)
     };
     for (const auto& [in, out] : slugs) EXPECT_EQ(slugify(in), out) << str(in);
     EXPECT_EQ(dayFolder(std::nullopt, "HEMS: day", "2024-03-05"), "No base/HEMS_ day/2024-03-05");
+    EXPECT_EQ(dayFolder(QStringLiteral("Aux"), "nul", "2024-03-05"), "_Aux/_nul/2024-03-05");
 }

@@ -12,6 +12,18 @@ QChar plainLetter(QChar c)
     return at < 0 ? c : plain[at];
 }
 
+// Windows opens a device instead of a file for these names, with any extension and in any
+// letter case ("nul.txt", "Com1"); blanks before the first dot are ignored there too.
+bool isDeviceName(const QString& name)
+{
+    const QString stem = name.left(name.indexOf(u'.')).trimmed().toUpper();
+    static const QStringList fixed{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                   QStringLiteral("NUL")};
+    if (fixed.contains(stem)) return true;
+    return stem.size() == 4 && (stem.startsWith(u"COM") || stem.startsWith(u"LPT")) && stem[3] >= u'1'
+        && stem[3] <= u'9';
+}
+
 } // namespace
 
 QString safeName(const QString& text)
@@ -28,7 +40,8 @@ QString safeName(const QString& text)
     while (start < end && isBlankOrDot(out[start])) ++start;
     while (end > start && isBlankOrDot(out[end - 1])) --end;
     out = out.mid(start, end - start);
-    return out.isEmpty() ? QStringLiteral("_") : out;
+    if (out.isEmpty()) return QStringLiteral("_");
+    return isDeviceName(out) ? u'_' + out : out;
 }
 
 QString slugify(const QString& text)
