@@ -17,7 +17,7 @@ constexpr Row categoryRows[] = {
 };
 
 // The stored settings map of a category; empty when none.
-const JsonObject& storedOf(const RecordLookup& lookup, ActivityCategory category)
+const JsonObject& of(const RecordLookup& lookup, ActivityCategory category)
 {
     static const JsonObject empty;
     const SyncRecord* settings = Lookups::settingsRecord(lookup);
@@ -69,7 +69,7 @@ const CategorySetting& CategorySettings::showLid() { return all().front(); }
 bool CategorySettings::valueOf(const RecordLookup& lookup, ActivityCategory category, const CategorySetting& setting)
 {
     const QByteArray k = setting.key.toUtf8();
-    const Json* stored = storedOf(lookup, category).if_contains(toStdView(k));
+    const Json* stored = of(lookup, category).if_contains(toStdView(k));
     if (stored && stored->is_bool()) return stored->get_bool();
     return setting.defaultFor(category);
 }
@@ -79,7 +79,7 @@ JsonObject CategorySettings::withValue(const RecordLookup& lookup, ActivityCateg
 {
     JsonObject out;
     for (ActivityCategory c : allActivityCategories) {
-        const JsonObject& stored = storedOf(lookup, c);
+        const JsonObject& stored = of(lookup, c);
         if (!stored.empty()) out[toStdView(key(c).toLatin1())] = stored;
     }
     const QByteArray categoryKey = key(category).toLatin1();
