@@ -165,7 +165,7 @@ TEST_F(RootAppTest, TheReconnectStripAppearsAfterSevenDaysWithoutTheServer)
     ASSERT_FALSE(banner->isHidden());
     EXPECT_EQ(banner->findChild<QLabel*>()->text(), ReconnectTexts::notice);
     EXPECT_EQ(banner->button()->text(), "Reconnect");
-    EXPECT_LT(banner->y(), app.page()->y()) << "stacked above the page";
+    EXPECT_LT(banner->y(), app.page()->mapTo(&app, QPoint(0, 0)).y()) << "stacked above the page";
 
     server->stop();
     QTest::mouseClick(banner->button(), Qt::LeftButton);

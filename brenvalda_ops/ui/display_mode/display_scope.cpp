@@ -1,5 +1,13 @@
 #include "ui/display_mode/display_scope.h"
 
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+constexpr const char* kScopeProperty = "brenvaldaDisplayScope";
+} // namespace
+
 DisplayScope::DisplayScope(Sources sources, QObject* parent)
     : QObject(parent), sources_(std::move(sources))
 {
@@ -23,4 +31,25 @@ void DisplayScope::refresh()
     if (next == resolved_) return;
     resolved_ = next;
     Q_EMIT resolvedChanged(next);
+}
+
+ResolvedDisplay DisplayScope::automaticNow() const
+{
+    const GeoPoint place = sources_.place ? sources_.place() : kDefaultDisplayPlace;
+    const QDateTime now = sources_.now ? sources_.now() : QDateTime::currentDateTimeUtc();
+    return DisplayModes::resolve(DisplayMode::automatic, place, now);
+}
+
+void DisplayScope::install(QWidget* root, DisplayScope* scope)
+{
+    root->setProperty(kScopeProperty, QVariant::fromValue(QPointer<QObject>(scope)));
+}
+
+DisplayScope* DisplayScope::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant mark = w->property(kScopeProperty);
+        if (mark.isValid()) return qobject_cast<DisplayScope*>(mark.value<QPointer<QObject>>().data());
+    }
+    return nullptr;
 }

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <functional>
 
+class QWidget;
+
 class DisplayScope : public QObject {
     Q_OBJECT
 public:
@@ -24,7 +26,14 @@ public:
     explicit DisplayScope(Sources sources, QObject* parent = nullptr);
 
     ResolvedDisplay resolved() const { return resolved_; }
+    // What automatic mode gives now, whatever mode is chosen.
+    ResolvedDisplay automaticNow() const;
     const QTimer& timer() const { return timer_; }
+
+    // Makes the scope reachable from the widget and everything inside it.
+    static void install(QWidget* root, DisplayScope* scope);
+    // The scope of the nearest widget up the parent chain that has one; nullptr when none.
+    static DisplayScope* of(const QWidget* widget);
 
 public Q_SLOTS:
     // Resolves again now (the timer and preference changes call it).

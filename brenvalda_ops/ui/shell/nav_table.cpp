@@ -4,6 +4,7 @@
 #include "model/person.h"
 #include "model/roles.h"
 #include "model/sync_record.h"
+#include "ui/settings/settings_screen.h"
 
 #include <algorithm>
 
@@ -113,7 +114,9 @@ std::vector<SectionSpec> makeTable()
     t.push_back(entry("sms", "SMS", "health_and_safety", Group::safety));
 
     // System.
-    t.push_back(entry("settings", "Settings", "settings", Group::system));
+    SectionSpec settings = entry("settings", "Settings", "settings", Group::system);
+    settings.page = [](const ShellContext&) -> QWidget* { return new SettingsScreen; };
+    t.push_back(settings);
     t.push_back(entry("feedback", "Feedback", "feedback", Group::system));
     t.push_back(entry("stats", "Statistics", "insights", Group::system));
     t.push_back(entry("dataflow", "Data Flow", "account_tree", Group::system));

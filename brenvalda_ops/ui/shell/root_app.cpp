@@ -22,6 +22,9 @@ RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo
     layout_->setSpacing(0);
     banner_ = new ReconnectBanner(session_, sync_, repo_, this);
     layout_->addWidget(banner_);
+    // Pages opened "as a new page" cover the whole page below the banner.
+    stack_ = new PageStack(this);
+    layout_->addWidget(stack_, 1);
 
     DisplayScope::Sources sources;
     sources.mode = [this] { return prefs_.displayMode(); };
@@ -32,6 +35,7 @@ RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo
     sources.now = [this] { return sourcesNow(); };
     sources.interval = options_.displayInterval;
     display_ = std::make_unique<DisplayScope>(std::move(sources));
+    DisplayScope::install(this, display_.get());
     connect(display_.get(), &DisplayScope::resolvedChanged, this, &RootApp::applyLook);
     // The minute tick also tells the banner that time has passed.
     connect(&display_->timer(), &QTimer::timeout, banner_, &ReconnectBanner::refresh);
@@ -43,10 +47,11 @@ RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo
 
 void RootApp::applyLook(ResolvedDisplay look)
 {
+    // Head-up views paint from Hud, so it must hold the new look before the style change
+    // reaches them.
+    Hud::use(buildDisplayTheme(look));
     applyDisplayTheme(look);
     withNvisFilter(look, this);
-    // Head-up views paint from Hud, so it must hold the new look before they repaint.
-    Hud::use(buildDisplayTheme(look));
 }
 
 RootApp::~RootApp() = default;
@@ -69,12 +74,6 @@ void RootApp::rebuild()
     built_ = true;
     signedIn_ = session_.isSignedIn();
     user_ = session_.userId();
-    if (page_) {
-        // Later: the sign-in page may still be in the middle of its own call.
-        layout_->removeWidget(page_);
-        page_->hide();
-        page_->deleteLater();
-    }
     login_ = nullptr;
     shell_ = nullptr;
     Hud::use(displayThemeOf(this));
@@ -92,9 +91,9 @@ void RootApp::rebuild()
         page = stack;
         if (options_.alarmOverlay) page = options_.alarmOverlay(shell_, QStringLiteral("alarms-") + user_.value_or(QString()));
     }
-    page->setParent(this);
     page_ = page;
-    layout_->addWidget(page, 1);
+    // The old pages go later: the sign-in page may still be in the middle of its own call.
+    stack_->setRoot(page);
     page->show();
     banner_->refresh();
 }

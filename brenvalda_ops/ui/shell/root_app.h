@@ -18,6 +18,7 @@
 #include <optional>
 
 class QVBoxLayout;
+class PageStack;
 class ReconnectBanner;
 class Repo;
 class Session;
@@ -49,6 +50,7 @@ public:
     Shell::ShellView* shell() const { return shell_; }
     QWidget* page() const { return page_; }
     ReconnectBanner* reconnectBanner() const { return banner_; }
+    PageStack* pages() const { return stack_; }
     DisplayScope& display() { return *display_; }
     ResolvedDisplay look() const { return display_->resolved(); }
 
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<DisplayScope> display_;
     QVBoxLayout* layout_;
     ReconnectBanner* banner_;
+    PageStack* stack_;
     QPointer<QWidget> page_;
     QPointer<LoginScreen> login_;
     QPointer<Shell::ShellView> shell_;

@@ -24,6 +24,7 @@ void PageStack::setRoot(QWidget* root)
     while (count() > 0) {
         QWidget* w = widget(count() - 1);
         removeWidget(w);
+        w->hide();
         w->deleteLater();
     }
     addWidget(root);
