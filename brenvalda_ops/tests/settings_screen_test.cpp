@@ -284,7 +284,7 @@ TEST_F(SettingsTest, ThePrivacyPageOpensAsANewPageWithItsSections)
 {
     start({"pilot"});
     tap("settings-privacy");
-    auto* privacy = root->pages()->top()->findChild<QLabel*>("privacy-warning");
+    auto* privacy = PageStack::of(screen())->top()->findChild<QLabel*>("privacy-warning");
     ASSERT_NE(privacy, nullptr) << "pushed over the shell";
     EXPECT_EQ(privacy->text(), "Template text: it still needs review by the company's lawyer.");
     const QStringList headings{"Who is responsible", "What the app keeps", "What it does not do",
@@ -306,11 +306,11 @@ TEST_F(SettingsTest, ThePrivacyPageOpensAsANewPageWithItsSections)
     EXPECT_EQ(title, "Brenvalda");
 
     // Back to the settings page.
-    auto* back = root->pages()->top()->findChild<QToolButton*>();
-    ASSERT_TRUE(root->pages()->canPop());
-    root->pages()->pop();
+    auto* back = PageStack::of(screen())->top()->findChild<QToolButton*>();
+    ASSERT_TRUE(PageStack::of(screen())->canPop());
+    PageStack::of(screen())->pop();
     UiTest::pump();
-    EXPECT_FALSE(root->pages()->canPop());
+    EXPECT_FALSE(PageStack::of(screen())->canPop());
     EXPECT_TRUE(find("settings-display")->isVisible());
     (void)back;
 }
