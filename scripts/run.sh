@@ -9,7 +9,13 @@ cmake --build --preset release -j "$(nproc)"
 # Without a company server (BRENVALDA_SERVER unset) and without arguments, the stand-in
 # server runs in the background with the demo company, and the program signs in through a
 # one-time link for a demo user. The stand-in server stops when the program exits.
+# The program takes a company server's address only on its sign-in page (or inside a one-time
+# sign-in link given as an argument), so with BRENVALDA_SERVER it starts alone.
 if [ -n "${BRENVALDA_SERVER:-}" ] || [ $# -gt 0 ]; then
+  if [ $# -eq 0 ]; then
+    echo "Starting without the stand-in server: enter the company server's address" \
+      "(${BRENVALDA_SERVER}) on the sign-in page."
+  fi
   exec build/release/bin/brenvalda_ops "$@"
 fi
 data="${BRENVALDA_DEVSERVER_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/brenvalda-devserver}"
