@@ -117,6 +117,44 @@ TEST_F(HelicopterViews, CreditTellsWhereThePictureComesFrom)
     EXPECT_EQ(plain.textFormat(), Qt::PlainText);
 }
 
+TEST_F(HelicopterViews, CreditLinksOnlyToWebPages)
+{
+    struct Case {
+        const char* page;
+        const char* link; // "" when the credit must be plain text
+    };
+    const Case cases[] = {
+        {"https://example.org/p", "https://example.org/p"},
+        {"HTTP://example.org/wiki/File:A.jpg", "http://example.org/wiki/File:A.jpg"},
+        {"https://example.org/wiki/File:My photo.jpg", "https://example.org/wiki/File:My%20photo.jpg"},
+        {"javascript:alert(1)", ""},
+        {"file:///etc/passwd", ""},
+        {"data:text/html,<b>x</b>", ""},
+        {" JavaScript://example.org/%0Aalert(1)", ""},
+        {"ftp://example.org/p", ""},
+        {"mailto:someone@example.org", ""},
+        {"https://", ""},
+        {"example.org/p", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        put("helicopter", "h1", {{"photo", "blob-1"},
+                                 {"photoSource", JsonObject{{"author", "A. Person"}, {"license", "CC0"}, {"page", c.page}}}});
+        EXPECT_EQ(pictureCredit(heli("h1"))->link, QString::fromUtf8(c.link));
+        HelicopterPictureCredit credit(heli("h1"), Qt::white);
+        if (*c.link) {
+            EXPECT_EQ(credit.textFormat(), Qt::RichText);
+            EXPECT_TRUE(credit.openExternalLinks());
+            EXPECT_TRUE(credit.text().contains("href=\"" + QString::fromUtf8(c.link) + "\""));
+        } else {
+            EXPECT_EQ(credit.textFormat(), Qt::PlainText);
+            EXPECT_FALSE(credit.openExternalLinks());
+            EXPECT_EQ(credit.text(), "Photo: A. Person, CC0, Wikimedia Commons");
+        }
+    }
+}
+
 TEST_F(HelicopterViews, PictureFallsBackFromOwnPhotoToTypePhotoToDrawing)
 {
     const QString blob = repo->addBlob(png(), "image/png");

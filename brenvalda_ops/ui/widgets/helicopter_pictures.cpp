@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -252,6 +253,20 @@ int HelicopterPicture::heightForWidth(int width) const { return view_->heightFor
 
 // --- credit ---
 
+namespace {
+
+// The page comes with a shared record: only a web address is handed to the system's browser.
+QString webLink(const QString& address)
+{
+    const QUrl url(address.trimmed());
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    return url.toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
 std::optional<PictureCredit> pictureCredit(const Helicopter& heli)
 {
     if (heli.photoId()) {
@@ -259,7 +274,7 @@ std::optional<PictureCredit> pictureCredit(const Helicopter& heli)
         if (lookup && lookup->isManual()) return PictureCredit{QStringLiteral("Own picture."), {}};
         const auto credit = heli.photoCredit();
         if (!credit) return std::nullopt;
-        return PictureCredit{credit->line(), credit->page};
+        return PictureCredit{credit->line(), webLink(credit->page)};
     }
     const QString reg = heli.registration().trimmed().toUpper();
     const QString model = heli.model().trimmed();
@@ -277,7 +292,7 @@ std::optional<PictureCredit> pictureCredit(const Helicopter& heli)
                                     : QStringLiteral("no photo of ") + reg + QStringLiteral(" online");
     return PictureCredit{QStringLiteral("Photo of the ") + type->keys.first() + QStringLiteral(" type (") + state +
                              QStringLiteral("). ") + type->line(),
-                         type->page};
+                         webLink(type->page)};
 }
 
 HelicopterPictureCredit::HelicopterPictureCredit(const Helicopter& heli, const QColor& colour, QWidget* parent)

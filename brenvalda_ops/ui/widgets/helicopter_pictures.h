@@ -108,7 +108,8 @@ private:
     QWidget* view_;
 };
 
-// The credit line of HelicopterPicture: its text and the address it links to (empty: plain).
+// The credit line of HelicopterPicture: its text and the web address (http or https) it links
+// to; empty for none or any other kind of address, and the line is plain text then.
 struct PictureCredit {
     QString text;
     QString link;
