@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QSysInfo>
+#include <QUrl>
 #include <QUrlQuery>
 
 namespace {
@@ -30,6 +31,12 @@ QString requiredText(const JsonObject& answer, std::string_view key)
     std::optional<QString> text = value ? jsonText(*value) : std::nullopt;
     if (!text || text->isEmpty()) throw ApiException(0, SessionTexts::badAnswer);
     return *text;
+}
+
+// The password, the code and the token would cross the network in the clear.
+void requireSecure(const QString& server)
+{
+    if (!ApiClient::isSecureUrl(QUrl(server))) throw ApiException(0, SessionTexts::insecureServer);
 }
 
 bool flag(const JsonObject& answer, std::string_view key)
@@ -101,6 +108,7 @@ QCoro::Task<> Session::signIn(QString address, QString username, QString passwor
 {
     const QString server = ApiClient::normalize(address);
     if (server.isEmpty()) throw ApiException(0, SessionTexts::enterServer);
+    requireSecure(server);
     JsonObject body;
     body["username"] = toJson(username.trimmed());
     body["password"] = toJson(password);
@@ -114,6 +122,7 @@ QCoro::Task<> Session::signInWithLink(QString link)
 {
     const std::optional<SignInLink> parsed = parseSignInLink(link);
     if (!parsed) throw ApiException(0, SessionTexts::badLink);
+    requireSecure(parsed->server);
     JsonObject body;
     body["code"] = toJson(parsed->code);
     body["device"] = toJson(deviceName_);
@@ -126,6 +135,7 @@ QCoro::Task<int> Session::requestEmailLink(QString address, QString usernameOrEm
 {
     const QString server = ApiClient::normalize(address);
     if (server.isEmpty()) throw ApiException(0, SessionTexts::enterServer);
+    requireSecure(server);
     const QString who = usernameOrEmail.trimmed();
     JsonObject body;
     body[who.contains(QLatin1Char('@')) ? "email" : "username"] = toJson(who);
@@ -260,7 +270,10 @@ void Session::rebuild()
         client_.reset();
         return;
     }
-    const QStringList urls = QStringList{*server_} + groupServers_ + extraServers_;
+    // The token goes to every server of the pool: other servers only over a secure address.
+    QStringList urls{*server_};
+    for (const QString& url : groupServers_ + extraServers_)
+        if (ApiClient::isSecureUrl(QUrl(url))) urls << url;
     if (!pool_) pool_ = std::make_shared<ServerPool>(urls);
     else pool_->setUrls(urls);
 

@@ -63,8 +63,9 @@ public:
     // Empty, or a sentence for the user when the sign-in cannot be kept in protected storage.
     const QString& storageNotice() const { return storageNotice_; }
 
-    // Each throws ApiException (the server's refusal, or status 0 for a check on the device)
-    // or NetworkError, and changes nothing then.
+    // Each throws ApiException (the server's refusal, or status 0 for a check on the device,
+    // such as a plain http address of another computer) or NetworkError, and changes nothing
+    // then.
     QCoro::Task<> signIn(QString address, QString username, QString password);
     QCoro::Task<> signInWithLink(QString link);
     // Asks the server to e-mail a one-time sign-in link (by user name, or by e-mail address
@@ -123,4 +124,6 @@ inline const QString noStorage = QStringLiteral(
 inline const QString enterServer = QStringLiteral("Enter the server address");
 inline const QString badLink = QStringLiteral("This is not a sign-in link");
 inline const QString badAnswer = QStringLiteral("The server's answer could not be read");
+inline const QString insecureServer = QStringLiteral(
+    "This server address is not secure: use an address that begins with https://");
 } // namespace SessionTexts

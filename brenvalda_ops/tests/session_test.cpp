@@ -181,6 +181,46 @@ TEST_F(SessionTest, RefusedSignInsChangeNothing)
     EXPECT_TRUE(secrets.secrets().isEmpty());
 }
 
+TEST_F(SessionTest, PlainHttpToAnotherComputerIsRefusedBeforeAnythingIsSent)
+{
+    auto session = makeSession(*repo);
+    const QString refused[] = {"http://ops.example.com", "HTTP://ops.example.com:8080/", "http://10.0.0.5",
+                               "http://localhost.example.com", "http://0.0.0.0:8787"};
+    for (const QString& address : refused) {
+        SCOPED_TRACE(address.toStdString());
+        auto password = finish(session->signIn(address, "anna.pilot", "secret-1"));
+        expectApiError(*password, 0, SessionTexts::insecureServer);
+        auto link = finish(session->signInWithLink(address + "/?signin=code-1"));
+        expectApiError(*link, 0, SessionTexts::insecureServer);
+        auto mail = finish(session->requestEmailLink(address, "anna.pilot"));
+        expectApiError(*mail, 0, SessionTexts::insecureServer);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(session->serverAddress());
+    EXPECT_FALSE(session->token());
+    EXPECT_FALSE(repo->userId());
+    EXPECT_TRUE(secrets.secrets().isEmpty());
+
+    // This computer may be asked over plain http (the stand-in server).
+    const QString port = QString::number(QUrl(server.address()).port());
+    for (const QString& address : {"127.0.0.1:" + port, "http://127.0.0.1:" + port}) {
+        SCOPED_TRACE(address.toStdString());
+        auto signedIn = finish(session->signIn(address, "anna.pilot", "secret-1"));
+        EXPECT_NO_THROW(signedIn->get());
+        EXPECT_EQ(session->token(), "tok-anna");
+    }
+}
+
+TEST_F(SessionTest, TheTokenGoesToNoOtherServerOverPlainHttp)
+{
+    auto session = makeSession(*repo);
+    signInAnna(*session);
+    session->setGroupServers({server.address(), "http://b.example.com", "https://c.example.com"});
+    session->addServer("http://backup.example.com");
+    session->addServer("http://127.0.0.1:1");
+    EXPECT_EQ(session->serverPool()->urls(), (QStringList{server.address(), "https://c.example.com", "http://127.0.0.1:1"}));
+}
+
 TEST_F(SessionTest, SignsInByLinkAndAsksForEmailLinks)
 {
     auto session = makeSession(*repo);
