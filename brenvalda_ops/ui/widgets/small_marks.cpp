@@ -6,6 +6,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
+#include "util/dates.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -141,6 +142,12 @@ SampleDataButton::SampleDataButton(Repo* repo, std::function<void()> onPressed, 
 }
 
 // --- roster lock and view switch ---
+
+QDateTime rosterBackLimit(const std::optional<QDateTime>& now)
+{
+    const QDate today = (now ? toLocal(*now) : localNow()).date();
+    return today.addDays(-7).startOfDay(localZone());
+}
 
 RosterBackLock::RosterBackLock(std::function<void()> onPressed, bool dense, QWidget* parent) : QToolButton(parent)
 {

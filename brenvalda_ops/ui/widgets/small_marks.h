@@ -7,6 +7,7 @@
 #include "model/activity.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QMargins>
 #include <QPushButton>
 #include <QToolButton>
@@ -81,6 +82,10 @@ public:
 private:
     QPushButton* button_ = nullptr;
 };
+
+// The earliest moment whose roster may still be changed: local midnight seven calendar days
+// before the local day of now; earlier days are locked until the user lifts the lock.
+QDateTime rosterBackLimit(const std::optional<QDateTime>& now = std::nullopt);
 
 // The lock button of the roster's past.
 class RosterBackLock : public QToolButton {
