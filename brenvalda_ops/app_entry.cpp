@@ -5,10 +5,10 @@
 #include "planning/fpl.h"
 #include "ui/shell/banners.h"
 #include "ui/shell/root_app.h"
+#include "ui/widgets/image_cache.h"
 
 #include <QLabel>
 #include <QMainWindow>
-#include <QPixmapCache>
 #include <QSettings>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -16,8 +16,8 @@
 
 namespace {
 
-// QPixmapCache counts kilobytes; it has no limit on the number of images.
-constexpr int kImageCacheKilobytes = 256 * 1024;
+constexpr qsizetype kImageCacheBytes = qsizetype(256) * 1024 * 1024;
+constexpr int kImageCacheImages = 2000;
 
 QStringList argumentList(int argc, const char* const* argv)
 {
@@ -46,7 +46,7 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
 {
     if (!host || !host->window) return 1;
     const QStringList arguments = argumentList(argc, argv);
-    QPixmapCache::setCacheLimit(kImageCacheKilobytes);
+    ImageCache::shared().setLimits(kImageCacheBytes, kImageCacheImages);
     // The reporting office that takes flight plans no company office serves.
     AroOffice::setDefaultEmail(QSettings().value(QStringLiteral("flightPlan/defaultOfficeEmail")).toString());
 

@@ -2,6 +2,7 @@
 
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/image_cache.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QBuffer>
@@ -48,6 +49,11 @@ BlobImage::BlobImage(Repo* repo, std::optional<QString> blobId, BlobImageOptions
     setObjectName(QStringLiteral("blob-image"));
     if (options_.width > 0 && options_.height > 0) setFixedSize(options_.width, options_.height);
     if (!blobId_ || blobId_->isEmpty() || !repo) return;
+    if (auto decoded = ImageCache::shared().get(cacheKey())) {
+        image_ = std::move(*decoded);
+        state_ = State::shown;
+        return;
+    }
     if (const auto cached = repo->cachedBlob(*blobId_)) {
         show(*cached);
         return;
@@ -64,11 +70,22 @@ BlobImage::BlobImage(Repo* repo, std::optional<QString> blobId, BlobImageOptions
     }(QPointer<BlobImage>(this), repo, *blobId_);
 }
 
+int BlobImage::decodeWidth() const
+{
+    return options_.width > 0 ? qRound(options_.width * devicePixelRatioF()) : 0;
+}
+
+QString BlobImage::cacheKey() const
+{
+    // A blob id names its bytes (their digest), so one key serves every store.
+    return blobId_.value_or(QString()) + u'@' + QString::number(decodeWidth());
+}
+
 void BlobImage::show(const QByteArray& bytes)
 {
-    const qreal dpr = devicePixelRatioF();
-    image_ = decodeImage(bytes, options_.width > 0 ? qRound(options_.width * dpr) : 0);
+    image_ = decodeImage(bytes, decodeWidth());
     state_ = image_.isNull() ? State::failed : State::shown;
+    if (state_ == State::shown) ImageCache::shared().put(cacheKey(), image_);
     update();
     if (state_ == State::shown) Q_EMIT loaded();
 }

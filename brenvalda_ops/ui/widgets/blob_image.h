@@ -1,7 +1,7 @@
 #pragma once
 
-// The picture of a stored blob: from the store's memory cache at once, else loaded from the
-// store (and from the server through it). While nothing is shown, a box of the given size in the
+// The picture of a stored blob: from the shared cache of decoded pictures or the store's
+// memory cache at once, else loaded from the store (and from the server through it). While nothing is shown, a box of the given size in the
 // highest surface-container colour with an icon in the outline colour: no_photography without a
 // blob id, image while loading, cloud_off after a failed load.
 
@@ -41,6 +41,8 @@ protected:
 
 private:
     void show(const QByteArray& bytes);
+    int decodeWidth() const;
+    QString cacheKey() const;
 
     std::optional<QString> blobId_;
     BlobImageOptions options_;
