@@ -146,4 +146,10 @@ std::optional<AlarmTone> byId(const QString& id)
 QString idOf(const Json& value) { return knownIdOr(value, QStringLiteral("tone1")); }
 QString quietIdOf(const Json& value) { return knownIdOr(value, QStringLiteral("tone4")); }
 
+QString builtinFileName(const QString& id)
+{
+    const QString known = byId(id) ? id : QStringLiteral("tone1");
+    return QStringLiteral("alarm_tone_") + known + QStringLiteral("_builtin.wav");
+}
+
 } // namespace AlarmTones

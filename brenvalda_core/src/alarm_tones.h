@@ -30,5 +30,9 @@ std::optional<AlarmTone> byId(const QString& id);
 QString idOf(const Json& value);
 // As idOf, with "tone4" as the fallback (the quiet alarm tone).
 QString quietIdOf(const Json& value);
+// The file a device caches the built-in sound under: "alarm_tone_" + id + "_builtin.wav".
+// Ids that name no tone give the "tone1" file, the sound they ring with, so a stored value
+// never reaches the path.
+QString builtinFileName(const QString& id);
 
 } // namespace AlarmTones

@@ -38,7 +38,8 @@ public:
     std::optional<ChartNode> node(const QString& id) const;
     // By order, then by name; never the root.
     QList<ChartNode> childrenOf(const QString& id) const;
-    // The person's stored branch when the tree has it, else the branch of their first listed role.
+    // The person's stored branch when the tree has it, else the branch of the first of their
+    // roles in the role table's order (not the person's own order), else the root.
     QString placeOf(const Person& person) const;
 
     // The node lists to store after one edit.

@@ -39,6 +39,8 @@ std::optional<QDateTime> parseMoment(const std::optional<QString>& text)
     if (!text) return std::nullopt;
     QDateTime t = QDateTime::fromString(text->trimmed(), Qt::ISODateWithMs);
     if (!t.isValid()) return std::nullopt;
+    // A text without an offset is a company-local time, whatever zone the machine runs in.
+    if (t.timeSpec() == Qt::LocalTime) t = QDateTime(t.date(), t.time(), localZone());
     return t;
 }
 
@@ -357,6 +359,47 @@ QList<JsonObject> legFields(const Duty& duty, int firstIndex, const QString& fli
         start = name;
     }
     return out;
+}
+
+AddedRoute addRoute(const RecordLookup& lookup, const PatchFunction& patch, const Duty& duty,
+                    const QList<TaskPoint>& points, const QDateTime& now)
+{
+    AddedRoute added;
+    if (const auto open = openFlight(duty, lookup)) {
+        added.flightId = open->id();
+    } else {
+        added.flightId = newId();
+        patch(FormRecord::recordType, added.flightId, FieldChanges::fromJson(flightFields(duty, now)));
+    }
+
+    const QList<Leg> legs = Lookups::legsOf(lookup, added.flightId);
+    std::optional<Leg> reused;
+    if (!legs.isEmpty()) {
+        const Leg& last = legs.last();
+        if (last.from().isEmpty() && last.to().isEmpty() && last.blockOff().isEmpty() && last.takeoff().isEmpty())
+            reused = last;
+    }
+
+    int dayStartHour = 8;
+    if (const SyncRecord* settings = Lookups::settingsRecord(lookup))
+        if (const auto hour = settings->number("dayStartHour")) dayStartHour = static_cast<int>(hour->toInt());
+    const QString lidDay = LidNumbers::dayFor(duty, dayStartHour, now);
+
+    const QList<TaskPoint> landings = TaskPoint::landings(points);
+    const QString start = startName(duty, lookup);
+    const int firstIndex = reused ? static_cast<int>(reused->index())
+                           : legs.isEmpty() ? 1
+                                            : static_cast<int>(legs.last().index()) + 1;
+
+    const QList<JsonObject> maps =
+        legFields(duty, firstIndex, added.flightId, lidDay,
+                  nextLids(lookup, duty, static_cast<int>(landings.size()), dayStartHour, now), landings, start);
+    for (qsizetype i = 0; i < maps.size(); ++i) {
+        const QString id = (i == 0 && reused) ? reused->id() : newId();
+        patch(Leg::recordType, id, FieldChanges::fromJson(maps[i]));
+        added.legIds.append(id);
+    }
+    return added;
 }
 
 } // namespace TaskingRules

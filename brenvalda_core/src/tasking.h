@@ -1,9 +1,11 @@
 #pragma once
 
+#include "duty_start.h"
 #include "model/duty.h"
 #include "model/entity.h"
 #include "model/form_record.h"
 #include "model/geo_point.h"
+#include "util/dates.h"
 #include "util/json.h"
 
 #include <QDateTime>
@@ -125,5 +127,15 @@ QList<std::optional<LidPair>> nextLids(const RecordLookup& lookup, const Duty& d
 QList<JsonObject> legFields(const Duty& duty, int firstIndex, const QString& flightId, const QString& lidDay,
                             const QList<std::optional<LidPair>>& lids, const QList<TaskPoint>& points,
                             QString start);
+
+struct AddedRoute {
+    QString flightId;
+    // In route order; the first is the reused empty leg when there was one.
+    QStringList legIds;
+};
+// Writes the route's landings as legs of the duty's open flight, a new flight when there is
+// none; an empty last leg is filled first. LIDs continue the duty's numbering.
+AddedRoute addRoute(const RecordLookup& lookup, const PatchFunction& patch, const Duty& duty,
+                    const QList<TaskPoint>& points, const QDateTime& now = localNow());
 
 } // namespace TaskingRules

@@ -55,7 +55,15 @@ TEST_P(AlarmToneWav, IsAValidMonoPcmWaveOfTheGivenLength)
     EXPECT_EQ(w.mid(36, 4), "data");
     EXPECT_EQ(u32(w, 40), static_cast<quint32>(2 * n));
     EXPECT_EQ(sample(w, 0), 0) << "envelope starts at 0";
-    for (int i = 0; i < n; ++i) ASSERT_GE(sample(w, i), -32767);
+    int peak = 0;
+    for (int i = 0; i < n; ++i) {
+        ASSERT_GE(sample(w, i), -32767) << i;
+        ASSERT_LE(sample(w, i), 32767) << i;
+        peak = std::max(peak, std::abs(static_cast<int>(sample(w, i))));
+    }
+    // No tone is louder than its volume of 0.85.
+    EXPECT_LE(peak, 27852);
+    EXPECT_GT(peak, 10000);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTones, AlarmToneWav,
@@ -83,6 +91,19 @@ TEST(AlarmToneSamples, FollowTheToneFormulaWithEnvelope)
     EXPECT_EQ(sample(klaxon, 11025 + 4410 + 500), expected(440, 0.5, 500, 0.7, false, true));
 }
 
+TEST(AlarmToneSamples, RapidIsSixShortBeepsAndALongPause)
+{
+    const QByteArray rapid = AlarmTones::wav("tone3");
+    const int beep = 1764; // 0.08 s
+    const int period = beep + 1323;
+    for (int k = 0; k < 6; ++k) {
+        for (int i : {0, 1, 100, 176, 177, 900, beep - 1})
+            EXPECT_EQ(sample(rapid, k * period + i), expected(1400, 0.08, i)) << "beep " << k << " sample " << i;
+        for (int i : {beep, beep + 600, period - 1}) EXPECT_EQ(sample(rapid, k * period + i), 0) << "beep " << k << " gap " << i;
+    }
+    for (int i = 6 * period; i < 6 * period + 7717; ++i) ASSERT_EQ(sample(rapid, i), 0) << i;
+}
+
 TEST(AlarmToneSamples, SirenSweepsItsFrequency)
 {
     const QByteArray siren = AlarmTones::wav("tone2");
@@ -103,6 +124,8 @@ TEST(AlarmToneIds, UnknownIdsFallBack)
     EXPECT_EQ(AlarmTones::all().size(), 5);
     EXPECT_EQ(AlarmTones::byId("tone3")->label, "Rapid");
     EXPECT_FALSE(AlarmTones::byId("tone6"));
+    EXPECT_EQ(AlarmTones::builtinFileName("tone3"), "alarm_tone_tone3_builtin.wav");
+    EXPECT_EQ(AlarmTones::builtinFileName("../../etc/x"), "alarm_tone_tone1_builtin.wav");
     struct Case {
         Json value;
         const char* id;

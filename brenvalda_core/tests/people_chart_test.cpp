@@ -53,6 +53,30 @@ TEST(PeopleChartTreePlace, StoredBranchThenRoleTableOrder)
     for (const Case& c : cases) EXPECT_EQ(tree.placeOf(Person(f.put("user", c.id, c.fields))), c.place) << c.id;
 }
 
+TEST(PeopleChartTreePlace, PeopleOfARemovedBranchFallBackToTheirRole)
+{
+    EntityFixture f;
+    const PeopleChartTree tree = PeopleChartTree::of(nullptr);
+    f.put("settings", "settings", {{"peopleChart", tree.without("safety")}});
+    const PeopleChartTree edited = PeopleChartLookups::peopleChart(f.store);
+    struct Case {
+        const char* id;
+        JsonObject fields;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"nurse", {{"roles", JsonArray{"nurse"}}, {"chartNode", "safety"}}, "safety", "nurses"},
+        {"noRole", {{"roles", JsonArray{}}, {"chartNode", "safety"}}, "safety", "company"},
+        {"elsewhere", {{"roles", JsonArray{"nurse"}}, {"chartNode", "software"}}, "software", "software"},
+    };
+    for (const Case& c : cases) {
+        const Person person(f.put("user", c.id, c.fields));
+        EXPECT_EQ(tree.placeOf(person), c.before) << c.id;
+        EXPECT_EQ(edited.placeOf(person), c.after) << c.id;
+    }
+}
+
 TEST(PeopleChartTreeEdits, RemoveRenameAdd)
 {
     const PeopleChartTree tree = PeopleChartTree::of(nullptr);

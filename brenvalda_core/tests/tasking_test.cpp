@@ -1,10 +1,15 @@
 #include "entity_fixture.h"
 #include "model/duty.h"
+#include "model/form_record.h"
+#include "model/landing_site.h"
+#include "model/leg.h"
 #include "model/person.h"
 #include "tasking.h"
 #include "util/dates.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -199,6 +204,242 @@ TEST(TaskingLids, CounterThenLastLegThenNulls)
               QList<Pair>({TaskingRules::LidPair{"2026-03-09", "41"}, TaskingRules::LidPair{"2026-03-09", "42"}}));
     f.put("leg", "l3", {{"lid", "x"}});
     EXPECT_EQ(TaskingRules::nextLids(f.store, plain, 2, 8, now), QList<Pair>({std::nullopt, std::nullopt}));
+}
+
+} // namespace
+
+namespace {
+
+QDateTime utc(int y, int mo, int d, int h, int mi = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc()); }
+
+TEST(TaskPointSite, TakesTheSitePositionRouteNameAndId)
+{
+    TaskingFixture f;
+    const LandingSite coded(f.put("landingSite", "landingSite:1", {{"name", "Valle Alta"}, {"code", " VAL "}, {"lat", 46.25}, {"lon", 10.5}}));
+    const LandingSite named(f.put("landingSite", "landingSite:2", {{"name", "Passo"}, {"lat", -1.5}, {"lon", 2}}));
+    EXPECT_EQ(TaskPoint::site(coded),
+              (TaskPoint{.lat = 46.25, .lon = 10.5, .name = "VAL", .siteId = "landingSite:1", .lid = {}, .via = false}));
+    EXPECT_EQ(TaskPoint::site(named),
+              (TaskPoint{.lat = -1.5, .lon = 2, .name = "Passo", .siteId = "landingSite:2", .lid = {}, .via = false}));
+}
+
+TEST(TaskingRoute, LabelJoinsRouteNamesSkippingUnreadablePoints)
+{
+    TaskingFixture f;
+    const Tasking t = f.tasking("tasking:1", {{"points", parse(R"([{"lat":46,"lon":10,"name":"Base"},{"lat":"x","lon":1},
+                                                                  {"lat":45.5,"lon":9.1,"via":true},{"lat":46.1,"lon":10.2,"name":"Rifugio"}])")}});
+    EXPECT_EQ(t.points().size(), 3);
+    EXPECT_EQ(t.routeLabel(), "Base → N4530.0 E00906.0 → Rifugio");
+    EXPECT_EQ(f.tasking("tasking:2", {{"helicopterId", "h1"}}).routeLabel(), "");
+}
+
+TEST(TaskingWaiting, ClosedAppliedOrDeletedTaskingsNeverWait)
+{
+    TaskingFixture f;
+    const auto before = local(2026, 3, 9, 12);
+    struct Case {
+        const char* id;
+        JsonObject extra;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"tasking:active", {}, true},
+        {"tasking:done", {{"status", "done"}}, false},
+        {"tasking:cancelled", {{"status", "cancelled"}}, false},
+        {"tasking:applied", {{"appliedAt", "2026-03-09T10:00:00Z"}}, false},
+        {"tasking:deleted", {{"_deleted", true}}, false},
+    };
+    for (const bool anyTime : {false, true})
+        for (const Case& c : cases) {
+            JsonObject fields = Tasking::fields("h1", {}, anyTime, local(2026, 3, 10, 15));
+            for (const auto& m : c.extra) fields[m.key()] = m.value();
+            const QString id = QString::fromLatin1(c.id) + (anyTime ? "-day" : "");
+            EXPECT_EQ(f.tasking(id, fields).waitingAt(before), c.waits) << c.id << " anyTime " << anyTime;
+        }
+    QStringList planned;
+    for (const Tasking& t : TaskingLookups::plannedTaskings(f.store, before)) planned.append(t.id());
+    EXPECT_EQ(planned, QStringList({"tasking:active-day", "tasking:active"}));
+}
+
+TEST(TaskingLookupsQuery, PlannedTaskingsComeInPlannedOrderNotSentOrder)
+{
+    TaskingFixture f;
+    const auto now = local(2026, 3, 10, 8);
+    auto add = [&](const char* id, const char* sentAt, bool anyTime, const QDateTime& at) {
+        JsonObject fields = Tasking::fields(QStringLiteral("h") + id, {}, anyTime, at);
+        fields["sentAt"] = sentAt;
+        f.tasking(QString::fromLatin1(id), fields);
+    };
+    add("late", "2026-03-10T07:00:00Z", false, local(2026, 3, 12, 9));
+    add("soon", "2026-03-10T05:00:00Z", false, local(2026, 3, 10, 9));
+    add("tomorrow", "2026-03-10T06:00:00Z", true, local(2026, 3, 11, 18));
+    add("passed", "2026-03-10T06:30:00Z", false, local(2026, 3, 10, 7));
+    add("evening", "2026-03-09T06:00:00Z", false, local(2026, 3, 10, 20));
+    QStringList ids;
+    for (const Tasking& t : TaskingLookups::plannedTaskings(f.store, now)) ids.append(t.id());
+    EXPECT_EQ(ids, QStringList({"soon", "evening", "tomorrow", "late"}));
+}
+
+TEST(TaskingGetters, ServerWrittenFields)
+{
+    TaskingFixture f;
+    struct Case {
+        const char* id;
+        const char* fields;
+        std::optional<QDateTime> aroSentAt;
+        QString aroTo;
+        QStringList legIds;
+        std::optional<QString> dutyId;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"full",
+         R"({"aroSentAt":"2026-03-10T09:15:00Z","aroTo":"aro@example.test","legIds":["l1","l2"],"dutyId":"d1","appliedAt":"2026-03-10T09:00:00Z"})",
+         utc(2026, 3, 10, 9, 15), "aro@example.test", {"l1", "l2"}, "d1", true},
+        {"empty", "{}", std::nullopt, "", {}, std::nullopt, false},
+        {"odd", R"({"aroSentAt":"after lunch","legIds":["l1",3,null,"l4"],"appliedAt":true})", std::nullopt, "", {"l1", "l4"},
+         std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        const Tasking t = f.tasking(QString::fromLatin1(c.id), parse(c.fields).as_object());
+        EXPECT_EQ(t.aroSentAt(), c.aroSentAt) << c.id;
+        EXPECT_EQ(t.aroTo(), c.aroTo) << c.id;
+        EXPECT_EQ(t.legIds(), c.legIds) << c.id;
+        EXPECT_EQ(t.dutyId(), c.dutyId) << c.id;
+        EXPECT_EQ(t.applied(), c.applied) << c.id;
+    }
+}
+
+// Runs the body with the process in another zone than the company's.
+class MachineZone
+{
+public:
+    explicit MachineZone(const char* tz) : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~MachineZone()
+    {
+        if (had_) qputenv("TZ", old_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray old_;
+    bool had_;
+};
+
+TEST(TaskingMoments, TextsWithoutOffsetAreCompanyLocal)
+{
+    const MachineZone zone("UTC0");
+    TaskingFixture f;
+    const Tasking t = f.tasking("tasking:1", {{"plannedAt", "2026-03-10T12:00:00"},
+                                              {"sentAt", "2026-07-01T08:30:00"},
+                                              {"aroSentAt", "2026-07-01T08:45:00.500"}});
+    // Rome is an hour ahead of UTC in March, two in July.
+    EXPECT_EQ(*t.plannedAt(), utc(2026, 3, 10, 11));
+    EXPECT_EQ(*t.sentAt(), utc(2026, 7, 1, 6, 30));
+    EXPECT_EQ(*t.aroSentAt(), utc(2026, 7, 1, 6, 45).addMSecs(500));
+    EXPECT_TRUE(t.waitingAt(utc(2026, 3, 10, 10, 59)));
+    EXPECT_FALSE(t.waitingAt(utc(2026, 3, 10, 11)));
+
+    const Tasking offset = f.tasking("tasking:2", {{"plannedAt", "2026-03-10T12:00:00+05:00"}});
+    EXPECT_EQ(*offset.plannedAt(), utc(2026, 3, 10, 7));
+}
+
+TEST(TaskingAddRoute, FillsTheOpenFlightOrStartsOneAndContinuesLids)
+{
+    struct Record {
+        const char* type;
+        const char* id;
+        const char* fields;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> records;
+        // The flight the legs go to; "" for a new one.
+        const char* flight;
+        // The reused leg; "" when every leg is new.
+        const char* reused;
+        // index|lid|lidDay|from|to of each leg written, in route order.
+        QStringList legs;
+    };
+    const TaskPoint a{.lat = 46.1, .lon = 10, .name = "A", .siteId = std::nullopt, .lid = {}, .via = false};
+    const TaskPoint over{.lat = 46.2, .lon = 10, .name = "Over", .siteId = std::nullopt, .lid = {}, .via = true};
+    const TaskPoint c{.lat = 46.3, .lon = 10, .name = "C", .siteId = std::nullopt, .lid = {}, .via = false};
+    const TaskPoint own{.lat = 46.4, .lon = 10, .name = "D", .siteId = std::nullopt, .lid = "99", .via = false};
+    const QList<TaskPoint> route{a, over, c, own};
+    const auto now = local(2026, 3, 10, 12);
+
+    const Case cases[] = {
+        {"new flight at the base, no LID numbering",
+         {{"base", "b1", R"({"name":"Home"})"}, {"duty", "d1", R"({"date":"2026-03-10","baseId":"b1"})"}},
+         "",
+         "",
+         {"1||2026-03-10|Home|A", "2||2026-03-10|A|C", "3|99|2026-03-10|C|D"}},
+        {"empty last leg reused, counter numbering",
+         {{"base", "b1", R"({"name":"Home","lidStart":15})"},
+          {"duty", "d1", R"({"date":"2026-03-10","baseId":"b1"})"},
+          {"form", "f1", R"({"formType":"ofp","dutyId":"d1","createdAt":"2026-03-10T08:00:00.000Z"})"},
+          {"leg", "l1", R"({"flightId":"f1","dutyId":"d1","index":1,"lid":"16","from":"Home","to":"Alpha","blockOff":"09:00","takeoff":"09:05"})"},
+          {"leg", "l2", R"({"flightId":"f1","dutyId":"d1","index":2})"}},
+         "f1",
+         "l2",
+         {"2|17|2026-03-10|Alpha|A", "3|18|2026-03-10|A|C", "4|99|2026-03-10|C|D"}},
+        {"finished flight, LIDs after its last leg on the duty day of the settings",
+         {{"settings", "settings", R"({"dayStartHour":13})"},
+          {"duty", "d1", R"({"date":"2026-03-09"})"},
+          {"form", "f1", R"({"formType":"ofp","dutyId":"d1","createdAt":"2026-03-09T08:00:00.000Z"})"},
+          {"leg", "l1", R"({"flightId":"f1","dutyId":"d1","index":4,"lid":"40","to":"Beta","blockOff":"09:00","blockOn":"09:40"})"}},
+         "",
+         "",
+         {"1|41|2026-03-10|Beta|A", "2|42|2026-03-10|A|C", "3|99|2026-03-10|C|D"}},
+        {"open flight with a started last leg gets legs after it",
+         {{"duty", "d1", R"({"date":"2026-03-10"})"},
+          {"form", "f1", R"({"formType":"ofp","dutyId":"d1","createdAt":"2026-03-10T08:00:00.000Z"})"},
+          {"leg", "l1", R"({"flightId":"f1","dutyId":"d1","index":3,"lid":"7","to":"Gamma","blockOff":"09:00"})"}},
+         "f1",
+         "",
+         {"4|8|2026-03-10|Gamma|A", "5|9|2026-03-10|A|C", "6|99|2026-03-10|C|D"}},
+    };
+    for (const Case& cs : cases) {
+        TaskingFixture f;
+        for (const Record& r : cs.records) f.put(r.type, r.id, parse(r.fields).as_object());
+        const Duty duty(*f.store.get("d1"));
+        QStringList patched;
+        const auto added = TaskingRules::addRoute(
+            f.store,
+            [&](const QString& type, const QString& id, const FieldChanges& changes) {
+                patched.append(type + u':' + id);
+                f.store.patch(type, id, changes);
+            },
+            duty, route, now);
+
+        if (*cs.flight) {
+            EXPECT_EQ(added.flightId, cs.flight) << cs.name;
+        } else {
+            const SyncRecord* flight = f.store.get(added.flightId);
+            ASSERT_TRUE(flight) << cs.name;
+            EXPECT_EQ(flight->type, "form");
+            EXPECT_EQ(FormRecord(*flight).formType(), "ofp");
+            EXPECT_EQ(TaskingRules::openFlight(duty, f.store)->id(), added.flightId) << cs.name;
+        }
+        ASSERT_EQ(added.legIds.size(), cs.legs.size()) << cs.name;
+        if (*cs.reused) {
+            EXPECT_EQ(added.legIds[0], cs.reused) << cs.name;
+        }
+        QStringList legs;
+        for (const QString& id : added.legIds) {
+            const Leg leg(*f.store.get(id));
+            EXPECT_EQ(leg.flightId(), added.flightId) << cs.name;
+            EXPECT_EQ(leg.dutyId(), "d1") << cs.name;
+            legs.append(QStringList({QString::number(leg.index()), leg.lid(), leg.lidDay(), leg.from(), leg.to()}).join(u'|'));
+        }
+        EXPECT_EQ(legs, cs.legs) << cs.name;
+        EXPECT_EQ(patched.size(), added.legIds.size() + (*cs.flight ? 0 : 1)) << cs.name;
+    }
 }
 
 } // namespace
