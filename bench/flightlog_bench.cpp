@@ -1,10 +1,10 @@
 // Hot paths of flight recording: the detector over a long track, and reading a long track
 // back from its chunks.
 
-#include "flight_log.h"
+#include "flight/flight_log.h"
 #include "model/memory_lookup.h"
-#include "terrain_height.h"
-#include "tracking.h"
+#include "flight/terrain_height.h"
+#include "flight/tracking.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -2,8 +2,8 @@
 // legs of a base, and the recordings made of those legs, as the logbook screens and the totals
 // ask for them (PersonLogbook::all walks all time).
 
-#include "logbook.h"
-#include "logbook_entries.h"
+#include "logbook/logbook.h"
+#include "logbook/logbook_entries.h"
 #include "model/memory_lookup.h"
 
 #include <benchmark/benchmark.h>

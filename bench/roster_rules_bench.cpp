@@ -2,9 +2,9 @@
 // for 60 people over a 62-day range (the check itself walks the range plus 45 days each side).
 #include "model/ids.h"
 #include "model/memory_lookup.h"
-#include "roster_category.h"
-#include "roster_events.h"
-#include "roster_rules.h"
+#include "roster/roster_category.h"
+#include "roster/roster_events.h"
+#include "roster/roster_rules.h"
 #include "util/dates.h"
 
 #include <benchmark/benchmark.h>

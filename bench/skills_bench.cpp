@@ -2,7 +2,7 @@
 // settings (default tree, 40 courses with audiences and partners, 12 bases) and reduced to
 // what each of 300 people sees, every person holding a dozen skills.
 #include "model/memory_lookup.h"
-#include "skills.h"
+#include "skills/skills.h"
 
 #include <benchmark/benchmark.h>
 

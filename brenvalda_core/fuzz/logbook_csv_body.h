@@ -3,7 +3,7 @@
 // The body shared by the libFuzzer target and the bounded random test of the logbook CSV
 // import: any text is read without a crash, and what comes out keeps the reader's promises.
 
-#include "logbook_import.h"
+#include "logbook/logbook_import.h"
 
 #include <QString>
 

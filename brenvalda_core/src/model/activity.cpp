@@ -1,6 +1,6 @@
 #include "model/activity.h"
 
-#include "activity_category.h"
+#include "model/enum_table.h"
 #include "model/json_members.h"
 #include "util/dates.h"
 #include "util/names.h"
@@ -8,6 +8,17 @@
 #include <QTime>
 
 namespace {
+
+struct CategoryRow {
+    const char* key;
+    const char* label;
+};
+constexpr CategoryRow categoryRows[] = {
+    {"line", "Line flights"},
+    {"offshore", "Offshore (HOFO) flights"},
+    {"hems", "Medical (HEMS) flights"},
+};
+
 
 std::optional<QTime> timeOf(const std::optional<QString>& hhmmText)
 {
@@ -162,4 +173,22 @@ std::optional<double> Activity::fuel(const std::optional<QString>& helicopterId,
 QString Activity::fuelKey(const QString& helicopterId, const QString& key)
 {
     return QStringLiteral("fuelPlan.") + helicopterId + u'.' + key;
+}
+
+QString key(ActivityCategory category) { return QString::fromLatin1(categoryRows[EnumTable::row(category)].key); }
+QString label(ActivityCategory category) { return QString::fromLatin1(categoryRows[EnumTable::row(category)].label); }
+
+std::optional<ActivityCategory> tryParseActivityCategory(std::optional<QStringView> text)
+{
+    if (!text) return std::nullopt;
+    return EnumTable::byKey(*text, allActivityCategories, categoryRows);
+}
+
+std::optional<ActivityCategory> guessActivityCategory(QStringView text)
+{
+    const QString lower = text.toString().toLower();
+    if (lower.contains(u"hems")) return ActivityCategory::hems;
+    if (lower.contains(u"offshore") || lower.contains(u"hofo")) return ActivityCategory::offshore;
+    if (lower.contains(u"line") || lower.contains(u"passenger")) return ActivityCategory::line;
+    return std::nullopt;
 }

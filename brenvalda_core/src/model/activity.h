@@ -10,9 +10,28 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <QStringView>
 
-enum class ActivityCategory;
+// The kind of operation an activity belongs to; it decides which category settings apply.
+enum class ActivityCategory { line, offshore, hems };
+
+inline constexpr std::array allActivityCategories{ActivityCategory::line, ActivityCategory::offshore,
+                                                  ActivityCategory::hems};
+
+QString key(ActivityCategory category);
+QString label(ActivityCategory category);
+// The category whose key equals the text exactly (case counts); nullopt otherwise.
+std::optional<ActivityCategory> tryParseActivityCategory(std::optional<QStringView> text);
+inline std::optional<ActivityCategory> tryParseActivityCategory(const std::optional<QString>& text)
+{
+    return text ? tryParseActivityCategory(QStringView(*text)) : std::nullopt;
+}
+// The category a name suggests, ignoring case: "hems" first, then "offshore" or "hofo",
+// then "line" or "passenger"; nullopt for none of these.
+std::optional<ActivityCategory> guessActivityCategory(QStringView text);
+
 
 // The start and end "HH:MM" of a shift, each nullopt when unset or no time.
 struct ShiftTimes {

@@ -2,7 +2,7 @@
 
 #include "model/record_lookup.h"
 #include "planning/metar.h"
-#include "flight_log.h"
+#include "flight/flight_log.h"
 #include "model/base.h"
 #include "model/landing_site.h"
 #include "planning/model_text.h"

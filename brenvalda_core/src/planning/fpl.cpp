@@ -3,7 +3,7 @@
 #include "model/ids.h"
 #include "model/record_lookup.h"
 #include "planning/italy_regions.h"
-#include "flight_log.h"
+#include "flight/flight_log.h"
 #include "model/helicopter.h"
 #include "planning/model_text.h"
 

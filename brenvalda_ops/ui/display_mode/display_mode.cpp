@@ -1,6 +1,6 @@
 #include "ui/display_mode/display_mode.h"
 
-#include "daylight.h"
+#include "flight/daylight.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/helicopter_pictures.h"
 
-#include "duty_helicopter.h"
+#include "duty/duty_helicopter.h"
 #include "mb/config_optionals.h"
 #include "model/lookups.h"
 #include "planning/model_text.h"

@@ -5,7 +5,7 @@
 // It reports a new stored text when the country changes or a number is committed and stores
 // nothing itself.
 
-#include "phone_prefix.h"
+#include "personnel/phone_prefix.h"
 
 #include <QWidget>
 

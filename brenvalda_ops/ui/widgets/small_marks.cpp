@@ -1,6 +1,6 @@
 #include "ui/widgets/small_marks.h"
 
-#include "activity_category.h"
+#include "duty/activity_category.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"

@@ -1,0 +1,133 @@
+#include "duty/alarm.h"
+
+#include "model/duty.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::optional<QString> textAt(const JsonObject& o, std::string_view key)
+{
+    const auto* v = o.if_contains(key);
+    if (!v || !v->is_string()) return std::nullopt;
+    const auto& s = v->get_string();
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString textOr(const JsonObject& o, std::string_view key) { return textAt(o, key).value_or(QString()); }
+
+QString qtext(const JsonString& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+CrewAlarm::TimeMap timeMap(const JsonObject& o, std::string_view key)
+{
+    CrewAlarm::TimeMap out;
+    const auto* v = o.if_contains(key);
+    if (!v || !v->is_object()) return out;
+    for (const auto& e : v->get_object())
+        if (e.value().is_string())
+            out.append({QString::fromUtf8(e.key().data(), static_cast<qsizetype>(e.key().size())), qtext(e.value().get_string())});
+    return out;
+}
+
+JsonObject toObject(const CrewAlarm::TimeMap& map)
+{
+    JsonObject o;
+    for (const auto& [k, v] : map) o[toJsonString(k)] = toJson(v);
+    return o;
+}
+
+bool hasKey(const CrewAlarm::TimeMap& map, const QString& key)
+{
+    return std::any_of(map.begin(), map.end(), [&](const auto& e) { return e.first == key; });
+}
+
+} // namespace
+
+std::optional<CrewAlarm> CrewAlarm::fromJson(const Json& value)
+{
+    const auto* o = value.if_object();
+    if (!o) return std::nullopt;
+    const auto id = textAt(*o, "id");
+    if (!id || id->isEmpty()) return std::nullopt;
+    CrewAlarm a;
+    a.id = *id;
+    if (const auto* seq = o->if_contains("seq")) {
+        if (seq->is_int64()) a.seq = seq->get_int64();
+        else if (seq->is_uint64()) a.seq = static_cast<qint64>(seq->get_uint64());
+        else if (seq->is_double() && std::isfinite(seq->get_double())) a.seq = static_cast<qint64>(seq->get_double());
+    }
+    a.dutyId = textOr(*o, "dutyId");
+    a.activityId = textOr(*o, "activityId");
+    a.baseId = textOr(*o, "baseId");
+    a.text = textOr(*o, "text");
+    a.byId = textOr(*o, "byId");
+    a.byName = textOr(*o, "byName");
+    a.at = textOr(*o, "at");
+    if (const auto* r = o->if_contains("recipients"); r && r->is_array())
+        for (const auto& e : r->get_array())
+            if (e.is_string()) a.recipients.append(qtext(e.get_string()));
+    a.acks = timeMap(*o, "acks");
+    a.unreachable = timeMap(*o, "unreachable");
+    a.cancelledAt = textAt(*o, "cancelledAt");
+    if (const auto* s = o->if_contains("stealth")) a.stealth = s->is_bool() && s->get_bool();
+    return a;
+}
+
+JsonObject CrewAlarm::toJson() const
+{
+    JsonObject o;
+    o["id"] = ::toJson(id);
+    o["seq"] = seq;
+    o["dutyId"] = ::toJson(dutyId);
+    o["activityId"] = ::toJson(activityId);
+    o["baseId"] = ::toJson(baseId);
+    o["text"] = ::toJson(text);
+    o["byId"] = ::toJson(byId);
+    o["byName"] = ::toJson(byName);
+    o["at"] = ::toJson(at);
+    JsonArray r;
+    for (const QString& id : recipients) r.push_back(::toJson(id));
+    o["recipients"] = std::move(r);
+    o["acks"] = toObject(acks);
+    if (!unreachable.isEmpty()) o["unreachable"] = toObject(unreachable);
+    if (cancelledAt) o["cancelledAt"] = ::toJson(*cancelledAt);
+    if (stealth) o["stealth"] = true;
+    return o;
+}
+
+QStringList CrewAlarm::crew() const
+{
+    QStringList out;
+    for (const QString& r : recipients)
+        if (r != byId) out.append(r);
+    return out;
+}
+
+QStringList CrewAlarm::waiting() const
+{
+    QStringList out;
+    for (const QString& r : crew())
+        if (!hasKey(acks, r) && !hasKey(unreachable, r)) out.append(r);
+    return out;
+}
+
+bool CrewAlarm::ackedBy(const QString& personId) const { return hasKey(acks, personId); }
+
+namespace CrewAlarmRules {
+
+QStringList recipients(const Duty& duty, const std::optional<QString>& senderId)
+{
+    static const CrewRole seats[] = {CrewRole::commander, CrewRole::copilot, CrewRole::tcm,
+                                     CrewRole::doctor,    CrewRole::nurse,   CrewRole::alpineRescuer};
+    QStringList out;
+    for (const CrewRole role : seats) {
+        const auto slot = duty.slot(role);
+        if (!slot || !slot->userId || slot->userId->isEmpty()) continue;
+        if (senderId && *slot->userId == *senderId) continue;
+        if (!out.contains(*slot->userId)) out.append(*slot->userId);
+    }
+    return out;
+}
+
+} // namespace CrewAlarmRules

@@ -1,0 +1,186 @@
+#include "flight/flight_merge.h"
+
+#include "model/record_lookup.h"
+#include "util/dates.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 joinMarginMs = 10 * 60'000;
+constexpr qint64 agreeMs = 120'000;
+
+struct Span
+{
+    QDateTime first;
+    QDateTime last;
+};
+
+std::optional<Span> spanOf(const FlightLog& flight)
+{
+    std::optional<Span> span;
+    for (FlightEvent event : allFlightEvents) {
+        const auto t = flight.time(event);
+        if (!t) continue;
+        if (!span)
+            span = Span{*t, *t};
+        else {
+            span->first = std::min(span->first, *t);
+            span->last = std::max(span->last, *t);
+        }
+    }
+    return span;
+}
+
+qint64 distanceMs(const QDateTime& a, const QDateTime& b) { return std::abs(a.msecsTo(b)); }
+
+QDateTime median(const std::vector<QDateTime>& sorted) { return sorted[sorted.size() / 2]; }
+
+} // namespace
+
+FlightMerge::Candidates::Candidates(const RecordLookup& lookup)
+{
+    for (const FlightLog& log : LandingSiteLookups::flightLogs(lookup)) add(log);
+}
+
+void FlightMerge::Candidates::add(const FlightLog& log)
+{
+    const auto helicopter = log.helicopterId();
+    const auto span = spanOf(log);
+    if (!helicopter || helicopter->isEmpty() || !span) return;
+    byHelicopter_[*helicopter].push_back(Entry{log, span->first.toMSecsSinceEpoch(), span->last.toMSecsSinceEpoch()});
+}
+
+FlightMerge FlightMerge::of(const RecordLookup& lookup, const FlightLog& flight)
+{
+    const auto helicopter = flight.helicopterId();
+    if (!spanOf(flight) || !helicopter || helicopter->isEmpty()) return FlightMerge({flight});
+    Candidates candidates;
+    for (const FlightLog& other : LandingSiteLookups::flightLogs(lookup, {.helicopterId = helicopter}))
+        candidates.add(other);
+    return of(candidates, flight);
+}
+
+FlightMerge FlightMerge::of(const Candidates& candidates, const FlightLog& flight)
+{
+    const auto span = spanOf(flight);
+    const auto helicopter = flight.helicopterId();
+    if (!span || !helicopter || helicopter->isEmpty()) return FlightMerge({flight});
+
+    static const std::vector<Candidates::Entry> none;
+    const auto found = candidates.byHelicopter_.constFind(*helicopter);
+    const std::vector<Candidates::Entry>& others = found == candidates.byHelicopter_.constEnd() ? none : *found;
+
+    std::vector<FlightLog> group{flight};
+    std::vector<bool> joined(others.size(), false);
+    qint64 first = span->first.toMSecsSinceEpoch();
+    qint64 last = span->last.toMSecsSinceEpoch();
+    for (bool added = true; added;) {
+        added = false;
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            const Candidates::Entry& other = others[i];
+            if (joined[i] || other.log.id() == flight.id()) continue;
+            if (other.first - last > joinMarginMs || first - other.last > joinMarginMs) continue;
+            joined[i] = true;
+            added = true;
+            group.push_back(other.log);
+            first = std::min(first, other.first);
+            last = std::max(last, other.last);
+        }
+    }
+
+    std::vector<std::pair<std::optional<QDateTime>, FlightLog>> ordered;
+    for (const FlightLog& log : group) ordered.emplace_back(log.firstTime(), log);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        if (!a.first || !b.first) return !a.first.has_value() && b.first.has_value();
+        return *a.first < *b.first;
+    });
+    std::vector<FlightLog> recordings;
+    for (auto& entry : ordered) recordings.push_back(entry.second);
+    return FlightMerge(std::move(recordings));
+}
+
+std::vector<QDateTime> FlightMerge::candidates(FlightEvent event) const
+{
+    const bool anyPrimary = std::any_of(recordings_.begin(), recordings_.end(),
+                                        [](const FlightLog& log) { return log.primary(); });
+    std::vector<QDateTime> handSet, automatic;
+    for (const FlightLog& log : recordings_) {
+        if (anyPrimary && !log.primary()) continue;
+        const auto t = log.time(event);
+        if (!t) continue;
+        (log.isAuto(event) ? automatic : handSet).push_back(*t);
+    }
+    std::vector<QDateTime> times = handSet.empty() ? std::move(automatic) : std::move(handSet);
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+std::optional<QDateTime> FlightMerge::time(FlightEvent event) const
+{
+    const std::vector<QDateTime> times = candidates(event);
+    if (times.empty()) return std::nullopt;
+    if (times.size() == 1) return times.front();
+    const QDateTime middle = median(times);
+    qint64 sum = 0, count = 0;
+    for (const QDateTime& t : times) {
+        if (distanceMs(t, middle) > agreeMs) continue;
+        sum += t.toMSecsSinceEpoch();
+        ++count;
+    }
+    return QDateTime::fromMSecsSinceEpoch(sum / count, Qt::UTC);
+}
+
+std::vector<FlightLog> FlightMerge::outliers(FlightEvent event) const
+{
+    const std::vector<QDateTime> times = candidates(event);
+    if (times.size() < 2) return {};
+    const QDateTime middle = median(times);
+    const bool anyHandSet = std::any_of(recordings_.begin(), recordings_.end(), [&](const FlightLog& log) {
+        return log.time(event) && !log.isAuto(event);
+    });
+    std::vector<FlightLog> out;
+    for (const FlightLog& log : recordings_) {
+        const auto t = log.time(event);
+        if (!t || (anyHandSet && log.isAuto(event))) continue;
+        if (distanceMs(*t, middle) > agreeMs) out.push_back(log);
+    }
+    return out;
+}
+
+int FlightMerge::agreeing(FlightEvent event) const
+{
+    const std::vector<QDateTime> times = candidates(event);
+    if (times.size() < 2) return static_cast<int>(times.size());
+    const QDateTime middle = median(times);
+    return static_cast<int>(std::count_if(times.begin(), times.end(),
+                                          [&](const QDateTime& t) { return distanceMs(t, middle) <= agreeMs; }));
+}
+
+namespace FlightLogLeg {
+
+QString placeName(const RecordLookup& lookup, const FlightLog& flight, FlightEvent event)
+{
+    if (const auto site = LandingSiteLookups::landingSite(lookup, flight.siteId(event))) return site->routeName();
+    if (const auto place = flight.place(event)) return formatPosition(place->point());
+    return {};
+}
+
+FieldChanges values(const RecordLookup& lookup, const FlightLog& flight)
+{
+    const FlightMerge group = FlightMerge::of(lookup, flight);
+    QString from = placeName(lookup, flight, FlightEvent::takeoff);
+    if (from.isEmpty()) from = placeName(lookup, flight, FlightEvent::blockOff);
+    QString to = placeName(lookup, flight, FlightEvent::landing);
+    if (to.isEmpty()) to = placeName(lookup, flight, FlightEvent::blockOn);
+
+    FieldChanges values;
+    for (FlightEvent event : {FlightEvent::blockOff, FlightEvent::takeoff, FlightEvent::landing, FlightEvent::blockOn})
+        if (const auto t = group.time(event)) values.set(key(event), hhmm(toLocal(*t)));
+    if (!from.isEmpty()) values.set(QStringLiteral("from"), from);
+    if (!to.isEmpty()) values.set(QStringLiteral("to"), to);
+    values.set(QStringLiteral("flightLogId"), flight.id());
+    return values;
+}
+
+} // namespace FlightLogLeg

@@ -1,0 +1,66 @@
+#pragma once
+
+// Several crew members may record one flight on their own devices. The merge group gathers
+// those recordings and gives one time per event; a recording yields the values of its leg.
+
+#include "flight/flight_log.h"
+
+#include <QHash>
+
+#include <vector>
+
+class RecordLookup;
+
+class FlightMerge
+{
+public:
+    // The live recordings of each helicopter with the spans of their event times, read once
+    // for callers that merge many recordings in a row.
+    class Candidates
+    {
+    public:
+        explicit Candidates(const RecordLookup& lookup);
+
+    private:
+        friend class FlightMerge;
+        struct Entry
+        {
+            FlightLog log;
+            qint64 first = 0; // ms since the epoch
+            qint64 last = 0;
+        };
+        Candidates() = default;
+        void add(const FlightLog& log);
+        QHash<QString, std::vector<Entry>> byHelicopter_;
+    };
+
+    // Recordings of the same helicopter whose spans lie within 10 minutes of each other,
+    // chained; always holds at least `flight`.
+    static FlightMerge of(const RecordLookup& lookup, const FlightLog& flight);
+    static FlightMerge of(const Candidates& candidates, const FlightLog& flight);
+
+    // Oldest first by firstTime.
+    const std::vector<FlightLog>& recordings() const { return recordings_; }
+
+    // Hand-set times win over automatic ones; times more than 120 s from the median are left
+    // out of the mean.
+    std::optional<QDateTime> time(FlightEvent event) const;
+    std::vector<FlightLog> outliers(FlightEvent event) const;
+    int agreeing(FlightEvent event) const;
+
+private:
+    explicit FlightMerge(std::vector<FlightLog> recordings) : recordings_(std::move(recordings)) {}
+    std::vector<QDateTime> candidates(FlightEvent event) const;
+
+    std::vector<FlightLog> recordings_;
+};
+
+namespace FlightLogLeg {
+
+// Where an event happened: the matched site's route name, else the stored place, else "".
+QString placeName(const RecordLookup& lookup, const FlightLog& flight, FlightEvent event);
+// The values of an OFP leg: "blockOff", "takeoff", "landing", "blockOn" as local "HH:MM"
+// from the merged times, "from", "to" when known, and "flightLogId".
+FieldChanges values(const RecordLookup& lookup, const FlightLog& flight);
+
+} // namespace FlightLogLeg

@@ -1,0 +1,156 @@
+#include "line/boarding.h"
+
+#include "model/lookups.h"
+#include "model/record_lookup.h"
+
+#include <algorithm>
+
+QString key(BoardKind kind) { return kind == BoardKind::embark ? QStringLiteral("embark") : QStringLiteral("disembark"); }
+
+std::optional<BoardKind> tryParseBoardKind(const Json& value)
+{
+    const auto text = jsonText(value);
+    if (text == u"embark") return BoardKind::embark;
+    if (text == u"disembark") return BoardKind::disembark;
+    return std::nullopt;
+}
+
+std::optional<BoardingSet> BoardingSet::fromJson(const QString& id, const Json& value)
+{
+    const auto* map = value.if_object();
+    if (!map) return std::nullopt;
+    const Json* kindValue = map->if_contains("kind");
+    const auto kind = kindValue ? tryParseBoardKind(*kindValue) : std::nullopt;
+    if (!kind) return std::nullopt;
+    BoardingSet set;
+    set.id = id;
+    set.kind = *kind;
+    if (const Json* leg = map->if_contains("legId")) set.legId = jsonText(*leg);
+    if (const Json* members = map->if_contains("members"); members && members->is_array())
+        for (const Json& m : members->as_array())
+            if (const auto text = jsonText(m)) set.members.append(*text);
+    if (const Json* at = map->if_contains("at")) set.at = jsonText(*at).value_or(QString());
+    return set;
+}
+
+JsonObject BoardingSet::toJson() const
+{
+    JsonObject out{{"kind", toJsonString(key(kind))}};
+    if (legId) out["legId"] = toJsonString(*legId);
+    out["members"] = ::toJson(members);
+    out["at"] = toJsonString(at);
+    return out;
+}
+
+namespace Boarding {
+
+QString patientKey(const QString& summaryId) { return QStringLiteral("patient:") + summaryId; }
+
+std::optional<int> flightNumber(const std::optional<QString>& place)
+{
+    if (!place || !place->startsWith(u"flight:")) return std::nullopt;
+    bool ok = false;
+    const int n = place->mid(7).toInt(&ok);
+    return ok && n > 0 ? std::optional<int>(n) : std::nullopt;
+}
+
+QString segField(const QString& member)
+{
+    QString safe = member;
+    for (QChar& c : safe)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) c = u'_';
+    return QStringLiteral("pseg.") + safe;
+}
+
+QList<BoardingSet> sets(const Duty& duty)
+{
+    QList<BoardingSet> out;
+    for (const auto& entry : duty.record().fields())
+        if (entry.key.startsWith(u"board."))
+            if (auto set = BoardingSet::fromJson(entry.key.mid(6), entry.value.v)) out.append(std::move(*set));
+    std::stable_sort(out.begin(), out.end(), [](const BoardingSet& a, const BoardingSet& b) {
+        return a.at != b.at ? a.at < b.at : a.id < b.id;
+    });
+    return out;
+}
+
+std::optional<BoardingSet> latest(const Duty& duty, const QString& member, BoardKind kind)
+{
+    std::optional<BoardingSet> found;
+    for (const BoardingSet& set : sets(duty))
+        if (set.kind == kind && set.members.contains(member)) found = set;
+    return found;
+}
+
+QList<BoardSegment> segments(const Duty& duty, const QString& member)
+{
+    QList<BoardSegment> stored;
+    const auto* map = duty.record()[segField(member)].if_object();
+    const Json* segs = map ? map->if_contains("segs") : nullptr;
+    if (segs && segs->is_array())
+        for (const Json& item : segs->as_array())
+            if (const auto* seg = item.if_object()) {
+                BoardSegment s;
+                if (const Json* on = seg->if_contains("on")) s.boardAt = jsonText(*on);
+                if (const Json* off = seg->if_contains("off")) s.exitAt = jsonText(*off);
+                stored.append(s);
+            }
+    if (stored.size() >= 2) return stored;
+    const auto on = latest(duty, member, BoardKind::embark);
+    const auto off = latest(duty, member, BoardKind::disembark);
+    return {BoardSegment{on ? on->legId : std::nullopt, off ? off->legId : std::nullopt}};
+}
+
+bool aboard(const Duty& duty, const QStringList& legIds, const QString& member, const QString& legId)
+{
+    const qsizetype a = legIds.indexOf(legId);
+    const auto positionOf = [&legIds](const std::optional<QString>& place) { return place ? legIds.indexOf(*place) : -1; };
+    const auto resolve = [&legIds](std::optional<QString>& place) {
+        if (const auto n = flightNumber(place); n && *n <= legIds.size()) place = legIds[*n - 1];
+    };
+    for (BoardSegment segment : segments(duty, member)) {
+        resolve(segment.boardAt);
+        resolve(segment.exitAt);
+        if (segment.boardAt
+            && (*segment.boardAt == u"planned" || segment.boardAt->startsWith(u"plan:") || segment.boardAt->startsWith(u"flight:")))
+            continue;
+        if (a < 0) return true;
+        const qsizetype b = positionOf(segment.boardAt);
+        const qsizetype c = positionOf(segment.exitAt);
+        if ((b < 0 || a >= b) && (c < 0 || c >= a)) return true;
+    }
+    return false;
+}
+
+namespace {
+
+QStringList legIdsOf(const RecordLookup& lookup, const Duty& duty)
+{
+    QStringList ids;
+    for (const Leg& leg : Lookups::legsOfDuty(lookup, duty.id())) ids.append(leg.id());
+    return ids;
+}
+
+} // namespace
+
+QList<MedicalSummary> patientsOn(const RecordLookup& lookup, const Duty& duty, const std::optional<QString>& legId)
+{
+    const QList<MedicalSummary> all = MedicalSummaries::medicalSummaries(lookup, duty.id());
+    if (!legId) return all;
+    const QStringList legs = legIdsOf(lookup, duty);
+    QList<MedicalSummary> out;
+    for (const MedicalSummary& s : all)
+        if (aboard(duty, legs, patientKey(s.id()), *legId)) out.append(s);
+    return out;
+}
+
+QList<OtherEntry> othersOn(const RecordLookup& lookup, const Duty& duty, const QString& legId)
+{
+    const QStringList legs = legIdsOf(lookup, duty);
+    QList<OtherEntry> out;
+    for (const OtherEntry& entry : duty.otherEntries())
+        if (aboard(duty, legs, entry.key, legId)) out.append(entry);
+    return out;
+}
+
+} // namespace Boarding

@@ -1,0 +1,105 @@
+#include "roster/day_status.h"
+
+#include "model/enum_table.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "model/sort_keys.h"
+#include "roster/roster_category.h"
+#include "roster/roster_planner.h"
+
+#include <QSet>
+
+namespace {
+
+struct Row {
+    const char* key;
+    const char* label;
+};
+constexpr Row rows[] = {{"off", "Off"}, {"standby", "Standby"}, {"travelling", "Travelling"}};
+
+QStringList idsWithPrefix(const SyncRecord& rec, QStringView prefix, const auto& matches)
+{
+    QStringList out;
+    if (rec.isDeleted()) return out;
+    for (const auto& e : rec.fields())
+        if (e.key.startsWith(prefix) && matches(e.value.v)) out.append(e.key.mid(prefix.size()));
+    return out;
+}
+
+} // namespace
+
+QString key(DayState state) { return QString::fromLatin1(rows[EnumTable::row(state)].key); }
+QString label(DayState state) { return QString::fromLatin1(rows[EnumTable::row(state)].label); }
+std::optional<DayState> tryParseDayState(QStringView key) { return EnumTable::byKey(key, allDayStates, rows); }
+
+std::optional<DayState> dayStateOf(const Json& value)
+{
+    if (const auto* s = value.if_string()) return tryParseDayState(toQString(*s));
+    return std::nullopt;
+}
+
+QString DayStatus::day() const
+{
+    if (const auto date = record().str("date")) return *date;
+    return id().mid(10);
+}
+
+std::optional<DayState> DayStatus::of(const QString& personId) const
+{
+    if (isDeleted()) return std::nullopt;
+    return dayStateOf(record()[QStringLiteral("p.") + personId]);
+}
+
+bool DayStatus::inMaintenance(const QString& helicopterId) const
+{
+    return !isDeleted() && record().flag(QStringLiteral("h.") + helicopterId);
+}
+
+QStringList DayStatus::peopleIn(DayState state) const
+{
+    const std::string stateKey = key(state).toStdString();
+    return idsWithPrefix(record(), u"p.", [&](const Json& v) { return v.is_string() && v.get_string() == stateKey; });
+}
+
+QStringList DayStatus::maintenance() const
+{
+    return idsWithPrefix(record(), u"h.", [](const Json& v) { return v.is_bool() && v.get_bool(); });
+}
+
+FieldChanges DayStatus::fields(const QString& date, const States& states)
+{
+    FieldChanges out;
+    out.set(QStringLiteral("date"), date);
+    for (const auto& [personId, state] : states)
+        out.set(QStringLiteral("p.") + personId, state ? toJson(key(*state)) : Json());
+    return out;
+}
+
+std::optional<DayStatus> DayStatusLookups::dayStatus(const RecordLookup& lookup, const QString& date)
+{
+    const SyncRecord* rec = lookup.get(Ids::dayStatus(date));
+    if (!rec || rec->type != DayStatus::recordType) return std::nullopt;
+    return DayStatus(*rec);
+}
+
+QList<Person> DayStatusLookups::unassignedOn(const RecordLookup& lookup, const QString& date, RosterCategory category)
+{
+    QSet<QString> busy;
+    for (const Roster& roster : Lookups::rostersOn(lookup, date))
+        for (const QString& id : roster.people()) busy.insert(id);
+    for (const TeamRoster& team : TeamRosterLookups::teamRostersOn(lookup, date))
+        for (const QString& id : team.people()) busy.insert(id);
+    const auto day = dayStatus(lookup, date);
+
+    QList<Person> out;
+    for (const Person& person : Lookups::people(lookup)) {
+        if (!person.active() || busy.contains(person.id())) continue;
+        if (!PersonRosterCategories::rosterCategories(person).contains(category)) continue;
+        if (day && day->of(person.id())) continue;
+        const OperationalPrefs prefs(person);
+        if (prefs.mustOff().contains(date) || prefs.preferOff().contains(date)) continue;
+        out.append(person);
+    }
+    sortByKey(out, [](const Person& p) { return p.fullName(); });
+    return out;
+}

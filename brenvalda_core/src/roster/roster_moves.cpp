@@ -1,0 +1,118 @@
+#include "roster/roster_moves.h"
+
+#include "line/line_swap.h"
+#include "model/sort_keys.h"
+
+#include <QHash>
+
+#include <utility>
+
+bool RosterTime::valid(QStringView text)
+{
+    // ^([01]\d|2[0-3]):[0-5]\d$
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (text.size() != 5 || text[2] != u':' || !digit(text[0]) || !digit(text[1]) || !digit(text[3]) || !digit(text[4]))
+        return false;
+    return (text[0] < u'2' || (text[0] == u'2' && text[1] <= u'3')) && text[3] <= u'5';
+}
+
+std::optional<RosterTime> RosterTime::parse(const Json& value)
+{
+    const auto text = jsonText(value);
+    if (!text) return std::nullopt;
+    const QStringList sides = text->split(u'-');
+    if (sides.size() != 2) return std::nullopt;
+    RosterTime t{valid(sides[0]) ? sides[0] : QString(), valid(sides[1]) ? sides[1] : QString()};
+    if (t.from.isEmpty() && t.until.isEmpty()) return std::nullopt;
+    return t;
+}
+
+QString RosterTime::label() const
+{
+    if (!from.isEmpty() && !until.isEmpty()) return from + u'-' + until;
+    if (!from.isEmpty()) return QStringLiteral("from ") + from;
+    return QStringLiteral("until ") + until;
+}
+
+std::optional<QString> RosterTime::stored() const
+{
+    if (from.isEmpty() && until.isEmpty()) return std::nullopt;
+    return from + u'-' + until;
+}
+
+QString RosterPersonTimes::timeKey(const QString& personId) { return QStringLiteral("t.") + personId; }
+
+std::optional<RosterTime> RosterPersonTimes::timeOf(const Roster& roster, const QString& personId)
+{
+    return RosterTime::parse(roster.record()[timeKey(personId)]);
+}
+
+QString HeliMove::key() const { return HeliMoves::shiftKey(date, shift); }
+
+QString HeliMoves::shiftKey(const QString& date, Shift shift) { return date + u'|' + ::key(shift); }
+
+namespace {
+
+struct Stay {
+    QString date;
+    Shift shift;
+    QString baseId;
+};
+
+} // namespace
+
+QList<HeliMove> HeliMoves::of(const RecordLookup& lookup, const QString& from, const QString& to)
+{
+    QStringList heliOrder;
+    QHash<QString, QList<Stay>> stays;
+    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
+        const Roster roster(*rec);
+        if (roster.isDeleted() || roster.activityId().isEmpty() || roster.isExtra()) continue;
+        const QString date = roster.date();
+        const QString baseId = roster.baseId();
+        if (date.isEmpty() || baseId.isEmpty()) continue;
+
+        QStringList helis;
+        if (const auto own = roster.helicopterId()) helis.append(*own);
+        for (const HeliTime& change : RosterHelicopterTimes::helicopterTimes(roster))
+            if (!helis.contains(change.helicopterId)) helis.append(change.helicopterId);
+        for (const QString& heli : helis) {
+            auto it = stays.find(heli);
+            if (it == stays.end()) {
+                heliOrder.append(heli);
+                it = stays.insert(heli, {});
+            }
+            it->append(Stay{date, roster.shift(), baseId});
+        }
+    }
+
+    QList<HeliMove> moves;
+    for (const QString& heli : heliOrder) {
+        QList<Stay>& list = stays[heli];
+        sortByKey(list, [](const Stay& s) { return std::pair(s.date, index(s.shift)); });
+        const QString* previous = nullptr;
+        for (const Stay& s : list) {
+            if (previous && *previous != s.baseId && s.date >= from && s.date <= to)
+                moves.append(HeliMove{heli, s.date, s.shift, *previous, s.baseId});
+            previous = &s.baseId;
+        }
+    }
+    sortByKey(moves, [](const HeliMove& m) { return std::pair(m.date, index(m.shift)); });
+    return moves;
+}
+
+QList<ShiftMoves> HeliMoves::byShift(const QList<HeliMove>& moves)
+{
+    QList<ShiftMoves> out;
+    QHash<QString, qsizetype> at;
+    for (const HeliMove& m : moves) {
+        const QString k = m.key();
+        auto it = at.find(k);
+        if (it == at.end()) {
+            it = at.insert(k, out.size());
+            out.append(ShiftMoves{k, {}});
+        }
+        out[*it].moves.append(m);
+    }
+    return out;
+}

@@ -1,7 +1,0 @@
-#include "sms.h"
-
-QString SmsEntry::title() const
-{
-    const QString t = trimmed("title");
-    return t.isEmpty() ? QStringLiteral("Untitled") : t;
-}

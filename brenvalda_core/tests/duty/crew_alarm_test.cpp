@@ -1,0 +1,60 @@
+#include "duty/alarm.h"
+#include "support/entity_fixture.h"
+#include "model/duty.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Json parse(const char* text) { return JsonText::parse(std::string_view(text)); }
+
+TEST(CrewAlarmJson, RejectsObjectsWithoutTextId)
+{
+    for (const char* text : {R"({})", R"({"id":""})", R"({"id":5})", R"([1])", R"("x")"})
+        EXPECT_FALSE(CrewAlarm::fromJson(parse(text))) << text;
+}
+
+TEST(CrewAlarmJson, ReadsAndWritesBack)
+{
+    const auto a = CrewAlarm::fromJson(parse(
+        R"({"id":"a1","seq":7.9,"dutyId":"d","byId":"u1","byName":"Ann","recipients":["u1",4,"u2","u3","u4"],)"
+        R"("acks":{"u2":"t1","u9":3},"unreachable":{"u3":"t2"},"text":12})"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->seq, 7);
+    EXPECT_EQ(a->text, "") << "a value of another kind reads as absent";
+    EXPECT_EQ(a->recipients, QStringList({"u1", "u2", "u3", "u4"}));
+    EXPECT_EQ(a->acks.size(), 1);
+    EXPECT_EQ(a->crew(), QStringList({"u2", "u3", "u4"}));
+    EXPECT_EQ(a->waiting(), QStringList({"u4"}));
+    EXPECT_TRUE(a->ackedBy("u2"));
+    EXPECT_FALSE(a->ackedBy("u3")) << "unreachable is not an answer";
+    EXPECT_FALSE(a->cancelled());
+    EXPECT_FALSE(a->stealth);
+    EXPECT_EQ(CrewAlarm::fromJson(a->toJson()), a);
+
+    const auto plain = CrewAlarm::fromJson(parse(R"({"id":"a2","stealth":"true"})"));
+    const JsonObject o = plain->toJson();
+    EXPECT_FALSE(o.contains("unreachable") || o.contains("cancelledAt") || o.contains("stealth"));
+    EXPECT_EQ(o.size(), 11u);
+    EXPECT_EQ(CrewAlarm::fromJson(o), plain);
+
+    const auto stopped = CrewAlarm::fromJson(parse(R"({"id":"a3","cancelledAt":"2026-01-01T10:00:00Z","stealth":true})"));
+    EXPECT_TRUE(stopped->cancelled());
+    EXPECT_TRUE(stopped->stealth);
+    EXPECT_EQ(stopped->toJson().at("stealth"), Json(true));
+}
+
+TEST(CrewAlarmRecipients, DistinctSeatUsersWithoutSender)
+{
+    EntityFixture f;
+    const SyncRecord& r = f.put("duty", "d1",
+                                {{"crew.commander", JsonObject{{"userId", "u1"}}},
+                                 {"crew.copilot", JsonObject{{"userId", "u2"}}},
+                                 {"crew.doctor", JsonObject{{"userId", "u1"}}},
+                                 {"crew.nurse", JsonObject{{"name", "Guest"}}}});
+    const Duty duty(r);
+    EXPECT_EQ(CrewAlarmRules::recipients(duty), QStringList({"u1", "u2"}));
+    EXPECT_EQ(CrewAlarmRules::recipients(duty, QStringLiteral("u1")), QStringList({"u2"}));
+}
+
+} // namespace

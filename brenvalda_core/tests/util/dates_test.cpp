@@ -1,0 +1,191 @@
+#include "util/dates.h"
+#include "util/names.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime utcTime(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
+}
+
+QDateTime rome(int y, int mo, int d, int h, int mi)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi), localZone());
+}
+
+std::string str(const QString& s) { return s.toStdString(); }
+
+} // namespace
+
+TEST(Dates, DutyDateTurnsAtTheDayStartHourInLocalTime)
+{
+    struct Case {
+        QDateTime now;
+        double dayStartHour;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {rome(2024, 5, 10, 7, 59), 8, "2024-05-09"},
+        {rome(2024, 5, 10, 8, 0), 8, "2024-05-10"},
+        {utcTime(2024, 5, 10, 6, 0), 8, "2024-05-10"},   // 08:00 in Rome (summer time)
+        {utcTime(2024, 5, 10, 5, 59), 8, "2024-05-09"},
+        {utcTime(2024, 1, 10, 6, 59), 8, "2024-01-09"},  // 07:59 in Rome (winter time)
+        {utcTime(2024, 1, 10, 7, 0), 8, "2024-01-10"},
+        {rome(2024, 5, 10, 0, 30), 0, "2024-05-10"},
+        {rome(2024, 5, 10, 8, 59), 8.5, "2024-05-09"},
+        {rome(2024, 3, 1, 3, 0), 8, "2024-02-29"},
+        // The mornings the clocks change: 07:30 local is 05:30 UTC after the spring change
+        // and 06:30 UTC after the autumn change.
+        {utcTime(2024, 3, 31, 5, 30), 8, "2024-03-30"},
+        {utcTime(2024, 3, 31, 6, 0), 8, "2024-03-31"},
+        {utcTime(2024, 10, 27, 6, 30), 8, "2024-10-26"},
+        {utcTime(2024, 10, 27, 7, 0), 8, "2024-10-27"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(currentDutyDate({.dayStartHour = c.dayStartHour, .now = c.now}), c.expected)
+            << str(c.now.toString(Qt::ISODate)) << " start " << c.dayStartHour;
+    EXPECT_EQ(todayIso(utcTime(2024, 3, 30, 23, 30)), "2024-03-31") << "the local day, not the UTC one";
+}
+
+TEST(Dates, AddDaysKeepsWallClockOverClockChanges)
+{
+    const QDateTime before = rome(2024, 3, 30, 10, 0);
+    const QDateTime after = addDays(before, 1);
+    EXPECT_EQ(after.time(), QTime(10, 0));
+    EXPECT_EQ(before.secsTo(after), 23 * 3600) << "the spring day is 23 hours long";
+    EXPECT_EQ(rome(2024, 10, 26, 10, 0).secsTo(addDays(rome(2024, 10, 26, 10, 0), 1)), 25 * 3600);
+    EXPECT_EQ(addDays(rome(2024, 10, 28, 10, 0), -2).time(), QTime(10, 0));
+
+    const QDateTime gap = addDays(rome(2024, 3, 30, 2, 30), 1);
+    ASSERT_TRUE(gap.isValid()) << "02:30 does not exist on 31 March in Rome";
+    EXPECT_EQ(gap.time(), QTime(3, 30));
+
+    const QDateTime u = utcTime(2024, 3, 30, 10, 0);
+    EXPECT_EQ(u.secsTo(addDays(u, 1)), 24 * 3600);
+    EXPECT_EQ(addDays(u.toUTC(), -1).toUTC(), utcTime(2024, 3, 29, 10, 0));
+}
+
+TEST(Dates, ReadIsoDaysWithRollOver)
+{
+    struct Case {
+        std::optional<QString> text;
+        std::optional<QString> expected;
+    };
+    const std::vector<Case> cases = {
+        {"2024-03-05", "2024-03-05"},
+        {"  2024-03-05T10:00:00Z", "2024-03-05"},
+        {"2024-02-30", "2024-03-01"},
+        {"2023-13-01", "2024-01-01"},
+        {"2024-03-00", "2024-02-29"},
+        {"2024-3-05", std::nullopt},
+        {"24-03-05", std::nullopt},
+        {"2024/03/05", std::nullopt},
+        {"", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto stamp = c.text ? tryParseIsoDate(*c.text) : tryParseIsoDate(std::nullopt);
+        ASSERT_EQ(stamp.has_value(), c.expected.has_value()) << str(c.text.value_or("null"));
+        if (!stamp) continue;
+        EXPECT_EQ(isoDate(*stamp), *c.expected);
+        EXPECT_EQ(stamp->time(), QTime(0, 0));
+        EXPECT_EQ(stamp->timeZone(), localZone());
+    }
+    // Midnight exists on both days the clocks change.
+    EXPECT_TRUE(tryParseIsoDate(QStringLiteral("2024-03-31"))->isValid());
+    EXPECT_TRUE(tryParseIsoDate(QStringLiteral("2024-10-27"))->isValid());
+}
+
+TEST(Dates, DatesBetweenIsCappedAtSixtyTwoDays)
+{
+    EXPECT_EQ(datesBetween(u"2024-02-27", u"2024-03-02"),
+              (QStringList{"2024-02-27", "2024-02-28", "2024-02-29", "2024-03-01", "2024-03-02"}));
+    const QStringList year = datesBetween(u"2024-01-01", u"2024-12-31");
+    EXPECT_EQ(year.size(), 62);
+    EXPECT_EQ(year.last(), "2024-03-02");
+    EXPECT_EQ(datesBetween(u"2024-01-01", u"2024-03-02").size(), 62);
+    EXPECT_EQ(datesBetween(u"2024-01-01", u"2024-03-01").size(), 61);
+    EXPECT_EQ(datesBetween(u"2024-03-30", u"2024-04-01"), (QStringList{"2024-03-30", "2024-03-31", "2024-04-01"}));
+    EXPECT_EQ(datesBetween(u"2024-05-01", u"2024-05-01"), QStringList{"2024-05-01"});
+    EXPECT_TRUE(datesBetween(u"junk", u"2024-05-01").isEmpty());
+    EXPECT_EQ(datesBetween(u"2024-05-01", std::nullopt), QStringList{"2024-05-01"});
+    EXPECT_EQ(datesBetween(u"2024-05-01", u"junk"), QStringList{"2024-05-01"});
+    EXPECT_TRUE(datesBetween(u"2024-05-02", u"2024-05-01").isEmpty());
+}
+
+TEST(Dates, TimesOfDay)
+{
+    const std::vector<std::pair<std::optional<QString>, std::optional<QString>>> cases = {
+        {"7:30", "07:30"}, {"0730", "07:30"}, {"730", "07:30"}, {"7h30", "07:30"}, {"7.30", "07:30"},
+        {" 23:59 ", "23:59"}, {"7:5", "07:05"}, {"7.5", "07:05"}, {"00:00", "00:00"}, {"1230", "12:30"},
+        {"24:00", std::nullopt}, {"12:60", std::nullopt}, {"7h5", std::nullopt}, {"7", std::nullopt},
+        {"12345", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt}, {"ab:cd", std::nullopt},
+        {"7:30pm", std::nullopt}, {std::nullopt, std::nullopt},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(in ? normalizeTime(*in) : normalizeTime(std::nullopt), out) << str(in.value_or("null"));
+
+    EXPECT_EQ(minutesOfDay(QStringLiteral("07:30")), 450);
+    EXPECT_EQ(minutesOfDay(QStringLiteral("x")), std::nullopt);
+    EXPECT_EQ(minutesBetween(u"22:00", u"01:30"), 210);
+    EXPECT_EQ(minutesBetween(u"08:00", u"08:00"), 0);
+    EXPECT_EQ(minutesBetween(u"08:00", u"late"), std::nullopt);
+    EXPECT_EQ(formatDuration(0), "0:00");
+    EXPECT_EQ(formatDuration(65), "1:05");
+    EXPECT_EQ(formatDuration(760), "12:40");
+    EXPECT_EQ(formatDuration(6000), "100:00");
+    EXPECT_EQ(formatDuration(-65), "-1:05");
+    EXPECT_EQ(hhmm(rome(2024, 3, 5, 7, 5)), "07:05");
+    EXPECT_EQ(fileStamp(QDateTime(QDate(2024, 3, 5), QTime(7, 5, 9), localZone())), "2024-03-05_070509");
+    EXPECT_EQ(two(7), "07");
+    EXPECT_EQ(two(123), "123");
+}
+
+TEST(Dates, FormDate)
+{
+    EXPECT_EQ(formDate(QStringLiteral("2024-03-05")), "05/03/2024");
+    EXPECT_EQ(formDate(QStringLiteral(" 2024-03-05T08:00:00Z")), "05/03/2024");
+    EXPECT_EQ(formDate(QStringLiteral("5 March")), "5 March");
+    EXPECT_EQ(formDate(QStringLiteral("")), "");
+    EXPECT_EQ(formDate(std::nullopt), "");
+    EXPECT_EQ(isoDate(QDate(987, 1, 2)), "0987-01-02");
+}
+
+TEST(Names, SafeNamesAndSlugs)
+{
+    const std::vector<std::pair<QString, QString>> safe = {
+        {"Report: 05/03?", "Report_ 05_03_"},
+        {"  ..name.. ", "name"},
+        {"a\tb\"c", "a_b_c"},
+        {"...", "_"},
+        {"", "_"},
+        // Windows device names, in any case and with any extension, are kept off
+        {"CON", "_CON"},
+        {"nul.txt", "_nul.txt"},
+        {"Aux.tar.gz", "_Aux.tar.gz"},
+        {"prn ", "_prn"},
+        {"..com1", "_com1"},
+        {"LPT9.log", "_LPT9.log"},
+        {"CON .txt", "_CON .txt"},
+        {"COM0", "COM0"},
+        {"COM10", "COM10"},
+        {"LPT", "LPT"},
+        {"CONSOLE", "CONSOLE"},
+        {"NULL.txt", "NULL.txt"},
+        {"AUX:", "AUX_"},
+        {"my.con", "my.con"},
+    };
+    for (const auto& [in, out] : safe) EXPECT_EQ(safeName(in), out) << str(in);
+    const std::vector<std::pair<QString, QString>> slugs = {
+        {"  Elibase Città di Castello ", "elibase-citta-di-castello"},
+        {"--Forlì / Cesena--", "forli-cesena"},
+        {"Ñandú Çà", "nandu-ca"},
+        {"A&B", "a-b"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : slugs) EXPECT_EQ(slugify(in), out) << str(in);
+    EXPECT_EQ(dayFolder(std::nullopt, "HEMS: day", "2024-03-05"), "No base/HEMS_ day/2024-03-05");
+    EXPECT_EQ(dayFolder(QStringLiteral("Aux"), "nul", "2024-03-05"), "_Aux/_nul/2024-03-05");
+}
