@@ -11,9 +11,9 @@
 
 namespace {
 
-// A picture whose left half is red and right half blue, optionally stored turned by an
+// A imagePrepPicture whose left half is red and right half blue, optionally stored turned by an
 // orientation tag.
-QByteArray picture(int width, int height, const char* format = "JPEG",
+QByteArray imagePrepPicture(int width, int height, const char* format = "JPEG",
                    QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -61,7 +61,7 @@ TEST(ImagePrep, ScalesEncodesAndKeepsTheAspect)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<QByteArray> out = c.prepare(picture(c.from.width(), c.from.height(), "PNG"));
+        const std::optional<QByteArray> out = c.prepare(imagePrepPicture(c.from.width(), c.from.height(), "PNG"));
         ASSERT_TRUE(out);
         QByteArray format;
         EXPECT_EQ(decoded(*out, &format).size(), c.to);
@@ -70,7 +70,7 @@ TEST(ImagePrep, ScalesEncodesAndKeepsTheAspect)
         EXPECT_FALSE(c.prepare({}));
     }
 
-    const std::optional<CropSource> crop = prepareForCrop(picture(3200, 1600));
+    const std::optional<CropSource> crop = prepareForCrop(imagePrepPicture(3200, 1600));
     ASSERT_TRUE(crop);
     EXPECT_EQ(crop->width, 1600);
     EXPECT_EQ(crop->height, 800);
@@ -79,7 +79,7 @@ TEST(ImagePrep, ScalesEncodesAndKeepsTheAspect)
 
 TEST(ImagePrep, TurnsPhotosUprightByTheirOrientationTag)
 {
-    const QByteArray turned = picture(400, 200, "JPEG", QImageIOHandler::TransformationRotate90);
+    const QByteArray turned = imagePrepPicture(400, 200, "JPEG", QImageIOHandler::TransformationRotate90);
     const QImage upright = decoded(*prepareDocumentPhoto(turned));
     EXPECT_EQ(upright.size(), QSize(200, 400));
     // Left red, right blue, turned a quarter clockwise: red on top.
@@ -89,7 +89,7 @@ TEST(ImagePrep, TurnsPhotosUprightByTheirOrientationTag)
 
 TEST(ImagePrep, CropsAClampedSquare)
 {
-    const QByteArray source = picture(400, 200);
+    const QByteArray source = imagePrepPicture(400, 200);
     const QImage right = decoded(*cropProfilePhoto(source, 100, 1000, -5, 480));
     EXPECT_EQ(right.size(), QSize(100, 100)) << "not scaled up";
     EXPECT_GT(QColor(right.pixel(50, 50)).blue(), 200) << "x clamped to the right edge";

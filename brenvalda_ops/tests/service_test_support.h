@@ -6,6 +6,7 @@
 
 #include "services/api_exception.h"
 #include "services/service_clock.h"
+#include "ui_test_support.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -127,13 +128,8 @@ inline bool spinUntil(const std::function<bool()>& condition, int guardMillis = 
     return true;
 }
 
-inline void pump(int rounds = 5)
-{
-    for (int i = 0; i < rounds; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+// One pump for service and widget tests, so batched sources never see two.
+using UiTest::pump;
 
 template <typename T>
 struct Outcome {

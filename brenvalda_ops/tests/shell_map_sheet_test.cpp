@@ -21,7 +21,7 @@ using UiTest::pump;
 
 namespace {
 
-void tap(QWidget* area)
+void shellMapSheetTap(QWidget* area)
 {
     ASSERT_NE(area, nullptr);
     QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
@@ -101,8 +101,8 @@ TEST_F(BarFixture, TheMapSheetListsTheMapPagesAndALongPressChoosesWhatTheMapTabO
     EXPECT_EQ(store.repo->metaText(QStringLiteral("nav.preferred.u1")), QStringLiteral("{\"map\":\"places\"}"));
     EXPECT_EQ(MessageBar::of(shell)->text(), QStringLiteral("Map opens Places"));
 
-    // A tap on an entry closes the sheet and opens it.
-    tap(entry("procedures"));
+    // A shellMapSheetTap on an entry closes the sheet and opens it.
+    shellMapSheetTap(entry("procedures"));
     EXPECT_EQ(window->findChild<MapSheet*>(), nullptr);
     EXPECT_EQ(shell->currentId(), QStringLiteral("procedures"));
     // On a map page the Map tab is selected but keeps its plain icon; More is not selected.
@@ -113,7 +113,7 @@ TEST_F(BarFixture, TheMapSheetListsTheMapPagesAndALongPressChoosesWhatTheMapTabO
 
     // The Map tab now opens the chosen page.
     shell->select(QStringLiteral("today"));
-    tap(tab("map"));
+    shellMapSheetTap(tab("map"));
     EXPECT_EQ(shell->currentId(), QStringLiteral("places"));
 
     // Dismissing the sheet changes nothing.
@@ -132,7 +132,7 @@ TEST_F(BarFixture, AMapPreferenceTheUserCanNoLongerOpenFallsBackToTheMapSection)
     store.repo->setUser(QStringLiteral("u1"));
     store.repo->setMeta(QStringLiteral("nav.preferred.u1"), QStringLiteral("{\"map\":\"gone\"}"));
     makeShell();
-    tap(tab("map"));
+    shellMapSheetTap(tab("map"));
     EXPECT_EQ(shell->currentId(), QStringLiteral("map"));
     EXPECT_TRUE(selected("map"));
     EXPECT_EQ(tabIconName("map"), QStringLiteral("check_circle")) << "the Map section itself shows its selected icon";
@@ -147,7 +147,7 @@ TEST_F(BarFixture, WithoutMapPagesTheMapTabOnlySelectsTheMap)
     longPress(tab("map"));
     EXPECT_EQ(window->findChild<MapSheet*>(), nullptr);
     EXPECT_EQ(window->findChild<BottomSheet*>(), nullptr);
-    tap(tab("map"));
+    shellMapSheetTap(tab("map"));
     EXPECT_EQ(shell->currentId(), QStringLiteral("map"));
 }
 
@@ -184,7 +184,7 @@ TEST_F(BarFixture, TheMoreTabStandsForWhatLiesBehindIt)
         return false;
     };
     EXPECT_TRUE(iconIsRed());
-    tap(tab("foryou"));
+    shellMapSheetTap(tab("foryou"));
     EXPECT_TRUE(selected("foryou"));
     EXPECT_TRUE(iconIsRed());
 

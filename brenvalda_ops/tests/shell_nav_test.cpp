@@ -18,7 +18,7 @@ using UiTest::pump;
 
 namespace {
 
-void tap(QWidget* area)
+void shellNavTap(QWidget* area)
 {
     ASSERT_NE(area, nullptr);
     QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
@@ -168,7 +168,7 @@ TEST_F(ShellFixture, TabsSelectSectionsAndShowTheirPages)
 {
     ShellView* shell = makeShell(700);
     EXPECT_EQ(shell->currentId(), QStringLiteral("today")); // nobody signed in
-    tap(shell->findChild<QWidget*>(QStringLiteral("tab-comms")));
+    shellNavTap(shell->findChild<QWidget*>(QStringLiteral("tab-comms")));
     pump();
     EXPECT_EQ(shell->currentId(), QStringLiteral("comms"));
     ASSERT_NE(shell->page(), nullptr);
@@ -181,7 +181,7 @@ TEST_F(ShellFixture, MoreSheetOpensASectionAndALongPressSetsTheGroupsPreferredOn
     store.repo->setUser(QStringLiteral("u1"));
     ShellView* shell = makeShell(700);
 
-    tap(shell->findChild<QWidget*>(QStringLiteral("tab-more")));
+    shellNavTap(shell->findChild<QWidget*>(QStringLiteral("tab-more")));
     pump();
     auto* sheet = window->findChild<MoreSheet*>();
     ASSERT_NE(sheet, nullptr);
@@ -193,7 +193,7 @@ TEST_F(ShellFixture, MoreSheetOpensASectionAndALongPressSetsTheGroupsPreferredOn
     EXPECT_EQ(openDocs->text(), QStringLiteral("Open Documents"));
 
     // Unfold the docs group and long-press Manuals: it becomes what the group opens.
-    tap(sheet->findChild<QWidget*>(QStringLiteral("more-group-docs")));
+    shellNavTap(sheet->findChild<QWidget*>(QStringLiteral("more-group-docs")));
     EXPECT_TRUE(sheet->isOpen(Group::docs));
     longPress(sheet->findChild<TapArea*>(QStringLiteral("more-manuals")));
     EXPECT_EQ(openDocs->text(), QStringLiteral("Open Manuals"));
@@ -201,8 +201,8 @@ TEST_F(ShellFixture, MoreSheetOpensASectionAndALongPressSetsTheGroupsPreferredOn
     EXPECT_EQ(store.repo->metaText(QStringLiteral("nav.preferred.u1")), QStringLiteral("{\"docs\":\"manuals\"}"));
     EXPECT_NE(window->findChild<MoreSheet*>(), nullptr) << "a long press keeps the sheet open";
 
-    // A tile tap closes the sheet and opens its section.
-    tap(sheet->findChild<QWidget*>(QStringLiteral("more-ntc")));
+    // A tile shellNavTap closes the sheet and opens its section.
+    shellNavTap(sheet->findChild<QWidget*>(QStringLiteral("more-ntc")));
     pump();
     EXPECT_EQ(window->findChild<MoreSheet*>(), nullptr);
     EXPECT_EQ(shell->currentId(), QStringLiteral("ntc"));
@@ -211,20 +211,20 @@ TEST_F(ShellFixture, MoreSheetOpensASectionAndALongPressSetsTheGroupsPreferredOn
     EXPECT_EQ(more->findChild<QLabel*>(QStringLiteral("nav-label"))->text(), QStringLiteral("NTC"));
 
     // "Open Manuals" from a new sheet; the Home entry closes with home.
-    tap(more);
+    shellNavTap(more);
     pump();
-    tap(window->findChild<QPushButton*>(QStringLiteral("more-open-docs")));
+    shellNavTap(window->findChild<QPushButton*>(QStringLiteral("more-open-docs")));
     pump();
     EXPECT_EQ(shell->currentId(), QStringLiteral("manuals"));
-    tap(shell->findChild<QWidget*>(QStringLiteral("tab-more")));
+    shellNavTap(shell->findChild<QWidget*>(QStringLiteral("tab-more")));
     pump();
-    tap(window->findChild<QWidget*>(QStringLiteral("more-home")));
+    shellNavTap(window->findChild<QWidget*>(QStringLiteral("more-home")));
     pump();
     EXPECT_EQ(shell->currentId(), QStringLiteral("home"));
 
     // Dismissing changes nothing.
     shell->select(QStringLiteral("sms"));
-    tap(shell->findChild<QWidget*>(QStringLiteral("tab-more")));
+    shellNavTap(shell->findChild<QWidget*>(QStringLiteral("tab-more")));
     pump();
     auto* open = window->findChild<BottomSheet*>();
     ASSERT_NE(open, nullptr);
@@ -286,9 +286,9 @@ TEST_F(ShellFixture, SideBarFlyOutsOpenOnHoverAndHideAfterThePointerLeaves)
     QMetaObject::invokeMethod(const_cast<QTimer*>(&side->hideTimer()), "timeout");
     EXPECT_FALSE(side->openGroup().has_value());
 
-    // A tap on an entry opens its section.
+    // A shellNavTap on an entry opens its section.
     QApplication::sendEvent(docs, &enter);
-    tap(side->flyOut()->findChild<QWidget*>(QStringLiteral("fly-manuals")));
+    shellNavTap(side->flyOut()->findChild<QWidget*>(QStringLiteral("fly-manuals")));
     pump();
     EXPECT_EQ(shell->currentId(), QStringLiteral("manuals"));
 }

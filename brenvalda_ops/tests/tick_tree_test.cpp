@@ -12,7 +12,7 @@ namespace {
 
 TickNode leaf(const char* id, bool ticked, bool enabled = true) { return {id, QString(id).toUpper(), {}, ticked, enabled}; }
 
-QStringList idsOf(const QList<TickNode>& nodes)
+QStringList tickTreeIdsOf(const QList<TickNode>& nodes)
 {
     QStringList ids;
     for (const auto& n : nodes) ids << n.id;
@@ -37,7 +37,7 @@ struct Rights {
     TickChange onChanged()
     {
         return [this](const QList<TickNode>& leaves, bool on) {
-            changes.append({idsOf(leaves), on});
+            changes.append({tickTreeIdsOf(leaves), on});
             for (const auto& l : leaves) {
                 if (on) ticked.insert(l.id);
                 else ticked.remove(l.id);
@@ -52,7 +52,7 @@ struct Rights {
 TEST(TickNodeState, BranchesTakeTheirStateFromTheirLeaves)
 {
     TickNode branch{"b", "B", {leaf("a", true), {"c", "C", {leaf("d", false), leaf("e", true)}}}};
-    EXPECT_EQ(idsOf(branch.leaves()), (QStringList{"a", "d", "e"}));
+    EXPECT_EQ(tickTreeIdsOf(branch.leaves()), (QStringList{"a", "d", "e"}));
     EXPECT_EQ(branch.state(), Qt::PartiallyChecked);
     branch.ticked = false; // a branch's own flag is not read
     branch.children[1].children[0].ticked = true;

@@ -14,7 +14,7 @@
 namespace UiTest {
 
 // Delivers posted and queued events (coroutine resumes, deferred deletes) without waiting.
-inline void pump(int rounds = 3)
+inline void pump(int rounds = 5)
 {
     for (int i = 0; i < rounds; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -19,7 +19,7 @@
 
 namespace {
 
-QWidget* row(std::initializer_list<QWidget*> items)
+QWidget* widgetKitScreenshotRow(std::initializer_list<QWidget*> items)
 {
     auto* w = new QWidget;
     auto* l = new QHBoxLayout(w);
@@ -37,11 +37,11 @@ QWidget* gallery(ResolvedDisplay look)
 
     auto* chips = new SectionCard(QStringLiteral("Status"), {.subtitle = QStringLiteral("Chips, badges and marks"),
                                                              .icon = QStringLiteral("flag")});
-    chips->addWidget(row({new StatusChip(theme.look.ok, QStringLiteral("Complete"), QStringLiteral("check_circle")),
+    chips->addWidget(widgetKitScreenshotRow({new StatusChip(theme.look.ok, QStringLiteral("Complete"), QStringLiteral("check_circle")),
                           new StatusChip(theme.look.warn, QStringLiteral("PDF ready, items open"), QStringLiteral("timelapse")),
                           new StatusChip(theme.look.bad, QStringLiteral("Missing data"), QStringLiteral("error_outline")),
                           new StatusChip(theme.scheme.outline, QStringLiteral("Not started"))}));
-    chips->addWidget(row({new DecoratedIcon(QStringLiteral("chat"), 24, theme.scheme.onSurfaceVariant, {.badge = 3}),
+    chips->addWidget(widgetKitScreenshotRow({new DecoratedIcon(QStringLiteral("chat"), 24, theme.scheme.onSurfaceVariant, {.badge = 3}),
                           new DecoratedIcon(QStringLiteral("how_to_vote"), 24, theme.scheme.onSurfaceVariant, {.dot = true}),
                           new DecoratedIcon(QStringLiteral("backup"), 24, theme.scheme.onSurfaceVariant, {.flash = true}),
                           new DecoratedIcon(QStringLiteral("task_alt"), 24, theme.scheme.onSurfaceVariant, {.badge = 120})}));
@@ -54,7 +54,7 @@ QWidget* gallery(ResolvedDisplay look)
     auto* outlined = new QPushButton(QStringLiteral("Sample data"));
     outlined->setProperty("outlined", true);
     form->addWidget(field);
-    form->addWidget(row({new QPushButton(QStringLiteral("Cancel")), filled, outlined}));
+    form->addWidget(widgetKitScreenshotRow({new QPushButton(QStringLiteral("Cancel")), filled, outlined}));
     body->addWidget(form);
 
     auto* open = new CollapsibleSection(QStringLiteral("kit-open"), QStringLiteral("Cargo"),

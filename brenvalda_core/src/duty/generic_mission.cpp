@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Row {
+struct GenericMissionRow {
     const char* name;
     const char* activityId;
     const char* label;
@@ -17,7 +17,7 @@ struct Row {
     const char* banner;
     const char* slug;
 };
-constexpr Row rows[] = {
+constexpr GenericMissionRow rows[] = {
     {"freeFlight", "act-free-flight", "Free flight", "Free Flight Mission", "FREE FLIGHT", "free-flight"},
     {"training", "act-training", "Training", "Training", "TRAINING", "training"},
     {"ferryFlight", "act-ferry-flight", "Ferry flight", "Ferry flight", "FERRY FLIGHT", "ferry-flight"},
@@ -25,7 +25,7 @@ constexpr Row rows[] = {
      "MAINTENANCE FLIGHT", "maintenance-flight"},
 };
 
-const Row& rowOf(GenericMission kind) { return rows[EnumTable::row(kind)]; }
+const GenericMissionRow& rowOf(GenericMission kind) { return rows[EnumTable::row(kind)]; }
 
 } // namespace
 

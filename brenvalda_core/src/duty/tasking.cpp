@@ -19,7 +19,7 @@
 
 namespace {
 
-std::optional<QString> textAt(const JsonObject& o, std::string_view key)
+std::optional<QString> taskingTextAt(const JsonObject& o, std::string_view key)
 {
     const auto* v = o.if_contains(key);
     if (!v || !v->is_string()) return std::nullopt;
@@ -71,9 +71,9 @@ std::optional<TaskPoint> TaskPoint::fromJson(const Json& value)
     TaskPoint p;
     p.lat = *lat;
     p.lon = *lon;
-    p.name = textAt(*o, "name").value_or(QString());
-    p.siteId = textAt(*o, "siteId");
-    p.lid = textAt(*o, "lid").value_or(QString());
+    p.name = taskingTextAt(*o, "name").value_or(QString());
+    p.siteId = taskingTextAt(*o, "siteId");
+    p.lid = taskingTextAt(*o, "lid").value_or(QString());
     const auto* via = o->if_contains("via");
     p.via = via && via->is_bool() && via->get_bool();
     return p;

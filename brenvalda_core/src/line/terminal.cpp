@@ -14,7 +14,7 @@ struct KeyLabel {
 constexpr KeyLabel categoryRows[] = {{"adult", "Adult"}, {"child", "Child"}, {"infant", "Infant"}};
 constexpr KeyLabel genericRows[] = {{"male", "Man"}, {"female", "Woman"}, {"child", "Child"}, {"infant", "Infant"}};
 
-std::optional<int> wholeOf(const Json* value)
+std::optional<int> terminalWholeOf(const Json* value)
 {
     if (!value || !value->is_number()) return std::nullopt;
     return static_cast<int>(Numbers::fromJson(*value)->toInt());
@@ -82,8 +82,8 @@ std::optional<LoadPax> LoadPax::fromJson(const Json& value)
     if (const Json* seat = map->if_contains("seat")) pax.seat = jsonText(*seat);
     if (const Json* special = map->if_contains("special")) pax.special = *special == Json(true);
     if (const Json* with = map->if_contains("with")) pax.with = jsonText(*with);
-    pax.from = wholeOf(map->if_contains("from")).value_or(0);
-    pax.to = wholeOf(map->if_contains("to"));
+    pax.from = terminalWholeOf(map->if_contains("from")).value_or(0);
+    pax.to = terminalWholeOf(map->if_contains("to"));
     return pax;
 }
 
@@ -132,7 +132,7 @@ std::optional<LinePaxAdjust::Stops> LinePaxAdjust::of(const std::optional<Duty>&
     if (!duty) return std::nullopt;
     const auto* map = duty->record()[key(flightId, paxId)].if_object();
     if (!map) return std::nullopt;
-    Stops stops{wholeOf(map->if_contains("from")), wholeOf(map->if_contains("to"))};
+    Stops stops{terminalWholeOf(map->if_contains("from")), terminalWholeOf(map->if_contains("to"))};
     if (!stops.from && !stops.to) return std::nullopt;
     return stops;
 }

@@ -19,7 +19,7 @@ struct CategoryRow {
     const char* key;
     const char* label;
 };
-constexpr CategoryRow categoryRows[] = {{"helicopter", "Helicopter"}, {"aeroplane", "Aeroplane"}};
+constexpr CategoryRow logbookEntriesCategoryRows[] = {{"helicopter", "Helicopter"}, {"aeroplane", "Aeroplane"}};
 
 struct ColumnRow {
     const char* key;
@@ -62,8 +62,8 @@ qint64 valueIn(const std::map<K, qint64>& map, K k)
 
 } // namespace
 
-QString key(LogCategory category) { return QString::fromLatin1(categoryRows[row(category)].key); }
-QString label(LogCategory category) { return QString::fromLatin1(categoryRows[row(category)].label); }
+QString key(LogCategory category) { return QString::fromLatin1(logbookEntriesCategoryRows[row(category)].key); }
+QString label(LogCategory category) { return QString::fromLatin1(logbookEntriesCategoryRows[row(category)].label); }
 
 LogCategory parseLogCategory(std::optional<QStringView> text)
 {

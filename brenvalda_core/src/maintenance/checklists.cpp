@@ -7,11 +7,11 @@
 
 namespace {
 
-struct Row {
+struct ChecklistsRow {
     const char* key;
     const char* label;
 };
-constexpr Row crewRows[] = {{"", "Any crew"}, {"multi", "Multi pilot"}, {"single", "Single pilot"}};
+constexpr ChecklistsRow crewRows[] = {{"", "Any crew"}, {"multi", "Multi pilot"}, {"single", "Single pilot"}};
 
 } // namespace
 

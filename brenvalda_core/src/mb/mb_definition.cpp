@@ -11,7 +11,7 @@ struct BadShape : std::runtime_error {
     BadShape() : std::runtime_error("mass and balance value of the wrong shape") {}
 };
 
-std::optional<double> numberOf(const Json& v)
+std::optional<double> mbDefinitionNumberOf(const Json& v)
 {
     if (v.is_int64()) return static_cast<double>(v.get_int64());
     if (v.is_uint64()) return static_cast<double>(v.get_uint64());
@@ -39,7 +39,7 @@ double looseNumber(const JsonObject& map, std::string_view key, double fallback)
 {
     const Json* v = member(map, key);
     if (!v) return fallback;
-    if (auto n = numberOf(*v); n && std::isfinite(*n)) return *n;
+    if (auto n = mbDefinitionNumberOf(*v); n && std::isfinite(*n)) return *n;
     if (v->is_string()) {
         bool ok = false;
         const double n = toQString(v->get_string()).trimmed().toDouble(&ok);
@@ -53,7 +53,7 @@ std::optional<double> strictNumber(const JsonObject& map, std::string_view key)
 {
     const Json* v = member(map, key);
     if (!v) return std::nullopt;
-    const auto n = numberOf(*v);
+    const auto n = mbDefinitionNumberOf(*v);
     if (!n) throw BadShape();
     return n;
 }
@@ -77,7 +77,7 @@ QList<double> numbers(const Json& v, qsizetype atLeast)
     if (!v.is_array()) throw BadShape();
     QList<double> out;
     for (const Json& e : v.get_array()) {
-        const auto n = numberOf(e);
+        const auto n = mbDefinitionNumberOf(e);
         if (!n) throw BadShape();
         out.append(*n);
     }
@@ -206,7 +206,7 @@ std::optional<MbDefinition> MbDefinition::fromJson(const JsonObject& map)
             for (const Json& r : *rows) d.rows.append(rowOf(mapOf(r)));
         if (const Json* masses = member(map, "standardMasses"))
             for (const auto& e : mapOf(*masses)) {
-                const auto n = numberOf(e.value());
+                const auto n = mbDefinitionNumberOf(e.value());
                 if (!n) throw BadShape();
                 const QString kind = toQString(std::string_view(e.key()));
                 auto it = std::find_if(d.standardMasses.begin(), d.standardMasses.end(),

@@ -7,12 +7,12 @@
 
 namespace {
 
-struct Row {
+struct AccessRow {
     const char* key;
     const char* label;
     AccessKind kind;
 };
-constexpr Row rows[] = {
+constexpr AccessRow accessRows[] = {
     {"page.people", "People", AccessKind::page},
     {"page.base", "Base", AccessKind::page},
     {"page.roster", "Roster", AccessKind::page},
@@ -59,10 +59,10 @@ AccessSet rightsOfList(const SyncRecord& person, const char* field)
 
 } // namespace
 
-QString key(Access access) { return QString::fromLatin1(rows[EnumTable::row(access)].key); }
-QString label(Access access) { return QString::fromUtf8(rows[EnumTable::row(access)].label); }
-AccessKind kind(Access access) { return rows[EnumTable::row(access)].kind; }
-std::optional<Access> tryParseAccess(QStringView key) { return EnumTable::byKey(key, allAccess, rows); }
+QString key(Access access) { return QString::fromLatin1(accessRows[EnumTable::row(access)].key); }
+QString label(Access access) { return QString::fromUtf8(accessRows[EnumTable::row(access)].label); }
+AccessKind kind(Access access) { return accessRows[EnumTable::row(access)].kind; }
+std::optional<Access> tryParseAccess(QStringView key) { return EnumTable::byKey(key, allAccess, accessRows); }
 
 AccessSet AccessSet::all()
 {

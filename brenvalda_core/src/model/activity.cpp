@@ -9,18 +9,18 @@
 
 namespace {
 
-struct CategoryRow {
+struct ActivityCategoryRow {
     const char* key;
     const char* label;
 };
-constexpr CategoryRow categoryRows[] = {
+constexpr ActivityCategoryRow activityCategoryRows[] = {
     {"line", "Line flights"},
     {"offshore", "Offshore (HOFO) flights"},
     {"hems", "Medical (HEMS) flights"},
 };
 
 
-std::optional<QTime> timeOf(const std::optional<QString>& hhmmText)
+std::optional<QTime> activityTimeOf(const std::optional<QString>& hhmmText)
 {
     if (!hhmmText) return std::nullopt;
     const auto minutes = minutesOfDay(*hhmmText);
@@ -96,8 +96,8 @@ ShiftWindow Activity::shiftWindow(const QString& isoDate, Shift shift) const
     const auto day = tryParseIsoDay(isoDate);
     if (!day) return {};
     const ShiftTimes times = shiftTimes(shift);
-    const auto start = timeOf(times.start);
-    const auto end = timeOf(times.end);
+    const auto start = activityTimeOf(times.start);
+    const auto end = activityTimeOf(times.end);
     ShiftWindow w;
     if (start) w.start = QDateTime(*day, *start, localZone());
     if (end) {
@@ -175,13 +175,13 @@ QString Activity::fuelKey(const QString& helicopterId, const QString& key)
     return QStringLiteral("fuelPlan.") + helicopterId + u'.' + key;
 }
 
-QString key(ActivityCategory category) { return QString::fromLatin1(categoryRows[EnumTable::row(category)].key); }
-QString label(ActivityCategory category) { return QString::fromLatin1(categoryRows[EnumTable::row(category)].label); }
+QString key(ActivityCategory category) { return QString::fromLatin1(activityCategoryRows[EnumTable::row(category)].key); }
+QString label(ActivityCategory category) { return QString::fromLatin1(activityCategoryRows[EnumTable::row(category)].label); }
 
 std::optional<ActivityCategory> tryParseActivityCategory(std::optional<QStringView> text)
 {
     if (!text) return std::nullopt;
-    return EnumTable::byKey(*text, allActivityCategories, categoryRows);
+    return EnumTable::byKey(*text, allActivityCategories, activityCategoryRows);
 }
 
 std::optional<ActivityCategory> guessActivityCategory(QStringView text)

@@ -7,11 +7,11 @@ using EnumTable::row;
 
 namespace {
 
-struct KeyRow {
+struct KindsKeyRow {
     const char* key;
 };
-constexpr KeyRow notificationRows[] = {{"overwrite"}, {"impossible"}, {"roster"}, {"course"}, {"other"}};
-constexpr KeyRow signatureRows[] = {{"preset"}, {"alwaysDraw"}, {"drawForOthers"}, {"variation"}};
+constexpr KindsKeyRow notificationRows[] = {{"overwrite"}, {"impossible"}, {"roster"}, {"course"}, {"other"}};
+constexpr KindsKeyRow signatureRows[] = {{"preset"}, {"alwaysDraw"}, {"drawForOthers"}, {"variation"}};
 
 struct LabelRow {
     const char* key;

@@ -4,16 +4,16 @@
 
 namespace {
 
-struct Row {
+struct ShiftRow {
     const char* key;
     const char* label;
 };
-constexpr Row rows[] = {{"day", "Day"}, {"night", "Night"}};
+constexpr ShiftRow shiftRows[] = {{"day", "Day"}, {"night", "Night"}};
 
 } // namespace
 
-QString key(Shift shift) { return QString::fromLatin1(rows[EnumTable::row(shift)].key); }
-QString label(Shift shift) { return QString::fromLatin1(rows[EnumTable::row(shift)].label); }
+QString key(Shift shift) { return QString::fromLatin1(shiftRows[EnumTable::row(shift)].key); }
+QString label(Shift shift) { return QString::fromLatin1(shiftRows[EnumTable::row(shift)].label); }
 int index(Shift shift) { return static_cast<int>(shift); }
 
 Shift parseShift(std::optional<QStringView> text)
@@ -21,4 +21,4 @@ Shift parseShift(std::optional<QStringView> text)
     return text && *text == u"night" ? Shift::night : Shift::day;
 }
 
-std::optional<Shift> tryParseShift(QStringView key) { return EnumTable::byKey(key, allShifts, rows); }
+std::optional<Shift> tryParseShift(QStringView key) { return EnumTable::byKey(key, allShifts, shiftRows); }

@@ -7,12 +7,12 @@
 
 namespace {
 
-struct Row {
+struct PayRow {
     const char* key;
     const char* label;
     int amount;
 };
-constexpr Row rows[] = {{"service", "Service day", 80}, {"duty", "Duty day", 40}, {"travel", "Travel day", 125}};
+constexpr PayRow payRows[] = {{"service", "Service day", 80}, {"duty", "Duty day", 40}, {"travel", "Travel day", 125}};
 
 std::optional<Number> numberIn(const JsonObject& map, std::string_view k)
 {
@@ -22,9 +22,9 @@ std::optional<Number> numberIn(const JsonObject& map, std::string_view k)
 
 } // namespace
 
-QString key(PayItem item) { return QString::fromLatin1(rows[EnumTable::row(item)].key); }
-QString label(PayItem item) { return QString::fromLatin1(rows[EnumTable::row(item)].label); }
-int builtInAmount(PayItem item) { return rows[EnumTable::row(item)].amount; }
+QString key(PayItem item) { return QString::fromLatin1(payRows[EnumTable::row(item)].key); }
+QString label(PayItem item) { return QString::fromLatin1(payRows[EnumTable::row(item)].label); }
+int builtInAmount(PayItem item) { return payRows[EnumTable::row(item)].amount; }
 
 PayPersonal PayPersonal::fromJson(const Json& value)
 {

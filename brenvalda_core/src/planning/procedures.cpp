@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kDeg = M_PI / 180;
+constexpr double proceduresKDeg = M_PI / 180;
 constexpr double kFeetPerNm = 1852 / 0.3048;
 
 double modPositive(double a, double m) { return std::fmod(std::fmod(a, m) + m, m); }
@@ -292,7 +292,7 @@ std::optional<ProcFunnel> Procedure::funnel() const
     const double tdp = tdpAglFt().value_or(0);
     const double bottom = *elevation + tdp;
     const double d = tdpDistanceNm(tdp, profileValues);
-    const double rise = std::tan(profileValues.initialDeg * kDeg) * std::max(sectorNm() - d, 0.0);
+    const double rise = std::tan(profileValues.initialDeg * proceduresKDeg) * std::max(sectorNm() - d, 0.0);
     QList<GeoPoint> arc = sectorPolygon(*p, s->first, s->second, sectorNm());
     arc = arc.mid(1, arc.size() - 2);
     return ProcFunnel{*p, std::round(bottom), arc, std::round(rise * kFeetPerNm + bottom)};
@@ -313,12 +313,12 @@ QList<GeoPoint> sectorPolygon(const GeoPoint& centre, double from, double to, do
 
 GeoPoint destinationPoint(const GeoPoint& start, double bearingDeg, double distanceMetres)
 {
-    const double phi1 = start.lat * kDeg, lam1 = start.lon * kDeg, theta = bearingDeg * kDeg;
+    const double phi1 = start.lat * proceduresKDeg, lam1 = start.lon * proceduresKDeg, theta = bearingDeg * proceduresKDeg;
     const double delta = distanceMetres / 6371000.0;
     const double phi2 = std::asin(std::sin(phi1) * std::cos(delta) + std::cos(phi1) * std::sin(delta) * std::cos(theta));
     const double lam2 = lam1 + std::atan2(std::sin(theta) * std::sin(delta) * std::cos(phi1),
                                           std::cos(delta) - std::sin(phi1) * std::sin(phi2));
-    return {phi2 / kDeg, modPositive(lam2 / kDeg + 540, 360) - 180};
+    return {phi2 / proceduresKDeg, modPositive(lam2 / proceduresKDeg + 540, 360) - 180};
 }
 
 std::optional<GeoPoint> parseDegMin(const QString& text)
@@ -393,7 +393,7 @@ QList<ProcFix> approach(const GeoPoint& site, const ProfileParams& profile, doub
 {
     const double e = tdpDistanceNm(tdpFt - elevationFt, profile);
     const double from = modPositive(courseDeg + 180, 360);
-    const double a = std::tan(profile.initialDeg * kDeg) * (profile.ipNm - e) * kFeetPerNm + tdpFt;
+    const double a = std::tan(profile.initialDeg * proceduresKDeg) * (profile.ipNm - e) * kFeetPerNm + tdpFt;
     QList<ProcFix> fixes{
         generated(distanceName(profile.iafNm), FixRole::iaf, along(site, from, profile.iafNm), a, courseDeg),
         generated(distanceName(profile.ipNm), FixRole::inter, along(site, from, profile.ipNm), a, courseDeg),
@@ -409,7 +409,7 @@ QList<ProcFix> departure(const GeoPoint& site, const ProfileParams& profile, dou
     const double e = tdpDistanceNm(tdpFt - elevationFt, profile);
     QList<ProcFix> fixes{generated(QStringLiteral("LDP"), FixRole::fix, site, elevationFt, courseDeg)};
     if (e > 0) fixes.append(generated(QStringLiteral("TDP"), FixRole::tdp, along(site, courseDeg, e), tdpFt, courseDeg));
-    const double climb = std::tan(profile.initialDeg * kDeg) * (profile.ipNm - e) * kFeetPerNm + tdpFt;
+    const double climb = std::tan(profile.initialDeg * proceduresKDeg) * (profile.ipNm - e) * kFeetPerNm + tdpFt;
     fixes.append(generated(distanceName(profile.ipNm), FixRole::fix, along(site, courseDeg, profile.ipNm), climb,
                            courseDeg));
     return fixes;

@@ -11,11 +11,11 @@
 
 namespace {
 
-struct Row {
+struct DayStatusRow {
     const char* key;
     const char* label;
 };
-constexpr Row rows[] = {{"off", "Off"}, {"standby", "Standby"}, {"travelling", "Travelling"}};
+constexpr DayStatusRow dayStatusRows[] = {{"off", "Off"}, {"standby", "Standby"}, {"travelling", "Travelling"}};
 
 QStringList idsWithPrefix(const SyncRecord& rec, QStringView prefix, const auto& matches)
 {
@@ -28,9 +28,9 @@ QStringList idsWithPrefix(const SyncRecord& rec, QStringView prefix, const auto&
 
 } // namespace
 
-QString key(DayState state) { return QString::fromLatin1(rows[EnumTable::row(state)].key); }
-QString label(DayState state) { return QString::fromLatin1(rows[EnumTable::row(state)].label); }
-std::optional<DayState> tryParseDayState(QStringView key) { return EnumTable::byKey(key, allDayStates, rows); }
+QString key(DayState state) { return QString::fromLatin1(dayStatusRows[EnumTable::row(state)].key); }
+QString label(DayState state) { return QString::fromLatin1(dayStatusRows[EnumTable::row(state)].label); }
+std::optional<DayState> tryParseDayState(QStringView key) { return EnumTable::byKey(key, allDayStates, dayStatusRows); }
 
 std::optional<DayState> dayStateOf(const Json& value)
 {

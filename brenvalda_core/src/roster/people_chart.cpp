@@ -12,7 +12,7 @@ namespace {
 
 const QString rootId = QStringLiteral("company");
 
-std::optional<QString> textAt(const JsonObject& o, std::string_view key)
+std::optional<QString> peopleChartTextAt(const JsonObject& o, std::string_view key)
 {
     const auto* v = o.if_contains(key);
     if (!v || !v->is_string()) return std::nullopt;
@@ -49,11 +49,11 @@ std::optional<ChartNode> ChartNode::fromJson(const Json& value)
 {
     const auto* o = value.if_object();
     if (!o) return std::nullopt;
-    const auto id = textAt(*o, "id");
-    const auto name = textAt(*o, "name");
+    const auto id = peopleChartTextAt(*o, "id");
+    const auto name = peopleChartTextAt(*o, "name");
     if (!id || !name) return std::nullopt;
-    ChartNode n{.id = *id, .name = *name, .parent = textAt(*o, "parent"),
-                .icon = textAt(*o, "icon").value_or(QStringLiteral("groups")), .order = 0};
+    ChartNode n{.id = *id, .name = *name, .parent = peopleChartTextAt(*o, "parent"),
+                .icon = peopleChartTextAt(*o, "icon").value_or(QStringLiteral("groups")), .order = 0};
     if (const auto* order = o->if_contains("order"); order && order->is_number()) {
         const double v = order->to_number<double>();
         if (std::isfinite(v) && std::fabs(v) < 1e9) n.order = static_cast<int>(v);

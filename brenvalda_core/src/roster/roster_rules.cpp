@@ -16,11 +16,11 @@
 
 namespace {
 
-struct Row {
+struct RosterRulesRow {
     const char* key;
     const char* label;
 };
-constexpr Row rows[] = {
+constexpr RosterRulesRow rosterRulesRows[] = {
     {"maxInARow", "Most duty days in a row"},
     {"restPerDuty", "Days of rest per duty day"},
 };
@@ -51,11 +51,11 @@ QString plural(qint64 n, const char* word)
 
 } // namespace
 
-QString key(RosterRuleKind kind) { return QString::fromLatin1(rows[EnumTable::row(kind)].key); }
-QString label(RosterRuleKind kind) { return QString::fromLatin1(rows[EnumTable::row(kind)].label); }
+QString key(RosterRuleKind kind) { return QString::fromLatin1(rosterRulesRows[EnumTable::row(kind)].key); }
+QString label(RosterRuleKind kind) { return QString::fromLatin1(rosterRulesRows[EnumTable::row(kind)].label); }
 std::optional<RosterRuleKind> tryParseRosterRuleKind(QStringView key)
 {
-    return EnumTable::byKey(key, allRosterRuleKinds, rows);
+    return EnumTable::byKey(key, allRosterRuleKinds, rosterRulesRows);
 }
 
 std::optional<RosterRule> RosterRule::fromJson(const Json& value)

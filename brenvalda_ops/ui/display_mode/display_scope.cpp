@@ -5,7 +5,7 @@
 #include <QWidget>
 
 namespace {
-constexpr const char* kScopeProperty = "brenvaldaDisplayScope";
+constexpr const char* displayScopeKScopeProperty = "brenvaldaDisplayScope";
 } // namespace
 
 DisplayScope::DisplayScope(Sources sources, QObject* parent)
@@ -42,13 +42,13 @@ ResolvedDisplay DisplayScope::automaticNow() const
 
 void DisplayScope::install(QWidget* root, DisplayScope* scope)
 {
-    root->setProperty(kScopeProperty, QVariant::fromValue(QPointer<QObject>(scope)));
+    root->setProperty(displayScopeKScopeProperty, QVariant::fromValue(QPointer<QObject>(scope)));
 }
 
 DisplayScope* DisplayScope::of(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant mark = w->property(kScopeProperty);
+        const QVariant mark = w->property(displayScopeKScopeProperty);
         if (mark.isValid()) return qobject_cast<DisplayScope*>(mark.value<QPointer<QObject>>().data());
     }
     return nullptr;

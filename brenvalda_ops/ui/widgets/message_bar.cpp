@@ -7,7 +7,7 @@
 
 namespace {
 const QString kBarName = QStringLiteral("message-bar");
-constexpr int kMargin = 12;
+constexpr int messageBarKMargin = 12;
 constexpr int kMaxWidth = 640;
 } // namespace
 
@@ -52,9 +52,9 @@ void MessageBar::present(const QString& text, const MessageOptions& options)
 void MessageBar::place()
 {
     const QWidget* window = parentWidget();
-    const int width = qMin(window->width() - 2 * kMargin, kMaxWidth);
+    const int width = qMin(window->width() - 2 * messageBarKMargin, kMaxWidth);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width, height);
+    setGeometry((window->width() - width) / 2, window->height() - messageBarKMargin - height, width, height);
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event)

@@ -18,26 +18,26 @@ struct Row {
     QRgb colour;
 };
 
-constexpr Row kRows[] = {
+constexpr Row scopeMarksKRows[] = {
     {"mine", "Mine", "Only your own data", "person_outline", 0xFF8FB8C9},
     {"company", "Company", "The company's data - read only", "apartment_outlined", 0xFFB4A7D6},
     {"editing", "Editing", "Changes are saved for everybody", "edit_outlined", 0xFFFFD84D},
 };
 
-const Row& row(DataScope s) { return kRows[static_cast<int>(s)]; }
+const Row& scopeMarksRow(DataScope s) { return scopeMarksKRows[static_cast<int>(s)]; }
 
 } // namespace
 
-QString key(DataScope s) { return QString::fromLatin1(row(s).key); }
-QString label(DataScope s) { return QString::fromLatin1(row(s).label); }
-QString description(DataScope s) { return QString::fromLatin1(row(s).description); }
-QString iconName(DataScope s) { return QString::fromLatin1(row(s).icon); }
-QColor colour(DataScope s) { return QColor::fromRgba(row(s).colour); }
+QString key(DataScope s) { return QString::fromLatin1(scopeMarksRow(s).key); }
+QString label(DataScope s) { return QString::fromLatin1(scopeMarksRow(s).label); }
+QString description(DataScope s) { return QString::fromLatin1(scopeMarksRow(s).description); }
+QString iconName(DataScope s) { return QString::fromLatin1(scopeMarksRow(s).icon); }
+QColor colour(DataScope s) { return QColor::fromRgba(scopeMarksRow(s).colour); }
 
 std::optional<DataScope> tryParseDataScope(QStringView k)
 {
     for (DataScope s : allDataScopes)
-        if (k == QLatin1String(row(s).key)) return s;
+        if (k == QLatin1String(scopeMarksRow(s).key)) return s;
     return std::nullopt;
 }
 
@@ -82,16 +82,16 @@ ScopeBanner::ScopeBanner(DataScope scope, const QString& text, QWidget* parent)
 {
     setObjectName(QStringLiteral("scope-banner"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(10);
+    auto* scopeMarksRow = new QHBoxLayout(this);
+    scopeMarksRow->setContentsMargins(12, 6, 12, 6);
+    scopeMarksRow->setSpacing(10);
     chip_ = new ScopeChip(scope, this);
-    row->addWidget(chip_);
+    scopeMarksRow->addWidget(chip_);
     label_ = new QLabel(this);
     label_->setProperty("textStyle", QStringLiteral("bodySmall"));
     label_->setMinimumWidth(0);
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(label_, 1);
+    scopeMarksRow->addWidget(label_, 1);
 }
 
 void ScopeBanner::resizeEvent(QResizeEvent*)
