@@ -9,19 +9,39 @@ function(brenvalda_warnings target)
   endif()
 endfunction()
 
-# brenvalda_add_tests(NAME name SOURCES ... LIBS ... [GUI])
-# One GoogleTest executable per package; tests are discovered when ctest runs, so the
-# build never executes test binaries. GUI tests get the offscreen Qt platform.
+# brenvalda_add_tests(NAME name SOURCES ... LIBS ... [GUI] [SHARDS n] [ISOLATED test ...])
+# One GoogleTest executable per package. ctest runs it as n shards, each one process for its
+# share of the tests (a process per test costs more than most tests); a test listed under
+# ISOLATED needs a process of its own (it reads state that an earlier test may have set) and
+# runs alone. GUI tests get the offscreen Qt platform.
 function(brenvalda_add_tests)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;SHARDS" "SOURCES;LIBS;ISOLATED" ${ARGN})
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   brenvalda_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  set(env "QT_QPA_PLATFORM=offscreen;BRENVALDA_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  # A list inside ENVIRONMENT would split on its semicolons; each variable is set on its own.
+  set(tmp "BRENVALDA_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+  set(platform "QT_QPA_PLATFORM=offscreen")
+  set(filter "*")
+  if(T_ISOLATED)
+    list(JOIN T_ISOLATED ":" isolated)
+    set(filter "-${isolated}")
+    foreach(test IN LISTS T_ISOLATED)
+      add_test(NAME ${T_NAME}.${test} COMMAND ${T_NAME} --gtest_filter=${test} --gtest_brief=1)
+      set_tests_properties(${T_NAME}.${test} PROPERTIES ENVIRONMENT "${platform};${tmp}" TIMEOUT 300)
+    endforeach()
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${T_NAME}.shard${shard})
+    add_test(NAME ${test} COMMAND ${T_NAME} --gtest_filter=${filter} --gtest_brief=1)
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "${platform};${tmp};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      TIMEOUT 600)
+  endforeach()
 endfunction()
 
 # Unity builds: a target's .cpp files are compiled in batches, each batch as one translation
