@@ -67,6 +67,9 @@ public:
                                          .as_object()};
         DevServer::RecordStore::save(db, user, "test", clock.nowMillis());
         server_->accounts().addAccount(db, id, username, {}, password);
+        // Written past the sync exchange: the long polls must hear of the new sequence, or a
+        // device whose cursor is beyond what they know is told "changed" at once, for ever.
+        server_->comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
         return QString::fromStdString(id);
     }
 

@@ -193,6 +193,8 @@ TEST_F(DevServerTest, TheLongPollWakesOnChatChangesAndPausesAfterFailures)
     });
     poll.start();
     ASSERT_TRUE(spinUntil([&] { return server->server().comms().room().waiters() == 1; }));
+    pump();
+    EXPECT_EQ(changes, 0) << "with nothing new the poll waits instead of answering at once";
 
     b->repo.patch("chatMessage", "m1", {{"text", "Hello"}});
     b->syncOnce();
