@@ -29,6 +29,7 @@ void Accounts::addAccount(LockedDb& db, const std::string& userId, const std::st
 SignInResult Accounts::signInWithPassword(const std::string& username, const std::string& password,
                                           const std::string& device, const std::string& ip)
 {
+    if (const std::optional<std::string> refused = guard_.refusal(username, ip)) throw HttpError(429, *refused);
     std::string userId;
     std::string hash;
     {
@@ -40,10 +41,17 @@ SignInResult Accounts::signInWithPassword(const std::string& username, const std
             hash = stmt.isNull(1) ? std::string() : stmt.text(1);
         }
     }
-    // The slow check runs without the database lock, so one sign-in does not stall every request.
-    if (hash.empty() || !Secrets::verifyPassword(password, hash)) throw HttpError(401, wrongLogin);
+    // The slow check runs without the database lock, so one sign-in does not stall every request;
+    // it runs for unknown accounts too, so the time of the answer does not tell which exist.
+    const bool known = !hash.empty();
+    const bool matches = Secrets::verifyPassword(password, known ? hash : standInHash_);
+    ++passwordChecks_;
     auto db = db_.lock();
-    if (!RecordStore::isActiveUser(db, userId)) throw HttpError(401, wrongLogin);
+    if (!known || !matches || !RecordStore::isActiveUser(db, userId)) {
+        guard_.failed(username, ip);
+        throw HttpError(401, wrongLogin);
+    }
+    guard_.succeeded(username);
     Transaction tx(db);
     SignInResult result = openSession(db, userId, device, ip, false);
     tx.commit();

@@ -6,7 +6,9 @@
 #include "database.h"
 #include "secrets.h"
 #include "server_clock.h"
+#include "sign_in_guard.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,7 +48,11 @@ struct MailTarget {
 
 class Accounts {
 public:
-    Accounts(Database& db, ServerClock& clock, Secrets::PasswordCost cost) : db_(db), clock_(clock), cost_(cost) {}
+    Accounts(Database& db, ServerClock& clock, Secrets::PasswordCost cost, SignInLimits limits = {})
+        : db_(db), clock_(clock), cost_(cost), guard_(clock, limits),
+          standInHash_(Secrets::hashPassword(Secrets::newToken(), cost))
+    {
+    }
 
     static constexpr std::int64_t linkValidity = 24LL * 3600 * 1000;
     static constexpr std::int64_t mailLinkValidity = 15LL * 60 * 1000;
@@ -55,7 +61,9 @@ public:
     void addAccount(LockedDb& db, const std::string& userId, const std::string& username, const std::string& email,
                     const std::optional<std::string>& password);
 
-    // Both throw HttpError 401 when refused.
+    // Both throw HttpError 401 when refused; by password also 429 after too many failures.
+    // Every password sign-in that is not refused for its failures runs one password hash of
+    // the same cost, whether or not the account exists.
     SignInResult signInWithPassword(const std::string& username, const std::string& password,
                                     const std::string& device, const std::string& ip);
     SignInResult signInWithCode(const std::string& code, const std::string& device, const std::string& ip);
@@ -77,6 +85,9 @@ public:
     void changePassword(const Caller& caller, const std::optional<std::string>& oldPassword,
                         const std::string& newPassword);
 
+    // How many password sign-ins ran the password hash.
+    int passwordChecks() const { return passwordChecks_.load(); }
+
 private:
     SignInResult openSession(LockedDb& db, const std::string& userId, const std::string& device,
                              const std::string& ip, bool byCode);
@@ -84,6 +95,10 @@ private:
     Database& db_;
     ServerClock& clock_;
     Secrets::PasswordCost cost_;
+    SignInGuard guard_;
+    // A hash of a random password at the cost of new hashes, checked in place of a missing one.
+    const std::string standInHash_;
+    std::atomic<int> passwordChecks_{0};
 };
 
 } // namespace DevServer

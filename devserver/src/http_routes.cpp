@@ -1,10 +1,12 @@
 #include "http_routes.h"
 
 #include "http_error.h"
+#include "log_text.h"
 #include "request_json.h"
 
 #include <httplib.h>
 
+#include <charconv>
 #include <chrono>
 #include <regex>
 
@@ -25,7 +27,7 @@ std::string Request::header(const std::string& key) const
     return http.has_header(key.c_str()) ? http.get_header_value(key.c_str()) : std::string();
 }
 
-const std::string& Request::body() const { return http.body; }
+const std::string& Request::body() const { return bodyBytes; }
 
 std::string Request::remoteAddress() const { return http.remote_addr; }
 
@@ -39,8 +41,8 @@ std::string Request::bearerToken() const
 
 JsonObject Request::jsonBody() const
 {
-    if (http.body.empty()) return {};
-    return RequestJson::parseObject(http.body);
+    if (bodyBytes.empty()) return {};
+    return RequestJson::parseObject(bodyBytes);
 }
 
 Reply Reply::json(const JsonObject& object, int status)
@@ -60,6 +62,60 @@ void setError(httplib::Response& res, int status, const std::string& message)
     res.status = status;
     res.set_content(JsonText::serializeStd(body), "application/json");
 }
+
+namespace {
+
+HttpError tooLarge(std::size_t limit)
+{
+    return HttpError(413, "Request too large (at most " + std::to_string(limit) + " bytes)");
+}
+
+// The "content-length" of the request; none when absent, anything unreadable counts as endless.
+std::optional<std::uint64_t> declaredLength(const httplib::Request& req)
+{
+    if (!req.has_header("Content-Length")) return std::nullopt;
+    const std::string text = req.get_header_value("Content-Length");
+    std::uint64_t length = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (error != std::errc() || end != text.data() + text.size()) return UINT64_MAX;
+    return length;
+}
+
+bool hasBody(const httplib::Request& req)
+{
+    const std::optional<std::uint64_t> length = declaredLength(req);
+    return (length && *length > 0) || req.get_header_value("Transfer-Encoding") == "chunked";
+}
+
+// The body, read in pieces; nothing beyond the limit is ever kept (a chunked body declares no
+// length). A body over the limit is read on and dropped up to cap bytes, so that the refusal
+// reaches a client that sends the whole body before it reads the answer.
+std::string readBody(const httplib::ContentReader& reader, std::size_t limit, std::size_t cap, bool& complete)
+{
+    std::string body;
+    std::size_t seen = 0;
+    complete = reader([&](const char* data, std::size_t length) {
+        seen += length;
+        if (seen > cap) return false;
+        if (seen <= limit) body.append(data, length);
+        return true;
+    });
+    if (seen > limit) throw tooLarge(limit);
+    if (!complete) throw badRequest("The request body could not be read");
+    return body;
+}
+
+// Reads and drops a body that was refused unread, as above.
+bool discardBody(const httplib::ContentReader& reader, std::size_t cap)
+{
+    std::size_t seen = 0;
+    return reader([&](const char*, std::size_t length) {
+        seen += length;
+        return seen <= cap;
+    });
+}
+
+} // namespace
 
 Routes::Routes(httplib::Server& server, Accounts& accounts, std::size_t maxJsonBytes, std::size_t maxBlobBytes,
                std::function<void(const std::string&)> log)
@@ -88,35 +144,55 @@ void Routes::put(const std::string& pattern, Access access, Handler handler, Bod
 void Routes::add(const char* method, const std::string& pattern, Access access, Handler handler, BodyKind body)
 {
     patterns_.push_back(pattern);
-    auto serveIt = [this, method, access, handler = std::move(handler), body](const httplib::Request& req,
-                                                                             httplib::Response& res) {
-        serve(method, access, handler, body, req, res);
-    };
     const std::string_view m(method);
-    if (m == "GET")
-        server_.Get(pattern, serveIt);
-    else if (m == "POST")
-        server_.Post(pattern, serveIt);
+    if (m == "GET") {
+        server_.Get(pattern, [this, method, access, handler = std::move(handler), body](const httplib::Request& req,
+                                                                                       httplib::Response& res) {
+            serve(method, access, handler, body, req, res, nullptr);
+        });
+        return;
+    }
+    // Bodies are read by the route itself, only once the caller and the declared size passed.
+    auto serveIt = [this, method, access, handler = std::move(handler), body](
+                       const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        serve(method, access, handler, body, req, res, &reader);
+    };
+    if (m == "POST")
+        server_.Post(pattern, std::move(serveIt));
     else
-        server_.Put(pattern, serveIt);
+        server_.Put(pattern, std::move(serveIt));
 }
 
 void Routes::serve(const char* method, Access access, const Handler& handler, BodyKind body,
-                   const httplib::Request& req, httplib::Response& res)
+                   const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader)
 {
     const auto started = std::chrono::steady_clock::now();
     std::string who;
+    enum class BodyState { none, unread, read, abandoned };
+    BodyState state = reader && hasBody(req) ? BodyState::unread : BodyState::none;
     try {
         const std::size_t limit = body == BodyKind::blob ? maxBlobBytes_ : maxJsonBytes_;
-        if (req.body.size() > limit)
-            throw HttpError(413, "Request too large (at most " + std::to_string(limit) + " bytes)");
-        Request request{req, std::nullopt};
+        if (const std::optional<std::uint64_t> declared = declaredLength(req); declared && *declared > limit)
+            throw tooLarge(limit);
+        if (req.is_multipart_form_data()) throw badRequest("Multipart bodies are not accepted");
+        Request request{req};
         if (access == Access::signedIn) {
             const std::string token = request.bearerToken();
             if (token.empty()) throw HttpError(401, "Not signed in");
             request.caller = accounts_.authenticate(token);
             if (!request.caller) throw HttpError(401, "Session expired, please sign in again");
             who = " user=" + request.caller->userId;
+        }
+        if (state == BodyState::unread) {
+            bool complete = false;
+            state = BodyState::abandoned;
+            try {
+                request.bodyBytes = readBody(*reader, limit, drainCap(), complete);
+            } catch (const HttpError&) {
+                if (complete) state = BodyState::read;
+                throw;
+            }
+            state = BodyState::read;
         }
         Reply reply = handler(request);
         res.status = reply.status;
@@ -125,12 +201,20 @@ void Routes::serve(const char* method, Access access, const Handler& handler, Bo
         setError(res, e.status(), e.what());
     } catch (const std::exception& e) {
         setError(res, 500, "Server error");
-        if (log_) log_(std::string("fault in ") + method + " " + req.path + ": " + e.what());
+        if (log_) log_(std::string("fault in ") + method + " " + LogText::escaped(req.path) + ": " + LogText::escaped(e.what()));
     }
+    if (state == BodyState::unread) {
+        // The reader reports its own failures into the status; the answer stays the refusal.
+        const int status = res.status;
+        if (!discardBody(*reader, drainCap())) state = BodyState::abandoned;
+        res.status = status;
+    }
+    // What is left of the body cannot be told from a next request.
+    if (state == BodyState::abandoned) res.set_header("Connection", "close");
     if (log_) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         // The path only: queries and bodies may carry codes.
-        log_(std::string(method) + " " + req.path + " " + std::to_string(res.status) + " " +
+        log_(std::string(method) + " " + LogText::escaped(req.path) + " " + std::to_string(res.status) + " " +
              std::to_string(ms.count()) + "ms" + who);
     }
 }
@@ -155,7 +239,7 @@ void Routes::finish()
         } else {
             setError(res, res.status, res.status >= 500 ? "Server error" : "Bad request");
         }
-        if (log_) log_(req.method + " " + req.path + " " + std::to_string(res.status));
+        if (log_) log_(LogText::escaped(req.method) + " " + LogText::escaped(req.path) + " " + std::to_string(res.status));
         return httplib::Server::HandlerResponse::Handled;
     }));
 }

@@ -6,12 +6,14 @@
 #include "accounts.h"
 #include "util/json.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace httplib {
+class ContentReader;
 class Server;
 struct Request;
 struct Response;
@@ -22,7 +24,9 @@ namespace DevServer {
 struct Request {
     const httplib::Request& http;
     // Set for routes that need a signed-in caller.
-    std::optional<Caller> caller;
+    std::optional<Caller> caller{};
+    // Read only after the caller and the declared size passed.
+    std::string bodyBytes{};
 
     // The n-th capture of the route pattern (1-based).
     std::string pathPart(std::size_t n) const;
@@ -68,7 +72,10 @@ public:
 private:
     void add(const char* method, const std::string& pattern, Access access, Handler handler, BodyKind body);
     void serve(const char* method, Access access, const Handler& handler, BodyKind body,
-               const httplib::Request& req, httplib::Response& res);
+               const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
+
+    // The most of a refused body read and dropped before the connection is given up.
+    std::size_t drainCap() const { return std::max(maxJsonBytes_, maxBlobBytes_); }
 
     httplib::Server& server_;
     Accounts& accounts_;

@@ -42,7 +42,7 @@ Server::Server(ServerOptions options, ServerClock& clock)
         createSchema(db);
         comms_.reset(RecordStore::currentSeq(db), RecordStore::lastSeqOfTypes(db, CommsChannel::chatTypes()));
     }
-    accounts_ = std::make_unique<Accounts>(*database_, clock_, options_.passwordCost);
+    accounts_ = std::make_unique<Accounts>(*database_, clock_, options_.passwordCost, options_.signInLimits);
     sync_ = std::make_unique<SyncExchange>(*database_, clock_, comms_,
                                            SyncLimits{options_.maxSyncRecords, options_.maxSyncAnswer,
                                                       options_.maxClockLeadMillis});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "secrets.h"
+#include "sign_in_guard.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@ struct ServerOptions {
     std::size_t maxSyncAnswer = 2000;
     // A field stamped further ahead of the server clock than this is re-stamped.
     std::int64_t maxClockLeadMillis = 60'000;
+    SignInLimits signInLimits{};
     // Request threads; every waiting long poll holds one.
     int threads = 64;
     // Where request lines go (never with tokens, codes, passwords or bodies); none: quiet.

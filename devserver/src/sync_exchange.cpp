@@ -100,6 +100,23 @@ Json fieldsOf(const SyncRecord& record, const QStringList& keys)
     return out.toJson();
 }
 
+// Every field must carry the signed-in user as its author: a change made under another
+// sign-in is that user's to send.
+QString authorProblem(const SyncRecord& patch, const QString& userId)
+{
+    for (const auto& entry : patch.fields())
+        if (entry.value.b != userId)
+            return "field \"" + entry.key + "\" is not authored by the signed-in user";
+    return {};
+}
+
+// The one place where a posted record is refused. For now a refusal refuses the whole post:
+// the exception rolls back the transaction, so nothing of it is stored.
+[[noreturn]] void refuseRecord(std::size_t index, const SyncRecord& patch, const QString& reason)
+{
+    throw HttpError(403, "Record " + std::to_string(index) + " (" + patch.id.toStdString() + "): " + reason.toStdString());
+}
+
 bool isChatType(const QString& type)
 {
     const auto& types = CommsChannel::chatTypes();
@@ -138,7 +155,11 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
         Transaction tx(db);
         seqBefore = RecordStore::currentSeq(db);
 
-        for (SyncRecord& patch : patches) {
+        const QString userId = toQString(caller.userId);
+        for (std::size_t index = 0; index < patches.size(); ++index) {
+            SyncRecord& patch = patches[index];
+            if (const QString problem = authorProblem(patch, userId); !problem.isEmpty())
+                refuseRecord(index, patch, problem);
             if (ackedIds.insert(patch.id).second) acked.emplace_back(toJsonString(patch.id));
             const std::string id = patch.id.toStdString();
             std::optional<StoredRecord> stored = RecordStore::load(db, id);

@@ -17,11 +17,14 @@ struct Device {
         : test(test), token(std::move(token)),
           clock(std::move(node), [&test, clockLeadMillis] { return test.clock.nowMillis() + clockLeadMillis; })
     {
+        // Fields are authored by the signed-in user, as the program's store does.
+        if (const std::optional<Caller> caller = test.server->accounts().authenticate(this->token))
+            author = toQString(caller->userId);
     }
 
     void patch(const QString& type, const QString& id, const FieldChanges& changes)
     {
-        SyncRecord change = PatchBuilder(clock).patch(type, id, changes);
+        SyncRecord change = PatchBuilder(clock, author).patch(type, id, changes);
         auto [live, isNew] = records.try_emplace(id, SyncRecord(id, type));
         live->second.mergeFrom(change);
         auto [queued, queuedNew] = outbox.try_emplace(id, SyncRecord(id, type));
@@ -107,6 +110,7 @@ struct Device {
 
     ServerTest& test;
     std::string token;
+    std::optional<QString> author;
     HlcClock clock;
     std::int64_t seq = 0;
     std::map<QString, SyncRecord> records;

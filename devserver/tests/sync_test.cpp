@@ -240,9 +240,10 @@ TEST_F(DevServerSync, OversizedBodiesAreRefusedWithTheLimit)
     EXPECT_EQ(overJson.error(), "Request too large (at most 4096 bytes)");
 
     anna.patch("base", "b-1", {{"name", toJson(QString(20000, 'x'))}});
+    // Above every limit, a JSON call still names its own.
     const Answer overAll = anna.sync();
     EXPECT_EQ(overAll.status, 413);
-    EXPECT_EQ(overAll.error(), "Request too large (at most 8192 bytes)");
+    EXPECT_EQ(overAll.error(), "Request too large (at most 4096 bytes)");
     EXPECT_TRUE(serverRecords(*server).empty());
 }
 
