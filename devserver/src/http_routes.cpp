@@ -1,5 +1,6 @@
 #include "http_routes.h"
 
+#include "answer_compression.h"
 #include "http_error.h"
 #include "log_text.h"
 #include "request_json.h"
@@ -60,7 +61,7 @@ void setError(httplib::Response& res, int status, const std::string& message)
     JsonObject body;
     body["error"] = std::string_view(message);
     res.status = status;
-    res.set_content(JsonText::serializeStd(body), "application/json");
+    res.set_content(JsonText::serializeStd(body), AnswerCompression::jsonType);
 }
 
 namespace {
@@ -196,6 +197,17 @@ void Routes::serve(const char* method, Access access, const Handler& handler, Bo
         }
         Reply reply = handler(request);
         res.status = reply.status;
+        if (reply.contentType == "application/json") {
+            if (reply.body.size() >= AnswerCompression::minBytes &&
+                AnswerCompression::acceptsGzip(req.get_header_value("Accept-Encoding"))) {
+                if (std::optional<std::string> packed = AnswerCompression::gzip(reply.body)) {
+                    reply.body = std::move(*packed);
+                    res.set_header("Content-Encoding", "gzip");
+                }
+            }
+            res.set_header("Vary", "Accept-Encoding");
+            reply.contentType = AnswerCompression::jsonType;
+        }
         res.set_content(std::move(reply.body), reply.contentType.c_str());
     } catch (const HttpError& e) {
         setError(res, e.status(), e.what());

@@ -1,0 +1,122 @@
+#include "answer_compression.h"
+#include "server_fixture.h"
+
+#include <zlib.h>
+
+namespace DevServer::Testing {
+namespace {
+
+TEST(AnswerCompressionAccept, ReadsTheCodingsAndTheirWeights)
+{
+    struct Case {
+        const char* header;
+        bool gzip;
+    };
+    const Case cases[] = {
+        {"gzip", true},
+        {"zstd, br, gzip, deflate", true},
+        {"GZIP ; q=0.5", true},
+        {"x-gzip", true},
+        {"*", true},
+        {"", false},
+        {"identity", false},
+        {"br, deflate", false},
+        {"gzip;q=0", false},
+        {"gzip; q=0.000, *", false}, // the named coding counts over the wildcard
+        {"*;q=0", false},
+        {"br, *;q=0.1", true},
+        {"gzipped", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AnswerCompression::acceptsGzip(c.header), c.gzip) << c.header;
+}
+
+std::string gunzip(const std::string& packed)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK) return {};
+    std::string out;
+    char buffer[16384];
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? out : std::string();
+}
+
+class DevServerCompression : public ServerTest {
+public:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        addUser("anna", "a fine password");
+        token = signIn("anna", "a fine password");
+        auto db = server->database().lock();
+        for (int i = 0; i < 60; ++i) {
+            JsonObject fields;
+            fields["name"] = JsonObject{{"v", "A record with a name long enough to fill an answer"},
+                                        {"t", "00000lvmtqo00-00000-test"}};
+            StoredRecord record{"r-" + std::to_string(i), "note", RecordStore::takeSeq(db), std::move(fields)};
+            RecordStore::save(db, record, "test", startMillis);
+        }
+    }
+
+    // The raw answer, not decompressed by the client.
+    httplib::Result fetch(const std::string& path, const std::string& body, const std::string& acceptEncoding)
+    {
+        auto c = client();
+        c.set_decompress(false);
+        httplib::Headers h = headers(token);
+        h.emplace("accept-encoding", acceptEncoding);
+        return body.empty() ? c.Get(path.c_str(), h) : c.Post(path.c_str(), h, body, "application/json");
+    }
+
+    std::string token;
+};
+
+TEST_F(DevServerCompression, LargeAnswersComeOnceGzippedAndSmallOnesAsTheyAre)
+{
+    const std::string request = R"({"seq":0,"patches":[]})";
+    const auto plain = fetch("/api/sync", request, "identity");
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->status, 200);
+    EXPECT_FALSE(plain->has_header("Content-Encoding"));
+    ASSERT_GE(plain->body.size(), AnswerCompression::minBytes);
+
+    // The library's own coders are asked for first; the answer still comes in gzip only.
+    const auto packed = fetch("/api/sync", request, "zstd, br, gzip, deflate");
+    ASSERT_TRUE(packed);
+    ASSERT_EQ(packed->status, 200);
+    EXPECT_EQ(packed->get_header_value_count("Content-Encoding"), 1u);
+    EXPECT_EQ(packed->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_LT(packed->body.size(), plain->body.size());
+    EXPECT_TRUE(gunzip(packed->body) == plain->body);
+    EXPECT_EQ(packed->get_header_value("Content-Type").rfind("application/json", 0), 0u);
+
+    // Without gzip among the accepted codings the large answer is not compressed at all.
+    const auto brotliOnly = fetch("/api/sync", request, "br");
+    ASSERT_TRUE(brotliOnly);
+    EXPECT_FALSE(brotliOnly->has_header("Content-Encoding"));
+    EXPECT_TRUE(brotliOnly->body == plain->body);
+
+    const auto small = fetch("/api/info", "", "br, gzip");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->status, 200);
+    EXPECT_FALSE(small->has_header("Content-Encoding"));
+    EXPECT_TRUE(JsonText::tryParse(small->body).has_value());
+
+    // Errors take the same way.
+    const auto unknown = fetch("/api/nothing-here", "", "br, gzip");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+    EXPECT_FALSE(unknown->has_header("Content-Encoding"));
+    EXPECT_TRUE(JsonText::tryParse(unknown->body).has_value());
+}
+
+} // namespace
+} // namespace DevServer::Testing
