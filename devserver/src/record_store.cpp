@@ -46,6 +46,15 @@ std::optional<StoredRecord> load(LockedDb& db, std::string_view id)
     return readRow(stmt);
 }
 
+std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type)
+{
+    auto stmt = db.prepare("SELECT id, type, seq, fields FROM records WHERE type = ? ORDER BY seq");
+    stmt.bind(1, type);
+    std::vector<StoredRecord> out;
+    while (stmt.step()) out.push_back(readRow(stmt));
+    return out;
+}
+
 void save(LockedDb& db, const StoredRecord& record, std::string_view changedBy, std::int64_t atMillis)
 {
     db.prepare(R"(INSERT INTO records(id, type, seq, fields, changed_by, changed_at) VALUES(?, ?, ?, ?, ?, ?)

@@ -26,6 +26,8 @@ struct StoredRecord {
 namespace RecordStore {
 
 std::optional<StoredRecord> load(LockedDb& db, std::string_view id);
+// Every record of the type, in sequence order.
+std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type);
 // Inserts or replaces the record; changedBy is the signed-in user whose request changed it.
 void save(LockedDb& db, const StoredRecord& record, std::string_view changedBy, std::int64_t atMillis);
 

@@ -1,10 +1,12 @@
 #include "server.h"
 
 #include "http_routes.h"
+#include "read_filters.h"
 #include "record_store.h"
 #include "schema.h"
 #include "server_routes.h"
 #include "sync_exchange.h"
+#include "write_rules.h"
 
 #include <httplib.h>
 
@@ -45,7 +47,8 @@ Server::Server(ServerOptions options, ServerClock& clock)
     accounts_ = std::make_unique<Accounts>(*database_, clock_, options_.passwordCost, options_.signInLimits);
     sync_ = std::make_unique<SyncExchange>(*database_, clock_, comms_,
                                            SyncLimits{options_.maxSyncRecords, options_.maxSyncAnswer,
-                                                      options_.maxClockLeadMillis});
+                                                      options_.maxClockLeadMillis},
+                                           WriteRules::standard(), ReadFilters::standard());
     http_ = std::make_unique<httplib::Server>();
     const int threads = std::max(4, options_.threads);
     http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };

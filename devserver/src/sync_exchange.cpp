@@ -1,13 +1,19 @@
 #include "sync_exchange.h"
 
 #include "http_error.h"
+#include "model/person.h"
 #include "model/sync_record.h"
+#include "read_filters.h"
 #include "record_store.h"
 #include "request_json.h"
 #include "schema.h"
+#include "store_lookup.h"
 #include "sync/hlc.h"
+#include "write_rules.h"
 
+#include <QDateTime>
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <set>
@@ -125,8 +131,9 @@ bool isChatType(const QString& type)
 
 } // namespace
 
-SyncExchange::SyncExchange(Database& db, ServerClock& clock, CommsChannel& comms, SyncLimits limits)
-    : db_(db), clock_(clock), comms_(comms), limits_(limits),
+SyncExchange::SyncExchange(Database& db, ServerClock& clock, CommsChannel& comms, SyncLimits limits,
+                           const WriteRules& writeRules, const ReadFilters& readFilters)
+    : db_(db), clock_(clock), comms_(comms), limits_(limits), writeRules_(writeRules), readFilters_(readFilters),
       stamps_(std::make_unique<HlcClock>(QStringLiteral("server"), [&clock] { return clock.nowMillis(); }))
 {
 }
@@ -156,6 +163,12 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
         seqBefore = RecordStore::currentSeq(db);
 
         const QString userId = toQString(caller.userId);
+        // The rules read the records as they were before this post, the writer's own included.
+        StoreLookup lookup(db);
+        std::optional<Person> writer;
+        if (const SyncRecord* me = lookup.get(userId); me && me->type == Person::recordType && !me->isDeleted())
+            writer = Person(*me);
+        const QDateTime nowTime = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
         for (std::size_t index = 0; index < patches.size(); ++index) {
             SyncRecord& patch = patches[index];
             if (const QString problem = authorProblem(patch, userId); !problem.isEmpty())
@@ -168,8 +181,15 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
                 reset.push_back(stored->toJson());
                 continue;
             }
-            const QStringList restampedKeys = restamp(db, patch, now);
             SyncRecord record = stored ? fromStored(*stored) : SyncRecord(patch.id, patch.type);
+            if (writeRules_.has(patch.type)) {
+                SyncRecord merged = record;
+                merged.mergeFrom(SyncRecord(patch));
+                const QString refused = writeRules_.refusal(
+                    {stored ? &record : nullptr, patch, merged, userId, writer, lookup, nowTime});
+                if (!refused.isEmpty()) refuseRecord(index, patch, refused);
+            }
+            const QStringList restampedKeys = restamp(db, patch, now);
             const QStringList changed = record.mergeFrom(std::move(patch));
             if (!changed.isEmpty() || !stored) {
                 record.seq = RecordStore::takeSeq(db);
@@ -193,7 +213,8 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
             reset.push_back(std::move(gone));
         }
         records.reserve(changed.size());
-        for (const StoredRecord& record : changed) records.push_back(record.toJson());
+        for (const StoredRecord& record : changed)
+            if (visibleTo(record, userId, writer, lookup)) records.push_back(record.toJson());
         dataId = readMeta(db, "dataId").value_or("");
         tx.commit();
     }
@@ -210,6 +231,14 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
     answer["now"] = now;
     answer["dataId"] = std::string_view(dataId);
     return answer;
+}
+
+bool SyncExchange::visibleTo(const StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
+                             const RecordLookup& lookup) const
+{
+    if (!readFilters_.has(toQString(record.type))) return true;
+    const SyncRecord read = fromStored(record);
+    return readFilters_.visible({read, userId, reader, lookup});
 }
 
 QStringList SyncExchange::restamp(LockedDb& db, SyncRecord& patch, std::int64_t now)

@@ -14,11 +14,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class HlcClock;
+class Person;
+class RecordLookup;
 class SyncRecord;
 
 namespace DevServer {
+
+struct StoredRecord;
 
 struct SyncLimits {
     std::size_t maxRecords;
@@ -26,9 +31,14 @@ struct SyncLimits {
     std::int64_t maxClockLeadMillis;
 };
 
+class ReadFilters;
+class WriteRules;
+
 class SyncExchange {
 public:
-    SyncExchange(Database& db, ServerClock& clock, CommsChannel& comms, SyncLimits limits);
+    // Posted records are checked against the write rules; answered records pass the read filters.
+    SyncExchange(Database& db, ServerClock& clock, CommsChannel& comms, SyncLimits limits,
+                 const WriteRules& writeRules, const ReadFilters& readFilters);
     ~SyncExchange();
 
     // The answer to one post; throws HttpError 400 for a malformed request, which changes nothing.
@@ -38,6 +48,8 @@ public:
     HlcClock& stamps() { return *stamps_; }
 
 private:
+    bool visibleTo(const StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
+                   const RecordLookup& lookup) const;
     // Gives fresh server stamps to fields stamped too far ahead; the keys it touched.
     QStringList restamp(LockedDb& db, SyncRecord& patch, std::int64_t now);
 
@@ -45,6 +57,8 @@ private:
     ServerClock& clock_;
     CommsChannel& comms_;
     SyncLimits limits_;
+    const WriteRules& writeRules_;
+    const ReadFilters& readFilters_;
     std::unique_ptr<HlcClock> stamps_;
 };
 

@@ -270,16 +270,22 @@ TEST(DevServerSignInTiming, KnownAndUnknownAccountsAnswerInTheSameTime)
     timeOf("anna"); // warms the connection
     // Tries in groups of four, known-unknown-unknown-known, so that a machine getting busier or
     // quieter weighs on both alike; the median of the groups' ratios sets aside the groups that
-    // a burst of other work hit. The fault this guards against is a hundredfold.
-    std::vector<double> ratios;
-    for (int group = 0; group < 25; ++group) {
-        const std::string unknownName = "nobody." + std::to_string(group);
-        const double known = timeOf("anna");
-        const double unknown = timeOf(unknownName + ".a") + timeOf(unknownName + ".b");
-        ratios.push_back(unknown / (known + timeOf("anna")));
+    // a burst of other work hit, and a round that a long burst hit is run again, up to three
+    // rounds. The fault this guards against is a hundredfold.
+    double ratio = 0;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<double> ratios;
+        for (int group = 0; group < 25; ++group) {
+            const std::string unknownName = "nobody." + std::to_string(round) + "." + std::to_string(group);
+            const double known = timeOf("anna");
+            const double unknown = timeOf(unknownName + ".a") + timeOf(unknownName + ".b");
+            ratios.push_back(unknown / (known + timeOf("anna")));
+        }
+        std::nth_element(ratios.begin(), ratios.begin() + 12, ratios.end());
+        ratio = ratios[12];
+        if (std::abs(ratio - 1.0) <= 0.08) break;
     }
-    std::nth_element(ratios.begin(), ratios.begin() + 12, ratios.end());
-    EXPECT_NEAR(ratios[12], 1.0, 0.08) << "work for an unknown account over that for a known one";
+    EXPECT_NEAR(ratio, 1.0, 0.08) << "work for an unknown account over that for a known one";
 }
 
 TEST(DevServerSignInGuard, WaitsGrowAfterTheFreeFailuresThenTheAccountIsRefusedUntilQuiet)

@@ -83,15 +83,24 @@ public:
         return read(c.Get(path.c_str(), headers(token)));
     }
 
-    // A "user" record and its account; no password means sign-in by link only.
+    // A "user" record and its account; no password means sign-in by link only. Roles are keys
+    // of the record's "roles" (none: a person without roles).
     std::string addUser(const std::string& username, const std::optional<std::string>& password = std::nullopt,
-                        const std::string& email = {})
+                        const std::string& email = {}, std::initializer_list<const char*> roles = {})
     {
         const std::string id = "u-" + username;
         auto db = server->database().lock();
         StoredRecord user{id, "user", 0, JsonText::parse(std::string_view(R"({"username":{"v":")" + username +
                                                          R"(","t":"00000lvmtqo00-00000-test"}})"))
                                              .as_object()};
+        if (roles.size() > 0) {
+            JsonArray list;
+            for (const char* role : roles) list.emplace_back(role);
+            JsonObject field;
+            field["v"] = std::move(list);
+            field["t"] = "00000lvmtqo00-00000-test";
+            user.fields["roles"] = std::move(field);
+        }
         RecordStore::save(db, user, "test", startMillis);
         server->accounts().addAccount(db, id, username, email, password);
         return id;

@@ -11,7 +11,8 @@ public:
     {
         ServerTest::SetUp();
         addUser("anna", "a fine password");
-        addUser("bert", "a fine password");
+        // Bert also edits the roster.
+        addUser("bert", "a fine password", {}, {"pilot", "secretary"});
         annaToken = signIn("anna", "a fine password");
         bertToken = signIn("bert", "a fine password");
     }

@@ -1,0 +1,28 @@
+#pragma once
+
+// Who may change what of a person: the rules of the person administration and of its role and
+// rights trees. Screens use them to enable controls; the company server refuses by them.
+
+#include "model/access.h"
+#include "model/person.h"
+
+#include <optional>
+
+namespace PeopleRules {
+
+// May give or take the role: nobody without a viewer; creator and softwareSpecialist only a
+// viewer holding the role creator; station nobody; every other role a holder of managePeople.
+bool canGiveRole(const std::optional<Person>& viewer, UserRole role);
+// May give or take the right: nobody without managePeople; a creator every right; anyone else
+// never removePeople, and any other right only when holding it.
+bool canGiveRight(const std::optional<Person>& viewer, Access right);
+// Has the administration page of people: the office (secretary, safety office and the
+// administrators) and every holder of managePeople.
+bool canAdminister(const std::optional<Person>& viewer);
+// May switch the person's account active or inactive: whoever has the page; for a person who
+// holds the role creator only another creator.
+bool canSetActive(const std::optional<Person>& viewer, const Person& person);
+// May remove the person: a holder of removePeople, never on their own record.
+bool canRemove(const std::optional<Person>& viewer, const QString& personId);
+
+} // namespace PeopleRules

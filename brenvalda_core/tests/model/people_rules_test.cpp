@@ -1,0 +1,93 @@
+#include "duty/duty_rules.h"
+#include "model/people_rules.h"
+#include "model/sync_record.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+SyncRecord personWith(const char* id, std::initializer_list<const char*> roles, std::initializer_list<const char*> add = {})
+{
+    SyncRecord p(QString::fromLatin1(id), "user");
+    JsonArray list;
+    for (const char* role : roles) list.emplace_back(role);
+    p.setField("roles", FieldValue{std::move(list), "s", std::nullopt});
+    if (add.size() > 0) {
+        JsonArray rights;
+        for (const char* right : add) rights.emplace_back(right);
+        p.setField("accessAdd", FieldValue{std::move(rights), "s", std::nullopt});
+    }
+    return p;
+}
+
+} // namespace
+
+TEST(PeopleRules, WhoMayGiveRolesAndRights)
+{
+    const SyncRecord creator = personWith("u-c", {"creator"});
+    const SyncRecord office = personWith("u-o", {"secretary"});
+    const SyncRecord pilot = personWith("u-p", {"pilot"});
+    const SyncRecord pilotManager = personWith("u-pm", {"pilot"}, {"fn.managePeople"});
+    const std::optional<Person> none;
+    struct Case {
+        const char* name;
+        std::optional<Person> viewer;
+        UserRole role;
+        bool may;
+    } roles[] = {
+        {"nobody signed in", none, UserRole::pilot, false},
+        {"creator gives creator", Person(creator), UserRole::creator, true},
+        {"creator gives software specialist", Person(creator), UserRole::softwareSpecialist, true},
+        {"office gives creator", Person(office), UserRole::creator, false},
+        {"office gives pilot", Person(office), UserRole::pilot, true},
+        {"nobody gives station", Person(creator), UserRole::station, false},
+        {"pilot gives pilot", Person(pilot), UserRole::pilot, false},
+        {"pilot with managePeople gives nurse", Person(pilotManager), UserRole::nurse, true},
+    };
+    for (const Case& c : roles) EXPECT_EQ(PeopleRules::canGiveRole(c.viewer, c.role), c.may) << c.name;
+
+    struct RightCase {
+        const char* name;
+        std::optional<Person> viewer;
+        Access right;
+        bool may;
+    } rights[] = {
+        {"creator gives removePeople", Person(creator), Access::removePeople, true},
+        {"office gives removePeople", Person(office), Access::removePeople, false},
+        {"office gives a right it holds", Person(office), Access::seeAllLogbooks, true},
+        {"office gives a right it lacks", Person(office), Access::recordFuel, false},
+        {"pilot gives a page it holds", Person(pilot), Access::pageLogbook, false},
+        {"nobody signed in", none, Access::pageLogbook, false},
+    };
+    for (const RightCase& c : rights) EXPECT_EQ(PeopleRules::canGiveRight(c.viewer, c.right), c.may) << c.name;
+}
+
+TEST(PeopleRules, AccountsAndRemoval)
+{
+    const SyncRecord creator = personWith("u-c", {"creator"});
+    const SyncRecord otherCreator = personWith("u-c2", {"creator"});
+    const SyncRecord office = personWith("u-o", {"secretary"});
+    const SyncRecord pilot = personWith("u-p", {"pilot"});
+    EXPECT_TRUE(PeopleRules::canAdminister(Person(office)));
+    EXPECT_FALSE(PeopleRules::canAdminister(Person(pilot)));
+    EXPECT_FALSE(PeopleRules::canAdminister(std::nullopt));
+
+    EXPECT_TRUE(PeopleRules::canSetActive(Person(office), Person(pilot)));
+    EXPECT_FALSE(PeopleRules::canSetActive(Person(office), Person(creator)));
+    EXPECT_TRUE(PeopleRules::canSetActive(Person(otherCreator), Person(creator)));
+    EXPECT_FALSE(PeopleRules::canSetActive(Person(creator), Person(creator)));
+    EXPECT_FALSE(PeopleRules::canSetActive(Person(pilot), Person(pilot)));
+
+    EXPECT_TRUE(PeopleRules::canRemove(Person(creator), "u-p"));
+    EXPECT_FALSE(PeopleRules::canRemove(Person(creator), "u-c"));
+    EXPECT_FALSE(PeopleRules::canRemove(Person(office), "u-p"));
+}
+
+TEST(DutyRules, CrewWorkAndRosterEditorsWriteDuties)
+{
+    EXPECT_TRUE(DutyRules::canWrite(Person(personWith("u-p", {"pilot"}))));
+    EXPECT_TRUE(DutyRules::canWrite(Person(personWith("u-s", {"station"}))));
+    // Office-only people: by the right to edit the roster, which coc does not hold.
+    EXPECT_TRUE(DutyRules::canWrite(Person(personWith("u-m", {"management"}))));
+    EXPECT_FALSE(DutyRules::canWrite(Person(personWith("u-coc", {"coc"}))));
+}

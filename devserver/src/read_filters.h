@@ -1,0 +1,43 @@
+#pragma once
+
+// Which stored records a signed-in user is served: records with a restricted audience (medical
+// sheets, votes while secret) get a filter for their type when their feature arrives. A type
+// without a filter is served to every signed-in user.
+
+#include "model/person.h"
+#include "model/record_lookup.h"
+#include "model/sync_record.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace DevServer {
+
+struct ReadRequest {
+    const SyncRecord& record;
+    const QString& readerId;
+    // The person of the reader's "user" record, when there is one.
+    const std::optional<Person>& reader;
+    const RecordLookup& lookup;
+};
+
+using ReadFilter = std::function<bool(const ReadRequest&)>;
+
+class ReadFilters {
+public:
+    // The filters of this server; none yet.
+    static const ReadFilters& standard();
+
+    void add(const QString& type, ReadFilter filter);
+    bool empty() const { return rows_.isEmpty(); }
+    bool has(const QString& type) const { return rows_.contains(type); }
+    bool visible(const ReadRequest& request) const;
+
+private:
+    QHash<QString, ReadFilter> rows_;
+};
+
+} // namespace DevServer

@@ -1,0 +1,242 @@
+#include "write_rules.h"
+
+#include "duty/activity_category.h"
+#include "duty/duty_rules.h"
+#include "duty/tasking.h"
+#include "flight/live_location.h"
+#include "logbook/logbook_entries.h"
+#include "model/access.h"
+#include "model/form_record.h"
+#include "model/notification.h"
+#include "model/people_rules.h"
+#include "skills/reading.h"
+#include "travel/travel.h"
+
+#include <QSet>
+
+namespace DevServer {
+
+namespace WriteRulesDetail {
+
+QString quoted(const QString& text) { return u'"' + text + u'"'; }
+
+QStringList textsOf(const SyncRecord* record, const QString& key)
+{
+    return record ? record->strings(key) : QStringList();
+}
+
+// The entries in one list and not in the other.
+QSet<QString> changedEntries(const SyncRecord* before, const SyncRecord& after, const QString& key)
+{
+    const QStringList was = textsOf(before, key);
+    const QStringList now = textsOf(&after, key);
+    const QSet<QString> a(was.begin(), was.end());
+    const QSet<QString> b(now.begin(), now.end());
+    return (a - b) | (b - a);
+}
+
+bool managesPeople(const WriteRequest& w) { return w.writer && w.writer->canManagePeople(); }
+bool editsRoster(const WriteRequest& w) { return w.writer && w.writer->canManageBases(); }
+
+QString personRule(const WriteRequest& w)
+{
+    const bool self = w.writerId == w.merged.id;
+    for (const auto& entry : w.patch.fields()) {
+        const QString& key = entry.key;
+        if (key == u"roles") {
+            for (const QString& changed : changedEntries(w.stored, w.merged, key))
+                if (const std::optional<UserRole> role = tryParseUserRole(changed);
+                    role && !PeopleRules::canGiveRole(w.writer, *role))
+                    return "you may not give or take the role " + quoted(label(*role));
+        } else if (key == u"accessAdd" || key == u"accessRemove") {
+            if (!managesPeople(w)) return QStringLiteral("only people managers may change rights");
+            for (const QString& changed : changedEntries(w.stored, w.merged, key))
+                if (const std::optional<::Access> right = tryParseAccess(changed);
+                    right && !PeopleRules::canGiveRight(w.writer, *right))
+                    return "you may not give or take the right " + quoted(label(*right));
+        } else if (key == u"rosterCategories" || key == u"terminalStaff" || key == u"rosterColor") {
+            if (!managesPeople(w)) return "only people managers may change " + quoted(key);
+        } else if (key == u"active") {
+            if (!PeopleRules::canSetActive(w.writer, Person(w.stored ? *w.stored : w.merged)))
+                return QStringLiteral("you may not switch this account on or off");
+        } else if (key == u"_deleted") {
+            if (!PeopleRules::canRemove(w.writer, w.merged.id)) return QStringLiteral("you may not remove this person");
+        } else if (!self && !PeopleRules::canAdminister(w.writer)) {
+            return QStringLiteral("you may not change another person's record");
+        }
+    }
+    if (!w.stored && !PeopleRules::canAdminister(w.writer)) return QStringLiteral("you may not add people");
+    return {};
+}
+
+QString settingsRule(const WriteRequest& w)
+{
+    for (const auto& entry : w.patch.fields()) {
+        const QString& key = entry.key;
+        if (key.startsWith(u"gs")) {
+            if (!w.writer || !w.writer->hasRole(UserRole::creator))
+                return "only a creator may change " + quoted(key);
+        } else if (key == u"categorySettings") {
+            if (!canEditCategorySettings(w.writer)) return QStringLiteral("you may not change the category settings");
+        } else if (!w.writer || !(w.writer->canManagePeople() || w.writer->isAdmin())) {
+            return "only the office may change " + quoted(key);
+        }
+    }
+    return {};
+}
+
+QString rosterRule(const WriteRequest& w)
+{
+    return editsRoster(w) ? QString() : QStringLiteral("only people who may edit the roster may change it");
+}
+
+QString dayStatusRule(const WriteRequest& w)
+{
+    if (editsRoster(w)) return {};
+    // The travel desk sets where people stay.
+    const bool travel = w.writer && PersonTravel::canManageTravel(*w.writer);
+    for (const auto& entry : w.patch.fields())
+        if (!travel || !(entry.key == u"date" || entry.key.startsWith(u"s.")))
+            return QStringLiteral("only people who may edit the roster may change day states");
+    return {};
+}
+
+QString draftRule(const WriteRequest& w)
+{
+    return managesPeople(w) ? QString() : QStringLiteral("only people managers may change the roster draft");
+}
+
+QString dutyRule(const WriteRequest& w)
+{
+    return w.writer && DutyRules::canWrite(*w.writer)
+               ? QString()
+               : QStringLiteral("only the crews and those who edit the roster may change duties and flights");
+}
+
+QString formRule(const WriteRequest& w)
+{
+    for (const auto& entry : w.patch.fields()) {
+        if (!entry.key.startsWith(u"sig.")) {
+            if (const QString refused = dutyRule(w); !refused.isEmpty()) return refused;
+            continue;
+        }
+        // A signature is set or cleared by its signer, or by whoever signs on the signer's behalf.
+        auto signs = [&](const std::optional<SignatureMark>& mark) {
+            return !mark || mark->userId == w.writerId || mark->onBehalfBy == w.writerId;
+        };
+        const std::optional<SignatureMark> before =
+            w.stored && w.stored->field(entry.key) ? SignatureMark::fromJson(w.stored->field(entry.key)->v) : std::nullopt;
+        const std::optional<SignatureMark> after = SignatureMark::fromJson(entry.value.v);
+        if (!signs(before) || !signs(after)) return "you may not sign or unsign " + quoted(entry.key) + " for another person";
+    }
+    return {};
+}
+
+QString logbookRule(const WriteRequest& w, const std::optional<QString>& ownerById)
+{
+    QSet<QString> owners;
+    if (ownerById) owners.insert(*ownerById);
+    for (const SyncRecord* record : {w.stored, &w.merged})
+        if (record)
+            if (const std::optional<QString> owner = record->str("userId"); owner && !owner->isEmpty()) owners.insert(*owner);
+    if (owners.isEmpty()) owners.insert(QString());
+    for (const QString& owner : owners)
+        if (!w.writer || !LogbookRules::canWrite(*w.writer, owner))
+            return QStringLiteral("only the person themself or a people manager may write a logbook");
+    return {};
+}
+
+QString logEntryRule(const WriteRequest& w) { return logbookRule(w, LogEntry::ownerOf(w.merged.id)); }
+
+QString logOpeningRule(const WriteRequest& w)
+{
+    const QString prefix = LogOpening::idOf(QString());
+    return logbookRule(w, w.merged.id.startsWith(prefix) ? std::optional(w.merged.id.mid(prefix.size())) : std::nullopt);
+}
+
+QString taskingRule(const WriteRequest& w)
+{
+    if (!w.writer) return QStringLiteral("you may not send taskings");
+    if (const FieldValue* sentBy = w.patch.field(QStringLiteral("sentBy")); sentBy && sentBy->v.is_string() &&
+                                                                             toQString(sentBy->v.as_string()) != w.writerId)
+        return QStringLiteral("\"sentBy\" must name the signed-in user");
+    if (!w.stored) return TaskingRules::canTask(*w.writer) ? QString() : QStringLiteral("you may not send taskings");
+    return TaskingRules::canClose(*w.writer, Tasking(*w.stored), w.lookup, w.now)
+               ? QString()
+               : QStringLiteral("only the operations centre or the crew on duty may change this tasking");
+}
+
+QString notificationRule(const WriteRequest& w)
+{
+    if (!w.stored) {
+        // Anyone may tell someone something, but only in their own name.
+        const FieldValue* by = w.patch.field(QStringLiteral("by"));
+        if (by && by->v.is_string() && toQString(by->v.as_string()) != w.writerId)
+            return QStringLiteral("\"by\" must name the signed-in user");
+        return {};
+    }
+    // Marked read or put away by the one it is addressed to.
+    if (AppNotification(*w.stored).userId() != w.writerId || AppNotification(w.merged).userId() != w.writerId)
+        return QStringLiteral("only its addressee may change a notification");
+    return {};
+}
+
+QString ownedByIdRule(const WriteRequest& w, const QString& owner, const QString& what)
+{
+    if (owner != w.writerId) return "only the person themself may write their " + what;
+    for (const SyncRecord* record : {w.stored, &w.merged})
+        if (record)
+            if (const std::optional<QString> user = record->str("userId"); user && *user != w.writerId)
+                return "only the person themself may write their " + what;
+    return {};
+}
+
+QString readingRule(const WriteRequest& w)
+{
+    // "reading:<person id>:<date>:<excerpt id>"
+    const QStringList parts = w.merged.id.split(u':');
+    return ownedByIdRule(w, parts.size() >= 2 && parts.front() == u"reading" ? parts[1] : QString(),
+                         QStringLiteral("reading confirmations"));
+}
+
+QString liveLocationRule(const WriteRequest& w)
+{
+    return ownedByIdRule(w, LiveLocation(w.merged).userId(), QStringLiteral("position"));
+}
+
+} // namespace WriteRulesDetail
+
+const WriteRules& WriteRules::standard()
+{
+    static const WriteRules rules = [] {
+        using namespace WriteRulesDetail;
+        WriteRules r;
+        r.add(Person::recordType, personRule);
+        r.add(QStringLiteral("settings"), settingsRule);
+        for (const char* type : {"roster", "teamRoster", "rosterEvent", "rosterLabel"})
+            r.add(QString::fromLatin1(type), rosterRule);
+        r.add(QStringLiteral("dayStatus"), dayStatusRule);
+        r.add(QStringLiteral("rosterDraft"), draftRule);
+        r.add(QStringLiteral("duty"), dutyRule);
+        r.add(QStringLiteral("leg"), dutyRule);
+        r.add(FormRecord::recordType, formRule);
+        r.add(LogEntry::recordType, logEntryRule);
+        r.add(LogOpening::recordType, logOpeningRule);
+        r.add(Tasking::recordType, taskingRule);
+        r.add(AppNotification::recordType, notificationRule);
+        r.add(ReadingConfirm::recordType, readingRule);
+        r.add(LiveLocation::recordType, liveLocationRule);
+        return r;
+    }();
+    return rules;
+}
+
+void WriteRules::add(const QString& type, WriteRule rule) { rows_.insert(type, std::move(rule)); }
+
+QString WriteRules::refusal(const WriteRequest& request) const
+{
+    const auto row = rows_.constFind(request.merged.type);
+    return row == rows_.constEnd() ? QString() : (*row)(request);
+}
+
+} // namespace DevServer
