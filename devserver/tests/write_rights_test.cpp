@@ -53,6 +53,125 @@ TEST_F(DevServerAuthors, EveryFieldMustBeAuthoredByTheSignedInUser)
     EXPECT_EQ(stored.at(QStringLiteral("n-own")).field(QStringLiteral("text"))->b, toQString(anna));
 }
 
+class DevServerWriteRules : public ServerTest {
+public:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        addUser("pia", "pia's password", {}, {"pilot"});
+        addUser("otto", "otto's password", {}, {"pilot"});
+        addUser("olga", "olga's password", {}, {"secretary"});
+        addUser("cora", "cora's password", {}, {"creator"});
+        addUser("carl", "carl's password", {}, {"creator"});
+        // Only ever changed, never signed in.
+        addUser("dora", "dora's password", {}, {"pilot"});
+        addUser("cleo", "cleo's password", {}, {"creator"});
+        for (const char* name : {"pia", "otto", "olga", "cora", "carl"})
+            tokens[name] = signIn(name, std::string(name) + "'s password");
+    }
+
+    // Posts one record as that user, authored by that user unless another author is given.
+    Answer postAs(const std::string& name, const QString& type, const QString& id, const FieldChanges& changes,
+                  std::optional<QString> author = std::nullopt)
+    {
+        Device device(*this, tokens.at(name), QString::fromStdString(name + "0000001").left(10));
+        if (author) device.author = author;
+        device.patch(type, id, changes);
+        return device.sync();
+    }
+
+    std::map<std::string, std::string> tokens;
+};
+
+// The same patch, refused for one user with nothing stored, taken from one entitled to it.
+TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitledUsersPass)
+{
+    JsonArray raisedRoles{"pilot", "creator"};
+    JsonArray managePeople{"fn.managePeople"};
+    struct Case {
+        const char* name;
+        const char* forger;
+        const char* entitled;
+        QString type;
+        QString id;
+        FieldChanges changes;
+        const char* reason;
+        std::optional<QString> forgedAuthor = std::nullopt;
+    } cases[] = {
+        {"another user deactivated", "pia", "olga", "user", "u-dora", {{"active", false}},
+         "you may not switch this account on or off"},
+        {"a creator deactivated by the office", "olga", "carl", "user", "u-cleo", {{"active", false}},
+         "you may not switch this account on or off"},
+        {"another person's details", "pia", "olga", "user", "u-dora", {{"phone", "+39 000"}},
+         "you may not change another person's record"},
+        {"another person's logbook", "pia", "otto", "logEntry", "logEntry:u-otto:k1",
+         {{"userId", "u-otto"}, {"date", "2024-05-01"}, {"m.total", 90}},
+         "only the person themself or a people manager may write a logbook"},
+        {"a logbook entry moved to another person", "pia", "olga", "logEntry", "logEntry:u-pia:k2",
+         {{"userId", "u-otto"}, {"date", "2024-05-01"}},
+         "only the person themself or a people manager may write a logbook"},
+        {"a forged author", "pia", "otto", "note", "note:1", {{"text", "Otto says"}},
+         "field \"text\" is not authored by the signed-in user", QStringLiteral("u-otto")},
+        {"another user's reading confirmation", "pia", "otto", "readingConfirm", "reading:u-otto:2024-05-01:x1",
+         {{"excerptId", "x1"}, {"date", "2024-05-01"}}, "only the person themself may write their reading confirmations"},
+        {"another user's position", "pia", "otto", "liveLocation", "liveLocation:u-otto",
+         {{"sharing", true}, {"lat", 46.1}, {"lon", 11.1}}, "only the person themself may write their position"},
+        {"the roster edited", "pia", "olga", "roster", "roster:a1:2024-05-01:day", {{"p.u-pia", true}},
+         "only people who may edit the roster may change it"},
+        {"a company setting", "pia", "olga", "settings", "settings", {{"dayStartHour", 6}},
+         "only the office may change \"dayStartHour\""},
+        {"another person's signature", "pia", "otto", "form", "form:1",
+         {{"sig.commander", JsonObject{{"userId", "u-otto"}, {"at", "2024-05-01T08:00:00.000Z"}}}},
+         "you may not sign or unsign \"sig.commander\" for another person"},
+        {"a tasking sent", "pia", "olga", "tasking", "tasking:1", {{"helicopterId", "h-1"}},
+         "you may not send taskings"},
+        {"a notification in another's name", "pia", "olga", "notification", "notification:1",
+         {{"userId", "u-otto"}, {"title", "Roster changed"}, {"by", "u-olga"}}, "\"by\" must name the signed-in user"},
+        // Last, as they raise their targets.
+        {"own rights raised", "pia", "olga", "user", "u-pia", {{"accessAdd", managePeople}},
+         "only people managers may change rights"},
+        {"the office makes a creator", "olga", "cora", "user", "u-otto", {{"roles", raisedRoles}},
+         "you may not give or take the role \"Creator\""},
+        {"own roles raised", "pia", "cora", "user", "u-pia", {{"roles", raisedRoles}},
+         "you may not give or take the role \"Creator\""},
+    };
+    for (const Case& c : cases) {
+        const std::string before = canonical(serverRecords(*server));
+        const Answer refused = postAs(c.forger, c.type, c.id, c.changes, c.forgedAuthor);
+        EXPECT_EQ(refused.status, 403) << c.name;
+        EXPECT_EQ(refused.error(), "Record 0 (" + c.id.toStdString() + "): " + c.reason) << c.name;
+        EXPECT_EQ(canonical(serverRecords(*server)), before) << c.name << ": nothing is stored";
+
+        clock.advance(1000);
+        const Answer taken = postAs(c.entitled, c.type, c.id, c.changes);
+        EXPECT_EQ(taken.status, 200) << c.name << ": " << taken.body;
+        const auto stored = serverRecords(*server);
+        ASSERT_TRUE(stored.contains(c.id)) << c.name;
+        for (const auto& change : c.changes)
+            EXPECT_EQ(stored.at(c.id).field(change.first)->v, change.second) << c.name << " " << change.first.toStdString();
+        clock.advance(1000);
+    }
+}
+
+TEST_F(DevServerWriteRules, OneRefusedRecordRefusesThePostAndPeopleKeepTheirOwnFields)
+{
+    // A pilot's own profile passes; a forged role in the same post refuses it all.
+    Device pia(*this, tokens.at("pia"), "pia0000001");
+    pia.patch("user", "u-pia", {{"phone", "+39 111"}, {"weight", 82}});
+    pia.patch("note", "note:pia", {{"text", "own note"}});
+    const std::string before = canonical(serverRecords(*server));
+    pia.patch("user", "u-otto", {{"active", false}});
+    EXPECT_EQ(pia.sync().status, 403);
+    EXPECT_EQ(canonical(serverRecords(*server)), before);
+    pia.outbox.erase(QStringLiteral("u-otto"));
+    ASSERT_EQ(pia.sync().status, 200);
+    const auto stored = serverRecords(*server);
+    EXPECT_EQ(stored.at(QStringLiteral("u-pia")).str("phone"), "+39 111");
+    EXPECT_TRUE(stored.contains(QStringLiteral("note:pia")));
+    // Otto was never signed out.
+    EXPECT_EQ(post("/api/sync", std::string(R"({"seq":0})"), tokens.at("otto")).status, 200);
+}
+
 // The hook through which records of a restricted audience are served only to those entitled.
 TEST(DevServerReadFilters, ARecordOfAFilteredTypeIsServedOnlyToThoseTheFilterAdmits)
 {
