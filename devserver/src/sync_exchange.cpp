@@ -193,7 +193,7 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
             reset.push_back(std::move(gone));
         }
         records.reserve(changed.size());
-        for (const StoredRecord& record : changed) records.push_back(record.toJson());
+        for (StoredRecord& record : changed) records.push_back(std::move(record).toJson());
         dataId = readMeta(db, "dataId").value_or("");
         tx.commit();
     }
