@@ -3,6 +3,7 @@
 #include "services/store/record_loader.h"
 #include "sync/blob_id.h"
 #include "sync/record_text.h"
+#include "util/string_pool.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -10,6 +11,8 @@
 #include <QPointer>
 
 #include <boost/json/parser.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +46,37 @@ Json parseStored(boost::json::parser& parser, std::string_view text, const char*
 }
 
 QByteArray jsonBytes(const Json& value) { return JsonText::serialize(value); }
+
+// A field row: {"v", "t", "b"} as the record form holds it; nullopt for any other shape.
+std::optional<FieldValue> decodeFieldRow(boost::json::parser& parser, std::string_view text, StringPool& authors)
+{
+    boost::system::error_code ec;
+    parser.reset();
+    parser.write(text.data(), text.size(), ec);
+    if (ec) return std::nullopt;
+    Json json = parser.release();
+    JsonObject* object = json.if_object();
+    if (!object) return std::nullopt;
+    FieldValue value;
+    if (Json* v = object->if_contains("v")) value.v = std::move(*v);
+    if (const Json* t = object->if_contains("t"); t && !t->is_null()) {
+        if (!t->is_string()) return std::nullopt;
+        value.t = toQString(t->get_string());
+    }
+    if (const Json* b = object->if_contains("b"); b && !b->is_null()) {
+        if (!b->is_string()) return std::nullopt;
+        value.b = authors.get(b->get_string());
+    }
+    return value;
+}
+
+// Field rows a record may have beside its fields before it is written whole again: loading
+// reads them one by one, so they stay a fraction of the record.
+constexpr qsizetype kMinFieldRows = 8;
+qsizetype fieldRowLimit(const SyncRecord& record)
+{
+    return std::max<qsizetype>(kMinFieldRows, static_cast<qsizetype>(record.fields().size()) / 4);
+}
 
 } // namespace
 
@@ -125,6 +159,8 @@ void Repo::load(Sqlite::Database& db)
         byId_.emplace(id, std::move(record));
     });
 
+    loadFieldRows(db, "recordFields", false);
+
     Sqlite::Statement outbox = db.prepare("SELECT id, data FROM outbox ORDER BY pos");
     RecordLoader::load(outbox, path_, "outbox entry", [this](SyncRecord&& record) {
         const std::int64_t order = nextOutboxOrder_++;
@@ -132,6 +168,7 @@ void Repo::load(Sqlite::Database& db)
         const QString id = record.id;
         outbox_.insert(id, OutboxEntry{order, std::move(record)});
     });
+    loadFieldRows(db, "outboxFields", true);
 
     Sqlite::Statement blobs = db.prepare("SELECT id, contentType FROM blobQueue ORDER BY pos");
     while (blobs.step()) {
@@ -154,6 +191,34 @@ void Repo::load(Sqlite::Database& db)
         if (!maxStamp.isEmpty()) clock_.receive(maxStamp);
     }
     meta_.remove(kMetaClock);
+}
+
+void Repo::loadFieldRows(Sqlite::Database& db, const char* table, bool outbox)
+{
+    boost::json::parser parser;
+    StringPool keys;
+    Sqlite::Statement rows = db.prepare(std::string("SELECT id, key, data FROM ") + table + " ORDER BY rowid");
+    QHash<QString, QSet<QString>>& written = outbox ? outboxFieldRows_ : recordFieldRows_;
+    while (rows.step()) {
+        const QString id = rows.columnText(0);
+        const QString key = keys.get(rows.columnView(1));
+        SyncRecord* record = nullptr;
+        if (outbox) {
+            const auto found = outbox_.find(id);
+            if (found != outbox_.end()) record = &found->record;
+        } else {
+            record = liveRecord(id);
+        }
+        written[id].insert(key);
+        if (!record) continue; // its row went with the record
+        const std::optional<FieldValue> value = decodeFieldRow(parser, rows.columnView(2), keys);
+        if (!value) {
+            throw StoreError(StoreError::Kind::Damaged, path_,
+                             QStringLiteral("field %1 of %2 %3 cannot be read")
+                                 .arg(key, QLatin1String(outbox ? "outbox entry" : "record"), id));
+        }
+        record->setField(key, *value);
+    }
 }
 
 // --- Reads ------------------------------------------------------------------------------
@@ -290,6 +355,16 @@ void Repo::setLastServerSeq(std::optional<std::int64_t> seq)
 
 // --- Record bookkeeping -----------------------------------------------------------------
 
+SyncRecord& Repo::adoptLive(SyncRecord&& record)
+{
+    auto owned = std::make_unique<SyncRecord>(std::move(record));
+    SyncRecord& ref = *owned;
+    byType_[ref.type].append(&ref);
+    const QString id = ref.id;
+    byId_.emplace(id, std::move(owned));
+    return ref;
+}
+
 SyncRecord& Repo::ensureLive(const QString& type, const QString& id)
 {
     if (SyncRecord* found = liveRecord(id)) return *found;
@@ -340,6 +415,7 @@ void Repo::dropOutbox(const QString& id, StoreChange& change)
         outboxOrder_.erase(found->order);
         outbox_.erase(found);
     }
+    if (outboxFieldRows_.remove(id)) change.push_back(StoreOp::DropOutboxFields{id});
     change.push_back(StoreOp::DropOutbox{id});
 }
 
@@ -350,14 +426,56 @@ void Repo::receiveStamps(const SyncRecord& record)
     }
 }
 
-StoreOperation Repo::putRecord(const SyncRecord& record)
+void Repo::putRecord(StoreChange& change, const SyncRecord& record)
 {
-    return StoreOp::PutRecord{record.id, record.type, record.seq, RecordText::encode(record)};
+    if (recordFieldRows_.remove(record.id)) change.push_back(StoreOp::DropRecordFields{record.id});
+    change.push_back(StoreOp::PutRecord{record.id, record.type, record.seq, RecordText::encode(record)});
 }
 
-StoreOperation Repo::putOutbox(const SyncRecord& record)
+void Repo::putOutbox(StoreChange& change, const SyncRecord& record)
 {
-    return StoreOp::PutOutbox{record.id, record.type, RecordText::encode(record)};
+    if (outboxFieldRows_.remove(record.id)) change.push_back(StoreOp::DropOutboxFields{record.id});
+    change.push_back(StoreOp::PutOutbox{record.id, record.type, RecordText::encode(record)});
+}
+
+void Repo::dropRecordRow(StoreChange& change, const QString& id)
+{
+    if (recordFieldRows_.remove(id)) change.push_back(StoreOp::DropRecordFields{id});
+    change.push_back(StoreOp::DropRecord{id});
+}
+
+namespace {
+
+// Adds the keys to the record's field rows; false when they would be too many.
+bool fieldRowsFit(QHash<QString, QSet<QString>>& rows, const SyncRecord& record, const QStringList& keys)
+{
+    for (const QString& key : keys)
+        if (!record.field(key)) return false;
+    QSet<QString>& written = rows[record.id];
+    for (const QString& key : keys) written.insert(key);
+    return written.size() <= fieldRowLimit(record);
+}
+
+} // namespace
+
+void Repo::putRecordFields(StoreChange& change, const SyncRecord& record, const QStringList& keys)
+{
+    if (!fieldRowsFit(recordFieldRows_, record, keys)) {
+        putRecord(change, record);
+        return;
+    }
+    for (const QString& key : keys)
+        change.push_back(StoreOp::PutRecordField{record.id, key, RecordText::encodeField(*record.field(key))});
+}
+
+void Repo::putOutboxFields(StoreChange& change, const SyncRecord& record, const QStringList& keys)
+{
+    if (!fieldRowsFit(outboxFieldRows_, record, keys)) {
+        putOutbox(change, record);
+        return;
+    }
+    for (const QString& key : keys)
+        change.push_back(StoreOp::PutOutboxField{record.id, key, RecordText::encodeField(*record.field(key))});
 }
 
 StoreOperation Repo::putClock() const
@@ -366,7 +484,14 @@ StoreOperation Repo::putClock() const
     return StoreOp::PutMeta{kMetaClock, last ? jsonBytes(toJson(last->pack())) : QByteArray("\"\"")};
 }
 
-void Repo::submit(StoreChange change) { writer_->submit(std::move(change)); }
+void Repo::submit(StoreChange change)
+{
+    const bool outbox = std::any_of(change.begin(), change.end(), [](const StoreOperation& op) {
+        return std::holds_alternative<StoreOp::PutOutbox>(op) || std::holds_alternative<StoreOp::PutOutboxField>(op);
+    });
+    const std::uint64_t ticket = writer_->submit(std::move(change));
+    if (outbox) outboxTicket_ = ticket;
+}
 
 bool Repo::flush() { return writer_->flush(); }
 
@@ -409,14 +534,25 @@ void Repo::patch(const QString& type, const QString& id, const FieldChanges& cha
         return;
     }
     const SyncRecord stamped = stamp(type, id, changes);
+    const bool stored = liveRecord(id) != nullptr;
+    const bool queued = outbox_.contains(id);
     SyncRecord& live = ensureLive(type, id);
     SyncRecord& pending = ensureOutbox(live.type, id);
+    QStringList keys;
+    keys.reserve(static_cast<qsizetype>(stamped.fields().size()));
     for (const auto& entry : stamped.fields()) {
         live.setField(entry.key, entry.value);
         pending.setField(entry.key, entry.value);
+        keys.append(entry.key);
     }
-    // The record and its outbox copy land together.
-    submit({putRecord(live), putOutbox(pending), putClock()});
+    // The record and its outbox copy land together; of a stored one only what changed.
+    StoreChange change;
+    if (stored) putRecordFields(change, live, keys);
+    else putRecord(change, live);
+    if (queued) putOutboxFields(change, pending, keys);
+    else putOutbox(change, pending);
+    change.push_back(putClock());
+    submit(std::move(change));
     recordsChanged();
     runChangeHook();
 }
@@ -507,13 +643,16 @@ void Repo::importRecords(const std::vector<SyncRecord>& records)
         const std::int64_t seq = live->seq;
         const QStringList keys = live->mergeFrom(incoming);
         if (!isNew && keys.isEmpty() && seq == live->seq) continue;
-        change.push_back(putRecord(*live));
+        if (!isNew && seq == live->seq) putRecordFields(change, *live, keys);
+        else putRecord(change, *live);
         changedRecords = true;
         if (keys.isEmpty() || localImportTypes().contains(incoming.type)) continue;
         // Only what changed the live record goes up; older imported fields would lose anyway.
+        const bool queued = outbox_.contains(live->id);
         SyncRecord& pending = ensureOutbox(live->type, live->id);
         for (const QString& key : keys) pending.setField(key, *live->field(key));
-        change.push_back(putOutbox(pending));
+        if (queued) putOutboxFields(change, pending, keys);
+        else putOutbox(change, pending);
         changedOutbox = true;
     }
     if (!changedRecords) return;
@@ -523,21 +662,27 @@ void Repo::importRecords(const std::vector<SyncRecord>& records)
     if (changedOutbox) runChangeHook();
 }
 
-bool Repo::mergeRemoteInto(const std::vector<SyncRecord>& records, StoreChange& change)
+bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change)
 {
     bool changed = false;
-    for (const SyncRecord& incoming : records) {
+    for (SyncRecord& incoming : records) {
         if (incoming.id.isEmpty() || incoming.type.isEmpty()) continue;
         receiveStamps(incoming);
         SyncRecord* live = liveRecord(incoming.id);
-        const bool isNew = !live;
-        if (!live) live = &ensureLive(incoming.type, incoming.id);
+        if (!live) {
+            // A record new to the device is taken whole, as merging it into an empty one would.
+            putRecord(change, adoptLive(std::move(incoming)));
+            changed = true;
+            continue;
+        }
+        const std::int64_t incomingSeq = incoming.seq;
         const std::int64_t seq = live->seq;
-        const QStringList keys = live->mergeFrom(incoming);
+        const QStringList keys = live->mergeFrom(std::move(incoming));
         // The answer's sequence is the server's numbering of the record.
-        if (incoming.seq != 0) live->seq = incoming.seq;
-        if (!isNew && keys.isEmpty() && seq == live->seq) continue;
-        change.push_back(putRecord(*live));
+        if (incomingSeq != 0) live->seq = incomingSeq;
+        if (keys.isEmpty() && seq == live->seq) continue;
+        if (seq == live->seq) putRecordFields(change, *live, keys);
+        else putRecord(change, *live);
         changed = true;
     }
     return changed;
@@ -552,7 +697,7 @@ bool Repo::resetInto(const std::vector<SyncRecord>& records, StoreChange& change
         if (incoming.type.isEmpty()) {
             if (liveRecord(incoming.id)) changed = true;
             dropLive(incoming.id);
-            change.push_back(StoreOp::DropRecord{incoming.id});
+            dropRecordRow(change, incoming.id);
             continue;
         }
         receiveStamps(incoming);
@@ -560,7 +705,7 @@ bool Repo::resetInto(const std::vector<SyncRecord>& records, StoreChange& change
         const QString oldType = live.type;
         live = incoming.copy(); // in place: pointers to the record stay valid
         reindex(live, oldType);
-        change.push_back(putRecord(live));
+        putRecord(change, live);
         changed = true;
     }
     return changed;
@@ -584,7 +729,7 @@ bool Repo::acknowledgeInto(const std::vector<SyncRecord>& posted, StoreChange& c
         if (pending.fields().empty()) {
             dropOutbox(sent.id, change);
         } else {
-            change.push_back(putOutbox(pending));
+            putOutbox(change, pending);
         }
     }
     return changed;
@@ -601,8 +746,8 @@ bool Repo::restampInto(const std::vector<SyncRecord>& restamped, const std::vect
         if (!live) continue;
         receiveStamps(incoming);
         const SyncRecord* sent = sentById.value(incoming.id);
-        bool touchedLive = false;
-        bool touchedOutbox = false;
+        QStringList liveKeys;
+        QStringList outboxKeys;
         auto pending = outbox_.find(incoming.id);
         for (const auto& entry : incoming.fields()) {
             const FieldValue* sentField = sent ? sent->field(entry.key) : nullptr;
@@ -610,18 +755,18 @@ bool Repo::restampInto(const std::vector<SyncRecord>& restamped, const std::vect
             // A field patched again since it was posted keeps the newer local write.
             if (sentField && local && local->t != sentField->t) continue;
             live->setField(entry.key, entry.value);
-            touchedLive = true;
+            liveKeys.append(entry.key);
             if (pending != outbox_.end()) {
                 const FieldValue* queued = pending->record.field(entry.key);
                 if (queued && (!sentField || queued->t == sentField->t)) {
                     pending->record.setField(entry.key, entry.value);
-                    touchedOutbox = true;
+                    outboxKeys.append(entry.key);
                 }
             }
         }
-        if (touchedLive) change.push_back(putRecord(*live));
-        if (touchedOutbox) change.push_back(putOutbox(pending->record));
-        changed = changed || touchedLive;
+        if (!liveKeys.isEmpty()) putRecordFields(change, *live, liveKeys);
+        if (!outboxKeys.isEmpty()) putOutboxFields(change, pending->record, outboxKeys);
+        changed = changed || !liveKeys.isEmpty();
     }
     return changed;
 }
@@ -652,13 +797,14 @@ void Repo::acknowledge(const std::vector<SyncRecord>& posted)
 void Repo::mergeRemote(const std::vector<SyncRecord>& records)
 {
     StoreChange change;
-    if (!mergeRemoteInto(records, change)) return;
+    std::vector<SyncRecord> copies = records;
+    if (!mergeRemoteInto(copies, change)) return;
     change.push_back(putClock());
     submit(std::move(change));
     recordsChanged();
 }
 
-void Repo::applySync(const SyncApplication& answer)
+void Repo::applySync(SyncApplication answer)
 {
     StoreChange change;
     const int pendingBefore = pendingCount();
@@ -689,9 +835,10 @@ void Repo::applySync(const SyncApplication& answer)
 
 std::vector<SyncRecord> Repo::pendingPatches(std::size_t max)
 {
-    // Durable before it leaves the device. While the disk refuses writes the patches go
-    // anyway: the server's copy then is the only safe one.
-    flush();
+    // Durable before it leaves the device; other writes (received records) need not be
+    // waited for. While the disk refuses writes the patches go anyway: the server's copy
+    // then is the only safe one.
+    writer_->waitUntilWritten(outboxTicket_);
     std::vector<SyncRecord> out;
     out.reserve(std::min(max, static_cast<std::size_t>(outboxOrder_.size())));
     for (const auto& [order, id] : outboxOrder_) {

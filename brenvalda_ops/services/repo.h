@@ -110,6 +110,7 @@ public:
     // --- Counters and clock ---
     // Records waiting in the outbox plus blobs waiting for upload.
     int pendingCount() const;
+    std::size_t outboxCount() const { return static_cast<std::size_t>(outbox_.size()); }
     // Grows with every change of the records.
     std::uint64_t revision() const { return revision_; }
     // The device's UTC milliseconds (now when not given) plus the server clock offset.
@@ -167,7 +168,8 @@ public:
     void acknowledge(const std::vector<SyncRecord>& posted);
     // Remote records merged field by field into the live records (new when unknown).
     void mergeRemote(const std::vector<SyncRecord>& records);
-    void applySync(const SyncApplication& answer);
+    // Taken by value: received records are moved into the store, not copied field by field.
+    void applySync(SyncApplication answer);
     // meta "seq": the server sequence up to which records were received.
     std::optional<std::int64_t> lastServerSeq() const { return metaInt(QStringLiteral("seq")); }
     void setLastServerSeq(std::optional<std::int64_t> seq);
@@ -210,6 +212,7 @@ private:
     void load(Sqlite::Database& db);
     SyncRecord* liveRecord(const QString& id) const;
     SyncRecord& ensureLive(const QString& type, const QString& id);
+    SyncRecord& adoptLive(SyncRecord&& record);
     void dropLive(const QString& id);
     void reindex(SyncRecord& record, const QString& oldType);
     SyncRecord& ensureOutbox(const QString& type, const QString& id);
@@ -221,11 +224,18 @@ private:
     bool acknowledgeInto(const std::vector<SyncRecord>& posted, StoreChange& change);
     bool restampInto(const std::vector<SyncRecord>& restamped, const std::vector<SyncRecord>& posted,
                      StoreChange& change);
-    bool mergeRemoteInto(const std::vector<SyncRecord>& records, StoreChange& change);
+    bool mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change);
     bool resetInto(const std::vector<SyncRecord>& records, StoreChange& change);
 
-    static StoreOperation putRecord(const SyncRecord& record);
-    static StoreOperation putOutbox(const SyncRecord& record);
+    // Whole rows; they replace the record's field rows.
+    void putRecord(StoreChange& change, const SyncRecord& record);
+    void putOutbox(StoreChange& change, const SyncRecord& record);
+    void dropRecordRow(StoreChange& change, const QString& id);
+    // Only the listed fields, while a stored record has few field rows beside its fields;
+    // else the whole row.
+    void putRecordFields(StoreChange& change, const SyncRecord& record, const QStringList& keys);
+    void putOutboxFields(StoreChange& change, const SyncRecord& record, const QStringList& keys);
+    void loadFieldRows(Sqlite::Database& db, const char* table, bool outbox);
     StoreOperation putClock() const;
     void submit(StoreChange change);
     void recordsChanged();
@@ -261,4 +271,9 @@ private:
     BlobDownloader* downloader_ = nullptr;
     std::function<void()> changeHook_;
     std::unique_ptr<StoreWriter> writer_;
+    // The keys that have a field row in the file, per record id.
+    QHash<QString, QSet<QString>> recordFieldRows_;
+    QHash<QString, QSet<QString>> outboxFieldRows_;
+    // The writer's ticket of the last change that put an outbox entry.
+    std::uint64_t outboxTicket_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "services/session.h"
 #include "services/signal_await.h"
 #include "util/dates.h"
+#include "util/string_pool.h"
 
 #include <QSet>
 #include <QTimeZone>
@@ -33,13 +34,17 @@ const JsonArray& arrayOf(const JsonObject& answer, std::string_view key)
     return value->as_array();
 }
 
-std::vector<SyncRecord> recordsOf(const JsonObject& answer, std::string_view key)
+// The records of the answer, moved out of it; field keys, types and authors shared.
+std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, StringPool& pool)
 {
     std::vector<SyncRecord> out;
-    const JsonArray& list = arrayOf(answer, key);
+    Json* value = answer.if_contains(key);
+    if (!value || value->is_null()) return out;
+    if (!value->is_array()) throw AnswerError();
+    JsonArray& list = value->as_array();
     out.reserve(list.size());
     try {
-        for (const Json& item : list) out.push_back(SyncRecord::fromJson(item));
+        for (Json& item : list) out.push_back(SyncRecord::fromJson(std::move(item), &pool));
     } catch (const std::invalid_argument&) {
         throw AnswerError();
     }
@@ -83,7 +88,8 @@ QDateTime pollNow(const Repo& repo)
 
 SyncService::SyncService(Repo& repo, Session& session, const ServiceClock& clock, QObject* parent)
     : QObject(parent), repo_(repo), session_(session), clock_(clock),
-      periodic_(clock.makeTimer()), serverCheck_(clock.makeTimer()), debounce_(clock.makeTimer())
+      strings_(std::make_unique<StringPool>()), periodic_(clock.makeTimer()), serverCheck_(clock.makeTimer()),
+      debounce_(clock.makeTimer())
 {
     connect(periodic_.get(), &ServiceTimer::timeout, this, [this] {
         periodic_->start(periodMillis);
@@ -247,29 +253,35 @@ QCoro::Task<> SyncService::uploadBlobs(std::shared_ptr<ApiClient> client)
 QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
 {
     const LifeGuard::Token alive = guard_.token();
-    for (int round = 0; round < kMaxRounds; ++round) {
-        std::vector<SyncRecord> posted = repo_.pendingPatches(maxPatches_);
-        const std::size_t postedCount = posted.size();
+    const auto post = [&client](std::int64_t seq, const std::vector<SyncRecord>& posted) {
         JsonArray patches;
         patches.reserve(posted.size());
         for (const SyncRecord& record : posted) patches.push_back(record.toJson());
         JsonObject body;
-        body["seq"] = repo_.lastServerSeq().value_or(0);
+        body["seq"] = seq;
         body["patches"] = std::move(patches);
+        return client->postJson(QStringLiteral("/api/sync"), std::move(body), {.repeatable = true});
+    };
 
-        const JsonObject answer = co_await client->postJson(QStringLiteral("/api/sync"), std::move(body),
-                                                            {.repeatable = true});
+    std::vector<SyncRecord> posted = repo_.pendingPatches(maxPatches_);
+    std::int64_t postedSeq = repo_.lastServerSeq().value_or(0);
+    std::optional<QCoro::Task<JsonObject>> request = post(postedSeq, posted);
+    for (int round = 0; round < kMaxRounds; ++round) {
+        JsonObject answer = co_await std::move(*request);
+        request.reset();
         if (!*alive) co_return;
 
         SyncApplication apply;
         QSet<QString> acked;
         for (const Json& id : arrayOf(answer, "acked"))
             if (std::optional<QString> text = jsonText(id)) acked.insert(*text);
+        const std::size_t postedCount = posted.size();
         for (SyncRecord& record : posted)
             if (acked.contains(record.id)) apply.acknowledged.push_back(std::move(record));
-        apply.restamped = recordsOf(answer, "restamped");
-        apply.records = recordsOf(answer, "records");
-        apply.reset = recordsOf(answer, "reset");
+        posted.clear();
+        apply.restamped = takeRecords(answer, "restamped", *strings_);
+        apply.records = takeRecords(answer, "records", *strings_);
+        apply.reset = takeRecords(answer, "reset", *strings_);
         apply.seq = wholeOf(answer, "seq");
         if (const std::optional<std::int64_t> serverNow = wholeOf(answer, "now"))
             apply.clockOffset = *serverNow - (repo_.wallMillis() - repo_.clockOffset());
@@ -280,20 +292,34 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         const std::optional<QString> dataId = dataIdValue ? jsonText(*dataIdValue) : std::nullopt;
         const std::optional<QString> knownDataId = repo_.metaText(kMetaDataId);
         if (dataId && !dataId->isEmpty() && dataId != knownDataId) {
-            if (knownDataId && body.at("seq").to_number<std::int64_t>() != 0) {
+            if (knownDataId && postedSeq != 0) {
                 apply.seq = 0;
                 more = true;
             }
             repo_.setMeta(kMetaDataId, *dataId);
         }
 
-        const bool outboxFull = posted.size() >= maxPatches_;
+        const bool outboxFull = postedCount >= maxPatches_;
         ++currentRun_.rounds;
         currentRun_.posted += static_cast<int>(postedCount);
         currentRun_.acked += static_cast<int>(apply.acknowledged.size());
         currentRun_.received += static_cast<int>(apply.records.size());
-        repo_.applySync(apply);
-        if (!more && !outboxFull) co_return;
+        const bool again = more || outboxFull;
+        const std::int64_t nextSeq = apply.seq.value_or(postedSeq);
+        // With nothing posted and nothing waiting, the next round asks only for records: it
+        // goes out while this answer is applied, as this answer acknowledges nothing and
+        // resets nothing that the next post would carry.
+        if (again && postedCount == 0 && repo_.outboxCount() == 0) {
+            postedSeq = nextSeq;
+            request = post(postedSeq, posted);
+        }
+        repo_.applySync(std::move(apply));
+        if (!again) co_return;
+        if (!request) {
+            posted = repo_.pendingPatches(maxPatches_);
+            postedSeq = repo_.lastServerSeq().value_or(0);
+            request = post(postedSeq, posted);
+        }
     }
 }
 

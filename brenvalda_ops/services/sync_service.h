@@ -24,6 +24,7 @@
 class Repo;
 class Session;
 class ApiClient;
+class StringPool;
 
 enum class SyncState { idle, syncing, offline, error, signedOut };
 
@@ -110,6 +111,8 @@ private:
     SyncRunStats lastRun_;
     SyncRunStats currentRun_;
     std::size_t maxPatches_ = defaultMaxPatches;
+    // Shares field keys, types and authors between the records of every answer.
+    std::unique_ptr<StringPool> strings_;
     bool started_ = false;
     bool running_ = false;
     bool more_ = false;

@@ -573,3 +573,125 @@ TEST_F(RepoTest, ARecordThatCannotBeReadStopsTheOpen)
         }
     }
 }
+
+namespace {
+
+// The records and the outbox as the store holds them, field by field in order.
+struct Snapshot {
+    std::vector<SyncRecord> records;
+    std::vector<SyncRecord> outbox;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshotOf(Repo& repo, const QStringList& ids)
+{
+    Snapshot out;
+    for (const QString& id : ids)
+        if (const SyncRecord* record = repo.get(id)) out.records.push_back(record->copy());
+    out.outbox = repo.pendingPatches();
+    return out;
+}
+
+std::int64_t countRows(const QString& path, const char* sql)
+{
+    Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
+    return db.queryInt(sql);
+}
+
+QByteArray rowData(const QString& path, const QString& id)
+{
+    Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
+    Sqlite::Statement row = db.prepare("SELECT data FROM records WHERE id = ?1");
+    row.bind(1, id);
+    return row.step() ? row.columnBlob(0) : QByteArray();
+}
+
+} // namespace
+
+// Patches of stored records write their changed fields beside the record's row; a reopen
+// reads the same records and outbox, in the same field order, whatever mix of whole rows and
+// field rows the file holds.
+TEST_F(RepoTest, PatchesWriteOnlyTheirFieldsAndReadBackTheSame)
+{
+    const QStringList ids{"d1", "d2", "log"};
+    Snapshot before;
+    QByteArray storedRow;
+    {
+        auto repo = open();
+        repo->setUser(QStringLiteral("u-anna"));
+        repo->patch("duty", "d1", {{"a", 1}, {"b", "x"}, {"c", JsonArray{1, 2}}});
+        repo->patch("duty", "d2", {{"a", 1}});
+        ASSERT_TRUE(repo->flush());
+        storedRow = rowData(path, "d1");
+        ASSERT_FALSE(storedRow.isEmpty());
+        now += 1000;
+        repo->patch("duty", "d1", {{"b", "y"}, {"new", true}}); // an old key and a new one
+        repo->patch("duty", "d1", {{"a", Json()}});              // cleared: keeps its place and stamp
+        repo->patch("duty", "d2", {{"a", 2}});
+        // Many new keys: the record is written whole again and its field rows go.
+        for (int i = 0; i < 20; ++i) repo->patch("flightLog", "log", {{QStringLiteral("track.%1").arg(i), JsonArray{i}}});
+        ASSERT_TRUE(repo->flush());
+        before = snapshotOf(*repo, ids);
+    }
+    EXPECT_GT(countRows(path, "SELECT count(*) FROM recordFields WHERE id = 'd1'"), 0);
+    EXPECT_GT(countRows(path, "SELECT count(*) FROM outboxFields WHERE id = 'd1'"), 0);
+    EXPECT_LE(countRows(path, "SELECT count(*) FROM recordFields WHERE id = 'log'"), 8);
+    EXPECT_EQ(rowData(path, "d1"), storedRow) << "the record's row was rewritten for a patch";
+
+    auto reopened = open();
+    const Snapshot after = snapshotOf(*reopened, ids);
+    EXPECT_TRUE(after == before);
+    const SyncRecord* d1 = reopened->get("d1");
+    ASSERT_NE(d1, nullptr);
+    QStringList keys;
+    for (const auto& entry : d1->fields()) keys << entry.key;
+    EXPECT_EQ(keys, (QStringList{"a", "b", "c", "new"}));
+    EXPECT_FALSE(d1->has(u"a"));
+    EXPECT_EQ(d1->str(u"b"), QStringLiteral("y"));
+
+    // Acknowledged fields leave the outbox for good; the record keeps them.
+    std::vector<SyncRecord> posted = reopened->pendingPatches();
+    reopened->acknowledge(posted);
+    reopened->patch("duty", "d1", {{"b", "z"}});
+    ASSERT_TRUE(reopened->flush());
+    const Snapshot acknowledged = snapshotOf(*reopened, ids);
+    reopened.reset();
+    EXPECT_TRUE(snapshotOf(*open(), ids) == acknowledged);
+    ASSERT_EQ(acknowledged.outbox.size(), 1u);
+    EXPECT_EQ(acknowledged.outbox.front().fields().size(), 1u);
+}
+
+// A file of the first format (whole rows only) opens, reads as before and takes patches.
+TEST_F(RepoTest, AFileOfTheFirstFormatIsMigratedOnOpen)
+{
+    {
+        Sqlite::Database db = Sqlite::Database::open(path);
+        db.exec(R"sql(
+CREATE TABLE meta (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE records (pos INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, type TEXT NOT NULL,
+  seq INTEGER NOT NULL DEFAULT 0, data TEXT NOT NULL);
+CREATE TABLE outbox (pos INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, type TEXT NOT NULL, data TEXT NOT NULL);
+CREATE TABLE blobQueue (pos INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, contentType TEXT NOT NULL);
+CREATE TABLE blobs (id TEXT PRIMARY KEY NOT NULL, contentType TEXT NOT NULL, data BLOB NOT NULL);
+INSERT INTO records (id, type, seq, data) VALUES ('d1', 'duty', 4,
+  '{"id":"d1","type":"duty","seq":4,"f":{"a":{"v":1,"t":"00000lvmtqo00-00000-test"}}}');
+INSERT INTO outbox (id, type, data) VALUES ('d1', 'duty',
+  '{"id":"d1","type":"duty","f":{"a":{"v":1,"t":"00000lvmtqo00-00000-test"}}}');
+PRAGMA application_id = 1112690512;
+PRAGMA user_version = 1;
+)sql");
+    }
+    {
+        auto repo = open();
+        ASSERT_NE(repo->get("d1"), nullptr);
+        EXPECT_EQ(repo->get("d1")->whole(u"a"), 1);
+        EXPECT_EQ(repo->get("d1")->seq, 4);
+        repo->patch("duty", "d1", {{"b", 2}});
+    }
+    EXPECT_EQ(countRows(path, "PRAGMA user_version"), StoreFile::kSchemaVersion);
+    auto repo = open();
+    EXPECT_EQ(repo->get("d1")->whole(u"a"), 1);
+    EXPECT_EQ(repo->get("d1")->whole(u"b"), 2);
+    ASSERT_EQ(repo->pendingPatches().size(), 1u);
+    EXPECT_EQ(repo->pendingPatches().front().fields().size(), 2u);
+}

@@ -87,7 +87,8 @@ TEST_F(StoreFileTest, CreatesTheStoresInWalModeAndReopens)
 {
     {
         Sqlite::Database db = StoreFile::open(path);
-        EXPECT_EQ(tableNames(db), (std::vector<std::string>{"blobQueue", "blobs", "meta", "outbox", "records"}));
+        EXPECT_EQ(tableNames(db), (std::vector<std::string>{"blobQueue", "blobs", "meta", "outbox", "outboxFields",
+                                                             "recordFields", "records"}));
         db.prepare("INSERT INTO meta (key, value) VALUES (?1, ?2)").run("k", "1");
     }
     Sqlite::Database db = StoreFile::open(path);

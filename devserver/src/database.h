@@ -43,6 +43,8 @@ public:
     void run();
 
     std::string text(int column) const;
+    // The text of a column, valid until the next step.
+    std::string_view view(int column) const;
     std::int64_t integer(int column) const;
     bool isNull(int column) const;
     std::string blob(int column) const;

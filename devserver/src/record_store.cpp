@@ -2,9 +2,11 @@
 
 #include "schema.h"
 
+#include <boost/json/parser.hpp>
+
 namespace DevServer {
 
-JsonObject StoredRecord::toJson() const
+JsonObject StoredRecord::toJson() const&
 {
     JsonObject out;
     out["id"] = std::string_view(id);
@@ -14,18 +16,35 @@ JsonObject StoredRecord::toJson() const
     return out;
 }
 
+JsonObject StoredRecord::toJson() &&
+{
+    JsonObject out;
+    out.reserve(4);
+    out["id"] = std::string_view(id);
+    out["type"] = std::string_view(type);
+    if (seq != 0) out["seq"] = seq;
+    out["f"] = std::move(fields);
+    return out;
+}
+
 namespace RecordStore {
 
 namespace {
 
-StoredRecord readRow(const Statement& stmt)
+StoredRecord readRow(const Statement& stmt, boost::json::parser& parser)
 {
     StoredRecord record;
     record.id = stmt.text(0);
     record.type = stmt.text(1);
     record.seq = stmt.integer(2);
-    std::optional<Json> fields = JsonText::tryParse(stmt.text(3));
-    if (fields && fields->is_object()) record.fields = std::move(fields->as_object());
+    const std::string_view text = stmt.view(3);
+    boost::system::error_code ec;
+    parser.reset();
+    parser.write(text.data(), text.size(), ec);
+    if (!ec) {
+        Json fields = parser.release();
+        if (fields.is_object()) record.fields = std::move(fields.as_object());
+    }
     return record;
 }
 
@@ -43,7 +62,8 @@ std::optional<StoredRecord> load(LockedDb& db, std::string_view id)
     auto stmt = db.prepare("SELECT id, type, seq, fields FROM records WHERE id = ?");
     stmt.bind(1, id);
     if (!stmt.step()) return std::nullopt;
-    return readRow(stmt);
+    boost::json::parser parser;
+    return readRow(stmt, parser);
 }
 
 std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type)
@@ -88,7 +108,8 @@ std::vector<StoredRecord> changedSince(LockedDb& db, std::int64_t since, std::si
     auto stmt = db.prepare("SELECT id, type, seq, fields FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
     stmt.bind(1, since).bind(2, static_cast<std::int64_t>(limit));
     std::vector<StoredRecord> out;
-    while (stmt.step()) out.push_back(readRow(stmt));
+    boost::json::parser parser; // one for every row: its buffers are reused
+    while (stmt.step()) out.push_back(readRow(stmt, parser));
     return out;
 }
 

@@ -20,7 +20,9 @@ struct StoredRecord {
     JsonObject fields;
 
     // The wire form: "id", "type", "seq" (when not 0), "f".
-    JsonObject toJson() const;
+    JsonObject toJson() const&;
+    // The same, with the fields moved out instead of copied.
+    JsonObject toJson() &&;
 };
 
 namespace RecordStore {

@@ -213,8 +213,8 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
             reset.push_back(std::move(gone));
         }
         records.reserve(changed.size());
-        for (const StoredRecord& record : changed)
-            if (visibleTo(record, userId, writer, lookup)) records.push_back(record.toJson());
+        for (StoredRecord& record : changed)
+            if (visibleTo(record, userId, writer, lookup)) records.push_back(std::move(record).toJson());
         dataId = readMeta(db, "dataId").value_or("");
         tx.commit();
     }

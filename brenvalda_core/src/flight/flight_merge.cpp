@@ -41,6 +41,7 @@ QDateTime median(const std::vector<QDateTime>& sorted) { return sorted[sorted.si
 FlightMerge::Candidates::Candidates(const RecordLookup& lookup)
 {
     for (const FlightLog& log : LandingSiteLookups::flightLogs(lookup)) add(log);
+    index();
 }
 
 void FlightMerge::Candidates::add(const FlightLog& log)
@@ -48,7 +49,20 @@ void FlightMerge::Candidates::add(const FlightLog& log)
     const auto helicopter = log.helicopterId();
     const auto span = spanOf(log);
     if (!helicopter || helicopter->isEmpty() || !span) return;
-    byHelicopter_[*helicopter].push_back(Entry{log, span->first.toMSecsSinceEpoch(), span->last.toMSecsSinceEpoch()});
+    Helicopter& h = byHelicopter_[*helicopter];
+    const Entry entry{log, span->first.toMSecsSinceEpoch(), span->last.toMSecsSinceEpoch()};
+    h.longest = std::max(h.longest, entry.last - entry.first);
+    h.entries.push_back(entry);
+}
+
+void FlightMerge::Candidates::index()
+{
+    for (Helicopter& h : byHelicopter_) {
+        h.byFirst.resize(h.entries.size());
+        for (std::size_t i = 0; i < h.entries.size(); ++i) h.byFirst[i] = static_cast<std::uint32_t>(i);
+        std::stable_sort(h.byFirst.begin(), h.byFirst.end(),
+                         [&h](std::uint32_t a, std::uint32_t b) { return h.entries[a].first < h.entries[b].first; });
+    }
 }
 
 FlightMerge FlightMerge::of(const RecordLookup& lookup, const FlightLog& flight)
@@ -58,6 +72,7 @@ FlightMerge FlightMerge::of(const RecordLookup& lookup, const FlightLog& flight)
     Candidates candidates;
     for (const FlightLog& other : LandingSiteLookups::flightLogs(lookup, {.helicopterId = helicopter}))
         candidates.add(other);
+    candidates.index();
     return of(candidates, flight);
 }
 
@@ -67,25 +82,47 @@ FlightMerge FlightMerge::of(const Candidates& candidates, const FlightLog& fligh
     const auto helicopter = flight.helicopterId();
     if (!span || !helicopter || helicopter->isEmpty()) return FlightMerge({flight});
 
-    static const std::vector<Candidates::Entry> none;
+    static const Candidates::Helicopter none;
     const auto found = candidates.byHelicopter_.constFind(*helicopter);
-    const std::vector<Candidates::Entry>& others = found == candidates.byHelicopter_.constEnd() ? none : *found;
+    const Candidates::Helicopter& h = found == candidates.byHelicopter_.constEnd() ? none : *found;
+    const std::vector<Candidates::Entry>& others = h.entries;
 
+    // Passes over the entries in their order, each joining every entry within reach of the
+    // span grown so far, until a pass joins none. Only entries whose first time lies near the
+    // span can be within reach, so a pass visits those alone, in the same order.
+    const auto nearSpan = [&h, &others](qint64 first, qint64 last) {
+        const qint64 from = first - joinMarginMs - h.longest;
+        const qint64 to = last + joinMarginMs;
+        const auto begin = std::lower_bound(h.byFirst.begin(), h.byFirst.end(), from,
+                                            [&](std::uint32_t i, qint64 t) { return others[i].first < t; });
+        const auto end = std::upper_bound(begin, h.byFirst.end(), to,
+                                          [&](qint64 t, std::uint32_t i) { return t < others[i].first; });
+        std::vector<std::uint32_t> near(begin, end);
+        std::sort(near.begin(), near.end());
+        return near;
+    };
     std::vector<FlightLog> group{flight};
-    std::vector<bool> joined(others.size(), false);
+    std::vector<std::uint32_t> joined;
     qint64 first = span->first.toMSecsSinceEpoch();
     qint64 last = span->last.toMSecsSinceEpoch();
     for (bool added = true; added;) {
         added = false;
-        for (std::size_t i = 0; i < others.size(); ++i) {
+        std::vector<std::uint32_t> near = nearSpan(first, last);
+        for (auto next = near.begin(); next != near.end();) {
+            const std::uint32_t i = *next;
             const Candidates::Entry& other = others[i];
-            if (joined[i] || other.log.id() == flight.id()) continue;
+            ++next;
+            if (std::find(joined.begin(), joined.end(), i) != joined.end() || other.log.id() == flight.id()) continue;
             if (other.first - last > joinMarginMs || first - other.last > joinMarginMs) continue;
-            joined[i] = true;
+            joined.push_back(i);
             added = true;
             group.push_back(other.log);
+            if (other.first >= first && other.last <= last) continue;
             first = std::min(first, other.first);
             last = std::max(last, other.last);
+            // The span grew: later entries may now be within reach in this same pass.
+            near = nearSpan(first, last);
+            next = std::upper_bound(near.begin(), near.end(), i);
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <cstdint>
 #include <vector>
 
 class RecordLookup;
@@ -29,9 +30,17 @@ public:
             qint64 first = 0; // ms since the epoch
             qint64 last = 0;
         };
+        struct Helicopter
+        {
+            std::vector<Entry> entries;     // in the order they were added
+            std::vector<std::uint32_t> byFirst; // entry positions by first time
+            qint64 longest = 0;             // the longest span
+        };
         Candidates() = default;
         void add(const FlightLog& log);
-        QHash<QString, std::vector<Entry>> byHelicopter_;
+        // Orders each helicopter's entries by first time, after the last add.
+        void index();
+        QHash<QString, Helicopter> byHelicopter_;
     };
 
     // Recordings of the same helicopter whose spans lie within 10 minutes of each other,

@@ -233,6 +233,8 @@ QList<LogbookRow> Logbook::recordedRows(const QString& from, const QString& to, 
     QList<LogbookRow> out;
     QSet<QString> handled;
     std::optional<FlightMerge::Candidates> candidates;
+    // The live duties by day, in the order the duties of one day are listed; read once.
+    std::optional<QHash<QString, QList<Duty>>> dutiesByDay;
     for (const FlightLog& log : LandingSiteLookups::flightLogs(repo_)) {
         if (handled.contains(log.id()) || !log.time(FlightEvent::engineOff)) continue;
         const QString day = log.date();
@@ -254,10 +256,16 @@ QList<LogbookRow> Logbook::recordedRows(const QString& from, const QString& to, 
         const auto blockOn = merge.time(FlightEvent::blockOn);
         const auto helicopter = Lookups::helicopter(repo_, group.front().helicopterId());
 
+        if (!dutiesByDay) {
+            dutiesByDay.emplace();
+            for (const Duty& d : Lookups::duties(repo_, {.activityId = std::nullopt, .date = std::nullopt, .includeArchived = false}))
+                (*dutiesByDay)[textOf(d.record()["date"]).value_or(QString())].append(d);
+        }
+        const QList<Duty> dayDuties = dutiesByDay->value(day);
         std::optional<Duty> duty;
         for (const FlightLog& member : group) {
             const QString recorder = member.recordedBy();
-            for (const Duty& candidate : Lookups::duties(repo_, {.activityId = std::nullopt, .date = day, .includeArchived = false}))
+            for (const Duty& candidate : dayDuties)
                 if (candidate.roleOf(recorder)) {
                     duty = candidate;
                     break;

@@ -172,6 +172,9 @@ SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
     auto* fieldObject = fields->if_object();
     if (!fieldObject) fail(record.id, "\"f\" must be an object");
     record.fields_.reserve(fieldObject->size());
+    // Fields written together share their stamp: one text for all of them.
+    std::string_view previousStamp;
+    QString previousStampText;
     for (auto& member : *fieldObject) {
         const std::string_view key = member.key();
         auto* body = member.value().if_object();
@@ -184,7 +187,12 @@ SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
         }
         if (const auto* t = body->if_contains("t"); t && !t->is_null()) {
             if (!t->is_string()) fail(record.id, "field \"" + std::string(key) + "\": \"t\" must be a text");
-            value.t = toQString(t->get_string());
+            const std::string_view stamp = t->get_string();
+            if (previousStampText.isNull() || stamp != previousStamp) {
+                previousStamp = stamp;
+                previousStampText = toQString(stamp);
+            }
+            value.t = previousStampText;
         } else {
             value.t = QString();
         }

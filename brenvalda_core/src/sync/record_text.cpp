@@ -68,7 +68,28 @@ void appendValue(QByteArray& out, const Json& value)
     }
 }
 
+void appendField(QByteArray& out, const FieldValue& value)
+{
+    out.append(R"({"v":)");
+    appendValue(out, value.v);
+    out.append(R"(,"t":)");
+    appendText(out, value.t);
+    if (value.b) {
+        out.append(R"(,"b":)");
+        appendText(out, *value.b);
+    }
+    out.append('}');
+}
+
 } // namespace
+
+QByteArray encodeField(const FieldValue& value)
+{
+    QByteArray out;
+    out.reserve(64);
+    appendField(out, value);
+    return out;
+}
 
 void append(QByteArray& out, const SyncRecord& record)
 {
@@ -86,15 +107,8 @@ void append(QByteArray& out, const SyncRecord& record)
         if (!first) out.append(',');
         first = false;
         appendText(out, entry.key);
-        out.append(R"(:{"v":)");
-        appendValue(out, entry.value.v);
-        out.append(R"(,"t":)");
-        appendText(out, entry.value.t);
-        if (entry.value.b) {
-            out.append(R"(,"b":)");
-            appendText(out, *entry.value.b);
-        }
-        out.append('}');
+        out.append(':');
+        appendField(out, entry.value);
     }
     out.append("}}");
 }

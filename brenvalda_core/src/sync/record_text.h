@@ -12,5 +12,7 @@ namespace RecordText {
 // The same bytes as JsonText::serialize(record.toJson()).
 QByteArray encode(const SyncRecord& record);
 void append(QByteArray& out, const SyncRecord& record);
+// One field's form inside it: {"v", "t", "b" (only when set)}.
+QByteArray encodeField(const FieldValue& value);
 
 } // namespace RecordText

@@ -54,6 +54,39 @@ TEST(FlightMergeTest, GroupsRecordingsWithinTenMinutes)
               (QStringList{"flightLog:a", "flightLog:bridge", "flightLog:c"}));
 }
 
+TEST(FlightMergeTest, ChainsAcrossLongRecordingsAndKeepsTheOrderOfEqualStarts)
+{
+    FlightStore store;
+    span(store, "flightLog:long", local(6, 0), local(12, 0));
+    const FlightLog inside = span(store, "flightLog:inside", local(7, 0), local(7, 20));
+    const FlightLog twin = span(store, "flightLog:twin", local(7, 0), local(7, 30));
+    span(store, "flightLog:late", local(11, 0), local(11, 10));
+    span(store, "flightLog:after", local(12, 5), local(12, 30));
+    span(store, "flightLog:chained", local(12, 38), local(12, 50));
+    span(store, "flightLog:edge", local(13, 0), local(13, 10)); // exactly ten minutes on
+    span(store, "flightLog:apart", local(13, 21), local(13, 40));
+    span(store, "flightLog:other", local(7, 0), local(7, 20), "h2");
+    span(store, "flightLog:before", local(5, 40), local(5, 52));
+    span(store, "flightLog:early", local(5, 0), local(5, 20));
+
+    const QStringList chain{"flightLog:before", "flightLog:long", "flightLog:inside", "flightLog:twin",
+                            "flightLog:late",   "flightLog:after", "flightLog:chained", "flightLog:edge"};
+    const FlightMerge::Candidates candidates(store.lookup);
+    EXPECT_EQ(idsOf(FlightMerge::of(candidates, inside).recordings()), chain);
+    EXPECT_EQ(idsOf(FlightMerge::of(store.lookup, inside).recordings()), chain);
+    // Equal first times keep the recording the group starts from ahead.
+    QStringList fromTwin = chain;
+    fromTwin.swapItemsAt(2, 3);
+    EXPECT_EQ(idsOf(FlightMerge::of(candidates, twin).recordings()), fromTwin);
+    // Every member of the chain finds the same group.
+    for (const QString id : {"flightLog:edge", "flightLog:before", "flightLog:late"}) {
+        const FlightLog member(*store.lookup.get(id));
+        EXPECT_EQ(idsOf(FlightMerge::of(candidates, member).recordings()).size(), chain.size()) << id.toStdString();
+    }
+    const FlightLog apart(*store.lookup.get("flightLog:apart"));
+    EXPECT_EQ(idsOf(FlightMerge::of(candidates, apart).recordings()), QStringList{"flightLog:apart"});
+}
+
 TEST(FlightMergeTest, RecordingsWithoutHelicopterOrTimeStayAlone)
 {
     FlightStore store;

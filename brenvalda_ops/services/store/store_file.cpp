@@ -41,7 +41,25 @@ namespace {
 constexpr int kApplicationId = 0x42524f50;
 
 // records and outbox keep each record in its JSON form in "data"; id and type stand beside
-// it for lookups. "pos" keeps the order in which entries first arrived.
+// it for lookups. "pos" keeps the order in which entries first arrived. recordFields and
+// outboxFields hold fields written since (one row per record and key, in the order the keys
+// first came): they replace the fields of the same key in "data", so that a patch writes
+// what it changed, not the whole record.
+const char* const kFieldTables = R"sql(
+CREATE TABLE recordFields (
+  id TEXT NOT NULL,
+  key TEXT NOT NULL,
+  data TEXT NOT NULL,
+  UNIQUE (id, key)
+);
+CREATE TABLE outboxFields (
+  id TEXT NOT NULL,
+  key TEXT NOT NULL,
+  data TEXT NOT NULL,
+  UNIQUE (id, key)
+);
+)sql";
+
 const char* const kSchema = R"sql(
 CREATE TABLE meta (
   key TEXT PRIMARY KEY NOT NULL,
@@ -88,8 +106,9 @@ void setUp(Sqlite::Database& db, const QString& path)
     if (appId == 0 && version == 0 && objects == 0) {
         Sqlite::Transaction tx(db);
         db.exec(kSchema);
+        db.exec(kFieldTables);
         db.exec("PRAGMA application_id = 1112690512"); // kApplicationId
-        db.exec("PRAGMA user_version = 1");            // kSchemaVersion
+        db.exec("PRAGMA user_version = 2");            // kSchemaVersion
         tx.commit();
     } else if (appId != kApplicationId) {
         throw StoreError(StoreError::Kind::Damaged, path,
@@ -99,6 +118,12 @@ void setUp(Sqlite::Database& db, const QString& path)
                          QStringLiteral("format %1, this version reads up to %2").arg(version).arg(kSchemaVersion));
     } else if (version < 1) {
         throw StoreError(StoreError::Kind::Damaged, path, QStringLiteral("no format version"));
+    } else if (version == 1) {
+        // Format 1 wrote whole records only: its rows read the same with empty field tables.
+        Sqlite::Transaction tx(db);
+        db.exec(kFieldTables);
+        db.exec("PRAGMA user_version = 2");
+        tx.commit();
     }
 
     Sqlite::Statement mode = db.prepare("PRAGMA journal_mode = WAL");
@@ -114,7 +139,7 @@ void setUp(Sqlite::Database& db, const QString& path)
 } // namespace
 
 static_assert(kApplicationId == 1112690512);
-static_assert(kSchemaVersion == 1);
+static_assert(kSchemaVersion == 2);
 
 StoreError errorFor(const Sqlite::Error& error, const QString& path)
 {

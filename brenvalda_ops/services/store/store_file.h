@@ -34,7 +34,7 @@ private:
 namespace StoreFile {
 
 inline constexpr const char* kFileName = "brenvalda_ops.db";
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // "brenvalda_ops.db" in the application-support directory.
 QString defaultPath();

@@ -17,10 +17,16 @@ struct StoreWriter::Statements {
                                "ON CONFLICT (id) DO UPDATE SET type = excluded.type, "
                                "seq = excluded.seq, data = excluded.data")),
           dropRecord(db.prepare("DELETE FROM records WHERE id = ?1")),
+          putRecordField(db.prepare("INSERT INTO recordFields (id, key, data) VALUES (?1, ?2, ?3) "
+                                    "ON CONFLICT (id, key) DO UPDATE SET data = excluded.data")),
+          dropRecordFields(db.prepare("DELETE FROM recordFields WHERE id = ?1")),
           putOutbox(db.prepare("INSERT INTO outbox (id, type, data) VALUES (?1, ?2, ?3) "
                                "ON CONFLICT (id) DO UPDATE SET type = excluded.type, "
                                "data = excluded.data")),
           dropOutbox(db.prepare("DELETE FROM outbox WHERE id = ?1")),
+          putOutboxField(db.prepare("INSERT INTO outboxFields (id, key, data) VALUES (?1, ?2, ?3) "
+                                    "ON CONFLICT (id, key) DO UPDATE SET data = excluded.data")),
+          dropOutboxFields(db.prepare("DELETE FROM outboxFields WHERE id = ?1")),
           putMeta(db.prepare("INSERT INTO meta (key, value) VALUES (?1, ?2) "
                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value")),
           dropMeta(db.prepare("DELETE FROM meta WHERE key = ?1")),
@@ -34,7 +40,8 @@ struct StoreWriter::Statements {
     {
     }
 
-    Sqlite::Statement putRecord, dropRecord, putOutbox, dropOutbox, putMeta, dropMeta;
+    Sqlite::Statement putRecord, dropRecord, putRecordField, dropRecordFields;
+    Sqlite::Statement putOutbox, dropOutbox, putOutboxField, dropOutboxFields, putMeta, dropMeta;
     Sqlite::Statement putBlob, queueBlob, dequeueBlob, readBlob;
 };
 
@@ -126,6 +133,9 @@ QString rowOf(const StoreOperation& op)
             using T = std::decay_t<decltype(o)>;
             if constexpr (std::is_same_v<T, PutRecord> || std::is_same_v<T, DropRecord>) return u'r' + o.id;
             else if constexpr (std::is_same_v<T, PutOutbox> || std::is_same_v<T, DropOutbox>) return u'o' + o.id;
+            // A field row by record and key; the id cannot hold a NUL.
+            else if constexpr (std::is_same_v<T, PutRecordField>) return u'f' + o.id + QChar(0) + o.key;
+            else if constexpr (std::is_same_v<T, PutOutboxField>) return u'g' + o.id + QChar(0) + o.key;
             else if constexpr (std::is_same_v<T, PutMeta> || std::is_same_v<T, DropMeta>) return u'm' + o.key;
             else return QString();
         },
@@ -170,6 +180,16 @@ void StoreWriter::apply(Statements& st, const StoreOperation& op)
                 st.putRecord.run();
             } else if constexpr (std::is_same_v<T, DropRecord>) {
                 st.dropRecord.run(o.id);
+            } else if constexpr (std::is_same_v<T, PutRecordField>) {
+                st.putRecordField.bind(1, o.id).bind(2, o.key).bindText(3, o.data);
+                st.putRecordField.run();
+            } else if constexpr (std::is_same_v<T, DropRecordFields>) {
+                st.dropRecordFields.run(o.id);
+            } else if constexpr (std::is_same_v<T, PutOutboxField>) {
+                st.putOutboxField.bind(1, o.id).bind(2, o.key).bindText(3, o.data);
+                st.putOutboxField.run();
+            } else if constexpr (std::is_same_v<T, DropOutboxFields>) {
+                st.dropOutboxFields.run(o.id);
             } else if constexpr (std::is_same_v<T, PutOutbox>) {
                 st.putOutbox.bind(1, o.id).bind(2, o.type).bindText(3, o.data);
                 st.putOutbox.run();

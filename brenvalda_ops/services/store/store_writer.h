@@ -32,12 +32,30 @@ struct PutRecord {
 struct DropRecord {
     QString id;
 };
+// One field of a stored record, written over its "data" on loading: a patch writes only the
+// fields it changed. PutRecord does not remove these rows; DropRecordFields does.
+struct PutRecordField {
+    QString id;
+    QString key;
+    QByteArray data; // the field's JSON form {"v", "t", "b"}
+};
+struct DropRecordFields {
+    QString id;
+};
 struct PutOutbox {
     QString id;
     QString type;
     QByteArray data;
 };
 struct DropOutbox {
+    QString id;
+};
+struct PutOutboxField {
+    QString id;
+    QString key;
+    QByteArray data;
+};
+struct DropOutboxFields {
     QString id;
 };
 struct PutMeta {
@@ -62,9 +80,11 @@ struct DequeueBlob {
 
 } // namespace StoreOp
 
-using StoreOperation = std::variant<StoreOp::PutRecord, StoreOp::DropRecord, StoreOp::PutOutbox,
-                                    StoreOp::DropOutbox, StoreOp::PutMeta, StoreOp::DropMeta,
-                                    StoreOp::PutBlob, StoreOp::QueueBlob, StoreOp::DequeueBlob>;
+using StoreOperation = std::variant<StoreOp::PutRecord, StoreOp::DropRecord, StoreOp::PutRecordField,
+                                    StoreOp::DropRecordFields, StoreOp::PutOutbox, StoreOp::DropOutbox,
+                                    StoreOp::PutOutboxField, StoreOp::DropOutboxFields, StoreOp::PutMeta,
+                                    StoreOp::DropMeta, StoreOp::PutBlob, StoreOp::QueueBlob,
+                                    StoreOp::DequeueBlob>;
 // Operations that land together or not at all.
 using StoreChange = std::vector<StoreOperation>;
 
