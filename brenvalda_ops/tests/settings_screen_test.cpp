@@ -294,16 +294,11 @@ TEST_F(SettingsTest, ThePrivacyPageOpensAsANewPageWithItsSections)
     EXPECT_TRUE(find<QLabel>("privacy-text-3")->text().contains("with MapLibre from " + SettingsTexts::scriptNetworkHost +
                                                                 " for the 3D terrain view"));
 
-    // The licences open in the toolkit's own dialog.
-    QString title;
-    QTimer::singleShot(0, [&title] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            title = modal->windowTitle();
-            modal->close();
-        }
-    });
+    // The licences open as a page of their own.
     tap("privacy-licences");
-    EXPECT_EQ(title, "Brenvalda");
+    EXPECT_EQ(PageStack::of(screen())->top()->objectName(), "licences-screen");
+    PageStack::of(screen())->pop();
+    UiTest::pump();
 
     // Back to the settings page.
     auto* back = PageStack::of(screen())->top()->findChild<QToolButton*>();

@@ -11,6 +11,8 @@
 #include "ui/shell/root_app.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+
+#include <QToolButton>
 #include "ui_test_support.h"
 
 #include <QCryptographicHash>
@@ -351,8 +353,12 @@ TEST_F(BannersTest, AnExpiredSessionSignsInAgainOnAPageOverTheShell)
 
     QTest::mouseClick(button("banner-signin"), Qt::LeftButton);
     UiTest::pump();
-    auto* login = qobject_cast<LoginScreen*>(stack->top());
+    // A page with its way back, holding the sign-in.
+    auto* login = stack->top()->findChild<LoginScreen*>();
     ASSERT_NE(login, nullptr);
+    auto* page = qobject_cast<PageScaffold*>(stack->top());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->backButton()->isVisible());
     EXPECT_EQ(login->serverField()->text(), server->address());
     login->userField()->setText(QStringLiteral("anna"));
     login->passwordField()->setText(QStringLiteral("anna-password"));

@@ -6,6 +6,7 @@
 #include "schema.h"
 #include "server_routes.h"
 #include "sync_exchange.h"
+#include "worker_pool.h"
 #include "write_rules.h"
 
 #include <httplib.h>
@@ -51,7 +52,7 @@ Server::Server(ServerOptions options, ServerClock& clock)
                                            WriteRules::standard(), ReadFilters::standard());
     http_ = std::make_unique<httplib::Server>();
     const int threads = std::max(4, options_.threads);
-    http_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    http_->new_task_queue = [threads] { return new WorkerPool(static_cast<std::size_t>(threads)); };
     // Long polls hold their request up to 25 s; reads and writes must outlast them.
     http_->set_read_timeout(60);
     http_->set_write_timeout(60);

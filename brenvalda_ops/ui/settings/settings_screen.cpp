@@ -6,6 +6,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "ui/display_mode/display_mode_bar.h"
+#include "ui/settings/licences_screen.h"
 #include "ui/settings/settings_texts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/list_entry.h"
@@ -18,7 +19,6 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -216,7 +216,7 @@ PrivacyScreen::PrivacyScreen(QWidget* parent) : QWidget(parent)
                               {.icon = QStringLiteral("description"),
                                .subtitle = QStringLiteral("Licences of the software and map data this app is built with")});
     licences_->setObjectName(QStringLiteral("privacy-licences"));
-    connect(licences_, &TapArea::tapped, this, [this] { QMessageBox::aboutQt(window(), QStringLiteral("Brenvalda")); });
+    connect(licences_, &TapArea::tapped, this, [this] { pushPage(this, new LicencesScreen); });
     body->addWidget(licences_);
 
     auto* layout = new QVBoxLayout(this);

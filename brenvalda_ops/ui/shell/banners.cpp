@@ -131,6 +131,8 @@ std::vector<BannerSpec> bannerSpecs(const BannerInputs& in)
         out.push_back({.kind = BannerKind::signIn, .icon = QStringLiteral("lock_clock"),
                        .text = QStringLiteral("Please sign in again. Your changes are kept on this device and will be uploaded."),
                        .button = QStringLiteral("Sign in"), .action = BannerAction::signIn});
+    if (!in.storageNotice.isEmpty())
+        out.push_back({.kind = BannerKind::storage, .icon = QStringLiteral("no_encryption"), .text = in.storageNotice});
 
     const std::optional<QString> minVersion = textOf(in.app, "minVersion");
     const std::optional<QString> latest = textOf(in.app, "latestVersion");
@@ -184,6 +186,7 @@ BannerInputs Banners::inputs() const
     in.expired = s_.session.isExpired();
     const SyncRecord* me = s_.repo.me();
     in.mustChangePassword = me && Person(*me).mustChangePassword();
+    in.storageNotice = s_.session.storageNotice();
     in.app = s_.sync.app();
     in.runningVersion = s_.version;
     in.platformKey = s_.platformKey.isEmpty() ? AppServices::platformKey() : s_.platformKey;
@@ -219,7 +222,7 @@ void Banners::refresh()
 
 QWidget* Banners::strip(const BannerSpec& spec)
 {
-    static const char* const names[] = {"update", "password", "signin", "server"};
+    static const char* const names[] = {"update", "password", "signin", "server", "storage"};
     const QString name = QString::fromLatin1(names[static_cast<int>(spec.kind)]);
     auto* strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("banner-") + name);
@@ -239,9 +242,10 @@ QWidget* Banners::strip(const BannerSpec& spec)
     text->setObjectName(QStringLiteral("banner-text"));
     text->setWordWrap(true);
     row->addWidget(text, 1);
+    if (spec.button.isEmpty()) return strip;
     auto* button = new QPushButton(spec.button, strip);
     button->setObjectName(QStringLiteral("banner-button"));
-    button->setProperty("variant", QStringLiteral("outlined"));
+    button->setProperty("outlined", true);
     button->setEnabled(spec.enabled);
     connect(button, &QPushButton::clicked, this, [this, spec] { act(spec); });
     row->addWidget(button);
@@ -260,7 +264,8 @@ void Banners::act(const BannerSpec& spec)
         auto* login = new LoginScreen(s_.session, options);
         QPointer<LoginScreen> page(login);
         connect(login, &LoginScreen::signedIn, this, [page] { if (page) popPage(page); });
-        pushPage(this, login);
+        // Over the shell the sign-in is a page like any other, with its way back.
+        pushPage(this, new PageScaffold(LoginTexts::title, login));
         break;
     }
     case BannerAction::openDownload:

@@ -2,8 +2,9 @@
 
 // The notices above every page of the shell, from the top: an update on offer or under way,
 // the request to choose one's own password, the request to sign in again after the server
-// refused the token, and the server's version requirements. Each is a full-width strip with an
-// icon, a text and one button.
+// refused the token, the notice that the sign-in is not kept past this run (no protected
+// storage on this computer), and the server's version requirements. Each is a full-width strip
+// with an icon, a text and one button (the storage notice has nothing to press).
 
 #include "services/app_updater.h"
 #include "util/json.h"
@@ -22,7 +23,7 @@ class SyncService;
 
 namespace Shell {
 
-enum class BannerKind { update, password, signIn, serverVersion };
+enum class BannerKind { update, password, signIn, serverVersion, storage };
 enum class BannerAction { none, install, changePassword, signIn, openDownload };
 
 // What the banners are worked out from.
@@ -33,6 +34,7 @@ struct BannerInputs {
     QString updateError;
     bool expired = false;
     bool mustChangePassword = false;
+    QString storageNotice; // the session's, empty for none
     JsonObject app; // the server's "app" information
     QString runningVersion;
     QString platformKey;

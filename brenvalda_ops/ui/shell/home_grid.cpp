@@ -163,6 +163,13 @@ HomeGrid::HomeGrid(QList<Section> sections, std::function<void(int)> open, QWidg
     rebuild();
 }
 
+void HomeGrid::setHeaderAction(std::function<QWidget*()> action)
+{
+    if (!action && !makeHeaderAction_) return;
+    makeHeaderAction_ = std::move(action);
+    rebuild();
+}
+
 void HomeGrid::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -226,6 +233,11 @@ void HomeGrid::rebuild()
     title->setFont(titleFont);
     title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text.name(QColor::HexArgb)));
     row->addWidget(title, 1);
+    headerAction_ = makeHeaderAction_ ? makeHeaderAction_() : nullptr;
+    if (headerAction_) {
+        headerAction_->setParent(header_);
+        row->addWidget(headerAction_, 0, Qt::AlignVCenter);
+    }
 
     const double h = layout_.tileHeight;
     const int iconSize = static_cast<int>(std::floor(std::min(0.36 * h, 34.0)));

@@ -52,6 +52,9 @@ public:
     const std::vector<HomeBlock>& blocks() const { return blocks_; }
     const HomeLayout& layoutNow() const { return layout_; }
     QScrollArea* scrollArea() const { return scroll_; }
+    // A button at the end of the head row (built again with the grid); none when empty.
+    void setHeaderAction(std::function<QWidget*()> action);
+    QWidget* headerAction() const { return headerAction_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -72,6 +75,8 @@ private:
     std::vector<QWidget*> headings_;
     std::vector<std::vector<QWidget*>> tiles_;
     bool restylePending_ = false;
+    std::function<QWidget*()> makeHeaderAction_;
+    QWidget* headerAction_ = nullptr;
 };
 
 } // namespace Shell

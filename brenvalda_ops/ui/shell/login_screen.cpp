@@ -3,6 +3,7 @@
 #include "services/api_exception.h"
 #include "services/session.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/small_marks.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -48,20 +49,27 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     auto* card = new QFrame(this);
     card->setProperty("card", true);
     card->setMaximumWidth(440);
-    card->setMinimumWidth(320);
+    // The wordmark's width with the card's margins.
+    card->setMinimumWidth(368);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(10);
 
-    auto* brand = new QLabel(QStringLiteral("Brenvalda Ops"), card);
-    brand->setObjectName(QStringLiteral("brand"));
-    brand->setProperty("textStyle", QStringLiteral("headlineSmall"));
-    brand->setAlignment(Qt::AlignHCenter);
-    column->addWidget(brand);
+    column->addWidget(new BrandWordmark(64, card));
+    column->addSpacing(6);
     auto* title = new QLabel(LoginTexts::title, card);
-    title->setProperty("textStyle", QStringLiteral("titleMedium"));
+    title->setObjectName(QStringLiteral("login-title"));
+    title->setProperty("textStyle", QStringLiteral("headlineSmall"));
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
+    // Why the sign-in will be asked for again after a restart, when that is so.
+    notice_ = new QLabel(card);
+    notice_->setObjectName(QStringLiteral("login-notice"));
+    notice_->setWordWrap(true);
+    notice_->setProperty("muted", true);
+    column->addWidget(notice_);
+    showNotice();
+    connect(&session_, &Session::changed, this, &LoginScreen::showNotice);
 
     auto* form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::WrapAllRows);
@@ -78,7 +86,7 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
 
     signIn_ = new QPushButton(LoginTexts::signIn, card);
     signIn_->setObjectName(QStringLiteral("sign-in"));
-    signIn_->setProperty("variant", QStringLiteral("filled"));
+    signIn_->setProperty("filled", true);
     signIn_->setDefault(true);
     column->addWidget(signIn_);
 
@@ -88,13 +96,13 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     column->addWidget(link_);
     linkButton_ = new QPushButton(LoginTexts::linkButton, card);
     linkButton_->setObjectName(QStringLiteral("sign-in-link"));
-    linkButton_->setProperty("variant", QStringLiteral("outlined"));
+    linkButton_->setProperty("outlined", true);
     column->addWidget(linkButton_);
     if (options_.cameraAvailable) {
         // The scanner itself needs a camera back end this build does not carry.
         qr_ = new QPushButton(LoginTexts::scanQr, card);
         qr_->setObjectName(QStringLiteral("scan-qr"));
-        qr_->setProperty("variant", QStringLiteral("outlined"));
+        qr_->setProperty("outlined", true);
         column->addWidget(qr_);
     }
 
@@ -105,7 +113,7 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     column->addWidget(help);
     email_ = new QPushButton(LoginTexts::emailLink, card);
     email_->setObjectName(QStringLiteral("email-link"));
-    email_->setProperty("variant", QStringLiteral("outlined"));
+    email_->setProperty("outlined", true);
     column->addWidget(email_);
 
     auto* centre = new QHBoxLayout;
@@ -120,6 +128,12 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     connect(linkButton_, &QPushButton::clicked, this, &LoginScreen::submitLink);
     connect(link_, &QLineEdit::returnPressed, this, &LoginScreen::submitLink);
     connect(email_, &QPushButton::clicked, this, &LoginScreen::askForEmailLink);
+}
+
+void LoginScreen::showNotice()
+{
+    notice_->setText(session_.storageNotice());
+    notice_->setVisible(!notice_->text().isEmpty());
 }
 
 void LoginScreen::setBusy(bool busy)

@@ -57,6 +57,7 @@ public:
     QPushButton* linkButton() const { return linkButton_; }
     QPushButton* emailButton() const { return email_; }
     QPushButton* qrButton() const { return qr_; }
+    QLabel* notice() const { return notice_; }
 
 public Q_SLOTS:
     void submit();
@@ -71,6 +72,7 @@ private:
     QCoro::Task<> runLink();
     QCoro::Task<> runEmail();
     void setBusy(bool busy);
+    void showNotice();
     void fail(const QString& text);
 
     Session& session_;
@@ -84,4 +86,5 @@ private:
     QPushButton* linkButton_;
     QPushButton* email_;
     QPushButton* qr_ = nullptr;
+    QLabel* notice_ = nullptr;
 };

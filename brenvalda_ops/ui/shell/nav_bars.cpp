@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -22,21 +23,21 @@ namespace Shell {
 
 namespace {
 
-// One navigation entry: an icon in a pill (filled while selected) above a label.
+// One navigation entry: an icon in a pill (filled while selected) above a label. Its colours
+// come from the look in force whenever the look changes, not only when it is built.
 class NavButton : public TapArea {
 public:
     NavButton(const QString& icon, const QString& text, bool selected, DecoratedIcon::Marks marks, bool warn,
               QWidget* parent)
-        : TapArea(parent), selected_(selected)
+        : TapArea(parent), selected_(selected), warn_(warn)
     {
         setHighlight(false);
         setProperty("selected", selected);
-        const ColorScheme& s = displayThemeOf(parent).scheme;
+        setAccessibleName(text);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(2, 8, 2, 8);
         column->setSpacing(0);
         icon_ = tabIcon(icon, marks.badge, marks.dot, marks.flash, 24, this);
-        icon_->setColour(warn ? kAlertRed : selected ? s.onSecondaryContainer : s.onSurfaceVariant);
         // The icon's own margin holds the marks; the pill sits behind its middle.
         const int margin = (icon_->sizeHint().height() - 30) / 2;
         column->addWidget(icon_, 0, Qt::AlignHCenter);
@@ -48,9 +49,9 @@ public:
         f.setPixelSize(11);
         f.setWeight(selected ? QFont::Bold : QFont::Medium);
         label_->setFont(f);
-        label_->setStyleSheet(QStringLiteral("color: %1;").arg((selected ? s.onSurface : s.onSurfaceVariant).name()));
         column->addWidget(label_);
         if (margin > 0) column->setContentsMargins(2, 8 - margin, 2, 8);
+        applyColours();
     }
 
     bool isSelected() const { return selected_; }
@@ -58,6 +59,12 @@ public:
     DecoratedIcon* icon() const { return icon_; }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) applyColours();
+        TapArea::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
         TapArea::paintEvent(event);
@@ -72,7 +79,16 @@ protected:
     }
 
 private:
+    void applyColours()
+    {
+        const ColorScheme& s = displayThemeOf(this).scheme;
+        icon_->setColour(warn_ ? kAlertRed : selected_ ? s.onSecondaryContainer : s.onSurfaceVariant);
+        // The label's colour comes from the look's style sheet (by the "selected" property).
+        update();
+    }
+
     bool selected_;
+    bool warn_;
     DecoratedIcon* icon_;
     QLabel* label_;
 };
@@ -247,6 +263,7 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
     outer->setContentsMargins(0, 0, 0, 0);
     QScrollArea* scroll = makeScrollArea(this);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from entry to entry
     auto* rail = new QWidget;
     setScrollContent(scroll, rail);
     outer->addWidget(scroll);
@@ -254,7 +271,8 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
     column->setContentsMargins(4, 8, 4, 8);
     column->setSpacing(2);
     const auto home = in_.home;
-    column->addWidget(new TripleTapLogo([home] { if (home) home(); }, [rail] { Motto::open(rail); }, rail), 0, Qt::AlignHCenter);
+    column->addWidget(new TripleTapLogo([home] { if (home) home(); }, [rail] { Motto::open(rail); }, rail, {}, in_.logoTaps),
+                      0, Qt::AlignHCenter);
     column->addSpacing(6);
 
     const QList<Section>& sections = in_.sections;
@@ -296,11 +314,23 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
         button->setObjectName(QStringLiteral("group-") + key(group));
         button->setToolTip(label(group));
         button->installEventFilter(this);
-        connect(button, &TapArea::tapped, this, [this, group] { openFlyOut(group); });
+        connect(button, &TapArea::tapped, this, [this, group, button] {
+            openFlyOut(group);
+            // From the keyboard the panel's entries come next.
+            if (button->hasFocus() && flyOut_)
+                if (auto* first = flyOut_->findChild<TapArea*>()) first->setFocus(Qt::TabFocusReason);
+        });
         groupButtons_.insert(group, button);
         column->addWidget(button);
     }
     column->addStretch(1);
+    // The synchronisation state stays in sight at the foot of the bar, below the scrolling part.
+    if (in_.syncBadge)
+        if (QWidget* badge = in_.syncBadge()) {
+            badge->setParent(this);
+            outer->addWidget(badge, 0, Qt::AlignHCenter);
+            outer->addSpacing(8);
+        }
 }
 
 SideBar::~SideBar() { delete flyOut_.data(); }
@@ -380,6 +410,12 @@ bool SideBar::eventFilter(QObject* watched, QEvent* event)
     std::optional<Group> buttonGroup;
     for (auto it = groupButtons_.cbegin(); it != groupButtons_.cend(); ++it)
         if (it.value() == watched) buttonGroup = it.key();
+    if (isPanel && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        const std::optional<Group> group = openGroup_;
+        closeFlyOut();
+        if (group && groupButtons_.value(*group)) groupButtons_.value(*group)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if (event->type() == QEvent::Enter) {
         if (buttonGroup) openFlyOut(*buttonGroup);
         else if (isPanel) hideTimer_.stop();

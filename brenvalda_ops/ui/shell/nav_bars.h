@@ -4,6 +4,7 @@
 // and "More") and the side bar of wide ones (brand mark, primary sections, group buttons with
 // fly-out panels).
 
+#include "ui/shell/nav_marks.h"
 #include "ui/shell/nav_model.h"
 
 #include <QPointer>
@@ -28,6 +29,10 @@ struct NavInputs {
     std::function<void()> home;
     NavPrefs prefs;
     std::function<void(Group, int)> setPreferred;
+    // The side bar's logo taps, kept across side bars.
+    std::shared_ptr<LogoTaps> logoTaps;
+    // The synchronisation state button the side bar shows at its foot; none without one.
+    std::function<QWidget*()> syncBadge;
 };
 
 // The map pages: the Map section, then the pages of group map by label.

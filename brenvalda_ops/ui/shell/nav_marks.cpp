@@ -2,6 +2,7 @@
 
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/badges.h"
+#include "ui/widgets/small_marks.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QDateTime>
@@ -62,27 +63,20 @@ BrandMark::BrandMark(int size, QWidget* parent) : QWidget(parent), size_(size)
 
 void BrandMark::paintEvent(QPaintEvent*)
 {
+    static const QPixmap mark(assetPath(QStringLiteral("assets/branding/mark.png")));
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const ColorScheme& s = displayThemeOf(this).scheme;
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.primary);
-    p.drawRoundedRect(QRectF(rect()), size_ * 0.25, size_ * 0.25);
-    QFont f = font();
-    f.setPixelSize(qRound(size_ * 0.5));
-    f.setWeight(QFont::Black);
-    p.setFont(f);
-    p.setPen(s.onPrimary);
-    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("B"));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(rect(), mark);
 }
 
 TripleTapLogo::TripleTapLogo(std::function<void()> onTap, std::function<void()> onTripleTap, QWidget* parent,
-                             std::function<qint64()> clock)
+                             std::function<qint64()> clock, std::shared_ptr<LogoTaps> memory)
     : QWidget(parent), onTap_(std::move(onTap)), onTripleTap_(std::move(onTripleTap)), clock_(std::move(clock)),
-      area_(new TapArea(this))
+      taps_(memory ? std::move(memory) : std::make_shared<LogoTaps>()), area_(new TapArea(this))
 {
     area_->setObjectName(QStringLiteral("logo-home"));
     area_->setToolTip(QStringLiteral("Home"));
+    area_->setAccessibleName(QStringLiteral("Home"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area_);
@@ -95,14 +89,15 @@ TripleTapLogo::TripleTapLogo(std::function<void()> onTap, std::function<void()> 
 void TripleTapLogo::tap()
 {
     const qint64 now = clock_ ? clock_() : QDateTime::currentMSecsSinceEpoch();
+    // The memory outlives this logo: onTap may build the side bar again.
+    const std::shared_ptr<LogoTaps> taps = taps_;
+    const std::function<void()> onTripleTap = onTripleTap_;
+    taps->removeIf([now](qint64 t) { return now - t > 900; });
+    const bool third = taps->size() >= 2;
+    if (third) taps->clear();
+    else taps->append(now);
     if (onTap_) onTap_();
-    taps_.removeIf([now](qint64 t) { return now - t > 900; });
-    if (taps_.size() >= 2) {
-        taps_.clear();
-        if (onTripleTap_) onTripleTap_();
-        return;
-    }
-    taps_.append(now);
+    if (third && onTripleTap) onTripleTap();
 }
 
 } // namespace Shell

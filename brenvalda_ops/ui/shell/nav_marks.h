@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class DecoratedIcon;
 class TapArea;
@@ -33,7 +34,7 @@ private:
     bool compact_;
 };
 
-// The square brand mark, drawn.
+// The square brand mark: the company's mark image, the same as on the home page.
 class BrandMark : public QWidget {
     Q_OBJECT
 public:
@@ -47,13 +48,18 @@ private:
     int size_;
 };
 
+// The times of the logo's recent taps. The side bar is built again when a tap opens home, so the
+// shell keeps them for the logo of the next side bar.
+using LogoTaps = QList<qint64>;
+
 // The logo: every tap runs onTap; taps older than 900 ms are forgotten, and a tap that finds
-// two remembered taps clears them and runs onTripleTap.
+// two remembered taps clears them and runs onTripleTap. Without a memory of its own given, the
+// logo keeps the taps itself.
 class TripleTapLogo : public QWidget {
     Q_OBJECT
 public:
     TripleTapLogo(std::function<void()> onTap, std::function<void()> onTripleTap, QWidget* parent = nullptr,
-                  std::function<qint64()> clock = {});
+                  std::function<qint64()> clock = {}, std::shared_ptr<LogoTaps> memory = {});
     void tap();
     TapArea* area() const { return area_; }
 
@@ -61,7 +67,7 @@ private:
     std::function<void()> onTap_;
     std::function<void()> onTripleTap_;
     std::function<qint64()> clock_;
-    QList<qint64> taps_;
+    std::shared_ptr<LogoTaps> taps_;
     TapArea* area_;
 };
 

@@ -56,7 +56,7 @@ ReconnectBanner::ReconnectBanner(Session& session, SyncService& sync, Repo& repo
     row->addWidget(notice_, 1);
     button_ = new QPushButton(ReconnectTexts::button, this);
     button_->setObjectName(QStringLiteral("reconnect"));
-    button_->setProperty("variant", QStringLiteral("outlined"));
+    button_->setProperty("outlined", true);
     row->addWidget(button_);
     outer->addLayout(row);
     failure_ = new QLabel(ReconnectTexts::failed, this);

@@ -3,6 +3,7 @@
 #include "services/repo.h"
 #include "ui/shell/nav_bars.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_stack.h"
 
 #include <QBoxLayout>
 #include <QResizeEvent>
@@ -65,8 +66,66 @@ void ShellView::rebuild()
         currentId_ = startSection(*c.person, c.creatorAllRoles);
     }
     sections_ = buildSections(options_.table, c);
-    rebuildBar();
+    refreshBar();
     showPage(true);
+}
+
+QString ShellView::barState() const
+{
+    QStringList parts{QString::number(currentIndex()), wide_ ? QStringLiteral("wide") : QStringLiteral("narrow"),
+                      prefs_.toJson()};
+    for (const Section& s : sections_)
+        parts << QStringList{s.id, s.label, s.icon, s.selectedIcon, QString::number(s.primary), key(s.group),
+                             QString::number(s.badge), QString::number(s.dot), QString::number(s.flash),
+                             QString::number(s.warn)}
+                     .join(QChar(0x1f));
+    return parts.join(QChar(0x1e));
+}
+
+void ShellView::refreshBar()
+{
+    if (bar_ && barState() == barState_) return;
+    rebuildBar();
+}
+
+QWidget* ShellView::syncBadge() const
+{
+    // Pages and bars on their way out may still hold one.
+    for (QWidget* badge : findChildren<QWidget*>(QStringLiteral("sync-badge")))
+        if (badge->isVisibleTo(this)) return badge;
+    return nullptr;
+}
+
+void ShellView::placeSyncBadge()
+{
+    if (!options_.syncBadge) return;
+    auto* grid = qobject_cast<HomeGrid*>(page_.data());
+    if (wide_) {
+        // The side bar carries it.
+        delete pageBadge_.data();
+        if (grid) grid->setHeaderAction({});
+        return;
+    }
+    if (grid) {
+        if (!grid->headerAction()) grid->setHeaderAction(options_.syncBadge);
+        return;
+    }
+    if (pageBadge_ || !page_) return;
+    // The first title bar of the page: the section's own. A page may build its body when it is
+    // first shown, so a page without one yet is looked at again once that has happened.
+    if (auto* scaffold = page_->findChild<PageScaffold*>()) {
+        if (QWidget* badge = options_.syncBadge()) {
+            scaffold->addAction(badge);
+            pageBadge_ = badge;
+        }
+    } else if (!badgeRetry_) {
+        badgeRetry_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            badgeRetry_ = false;
+            if (page_ && !page_->findChild<PageScaffold*>()) return;
+            placeSyncBadge();
+        }, Qt::QueuedConnection);
+    }
 }
 
 QString ShellView::shownId() const
@@ -94,8 +153,12 @@ void ShellView::rebuildBar()
     in.home = [this] { showHome(); };
     in.prefs = prefs_;
     in.setPreferred = [this](Group group, int index) { setPreferred(group, index); };
+    in.logoTaps = logoTaps_;
+    if (wide_) in.syncBadge = options_.syncBadge;
+    barState_ = barState();
     if (bar_) {
         layout_->removeWidget(bar_);
+        bar_->hide();
         bar_->deleteLater();
     }
     if (wide_) {
@@ -108,6 +171,7 @@ void ShellView::rebuildBar()
         layout_->addWidget(bar_);
     }
     bar_->show();
+    placeSyncBadge();
 }
 
 void ShellView::showPage(bool rebuildHome)
@@ -117,7 +181,9 @@ void ShellView::showPage(bool rebuildHome)
     if (page_ && id == pageId_ && !(rebuildHome && index < 0)) return;
     if (page_) {
         contentLayout_->removeWidget(page_);
+        page_->hide();
         page_->deleteLater();
+        pageBadge_ = nullptr; // it goes with the page
     }
     const bool moved = id != pageId_;
     pageId_ = id;
@@ -129,6 +195,7 @@ void ShellView::showPage(bool rebuildHome)
         contentLayout_->addWidget(next, 1);
         next->show();
     }
+    placeSyncBadge();
     if (moved) Q_EMIT sectionChanged(id);
 }
 
@@ -136,7 +203,7 @@ void ShellView::select(const QString& id)
 {
     currentId_ = id;
     if (wide_ && (id == QLatin1String("helicopters") || id == QLatin1String("server"))) lastAdminPage_ = id;
-    rebuildBar();
+    refreshBar();
     showPage();
 }
 

@@ -7,6 +7,7 @@
 // the first time the person is known.
 
 #include "ui/shell/home_grid.h"
+#include "ui/shell/nav_marks.h"
 #include "ui/shell/nav_table.h"
 
 #include <QPointer>
@@ -29,6 +30,9 @@ struct ShellOptions {
     // The notices above every page (update, password, sign-in, server version).
     std::function<QWidget*()> banners = {};
     std::function<bool()> creatorAllRoles = {};
+    // The synchronisation state button: at the foot of the side bar on wide windows, in the
+    // title bar of the page (or the home page's head) on narrow ones. None without one.
+    std::function<QWidget*()> syncBadge = {};
 };
 
 class ShellView : public QWidget {
@@ -52,6 +56,8 @@ public:
     bool isWide() const { return wide_; }
     QWidget* page() const { return page_; }
     QWidget* frameBar() const { return bar_; }
+    // The synchronisation state button on screen now, if any.
+    QWidget* syncBadge() const;
 
 Q_SIGNALS:
     void sectionChanged(const QString& id);
@@ -63,6 +69,11 @@ private:
     void scheduleRebuild();
     void rebuild();
     void rebuildBar();
+    // The bar is built again only when what it shows changed: a new bar loses the pointer's
+    // hover, a tooltip on its way and the keyboard focus.
+    void refreshBar();
+    QString barState() const;
+    void placeSyncBadge();
     // The home grid is built again on every call: its tiles show the sections' marks.
     void showPage(bool rebuildHome = false);
     QString shownId() const;
@@ -86,6 +97,10 @@ private:
     QPointer<QWidget> banners_;
     QPointer<QWidget> page_;
     QPointer<QWidget> bar_;
+    QString barState_;
+    QPointer<QWidget> pageBadge_;
+    bool badgeRetry_ = false;
+    std::shared_ptr<LogoTaps> logoTaps_ = std::make_shared<LogoTaps>();
 };
 
 } // namespace Shell

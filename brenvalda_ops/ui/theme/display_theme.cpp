@@ -178,6 +178,7 @@ QString DisplayTheme::styleSheet() const
                          .arg(css(s.inverseSurface), css(s.onInverseSurface)));
 
     // Text styles.
+    rule("QLabel[textStyle=\"headlineSmall\"]", "font-size: 24px; font-weight: 400;");
     rule("QLabel[textStyle=\"titleLarge\"]", "font-size: 22px; font-weight: 400;");
     rule("QLabel[textStyle=\"titleMedium\"]", "font-size: 16px; font-weight: 500;");
     rule("QLabel[textStyle=\"titleSmall\"]", "font-size: 14px; font-weight: 500;");
@@ -188,6 +189,8 @@ QString DisplayTheme::styleSheet() const
 
     // Navigation bars.
     rule("QWidget#side-bar, QWidget#bottom-bar", QStringLiteral("background: %1;").arg(css(s.surfaceContainer)));
+    rule("QLabel#nav-label", QStringLiteral("color: %1; background: transparent;").arg(muted));
+    rule("QWidget[selected=\"true\"] QLabel#nav-label", QStringLiteral("color: %1;").arg(on));
     rule("QFrame#side-bar-divider", QStringLiteral("background: %1; border: none; max-height: 1px; margin: 0px 12px;").arg(css(s.outlineVariant)));
 
     // Title bars.
@@ -233,6 +236,11 @@ QString DisplayTheme::styleSheet() const
                                           .arg(css(s.surfaceContainerLow)));
     rule("QFrame#drag-handle", QStringLiteral("background: %1; border-radius: 2px;").arg(css(withAlpha(s.onSurfaceVariant, 0.4))));
     rule("QDialog", QStringLiteral("background: %1;").arg(css(s.surfaceContainerHigh)));
+
+    // Keyboard focus: a ring in the primary colour, the button keeping its size.
+    rule("QPushButton:focus", QStringLiteral("border: 2px solid %1; padding: 6px 12px;").arg(css(s.primary)));
+    rule("QPushButton[outlined=\"true\"]:focus", "padding: 7px 13px;");
+    rule("QToolButton:focus", QStringLiteral("border: 2px solid %1; padding: 4px;").arg(css(s.primary)));
 
     rule("QScrollArea, QScrollArea > QWidget > QWidget#scroll-content", "background: transparent; border: none;");
     rule("QScrollBar:vertical", "background: transparent; width: 8px; margin: 0;");

@@ -7,13 +7,35 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
+namespace {
+
+// A wrapping title that asks for the width of its text on one line: a plain wrapping label asks
+// for a guessed narrower width, and beside a chip it would then wrap with room to spare.
+class EntryTitle : public QLabel {
+public:
+    EntryTitle(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        // The label's own wrapping rounds each word's advance: a few pixels keep it on one line.
+        const int oneLine = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 2 * margin()
+            + m.left() + m.right() + 4;
+        return {oneLine, heightForWidth(oneLine)};
+    }
+};
+
+} // namespace
+
 ListEntry::ListEntry(const QString& title, ListEntryOptions options, QWidget* parent)
-    : TapArea(parent), title_(new QLabel(title, this)), titleRow_(new QHBoxLayout)
+    : TapArea(parent), title_(new EntryTitle(title, this)), titleRow_(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("list-entry"));
     if (!options.tappable) {
         setHighlight(false);
-        setCursor(Qt::ArrowCursor);
+        setTappable(false);
     }
     auto* row = new QHBoxLayout(this);
     const int vertical = options.dense ? 4 : 8;

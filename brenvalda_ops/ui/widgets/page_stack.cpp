@@ -3,7 +3,10 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,6 +19,13 @@ PageStack* PageStack::of(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (auto* stack = qobject_cast<PageStack*>(const_cast<QWidget*>(w))) return stack;
+    return nullptr;
+}
+
+QWidget* PageStack::pageOf(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->parentWidget() == this && indexOf(const_cast<QWidget*>(w)) >= 0) return const_cast<QWidget*>(w);
     return nullptr;
 }
 
@@ -36,6 +46,9 @@ void PageStack::push(QWidget* page)
 {
     addWidget(page);
     setCurrentWidget(page);
+    // The keys that leave the page reach the stack through the page; Tab goes on from there.
+    if (page->focusPolicy() == Qt::NoFocus) page->setFocusPolicy(Qt::ClickFocus);
+    page->setFocus(Qt::OtherFocusReason);
     Q_EMIT pagesChanged();
 }
 
@@ -48,6 +61,19 @@ bool PageStack::pop()
     setCurrentIndex(count() - 1);
     Q_EMIT pagesChanged();
     return true;
+}
+
+void PageStack::keyPressEvent(QKeyEvent* event)
+{
+    const bool back = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back || event->matches(QKeySequence::Back);
+    if (back && pop()) return event->accept();
+    QStackedWidget::keyPressEvent(event);
+}
+
+void PageStack::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::BackButton && pop()) return event->accept();
+    QStackedWidget::mousePressEvent(event);
 }
 
 void PageStack::popToRoot()
@@ -70,8 +96,12 @@ bool pushPage(const QWidget* from, QWidget* page)
 
 bool popPage(const QWidget* from)
 {
-    PageStack* stack = PageStack::of(from);
-    return stack && stack->pop();
+    // The innermost stack in which from lies on a pushed page; the page must be on top.
+    for (PageStack* stack = PageStack::of(from); stack; stack = PageStack::of(stack->parentWidget())) {
+        QWidget* page = stack->pageOf(from);
+        if (page && stack->indexOf(page) > 0) return page == stack->top() && stack->pop();
+    }
+    return false;
 }
 
 PageScaffold::PageScaffold(const QString& title, QWidget* body, QWidget* parent)
@@ -117,7 +147,10 @@ void PageScaffold::addAction(QWidget* action)
 void PageScaffold::showEvent(QShowEvent* event)
 {
     // Only a page above the root of its stack can go back.
-    const PageStack* stack = PageStack::of(this);
-    back_->setVisible(stack && stack->indexOf(const_cast<PageScaffold*>(this)) > 0);
+    // The stack holds the page, which may hold this scaffold inside a wrapper of its own.
+    bool above = false;
+    for (const PageStack* stack = PageStack::of(this); stack && !above; stack = PageStack::of(stack->parentWidget()))
+        above = stack->indexOf(stack->pageOf(this)) > 0;
+    back_->setVisible(above);
     QWidget::showEvent(event);
 }

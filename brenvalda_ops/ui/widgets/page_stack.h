@@ -1,7 +1,9 @@
 #pragma once
 
 // Pages "pushed as a new page": one stack per window; the root page stays at the bottom, pushed
-// pages cover it and are released when popped.
+// pages cover it and are released when popped. A pushed page is left by its back button, Esc,
+// the back keys (Alt+Left, the keyboard's Back key) and the mouse's back button: the stack takes
+// those that nothing inside the page used.
 
 #include <QStackedWidget>
 
@@ -16,6 +18,8 @@ public:
 
     // The stack a widget lives in (walking up), or nullptr.
     static PageStack* of(const QWidget* widget);
+    // The page of this stack that holds widget (the widget itself or an ancestor), or nullptr.
+    QWidget* pageOf(const QWidget* widget) const;
 
     void setRoot(QWidget* root);
     void push(QWidget* page);
@@ -29,11 +33,15 @@ public:
 
 Q_SIGNALS:
     void pagesChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 // Pushes page onto the stack of from's window; false (and the page released) when there is none.
 bool pushPage(const QWidget* from, QWidget* page);
-// Pops the page holding from.
+// Pops the page holding from when it is the top page of its stack.
 bool popPage(const QWidget* from);
 
 // A page with a title bar (back button while it can go back, title, actions) above its body.

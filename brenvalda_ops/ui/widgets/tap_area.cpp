@@ -1,5 +1,9 @@
 #include "ui/widgets/tap_area.h"
 
+#include "ui/theme/display_theme.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,6 +11,7 @@ TapArea::TapArea(QWidget* parent, std::chrono::milliseconds longPressAfter) : QW
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::StrongFocus);
     pressTimer_.setSingleShot(true);
     pressTimer_.setInterval(longPressAfter);
     connect(&pressTimer_, &QTimer::timeout, this, [this] {
@@ -48,14 +53,54 @@ void TapArea::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+void TapArea::setTappable(bool on)
+{
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TapArea::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && focusPolicy() != Qt::NoFocus) {
+        if (!event->isAutoRepeat()) Q_EMIT tapped();
+        return event->accept();
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TapArea::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TapArea::focusOutEvent(QFocusEvent* event)
+{
+    // A window losing the focus for a moment keeps the ring when it comes back.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) keyboardFocus_ = false;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
 void TapArea::paintEvent(QPaintEvent*)
 {
-    if (!highlight_ || (!hovered_ && !pressed_)) return;
+    const bool tint = highlight_ && (hovered_ || pressed_);
+    if (!tint && !showsFocus()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor tint = palette().color(QPalette::WindowText);
-    tint.setAlphaF(pressed_ ? 0.12f : 0.06f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(tint);
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
+    if (tint) {
+        QColor colour = palette().color(QPalette::WindowText);
+        colour.setAlphaF(pressed_ ? 0.12f : 0.06f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+    if (showsFocus()) {
+        p.setPen(QPen(displayThemeOf(this).scheme.primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    }
 }

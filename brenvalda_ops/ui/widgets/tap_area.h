@@ -1,7 +1,9 @@
 #pragma once
 
 // A plain area that reacts to a tap and to a long press over its whole surface (tiles, tabs,
-// entries). A long press does not also count as a tap.
+// entries). A long press does not also count as a tap. It takes the keyboard focus with Tab,
+// draws a ring in the primary colour while the keyboard put the focus there, and Enter, Return
+// or Space tap it.
 
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +18,10 @@ public:
     const QTimer& longPressTimer() const { return pressTimer_; }
     // Drawn with a hover tint and, while pressed, a stronger one.
     void setHighlight(bool on) { highlight_ = on; }
+    // Areas that only lay out (no tap to take) stay out of the focus chain.
+    void setTappable(bool on);
+    // The keyboard put the focus here, so the focus ring shows.
+    bool showsFocus() const { return hasFocus() && keyboardFocus_; }
 
 Q_SIGNALS:
     void tapped();
@@ -27,6 +33,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QTimer pressTimer_;
@@ -34,4 +43,5 @@ private:
     bool longFired_ = false;
     bool hovered_ = false;
     bool highlight_ = true;
+    bool keyboardFocus_ = false;
 };

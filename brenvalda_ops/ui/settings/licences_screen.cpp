@@ -1,0 +1,80 @@
+#include "ui/settings/licences_screen.h"
+
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace Licences {
+
+const std::vector<Component>& shipped()
+{
+    static const std::vector<Component> list{
+        {QStringLiteral("Qt 6"), QStringLiteral("Windows, widgets, networking, PDF viewing and printing"),
+         QStringLiteral("GNU Lesser General Public License v3"), {}},
+        {QStringLiteral("Boost (JSON)"), QStringLiteral("Reading and writing every stored value"),
+         QStringLiteral("Boost Software License 1.0"), {}},
+        {QStringLiteral("SQLite"), QStringLiteral("The records kept on this device"), QStringLiteral("Public domain"), {}},
+        {QStringLiteral("QCoro"), QStringLiteral("Waiting for the server without blocking the screen"),
+         QStringLiteral("MIT License"), {}},
+        {QStringLiteral("QtKeychain"), QStringLiteral("Keeping the sign-in in the system's protected storage"),
+         QStringLiteral("BSD 3-Clause License"), {}},
+        {QStringLiteral("OpenSSL"), QStringLiteral("Secure connections and identity document checks"),
+         QStringLiteral("Apache License 2.0"), {}},
+        {QStringLiteral("libqrencode"), QStringLiteral("Drawing QR codes"),
+         QStringLiteral("GNU Lesser General Public License v2.1 or later"), {}},
+        {QStringLiteral("ZXing-C++"), QStringLiteral("Reading QR codes"), QStringLiteral("Apache License 2.0"), {}},
+        {QStringLiteral("QuaZip"), QStringLiteral("Zip archives"),
+         QStringLiteral("GNU Lesser General Public License v2.1 with static linking exception"), {}},
+        {QStringLiteral("QPDF"), QStringLiteral("Attachments of PDF documents"), QStringLiteral("Apache License 2.0"), {}},
+        {QStringLiteral("libsodium"), QStringLiteral("Passwords and sign-in codes of the stand-in company server"), QStringLiteral("ISC License"), {}},
+        {QStringLiteral("cpp-httplib"), QStringLiteral("The stand-in company server that comes with the program"),
+         QStringLiteral("MIT License"), {}},
+        {QStringLiteral("Liberation fonts"), QStringLiteral("The text of the screens and of the PDF documents"),
+         QStringLiteral("SIL Open Font License 1.1"), {}},
+        {QStringLiteral("Material Icons"), QStringLiteral("The icons"), QStringLiteral("Apache License 2.0"), {}},
+        {QStringLiteral("Italian region outlines"), QStringLiteral("The regions drawn on the maps"),
+         QStringLiteral("Creative Commons Attribution 4.0 International"),
+         QStringLiteral("Administrative limits: ISTAT, via Openpolis, CC BY 4.0. Copyright 2018-2021 Openpolis.")},
+    };
+    return list;
+}
+
+} // namespace Licences
+
+namespace {
+
+QLabel* licenceText(const QString& text, const char* style, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (style) label->setProperty("textStyle", QString::fromLatin1(style));
+    return label;
+}
+
+} // namespace
+
+LicencesScreen::LicencesScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("licences-screen"));
+    auto* body = new PageBody(900, {16, 16, 16, 16});
+    int index = 0;
+    for (const Licences::Component& c : Licences::shipped()) {
+        auto* item = new QWidget;
+        item->setObjectName(QStringLiteral("licence-%1").arg(index++));
+        auto* column = new QVBoxLayout(item);
+        column->setContentsMargins(0, 0, 0, 12);
+        column->setSpacing(2);
+        column->addWidget(licenceText(c.name, "titleMedium", QStringLiteral("licence-name"), item));
+        column->addWidget(licenceText(c.use, "bodySmall", QStringLiteral("licence-use"), item));
+        column->addWidget(licenceText(c.licence, nullptr, QStringLiteral("licence-licence"), item));
+        if (!c.credit.isEmpty()) column->addWidget(licenceText(c.credit, "bodySmall", QStringLiteral("licence-credit"), item));
+        body->addWidget(item);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(QStringLiteral("Open-source licences"), body, this));
+}

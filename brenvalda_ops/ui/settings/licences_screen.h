@@ -1,0 +1,29 @@
+#pragma once
+
+// The open-source licences page: every library, font, icon set and data set the program ships,
+// what it is used for, its licence and, where the licence asks for one, its credit line.
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace Licences {
+
+struct Component {
+    QString name;
+    QString use;
+    QString licence;
+    QString credit; // empty where the licence asks for none beyond its name
+};
+
+// In the order shown: the toolkit, then libraries, fonts and icons, then data.
+const std::vector<Component>& shipped();
+
+} // namespace Licences
+
+class LicencesScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LicencesScreen(QWidget* parent = nullptr);
+};
