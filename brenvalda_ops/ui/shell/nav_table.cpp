@@ -4,6 +4,7 @@
 #include "model/person.h"
 #include "model/roles.h"
 #include "model/sync_record.h"
+#include "ui/base/roster_tab.h"
 #include "ui/settings/settings_screen.h"
 
 #include <algorithm>
@@ -62,7 +63,9 @@ std::vector<SectionSpec> makeTable()
     t.push_back(entry("paychecks", "Paychecks", "payments", Group::you));
 
     // Crew and bases.
-    t.push_back(entry("roster", "Roster", "calendar_month", Group::crew));
+    SectionSpec roster = entry("roster", "Roster", "calendar_month", Group::crew);
+    roster.page = [](const ShellContext& c) -> QWidget* { return new RosterTab(c.repo); };
+    t.push_back(roster);
     t.push_back(entry("base", "Base", "location_city", Group::crew));
     t.push_back(entry("people", "People", "groups", Group::crew));
     t.push_back(entry("travel", "Travel", "luggage", Group::crew));

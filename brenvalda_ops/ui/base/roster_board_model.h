@@ -1,0 +1,334 @@
+#pragma once
+
+// The roster board without a window: its tabs, the day window, the list of lines per tab, the
+// seats and availability lists, the lanes and row heights, the content of every day cell and the
+// hit test. A build reads the records; a later build after a change to roster records keeps the
+// derived data and recomputes only what the changed records touch.
+
+#include "model/activity.h"
+#include "model/person.h"
+#include "model/record_lookup.h"
+#include "model/roles.h"
+#include "model/shift.h"
+#include "roster/roster_events.h"
+#include "roster/roster_planner.h"
+#include "roster/roster_rules.h"
+#include "ui/base/roster_view.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <deque>
+#include <optional>
+
+// The board's tabs, in tab order.
+enum class RosterPart { overview, flightCrew, medical, maintenance, helicopter, office };
+inline constexpr std::array allRosterParts{RosterPart::overview,    RosterPart::flightCrew, RosterPart::medical,
+                                           RosterPart::maintenance, RosterPart::helicopter, RosterPart::office};
+QString key(RosterPart part);
+QString label(RosterPart part);
+QString icon(RosterPart part);
+std::optional<RosterPart> tryParseRosterPart(QStringView key);
+
+namespace RosterParts {
+QList<RosterCategory> categories(RosterPart part);
+bool shifts(RosterPart part);
+bool helicopters(RosterPart part);
+// The team slots the brush offers, in order.
+QList<TeamSlot> slots(RosterPart part);
+} // namespace RosterParts
+
+// The availability lines, in line order.
+enum class Avail { off, mustOff, preferOff, standby, travelling, unassigned, maintenance };
+inline constexpr std::array allAvails{Avail::off,        Avail::mustOff,    Avail::preferOff,  Avail::standby,
+                                      Avail::travelling, Avail::unassigned, Avail::maintenance};
+QString key(Avail avail);
+QString label(Avail avail);
+QString icon(Avail avail);
+
+enum class DayState;
+std::optional<DayState> stateOf(Avail avail);
+
+// One row of the board.
+struct BoardLine {
+    enum class Kind { baseHeading, textHeading, shift, team, event, stay, avail };
+    Kind kind = Kind::textHeading;
+    QString text;                      // a text heading; the title of a team line
+    QString baseId;                    // a base heading
+    std::optional<Activity> activity;  // a shift line
+    Shift shift = Shift::day;
+    bool extra = false;                // the line of the activity's extra duties
+    RosterCategory category = RosterCategory::flightCrew; // a team line
+    QString teamKey;                   // a base id, "office:operations" or "office:safety"
+    QString eventKind;
+    QString placeId;                   // a stay line; empty for the placeholder
+    Avail avail = Avail::off;
+
+    bool isHeading() const { return kind == Kind::baseHeading || kind == Kind::textHeading; }
+    bool isShift() const { return kind == Kind::shift && !extra; }
+    // "base:<id>" for a base heading, the text for a text heading.
+    QString sectionKey() const;
+    // "avail:<name>" for an availability line.
+    QString availKey() const;
+};
+
+// One person on a line on a day: rostered, or proposed by the auto-roster draft.
+struct Seat {
+    Person person;
+    std::optional<DraftEntry> proposal;
+    std::optional<TeamSlot> slot;
+
+    QString key() const { return proposal ? QStringLiteral("draft:") + person.id() : person.id(); }
+};
+
+// The lanes of one day: an empty lane or one seat each.
+using DayLanes = QList<std::optional<Seat>>;
+
+// The short code shown on a chip.
+QString rosterCode(const Person& person);
+
+// What a day cell shows, built once and kept until a change touches it.
+struct CellChip {
+    int lane = 0;                // the lane (or list row) from the top of the people area
+    QString personId;
+    QString seatKey;
+    QString code;                // empty when the chip is a plain bar
+    QString time;                // own hours as shown (">14:00", "08:00-12:00")
+    bool phone = false;
+    bool joinLeft = false;
+    bool joinRight = false;
+    bool proposed = false;
+    bool erasing = false;        // marked by the eraser of the running stroke
+    bool guest = false;
+    quint32 colour = 0;
+    QStringList breaks;          // rule warnings of the person that day, as tooltip parts
+    QString stay;                // where the person stays that night
+    QString tip;                 // the person tip's label
+};
+
+struct CellContent {
+    bool heading = false;
+    bool textHeading = false;
+    bool today = false;
+    bool weekend = false;
+    bool past = false;
+    std::optional<quint32> eventColour;  // background tint of an event day
+    bool arrivingMove = false;
+    QString headText;                    // helicopter registration or event chip text
+    QString headTip;
+    QString groupsText;                  // the event's groups chip
+    QList<CellChip> chips;
+    QList<std::pair<int, QString>> texts; // rows of extra-duty labels or helicopter tags
+    QString count;                       // a folded availability line
+    QString more;                        // "+n more" of the unassigned line
+    QString moreTip;
+};
+
+struct BoardHit {
+    QString date;
+    int day = 0;
+    int line = 0;
+    double y = 0;  // from the line's top
+};
+
+// What the brush can reach (by its kind) for the hit test.
+enum class BrushKind { people, team, helicopter, event, flightPlan };
+QString key(BrushKind kind);
+
+struct BoardInputs {
+    RosterPart tab = RosterPart::overview;
+    RosterView view;
+    QStringList closed;                  // folded section keys, in folding order
+    QSet<PeopleGroup> unassignedFilter;
+    bool editing = false;
+    bool reviewing = false;
+    bool planner = false;
+    bool seesBreaks = false;             // rule warnings are computed (manageBases)
+    std::optional<QString> brushEvent;   // the event kind of the event brush, when that is the brush
+    bool brushOn = false;
+};
+
+class RosterBoardModel {
+public:
+    static constexpr int kHeaderHeight = 34;
+    static constexpr int kLane = 22;
+    static constexpr double kDefaultDayWidth = 40;
+    static constexpr double kMinDayWidth = 26;
+    static constexpr double kMaxDayWidth = 120;
+    static constexpr int kDaysBefore = 45;
+    static constexpr int kDaysAfter = 120;
+    static constexpr int kGrowBy = 90;
+
+    // today and the back limit come from the caller's clock.
+    RosterBoardModel(RecordLookup& lookup, QDate anchor, QDate today, QDate backLimit);
+
+    RecordLookup& lookup() const { return lookup_; }
+
+    // --- Day window ---
+    QDate anchor() const { return anchor_; }
+    QDate from() const { return from_; }
+    int span() const { return span_; }
+    bool unlocked() const { return unlocked_; }
+    QDate today() const { return today_; }
+    QString todayIso() const { return todayIso_; }
+    QDate backLimit() const { return backLimit_; }
+    QDate dayAt(int index) const { return from_.addDays(index); }
+    QString dayIso(int index) const;
+    int indexOf(const QDate& day) const { return static_cast<int>(from_.daysTo(day)); }
+    const QStringList& days() const { return days_; }
+    QDate startFor(const QDate& day) const;
+    // The index of the day to show; a day outside the window makes a new window around it.
+    int goTo(const QDate& day);
+    // Days added before the window.
+    void growLeft(int days);
+    void growRight(int days);
+    // The lock lifted: 90 more days before the window.
+    void unlock();
+    void setToday(QDate today, QDate backLimit);
+
+    // --- Sizes ---
+    double dayWidth() const { return dayWidth_; }
+    double labelWidth() const { return labelWidth_; }
+    double gutter() const { return gutter_; }
+    std::optional<double> chosenDayWidth() const { return chosenDayWidth_; }
+    void setChosenDayWidth(std::optional<double> width);
+    // Margins, label column and day width for the page's width.
+    void size(double width);
+    bool compact() const { return dayWidth_ < 60; }
+    // The day width after zooming by the factor and the horizontal offset that keeps the day
+    // under the focus in place; nullopt when the width does not change.
+    std::optional<double> zoomBy(double factor, double focus, double offset);
+
+    // --- Build ---
+    // Reads the records and the inputs; rebuilds in full when the fingerprint changed, else
+    // brings the derived data up to date for the changed roster records.
+    void build(const BoardInputs& inputs);
+    const BoardInputs& inputs() const { return inputs_; }
+    int fullBuilds() const { return fullBuilds_; }
+    const QList<BoardLine>& lines() const { return derived_.lines; }
+    const QList<double>& heights() const { return derived_.heights; }
+    double totalHeight() const;
+    double lineTop(int line) const;
+    const QList<RuleBreak>& breaks() const { return derived_.breaks; }
+    QList<RuleBreak> breaksOf(const QString& personId, const QString& date) const;
+    const std::optional<RosterDraft>& draft() const { return draft_; }
+    const QSet<QString>& draftDuties() const { return draftDuties_; }
+    // Rule warnings again, after a change; the days whose warnings changed are rebuilt.
+    // False when nothing changed.
+    bool recomputeBreaks();
+    bool breaksStale() const { return derived_.breaksStale; }
+    // Lines of the last build whose cells were rebuilt, and of the last recompute.
+    const QSet<int>& changedLines() const { return changedLines_; }
+
+    // --- Seats, people, availability ---
+    QList<Seat> seatsOn(int line, const QString& date);
+    QList<Person> peopleOf(const BoardLine& line, const QString& date) const;
+    QList<Person> proposedOf(const BoardLine& line, const QString& date) const;
+    QList<Person> teamOf(const BoardLine& line, const QString& date) const;
+    QList<Person> guestsOf(const QString& placeId, const QString& date) const;
+    QStringList eventPeople(const RosterEvent& event) const;
+    QList<Person> availAll(Avail avail, const QString& date) const;
+    const QList<Person>& availOf(Avail avail, const QString& date);
+    bool busy(const BoardLine& line);
+    bool inTab(const Person& person) const;
+    std::optional<RosterEvent> eventOf(const QString& kind, const QString& date) const;
+
+    // --- Rows ---
+    QList<TeamSlot> rolesOf(const BoardLine& line) const;
+    bool laned(const BoardLine& line) const;
+    int headLines(int line);
+    double headHeight(int line);
+    const QList<DayLanes>& lanes(int line);
+    int laneCount(int line);
+    double heightOf(int line);
+
+    // --- Cells ---
+    static qint64 cellKey(int line, int day) { return static_cast<qint64>(line) * 1048576 + day; }
+    // The held content of a cell, built on first use.
+    const CellContent& cachedCell(int line, int day);
+    // A held cell rebuilt; nothing for a cell never built.
+    void refreshCell(int line, int day);
+    CellContent cell(int line, int day);
+    int heldCells() const { return static_cast<int>(cells_.size()); }
+    // Cells rebuilt since the caller last took them.
+    QSet<qint64> takeRepaint();
+
+    // --- Hit test (position from the grid's top left, scroll offsets given) ---
+    std::optional<BoardHit> hit(QPointF position, double scrollX, double scrollY, BrushKind brush) const;
+    // Any line and day, for drags and taps.
+    std::optional<BoardHit> cellAt(QPointF position, double scrollX, double scrollY) const;
+    // The chip under a position inside a cell.
+    std::optional<CellChip> chipAt(int line, int day, double y);
+
+    // Marks drawn by the eraser of a running stroke: "<line>|<day>|<lane>".
+    void setErasing(QSet<QString> keys) { erasing_ = std::move(keys); }
+
+    // Guests made into people for their seats (kept so that the views stay valid).
+    Person guestPerson(const RosterGuest& guest);
+
+private:
+    struct Derived {
+        quint64 fingerprint = 0;
+        QHash<QString, quint64> stamps;
+        QList<BoardLine> lines;
+        QList<RuleBreak> breaks;
+        bool breaksStale = false;
+        QList<RosterEvent> events;
+        QHash<QString, RosterEvent> eventsByKey;
+        QHash<QString, QList<Person>> availCache;
+        QHash<int, QList<DayLanes>> lanesCache;
+        QHash<int, int> headCache;
+        QList<double> heights;
+    };
+
+    quint64 fingerprint(const BoardInputs& inputs) const;
+    QHash<QString, quint64> rosterStamps() const;
+    QList<BoardLine> buildLines();
+    void readEvents();
+    void indexBreaks();
+    // Applies the changed records to a kept Derived; false when a full build is needed.
+    bool update(const QHash<QString, quint64>& stamps);
+    void rebuildCells(const QSet<int>& lines, const QSet<QString>& dates, const QSet<int>& days);
+    void windowChanged();
+    QList<Person> filtered(const QList<Person>& people) const;
+    bool passes(const Person& person) const;
+    std::optional<Person> user(const QString& id) const;
+    void faceChip(CellChip& chip, const Person& person, const class Roster* roster, const std::optional<DraftEntry>& proposed,
+                  const QString& date) const;
+    void laneChips(CellContent& content, int line, int day, const Roster* roster);
+
+    RecordLookup& lookup_;
+    QDate anchor_;
+    QDate from_;
+    int span_ = 0;
+    bool unlocked_ = false;
+    QDate today_;
+    QString todayIso_;
+    QDate backLimit_;
+    QStringList days_;
+
+    double dayWidth_ = kDefaultDayWidth;
+    double labelWidth_ = 120;
+    double gutter_ = 0;
+    std::optional<double> chosenDayWidth_;
+
+    BoardInputs inputs_;
+    bool built_ = false;
+    int fullBuilds_ = 0;
+    Derived derived_;
+    std::optional<RosterDraft> draft_;
+    QSet<QString> draftDuties_;
+    QHash<QString, QList<RuleBreak>> breaksByKey_;
+    QHash<qint64, CellContent> cells_;
+    QSet<qint64> repaint_;
+    QSet<int> changedLines_;
+    QSet<QString> erasing_;
+    std::deque<SyncRecord> guestRecords_;
+    QHash<QString, int> guestIndex_;
+};

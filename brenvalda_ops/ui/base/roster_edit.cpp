@@ -1,0 +1,130 @@
+#include "ui/base/roster_edit.h"
+
+#include "model/access.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "model/notification.h"
+#include "roster/roster_notices.h"
+#include "services/repo.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include <QCoroSignal>
+
+void RosterEditing::start(Repo& repo)
+{
+    if (!repo.isStaging()) repo.startStaging();
+}
+
+int RosterEditing::accept(Repo& repo)
+{
+    QList<StagedRecordChange> staged;
+    for (const Repo::StagedChange& c : repo.stagedChanges()) staged.append(StagedRecordChange{c.after, c.before});
+    const QList<PersonRosterChanges> changes = RosterNotices::rosterChangesByPerson(staged, repo);
+    repo.commitStaged();
+    const std::optional<QString> me = repo.userId();
+    int told = 0;
+    for (const PersonRosterChanges& person : changes) {
+        if (me && person.personId == *me) continue;
+        const SyncRecord* rec = repo.get(person.personId);
+        if (!rec || rec->type != Person::recordType) continue;
+        // Who made the change is the stamp author of these fields, checked by the server; no
+        // self-declared name goes with it.
+        repo.patch(QStringLiteral("notification"), AppNotification::newIdFor(),
+                   RosterNotices::rosterNotification(person.personId, person.lines, std::nullopt));
+        ++told;
+    }
+    return told;
+}
+
+QCoro::Task<bool> RosterEditing::discard(QWidget* context, Repo* repo)
+{
+    if (!repo->isStaging()) co_return true;
+    const int n = repo->stagedCount();
+    if (n > 0) {
+        QPointer<Repo> guard(repo);
+        const QString text = n == 1 ? QStringLiteral("1 change to the roster, not saved yet.")
+                                    : QStringLiteral("%1 changes to the roster, not saved yet.").arg(n);
+        auto* dialog = new AskDialog(context, QStringLiteral("Discard the changes?"), QStringLiteral("Discard"));
+        dialog->setObjectName(QStringLiteral("roster-discard-dialog"));
+        dialog->cancelButton()->setText(QStringLiteral("Keep editing"));
+        auto* label = new QLabel(text, dialog);
+        label->setWordWrap(true);
+        dialog->setBody(label);
+        bool accepted = false;
+        QObject::connect(dialog, &QDialog::finished, dialog, [&accepted](int code) { accepted = code == QDialog::Accepted; });
+        dialog->open();
+        co_await qCoro(dialog, &QDialog::finished);
+        if (!accepted || !guard) co_return false;
+    }
+    repo->discardStaged();
+    co_return true;
+}
+
+RosterEditButtons::RosterEditButtons(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo), layout_(new QHBoxLayout(this))
+{
+    setObjectName(QStringLiteral("roster-edit-buttons"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    connect(repo_, &Repo::changed, this, &RosterEditButtons::refresh);
+    refresh();
+}
+
+void RosterEditButtons::refresh()
+{
+    while (QLayoutItem* item = layout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const SyncRecord* me = repo_->me();
+    if (!me || !PersonAccess::can(*me, Access::manageBases)) return;
+    if (!repo_->isStaging()) {
+        auto* edit = new QPushButton(materialIcon(QStringLiteral("edit_calendar")), QStringLiteral("Edit roster"), this);
+        edit->setObjectName(QStringLiteral("roster-edit-start"));
+        edit->setProperty("tonal", true);
+        connect(edit, &QPushButton::clicked, this, [this] { RosterEditing::start(*repo_); });
+        layout_->addWidget(edit);
+        return;
+    }
+    const int n = repo_->stagedCount();
+    auto* count = new QLabel(n == 0 ? QStringLiteral("Editing") : n == 1 ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(n), this);
+    count->setObjectName(QStringLiteral("roster-edit-count"));
+    count->setProperty("textStyle", QStringLiteral("labelLarge"));
+    layout_->addWidget(count);
+    auto* discard = new QPushButton(QStringLiteral("Discard"), this);
+    discard->setObjectName(QStringLiteral("roster-edit-discard"));
+    discard->setFlat(true);
+    connect(discard, &QPushButton::clicked, this, [this] { runDiscard(); });
+    layout_->addWidget(discard);
+    auto* accept = new QPushButton(QStringLiteral("Accept"), this);
+    accept->setObjectName(QStringLiteral("roster-edit-accept"));
+    accept->setProperty("filled", true);
+    connect(accept, &QPushButton::clicked, this, [this] { runAccept(); });
+    layout_->addWidget(accept);
+}
+
+QCoro::Task<> RosterEditButtons::runDiscard()
+{
+    QPointer<RosterEditButtons> self(this);
+    co_await RosterEditing::discard(this, repo_);
+    Q_UNUSED(self);
+}
+
+void RosterEditButtons::runAccept()
+{
+    const int n = repo_->stagedCount();
+    const int told = RosterEditing::accept(*repo_);
+    if (n == 0) {
+        showMessage(this, QStringLiteral("Nothing changed"));
+        return;
+    }
+    QString text = QStringLiteral("Roster saved");
+    if (told == 1) text += QStringLiteral(", 1 person told");
+    else if (told > 1) text += QStringLiteral(", %1 people told").arg(told);
+    showMessage(this, text);
+}

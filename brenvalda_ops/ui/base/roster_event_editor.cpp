@@ -1,0 +1,210 @@
+#include "ui/base/roster_event_editor.h"
+
+#include "model/ids.h"
+#include "roster/roster_category.h"
+#include "roster/roster_events.h"
+#include "services/repo.h"
+#include "ui/widgets/person_picker.h"
+#include "util/dates.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoroSignal>
+
+namespace roster_event_editor {
+namespace {
+
+QString attendanceText(const QList<Person>& people)
+{
+    if (people.isEmpty()) return QStringLiteral("Nobody attending yet");
+    QStringList names;
+    for (const Person& p : people) names.append(p.fullName());
+    return QString::number(people.size()) + QStringLiteral(" attending: ") + names.join(QStringLiteral(", "));
+}
+
+} // namespace
+} // namespace roster_event_editor
+
+QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString kind, QString day)
+{
+    QPointer<QWidget> guard(context);
+    const auto event = RosterEventLookups::rosterEvent(*repo, kind, day);
+    QStringList groups = event ? event->groups() : QStringList();
+    const QStringList named = event ? event->people() : QStringList();
+    const QString title = RosterEventLookups::eventName(*repo, kind) + QStringLiteral(", ") + formDate(day);
+
+    auto* dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("roster-event-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    layout->addWidget(heading);
+    auto* time = new QLineEdit(event ? event->record().str("time").value_or(QString()) : QString(), dialog);
+    time->setObjectName(QStringLiteral("event-time"));
+    time->setPlaceholderText(QStringLiteral("09:00"));
+    time->setToolTip(QStringLiteral("Time (optional)"));
+    layout->addWidget(new QLabel(QStringLiteral("Time (optional)"), dialog));
+    layout->addWidget(time);
+    layout->addWidget(new QLabel(QStringLiteral("Note (optional)"), dialog));
+    auto* note = new QPlainTextEdit(event ? event->note() : QString(), dialog);
+    note->setObjectName(QStringLiteral("event-note"));
+    note->setFixedHeight(52);
+    layout->addWidget(note);
+    layout->addWidget(new QLabel(QStringLiteral("For whole groups"), dialog));
+    auto* chips = new QHBoxLayout;
+    auto* attendance = new QLabel(dialog);
+    attendance->setObjectName(QStringLiteral("event-attendance"));
+    attendance->setWordWrap(true);
+    const auto refresh = [repo, &groups, named, day, attendance] {
+        attendance->setText(roster_event_editor::attendanceText(RosterEventLookups::attendeesWith(*repo, groups, named, day)));
+    };
+    QStringList fixed{QStringLiteral("all")};
+    for (RosterCategory c : {RosterCategory::flightCrew, RosterCategory::medical, RosterCategory::office, RosterCategory::maintenance})
+        fixed.append(QStringLiteral("cat:") + key(c));
+    for (const QString& g : fixed) {
+        auto* chip = new QToolButton(dialog);
+        chip->setObjectName(QStringLiteral("event-group-") + g);
+        chip->setCheckable(true);
+        chip->setChecked(groups.contains(g));
+        chip->setText(RosterEventLookups::eventGroupName(*repo, g));
+        QObject::connect(chip, &QToolButton::toggled, dialog, [&groups, g, refresh](bool on) {
+            groups.removeAll(g);
+            if (on) groups.append(g);
+            refresh();
+        });
+        chips->addWidget(chip);
+    }
+    chips->addStretch();
+    layout->addLayout(chips);
+    layout->addWidget(attendance);
+    refresh();
+
+    QString result;
+    auto* buttons = new QHBoxLayout;
+    if (event) {
+        auto* remove = new QPushButton(QStringLiteral("Remove the day"), dialog);
+        remove->setObjectName(QStringLiteral("event-remove"));
+        QObject::connect(remove, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("delete"); dialog->accept(); });
+        buttons->addWidget(remove);
+    }
+    buttons->addStretch();
+    auto* add = new QPushButton(QStringLiteral("Add person"), dialog);
+    add->setObjectName(QStringLiteral("event-add-person"));
+    QObject::connect(add, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("add"); dialog->accept(); });
+    buttons->addWidget(add);
+    auto* save = new QPushButton(QStringLiteral("Save"), dialog);
+    save->setObjectName(QStringLiteral("event-save"));
+    save->setProperty("filled", true);
+    QObject::connect(save, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("save"); dialog->accept(); });
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    QString timeText;
+    QString noteText;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&, time, note] {
+        timeText = time->text().trimmed();
+        noteText = note->toPlainText().trimmed();
+    });
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    if (result.isEmpty() || !guard) co_return;
+    const QString id = RosterEvent::id(kind, day);
+    if (result == QLatin1String("delete")) {
+        repo->remove(RosterEvent::recordType, id);
+        co_return;
+    }
+    FieldChanges patch = RosterEvent::keyFields(kind, day);
+    patch.set(QStringLiteral("time"), timeText.isEmpty() ? Json() : toJson(timeText));
+    patch.set(QStringLiteral("note"), noteText.isEmpty() ? Json() : toJson(noteText));
+    JsonArray list;
+    for (const QString& g : groups) list.push_back(toJson(g));
+    patch.set(QStringLiteral("groups"), groups.isEmpty() ? Json() : Json(list));
+    repo->patch(RosterEvent::recordType, id, patch);
+    if (result != QLatin1String("add") || !guard) co_return;
+    const auto person = co_await pickPerson(guard, repo, title, std::nullopt, true);
+    if (!person || !guard) co_return;
+    FieldChanges attend = RosterEvent::keyFields(kind, day);
+    attend.set(QStringLiteral("p.") + person->id(), Json(true));
+    repo->patch(RosterEvent::recordType, id, attend);
+}
+
+QCoro::Task<std::optional<QString>> RosterEventEditor::editRosterLabel(QWidget* context, Repo* repo, std::optional<QString> labelId)
+{
+    const auto label = labelId ? RosterEventLookups::rosterLabel(*repo, *labelId) : std::nullopt;
+    auto* dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("roster-label-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(340);
+    const QString title = label ? QStringLiteral("Label") : QStringLiteral("New label");
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    layout->addWidget(heading);
+    auto* name = new QLineEdit(label ? label->name() : QString(), dialog);
+    name->setObjectName(QStringLiteral("label-name"));
+    name->setPlaceholderText(QStringLiteral("Simulator, Medical check..."));
+    layout->addWidget(new QLabel(QStringLiteral("Name"), dialog));
+    layout->addWidget(name);
+    quint32 colour = label ? label->color() : RosterLabel::defaultColor;
+    auto* colours = new QHBoxLayout;
+    for (quint32 c : kLabelColours) {
+        auto* b = new QToolButton(dialog);
+        b->setObjectName(QStringLiteral("label-colour-%1").arg(c, 8, 16, QChar(u'0')));
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setChecked(c == colour);
+        b->setFixedSize(28, 28);
+        b->setProperty("swatch", QColor::fromRgba(c).name());
+        QObject::connect(b, &QToolButton::clicked, dialog, [&colour, c] { colour = c; });
+        colours->addWidget(b);
+    }
+    layout->addLayout(colours);
+    QString result;
+    auto* buttons = new QHBoxLayout;
+    if (label) {
+        auto* remove = new QPushButton(QStringLiteral("Remove"), dialog);
+        remove->setObjectName(QStringLiteral("label-remove"));
+        QObject::connect(remove, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("remove"); dialog->accept(); });
+        buttons->addWidget(remove);
+    }
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    buttons->addWidget(cancel);
+    auto* save = new QPushButton(QStringLiteral("Save"), dialog);
+    save->setObjectName(QStringLiteral("label-save"));
+    save->setProperty("filled", true);
+    QObject::connect(save, &QPushButton::clicked, dialog, [&result, dialog] { result = QStringLiteral("save"); dialog->accept(); });
+    QObject::connect(name, &QLineEdit::returnPressed, save, &QPushButton::click);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    QString typed;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&typed, name] { typed = name->text().trimmed(); });
+    name->setFocus();
+    dialog->open();
+    co_await qCoro(dialog, &QDialog::finished);
+    if (result.isEmpty()) co_return std::nullopt;
+    const QString id = labelId.value_or(newId());
+    if (result == QLatin1String("remove")) {
+        repo->patch(RosterLabel::recordType, RosterLabel::recordId(id), FieldChanges{{QStringLiteral("removed"), Json(true)}});
+        co_return std::nullopt;
+    }
+    if (typed.isEmpty()) co_return std::nullopt;
+    repo->patch(RosterLabel::recordType, RosterLabel::recordId(id),
+                FieldChanges{{QStringLiteral("name"), toJson(typed)},
+                             {QStringLiteral("color"), Json(static_cast<std::int64_t>(colour))},
+                             {QStringLiteral("removed"), Json()}});
+    co_return id;
+}

@@ -1,0 +1,1173 @@
+#include "ui/base/roster_overview.h"
+
+#include "model/access.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "model/person.h"
+#include "roster/day_status.h"
+#include "services/repo.h"
+#include "ui/base/roster_edit.h"
+#include "ui/base/roster_event_editor.h"
+#include "ui/base/roster_view_picker.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/person_picker.h"
+#include "ui/widgets/small_marks.h"
+#include "util/dates.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace roster_overview {
+namespace {
+
+constexpr double kHeader = RosterBoardModel::kHeaderHeight;
+constexpr double kDragSlop = 4;
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kWeekdays[] = {"M", "T", "W", "T", "F", "S", "S"};
+
+QColor withAlpha(QColor c, double alpha)
+{
+    c.setAlphaF(static_cast<float>(alpha));
+    return c;
+}
+
+QString rulesTooltip(int n) { return QStringLiteral("%1 rule warning%2 this month").arg(n).arg(n == 1 ? "" : "s"); }
+
+} // namespace
+} // namespace roster_overview
+
+namespace rov = roster_overview;
+
+// =============================================================================================
+// Grid
+// =============================================================================================
+
+RosterGrid::RosterGrid(RosterBoardModel& model, RosterBoardEditor& editor, QWidget* parent)
+    : QAbstractScrollArea(parent), model_(model), editor_(editor)
+{
+    setObjectName(QStringLiteral("roster-grid"));
+    viewport()->setObjectName(QStringLiteral("roster-grid-viewport"));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(false);
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+double RosterGrid::scrollX() const { return horizontalScrollBar()->value(); }
+double RosterGrid::scrollY() const { return verticalScrollBar()->value(); }
+
+void RosterGrid::updateRanges()
+{
+    const double dw = model_.dayWidth();
+    const double contentW = model_.span() * dw;
+    const double visibleW = std::max(0.0, viewport()->width() - model_.labelWidth());
+    horizontalScrollBar()->setRange(0, static_cast<int>(std::max(0.0, std::ceil(contentW - visibleW))));
+    horizontalScrollBar()->setPageStep(static_cast<int>(visibleW));
+    horizontalScrollBar()->setSingleStep(static_cast<int>(dw));
+    const double visibleH = std::max(0.0, viewport()->height() - rov::kHeader);
+    verticalScrollBar()->setRange(0, static_cast<int>(std::max(0.0, std::ceil(model_.totalHeight() - visibleH))));
+    verticalScrollBar()->setPageStep(static_cast<int>(visibleH));
+    verticalScrollBar()->setSingleStep(22);
+}
+
+void RosterGrid::modelChanged(bool full)
+{
+    updateRanges();
+    if (full) {
+        model_.takeRepaint();
+        viewport()->update();
+    } else {
+        flushRepaint();
+    }
+}
+
+void RosterGrid::flushRepaint()
+{
+    const QSet<qint64> cells = model_.takeRepaint();
+    for (qint64 k : cells) viewport()->update(cellRect(static_cast<int>(k / 1048576), static_cast<int>(k % 1048576)).toAlignedRect());
+}
+
+void RosterGrid::jumpToDay(int index)
+{
+    pendingJump_ = index;
+    if (viewport()->width() <= model_.labelWidth()) return;
+    updateRanges();
+    horizontalScrollBar()->setValue(static_cast<int>(std::max(0.0, (index - 2) * model_.dayWidth())));
+    pendingJump_.reset();
+}
+
+void RosterGrid::shiftScroll(double dx) const
+{
+    QScrollBar* bar = horizontalScrollBar();
+    const QSignalBlocker block(bar);
+    bar->setMaximum(bar->maximum() + static_cast<int>(std::ceil(dx)));
+    bar->setValue(bar->value() + static_cast<int>(std::lround(dx)));
+}
+
+QRectF RosterGrid::cellRect(int line, int day) const
+{
+    const double h = line < model_.heights().size() ? model_.heights()[line] : 0;
+    return QRectF(model_.labelWidth() + day * model_.dayWidth() - scrollX(), rov::kHeader + model_.lineTop(line) - scrollY(),
+                  model_.dayWidth(), h);
+}
+
+QPoint RosterGrid::cellPoint(int line, int day, double x, double y) const
+{
+    const QRectF r = cellRect(line, day);
+    return QPointF(r.left() + x, r.top() + y).toPoint();
+}
+
+void RosterGrid::syncEditorScroll() { editor_.setScroll(scrollX(), scrollY()); }
+
+void RosterGrid::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateRanges();
+    if (pendingJump_) jumpToDay(*pendingJump_);
+}
+
+void RosterGrid::scrollContentsBy(int, int) { viewport()->update(); }
+
+QPixmap RosterGrid::icon(const QString& name, int size, const QColor& colour)
+{
+    const QString k = name + u'|' + QString::number(size) + u'|' + QString::number(colour.rgba());
+    auto found = icons_.find(k);
+    if (found == icons_.end()) found = icons_.insert(k, materialIconPixmap(name, size, colour, devicePixelRatioF()));
+    return *found;
+}
+
+std::optional<BoardGhost> RosterGrid::ghost() const
+{
+    if (mode_ == Mode::dragging && hover_ && hoverAccepted_ && !copyHeld_ && hover_->date != drag_.day && hover_->line == drag_.line)
+        return editor_.slideGhost(drag_, hover_->date);
+    if (mode_ == Mode::resizing) {
+        const int days = resize_.run.end - resize_.run.start + 1;
+        const int k = RosterBoardEditor::handleDays(resize_.dx, model_.dayWidth(), resize_.startHandle, days);
+        return RosterBoardEditor::handleGhost(resize_.run, resize_.startHandle, k);
+    }
+    return std::nullopt;
+}
+
+// --- Painting --------------------------------------------------------------------------------
+
+void RosterGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter p(viewport());
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    p.fillRect(event->rect(), s.surface);
+    const double lw = model_.labelWidth();
+    const double dw = model_.dayWidth();
+    const double w = viewport()->width();
+    const double h = viewport()->height();
+    const int firstDay = std::max(0, static_cast<int>(std::floor(scrollX() / dw)));
+    const int lastDay = std::min(model_.span() - 1, static_cast<int>(std::floor((scrollX() + w - lw) / dw)));
+    const QList<double>& heights = model_.heights();
+
+    // Day cells.
+    p.save();
+    p.setClipRect(QRectF(lw, rov::kHeader, w - lw, h - rov::kHeader).intersected(event->rect()));
+    double top = rov::kHeader - scrollY();
+    for (int i = 0; i < heights.size(); ++i) {
+        const double lh = heights[i];
+        if (top + lh >= rov::kHeader && top < h)
+            for (int d = firstDay; d <= lastDay; ++d) {
+                const QRectF r(lw + d * dw - scrollX(), top, dw, lh);
+                if (r.intersects(event->rect())) paintCell(p, r, i, d);
+            }
+        top += lh;
+        if (top > h) break;
+    }
+    if (mode_ == Mode::dragging && hover_ && hoverAccepted_) {
+        p.setPen(QPen(s.primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cellRect(hover_->line, hover_->day).adjusted(1, 1, -1, -1));
+    }
+    if (const auto g = ghost()) paintGhost(p, *g, mode_ == Mode::resizing ? resize_.line : hover_->line);
+    p.restore();
+
+    // Header row.
+    p.save();
+    p.setClipRect(QRectF(lw, 0, w - lw, rov::kHeader));
+    for (int d = firstDay; d <= lastDay; ++d) paintHeader(p, QRectF(lw + d * dw - scrollX(), 0, dw, rov::kHeader), d);
+    p.restore();
+
+    // Label column.
+    p.save();
+    p.setClipRect(QRectF(0, rov::kHeader, lw, h - rov::kHeader));
+    top = rov::kHeader - scrollY();
+    for (int i = 0; i < heights.size(); ++i) {
+        if (top + heights[i] >= rov::kHeader && top < h) paintLabel(p, QRectF(0, top, lw, heights[i]), i);
+        top += heights[i];
+    }
+    p.restore();
+    p.fillRect(QRectF(0, 0, lw, rov::kHeader), s.surface);
+}
+
+void RosterGrid::paintHeader(QPainter& p, const QRectF& rect, int day)
+{
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    const QDate date = model_.dayAt(day);
+    const bool today = date == model_.today();
+    QFont f = font();
+    f.setPixelSize(10);
+    if (date.day() == 1) {
+        p.setPen(QPen(s.outline, 1.5));
+        p.drawLine(rect.topLeft(), rect.bottomLeft());
+        f.setWeight(QFont::ExtraBold);
+        p.setFont(f);
+        p.setPen(s.primary);
+        p.drawText(QRectF(rect.left(), rect.top() + 2, rect.width(), 14), Qt::AlignCenter,
+                   QString::fromLatin1(rov::kMonths[date.month() - 1]).left(3));
+    } else {
+        p.setFont(f);
+        p.setPen(s.outline);
+        p.drawText(QRectF(rect.left(), rect.top() + 2, rect.width(), 14), Qt::AlignCenter,
+                   QString::fromLatin1(rov::kWeekdays[date.dayOfWeek() - 1]));
+    }
+    f.setPixelSize(12);
+    f.setWeight(today ? QFont::ExtraBold : QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(today ? s.primary : s.onSurface);
+    p.drawText(QRectF(rect.left(), rect.top() + 16, rect.width(), 16), Qt::AlignCenter, QString::number(date.day()));
+}
+
+void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
+{
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    const BoardLine& line = model_.lines()[index];
+    QFont f = font();
+    f.setPixelSize(12);
+    p.setFont(f);
+    const bool closed = model_.inputs().closed.contains(line.kind == BoardLine::Kind::avail ? line.availKey() : line.sectionKey());
+    QString iconName;
+    QString text;
+    QColor colour = s.onSurface;
+    switch (line.kind) {
+    case BoardLine::Kind::baseHeading:
+    case BoardLine::Kind::textHeading: {
+        p.fillRect(rect, line.kind == BoardLine::Kind::baseHeading ? s.secondaryContainer : rov::withAlpha(s.tertiary, 0.25));
+        if (line.kind == BoardLine::Kind::textHeading) p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 2), s.outline);
+        p.drawPixmap(QPointF(rect.left() + 6, rect.center().y() - 9), icon(closed ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), 18, s.onSurface));
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(s.onSurface);
+        p.drawText(rect.adjusted(28, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(line.text, Qt::ElideRight, static_cast<int>(rect.width() - 36)));
+        return;
+    }
+    case BoardLine::Kind::shift:
+        iconName = line.extra ? QStringLiteral("more_time") : line.shift == Shift::night ? QStringLiteral("dark_mode") : QStringLiteral("wb_sunny");
+        text = line.activity ? line.activity->name() : QString();
+        if (line.extra) text += QStringLiteral(" · Extra duties");
+        break;
+    case BoardLine::Kind::team:
+        iconName = line.category == RosterCategory::office ? QStringLiteral("business") : QStringLiteral("handyman");
+        text = line.text;
+        break;
+    case BoardLine::Kind::event:
+        iconName = line.eventKind == QLatin1String("meeting")                ? QStringLiteral("groups")
+                   : RosterEventKind::courseId(line.eventKind).has_value()    ? QStringLiteral("school")
+                   : RosterEventKind::simulatorId(line.eventKind).has_value() ? QStringLiteral("monitor")
+                   : RosterEventKind::aircraftId(line.eventKind).has_value()  ? QStringLiteral("airplanemode_active")
+                                                                              : QStringLiteral("label_outline");
+        text = RosterEventLookups::eventName(model_.lookup(), line.eventKind);
+        colour = QColor::fromRgba(RosterEventLookups::eventColor(model_.lookup(), line.eventKind));
+        break;
+    case BoardLine::Kind::stay:
+        iconName = QStringLiteral("hotel");
+        text = line.placeId.isEmpty() ? QStringLiteral("Nobody yet") : line.text;
+        break;
+    case BoardLine::Kind::avail:
+        iconName = ::icon(line.avail);
+        text = label(line.avail);
+        colour = line.avail == Avail::travelling ? s.secondary : s.tertiary;
+        p.drawPixmap(QPointF(rect.left() + 2, rect.top() + 4), icon(closed ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), 16, colour));
+        break;
+    }
+    p.setPen(QPen(s.outlineVariant, 0.5));
+    p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    const double left = rect.left() + (line.kind == BoardLine::Kind::avail ? 18 : 8);
+    p.drawPixmap(QPointF(left, rect.top() + 4), icon(iconName, 14, colour));
+    const QList<TeamSlot> roles = model_.rolesOf(line);
+    const double roleW = roles.isEmpty() ? 0 : (model_.labelWidth() >= 140 ? 56 : 48);
+    p.setPen(colour);
+    p.drawText(QRectF(left + 18, rect.top() + 2, rect.width() - (left - rect.left()) - 26 - roleW, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(rect.width() - (left - rect.left()) - 26 - roleW)));
+    if (!roles.isEmpty()) {
+        QFont small = font();
+        small.setPixelSize(9);
+        p.setFont(small);
+        p.setPen(s.onSurfaceVariant);
+        const double hh = model_.headHeight(index);
+        const double x = rect.right() - roleW;
+        p.drawText(QRectF(x, rect.top() + 2, roleW - 2, hh), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Helicopter"));
+        for (int k = 0; k < roles.size(); ++k)
+            p.drawText(QRectF(x, rect.top() + 2 + hh + k * 22, roleW - 2, 22), Qt::AlignRight | Qt::AlignVCenter, label(roles[k]));
+    }
+}
+
+void RosterGrid::paintChip(QPainter& p, const QRectF& rect, const CellChip& chip, double top)
+{
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    const double left = rect.left() + (chip.joinLeft ? 0 : 1.5);
+    const double right = rect.right() - (chip.joinRight ? 0 : 1.5);
+    const QRectF box(left, top + chip.lane * RosterBoardModel::kLane, right - left, 21);
+    p.save();
+    if (chip.erasing) p.setOpacity(p.opacity() * 0.3);
+    if (!chip.breaks.isEmpty()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(rov::withAlpha(s.errorContainer, 0.6));
+        p.drawRoundedRect(box.adjusted(-1, -1, 1, 1), 6, 6);
+    }
+    QPainterPath path;
+    const double rl = chip.joinLeft ? 0 : 4;
+    const double rr = chip.joinRight ? 0 : 4;
+    path.moveTo(box.left() + rl, box.top());
+    path.lineTo(box.right() - rr, box.top());
+    path.quadTo(box.right(), box.top(), box.right(), box.top() + rr);
+    path.lineTo(box.right(), box.bottom() - rr);
+    path.quadTo(box.right(), box.bottom(), box.right() - rr, box.bottom());
+    path.lineTo(box.left() + rl, box.bottom());
+    path.quadTo(box.left(), box.bottom(), box.left(), box.bottom() - rl);
+    path.lineTo(box.left(), box.top() + rl);
+    path.quadTo(box.left(), box.top(), box.left() + rl, box.top());
+    if (chip.proposed) {
+        p.setPen(QPen(s.tertiary, 1));
+        p.setBrush(rov::withAlpha(s.tertiary, 0.3));
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(rov::withAlpha(QColor::fromRgba(chip.colour), 0.38));
+    }
+    p.drawPath(path);
+    if (!chip.code.isEmpty()) {
+        QFont f = font();
+        f.setWeight(QFont::ExtraBold);
+        f.setPixelSize(chip.time.isEmpty() ? 11 : 9);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+        p.setFont(f);
+        p.setPen(s.onSurface);
+        if (chip.time.isEmpty()) {
+            p.drawText(box, Qt::AlignCenter, chip.code + (chip.phone ? QStringLiteral("·") : QString()));
+        } else {
+            p.drawText(QRectF(box.left(), box.top(), box.width(), 11), Qt::AlignCenter, chip.code);
+            QFont t = font();
+            t.setPixelSize(7);
+            p.setFont(t);
+            p.drawText(QRectF(box.left(), box.top() + 11, box.width(), 9), Qt::AlignCenter, chip.time);
+        }
+    }
+    if (!chip.breaks.isEmpty()) p.drawPixmap(QPointF(box.right() - 12, box.top() - 2), icon(QStringLiteral("warning"), 13, s.error));
+    if (!chip.stay.isEmpty())
+        p.drawPixmap(QPointF(box.right() - (chip.breaks.isEmpty() ? 11 : 24), box.bottom() - 9), icon(QStringLiteral("hotel"), 11, s.secondary));
+    p.restore();
+}
+
+void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
+{
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    const CellContent& c = model_.cachedCell(line, day);
+    if (c.heading) {
+        p.fillRect(rect, c.textHeading ? rov::withAlpha(s.tertiary, 0.25) : s.secondaryContainer);
+        if (c.textHeading) p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 2), s.outline);
+        return;
+    }
+    if (c.eventColour) p.fillRect(rect, rov::withAlpha(QColor::fromRgba(*c.eventColour), 0.14));
+    else if (c.today) p.fillRect(rect, rov::withAlpha(s.primaryContainer, 0.45));
+    else if (c.weekend) p.fillRect(rect, rov::withAlpha(s.surfaceContainerHighest, 0.6));
+    p.setPen(QPen(s.outlineVariant, 0.5));
+    p.drawLine(rect.topLeft(), rect.bottomLeft());
+    p.drawLine(rect.bottomLeft(), rect.bottomRight());
+
+    p.save();
+    if (c.past) p.setOpacity(0.45);
+    const double hh = model_.headHeight(line);
+    QFont f = font();
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    if (c.eventColour && hh > 0) {
+        const QRectF chip(rect.left() + 1.5, rect.top() + 2, rect.width() - 3, 19);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(*c.eventColour));
+        p.drawRoundedRect(chip, 4, 4);
+        p.setPen(Qt::white);
+        p.drawText(chip, Qt::AlignCenter, c.headText);
+        if (!c.groupsText.isEmpty()) {
+            const QRectF groups(rect.left() + 1.5, rect.top() + 24, rect.width() - 3, 19);
+            p.setPen(QPen(QColor::fromRgba(*c.eventColour), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(groups, 4, 4);
+            p.drawText(groups, Qt::AlignCenter, p.fontMetrics().elidedText(c.groupsText, Qt::ElideRight, static_cast<int>(groups.width() - 2)));
+        }
+    } else if (!c.headText.isEmpty()) {
+        p.setPen(s.onSurfaceVariant);
+        p.drawText(QRectF(rect.left() + 2, rect.top() + 2, rect.width() - 4, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(c.headText, Qt::ElideRight, static_cast<int>(rect.width() - 4)));
+    }
+    if (!c.count.isEmpty()) {
+        p.setPen(s.outline);
+        p.drawText(rect, Qt::AlignCenter, c.count);
+    }
+    const BoardLine& l = model_.lines()[line];
+    const double unit = l.kind == BoardLine::Kind::avail && l.avail == Avail::maintenance ? 18 : 22;
+    for (const auto& [row, text] : c.texts) {
+        p.setPen(s.tertiary);
+        p.drawText(QRectF(rect.left() + 2, rect.top() + 2 + row * unit, rect.width() - 4, unit), Qt::AlignLeft | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(rect.width() - 4)));
+    }
+    const double chipsTop = rect.top() + 2 + (model_.laned(l) ? hh : 0);
+    for (const CellChip& chip : c.chips) paintChip(p, rect, chip, chipsTop);
+    if (!c.more.isEmpty()) {
+        p.setPen(s.tertiary);
+        p.setFont(f);
+        p.drawText(QRectF(rect.left(), chipsTop + 3 * 22, rect.width(), 22), Qt::AlignCenter, c.more);
+    }
+    p.restore();
+}
+
+void RosterGrid::paintGhost(QPainter& p, const BoardGhost& ghost, int line)
+{
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    const QRectF first = cellRect(line, ghost.firstDay);
+    const QRectF box(first.left(), first.top(), ghost.length * model_.dayWidth(), first.height());
+    p.setPen(QPen(s.primary, 1.5));
+    p.setBrush(rov::withAlpha(s.primary, 0.28));
+    p.drawRoundedRect(box, 4, 4);
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    const QRectF tag(box.left(), box.top() - 22, p.fontMetrics().horizontalAdvance(ghost.label) + 12, 18);
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.primary);
+    p.drawRoundedRect(tag, 4, 4);
+    p.setPen(s.onPrimary);
+    p.drawText(tag, Qt::AlignCenter, ghost.label);
+}
+
+// --- Pointer ---------------------------------------------------------------------------------
+
+void RosterGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    pressAt_ = lastAt_ = at;
+    scrollStart_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    syncEditorScroll();
+    if (event->button() == Qt::MiddleButton) {
+        mode_ = Mode::panning;
+        return;
+    }
+    const auto cell = model_.cellAt(at, scrollX(), scrollY());
+    if (event->button() == Qt::RightButton) {
+        if (!cell) return;
+        const auto chip = model_.chipAt(cell->line, cell->day, cell->y);
+        if (!chip) return;
+        const auto run = editor_.runOf(cell->line, cell->day, chip->seatKey);
+        if (!run) return;
+        const QRectF r = cellRect(cell->line, cell->day);
+        const double handle = std::min(model_.dayWidth() / 3, 8.0);
+        const bool startEdge = !run->joinLeft && at.x() < r.left() + handle;
+        const bool endEdge = !run->joinRight && at.x() > r.right() - handle;
+        if (!startEdge && !endEdge) return;
+        resize_ = Resize{cell->line, *run, chip->personId, startEdge, 0};
+        mode_ = Mode::resizing;
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    if (editor_.brushOn()) {
+        mode_ = Mode::brushTap;
+        editor_.tapDown(at, false);
+        flushRepaint();
+        return;
+    }
+    if (at.x() < model_.labelWidth() && at.y() >= rov::kHeader) {
+        mode_ = Mode::tapping;
+        return;
+    }
+    if (cell)
+        if (const auto chip = model_.chipAt(cell->line, cell->day, cell->y); chip && !chip->proposed && editor_.draggable(chip->personId)) {
+            const BoardLine& line = model_.lines()[cell->line];
+            const bool source = (line.kind == BoardLine::Kind::shift && !line.extra) || line.kind == BoardLine::Kind::team ||
+                                line.kind == BoardLine::Kind::event || line.kind == BoardLine::Kind::avail;
+            if (source) {
+                drag_ = BoardDrag{chip->personId, cell->date, cell->line};
+                mode_ = Mode::dragPending;
+                return;
+            }
+        }
+    mode_ = Mode::tapping;
+}
+
+void RosterGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF at = event->position();
+    const QPointF delta = at - lastAt_;
+    lastAt_ = at;
+    syncEditorScroll();
+    const bool moved = (at - pressAt_).manhattanLength() > rov::kDragSlop;
+    switch (mode_) {
+    case Mode::brushTap:
+        if (!moved) return;
+        editor_.tapCancel();
+        mode_ = Mode::brushPan;
+        editor_.panStart(at);
+        flushRepaint();
+        return;
+    case Mode::brushPan:
+        editor_.panUpdate(at);
+        flushRepaint();
+        return;
+    case Mode::dragPending:
+        if (!moved) return;
+        mode_ = Mode::dragging;
+        [[fallthrough]];
+    case Mode::dragging: {
+        hover_ = model_.cellAt(at, scrollX(), scrollY());
+        copyHeld_ = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        hoverAccepted_ = hover_ && editor_.accepts(drag_, hover_->line, hover_->date, copyHeld_);
+        viewport()->update();
+        return;
+    }
+    case Mode::resizing:
+        resize_.dx = at.x() - pressAt_.x();
+        viewport()->update();
+        return;
+    case Mode::panning:
+        if (!(event->buttons() & Qt::MiddleButton)) return;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - static_cast<int>(delta.x()));
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - static_cast<int>(delta.y()));
+        return;
+    case Mode::tapping:
+        if (!moved) return;
+        mode_ = Mode::scrolling;
+        [[fallthrough]];
+    case Mode::scrolling: {
+        const QPointF total = at - pressAt_;
+        horizontalScrollBar()->setValue(scrollStart_.x() - static_cast<int>(total.x()));
+        verticalScrollBar()->setValue(scrollStart_.y() - static_cast<int>(total.y()));
+        return;
+    }
+    case Mode::none: return;
+    }
+}
+
+void RosterGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    const Mode mode = mode_;
+    mode_ = Mode::none;
+    syncEditorScroll();
+    switch (mode) {
+    case Mode::brushTap:
+        editor_.tapUp();
+        Q_EMIT strokeEnded();
+        break;
+    case Mode::brushPan:
+        editor_.panEnd();
+        Q_EMIT strokeEnded();
+        break;
+    case Mode::dragging: {
+        const auto target = model_.cellAt(event->position(), scrollX(), scrollY());
+        const bool copy = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        if (target && editor_.accepts(drag_, target->line, target->date, copy)) {
+            editor_.drop(drag_, target->line, target->date, copy);
+            Q_EMIT strokeEnded();
+        }
+        break;
+    }
+    case Mode::resizing: {
+        const int days = resize_.run.end - resize_.run.start + 1;
+        const int k = RosterBoardEditor::handleDays(event->position().x() - pressAt_.x(), model_.dayWidth(), resize_.startHandle, days);
+        if (k != 0) {
+            editor_.resizeRun(resize_.line, resize_.run, resize_.personId, resize_.startHandle, k);
+            Q_EMIT strokeEnded();
+        }
+        break;
+    }
+    case Mode::dragPending:
+    case Mode::tapping: {
+        const QPointF at = event->position();
+        if (at.x() < model_.labelWidth() && at.y() >= rov::kHeader) {
+            if (const auto cell = model_.cellAt(QPointF(model_.labelWidth(), at.y()), scrollX(), scrollY())) Q_EMIT labelTapped(cell->line);
+        } else if (const auto cell = model_.cellAt(at, scrollX(), scrollY())) {
+            Q_EMIT cellTapped(cell->line, cell->day);
+        }
+        break;
+    }
+    default: break;
+    }
+    hover_.reset();
+    flushRepaint();
+    viewport()->update();
+}
+
+void RosterGrid::zoomAt(double factor, double x)
+{
+    const auto offset = model_.zoomBy(factor, std::max(0.0, x - model_.labelWidth()), scrollX());
+    if (!offset) return;
+    updateRanges();
+    horizontalScrollBar()->setValue(static_cast<int>(std::lround(*offset)));
+    Q_EMIT zoomed();
+}
+
+void RosterGrid::wheelEvent(QWheelEvent* event)
+{
+    const double dy = event->angleDelta().y() != 0 ? event->angleDelta().y() / 120.0 * 100 : event->pixelDelta().y();
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+        event->accept();
+        if (dy == 0) return;
+        const double v = std::clamp(dy / 100.0, -3.0, 3.0);
+        zoomAt(std::pow(1.1, v), event->position().x());
+        return;
+    }
+    if (editor_.brushOn()) {
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - static_cast<int>(dy != 0 ? dy : event->angleDelta().x()));
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+bool RosterGrid::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::NativeGesture: {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            editor_.scaling = true;
+            gestureScale_ = lastScale_ = 1;
+            break;
+        case Qt::ZoomNativeGesture: {
+            editor_.scaling = true;
+            gestureScale_ *= 1 + gesture->value();
+            if (lastScale_ <= 0) break;
+            const double ratio = gestureScale_ / lastScale_;
+            if (std::abs(ratio - 1) < 0.005) break;
+            lastScale_ = gestureScale_;
+            zoomAt(ratio, gesture->position().x());
+            break;
+        }
+        case Qt::EndNativeGesture: editor_.scaling = false; break;
+        default: break;
+        }
+        event->accept();
+        return true;
+    }
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+        auto* touch = static_cast<QTouchEvent*>(event);
+        QList<QPointF> down;
+        for (const QEventPoint& pt : touch->points())
+            if (pt.state() != QEventPoint::Released) down.append(pt.position());
+        if (down.size() == 2) {
+            const double d = QLineF(down[0], down[1]).length();
+            if (!pinchDistance_) {
+                pinchDistance_ = d;
+                editor_.scaling = true;
+                editor_.tapCancel();
+            } else if (*pinchDistance_ > 0) {
+                const double ratio = d / *pinchDistance_;
+                if (std::abs(ratio - 1) >= 0.04) {
+                    pinchDistance_ = d;
+                    zoomAt(ratio, (down[0].x() + down[1].x()) / 2);
+                }
+            }
+        } else {
+            if (down.size() <= 1) pinchDistance_.reset();
+            if (down.isEmpty()) editor_.scaling = false;
+        }
+        event->accept();
+        return true;
+    }
+    default: return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
+// =============================================================================================
+// Board page
+// =============================================================================================
+
+RosterOverview::RosterOverview(Repo* repo, QWidget* parent) : RosterOverview(repo, Options{}, parent) {}
+
+RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
+    : QWidget(parent), repo_(repo), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("roster-overview"));
+    const QDateTime current = now();
+    const QDate today = toLocal(current).date();
+    const QDate limit = toLocal(rosterBackLimit(current)).date();
+    QDate anchor = today;
+    if (options_.start)
+        if (const auto d = tryParseIsoDay(*options_.start)) anchor = *d;
+    model_ = std::make_unique<RosterBoardModel>(*repo_, anchor, today, limit);
+    editor_ = std::make_unique<RosterBoardEditor>(*model_);
+    editor_->setMessenger([this](const QString& text) { showMessage(this, text); });
+
+    if (const auto closed = repo_->metaText(QStringLiteral("ui.rosterClosed")); closed && !closed->isEmpty())
+        closed_ = closed->split(u'\n', Qt::SkipEmptyParts);
+    if (const auto saved = repo_->metaText(QStringLiteral("ui.rosterTab")))
+        if (const auto part = tryParseRosterPart(*saved)) tab_ = *part;
+
+    breakTimer_.setSingleShot(true);
+    breakTimer_.setInterval(600);
+    connect(&breakTimer_, &QTimer::timeout, this, &RosterOverview::flushRuleWarnings);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    // Title bar.
+    auto* titleBar = new QWidget(this);
+    auto* titleLayout = new QHBoxLayout(titleBar);
+    titleLayout->setContentsMargins(12, 6, 12, 0);
+    title_ = new QLabel(options_.review ? QStringLiteral("Review auto roster") : QStringLiteral("Roster"), titleBar);
+    title_->setObjectName(QStringLiteral("roster-title"));
+    title_->setProperty("textStyle", QStringLiteral("titleLarge"));
+    titleLayout->addWidget(title_);
+    titleLayout->addStretch();
+    if (!options_.review) titleLayout->addWidget(new RosterEditButtons(repo_, titleBar));
+    filter_ = new QToolButton(titleBar);
+    filter_->setObjectName(QStringLiteral("roster-filter"));
+    filter_->setToolTip(QStringLiteral("Show only…"));
+    connect(filter_, &QToolButton::clicked, this, [this] { pickView(); });
+    titleLayout->addWidget(filter_);
+    warnings_ = new QToolButton(titleBar);
+    warnings_->setObjectName(QStringLiteral("roster-rule-warnings"));
+    warnings_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(warnings_, &QToolButton::clicked, this, &RosterOverview::showBreaksDialog);
+    titleLayout->addWidget(warnings_);
+    wholeMonth_ = new QPushButton(materialIcon(QStringLiteral("fit_screen")), QString(), titleBar);
+    wholeMonth_->setObjectName(QStringLiteral("roster-whole-month"));
+    wholeMonth_->setToolTip(QStringLiteral("Whole month"));
+    wholeMonth_->setFlat(true);
+    connect(wholeMonth_, &QPushButton::clicked, this, [this] {
+        model_->setChosenDayWidth(std::nullopt);
+        model_->size(width());
+        rebuild();
+    });
+    titleLayout->addWidget(wholeMonth_);
+    layout->addWidget(titleBar);
+
+    // Filter chips.
+    filterRow_ = new QWidget(this);
+    filterRow_->setObjectName(QStringLiteral("roster-filter-row"));
+    filterLayout_ = new QHBoxLayout(filterRow_);
+    filterLayout_->setContentsMargins(12, 0, 12, 0);
+    layout->addWidget(filterRow_);
+
+    // Month row.
+    auto* monthRow = new QWidget(this);
+    auto* monthLayout = new QHBoxLayout(monthRow);
+    monthLayout->setContentsMargins(12, 0, 12, 0);
+    monthLayout->addStretch();
+    month_ = new QLabel(monthRow);
+    month_->setObjectName(QStringLiteral("roster-month"));
+    month_->setAlignment(Qt::AlignCenter);
+    month_->setFixedWidth(170);
+    month_->setProperty("textStyle", QStringLiteral("titleMedium"));
+    monthLayout->addWidget(month_);
+    lock_ = new RosterBackLock([this] { unlock(); }, false, monthRow);
+    monthLayout->addWidget(lock_);
+    auto* todayButton = new QPushButton(materialIcon(QStringLiteral("today")), QStringLiteral("Today"), monthRow);
+    todayButton->setObjectName(QStringLiteral("roster-today"));
+    todayButton->setProperty("tonal", true);
+    connect(todayButton, &QPushButton::clicked, this, &RosterOverview::goToday);
+    monthLayout->addWidget(todayButton);
+    monthLayout->addStretch();
+    layout->addWidget(monthRow);
+
+    // Tabs.
+    tabs_ = new QWidget(this);
+    auto* tabLayout = new QHBoxLayout(tabs_);
+    tabLayout->setContentsMargins(12, 0, 12, 0);
+    tabLayout->setSpacing(0);
+    tabLayout->addStretch();
+    for (RosterPart part : allRosterParts) {
+        auto* b = new QToolButton(tabs_);
+        b->setObjectName(QStringLiteral("roster-tab-") + key(part));
+        b->setCheckable(true);
+        b->setText(label(part));
+        b->setToolTip(label(part));
+        b->setIcon(materialIcon(icon(part)));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(b, &QToolButton::clicked, this, [this, part] { setTab(part); });
+        tabLayout->addWidget(b);
+        tabButtons_.append(b);
+    }
+    tabLayout->addStretch();
+    layout->addWidget(tabs_);
+
+    // Brush bar.
+    brushBar_ = new QWidget(this);
+    brushBar_->setObjectName(QStringLiteral("roster-brush-bar"));
+    brushLayout_ = new QHBoxLayout(brushBar_);
+    brushLayout_->setContentsMargins(12, 0, 12, 0);
+    layout->addWidget(brushBar_);
+
+    // Grid area.
+    grid_ = new RosterGrid(*model_, *editor_, this);
+    layout->addWidget(grid_, 1);
+    empty_ = new EmptyHint(QStringLiteral("location_city"), QStringLiteral("No bases with activities yet"), nullptr, this);
+    empty_->setObjectName(QStringLiteral("roster-empty"));
+    layout->addWidget(empty_, 1);
+    connect(grid_, &RosterGrid::labelTapped, this, [this](int line) {
+        const BoardLine& l = model_->lines()[line];
+        if (l.isHeading()) toggleSection(l.sectionKey());
+        else if (l.kind == BoardLine::Kind::avail) toggleSection(l.availKey());
+    });
+    connect(grid_, &RosterGrid::cellTapped, this, [this](int line, int day) { openCell(line, day); });
+    connect(grid_, &RosterGrid::zoomed, this, &RosterOverview::rebuild);
+    connect(grid_, &RosterGrid::strokeEnded, this, &RosterOverview::scheduleRebuild);
+    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &RosterOverview::scrolled);
+
+    hint_ = new QLabel(QStringLiteral("Point at a code to see who it is. Shift and the wheel scroll the days, Ctrl and the wheel zoom."), this);
+    hint_->setObjectName(QStringLiteral("roster-hint"));
+    hint_->setProperty("muted", true);
+    hint_->setContentsMargins(12, 0, 12, 4);
+    layout->addWidget(hint_);
+
+    connect(repo_, &Repo::changed, this, &RosterOverview::scheduleRebuild);
+    model_->size(1000);
+    rebuild();
+    grid_->jumpToDay(model_->goTo(model_->anchor()));
+}
+
+RosterOverview::~RosterOverview() = default;
+
+QDateTime RosterOverview::now() const { return options_.now ? options_.now() : QDateTime::currentDateTimeUtc(); }
+
+BoardInputs RosterOverview::inputs() const
+{
+    BoardInputs in;
+    const SyncRecord* me = repo_->me();
+    const bool manages = me && PersonAccess::can(*me, Access::manageBases);
+    in.tab = tab_;
+    in.view = view_;
+    in.closed = closed_;
+    in.editing = manages && repo_->isStaging();
+    in.planner = me && PersonAccess::can(*me, Access::managePeople);
+    in.reviewing = options_.review;
+    in.seesBreaks = manages;
+    if (editor_->kind == BrushKind::event) in.brushEvent = editor_->event;
+    return in;
+}
+
+void RosterOverview::scheduleRebuild()
+{
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (pending_) rebuild();
+    }, Qt::QueuedConnection);
+}
+
+void RosterOverview::rebuild()
+{
+    pending_ = false;
+    BoardInputs in = inputs();
+    editor_->editable = in.editing && !in.reviewing;
+    in.brushOn = editor_->brushOn();
+    const int before = model_->fullBuilds();
+    model_->build(in);
+    editor_->editable = model_->inputs().editing && !model_->inputs().reviewing;
+    if (model_->breaksStale() && model_->inputs().seesBreaks) breakTimer_.start();
+    grid_->modelChanged(model_->fullBuilds() != before);
+    refreshFrame();
+}
+
+void RosterOverview::flushRuleWarnings()
+{
+    breakTimer_.stop();
+    if (model_->recomputeBreaks()) grid_->flushRepaint();
+    refreshFrame();
+}
+
+void RosterOverview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const double label = model_->labelWidth();
+    model_->size(width());
+    if (label != model_->labelWidth()) rebuild();
+    else grid_->modelChanged(false);
+}
+
+void RosterOverview::refreshFrame()
+{
+    const BoardInputs& in = model_->inputs();
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    title_->setText(in.reviewing ? QStringLiteral("Review auto roster") : QStringLiteral("Roster"));
+    filter_->setVisible(!in.reviewing);
+    filter_->setIcon(materialIcon(view_.isEmpty() ? QStringLiteral("filter_alt_off") : QStringLiteral("filter_alt")));
+    const int n = static_cast<int>(model_->breaks().size());
+    warnings_->setVisible(n > 0);
+    warnings_->setToolTip(rov::rulesTooltip(n));
+    warnings_->setText(QString::number(n));
+    warnings_->setIcon(materialIcon(QStringLiteral("warning"), s.error));
+    wholeMonth_->setVisible(model_->chosenDayWidth().has_value());
+
+    while (QLayoutItem* item = filterLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    filterRow_->setVisible(!view_.isEmpty() && !in.reviewing);
+    if (!view_.isEmpty()) {
+        filterLayout_->addWidget(new QLabel(QStringLiteral("Showing only"), filterRow_));
+        for (const RosterView::Chip& chip : view_.chips(*repo_, repo_->userId())) {
+            auto* b = new QToolButton(filterRow_);
+            b->setText(chip.label + QStringLiteral("  ✕"));
+            b->setIcon(materialIcon(chip.icon));
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            b->setToolTip(QStringLiteral("Show all again"));
+            const RosterView reduced = chip.reduced;
+            connect(b, &QToolButton::clicked, this, [this, reduced] { setView(reduced); });
+            filterLayout_->addWidget(b);
+        }
+        filterLayout_->addStretch();
+    }
+
+    // The month of the left-most visible day.
+    const int first = std::clamp(static_cast<int>(std::floor(grid_->scrollX() / model_->dayWidth())), 0, model_->span() - 1);
+    const QDate m = model_->dayAt(first);
+    month_->setText(QString::fromLatin1(rov::kMonths[m.month() - 1]) + u' ' + QString::number(m.year()));
+    lock_->setVisible(atBackLimit_ && !model_->unlocked());
+
+    tabs_->setVisible(!in.reviewing);
+    for (int i = 0; i < tabButtons_.size(); ++i) tabButtons_[i]->setChecked(allRosterParts[i] == in.tab);
+    brushBar_->setVisible(editor_->editable);
+    refreshBrushBar();
+
+    const bool hasLines = !model_->lines().isEmpty();
+    grid_->setVisible(hasLines);
+    empty_->setVisible(!hasLines);
+}
+
+void RosterOverview::refreshBrushBar()
+{
+    while (QLayoutItem* item = brushLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    if (!editor_->editable) return;
+    brushLayout_->addWidget(new QLabel(QStringLiteral("Brush"), brushBar_));
+    for (const QString& id : editor_->people) {
+        QString name = id;
+        if (const auto p = Lookups::person(*repo_, id)) name = p->fullName();
+        else if (RosterGuest::isGuestId(id))
+            if (const auto g = editor_->guests.constFind(id.mid(6)); g != editor_->guests.constEnd()) name = g->name;
+        auto* chip = new QToolButton(brushBar_);
+        chip->setObjectName(QStringLiteral("brush-person-") + id);
+        chip->setText(name + QStringLiteral("  ✕"));
+        connect(chip, &QToolButton::clicked, this, [this, id] {
+            editor_->people.removeAll(id);
+            rebuild();
+        });
+        brushLayout_->addWidget(chip);
+    }
+    auto* add = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Add person"), brushBar_);
+    add->setObjectName(QStringLiteral("brush-add-person"));
+    connect(add, &QPushButton::clicked, this, [this] { addToBrush(); });
+    brushLayout_->addWidget(add);
+    brushLayout_->addStretch();
+    for (const auto& [mode, text] : {std::pair{BrushMode::add, "Add"}, std::pair{BrushMode::remove, "Remove"}, std::pair{BrushMode::phone, "Phone"}}) {
+        auto* b = new QToolButton(brushBar_);
+        b->setObjectName(QStringLiteral("brush-mode-") + key(mode));
+        b->setText(QString::fromLatin1(text));
+        b->setCheckable(true);
+        b->setChecked(editor_->mode == mode);
+        const BrushMode m = mode;
+        connect(b, &QToolButton::clicked, this, [this, m] {
+            editor_->mode = m;
+            rebuild();
+        });
+        brushLayout_->addWidget(b);
+    }
+    auto* stop = new QPushButton(QStringLiteral("Stop"), brushBar_);
+    stop->setObjectName(QStringLiteral("brush-stop"));
+    connect(stop, &QPushButton::clicked, this, [this] {
+        editor_->people.clear();
+        editor_->team.clear();
+        editor_->teamExtras.clear();
+        editor_->heli.reset();
+        editor_->event.reset();
+        editor_->picking = false;
+        editor_->mode = BrushMode::add;
+        rebuild();
+    });
+    brushLayout_->addWidget(stop);
+}
+
+QCoro::Task<> RosterOverview::addToBrush()
+{
+    QPointer<RosterOverview> self(this);
+    const auto choice = co_await pickRosterPerson(this, repo_, QStringLiteral("Add to the brush"));
+    if (!self || !choice) co_return;
+    QString id;
+    if (choice->person) id = choice->person->id();
+    else {
+        const QString guestId = newId();
+        editor_->guests.insert(guestId, RosterGuest{guestId, choice->name.value_or(QString()),
+                                                    choice->weight ? std::optional<Number>(*choice->weight) : std::nullopt, choice->kind});
+        id = QStringLiteral("guest:") + guestId;
+    }
+    if (!editor_->people.contains(id)) editor_->people.append(id);
+    editor_->kind = BrushKind::people;
+    rebuild();
+}
+
+void RosterOverview::setTab(RosterPart part)
+{
+    tab_ = part;
+    if (part == RosterPart::helicopter) editor_->kind = BrushKind::helicopter;
+    else if (part != RosterPart::overview && (editor_->kind == BrushKind::helicopter || editor_->kind == BrushKind::flightPlan))
+        editor_->kind = BrushKind::people;
+    repo_->setMeta(QStringLiteral("ui.rosterTab"), key(part));
+    model_->size(width());
+    rebuild();
+}
+
+void RosterOverview::setView(const RosterView& view)
+{
+    view_ = view;
+    rebuild();
+}
+
+void RosterOverview::toggleSection(const QString& sectionKey)
+{
+    QStringList next = closed_;
+    if (next.contains(sectionKey)) next.removeAll(sectionKey);
+    else next.append(sectionKey);
+    closed_ = next;
+    repo_->setMeta(QStringLiteral("ui.rosterClosed"), closed_.join(u'\n'));
+    rebuild();
+}
+
+void RosterOverview::goToday()
+{
+    const QDate today = toLocal(now()).date();
+    model_->setToday(today, toLocal(rosterBackLimit(now())).date());
+    const int span = model_->span();
+    const QDate from = model_->from();
+    const int i = model_->goTo(today);
+    if (span != model_->span() || from != model_->from()) rebuild();
+    grid_->jumpToDay(i);
+}
+
+void RosterOverview::unlock()
+{
+    if (model_->unlocked()) return;
+    model_->unlock();
+    atBackLimit_ = false;
+    growing_ = true;
+    grid_->shiftScroll(RosterBoardModel::kGrowBy * model_->dayWidth());
+    rebuild();
+    growing_ = false;
+}
+
+void RosterOverview::scrolled()
+{
+    if (growing_) return;
+    const double offset = grid_->scrollX();
+    const double dw = model_->dayWidth();
+    const QDate back = model_->backLimit();
+    if (!model_->unlocked()) {
+        const bool atLimit = offset < dw && model_->from().daysTo(back) >= 0;
+        if (atLimit != atBackLimit_) atBackLimit_ = atLimit;
+    }
+    int room = RosterBoardModel::kGrowBy;
+    if (!model_->unlocked()) room = std::min<int>(room, static_cast<int>(back.daysTo(model_->from())));
+    growing_ = true;
+    if (offset < 20 * dw && room > 0) {
+        model_->growLeft(room);
+        atBackLimit_ = false;
+        grid_->shiftScroll(room * dw);
+        rebuild();
+    } else if (offset > grid_->horizontalScrollBar()->maximum() - 20 * dw && grid_->horizontalScrollBar()->maximum() > 0) {
+        model_->growRight(RosterBoardModel::kGrowBy);
+        rebuild();
+    } else {
+        refreshFrame();
+    }
+    growing_ = false;
+}
+
+QCoro::Task<> RosterOverview::openCell(int line, int day)
+{
+    if (!editor_->editable || editor_->brushOn() || line >= model_->lines().size()) co_return;
+    const BoardLine l = model_->lines()[line];
+    const QString date = model_->dayIso(day);
+    QPointer<RosterOverview> self(this);
+    if (l.kind == BoardLine::Kind::event) {
+        co_await editEvent(l.eventKind, date);
+    } else if (l.kind == BoardLine::Kind::team) {
+        const auto person = co_await pickPerson(this, repo_, label(l.category) + QStringLiteral(", ") + l.text + QStringLiteral(", ") + formDate(date),
+                                                std::nullopt, true);
+        if (!self || !person) co_return;
+        editor_->setTeam(l, date, person->id(), true);
+    }
+}
+
+QCoro::Task<> RosterOverview::editEvent(QString kind, QString day)
+{
+    QPointer<RosterOverview> self(this);
+    co_await RosterEventEditor::editEvent(this, repo_, kind, day);
+    Q_UNUSED(self);
+}
+
+QCoro::Task<> RosterOverview::pickView()
+{
+    QPointer<RosterOverview> self(this);
+    const auto picked = co_await pickRosterView(this, repo_, view_);
+    if (!self || !picked) co_return;
+    setView(*picked);
+}
+
+void RosterOverview::showBreaksDialog()
+{
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("roster-breaks-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Rule warnings"));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(QStringLiteral("Rule warnings"), dialog);
+    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    layout->addWidget(heading);
+    auto* list = new QListWidget(dialog);
+    list->setMinimumWidth(460);
+    for (const RuleBreak& b : model_->breaks()) {
+        const auto p = Lookups::person(*repo_, b.personId);
+        list->addItem(materialIcon(QStringLiteral("warning")).isNull() ? QString() : QString());
+        list->item(list->count() - 1)->setText((p ? p->fullName() : QString()) + QStringLiteral(" · ") + formDate(b.date) + u'\n' + b.text +
+                                               u'\n' + b.rule.description());
+    }
+    layout->addWidget(list);
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    dialog->open();
+}

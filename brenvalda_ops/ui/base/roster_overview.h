@@ -1,0 +1,182 @@
+#pragma once
+
+// The roster board: the rosters of every base at once as lines against a window of days, read by
+// everybody and edited by base managers while roster editing is staged (painting with the brush,
+// dragging people between lines and days, sliding and resizing runs).
+
+#include "ui/base/roster_board_edit.h"
+#include "ui/base/roster_board_model.h"
+
+#include <QAbstractScrollArea>
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QHBoxLayout;
+class Repo;
+
+// The grid: a frozen header row of days and a frozen label column, the day cells painted from
+// the model's held cells, and the pointer handling (brush strokes, drags, edge handles, panning,
+// zoom by Ctrl + wheel, trackpad and two-finger pinch).
+class RosterGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    RosterGrid(RosterBoardModel& model, RosterBoardEditor& editor, QWidget* parent = nullptr);
+
+    // The model was built again: ranges and the cells to repaint.
+    void modelChanged(bool full);
+    // Repaints the cells the model rebuilt since the last call.
+    void flushRepaint();
+    double scrollX() const;
+    double scrollY() const;
+    // Shows the day as the third visible column.
+    void jumpToDay(int index);
+    void shiftScroll(double dx) const;
+    // The cell's rectangle in viewport coordinates.
+    QRectF cellRect(int line, int day) const;
+    // A point of a cell: x from its left, y from the line's top.
+    QPoint cellPoint(int line, int day, double x, double y) const;
+    bool dragging() const { return mode_ == Mode::dragging; }
+    std::optional<BoardGhost> ghost() const;
+
+Q_SIGNALS:
+    void cellTapped(int line, int day);
+    void labelTapped(int line);
+    void zoomed();
+    void strokeEnded();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    enum class Mode { none, brushTap, brushPan, dragPending, dragging, resizing, panning, tapping, scrolling };
+    void updateRanges();
+    void zoomAt(double factor, double x);
+    void syncEditorScroll();
+    void paintCell(QPainter& p, const QRectF& rect, int line, int day);
+    void paintLabel(QPainter& p, const QRectF& rect, int line);
+    void paintHeader(QPainter& p, const QRectF& rect, int day);
+    void paintChip(QPainter& p, const QRectF& rect, const CellChip& chip, double top);
+    void paintGhost(QPainter& p, const BoardGhost& ghost, int line);
+    QPixmap icon(const QString& name, int size, const QColor& colour);
+
+    RosterBoardModel& model_;
+    RosterBoardEditor& editor_;
+    Mode mode_ = Mode::none;
+    QPointF pressAt_;
+    QPointF lastAt_;
+    QPoint scrollStart_;
+    BoardDrag drag_;
+    std::optional<BoardHit> hover_;
+    bool hoverAccepted_ = false;
+    bool copyHeld_ = false;
+    struct Resize {
+        int line = 0;
+        RosterBoardEditor::Run run;
+        QString personId;
+        bool startHandle = false;
+        double dx = 0;
+    } resize_;
+    // Trackpad pinch.
+    double gestureScale_ = 1;
+    double lastScale_ = 1;
+    // Two-finger pinch.
+    std::optional<double> pinchDistance_;
+    QHash<QString, QPixmap> icons_;
+    // A jump asked for before the grid had its size.
+    std::optional<int> pendingJump_;
+};
+
+class RosterOverview : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        std::optional<QString> start = {};
+        bool review = false;
+        // The clock of "today" and the back limit; the wall clock when empty.
+        std::function<QDateTime()> now = {};
+    };
+
+    explicit RosterOverview(Repo* repo, QWidget* parent = nullptr);
+    RosterOverview(Repo* repo, Options options, QWidget* parent = nullptr);
+    ~RosterOverview() override;
+
+    RosterBoardModel& model() { return *model_; }
+    RosterBoardEditor& editor() { return *editor_; }
+    RosterGrid* grid() const { return grid_; }
+    RosterPart tab() const { return tab_; }
+    const RosterView& view() const { return view_; }
+
+    // Builds now (store changes rebuild in the next pass of the event loop).
+    void rebuild();
+    // What the 600 ms rule-warning timer does when it fires.
+    void flushRuleWarnings();
+    const QTimer& ruleTimer() const { return breakTimer_; }
+    void setTab(RosterPart part);
+    void setView(const RosterView& view);
+    void toggleSection(const QString& key);
+    void goToday();
+    void unlock();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    void scrolled();
+    void refreshFrame();
+    void refreshBrushBar();
+    QCoro::Task<> addToBrush();
+    QCoro::Task<> openCell(int line, int day);
+    QCoro::Task<> editEvent(QString kind, QString day);
+    QCoro::Task<> pickView();
+    void showBreaksDialog();
+    QDateTime now() const;
+    BoardInputs inputs() const;
+
+    Repo* repo_;
+    Options options_;
+    std::unique_ptr<RosterBoardModel> model_;
+    std::unique_ptr<RosterBoardEditor> editor_;
+    RosterPart tab_ = RosterPart::overview;
+    RosterView view_;
+    QStringList closed_;
+    bool pending_ = false;
+    bool growing_ = false;
+    bool atBackLimit_ = false;
+    QTimer breakTimer_;
+
+    QLabel* title_ = nullptr;
+    QToolButton* filter_ = nullptr;
+    QToolButton* warnings_ = nullptr;
+    QPushButton* wholeMonth_ = nullptr;
+    QWidget* filterRow_ = nullptr;
+    QHBoxLayout* filterLayout_ = nullptr;
+    QLabel* month_ = nullptr;
+    QToolButton* lock_ = nullptr;
+    QWidget* tabs_ = nullptr;
+    QList<QToolButton*> tabButtons_;
+    QWidget* brushBar_ = nullptr;
+    QHBoxLayout* brushLayout_ = nullptr;
+    RosterGrid* grid_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QLabel* hint_ = nullptr;
+};
