@@ -74,8 +74,11 @@ private:
     void serve(const char* method, Access access, const Handler& handler, BodyKind body,
                const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
 
-    // The most of a refused body read and dropped before the connection is given up.
-    std::size_t drainCap() const { return std::max(maxJsonBytes_, maxBlobBytes_); }
+    // The most of a refused body read and dropped before the connection is given up: closing
+    // on unread bytes resets the connection, and the client may lose the answer with it.
+    // Dropped bytes cost time, not memory.
+    std::size_t drainCap() const { return std::max(maxJsonBytes_, maxBlobBytes_) + drainSlackBytes; }
+    static constexpr std::size_t drainSlackBytes = 1024 * 1024;
 
     httplib::Server& server_;
     Accounts& accounts_;

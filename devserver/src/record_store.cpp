@@ -71,7 +71,8 @@ std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type)
     auto stmt = db.prepare("SELECT id, type, seq, fields FROM records WHERE type = ? ORDER BY seq");
     stmt.bind(1, type);
     std::vector<StoredRecord> out;
-    while (stmt.step()) out.push_back(readRow(stmt));
+    boost::json::parser parser;
+    while (stmt.step()) out.push_back(readRow(stmt, parser));
     return out;
 }
 
