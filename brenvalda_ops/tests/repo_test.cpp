@@ -169,6 +169,47 @@ TEST_F(RepoTest, MetaValuesAreTyped)
     EXPECT_FALSE(repo->metaText("missing"));
 }
 
+TEST_F(RepoTest, AChangeThatCannotTravelIsRefusedBeforeItIsQueued)
+{
+    auto repo = open();
+    repo->setLimits({.maxRecordBytes = 2048, .maxBlobBytes = 1000});
+    repo->patch("base", "b-1", {{"name", "North"}});
+    const std::uint64_t revision = repo->revision();
+    struct Case {
+        QString type;
+        QString id;
+        QString key;
+        Json value;
+        const char* why;
+    } cases[] = {
+        {"base", QString(300, 'x'), "name", "x", "the id must be 1 to 256 characters"},
+        {"base", "", "name", "x", "the id must be 1 to 256 characters"},
+        {"base", "b-\n2", "name", "x", "the id must be 1 to 256 characters"},
+        {"no type", "b-2", "name", "x", "the type must be a word"},
+        {"", "b-2", "name", "x", "the type must be a word"},
+        {"base", "b-2", "line\nbreak", "x", "a field key must be"},
+        {"base", "b-1", "notes", toJson(QString(3000, 'x')), "the record is too large (at most 2048 bytes)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            repo->patch(c.type, c.id, {{c.key, c.value}});
+            ADD_FAILURE() << "taken: " << c.why;
+        } catch (const InvalidPatch& e) {
+            EXPECT_TRUE(e.message().startsWith("The change cannot be saved: ")) << e.what();
+            EXPECT_TRUE(e.message().contains(c.why)) << e.what();
+        }
+    }
+    EXPECT_EQ(repo->revision(), revision);
+    EXPECT_EQ(repo->get("b-2"), nullptr);
+    EXPECT_FALSE(repo->get("b-1")->field("notes"));
+    ASSERT_EQ(repo->pendingPatches().size(), 1u);
+    EXPECT_EQ(repo->pendingPatches()[0].fields().size(), 1u);
+
+    EXPECT_THROW(repo->addBlob(QByteArray(1001, 'z'), "image/jpeg"), InvalidPatch);
+    EXPECT_TRUE(repo->pendingBlobs().empty());
+    EXPECT_NO_THROW(repo->addBlob(QByteArray(1000, 'z'), "image/jpeg"));
+}
+
 TEST_F(RepoTest, InputAtStampsWithTheTypingTimeAndRestoresIt)
 {
     auto repo = open();
