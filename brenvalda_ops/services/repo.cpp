@@ -151,7 +151,8 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
       clock_(jsonText(opened.meta.value(kMetaNode)).value_or(QString()).isEmpty()
                  ? newNodeId()
                  : *jsonText(opened.meta.value(kMetaNode)),
-             wall_),
+             // Every stamp on the server-corrected time, as the typing times of inputAt.
+             [this] { return wall_() + clockOffset_; }),
       builder_(clock_),
       meta_(std::move(opened.meta)),
       blobCache_(options.blobCacheBytes)
@@ -214,8 +215,8 @@ void Repo::load(Sqlite::Database& db)
     }
 
     // The clock continues after its saved last stamp; without one, after every stored stamp.
-    if (const auto saved = jsonText(meta_.value(kMetaClock)); saved && Hlc::tryParse(*saved)) {
-        clock_.restore(*Hlc::tryParse(*saved));
+    if (const auto saved = jsonText(meta_.value(kMetaClock)); saved && Hlc::isCanonical(*saved)) {
+        clock_.restore(Hlc::parse(*saved));
     } else {
         QString maxStamp;
         for (const auto& [id, record] : byId_) {

@@ -5,6 +5,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/signal_await.h"
+#include "sync/hlc.h"
 #include "sync/record_text.h"
 #include "util/dates.h"
 #include "util/string_pool.h"
@@ -45,7 +46,14 @@ std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, St
     JsonArray& list = value->as_array();
     out.reserve(list.size());
     try {
-        for (Json& item : list) out.push_back(SyncRecord::fromJson(std::move(item), &pool));
+        for (Json& item : list) {
+            out.push_back(SyncRecord::fromJson(std::move(item), &pool));
+            // Only stamps in the fixed form are taken; another spelling could win every merge.
+            QStringList odd;
+            for (const auto& field : out.back().fields())
+                if (!Hlc::isCanonical(field.value.t)) odd << field.key;
+            for (const QString& field : odd) out.back().removeField(field);
+        }
     } catch (const std::invalid_argument&) {
         throw AnswerError();
     }
