@@ -137,6 +137,7 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
     JsonArray reset;
     JsonArray records;
     std::set<QString> ackedIds;
+    std::set<QString> postedIds;
     bool chatChanged = false;
     bool more = false;
     std::int64_t seqBefore = 0;
@@ -157,8 +158,11 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
         const PostContext context{userId, writer, lookup, QDateTime::fromMSecsSinceEpoch(now, Qt::UTC)};
         for (std::size_t index = 0; index < patches.size(); ++index) {
             PostedPatch& posted = patches[index];
+            // A second copy of one id would merge over the first (and be re-stamped past it).
+            if (posted.record && !postedIds.insert(posted.id).second)
+                posted.refused = QStringLiteral("the record appears more than once in this post");
             std::optional<StoredRecord> stored;
-            if (posted.record) {
+            if (posted.record && posted.refused.isEmpty()) {
                 stored = RecordStore::load(db, posted.id.toStdString());
                 posted.refused = refusalOf(*posted.record, stored ? &*stored : nullptr, context);
             }

@@ -258,6 +258,31 @@ TEST_F(DevServerSync, ARecordThatCannotBeTakenIsRefusedAloneAndTheRestIsApplied)
     EXPECT_FALSE(onServer.contains("b-3"));
 }
 
+TEST_F(DevServerSync, OneIdTwiceInOnePostIsRefusedAndTheRepeatChangesNothing)
+{
+    // Far ahead, so that the server re-stamps: a second copy would land above the first.
+    Device ahead(*this, annaToken, "anna000001", 10 * 60'000);
+    ahead.patch("base", "b-1", {{"name", "First"}});
+    JsonObject body = ahead.request();
+    SyncRecord second("b-1", "base");
+    second.setField("name", FieldValue{"Second", ahead.clock.now().pack(), std::nullopt});
+    body["patches"].as_array().push_back(second.toJson());
+
+    const Answer first = post("/api/sync", body, annaToken);
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(first.json.at("acked"), JsonArray({"b-1"}));
+    ASSERT_EQ(first.json.at("refused").as_array().size(), 1u);
+    EXPECT_EQ(first.json.at("refused").as_array()[0].at("index").as_int64(), 1);
+    EXPECT_EQ(first.json.at("refused").as_array()[0].at("reason").as_string(),
+              "the record appears more than once in this post");
+    const auto afterFirst = serverRecords(*server);
+    EXPECT_EQ(afterFirst.at("b-1").str("name"), "First");
+
+    const Answer again = post("/api/sync", body, annaToken);
+    EXPECT_EQ(canonical(serverRecords(*server)), canonical(afterFirst));
+    EXPECT_EQ(again.json.at("restamped"), first.json.at("restamped"));
+}
+
 TEST_F(DevServerSync, RefusedTokenChangesNothing)
 {
     Device anna(*this, annaToken + "x", "anna000001");

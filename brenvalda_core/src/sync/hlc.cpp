@@ -93,16 +93,19 @@ Hlc HlcClock::now() { return nowAt(wall_()); }
 
 Hlc HlcClock::nowAt(qint64 wallMillis)
 {
-    wallMillis = std::max<qint64>(wallMillis, 0);
+    wallMillis = std::clamp<qint64>(wallMillis, 0, Hlc::maxMillis);
     if (wallMillis > lastMillis_) {
         lastMillis_ = wallMillis;
         lastCounter_ = 0;
     } else if (lastCounter_ < Hlc::maxCounter) {
         ++lastCounter_;
-    } else {
+    } else if (lastMillis_ < Hlc::maxMillis) {
         // Counter full while the wall clock stands still or lags: borrow the next millisecond.
         ++lastMillis_;
         lastCounter_ = 0;
+    } else {
+        // Never wrap below the stamps already given.
+        throw std::overflow_error("The clock has no later stamp to give");
     }
     lastNode_ = node_;
     return Hlc{lastMillis_, lastCounter_, node_};

@@ -153,3 +153,20 @@ TEST(HlcClock, NodeIdsAreTenRandomBase36Digits)
     }
     EXPECT_EQ(seen.size(), 50);
 }
+
+TEST(HlcClock, NeverWrapsBelowTheLastStamp)
+{
+    // A wall clock past the last stamp time counts as that time.
+    HlcClock clock("dev1", [] { return std::numeric_limits<qint64>::max(); });
+    clock.restore(Hlc{Hlc::maxMillis, Hlc::maxCounter - 1, "x"});
+    EXPECT_EQ(clock.now(), (Hlc{Hlc::maxMillis, Hlc::maxCounter, "dev1"}));
+    EXPECT_THROW(clock.now(), std::overflow_error);
+    EXPECT_THROW(clock.nowAt(0), std::overflow_error);
+    EXPECT_EQ(*clock.last(), (Hlc{Hlc::maxMillis, Hlc::maxCounter, "dev1"}));
+
+    // The stamp at the largest 64-bit time is no stamp and leaves a clock where it was.
+    HlcClock device("dev2", [] { return qint64(1000); });
+    EXPECT_FALSE(device.receive(QStringLiteral("1y2p0ij32e8e7-zzzzz-x")));
+    EXPECT_FALSE(device.receive(Hlc{std::numeric_limits<qint64>::max(), Hlc::maxCounter, "x"}));
+    EXPECT_EQ(device.now(), (Hlc{1000, 0, "dev2"}));
+}
