@@ -22,7 +22,9 @@ const QString kMetaClock = QStringLiteral("clock");
 const QString kMetaUser = QStringLiteral("userId");
 const QString kMetaSeq = QStringLiteral("seq");
 const QString kMetaOffset = QStringLiteral("clockOffset");
+const QString kMetaRefused = QStringLiteral("refusedPatches");
 const QString kDefaultBlobType = QStringLiteral("application/octet-stream");
+const QString kBlobType = QStringLiteral("blob");
 
 // Imported records of these types stay on the device.
 const QSet<QString>& localImportTypes()
@@ -78,6 +80,38 @@ qsizetype fieldRowLimit(const SyncRecord& record)
     return std::max<qsizetype>(kMinFieldRows, static_cast<qsizetype>(record.fields().size()) / 4);
 }
 
+Json refusedJson(const std::vector<RefusedPatch>& refused)
+{
+    JsonArray out;
+    out.reserve(refused.size());
+    for (const RefusedPatch& entry : refused) {
+        JsonObject item;
+        item["record"] = entry.record.toJson();
+        item["reason"] = toJson(entry.reason);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+std::vector<RefusedPatch> readRefused(const Json& value)
+{
+    std::vector<RefusedPatch> out;
+    const auto* list = value.if_array();
+    if (!list) return out;
+    for (const Json& item : *list) {
+        const auto* object = item.if_object();
+        const Json* record = object ? object->if_contains("record") : nullptr;
+        if (!record) continue;
+        try {
+            const Json* reason = object->if_contains("reason");
+            out.push_back({SyncRecord::fromJson(*record), reason ? jsonText(*reason).value_or(QString()) : QString()});
+        } catch (const RecordFormatError&) {
+            // A damaged entry is only a note; the rest stays readable.
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 const QSet<QString>& Repo::stagedTypeSet()
@@ -117,7 +151,8 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
       clock_(jsonText(opened.meta.value(kMetaNode)).value_or(QString()).isEmpty()
                  ? newNodeId()
                  : *jsonText(opened.meta.value(kMetaNode)),
-             wall_),
+             // Every stamp on the server-corrected time, as the typing times of inputAt.
+             [this] { return wall_() + clockOffset_; }),
       builder_(clock_),
       meta_(std::move(opened.meta)),
       blobCache_(options.blobCacheBytes)
@@ -149,6 +184,7 @@ void Repo::load(Sqlite::Database& db)
     if (const auto user = jsonText(meta_.value(kMetaUser)); user && !user->isEmpty()) userId_ = *user;
     builder_.setAuthor(userId_);
     if (const auto offset = metaInt(kMetaOffset)) clockOffset_ = *offset;
+    refused_ = readRefused(meta_.value(kMetaRefused));
 
     Sqlite::Statement records = db.prepare("SELECT id, data FROM records ORDER BY pos");
     RecordLoader::load(records, path_, "record", [this](SyncRecord&& decoded) {
@@ -179,8 +215,8 @@ void Repo::load(Sqlite::Database& db)
     }
 
     // The clock continues after its saved last stamp; without one, after every stored stamp.
-    if (const auto saved = jsonText(meta_.value(kMetaClock)); saved && Hlc::tryParse(*saved)) {
-        clock_.restore(*Hlc::tryParse(*saved));
+    if (const auto saved = jsonText(meta_.value(kMetaClock)); saved && Hlc::isCanonical(*saved)) {
+        clock_.restore(Hlc::parse(*saved));
     } else {
         QString maxStamp;
         for (const auto& [id, record] : byId_) {
@@ -526,14 +562,37 @@ SyncRecord Repo::stamp(const QString& type, const QString& id, const FieldChange
     return inputTime_ ? builder_.patchAt(*inputTime_, type, id, changes) : builder_.patch(type, id, changes);
 }
 
+void Repo::checkPatch(const QString& type, const QString& id, const FieldChanges& changes) const
+{
+    SyncRecord shape(id, type);
+    for (const auto& [key, value] : changes) shape.setField(key, FieldValue{});
+    const QString problem = PatchCheck::shapeProblem(shape);
+    if (!problem.isEmpty()) throw InvalidPatch(("The change cannot be saved: " + problem).toStdString());
+}
+
 void Repo::patch(const QString& type, const QString& id, const FieldChanges& changes)
 {
     if (changes.empty()) return;
+    checkPatch(type, id, changes);
     if (isStaging() && stagedTypes_.contains(type)) {
         patchStaged(type, id, changes);
         return;
     }
     const SyncRecord stamped = stamp(type, id, changes);
+    // One record the server cannot take must never be queued. Only a large change can push
+    // the outbox copy past the limit in one step, so only then is the whole copy measured;
+    // anything else the server would refuse is kept aside when it answers.
+    const std::size_t patchBytes = static_cast<std::size_t>(RecordText::encode(stamped).size());
+    if (patchBytes > limits_.maxRecordBytes / 64) {
+        const auto queuedCopy = outbox_.constFind(id);
+        const SyncRecord* existing = liveRecord(id);
+        SyncRecord candidate = queuedCopy != outbox_.cend() ? queuedCopy->record.copy()
+                                                             : SyncRecord(id, existing ? existing->type : type);
+        for (const auto& entry : stamped.fields()) candidate.setField(entry.key, entry.value);
+        const QString tooLarge = PatchCheck::sizeProblem(static_cast<std::size_t>(RecordText::encode(candidate).size()),
+                                                         limits_.maxRecordBytes);
+        if (!tooLarge.isEmpty()) throw InvalidPatch(("The change cannot be saved: " + tooLarge).toStdString());
+    }
     const bool stored = liveRecord(id) != nullptr;
     const bool queued = outbox_.contains(id);
     SyncRecord& live = ensureLive(type, id);
@@ -634,7 +693,8 @@ void Repo::importRecords(const std::vector<SyncRecord>& records)
     bool changedRecords = false;
     bool changedOutbox = false;
     for (const SyncRecord& incoming : records) {
-        if (incoming.id.isEmpty() || incoming.type.isEmpty()) continue;
+        // A record that could never travel would stall the outbox.
+        if (!PatchCheck::shapeProblem(incoming).isEmpty()) continue;
         receiveStamps(incoming);
         SyncRecord* live = liveRecord(incoming.id);
         if (live && live->type != incoming.type) continue;
@@ -810,6 +870,7 @@ void Repo::applySync(SyncApplication answer)
     const int pendingBefore = pendingCount();
     bool changed = false;
     acknowledgeInto(answer.acknowledged, change);
+    refuseInto(answer.refused, change);
     changed = restampInto(answer.restamped, answer.acknowledged, change) || changed;
     changed = mergeRemoteInto(answer.records, change) || changed;
     changed = resetInto(answer.reset, change) || changed;
@@ -866,10 +927,65 @@ void Repo::blobUploaded(const QString& id)
     scheduleNotify();
 }
 
+void Repo::blobRefused(const QString& id, const QString& reason)
+{
+    const auto found = blobQueueIndex_.find(id);
+    if (found == blobQueueIndex_.end()) return;
+    blobQueue_.erase(*found);
+    blobQueueIndex_.erase(found);
+    StoreChange change{StoreOp::DequeueBlob{id}};
+    keepRefused(SyncRecord(id, kBlobType), reason, change);
+    submit(std::move(change));
+    scheduleNotify();
+}
+
+void Repo::keepRefused(SyncRecord record, const QString& reason, StoreChange& change)
+{
+    const auto same = std::find_if(refused_.begin(), refused_.end(), [&](const RefusedPatch& entry) {
+        return entry.record.id == record.id && entry.record.type == record.type;
+    });
+    if (same == refused_.end()) {
+        refused_.push_back({std::move(record), reason});
+    } else {
+        for (const auto& entry : record.fields()) same->record.setField(entry.key, entry.value);
+        same->reason = reason;
+    }
+    const Json value = refusedJson(refused_);
+    meta_.insert(kMetaRefused, value);
+    change.push_back(StoreOp::PutMeta{kMetaRefused, jsonBytes(value)});
+}
+
+bool Repo::refuseInto(const std::vector<std::pair<SyncRecord, QString>>& refused, StoreChange& change)
+{
+    bool changed = false;
+    for (const auto& [sent, reason] : refused) {
+        SyncRecord kept(sent.id, sent.type);
+        const auto found = outbox_.find(sent.id);
+        if (found != outbox_.end()) {
+            SyncRecord& pending = found->record;
+            for (const auto& entry : sent.fields()) {
+                const FieldValue* queued = pending.field(entry.key);
+                // A field patched again since it was posted is a new change and stays queued.
+                if (!queued || queued->t != entry.value.t) continue;
+                kept.setField(entry.key, *queued);
+                pending.removeField(entry.key);
+            }
+            if (pending.fields().empty()) dropOutbox(sent.id, change);
+            else if (!kept.fields().empty()) putOutbox(change, pending);
+        }
+        if (kept.fields().empty() && !sent.fields().empty()) continue;
+        keepRefused(std::move(kept), reason, change);
+        changed = true;
+    }
+    return changed;
+}
+
 // --- Blobs ------------------------------------------------------------------------------
 
 QString Repo::addBlob(const QByteArray& bytes, const QString& contentType)
 {
+    if (bytes.size() > limits_.maxBlobBytes)
+        throw InvalidPatch(QStringLiteral("The file is too large (at most %1 bytes)").arg(limits_.maxBlobBytes).toStdString());
     const QString id = BlobId::of(bytes);
     const QString type = contentType.isEmpty() ? kDefaultBlobType : contentType;
     blobCache_.put(id, bytes);

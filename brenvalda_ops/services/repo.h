@@ -11,6 +11,7 @@
 #include "sync/blob_cache.h"
 #include "sync/hlc.h"
 #include "sync/patch_builder.h"
+#include "sync/patch_check.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -54,9 +55,24 @@ struct SyncApplication {
     std::vector<SyncRecord> restamped;
     std::vector<SyncRecord> records;
     std::vector<SyncRecord> reset;
+    // Posted outbox records the server refused, as they were posted, with its reason.
+    std::vector<std::pair<SyncRecord, QString>> refused;
     std::optional<std::int64_t> seq;
     // Server clock minus device clock, in milliseconds.
     std::optional<std::int64_t> clockOffset;
+};
+
+// A change the server would not take, kept aside on the device: the refused fields of a
+// record (or, with type "blob" and no fields, a refused blob) and the server's reason.
+struct RefusedPatch {
+    SyncRecord record;
+    QString reason;
+};
+
+// The limits of the server a change must fit in (its "/api/info" "limits").
+struct PatchLimits {
+    std::size_t maxRecordBytes = PatchCheck::defaultMaxRecordBytes;
+    qsizetype maxBlobBytes = 64 << 20;
 };
 
 class Repo : public QObject, public RecordLookup {
@@ -80,6 +96,8 @@ public:
     // While its type is staged, staged copies replace live records and new staged records
     // follow in staging order.
     QList<const SyncRecord*> ofType(const QString& type) const override;
+    // Throws InvalidPatch, and changes nothing, for an id, type or field key that cannot
+    // travel, or an outbox record that would grow past the server's record size.
     void patch(const QString& type, const QString& id, const FieldChanges& changes) override;
     bool hasPending(const QString& id) const override;
 
@@ -147,6 +165,7 @@ public:
     // --- Blobs ---
     // Stores the bytes under their id (lower-case hex SHA-256) in the memory cache, the blob
     // store and the upload queue, in one transaction; calls the change hook; gives the id.
+    // Throws InvalidPatch, storing nothing, for more bytes than the server takes.
     QString addBlob(const QByteArray& bytes, const QString& contentType);
     // From the memory cache, else the blob store, else downloaded (and then kept) when a
     // downloader is set; nullopt for an empty or malformed id, a missing blob or any error.
@@ -180,6 +199,15 @@ public:
     // The upload queue in order.
     std::vector<PendingBlob> pendingBlobs() const;
     void blobUploaded(const QString& id);
+
+    // The server refused this blob: it leaves the upload queue and is kept aside.
+    void blobRefused(const QString& id, const QString& reason);
+
+    // --- Refused changes ---
+    // Changes the server refused, oldest first; they are never posted again.
+    const std::vector<RefusedPatch>& refusedPatches() const { return refused_; }
+    const PatchLimits& limits() const { return limits_; }
+    void setLimits(const PatchLimits& limits) { limits_ = limits; }
 
     // Blocks until every queued write is on disk; false while writing fails.
     bool flush();
@@ -226,6 +254,9 @@ private:
                      StoreChange& change);
     bool mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change);
     bool resetInto(const std::vector<SyncRecord>& records, StoreChange& change);
+    bool refuseInto(const std::vector<std::pair<SyncRecord, QString>>& refused, StoreChange& change);
+    void keepRefused(SyncRecord record, const QString& reason, StoreChange& change);
+    void checkPatch(const QString& type, const QString& id, const FieldChanges& changes) const;
 
     // Whole rows; they replace the record's field rows.
     void putRecord(StoreChange& change, const SyncRecord& record);
@@ -266,6 +297,9 @@ private:
     std::unordered_map<QString, std::unique_ptr<SyncRecord>> staged_;
     std::vector<QString> stagedOrder_;
     QHash<QString, StagedSet> stagedSets_;
+
+    std::vector<RefusedPatch> refused_;
+    PatchLimits limits_;
 
     BlobCache blobCache_;
     BlobDownloader* downloader_ = nullptr;

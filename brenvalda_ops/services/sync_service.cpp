@@ -5,6 +5,8 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/signal_await.h"
+#include "sync/hlc.h"
+#include "sync/record_text.h"
 #include "util/dates.h"
 #include "util/string_pool.h"
 
@@ -44,7 +46,14 @@ std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, St
     JsonArray& list = value->as_array();
     out.reserve(list.size());
     try {
-        for (Json& item : list) out.push_back(SyncRecord::fromJson(std::move(item), &pool));
+        for (Json& item : list) {
+            out.push_back(SyncRecord::fromJson(std::move(item), &pool));
+            // Only stamps in the fixed form are taken; another spelling could win every merge.
+            QStringList odd;
+            for (const auto& field : out.back().fields())
+                if (!Hlc::isCanonical(field.value.t)) odd << field.key;
+            for (const QString& field : odd) out.back().removeField(field);
+        }
     } catch (const std::invalid_argument&) {
         throw AnswerError();
     }
@@ -243,11 +252,36 @@ QCoro::Task<> SyncService::uploadBlobs(std::shared_ptr<ApiClient> client)
             repo_.blobUploaded(id);
             continue;
         }
-        co_await client->putBlob(id, *bytes, type);
+        try {
+            co_await client->putBlob(id, *bytes, type);
+        } catch (const ApiException& e) {
+            // A blob this server will never take is kept aside; the rest goes on.
+            if (!*alive) co_return;
+            if (e.status() != 400 && e.status() != 413) throw;
+            repo_.blobRefused(id, e.message());
+            continue;
+        }
         if (!*alive) co_return;
         repo_.blobUploaded(id);
         ++currentRun_.blobsUploaded;
     }
+}
+
+std::vector<SyncRecord> SyncService::nextPatches(bool& cut)
+{
+    std::vector<SyncRecord> posted = repo_.pendingPatches(maxPatches_);
+    cut = false;
+    // The body stays within the server's request size; what does not fit goes next round.
+    std::size_t bodyBytes = 64;
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        bodyBytes += static_cast<std::size_t>(RecordText::encode(posted[i]).size()) + 1;
+        if (bodyBytes > maxBodyBytes_ && i > 0) {
+            posted.resize(i);
+            cut = true;
+            break;
+        }
+    }
+    return posted;
 }
 
 QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
@@ -263,7 +297,8 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         return client->postJson(QStringLiteral("/api/sync"), std::move(body), {.repeatable = true});
     };
 
-    std::vector<SyncRecord> posted = repo_.pendingPatches(maxPatches_);
+    bool cut = false;
+    std::vector<SyncRecord> posted = nextPatches(cut);
     std::int64_t postedSeq = repo_.lastServerSeq().value_or(0);
     std::optional<QCoro::Task<JsonObject>> request = post(postedSeq, posted);
     for (int round = 0; round < kMaxRounds; ++round) {
@@ -276,6 +311,15 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         for (const Json& id : arrayOf(answer, "acked"))
             if (std::optional<QString> text = jsonText(id)) acked.insert(*text);
         const std::size_t postedCount = posted.size();
+        for (const Json& item : arrayOf(answer, "refused")) {
+            const auto* entry = item.if_object();
+            if (!entry) throw AnswerError();
+            const std::optional<std::int64_t> index = wholeOf(*entry, "index");
+            const Json* reason = entry->if_contains("reason");
+            if (!index || *index < 0 || static_cast<std::size_t>(*index) >= posted.size()) throw AnswerError();
+            apply.refused.emplace_back(posted[static_cast<std::size_t>(*index)],
+                                       reason ? jsonText(*reason).value_or(QString()) : QString());
+        }
         for (SyncRecord& record : posted)
             if (acked.contains(record.id)) apply.acknowledged.push_back(std::move(record));
         posted.clear();
@@ -299,7 +343,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
             repo_.setMeta(kMetaDataId, *dataId);
         }
 
-        const bool outboxFull = postedCount >= maxPatches_;
+        const bool outboxFull = cut || postedCount >= maxPatches_;
         ++currentRun_.rounds;
         currentRun_.posted += static_cast<int>(postedCount);
         currentRun_.acked += static_cast<int>(apply.acknowledged.size());
@@ -316,7 +360,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         repo_.applySync(std::move(apply));
         if (!again) co_return;
         if (!request) {
-            posted = repo_.pendingPatches(maxPatches_);
+            posted = nextPatches(cut);
             postedSeq = repo_.lastServerSeq().value_or(0);
             request = post(postedSeq, posted);
         }
@@ -338,9 +382,20 @@ QCoro::Task<> SyncService::checkServer()
                 if (std::optional<QString> text = jsonText(url)) urls << *text;
             if (!urls.isEmpty()) session_.setGroupServers(urls);
         }
-        if (const Json* limits = info.if_contains("limits"); limits && limits->is_object())
-            if (const Json* max = limits->as_object().if_contains("maxSyncRecords"); max && max->is_number())
-                if (const auto n = max->to_number<double>(); n >= 1) maxPatches_ = static_cast<std::size_t>(n);
+        if (const Json* limits = info.if_contains("limits"); limits && limits->is_object()) {
+            const auto limitOf = [&](std::string_view name) -> std::optional<double> {
+                const Json* max = limits->as_object().if_contains(name);
+                if (!max || !max->is_number()) return std::nullopt;
+                const double n = max->to_number<double>();
+                return n >= 1 && n < 9e15 ? std::optional<double>(n) : std::nullopt;
+            };
+            if (const auto n = limitOf("maxSyncRecords")) maxPatches_ = static_cast<std::size_t>(*n);
+            if (const auto n = limitOf("maxJsonBytes")) maxBodyBytes_ = static_cast<std::size_t>(*n);
+            PatchLimits patchLimits = repo_.limits();
+            if (const auto n = limitOf("maxRecordBytes")) patchLimits.maxRecordBytes = static_cast<std::size_t>(*n);
+            if (const auto n = limitOf("maxBlobBytes")) patchLimits.maxBlobBytes = static_cast<qsizetype>(*n);
+            repo_.setLimits(patchLimits);
+        }
         Q_EMIT changed();
         if (state_ == SyncState::offline) kick();
     } catch (const std::exception& e) {
@@ -382,6 +437,8 @@ QString SyncService::label() const
         if (pending > 0) text = QString::number(pending) + QStringLiteral(" change(s) waiting");
         else if (lastSync_) text = QStringLiteral("Up to date - ") + hhmm(toLocal(*lastSync_));
         else text = QStringLiteral("Up to date");
+        if (const std::size_t refused = repo_.refusedPatches().size(); refused > 0)
+            text += QStringLiteral(" - %1 change(s) refused by the server").arg(refused);
         return text + serverNote();
     }
     case SyncState::syncing:

@@ -48,6 +48,7 @@ public:
     static constexpr std::int64_t requestDelayMillis = 100;
     static constexpr std::int64_t changeDelayMillis = 600;
     static constexpr std::size_t defaultMaxPatches = 5000;
+    static constexpr std::size_t defaultMaxBodyBytes = 16u << 20;
 
     SyncService(Repo& repo, Session& session, const ServiceClock& clock = ServiceClock::system(),
                 QObject* parent = nullptr);
@@ -99,6 +100,8 @@ private:
     QCoro::Task<> runOnce();
     QCoro::Task<> uploadBlobs(std::shared_ptr<ApiClient> client);
     QCoro::Task<> exchange(std::shared_ptr<ApiClient> client);
+    // The next outbox records to post, cut (cut set) where the body would pass the server's size.
+    std::vector<SyncRecord> nextPatches(bool& cut);
     void sessionChanged();
 
     Repo& repo_;
@@ -113,6 +116,7 @@ private:
     std::size_t maxPatches_ = defaultMaxPatches;
     // Shares field keys, types and authors between the records of every answer.
     std::unique_ptr<StringPool> strings_;
+    std::size_t maxBodyBytes_ = defaultMaxBodyBytes;
     bool started_ = false;
     bool running_ = false;
     bool more_ = false;

@@ -27,8 +27,9 @@ constexpr std::int64_t kStartMillis = 1714548600000; // 2024-05-01T07:30:00Z
 class DevServerHarness {
 public:
     // Empty dataDir: an in-memory data set.
-    explicit DevServerHarness(std::string dataDir = {}, std::function<void()> beforeStop = {})
-        : beforeStop(std::move(beforeStop)), dataDir_(std::move(dataDir))
+    explicit DevServerHarness(std::string dataDir = {}, std::function<void()> beforeStop = {},
+                              DevServer::ServerOptions base = {})
+        : beforeStop(std::move(beforeStop)), dataDir_(std::move(dataDir)), base_(std::move(base))
     {
         start(0);
     }
@@ -36,7 +37,7 @@ public:
 
     void start(int port = 0)
     {
-        DevServer::ServerOptions options;
+        DevServer::ServerOptions options = base_;
         options.dataDir = dataDir_;
         options.passwordCost = DevServer::Secrets::PasswordCost::minimum();
         server_ = std::make_unique<DevServer::Server>(std::move(options), clock);
@@ -83,6 +84,7 @@ public:
 
 private:
     std::string dataDir_;
+    DevServer::ServerOptions base_;
     std::unique_ptr<DevServer::Server> server_;
     int port_ = 0;
 };
@@ -126,9 +128,9 @@ protected:
         pump();
     }
 
-    std::unique_ptr<DevServerHarness> makeServer(const std::string& dataDir = {})
+    std::unique_ptr<DevServerHarness> makeServer(const std::string& dataDir = {}, DevServer::ServerOptions options = {})
     {
-        return std::make_unique<DevServerHarness>(dataDir, [this] { closeConnections(); });
+        return std::make_unique<DevServerHarness>(dataDir, [this] { closeConnections(); }, std::move(options));
     }
 
     std::unique_ptr<Device> device()

@@ -169,6 +169,68 @@ TEST_F(RepoTest, MetaValuesAreTyped)
     EXPECT_FALSE(repo->metaText("missing"));
 }
 
+TEST_F(RepoTest, AChangeThatCannotTravelIsRefusedBeforeItIsQueued)
+{
+    auto repo = open();
+    repo->setLimits({.maxRecordBytes = 2048, .maxBlobBytes = 1000});
+    repo->patch("base", "b-1", {{"name", "North"}});
+    const std::uint64_t revision = repo->revision();
+    struct Case {
+        QString type;
+        QString id;
+        QString key;
+        Json value;
+        const char* why;
+    } cases[] = {
+        {"base", QString(300, 'x'), "name", "x", "the id must be 1 to 256 characters"},
+        {"base", "", "name", "x", "the id must be 1 to 256 characters"},
+        {"base", "b-\n2", "name", "x", "the id must be 1 to 256 characters"},
+        {"no type", "b-2", "name", "x", "the type must be a word"},
+        {"", "b-2", "name", "x", "the type must be a word"},
+        {"base", "b-2", "line\nbreak", "x", "a field key must be"},
+        {"base", "b-1", "notes", toJson(QString(3000, 'x')), "the record is too large (at most 2048 bytes)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            repo->patch(c.type, c.id, {{c.key, c.value}});
+            ADD_FAILURE() << "taken: " << c.why;
+        } catch (const InvalidPatch& e) {
+            EXPECT_TRUE(e.message().startsWith("The change cannot be saved: ")) << e.what();
+            EXPECT_TRUE(e.message().contains(c.why)) << e.what();
+        }
+    }
+    EXPECT_EQ(repo->revision(), revision);
+    EXPECT_EQ(repo->get("b-2"), nullptr);
+    EXPECT_FALSE(repo->get("b-1")->field("notes"));
+    ASSERT_EQ(repo->pendingPatches().size(), 1u);
+    EXPECT_EQ(repo->pendingPatches()[0].fields().size(), 1u);
+
+    EXPECT_THROW(repo->addBlob(QByteArray(1001, 'z'), "image/jpeg"), InvalidPatch);
+    EXPECT_TRUE(repo->pendingBlobs().empty());
+    EXPECT_NO_THROW(repo->addBlob(QByteArray(1000, 'z'), "image/jpeg"));
+}
+
+TEST_F(RepoTest, EveryStampUsesTheServerCorrectedTime)
+{
+    auto repo = open();
+    repo->setClockOffset(90'000);
+    repo->inputAt(repo->wallMillis(now - 5'000), [&] { repo->patch("duty", "d2", {{"status", "open"}}); });
+    EXPECT_EQ(Hlc::parse(repo->get("d2")->field("status")->t).atMillis, now + 85'000);
+    repo->patch("duty", "d1", {{"status", "open"}});
+    EXPECT_EQ(Hlc::parse(repo->get("d1")->field("status")->t).atMillis, now + 90'000);
+    EXPECT_EQ(repo->wallMillis(), now + 90'000);
+
+    // A far-future stamp received from elsewhere merges, but never drags the clock along.
+    const QString future = Hlc{now + 365LL * 86'400'000, 0, "far"}.pack();
+    repo->mergeRemote({[&] {
+        SyncRecord r("d3", "duty");
+        r.setField("status", stamped("closed", future));
+        return r;
+    }()});
+    repo->patch("duty", "d4", {{"status", "open"}});
+    EXPECT_LT(Hlc::parse(repo->get("d4")->field("status")->t).atMillis, now + 100'000);
+}
+
 TEST_F(RepoTest, InputAtStampsWithTheTypingTimeAndRestoresIt)
 {
     auto repo = open();
@@ -381,8 +443,10 @@ TEST_F(RepoTest, ImportMergesObservesStampsAndQueuesAllButLocalTypes)
     repo->acknowledge(repo->pendingPatches());
 
     const qint64 ahead = now + 86'400'000;
+    // Within the lead a clock takes in; a day ahead (the clash below) it would not.
+    const qint64 near = now + 5 * 60'000;
     SyncRecord e1("e1", "logEntry");
-    e1.setField("from", stamped("LSGG", stampAt(ahead, "other")));
+    e1.setField("from", stamped("LSGG", stampAt(near, "other")));
     e1.setField("old", stamped("x", stampAt(now - 1000, "other")));
     SyncRecord doc("doc1", "document");
     doc.setField("name", stamped("Ops manual", stampAt(now, "other")));
@@ -407,7 +471,7 @@ TEST_F(RepoTest, ImportMergesObservesStampsAndQueuesAllButLocalTypes)
 
     repo->patch("logEntry", "e1", {{"from", "LSZB"}});
     EXPECT_EQ(repo->get("e1")->str(u"from"), "LSZB");
-    EXPECT_GT(Hlc::parse(repo->get("e1")->field(u"from")->t).atMillis, now);
+    EXPECT_GT(repo->get("e1")->field(u"from")->t, stampAt(near, "other"));
 }
 
 namespace {

@@ -49,20 +49,21 @@ TEST_F(DevServerTest, APatchMadeOfflineWaitsAndIsAcknowledgedOnceTheServerIsBack
     EXPECT_EQ(a->sync.label(), "Up to date - 09:30");
 }
 
+// A type every signed-in user may write: the merge, not the rights, is under test.
 TEST_F(DevServerTest, TwoDevicesEditingOneRecordConvergeFieldByField)
 {
     auto a = signedInDevice("anna");
     auto b = signedInDevice("ben");
 
-    a->repo.patch("roster", "r1", {{"note", "from A"}, {"shared", "A"}});
+    a->repo.patch("note", "r1", {{"note", "from A"}, {"shared", "A"}});
     a->syncOnce();
     b->syncOnce();
     ASSERT_NE(b->repo.get("r1"), nullptr);
 
     advance(1000);
-    b->repo.patch("roster", "r1", {{"crew", "from B"}, {"shared", "B, earlier"}});
+    b->repo.patch("note", "r1", {{"crew", "from B"}, {"shared", "B, earlier"}});
     advance(1000);
-    a->repo.patch("roster", "r1", {{"extra", "from A again"}, {"shared", "A, later"}});
+    a->repo.patch("note", "r1", {{"extra", "from A again"}, {"shared", "A, later"}});
 
     a->syncOnce();
     b->syncOnce();
@@ -221,4 +222,59 @@ TEST(LongPollPauses, GrowFromTwoSecondsToAMinute)
 {
     const std::pair<int, std::int64_t> cases[] = {{0, 0}, {1, 2'000}, {2, 4'000}, {3, 8'000}, {5, 32'000}, {6, 60'000}, {40, 60'000}};
     for (const auto& [failures, pause] : cases) EXPECT_EQ(LongPoll::pauseAfter(failures), pause) << failures;
+}
+
+TEST_F(DevServerTest, ARecordAndABlobTheServerRefusesAreKeptAsideAndEverythingElseGoesOn)
+{
+    // Smaller limits than the device has heard of: it only learns them from "/api/info".
+    server = makeServer({}, {.maxBlobBytes = 8192, .maxRecordBytes = 4096});
+    auto a = signedInDevice("anna");
+    auto b = signedInDevice("ben");
+
+    a->repo.patch("base", "b-1", {{"name", "North"}});
+    a->repo.patch("base", "b-big", {{"name", "Big"}, {"notes", toJson(QString(6000, 'x'))}});
+    a->repo.patch("base", "b-2", {{"name", "South"}});
+    const QString blobId = a->repo.addBlob(QByteArray(10'000, 'y'), "image/jpeg");
+    a->syncOnce();
+
+    EXPECT_EQ(a->sync.state(), SyncState::idle) << a->sync.label().toStdString();
+    EXPECT_EQ(a->repo.pendingCount(), 0) << "nothing refused is posted again";
+    ASSERT_EQ(a->repo.refusedPatches().size(), 2u);
+    const RefusedPatch& blob = a->repo.refusedPatches()[0];
+    EXPECT_EQ(blob.record.id, blobId);
+    EXPECT_EQ(blob.record.type, "blob");
+    const RefusedPatch& record = a->repo.refusedPatches()[1];
+    EXPECT_EQ(record.record.id, "b-big");
+    EXPECT_EQ(record.record.fields().size(), 2u);
+    EXPECT_EQ(record.reason, "the record is too large (at most 4096 bytes)");
+    EXPECT_EQ(a->repo.get("b-big")->str("name"), "Big") << "the local value stays for the user";
+    EXPECT_EQ(a->sync.label(), "Up to date - 09:30 - 2 change(s) refused by the server");
+    EXPECT_TRUE(server->record("b-1"));
+    EXPECT_TRUE(server->record("b-2"));
+    EXPECT_FALSE(server->record("b-big"));
+
+    // Both devices go on: the other receives the good records and its own writes come back.
+    b->syncOnce();
+    EXPECT_EQ(b->repo.get("b-2")->str("name"), "South");
+    EXPECT_EQ(b->repo.get("b-big"), nullptr);
+    b->repo.patch("base", "b-1", {{"name", "North base"}});
+    b->syncOnce();
+    a->syncOnce();
+    EXPECT_EQ(a->repo.get("b-1")->str("name"), "North base");
+    EXPECT_EQ(a->sync.lastRun().posted, 0);
+
+    // The refusals survive a restart of the program.
+    const QString path = a->repo.path();
+    a.reset();
+    Repo reopened(RepoOptions{.path = path});
+    ASSERT_EQ(reopened.refusedPatches().size(), 2u);
+    EXPECT_EQ(reopened.refusedPatches()[1].record.field("notes")->v, toJson(QString(6000, 'x')));
+    EXPECT_EQ(reopened.pendingCount(), 0);
+
+    // Once the limits are known, the device refuses such a change itself.
+    finish(b->sync.checkServer());
+    ASSERT_EQ(b->repo.limits().maxRecordBytes, 4096u);
+    EXPECT_THROW(b->repo.patch("base", "b-3", {{"notes", toJson(QString(6000, 'x'))}}), InvalidPatch);
+    EXPECT_THROW(b->repo.addBlob(QByteArray(10'000, 'y'), "image/jpeg"), InvalidPatch);
+    EXPECT_FALSE(b->repo.hasPending("b-3"));
 }

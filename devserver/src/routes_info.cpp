@@ -99,6 +99,7 @@ void addInfoRoutes(Routes& routes, Server& server)
         limits["maxBlobBytes"] = server.options().maxBlobBytes;
         limits["maxSyncRecords"] = server.options().maxSyncRecords;
         limits["maxSyncAnswer"] = server.options().maxSyncAnswer;
+        limits["maxRecordBytes"] = server.options().maxRecordBytes;
         info["limits"] = std::move(limits);
         return Reply::json(info);
     });

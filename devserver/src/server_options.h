@@ -21,6 +21,8 @@ struct ServerOptions {
     std::size_t maxBlobBytes = 64u << 20;
     std::size_t maxSyncRecords = 5000;
     std::size_t maxSyncAnswer = 2000;
+    // Largest JSON form of one posted record; a larger one is refused on its own.
+    std::size_t maxRecordBytes = 1u << 20;
     // A field stamped further ahead of the server clock than this is re-stamped.
     std::int64_t maxClockLeadMillis = 60'000;
     SignInLimits signInLimits{};

@@ -9,6 +9,7 @@
 #include "schema.h"
 #include "store_lookup.h"
 #include "sync/hlc.h"
+#include "sync/patch_check.h"
 #include "write_rules.h"
 
 #include <QDateTime>
@@ -22,60 +23,51 @@ namespace DevServer {
 
 namespace {
 
-constexpr qsizetype maxIdLength = 256;
-constexpr qsizetype maxTypeLength = 64;
+// One posted record, read: a record to apply, or the reason it is refused.
+struct PostedPatch {
+    QString id; // as posted; empty when it had no readable id
+    std::optional<SyncRecord> record;
+    QString refused;
+};
 
-bool isPlain(const QString& text)
+PostedPatch readPatch(const Json& item, std::size_t maxBytes)
 {
-    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-}
-
-bool isRecordType(const QString& type)
-{
-    if (type.isEmpty() || type.size() > maxTypeLength || !type.front().isLetter()) return false;
-    return std::all_of(type.begin(), type.end(), [](QChar c) {
-        return c.unicode() < 0x80 && (c.isLetterOrNumber());
-    });
-}
-
-// Why a posted record cannot be taken, or empty when it can.
-QString problemOf(const SyncRecord& record)
-{
-    if (record.id.isEmpty() || record.id.size() > maxIdLength || !isPlain(record.id))
-        return QStringLiteral("the id must be 1 to 256 characters without control characters");
-    if (!isRecordType(record.type)) return QStringLiteral("the type must be a word of letters and digits");
-    for (const auto& entry : record.fields()) {
-        if (entry.key.isEmpty() || entry.key.size() > maxIdLength || !isPlain(entry.key))
-            return QStringLiteral("a field key must be 1 to 256 characters without control characters");
-        if (!Hlc::tryParse(entry.value.t)) return "field \"" + entry.key + "\" has no valid stamp";
-        if (entry.value.b && (entry.value.b->size() > maxIdLength || !isPlain(*entry.value.b)))
-            return "field \"" + entry.key + "\" has an invalid author";
+    PostedPatch posted;
+    if (const auto* object = item.if_object())
+        if (const Json* id = object->if_contains("id"); id && id->is_string()) posted.id = toQString(id->get_string());
+    try {
+        posted.record = SyncRecord::fromJson(item);
+    } catch (const RecordFormatError& e) {
+        posted.refused = QString::fromUtf8(e.what());
+        return posted;
     }
-    return {};
+    posted.refused = PatchCheck::postedProblem(*posted.record);
+    if (posted.refused.isEmpty()) posted.refused = PatchCheck::sizeProblem(JsonText::serializeStd(item).size(), maxBytes);
+    if (!posted.refused.isEmpty()) posted.record.reset();
+    else posted.record->seq = 0;
+    return posted;
 }
 
-std::vector<SyncRecord> readPatches(const JsonObject& request, std::size_t maxRecords)
+std::vector<PostedPatch> readPatches(const JsonObject& request, const SyncLimits& limits)
 {
     const Json* list = request.if_contains("patches");
     if (!list || list->is_null()) return {};
     if (!list->is_array()) throw badRequest("\"patches\" must be a list");
-    if (list->as_array().size() > maxRecords)
-        throw badRequest("Too many records in one request (at most " + std::to_string(maxRecords) + ")");
-    std::vector<SyncRecord> patches;
+    if (list->as_array().size() > limits.maxRecords)
+        throw badRequest("Too many records in one request (at most " + std::to_string(limits.maxRecords) + ")");
+    std::vector<PostedPatch> patches;
     patches.reserve(list->as_array().size());
-    std::size_t index = 0;
-    for (const Json& item : list->as_array()) {
-        const std::string where = "Record " + std::to_string(index++) + ": ";
-        try {
-            patches.push_back(SyncRecord::fromJson(item));
-        } catch (const RecordFormatError& e) {
-            throw badRequest(where + e.what());
-        }
-        const QString problem = problemOf(patches.back());
-        if (!problem.isEmpty()) throw badRequest(where + problem.toStdString());
-        patches.back().seq = 0;
-    }
+    for (const Json& item : list->as_array()) patches.push_back(readPatch(item, limits.maxRecordBytes));
     return patches;
+}
+
+JsonObject refusal(std::size_t index, const QString& id, const QString& reason)
+{
+    JsonObject out;
+    out["index"] = index;
+    out["id"] = toJsonString(id);
+    out["reason"] = toJsonString(reason);
+    return out;
 }
 
 SyncRecord fromStored(const StoredRecord& stored)
@@ -116,13 +108,6 @@ QString authorProblem(const SyncRecord& patch, const QString& userId)
     return {};
 }
 
-// The one place where a posted record is refused. For now a refusal refuses the whole post:
-// the exception rolls back the transaction, so nothing of it is stored.
-[[noreturn]] void refuseRecord(std::size_t index, const SyncRecord& patch, const QString& reason)
-{
-    throw HttpError(403, "Record " + std::to_string(index) + " (" + patch.id.toStdString() + "): " + reason.toStdString());
-}
-
 bool isChatType(const QString& type)
 {
     const auto& types = CommsChannel::chatTypes();
@@ -143,14 +128,16 @@ SyncExchange::~SyncExchange() = default;
 JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
 {
     const std::int64_t since = RequestJson::optionalInteger(request, "seq", 0, 0, INT64_MAX);
-    std::vector<SyncRecord> patches = readPatches(request, limits_.maxRecords);
+    std::vector<PostedPatch> patches = readPatches(request, limits_);
 
     const std::int64_t now = clock_.nowMillis();
     JsonArray acked;
+    JsonArray refused;
     JsonArray restamped;
     JsonArray reset;
     JsonArray records;
     std::set<QString> ackedIds;
+    std::set<QString> postedIds;
     bool chatChanged = false;
     bool more = false;
     std::int64_t seqBefore = 0;
@@ -168,35 +155,29 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
         std::optional<Person> writer;
         if (const SyncRecord* me = lookup.get(userId); me && me->type == Person::recordType && !me->isDeleted())
             writer = Person(*me);
-        const QDateTime nowTime = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
+        const PostContext context{userId, writer, lookup, QDateTime::fromMSecsSinceEpoch(now, Qt::UTC)};
         for (std::size_t index = 0; index < patches.size(); ++index) {
-            SyncRecord& patch = patches[index];
-            if (const QString problem = authorProblem(patch, userId); !problem.isEmpty())
-                refuseRecord(index, patch, problem);
+            PostedPatch& posted = patches[index];
+            // A second copy of one id would merge over the first (and be re-stamped past it).
+            if (posted.record && !postedIds.insert(posted.id).second)
+                posted.refused = QStringLiteral("the record appears more than once in this post");
+            std::optional<StoredRecord> stored;
+            if (posted.record && posted.refused.isEmpty()) {
+                stored = RecordStore::load(db, posted.id.toStdString());
+                posted.refused = refusalOf(*posted.record, stored ? &*stored : nullptr, context);
+            }
+            if (!posted.refused.isEmpty()) {
+                refused.push_back(refusal(index, posted.id, posted.refused));
+                continue;
+            }
+            SyncRecord& patch = *posted.record;
             if (ackedIds.insert(patch.id).second) acked.emplace_back(toJsonString(patch.id));
-            const std::string id = patch.id.toStdString();
-            std::optional<StoredRecord> stored = RecordStore::load(db, id);
             if (stored && toQString(stored->type) != patch.type) {
                 // One id, one type: the device's copy is put back to the server's.
                 reset.push_back(stored->toJson());
                 continue;
             }
-            SyncRecord record = stored ? fromStored(*stored) : SyncRecord(patch.id, patch.type);
-            if (writeRules_.has(patch.type)) {
-                SyncRecord merged = record;
-                merged.mergeFrom(SyncRecord(patch));
-                const QString refused = writeRules_.refusal(
-                    {stored ? &record : nullptr, patch, merged, userId, writer, lookup, nowTime});
-                if (!refused.isEmpty()) refuseRecord(index, patch, refused);
-            }
-            const QStringList restampedKeys = restamp(db, patch, now);
-            const QStringList changed = record.mergeFrom(std::move(patch));
-            if (!changed.isEmpty() || !stored) {
-                record.seq = RecordStore::takeSeq(db);
-                RecordStore::save(db, toStored(record), caller.userId, now);
-                chatChanged = chatChanged || isChatType(record.type);
-            }
-            if (!restampedKeys.isEmpty()) restamped.push_back(fieldsOf(record, restampedKeys));
+            apply(db, patch, std::move(stored), caller, now, restamped, chatChanged);
         }
 
         // A cursor this data set never issued belongs to other data: answer everything.
@@ -223,6 +204,7 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
 
     JsonObject answer;
     answer["acked"] = std::move(acked);
+    answer["refused"] = std::move(refused);
     answer["restamped"] = std::move(restamped);
     answer["records"] = std::move(records);
     answer["reset"] = std::move(reset);
@@ -239,6 +221,32 @@ bool SyncExchange::visibleTo(const StoredRecord& record, const QString& userId, 
     if (!readFilters_.has(toQString(record.type))) return true;
     const SyncRecord read = fromStored(record);
     return readFilters_.visible({read, userId, reader, lookup});
+}
+
+QString SyncExchange::refusalOf(const SyncRecord& patch, const StoredRecord* stored, const PostContext& context) const
+{
+    if (QString problem = authorProblem(patch, context.userId); !problem.isEmpty()) return problem;
+    if (stored && toQString(stored->type) != patch.type) return {}; // put back through "reset"
+    if (!writeRules_.has(patch.type)) return {};
+    const SyncRecord before = stored ? fromStored(*stored) : SyncRecord(patch.id, patch.type);
+    SyncRecord merged = before;
+    merged.mergeFrom(SyncRecord(patch));
+    return writeRules_.refusal(
+        {stored ? &before : nullptr, patch, merged, context.userId, context.writer, context.lookup, context.now});
+}
+
+void SyncExchange::apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRecord> stored, const Caller& caller,
+                         std::int64_t now, JsonArray& restamped, bool& chatChanged)
+{
+    const QStringList restampedKeys = restamp(db, patch, now);
+    SyncRecord record = stored ? fromStored(*stored) : SyncRecord(patch.id, patch.type);
+    const QStringList changed = record.mergeFrom(std::move(patch));
+    if (!changed.isEmpty() || !stored) {
+        record.seq = RecordStore::takeSeq(db);
+        RecordStore::save(db, toStored(record), caller.userId, now);
+        chatChanged = chatChanged || isChatType(record.type);
+    }
+    if (!restampedKeys.isEmpty()) restamped.push_back(fieldsOf(record, restampedKeys));
 }
 
 QStringList SyncExchange::restamp(LockedDb& db, SyncRecord& patch, std::int64_t now)

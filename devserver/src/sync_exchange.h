@@ -6,9 +6,12 @@
 #include "accounts.h"
 #include "database.h"
 #include "long_polls.h"
+#include "record_store.h"
 #include "server_clock.h"
+#include "model/sync_record.h"
 #include "util/json.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <cstddef>
@@ -19,7 +22,6 @@
 class HlcClock;
 class Person;
 class RecordLookup;
-class SyncRecord;
 
 namespace DevServer {
 
@@ -29,6 +31,7 @@ struct SyncLimits {
     std::size_t maxRecords;
     std::size_t maxAnswer;
     std::int64_t maxClockLeadMillis;
+    std::size_t maxRecordBytes;
 };
 
 class ReadFilters;
@@ -41,15 +44,33 @@ public:
                  const WriteRules& writeRules, const ReadFilters& readFilters);
     ~SyncExchange();
 
-    // The answer to one post; throws HttpError 400 for a malformed request, which changes nothing.
+    // The answer to one post; throws HttpError 400 for a malformed request, which changes
+    // nothing. A record that cannot be taken is refused on its own ("refused") and the rest
+    // is applied.
     JsonObject run(const JsonObject& request, const Caller& caller);
 
     // The server's own stamp clock; only used with the database lock held.
     HlcClock& stamps() { return *stamps_; }
 
 private:
+    // What the per-record rules read: the writer and the records as they were before the post.
+    struct PostContext {
+        const QString& userId;
+        const std::optional<Person>& writer;
+        const RecordLookup& lookup;
+        QDateTime now;
+    };
+
     bool visibleTo(const StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
                    const RecordLookup& lookup) const;
+    // The one place a posted record is refused: why this writer may not apply this patch to
+    // the stored record (nullptr: a new record), empty when it may. Authors and the write
+    // rules answer here; the answer carries the reason for that record alone.
+    QString refusalOf(const SyncRecord& patch, const StoredRecord* stored, const PostContext& context) const;
+    // Applies one accepted patch: merged, numbered and saved; what the answer must carry of it.
+    void apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRecord> stored, const Caller& caller,
+               std::int64_t now, JsonArray& restamped, bool& chatChanged);
+
     // Gives fresh server stamps to fields stamped too far ahead; the keys it touched.
     QStringList restamp(LockedDb& db, SyncRecord& patch, std::int64_t now);
 

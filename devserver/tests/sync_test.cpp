@@ -191,7 +191,6 @@ TEST_F(DevServerSync, BadPostsSayWhatIsWrongAndChangeNothing)
     anna.syncAll();
     const auto before = serverRecords(*server);
     const std::int64_t seq = serverSeq();
-    const std::string good = R"({"id":"b-2","type":"base","f":{"name":{"v":"South","t":"00000lvmtqo00-00000-dev"}}})";
     struct Case {
         std::string body;
         std::string error;
@@ -201,13 +200,6 @@ TEST_F(DevServerSync, BadPostsSayWhatIsWrongAndChangeNothing)
         {R"({"seq":-1})", "\"seq\" must lie between 0 and 9223372036854775807"},
         {R"({"seq":"12"})", "\"seq\" must be a whole number"},
         {R"({"patches":{}})", "\"patches\" must be a list"},
-        {R"({"patches":[)" + good + R"(,{"type":"base"}]})", "Record 1: "},
-        {R"({"patches":[)" + good + R"(,{"id":"","type":"base"}]})", "Record 1: the id must be"},
-        {R"({"patches":[)" + good + R"(,{"id":"b-3","type":"no spaces"}]})", "Record 1: the type must be"},
-        {R"({"patches":[{"id":"b-3","type":"base","f":{"name":{"v":1,"t":"yesterday"}}}]})",
-         "Record 0: field \"name\" has no valid stamp"},
-        {R"({"patches":[{"id":"b-3","type":"base","f":{"name":{"v":1}}}]})", "Record 0: field \"name\" has no valid stamp"},
-        {R"({"patches":[{"id":"b-3","type":"base","f":{"name":5}}]})", "Record 0: "},
     };
     for (const Case& c : cases) {
         const Answer answer = post("/api/sync", c.body, annaToken);
@@ -216,6 +208,79 @@ TEST_F(DevServerSync, BadPostsSayWhatIsWrongAndChangeNothing)
     }
     EXPECT_EQ(canonical(serverRecords(*server)), canonical(before));
     EXPECT_EQ(serverSeq(), seq);
+}
+
+TEST_F(DevServerSync, ARecordThatCannotBeTakenIsRefusedAloneAndTheRestIsApplied)
+{
+    start({.maxRecordBytes = 2048});
+    addUser("anna", "a fine password");
+    const std::string token = signIn("anna", "a fine password");
+    const std::string stamp = "00000lvmtqo00-00000-dev";
+    const auto withName = [&](const std::string& id, const std::string& type, const std::string& key) {
+        return R"({"id":)" + id + R"(,"type":)" + type + R"(,"f":{)" + key + R"(:{"v":"x","t":")" + stamp + R"(","b":"u-anna"}}})";
+    };
+    struct Case {
+        std::string record;
+        std::string id;
+        std::string reason;
+    } cases[] = {
+        {R"({"type":"base"})", "", "Record: \"id\" must be a text"},
+        {withName(R"("")", R"("base")", R"("name")"), "", "the id must be 1 to 256 characters"},
+        {withName("\"" + std::string(300, 'x') + "\"", R"("base")", R"("name")"), std::string(300, 'x'),
+         "the id must be 1 to 256 characters"},
+        {withName(R"("b-3")", R"("no spaces")", R"("name")"), "b-3", "the type must be a word"},
+        {withName(R"("b-3")", R"("base")", R"("line\nbreak")"), "b-3", "a field key must be"},
+        {R"({"id":"b-3","type":"base","f":{"name":{"v":1,"t":"yesterday"}}})", "b-3",
+         "field \"name\" has no valid stamp"},
+        {R"({"id":"b-3","type":"base","f":{"name":{"v":1}}})", "b-3", "field \"name\" has no valid stamp"},
+        {R"({"id":"b-3","type":"base","f":{"name":{"v":1,"t":"z-0-evil"}}})", "b-3", "field \"name\" has no valid stamp"},
+        {R"({"id":"b-3","type":"base","f":{"name":{"v":1,"t":"00000LVMTQO00-00000-DEV"}}})", "b-3",
+         "field \"name\" has no valid stamp"},
+        {R"({"id":"b-3","type":"base","f":{"name":5}})", "b-3", "Record \"b-3\": field \"name\" must be an object"},
+        {R"({"id":"b-3","type":"base","f":{"name":{"v":")" + std::string(3000, 'x') + R"(","t":")" + stamp + R"("}}})",
+         "b-3", "the record is too large (at most 2048 bytes)"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = withName(R"("b-ok")", R"("base")", R"("name")");
+        const std::string after = withName(R"("b-ok2")", R"("base")", R"("name")");
+        const Answer answer = post("/api/sync", R"({"patches":[)" + before + "," + c.record + "," + after + "]}", token);
+        ASSERT_EQ(answer.status, 200) << c.record << answer.body;
+        EXPECT_EQ(answer.json.at("acked"), JsonArray({"b-ok", "b-ok2"})) << c.record;
+        const JsonArray& refused = answer.json.at("refused").as_array();
+        ASSERT_EQ(refused.size(), 1u) << c.record;
+        EXPECT_EQ(refused[0].at("index").as_int64(), 1);
+        EXPECT_EQ(refused[0].at("id").as_string(), c.id);
+        EXPECT_EQ(std::string(refused[0].at("reason").as_string()).find(c.reason), 0u) << refused[0].at("reason");
+    }
+    const auto onServer = serverRecords(*server);
+    EXPECT_TRUE(onServer.contains("b-ok"));
+    EXPECT_TRUE(onServer.contains("b-ok2"));
+    EXPECT_FALSE(onServer.contains("b-3"));
+}
+
+TEST_F(DevServerSync, OneIdTwiceInOnePostIsRefusedAndTheRepeatChangesNothing)
+{
+    // Far ahead, so that the server re-stamps: a second copy would land above the first.
+    Device ahead(*this, annaToken, "anna000001", 10 * 60'000);
+    ahead.patch("base", "b-1", {{"name", "First"}});
+    JsonObject body = ahead.request();
+    SyncRecord second("b-1", "base");
+    second.setField("name", FieldValue{"Second", ahead.clock.now().pack(), std::nullopt});
+    body["patches"].as_array().push_back(second.toJson());
+
+    const Answer first = post("/api/sync", body, annaToken);
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(first.json.at("acked"), JsonArray({"b-1"}));
+    ASSERT_EQ(first.json.at("refused").as_array().size(), 1u);
+    EXPECT_EQ(first.json.at("refused").as_array()[0].at("index").as_int64(), 1);
+    EXPECT_EQ(first.json.at("refused").as_array()[0].at("reason").as_string(),
+              "the record appears more than once in this post");
+    const auto afterFirst = serverRecords(*server);
+    EXPECT_EQ(afterFirst.at("b-1").str("name"), "First");
+
+    const Answer again = post("/api/sync", body, annaToken);
+    EXPECT_EQ(canonical(serverRecords(*server)), canonical(afterFirst));
+    EXPECT_EQ(again.json.at("restamped"), first.json.at("restamped"));
 }
 
 TEST_F(DevServerSync, RefusedTokenChangesNothing)

@@ -12,6 +12,16 @@ namespace WriteRightsTest {
 
 using DevServerAuthors = ServerTest;
 
+// The one refusal of an answer as "Record <index> (<id>): <reason>"; "" when none or more.
+std::string refusalText(const Answer& answer)
+{
+    const Json* refused = answer.json.if_contains("refused");
+    if (answer.status != 200 || !refused || !refused->is_array() || refused->as_array().size() != 1) return {};
+    const JsonObject& entry = refused->as_array()[0].as_object();
+    return "Record " + std::to_string(entry.at("index").as_int64()) + " (" + std::string(entry.at("id").as_string()) +
+           "): " + std::string(entry.at("reason").as_string());
+}
+
 TEST_F(DevServerAuthors, EveryFieldMustBeAuthoredByTheSignedInUser)
 {
     const std::string anna = addUser("anna", "a fine password");
@@ -31,6 +41,10 @@ TEST_F(DevServerAuthors, EveryFieldMustBeAuthoredByTheSignedInUser)
         {"an author that names no user", QStringLiteral("u-ghost"), true},
     };
     for (const Case& c : cases) {
+        {
+            auto db = server->database().lock();
+            RecordStore::remove(db, "n-own");
+        }
         Device device(*this, token, "anna000001");
         device.patch("note", "n-own", {{"text", "Anna's own"}});
         SyncRecord forged = PatchBuilder(clock2, c.author).patch("note", "n-forged", {{"text", "forged"}});
@@ -41,9 +55,12 @@ TEST_F(DevServerAuthors, EveryFieldMustBeAuthoredByTheSignedInUser)
         }
         device.outbox.emplace(forged.id, forged);
         const Answer answer = device.sync();
-        EXPECT_EQ(answer.status, 403) << c.name;
-        EXPECT_EQ(answer.error(), "Record 0 (n-forged): field \"text\" is not authored by the signed-in user") << c.name;
-        EXPECT_EQ(canonical(serverRecords(*server)), before) << c.name;
+        EXPECT_EQ(answer.status, 200) << c.name;
+        EXPECT_EQ(refusalText(answer), "Record 0 (n-forged): field \"text\" is not authored by the signed-in user")
+            << c.name;
+        const auto stored = serverRecords(*server);
+        EXPECT_FALSE(stored.contains(QStringLiteral("n-forged"))) << c.name;
+        EXPECT_TRUE(stored.contains(QStringLiteral("n-own"))) << c.name << ": the rest of the post is taken";
     }
     Device device(*this, token, "anna000001");
     device.patch("note", "n-own", {{"text", "Anna's own"}});
@@ -138,8 +155,7 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
     for (const Case& c : cases) {
         const std::string before = canonical(serverRecords(*server));
         const Answer refused = postAs(c.forger, c.type, c.id, c.changes, c.forgedAuthor);
-        EXPECT_EQ(refused.status, 403) << c.name;
-        EXPECT_EQ(refused.error(), "Record 0 (" + c.id.toStdString() + "): " + c.reason) << c.name;
+        EXPECT_EQ(refusalText(refused), "Record 0 (" + c.id.toStdString() + "): " + c.reason) << c.name;
         EXPECT_EQ(canonical(serverRecords(*server)), before) << c.name << ": nothing is stored";
 
         clock.advance(1000);
@@ -153,21 +169,21 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
     }
 }
 
-TEST_F(DevServerWriteRules, OneRefusedRecordRefusesThePostAndPeopleKeepTheirOwnFields)
+TEST_F(DevServerWriteRules, OneRefusedRecordLeavesTheRestOfThePostAndPeopleKeepTheirOwnFields)
 {
-    // A pilot's own profile passes; a forged role in the same post refuses it all.
+    // A pilot's own profile passes; a forged change of another account in the same post does not.
     Device pia(*this, tokens.at("pia"), "pia0000001");
     pia.patch("user", "u-pia", {{"phone", "+39 111"}, {"weight", 82}});
     pia.patch("note", "note:pia", {{"text", "own note"}});
-    const std::string before = canonical(serverRecords(*server));
     pia.patch("user", "u-otto", {{"active", false}});
-    EXPECT_EQ(pia.sync().status, 403);
-    EXPECT_EQ(canonical(serverRecords(*server)), before);
-    pia.outbox.erase(QStringLiteral("u-otto"));
-    ASSERT_EQ(pia.sync().status, 200);
+    const Answer answer = pia.sync();
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(answer.json.at("refused").as_array().size(), 1u);
+    EXPECT_EQ(answer.json.at("refused").as_array()[0].at("id").as_string(), "u-otto");
     const auto stored = serverRecords(*server);
     EXPECT_EQ(stored.at(QStringLiteral("u-pia")).str("phone"), "+39 111");
     EXPECT_TRUE(stored.contains(QStringLiteral("note:pia")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("u-otto"))) << "Otto's account is left as it was";
     // Otto was never signed out.
     EXPECT_EQ(post("/api/sync", std::string(R"({"seq":0})"), tokens.at("otto")).status, 200);
 }
@@ -182,7 +198,7 @@ TEST(DevServerReadFilters, ARecordOfAFilteredTypeIsServedOnlyToThoseTheFilterAdm
     filters.add(QStringLiteral("sheet"), [](const ReadRequest& r) {
         return r.record.str("personId") == r.readerId || (r.reader && r.reader->canManagePeople());
     });
-    SyncExchange exchange(database, clock, comms, SyncLimits{100, 100, 60'000}, WriteRules::standard(), filters);
+    SyncExchange exchange(database, clock, comms, SyncLimits{100, 100, 60'000, 1u << 20}, WriteRules::standard(), filters);
     {
         auto db = database.lock();
         createSchema(db);

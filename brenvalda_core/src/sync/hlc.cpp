@@ -4,7 +4,6 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -23,19 +22,23 @@ void appendBase36(QString& out, qint64 value, int width)
     out.append(QLatin1StringView(buffer + at, 16 - at));
 }
 
-std::optional<qint64> readBase36(QStringView part)
+bool isDigit36(QChar c)
 {
-    if (part.isEmpty()) return std::nullopt;
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z');
+}
+
+// Exactly width lower-case base-36 digits.
+std::optional<qint64> readFixed36(QStringView part, int width)
+{
+    if (part.size() != width) return std::nullopt;
     quint64 value = 0;
-    constexpr quint64 limit = static_cast<quint64>(std::numeric_limits<qint64>::max());
     for (const QChar c : part) {
+        if (!isDigit36(c)) return std::nullopt;
         const char16_t u = c.unicode();
-        int d;
-        if (u >= u'0' && u <= u'9') d = u - u'0';
-        else if (u >= u'a' && u <= u'z') d = u - u'a' + 10;
-        else if (u >= u'A' && u <= u'Z') d = u - u'A' + 10;
-        else return std::nullopt;
-        if (value > (limit - static_cast<quint64>(d)) / 36) return std::nullopt;
+        const int d = u <= u'9' ? u - u'0' : u - u'a' + 10;
+        // 13 digits can exceed 64 bits; anything past maxMillis is refused anyway.
+        if (value > static_cast<quint64>(Hlc::maxMillis)) return std::nullopt;
         value = value * 36 + static_cast<quint64>(d);
     }
     return static_cast<qint64>(value);
@@ -55,53 +58,78 @@ QString Hlc::pack() const
     return out;
 }
 
+bool Hlc::isValidNode(QStringView node)
+{
+    return !node.isEmpty() && node.size() <= maxNodeLength && std::all_of(node.begin(), node.end(), isDigit36);
+}
+
 std::optional<Hlc> Hlc::tryParse(const QString& text)
 {
-    const qsizetype first = text.indexOf(QLatin1Char('-'));
-    if (first < 0) return std::nullopt;
-    const qsizetype second = text.indexOf(QLatin1Char('-'), first + 1);
-    if (second < 0) return std::nullopt;
-    const auto millis = readBase36(QStringView(text).left(first));
-    const auto counter = readBase36(QStringView(text).mid(first + 1, second - first - 1));
-    if (!millis || !counter) return std::nullopt;
-    return Hlc{*millis, *counter, text.mid(second + 1)};
+    constexpr qsizetype nodeAt = millisWidth + 1 + counterWidth + 1;
+    if (text.size() <= nodeAt || text[millisWidth] != QLatin1Char('-') || text[nodeAt - 1] != QLatin1Char('-'))
+        return std::nullopt;
+    const QStringView view(text);
+    const auto millis = readFixed36(view.left(millisWidth), millisWidth);
+    const auto counter = readFixed36(view.mid(millisWidth + 1, counterWidth), counterWidth);
+    if (!millis || !counter || *millis > maxMillis || !isValidNode(view.mid(nodeAt))) return std::nullopt;
+    return Hlc{*millis, *counter, text.mid(nodeAt)};
 }
 
 Hlc Hlc::parse(const QString& text)
 {
-    if (text.count(QLatin1Char('-')) < 2) throw HlcFormatError("Invalid HLC");
     if (auto stamp = tryParse(text)) return *std::move(stamp);
-    throw HlcFormatError("Invalid HLC: \"" + text.toStdString() + "\" has a part that is no base-36 number");
+    throw HlcFormatError("Invalid HLC: \"" + text.left(80).toStdString() +
+                         "\" is not 13 and 5 lower-case base-36 digits and a node, joined by \"-\"");
 }
 
 qint64 HlcClock::systemMillis() { return QDateTime::currentMSecsSinceEpoch(); }
 
-HlcClock::HlcClock(QString node, WallClock wall) : node_(std::move(node)), wall_(std::move(wall)) {}
+HlcClock::HlcClock(QString node, WallClock wall, qint64 maxLeadMillis)
+    : node_(std::move(node)), wall_(std::move(wall)), maxLeadMillis_(maxLeadMillis)
+{
+}
 
 Hlc HlcClock::now() { return nowAt(wall_()); }
 
 Hlc HlcClock::nowAt(qint64 wallMillis)
 {
-    wallMillis = std::max<qint64>(wallMillis, 0);
+    wallMillis = std::clamp<qint64>(wallMillis, 0, Hlc::maxMillis);
     if (wallMillis > lastMillis_) {
         lastMillis_ = wallMillis;
         lastCounter_ = 0;
     } else if (lastCounter_ < Hlc::maxCounter) {
         ++lastCounter_;
-    } else {
+    } else if (lastMillis_ < Hlc::maxMillis) {
         // Counter full while the wall clock stands still or lags: borrow the next millisecond.
         ++lastMillis_;
         lastCounter_ = 0;
+    } else {
+        // Never wrap below the stamps already given.
+        throw std::overflow_error("The clock has no later stamp to give");
     }
     lastNode_ = node_;
     return Hlc{lastMillis_, lastCounter_, node_};
 }
 
-void HlcClock::receive(const Hlc& stamp)
+bool HlcClock::receive(const Hlc& stamp)
+{
+    if (stamp.atMillis < 0 || stamp.atMillis > Hlc::maxMillis || stamp.counter < 0) return false;
+    if (stamp.atMillis - maxLeadMillis_ > wall_()) return false;
+    adopt(stamp);
+    return true;
+}
+
+void HlcClock::restore(const Hlc& last)
+{
+    if (last.atMillis < 0 || last.atMillis > Hlc::maxMillis || last.counter < 0) return;
+    adopt(last);
+}
+
+void HlcClock::adopt(const Hlc& stamp)
 {
     qint64 millis = stamp.atMillis;
     qint64 counter = stamp.counter;
-    if (counter > Hlc::maxCounter && millis < std::numeric_limits<qint64>::max()) {
+    if (counter > Hlc::maxCounter && millis < Hlc::maxMillis) {
         // A counter wider than ours: count it as the next millisecond so ours stays above.
         ++millis;
         counter = 0;

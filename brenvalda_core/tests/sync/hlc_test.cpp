@@ -8,20 +8,20 @@
 
 TEST(Hlc, PacksFixedWidthLowerCaseBase36)
 {
-    const Hlc stamp{1709626800000, 35, QStringLiteral("node-with-dash")};
+    const Hlc stamp{1709626800000, 35, QStringLiteral("k2f8d0a9qz")};
     const QString packed = stamp.pack();
-    EXPECT_EQ(packed, "00000lte3nlhc-0000z-node-with-dash");
+    EXPECT_EQ(packed, "00000lte3nlhc-0000z-k2f8d0a9qz");
     EXPECT_EQ(Hlc::parse(packed), stamp);
     EXPECT_EQ((Hlc{0, 0, "n"}.pack()), "0000000000000-00000-n");
-    const Hlc top{std::numeric_limits<qint64>::max(), Hlc::maxCounter, "n"};
-    EXPECT_EQ(top.pack(), "1y2p0ij32e8e7-zzzzz-n");
+    const Hlc top{Hlc::maxMillis, Hlc::maxCounter, "n"};
+    EXPECT_EQ(top.pack(), "0002htner8qnz-zzzzz-n");
     EXPECT_EQ(Hlc::parse(top.pack()), top);
 }
 
 TEST(Hlc, TextOrderIsTimeOrder)
 {
     std::mt19937_64 random(3);
-    std::uniform_int_distribution<qint64> millis(0, std::numeric_limits<qint64>::max());
+    std::uniform_int_distribution<qint64> millis(0, Hlc::maxMillis);
     std::uniform_int_distribution<qint64> counter(0, Hlc::maxCounter);
     std::vector<Hlc> stamps;
     for (int i = 0; i < 300; ++i) {
@@ -34,29 +34,63 @@ TEST(Hlc, TextOrderIsTimeOrder)
             ASSERT_EQ(a < b, a.pack() < b.pack()) << a.pack().toStdString() << " " << b.pack().toStdString();
 }
 
-TEST(Hlc, ParseRejectsMalformedText)
+TEST(Hlc, OnlyThePackedFormIsAStamp)
 {
-    const std::vector<std::pair<QString, std::string>> cases = {
-        {"", "Invalid HLC"},
-        {"00000lteqgdc0", "Invalid HLC"},
-        {"00000lteqgdc0-0000z", "Invalid HLC"},
-        {"0000000000000:00000:template", "Invalid HLC"},
-        {"00000lte_gdc0-0000z-n", "Invalid HLC: "},
-        {"-0000z-n", "Invalid HLC: "},
-        {"00000lteqgdc0--n", "Invalid HLC: "},
-        {"zzzzzzzzzzzzzz-0-n", "Invalid HLC: "},
+    const QString cases[] = {
+        "",
+        "00000lteqgdc0",
+        "00000lteqgdc0-0000z",
+        "0000000000000:00000:template",
+        "00000lte_gdc0-0000z-n",
+        "-0000z-n",
+        "00000lteqgdc0--n",
+        "zzzzzzzzzzzzzz-0-n",
+        // Shorter or upper-case spellings sort above every real stamp or beside the wrong one.
+        "z-0-evil",
+        "1-2-n",
+        "1-2-",
+        "00000LTE3NLHC-0000Z-n",
+        "00000lte3nlhc-0000Z-n",
+        "00000lte3nlhc-0000z-Node",
+        "00000lte3nlhc-0000z-",
+        "00000lte3nlhc-0000z-a-b",
+        "00000lte3nlhc-0000z-a b",
+        "00000lte3nlhc-0000z-" + QString(33, 'n'),
+        " 00000lte3nlhc-0000z-n",
+        // Past 9999-12-31, up to the largest 64-bit time.
+        "0002htner8qo0-00000-n",
+        "1y2p0ij32e8e7-zzzzz-x",
+        "zzzzzzzzzzzzz-zzzzz-x",
     };
-    for (const auto& [text, message] : cases) {
+    for (const QString& text : cases) {
         try {
             Hlc::parse(text);
             ADD_FAILURE() << "accepted " << text.toStdString();
         } catch (const HlcFormatError& e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message) << text.toStdString();
+            EXPECT_EQ(std::string(e.what()).rfind("Invalid HLC: \"", 0), 0u) << e.what();
         }
-        EXPECT_FALSE(Hlc::tryParse(text).has_value());
+        EXPECT_FALSE(Hlc::isCanonical(text)) << text.toStdString();
+        HlcClock clock("dev1", [] { return qint64(1000); });
+        EXPECT_FALSE(clock.receive(text));
+        EXPECT_FALSE(clock.last());
     }
-    EXPECT_EQ(Hlc::parse("1-2-").node, "");
-    EXPECT_EQ(Hlc::parse("A-b-n").atMillis, 10);
+    EXPECT_TRUE(Hlc::isCanonical("00000lte3nlhc-0000z-" + QString(32, 'n')));
+}
+
+TEST(HlcClock, RefusesAStampTooFarAheadOfItsWallClock)
+{
+    const qint64 wall = 1709626800000;
+    HlcClock clock("dev1", [&] { return wall; }, 60'000);
+    EXPECT_FALSE(clock.receive(Hlc{wall + 60'001, 0, "far"}));
+    EXPECT_FALSE(clock.receive(Hlc{Hlc::maxMillis, Hlc::maxCounter, "far"}));
+    EXPECT_EQ(clock.now(), (Hlc{wall, 0, "dev1"}));
+    EXPECT_TRUE(clock.receive(Hlc{wall + 60'000, 3, "near"}));
+    EXPECT_EQ(clock.now(), (Hlc{wall + 60'000, 4, "dev1"}));
+
+    // Its own saved stamp continues it, however far it ran ahead before.
+    HlcClock restarted("dev1", [&] { return wall; }, 60'000);
+    restarted.restore(Hlc{wall + 3'600'000, 0, "dev1"});
+    EXPECT_EQ(restarted.now(), (Hlc{wall + 3'600'000, 1, "dev1"}));
 }
 
 TEST(HlcClock, StampsRiseThroughAWallClockGoingBackAndManyStampsPerMillisecond)
@@ -118,4 +152,21 @@ TEST(HlcClock, NodeIdsAreTenRandomBase36Digits)
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 50);
+}
+
+TEST(HlcClock, NeverWrapsBelowTheLastStamp)
+{
+    // A wall clock past the last stamp time counts as that time.
+    HlcClock clock("dev1", [] { return std::numeric_limits<qint64>::max(); });
+    clock.restore(Hlc{Hlc::maxMillis, Hlc::maxCounter - 1, "x"});
+    EXPECT_EQ(clock.now(), (Hlc{Hlc::maxMillis, Hlc::maxCounter, "dev1"}));
+    EXPECT_THROW(clock.now(), std::overflow_error);
+    EXPECT_THROW(clock.nowAt(0), std::overflow_error);
+    EXPECT_EQ(*clock.last(), (Hlc{Hlc::maxMillis, Hlc::maxCounter, "dev1"}));
+
+    // The stamp at the largest 64-bit time is no stamp and leaves a clock where it was.
+    HlcClock device("dev2", [] { return qint64(1000); });
+    EXPECT_FALSE(device.receive(QStringLiteral("1y2p0ij32e8e7-zzzzz-x")));
+    EXPECT_FALSE(device.receive(Hlc{std::numeric_limits<qint64>::max(), Hlc::maxCounter, "x"}));
+    EXPECT_EQ(device.now(), (Hlc{1000, 0, "dev2"}));
 }
