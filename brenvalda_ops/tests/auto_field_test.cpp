@@ -37,6 +37,8 @@ protected:
         other->move(0, 150);
         other->show();
     }
+    // The fields go with the window and commit what is left as they go: before the list dies.
+    void TearDown() override { window.reset(); }
 
     AutoField* make(const QString& value, AutoFieldOptions options = {})
     {
