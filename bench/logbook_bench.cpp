@@ -10,6 +10,10 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace {
 
 constexpr int years = 10;
@@ -94,8 +98,74 @@ void linesAndTotals(benchmark::State& state)
     }
 }
 
+// Recorded flights that no leg names, as a recorder leaves them where nobody filled in the
+// flight plan: two duties a day, three recordings each, by the duty's pilot.
+void fillUnlinkedRecordings(MemoryLookup& store, int days)
+{
+    store.patch("user", "p0", {{"firstName", "Pilot"}, {"lastName", "Zero"}, {"roles", JsonArray{"pilot"}}});
+    store.patch("helicopter", "h1", {{"registration", "I-ABCD"}});
+    store.patch("activity", "a1", {{"name", "HEMS"}});
+    const QDate first(2015, 1, 1);
+    for (int d = 0; d < days; ++d) {
+        const QString iso = first.addDays(d).toString(Qt::ISODate);
+        for (const char* shift : {"day", "night"}) {
+            const QString duty = QStringLiteral("duty:a1:") + iso + u':' + QString::fromLatin1(shift);
+            store.patch("duty", duty,
+                        {{"date", toJson(iso)}, {"shift", shift}, {"activityId", "a1"}, {"helicopterId", "h1"},
+                         {"crew.commander", JsonObject{{"userId", "p0"}}}});
+            for (int i = 0; i < 3; ++i) {
+                const int h = (shift[0] == 'd' ? 6 : 14) + 2 * i;
+                const QString at = iso + u'T';
+                store.patch("flightLog", duty + QStringLiteral(":log%1").arg(i),
+                            {{"recordedBy", "p0"}, {"helicopterId", "h1"},
+                             {"t.engineOn", toJson(at + two(h) + ":00:00.000Z")},
+                             {"t.takeoff", toJson(at + two(h) + ":05:00.000Z")},
+                             {"t.landing", toJson(at + two(h) + ":40:00.000Z")},
+                             {"t.engineOff", toJson(at + two(h) + ":45:00.000Z")}});
+            }
+        }
+    }
+}
+
+// Rows of unlinked recordings over a quarter and over two years: the cost per day must stay
+// the same (within the limit), as each recording is merged and matched to its duty alone.
+void unlinkedRecordingsPerDay(benchmark::State& state)
+{
+    constexpr int fewDays = 91;
+    constexpr int manyDays = 730;
+    MemoryLookup few;
+    MemoryLookup many;
+    fillUnlinkedRecordings(few, fewDays);
+    fillUnlinkedRecordings(many, manyDays);
+    const Logbook fewBook(few);
+    const Logbook manyBook(many);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> fewTimes, manyTimes;
+    qsizetype fewRows = 0, manyRows = 0;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        fewRows = fewBook.rows("1900-01-01", "2099-12-31", "p0").size();
+        fewTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+        started = Clock::now();
+        manyRows = manyBook.rows("1900-01-01", "2099-12-31", "p0").size();
+        manyTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+        state.SetIterationTime(manyTimes.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["rows_91_days"] = static_cast<double>(fewRows);
+    state.counters["rows_730_days"] = static_cast<double>(manyRows);
+    state.counters["ms_per_day_91"] = median(fewTimes) * 1e3 / fewDays;
+    state.counters["ms_per_day_730"] = median(manyTimes) * 1e3 / manyDays;
+    state.counters["ratio"] = (median(manyTimes) / manyDays) / (median(fewTimes) / fewDays);
+    state.counters["ratio_limit"] = 1.5;
+}
+
 } // namespace
 
+BENCHMARK(unlinkedRecordingsPerDay)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK_CAPTURE(rows, legs, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rows, legsAndRecordings, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(linesAndTotals)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,13 @@
 // The record store at start-up and under a burst of edits.
-//  - Cold load of 100 000 records of 40 fields, beside a bare SQLite read of the same rows;
-//    the ratio shows what decoding and indexing cost on top of reading the file.
+//  - Cold load of 100 000 records of 40 fields in a fresh process (so that no memory of an
+//    earlier load is reused), beside a bare SQLite read of the same rows in a fresh process;
+//    the median ratio shows what decoding and indexing cost on top of reading the file.
 //  - 10 000 single-field patches: the time until the listeners ran, and until the changes
 //    are on disk.
+//  - One fix appended to a recorded flight, as the flight recorder does once a second: its
+//    cost at the end of a six-hour track beside its cost at the start of one.
 // Both sides read the file from the operating system's cache.
+#include "flight/flight_log.h"
 #include "services/repo.h"
 #include "services/store/sqlite.h"
 #include "services/store/store_file.h"
@@ -12,12 +16,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,19 +81,70 @@ const QString& storePath()
     return path;
 }
 
-std::map<std::string, double> g_seconds;
+// What a fresh process measures: "load" opens the store, "raw" reads its rows bare.
+constexpr const char* kChildFlag = "--fresh-process";
 
+int runChild(const char* what, const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::size_t seen = 0;
+    if (std::strcmp(what, "load") == 0) {
+        Repo repo(RepoOptions{.path = path, .wall = {}, .blobCacheBytes = BlobCache::kDefaultMaxBytes});
+        seen = static_cast<std::size_t>(repo.ofType(QStringLiteral("duty")).size());
+        // Closing is not part of the load.
+        std::printf("%lld %zu\n", static_cast<long long>(timer.nsecsElapsed() / 1000), seen);
+        std::fflush(stdout);
+        return 0;
+    }
+    Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
+    Sqlite::Statement rows = db.prepare("SELECT id, type, seq, data FROM records ORDER BY pos");
+    while (rows.step()) {
+        seen += rows.columnView(0).size() + rows.columnView(1).size() + rows.columnView(3).size();
+        seen += static_cast<std::size_t>(rows.columnInt(2));
+    }
+    std::printf("%lld %zu\n", static_cast<long long>(timer.nsecsElapsed() / 1000), seen);
+    return 0;
+}
+
+// Microseconds the child reported; negative on failure.
+double inFreshProcess(const char* what, const QString& path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag), QString::fromLatin1(what), path});
+    if (!child.waitForFinished(300000) || child.exitCode() != 0) return -1;
+    bool ok = false;
+    const double micros = child.readAllStandardOutput().split(' ').value(0).toDouble(&ok);
+    return ok ? micros : -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Each repetition loads the store in a new process and reads its rows bare in another; the
+// time is the load's, the ratio that of the medians.
 void BM_RepoColdLoad(benchmark::State& state)
 {
     const QString path = storePath();
+    std::vector<double> loads;
+    std::vector<double> reads;
     for (auto _ : state) {
-        auto repo = std::make_unique<Repo>(
-            RepoOptions{.path = path, .wall = {}, .blobCacheBytes = BlobCache::kDefaultMaxBytes});
-        benchmark::DoNotOptimize(repo->ofType(QStringLiteral("duty")).size());
-        state.PauseTiming(); // closing is not part of the load
-        repo.reset();
-        state.ResumeTiming();
+        const double load = inFreshProcess("load", path);
+        const double read = inFreshProcess("raw", path);
+        if (load < 0 || read < 0) {
+            state.SkipWithError("the fresh process failed");
+            return;
+        }
+        loads.push_back(load);
+        reads.push_back(read);
+        state.SetIterationTime(load / 1e6);
     }
+    state.counters["load_ms"] = median(loads) / 1e3;
+    state.counters["bare_read_ms"] = median(reads) / 1e3;
+    state.counters["ratio"] = median(loads) / median(reads);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -156,40 +216,95 @@ void BM_Patch10kUntilDurable(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPatches);
 }
 
-BENCHMARK(BM_RepoColdLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A recorded flight of that many fixes at 1 Hz, appended one patch per fix as the recorder
+// does, with the device offline (the outbox keeps every chunk).
+struct Track {
+    QTemporaryDir dir;
+    std::unique_ptr<Repo> repo;
+    QDateTime start = QDateTime::fromString(QStringLiteral("2024-05-01T06:00:00Z"), Qt::ISODate);
+    int fixes = 0;
+
+    explicit Track(int count)
+    {
+        repo = std::make_unique<Repo>(RepoOptions{.path = dir.filePath(QStringLiteral("brenvalda_ops.db")), .wall = {},
+                                                  .blobCacheBytes = BlobCache::kDefaultMaxBytes});
+        repo->patch(FlightLog::recordType, QStringLiteral("log-1"),
+                    {{"startedAt", toJson(start.toString(Qt::ISODateWithMs))}, {"helicopterId", "h1"},
+                     {"recordedBy", "u-1"}, {"t.engineOn", toJson(start.toString(Qt::ISODateWithMs))}});
+        while (fixes < count) append();
+        repo->flush();
+    }
+
+    void append()
+    {
+        TrackPoint fix;
+        fix.time = start.addSecs(fixes);
+        fix.lat = 46.5 + fixes * 1e-5;
+        fix.lon = 11.35 + fixes * 1e-5;
+        fix.alt = 300 + fixes % 500;
+        fix.speed = 60;
+        fix.acc = 5;
+        const FlightLog log(*repo->get(QStringLiteral("log-1")));
+        repo->patch(FlightLog::recordType, QStringLiteral("log-1"), log.appendPoint(fix));
+        ++fixes;
+    }
+};
+
+// Per fix: the patch on the calling thread, and the patch until it is on disk, at the start
+// of a flight (ten minutes of track) and at the end of a six-hour one. A full chunk's worth
+// of fixes is timed, so every chunk length is in the mean.
+void BM_AppendFixToTrack(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int timed = FlightLog::rowsPerChunk * 2;
+    Track shortTrack(600);
+    Track longTrack(6 * 3600);
+    std::vector<double> shortCall, longCall, shortDurable, longDurable;
+    const auto measure = [](Track& track, std::vector<double>& call, std::vector<double>& durable) {
+        double callSeconds = 0;
+        const auto started = Clock::now();
+        for (int i = 0; i < timed; ++i) {
+            const auto before = Clock::now();
+            track.append();
+            callSeconds += std::chrono::duration<double>(Clock::now() - before).count();
+            track.repo->flush();
+        }
+        durable.push_back(std::chrono::duration<double>(Clock::now() - started).count() / timed);
+        call.push_back(callSeconds / timed);
+        QCoreApplication::processEvents();
+    };
+    for (auto _ : state) {
+        measure(shortTrack, shortCall, shortDurable);
+        measure(longTrack, longCall, longDurable);
+        state.SetIterationTime(longDurable.back() * timed);
+    }
+    state.counters["start_call_us"] = median(shortCall) * 1e6;
+    state.counters["end_call_us"] = median(longCall) * 1e6;
+    state.counters["call_ratio"] = median(longCall) / median(shortCall);
+    state.counters["start_durable_ms"] = median(shortDurable) * 1e3;
+    state.counters["end_durable_ms"] = median(longDurable) * 1e3;
+    state.counters["durable_ratio"] = median(longDurable) / median(shortDurable);
+    state.counters["ratio_limit"] = 1.5;
+    state.counters["fixes_at_end"] = longTrack.fixes;
+}
+
+BENCHMARK(BM_RepoColdLoad)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RawSqliteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Patch10kUntilListeners)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Patch10kUntilDurable)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// Keeps each benchmark's time per iteration for the ratio printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) g_seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e3;
-        }
-    }
-};
+BENCHMARK(BM_AppendFixToTrack)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0) return runChild(argv[2], QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     std::printf("Preparing a store of %d records of %d fields...\n", kRecords, kFields);
     std::fflush(stdout);
     storePath();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto load = g_seconds.find("BM_RepoColdLoad");
-    const auto raw = g_seconds.find("BM_RawSqliteRead");
-    if (load != g_seconds.end() && raw != g_seconds.end() && raw->second > 0) {
-        std::printf("Cold load %.0f ms, bare SQLite read %.0f ms: ratio %.1f\n", load->second * 1e3,
-                    raw->second * 1e3, load->second / raw->second);
-    }
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

@@ -2,8 +2,8 @@
 // (session, "/api/sync" rounds over loopback, merging, and the store on disk), beside the
 // server's own time to serve the same records to a bare HTTP client that only parses them:
 // each once without compression and once with the encodings the program's HTTP stack asks
-// for ("zstd, br, gzip, deflate"), as the program runs.
-
+// for, as the program runs. Each repetition times both, one after the other; the ratio is
+// that of the medians, beside its limit.
 #include "record_store.h"
 #include "server.h"
 #include "services/repo.h"
@@ -23,7 +23,11 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -91,42 +95,65 @@ Seeded& seeded()
     return s;
 }
 
-void BM_FirstSyncIntoAnEmptyStore(benchmark::State& state)
+constexpr double kRatioLimit = 2.0;
+
+double median(std::vector<double> values)
 {
-    Seeded& s = seeded();
-    const std::shared_ptr<QNetworkAccessManager> network =
-        state.range(0) == 1 ? std::make_shared<QNetworkAccessManager>() : std::make_shared<UncompressedNetwork>();
-    std::int64_t records = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        MemorySecretStore secrets;
-        auto repo = std::make_unique<Repo>(RepoOptions{.path = dir.filePath("brenvalda_ops.db")});
-        auto session = std::make_unique<Session>(*repo, SessionOptions{.secrets = &secrets, .network = network});
-        QCoro::waitFor(session->signIn(s.address, "bench", "bench-password"));
-        auto sync = std::make_unique<SyncService>(*repo, *session);
-        state.ResumeTiming();
-
-        QCoro::waitFor(sync->syncNow());
-        repo->flush();
-
-        state.PauseTiming();
-        if (sync->state() != SyncState::idle) state.SkipWithError(sync->label().toUtf8().constData());
-        records = 0;
-        for (const char* type : kTypes) records += repo->ofType(QString::fromLatin1(type)).size();
-        if (records != kRecords) state.SkipWithError("not every record arrived");
-        sync.reset();
-        session.reset();
-        repo.reset();
-        state.ResumeTiming();
-    }
-    state.counters["records"] = static_cast<double>(records);
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(kRecords), benchmark::Counter::kIsIterationInvariantRate);
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void BM_ServerServesTheSameRecords(benchmark::State& state)
+// Seconds for the program's first synchronisation into an empty store; negative on failure.
+double firstSync(const Seeded& s, const std::shared_ptr<QNetworkAccessManager>& network, std::string& problem)
+{
+    QTemporaryDir dir;
+    MemorySecretStore secrets;
+    auto repo = std::make_unique<Repo>(RepoOptions{.path = dir.filePath("brenvalda_ops.db")});
+    auto session = std::make_unique<Session>(*repo, SessionOptions{.secrets = &secrets, .network = network});
+    QCoro::waitFor(session->signIn(s.address, "bench", "bench-password"));
+    auto sync = std::make_unique<SyncService>(*repo, *session);
+
+    const auto started = std::chrono::steady_clock::now();
+    QCoro::waitFor(sync->syncNow());
+    repo->flush();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    if (sync->state() != SyncState::idle) problem = sync->label().toStdString();
+    std::int64_t records = 0;
+    for (const char* type : kTypes) records += repo->ofType(QString::fromLatin1(type)).size();
+    if (records != kRecords) problem = "not every record arrived";
+    return problem.empty() ? seconds : -1;
+}
+
+// Seconds for a bare client to fetch and parse every round of the same synchronisation.
+double serveAll(httplib::Client& http, const httplib::Headers& headers, std::string& problem)
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::size_t received = 0;
+    std::int64_t seq = 0;
+    for (bool more = true; more;) {
+        const auto result =
+            http.Post("/api/sync", headers, R"({"seq":)" + std::to_string(seq) + R"(,"patches":[]})", "application/json");
+        if (!result || result->status != 200) {
+            problem = "sync failed";
+            return -1;
+        }
+        const JsonObject answer = JsonText::parse(std::string_view(result->body)).as_object();
+        received += answer.at("records").as_array().size();
+        seq = answer.at("seq").to_number<std::int64_t>();
+        more = answer.at("more").as_bool();
+    }
+    if (received < static_cast<std::size_t>(kRecords)) problem = "not every record was served";
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void BM_FirstSyncBesideServing(benchmark::State& state)
 {
     Seeded& s = seeded();
+    const bool compressed = state.range(0) == 1;
+    const std::shared_ptr<QNetworkAccessManager> network =
+        compressed ? std::make_shared<QNetworkAccessManager>() : std::make_shared<UncompressedNetwork>();
+
     httplib::Client http("127.0.0.1", s.server->port());
     http.set_read_timeout(120);
     const auto login = http.Post("/api/login", R"({"username":"bench","password":"bench-password"})", "application/json");
@@ -136,30 +163,31 @@ void BM_ServerServesTheSameRecords(benchmark::State& state)
     }
     const std::string token(JsonText::parse(std::string_view(login->body)).at("token").as_string());
     httplib::Headers headers{{"authorization", "Bearer " + token}};
-    if (state.range(0) == 1) headers.emplace("accept-encoding", "zstd, br, gzip, deflate");
-    std::size_t received = 0;
+    // What the program's HTTP stack offers; the bare client decodes what comes back.
+    headers.emplace("accept-encoding", compressed ? "zstd, br, gzip, deflate" : "identity");
+
+    std::vector<double> syncs;
+    std::vector<double> serves;
     for (auto _ : state) {
-        received = 0;
-        std::int64_t seq = 0;
-        for (bool more = true; more;) {
-            const auto result = http.Post("/api/sync", headers, R"({"seq":)" + std::to_string(seq) + R"(,"patches":[]})",
-                                          "application/json");
-            if (!result || result->status != 200) {
-                state.SkipWithError("sync failed");
-                return;
-            }
-            const JsonObject answer = JsonText::parse(std::string_view(result->body)).as_object();
-            received += answer.at("records").as_array().size();
-            seq = answer.at("seq").to_number<std::int64_t>();
-            more = answer.at("more").as_bool();
+        std::string problem;
+        const double served = serveAll(http, headers, problem);
+        const double synced = problem.empty() ? firstSync(s, network, problem) : -1;
+        if (!problem.empty()) {
+            state.SkipWithError(problem.c_str());
+            return;
         }
+        serves.push_back(served);
+        syncs.push_back(synced);
+        state.SetIterationTime(synced);
     }
-    state.counters["records"] = static_cast<double>(received);
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(received), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["sync_ms"] = median(syncs) * 1e3;
+    state.counters["serve_ms"] = median(serves) * 1e3;
+    state.counters["ratio"] = median(syncs) / median(serves);
+    state.counters["ratio_limit"] = kRatioLimit;
+    state.counters["records/s"] = static_cast<double>(kRecords) / median(syncs);
 }
 
-BENCHMARK(BM_FirstSyncIntoAnEmptyStore)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_ServerServesTheSameRecords)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FirstSyncBesideServing)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 } // namespace
 
