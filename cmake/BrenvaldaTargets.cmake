@@ -109,3 +109,10 @@ function(brenvalda_unity target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
+
+# brenvalda_add_resources(target name PREFIX p FILES ...): qt_add_resources, for every resource
+# of the project. rcc writes each file's modification time into its output unless it writes the
+# first format, which has none; with times, a fresh checkout misses the compiler cache for them.
+function(brenvalda_add_resources target name)
+  qt_add_resources(${target} ${name} ${ARGN} OPTIONS --format-version 1)
+endfunction()

@@ -6,6 +6,7 @@
 #include "store_test_support.h"
 #include "sync/blob_id.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -97,7 +98,9 @@ TEST(RepoCrash, EveryKillLeavesAWholeConsistentStore)
         SCOPED_TRACE(testing::Message() << "kill " << round + 1);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(REPO_CRASH_CHILD), {path, QString::number(random())});
+        // Built beside the test program (both in the build's bin folder).
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/repo_crash_child"),
+                    {path, QString::number(random())});
         ASSERT_TRUE(child.waitForStarted());
 
         const std::int64_t target = durable + 1 + static_cast<std::int64_t>(random() % 60);
