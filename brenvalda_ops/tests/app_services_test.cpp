@@ -1,4 +1,4 @@
-#include "devserver_support.h"
+#include "app_services_fixture.h"
 #include "services/app_services.h"
 #include "services/ui_prefs.h"
 #include "util/build_info.h"
@@ -32,21 +32,7 @@ TEST(AppServicesVersions, ComparesTheFirstThreeNumbers)
 
 namespace {
 
-class AppServicesTest : public DevServerTest {
-protected:
-    std::unique_ptr<AppServices> build()
-    {
-        return std::make_unique<AppServices>(AppServicesOptions{.databasePath = dir->filePath("brenvalda_ops.db"),
-                                                                .cacheFolder = dir->filePath("offline"),
-                                                                .secrets = &secrets,
-                                                                .clock = &clock,
-                                                                .network = network,
-                                                                .watchPlatform = false});
-    }
-
-    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
-    MemorySecretStore secrets;
-};
+using AppServicesTest = AppServicesOnServerTest;
 
 } // namespace
 

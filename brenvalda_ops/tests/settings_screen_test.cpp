@@ -1,7 +1,7 @@
 // The settings and privacy pages as a person uses them inside the running application: the
 // display mode of the device (at once, and again after a restart), the company-wide signature
 // settings for creators only, the privacy page; screenshots of the settings page in every look.
-#include "devserver_support.h"
+#include "app_services_fixture.h"
 #include "model/settings.h"
 #include "services/app_services.h"
 #include "services/ui_prefs.h"
@@ -33,45 +33,14 @@ namespace {
 const QDateTime kNight = QDateTime::fromString(QStringLiteral("2024-05-01T23:00:00Z"), Qt::ISODate);
 const QDateTime kNoon = QDateTime::fromString(QStringLiteral("2024-05-01T11:00:00Z"), Qt::ISODate);
 
-class SettingsTest : public DevServerTest {
+class SettingsTest : public SignedInAppTest {
 protected:
-    void SetUp() override { server->addUser("anna", "pw-anna-1"); }
-    void TearDown() override
-    {
-        root.reset();
-        services.reset();
-        applyDisplayTheme(ResolvedDisplay::night);
-        UiTest::pump();
-        DevServerTest::TearDown();
-    }
-
-    std::unique_ptr<AppServices> build()
-    {
-        return std::make_unique<AppServices>(AppServicesOptions{.databasePath = dir->filePath("brenvalda_ops.db"),
-                                                                .cacheFolder = dir->filePath("offline"),
-                                                                .secrets = &secrets,
-                                                                .clock = &clock,
-                                                                .network = network,
-                                                                .watchPlatform = false});
-    }
-
     // The services signed in as anna with these roles, the root application on the settings
     // page.
     void start(const QStringList& roles)
     {
-        services = build();
-        auto done = finish(services->session().signIn(server->address(), "anna", "pw-anna-1"));
-        ASSERT_NO_THROW(done->get());
-        setRoles(roles);
+        signInAnna(roles);
         openRoot();
-    }
-
-    void setRoles(const QStringList& roles)
-    {
-        JsonArray list;
-        for (const QString& r : roles) list.push_back(toJson(r));
-        services->repo().patch("user", "u-anna", {{"firstName", toJson(QStringLiteral("Anna"))}, {"roles", Json(list)}});
-        UiTest::pump();
     }
 
     void openRoot()
@@ -119,10 +88,6 @@ protected:
         return w && w->findChild<QLabel*>(QStringLiteral("active-chip"));
     }
 
-    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
-    MemorySecretStore secrets;
-    std::unique_ptr<AppServices> services;
-    std::unique_ptr<RootApp> root;
     QDateTime now = kNight;
 };
 

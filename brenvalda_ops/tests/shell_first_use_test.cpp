@@ -3,8 +3,7 @@
 // on screen in both frames; the sign-in notice of a computer without protected storage shows;
 // the sign-in page is styled; the logo's triple tap opens the motto; the licences page lists
 // what the program ships; Tab reaches every entry and Enter or Space acts.
-#include "devserver_support.h"
-#include "services/app_services.h"
+#include "app_services_fixture.h"
 #include "shell_test_support.h"
 #include "ui/settings/licences_screen.h"
 #include "ui/settings/settings_screen.h"
@@ -36,38 +35,9 @@ using namespace ServiceTest;
 
 namespace {
 
-class FirstUseTest : public DevServerTest {
+class FirstUseTest : public SignedInAppTest {
 protected:
-    void SetUp() override { server->addUser("anna", "pw-anna-1"); }
-    void TearDown() override
-    {
-        root.reset();
-        services.reset();
-        applyDisplayTheme(ResolvedDisplay::night);
-        UiTest::pump();
-        DevServerTest::TearDown();
-    }
-
-    std::unique_ptr<AppServices> build()
-    {
-        return std::make_unique<AppServices>(AppServicesOptions{.databasePath = dir->filePath("brenvalda_ops.db"),
-                                                                .cacheFolder = dir->filePath("offline"),
-                                                                .secrets = &secrets,
-                                                                .clock = &clock,
-                                                                .network = network,
-                                                                .watchPlatform = false});
-    }
-
-    void signIn(const QStringList& roles = {"pilot"})
-    {
-        services = build();
-        auto done = finish(services->session().signIn(server->address(), "anna", "pw-anna-1"));
-        ASSERT_NO_THROW(done->get());
-        JsonArray list;
-        for (const QString& r : roles) list.push_back(toJson(r));
-        services->repo().patch("user", "u-anna", {{"firstName", toJson(QStringLiteral("Anna"))}, {"roles", Json(list)}});
-        UiTest::pump();
-    }
+    void signIn(const QStringList& roles = {"pilot"}) { signInAnna(roles); }
 
     // The root application as the program builds it (banners included), with the real settings page.
     void openRoot(int width = 1280, int height = 800)
@@ -115,10 +85,6 @@ protected:
         return focus && root->isAncestorOf(focus) ? focus : root.get();
     }
 
-    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
-    MemorySecretStore secrets;
-    std::unique_ptr<AppServices> services;
-    std::unique_ptr<RootApp> root;
 };
 
 TEST_F(FirstUseTest, PagesOverTheShellAreLeftByTheirBackButtonEscAndTheBackKeys)
