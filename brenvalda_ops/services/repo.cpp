@@ -909,6 +909,44 @@ std::vector<SyncRecord> Repo::pendingPatches(std::size_t max)
     return out;
 }
 
+std::vector<SyncRecord> Repo::pendingPatches(std::size_t max, const QString& author)
+{
+    writer_->waitUntilWritten(outboxTicket_);
+    std::vector<SyncRecord> out;
+    for (const auto& [order, id] : outboxOrder_) {
+        if (out.size() >= max) break;
+        const SyncRecord& queued = outbox_.value(id).record;
+        const auto& fields = queued.fields();
+        const bool allOwn = std::all_of(fields.begin(), fields.end(), [&](const auto& entry) { return entry.value.b == author; });
+        if (allOwn) {
+            out.push_back(queued);
+            continue;
+        }
+        SyncRecord own(queued.id, queued.type);
+        for (const auto& entry : fields)
+            if (entry.value.b == author) own.setField(entry.key, entry.value);
+        if (!own.fields().empty()) out.push_back(std::move(own));
+    }
+    return out;
+}
+
+Repo::OtherSignInChanges Repo::otherSignInChanges() const
+{
+    OtherSignInChanges out;
+    for (const OutboxEntry& entry : outbox_) {
+        bool own = false;
+        bool others = false;
+        for (const auto& field : entry.record.fields()) {
+            if (userId_ && field.value.b == *userId_) own = true;
+            else others = true;
+        }
+        if (!others) continue;
+        ++out.records;
+        if (!own) ++out.onlyOthers;
+    }
+    return out;
+}
+
 std::vector<Repo::PendingBlob> Repo::pendingBlobs() const
 {
     std::vector<PendingBlob> out;

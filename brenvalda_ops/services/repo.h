@@ -182,6 +182,16 @@ public:
     // Copies of the outbox records in the order they were first queued, at most max, once
     // they are on disk.
     std::vector<SyncRecord> pendingPatches(std::size_t max = SIZE_MAX);
+    // The same with only the fields that author wrote; records without one are left out. The
+    // server takes no field under another sign-in, so those wait until their author is back.
+    std::vector<SyncRecord> pendingPatches(std::size_t max, const QString& author);
+    // Outbox records holding changes made under another sign-in than the current one (all of
+    // them while nobody is signed in), and how many of those hold nothing of the current user.
+    struct OtherSignInChanges {
+        int records = 0;
+        int onlyOthers = 0;
+    };
+    OtherSignInChanges otherSignInChanges() const;
     // The server took these posted records: each outbox field whose stamp is still the posted
     // one leaves the outbox; an outbox record without fields leaves it.
     void acknowledge(const std::vector<SyncRecord>& posted);

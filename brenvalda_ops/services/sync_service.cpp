@@ -269,7 +269,9 @@ QCoro::Task<> SyncService::uploadBlobs(std::shared_ptr<ApiClient> client)
 
 std::vector<SyncRecord> SyncService::nextPatches(bool& cut)
 {
-    std::vector<SyncRecord> posted = repo_.pendingPatches(maxPatches_);
+    // Only the signed-in user's own changes: the rest wait on the device for their authors.
+    const std::optional<QString>& user = repo_.userId();
+    std::vector<SyncRecord> posted = user ? repo_.pendingPatches(maxPatches_, *user) : std::vector<SyncRecord>();
     cut = false;
     // The body stays within the server's request size; what does not fit goes next round.
     std::size_t bodyBytes = 64;
@@ -433,10 +435,15 @@ QString SyncService::label() const
     const int pending = repo_.pendingCount();
     switch (state_) {
     case SyncState::idle: {
+        const Repo::OtherSignInChanges others = repo_.otherSignInChanges();
+        const int own = pending - others.onlyOthers;
         QString text;
-        if (pending > 0) text = QString::number(pending) + QStringLiteral(" change(s) waiting");
+        if (own > 0) text = QString::number(own) + QStringLiteral(" change(s) waiting");
         else if (lastSync_) text = QStringLiteral("Up to date - ") + hhmm(toLocal(*lastSync_));
         else text = QStringLiteral("Up to date");
+        if (others.records > 0)
+            text += QStringLiteral(" - %1 change(s) made under another sign-in, kept until it signs in again")
+                        .arg(others.records);
         if (const std::size_t refused = repo_.refusedPatches().size(); refused > 0)
             text += QStringLiteral(" - %1 change(s) refused by the server").arg(refused);
         return text + serverNote();

@@ -107,6 +107,53 @@ TEST_F(DevServerTest, ARefusedTokenSetsTheExpiredFlagAndKeepsTheChanges)
     EXPECT_TRUE(server->record("d1"));
 }
 
+// One device, two people: what Anna left unsent goes up only under Anna's own sign-in, and the
+// server never sees it under Ben's (it would refuse it for its authors).
+TEST_F(DevServerTest, AChangeMadeUnderAnotherSignInWaitsForItAndIsNeverSentUnderThisOne)
+{
+    server->addUser("ben", "ben-password");
+    auto d = signedInDevice("anna");
+    d->repo.patch("note", "note:anna", {{"text", "Anna's"}});
+    d->repo.patch("note", "note:shared", {{"anna", "from Anna"}});
+    ASSERT_TRUE(finish(d->session.logout())->done);
+
+    d->signIn(server->address(), "ben", "ben-password");
+    advance(1000);
+    d->repo.patch("note", "note:shared", {{"ben", "from Ben"}});
+    d->repo.patch("note", "note:ben", {{"text", "Ben's"}});
+    d->syncOnce();
+    EXPECT_EQ(d->sync.lastRun().posted, 2);
+    EXPECT_TRUE(d->repo.refusedPatches().empty()) << "nothing of Anna's was posted, so nothing was refused";
+    EXPECT_FALSE(server->record("note:anna"));
+    const std::optional<DevServer::StoredRecord> shared = server->record("note:shared");
+    ASSERT_TRUE(shared);
+    EXPECT_TRUE(shared->fields.contains("ben"));
+    EXPECT_FALSE(shared->fields.contains("anna"));
+    EXPECT_TRUE(d->repo.hasPending("note:anna"));
+    EXPECT_TRUE(d->repo.hasPending("note:shared")) << "Anna's field of a record Ben also changed";
+    EXPECT_FALSE(d->repo.hasPending("note:ben"));
+    EXPECT_EQ(d->repo.get("note:shared")->str("anna"), "from Anna") << "kept on the device";
+    EXPECT_EQ(d->sync.label(), "Up to date - 09:30 - 2 change(s) made under another sign-in, kept until it signs in again");
+
+    d->repo.patch("note", "note:ben", {{"more", "again"}});
+    EXPECT_EQ(d->sync.label(), "1 change(s) waiting - 2 change(s) made under another sign-in, kept until it signs in again");
+    d->syncOnce();
+    EXPECT_EQ(d->sync.lastRun().posted, 1) << "Ben's own change only";
+    d->syncOnce();
+    EXPECT_EQ(d->sync.lastRun().posted, 0) << "still not sent under Ben's sign-in";
+
+    ASSERT_TRUE(finish(d->session.logout())->done);
+    d->signIn(server->address(), "anna", "anna-password");
+    d->syncOnce();
+    EXPECT_EQ(d->sync.lastRun().posted, 2);
+    EXPECT_EQ(d->repo.pendingCount(), 0);
+    EXPECT_TRUE(d->repo.refusedPatches().empty());
+    EXPECT_EQ(server->record("note:anna")->fields.at("text").at("b").as_string(), "u-anna");
+    EXPECT_EQ(server->record("note:shared")->fields.at("anna").at("b").as_string(), "u-anna");
+    EXPECT_EQ(server->record("note:shared")->fields.at("ben").at("b").as_string(), "u-ben");
+    EXPECT_EQ(d->sync.label(), "Up to date - 09:30");
+}
+
 TEST_F(DevServerTest, FailsOverToTheSecondServerOfTheGroup)
 {
     auto data = makeTestDir();

@@ -26,10 +26,17 @@ void Accounts::addAccount(LockedDb& db, const std::string& userId, const std::st
         .run();
 }
 
+void Accounts::checkNotLimited(const std::string& username, const std::string& ip)
+{
+    if (const std::int64_t wait = guard_.waitMillis(username, ip); wait > 0)
+        throw HttpError(429, SignInGuard::refusalText(wait))
+            .withHeader("Retry-After", std::to_string(SignInGuard::retryAfterSeconds(wait)));
+}
+
 SignInResult Accounts::signInWithPassword(const std::string& username, const std::string& password,
                                           const std::string& device, const std::string& ip)
 {
-    if (const std::optional<std::string> refused = guard_.refusal(username, ip)) throw HttpError(429, *refused);
+    checkNotLimited(username, ip);
     std::string userId;
     std::string hash;
     {
@@ -196,20 +203,28 @@ int Accounts::endOtherSessions(const std::string& userId, const std::string& kee
 }
 
 void Accounts::changePassword(const Caller& caller, const std::optional<std::string>& oldPassword,
-                              const std::string& newPassword)
+                              const std::string& newPassword, const std::string& ip)
 {
     if (newPassword.size() < 8) throw badRequest("The new password must have at least 8 characters");
     if (newPassword.size() > 1024) throw badRequest("The new password is too long");
+    std::string username;
     std::string stored;
     {
         auto db = db_.lock();
-        auto stmt = db.prepare("SELECT password_hash FROM accounts WHERE user_id = ?");
+        auto stmt = db.prepare("SELECT username, password_hash FROM accounts WHERE user_id = ?");
         stmt.bind(1, caller.userId);
         if (!stmt.step()) throw HttpError(403, "This account cannot change its password");
-        stored = stmt.isNull(0) ? std::string() : stmt.text(0);
+        username = stmt.text(0);
+        stored = stmt.isNull(1) ? std::string() : stmt.text(1);
     }
     if (oldPassword) {
-        if (!Secrets::verifyPassword(*oldPassword, stored)) throw HttpError(403, "The old password is wrong");
+        // A session is no way around the limit on guessing the account's password.
+        checkNotLimited(username, ip);
+        if (!Secrets::verifyPassword(*oldPassword, stored)) {
+            guard_.failed(username, ip);
+            throw HttpError(403, "The old password is wrong");
+        }
+        guard_.succeeded(username);
     } else if (!caller.signedInByCode) {
         throw badRequest("\"oldPassword\" is missing");
     }

@@ -81,14 +81,17 @@ public:
     bool endSession(const std::string& userId, const std::string& sessionId);
     int endOtherSessions(const std::string& userId, const std::string& keepSessionId);
 
-    // Throws HttpError 400 or 403 when refused.
+    // Throws HttpError 400 or 403 when refused, and 429 while the account's or the address's
+    // failed tries must wait: a wrong old password counts as a failed sign-in of the account.
     void changePassword(const Caller& caller, const std::optional<std::string>& oldPassword,
-                        const std::string& newPassword);
+                        const std::string& newPassword, const std::string& ip);
 
     // How many password sign-ins ran the password hash.
     int passwordChecks() const { return passwordChecks_.load(); }
 
 private:
+    // Throws HttpError 429, with "Retry-After", while tries of the name from the address wait.
+    void checkNotLimited(const std::string& username, const std::string& ip);
     SignInResult openSession(LockedDb& db, const std::string& userId, const std::string& device,
                              const std::string& ip, bool byCode);
 

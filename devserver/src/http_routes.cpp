@@ -211,6 +211,7 @@ void Routes::serve(const char* method, Access access, const Handler& handler, Bo
         res.set_content(std::move(reply.body), reply.contentType.c_str());
     } catch (const HttpError& e) {
         setError(res, e.status(), e.what());
+        for (const auto& [name, value] : e.headers()) res.set_header(name, value);
     } catch (const std::exception& e) {
         setError(res, 500, "Server error");
         if (log_) log_(std::string("fault in ") + method + " " + LogText::escaped(req.path) + ": " + LogText::escaped(e.what()));

@@ -95,7 +95,7 @@ void addAccountRoutes(Routes& routes, Server& server)
         const JsonObject body = request.jsonBody();
         const std::optional<std::string> oldPassword = RequestJson::optionalText(body, "oldPassword", 1024);
         const std::string newPassword = RequestJson::requireText(body, "newPassword", 1024);
-        server.accounts().changePassword(request.signedIn(), oldPassword, newPassword);
+        server.accounts().changePassword(request.signedIn(), oldPassword, newPassword, request.remoteAddress());
         return Reply::json(ok());
     });
 

@@ -28,13 +28,19 @@ std::string tryAgainIn(std::int64_t millis)
 
 } // namespace
 
-std::optional<std::string> SignInGuard::refusal(const std::string& account, const std::string& address)
+std::int64_t SignInGuard::waitMillis(const std::string& account, const std::string& address)
 {
     std::lock_guard lock(mutex_);
     const std::int64_t now = clock_.nowMillis();
-    const std::int64_t wait =
-        std::max(waitFor(accountKey(account), limits_.accountFreeFailures, limits_.accountLockFailures, now),
-                 waitFor(addressKey(address), limits_.addressFreeFailures, limits_.addressLockFailures, now));
+    return std::max(waitFor(accountKey(account), limits_.accountFreeFailures, limits_.accountLockFailures, now),
+                    waitFor(addressKey(address), limits_.addressFreeFailures, limits_.addressLockFailures, now));
+}
+
+std::string SignInGuard::refusalText(std::int64_t waitMillis) { return tryAgainIn(waitMillis); }
+
+std::optional<std::string> SignInGuard::refusal(const std::string& account, const std::string& address)
+{
+    const std::int64_t wait = waitMillis(account, address);
     if (wait <= 0) return std::nullopt;
     return tryAgainIn(wait);
 }

@@ -38,6 +38,12 @@ public:
 
     // The refusal text when a try for this account from this address must not run now.
     std::optional<std::string> refusal(const std::string& account, const std::string& address);
+    // Millis until a try for this account from this address may run; 0 when it may now.
+    std::int64_t waitMillis(const std::string& account, const std::string& address);
+    // "Too many failed sign-ins. Try again in N seconds." (or "… N minutes.").
+    static std::string refusalText(std::int64_t waitMillis);
+    // The whole seconds of a wait, rounded up, for "Retry-After".
+    static std::int64_t retryAfterSeconds(std::int64_t waitMillis) { return (waitMillis + 999) / 1000; }
     void failed(const std::string& account, const std::string& address);
     // A successful sign-in clears the account's failures (not the address's).
     void succeeded(const std::string& account);

@@ -9,6 +9,7 @@
 #include "model/form_record.h"
 #include "model/notification.h"
 #include "model/people_rules.h"
+#include "roster/roster_notices.h"
 #include "skills/reading.h"
 #include "travel/travel.h"
 
@@ -61,6 +62,9 @@ QString personRule(const WriteRequest& w)
                 return QStringLiteral("you may not switch this account on or off");
         } else if (key == u"_deleted") {
             if (!PeopleRules::canRemove(w.writer, w.merged.id)) return QStringLiteral("you may not remove this person");
+        } else if (PeopleRules::isRosterWish(key)) {
+            if (!PeopleRules::canSetRosterWishes(w.writer, w.merged.id))
+                return QStringLiteral("only the person themself or those who edit the roster may change roster wishes");
         } else if (!self && !PeopleRules::canAdminister(w.writer)) {
             return QStringLiteral("you may not change another person's record");
         }
@@ -173,6 +177,9 @@ QString notificationRule(const WriteRequest& w)
         const FieldValue* by = w.patch.field(QStringLiteral("by"));
         if (by && by->v.is_string() && toQString(by->v.as_string()) != w.writerId)
             return QStringLiteral("\"by\" must name the signed-in user");
+        const AppNotification told(w.merged);
+        if (told.kind() == NotificationKind::roster && !RosterNotices::canSendRosterNotice(w.writer, told.userId()))
+            return QStringLiteral("only people who may edit the roster may tell others of roster changes");
         return {};
     }
     // Marked read or put away by the one it is addressed to.

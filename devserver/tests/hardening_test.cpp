@@ -357,12 +357,42 @@ TEST_F(DevServerHardening, RepeatedFailedSignInsAreRefusedWithoutRunningTheHash)
         const Answer refused = post("/api/login", credentials(username, "a fine password"));
         EXPECT_EQ(refused.status, 429) << username;
         EXPECT_EQ(refused.error(), "Too many failed sign-ins. Try again in 1 second.") << username;
+        EXPECT_EQ(refused.retryAfter, "1") << username;
         EXPECT_EQ(refused.json.if_contains("token"), nullptr);
         EXPECT_EQ(server->accounts().passwordChecks(), checksBefore) << username;
     }
     clock.advance(1000);
     const Answer signedIn = post("/api/login", credentials("anna", "a fine password"));
     EXPECT_EQ(signedIn.status, 200) << signedIn.body;
+}
+
+// A stolen session must not become a way around the limit on guessing the password.
+TEST_F(DevServerHardening, WrongOldPasswordsCountAsFailedSignInsOfTheAccount)
+{
+    addUser("anna", "a fine password");
+    const std::string token = signIn("anna", "a fine password");
+    const auto change = [&](const char* oldPassword, const char* newPassword) {
+        JsonObject body;
+        body["oldPassword"] = oldPassword;
+        body["newPassword"] = newPassword;
+        return post("/api/password", body, token);
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(change("a wrong password", "a new password").status, 403) << i;
+    const Answer refused = change("a fine password", "a new password");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.error(), "Too many failed sign-ins. Try again in 1 second.");
+    EXPECT_EQ(refused.retryAfter, "1");
+    const Answer signIn = post("/api/login", credentials("anna", "a fine password"));
+    EXPECT_EQ(signIn.status, 429) << "the same account's failures";
+
+    clock.advance(1000);
+    EXPECT_EQ(change("a wrong password", "a new password").status, 403);
+    const Answer longer = change("a fine password", "a new password");
+    EXPECT_EQ(longer.status, 429);
+    EXPECT_EQ(longer.retryAfter, "2") << "the wait doubles after each further failure";
+    clock.advance(2000);
+    EXPECT_EQ(change("a fine password", "a new password").status, 200);
+    EXPECT_EQ(post("/api/login", credentials("anna", "a new password")).status, 200) << "a success clears the failures";
 }
 
 } // namespace HardeningTest

@@ -20,6 +20,7 @@ struct Answer {
     int status = 0;
     std::string body;
     JsonObject json;
+    std::string retryAfter;
 
     std::string error() const
     {
@@ -61,6 +62,7 @@ public:
         if (!result) return answer;
         answer.status = result->status;
         answer.body = result->body;
+        answer.retryAfter = result->get_header_value("Retry-After");
         if (std::optional<Json> value = JsonText::tryParse(result->body); value && value->is_object())
             answer.json = value->as_object();
         return answer;

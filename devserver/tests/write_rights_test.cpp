@@ -83,7 +83,15 @@ public:
         // Only ever changed, never signed in.
         addUser("dora", "dora's password", {}, {"pilot"});
         addUser("cleo", "cleo's password", {}, {"creator"});
-        for (const char* name : {"pia", "otto", "olga", "cora", "carl"})
+        // A pilot who edits the roster and the bases, and is no people manager.
+        addUser("bea", "bea's password", {}, {"pilot"});
+        {
+            auto db = server->database().lock();
+            StoredRecord bea = *RecordStore::load(db, "u-bea");
+            bea.fields["accessAdd"] = JsonText::parse(std::string_view(R"({"v":["fn.manageBases"],"t":"00000lvmtqo00-00000-test"})"));
+            RecordStore::save(db, bea, "test", startMillis);
+        }
+        for (const char* name : {"pia", "otto", "olga", "cora", "carl", "bea"})
             tokens[name] = signIn(name, std::string(name) + "'s password");
     }
 
@@ -105,6 +113,7 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
 {
     JsonArray raisedRoles{"pilot", "creator"};
     JsonArray managePeople{"fn.managePeople"};
+    JsonArray wishes{"2024-05-03"};
     struct Case {
         const char* name;
         const char* forger;
@@ -144,6 +153,24 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "you may not send taskings"},
         {"a notification in another's name", "pia", "olga", "notification", "notification:1",
          {{"userId", "u-otto"}, {"title", "Roster changed"}, {"by", "u-olga"}}, "\"by\" must name the signed-in user"},
+        // What the roster board writes, taken from whoever edits the roster.
+        {"a team roster edited", "pia", "bea", "teamRoster", "teamRoster:crew:t1:2024-05-01", {{"p.u-pia", true}},
+         "only people who may edit the roster may change it"},
+        {"a shift edited by a base manager", "pia", "bea", "roster", "roster:a1:2024-05-02:day", {{"p.u-otto", true}},
+         "only people who may edit the roster may change it"},
+        {"a roster event", "pia", "bea", "rosterEvent", "rosterEvent:meeting:2024-05-01",
+         {{"kind", "meeting"}, {"date", "2024-05-01"}}, "only people who may edit the roster may change it"},
+        {"a roster label", "pia", "bea", "rosterLabel", "rosterLabel:rosterEvent:meeting:2024-05-01",
+         {{"text", "Briefing"}}, "only people who may edit the roster may change it"},
+        {"a day state", "pia", "bea", "dayStatus", "dayStatus:2024-05-01", {{"date", "2024-05-01"}, {"s.u-otto", "off"}},
+         "only people who may edit the roster may change day states"},
+        {"a roster notice to another person", "pia", "bea", "notification", "notification:r1",
+         {{"userId", "u-otto"}, {"kind", "roster"}, {"title", "Your roster changed on 01/05"}},
+         "only people who may edit the roster may tell others of roster changes"},
+        {"another person's roster wish", "pia", "bea", "user", "u-dora", {{"pref.mustOff", wishes}},
+         "only the person themself or those who edit the roster may change roster wishes"},
+        {"another person's details by a base manager", "bea", "olga", "user", "u-dora", {{"phone", "+39 222"}},
+         "you may not change another person's record"},
         // Last, as they raise their targets.
         {"own rights raised", "pia", "olga", "user", "u-pia", {{"accessAdd", managePeople}},
          "only people managers may change rights"},
@@ -186,6 +213,19 @@ TEST_F(DevServerWriteRules, OneRefusedRecordLeavesTheRestOfThePostAndPeopleKeepT
     EXPECT_FALSE(stored.contains(QStringLiteral("u-otto"))) << "Otto's account is left as it was";
     // Otto was never signed out.
     EXPECT_EQ(post("/api/sync", std::string(R"({"seq":0})"), tokens.at("otto")).status, 200);
+}
+
+TEST_F(DevServerWriteRules, AnyoneKeepsTheirOwnRosterWishesAndRosterNotices)
+{
+    Device pia(*this, tokens.at("pia"), "pia0000001");
+    pia.patch("user", "u-pia", {{"pref.preferOff", JsonArray{"2024-05-04"}}});
+    pia.patch("notification", "notification:own", {{"userId", "u-pia"}, {"kind", "roster"}, {"title", "Reminder"}});
+    const Answer answer = pia.sync();
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_FALSE(answer.json.contains("refused") && !answer.json.at("refused").as_array().empty()) << answer.body;
+    const auto stored = serverRecords(*server);
+    EXPECT_EQ(stored.at(QStringLiteral("u-pia")).strings(QStringLiteral("pref.preferOff")), QStringList{"2024-05-04"});
+    EXPECT_TRUE(stored.contains(QStringLiteral("notification:own")));
 }
 
 // The hook through which records of a restricted audience are served only to those entitled.

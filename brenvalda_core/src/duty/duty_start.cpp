@@ -4,6 +4,7 @@
 #include "flight/flight_log.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/settings.h"
 #include "util/dates.h"
 
 #include <QSet>
@@ -13,20 +14,8 @@
 
 namespace {
 
-// A whole hour of the settings record; the default when absent, not a number or no hour of
-// a day.
-int settingsHour(const RecordLookup& lookup, FieldKey key, int fallback)
-{
-    const SyncRecord* settings = Lookups::settingsRecord(lookup);
-    if (!settings) return fallback;
-    const auto hour = settings->number(key);
-    if (!hour) return fallback;
-    const qint64 whole = hour->toInt();
-    return whole >= 0 && whole <= 23 ? static_cast<int>(whole) : fallback;
-}
-
-int dayStartHour(const RecordLookup& lookup) { return settingsHour(lookup, "dayStartHour", 8); }
-int nightStartHour(const RecordLookup& lookup) { return settingsHour(lookup, "nightStartHour", 20); }
+int dayStartHour(const RecordLookup& lookup) { return GlobalSettings::dayStartHour(lookup); }
+int nightStartHour(const RecordLookup& lookup) { return GlobalSettings::nightStartHour(lookup); }
 
 QDateTime localAt(const QDate& day, int hour, int minute = 0) { return QDateTime(day, QTime(hour, minute), localZone()); }
 

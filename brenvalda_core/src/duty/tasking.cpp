@@ -10,6 +10,7 @@
 #include "model/landing_site.h"
 #include "model/leg.h"
 #include "model/lookups.h"
+#include "model/settings.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
@@ -266,6 +267,8 @@ bool canClose(const Person& person, const Tasking& tasking, const RecordLookup& 
 
 std::optional<Duty> dutyOf(const QString& helicopterId, const RecordLookup& lookup, const std::optional<QDateTime>& moment)
 {
+    // A tasking without a helicopter belongs to no duty, least of all to every duty without one.
+    if (helicopterId.isEmpty()) return std::nullopt;
     for (const Duty& d : CommsRules::activeDuties(lookup, {.time = moment, .baseId = std::nullopt}))
         if (d.helicopterId().value_or(QString()) == helicopterId) return d;
     return std::nullopt;
@@ -380,9 +383,7 @@ AddedRoute addRoute(const RecordLookup& lookup, const PatchFunction& patch, cons
             reused = last;
     }
 
-    int dayStartHour = 8;
-    if (const SyncRecord* settings = Lookups::settingsRecord(lookup))
-        if (const auto hour = settings->number("dayStartHour")) dayStartHour = static_cast<int>(hour->toInt());
+    const int dayStartHour = GlobalSettings::dayStartHour(lookup);
     const QString lidDay = LidNumbers::dayFor(duty, dayStartHour, now);
 
     const QList<TaskPoint> landings = TaskPoint::landings(points);

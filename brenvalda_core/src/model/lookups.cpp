@@ -1,6 +1,7 @@
 #include "model/lookups.h"
 
 #include "model/ids.h"
+#include "model/settings.h"
 #include "model/sort_keys.h"
 #include "util/dates.h"
 
@@ -102,10 +103,8 @@ int isoDayNumber(std::string_view text)
 std::optional<QDate> locationDay(const RecordLookup& lookup, const std::optional<QString>& date)
 {
     if (date) return tryParseIsoDay(*date);
-    double dayStart = 8;
-    if (const SyncRecord* settings = Lookups::settingsRecord(lookup))
-        dayStart = settings->real("dayStartHour").value_or(8);
-    return tryParseIsoDay(currentDutyDate({.dayStartHour = dayStart, .now = std::nullopt}));
+    return tryParseIsoDay(
+        currentDutyDate({.dayStartHour = static_cast<double>(GlobalSettings::dayStartHour(lookup)), .now = std::nullopt}));
 }
 
 // For each of the helicopters, the base of the latest live roster of the 30 days up to the

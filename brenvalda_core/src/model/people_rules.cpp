@@ -41,4 +41,11 @@ bool canRemove(const std::optional<Person>& viewer, const QString& personId)
     return viewer && viewer->canRemovePeople() && viewer->id() != personId;
 }
 
+bool isRosterWish(QStringView key) { return key == u"pref.mustOff" || key == u"pref.preferOff"; }
+
+bool canSetRosterWishes(const std::optional<Person>& viewer, const QString& personId)
+{
+    return viewer && (viewer->id() == personId || viewer->canManageBases());
+}
+
 } // namespace PeopleRules

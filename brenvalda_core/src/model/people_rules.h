@@ -24,5 +24,9 @@ bool canAdminister(const std::optional<Person>& viewer);
 bool canSetActive(const std::optional<Person>& viewer, const Person& person);
 // May remove the person: a holder of removePeople, never on their own record.
 bool canRemove(const std::optional<Person>& viewer, const QString& personId);
+// The person's roster wishes ("pref.mustOff", "pref.preferOff"): the person themself, and
+// whoever edits the roster (manageBases), who marks them on the roster board.
+bool isRosterWish(QStringView key);
+bool canSetRosterWishes(const std::optional<Person>& viewer, const QString& personId);
 
 } // namespace PeopleRules

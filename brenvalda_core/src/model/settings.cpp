@@ -8,6 +8,21 @@ bool GlobalSettings::signAllGesture(const RecordLookup& lookup)
     return settings && settings->flag("gsSignAllGesture");
 }
 
+namespace {
+
+int settingsWholeHour(const RecordLookup& lookup, FieldKey key, int fallback)
+{
+    const SyncRecord* settings = Lookups::settingsRecord(lookup);
+    const std::optional<qint64> hour = settings ? settings->whole(key) : std::nullopt;
+    return hour && *hour >= 0 && *hour <= 23 ? static_cast<int>(*hour) : fallback;
+}
+
+} // namespace
+
+int GlobalSettings::dayStartHour(const RecordLookup& lookup) { return settingsWholeHour(lookup, "dayStartHour", 8); }
+
+int GlobalSettings::nightStartHour(const RecordLookup& lookup) { return settingsWholeHour(lookup, "nightStartHour", 20); }
+
 SignatureMode GlobalSettings::signatureMode(const RecordLookup& lookup)
 {
     const SyncRecord* settings = Lookups::settingsRecord(lookup);

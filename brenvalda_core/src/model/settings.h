@@ -12,4 +12,10 @@ bool signAllGesture(const RecordLookup& lookup);
 // The mode named by "gsSignatureMode"; preset when absent or no mode's key.
 SignatureMode signatureMode(const RecordLookup& lookup);
 
+// "dayStartHour" (default 8) and "nightStartHour" (default 20): a number or a text (a decimal
+// comma allowed) cut to a whole hour; the default when absent or no hour of a day (0 to 23).
+// Every reader of the shift hours goes through these, so a bad value means the same everywhere.
+int dayStartHour(const RecordLookup& lookup);
+int nightStartHour(const RecordLookup& lookup);
+
 } // namespace GlobalSettings

@@ -27,6 +27,22 @@ const QRegularExpression& item18Pattern()
     return pattern;
 }
 
+// The text with each unpaired UTF-16 surrogate replaced by U+FFFD: the pattern engine finds
+// nothing at all in a text that is not valid UTF-16.
+QString fplWellFormed(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            out[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 namespace FplCodes {
@@ -316,8 +332,9 @@ QString join(const QStringList& codes, const QList<FplCode>& table, const std::o
     return (hasFirst ? *first : QString()) + others.join(QString());
 }
 
-QList<Item18Pair> splitItem18(const QString& text)
+QList<Item18Pair> splitItem18(const QString& typed)
 {
+    const QString text = fplWellFormed(typed);
     QList<Item18Pair> pairs;
     struct Hit {
         qsizetype start, end;
@@ -343,12 +360,13 @@ QString item18Text(const QString& text, const QString& indicator)
     return {};
 }
 
-QString setItem18(const QString& text, const QString& indicator, const QString& value)
+QString setItem18(const QString& typed, const QString& indicator, const QString& value)
 {
+    const QString text = fplWellFormed(typed);
     const QList<Item18Pair> pairs = splitItem18(text);
     const auto first = item18Pattern().match(text);
     const QString freeText = (first.hasMatch() ? text.left(first.capturedStart(0)) : text).trimmed();
-    const QString v = value.trimmed();
+    const QString v = fplWellFormed(value).trimmed();
     const int newPos = positionIn(item18Indicators(), indicator);
 
     QList<Item18Pair> out;

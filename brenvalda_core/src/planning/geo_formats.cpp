@@ -201,6 +201,17 @@ std::optional<GeoPoint> checked(const GeoPoint& p)
     return p;
 }
 
+// A grid text of a point on the antimeridian, in whole metres, reads back up to a metre past
+// it; such a point is on it, farther out is no point.
+std::optional<GeoPoint> checkedGrid(GeoPoint p)
+{
+    if (std::abs(p.lon) > 180 && std::abs(p.lat) < 90) {
+        const double metrePerDegree = 111320.0 * std::cos(p.lat * M_PI / 180);
+        if ((std::abs(p.lon) - 180) * metrePerDegree <= 1.5) p.lon = std::copysign(180.0, p.lon);
+    }
+    return checked(p);
+}
+
 // Degrees, minutes and optional seconds of one coordinate, with its hemisphere letters.
 constexpr const char* kCoordinate =
     "([NSEW])? *(\\d{1,3}) *(?:°|D|:| ) *(\\d{1,2}(?:\\.\\d+)?)"
@@ -263,8 +274,10 @@ QString label(GeoFormat format)
 
 QString UtmPosition::text() const
 {
+    // Northings are read with six to eight digits, so those below 100 km just north of the
+    // equator are written with leading zeros.
     return QString::number(zone) + band + QLatin1Char(' ') + QString::number(std::llround(easting))
-           + QLatin1Char(' ') + QString::number(std::llround(northing));
+           + QLatin1Char(' ') + QStringLiteral("%1").arg(std::llround(northing), 6, 10, QLatin1Char('0'));
 }
 
 namespace GeoFormats {
@@ -373,17 +386,15 @@ std::optional<GeoPoint> parse(const QString& typed)
         if (m.hasMatch()) return checked({m.captured(1).toDouble(), m.captured(2).toDouble()});
     }
 
-    if (const auto p = fromMgrs(QString(norm).remove(QLatin1Char(' ')))) return checked(*p);
+    if (const auto p = fromMgrs(QString(norm).remove(QLatin1Char(' ')))) return checkedGrid(*p);
 
     {
-        // Northings below 100 km (just north of the equator) are written with fewer than six
-        // digits, so any length up to eight is read.
         static const QRegularExpression utmText(QStringLiteral(
-            "^(\\d{1,2}) *([C-HJ-NP-X]) +(\\d{5,7}(?:\\.\\d+)?) *(?:E *)? +(\\d{1,8}(?:\\.\\d+)?) *N?$"));
+            "^(\\d{1,2}) *([C-HJ-NP-X]) +(\\d{5,7}(?:\\.\\d+)?) *(?:E *)? +(\\d{6,8}(?:\\.\\d+)?) *N?$"));
         const auto m = utmText.match(norm);
         if (m.hasMatch()) {
             const bool north = m.captured(2).at(0) >= QLatin1Char('N');
-            return checked(fromUtm(m.captured(1).toInt(), north, m.captured(3).toDouble(), m.captured(4).toDouble()));
+            return checkedGrid(fromUtm(m.captured(1).toInt(), north, m.captured(3).toDouble(), m.captured(4).toDouble()));
         }
     }
 

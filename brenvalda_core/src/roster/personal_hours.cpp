@@ -2,6 +2,7 @@
 
 #include "model/activity.h"
 #include "model/lookups.h"
+#include "model/settings.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
 
@@ -10,14 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-int settingHour(const RecordLookup& store, const char* key, int fallback)
-{
-    const SyncRecord* settings = Lookups::settingsRecord(store);
-    if (!settings) return fallback;
-    const auto v = settings->whole(key);
-    return v ? static_cast<int>(*v) : fallback;
-}
 
 QList<Duty> allDuties(const RecordLookup& store)
 {
@@ -127,8 +120,8 @@ qint64 PersonalYear::minutesOf(const Duty& duty) const
         }
     }
     if (!start || !end) {
-        const int dayStart = settingHour(store_, "dayStartHour", 8);
-        const int nightStart = settingHour(store_, "nightStartHour", 20);
+        const int dayStart = GlobalSettings::dayStartHour(store_);
+        const int nightStart = GlobalSettings::nightStartHour(store_);
         const QDate day = date->date();
         // Wall-clock hours, so a daylight saving change shortens or lengthens the span.
         const auto at = [](QDate d, int hour) {

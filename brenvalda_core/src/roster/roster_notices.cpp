@@ -168,6 +168,11 @@ FieldChanges RosterNotices::rosterNotification(const QString& userId, const QLis
     return AppNotification::fields(content, now);
 }
 
+bool RosterNotices::canSendRosterNotice(const std::optional<Person>& sender, const QString& userId)
+{
+    return sender && (sender->id() == userId || sender->canManageBases());
+}
+
 FieldChanges RosterNotices::courseTaskNotification(const QString& userId, const QString& courseId,
                                                    const RecordLookup& lookup, const std::optional<Person>& by,
                                                    const std::optional<QString>& due, const QDateTime& now)

@@ -44,6 +44,10 @@ FieldChanges rosterNotification(const QString& userId, const QList<RosterChangeL
                                 const std::optional<Person>& by,
                                 const QDateTime& now = QDateTime::currentDateTimeUtc());
 
+// May send a roster notification to that user: anyone to themself; to others whoever edits
+// the roster (manageBases), as the roster's changes are told when its editing is saved.
+bool canSendRosterNotice(const std::optional<Person>& sender, const QString& userId);
+
 // The fields of the notification that tells a person about a newly assigned course; due is
 // an ISO day.
 FieldChanges courseTaskNotification(const QString& userId, const QString& courseId, const RecordLookup& lookup,

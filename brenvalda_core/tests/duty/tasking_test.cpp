@@ -142,6 +142,14 @@ TEST(TaskingSenders, CrewOfTheRunningDutyMayCloseOthersNot)
     EXPECT_FALSE(TaskingRules::canClose(closedPilot, t2, f.store, now)) << "closed duty is not running";
     EXPECT_TRUE(TaskingRules::canClose(manager, t2, f.store, now));
     EXPECT_EQ(TaskingRules::dutyOf("h1", f.store, now)->id(), "d1");
+
+    // A duty without a helicopter and a tasking without one do not make a pair.
+    f.put("duty", "d3", {{"date", "2026-03-10"}, {"shift", "day"}, {"crew.commander", JsonObject{{"userId", "walker"}}}});
+    const Tasking loose = f.tasking("tasking:3", {{"note", "no helicopter yet"}});
+    const Person walker = f.person("walker", {"pilot"});
+    EXPECT_FALSE(TaskingRules::dutyOf("", f.store, now));
+    EXPECT_FALSE(TaskingRules::canClose(walker, loose, f.store, now));
+    EXPECT_TRUE(TaskingRules::canClose(manager, loose, f.store, now));
 }
 
 TEST(TaskingFlight, OpenFlightAndLegsFromARoute)
@@ -396,6 +404,14 @@ TEST(TaskingAddRoute, FillsTheOpenFlightOrStartsOneAndContinuesLids)
          "",
          "",
          {"1|41|2026-03-10|Beta|A", "2|42|2026-03-10|A|C", "3|99|2026-03-10|C|D"}},
+        {"a day start that is no hour of a day is the default 08:00: the duty day is over",
+         {{"settings", "settings", R"({"dayStartHour":25})"},
+          {"duty", "d1", R"({"date":"2026-03-09"})"},
+          {"form", "f1", R"({"formType":"ofp","dutyId":"d1","createdAt":"2026-03-09T08:00:00.000Z"})"},
+          {"leg", "l1", R"({"flightId":"f1","dutyId":"d1","index":4,"lid":"40","to":"Beta","blockOff":"09:00","blockOn":"09:40"})"}},
+         "",
+         "",
+         {"1|41|2026-03-09|Beta|A", "2|42|2026-03-09|A|C", "3|99|2026-03-09|C|D"}},
         {"open flight with a started last leg gets legs after it",
          {{"duty", "d1", R"({"date":"2026-03-10"})"},
           {"form", "f1", R"({"formType":"ofp","dutyId":"d1","createdAt":"2026-03-10T08:00:00.000Z"})"},

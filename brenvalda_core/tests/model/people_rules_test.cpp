@@ -1,5 +1,6 @@
 #include "duty/duty_rules.h"
 #include "model/people_rules.h"
+#include "roster/roster_notices.h"
 #include "model/sync_record.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +91,34 @@ TEST(DutyRules, CrewWorkAndRosterEditorsWriteDuties)
     // Office-only people: by the right to edit the roster, which coc does not hold.
     EXPECT_TRUE(DutyRules::canWrite(Person(personWith("u-m", {"management"}))));
     EXPECT_FALSE(DutyRules::canWrite(Person(personWith("u-coc", {"coc"}))));
+}
+
+TEST(PeopleRules, RosterWishesAndRosterNoticesFollowTheRosterRight)
+{
+    const SyncRecord pilot = personWith("u-p", {"pilot"});
+    const SyncRecord planner = personWith("u-b", {"pilot"}, {"fn.manageBases"});
+    const SyncRecord office = personWith("u-o", {"secretary"});
+    const SyncRecord peopleOnly = personWith("u-m", {"pilot"}, {"fn.managePeople"});
+    const std::optional<Person> none;
+    struct Case {
+        const char* name;
+        std::optional<Person> viewer;
+        const char* personId;
+        bool may;
+    } cases[] = {
+        {"nobody signed in", none, "u-p", false},
+        {"own", Person(pilot), "u-p", true},
+        {"another's", Person(pilot), "u-x", false},
+        {"the roster editor for another", Person(planner), "u-x", true},
+        {"the office for another", Person(office), "u-x", true},
+        {"a people manager without the roster right", Person(peopleOnly), "u-x", false},
+    };
+    for (const Case& c : cases) {
+        const QString id = QString::fromLatin1(c.personId);
+        EXPECT_EQ(PeopleRules::canSetRosterWishes(c.viewer, id), c.may) << c.name;
+        EXPECT_EQ(RosterNotices::canSendRosterNotice(c.viewer, id), c.may) << c.name;
+    }
+    EXPECT_TRUE(PeopleRules::isRosterWish(u"pref.mustOff"));
+    EXPECT_TRUE(PeopleRules::isRosterWish(u"pref.preferOff"));
+    EXPECT_FALSE(PeopleRules::isRosterWish(u"pref.other"));
 }

@@ -101,6 +101,33 @@ TEST(FplCodesItem18, SetKeepsIcaoOrder)
         EXPECT_EQ(setItem18(c.text, c.indicator, c.value), QString(c.expected)) << c.text << " + " << c.indicator;
 }
 
+// Pasted text can carry half of a surrogate pair; the indicators around it must still count.
+TEST(FplCodesItem18, AnUnpairedSurrogateIsReplacedAndTheIndicatorsStillRead)
+{
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE81));
+    const QString pair = high + low; // a whole character, kept as it is
+    struct Case {
+        const char* name;
+        QString text;
+        QString kept;
+    } cases[] = {
+        {"a lone high half in the free text", "note" + high + " DOF/240314 RMK/X", "note\uFFFD"},
+        {"a lone low half in a remark", "DOF/240314 RMK/X" + low, "X\uFFFD"},
+        {"a lone high half at the very end", "DOF/240314 RMK/X" + high, "X\uFFFD"},
+        {"a whole pair", "DOF/240314 RMK/X" + pair, "X" + pair},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(item18Text(c.text, "DOF"), "240314") << c.name;
+        const QString set = setItem18(c.text, "DOF", "240315");
+        EXPECT_EQ(set.count("DOF/"), 1) << c.name << ": replaced, not added again";
+        EXPECT_EQ(item18Text(set, "DOF"), "240315") << c.name;
+        EXPECT_TRUE(set.contains(c.kept)) << c.name;
+        EXPECT_EQ(setItem18(set, "DOF", "240315"), set) << c.name << ": setting it again changes nothing";
+    }
+    EXPECT_EQ(item18Text(setItem18("DOF/240314", "RMK", "A" + high), "RMK"), "A" + QString(QChar::ReplacementCharacter));
+}
+
 TEST(MetarParse, ReadsStationWindTemperatureQnh)
 {
     struct Case {

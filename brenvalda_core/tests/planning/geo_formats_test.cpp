@@ -25,6 +25,8 @@ TEST(GeoFormatsWrite, ExamplesOfEachNotation)
     EXPECT_EQ(GeoFormats::format(kMilan, GeoFormat::ddm), QString::fromUtf8("N45°27.852' E009°11.399'"));
     EXPECT_EQ(GeoFormats::format(kMilan, GeoFormat::utm), "32T 514852 5034537");
     EXPECT_EQ(GeoFormats::format(kMilan, GeoFormat::mgrs), "32T NR 14852 34537");
+    // Just north of the equator the northing is padded to the six digits it is read with.
+    EXPECT_EQ(GeoFormats::format({0.5, 9}, GeoFormat::utm), "32N 500000 055265");
     EXPECT_TRUE(GeoFormats::format(kMilan, GeoFormat::gaussBoaga).startsWith("Fuso Ovest E 15"));
 
     const auto all = GeoFormats::all(kMilan);
@@ -131,6 +133,9 @@ TEST(GeoFormatsParse, RejectedTexts)
         "N 45 60.0 E 009 10.0",        // minutes of 60
         "45 30 60 N 9 10 0 E",         // seconds of 60
         "hello world", "45", "N45 E",
+        "33T 500000 50000",            // UTM northings have six to eight digits
+        "33N 500000 99999",
+        "60T 880000 4985000",          // far past the antimeridian, not a rounding away from it
     };
     for (const char* t : texts) EXPECT_FALSE(GeoFormats::parse(QString::fromUtf8(t))) << t;
 }
@@ -153,6 +158,9 @@ TEST(GeoFormatsRoundTrip, WrittenTextReadsBackInEveryQuadrant)
         {0.000001, 5.999999},  {-0.000001, 6.000001},    {55.999, 2.999},         {56.001, 3.001},
         {63.999, 11.999},      {72.001, 8.999},          {78.2, 15.6},            {83.99, -30},
         {-79.99, 120},         {12.5, -179.999},         {-12.5, 179.999},        {0.5, 0.0},
+        // On the antimeridian, where the whole metres of a grid text may lie just past it.
+        {45, 180},             {45, -180},               {-33.3, 180},            {-33.3, -180},
+        {0.2, 180},            {70.7, -180},             {83.5, 180},             {-79.5, -180},
     };
     const struct {
         GeoFormat format;

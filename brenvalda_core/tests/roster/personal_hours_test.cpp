@@ -54,6 +54,16 @@ TEST(PersonalYearMinutes, SpansTable)
     for (const Case& c : cases) EXPECT_EQ(year.minutesOf(Duty(f.duty(c.date, c.shift, c.extra))), c.minutes) << c.what;
 }
 
+TEST(PersonalYearMinutes, HoursThatAreNoHoursOfADayAreTheDefaults)
+{
+    PersonalHoursFixture f;
+    f.put("settings", "settings", {{"dayStartHour", 25}, {"nightStartHour", -1}});
+    const PersonalYear year(f.store, "u1", 2026);
+    EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-10", "day"))), 720) << "08:00 to 20:00";
+    f.store.patch("settings", "settings", {{"dayStartHour", "6,5"}, {"nightStartHour", 18}});
+    EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-11", "day"))), 720) << "06:00 to 18:00";
+}
+
 TEST(PersonalYearTotals, CountsAcrossTheYearBoundary)
 {
     PersonalHoursFixture f;
