@@ -331,13 +331,12 @@ QList<CustomGroup> Lookups::customGroups(const RecordLookup& lookup)
 
 namespace {
 
-// The candidates of duties(): one day's or one activity's from their index when asked for
-// (an empty text also matches an absent field, which no index files), else every duty.
+// The candidates of duties(): one day's or one activity's from their index when asked for,
+// else every duty.
 QList<const SyncRecord*> dutyCandidates(const RecordLookup& lookup, const Lookups::DutiesOptions& options)
 {
-    if (options.date && !options.date->isEmpty()) return lookup.indexed(dutiesByDate(), *options.date);
-    if (options.activityId && !options.activityId->isEmpty())
-        return lookup.indexed(dutiesByActivity(), *options.activityId);
+    if (options.date) return lookup.indexed(dutiesByDate(), *options.date);
+    if (options.activityId) return lookup.indexed(dutiesByActivity(), *options.activityId);
     return lookup.ofType(Duty::recordType);
 }
 
@@ -444,7 +443,7 @@ QList<Roster> Lookups::rostersOn(const RecordLookup& lookup, const QString& isoD
     const std::string day = utf8(isoDay);
     const std::string base = options.baseId ? utf8(*options.baseId) : std::string();
     QList<Roster> out;
-    const auto records = isoDay.isEmpty() ? lookup.ofType(Roster::recordType) : lookup.indexed(rostersByDate(), isoDay);
+    const auto records = lookup.indexed(rostersByDate(), isoDay);
     for (const SyncRecord* rec : records) {
         if (rec->isDeleted() || !textEquals(*rec, "date", day) || !nonEmptyText(*rec, "activityId")) continue;
         if (options.baseId && !textEquals(*rec, "baseId", base)) continue;
@@ -476,7 +475,7 @@ QList<FormRecord> Lookups::flightsOf(const RecordLookup& lookup, const QString& 
 {
     const std::string duty = utf8(dutyId);
     QList<FormRecord> out;
-    const auto records = dutyId.isEmpty() ? lookup.ofType(FormRecord::recordType) : lookup.indexed(formsByDuty(), dutyId);
+    const auto records = lookup.indexed(formsByDuty(), dutyId);
     for (const SyncRecord* rec : records)
         if (!rec->isDeleted() && textEquals(*rec, "formType", "ofp") && textEquals(*rec, "dutyId", duty))
             out.append(FormRecord(*rec));
@@ -488,7 +487,7 @@ QList<Leg> Lookups::legsOf(const RecordLookup& lookup, const QString& flightId)
 {
     const std::string flight = utf8(flightId);
     QList<Leg> out;
-    const auto records = flightId.isEmpty() ? lookup.ofType(Leg::recordType) : lookup.indexed(legsByFlight(), flightId);
+    const auto records = lookup.indexed(legsByFlight(), flightId);
     for (const SyncRecord* rec : records)
         if (!rec->isDeleted() && textEquals(*rec, "flightId", flight)) out.append(Leg(*rec));
     sortByKey(out, [](const Leg& l) { return std::pair(l.index(), l.id()); });

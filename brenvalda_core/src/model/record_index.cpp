@@ -14,7 +14,8 @@ void fieldKeysOf(const SyncRecord& record, const QString& key, std::vector<std::
         keys.emplace_back(s->data(), s->size());
         return;
     }
-    if (const auto text = textOf(value)) keys.push_back(text->toStdString());
+    // An absent or null field reads as the empty text, as the typed readers give it.
+    keys.push_back(textOf(value).value_or(QString()).toStdString());
 }
 
 using IndexItem = RecordIndex::Item;

@@ -28,7 +28,7 @@ public:
     RecordIndexSpec& operator=(const RecordIndexSpec&) = delete;
 
     // The records of the type by the text form of the field (see textOf); an absent or null
-    // field gives no key. One spec per type and field for the whole program.
+    // field files the record under "". One spec per type and field for the whole program.
     static const RecordIndexSpec& field(const QString& type, const QString& key);
 
     const QString& type() const { return type_; }

@@ -51,7 +51,7 @@ TEST(RecordIndex, AnswersInStoreOrderAsKeysComeAndGo)
             << from.toStdString() << ".." << to.toStdString();
 }
 
-TEST(RecordIndex, FieldIndexFilesTheTextFormAndSkipsAbsentFields)
+TEST(RecordIndex, FieldIndexFilesTheTextFormAndAbsentFieldsAsEmpty)
 {
     MemoryLookup store;
     store.patch("leg", "l1", {{"flightId", "f1"}});
@@ -63,8 +63,11 @@ TEST(RecordIndex, FieldIndexFilesTheTextFormAndSkipsAbsentFields)
     EXPECT_EQ(&spec, &RecordIndexSpec::field("leg", "flightId")) << "one spec per type and field";
     EXPECT_EQ(recordIds(store.indexed(spec, "f1")), QStringList{"l1"});
     EXPECT_EQ(recordIds(store.indexed(spec, "7")), QStringList{"l2"});
-    EXPECT_EQ(recordIds(store.indexed(spec, "")), QStringList{"l3"});
-    EXPECT_EQ(recordIds(store.indexedIn(spec, "", "zz")), (QStringList{"l1", "l2", "l3"}));
+    EXPECT_EQ(recordIds(store.indexed(spec, "")), (QStringList{"l3", "l4", "l5"}));
+    EXPECT_EQ(recordIds(store.indexedIn(spec, "0", "zz")), (QStringList{"l1", "l2"}));
+    store.patch("leg", "l4", {{"flightId", "f1"}});
+    EXPECT_EQ(recordIds(store.indexed(spec, "f1")), (QStringList{"l1", "l4"}));
+    EXPECT_EQ(recordIds(store.indexed(spec, "")), (QStringList{"l3", "l5"}));
 }
 
 TEST(RecordIndex, SpecsOfTheModel)
