@@ -1,6 +1,6 @@
 // The logbook of one pilot over ten years: every generated row from the duties, OFP flights and
 // legs of a base, and the recordings made of those legs, as the logbook screens and the totals
-// ask for them (PersonLogbook::all walks all time).
+// ask for them (PersonLogbook::all walks all time); one month of it over 1 and 20 years stored.
 
 #include "logbook/logbook.h"
 #include "logbook/logbook_entries.h"
@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr int years = 10;
+constexpr int defaultYears = 10;
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }
 
 // A base with two duties a day (day and night) for ten years, three legs each, three pilots
 // taking turns; the pilot "p0" flies one duty in three. With recordings, every leg has a
 // recording linked to it, as the flight recorder leaves them.
-void fill(MemoryLookup& store, bool withRecordings)
+void fill(MemoryLookup& store, bool withRecordings, int years = defaultYears)
 {
     for (int p = 0; p < 3; ++p)
         store.patch("user", QStringLiteral("p%1").arg(p),
@@ -163,8 +163,44 @@ void unlinkedRecordingsPerDay(benchmark::State& state)
     state.counters["ratio_limit"] = 1.5;
 }
 
+// One month of one pilot's logbook with 1 and with 20 years stored (legs with their
+// recordings): the same rows, and the cost must stay flat (ratio within the limit).
+void monthOfLogbookFlatInYears(benchmark::State& state)
+{
+    MemoryLookup few;
+    MemoryLookup many;
+    fill(few, true, 1);
+    fill(many, true, 20);
+    const Logbook fewBook(few);
+    const Logbook manyBook(many);
+    using Clock = std::chrono::steady_clock;
+    constexpr int rounds = 5;
+    std::vector<double> fewTimes, manyTimes;
+    qsizetype fewRows = 0, manyRows = 0;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        for (int i = 0; i < rounds; ++i) fewRows = fewBook.rows("2015-06-01", "2015-06-30", "p0").size();
+        fewTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count() / rounds);
+        started = Clock::now();
+        for (int i = 0; i < rounds; ++i) manyRows = manyBook.rows("2015-06-01", "2015-06-30", "p0").size();
+        manyTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count() / rounds);
+        state.SetIterationTime(manyTimes.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["rows_1y"] = static_cast<double>(fewRows);
+    state.counters["rows_20y"] = static_cast<double>(manyRows);
+    state.counters["ms_1y"] = median(fewTimes) * 1e3;
+    state.counters["ms_20y"] = median(manyTimes) * 1e3;
+    state.counters["ratio"] = median(manyTimes) / median(fewTimes);
+    state.counters["ratio_limit"] = 1.5;
+}
+
 } // namespace
 
+BENCHMARK(monthOfLogbookFlatInYears)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 BENCHMARK(unlinkedRecordingsPerDay)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK_CAPTURE(rows, legs, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rows, legsAndRecordings, true)->Unit(benchmark::kMillisecond);

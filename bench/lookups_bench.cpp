@@ -1,5 +1,6 @@
 // The people and duty lists over a store of the size of a large company: 2 000 people and
-// 50 000 duties of realistic shape (crew seats, times and stamps on every field).
+// 50 000 duties of realistic shape (crew seats, times and stamps on every field); and one
+// day's duties of an activity over one year and over twenty years of stored duties.
 #include "model/lookups.h"
 #include "model/memory_lookup.h"
 
@@ -8,7 +9,10 @@
 #include <QDate>
 #include <QHash>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -100,6 +104,63 @@ void lookupsDutiesOfActivityAndDate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * dutyCount);
 }
 BENCHMARK(lookupsDutiesOfActivityAndDate)->Unit(benchmark::kMillisecond);
+
+// Six activities with a day and a night duty every day for the given years, crew in seats.
+void fillYears(MemoryLookup& m, int years)
+{
+    const QDate first(2006, 1, 1);
+    int n = 0;
+    for (QDate day = first; day < first.addYears(years); day = day.addDays(1)) {
+        const QString date = day.toString(Qt::ISODate);
+        for (int a = 0; a < 6; ++a)
+            for (const char* shift : {"day", "night"}) {
+                const QString activity = QStringLiteral("act-%1").arg(a);
+                SyncRecord rec(QStringLiteral("duty:%1:%2:%3").arg(activity, date, QString::fromLatin1(shift)), QStringLiteral("duty"));
+                rec.setField(key("activityId"), value(toJson(activity)));
+                rec.setField(key("date"), value(toJson(date)));
+                rec.setField(key("shift"), value(shift));
+                rec.setField(key("crew.commander"), value(JsonObject{{"userId", toJson(QStringLiteral("user-%1").arg(n++ % 40))}}));
+                rec.setField(key("finishedAt"), value("2024-03-05T19:30:00.000Z"));
+                m.put(rec);
+            }
+    }
+}
+
+// One day's duties of an activity with 1 and with 20 years stored: the same answer, and the
+// cost must stay flat (ratio within the limit).
+void dayOfActivityDutiesFlatInYears(benchmark::State& state)
+{
+    MemoryLookup few;
+    MemoryLookup many;
+    fillYears(few, 1);
+    fillYears(many, 20);
+    const Lookups::DutiesOptions options{.activityId = QStringLiteral("act-3"), .date = QStringLiteral("2006-06-01"),
+                                         .includeArchived = false};
+    constexpr int rounds = 200;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> fewTimes, manyTimes;
+    qsizetype fewCount = 0, manyCount = 0;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        for (int i = 0; i < rounds; ++i) fewCount = Lookups::duties(few, options).size();
+        fewTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count() / rounds);
+        started = Clock::now();
+        for (int i = 0; i < rounds; ++i) manyCount = Lookups::duties(many, options).size();
+        manyTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count() / rounds);
+        state.SetIterationTime(manyTimes.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["duties_1y"] = static_cast<double>(fewCount);
+    state.counters["duties_20y"] = static_cast<double>(manyCount);
+    state.counters["us_1y"] = median(fewTimes) * 1e6;
+    state.counters["us_20y"] = median(manyTimes) * 1e6;
+    state.counters["ratio"] = median(manyTimes) / median(fewTimes);
+    state.counters["ratio_limit"] = 1.5;
+}
+BENCHMARK(dayOfActivityDutiesFlatInYears)->Unit(benchmark::kMicrosecond)->Iterations(15)->UseManualTime();
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The rule check the roster board runs on every rebuild: every break of the company's rules
-// for 60 people over a 62-day range (the check itself walks the range plus 45 days each side).
+// for 60 people over a 62-day range (the check itself walks the range plus 45 days each side);
+// and a month's breaks with 1 and with 20 years of rosters stored.
 #include "model/ids.h"
 #include "model/memory_lookup.h"
 #include "roster/roster_category.h"
@@ -11,7 +12,10 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +89,43 @@ void BM_RuleBreaks60People62Days(benchmark::State& state)
     state.counters["breaks"] = static_cast<double>(found);
 }
 BENCHMARK(BM_RuleBreaks60People62Days)->Unit(benchmark::kMillisecond);
+
+// The same answer from a store of one year and of twenty years: the cost must stay flat
+// (ratio within the limit).
+void monthOfRuleBreaksFlatInYears(benchmark::State& state)
+{
+    const QDate from(2024, 3, 1);
+    const QDate to(2024, 3, 31);
+    MemoryLookup few;
+    MemoryLookup many;
+    fill(few, from.addDays(-160), 365);
+    fill(many, from.addDays(-160 - 19 * 365), 20 * 365);
+    const QString fromText = isoDate(from);
+    const QString toText = isoDate(to);
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> fewTimes, manyTimes;
+    qsizetype fewBreaks = 0, manyBreaks = 0;
+    for (auto _ : state) {
+        auto started = Clock::now();
+        fewBreaks = RosterRuleLookups::ruleBreaks(few, fromText, toText).size();
+        fewTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+        started = Clock::now();
+        manyBreaks = RosterRuleLookups::ruleBreaks(many, fromText, toText).size();
+        manyTimes.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+        state.SetIterationTime(manyTimes.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["breaks_1y"] = static_cast<double>(fewBreaks);
+    state.counters["breaks_20y"] = static_cast<double>(manyBreaks);
+    state.counters["ms_1y"] = median(fewTimes) * 1e3;
+    state.counters["ms_20y"] = median(manyTimes) * 1e3;
+    state.counters["ratio"] = median(manyTimes) / median(fewTimes);
+    state.counters["ratio_limit"] = 1.5;
+}
+BENCHMARK(monthOfRuleBreaksFlatInYears)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 } // namespace
 

@@ -154,6 +154,7 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
              // Every stamp on the server-corrected time, as the typing times of inputAt.
              [this] { return wall_() + clockOffset_; }),
       builder_(clock_),
+      index_([this](const QString& type) { return byType_.value(type); }),
       meta_(std::move(opened.meta)),
       blobCache_(options.blobCacheBytes)
 {
@@ -398,6 +399,8 @@ SyncRecord& Repo::adoptLive(SyncRecord&& record)
     byType_[ref.type].append(&ref);
     const QString id = ref.id;
     byId_.emplace(id, std::move(owned));
+    index_.added(ref);
+    pendingChanges_.add(ref);
     return ref;
 }
 
@@ -408,6 +411,8 @@ SyncRecord& Repo::ensureLive(const QString& type, const QString& id)
     SyncRecord& ref = *record;
     byType_[type].append(record.get());
     byId_.emplace(id, std::move(record));
+    index_.added(ref);
+    pendingChanges_.add(ref);
     return ref;
 }
 
@@ -416,23 +421,38 @@ void Repo::dropLive(const QString& id)
     const auto found = byId_.find(id);
     if (found == byId_.end()) return;
     const SyncRecord* record = found->second.get();
+    index_.removed(*record);
+    pendingChanges_.add(*record);
     auto type = byType_.find(record->type);
     if (type != byType_.end()) {
         type->removeOne(record);
         if (type->isEmpty()) byType_.erase(type);
     }
+    retired_.push_back(std::move(found->second));
     byId_.erase(found);
 }
 
 void Repo::reindex(SyncRecord& record, const QString& oldType)
 {
-    if (record.type == oldType) return;
+    pendingChanges_.add(record);
+    if (record.type == oldType) {
+        index_.changed(record);
+        return;
+    }
+    pendingChanges_.types.insert(oldType);
     auto old = byType_.find(oldType);
     if (old != byType_.end()) {
         old->removeOne(&record);
         if (old->isEmpty()) byType_.erase(old);
     }
     byType_[record.type].append(&record);
+    index_.retyped(record, oldType);
+}
+
+void Repo::touched(const SyncRecord& record)
+{
+    index_.changed(record);
+    pendingChanges_.add(record);
 }
 
 SyncRecord& Repo::ensureOutbox(const QString& type, const QString& id)
@@ -545,6 +565,8 @@ void Repo::scheduleNotify()
         this,
         [this] {
             notifyPending_ = false;
+            delivered_ = std::move(pendingChanges_);
+            pendingChanges_.clear();
             Q_EMIT changed();
         },
         Qt::QueuedConnection);
@@ -604,6 +626,7 @@ void Repo::patch(const QString& type, const QString& id, const FieldChanges& cha
         pending.setField(entry.key, entry.value);
         keys.append(entry.key);
     }
+    touched(live);
     // The record and its outbox copy land together; of a stored one only what changed.
     StoreChange change;
     if (stored) putRecordFields(change, live, keys);
@@ -641,15 +664,26 @@ void Repo::patchStaged(const QString& type, const QString& id, const FieldChange
         stagedSets_.insert(id, StagedSet{type, {}});
     }
     for (const auto& entry : stamped.fields()) found->second->setField(entry.key, entry.value);
+    pendingChanges_.add(*found->second);
     FieldChanges& set = stagedSets_[id].changes;
     for (const auto& [key, value] : changes) set.set(key, value);
     recordsChanged();
 }
 
+void Repo::retireStaged()
+{
+    for (auto& [id, copy] : staged_) {
+        pendingChanges_.add(*copy);
+        retired_.push_back(std::move(copy));
+    }
+    staged_.clear();
+    for (const QString& type : stagedTypeSet()) pendingChanges_.types.insert(type);
+}
+
 void Repo::startStaging()
 {
+    retireStaged();
     stagedTypes_ = stagedTypeSet();
-    staged_.clear();
     stagedOrder_.clear();
     stagedSets_.clear();
     recordsChanged();
@@ -661,7 +695,7 @@ void Repo::commitStaged()
     sets.reserve(stagedOrder_.size());
     for (const QString& id : stagedOrder_) sets.emplace_back(id, stagedSets_.value(id));
     stagedTypes_.clear();
-    staged_.clear();
+    retireStaged();
     stagedOrder_.clear();
     stagedSets_.clear();
     for (const auto& [id, set] : sets) patch(set.type, id, set.changes);
@@ -671,7 +705,7 @@ void Repo::commitStaged()
 void Repo::discardStaged()
 {
     stagedTypes_.clear();
-    staged_.clear();
+    retireStaged();
     stagedOrder_.clear();
     stagedSets_.clear();
     recordsChanged();
@@ -703,6 +737,7 @@ void Repo::importRecords(const std::vector<SyncRecord>& records)
         const std::int64_t seq = live->seq;
         const QStringList keys = live->mergeFrom(incoming);
         if (!isNew && keys.isEmpty() && seq == live->seq) continue;
+        touched(*live);
         if (!isNew && seq == live->seq) putRecordFields(change, *live, keys);
         else putRecord(change, *live);
         changedRecords = true;
@@ -741,6 +776,7 @@ bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change
         // The answer's sequence is the server's numbering of the record.
         if (incomingSeq != 0) live->seq = incomingSeq;
         if (keys.isEmpty() && seq == live->seq) continue;
+        touched(*live);
         if (seq == live->seq) putRecordFields(change, *live, keys);
         else putRecord(change, *live);
         changed = true;
@@ -824,7 +860,10 @@ bool Repo::restampInto(const std::vector<SyncRecord>& restamped, const std::vect
                 }
             }
         }
-        if (!liveKeys.isEmpty()) putRecordFields(change, *live, liveKeys);
+        if (!liveKeys.isEmpty()) {
+            putRecordFields(change, *live, liveKeys);
+            touched(*live);
+        }
         if (!outboxKeys.isEmpty()) putOutboxFields(change, pending->record, outboxKeys);
         changed = changed || !liveKeys.isEmpty();
     }
@@ -1075,4 +1114,42 @@ QCoro::Task<std::optional<QByteArray>> Repo::blob(QString id)
     submit({StoreOp::PutBlob{id, fetched->contentType.isEmpty() ? kDefaultBlobType : fetched->contentType,
                              fetched->data}});
     co_return fetched->data;
+}
+
+// --- Indexed reads ----------------------------------------------------------------------
+
+QList<const SyncRecord*> Repo::indexed(const RecordIndexSpec& spec, const QString& key) const
+{
+    return indexedIn(spec, key, key);
+}
+
+QList<const SyncRecord*> Repo::indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const
+{
+    const std::string first = from.toStdString();
+    const std::string last = to.toStdString();
+    std::vector<RecordIndex::Item> items = index_.itemsIn(spec, first, last);
+    QList<const SyncRecord*> out;
+    if (!staged_.empty() && stagedTypes_.contains(spec.type())) {
+        // Staged copies take the place of their live records, new ones follow in staging order.
+        std::erase_if(items, [&](const RecordIndex::Item& item) { return staged_.contains(item.record->id); });
+        std::vector<const SyncRecord*> fresh;
+        for (const QString& id : stagedOrder_) {
+            const SyncRecord* copy = staged_.at(id).get();
+            if (!spec.filesIn(*copy, first, last)) continue;
+            if (const SyncRecord* original = liveRecord(id)) {
+                if (const auto order = index_.orderOf(spec, *original)) items.push_back({*order, copy});
+            } else {
+                fresh.push_back(copy);
+            }
+        }
+        std::sort(items.begin(), items.end(),
+                  [](const RecordIndex::Item& a, const RecordIndex::Item& b) { return a.order < b.order; });
+        out.reserve(static_cast<qsizetype>(items.size() + fresh.size()));
+        for (const RecordIndex::Item& item : items) out.append(item.record);
+        for (const SyncRecord* copy : fresh) out.append(copy);
+        return out;
+    }
+    out.reserve(static_cast<qsizetype>(items.size()));
+    for (const RecordIndex::Item& item : items) out.append(item.record);
+    return out;
 }

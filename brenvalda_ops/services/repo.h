@@ -5,6 +5,8 @@
 // device clock, merged into the live record and its outbox copy, and written through the
 // one ordered writer. Listeners hear changed() once per event-loop pass.
 
+#include "model/record_changes.h"
+#include "model/record_index.h"
 #include "model/record_lookup.h"
 #include "services/store/store_file.h"
 #include "services/store/store_writer.h"
@@ -96,6 +98,10 @@ public:
     // While its type is staged, staged copies replace live records and new staged records
     // follow in staging order.
     QList<const SyncRecord*> ofType(const QString& type) const override;
+    // From indexes kept up to date by every change; while a type is staged, staged copies
+    // are laid over the answer as ofType() lays them.
+    QList<const SyncRecord*> indexed(const RecordIndexSpec& spec, const QString& key) const override;
+    QList<const SyncRecord*> indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const override;
     // Throws InvalidPatch, and changes nothing, for an id, type or field key that cannot
     // travel, or an outbox record that would grow past the server's record size.
     void patch(const QString& type, const QString& id, const FieldChanges& changes) override;
@@ -222,8 +228,13 @@ public:
     // Blocks until every queued write is on disk; false while writing fails.
     bool flush();
 
+    // While changed() is delivered: the records and types that notice covers (staging on or
+    // off covers every staged type).
+    const RecordChanges& changes() const { return delivered_; }
+
 Q_SIGNALS:
-    // Records, staging or the pending counts changed; once per event-loop pass.
+    // Records, staging or the pending counts changed; once per event-loop pass. changes()
+    // says which records.
     void changed();
     // A queued write could not be stored; it is kept and retried.
     void writeFailed(const QString& message);
@@ -253,6 +264,10 @@ private:
     SyncRecord& adoptLive(SyncRecord&& record);
     void dropLive(const QString& id);
     void reindex(SyncRecord& record, const QString& oldType);
+    // After fields of a live record changed in place: indexes and the next notice.
+    void touched(const SyncRecord& record);
+    // Staged copies leave staging; kept alive as views may point at them.
+    void retireStaged();
     SyncRecord& ensureOutbox(const QString& type, const QString& id);
     void dropOutbox(const QString& id, StoreChange& change);
     void receiveStamps(const SyncRecord& record);
@@ -295,6 +310,12 @@ private:
 
     std::unordered_map<QString, std::unique_ptr<SyncRecord>> byId_;
     QHash<QString, QList<const SyncRecord*>> byType_;
+    RecordIndex index_;
+    // Records the store let go (reset away, staged copies after staging), kept until the store
+    // goes: views are plain pointers, and nothing says when the last one is dropped.
+    std::vector<std::unique_ptr<SyncRecord>> retired_;
+    RecordChanges pendingChanges_;
+    RecordChanges delivered_;
     QHash<QString, OutboxEntry> outbox_;
     std::map<std::int64_t, QString> outboxOrder_;
     std::int64_t nextOutboxOrder_ = 1;

@@ -100,7 +100,7 @@ std::optional<ChecklistCrew> DutyHelicopter::checklistCrewFor(const std::optiona
     for (const auto& [date, shift] : CommsRules::shiftsAt(now))
         if (date == today) running.append(shift);
     QList<Roster> rosters;
-    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
+    for (const SyncRecord* rec : lookup.indexed(RecordIndexSpec::field(Roster::recordType, QStringLiteral("date")), today)) {
         const Roster roster(*rec);
         if (!roster.isDeleted() && roster.date() == today && roster.includes(*personId)) rosters.append(roster);
     }

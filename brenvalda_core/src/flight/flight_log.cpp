@@ -231,6 +231,15 @@ QString FlightLog::date() const
     return first ? isoDate(toLocal(*first)) : QString();
 }
 
+const RecordIndexSpec& FlightLog::byDay()
+{
+    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        const QString day = FlightLog(record).date();
+        if (!day.isEmpty()) keys.push_back(day.toStdString());
+    });
+    return spec;
+}
+
 QDateTime FlightLog::floorMinute(const QDateTime& time)
 {
     const qint64 ms = time.toMSecsSinceEpoch();
@@ -371,7 +380,9 @@ FieldChanges FlightLog::unregisterFields()
 
 namespace LandingSiteLookups {
 
-std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFilter& filter)
+namespace {
+
+std::vector<FlightLog> liveFlightLogs(const QList<const SyncRecord*>& records, const FlightLogFilter& filter)
 {
     struct Entry
     {
@@ -379,7 +390,7 @@ std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFil
         std::optional<QDateTime> first;
     };
     std::vector<Entry> entries;
-    for (const SyncRecord* record : lookup.ofType(FlightLog::recordType)) {
+    for (const SyncRecord* record : records) {
         const FlightLog log(*record);
         if (log.isDeleted() || log.mergedInto()) continue;
         if (filter.recordedBy && log.recordedBy() != *filter.recordedBy) continue;
@@ -394,6 +405,18 @@ std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFil
     logs.reserve(entries.size());
     for (Entry& e : entries) logs.push_back(e.log);
     return logs;
+}
+
+} // namespace
+
+std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFilter& filter)
+{
+    return liveFlightLogs(lookup.ofType(FlightLog::recordType), filter);
+}
+
+std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay)
+{
+    return liveFlightLogs(lookup.indexedIn(FlightLog::byDay(), fromDay, toDay), {});
 }
 
 std::optional<FlightLog> flightLog(const RecordLookup& lookup, const std::optional<QString>& id)

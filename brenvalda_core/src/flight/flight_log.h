@@ -8,6 +8,7 @@
 #include "model/geo_point.h"
 #include "model/helicopter.h"
 #include "model/landing_site.h"
+#include "model/record_index.h"
 #include "model/sync_record.h"
 #include "util/json.h"
 
@@ -68,6 +69,8 @@ class FlightLog : public Entity
 {
 public:
     static inline const QString recordType = QStringLiteral("flightLog");
+    // Recorded flights by date().
+    static const RecordIndexSpec& byDay();
     static constexpr int rowsPerChunk = 60;
 
     using Entity::Entity;
@@ -160,6 +163,8 @@ struct FlightLogFilter
 // Recorded flights that are neither deleted nor merged into another, newest first by
 // firstTime; flights without any time come last.
 std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFilter& filter = {});
+// The same of the flights whose date() lies from..to (ISO days, both included).
+std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay);
 // The recorded flight with that id, merged ones included; nullopt when deleted or absent.
 std::optional<FlightLog> flightLog(const RecordLookup& lookup, const std::optional<QString>& id);
 // Landing sites that are not deleted and have a position, by name ignoring case.

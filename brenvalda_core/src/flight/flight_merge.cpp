@@ -44,6 +44,12 @@ FlightMerge::Candidates::Candidates(const RecordLookup& lookup)
     index();
 }
 
+FlightMerge::Candidates::Candidates(const std::vector<FlightLog>& logs)
+{
+    for (const FlightLog& log : logs) add(log);
+    index();
+}
+
 void FlightMerge::Candidates::add(const FlightLog& log)
 {
     const auto helicopter = log.helicopterId();

@@ -21,6 +21,8 @@ public:
     {
     public:
         explicit Candidates(const RecordLookup& lookup);
+        // Only these recordings.
+        explicit Candidates(const std::vector<FlightLog>& logs);
 
     private:
         friend class FlightMerge;

@@ -4,7 +4,6 @@
 #include "flight/flight_merge.h"
 #include "duty/generic_mission.h"
 #include "logbook/logbook_entries.h"
-#include "model/flight_plan_index.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "skills/training.h"
@@ -163,13 +162,10 @@ QList<LogbookRow> Logbook::rows(const QString& from, const QString& to, const QS
 
 QList<LogbookRow> Logbook::legRows(const QString& from, const QString& to, const QString& personId) const
 {
-    QList<Duty> duties;
-    for (const Duty& duty : Lookups::duties(repo_, {.activityId = std::nullopt, .date = std::nullopt, .includeArchived = true}))
-        if (duty.date() >= from && duty.date() <= to) duties.append(duty);
+    QList<Duty> duties = Lookups::dutiesBetween(repo_, from, to, true);
     std::reverse(duties.begin(), duties.end());
     if (duties.isEmpty()) return {};
 
-    const FlightPlanIndex plan(repo_);
     const std::optional<Person> person = Lookups::person(repo_, personId);
     QList<LogbookRow> out;
     for (const Duty& duty : duties) {
@@ -179,11 +175,11 @@ QList<LogbookRow> Logbook::legRows(const QString& from, const QString& to, const
         const auto activity = Lookups::activity(repo_, duty.activityId());
         const bool nightShift = duty.shift() == Shift::night;
         const QString picName = seatName(repo_, duty.slot(CrewRole::commander));
-        for (const FormRecord& flight : plan.flightsOf(duty.id())) {
+        for (const FormRecord& flight : Lookups::flightsOf(repo_, duty.id())) {
             const auto helicopter = Lookups::helicopter(repo_, flight.helicopterId() ? flight.helicopterId() : duty.helicopterId());
             const QString operation = flightOperation(flight, activity);
             const bool ifr = flight.input(QStringLiteral("ifr")) == Json(true);
-            for (const Leg& leg : plan.legsOf(flight.id())) {
+            for (const Leg& leg : Lookups::legsOf(repo_, flight.id())) {
                 if (!leg.timesComplete()) continue;
                 for (const CrewSeat& seat : crew) {
                     if (seat.slot.userId != personId) continue;
@@ -235,7 +231,16 @@ QList<LogbookRow> Logbook::recordedRows(const QString& from, const QString& to, 
     std::optional<FlightMerge::Candidates> candidates;
     // The live duties by day, in the order the duties of one day are listed; read once.
     std::optional<QHash<QString, QList<Duty>>> dutiesByDay;
-    for (const FlightLog& log : LandingSiteLookups::flightLogs(repo_)) {
+    // Recordings merge with those of the same helicopter close in time: two days either side
+    // hold every group (a chain of flights ten minutes apart does not run for two days).
+    const auto firstDay = tryParseIsoDay(from);
+    const auto lastDay = tryParseIsoDay(to);
+    const auto makeCandidates = [&] {
+        if (!firstDay || !lastDay) return FlightMerge::Candidates(repo_);
+        return FlightMerge::Candidates(
+            LandingSiteLookups::flightLogsBetween(repo_, isoDate(firstDay->addDays(-2)), isoDate(lastDay->addDays(2))));
+    };
+    for (const FlightLog& log : LandingSiteLookups::flightLogsBetween(repo_, from, to)) {
         if (handled.contains(log.id()) || !log.time(FlightEvent::engineOff)) continue;
         const QString day = log.date();
         if (day < from || day > to) continue;
@@ -243,7 +248,7 @@ QList<LogbookRow> Logbook::recordedRows(const QString& from, const QString& to, 
         // group find it in their own groups.
         if (namesLiveLeg(repo_, log)) continue;
 
-        if (!candidates) candidates.emplace(repo_);
+        if (!candidates) candidates.emplace(makeCandidates());
         const FlightMerge merge = FlightMerge::of(*candidates, log);
         const std::vector<FlightLog>& group = merge.recordings();
         for (const FlightLog& member : group) handled.insert(member.id());
@@ -258,7 +263,7 @@ QList<LogbookRow> Logbook::recordedRows(const QString& from, const QString& to, 
 
         if (!dutiesByDay) {
             dutiesByDay.emplace();
-            for (const Duty& d : Lookups::duties(repo_, {.activityId = std::nullopt, .date = std::nullopt, .includeArchived = false}))
+            for (const Duty& d : Lookups::dutiesBetween(repo_, from, to, false))
                 (*dutiesByDay)[textOf(d.record()["date"]).value_or(QString())].append(d);
         }
         const QList<Duty> dayDuties = dutiesByDay->value(day);

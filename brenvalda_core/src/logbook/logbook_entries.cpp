@@ -273,10 +273,24 @@ QString LogbookAircraft::typeKey(const QString& text)
 
 // ---- PersonLogbook
 
+namespace {
+
+// Log entries by their owner: "userId", else the owner their id names.
+const RecordIndexSpec& logEntriesByOwner()
+{
+    static const RecordIndexSpec spec(LogEntry::recordType, [](const SyncRecord& rec, std::vector<std::string>& keys) {
+        const std::optional<QString> owner = rec.has("userId") ? rec.str("userId") : LogEntry::ownerOf(rec.id);
+        if (owner) keys.push_back(owner->toStdString());
+    });
+    return spec;
+}
+
+} // namespace
+
 QList<LogEntry> PersonLogbook::entries() const
 {
     QList<LogEntry> out;
-    for (const SyncRecord* rec : repo_.ofType(LogEntry::recordType)) {
+    for (const SyncRecord* rec : repo_.indexed(logEntriesByOwner(), personId_)) {
         if (rec->isDeleted()) continue;
         const std::optional<QString> owner = rec->has("userId") ? rec->str("userId") : LogEntry::ownerOf(rec->id);
         if (owner == personId_) out.append(LogEntry(*rec));

@@ -126,3 +126,30 @@ bool Duty::includes(const QString& userId) const
         if (s.userId == userId) return true;
     return false;
 }
+
+namespace {
+
+void dutyPersonKey(const Json& slot, std::vector<std::string>& keys)
+{
+    const auto* map = slot.if_object();
+    if (!map) return;
+    const Json* user = map->if_contains("userId");
+    if (!user) return;
+    const auto text = jsonText(*user);
+    if (!text || text->isEmpty()) return;
+    keys.push_back(text->toStdString());
+    const QString trimmed = text->trimmed();
+    if (trimmed.size() != text->size() && !trimmed.isEmpty()) keys.push_back(trimmed.toStdString());
+}
+
+} // namespace
+
+const RecordIndexSpec& Duty::byPerson()
+{
+    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        for (const auto& entry : record.fields())
+            if (entry.key.startsWith(u"crew.") || entry.key.startsWith(u"other.")) dutyPersonKey(entry.value.v, keys);
+        for (const Json& item : record.list("others")) dutyPersonKey(item, keys);
+    });
+    return spec;
+}

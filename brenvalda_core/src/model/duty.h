@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/entity.h"
+#include "model/record_index.h"
 #include "model/number.h"
 #include "model/roles.h"
 #include "model/shift.h"
@@ -53,6 +54,9 @@ public:
     using Entity::Entity;
 
     static inline const QString recordType = QStringLiteral("duty");
+    // Duties by every user id named in a crew seat ("crew.*"), an additional crew entry
+    // ("other.*") or the older list "others", as written and trimmed.
+    static const RecordIndexSpec& byPerson();
 
     QString activityId() const { return text("activityId"); }
     Shift shift() const { return parseShift(record().str("shift").value_or(QString())); }

@@ -15,6 +15,36 @@
 
 namespace {
 
+const RecordIndexSpec& dutiesByDate()
+{
+    static const RecordIndexSpec& spec = RecordIndexSpec::field(Duty::recordType, QStringLiteral("date"));
+    return spec;
+}
+
+const RecordIndexSpec& dutiesByActivity()
+{
+    static const RecordIndexSpec& spec = RecordIndexSpec::field(Duty::recordType, QStringLiteral("activityId"));
+    return spec;
+}
+
+const RecordIndexSpec& rostersByDate()
+{
+    static const RecordIndexSpec& spec = RecordIndexSpec::field(Roster::recordType, QStringLiteral("date"));
+    return spec;
+}
+
+const RecordIndexSpec& formsByDuty()
+{
+    static const RecordIndexSpec& spec = RecordIndexSpec::field(FormRecord::recordType, QStringLiteral("dutyId"));
+    return spec;
+}
+
+const RecordIndexSpec& legsByFlight()
+{
+    static const RecordIndexSpec& spec = RecordIndexSpec::field(Leg::recordType, QStringLiteral("flightId"));
+    return spec;
+}
+
 // The record with that id when it has the type; nullptr for no id, no record or another type.
 const SyncRecord* recordOfType(const RecordLookup& lookup, const std::optional<QString>& id, const QString& type)
 {
@@ -123,7 +153,9 @@ QHash<QString, QString> rosterBases(const RecordLookup& lookup, const QDate& day
     const std::string last = isoDate(day).toStdString();
     std::deque<std::string> owned;
     QStringList named;
-    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
+    // A date with more after its day sorts after the bare day: the range ends before the next.
+    const QString next = isoDate(day.addDays(1));
+    for (const SyncRecord* rec : lookup.indexedIn(rostersByDate(), toQString(first), next)) {
         if (rec->isDeleted()) continue;
         const std::string_view date = textView((*rec)["date"], owned).substr(0, 10);
         if (date < first || date > last || !nonEmptyText(*rec, "activityId") || !nonEmptyText(*rec, "baseId")) continue;
@@ -296,7 +328,43 @@ QList<CustomGroup> Lookups::customGroups(const RecordLookup& lookup)
     return out;
 }
 
+namespace {
+
+// The candidates of duties(): one day's or one activity's from their index when asked for,
+// else every duty.
+QList<const SyncRecord*> dutyCandidates(const RecordLookup& lookup, const Lookups::DutiesOptions& options)
+{
+    if (options.date) return lookup.indexed(dutiesByDate(), *options.date);
+    if (options.activityId) return lookup.indexed(dutiesByActivity(), *options.activityId);
+    return lookup.ofType(Duty::recordType);
+}
+
+QList<Duty> sortedDuties(const QList<const SyncRecord*>& records, const Lookups::DutiesOptions& options);
+
+} // namespace
+
 QList<Duty> Lookups::duties(const RecordLookup& lookup, const DutiesOptions& options)
+{
+    return sortedDuties(dutyCandidates(lookup, options), options);
+}
+
+QList<Duty> Lookups::dutiesBetween(const RecordLookup& lookup, const QString& from, const QString& to, bool includeArchived)
+{
+    const DutiesOptions options{.activityId = std::nullopt, .date = std::nullopt, .includeArchived = includeArchived};
+    return sortedDuties(lookup.indexedIn(dutiesByDate(), from, to), options);
+}
+
+QList<Duty> Lookups::dutiesOf(const RecordLookup& lookup, const QString& userId, bool includeArchived)
+{
+    const DutiesOptions options{.activityId = std::nullopt, .date = std::nullopt, .includeArchived = includeArchived};
+    QList<Duty> out = sortedDuties(lookup.indexed(Duty::byPerson(), userId), options);
+    out.removeIf([&](const Duty& d) { return !d.includes(userId); });
+    return out;
+}
+
+namespace {
+
+QList<Duty> sortedDuties(const QList<const SyncRecord*>& records, const Lookups::DutiesOptions& options)
 {
     struct Keyed {
         // An ISO day as yyyymmdd, which orders as its text does; -1 for any other text.
@@ -313,7 +381,6 @@ QList<Duty> Lookups::duties(const RecordLookup& lookup, const DutiesOptions& opt
     std::deque<std::string> owned;
     std::vector<Keyed> keyed;
     std::vector<char16_t> ids;
-    const auto records = lookup.ofType(Duty::recordType);
     keyed.reserve(static_cast<std::size_t>(records.size()));
     ids.reserve(static_cast<std::size_t>(records.size()) * 40);
     for (const SyncRecord* rec : records) {
@@ -368,12 +435,15 @@ QList<Duty> Lookups::duties(const RecordLookup& lookup, const DutiesOptions& opt
     return out;
 }
 
+} // namespace
+
 QList<Roster> Lookups::rostersOn(const RecordLookup& lookup, const QString& isoDay, const RostersOnOptions& options)
 {
     const std::string day = utf8(isoDay);
     const std::string base = options.baseId ? utf8(*options.baseId) : std::string();
     QList<Roster> out;
-    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
+    const auto records = lookup.indexed(rostersByDate(), isoDay);
+    for (const SyncRecord* rec : records) {
         if (rec->isDeleted() || !textEquals(*rec, "date", day) || !nonEmptyText(*rec, "activityId")) continue;
         if (options.baseId && !textEquals(*rec, "baseId", base)) continue;
         if (options.shift) {
@@ -404,7 +474,8 @@ QList<FormRecord> Lookups::flightsOf(const RecordLookup& lookup, const QString& 
 {
     const std::string duty = utf8(dutyId);
     QList<FormRecord> out;
-    for (const SyncRecord* rec : lookup.ofType(FormRecord::recordType))
+    const auto records = lookup.indexed(formsByDuty(), dutyId);
+    for (const SyncRecord* rec : records)
         if (!rec->isDeleted() && textEquals(*rec, "formType", "ofp") && textEquals(*rec, "dutyId", duty))
             out.append(FormRecord(*rec));
     sortByKey(out, [](const FormRecord& f) { return f.createdAt(); });
@@ -415,7 +486,8 @@ QList<Leg> Lookups::legsOf(const RecordLookup& lookup, const QString& flightId)
 {
     const std::string flight = utf8(flightId);
     QList<Leg> out;
-    for (const SyncRecord* rec : lookup.ofType(Leg::recordType))
+    const auto records = lookup.indexed(legsByFlight(), flightId);
+    for (const SyncRecord* rec : records)
         if (!rec->isDeleted() && textEquals(*rec, "flightId", flight)) out.append(Leg(*rec));
     sortByKey(out, [](const Leg& l) { return std::pair(l.index(), l.id()); });
     return out;

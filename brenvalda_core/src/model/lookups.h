@@ -87,6 +87,10 @@ struct DutiesOptions {
 };
 // By date newest first, then day before night, then by record id.
 QList<Duty> duties(const RecordLookup& lookup, const DutiesOptions& options = {});
+// The duties dated from..to (ISO days, both included, as text), in the order of duties().
+QList<Duty> dutiesBetween(const RecordLookup& lookup, const QString& from, const QString& to, bool includeArchived);
+// The duties the user sits in (Duty::includes), in the order of duties().
+QList<Duty> dutiesOf(const RecordLookup& lookup, const QString& userId, bool includeArchived);
 
 struct RostersOnOptions {
     std::optional<QString> baseId;

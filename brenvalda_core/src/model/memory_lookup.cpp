@@ -1,7 +1,9 @@
 #include "model/memory_lookup.h"
 
 MemoryLookup::MemoryLookup(const QList<SyncRecord>& records, HlcClock::WallClock wall)
-    : clock_(QStringLiteral("memory"), std::move(wall)), builder_(clock_)
+    : index_([this](const QString& type) { return byType_.value(type); }),
+      clock_(QStringLiteral("memory"), std::move(wall)),
+      builder_(clock_)
 {
     for (const SyncRecord& record : records) put(record);
 }
@@ -10,11 +12,14 @@ void MemoryLookup::put(const SyncRecord& record)
 {
     if (auto it = byId_.find(record.id); it != byId_.end()) {
         (*it)->mergeFrom(record);
+        index_.changed(**it);
         return;
     }
     auto stored = std::make_shared<SyncRecord>(record.copy());
     byType_[stored->type].append(stored.get());
+    const SyncRecord& added = *stored;
     byId_.insert(record.id, std::move(stored));
+    index_.added(added);
 }
 
 const SyncRecord* MemoryLookup::get(const QString& id) const
@@ -32,4 +37,14 @@ void MemoryLookup::patch(const QString& type, const QString& id, const FieldChan
 {
     if (changes.empty()) return;
     put(builder_.patch(type, id, changes));
+}
+
+QList<const SyncRecord*> MemoryLookup::indexed(const RecordIndexSpec& spec, const QString& key) const
+{
+    return index_.find(spec, key);
+}
+
+QList<const SyncRecord*> MemoryLookup::indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const
+{
+    return index_.findIn(spec, from, to);
 }

@@ -25,6 +25,8 @@ public:
 
     const SyncRecord* get(const QString& id) const override;
     QList<const SyncRecord*> ofType(const QString& type) const override;
+    QList<const SyncRecord*> indexed(const RecordIndexSpec& spec, const QString& key) const override;
+    QList<const SyncRecord*> indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const override;
     // Patches are stamped with the lookup's own clock (node "memory") and the author set here.
     void patch(const QString& type, const QString& id, const FieldChanges& changes) override;
     bool hasPending(const QString&) const override { return false; }
@@ -36,6 +38,7 @@ private:
     QHash<QString, std::shared_ptr<SyncRecord>> byId_;
     // The same records by type, in insertion order.
     QHash<QString, QList<const SyncRecord*>> byType_;
+    RecordIndex index_;
     HlcClock clock_;
     PatchBuilder builder_;
 };

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "model/field_changes.h"
+#include "model/record_index.h"
 #include "model/sync_record.h"
 
 #include <QList>
 #include <QString>
 
 // The read and write interface of the record store, implemented by the device's store and
-// by MemoryLookup. Readers get pointers to records owned by the store; they stay valid while
-// the store holds the record (records are never dropped by a patch).
+// by MemoryLookup. Readers get pointers to records owned by the store; they stay valid as long
+// as the store lives: a record the store lets go (a server reset, a staged copy after staging
+// ends) is kept until then, as views may still point at it.
 class RecordLookup
 {
 public:
@@ -18,6 +20,11 @@ public:
     virtual const SyncRecord* get(const QString& id) const = 0;
     // Every record of that type, deleted ones included (callers skip them), in store order.
     virtual QList<const SyncRecord*> ofType(const QString& type) const = 0;
+    // The records of the spec's type it files under the key, or under a key from..to (text
+    // order, both included): what filtering ofType() gives, in the same order, deleted ones
+    // included. Stores answer from an index at the cost of the answer; this default filters.
+    virtual QList<const SyncRecord*> indexed(const RecordIndexSpec& spec, const QString& key) const;
+    virtual QList<const SyncRecord*> indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const;
     // Stamps and stores the field changes in the record with that id and type, creating it
     // when the store has none. A null value clears the field; an empty change map does
     // nothing.

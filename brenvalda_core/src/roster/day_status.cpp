@@ -44,6 +44,14 @@ QString DayStatus::day() const
     return id().mid(10);
 }
 
+const RecordIndexSpec& DayStatus::byDay()
+{
+    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        keys.push_back(DayStatus(record).day().toStdString());
+    });
+    return spec;
+}
+
 std::optional<DayState> DayStatus::of(const QString& personId) const
 {
     if (isDeleted()) return std::nullopt;

@@ -36,6 +36,8 @@ public:
     using Entity::Entity;
 
     static inline const QString recordType = QStringLiteral("dayStatus");
+    // Day statuses by day().
+    static const RecordIndexSpec& byDay();
 
     // The field "date", else the id without its "dayStatus:" prefix.
     QString day() const;

@@ -51,7 +51,8 @@ QMap<QString, QList<PersonalEntry>> personalDays(const RecordLookup& lookup, con
     const QString p = QStringLiteral("p.") + personId;
     QMap<QString, QList<PersonalEntry>> days;
 
-    for (const SyncRecord* r : lookup.ofType(Roster::recordType)) {
+    const QString dateKey = QStringLiteral("date");
+    for (const SyncRecord* r : lookup.indexedIn(RecordIndexSpec::field(Roster::recordType, dateKey), from, to)) {
         if (r->isDeleted() || r->str("activityId").value_or(QString()).isEmpty() || !r->flag(p)) continue;
         const Roster roster(*r);
         const QString date = roster.date();
@@ -82,7 +83,7 @@ QMap<QString, QList<PersonalEntry>> personalDays(const RecordLookup& lookup, con
         days[date].append(e);
     }
 
-    for (const SyncRecord* r : lookup.ofType(TeamRoster::recordType)) {
+    for (const SyncRecord* r : lookup.indexedIn(RecordIndexSpec::field(TeamRoster::recordType, dateKey), from, to)) {
         if (r->isDeleted() || !r->flag(p)) continue;
         const QString date = r->str("date").value_or(QString());
         if (!within(date, from, to)) continue;

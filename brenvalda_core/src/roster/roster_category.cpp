@@ -58,7 +58,8 @@ std::optional<TeamRoster> TeamRosterLookups::teamRoster(const RecordLookup& look
 QList<TeamRoster> TeamRosterLookups::teamRostersOn(const RecordLookup& lookup, const QString& date)
 {
     QList<TeamRoster> out;
-    for (const SyncRecord* rec : lookup.ofType(TeamRoster::recordType))
+    const auto records = lookup.indexed(RecordIndexSpec::field(TeamRoster::recordType, QStringLiteral("date")), date);
+    for (const SyncRecord* rec : records)
         if (!rec->isDeleted() && rec->str("date") == date) out.append(TeamRoster(*rec));
     return out;
 }

@@ -137,7 +137,7 @@ QList<RosterEvent> RosterEventLookups::rosterEventsBetween(const RecordLookup& l
                                                            const QString& to)
 {
     QList<RosterEvent> out;
-    for (const SyncRecord* rec : lookup.ofType(RosterEvent::recordType)) {
+    for (const SyncRecord* rec : lookup.indexedIn(RecordIndexSpec::field(RosterEvent::recordType, QStringLiteral("date")), from, to)) {
         if (rec->isDeleted()) continue;
         const RosterEvent event(*rec);
         const QString date = event.date();

@@ -264,14 +264,15 @@ QList<RuleBreak> RosterRuleLookups::ruleBreaks(const RecordLookup& lookup, const
     };
     const auto addDuty = [](quint8& m) { m |= dutyMark; };
 
-    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
+    const QString dateKey = QStringLiteral("date");
+    for (const SyncRecord* rec : lookup.indexedIn(RecordIndexSpec::field(Roster::recordType, dateKey), loText, hiText)) {
         const Roster roster(*rec);
         if (roster.isDeleted() || roster.activityId().isEmpty()) continue;
         const QString date = roster.date();
         if (!inSpan(date)) continue;
         for (const QString& id : roster.people()) mark(id, date, addDuty);
     }
-    for (const SyncRecord* rec : lookup.ofType(TeamRoster::recordType)) {
+    for (const SyncRecord* rec : lookup.indexedIn(RecordIndexSpec::field(TeamRoster::recordType, dateKey), loText, hiText)) {
         const TeamRoster team(*rec);
         if (team.isDeleted()) continue;
         const QString date = team.date();
@@ -289,7 +290,7 @@ QList<RuleBreak> RosterRuleLookups::ruleBreaks(const RecordLookup& lookup, const
         for (const Person& p : attendees.of(event))
             mark(p.id(), date, [](quint8& m) { m |= hangarMark; });
     }
-    for (const SyncRecord* rec : lookup.ofType(DayStatus::recordType)) {
+    for (const SyncRecord* rec : lookup.indexedIn(DayStatus::byDay(), loText, hiText)) {
         const DayStatus day(*rec);
         if (day.isDeleted()) continue;
         const QString date = day.day();

@@ -82,7 +82,7 @@ QList<TravelDayWithoutTrip> travelDaysWithoutTrip(const RecordLookup& lookup, co
                                                   const QString& lastDay)
 {
     QList<std::pair<TravelDayWithoutTrip, QString>> found;
-    for (const SyncRecord* rec : lookup.ofType(DayStatus::recordType)) {
+    for (const SyncRecord* rec : lookup.indexedIn(DayStatus::byDay(), firstDay, lastDay)) {
         const DayStatus day(*rec);
         if (day.isDeleted()) continue;
         const QString date = day.day();

@@ -1,0 +1,225 @@
+#include "model/record_index.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <algorithm>
+
+namespace {
+
+void fieldKeysOf(const SyncRecord& record, const QString& key, std::vector<std::string>& keys)
+{
+    const Json& value = record[key];
+    if (const auto* s = value.if_string()) {
+        keys.emplace_back(s->data(), s->size());
+        return;
+    }
+    // An absent or null field reads as the empty text, as the typed readers give it.
+    keys.push_back(textOf(value).value_or(QString()).toStdString());
+}
+
+using IndexItem = RecordIndex::Item;
+
+bool itemBefore(const IndexItem& a, const IndexItem& b) { return a.order < b.order; }
+
+} // namespace
+
+const RecordIndexSpec& RecordIndexSpec::field(const QString& type, const QString& key)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<RecordIndexSpec>> specs;
+    const QString name = type + QChar(u'\0') + key;
+    const QMutexLocker lock(&mutex);
+    auto found = specs.find(name);
+    if (found == specs.end()) {
+        auto spec = std::make_shared<RecordIndexSpec>(
+            type, [key](const SyncRecord& record, std::vector<std::string>& keys) { fieldKeysOf(record, key, keys); });
+        found = specs.insert(name, std::move(spec));
+    }
+    return **found;
+}
+
+void RecordIndexSpec::keysOf(const SyncRecord& record, std::vector<std::string>& keys) const
+{
+    keys.clear();
+    keysOf_(record, keys);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
+bool RecordIndexSpec::files(const SyncRecord& record, const std::string& key) const
+{
+    return filesIn(record, key, key);
+}
+
+bool RecordIndexSpec::filesIn(const SyncRecord& record, const std::string& from, const std::string& to) const
+{
+    if (record.type != type_) return false;
+    std::vector<std::string> keys;
+    keysOf(record, keys);
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return k >= from && k <= to; });
+}
+
+// One spec's index: the records by key, each bucket in store order, and where each record of
+// the type is filed (records without keys too, so their place in store order is kept).
+struct RecordIndex::Built {
+    const RecordIndexSpec* spec = nullptr;
+    std::map<std::string, std::vector<Item>, std::less<>> buckets;
+    struct Slot {
+        std::uint64_t order;
+        std::vector<std::string> keys;
+    };
+    std::unordered_map<const SyncRecord*, Slot> where;
+    std::uint64_t next = 0;
+    std::vector<std::string> scratch;
+
+    void file(const SyncRecord* record, const Slot& slot)
+    {
+        for (const std::string& key : slot.keys) {
+            std::vector<Item>& bucket = buckets[key];
+            const Item item{slot.order, record};
+            // Nearly always the last: records come in store order.
+            if (bucket.empty() || bucket.back().order < slot.order) bucket.push_back(item);
+            else bucket.insert(std::lower_bound(bucket.begin(), bucket.end(), item, itemBefore), item);
+        }
+    }
+    void unfile(const SyncRecord* record, const Slot& slot)
+    {
+        for (const std::string& key : slot.keys) {
+            const auto bucket = buckets.find(key);
+            if (bucket == buckets.end()) continue;
+            std::vector<Item>& items = bucket->second;
+            const auto at = std::lower_bound(items.begin(), items.end(), Item{slot.order, record}, itemBefore);
+            if (at != items.end() && at->record == record) items.erase(at);
+            if (items.empty()) buckets.erase(bucket);
+        }
+    }
+    void add(const SyncRecord& record)
+    {
+        if (where.contains(&record)) return;
+        Slot slot{next++, {}};
+        spec->keysOf(record, slot.keys);
+        file(&record, slot);
+        where.emplace(&record, std::move(slot));
+    }
+    void update(const SyncRecord& record)
+    {
+        const auto found = where.find(&record);
+        if (found == where.end()) {
+            add(record);
+            return;
+        }
+        spec->keysOf(record, scratch);
+        if (scratch == found->second.keys) return;
+        unfile(&record, found->second);
+        found->second.keys.swap(scratch);
+        file(&record, found->second);
+    }
+    void remove(const SyncRecord& record)
+    {
+        const auto found = where.find(&record);
+        if (found == where.end()) return;
+        unfile(&record, found->second);
+        where.erase(found);
+    }
+};
+
+RecordIndex::RecordIndex(Source source) : source_(std::move(source)) {}
+
+RecordIndex::~RecordIndex() = default;
+
+RecordIndex::Built& RecordIndex::built(const RecordIndexSpec& spec) const
+{
+    auto found = built_.find(&spec);
+    if (found != built_.end()) return *found->second;
+    auto made = std::make_unique<Built>();
+    made->spec = &spec;
+    for (const SyncRecord* record : source_(spec.type())) made->add(*record);
+    return *built_.emplace(&spec, std::move(made)).first->second;
+}
+
+void RecordIndex::eachBuilt(const QString& type, const std::function<void(Built&)>& fn) const
+{
+    for (auto& [spec, index] : built_)
+        if (spec->type() == type) fn(*index);
+}
+
+std::vector<RecordIndex::Item> RecordIndex::items(const RecordIndexSpec& spec, const std::string& key) const
+{
+    const Built& index = built(spec);
+    const auto found = index.buckets.find(key);
+    return found == index.buckets.end() ? std::vector<Item>() : found->second;
+}
+
+std::vector<RecordIndex::Item> RecordIndex::itemsIn(const RecordIndexSpec& spec, const std::string& from,
+                                                    const std::string& to) const
+{
+    std::vector<Item> out;
+    if (to < from) return out;
+    const Built& index = built(spec);
+    const auto first = index.buckets.lower_bound(from);
+    const auto last = index.buckets.upper_bound(to);
+    std::size_t buckets = 0;
+    for (auto it = first; it != last; ++it, ++buckets) out.insert(out.end(), it->second.begin(), it->second.end());
+    if (buckets > 1) {
+        std::sort(out.begin(), out.end(), itemBefore);
+        out.erase(std::unique(out.begin(), out.end(), [](const Item& a, const Item& b) { return a.record == b.record; }),
+                  out.end());
+    }
+    return out;
+}
+
+QList<const SyncRecord*> RecordIndex::find(const RecordIndexSpec& spec, const QString& key) const
+{
+    QList<const SyncRecord*> out;
+    const Built& index = built(spec);
+    const auto found = index.buckets.find(key.toStdString());
+    if (found == index.buckets.end()) return out;
+    out.reserve(static_cast<qsizetype>(found->second.size()));
+    for (const Item& item : found->second) out.append(item.record);
+    return out;
+}
+
+QList<const SyncRecord*> RecordIndex::findIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const
+{
+    const std::vector<Item> found = itemsIn(spec, from.toStdString(), to.toStdString());
+    QList<const SyncRecord*> out;
+    out.reserve(static_cast<qsizetype>(found.size()));
+    for (const Item& item : found) out.append(item.record);
+    return out;
+}
+
+std::optional<std::uint64_t> RecordIndex::orderOf(const RecordIndexSpec& spec, const SyncRecord& record) const
+{
+    const Built& index = built(spec);
+    const auto found = index.where.find(&record);
+    if (found == index.where.end()) return std::nullopt;
+    return found->second.order;
+}
+
+void RecordIndex::added(const SyncRecord& record)
+{
+    eachBuilt(record.type, [&](Built& index) { index.add(record); });
+}
+
+void RecordIndex::changed(const SyncRecord& record)
+{
+    eachBuilt(record.type, [&](Built& index) { index.update(record); });
+}
+
+void RecordIndex::retyped(const SyncRecord& record, const QString& oldType)
+{
+    if (record.type == oldType) {
+        changed(record);
+        return;
+    }
+    eachBuilt(oldType, [&](Built& index) { index.remove(record); });
+    added(record);
+}
+
+void RecordIndex::removed(const SyncRecord& record)
+{
+    eachBuilt(record.type, [&](Built& index) { index.remove(record); });
+}
+
+void RecordIndex::reset() { built_.clear(); }

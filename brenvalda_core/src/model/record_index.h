@@ -1,0 +1,98 @@
+#pragma once
+
+#include "model/sync_record.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// What an index files the records of one type under: the text of one field, or keys that a
+// function reads from the record (a duty's crew, for one). Keys are UTF-8 texts; a record may
+// have none, one or several. Specs live for the whole program: an index is known by its
+// spec's address.
+class RecordIndexSpec
+{
+public:
+    using KeysOf = std::function<void(const SyncRecord&, std::vector<std::string>& keys)>;
+
+    RecordIndexSpec(QString type, KeysOf keysOf) : type_(std::move(type)), keysOf_(std::move(keysOf)) {}
+    RecordIndexSpec(const RecordIndexSpec&) = delete;
+    RecordIndexSpec& operator=(const RecordIndexSpec&) = delete;
+
+    // The records of the type by the text form of the field (see textOf); an absent or null
+    // field files the record under "". One spec per type and field for the whole program.
+    static const RecordIndexSpec& field(const QString& type, const QString& key);
+
+    const QString& type() const { return type_; }
+    void keysOf(const SyncRecord& record, std::vector<std::string>& keys) const;
+    // The record is filed under the key.
+    bool files(const SyncRecord& record, const std::string& key) const;
+    // The record is filed under a key from..to (text order, both included).
+    bool filesIn(const SyncRecord& record, const std::string& from, const std::string& to) const;
+
+private:
+    QString type_;
+    KeysOf keysOf_;
+};
+
+// Indexes over a store's records, built on first use from the records of the spec's type and
+// kept up to date by the store, which reports every record it adds, changes, retypes or drops.
+// Answers keep the store order of ofType(), deleted records included, so a query through an
+// index gives what filtering ofType() gives, at the cost of its answer.
+//
+// Not thread-safe, also for reads (the first query builds).
+class RecordIndex
+{
+public:
+    // The records of a type in store order, when an index is built.
+    using Source = std::function<QList<const SyncRecord*>(const QString& type)>;
+    struct Item {
+        std::uint64_t order;
+        const SyncRecord* record;
+    };
+
+    explicit RecordIndex(Source source);
+    RecordIndex(const RecordIndex&) = delete;
+    RecordIndex& operator=(const RecordIndex&) = delete;
+    ~RecordIndex();
+
+    // The records filed under the key, in store order.
+    QList<const SyncRecord*> find(const RecordIndexSpec& spec, const QString& key) const;
+    // The records filed under a key from..to (text order, both included), in store order, each
+    // once.
+    QList<const SyncRecord*> findIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const;
+    // The same with each record's place in store order, for stores that lay other records over
+    // the answer.
+    std::vector<Item> items(const RecordIndexSpec& spec, const std::string& key) const;
+    std::vector<Item> itemsIn(const RecordIndexSpec& spec, const std::string& from, const std::string& to) const;
+    // The record's place in store order in the spec's index (built when it is not).
+    std::optional<std::uint64_t> orderOf(const RecordIndexSpec& spec, const SyncRecord& record) const;
+
+    // --- Upkeep, called by the store ---
+    // A new record, last in its type's store order.
+    void added(const SyncRecord& record);
+    // Fields of the record changed in place.
+    void changed(const SyncRecord& record);
+    // The record now has another type and is last in that type's store order.
+    void retyped(const SyncRecord& record, const QString& oldType);
+    // The record leaves the store; call before it is freed.
+    void removed(const SyncRecord& record);
+    // Every index forgets what it holds and builds again on its next use.
+    void reset();
+
+private:
+    struct Built;
+    Built& built(const RecordIndexSpec& spec) const;
+    void eachBuilt(const QString& type, const std::function<void(Built&)>& fn) const;
+
+    Source source_;
+    mutable std::unordered_map<const RecordIndexSpec*, std::unique_ptr<Built>> built_;
+};

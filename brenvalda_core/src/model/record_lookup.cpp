@@ -1,0 +1,16 @@
+#include "model/record_lookup.h"
+
+QList<const SyncRecord*> RecordLookup::indexed(const RecordIndexSpec& spec, const QString& key) const
+{
+    return indexedIn(spec, key, key);
+}
+
+QList<const SyncRecord*> RecordLookup::indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const
+{
+    const std::string first = from.toStdString();
+    const std::string last = to.toStdString();
+    QList<const SyncRecord*> out;
+    for (const SyncRecord* record : ofType(spec.type()))
+        if (spec.filesIn(*record, first, last)) out.append(record);
+    return out;
+}

@@ -1,0 +1,105 @@
+#include "model/duty.h"
+#include "model/lookups.h"
+#include "model/memory_lookup.h"
+#include "roster/day_status.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList recordIds(const QList<const SyncRecord*>& records)
+{
+    QStringList out;
+    for (const SyncRecord* r : records) out << r->id;
+    return out;
+}
+
+// Tags as keys: a record under every text of its list "tags".
+const RecordIndexSpec& byTag()
+{
+    static const RecordIndexSpec spec("note", [](const SyncRecord& record, std::vector<std::string>& keys) {
+        for (const QString& tag : record.strings("tags")) keys.push_back(tag.toStdString());
+    });
+    return spec;
+}
+
+} // namespace
+
+TEST(RecordIndex, AnswersInStoreOrderAsKeysComeAndGo)
+{
+    MemoryLookup store;
+    store.patch("note", "n1", {{"tags", JsonArray{"a", "b"}}});
+    store.patch("note", "n2", {{"tags", JsonArray{"b"}}});
+    store.patch("note", "n3", {{"tags", JsonArray{"c", "c"}}});
+    store.patch("other", "x1", {{"tags", JsonArray{"a"}}});
+    EXPECT_EQ(recordIds(store.indexed(byTag(), "a")), QStringList{"n1"});
+    EXPECT_EQ(recordIds(store.indexed(byTag(), "c")), QStringList{"n3"}) << "a key twice files the record once";
+
+    // A record that gains a key takes its place in store order, not the end of the bucket.
+    store.patch("note", "n3", {{"tags", JsonArray{"b"}}});
+    store.patch("note", "n1", {{"tags", JsonArray{"b", "a"}}});
+    store.patch("note", "n2", {{"tags", JsonArray{}}});
+    store.patch("note", "n4", {{"tags", JsonArray{"b"}}});
+    EXPECT_EQ(recordIds(store.indexed(byTag(), "b")), (QStringList{"n1", "n3", "n4"}));
+    EXPECT_TRUE(store.indexed(byTag(), "c").isEmpty());
+
+    // A range gives each record once, in store order.
+    EXPECT_EQ(recordIds(store.indexedIn(byTag(), "a", "b")), (QStringList{"n1", "n3", "n4"}));
+    EXPECT_TRUE(store.indexedIn(byTag(), "b", "a").isEmpty());
+    for (const auto& [from, to] : std::vector<std::pair<QString, QString>>{{"a", "a"}, {"a", "z"}, {"", "b"}, {"bb", "z"}})
+        EXPECT_EQ(recordIds(store.indexedIn(byTag(), from, to)), recordIds(store.RecordLookup::indexedIn(byTag(), from, to)))
+            << from.toStdString() << ".." << to.toStdString();
+}
+
+TEST(RecordIndex, FieldIndexFilesTheTextFormAndAbsentFieldsAsEmpty)
+{
+    MemoryLookup store;
+    store.patch("leg", "l1", {{"flightId", "f1"}});
+    store.patch("leg", "l2", {{"flightId", 7}});
+    store.patch("leg", "l3", {{"flightId", ""}});
+    store.patch("leg", "l4", {{"other", 1}});
+    store.patch("leg", "l5", {{"flightId", nullptr}});
+    const auto& spec = RecordIndexSpec::field("leg", "flightId");
+    EXPECT_EQ(&spec, &RecordIndexSpec::field("leg", "flightId")) << "one spec per type and field";
+    EXPECT_EQ(recordIds(store.indexed(spec, "f1")), QStringList{"l1"});
+    EXPECT_EQ(recordIds(store.indexed(spec, "7")), QStringList{"l2"});
+    EXPECT_EQ(recordIds(store.indexed(spec, "")), (QStringList{"l3", "l4", "l5"}));
+    EXPECT_EQ(recordIds(store.indexedIn(spec, "0", "zz")), (QStringList{"l1", "l2"}));
+    store.patch("leg", "l4", {{"flightId", "f1"}});
+    EXPECT_EQ(recordIds(store.indexed(spec, "f1")), (QStringList{"l1", "l4"}));
+    EXPECT_EQ(recordIds(store.indexed(spec, "")), (QStringList{"l3", "l5"}));
+}
+
+TEST(RecordIndex, SpecsOfTheModel)
+{
+    MemoryLookup store;
+    store.patch("duty", "d1", {{"crew.commander", JsonObject{{"userId", "u1"}}}, {"crew.tcm", JsonObject{{"name", "Guest"}}}});
+    store.patch("duty", "d2", {{"other.x", JsonObject{{"userId", " u1 "}}}, {"others", JsonArray{JsonObject{{"userId", "u2"}}}}});
+    store.patch("duty", "d3", {{"crewx", JsonObject{{"userId", "u1"}}}});
+    EXPECT_EQ(recordIds(store.indexed(Duty::byPerson(), "u1")), (QStringList{"d1", "d2"}));
+    EXPECT_EQ(recordIds(store.indexed(Duty::byPerson(), "u2")), QStringList{"d2"});
+    QStringList listed;
+    for (const Duty& d : Lookups::dutiesOf(store, "u1", false)) listed << d.id();
+    EXPECT_EQ(listed, (QStringList{"d1", "d2"}));
+
+    // A day status without "date" is the day of its id.
+    store.patch("dayStatus", "dayStatus:2024-05-01", {{"p.u1", "off"}});
+    store.patch("dayStatus", "dayStatus:2024-05-02", {{"date", "2024-05-03"}});
+    EXPECT_EQ(recordIds(store.indexed(DayStatus::byDay(), "2024-05-01")), QStringList{"dayStatus:2024-05-01"});
+    EXPECT_EQ(recordIds(store.indexed(DayStatus::byDay(), "2024-05-03")), QStringList{"dayStatus:2024-05-02"});
+}
+
+TEST(RecordIndex, DutiesBetweenIsDutiesOfEachDay)
+{
+    MemoryLookup store;
+    for (const auto& [id, date] : std::vector<std::pair<QString, QString>>{
+             {"d1", "2024-04-30"}, {"d2", "2024-05-01"}, {"d3", "2024-05-31"}, {"d4", "2024-06-01"}, {"d5", "2024-05-15"}})
+        store.patch("duty", id, {{"date", toJson(date)}});
+    store.patch("duty", "d6", {{"date", "2024-05-02"}, {"archivedFrom", "d2"}});
+    QStringList month;
+    for (const Duty& d : Lookups::dutiesBetween(store, "2024-05-01", "2024-05-31", false)) month << d.id();
+    EXPECT_EQ(month, (QStringList{"d3", "d5", "d2"})) << "newest first, as duties() lists them";
+    QStringList withArchived;
+    for (const Duty& d : Lookups::dutiesBetween(store, "2024-05-01", "2024-05-31", true)) withArchived << d.id();
+    EXPECT_EQ(withArchived, (QStringList{"d3", "d5", "d6", "d2"}));
+}

@@ -1,0 +1,253 @@
+// The store's indexes and change notices: every indexed answer is what filtering the type
+// gives, through patches, received records, imports, resets and staging; and views stay
+// readable after the store lets their records go.
+#include "model/duty.h"
+#include "model/lookups.h"
+#include "model/roster.h"
+#include "services/repo.h"
+#include "store_test_support.h"
+#include "sync/hlc.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class RepoIndexTest : public ::testing::Test {
+protected:
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    QString path = dir->filePath("brenvalda_ops.db");
+    qint64 now = 1'714'548'600'000;
+
+    std::unique_ptr<Repo> open()
+    {
+        return std::make_unique<Repo>(RepoOptions{.path = path, .wall = [this] { return now; }});
+    }
+
+    static QStringList ids(const QList<const SyncRecord*>& records)
+    {
+        QStringList out;
+        for (const SyncRecord* r : records) out << r->id;
+        return out;
+    }
+
+    // Each query through the store's index against the same query filtering ofType().
+    static void expectIndexesAgree(const Repo& repo, const std::string& step)
+    {
+        const auto& byDate = RecordIndexSpec::field("duty", "date");
+        const auto& rosterDays = RecordIndexSpec::field("roster", "date");
+        for (const QString day : {"2024-05-01", "2024-05-02", "2024-05-03", ""}) {
+            EXPECT_EQ(ids(repo.indexed(byDate, day)), ids(repo.RecordLookup::indexed(byDate, day)))
+                << step << ": duties of " << day.toStdString();
+            EXPECT_EQ(ids(repo.indexed(rosterDays, day)), ids(repo.RecordLookup::indexed(rosterDays, day)))
+                << step << ": rosters of " << day.toStdString();
+        }
+        EXPECT_EQ(ids(repo.indexedIn(byDate, "2024-05-01", "2024-05-02")),
+                  ids(repo.RecordLookup::indexedIn(byDate, "2024-05-01", "2024-05-02")))
+            << step << ": duties of two days";
+        EXPECT_EQ(ids(repo.indexedIn(rosterDays, "2024-04-30", "2024-05-31")),
+                  ids(repo.RecordLookup::indexedIn(rosterDays, "2024-04-30", "2024-05-31")))
+            << step << ": rosters of a month";
+        for (const QString person : {"u-anna", "u-ben", "u-cleo"})
+            EXPECT_EQ(ids(repo.indexed(Duty::byPerson(), person)), ids(repo.RecordLookup::indexed(Duty::byPerson(), person)))
+                << step << ": duties of " << person.toStdString();
+    }
+
+    FieldValue remoteField(Json v, qint64 offset) const { return FieldValue{std::move(v), Hlc{now + offset, 0, "server"}.pack(), {}}; }
+};
+
+} // namespace
+
+TEST_F(RepoIndexTest, IndexedAnswersFollowEveryKindOfChange)
+{
+    auto repo = open();
+    const auto seat = [](const char* user) { return JsonObject{{"userId", user}}; };
+    repo->patch("duty", "d1", {{"date", "2024-05-01"}, {"crew.commander", seat("u-anna")}});
+    repo->patch("duty", "d2", {{"date", "2024-05-01"}, {"crew.tcm", seat("u-ben")}});
+    repo->patch("duty", "d3", {{"date", "2024-05-02"}});
+    repo->patch("roster", "r1", {{"date", "2024-05-01"}, {"activityId", "a1"}});
+    repo->patch("roster", "r2", {{"date", "2024-05-02"}, {"activityId", "a1"}});
+    // Built before the changes below, so these test the upkeep, not a fresh build.
+    expectIndexesAgree(*repo, "built");
+
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"new records by patch", [&] { repo->patch("duty", "d4", {{"date", "2024-05-03"}, {"crew.pilot", seat("u-cleo")}}); }},
+        {"a date moved by patch", [&] { repo->patch("duty", "d1", {{"date", "2024-05-02"}}); }},
+        {"a seat changed hands", [&] { repo->patch("duty", "d2", {{"crew.tcm", seat("u-anna")}}); }},
+        {"a field cleared", [&] { repo->patch("duty", "d3", {{"date", nullptr}}); }},
+        {"deleted records stay in", [&] { repo->remove("duty", "d4"); }},
+        {"received records", [&] {
+             SyncRecord moved("d2", "duty", 7);
+             moved.setField("date", remoteField("2024-05-03", 10));
+             SyncRecord fresh("d5", "duty", 8);
+             fresh.setField("date", remoteField("2024-05-01", 10));
+             fresh.setField("other.x", remoteField(JsonObject{{"userId", " u-ben "}}, 10));
+             SyncApplication answer;
+             answer.records = {moved, fresh};
+             answer.seq = 8;
+             repo->applySync(std::move(answer));
+         }},
+        {"an older received write loses", [&] {
+             SyncRecord old("d5", "duty", 9);
+             old.setField("date", remoteField("2024-05-02", -10'000));
+             repo->mergeRemote({old});
+         }},
+        {"imported records", [&] {
+             SyncRecord imported("d6", "duty");
+             imported.setField("date", remoteField("2024-05-02", 20));
+             SyncRecord roster("r3", "roster");
+             roster.setField("date", remoteField("2024-05-01", 20));
+             repo->importRecords({imported, roster});
+         }},
+        {"reset away", [&] { repo->resetRecords({SyncRecord("d1", "")}); }},
+        {"reset to another type", [&] {
+             SyncRecord retyped("d6", "roster", 12);
+             retyped.setField("date", remoteField("2024-05-02", 30));
+             repo->resetRecords({retyped});
+         }},
+        {"reset in place", [&] {
+             SyncRecord replaced("d5", "duty", 13);
+             replaced.setField("date", remoteField("2024-05-03", 30));
+             repo->resetRecords({replaced});
+         }},
+        {"staged changes", [&] {
+             repo->startStaging();
+             repo->patch("roster", "r1", {{"date", "2024-05-02"}});
+             repo->patch("roster", "r9", {{"date", "2024-05-01"}});
+             repo->patch("roster", "r2", {{"note", "kept on its day"}});
+         }},
+        {"staging committed", [&] { repo->commitStaged(); }},
+        {"staging discarded", [&] {
+             repo->startStaging();
+             repo->patch("roster", "r2", {{"date", "2024-05-03"}});
+             repo->patch("roster", "r10", {{"date", "2024-05-02"}});
+             expectIndexesAgree(*repo, "while staged again");
+             repo->discardStaged();
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        expectIndexesAgree(*repo, name);
+    }
+    EXPECT_EQ(ids(repo->indexed(RecordIndexSpec::field("roster", "date"), "2024-05-02")), (QStringList{"r1", "r2", "d6"}));
+
+    // A store opened again builds the same answers from the file.
+    repo.reset();
+    repo = open();
+    expectIndexesAgree(*repo, "reopened");
+}
+
+TEST_F(RepoIndexTest, TypedListsReadTheIndexesWhileStaging)
+{
+    auto repo = open();
+    repo->patch("roster", "roster:a1:2024-05-01:day", {{"date", "2024-05-01"}, {"activityId", "a1"}, {"shift", "day"}});
+    repo->patch("roster", "roster:a2:2024-05-01:day", {{"date", "2024-05-01"}, {"activityId", "a2"}, {"shift", "day"}});
+    EXPECT_EQ(Lookups::rostersOn(*repo, "2024-05-01").size(), 2);
+
+    repo->startStaging();
+    repo->patch("roster", "roster:a1:2024-05-01:day", {{"date", "2024-05-02"}});
+    repo->patch("roster", "roster:a3:2024-05-01:day", {{"date", "2024-05-01"}, {"activityId", "a3"}});
+    QStringList staged;
+    for (const Roster& r : Lookups::rostersOn(*repo, "2024-05-01")) staged << r.activityId();
+    EXPECT_EQ(staged, (QStringList{"a2", "a3"}));
+    repo->discardStaged();
+    QStringList live;
+    for (const Roster& r : Lookups::rostersOn(*repo, "2024-05-01")) live << r.activityId();
+    EXPECT_EQ(live, (QStringList{"a1", "a2"}));
+}
+
+TEST_F(RepoIndexTest, ChangeNoticeSaysWhichRecordsAndTypesChanged)
+{
+    auto repo = open();
+    std::vector<RecordChanges> notices;
+    QObject::connect(repo.get(), &Repo::changed, [&] { notices.push_back(repo->changes()); });
+    const auto settle = [] { QCoreApplication::processEvents(); };
+
+    repo->patch("duty", "d1", {{"date", "2024-05-01"}});
+    repo->patch("leg", "l1", {{"flightId", "f1"}});
+    settle();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].ids, (QSet<QString>{"d1", "l1"}));
+    EXPECT_EQ(notices[0].types, (QSet<QString>{"duty", "leg"}));
+    EXPECT_FALSE(notices[0].touches("roster"));
+
+    SyncRecord remote("p1", "user", 3);
+    remote.setField("lastName", remoteField("Rossi", 5));
+    repo->mergeRemote({remote});
+    settle();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].ids, QSet<QString>{"p1"});
+
+    SyncRecord retyped("l1", "trip", 4);
+    retyped.setField("a", remoteField(1, 6));
+    repo->resetRecords({SyncRecord("d1", ""), retyped});
+    settle();
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[2].ids, (QSet<QString>{"d1", "l1"}));
+    EXPECT_EQ(notices[2].types, (QSet<QString>{"duty", "leg", "trip"}));
+
+    // Staging on or off touches every staged type, whatever was staged.
+    repo->startStaging();
+    settle();
+    ASSERT_EQ(notices.size(), 4u);
+    EXPECT_TRUE(notices[3].touchesAny({"roster", "teamRoster", "rosterEvent", "dayStatus"}));
+    EXPECT_TRUE(notices[3].ids.isEmpty());
+    repo->patch("roster", "r1", {{"date", "2024-05-01"}});
+    settle();
+    ASSERT_EQ(notices.size(), 5u);
+    EXPECT_EQ(notices[4].ids, QSet<QString>{"r1"});
+    repo->commitStaged();
+    settle();
+    ASSERT_EQ(notices.size(), 6u);
+    EXPECT_TRUE(notices[5].touchesRecord("r1"));
+    EXPECT_TRUE(notices[5].touches("dayStatus"));
+
+    // A change beside the records gives a notice without records.
+    repo->setUser(QStringLiteral("u-anna"));
+    settle();
+    ASSERT_EQ(notices.size(), 7u);
+    EXPECT_TRUE(notices[6].empty());
+}
+
+// Under AddressSanitizer a view read after its record was freed stops the test.
+TEST_F(RepoIndexTest, ViewsStayReadableAfterTheStoreLetsTheirRecordsGo)
+{
+    auto repo = open();
+    repo->patch("duty", "d1", {{"date", "2024-05-01"}, {"activityId", "a1"}});
+    repo->patch("roster", "r1", {{"date", "2024-05-01"}, {"activityId", "a1"}});
+    const std::optional<Duty> duty = Lookups::duty(*repo, QStringLiteral("d1"));
+    ASSERT_TRUE(duty);
+
+    repo->resetRecords({SyncRecord("d1", "")});
+    EXPECT_EQ(repo->get("d1"), nullptr);
+    EXPECT_EQ(duty->activityId(), "a1");
+    EXPECT_EQ(duty->date(), "2024-05-01");
+
+    const auto stagedRoster = [&] {
+        const QList<Roster> rosters = Lookups::rostersOn(*repo, "2024-05-01");
+        EXPECT_EQ(rosters.size(), 1);
+        return rosters.value(0, Roster(*repo->get("r1")));
+    };
+    repo->startStaging();
+    repo->patch("roster", "r1", {{"note", "staged"}});
+    const Roster committed = stagedRoster();
+    repo->commitStaged();
+    EXPECT_EQ(committed.record().str("note"), "staged");
+    EXPECT_EQ(repo->get("r1")->str("note"), "staged");
+
+    repo->startStaging();
+    repo->patch("roster", "r1", {{"note", "thrown away"}});
+    const Roster discarded = stagedRoster();
+    repo->discardStaged();
+    EXPECT_EQ(discarded.record().str("note"), "thrown away");
+    EXPECT_EQ(repo->get("r1")->str("note"), "staged");
+
+    repo->startStaging();
+    repo->patch("roster", "r1", {{"note", "restarted"}});
+    const Roster restarted = stagedRoster();
+    repo->startStaging();
+    EXPECT_EQ(restarted.activityId(), "a1");
+}
