@@ -737,11 +737,13 @@ bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change
         }
         const std::int64_t incomingSeq = incoming.seq;
         const std::int64_t seq = live->seq;
-        const QStringList keys = live->mergeFrom(std::move(incoming));
+        // The server's field order is the order; changes not yet sent follow.
+        bool reordered = false;
+        const QStringList keys = live->mergeFromServer(std::move(incoming), &reordered);
         // The answer's sequence is the server's numbering of the record.
         if (incomingSeq != 0) live->seq = incomingSeq;
-        if (keys.isEmpty() && seq == live->seq) continue;
-        if (seq == live->seq) putRecordFields(change, *live, keys);
+        if (keys.isEmpty() && seq == live->seq && !reordered) continue;
+        if (seq == live->seq && !reordered) putRecordFields(change, *live, keys);
         else putRecord(change, *live);
         changed = true;
     }

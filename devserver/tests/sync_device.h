@@ -7,6 +7,7 @@
 #include "server_fixture.h"
 #include "sync/hlc.h"
 #include "sync/patch_builder.h"
+#include "sync/patch_id.h"
 
 #include <map>
 
@@ -35,8 +36,13 @@ struct Device {
     {
         JsonObject body;
         body["seq"] = seq;
+        body["device"] = toJsonString("device-" + clock.node());
         JsonArray patches;
-        for (const auto& [id, record] : outbox) patches.push_back(record.toJson());
+        for (const auto& [id, record] : outbox) {
+            Json json = record.toJson();
+            json.as_object()["patch"] = toJsonString(PatchId::of(record));
+            patches.push_back(std::move(json));
+        }
         body["patches"] = std::move(patches);
         return body;
     }
@@ -95,7 +101,7 @@ struct Device {
             SyncRecord remote = SyncRecord::fromJson(item);
             for (const auto& field : remote.fields()) clock.receive(field.value.t);
             auto [live, isNew] = records.try_emplace(remote.id, SyncRecord(remote.id, remote.type));
-            live->second.mergeFrom(std::move(remote));
+            live->second.mergeFromServer(std::move(remote));
         }
         for (const Json& item : answer.at("reset").as_array()) {
             SyncRecord record = SyncRecord::fromJson(item);
