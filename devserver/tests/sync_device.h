@@ -1,7 +1,10 @@
 #pragma once
 
-// A device as the tests need it: its records and outbox, posting to "/api/sync" and applying
-// the answer as docs/server-api.md says, with the core's merge.
+// A device at the wire level, as the server's own tests need it: its records and outbox,
+// posting to "/api/sync" and applying the answer as docs/server-api.md says, received records
+// merged with the core's mergeFromServer as the program merges them. The program's own
+// synchronisation (Repo and SyncService) runs against this server in the client's tests
+// (brenvalda_ops/tests/sync_devserver_test.cpp, sync_convergence_test.cpp).
 
 #include "model/sync_record.h"
 #include "server_fixture.h"
@@ -137,16 +140,16 @@ inline std::map<QString, SyncRecord> serverRecords(Server& server)
 
 namespace DevServer::Testing {
 
-// Records as comparable text: ids and field keys sorted, since devices may merge fields in
-// another order than the server did.
+// Records as comparable text: ids sorted, fields in their order, which every device takes
+// from the server.
 inline std::string canonical(const std::map<QString, SyncRecord>& records)
 {
     JsonObject out;
     for (const auto& [id, record] : records) {
-        std::map<QString, const FieldValue*> fields;
-        for (const auto& entry : record.fields()) fields.emplace(entry.key, &entry.value);
         JsonObject f;
-        for (const auto& [key, value] : fields) {
+        for (const auto& entry : record.fields()) {
+            const QString& key = entry.key;
+            const FieldValue* value = &entry.value;
             JsonObject field;
             field["v"] = value->v;
             field["t"] = toJsonString(value->t);
