@@ -53,6 +53,7 @@ int main(int argc, char** argv)
         DevServer::SystemClock clock;
         DevServer::ServerOptions options;
         options.dataDir = line.dataDir;
+        if (!line.node.empty()) options.nodeName = line.node;
         options.log = [](const std::string& text) {
             std::lock_guard lock(logMutex);
             std::cerr << text << '\n';

@@ -3,6 +3,7 @@
 #include "services/store/record_loader.h"
 #include "sync/blob_id.h"
 #include "sync/record_text.h"
+#include "sync/sync_apply.h"
 #include "util/string_pool.h"
 
 #include <QCoroFuture>
@@ -772,12 +773,14 @@ bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change
         }
         const std::int64_t incomingSeq = incoming.seq;
         const std::int64_t seq = live->seq;
-        const QStringList keys = live->mergeFrom(std::move(incoming));
+        // The server's field order is the order; changes not yet sent follow.
+        bool reordered = false;
+        const QStringList keys = live->mergeFromServer(std::move(incoming), &reordered);
         // The answer's sequence is the server's numbering of the record.
         if (incomingSeq != 0) live->seq = incomingSeq;
-        if (keys.isEmpty() && seq == live->seq) continue;
+        if (keys.isEmpty() && seq == live->seq && !reordered) continue;
         touched(*live);
-        if (seq == live->seq) putRecordFields(change, *live, keys);
+        if (seq == live->seq && !reordered) putRecordFields(change, *live, keys);
         else putRecord(change, *live);
         changed = true;
     }
@@ -814,13 +817,7 @@ bool Repo::acknowledgeInto(const std::vector<SyncRecord>& posted, StoreChange& c
         const auto found = outbox_.find(sent.id);
         if (found == outbox_.end()) continue;
         SyncRecord& pending = found->record;
-        bool touched = false;
-        for (const auto& entry : sent.fields()) {
-            const FieldValue* queued = pending.field(entry.key);
-            // A field patched again while the request ran keeps its newer stamp and stays.
-            if (queued && queued->t == entry.value.t) touched = pending.removeField(entry.key) || touched;
-        }
-        if (!touched) continue;
+        if (SyncApply::acknowledge(pending, sent).isEmpty()) continue;
         changed = true;
         if (pending.fields().empty()) {
             dropOutbox(sent.id, change);
@@ -841,31 +838,15 @@ bool Repo::restampInto(const std::vector<SyncRecord>& restamped, const std::vect
         SyncRecord* live = liveRecord(incoming.id);
         if (!live) continue;
         receiveStamps(incoming);
-        const SyncRecord* sent = sentById.value(incoming.id);
-        QStringList liveKeys;
-        QStringList outboxKeys;
         auto pending = outbox_.find(incoming.id);
-        for (const auto& entry : incoming.fields()) {
-            const FieldValue* sentField = sent ? sent->field(entry.key) : nullptr;
-            const FieldValue* local = live->field(entry.key);
-            // A field patched again since it was posted keeps the newer local write.
-            if (sentField && local && local->t != sentField->t) continue;
-            live->setField(entry.key, entry.value);
-            liveKeys.append(entry.key);
-            if (pending != outbox_.end()) {
-                const FieldValue* queued = pending->record.field(entry.key);
-                if (queued && (!sentField || queued->t == sentField->t)) {
-                    pending->record.setField(entry.key, entry.value);
-                    outboxKeys.append(entry.key);
-                }
-            }
-        }
-        if (!liveKeys.isEmpty()) {
-            putRecordFields(change, *live, liveKeys);
+        const SyncApply::RestampedKeys keys = SyncApply::restamp(
+            *live, pending != outbox_.end() ? &pending->record : nullptr, incoming, sentById.value(incoming.id));
+        if (!keys.live.isEmpty()) {
+            putRecordFields(change, *live, keys.live);
             touched(*live);
         }
-        if (!outboxKeys.isEmpty()) putOutboxFields(change, pending->record, outboxKeys);
-        changed = changed || !liveKeys.isEmpty();
+        if (!keys.queued.isEmpty()) putOutboxFields(change, pending->record, keys.queued);
+        changed = changed || !keys.live.isEmpty();
     }
     return changed;
 }
@@ -1040,13 +1021,7 @@ bool Repo::refuseInto(const std::vector<std::pair<SyncRecord, QString>>& refused
         const auto found = outbox_.find(sent.id);
         if (found != outbox_.end()) {
             SyncRecord& pending = found->record;
-            for (const auto& entry : sent.fields()) {
-                const FieldValue* queued = pending.field(entry.key);
-                // A field patched again since it was posted is a new change and stays queued.
-                if (!queued || queued->t != entry.value.t) continue;
-                kept.setField(entry.key, *queued);
-                pending.removeField(entry.key);
-            }
+            kept = SyncApply::takeRefused(pending, sent);
             if (pending.fields().empty()) dropOutbox(sent.id, change);
             else if (!kept.fields().empty()) putOutbox(change, pending);
         }

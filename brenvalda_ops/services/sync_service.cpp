@@ -6,6 +6,7 @@
 #include "services/session.h"
 #include "services/signal_await.h"
 #include "sync/hlc.h"
+#include "sync/patch_id.h"
 #include "sync/record_text.h"
 #include "util/dates.h"
 #include "util/string_pool.h"
@@ -19,6 +20,7 @@
 namespace {
 
 const QString kMetaDataId = QStringLiteral("dataId");
+const QString kMetaSyncDevice = QStringLiteral("syncDevice");
 // A run stops after this many exchanges even when the server keeps saying "more".
 constexpr int kMaxRounds = 10'000;
 
@@ -289,12 +291,24 @@ std::vector<SyncRecord> SyncService::nextPatches(bool& cut)
 QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
 {
     const LifeGuard::Token alive = guard_.token();
-    const auto post = [&client](std::int64_t seq, const std::vector<SyncRecord>& posted) {
+    // The store's device id and each patch's id: a post repeated after a lost answer is
+    // answered as the first one and not applied again.
+    std::optional<QString> device = repo_.metaText(kMetaSyncDevice);
+    if (!device || !PatchId::isValid(*device)) {
+        device = PatchId::newDeviceId();
+        repo_.setMeta(kMetaSyncDevice, *device);
+    }
+    const auto post = [&client, deviceId = *device](std::int64_t seq, const std::vector<SyncRecord>& posted) {
         JsonArray patches;
         patches.reserve(posted.size());
-        for (const SyncRecord& record : posted) patches.push_back(record.toJson());
+        for (const SyncRecord& record : posted) {
+            Json json = record.toJson();
+            json.as_object()["patch"] = toJsonString(PatchId::of(record));
+            patches.push_back(std::move(json));
+        }
         JsonObject body;
         body["seq"] = seq;
+        body["device"] = toJsonString(deviceId);
         body["patches"] = std::move(patches);
         return client->postJson(QStringLiteral("/api/sync"), std::move(body), {.repeatable = true});
     };

@@ -91,8 +91,11 @@ private:
 
 // One installation of the program: its own database file, keychain, session and sync.
 struct Device {
-    Device(const QString& folder, ManualClock& clock, std::shared_ptr<QNetworkAccessManager> network)
-        : repo(RepoOptions{.path = folder + "/brenvalda_ops.db", .wall = [&clock] { return clock.nowMillis(); }}),
+    // leadMillis: how far the device's own clock runs ahead.
+    Device(const QString& folder, ManualClock& clock, std::shared_ptr<QNetworkAccessManager> network,
+           std::int64_t leadMillis = 0)
+        : repo(RepoOptions{.path = folder + "/brenvalda_ops.db",
+                           .wall = [&clock, leadMillis] { return clock.nowMillis() + leadMillis; }}),
           session(repo, SessionOptions{.secrets = &secrets, .network = std::move(network), .clock = &clock,
                                        .deviceName = "Test device"}),
           sync(repo, session, clock)
@@ -133,10 +136,10 @@ protected:
         return std::make_unique<DevServerHarness>(dataDir, [this] { closeConnections(); }, std::move(options));
     }
 
-    std::unique_ptr<Device> device()
+    std::unique_ptr<Device> device(std::int64_t leadMillis = 0)
     {
         folders.push_back(makeTestDir());
-        return std::make_unique<Device>(folders.back()->path(), clock, network);
+        return std::make_unique<Device>(folders.back()->path(), clock, network, leadMillis);
     }
 
     // A device signed in as a new user of that name (password: the name + "-password").

@@ -13,6 +13,8 @@ struct CommandLine {
     // Once listening, a fresh sign-in link for this user goes into this file.
     std::string signInUser;
     std::string signInFile;
+    // The node of this server's stamps; empty: the default.
+    std::string node;
     bool help = false;
 
     // Reads the arguments after the program name; the error text when they do not fit.

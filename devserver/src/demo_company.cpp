@@ -300,6 +300,7 @@ std::vector<DemoUser> seed(Server& server)
     auto db = server.database().lock();
     Transaction tx(db);
     std::vector<DemoUser> users = Seeder(server, db).run();
+    server.sync().saveStamps(db);
     tx.commit();
     return users;
 }

@@ -174,6 +174,48 @@ void rememberPostedStamp(LockedDb& db, std::string_view id, std::string_view fie
         .run();
 }
 
+std::optional<JsonObject> patchOutcome(LockedDb& db, std::string_view userId, std::string_view device,
+                                       std::string_view patchId)
+{
+    auto stmt = db.prepare("SELECT outcome FROM patch_outcomes WHERE user_id = ? AND device = ? AND patch_id = ?");
+    stmt.bind(1, userId).bind(2, device).bind(3, patchId);
+    if (!stmt.step()) return std::nullopt;
+    std::optional<Json> outcome = JsonText::tryParse(stmt.text(0));
+    if (!outcome || !outcome->is_object()) return std::nullopt;
+    return std::move(outcome->as_object());
+}
+
+void rememberPatchOutcome(LockedDb& db, std::string_view userId, std::string_view device, std::string_view patchId,
+                          const JsonObject& outcome, std::int64_t atMillis)
+{
+    db.prepare("INSERT OR IGNORE INTO patch_outcomes(user_id, device, patch_id, outcome, at) VALUES(?, ?, ?, ?, ?)")
+        .bind(1, userId)
+        .bind(2, device)
+        .bind(3, patchId)
+        .bind(4, JsonText::serializeStd(outcome))
+        .bind(5, atMillis)
+        .run();
+}
+
+void trimPatchOutcomes(LockedDb& db, std::string_view userId, std::string_view device, std::size_t keep,
+                       std::int64_t beforeMillis)
+{
+    db.prepare("DELETE FROM patch_outcomes WHERE rowid IN (SELECT rowid FROM patch_outcomes WHERE user_id = ?1 AND "
+               "device = ?2 ORDER BY at DESC, rowid DESC LIMIT -1 OFFSET ?3)")
+        .bind(1, userId)
+        .bind(2, device)
+        .bind(3, static_cast<std::int64_t>(keep))
+        .run();
+    db.prepare("DELETE FROM patch_outcomes WHERE at < ?").bind(1, beforeMillis).run();
+}
+
+std::size_t patchOutcomeCount(LockedDb& db)
+{
+    auto stmt = db.prepare("SELECT COUNT(*) FROM patch_outcomes");
+    stmt.step();
+    return static_cast<std::size_t>(stmt.integer(0));
+}
+
 bool isActiveUser(LockedDb& db, std::string_view userId)
 {
     const std::optional<StoredRecord> record = load(db, userId);

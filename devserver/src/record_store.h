@@ -53,6 +53,17 @@ std::size_t count(LockedDb& db);
 std::optional<std::string> postedStamp(LockedDb& db, std::string_view id, std::string_view field);
 void rememberPostedStamp(LockedDb& db, std::string_view id, std::string_view field, std::string_view stamp);
 
+// What the server answered for one posted patch, by signed-in user, device and patch id.
+std::optional<JsonObject> patchOutcome(LockedDb& db, std::string_view userId, std::string_view device,
+                                       std::string_view patchId);
+// The first outcome of a patch stays: a later one for the same id is not kept.
+void rememberPatchOutcome(LockedDb& db, std::string_view userId, std::string_view device, std::string_view patchId,
+                          const JsonObject& outcome, std::int64_t atMillis);
+// Keeps the newest keep outcomes of the device and forgets every outcome from before the time.
+void trimPatchOutcomes(LockedDb& db, std::string_view userId, std::string_view device, std::size_t keep,
+                       std::int64_t beforeMillis);
+std::size_t patchOutcomeCount(LockedDb& db);
+
 // Whether the "user" record of that id allows signing in: present, not deleted, not inactive.
 bool isActiveUser(LockedDb& db, std::string_view userId);
 

@@ -24,6 +24,14 @@ CREATE TABLE IF NOT EXISTS restamps(
   field TEXT NOT NULL,
   posted_stamp TEXT NOT NULL,
   PRIMARY KEY(record_id, field));
+CREATE TABLE IF NOT EXISTS patch_outcomes(
+  user_id TEXT NOT NULL,
+  device TEXT NOT NULL,
+  patch_id TEXT NOT NULL,
+  outcome TEXT NOT NULL,
+  at INTEGER NOT NULL,
+  PRIMARY KEY(user_id, device, patch_id));
+CREATE INDEX IF NOT EXISTS patch_outcomes_by_age ON patch_outcomes(at);
 CREATE TABLE IF NOT EXISTS blobs(
   id TEXT PRIMARY KEY,
   content_type TEXT NOT NULL,

@@ -48,7 +48,9 @@ Server::Server(ServerOptions options, ServerClock& clock)
     accounts_ = std::make_unique<Accounts>(*database_, clock_, options_.passwordCost, options_.signInLimits);
     sync_ = std::make_unique<SyncExchange>(*database_, clock_, comms_,
                                            SyncLimits{options_.maxSyncRecords, options_.maxSyncAnswer,
-                                                      options_.maxClockLeadMillis, options_.maxRecordBytes},
+                                                      options_.maxClockLeadMillis, options_.maxRecordBytes,
+                                                      options_.nodeName, options_.patchMemoryMillis,
+                                                      options_.patchMemoryPerDevice},
                                            WriteRules::standard(), ReadFilters::standard());
     http_ = std::make_unique<httplib::Server>();
     const int threads = std::max(4, options_.threads);

@@ -25,6 +25,13 @@ struct ServerOptions {
     std::size_t maxRecordBytes = 1u << 20;
     // A field stamped further ahead of the server clock than this is re-stamped.
     std::int64_t maxClockLeadMillis = 60'000;
+    // The node of this server's stamps; every server of a group has its own (1 to 32
+    // lower-case letters and digits).
+    std::string nodeName = "server";
+    // How long and how many (per device) the outcomes of posted patches are remembered, so
+    // that a repeated post is answered without being applied again.
+    std::int64_t patchMemoryMillis = 30LL * 24 * 60 * 60 * 1000;
+    std::size_t patchMemoryPerDevice = 20'000;
     SignInLimits signInLimits{};
     // Request threads; every waiting long poll holds one.
     int threads = 64;

@@ -10,6 +10,7 @@
 #include "store_lookup.h"
 #include "sync/hlc.h"
 #include "sync/patch_check.h"
+#include "sync/patch_id.h"
 #include "write_rules.h"
 
 #include <QDateTime>
@@ -26,9 +27,12 @@ namespace {
 // One posted record, read: a record to apply, or the reason it is refused.
 struct PostedPatch {
     QString id; // as posted; empty when it had no readable id
+    std::string patchId; // "patch" as posted; empty when none
     std::optional<SyncRecord> record;
     QString refused;
 };
+
+const char* const kClockMeta = "clock";
 
 PostedPatch readPatch(const Json& item, std::size_t maxBytes)
 {
@@ -40,6 +44,15 @@ PostedPatch readPatch(const Json& item, std::size_t maxBytes)
     } catch (const RecordFormatError& e) {
         posted.refused = QString::fromUtf8(e.what());
         return posted;
+    }
+    if (const Json* patchId = item.as_object().if_contains("patch"); patchId && !patchId->is_null()) {
+        if (!patchId->is_string() || !PatchId::isValid(toQString(patchId->get_string()))) {
+            posted.record.reset();
+            posted.refused = QStringLiteral("\"patch\" must be 1 to %1 letters, digits, \"-\" or \"_\"")
+                                 .arg(PatchId::maxLength);
+            return posted;
+        }
+        posted.patchId = std::string(patchId->get_string());
     }
     posted.refused = PatchCheck::postedProblem(*posted.record);
     if (posted.refused.isEmpty()) posted.refused = PatchCheck::sizeProblem(JsonText::serializeStd(item).size(), maxBytes);
@@ -119,8 +132,26 @@ bool isChatType(const QString& type)
 SyncExchange::SyncExchange(Database& db, ServerClock& clock, CommsChannel& comms, SyncLimits limits,
                            const WriteRules& writeRules, const ReadFilters& readFilters)
     : db_(db), clock_(clock), comms_(comms), limits_(limits), writeRules_(writeRules), readFilters_(readFilters),
-      stamps_(std::make_unique<HlcClock>(QStringLiteral("server"), [&clock] { return clock.nowMillis(); }))
+      stamps_(std::make_unique<HlcClock>(QString::fromStdString(limits_.node), [&clock] { return clock.nowMillis(); }))
 {
+    if (!Hlc::isValidNode(stamps_->node()))
+        throw std::invalid_argument("The node name must be 1 to 32 lower-case letters and digits");
+}
+
+void SyncExchange::loadClock(LockedDb& db)
+{
+    const std::optional<std::string> saved = readMeta(db, kClockMeta);
+    if (!saved) return;
+    if (const std::optional<Hlc> last = Hlc::tryParse(QString::fromStdString(*saved))) stamps_->restore(*last);
+}
+
+void SyncExchange::saveClock(LockedDb& db)
+{
+    const std::optional<Hlc> last = stamps_->last();
+    if (!last) return;
+    const std::optional<std::string> saved = readMeta(db, kClockMeta);
+    const std::string packed = last->pack().toStdString();
+    if (saved != packed) writeMeta(db, kClockMeta, packed);
 }
 
 SyncExchange::~SyncExchange() = default;
@@ -129,6 +160,14 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
 {
     const std::int64_t since = RequestJson::optionalInteger(request, "seq", 0, 0, INT64_MAX);
     std::vector<PostedPatch> patches = readPatches(request, limits_);
+    // The device's id and each patch's id let a repeated post be answered as the first one.
+    std::string device;
+    if (const Json* value = request.if_contains("device"); value && !value->is_null()) {
+        if (!value->is_string() || !PatchId::isValid(toQString(value->get_string())))
+            throw badRequest("\"device\" must be 1 to " + std::to_string(PatchId::maxLength) +
+                             " letters, digits, \"-\" or \"_\"");
+        device = std::string(value->get_string());
+    }
 
     const std::int64_t now = clock_.nowMillis();
     JsonArray acked;
@@ -148,6 +187,7 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
         auto db = db_.lock();
         Transaction tx(db);
         seqBefore = RecordStore::currentSeq(db);
+        loadClock(db);
 
         const QString userId = toQString(caller.userId);
         // The rules read the records as they were before this post, the writer's own included.
@@ -156,18 +196,33 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
         if (const SyncRecord* me = lookup.get(userId); me && me->type == Person::recordType && !me->isDeleted())
             writer = Person(*me);
         const PostContext context{userId, writer, lookup, QDateTime::fromMSecsSinceEpoch(now, Qt::UTC)};
+        bool remembered = false;
         for (std::size_t index = 0; index < patches.size(); ++index) {
             PostedPatch& posted = patches[index];
             // A second copy of one id would merge over the first (and be re-stamped past it).
             if (posted.record && !postedIds.insert(posted.id).second)
                 posted.refused = QStringLiteral("the record appears more than once in this post");
+            const bool memorable = posted.record && posted.refused.isEmpty() && !device.empty() && !posted.patchId.empty();
+            if (memorable) {
+                // Applied before: the same answer, and nothing applied again.
+                if (std::optional<JsonObject> outcome = RecordStore::patchOutcome(db, caller.userId, device, posted.patchId)) {
+                    answerAgain(db, index, posted.id, *outcome, acked, ackedIds, refused, restamped, reset);
+                    continue;
+                }
+            }
             std::optional<StoredRecord> stored;
             if (posted.record && posted.refused.isEmpty()) {
                 stored = RecordStore::load(db, posted.id.toStdString());
                 posted.refused = refusalOf(*posted.record, stored ? &*stored : nullptr, context);
             }
+            JsonObject outcome;
             if (!posted.refused.isEmpty()) {
                 refused.push_back(refusal(index, posted.id, posted.refused));
+                if (memorable) {
+                    outcome["refused"] = toJsonString(posted.refused);
+                    RecordStore::rememberPatchOutcome(db, caller.userId, device, posted.patchId, outcome, now);
+                    remembered = true;
+                }
                 continue;
             }
             SyncRecord& patch = *posted.record;
@@ -175,10 +230,22 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
             if (stored && toQString(stored->type) != patch.type) {
                 // One id, one type: the device's copy is put back to the server's.
                 reset.push_back(stored->toJson());
-                continue;
+                outcome["reset"] = true;
+            } else {
+                const std::size_t restampedBefore = restamped.size();
+                apply(db, patch, std::move(stored), caller, now, restamped, chatChanged);
+                if (restamped.size() > restampedBefore) outcome["restamped"] = restamped.back();
             }
-            apply(db, patch, std::move(stored), caller, now, restamped, chatChanged);
+            if (memorable) {
+                outcome["acked"] = true;
+                RecordStore::rememberPatchOutcome(db, caller.userId, device, posted.patchId, outcome, now);
+                remembered = true;
+            }
         }
+        if (remembered)
+            RecordStore::trimPatchOutcomes(db, caller.userId, device, limits_.patchMemoryPerDevice,
+                                           now - limits_.patchMemoryMillis);
+        saveClock(db);
 
         // A cursor this data set never issued belongs to other data: answer everything.
         const std::int64_t from = since > seqBefore ? 0 : since;
@@ -213,6 +280,21 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
     answer["now"] = now;
     answer["dataId"] = std::string_view(dataId);
     return answer;
+}
+
+void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& id, const JsonObject& outcome,
+                               JsonArray& acked, std::set<QString>& ackedIds, JsonArray& refused, JsonArray& restamped,
+                               JsonArray& reset) const
+{
+    if (const Json* reason = outcome.if_contains("refused"); reason && reason->is_string()) {
+        refused.push_back(refusal(index, id, toQString(reason->get_string())));
+        return;
+    }
+    if (ackedIds.insert(id).second) acked.emplace_back(toJsonString(id));
+    if (const Json* fields = outcome.if_contains("restamped")) restamped.push_back(*fields);
+    // The record as it is now: the device's copy still has the other type.
+    if (outcome.contains("reset"))
+        if (std::optional<StoredRecord> stored = RecordStore::load(db, id.toStdString())) reset.push_back(stored->toJson());
 }
 
 bool SyncExchange::visibleTo(const StoredRecord& record, const QString& userId, const std::optional<Person>& reader,

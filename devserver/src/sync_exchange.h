@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 class HlcClock;
 class Person;
@@ -32,6 +34,10 @@ struct SyncLimits {
     std::size_t maxAnswer;
     std::int64_t maxClockLeadMillis;
     std::size_t maxRecordBytes;
+    // The node of the server's stamps.
+    std::string node = "server";
+    std::int64_t patchMemoryMillis = 30LL * 24 * 60 * 60 * 1000;
+    std::size_t patchMemoryPerDevice = 20'000;
 };
 
 class ReadFilters;
@@ -49,8 +55,10 @@ public:
     // is applied.
     JsonObject run(const JsonObject& request, const Caller& caller);
 
-    // The server's own stamp clock; only used with the database lock held.
+    // The server's own stamp clock; only used with the database lock held. Who stamps with
+    // it outside a post saves it afterwards (saveStamps).
     HlcClock& stamps() { return *stamps_; }
+    void saveStamps(LockedDb& db) { saveClock(db); }
 
 private:
     // What the per-record rules read: the writer and the records as they were before the post.
@@ -70,6 +78,16 @@ private:
     // Applies one accepted patch: merged, numbered and saved; what the answer must carry of it.
     void apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRecord> stored, const Caller& caller,
                std::int64_t now, JsonArray& restamped, bool& chatChanged);
+
+    // The stamp clock continues after the last stamp saved with the data (also one another
+    // server of the group saved), and saves its own; with the database lock held.
+    void loadClock(LockedDb& db);
+    void saveClock(LockedDb& db);
+
+    // The answer a remembered outcome gives again: the same refusal, or the acknowledgement
+    // with the fields re-stamped then (and the stored record, when it had another type).
+    void answerAgain(LockedDb& db, std::size_t index, const QString& id, const JsonObject& outcome, JsonArray& acked,
+                     std::set<QString>& ackedIds, JsonArray& refused, JsonArray& restamped, JsonArray& reset) const;
 
     // Gives fresh server stamps to fields stamped too far ahead; the keys it touched.
     QStringList restamp(LockedDb& db, SyncRecord& patch, std::int64_t now);

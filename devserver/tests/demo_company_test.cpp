@@ -93,14 +93,18 @@ TEST(DevServerCommandLine, ReadsItsOptionsAndRefusesTheRest)
 {
     std::string error;
     const CommandLine full = CommandLine::parse(
-        {"--data", "/tmp/d", "--port=0", "--seed-demo", "--signin-user", "anna.pilot", "--signin-file=/tmp/l"}, error);
+        {"--data", "/tmp/d", "--port=0", "--seed-demo", "--signin-user", "anna.pilot", "--signin-file=/tmp/l",
+         "--node", "north2"},
+        error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(full.dataDir, "/tmp/d");
     EXPECT_EQ(full.port, 0);
     EXPECT_TRUE(full.seedDemo);
     EXPECT_EQ(full.signInUser, "anna.pilot");
     EXPECT_EQ(full.signInFile, "/tmp/l");
+    EXPECT_EQ(full.node, "north2");
     EXPECT_EQ(CommandLine::parse({"--data=/tmp/d"}, error).port, 8787);
+    EXPECT_EQ(CommandLine::parse({"--data=/tmp/d"}, error).node, "") << "the default node";
 
     const std::pair<std::vector<std::string>, std::string> refused[] = {
         {{}, "--data is needed"},
@@ -109,6 +113,8 @@ TEST(DevServerCommandLine, ReadsItsOptionsAndRefusesTheRest)
         {{"--data", "/d", "--port", "70000"}, "--port needs a number from 0 to 65535"},
         {{"--data", "/d", "--signin-user", "anna"}, "--signin-user and --signin-file go together"},
         {{"--data", "/d", "--verbose"}, "Unknown argument: --verbose"},
+        {{"--data", "/d", "--node", "North"}, "--node needs 1 to 32 lower-case letters and digits"},
+        {{"--data", "/d", "--node="}, "--node needs 1 to 32 lower-case letters and digits"},
     };
     for (const auto& [args, expected] : refused) {
         CommandLine::parse(args, error);

@@ -1,12 +1,17 @@
 #pragma once
 
-// A device as the tests need it: its records and outbox, posting to "/api/sync" and applying
-// the answer as docs/server-api.md says, with the core's merge.
+// A device at the wire level, as the server's own tests need it: its records and outbox,
+// posting to "/api/sync" and applying the answer with the program's own rules (SyncApply and
+// SyncRecord::mergeFromServer, which the program's store runs too). The program's own
+// synchronisation (Repo and SyncService) runs against this server in the client's tests
+// (brenvalda_ops/tests/sync_devserver_test.cpp, sync_convergence_test.cpp).
 
 #include "model/sync_record.h"
 #include "server_fixture.h"
 #include "sync/hlc.h"
 #include "sync/patch_builder.h"
+#include "sync/patch_id.h"
+#include "sync/sync_apply.h"
 
 #include <map>
 
@@ -35,8 +40,13 @@ struct Device {
     {
         JsonObject body;
         body["seq"] = seq;
+        body["device"] = toJsonString("device-" + clock.node());
         JsonArray patches;
-        for (const auto& [id, record] : outbox) patches.push_back(record.toJson());
+        for (const auto& [id, record] : outbox) {
+            Json json = record.toJson();
+            json.as_object()["patch"] = toJsonString(PatchId::of(record));
+            patches.push_back(std::move(json));
+        }
         body["patches"] = std::move(patches);
         return body;
     }
@@ -62,40 +72,43 @@ struct Device {
         FAIL() << "the server never ran out of records";
     }
 
+    // In the program's order, with its rules (SyncApply): refused, acked, restamped, records,
+    // reset, seq.
     void apply(const JsonObject& answer, const JsonObject& posted)
     {
-        std::map<QString, SyncRecord> sent;
-        for (const Json& item : posted.at("patches").as_array()) {
-            SyncRecord record = SyncRecord::fromJson(item);
-            sent.emplace(record.id, std::move(record));
-        }
+        std::vector<SyncRecord> sentList;
+        std::map<QString, const SyncRecord*> sent;
+        for (const Json& item : posted.at("patches").as_array()) sentList.push_back(SyncRecord::fromJson(item));
+        for (const SyncRecord& record : sentList) sent.emplace(record.id, &record);
+        if (const Json* list = answer.if_contains("refused"))
+            for (const Json& item : list->as_array()) {
+                const SyncRecord& was = sentList.at(static_cast<std::size_t>(item.at("index").as_int64()));
+                if (auto queued = outbox.find(was.id); queued != outbox.end()) {
+                    refused.push_back(SyncApply::takeRefused(queued->second, was));
+                    if (queued->second.fields().empty()) outbox.erase(queued);
+                }
+            }
         for (const Json& id : answer.at("acked").as_array()) {
             const QString key = toQString(id.as_string());
             auto queued = outbox.find(key);
             if (queued == outbox.end() || !sent.contains(key)) continue;
-            SyncRecord rest(queued->second.id, queued->second.type);
-            for (const auto& field : queued->second.fields()) {
-                const FieldValue* was = sent.at(key).field(field.key);
-                if (!was || was->t != field.value.t) rest.setField(field.key, field.value);
-            }
-            if (rest.fields().empty())
-                outbox.erase(queued);
-            else
-                queued->second = std::move(rest);
+            SyncApply::acknowledge(queued->second, *sent.at(key));
+            if (queued->second.fields().empty()) outbox.erase(queued);
         }
         for (const Json& item : answer.at("restamped").as_array()) {
             const SyncRecord fixed = SyncRecord::fromJson(item);
-            for (const auto& field : fixed.fields()) {
-                records[fixed.id].setField(field.key, field.value);
-                if (auto queued = outbox.find(fixed.id); queued != outbox.end() && queued->second.field(field.key))
-                    queued->second.setField(field.key, field.value);
-            }
+            auto live = records.find(fixed.id);
+            if (live == records.end()) continue;
+            auto queued = outbox.find(fixed.id);
+            const auto was = sent.find(fixed.id);
+            SyncApply::restamp(live->second, queued != outbox.end() ? &queued->second : nullptr, fixed,
+                               was != sent.end() ? was->second : nullptr);
         }
         for (const Json& item : answer.at("records").as_array()) {
             SyncRecord remote = SyncRecord::fromJson(item);
             for (const auto& field : remote.fields()) clock.receive(field.value.t);
             auto [live, isNew] = records.try_emplace(remote.id, SyncRecord(remote.id, remote.type));
-            live->second.mergeFrom(std::move(remote));
+            live->second.mergeFromServer(std::move(remote));
         }
         for (const Json& item : answer.at("reset").as_array()) {
             SyncRecord record = SyncRecord::fromJson(item);
@@ -115,6 +128,8 @@ struct Device {
     std::int64_t seq = 0;
     std::map<QString, SyncRecord> records;
     std::map<QString, SyncRecord> outbox;
+    // Refused changes, kept aside as the program keeps them.
+    std::vector<SyncRecord> refused;
 };
 
 // Every record on the server, by id, as the core reads them.
@@ -131,16 +146,16 @@ inline std::map<QString, SyncRecord> serverRecords(Server& server)
 
 namespace DevServer::Testing {
 
-// Records as comparable text: ids and field keys sorted, since devices may merge fields in
-// another order than the server did.
+// Records as comparable text: ids sorted, fields in their order, which every device takes
+// from the server.
 inline std::string canonical(const std::map<QString, SyncRecord>& records)
 {
     JsonObject out;
     for (const auto& [id, record] : records) {
-        std::map<QString, const FieldValue*> fields;
-        for (const auto& entry : record.fields()) fields.emplace(entry.key, &entry.value);
         JsonObject f;
-        for (const auto& [key, value] : fields) {
+        for (const auto& entry : record.fields()) {
+            const QString& key = entry.key;
+            const FieldValue* value = &entry.value;
             JsonObject field;
             field["v"] = value->v;
             field["t"] = toJsonString(value->t);

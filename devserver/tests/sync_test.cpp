@@ -1,5 +1,7 @@
 #include "sync_device.h"
 
+#include <QTemporaryDir>
+
 #include <future>
 
 namespace DevServer::Testing {
@@ -344,6 +346,117 @@ TEST_F(DevServerSync, ChatRecordsWakeTheCommsWait)
     clock.advance(25'000);
     const Answer timedOut = idle.get();
     EXPECT_FALSE(timedOut.json.at("changed").as_bool());
+}
+
+// Both clocks run ahead, so that the server re-stamps both writes: without the outcome of the
+// first post, its repeat would be re-stamped once more and land above the other device's write.
+TEST_F(DevServerSync, ARepostAfterALostAnswerIsAnsweredAsTheFirstAndNotAppliedAgain)
+{
+    Device anna(*this, annaToken, "anna000001", 10 * 60'000);
+    Device bert(*this, bertToken, "bert000001", 10 * 60'000);
+    anna.patch("base", "b-1", {{"name", "Anna's"}});
+    anna.patch("base", "b-2", {{"name", "South"}, {"phone", "112"}});
+    anna.patch("roster", "roster:a:2024-05-01:day", {{"p.u-anna", true}}); // anna may not edit the roster
+    const JsonObject body = anna.request();
+    const Answer first = post("/api/sync", body, annaToken);
+    ASSERT_EQ(first.status, 200) << first.body;
+    ASSERT_EQ(first.json.at("refused").as_array().size(), 1u);
+
+    // The answer never reached Anna; Bert writes the same field meanwhile.
+    clock.advance(1000);
+    bert.patch("base", "b-1", {{"name", "Bert's"}});
+    bert.syncAll();
+    const std::int64_t seq = serverSeq();
+
+    const Answer again = post("/api/sync", body, annaToken);
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(serverSeq(), seq) << "nothing applied again";
+    EXPECT_EQ(serverRecords(*server).at("b-1").str("name"), "Bert's");
+    for (const char* part : {"acked", "refused", "restamped"})
+        EXPECT_EQ(again.json.at(part), first.json.at(part)) << part;
+
+    anna.apply(again.json, body);
+    anna.syncAll();
+    bert.syncAll();
+    EXPECT_EQ(anna.records.at("b-1").str("name"), "Bert's");
+    anna.records.erase("roster:a:2024-05-01:day"); // refused: it stays on Anna's device only
+    EXPECT_EQ(canonical(anna.records), canonical(serverRecords(*server)));
+    EXPECT_EQ(canonical(bert.records), canonical(serverRecords(*server)));
+
+    // Outcomes belong to the signed-in user: Bert posting Anna's ids is judged on its own.
+    const Answer forged = post("/api/sync", body, bertToken);
+    EXPECT_TRUE(forged.json.at("acked").as_array().empty()) << forged.body;
+    EXPECT_EQ(forged.json.at("refused").as_array().size(), 3u);
+
+    // A patch id that is no plain word is refused on its own; so is the post of a bad device id.
+    JsonObject odd = body;
+    odd["patches"].as_array()[0].as_object()["patch"] = "a b";
+    const Answer oddPatch = post("/api/sync", odd, annaToken);
+    ASSERT_EQ(oddPatch.status, 200);
+    EXPECT_EQ(oddPatch.json.at("refused").as_array()[0].at("reason").as_string(),
+              "\"patch\" must be 1 to 64 letters, digits, \"-\" or \"_\"");
+    odd = body;
+    odd["device"] = 7;
+    EXPECT_EQ(post("/api/sync", odd, annaToken).status, 400);
+}
+
+TEST_F(DevServerSync, RememberedOutcomesAreBoundedPerDeviceAndInTime)
+{
+    start({.patchMemoryMillis = 60'000, .patchMemoryPerDevice = 3});
+    addUser("anna", "a fine password");
+    addUser("bert", "a fine password");
+    Device anna(*this, signIn("anna", "a fine password"), "anna000001");
+    Device bert(*this, signIn("bert", "a fine password"), "bert000001");
+    const auto remembered = [this] {
+        auto db = server->database().lock();
+        return RecordStore::patchOutcomeCount(db);
+    };
+    for (int i = 0; i < 5; ++i) anna.patch("base", QString("b-%1").arg(i), {{"name", "x"}});
+    anna.syncAll();
+    EXPECT_EQ(remembered(), 3u) << "the newest outcomes of the device";
+    bert.patch("base", "c-1", {{"name", "y"}});
+    bert.syncAll();
+    EXPECT_EQ(remembered(), 4u);
+
+    clock.advance(60'001);
+    bert.patch("base", "c-2", {{"name", "z"}});
+    bert.syncAll();
+    EXPECT_EQ(remembered(), 1u) << "older outcomes are forgotten";
+}
+
+TEST_F(DevServerSync, TheStampClockSurvivesARestartAndEachServerStampsWithItsNode)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const ServerOptions options{.dataDir = data.path().toStdString(), .nodeName = "north1"};
+    start(options);
+    addUser("anna", "a fine password");
+    addUser("bert", "a fine password");
+    const std::string anna = signIn("anna", "a fine password");
+    const std::string bert = signIn("bert", "a fine password");
+    Device first(*this, anna, "anna000001", 10 * 60'000);
+    first.patch("base", "b-1", {{"name", "earlier"}});
+    first.syncAll();
+    const Hlc earlier = Hlc::parse(serverRecords(*server).at("b-1").field("name")->t);
+    EXPECT_EQ(earlier.node, "north1");
+    EXPECT_EQ(earlier.atMillis, clock.nowMillis());
+
+    // The server comes back with its clock set back a little; a later write still wins.
+    server.reset();
+    ManualClock behind(clock.nowMillis() - 5000);
+    ServerOptions again = options;
+    again.passwordCost = Secrets::PasswordCost::minimum();
+    server = std::make_unique<Server>(again, behind);
+    port = server->listen("127.0.0.1", 0);
+    Device later(*this, bert, "bert000001", 10 * 60'000);
+    later.patch("base", "b-1", {{"name", "later"}});
+    later.syncAll();
+    const SyncRecord stored = serverRecords(*server).at("b-1");
+    EXPECT_EQ(stored.str("name"), "later");
+    EXPECT_GT(Hlc::parse(stored.field("name")->t), earlier);
+
+    server.reset();
+    EXPECT_THROW(std::make_unique<Server>(ServerOptions{.nodeName = "North"}, clock), std::invalid_argument);
 }
 
 } // namespace

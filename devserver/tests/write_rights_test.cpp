@@ -40,12 +40,15 @@ TEST_F(DevServerAuthors, EveryFieldMustBeAuthoredByTheSignedInUser)
         {"nobody", std::nullopt, false},
         {"an author that names no user", QStringLiteral("u-ghost"), true},
     };
+    int round = 0;
     for (const Case& c : cases) {
         {
             auto db = server->database().lock();
             RecordStore::remove(db, "n-own");
         }
-        Device device(*this, token, "anna000001");
+        // A device of its own per case: the same patch from the same device is answered as
+        // applied already, and not applied again.
+        Device device(*this, token, QStringLiteral("annacase%1").arg(++round));
         device.patch("note", "n-own", {{"text", "Anna's own"}});
         SyncRecord forged = PatchBuilder(clock2, c.author).patch("note", "n-forged", {{"text", "forged"}});
         if (c.mixed) {

@@ -146,6 +146,45 @@ QStringList SyncRecord::mergeFrom(SyncRecord&& other)
     return changed;
 }
 
+QStringList SyncRecord::mergeFromServer(SyncRecord&& server, bool* reordered)
+{
+    QStringList changed;
+    if (server.seq > seq) seq = server.seq;
+    if (type.isEmpty()) type = std::move(server.type);
+    FieldMap ordered;
+    ordered.reserve(fields_.size() + server.fields_.size());
+    for (auto& entry : server.fields_.release()) {
+        FieldValue* local = fields_.find(entry.key);
+        if (local && !(local->t < entry.value.t)) {
+            ordered.appendNew(std::move(entry.key), std::move(*local));
+            continue;
+        }
+        changed.append(entry.key);
+        ordered.appendNew(std::move(entry.key), std::move(entry.value));
+    }
+    // The order a plain merge would leave: this copy's keys, then the new ones appended.
+    QStringList plain;
+    if (reordered) {
+        plain.reserve(static_cast<qsizetype>(ordered.size() + fields_.size()));
+        for (const auto& entry : fields_) plain << entry.key;
+        for (const auto& entry : ordered)
+            if (!fields_.contains(entry.key)) plain << entry.key;
+    }
+    for (auto& entry : fields_.release())
+        if (!ordered.contains(entry.key)) ordered.appendNew(std::move(entry.key), std::move(entry.value));
+    if (reordered) {
+        *reordered = false;
+        qsizetype i = 0;
+        for (const auto& entry : ordered)
+            if (plain.value(i++) != entry.key) {
+                *reordered = true;
+                break;
+            }
+    }
+    fields_ = std::move(ordered);
+    return changed;
+}
+
 template <typename Source>
 SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
 {

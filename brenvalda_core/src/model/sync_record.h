@@ -86,6 +86,11 @@ public:
     // Gives the keys that were replaced, in the other record's field order.
     QStringList mergeFrom(const SyncRecord& other);
     QStringList mergeFrom(SyncRecord&& other);
+    // mergeFrom for the server's copy of the record, whose field order is the order: its
+    // fields come first in its order, then the fields only this copy has (changes not yet
+    // sent) in their own order. reordered, when given, tells whether the order differs from
+    // the one mergeFrom would leave (this copy's keys, then new keys appended).
+    QStringList mergeFromServer(SyncRecord&& server, bool* reordered = nullptr);
 
     // The JSON form {"id", "type", "seq" (only when not 0), "f": {key: {"v", "t", "b" (only
     // when set)}}}. fromJson throws RecordFormatError for any other shape. The pool, when

@@ -60,6 +60,63 @@ TEST(SyncRecordMerge, AnyOrderOfTheSameWritesGivesTheSameRecord)
     }
 }
 
+namespace {
+
+QStringList keysOf(const SyncRecord& r)
+{
+    QStringList keys;
+    for (const auto& e : r.fields()) keys << e.key;
+    return keys;
+}
+
+SyncRecord withFields(std::initializer_list<std::pair<const char*, const char*>> fields)
+{
+    SyncRecord r(QStringLiteral("r1"), QStringLiteral("duty"));
+    for (const auto& [key, stamp] : fields) r.setField(QString::fromLatin1(key), fv(Json(key), stamp));
+    return r;
+}
+
+} // namespace
+
+TEST(SyncRecordMerge, TheServersCopyGivesItsFieldOrderAndUnsentFieldsFollowInTheirs)
+{
+    const char* s1 = "0000000000001-00000-a";
+    const char* s2 = "0000000000002-00000-a";
+    const char* s3 = "0000000000003-00000-b";
+    struct Case {
+        const char* name;
+        SyncRecord local;
+        SyncRecord server;
+        QStringList order;
+        QStringList changed;
+        bool reordered;
+    } cases[] = {
+        {"same order", withFields({{"a", s1}, {"b", s1}}), withFields({{"a", s1}, {"b", s1}}), {"a", "b"}, {}, false},
+        {"server order wins", withFields({{"b", s1}, {"a", s1}}), withFields({{"a", s1}, {"b", s1}}), {"a", "b"}, {}, true},
+        {"unsent fields follow", withFields({{"x", s2}, {"b", s1}, {"y", s2}, {"a", s1}}),
+         withFields({{"a", s1}, {"b", s1}}), {"a", "b", "x", "y"}, {}, true},
+        {"new server fields come before unsent ones", withFields({{"a", s1}, {"x", s2}}),
+         withFields({{"a", s1}, {"c", s3}}), {"a", "c", "x"}, {"c"}, true},
+        {"new server fields after the last", withFields({{"a", s1}}), withFields({{"a", s1}, {"c", s3}}), {"a", "c"},
+         {"c"}, false},
+        {"newer local value keeps the server's place", withFields({{"b", s3}, {"a", s1}}),
+         withFields({{"a", s1}, {"b", s2}}), {"a", "b"}, {}, true},
+        {"new record", SyncRecord(), withFields({{"b", s1}, {"a", s2}}), {"b", "a"}, {"b", "a"}, false},
+    };
+    for (Case& c : cases) {
+        SyncRecord local = c.local;
+        const SyncRecord server = c.server;
+        bool reordered = !c.reordered;
+        const QStringList changed = local.mergeFromServer(SyncRecord(server), &reordered);
+        EXPECT_EQ(keysOf(local), c.order) << c.name;
+        EXPECT_EQ(changed, c.changed) << c.name;
+        EXPECT_EQ(reordered, c.reordered) << c.name;
+        SyncRecord plain = c.local;
+        plain.mergeFrom(server);
+        EXPECT_EQ(contentOf(local), contentOf(plain)) << c.name << ": the values merge as always";
+    }
+}
+
 TEST(SyncRecordMerge, EqualStampsKeepTheLocalValue)
 {
     SyncRecord local = patchOf("name", "local", "0000000000009-00000-n");

@@ -1,0 +1,46 @@
+#include "sync/sync_apply.h"
+
+namespace SyncApply {
+
+QStringList acknowledge(SyncRecord& queued, const SyncRecord& sent)
+{
+    QStringList taken;
+    for (const auto& entry : sent.fields()) {
+        const FieldValue* field = queued.field(entry.key);
+        if (field && field->t == entry.value.t && queued.removeField(entry.key)) taken << entry.key;
+    }
+    return taken;
+}
+
+SyncRecord takeRefused(SyncRecord& queued, const SyncRecord& sent)
+{
+    SyncRecord kept(sent.id, sent.type);
+    for (const auto& entry : sent.fields()) {
+        const FieldValue* field = queued.field(entry.key);
+        if (!field || field->t != entry.value.t) continue;
+        kept.setField(entry.key, *field);
+        queued.removeField(entry.key);
+    }
+    return kept;
+}
+
+RestampedKeys restamp(SyncRecord& live, SyncRecord* queued, const SyncRecord& fixed, const SyncRecord* sent)
+{
+    RestampedKeys keys;
+    for (const auto& entry : fixed.fields()) {
+        const FieldValue* sentField = sent ? sent->field(entry.key) : nullptr;
+        const FieldValue* local = live.field(entry.key);
+        if (sentField && local && local->t != sentField->t) continue;
+        live.setField(entry.key, entry.value);
+        keys.live << entry.key;
+        if (!queued) continue;
+        const FieldValue* field = queued->field(entry.key);
+        if (field && (!sentField || field->t == sentField->t)) {
+            queued->setField(entry.key, entry.value);
+            keys.queued << entry.key;
+        }
+    }
+    return keys;
+}
+
+} // namespace SyncApply
