@@ -1,5 +1,6 @@
 // One running program per store, and a fresh node for every opening of a store.
 
+#include "devserver_support.h"
 #include "services/repo.h"
 #include "service_test_support.h"
 #include "store_test_support.h"
@@ -92,4 +93,50 @@ TEST(StoreLock, TwoDevicesFromCopiesOfOneFileStampApartAndConverge)
     a = openLockTestRepo(copyA);
     EXPECT_NE(a->nodeId(), nodeA);
     EXPECT_NE(a->nodeId(), b->nodeId());
+}
+
+namespace {
+
+class CopiedStoreSync : public DevServerTest {};
+
+} // namespace
+
+// What a restored backup or a copied folder does: two devices run on copies of one file, write
+// one field at the same instant and synchronise through the server.
+TEST_F(CopiedStoreSync, TwoDevicesFromCopiesOfOneFileConvergeThroughTheServer)
+{
+    server->addUser("anna", "anna-pw");
+    QString original;
+    {
+        auto first = device();
+        first->signIn(server->address(), "anna", "anna-pw");
+        first->repo.patch("duty", "d1", {{"status", "open"}});
+        first->syncOnce();
+        ASSERT_EQ(first->repo.pendingCount(), 0);
+        original = first->repo.path();
+    }
+    std::vector<std::unique_ptr<Device>> devices;
+    for (int i = 0; i < 2; ++i) {
+        folders.push_back(makeTestDir());
+        for (const QString suffix : {QString(), QStringLiteral("-wal")})
+            if (QFile::exists(original + suffix))
+                ASSERT_TRUE(QFile::copy(original + suffix, folders.back()->filePath("brenvalda_ops.db" + suffix)));
+        devices.push_back(std::make_unique<Device>(folders.back()->path(), clock, network));
+        devices.back()->signIn(server->address(), "anna", "anna-pw");
+    }
+    Device& a = *devices[0];
+    Device& b = *devices[1];
+    EXPECT_NE(a.repo.nodeId(), b.repo.nodeId());
+
+    a.repo.patch("duty", "d1", {{"status", "closed"}});
+    b.repo.patch("duty", "d1", {{"status", "cancelled"}});
+    EXPECT_NE(a.repo.get("d1")->field(u"status")->t, b.repo.get("d1")->field(u"status")->t);
+    a.syncOnce();
+    b.syncOnce();
+    a.syncOnce();
+
+    const QString onServer = toQString(server->record("d1")->fields.at("status").as_object().at("v").as_string());
+    EXPECT_EQ(a.repo.get("d1")->str(u"status"), onServer);
+    EXPECT_EQ(b.repo.get("d1")->str(u"status"), onServer) << "both devices end on the server's value";
+    EXPECT_EQ(a.repo.get("d1")->field(u"status")->t, b.repo.get("d1")->field(u"status")->t);
 }
