@@ -120,10 +120,12 @@ void Session::refuseOtherServer(const QString& server, bool leaveOtherServer) co
 
 void Session::startOver(const QString& server)
 {
+    // The kept file is named after the old server's host (and port).
     const QString old = server_.value_or(QString());
     const QUrl url(old);
-    keptStore_ = repo_.startOver(url.host().isEmpty() ? old : url.host() + (url.port() > 0 ? QStringLiteral("-%1").arg(url.port()) : QString()),
-                                 {kMetaServer, kMetaExtraServers, kMetaServerGroup, kMetaSignedInByCode, kMetaToken});
+    QString label = url.host().isEmpty() ? old : url.host();
+    if (url.port() > 0) label += QStringLiteral("-%1").arg(url.port());
+    keptStore_ = repo_.startOver(label, {kMetaServer, kMetaExtraServers, kMetaServerGroup, kMetaSignedInByCode, kMetaToken});
     extraServers_.clear();
     groupServers_.clear();
     server_ = server;
