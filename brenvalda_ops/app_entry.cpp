@@ -1,7 +1,10 @@
 // The application library's entry, called once by the host program.
 #include "services/app_services.h"
 #include "services/platform/app_entry.h"
+#include "services/platform/plugin_registry.h"
+#include "services/repo.h"
 #include "services/store/store_file.h"
+#include "services/store/store_lock.h"
 #include "planning/fpl.h"
 #include "ui/shell/banners.h"
 #include "ui/shell/root_app.h"
@@ -54,8 +57,18 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     try {
         services = new AppServices(AppServicesOptions{});
     } catch (const StoreError& e) {
+        if (e.kind() == StoreError::Kind::InUse) {
+            // One program per store: the running one comes forward and this start ends.
+            const bool raised = StoreLock::askHolderToRaise(e.path());
+            qWarning("%s%s", qUtf8Printable(e.message()), raised ? "" : " (it did not answer)");
+            return 2;
+        }
         host->window->setCentralWidget(storeProblemPage(host->window, e.message()));
         return 0;
+    }
+    if (MainWindowControl* control =
+            host->plugins ? host->plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr) {
+        QObject::connect(&services->repo(), &Repo::raiseRequested, host->window, [control] { control->raiseAndAlert(); });
     }
 
     RootOptions options;

@@ -7,6 +7,10 @@
 #include "util/string_pool.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QCoroTimer>
 #include <QMetaObject>
 #include <QPointer>
@@ -22,6 +26,7 @@ const QString kMetaNode = QStringLiteral("nodeId");
 const QString kMetaClock = QStringLiteral("clock");
 const QString kMetaUser = QStringLiteral("userId");
 const QString kMetaSeq = QStringLiteral("seq");
+const QString kMetaDataSetId = QStringLiteral("dataId");
 const QString kMetaOffset = QStringLiteral("clockOffset");
 const QString kMetaRefused = QStringLiteral("refusedPatches");
 const QString kDefaultBlobType = QStringLiteral("application/octet-stream");
@@ -126,7 +131,9 @@ const QSet<QString>& Repo::stagedTypeSet()
 
 Repo::Opened Repo::openFile(const QString& path)
 {
-    Opened opened{StoreFile::open(path), path, {}};
+    // The lock comes first: a second program never even reads the file.
+    auto lock = std::make_unique<StoreLock>(path);
+    Opened opened{std::move(lock), StoreFile::open(path), path, {}};
     try {
         boost::json::parser parser;
         Sqlite::Statement stmt = opened.db.prepare("SELECT key, value FROM meta");
@@ -149,9 +156,9 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
     : QObject(parent),
       path_(opened.path),
       wall_(options.wall ? options.wall : HlcClock::WallClock(&HlcClock::systemMillis)),
-      clock_(jsonText(opened.meta.value(kMetaNode)).value_or(QString()).isEmpty()
-                 ? newNodeId()
-                 : *jsonText(opened.meta.value(kMetaNode)),
+      // A fresh node per opening: two copies of one file, or a file restored from a backup,
+      // would otherwise stamp two different values alike.
+      clock_(newNodeId(),
              // Every stamp on the server-corrected time, as the typing times of inputAt.
              [this] { return wall_() + clockOffset_; }),
       builder_(clock_),
@@ -159,7 +166,10 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
       meta_(std::move(opened.meta)),
       blobCache_(options.blobCacheBytes)
 {
-    const bool newNode = !meta_.contains(kMetaNode);
+    lock_ = std::move(opened.lock);
+    connect(lock_.get(), &StoreLock::raiseRequested, this, &Repo::raiseRequested);
+    // Older versions kept one node for good.
+    const bool oldNode = meta_.contains(kMetaNode);
     try {
         load(opened.db);
     } catch (const Sqlite::Error& error) {
@@ -172,7 +182,7 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
         const QString message = StoreError(StoreError::Kind::WriteFailed, path_, reason).message();
         QMetaObject::invokeMethod(this, [this, message] { Q_EMIT writeFailed(message); }, Qt::QueuedConnection);
     });
-    if (newNode) setMeta(kMetaNode, clock_.node());
+    if (oldNode) removeMeta(kMetaNode);
 }
 
 Repo::~Repo()
@@ -293,6 +303,8 @@ QList<const SyncRecord*> Repo::ofType(const QString& type) const
 }
 
 bool Repo::hasPending(const QString& id) const { return outbox_.contains(id); }
+
+bool Repo::creatorActsAsAllRoles() const { return metaBool(QStringLiteral("ui.creatorAllRoles")).value_or(true); }
 
 const SyncRecord* Repo::me() const
 {
@@ -720,6 +732,67 @@ std::vector<Repo::StagedChange> Repo::stagedChanges() const
     return out;
 }
 
+// --- Another server ---------------------------------------------------------------------
+
+QString Repo::startOver(const QString& label, const QStringList& metaKeys)
+{
+    if (!writer_->flush()) {
+        throw StoreError(StoreError::Kind::WriteFailed, path_, QStringLiteral("the store could not be saved before it was set aside"));
+    }
+    const QFileInfo info(path_);
+    QString safeLabel;
+    for (const QChar c : label.toLower())
+        safeLabel += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'.' || c == u'-' ? c : QChar(u'_');
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString kept = info.dir().filePath(QStringLiteral("%1-%2-%3.db").arg(info.completeBaseName(), safeLabel, stamp));
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = info.dir().filePath(QStringLiteral("%1-%2-%3-%4.db").arg(info.completeBaseName(), safeLabel, stamp).arg(n));
+    try {
+        // A consistent copy from a reader beside the writer, synced before anything is dropped.
+        Sqlite::Database reader = Sqlite::Database::open(path_, Sqlite::Database::OpenMode::ReadOnly);
+        reader.prepare("VACUUM INTO ?1").bind(1, kept).run();
+    } catch (const Sqlite::Error& error) {
+        QFile::remove(kept);
+        throw StoreFile::errorFor(error, kept);
+    }
+    QFile copy(kept);
+    if (!copy.open(QIODevice::ReadWrite) || !StoreFile::syncToDisk(copy)) {
+        copy.close();
+        QFile::remove(kept);
+        throw StoreError(StoreError::Kind::Unreadable, kept, QStringLiteral("the copy could not be saved"));
+    }
+    copy.close();
+
+    discardStaged();
+    StoreChange change{StoreOp::DropAll{}};
+    // Through dropLive, so the indexes and the change notice follow and views stay readable.
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(byId_.size()));
+    for (const auto& entry : byId_) ids.append(entry.first);
+    for (const QString& id : std::as_const(ids)) dropLive(id);
+    outbox_.clear();
+    outboxOrder_.clear();
+    blobQueue_.clear();
+    blobQueueIndex_.clear();
+    recordFieldRows_.clear();
+    outboxFieldRows_.clear();
+    blobCache_.clear();
+    refused_.clear();
+    clockOffset_ = 0;
+    userId_.reset();
+    builder_.setAuthor(std::nullopt);
+    QStringList keys{kMetaSeq, kMetaDataSetId, kMetaOffset, kMetaRefused, kMetaUser};
+    keys += metaKeys;
+    for (const QString& key : std::as_const(keys)) {
+        meta_.remove(key);
+        change.push_back(StoreOp::DropMeta{key});
+    }
+    change.push_back(putClock());
+    submit(std::move(change));
+    recordsChanged();
+    return kept;
+}
+
 // --- Bulk changes -----------------------------------------------------------------------
 
 void Repo::importRecords(const std::vector<SyncRecord>& records)
@@ -895,6 +968,10 @@ void Repo::applySync(SyncApplication answer)
     changed = mergeRemoteInto(answer.records, change) || changed;
     changed = resetInto(answer.reset, change) || changed;
     // The sequence lands with, never before, the records it stands for.
+    if (answer.dataId) {
+        meta_.insert(kMetaDataSetId, toJson(*answer.dataId));
+        change.push_back(StoreOp::PutMeta{kMetaDataSetId, jsonBytes(toJson(*answer.dataId))});
+    }
     if (answer.seq) {
         meta_.insert(kMetaSeq, Json(*answer.seq));
         change.push_back(StoreOp::PutMeta{kMetaSeq, jsonBytes(Json(*answer.seq))});

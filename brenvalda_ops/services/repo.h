@@ -9,6 +9,7 @@
 #include "model/record_index.h"
 #include "model/record_lookup.h"
 #include "services/store/store_file.h"
+#include "services/store/store_lock.h"
 #include "services/store/store_writer.h"
 #include "sync/blob_cache.h"
 #include "sync/hlc.h"
@@ -50,7 +51,7 @@ struct RepoOptions {
 
 // What one answer of the synchronisation asks of the store, applied in this order and in
 // one transaction: acknowledgements, re-stamped fields, changed records, resets, then the
-// new server sequence.
+// data set and the new server sequence.
 struct SyncApplication {
     // The posted outbox records whose ids the server acknowledged, as they were posted.
     std::vector<SyncRecord> acknowledged;
@@ -60,6 +61,9 @@ struct SyncApplication {
     // Posted outbox records the server refused, as they were posted, with its reason.
     std::vector<std::pair<SyncRecord, QString>> refused;
     std::optional<std::int64_t> seq;
+    // The server's data set ("dataId"), stored with the sequence: a device that kept a new
+    // data set beside the old set's sequence would skip records.
+    std::optional<QString> dataId;
     // Server clock minus device clock, in milliseconds.
     std::optional<std::int64_t> clockOffset;
 };
@@ -84,8 +88,10 @@ public:
     // The record types that roster editing stages.
     static const QSet<QString>& stagedTypeSet();
 
-    // Opens the database and loads every record. Throws StoreError when the file cannot be
-    // used; the file is then left as it is.
+    // Takes the store's lock, opens the database and loads every record. Throws StoreError
+    // when the file cannot be used (InUse while another running program has it); the file is
+    // then left as it is. Every opening stamps under a fresh node id: a copied or restored
+    // file never stamps under the node of another copy.
     explicit Repo(RepoOptions options = {}, QObject* parent = nullptr);
     // Writes what is still queued before it returns.
     ~Repo() override;
@@ -106,6 +112,8 @@ public:
     // travel, or an outbox record that would grow past the server's record size.
     void patch(const QString& type, const QString& id, const FieldChanges& changes) override;
     bool hasPending(const QString& id) const override;
+    // The device meta "ui.creatorAllRoles" (kept by UiPrefs), on when never written.
+    bool creatorActsAsAllRoles() const override;
 
     // Runs fn with the input time fixed, so that its patches are stamped with that wall
     // time; the previous input time comes back afterwards, also when fn throws.
@@ -232,16 +240,28 @@ public:
     // off covers every staged type).
     const RecordChanges& changes() const { return delivered_; }
 
+    // --- Another server ---
+    // The store belongs to one server. Starting over for another keeps a copy of the whole
+    // store (unsent changes included, never sent anywhere) in a file beside it named after
+    // the label, then empties the store in one transaction: every record, outbox entry, blob,
+    // refused change, the server's sequence, data set, clock offset, the signed-in user and
+    // the given meta keys. Device settings stay. Gives the kept file's path; throws
+    // StoreError, changing nothing, when the copy cannot be written.
+    QString startOver(const QString& label, const QStringList& metaKeys = {});
+
 Q_SIGNALS:
     // Records, staging or the pending counts changed; once per event-loop pass. changes()
     // says which records.
     void changed();
     // A queued write could not be stored; it is kept and retried.
     void writeFailed(const QString& message);
+    // A second start on this store was refused and asks for this program's window.
+    void raiseRequested();
 
 private:
     // The opened file and its meta entries, read before the clock can be made.
     struct Opened {
+        std::unique_ptr<StoreLock> lock;
         Sqlite::Database db;
         QString path;
         QHash<QString, Json> meta;
@@ -335,6 +355,7 @@ private:
     BlobCache blobCache_;
     BlobDownloader* downloader_ = nullptr;
     std::function<void()> changeHook_;
+    std::unique_ptr<StoreLock> lock_;
     std::unique_ptr<StoreWriter> writer_;
     // The keys that have a field row in the file, per record id.
     QHash<QString, QSet<QString>> recordFieldRows_;

@@ -104,31 +104,60 @@ std::shared_ptr<ApiClient> Session::anonymousClient(const QString& server) const
                               .clock = options_.clock});
 }
 
-QCoro::Task<> Session::signIn(QString address, QString username, QString password)
+std::optional<ServerSwitch> Session::switchFor(const QString& address) const
+{
+    const QString to = ApiClient::normalize(address);
+    if (!server_ || to.isEmpty()) return std::nullopt;
+    // The company's other addresses lead to the same data.
+    if (to == *server_ || groupServers_.contains(to) || extraServers_.contains(to)) return std::nullopt;
+    return ServerSwitch{*server_, to, repo_.pendingCount()};
+}
+
+void Session::refuseOtherServer(const QString& server, bool leaveOtherServer) const
+{
+    if (switchFor(server) && !leaveOtherServer) throw ApiException(0, SessionTexts::otherServer);
+}
+
+void Session::startOver(const QString& server)
+{
+    // The kept file is named after the old server's host (and port).
+    const QString old = server_.value_or(QString());
+    const QUrl url(old);
+    QString label = url.host().isEmpty() ? old : url.host();
+    if (url.port() > 0) label += QStringLiteral("-%1").arg(url.port());
+    keptStore_ = repo_.startOver(label, {kMetaServer, kMetaExtraServers, kMetaServerGroup, kMetaSignedInByCode, kMetaToken});
+    extraServers_.clear();
+    groupServers_.clear();
+    server_ = server;
+}
+
+QCoro::Task<> Session::signIn(QString address, QString username, QString password, bool leaveOtherServer)
 {
     const QString server = ApiClient::normalize(address);
     if (server.isEmpty()) throw ApiException(0, SessionTexts::enterServer);
     requireSecure(server);
+    refuseOtherServer(server, leaveOtherServer);
     JsonObject body;
     body["username"] = toJson(username.trimmed());
     body["password"] = toJson(password);
     body["device"] = toJson(deviceName_);
     const std::shared_ptr<ApiClient> client = anonymousClient(server);
     JsonObject answer = co_await client->postJson(QStringLiteral("/api/login"), body);
-    co_await completeSignIn(server, std::move(answer));
+    co_await completeSignIn(server, std::move(answer), leaveOtherServer);
 }
 
-QCoro::Task<> Session::signInWithLink(QString link)
+QCoro::Task<> Session::signInWithLink(QString link, bool leaveOtherServer)
 {
     const std::optional<SignInLink> parsed = parseSignInLink(link);
     if (!parsed) throw ApiException(0, SessionTexts::badLink);
     requireSecure(parsed->server);
+    refuseOtherServer(parsed->server, leaveOtherServer);
     JsonObject body;
     body["code"] = toJson(parsed->code);
     body["device"] = toJson(deviceName_);
     const std::shared_ptr<ApiClient> client = anonymousClient(parsed->server);
     JsonObject answer = co_await client->postJson(QStringLiteral("/api/login/link"), body);
-    co_await completeSignIn(parsed->server, std::move(answer));
+    co_await completeSignIn(parsed->server, std::move(answer), leaveOtherServer);
 }
 
 QCoro::Task<int> Session::requestEmailLink(QString address, QString usernameOrEmail)
@@ -145,12 +174,15 @@ QCoro::Task<int> Session::requestEmailLink(QString address, QString usernameOrEm
     co_return minutes && minutes->is_number() ? static_cast<int>(minutes->to_number<double>()) : 0;
 }
 
-QCoro::Task<> Session::completeSignIn(QString server, JsonObject answer)
+QCoro::Task<> Session::completeSignIn(QString server, JsonObject answer, bool leaveOtherServer)
 {
     const LifeGuard::Token alive = guard_.token();
     const QString token = requiredText(answer, "token");
     const QString userId = requiredText(answer, "userId");
 
+    // Checked again: the store may have met its server while the request ran.
+    refuseOtherServer(server, leaveOtherServer);
+    if (switchFor(server)) startOver(server);
     server_ = server;
     token_ = token;
     expired_ = false;

@@ -27,6 +27,13 @@ struct SignInLink {
     QString code;
 };
 
+// Signing in to a server the store does not belong to.
+struct ServerSwitch {
+    QString from; // the server the store belongs to
+    QString to;   // the normalised address signed in to
+    int unsent = 0; // changes of the store that were never sent (records and blobs)
+};
+
 struct SessionOptions {
     SecretStore* secrets = nullptr; // not owned; required
     std::shared_ptr<QNetworkAccessManager> network{};
@@ -63,11 +70,19 @@ public:
     // Empty, or a sentence for the user when the sign-in cannot be kept in protected storage.
     const QString& storageNotice() const { return storageNotice_; }
 
+    // A store belongs to one server (or its group): what signing in at the address would
+    // leave behind; nullopt for the store's own server or a store that has none yet.
+    std::optional<ServerSwitch> switchFor(const QString& address) const;
+
     // Each throws ApiException (the server's refusal, or status 0 for a check on the device,
     // such as a plain http address of another computer) or NetworkError, and changes nothing
-    // then.
-    QCoro::Task<> signIn(QString address, QString username, QString password);
-    QCoro::Task<> signInWithLink(QString link);
+    // then. Another server than the store's is refused unless leaveOtherServer: the store then
+    // starts over (Repo::startOver) once the new server accepted the sign-in, its old content
+    // kept in a file beside it and never sent to the new server.
+    QCoro::Task<> signIn(QString address, QString username, QString password, bool leaveOtherServer = false);
+    QCoro::Task<> signInWithLink(QString link, bool leaveOtherServer = false);
+    // The file the last start-over kept the other server's store in; empty when none.
+    const QString& keptStore() const { return keptStore_; }
     // Asks the server to e-mail a one-time sign-in link (by user name, or by e-mail address
     // when the text holds "@"); the minutes the link works.
     QCoro::Task<int> requestEmailLink(QString address, QString usernameOrEmail);
@@ -96,7 +111,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> completeSignIn(QString server, JsonObject answer);
+    QCoro::Task<> completeSignIn(QString server, JsonObject answer, bool leaveOtherServer);
+    void refuseOtherServer(const QString& server, bool leaveOtherServer) const;
+    void startOver(const QString& server);
     std::shared_ptr<ApiClient> anonymousClient(const QString& server) const;
     QString tokenKey() const;
     void rebuild();
@@ -113,6 +130,7 @@ private:
     QStringList extraServers_;
     QStringList groupServers_;
     QString storageNotice_;
+    QString keptStore_;
     std::shared_ptr<ServerPool> pool_;
     std::shared_ptr<ApiClient> client_;
     LifeGuard guard_;
@@ -126,4 +144,6 @@ inline const QString badLink = QStringLiteral("This is not a sign-in link");
 inline const QString badAnswer = QStringLiteral("The server's answer could not be read");
 inline const QString insecureServer = QStringLiteral(
     "This server address is not secure: use an address that begins with https://");
+inline const QString otherServer = QStringLiteral(
+    "This device holds the data of another server: confirm that it starts over for this one");
 } // namespace SessionTexts

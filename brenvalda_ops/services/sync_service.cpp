@@ -356,7 +356,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
                 apply.seq = 0;
                 more = true;
             }
-            repo_.setMeta(kMetaDataId, *dataId);
+            apply.dataId = *dataId;
         }
 
         const bool outboxFull = cut || postedCount >= maxPatches_;

@@ -93,7 +93,7 @@ Shift UiPrefs::shiftFor(const Repo& repo, std::optional<QDateTime> now) const
 {
     if (missionShift_) return *missionShift_;
     const QDateTime local = localNow(repo, now);
-    const double hour = local.time().hour() + local.time().minute() / 60.0;
+    const double hour = hoursOfDay(local.time());
     const double nightStart = settingHour(repo, "nightStartHour", 20);
     const double dayStart = settingHour(repo, "dayStartHour", 8);
     return hour >= nightStart || hour < dayStart ? Shift::night : Shift::day;

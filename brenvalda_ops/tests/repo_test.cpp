@@ -132,7 +132,7 @@ TEST_F(RepoTest, EverythingSurvivesAReopenAndStampsNeverGoBack)
     }
     now -= 3'600'000; // the wall clock went back an hour while the program was closed
     auto repo = open();
-    EXPECT_EQ(repo->nodeId(), node);
+    EXPECT_NE(repo->nodeId(), node) << "every opening stamps under a node of its own";
     EXPECT_EQ(repo->userId(), "u-anna");
     EXPECT_EQ(ids(repo->ofType("base")), (QStringList{"b2", "b1"}));
     EXPECT_EQ(repo->get("b1")->strings(u"tags"), (QStringList{"a", "b"}));

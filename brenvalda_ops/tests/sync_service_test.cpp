@@ -269,3 +269,60 @@ TEST(SyncServicePollNow, IsTheStoresCorrectedClock)
     EXPECT_EQ(pollNow(repo), QDateTime::fromMSecsSinceEpoch(1'000'500, QTimeZone::utc()));
     EXPECT_EQ(pollNow(repo).offsetFromUtc(), 0);
 }
+
+// The device meets a server of another data set, and the disk fails right when the sequence
+// reset would be written: what a crash there leaves must still make the device start over.
+TEST_F(SyncServiceTest, ANewDataSetAndItsSequenceResetLandTogether)
+{
+    signIn();
+    repo->setMeta("dataId", "set-a");
+    repo->setLastServerSeq(1000);
+    ASSERT_TRUE(repo->flush());
+
+    // The other data set numbers 3000 records; a cursor of 1000 there would skip the first 1000.
+    static constexpr int kRecords = 3000;
+    server.setHandler([this](const StubRequest& r) {
+        if (r.path() != "/api/sync") return answer(r);
+        std::int64_t after = JsonText::parse(r.body).as_object().at("seq").to_number<std::int64_t>();
+        if (after > kRecords) after = 0;
+        JsonArray records;
+        for (std::int64_t n = after + 1; n <= kRecords; ++n) {
+            records.push_back(JsonObject{{"id", "set-b-" + std::to_string(n)},
+                                         {"type", "note"},
+                                         {"seq", n},
+                                         {"fields", JsonObject{{"n", JsonObject{{"v", n}, {"t", "00000lvmtqo00-00000-test"}}}}}});
+        }
+        JsonObject out{{"acked", JsonArray{}}, {"records", std::move(records)}, {"seq", kRecords},
+                       {"now", clock.nowMillis()}, {"more", false}, {"dataId", "set-b"}};
+        return StubReply::json(200, JsonText::serialize(out));
+    });
+
+    const QString path = dir->filePath("brenvalda_ops.db");
+    {
+        Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadWrite);
+        db.exec("CREATE TRIGGER failSeq BEFORE UPDATE ON meta WHEN NEW.key = 'seq' "
+                "BEGIN SELECT RAISE(ABORT, 'the disk is gone'); END");
+    }
+    finish(sync->syncNow());
+    ASSERT_NE(repo->get("set-b-1"), nullptr) << "applied in memory";
+    // The program dies: what could not be written is lost.
+    sync.reset();
+    session.reset();
+    repo.reset();
+    {
+        Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadWrite);
+        db.exec("DROP TRIGGER failSeq");
+    }
+
+    repo = std::make_unique<Repo>(RepoOptions{.path = path, .wall = [this] { return clock.nowMillis(); }});
+    EXPECT_TRUE(repo->metaText("dataId") == "set-a" || repo->lastServerSeq().value_or(-1) == 0)
+        << "a new data set is never stored beside the old set's cursor";
+    session = std::make_unique<Session>(*repo, SessionOptions{.secrets = &secrets, .network = network, .clock = &clock});
+    finish(session->restore());
+    sync = std::make_unique<SyncService>(*repo, *session, clock);
+    finish(sync->syncNow());
+    EXPECT_EQ(repo->metaText("dataId"), "set-b");
+    EXPECT_EQ(repo->lastServerSeq(), kRecords);
+    EXPECT_EQ(repo->ofType("note").size(), kRecords);
+    EXPECT_NE(repo->get("set-b-1"), nullptr);
+}

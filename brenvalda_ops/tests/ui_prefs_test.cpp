@@ -2,6 +2,12 @@
 #include "services/ui_prefs.h"
 #include "store_test_support.h"
 #include "util/dates.h"
+#include "duty/duty_start.h"
+#include "logbook/logbook.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+
+#include <QTimeZone>
 
 #include <QSignalSpy>
 
@@ -54,6 +60,7 @@ TEST_F(UiPrefsTest, StoredPreferencesComeBackAndEverySetterNotifies)
         EXPECT_EQ(repo->metaText("ui.activity"), "act-1");
     }
     ASSERT_TRUE(repo->flush());
+    repo.reset();
     repo = open();
     UiPrefs again(*repo);
     EXPECT_EQ(again.displayMode(), DisplayMode::nvis);
@@ -99,4 +106,56 @@ TEST_F(UiPrefsTest, ChoosesTheActivityTheShiftAndTheDay)
     prefs.setMissionDate(QDate(2024, 6, 1));
     EXPECT_EQ(prefs.shiftFor(*repo, at(12)), Shift::night);
     EXPECT_EQ(prefs.dateFor(*repo, at(12)), QDate(2024, 6, 1));
+}
+
+TEST_F(UiPrefsTest, AFractionalDayStartIsOneInstantForTheShiftAndTheDay)
+{
+    UiPrefs prefs(*repo);
+    repo->patch("settings", "settings", {{"dayStartHour", "7,5"}});
+    const auto at = [](int hour, int minute) { return QDateTime(QDate(2024, 5, 1), QTime(hour, minute), localZone()); };
+    struct Case {
+        int hour, minute;
+        Shift shift;
+        QDate day;
+    };
+    for (const Case& c : {Case{7, 29, Shift::night, QDate(2024, 4, 30)}, Case{7, 30, Shift::day, QDate(2024, 5, 1)},
+                          Case{7, 45, Shift::day, QDate(2024, 5, 1)}}) {
+        SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute);
+        EXPECT_EQ(prefs.shiftFor(*repo, at(c.hour, c.minute)), c.shift);
+        EXPECT_EQ(prefs.dateFor(*repo, at(c.hour, c.minute)), c.day);
+    }
+}
+
+// A creator acts as all roles only while this device says so: seating a roster on a duty and
+// the role of a recorded flight in the logbook follow the device's choice.
+TEST_F(UiPrefsTest, ACreatorsSeatsFollowTheDevicesActAsAllRolesChoice)
+{
+    UiPrefs prefs(*repo);
+    repo->patch("user", "boss", {{"roles", JsonArray{"creator"}}, {"lastName", "Boss"}});
+    repo->patch("activity", "a1", {{"roles", JsonArray{"commander", "copilot"}}});
+    const Activity activity(*repo->get("a1"), std::nullopt);
+    repo->patch("roster", Ids::roster("a1", "2024-05-02", "day"),
+                {{"activityId", "a1"}, {"date", "2024-05-02"}, {"shift", "day"}, {"p.boss", true}});
+    repo->patch("duty", "d1", {{"activityId", "a1"}, {"date", "2024-05-02"}, {"shift", "day"}});
+    const auto stamp = [](int h, int m) { return toJson(QStringLiteral("2024-05-02T%1:%2:00.000Z").arg(h, 2, 10, QChar(u'0')).arg(m, 2, 10, QChar(u'0'))); };
+    repo->patch("flightLog", "flightLog:r1",
+                {{"recordedBy", "boss"}, {"startedAt", stamp(8, 0)}, {"t.engineOn", stamp(8, 0)}, {"t.takeoff", stamp(8, 5)},
+                 {"t.landing", stamp(8, 40)}, {"t.engineOff", stamp(8, 45)}});
+    const Roster roster = *Lookups::roster(*repo, "a1", "2024-05-02", Shift::day);
+    const QDateTime now(QDate(2024, 5, 2), QTime(6, 0), QTimeZone::utc());
+
+    struct Case {
+        bool allRoles;
+        bool commander;
+        const char* loggedRole;
+    };
+    for (const Case& c : {Case{true, true, "PIC"}, Case{false, false, "Crew"}}) {
+        SCOPED_TRACE(c.allRoles ? "acting as all roles" : "acting as a creator only");
+        prefs.setCreatorActsAsAllRoles(c.allRoles);
+        const FieldChanges crew = DutyStart::crewFromRoster(*repo, roster, activity, Duty(*repo->get("d1")), now);
+        EXPECT_EQ(crew.contains(u"crew.commander"), c.commander);
+        const QList<LogbookRow> rows = Logbook(*repo).rows("2024-05-01", "2024-05-03", "boss");
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.front().value(u"crew_role"), c.loggedRole);
+    }
 }

@@ -2,11 +2,16 @@
 #include "engine_window.h"
 #include "host_arguments.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "services/platform/plugin_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +122,92 @@ TEST(HostProgram, ExitsWithOneWhenTheApplicationCannotStart)
 TEST(HostProgram, ExitsWithZeroAfterANormalClose)
 {
     EXPECT_EQ(runHostWith(QStringLiteral(FAKE_PROJECT_DIR), {"--quit-when-shown"}), 0);
+}
+
+namespace {
+
+// Counts the raises the application asks of the host.
+class CountingRaise : public MainWindowControl {
+public:
+    explicit CountingRaise(int& count) : count_(count) {}
+    void raiseAndAlert() override { ++count_; }
+
+private:
+    int& count_;
+};
+
+// Sets an environment variable for one test, and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (had_) qputenv(name_, old_);
+        else qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+} // namespace
+
+// The program runs once per store: a second start on the same store does not open it, asks the
+// running program to bring its window forward, and ends.
+TEST(HostProgram, ASecondStartOnTheSameStoreIsRefusedAndRaisesTheFirst)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // Both programs find the store in the same fresh place, under the program's own names.
+    const ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("share"))));
+    const ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    const ScopedEnv cache("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+    const QString appName = QCoreApplication::applicationName();
+    const QString orgName = QCoreApplication::organizationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Brenvalda Ops"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Brenvalda"));
+    QStandardPaths::setTestModeEnabled(false);
+
+    int raises = 0;
+    {
+        QMainWindow window;
+        PluginRegistry plugins;
+        plugins.add(std::make_unique<CountingRaise>(raises));
+        HostContext context;
+        context.window = &window;
+        context.plugins = &plugins;
+        AppLibrary first(QStringLiteral(REAL_PROJECT_DIR));
+        ASSERT_TRUE(first.start(context, {})) << first.errorText().toStdString();
+        ASSERT_NE(window.centralWidget(), nullptr);
+
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("brenvalda_ops"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HOST_PROGRAM), program));
+        ASSERT_TRUE(QFile::link(QStringLiteral(REAL_PROJECT_DIR), folder.filePath(QStringLiteral("data"))));
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(program, {});
+        ASSERT_TRUE(second.waitForStarted());
+        // The first answers the second from its own event loop.
+        QElapsedTimer timer;
+        timer.start();
+        while (second.state() != QProcess::NotRunning && timer.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            second.waitForFinished(20);
+        }
+        ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second start kept running";
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 1) << "the second start is refused";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(raises, 1) << "and the first window is brought forward";
+        delete window.takeCentralWidget();
+    }
+    QCoreApplication::setApplicationName(appName);
+    QCoreApplication::setOrganizationName(orgName);
 }

@@ -140,7 +140,7 @@ FieldChanges DutyStart::crewFromRoster(const RecordLookup& lookup, const Roster&
         std::optional<CrewRole> role = teamRoleOf(roster, personId);
         if (role && !free(*role)) role.reset();
         if (!role)
-            for (CrewRole seat : person->seats())
+            for (CrewRole seat : person->seats(lookup.creatorActsAsAllRoles()))
                 if (free(seat)) {
                     role = seat;
                     break;

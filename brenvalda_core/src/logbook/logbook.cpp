@@ -289,7 +289,7 @@ QList<LogbookRow> Logbook::recordedRows(const QString& from, const QString& to, 
             if (recorder.isEmpty() || crew.contains(recorder)) continue;
             std::optional<CrewRole> role;
             if (const auto person = Lookups::person(repo_, recorder)) {
-                const QList<CrewRole> seats = person->seats();
+                const QList<CrewRole> seats = person->seats(repo_.creatorActsAsAllRoles());
                 if (!seats.isEmpty()) role = seats.front();
             }
             crew.insert(recorder, role);

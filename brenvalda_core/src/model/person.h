@@ -39,8 +39,9 @@ public:
     // A creator while the act-as-all-roles preference is on.
     bool actsAsAllRoles(bool creatorAllRoles = true) const;
     // All six crew roles when acting as all roles, else the union of the seats of the roles,
-    // in crew-role order.
-    QList<CrewRole> seats(bool creatorAllRoles = true) const;
+    // in crew-role order. No default: the choice is the device's
+    // (RecordLookup::creatorActsAsAllRoles).
+    QList<CrewRole> seats(bool creatorAllRoles) const;
     // seats holds the commander or the copilot seat.
     bool isPilot(bool creatorAllRoles = true) const;
     // The person has roles and every one of them is an office role (secretary, safetyOffice,

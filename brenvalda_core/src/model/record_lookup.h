@@ -36,4 +36,7 @@ public:
     }
     // Whether the record has changes that the server has not acknowledged yet.
     virtual bool hasPending(const QString& id) const = 0;
+    // The device's choice that a creator acts as all roles (on unless the device turned it
+    // off): rules that seat people read it here.
+    virtual bool creatorActsAsAllRoles() const { return true; }
 };

@@ -57,10 +57,13 @@ QString isoDate(const QDateTime& time) { return isoDate(time.date()); }
 std::optional<QDate> tryParseIsoDay(std::optional<QStringView> text)
 {
     const auto parts = leadingIsoDay(text);
-    if (!parts) return std::nullopt;
+    // There is no year 0: "0000-01-01" would read as an invalid day that prints "0000-00-00".
+    if (!parts || parts->year < 1) return std::nullopt;
     // Roll over like a calendar: month 13 is January of the next year, day 0 the last of the
     // month before.
-    return QDate(parts->year, 1, 1).addMonths(parts->month - 1).addDays(parts->day - 1);
+    const QDate day = QDate(parts->year, 1, 1).addMonths(parts->month - 1).addDays(parts->day - 1);
+    if (!day.isValid() || day.year() < 1) return std::nullopt;
+    return day;
 }
 
 std::optional<QDateTime> tryParseIsoDate(std::optional<QStringView> text)
@@ -77,9 +80,11 @@ QString todayIso(const QDateTime& now) { return isoDate(toLocal(now)); }
 QString currentDutyDate(const DutyDateOptions& options)
 {
     const QDateTime now = options.now ? toLocal(*options.now) : localNow();
-    if (now.time().hour() < options.dayStartHour) return isoDate(now.date().addDays(-1));
+    if (hoursOfDay(now.time()) < options.dayStartHour) return isoDate(now.date().addDays(-1));
     return isoDate(now.date());
 }
+
+double hoursOfDay(const QTime& time) { return time.msecsSinceStartOfDay() / 3'600'000.0; }
 
 QString hhmm(const QDateTime& time) { return two(time.time().hour()) + u':' + two(time.time().minute()); }
 

@@ -39,8 +39,11 @@ struct DutyDateOptions {
     std::optional<QDateTime> now;
 };
 // The ISO date of the current duty day: the local day of now, or the day before while now's
-// local hour is before dayStartHour.
+// local time of day is before dayStartHour (a fraction of an hour counts: 7.5 is 07:30).
 QString currentDutyDate(const DutyDateOptions& options = {});
+// The time of day in hours, minutes and seconds as fractions (07:45 is 7.75): how a setting
+// hour such as "dayStartHour" is compared with a time.
+double hoursOfDay(const QTime& time);
 
 // Hours and minutes, two digits each, in the date-time's own zone: "07:05".
 QString hhmm(const QDateTime& time);

@@ -33,14 +33,14 @@ TEST(PersonView, RolesSeatsAndRights)
     EntityFixture f;
     const Person pilot(f.put("user", "p", {{"roles", JsonArray{"pilot_other", "nope", 7, "tcm"}}}));
     EXPECT_EQ(pilot.roles(), (QList<UserRole>{UserRole::pilotOther, UserRole::tcm}));
-    EXPECT_EQ(pilot.seats(), (QList<CrewRole>{CrewRole::commander, CrewRole::copilot, CrewRole::tcm}));
+    EXPECT_EQ(pilot.seats(true), (QList<CrewRole>{CrewRole::commander, CrewRole::copilot, CrewRole::tcm}));
     EXPECT_TRUE(pilot.isPilot());
     EXPECT_FALSE(pilot.isOfficeOnly());
     EXPECT_TRUE(pilot.seesCrewWork());
     EXPECT_FALSE(pilot.canManagePeople());
 
     const Person creator(f.put("user", "c", {{"roles", JsonArray{"creator"}}}));
-    EXPECT_EQ(creator.seats().size(), 6);
+    EXPECT_EQ(creator.seats(true).size(), 6);
     EXPECT_TRUE(creator.seats(false).isEmpty()) << "with the preference off a creator sits nowhere";
     EXPECT_TRUE(creator.isOfficeOnly());
     EXPECT_TRUE(creator.seesCrewWork(true));

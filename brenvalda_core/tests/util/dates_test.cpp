@@ -34,7 +34,12 @@ TEST(Dates, DutyDateTurnsAtTheDayStartHourInLocalTime)
         {utcTime(2024, 1, 10, 6, 59), 8, "2024-01-09"},  // 07:59 in Rome (winter time)
         {utcTime(2024, 1, 10, 7, 0), 8, "2024-01-10"},
         {rome(2024, 5, 10, 0, 30), 0, "2024-05-10"},
-        {rome(2024, 5, 10, 8, 59), 8.5, "2024-05-09"},
+        // A fractional hour counts its minutes: 8.5 is 08:30.
+        {rome(2024, 5, 10, 8, 29), 8.5, "2024-05-09"},
+        {rome(2024, 5, 10, 8, 30), 8.5, "2024-05-10"},
+        {rome(2024, 5, 10, 8, 59), 8.5, "2024-05-10"},
+        {rome(2024, 5, 10, 6, 44), 6.75, "2024-05-09"},
+        {rome(2024, 5, 10, 6, 45), 6.75, "2024-05-10"},
         {rome(2024, 3, 1, 3, 0), 8, "2024-02-29"},
         // The mornings the clocks change: 07:30 local is 05:30 UTC after the spring change
         // and 06:30 UTC after the autumn change.
@@ -82,6 +87,12 @@ TEST(Dates, ReadIsoDaysWithRollOver)
         {"2024-3-05", std::nullopt},
         {"24-03-05", std::nullopt},
         {"2024/03/05", std::nullopt},
+        // There is no year 0, and no roll-over back past the first day of year 1.
+        {"0000-01-01", std::nullopt},
+        {"0000-12-31", std::nullopt},
+        {"0001-01-00", std::nullopt},
+        {"0001-00-01", std::nullopt},
+        {"0001-01-01", "0001-01-01"},
         {"", std::nullopt},
         {std::nullopt, std::nullopt},
     };
@@ -113,6 +124,8 @@ TEST(Dates, DatesBetweenIsCappedAtSixtyTwoDays)
     EXPECT_EQ(datesBetween(u"2024-05-01", std::nullopt), QStringList{"2024-05-01"});
     EXPECT_EQ(datesBetween(u"2024-05-01", u"junk"), QStringList{"2024-05-01"});
     EXPECT_TRUE(datesBetween(u"2024-05-02", u"2024-05-01").isEmpty());
+    EXPECT_TRUE(datesBetween(u"0000-01-01", u"2024-05-01").isEmpty()) << "year 0 is no date";
+    EXPECT_EQ(datesBetween(u"2024-05-01", u"0000-01-01"), QStringList{"2024-05-01"});
 }
 
 TEST(Dates, TimesOfDay)

@@ -1,10 +1,17 @@
 #include "services/store/store_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <utility>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 StoreError::StoreError(Kind kind, QString path, const QString& reason)
     : std::runtime_error(reason.toStdString()), kind_(kind), path_(std::move(path)), reason_(reason)
@@ -24,6 +31,10 @@ QString StoreError::message() const
     case Kind::NewerVersion:
         return QStringLiteral("The local database %1 was written by a newer version of Brenvalda Ops (%2). "
                               "Update the program to open it.")
+            .arg(path_, reason_);
+    case Kind::InUse:
+        return QStringLiteral("The local database %1 is in use by Brenvalda Ops already running (%2). "
+                              "Only one program at a time may use it: continue in the window that is open.")
             .arg(path_, reason_);
     case Kind::WriteFailed:
         return QStringLiteral("Changes cannot be saved to the local database %1: %2. "
@@ -144,6 +155,16 @@ static_assert(kSchemaVersion == 2);
 StoreError errorFor(const Sqlite::Error& error, const QString& path)
 {
     return StoreError(kindOf(error), path, QString::fromUtf8(error.what()));
+}
+
+bool syncToDisk(QFile& file)
+{
+    if (!file.isOpen() || !file.flush()) return false;
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
 }
 
 QString defaultPath()

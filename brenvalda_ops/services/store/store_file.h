@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+class QFile;
+
 class StoreError : public std::runtime_error {
 public:
     enum class Kind {
@@ -17,6 +19,7 @@ public:
         Damaged,      // not a database, damaged content, or not this program's database
         NewerVersion, // written by a newer version of the program
         WriteFailed,  // a queued write could not be stored
+        InUse,        // another running program has it open
     };
 
     StoreError(Kind kind, QString path, const QString& reason);
@@ -41,6 +44,9 @@ QString defaultPath();
 
 // The StoreError for a failure of SQLite on that file.
 StoreError errorFor(const Sqlite::Error& error, const QString& path);
+
+// Flushes an open file's bytes to the disk; false when the system refuses.
+bool syncToDisk(QFile& file);
 
 // Opens the file, creating it and its tables when it does not exist yet, in WAL mode.
 // Throws StoreError; never deletes or overwrites an existing file it cannot use.

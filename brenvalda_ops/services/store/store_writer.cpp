@@ -207,6 +207,9 @@ void StoreWriter::apply(Statements& st, const StoreOperation& op)
                 st.queueBlob.run(o.id, o.contentType);
             } else if constexpr (std::is_same_v<T, DequeueBlob>) {
                 st.dequeueBlob.run(o.id);
+            } else if constexpr (std::is_same_v<T, DropAll>) {
+                db_.exec("DELETE FROM records; DELETE FROM recordFields; DELETE FROM outbox; "
+                         "DELETE FROM outboxFields; DELETE FROM blobQueue; DELETE FROM blobs;");
             }
         },
         op);

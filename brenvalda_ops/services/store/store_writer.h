@@ -77,6 +77,8 @@ struct QueueBlob {
 struct DequeueBlob {
     QString id;
 };
+// Every record, outbox entry, field row, blob and queued upload (not the meta entries).
+struct DropAll {};
 
 } // namespace StoreOp
 
@@ -84,7 +86,7 @@ using StoreOperation = std::variant<StoreOp::PutRecord, StoreOp::DropRecord, Sto
                                     StoreOp::DropRecordFields, StoreOp::PutOutbox, StoreOp::DropOutbox,
                                     StoreOp::PutOutboxField, StoreOp::DropOutboxFields, StoreOp::PutMeta,
                                     StoreOp::DropMeta, StoreOp::PutBlob, StoreOp::QueueBlob,
-                                    StoreOp::DequeueBlob>;
+                                    StoreOp::DequeueBlob, StoreOp::DropAll>;
 // Operations that land together or not at all.
 using StoreChange = std::vector<StoreOperation>;
 

@@ -2,6 +2,8 @@
 
 #include "services/api_exception.h"
 #include "services/session.h"
+#include "services/store/store_file.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/small_marks.h"
 
@@ -19,6 +21,14 @@ QString LoginTexts::emailSent(int minutes)
         .arg(minutes);
 }
 
+QString LoginTexts::otherServer(const ServerSwitch& change)
+{
+    return QStringLiteral("This device holds the data of %1. Signing in to %2 starts from an empty store: "
+                          "%3 unsent change(s) stay in the old store on this device and are never sent to %2.")
+        .arg(change.from, change.to)
+        .arg(change.unsent);
+}
+
 namespace {
 
 // The text of a failure for the message bar; nothing unexpected escapes a sign-in.
@@ -26,6 +36,7 @@ QString failureText(const std::exception& e)
 {
     if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->message();
     if (const auto* net = dynamic_cast<const NetworkError*>(&e)) return net->message();
+    if (const auto* store = dynamic_cast<const StoreError*>(&e)) return store->message();
     return QString::fromUtf8(e.what());
 }
 
@@ -176,13 +187,29 @@ void LoginScreen::askForEmailLink()
     runEmail();
 }
 
+QCoro::Task<std::optional<bool>> LoginScreen::confirmServer(QString address)
+{
+    const std::optional<ServerSwitch> change = session_.switchFor(address);
+    if (!change) co_return false;
+    QPointer<LoginScreen> self(this);
+    setBusy(true);
+    const bool confirmed = co_await confirm(this, LoginTexts::otherServerTitle, LoginTexts::otherServer(*change),
+                                            LoginTexts::startOver);
+    if (!self) co_return std::nullopt;
+    setBusy(false);
+    if (!confirmed) co_return std::nullopt;
+    co_return true;
+}
+
 QCoro::Task<> LoginScreen::runSignIn()
 {
     QPointer<LoginScreen> self(this);
+    const std::optional<bool> leave = co_await confirmServer(server_->text().trimmed());
+    if (!self || !leave) co_return;
     setBusy(true);
     QString error;
     try {
-        co_await session_.signIn(server_->text().trimmed(), user_->text().trimmed(), password_->text());
+        co_await session_.signIn(server_->text().trimmed(), user_->text().trimmed(), password_->text(), *leave);
     } catch (const std::exception& e) {
         error = failureText(e);
     }
@@ -200,10 +227,13 @@ QCoro::Task<> LoginScreen::runSignIn()
 QCoro::Task<> LoginScreen::runLink()
 {
     QPointer<LoginScreen> self(this);
+    const std::optional<SignInLink> link = Session::parseSignInLink(link_->text().trimmed());
+    const std::optional<bool> leave = co_await confirmServer(link ? link->server : QString());
+    if (!self || !leave) co_return;
     setBusy(true);
     QString error;
     try {
-        co_await session_.signInWithLink(link_->text().trimmed());
+        co_await session_.signInWithLink(link_->text().trimmed(), *leave);
     } catch (const std::exception& e) {
         error = failureText(e);
     }

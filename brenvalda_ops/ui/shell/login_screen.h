@@ -10,10 +10,13 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class Session;
+struct ServerSwitch;
 
 namespace LoginTexts {
 inline const QString title = QStringLiteral("Sign in");
@@ -35,6 +38,9 @@ inline const QString needPassword = QStringLiteral("Enter your password");
 inline const QString needUserOrEmail = QStringLiteral("Enter your user name or e-mail address");
 inline const QString needLink = QStringLiteral("Paste the sign-in link");
 QString emailSent(int minutes);
+inline const QString otherServerTitle = QStringLiteral("Sign in to another server?");
+inline const QString startOver = QStringLiteral("Start over");
+QString otherServer(const ServerSwitch& change);
 } // namespace LoginTexts
 
 struct LoginOptions {
@@ -71,6 +77,9 @@ private:
     QCoro::Task<> runSignIn();
     QCoro::Task<> runLink();
     QCoro::Task<> runEmail();
+    // Asks before the store leaves its server for the one at the address: nullopt when the
+    // person cancelled, else whether the sign-in may leave the other server.
+    QCoro::Task<std::optional<bool>> confirmServer(QString address);
     void setBusy(bool busy);
     void showNotice();
     void fail(const QString& text);
