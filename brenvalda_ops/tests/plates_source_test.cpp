@@ -1,4 +1,6 @@
 #include "services/plates/plates_source.h"
+#include "services/server_pool.h"
+#include "service_test_support.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -16,6 +18,11 @@
 
 #include <functional>
 
+using ServiceTest::ManualClock;
+using ServiceTest::spinUntil;
+using ServiceTest::track;
+using UiTest::pump;
+
 namespace {
 
 // A loopback HTTP server that answers each request from a handler and records it.
@@ -30,6 +37,8 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray etag;
+        // Never answered.
+        bool hang = false;
     };
 
     explicit TinyServer(std::function<Response(const Request&)> handler) : handler_(std::move(handler))
@@ -42,7 +51,7 @@ public:
             }
         });
     }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort())); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
     void stop() { server_.close(); }
     QList<Request> requests;
 
@@ -63,6 +72,7 @@ private:
         pending_.remove(s);
         requests.append(r);
         const Response out = handler_(r);
+        if (out.hang) return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(out.status) + " X\r\nConnection: close\r\n";
         if (!out.etag.isEmpty()) head += "ETag: " + out.etag + "\r\n";
         head += "Content-Length: " + QByteArray::number(out.body.size()) + "\r\n\r\n";
@@ -135,8 +145,18 @@ std::optional<PlatesError> failureOf(QCoro::Task<std::optional<PlatesError>> tas
 
 class PlatesSourceTest : public ::testing::Test {
 protected:
+    std::shared_ptr<ApiClient> clientOf(const QStringList& servers, std::optional<QString> token = std::nullopt,
+                                        const ServiceClock* clock = nullptr)
+    {
+        return ApiClient::create({.baseUrl = servers.front(), .token = std::move(token),
+                                  .pool = std::make_shared<ServerPool>(servers), .network = network, .clock = clock,
+                                  .unauthorized = [this] { ++refusedTokens; }});
+    }
+
     QTemporaryDir dir;
-    QNetworkAccessManager network;
+    std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
+    OfflineCache cache{dir.path()};
+    int refusedTokens = 0;
 };
 
 } // namespace
@@ -148,8 +168,7 @@ TEST_F(PlatesSourceTest, ChartListRevalidatesWithItsETagAndFallsBackOffline)
         if (r.path == "/api/plates/LI%20RN") return {200, kList, "\"v1\""};
         return {500, R"({"error": "No such aerodrome"})", {}};
     });
-    DirectoryPlatesCache cache(QDir(dir.path()));
-    PlatesSource source(network, server.url(), "token-1", cache);
+    PlatesSource source(clientOf({server.url()}, QStringLiteral("token-1")), cache);
 
     auto first = run(source.charts("LI RN"));
     EXPECT_FALSE(first.offline);
@@ -160,7 +179,7 @@ TEST_F(PlatesSourceTest, ChartListRevalidatesWithItsETagAndFallsBackOffline)
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_EQ(server.requests[0].path, "/api/plates/LI%20RN");
     EXPECT_EQ(server.requests[0].authorization, "Bearer token-1");
-    EXPECT_TRUE(cache.get("plates:LI RN"));
+    EXPECT_TRUE(cache.cached("plates:LI RN"));
 
     const auto again = run(source.charts("LI RN"));
     ASSERT_EQ(server.requests.size(), 2);
@@ -176,6 +195,7 @@ TEST_F(PlatesSourceTest, ChartListRevalidatesWithItsETagAndFallsBackOffline)
     server.stop();
     const auto offline = run(source.charts("LI RN"));
     EXPECT_TRUE(offline.offline);
+    EXPECT_TRUE(cache.isOffline()) << "the application's offline flag";
     EXPECT_EQ(offline.plates.name, "Napoli");
     EXPECT_TRUE(failureOf(failing(source.charts("LIRF"))));
 }
@@ -183,8 +203,7 @@ TEST_F(PlatesSourceTest, ChartListRevalidatesWithItsETagAndFallsBackOffline)
 TEST_F(PlatesSourceTest, ListThatIsNoMapFails)
 {
     TinyServer server([](const TinyServer::Request&) -> TinyServer::Response { return {200, "[1, 2]", {}}; });
-    DirectoryPlatesCache cache(QDir(dir.path()));
-    PlatesSource source(network, server.url(), {}, cache);
+    PlatesSource source(clientOf({server.url()}), cache);
     EXPECT_TRUE(failureOf(failing(source.charts("LIRF"))));
     EXPECT_TRUE(server.requests[0].authorization.isEmpty());
 }
@@ -192,8 +211,7 @@ TEST_F(PlatesSourceTest, ListThatIsNoMapFails)
 TEST_F(PlatesSourceTest, OneLookupForRequestsThatRunTogether)
 {
     TinyServer server([](const TinyServer::Request&) -> TinyServer::Response { return {200, kList, "\"v1\""}; });
-    DirectoryPlatesCache cache(QDir(dir.path()));
-    PlatesSource source(network, server.url(), {}, cache);
+    PlatesSource source(clientOf({server.url()}), cache);
     std::optional<QString> first, second;
     auto take = [&source](std::optional<QString>& into) -> QCoro::Task<> {
         into = (co_await source.charts("LIRN")).plates.icao;
@@ -212,16 +230,15 @@ TEST_F(PlatesSourceTest, OneLookupForRequestsThatRunTogether)
 TEST_F(PlatesSourceTest, PdfsAreKeptPerAiracAndNeverAskedAgain)
 {
     TinyServer server([](const TinyServer::Request& r) -> TinyServer::Response { return {200, r.path.toUtf8(), {}}; });
-    DirectoryPlatesCache cache(QDir(dir.path()));
-    PlatesSource source(network, server.url(), {}, cache);
+    PlatesSource source(clientOf({server.url()}), cache);
 
     EXPECT_EQ(run(source.pdf("LIRF", "2403", "adc")), "/api/plates/LIRF/adc");
     EXPECT_EQ(run(source.pdf("LIRF", "2403", "adc")), "/api/plates/LIRF/adc");
     EXPECT_EQ(server.requests.size(), 1);
     run(source.pdf("LIRF", "2404", "adc"));
     EXPECT_EQ(server.requests.size(), 2);
-    EXPECT_TRUE(cache.get("plate:LIRF:2403:adc"));
-    EXPECT_TRUE(cache.get("plate:LIRF:2404:adc"));
+    EXPECT_TRUE(cache.cached("plate:LIRF:2403:adc"));
+    EXPECT_TRUE(cache.cached("plate:LIRF:2404:adc"));
 
     // A chart id from the server cannot leave the aerodrome's charts.
     run(source.pdf("LIRF", "2404", "../../admin"));
@@ -230,6 +247,52 @@ TEST_F(PlatesSourceTest, PdfsAreKeptPerAiracAndNeverAskedAgain)
     server.stop();
     EXPECT_EQ(run(source.pdf("LIRF", "2403", "adc")), "/api/plates/LIRF/adc");
     EXPECT_TRUE(failureOf(failing(source.pdf("LIRF", "2403", "other"))));
+}
+
+TEST_F(PlatesSourceTest, RequestsGoThroughTheSessionClient)
+{
+    TinyServer good([](const TinyServer::Request& r) -> TinyServer::Response {
+        if (r.authorization != "Bearer token-1") return {401, R"({"error": "Session expired, please sign in again"})", {}};
+        return {200, kList, "\"v1\""};
+    });
+    TinyServer gone([](const TinyServer::Request&) -> TinyServer::Response { return {200, "[]", {}}; });
+    const QString goneUrl = gone.url();
+    gone.stop();
+
+    // The first server of the group is down: the second answers.
+    PlatesSource source(clientOf({goneUrl, good.url()}, QStringLiteral("token-1")), cache);
+    EXPECT_EQ(run(source.charts("LIRN")).plates.name, "Napoli");
+    EXPECT_EQ(good.requests.size(), 1);
+
+    // A refused token signs the session out, as every other request does.
+    PlatesSource expired(clientOf({good.url()}, QStringLiteral("token-0")), cache);
+    const auto refused = failureOf(failing(expired.pdf("LIRN", "2403", "adc")));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status(), 401);
+    EXPECT_EQ(refusedTokens, 1);
+}
+
+TEST_F(PlatesSourceTest, TheLimitsAreTotalTimes)
+{
+    TinyServer silent([](const TinyServer::Request&) -> TinyServer::Response { return {.hang = true}; });
+    ManualClock clock;
+    PlatesSource source(clientOf({silent.url()}, std::nullopt, &clock), cache);
+    for (const auto& [what, limit] : {std::pair("list", PlatesSource::listMillis), std::pair("pdf", PlatesSource::pdfMillis)}) {
+        SCOPED_TRACE(what);
+        const qsizetype asked = silent.requests.size();
+        auto outcome = track(std::string_view(what) == "list" ? failing(source.charts("LIRN"))
+                                                              : failing(source.pdf("LIRN", "2403", "adc")));
+        ASSERT_TRUE(spinUntil([&] { return silent.requests.size() > asked; }));
+        clock.advance(limit - 1);
+        pump();
+        EXPECT_FALSE(outcome->done) << "still waiting just before the limit";
+        clock.advance(1);
+        ASSERT_TRUE(spinUntil([&] { return outcome->done; }));
+        const std::optional<PlatesError> failure = outcome->get();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->status(), 0);
+        EXPECT_STREQ(failure->what(), "The server did not answer in time");
+    }
 }
 
 TEST_F(PlatesSourceTest, PagesAsPngAt200Dpi)

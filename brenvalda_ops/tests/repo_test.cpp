@@ -759,3 +759,35 @@ PRAGMA user_version = 1;
     ASSERT_EQ(repo->pendingPatches().size(), 1u);
     EXPECT_EQ(repo->pendingPatches().front().fields().size(), 2u);
 }
+
+// Two people on one device: each sign-in takes only its own fields from the outbox.
+TEST_F(RepoTest, PendingPatchesOfOneAuthorLeaveTheOthersWaiting)
+{
+    auto repo = open();
+    repo->setUser(QStringLiteral("u-anna"));
+    repo->patch("note", "n1", {{"text", "Anna's"}});
+    repo->patch("note", "shared", {{"anna", "A"}});
+    repo->setUser(QStringLiteral("u-ben"));
+    repo->patch("note", "n2", {{"text", "Ben's"}});
+    repo->patch("note", "shared", {{"ben", "B"}});
+    repo->patch("note", "n3", {{"text", "Ben's too"}});
+
+    EXPECT_EQ(idsOf(repo->pendingPatches(2, QStringLiteral("u-ben"))), (QStringList{"shared", "n2"}))
+        << "records without a field of Ben's do not count against the maximum";
+    const auto bens = repo->pendingPatches(SIZE_MAX, QStringLiteral("u-ben"));
+    ASSERT_EQ(bens.size(), 3u);
+    EXPECT_EQ(bens[0].fields().size(), 1u);
+    EXPECT_TRUE(bens[0].field(u"ben") && !bens[0].field(u"anna")) << "only Ben's field of the shared record";
+    EXPECT_EQ(repo->otherSignInChanges().records, 2);
+    EXPECT_EQ(repo->otherSignInChanges().onlyOthers, 1);
+
+    repo->acknowledge(bens);
+    EXPECT_EQ(idsOf(repo->pendingPatches()), (QStringList{"n1", "shared"})) << "Anna's changes still wait";
+    EXPECT_TRUE(repo->pendingPatches(SIZE_MAX, QStringLiteral("u-ben")).empty());
+    EXPECT_EQ(repo->otherSignInChanges().onlyOthers, 2);
+    repo->setUser(std::nullopt);
+    EXPECT_EQ(repo->otherSignInChanges().records, 2) << "while nobody is signed in every change is another sign-in's";
+    repo->setUser(QStringLiteral("u-anna"));
+    EXPECT_EQ(idsOf(repo->pendingPatches(SIZE_MAX, QStringLiteral("u-anna"))), (QStringList{"n1", "shared"}));
+    EXPECT_EQ(repo->otherSignInChanges().records, 0);
+}

@@ -1,5 +1,6 @@
 #include "planning/fms_setup.h"
 
+#include "model/base_places.h"
 #include "model/record_lookup.h"
 #include "planning/metar.h"
 #include "flight/flight_log.h"
@@ -220,10 +221,6 @@ std::optional<GeoPoint> fmsDeparturePoint(const RecordLookup& lookup, const std:
         for (const LandingSite& site : LandingSiteLookups::landingSites(lookup))
             if (site.code().toUpper() == from || site.name().toUpper() == from) return site.point();
     }
-    // The base's own coordinates; a built-in table of base places is not at hand here.
-    if (base) {
-        const auto lat = base->record().real(u"lat"), lon = base->record().real(u"lon");
-        if (lat && lon) return GeoPoint{*lat, *lon};
-    }
-    return std::nullopt;
+    // The base's own coordinates, else the aerodrome of its ICAO code.
+    return base ? BasePlaces::of(*base) : std::nullopt;
 }

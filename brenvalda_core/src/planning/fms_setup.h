@@ -75,6 +75,6 @@ struct FmsSetup {
 QString firstMetar(const SyncRecord* meteo, const QString& aerodrome);
 
 // The present position for the pages: the recorded take-off place, else the landing site
-// whose code or name is the leg's origin, else the base's position.
+// whose code or name is the leg's origin, else the base's position (BasePlaces::of).
 std::optional<GeoPoint> fmsDeparturePoint(const RecordLookup& lookup, const std::optional<Base>& base,
                                           const QString& legFrom, const std::optional<GeoPoint>& takeoffPlace);

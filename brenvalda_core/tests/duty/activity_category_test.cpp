@@ -63,6 +63,10 @@ TEST(CategorySettingsValues, DefaultsStoredValuesAndChanges)
                           {"hems", JsonObject{{"showLid", "yes"}}},
                           {"line", JsonObject{{"showLid", false}}}}))
         << "stored maps of known categories kept in category order; the rest dropped";
+    QStringList order; // JsonObject's == ignores member order
+    for (const auto& member : CategorySettings::withValue(f.store, ActivityCategory::line, showLid, false))
+        order.append(QString::fromUtf8(member.key().data(), static_cast<qsizetype>(member.key().size())));
+    EXPECT_EQ(order, (QStringList{"offshore", "hems", "line"}));
     EXPECT_EQ(CategorySettings::withValue(f.store, ActivityCategory::offshore, showLid, false).at("offshore"),
               (JsonObject{{"showLid", false}, {"x", 1}}));
 

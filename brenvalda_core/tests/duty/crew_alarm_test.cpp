@@ -42,6 +42,17 @@ TEST(CrewAlarmJson, ReadsAndWritesBack)
     EXPECT_TRUE(stopped->cancelled());
     EXPECT_TRUE(stopped->stealth);
     EXPECT_EQ(stopped->toJson().at("stealth"), Json(true));
+
+    // Members in their fixed order, the optional ones last.
+    const auto full = CrewAlarm::fromJson(parse(
+        R"({"stealth":true,"cancelledAt":"2026-01-01T10:00:00Z","unreachable":{"u3":"t2"},"acks":{},"recipients":[],)"
+        R"("at":"2026-01-01T09:00:00Z","byName":"Ann","byId":"u1","text":"x","baseId":"b","activityId":"a",)"
+        R"("dutyId":"d","seq":1,"id":"a4"})"));
+    ASSERT_TRUE(full);
+    QStringList keys;
+    for (const auto& member : full->toJson()) keys.append(QString::fromUtf8(member.key().data(), static_cast<qsizetype>(member.key().size())));
+    EXPECT_EQ(keys, (QStringList{"id", "seq", "dutyId", "activityId", "baseId", "text", "byId", "byName", "at", "recipients",
+                                 "acks", "unreachable", "cancelledAt", "stealth"}));
 }
 
 TEST(CrewAlarmRecipients, DistinctSeatUsersWithoutSender)

@@ -69,6 +69,14 @@ TEST_F(FlightFuelTest, GapsAndMissingRates)
     EXPECT_EQ(FlightFuel::of(store.lookup, noEngineOn, now),
               estimated({{FlightEvent::takeoff, 800}, {FlightEvent::landing, 455}}));
 
+    // Engine off after a take-off without a landing: that time is counted on the ground.
+    const FlightLog noLanding = flight("flightLog:g", "h169",
+        FlightStore::times({{FlightEvent::engineOn, local(10, 0)}, {FlightEvent::takeoff, local(10, 5)},
+                            {FlightEvent::engineOff, local(11, 5)}})
+            + FieldChanges{{"fuelStart", 800}});
+    EXPECT_EQ(FlightFuel::of(store.lookup, noLanding, now),
+              estimated({{FlightEvent::engineOn, 800}, {FlightEvent::takeoff, 795}, {FlightEvent::engineOff, 735}}));
+
     // A type with no rates at all: only typed values and the start fuel.
     const FlightLog bell = flight("flightLog:d", "h412",
         flightTimes(local(10, 0), local(10, 5), local(11, 5), local(11, 8))

@@ -151,6 +151,13 @@ TEST(FlightMergeTest, MedianMeanAndOutliersOfThreeRecordings)
     takeoffAt(edge, "flightLog:z", local(10, 4));
     EXPECT_EQ(FlightMerge::of(edge.lookup, x).agreeing(FlightEvent::takeoff), 3);
     EXPECT_EQ(FlightMerge::of(edge.lookup, x).time(FlightEvent::takeoff), local(10, 2));
+    // Lopsided, so the mean tells whether the time exactly 120 s away was counted.
+    FlightStore lopsided;
+    const FlightLog p = takeoffAt(lopsided, "flightLog:p", local(10, 0));
+    takeoffAt(lopsided, "flightLog:q", local(10, 2));
+    takeoffAt(lopsided, "flightLog:r", local(10, 3));
+    EXPECT_EQ(FlightMerge::of(lopsided.lookup, p).time(FlightEvent::takeoff), local(10, 1, 40));
+    EXPECT_TRUE(FlightMerge::of(lopsided.lookup, p).outliers(FlightEvent::takeoff).empty());
 }
 
 TEST(FlightMergeTest, HandSetTimesAndPrimaryRecordingsWin)

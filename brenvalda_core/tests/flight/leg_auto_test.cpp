@@ -35,6 +35,9 @@ TEST(LegAutoNightTest, SunElevationAtThePlaceAndTimeOfTakeOffAndLanding)
         // 05:45 on the next day is 03:45 UTC after the clocks went forward (sun at -10.7°); the
         // same wall time on the duty's own date would be in daylight.
         {"landing after midnight and the clock change", "2024-03-30", "", "23:50", "LIBD", "05:45", true},
+        // Without a block-off the take-off itself is the start, on the duty's own date: 19:00 CET
+        // on 30 March is after sunset (-8°), 19:00 CEST on the 31st before it.
+        {"take-off without block-off on the duty's date", "2024-03-30", "LIBD", "19:00", "", "", true},
         {"a place that is known nowhere", "2024-06-21", "ZZZZ", "22:00", "ZZZZ", "22:30", std::nullopt},
         {"no times", "2024-06-21", "LIBD", "", "LIBD", "", std::nullopt},
     };

@@ -91,6 +91,9 @@ TEST(LidNumbersTest, RenumberingAfterDeleteAndMerge)
         {"merge 102 and 103", true, "L2", "L3", {{"L4", "103"}}},
         {"merge 101 and 102", true, "L1", "L2", {{"L3", "102"}, {"L4", "103"}}},
         {"merge 102 and 104", true, "L2", "L4", {}},
+        // Only b = a + 1 renumbers: other pairs leave the legs above them alone.
+        {"merge 101 and 103", true, "L1", "L3", {}},
+        {"merge 103 and 102", true, "L3", "L2", {}},
         {"merge with a letter", true, "L5", "L2", {}},
     };
     for (const Case& c : cases) {

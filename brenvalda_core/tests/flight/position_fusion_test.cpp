@@ -48,6 +48,20 @@ TEST(PositionFusionTest, DropsATransponderFixFarFromThreePhones)
     EXPECT_LT(distanceMetres(fused->point, here), 20);
 }
 
+// The gate beyond 150 m is three scaled median deviations: here the median distance from the
+// median point is 100 m, so a 3 m sample is kept up to 3 + 3 × 1.4826 × 100 = 447.8 m away.
+TEST(PositionFusionTest, TheGateIsThreeScaledMedianDeviations)
+{
+    for (const auto& [offset, kept] : {std::pair(640.0, true), std::pair(655.0, false)}) {
+        std::vector<PositionSample> samples;
+        for (double metres : {0.0, 100.0, 200.0, 300.0, offset})
+            samples.push_back(sample(east(here, metres), 0, 3, QStringLiteral("phone:%1").arg(metres)));
+        const auto fused = PositionFusion::fuse(samples, now);
+        ASSERT_TRUE(fused);
+        EXPECT_EQ(fused->used.size(), kept ? 5u : 4u) << "the sample " << offset - 200 << " m from the median point";
+    }
+}
+
 TEST(PositionFusionTest, TwoSamplesThatDisagreeKeepTheMoreAccurateOne)
 {
     const auto apart = PositionFusion::fuse({sample(here, 0, 50), sample(east(here, 500), 0, 10)}, now);

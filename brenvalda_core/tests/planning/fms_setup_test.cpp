@@ -148,4 +148,9 @@ TEST(FmsSetupReads, FirstMetarAndDeparturePoint)
     EXPECT_EQ(fmsDeparturePoint(store, base, "LIRF", GeoPoint{2, 2}), (GeoPoint{2, 2}));
     EXPECT_EQ(fmsDeparturePoint(store, base, "Nowhere", std::nullopt), (GeoPoint{45, 9}));
     EXPECT_EQ(fmsDeparturePoint(store, std::nullopt, "", std::nullopt), std::nullopt);
+    // A base without coordinates stands where the aerodrome of its ICAO code is.
+    store.patch("base", "base:bari", {{"name", "Bari"}, {"icaos", JsonArray{"LIBD"}}});
+    EXPECT_EQ(fmsDeparturePoint(store, Lookups::base(store, "base:bari"), "", std::nullopt), (GeoPoint{41.1389, 16.7606}));
+    store.patch("base", "base:none", {{"name", "Field"}});
+    EXPECT_EQ(fmsDeparturePoint(store, Lookups::base(store, "base:none"), "", std::nullopt), std::nullopt);
 }

@@ -252,6 +252,16 @@ TEST(AroOfficeList, OfficeForARegion)
     EXPECT_FALSE(AroOffice::forPoint({AroOffice("North", "n@example.org", {"Lombardia"})}, {38, 15}, regions));
 }
 
+TEST(AroOfficeList, AMilanDepartureGoesToTheOfficeOfLombardy)
+{
+    const QList<AroOffice> offices{AroOffice("Any", "any@example.org", {}),
+                                   AroOffice("North", "n@example.org", {"Lombardia"}),
+                                   AroOffice("Centre", "c@example.org", {"Lazio"})};
+    EXPECT_EQ(AroOffice::forPoint(offices, {45.4642, 9.19})->name(), "North");
+    EXPECT_EQ(AroOffice::forPoint(offices, {41.9028, 12.4964})->name(), "Centre");
+    EXPECT_EQ(AroOffice::forPoint(offices, {40.8518, 14.2681})->name(), "Any") << "Campania has no office of its own";
+}
+
 TEST(FplFromRecords, TaskingAndHelicopterRecords)
 {
     MemoryLookup store;

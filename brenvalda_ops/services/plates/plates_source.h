@@ -2,30 +2,24 @@
 
 // The aerodrome charts client: the chart list of an aerodrome (revalidated with its ETag on
 // every opening), one chart's PDF (kept per AIRAC cycle, never asked again once held) and the
-// PDF's pages as images. Everything fetched is kept on the device so that charts opened once
-// stay readable offline.
+// PDF's pages as images. Everything fetched is kept in the offline cache so that charts opened
+// once stay readable offline.
 
 #include "planning/plates.h"
-#include "services/offline_cache.h" // CachedFile
+#include "services/api_client.h"
+#include "services/offline_cache.h"
 
 #include <QByteArray>
-#include <QDateTime>
-#include <QDir>
-#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QUrl>
 
 #include <qcoro/qcoroasyncgenerator.h>
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
-class QNetworkAccessManager;
 
 // A failed charts request: HTTP status (0 without an answer) and the reason.
 class PlatesError : public std::runtime_error {
@@ -41,27 +35,6 @@ private:
 };
 
 
-// Where fetched files are kept between runs.
-class PlatesCache {
-public:
-    virtual ~PlatesCache() = default;
-    virtual std::optional<CachedFile> get(const QString& key) = 0;
-    virtual void put(const CachedFile& file) = 0;
-};
-
-// One file per key in a directory; file names are digests of the keys, so no key can name a
-// path outside it.
-class DirectoryPlatesCache : public PlatesCache {
-public:
-    explicit DirectoryPlatesCache(QDir dir);
-    std::optional<CachedFile> get(const QString& key) override;
-    void put(const CachedFile& file) override;
-
-private:
-    QString pathOf(const QString& key, const char* suffix) const;
-    QDir dir_;
-};
-
 struct PlatesList {
     bool offline = false;
     AirportPlates plates;
@@ -70,10 +43,14 @@ struct PlatesList {
 class PlatesSource : public QObject {
     Q_OBJECT
 public:
-    // `token` is the session token sent with every request (none without a session).
-    PlatesSource(QNetworkAccessManager& network, QUrl baseUrl, QString token, PlatesCache& cache,
-                 QObject* parent = nullptr);
+    // Requests go through the session's client (fail-over, sign-out on a refused token) and
+    // are kept in the device's offline cache, whose flag tells when a copy is shown offline.
+    PlatesSource(std::shared_ptr<ApiClient> client, OfflineCache& cache, QObject* parent = nullptr);
     ~PlatesSource() override;
+
+    // The whole request may take this long, over every server tried.
+    static constexpr std::int64_t listMillis = 60'000;
+    static constexpr std::int64_t pdfMillis = 120'000;
 
     QCoro::Task<PlatesList> charts(QString icao);
     QCoro::Task<QByteArray> pdf(QString icao, QString airac, QString chartId);
@@ -81,28 +58,9 @@ public:
     static QCoro::AsyncGenerator<QByteArray> pages(QByteArray pdf);
 
 private:
-    struct Reply {
-        int status = 0;
-        QByteArray body;
-        QString etag;
-        QString contentType;
-        std::optional<PlatesError> error;
-    };
-    // Failures travel as values inside; only the public operations throw.
-    struct Outcome {
-        std::optional<CachedFile> file;
-        std::optional<PlatesError> error;
-    };
-    struct Lookup;
+    // The cached file, fetched when needed; failures as PlatesError.
+    QCoro::Task<CachedFile> file(QString key, QString path, bool revalidate, std::int64_t waitMillis);
 
-    QCoro::Task<Reply> get(QString path, std::optional<QString> etag, std::chrono::milliseconds timeout);
-    QCoro::Task<Outcome> cached(QString key, QString path, bool revalidate, std::chrono::milliseconds timeout);
-    QCoro::Task<Outcome> lookup(QString key, QString path, bool revalidate, std::chrono::milliseconds timeout);
-
-    QNetworkAccessManager& network_;
-    QUrl baseUrl_;
-    QString token_;
-    PlatesCache& cache_;
-    // Requests for one key that run at the same time share one lookup.
-    QHash<QString, std::shared_ptr<Lookup>> running_;
+    std::shared_ptr<ApiClient> client_;
+    OfflineCache& cache_;
 };
