@@ -99,3 +99,16 @@ QString fmtMass(double value);
 QString fmtFloor(double value);
 // The nearest whole number, halves away from zero.
 QString fmtInt(double value);
+
+// File names built from report content.
+namespace PdfNames {
+
+// Every run of characters other than A-Z, a-z and 0-9 becomes one `fill`; then the part is
+// cut to `reportNamePartLimit` characters, so that a very long name still gives a file name
+// every file system takes.
+inline constexpr int reportNamePartLimit = 80;
+QString runsReplaced(const QString& text, QChar fill);
+// runsReplaced with one `fill` at the very start and one at the very end removed.
+QString runsReplacedTrimmed(const QString& text, QChar fill);
+
+} // namespace PdfNames

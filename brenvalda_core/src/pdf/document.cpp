@@ -106,7 +106,7 @@ Document::Document(Theme theme, QString title, QString author)
 
 void Document::addPage(const PageFormat& format, std::vector<El> body)
 {
-    add(Section{.format = format, .body = {column(std::move(body), Cross::stretch)}, .singlePage = true});
+    add(Section{.format = format, .body = {Pdf::column(std::move(body), Cross::stretch)}, .singlePage = true});
 }
 
 std::vector<Document::Sheet> Document::paginate(const Ctx& ctx) const
@@ -208,14 +208,19 @@ QByteArray Document::save() const
                 const PageInfo info{i + 1, count};
                 if (!section.singlePage && section.header)
                     parts.push_back(section.header(info));
-                parts.insert(parts.end(), sheet.items.begin(), sheet.items.end());
+                if (section.singlePage && section.make) {
+                    std::vector<El> made = section.make();
+                    parts.insert(parts.end(), made.begin(), made.end());
+                } else {
+                    parts.insert(parts.end(), sheet.items.begin(), sheet.items.end());
+                }
                 if (!section.singlePage && section.footer) {
-                    parts.push_back(spacer());
+                    parts.push_back(Pdf::spacer());
                     parts.push_back(section.footer(info));
                 }
                 painter.save();
                 painter.setClipRect(QRectF(QPointF(0, 0), format.size));
-                column(std::move(parts), Cross::stretch)->paint(ctx, painter, content);
+                Pdf::column(std::move(parts), Cross::stretch)->paint(ctx, painter, content);
                 painter.restore();
             }
             painter.end();

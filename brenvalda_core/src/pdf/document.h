@@ -58,6 +58,9 @@ struct Section {
     // None: no header or footer. They are not used by single-page sections.
     PageBlock header;
     PageBlock footer;
+    // For a single page: makes the body when the page is painted (instead of `body`), so that a
+    // long document never holds the elements of all its sheets at once.
+    std::function<std::vector<El>()> make;
 };
 
 // A file attached to the document.

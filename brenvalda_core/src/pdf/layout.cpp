@@ -128,7 +128,10 @@ private:
         Laid laid;
         laid.width = width;
         const TextStyle base = spec_.runs.empty() ? TextStyle{} : spec_.runs.front().style;
-        laid.layout = std::make_unique<QTextLayout>(plain_, fontOf(ctx, base), ctx.device);
+        // A line feed breaks the line, as in the texts the reports print.
+        QString shown = plain_;
+        shown.replace(QChar('\n'), QChar::LineSeparator);
+        laid.layout = std::make_unique<QTextLayout>(shown, fontOf(ctx, base), ctx.device);
         QList<QTextLayout::FormatRange> formats;
         int at = 0;
         for (const TextRun& run : spec_.runs) {

@@ -137,6 +137,8 @@ inline QStringList pageTexts(const QByteArray& bytes, bool layout = false)
 
 // Text with every run of whitespace made one blank, for phrase searches across line breaks.
 inline QString flat(const QString& text) { return text.simplified(); }
+// Text without any whitespace, for page numbers whose blanks a reader may drop ("1 / 2").
+inline QString squeezed(const QString& text) { return text.simplified().remove(QChar(' ')); }
 
 struct Rendered {
     int pages = 0;
