@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -212,6 +213,12 @@ QString runsReplacedTrimmed(const QString& text, QChar fill)
     if (out.endsWith(fill))
         out.chop(1);
     return out;
+}
+
+QString monthPart(const QString& month)
+{
+    static const QRegularExpression key(QStringLiteral("^\\d{4}-\\d{2}$"));
+    return key.match(month).hasMatch() ? month : runsReplaced(month, QChar('-'));
 }
 
 } // namespace PdfNames

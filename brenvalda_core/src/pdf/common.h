@@ -110,5 +110,8 @@ inline constexpr int reportNamePartLimit = 80;
 QString runsReplaced(const QString& text, QChar fill);
 // runsReplaced with one `fill` at the very start and one at the very end removed.
 QString runsReplacedTrimmed(const QString& text, QChar fill);
+// A month key (yyyy-mm) as it is; any other text with its runs replaced by "-", since the
+// key comes from a shared record and must not bring a path into a file name.
+QString monthPart(const QString& month);
 
 } // namespace PdfNames

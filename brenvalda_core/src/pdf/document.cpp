@@ -106,7 +106,7 @@ Document::Document(Theme theme, QString title, QString author)
 
 void Document::addPage(const PageFormat& format, std::vector<El> body)
 {
-    add(Section{.format = format, .body = {Pdf::column(std::move(body), Cross::stretch)}, .singlePage = true});
+    add(Section{.format = format, .body = {Pdf::flexible(Pdf::column(std::move(body), Cross::stretch))}, .singlePage = true});
 }
 
 std::vector<Document::Sheet> Document::paginate(const Ctx& ctx) const

@@ -70,7 +70,11 @@ public:
 
     void paint(const Ctx& ctx, QPainter& painter, const QRectF& rect) const override
     {
-        const Laid& laid = layOut(ctx, rect.width());
+        // A parent that places the text at its measured width keeps the line breaks of the
+        // measuring: laying it out again at exactly its natural width could break it anew.
+        const bool keep = spec_.align == HAlign::left && cache_.layout && rect.width() >= cache_.natural - 0.01 &&
+                          rect.width() <= cache_.width;
+        const Laid& laid = keep ? cache_ : layOut(ctx, rect.width());
         painter.save();
         for (int i = 0; i < laid.layout->lineCount(); ++i) {
             if (i < firstLine_)

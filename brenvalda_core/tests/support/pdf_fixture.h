@@ -48,6 +48,8 @@ struct Opened {
     std::string author;
     // Page sizes in points.
     std::vector<std::pair<double, double>> sizes;
+    // Images drawn on each page.
+    std::vector<int> images;
 };
 
 inline bool pdfFixtureEmbedded(QPDFObjectHandle font)
@@ -77,6 +79,7 @@ inline Opened open(const QByteArray& bytes)
         QPDFObjectHandle box = page.getMediaBox();
         out.sizes.emplace_back(box.getArrayItem(2).getNumericValue() - box.getArrayItem(0).getNumericValue(),
                                box.getArrayItem(3).getNumericValue() - box.getArrayItem(1).getNumericValue());
+        out.images.push_back(int(page.getImages().size()));
         QPDFObjectHandle resources = page.getAttribute("/Resources", false);
         if (!resources.isDictionary())
             continue;
