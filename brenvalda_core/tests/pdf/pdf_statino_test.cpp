@@ -6,6 +6,7 @@
 #include "support/pdf_fixture.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +217,25 @@ TEST(StatinoModernPdf, FlowsOverSheetsWithRunningHeaderAndSheetNumbers)
     EXPECT_TRUE(text.contains(QStringLiteral("Inviato Non ancora inviato")));
     EXPECT_TRUE(text.contains(QStringLiteral("Autorizzazione al pagamento In attesa")));
     EXPECT_TRUE(text.contains(QStringLiteral("NOTE DIREZIONE -")));
+}
+
+TEST(StatinoPdf, APageThatRunsPastItsFootGoesOnOverAnotherSheet)
+{
+    // 45 costs do not fit one page; no row of a signed statement may be lost.
+    StatinoTestMonth fx(45, 2);
+    const QByteArray bytes = StatinoPdf::build(PdfFixture::resources(), fx.store, QStringLiteral("u-p"),
+                                               QStringLiteral("2025-03"), fx.month, StatinoBlob());
+    PdfFixture::checkReport(bytes, 4);
+    const QStringList pages = PdfFixture::pageTexts(bytes, true);
+    ASSERT_EQ(pages.size(), 4);
+    QString expenses;
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_TRUE(PdfFixture::flat(pages[i]).contains(QStringLiteral("STATINO PILOTI MARZO 2025"))) << i;
+        EXPECT_TRUE(PdfFixture::flat(pages[i]).contains(companyLegalName())) << i;
+        expenses += pages[i];
+    }
+    for (int d = 1; d <= 45; ++d)
+        EXPECT_EQ(expenses.count(QRegularExpression(QStringLiteral("Spesa %1\\b").arg(d))), 1) << d;
+    EXPECT_TRUE(PdfFixture::flat(pages[2]).contains(QStringLiteral("TOT.")));
+    EXPECT_TRUE(PdfFixture::flat(pages[3]).contains(QStringLiteral("RIEPILOGO ATTIVITA' ADDESTRATIVA")));
 }
