@@ -77,7 +77,19 @@ QByteArray documentFinish(const QByteArray& painted, const QString& author, cons
         writer.setObjectStreamMode(qpdf_o_disable);
         writer.write();
         auto buffer = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+        QByteArray out(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+        // QPDF writes the "/" of a MIME type name as "#2f"; the usual form is "#2F". Both have the
+        // same length, so no offset of the file moves.
+        for (const Attachment& file : files) {
+            if (!file.mimeType.contains('/'))
+                continue;
+            QByteArray upper = "/Subtype /" + file.mimeType;
+            upper.replace("/", "#2F").replace("#2FSubtype #2F", "/Subtype /");
+            QByteArray lower = upper;
+            lower.replace("#2F", "#2f");
+            out.replace(lower, upper);
+        }
+        return out;
     } catch (const std::exception& error) {
         throw BuildError(std::string("The PDF could not be finished: ") + error.what());
     }

@@ -55,7 +55,7 @@ TEST(PdfEmbed, PayloadWrittenIntoAPdfReadsBackFieldByField)
     EXPECT_EQ(QByteArray::fromStdString(content).count('\n'), 0);
     EXPECT_TRUE(bytes.contains("/AFRelationship /Data")) << "associated file of the document";
     EXPECT_TRUE(bytes.contains("/AF [")) << "listed in the catalogue";
-    EXPECT_TRUE(bytes.toLower().contains("/text#2fplain")) << "the MIME type as a PDF name";
+    EXPECT_TRUE(bytes.contains("/Subtype /text#2Fplain")) << "the MIME type as a PDF name";
 
     const std::optional<PdfPayload> back = PdfData::extract(bytes);
     ASSERT_TRUE(back);
