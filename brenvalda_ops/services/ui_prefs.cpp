@@ -1,6 +1,7 @@
 #include "services/ui_prefs.h"
 
 #include "model/lookups.h"
+#include "model/settings.h"
 #include "services/repo.h"
 #include "util/dates.h"
 
@@ -11,13 +12,6 @@ namespace {
 const QString kMetaDisplay = QStringLiteral("ui.display");
 const QString kMetaActivity = QStringLiteral("ui.activity");
 const QString kMetaCreatorAllRoles = QStringLiteral("ui.creatorAllRoles");
-
-double settingHour(const Repo& repo, const char* key, double fallback)
-{
-    const SyncRecord* settings = Lookups::settingsRecord(repo);
-    const std::optional<double> hour = settings ? settings->real(QString::fromLatin1(key)) : std::nullopt;
-    return hour.value_or(fallback);
-}
 
 QDateTime localNow(const Repo& repo, const std::optional<QDateTime>& now)
 {
@@ -94,15 +88,16 @@ Shift UiPrefs::shiftFor(const Repo& repo, std::optional<QDateTime> now) const
     if (missionShift_) return *missionShift_;
     const QDateTime local = localNow(repo, now);
     const double hour = hoursOfDay(local.time());
-    const double nightStart = settingHour(repo, "nightStartHour", 20);
-    const double dayStart = settingHour(repo, "dayStartHour", 8);
+    // The company's hours are whole hours, read as everywhere else.
+    const double nightStart = GlobalSettings::nightStartHour(repo);
+    const double dayStart = GlobalSettings::dayStartHour(repo);
     return hour >= nightStart || hour < dayStart ? Shift::night : Shift::day;
 }
 
 QDate UiPrefs::dateFor(const Repo& repo, std::optional<QDateTime> now) const
 {
     if (missionDate_) return *missionDate_;
-    const QString iso = currentDutyDate({.dayStartHour = settingHour(repo, "dayStartHour", 8),
+    const QString iso = currentDutyDate({.dayStartHour = static_cast<double>(GlobalSettings::dayStartHour(repo)),
                                          .now = localNow(repo, now)});
     return QDate::fromString(iso, Qt::ISODate);
 }

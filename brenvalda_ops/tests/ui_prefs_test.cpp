@@ -97,8 +97,8 @@ TEST_F(UiPrefsTest, ChoosesTheActivityTheShiftAndTheDay)
     for (const auto& [time, shift] : defaults) EXPECT_EQ(prefs.shiftFor(*repo, time), shift) << time.toString().toStdString();
     repo->patch("settings", "settings", {{"dayStartHour", 6}, {"nightStartHour", "18,5"}});
     EXPECT_EQ(prefs.shiftFor(*repo, at(6)), Shift::day);
-    EXPECT_EQ(prefs.shiftFor(*repo, at(18, 20)), Shift::day);
-    EXPECT_EQ(prefs.shiftFor(*repo, at(18, 30)), Shift::night);
+    EXPECT_EQ(prefs.shiftFor(*repo, at(17, 59)), Shift::day);
+    EXPECT_EQ(prefs.shiftFor(*repo, at(18)), Shift::night) << "18,5 is cut to the whole hour";
     EXPECT_EQ(prefs.dateFor(*repo, at(5, 59)), QDate(2024, 4, 30));
     EXPECT_EQ(prefs.dateFor(*repo, at(6)), QDate(2024, 5, 1));
     EXPECT_EQ(prefs.dateFor(*repo), QDate(2024, 5, 1)) << "the store's wall clock by default";
@@ -108,7 +108,7 @@ TEST_F(UiPrefsTest, ChoosesTheActivityTheShiftAndTheDay)
     EXPECT_EQ(prefs.dateFor(*repo, at(12)), QDate(2024, 6, 1));
 }
 
-TEST_F(UiPrefsTest, AFractionalDayStartIsOneInstantForTheShiftAndTheDay)
+TEST_F(UiPrefsTest, AFractionalDayStartIsCutToItsWholeHourForTheShiftAndTheDay)
 {
     UiPrefs prefs(*repo);
     repo->patch("settings", "settings", {{"dayStartHour", "7,5"}});
@@ -118,7 +118,7 @@ TEST_F(UiPrefsTest, AFractionalDayStartIsOneInstantForTheShiftAndTheDay)
         Shift shift;
         QDate day;
     };
-    for (const Case& c : {Case{7, 29, Shift::night, QDate(2024, 4, 30)}, Case{7, 30, Shift::day, QDate(2024, 5, 1)},
+    for (const Case& c : {Case{6, 59, Shift::night, QDate(2024, 4, 30)}, Case{7, 0, Shift::day, QDate(2024, 5, 1)},
                           Case{7, 45, Shift::day, QDate(2024, 5, 1)}}) {
         SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute);
         EXPECT_EQ(prefs.shiftFor(*repo, at(c.hour, c.minute)), c.shift);
