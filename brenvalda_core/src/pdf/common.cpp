@@ -8,7 +8,7 @@
 
 using namespace Pdf;
 
-QString companyLegalName() { return QStringLiteral("Brenvalda Elicotteri S.p.A."); }
+QString companyLegalName() { return QStringLiteral("Brenvalda S.r.l."); }
 QString companyAocNumber() { return QStringLiteral("AOC I-217"); }
 
 PageFormat reportPageFormat() { return PageFormat::a4Portrait(Insets{44.6, 28.9, 44.6, 36}); }
