@@ -10,7 +10,7 @@ PACKAGES=(
   qcoro-qt6-dev libboost-json1.81-dev qtkeychain-qt6-dev libsqlite3-dev libssl-dev
   libqrencode-dev libquazip1-qt6-dev libqpdf-dev libzxing-dev libsodium-dev libcpp-httplib-dev
   fonts-liberation2 libgl-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libproj-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libproj-dev poppler-utils
   g++-mingw-w64-x86-64 xvfb xauth npm
 )
 

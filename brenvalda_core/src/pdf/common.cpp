@@ -1,0 +1,184 @@
+#include "pdf/common.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+using namespace Pdf;
+
+QString companyLegalName() { return QStringLiteral("Brenvalda Elicotteri S.p.A."); }
+QString companyAocNumber() { return QStringLiteral("AOC I-217"); }
+
+PageFormat reportPageFormat() { return PageFormat::a4Portrait(Insets{44.6, 28.9, 44.6, 36}); }
+
+Document pdfDocument(const PdfResources& res, const QString& title, const QString& author)
+{
+    return Document(res.theme(), title, author);
+}
+
+El txt(const QString& value, const TxtOptions& o)
+{
+    TextStyle style{.size = o.size, .bold = o.bold, .italic = o.italic, .underline = o.underline,
+                    .color = o.color, .family = o.family};
+    return text(TextSpec{.runs = {TextRun{value, style}}, .align = o.align, .maxLines = o.maxLines});
+}
+
+El cellBox(El child, const CellOptions& o)
+{
+    return box(BoxSpec{.child = std::move(child), .width = o.width, .height = o.height, .padding = o.padding,
+                       .fill = o.fill, .border = o.border, .borderWidth = 0.75, .left = true, .top = o.top,
+                       .right = true, .bottom = true, .alignment = o.alignment});
+}
+
+El lineField(const QString& value, double width, const LineFieldOptions& o)
+{
+    El content = o.child ? o.child : txt(value, {.align = HAlign::center, .bold = o.bold, .size = o.size});
+    return box(BoxSpec{.child = std::move(content), .width = width, .padding = Insets{0, 0, 0, 1.5},
+                       .border = Qt::black, .borderWidth = 0.75, .left = false, .top = false, .right = false,
+                       .bottom = true, .alignment = {HAlign::center, VAlign::bottom}});
+}
+
+El checkBox(std::optional<bool> ticked, double size)
+{
+    if (ticked != true) {
+        return box(BoxSpec{.width = size, .height = size, .fill = PdfPalette::white,
+                           .border = PdfPalette::checkBorder, .borderWidth = 0.75, .radius = 1.6});
+    }
+    El tick = canvas(size, size, [size](QPainter& painter, const QRectF& r) {
+        QPen pen(PdfPalette::white, 0.14 * size);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        // Points measured from the bottom-left corner, y upwards.
+        auto at = [&](double x, double y) { return QPointF(r.left() + x * size, r.bottom() - y * size); };
+        QPainterPath path(at(0.22, 0.52));
+        path.lineTo(at(0.42, 0.30));
+        path.lineTo(at(0.80, 0.72));
+        painter.drawPath(path);
+    });
+    return box(BoxSpec{.child = tick, .width = size, .height = size, .fill = PdfPalette::checkFill, .radius = 1.6});
+}
+
+El signatureBox(const std::optional<QByteArray>& bytes, double height, double width, Alignment alignment)
+{
+    QImage picture;
+    if (bytes && !bytes->isEmpty())
+        picture = QImage::fromData(*bytes);
+    El child = picture.isNull() ? El() : image(ImageSpec{.image = picture, .alignment = alignment});
+    return box(BoxSpec{.child = child, .width = width, .height = height, .fillChild = true});
+}
+
+El generatedNote(const QString& value)
+{
+    return column({vgap(3), txt(value, {.color = PdfPalette::noteText, .size = 5.5})});
+}
+
+El companyFooter()
+{
+    const QString name = companyLegalName();
+    return column(
+        {rule({.thickness = 0.7, .color = PdfPalette::cellBorder}), vgap(4),
+         txt(QStringLiteral("This document is exclusive property of ") + name +
+                 QStringLiteral(" and cannot be transferred, duplicated or shown to any third party without the "
+                                "formal authorization of the legal representative of the company."),
+             {.size = 6}),
+         vgap(2),
+         txt(QStringLiteral("The present copy shall be promptly returned either on request of the owner or ceased use."),
+             {.size = 6}),
+         vgap(2),
+         row({txt(QStringLiteral("Uncontrolled when printed/downloaded."), {.size = 6}), spacer(),
+              txt(name + QStringLiteral(" - ") + companyAocNumber(), {.size = 6})})},
+        Cross::stretch);
+}
+
+namespace {
+
+El commonLogoCell(const PdfResources& res)
+{
+    return box(BoxSpec{.child = image(ImageSpec{.image = res.logo}), .width = 126.5, .padding = Insets{2, 3, 2, 3},
+                       .border = PdfPalette::headerLine, .borderWidth = 0.75, .left = false, .top = false,
+                       .right = true, .bottom = false, .fillChild = true});
+}
+
+El commonFrame(El band, El strip)
+{
+    return box(BoxSpec{.child = column({box(BoxSpec{.child = std::move(band), .height = 38, .expand = true,
+                                                    .fillChild = true}),
+                                        box(BoxSpec{.child = std::move(strip), .height = 13.5,
+                                                    .fill = PdfPalette::headerStrip, .border = PdfPalette::headerLine,
+                                                    .borderWidth = 0.75, .left = false, .top = true, .right = false,
+                                                    .bottom = false, .expand = true, .fillChild = true})},
+                                       Cross::stretch),
+                       .border = PdfPalette::headerLine, .borderWidth = 0.75, .expand = true, .fillChild = true});
+}
+
+El commonHeaderText(const QString& value, double size, bool italic = false)
+{
+    return txt(value, {.align = HAlign::center, .bold = true, .color = PdfPalette::headerText, .italic = italic,
+                       .size = size});
+}
+
+El commonSideCell(El child, double width, bool leftLine, bool rightLine)
+{
+    return box(BoxSpec{.child = std::move(child), .width = width, .border = PdfPalette::headerLine,
+                       .borderWidth = leftLine || rightLine ? 0.75 : 0, .left = leftLine, .top = false,
+                       .right = rightLine, .bottom = false, .alignment = Alignment::center()});
+}
+
+} // namespace
+
+El simpleHeader(const PdfResources& res, const QString& subtitle, const QString& title)
+{
+    El band = row({commonLogoCell(res),
+                   flexible(box(BoxSpec{.child = commonHeaderText(title, 12), .alignment = Alignment::center(),
+                                        .expand = true})),
+                   commonSideCell(commonHeaderText(subtitle, 12, true), 126, true, false)},
+                  Cross::stretch);
+    El strip = row({commonSideCell(nullptr, 126.5, false, true)}, Cross::stretch);
+    return commonFrame(std::move(band), std::move(strip));
+}
+
+El omHeader(const QString& section, int page, int pageCount, const QString& formReference, const PdfResources& res,
+            const QString& revision, const QString& dateText, const QString& rightLabel)
+{
+    const double third = 38.0 / 3;
+    auto line = [](El child, double height, bool under) {
+        return box(BoxSpec{.child = std::move(child), .height = height, .border = PdfPalette::headerLine,
+                           .borderWidth = under ? 0.75 : 0, .left = false, .top = false, .right = false,
+                           .bottom = under, .alignment = Alignment::center(), .expand = true});
+    };
+    El revisionRow = row({box(BoxSpec{.child = commonHeaderText(QStringLiteral("Revision: ") + revision, 7.5),
+                                      .width = 62.7, .border = PdfPalette::headerLine, .borderWidth = 0.75,
+                                      .left = false, .top = false, .right = true, .bottom = false,
+                                      .alignment = Alignment::center()}),
+                          flexible(box(BoxSpec{.child = commonHeaderText(dateText, 7.5), .alignment = Alignment::center(),
+                                               .expand = true}))},
+                         Cross::stretch);
+    El right = column({line(commonHeaderText(formReference, 8.3), third, true),
+                       box(BoxSpec{.child = revisionRow, .height = third, .border = PdfPalette::headerLine,
+                                   .borderWidth = 0.75, .left = false, .top = false, .right = false, .bottom = true,
+                                   .expand = true, .fillChild = true}),
+                       line(commonHeaderText(QStringLiteral("Pag. %1 of %2").arg(page).arg(pageCount), 8.3), third,
+                            false)},
+                      Cross::stretch);
+    El band = row({commonLogoCell(res),
+                   flexible(box(BoxSpec{.child = commonHeaderText(QStringLiteral("OPERATIONS MANUAL"), 12),
+                                        .alignment = Alignment::center(), .expand = true})),
+                   box(BoxSpec{.child = right, .width = 126, .border = PdfPalette::headerLine, .borderWidth = 0.75,
+                               .left = true, .top = false, .right = false, .bottom = false, .fillChild = true})},
+                  Cross::stretch);
+    El strip = row({commonSideCell(commonHeaderText(section, 9), 126.5, false, true),
+                    flexible(box(BoxSpec{.child = rightLabel.isEmpty() ? El() : commonHeaderText(rightLabel, 9),
+                                         .alignment = Alignment::center(), .expand = true})),
+                    sized(126, 0)},
+                   Cross::stretch);
+    return commonFrame(std::move(band), std::move(strip));
+}
+
+QString fmtMass(double value) { return QString::number(value, 'f', 2); }
+
+QString fmtFloor(double value) { return QString::number(qint64(std::floor(value))); }
+
+QString fmtInt(double value) { return QString::number(qint64(std::round(value))); }
