@@ -144,6 +144,8 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "you may not send taskings"},
         {"a notification in another's name", "pia", "olga", "notification", "notification:1",
          {{"userId", "u-otto"}, {"title", "Roster changed"}, {"by", "u-olga"}}, "\"by\" must name the signed-in user"},
+        {"a form's template changed by the office", "olga", "carl", "formTemplate", "formTemplate:loadsheet",
+         {{"hidden", JsonArray{"pic_sig"}}}, "only administrators may change the forms' templates"},
         // Last, as they raise their targets.
         {"own rights raised", "pia", "olga", "user", "u-pia", {{"accessAdd", managePeople}},
          "only people managers may change rights"},

@@ -2,6 +2,7 @@
 #include "forms/form_print.h"
 #include "forms/loadsheet_form.h"
 #include "mb/cg_chart.h"
+#include "pdf/resources.h"
 
 #include <QFont>
 #include <QImage>
@@ -29,12 +30,12 @@ QString lsFloor(double v) { return QString::number(static_cast<qint64>(std::floo
 class LoadsheetPainter
 {
 public:
-    explicit LoadsheetPainter(QPainter& p) : p_(p) {}
+    LoadsheetPainter(QPainter& p, QString family) : p_(p), family_(std::move(family)) {}
 
     void text(double x, double y, const QString& t, double size = 7, bool bold = false, QColor color = Qt::black,
               double w = 300, Qt::Alignment align = Qt::AlignLeft, bool italic = false)
     {
-        QFont f(QStringLiteral("Liberation Sans"));
+        QFont f(family_);
         f.setPointSizeF(size);
         f.setBold(bold);
         f.setItalic(italic);
@@ -56,7 +57,7 @@ public:
     // Wrapped within the width; gives the height used.
     double wrapped(double x, double y, double w, const QString& t, double size = 6.5)
     {
-        QFont f(QStringLiteral("Liberation Sans"));
+        QFont f(family_);
         f.setPointSizeF(size);
         p_.setFont(f);
         p_.setPen(Qt::black);
@@ -109,10 +110,12 @@ public:
 
 private:
     QPainter& p_;
+    QString family_;
 };
 
 // Everything the page prints, gathered before painting.
 struct LoadsheetPageData {
+    QString family;
     MbDefinition def;
     MbResult result;
     QString formRef;
@@ -129,7 +132,7 @@ struct LoadsheetPageData {
 
 void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
 {
-    LoadsheetPainter p(painter);
+    LoadsheetPainter p(painter, d.family);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const qsizetype rows = d.def.rows.size();
@@ -370,6 +373,7 @@ QCoro::Task<QByteArray> LoadsheetForm::buildPdf(const FormContext& ctx, const Pd
     const auto def = definition(ctx);
     if (!def) throw std::runtime_error("the helicopter has no mass & balance data");
     LoadsheetPageData d;
+    d.family = resources.sans.family;
     d.def = *def;
     d.result = computeMassBalance(*def, input(ctx, *def));
     // Built before the await: a braced list inside it trips the compiler's coroutine support.

@@ -5,10 +5,37 @@
 #include "support/entity_fixture.h"
 #include "util/json.h"
 
+#include <QCoroTask>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QTimeZone>
 
+#include <exception>
 #include <functional>
+
+// Runs a task to its end in a nested event loop and gives its value or throws its exception
+// (QCoro::waitFor never returns when the task throws).
+template <typename T>
+T awaitTask(QCoro::Task<T> task)
+{
+    std::exception_ptr error;
+    std::optional<T> out;
+    bool done = false;
+    QEventLoop loop;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            out = co_await task;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = run();
+    if (!done) loop.exec();
+    if (error) std::rethrow_exception(error);
+    return std::move(*out);
+}
 
 // A form type whose sections a test sets, for checking the framework on its own.
 class TableForm : public FormType
