@@ -64,9 +64,22 @@ QString FormContext::date() const
     return f ? f->startDate().value_or(QString()) : QString();
 }
 
+FormContext::EvaluationScope::EvaluationScope(const FormContext& ctx) : ctx_(ctx), outermost_(!ctx.memo_)
+{
+    if (outermost_) ctx_.memo_ = std::make_shared<Memo>();
+}
+
+FormContext::EvaluationScope::~EvaluationScope()
+{
+    if (outermost_) ctx_.memo_.reset();
+}
+
 QList<SectionDef> FormContext::sections() const
 {
-    return FormOverrides::of(*lookup_, formType_->id()).apply(formType_->sections(*this));
+    if (memo_ && memo_->sections) return *memo_->sections;
+    QList<SectionDef> built = FormOverrides::of(*lookup_, formType_->id()).apply(formType_->sections(*this));
+    if (memo_) memo_->sections = built;
+    return built;
 }
 
 QList<FieldDef> FormContext::allFields() const

@@ -19,11 +19,30 @@
 #include <QList>
 #include <QString>
 
+#include <QHash>
+
+#include <memory>
 #include <optional>
 
 class FormContext
 {
 public:
+    // While one is alive, the context keeps what it works out (its sections, and what form
+    // types ask it to keep) instead of rebuilding it at every read: for one evaluation, during
+    // which the records do not change. Scopes nest; the outermost one drops the kept values.
+    class EvaluationScope
+    {
+    public:
+        explicit EvaluationScope(const FormContext& ctx);
+        ~EvaluationScope();
+        EvaluationScope(const EvaluationScope&) = delete;
+        EvaluationScope& operator=(const EvaluationScope&) = delete;
+
+    private:
+        const FormContext& ctx_;
+        bool outermost_;
+    };
+
     struct Extras {
         // Used before any lookup (period forms).
         std::optional<Activity> activity;
@@ -88,7 +107,31 @@ public:
     QString slotName(const std::optional<CrewSlot>& slot) const;
     QString crewName(CrewRole role) const { return slotName(crew(role)); }
 
+    // A value kept under the key while an evaluation scope is alive; made anew otherwise.
+    template <typename T, typename Make>
+    T memoised(const QString& key, Make make) const
+    {
+        if (!memo_) return make();
+        if (const auto it = memo_->values.constFind(key); it != memo_->values.constEnd()) return *static_cast<const T*>(it->get());
+        auto value = std::make_shared<T>(make());
+        memo_->values.insert(key, value);
+        return *value;
+    }
+
 private:
+    struct Memo {
+        std::optional<QList<SectionDef>> sections;
+        QHash<QString, std::shared_ptr<void>> values;
+    };
+    // Copies of a context start without kept values.
+    struct MemoSlot : std::shared_ptr<Memo> {
+        MemoSlot() = default;
+        MemoSlot(const MemoSlot&) : std::shared_ptr<Memo>() {}
+        MemoSlot& operator=(const MemoSlot&) { return *this; }
+        using std::shared_ptr<Memo>::operator=;
+    };
+    mutable MemoSlot memo_;
+
     const RecordLookup* lookup_;
     const FormType* formType_;
     QString formId_;

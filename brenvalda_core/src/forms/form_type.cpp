@@ -64,6 +64,7 @@ QStringList FormType::extraMissing(const FormContext&) const { return {}; }
 
 FormStatus FormType::status(const FormContext& ctx) const
 {
+    const FormContext::EvaluationScope scope(ctx);
     FormStatus st;
     for (const SectionDef& section : ctx.sections()) {
         if (!section.isVisible(ctx)) continue;

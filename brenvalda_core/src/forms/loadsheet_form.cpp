@@ -148,6 +148,7 @@ QList<SectionDef> LoadsheetForm::sections(const FormContext& ctx) const
 
 MbInput LoadsheetForm::input(const FormContext& ctx, const MbDefinition& def)
 {
+    const FormContext::EvaluationScope scope(ctx);
     MbInput in;
     const QList<MbStation> stations = def.stations();
     for (const MbStation& s : stations) {
@@ -183,6 +184,7 @@ MbInput LoadsheetForm::input(const FormContext& ctx, const MbDefinition& def)
 
 std::optional<MbResult> LoadsheetForm::compute(const FormContext& ctx)
 {
+    const FormContext::EvaluationScope scope(ctx);
     const auto def = definition(ctx);
     if (!def) return std::nullopt;
     return computeMassBalance(*def, input(ctx, *def));

@@ -122,4 +122,5 @@ public:
 private:
     LoadsheetForm() = default;
     static std::optional<QString> personIn(const FormContext& ctx, const QString& fieldKey);
+    static std::optional<CrewSeating> seatingOf(const FormContext& ctx);
 };

@@ -143,19 +143,22 @@ LoadLayer LineLoadFields::layerOf(const FormContext& ctx, const QString& fieldKe
 
 std::optional<MbDefinition> LoadsheetForm::definition(const FormContext& ctx)
 {
-    const auto config = ctx.heliConfig();
-    if (!config) return std::nullopt;
-    const auto heli = ctx.helicopter();
-    return definitionOf(*config, heli ? heli->model() : QString());
+    return ctx.memoised<std::optional<MbDefinition>>(QStringLiteral("loadsheet.definition"), [&] {
+        const auto config = ctx.heliConfig();
+        const auto heli = ctx.helicopter();
+        return config ? definitionOf(*config, heli ? heli->model() : QString()) : std::nullopt;
+    });
 }
 
 std::optional<Leg> LoadsheetForm::previousLeg(const FormContext& ctx)
 {
     if (!ctx.leg()) return std::nullopt;
-    const QList<Leg> legs = Lookups::legsOf(ctx.lookup(), ctx.leg()->flightId());
-    for (qsizetype i = 0; i < legs.size(); ++i)
-        if (legs[i].id() == ctx.leg()->id()) return i == 0 ? std::nullopt : std::optional<Leg>(legs[i - 1]);
-    return std::nullopt;
+    return ctx.memoised<std::optional<Leg>>(QStringLiteral("loadsheet.previousLeg"), [&]() -> std::optional<Leg> {
+        const QList<Leg> legs = Lookups::legsOf(ctx.lookup(), ctx.leg()->flightId());
+        for (qsizetype i = 0; i < legs.size(); ++i)
+            if (legs[i].id() == ctx.leg()->id()) return i == 0 ? std::nullopt : std::optional<Leg>(legs[i - 1]);
+        return std::nullopt;
+    });
 }
 
 Json LoadsheetForm::fromPrevious(const FormContext& ctx, const QString& fieldKey)
@@ -181,7 +184,10 @@ std::optional<StationLoad> LoadsheetForm::load(const FormContext& ctx, const QSt
 QList<MedicalSummary> LoadsheetForm::patientsOf(const FormContext& ctx)
 {
     if (!ctx.duty()) return {};
-    return Boarding::patientsOn(ctx.lookup(), *ctx.duty(), ctx.leg() ? std::optional<QString>(ctx.leg()->id()) : std::nullopt);
+    return ctx.memoised<QList<MedicalSummary>>(QStringLiteral("loadsheet.patients"), [&] {
+        return Boarding::patientsOn(ctx.lookup(), *ctx.duty(),
+                                    ctx.leg() ? std::optional<QString>(ctx.leg()->id()) : std::nullopt);
+    });
 }
 
 std::optional<MedicalSummary> LoadsheetForm::patientSummary(const FormContext& ctx, int number)
@@ -366,6 +372,11 @@ Json LoadsheetForm::patientAt(const FormContext& ctx, const MbStation& station, 
 }
 
 std::optional<CrewSeating> LoadsheetForm::crewSeating(const FormContext& ctx)
+{
+    return ctx.memoised<std::optional<CrewSeating>>(QStringLiteral("loadsheet.seating"), [&] { return seatingOf(ctx); });
+}
+
+std::optional<CrewSeating> LoadsheetForm::seatingOf(const FormContext& ctx)
 {
     if (!ctx.duty()) return std::nullopt;
     const auto def = definition(ctx);

@@ -370,34 +370,38 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
 
 QCoro::Task<QByteArray> LoadsheetForm::buildPdf(const FormContext& ctx, const PdfResources& resources, LoadBlob loadBlob) const
 {
-    const auto def = definition(ctx);
+    const std::optional<MbDefinition> def = definition(ctx);
     if (!def) throw std::runtime_error("the helicopter has no mass & balance data");
     LoadsheetPageData d;
     d.family = resources.sans.family;
     d.def = *def;
-    d.result = computeMassBalance(*def, input(ctx, *def));
     // Built before the await: a braced list inside it trips the compiler's coroutine support.
     const QStringList signatureKeys{QStringLiteral("compiler_sig"), QStringLiteral("pic_sig")};
     const auto images = co_await signatureImages(ctx, loadBlob, signatureKeys);
     d.compilerSig = images.value(QStringLiteral("compiler_sig"));
     d.picSig = images.value(QStringLiteral("pic_sig"));
-    const auto heli = ctx.helicopter();
-    d.formRef = def->formRef.isEmpty() ? reference() : def->formRef;
-    d.model = !def->model.isEmpty() ? def->model : heli ? heli->model() : QString();
-    d.registration = heli ? heli->record().str("registration").value_or(QString()) : QString();
-    d.date = PrintValues::dateText(ctx, QStringLiteral("date"));
-    d.lid = ctx.text(QStringLiteral("lid"));
-    d.trip = ctx.text(QStringLiteral("trip"));
-    d.compiler = PrintValues::personName(ctx, QStringLiteral("compiler"));
-    d.pic = PrintValues::personName(ctx, QStringLiteral("pic"));
-    d.bagFront = ctx.number(QStringLiteral("bagFront")).value_or(0);
-    d.bagRear = ctx.number(QStringLiteral("bagRear")).value_or(0);
-    d.floats = ctx.checked(QStringLiteral("floats"));
-    d.liferafts = ctx.checked(QStringLiteral("liferafts"));
-    for (const MbStation& s : def->stations())
-        if (const auto l = load(ctx, s.id))
-            if (const auto kg = loadKg(ctx, *l, *def)) d.stationMass.insert(s.id, lsMass(*kg));
-    d.generated = generatedLine(ctx) + fobSourceNote(ctx);
+    {
+        // After the awaited images: the records are read again.
+        const FormContext::EvaluationScope scope(ctx);
+        d.result = computeMassBalance(*def, input(ctx, *def));
+        const auto heli = ctx.helicopter();
+        d.formRef = def->formRef.isEmpty() ? reference() : def->formRef;
+        d.model = !def->model.isEmpty() ? def->model : heli ? heli->model() : QString();
+        d.registration = heli ? heli->record().str("registration").value_or(QString()) : QString();
+        d.date = PrintValues::dateText(ctx, QStringLiteral("date"));
+        d.lid = ctx.text(QStringLiteral("lid"));
+        d.trip = ctx.text(QStringLiteral("trip"));
+        d.compiler = PrintValues::personName(ctx, QStringLiteral("compiler"));
+        d.pic = PrintValues::personName(ctx, QStringLiteral("pic"));
+        d.bagFront = ctx.number(QStringLiteral("bagFront")).value_or(0);
+        d.bagRear = ctx.number(QStringLiteral("bagRear")).value_or(0);
+        d.floats = ctx.checked(QStringLiteral("floats"));
+        d.liferafts = ctx.checked(QStringLiteral("liferafts"));
+        for (const MbStation& s : def->stations())
+            if (const auto l = load(ctx, s.id))
+                if (const auto kg = loadKg(ctx, *l, *def)) d.stationMass.insert(s.id, lsMass(*kg));
+        d.generated = generatedLine(ctx) + fobSourceNote(ctx);
+    }
 
     FormPage page;
     page.paint = [d](QPainter& painter) { paintLoadsheet(painter, d); };

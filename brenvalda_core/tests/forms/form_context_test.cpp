@@ -135,3 +135,35 @@ TEST(FormOverridesApply, OrderLabelsTitlesAndBadShapes)
     f.put("formTemplate", "formTemplate:x", {{"_deleted", true}});
     EXPECT_TRUE(FormOverrides::of(f.store, "x").isEmpty());
 }
+
+TEST(FormContextEvaluation, SectionsAreKeptOnlyWhileAnEvaluationRuns)
+{
+    ContextFixture f;
+    int builds = 0;
+    f.form.build = [&](const FormContext&) {
+        ++builds;
+        return QList<SectionDef>{{.id = "main", .title = "Main",
+                                  .fields = {formField("a", FieldKind::text), formField("b", FieldKind::text),
+                                             formField("c", FieldKind::text)}}};
+    };
+    FormContext ctx = f.ctx();
+    EXPECT_EQ(f.form.status(ctx).missing.size(), 3);
+    EXPECT_EQ(builds, 1);
+    // Outside an evaluation every read follows the records.
+    f.put("form", f.formId, {{"f.a", "x"}});
+    EXPECT_EQ(ctx.value("a"), Json("x"));
+    EXPECT_EQ(f.form.status(ctx).missing, (QStringList{"Main: B", "Main: C"}));
+    EXPECT_EQ(builds, 3);
+    {
+        const FormContext::EvaluationScope outer(ctx);
+        const FormContext::EvaluationScope inner(ctx);
+        ctx.value("a");
+        ctx.value("b");
+        // A copy starts afresh.
+        const FormContext copy = ctx;
+        copy.value("c");
+    }
+    EXPECT_EQ(builds, 5);
+    ctx.value("a");
+    EXPECT_EQ(builds, 6);
+}
