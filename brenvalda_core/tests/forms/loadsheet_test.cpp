@@ -148,3 +148,29 @@ TEST(LoadsheetForm, ComputesFromTheStoredLoadsAndTheCargo)
     EXPECT_DOUBLE_EQ(r.aum.mass, 4499);
     EXPECT_EQ(r.paxCount, 2);
 }
+
+TEST(LoadsheetLoads, FreeStretchersTakeTheCompanionsListedAsPatients)
+{
+    LoadsheetFixture f;
+    MbDefinition def = sampleMbDefinition();
+    def.rows[1].stations.append({.id = "M2", .label = "M2", .kind = MbStationKind::stretcher});
+    f.put("helicopter", "heli", {{"mb", def.toJson()}});
+    f.put("duty", "duty-1", {{"other.a", JsonObject{{"name", "Ugo Sala"}, {"function", " Patient "}, {"weight", 64}}},
+                             {"other.b", JsonObject{{"name", "Eva Sala"}, {"function", "patient"}, {"weight", 58}}}});
+    f.put("medicalSummary", "ms1", {{"dutyId", "duty-1"}, {"missionId", "m"}, {"patientNo", 1}, {"weightKg", 70}});
+    const FormContext ctx = f.sheet(f.leg1);
+    const MbDefinition stored = *LoadsheetForm::definition(ctx);
+    // One stretcher is left free by the patient, so one companion rides on it.
+    ASSERT_EQ(LoadsheetForm::stretcherOthers(ctx, stored).size(), 1);
+    EXPECT_EQ(LoadsheetForm::load(ctx, "M"), (StationLoad{.kind = LoadKind::patient, .patient = 1}));
+    EXPECT_EQ(LoadsheetForm::load(ctx, "M2"), (StationLoad{.kind = LoadKind::pax, .kg = 64, .name = "Ugo Sala"}));
+    const MbInput in = LoadsheetForm::input(ctx, stored);
+    EXPECT_EQ(in.stationKg.value("M"), 70);
+    EXPECT_EQ(in.stationKg.value("M2"), 64);
+    // The other companion is seated by the crew seating, not on a stretcher.
+    QStringList evaAt;
+    for (const MbStation& s : stored.stations())
+        if (const auto l = LoadsheetForm::load(ctx, s.id); l && l->name == "Eva Sala") evaAt.append(s.id);
+    EXPECT_EQ(evaAt.size(), 1);
+    EXPECT_NE(evaAt.value(0), "M2");
+}
