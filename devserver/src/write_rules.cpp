@@ -136,6 +136,12 @@ QString formRule(const WriteRequest& w)
     return {};
 }
 
+// A form's overrides can rename and hide its fields for the whole company.
+QString formTemplateRule(const WriteRequest& w)
+{
+    return w.writer && w.writer->isAdmin() ? QString() : QStringLiteral("only administrators may change the forms' templates");
+}
+
 QString logbookRule(const WriteRequest& w, const std::optional<QString>& ownerById)
 {
     QSet<QString> owners;
@@ -227,6 +233,7 @@ const WriteRules& WriteRules::standard()
         r.add(QStringLiteral("duty"), dutyRule);
         r.add(QStringLiteral("leg"), dutyRule);
         r.add(FormRecord::recordType, formRule);
+        r.add(QStringLiteral("formTemplate"), formTemplateRule);
         r.add(LogEntry::recordType, logEntryRule);
         r.add(LogOpening::recordType, logOpeningRule);
         r.add(Tasking::recordType, taskingRule);

@@ -174,6 +174,8 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "only the person themself or those who edit the roster may change roster wishes"},
         {"another person's details by a base manager", "bea", "olga", "user", "u-dora", {{"phone", "+39 222"}},
          "you may not change another person's record"},
+        {"a form's template changed by the office", "olga", "carl", "formTemplate", "formTemplate:loadsheet",
+         {{"hidden", JsonArray{"pic_sig"}}}, "only administrators may change the forms' templates"},
         // Last, as they raise their targets.
         {"own rights raised", "pia", "olga", "user", "u-pia", {{"accessAdd", managePeople}},
          "only people managers may change rights"},

@@ -39,12 +39,12 @@ struct SeatedPerson {
 using SeatPlan = QList<std::pair<QString, CrewRole>>;
 
 // What the loadsheet stores for one station; each part may be absent.
-struct StationLoad {
+struct SeatChoice {
     std::optional<int> patient;
     std::optional<CrewRole> role;
     std::optional<QString> userId;
 };
-using StoredLoads = QList<std::pair<QString, StationLoad>>;
+using StoredLoads = QList<std::pair<QString, SeatChoice>>;
 
 // What the loadsheet passes besides the duty and the definition.
 struct SeatingInputs {

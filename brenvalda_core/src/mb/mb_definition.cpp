@@ -241,3 +241,185 @@ std::optional<double> MbDefinition::standardMass(const QString& kind) const
         if (k == kind) return kg;
     return std::nullopt;
 }
+
+namespace {
+
+Json mbJsonNumber(double v)
+{
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.0e15) return Json(static_cast<std::int64_t>(v));
+    return Json(v);
+}
+
+JsonArray mbLimitsJson(const QList<MbLimit>& points)
+{
+    JsonArray out;
+    for (const MbLimit& p : points) out.push_back(JsonArray{mbJsonNumber(p.mass), mbJsonNumber(p.min), mbJsonNumber(p.max)});
+    return out;
+}
+
+JsonArray mbTextsJson(const QStringList& items)
+{
+    JsonArray out;
+    for (const QString& t : items) out.push_back(toJson(t));
+    return out;
+}
+
+// Common rule of both envelopes.
+std::optional<MbLimits> mbLimitsIn(const QList<MbLimit>& points, double mass)
+{
+    if (points.isEmpty()) return std::nullopt;
+    QList<MbLimit> sorted = points;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const MbLimit& a, const MbLimit& b) { return a.mass < b.mass; });
+    if (mass < sorted.first().mass || mass > sorted.last().mass) return std::nullopt;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const MbLimit& p = sorted[i];
+        if (p.mass == mass) return MbLimits{p.min, p.max};
+        if (i > 0 && p.mass > mass) {
+            const MbLimit& q = sorted[i - 1];
+            const double f = (mass - q.mass) / (p.mass - q.mass);
+            return MbLimits{q.min + (p.min - q.min) * f, q.max + (p.max - q.max) * f};
+        }
+    }
+    return MbLimits{sorted.last().min, sorted.last().max};
+}
+
+} // namespace
+
+JsonObject MbStation::toJson() const
+{
+    JsonObject o{{"id", ::toJson(id)}, {"label", ::toJson(label)}, {"kind", ::toJson(key(kind))}};
+    if (maxKg) o["maxKg"] = mbJsonNumber(*maxKg);
+    if (bl != 0) o["bl"] = mbJsonNumber(bl);
+    if (arm) o["arm"] = mbJsonNumber(*arm);
+    if (nearExit) o["nearExit"] = true;
+    if (preference) o["preference"] = *preference;
+    return o;
+}
+
+double MbStation::armIn(const MbRow& row) const { return arm.value_or(row.arm); }
+
+JsonObject MbRow::toJson() const
+{
+    JsonArray list;
+    for (const MbStation& s : stations) list.push_back(s.toJson());
+    return JsonObject{{"label", ::toJson(label)}, {"arm", mbJsonNumber(arm)}, {"stations", std::move(list)}};
+}
+
+QList<MbStation> MbRow::fillOrder(const QList<MbRow>& rows)
+{
+    QList<MbStation> seats;
+    for (const MbRow& r : rows)
+        for (const MbStation& s : r.stations)
+            if (s.kind == MbStationKind::seat) seats.append(s);
+    static constexpr int none = 1 << 30;
+    std::stable_sort(seats.begin(), seats.end(), [](const MbStation& a, const MbStation& b) {
+        return a.preference.value_or(none) < b.preference.value_or(none);
+    });
+    return seats;
+}
+
+QList<MbRow> MbRow::withFillOrder(const QList<MbRow>& rows, const QStringList& seatIds)
+{
+    const QList<MbStation> current = fillOrder(rows);
+    QStringList order;
+    for (const QString& id : seatIds)
+        if (!order.contains(id) && std::any_of(current.begin(), current.end(), [&](const MbStation& s) { return s.id == id; }))
+            order.append(id);
+    for (const MbStation& s : current)
+        if (!order.contains(s.id)) order.append(s.id);
+    QList<MbRow> out = rows;
+    for (MbRow& r : out)
+        for (MbStation& s : r.stations)
+            if (s.kind == MbStationKind::seat) s.preference = static_cast<int>(order.indexOf(s.id)) + 1;
+    return out;
+}
+
+JsonObject MbDefinition::toJson() const
+{
+    JsonObject o;
+    o["model"] = ::toJson(model);
+    o["configuration"] = ::toJson(configuration);
+    o["formRef"] = ::toJson(formRef);
+    o["emptyMass"] = mbJsonNumber(emptyMass);
+    o["emptyMoment"] = mbJsonNumber(emptyMoment);
+    o["pilotArm"] = mbJsonNumber(pilotArm);
+    o["copilotArm"] = mbJsonNumber(copilotArm);
+    o["pilotBl"] = mbJsonNumber(pilotBl);
+    o["copilotBl"] = mbJsonNumber(copilotBl);
+    o["emptyLatMoment"] = mbJsonNumber(emptyLatMoment);
+    o["latEnvelope"] = mbLimitsJson(latEnvelope);
+    if (!source.isEmpty()) o["source"] = ::toJson(source);
+    JsonArray rowList;
+    for (const MbRow& r : rows) rowList.push_back(r.toJson());
+    o["rows"] = std::move(rowList);
+    o["baggageFrontArm"] = mbJsonNumber(baggageFrontArm);
+    o["baggageRearArm"] = mbJsonNumber(baggageRearArm);
+    o["baggageMaxKg"] = mbJsonNumber(baggageMaxKg);
+    o["floatsMass"] = mbJsonNumber(floatsMass);
+    o["floatsArm"] = mbJsonNumber(floatsArm);
+    o["liferaftsMass"] = mbJsonNumber(liferaftsMass);
+    o["liferaftsArm"] = mbJsonNumber(liferaftsArm);
+    o["fuelArm"] = mbJsonNumber(fuelArm);
+    JsonArray table;
+    for (const auto& [kg, arm] : fuelArmTable) table.push_back(JsonArray{mbJsonNumber(kg), mbJsonNumber(arm)});
+    o["fuelArmTable"] = std::move(table);
+    o["fuelConsumptionKgH"] = mbJsonNumber(fuelConsumptionKgH);
+    o["fuelStepMinutes"] = fuelStepMinutes;
+    o["fuelSteps"] = fuelSteps;
+    o["mtom"] = mbJsonNumber(mtom);
+    o["mlm"] = mbJsonNumber(mlm);
+    o["mtw"] = mbJsonNumber(mtw);
+    o["envelope"] = mbLimitsJson(envelope);
+    o["notes"] = mbTextsJson(notes);
+    o["footnotes"] = mbTextsJson(footnotes);
+    o["defaultTaxiFuel"] = mbJsonNumber(defaultTaxiFuel);
+    JsonObject masses;
+    for (const auto& [kind, kg] : standardMasses) masses[toStdView(kind.toUtf8())] = mbJsonNumber(kg);
+    o["standardMasses"] = std::move(masses);
+    return o;
+}
+
+double MbDefinition::emptyArm() const { return emptyMass == 0 ? 0 : emptyMoment / emptyMass; }
+
+double MbDefinition::fuelArmFor(double fuelKg) const
+{
+    if (fuelArmTable.size() <= 1) return fuelArm;
+    auto table = fuelArmTable;
+    std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (fuelKg <= table.first().first) return table.first().second;
+    if (fuelKg >= table.last().first) return table.last().second;
+    for (qsizetype k = 1; k < table.size(); ++k)
+        if (fuelKg <= table[k].first) {
+            const auto& [m0, a0] = table[k - 1];
+            const auto& [m1, a1] = table[k];
+            return a0 + (a1 - a0) * (fuelKg - m0) / (m1 - m0);
+        }
+    return fuelArm;
+}
+
+std::optional<MbLimits> MbDefinition::limitsAt(double mass) const { return mbLimitsIn(envelope, mass); }
+
+std::optional<MbLimits> MbDefinition::latLimitsAt(double mass) const { return mbLimitsIn(latEnvelope, mass); }
+
+bool MbDefinition::inLimits(double mass, double cg) const
+{
+    const auto l = limitsAt(mass);
+    return l && l->min <= cg && cg <= l->max;
+}
+
+bool MbDefinition::inLatLimits(double mass, double latCg) const
+{
+    if (latEnvelope.isEmpty()) return true;
+    const auto l = latLimitsAt(mass);
+    return l && l->min <= latCg && latCg <= l->max;
+}
+
+std::optional<MbDefinition> definitionOf(const HeliConfig& config, const QString& model)
+{
+    const auto parsed = MbDefinition::tryParse(config.mb);
+    if (!parsed) return std::nullopt;
+    JsonObject map = parsed->toJson();
+    if (!config.name.isEmpty()) map["configuration"] = toJson(config.name);
+    if (parsed->model.isEmpty()) map["model"] = toJson(model);
+    return MbDefinition::fromJson(map);
+}

@@ -1,0 +1,65 @@
+#include "forms/form_pdf.h"
+
+#include "pdf/document.h"
+#include "pdf/embed.h"
+#include "pdf/layout.h"
+#include "pdf/resources.h"
+
+#include <QPainter>
+#include <QTimeZone>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace {
+
+// Subject and keywords are set over the built document; its streams are copied as they are,
+// so the attached data stays readable in the raw bytes.
+QByteArray formPdfWithInfo(const QByteArray& built, const QString& subject, const QString& keywords)
+{
+    const std::string input(built.constData(), std::size_t(built.size()));
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("form.pdf", input.data(), input.size());
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    if (!info.isDictionary()) {
+        info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        trailer.replaceKey("/Info", info);
+    }
+    info.replaceKey("/Subject", QPDFObjectHandle::newUnicodeString(subject.toStdString()));
+    info.replaceKey("/Keywords", QPDFObjectHandle::newUnicodeString(keywords.toStdString()));
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setStreamDataMode(qpdf_s_preserve);
+    writer.write();
+    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> renderForm(const FormContext& ctx, const PdfResources& resources, QList<FormPage> pages)
+{
+    const FormType& form = ctx.formType();
+    Pdf::Document document(resources.theme(), form.title(), QStringLiteral("Brenvalda S.r.l."));
+    for (const FormPage& page : pages) {
+        auto paint = page.paint;
+        document.addPage(Pdf::PageFormat{page.size, Pdf::Insets{}},
+                         {Pdf::canvas(page.size.width(), page.size.height(), [paint](QPainter& painter, const QRectF& rect) {
+                             painter.save();
+                             painter.translate(rect.topLeft());
+                             painter.setClipRect(QRectF(QPointF(0, 0), rect.size()));
+                             paint(painter);
+                             painter.restore();
+                         })});
+    }
+    PdfPayload payload;
+    payload.formId = ctx.formId();
+    payload.formType = form.id();
+    for (const QString& id : form.sourceRecordIds(ctx))
+        if (const SyncRecord* record = ctx.lookup().get(id)) payload.records.append(*record);
+    payload.generatedAt = ctx.now().toUTC().toString(Qt::ISODateWithMs);
+    PdfData::attach(document, payload);
+    co_return formPdfWithInfo(document.save(), form.reference(), ctx.formId());
+}
