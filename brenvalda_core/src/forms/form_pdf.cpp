@@ -1,5 +1,6 @@
 #include "forms/form_pdf.h"
 
+#include "pdf/common.h"
 #include "pdf/document.h"
 #include "pdf/embed.h"
 #include "pdf/layout.h"
@@ -42,7 +43,7 @@ QByteArray formPdfWithInfo(const QByteArray& built, const QString& subject, cons
 QCoro::Task<QByteArray> renderForm(const FormContext& ctx, const PdfResources& resources, QList<FormPage> pages)
 {
     const FormType& form = ctx.formType();
-    Pdf::Document document(resources.theme(), form.title(), QStringLiteral("Brenvalda S.r.l."));
+    Pdf::Document document(resources.theme(), form.title(), companyLegalName());
     for (const FormPage& page : pages) {
         auto paint = page.paint;
         document.addPage(Pdf::PageFormat{page.size, Pdf::Insets{}},
