@@ -43,8 +43,10 @@ void fill(MemoryLookup& store, const QDate& first, int days)
                                                  JsonObject{{"id", "rest15"}, {"kind", "restPerDuty"}, {"number", 1.5},
                                                             {"roles", JsonArray{"pilot", "copilot"}}, {"restOnlyOff", true}},
                                              }}});
-    for (int d = 0; d < days; ++d) {
-        const QString day = isoDate(first.addDays(d));
+    for (int i = 0; i < days; ++i) {
+        // The pattern follows the calendar, so that a day looks the same however much is stored.
+        const int d = static_cast<int>(first.addDays(i).toJulianDay() % 2088);
+        const QString day = isoDate(first.addDays(i));
         JsonObject states{{"date", toJson(day)}};
         for (int a = 0; a < 5; ++a)
             for (const char* shift : {"day", "night"}) {

@@ -83,6 +83,25 @@ TEST_F(RepoViews, RepoBuilderRebuildsOncePerBurstOfChanges)
     EXPECT_EQ(qobject_cast<QLabel*>(builder->content())->text(), QStringLiteral("Hidden"));
 }
 
+TEST_F(RepoViews, RepoBuilderWatchingTypesRebuildsOnlyForThem)
+{
+    auto* builder = new RepoBuilder(repo.get(), [] { return new QLabel(); }, window.get());
+    builder->setWatchedTypes({QStringLiteral("base")});
+    builder->show();
+    settle();
+    const int before = builder->builds();
+    repo->patch(QStringLiteral("duty"), QStringLiteral("d1"), FieldChanges{{QStringLiteral("date"), toJson(QStringLiteral("2024-05-01"))}});
+    settle();
+    EXPECT_EQ(builder->builds(), before) << "another type";
+    repo->patch(QStringLiteral("duty"), QStringLiteral("d1"), FieldChanges{{QStringLiteral("date"), toJson(QStringLiteral("2024-05-02"))}});
+    repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Nord"))}});
+    settle();
+    EXPECT_EQ(builder->builds(), before + 1);
+    repo->setUser(QStringLiteral("u-anna"));
+    settle();
+    EXPECT_EQ(builder->builds(), before + 2) << "a change beside the records";
+}
+
 TEST_F(RepoViews, ATypingFieldInsideARebuildKeepsItsTextAndFocus)
 {
     QApplication::setActiveWindow(window.get());

@@ -505,8 +505,9 @@ QList<FormRecord> Lookups::periodForms(const RecordLookup& lookup, const QString
 {
     const std::string activity = utf8(activityId);
     const std::string type = utf8(formTypeId);
+    static const RecordIndexSpec& byActivity = RecordIndexSpec::field(FormRecord::recordType, QStringLiteral("activityId"));
     QList<FormRecord> out;
-    for (const SyncRecord* rec : lookup.ofType(FormRecord::recordType)) {
+    for (const SyncRecord* rec : lookup.indexed(byActivity, activityId)) {
         if (rec->isDeleted() || !rec->has("startDate") || !textEquals(*rec, "activityId", activity)
             || !textEquals(*rec, "formType", type))
             continue;

@@ -60,7 +60,8 @@ QList<AppNotification> NotificationLookups::notificationsOf(const RecordLookup& 
     QList<AppNotification> out;
     if (userId.isEmpty()) return out;
     const QDate today = options.today.value_or(localNow().date());
-    for (const SyncRecord* rec : lookup.ofType(AppNotification::recordType)) {
+    static const RecordIndexSpec& byUser = RecordIndexSpec::field(AppNotification::recordType, QStringLiteral("userId"));
+    for (const SyncRecord* rec : lookup.indexed(byUser, userId)) {
         if (rec->isDeleted() || rec->str("userId") != userId) continue;
         AppNotification n(*rec);
         if (!onlyAboutPastDays(n, today)) out.append(n);

@@ -111,7 +111,9 @@ QMap<QString, QList<PersonalEntry>> personalDays(const RecordLookup& lookup, con
         days[event.date()].append(e);
     }
 
-    for (const SyncRecord* r : lookup.ofType(DayStatus::recordType)) {
+    // day() reads the whole rest of the id where this reads ten characters: the range reaches
+    // past `to` for such ids.
+    for (const SyncRecord* r : lookup.indexedIn(DayStatus::byDay(), from, to + QChar(0xFFFF))) {
         if (r->isDeleted()) continue;
         const DayStatus status(*r);
         const QString date = r->has("date") ? r->str("date").value_or(QString()) : r->id.mid(10, 10);

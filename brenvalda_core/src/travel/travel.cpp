@@ -304,7 +304,10 @@ std::optional<Trip> trip(const RecordLookup& lookup, const std::optional<QString
 QList<Trip> trips(const RecordLookup& lookup, const TripsOptions& options)
 {
     QList<Trip> out;
-    for (const SyncRecord* r : lookup.ofType(Trip::recordType)) {
+    const auto records = options.userId
+                             ? lookup.indexed(RecordIndexSpec::field(Trip::recordType, QStringLiteral("userId")), *options.userId)
+                             : lookup.ofType(Trip::recordType);
+    for (const SyncRecord* r : records) {
         const Trip t(*r);
         if (t.isDeleted()) continue;
         if (options.userId && t.userId() != *options.userId) continue;

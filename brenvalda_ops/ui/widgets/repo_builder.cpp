@@ -6,13 +6,23 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-RepoBuilder::RepoBuilder(Repo* repo, Builder builder, QWidget* parent) : QWidget(parent), builder_(std::move(builder))
+RepoBuilder::RepoBuilder(Repo* repo, Builder builder, QWidget* parent)
+    : QWidget(parent), builder_(std::move(builder)), repo_(repo)
 {
     setObjectName(QStringLiteral("repo-builder"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (repo) connect(repo, &Repo::changed, this, &RepoBuilder::scheduleRebuild);
+    if (repo) connect(repo, &Repo::changed, this, &RepoBuilder::noticed);
     rebuild();
+}
+
+void RepoBuilder::noticed()
+{
+    if (!watched_.isEmpty() && repo_) {
+        const RecordChanges& changes = repo_->changes();
+        if (!changes.empty() && !changes.types.intersects(watched_)) return;
+    }
+    scheduleRebuild();
 }
 
 void RepoBuilder::scheduleRebuild()

@@ -6,6 +6,8 @@
 // replacement has the same object name.
 
 #include <QPointer>
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +23,9 @@ public:
 
     QWidget* content() const { return content_; }
     int builds() const { return builds_; }
+    // Only notices that touch one of these record types (or no record at all: the signed-in
+    // user, pending counts) rebuild; every notice when empty.
+    void setWatchedTypes(QSet<QString> types) { watched_ = std::move(types); }
 
 public Q_SLOTS:
     // Asks for a rebuild in the next pass of the event loop.
@@ -32,7 +37,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void noticed();
+
     Builder builder_;
+    Repo* repo_ = nullptr; // only read while it sends a notice
+    QSet<QString> watched_;
     QPointer<QWidget> content_;
     bool pending_ = false;
     bool stale_ = false;
