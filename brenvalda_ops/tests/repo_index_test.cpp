@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/roster.h"
 #include "services/repo.h"
+#include "repo_file_fixture.h"
 #include "store_test_support.h"
 #include "sync/hlc.h"
 
@@ -16,24 +17,8 @@
 
 namespace {
 
-class RepoIndexTest : public ::testing::Test {
+class RepoIndexTest : public RepoFileTest {
 protected:
-    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
-    QString path = dir->filePath("brenvalda_ops.db");
-    qint64 now = 1'714'548'600'000;
-
-    std::unique_ptr<Repo> open()
-    {
-        return std::make_unique<Repo>(RepoOptions{.path = path, .wall = [this] { return now; }});
-    }
-
-    static QStringList ids(const QList<const SyncRecord*>& records)
-    {
-        QStringList out;
-        for (const SyncRecord* r : records) out << r->id;
-        return out;
-    }
-
     // Each query through the store's index against the same query filtering ofType().
     static void expectIndexesAgree(const Repo& repo, const std::string& step)
     {

@@ -1,4 +1,5 @@
 #include "services/repo.h"
+#include "repo_file_fixture.h"
 #include "store_test_support.h"
 #include "sync/blob_id.h"
 
@@ -9,26 +10,9 @@
 
 namespace {
 
-// A store on a fresh file with a hand-driven wall clock.
-class RepoTest : public ::testing::Test {
+class RepoTest : public RepoFileTest {
 protected:
-    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
-    QString path = dir->filePath("brenvalda_ops.db");
-    qint64 now = 1'714'548'600'000;
-
-    std::unique_ptr<Repo> open()
-    {
-        return std::make_unique<Repo>(RepoOptions{.path = path, .wall = [this] { return now; }});
-    }
-
     static void settle() { QCoreApplication::processEvents(); }
-
-    static QStringList ids(const QList<const SyncRecord*>& records)
-    {
-        QStringList out;
-        for (const SyncRecord* r : records) out << r->id;
-        return out;
-    }
 };
 
 QStringList idsOf(const std::vector<SyncRecord>& records)
