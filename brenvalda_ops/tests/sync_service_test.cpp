@@ -337,6 +337,8 @@ TEST_F(SyncServiceTest, ARoundStartsWhileTheWriterIsHeldBusy)
     const int before = requestsTo("/api/sync");
 
     Sqlite::Database holder = Sqlite::Database::open(dir->filePath("brenvalda_ops.db"), Sqlite::Database::OpenMode::ReadWrite);
+    repo->flush();
+    holder.exec("PRAGMA busy_timeout = 5000");
     holder.exec("BEGIN IMMEDIATE");
     repo->patch("duty", "d1", {{"status", "open"}});
 
