@@ -7,6 +7,7 @@
 #include "util/string_pool.h"
 
 #include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -187,6 +188,9 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
 
 Repo::~Repo()
 {
+    // The waits run against the writer: they end once it has written or fails.
+    writer_->flush();
+    for (QFuture<bool>& wait : outboxWaits_) wait.waitForFinished();
     // Joins the writer after it has stored everything queued.
     writer_.reset();
 }
@@ -199,24 +203,35 @@ void Repo::load(Sqlite::Database& db)
     refused_ = readRefused(meta_.value(kMetaRefused));
 
     Sqlite::Statement records = db.prepare("SELECT id, data FROM records ORDER BY pos");
-    RecordLoader::load(records, path_, "record", [this](SyncRecord&& decoded) {
-        if (byId_.contains(decoded.id)) return;
-        auto record = std::make_unique<SyncRecord>(std::move(decoded));
-        byType_[record->type].append(record.get());
-        const QString id = record->id;
-        byId_.emplace(id, std::move(record));
-    });
+    RecordLoader::load(
+        records,
+        [this](SyncRecord&& decoded) {
+            if (byId_.contains(decoded.id)) return;
+            auto record = std::make_unique<SyncRecord>(std::move(decoded));
+            byType_[record->type].append(record.get());
+            const QString id = record->id;
+            byId_.emplace(id, std::move(record));
+        },
+        [this](const QString& id, const QString& reason) {
+            unreadable_.push_back({"records", id, {}, reason});
+        });
 
     loadFieldRows(db, "recordFields", false);
 
     Sqlite::Statement outbox = db.prepare("SELECT id, data FROM outbox ORDER BY pos");
-    RecordLoader::load(outbox, path_, "outbox entry", [this](SyncRecord&& record) {
-        const std::int64_t order = nextOutboxOrder_++;
-        outboxOrder_.emplace(order, record.id);
-        const QString id = record.id;
-        outbox_.insert(id, OutboxEntry{order, std::move(record)});
-    });
+    RecordLoader::load(
+        outbox,
+        [this](SyncRecord&& record) {
+            const std::int64_t order = nextOutboxOrder_++;
+            outboxOrder_.emplace(order, record.id);
+            const QString id = record.id;
+            outbox_.insert(id, OutboxEntry{order, std::move(record)});
+        },
+        [this](const QString& id, const QString& reason) {
+            unreadable_.push_back({"outbox", id, {}, reason});
+        });
     loadFieldRows(db, "outboxFields", true);
+    setAsideUnreadable(db);
 
     Sqlite::Statement blobs = db.prepare("SELECT id, contentType FROM blobQueue ORDER BY pos");
     while (blobs.step()) {
@@ -257,16 +272,72 @@ void Repo::loadFieldRows(Sqlite::Database& db, const char* table, bool outbox)
         } else {
             record = liveRecord(id);
         }
-        written[id].insert(key);
-        if (!record) continue; // its row went with the record
+        if (!record) {
+            written[id].insert(key);
+            continue; // its row went with the record
+        }
         const std::optional<FieldValue> value = decodeFieldRow(parser, rows.columnView(2), keys);
         if (!value) {
-            throw StoreError(StoreError::Kind::Damaged, path_,
-                             QStringLiteral("field %1 of %2 %3 cannot be read")
-                                 .arg(key, QLatin1String(outbox ? "outbox entry" : "record"), id));
+            // The record keeps the value its whole row holds.
+            unreadable_.push_back({table, id, key, QStringLiteral("not a stored field")});
+            continue;
         }
+        written[id].insert(key);
         record->setField(key, *value);
     }
+}
+
+void Repo::setAsideUnreadable(Sqlite::Database& db)
+{
+    if (unreadable_.empty()) return;
+    // Moved, not deleted: the bytes stay in the file for whoever repairs it, and later writes
+    // of the same id (the server's copy, the user's next change) land in a fresh row. A lost
+    // record comes back whole by fetching everything again from the start.
+    bool lostRecord = false;
+    try {
+        Sqlite::Transaction tx(db);
+        db.exec("CREATE TABLE IF NOT EXISTS keptRows (pos INTEGER PRIMARY KEY, source TEXT NOT NULL, "
+                "id TEXT NOT NULL, key TEXT, data TEXT, reason TEXT NOT NULL, keptAt INTEGER NOT NULL)");
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        for (const UnreadableRow& row : unreadable_) {
+            const std::string source(row.table);
+            if (row.key.isEmpty()) {
+                db.prepare("INSERT INTO keptRows (source, id, key, data, reason, keptAt) SELECT ?1, id, NULL, data, ?3, ?4 "
+                           "FROM " + source + " WHERE id = ?2")
+                    .run(source, row.id, row.reason, now);
+                db.prepare("DELETE FROM " + source + " WHERE id = ?1").run(row.id);
+                if (source == "records") lostRecord = true;
+            } else {
+                db.prepare("INSERT INTO keptRows (source, id, key, data, reason, keptAt) SELECT ?1, id, key, data, ?4, ?5 "
+                           "FROM " + source + " WHERE id = ?2 AND key = ?3")
+                    .run(source, row.id, row.key, row.reason, now);
+                db.prepare("DELETE FROM " + source + " WHERE id = ?1 AND key = ?2").run(row.id, row.key);
+            }
+        }
+        if (lostRecord) db.prepare("DELETE FROM meta WHERE key = ?1").run(kMetaSeq);
+        tx.commit();
+        if (lostRecord) meta_.remove(kMetaSeq);
+    } catch (const Sqlite::Error&) {
+        // Left where they are: this opening reads around them and the next one tries again.
+    }
+}
+
+QString Repo::keptAsideNotice() const
+{
+    if (unreadable_.empty()) return {};
+    const UnreadableRow& first = unreadable_.front();
+    const QString what = first.key.isEmpty() ? first.id : first.id + QLatin1Char('/') + first.key;
+    const QString count = unreadable_.size() == 1
+                              ? QStringLiteral("One entry (%1)").arg(what)
+                              : QStringLiteral("%1 entries (the first %2)").arg(unreadable_.size()).arg(what);
+    const bool recordLost = std::any_of(unreadable_.begin(), unreadable_.end(), [](const UnreadableRow& row) {
+        return row.key.isEmpty() && std::string_view(row.table) == "records";
+    });
+    QString text = QStringLiteral("%1 of the local database %2 could not be read. It was set aside unchanged in the "
+                                  "file and everything else opened.")
+                       .arg(count, path_);
+    if (recordLost) text += QStringLiteral(" The records come back from the server at the next sync.");
+    return text;
 }
 
 // --- Reads ------------------------------------------------------------------------------
@@ -558,8 +629,26 @@ void Repo::submit(StoreChange change)
     const bool outbox = std::any_of(change.begin(), change.end(), [](const StoreOperation& op) {
         return std::holds_alternative<StoreOp::PutOutbox>(op) || std::holds_alternative<StoreOp::PutOutboxField>(op);
     });
+    QStringList outboxIds;
+    if (outbox) {
+        for (const StoreOperation& op : change) {
+            if (const auto* put = std::get_if<StoreOp::PutOutbox>(&op)) outboxIds << put->id;
+            else if (const auto* field = std::get_if<StoreOp::PutOutboxField>(&op)) outboxIds << field->id;
+        }
+    }
     const std::uint64_t ticket = writer_->submit(std::move(change));
     if (outbox) outboxTicket_ = ticket;
+    for (const QString& id : std::as_const(outboxIds)) outboxTickets_.insert(id, ticket);
+}
+
+QFuture<bool> Repo::outboxWritten()
+{
+    outboxWaits_.removeIf([](const QFuture<bool>& wait) { return wait.isFinished(); });
+    if (writer_->writtenTicket() >= outboxTicket_) return QtFuture::makeReadyFuture(true);
+    StoreWriter* writer = writer_.get();
+    QFuture<bool> wait = QtConcurrent::run([writer, ticket = outboxTicket_] { return writer->waitUntilWritten(ticket); });
+    outboxWaits_.append(wait);
+    return wait;
 }
 
 bool Repo::flush() { return writer_->flush(); }
@@ -831,13 +920,18 @@ void Repo::importRecords(const std::vector<SyncRecord>& records)
     if (changedOutbox) runChangeHook();
 }
 
-bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change)
+bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change,
+                           const QHash<QString, QStringList>* partialOrders)
 {
     bool changed = false;
     for (SyncRecord& incoming : records) {
         if (incoming.id.isEmpty() || incoming.type.isEmpty()) continue;
         receiveStamps(incoming);
         SyncRecord* live = liveRecord(incoming.id);
+        if (partialOrders) {
+            if (const auto order = partialOrders->constFind(incoming.id); order != partialOrders->cend())
+                incoming = SyncApply::completePartial(std::move(incoming), *order, live);
+        }
         if (!live) {
             // A record new to the device is taken whole, as merging it into an empty one would.
             putRecord(change, adoptLive(std::move(incoming)));
@@ -965,7 +1059,7 @@ void Repo::applySync(SyncApplication answer)
     acknowledgeInto(answer.acknowledged, change);
     refuseInto(answer.refused, change);
     changed = restampInto(answer.restamped, answer.acknowledged, change) || changed;
-    changed = mergeRemoteInto(answer.records, change) || changed;
+    changed = mergeRemoteInto(answer.records, change, &answer.partialOrders) || changed;
     changed = resetInto(answer.reset, change) || changed;
     // The sequence lands with, never before, the records it stands for.
     if (answer.dataId) {
@@ -1008,10 +1102,13 @@ std::vector<SyncRecord> Repo::pendingPatches(std::size_t max)
 
 std::vector<SyncRecord> Repo::pendingPatches(std::size_t max, const QString& author)
 {
-    writer_->waitUntilWritten(outboxTicket_);
+    const std::uint64_t written = writer_->writtenTicket();
+    const bool failing = writer_->isFailing();
+    outboxTickets_.removeIf([written](QHash<QString, std::uint64_t>::iterator entry) { return entry.value() <= written; });
     std::vector<SyncRecord> out;
     for (const auto& [order, id] : outboxOrder_) {
         if (out.size() >= max) break;
+        if (!failing && outboxTickets_.contains(id)) continue;
         const SyncRecord& queued = outbox_.value(id).record;
         const auto& fields = queued.fields();
         const bool allOwn = std::all_of(fields.begin(), fields.end(), [&](const auto& entry) { return entry.value.b == author; });

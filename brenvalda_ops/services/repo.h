@@ -57,6 +57,8 @@ struct SyncApplication {
     std::vector<SyncRecord> acknowledged;
     std::vector<SyncRecord> restamped;
     std::vector<SyncRecord> records;
+    // The server's whole field order of the records it sent in part, by id.
+    QHash<QString, QStringList> partialOrders;
     std::vector<SyncRecord> reset;
     // Posted outbox records the server refused, as they were posted, with its reason.
     std::vector<std::pair<SyncRecord, QString>> refused;
@@ -97,6 +99,12 @@ public:
     ~Repo() override;
 
     const QString& path() const { return path_; }
+
+    // Rows of the file that could not be read at this opening: they were moved, byte for byte,
+    // into the file's keptRows table and the rest opened. The notice for the user, empty when
+    // every row was readable; a later opening no longer meets them, so it is given once.
+    int keptAsideCount() const { return static_cast<int>(unreadable_.size()); }
+    QString keptAsideNotice() const;
 
     // --- RecordLookup ---
     // While staging runs, a staged record's staged copy.
@@ -198,7 +206,13 @@ public:
     std::vector<SyncRecord> pendingPatches(std::size_t max = SIZE_MAX);
     // The same with only the fields that author wrote; records without one are left out. The
     // server takes no field under another sign-in, so those wait until their author is back.
+    // Never waits for the disk: a record whose last change is not written yet waits for the
+    // next round (while writing fails every record goes: the server's copy is then the only
+    // safe one).
     std::vector<SyncRecord> pendingPatches(std::size_t max, const QString& author);
+    // Finishes, off the interface thread, once every outbox change queued so far is written
+    // (false while writing fails): a synchronisation round awaits it instead of blocking.
+    QFuture<bool> outboxWritten();
     // Outbox records holding changes made under another sign-in than the current one (all of
     // them while nobody is signed in), and how many of those hold nothing of the current user.
     struct OtherSignInChanges {
@@ -297,7 +311,8 @@ private:
     bool acknowledgeInto(const std::vector<SyncRecord>& posted, StoreChange& change);
     bool restampInto(const std::vector<SyncRecord>& restamped, const std::vector<SyncRecord>& posted,
                      StoreChange& change);
-    bool mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change);
+    bool mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change,
+                         const QHash<QString, QStringList>* partialOrders = nullptr);
     bool resetInto(const std::vector<SyncRecord>& records, StoreChange& change);
     bool refuseInto(const std::vector<std::pair<SyncRecord, QString>>& refused, StoreChange& change);
     void keepRefused(SyncRecord record, const QString& reason, StoreChange& change);
@@ -312,6 +327,14 @@ private:
     void putRecordFields(StoreChange& change, const SyncRecord& record, const QStringList& keys);
     void putOutboxFields(StoreChange& change, const SyncRecord& record, const QStringList& keys);
     void loadFieldRows(Sqlite::Database& db, const char* table, bool outbox);
+    // A row that could not be decoded; key is empty for a whole record or outbox entry.
+    struct UnreadableRow {
+        const char* table;
+        QString id;
+        QString key;
+        QString reason;
+    };
+    void setAsideUnreadable(Sqlite::Database& db);
     StoreOperation putClock() const;
     void submit(StoreChange change);
     void recordsChanged();
@@ -319,6 +342,7 @@ private:
     void runChangeHook();
 
     QString path_;
+    std::vector<UnreadableRow> unreadable_;
     HlcClock::WallClock wall_;
     HlcClock clock_;
     PatchBuilder builder_;
@@ -362,4 +386,7 @@ private:
     QHash<QString, QSet<QString>> outboxFieldRows_;
     // The writer's ticket of the last change that put an outbox entry.
     std::uint64_t outboxTicket_ = 0;
+    // The ticket of each outbox record's last write, until it is written.
+    QHash<QString, std::uint64_t> outboxTickets_;
+    QList<QFuture<bool>> outboxWaits_;
 };

@@ -11,6 +11,8 @@
 #include "util/dates.h"
 #include "util/string_pool.h"
 
+#include <QCoroFuture>
+
 #include <QSet>
 #include <QTimeZone>
 
@@ -39,7 +41,9 @@ const JsonArray& arrayOf(const JsonObject& answer, std::string_view key)
 }
 
 // The records of the answer, moved out of it; field keys, types and authors shared.
-std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, StringPool& pool)
+// orders, when given, takes the whole field order ("o") of records sent in part.
+std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, StringPool& pool,
+                                    QHash<QString, QStringList>* orders = nullptr)
 {
     std::vector<SyncRecord> out;
     Json* value = answer.if_contains(key);
@@ -49,7 +53,21 @@ std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, St
     out.reserve(list.size());
     try {
         for (Json& item : list) {
+            QStringList order;
+            bool inPart = false;
+            if (JsonObject* object = orders ? item.if_object() : nullptr) {
+                if (const Json* keys = object->if_contains("o"); keys && !keys->is_null()) {
+                    if (!keys->is_array()) throw AnswerError();
+                    inPart = true;
+                    order.reserve(static_cast<qsizetype>(keys->as_array().size()));
+                    for (const Json& k : keys->as_array()) {
+                        if (!k.is_string()) throw AnswerError();
+                        order << pool.get(k.get_string());
+                    }
+                }
+            }
             out.push_back(SyncRecord::fromJson(std::move(item), &pool));
+            if (inPart) orders->insert(out.back().id, std::move(order));
             // Only stamps in the fixed form are taken; another spelling could win every merge.
             QStringList odd;
             for (const auto& field : out.back().fields())
@@ -308,11 +326,16 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         }
         JsonObject body;
         body["seq"] = seq;
+        // Records may come with only their fields changed since seq.
+        body["partial"] = true;
         body["device"] = toJsonString(deviceId);
         body["patches"] = std::move(patches);
         return client->postJson(QStringLiteral("/api/sync"), std::move(body), {.repeatable = true});
     };
 
+    // The outbox goes out only once it is on the disk; the wait runs off this thread.
+    co_await repo_.outboxWritten();
+    if (!*alive) co_return;
     bool cut = false;
     std::vector<SyncRecord> posted = nextPatches(cut);
     std::int64_t postedSeq = repo_.lastServerSeq().value_or(0);
@@ -340,7 +363,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
             if (acked.contains(record.id)) apply.acknowledged.push_back(std::move(record));
         posted.clear();
         apply.restamped = takeRecords(answer, "restamped", *strings_);
-        apply.records = takeRecords(answer, "records", *strings_);
+        apply.records = takeRecords(answer, "records", *strings_, &apply.partialOrders);
         apply.reset = takeRecords(answer, "reset", *strings_);
         apply.seq = wholeOf(answer, "seq");
         if (const std::optional<std::int64_t> serverNow = wholeOf(answer, "now"))

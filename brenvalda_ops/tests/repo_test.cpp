@@ -600,25 +600,91 @@ TEST_F(RepoTest, ADamagedFileIsReportedAndLeftAsItIs)
     }
 }
 
-TEST_F(RepoTest, ARecordThatCannotBeReadStopsTheOpen)
+namespace {
+
+QByteArray keptRow(const QString& path, const char* source, const QString& id, int* count = nullptr)
 {
-    {
-        auto repo = open();
-        // Enough records for several batches to be decoding when one fails.
-        for (int i = 0; i < 4000; ++i) repo->patch("leg", QStringLiteral("l%1").arg(i), {{"a", i}});
+    Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
+    Sqlite::Statement row = db.prepare("SELECT data FROM keptRows WHERE source = ?1 AND id = ?2");
+    row.bindAll(source, id);
+    QByteArray data;
+    int n = 0;
+    while (row.step()) {
+        data = row.columnBlob(0);
+        ++n;
     }
-    for (const char* id : {"l2500", "l0"}) {
+    if (count) *count = n;
+    return data;
+}
+
+} // namespace
+
+// One unreadable row is moved aside byte for byte and reported once; everything else opens,
+// and later writes of the same id go to a fresh row without touching the kept bytes.
+TEST_F(RepoTest, AnUnreadableRowIsSetAsideOnceAndTheRestOpens)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* source;
+        QString id;
+        QByteArray bytes;
+        bool recordLost;
+    };
+    const std::vector<Case> cases = {
+        {"cut JSON in a middle batch", "UPDATE records SET data = ?1 WHERE id = ?2", "records", "l2500", "{\"id\":\"x\",\"f\":", true},
+        {"first row not a record", "UPDATE records SET data = ?1 WHERE id = ?2", "records", "l0", "[1, 2]", true},
+        {"outbox entry", "UPDATE outbox SET data = ?1 WHERE id = ?2", "outbox", "l7", "{nope", false},
+        {"field row", "UPDATE recordFields SET data = ?1 WHERE id = ?2", "recordFields", "l9", "\"bare\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir = makeTestDir();
+        path = dir->filePath("brenvalda_ops.db");
+        {
+            auto repo = open();
+            // Enough records for several batches to be decoding when one fails.
+            for (int i = 0; i < 4000; ++i) repo->patch("leg", QStringLiteral("l%1").arg(i), {{"a", i}});
+            repo->acknowledge(repo->pendingPatches());
+            repo->patch("leg", "l7", {{"a", -7}});
+            repo->patch("leg", "l9", {{"b", "field row"}});
+            repo->setMeta(QStringLiteral("seq"), std::int64_t{41});
+        }
         {
             Sqlite::Database db = Sqlite::Database::open(path);
-            db.prepare("UPDATE records SET data = ?1 WHERE id = ?2").run("{\"id\":\"x\",\"f\":", id);
+            Sqlite::Statement change = db.prepare(c.sql);
+            change.bindText(1, c.bytes).bind(2, c.id);
+            change.run();
+            ASSERT_EQ(db.queryInt("SELECT changes()"), 1);
         }
-        try {
-            open();
-            ADD_FAILURE() << id << ": opened";
-        } catch (const StoreError& e) {
-            EXPECT_EQ(e.kind(), StoreError::Kind::Damaged);
-            EXPECT_TRUE(e.message().contains(QLatin1String(id))) << e.message().toStdString();
+        {
+            auto repo = open();
+            EXPECT_EQ(repo->keptAsideCount(), 1);
+            EXPECT_TRUE(repo->keptAsideNotice().contains(c.id)) << repo->keptAsideNotice().toStdString();
+            EXPECT_EQ(repo->ofType("leg").size(), c.recordLost ? 3999 : 4000);
+            EXPECT_EQ(repo->get(c.id) != nullptr, !c.recordLost);
+            if (QLatin1String(c.source) == QLatin1String("recordFields")) {
+                // The record keeps what its whole row holds, without the unreadable field.
+                EXPECT_EQ(repo->get("l9")->field("b"), nullptr);
+            }
+            EXPECT_EQ(repo->hasPending("l7"), QLatin1String(c.source) != QLatin1String("outbox"));
+            // Only a lost record makes the next round fetch everything again.
+            EXPECT_EQ(repo->metaInt(QStringLiteral("seq")).has_value(), !c.recordLost);
+            EXPECT_EQ(repo->get("l1")->field("a")->v, Json(1));
         }
+        EXPECT_EQ(keptRow(path, c.source, c.id), c.bytes);
+        {
+            auto repo = open();
+            EXPECT_EQ(repo->keptAsideCount(), 0) << "reported once";
+            EXPECT_TRUE(repo->keptAsideNotice().isEmpty());
+            repo->patch("leg", c.id, {{"a", 99}});
+        }
+        auto repo = open();
+        EXPECT_EQ(repo->keptAsideCount(), 0);
+        EXPECT_EQ(repo->get(c.id)->field("a")->v, Json(99));
+        int kept = 0;
+        EXPECT_EQ(keptRow(path, c.source, c.id, &kept), c.bytes);
+        EXPECT_EQ(kept, 1);
     }
 }
 

@@ -81,6 +81,23 @@ TEST(BannerSpecs, TheUpdateBannerInEachState)
     }
 }
 
+// Rows of the local database set aside at opening: an alarming strip with nothing to press,
+// beside the storage notice.
+TEST(BannerSpecs, RowsSetAsideAtOpening)
+{
+    BannerInputs in = base();
+    in.keptRowsNotice = QStringLiteral("One entry (d1) of the local database x.db could not be read.");
+    in.storageNotice = QStringLiteral("not kept");
+    const std::vector<BannerSpec> specs = bannerSpecs(in);
+    ASSERT_EQ(specs.size(), 2u);
+    EXPECT_EQ(specs[0].kind, BannerKind::storage);
+    EXPECT_EQ(specs[1].kind, BannerKind::keptRows);
+    EXPECT_EQ(specs[1].text, in.keptRowsNotice);
+    EXPECT_TRUE(specs[1].alarming);
+    EXPECT_TRUE(specs[1].button.isEmpty());
+    EXPECT_EQ(specs[1].action, BannerAction::none);
+}
+
 TEST(BannerSpecs, PasswordAndSignIn)
 {
     BannerInputs in = base();

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -325,4 +326,46 @@ TEST_F(SyncServiceTest, ANewDataSetAndItsSequenceResetLandTogether)
     EXPECT_EQ(repo->lastServerSeq(), kRecords);
     EXPECT_EQ(repo->ofType("note").size(), kRecords);
     EXPECT_NE(repo->get("set-b-1"), nullptr);
+}
+
+// Another connection holds the database's write lock, so the writer cannot store the new
+// change: the round starts and the interface keeps turning; the change goes out once written.
+TEST_F(SyncServiceTest, ARoundStartsWhileTheWriterIsHeldBusy)
+{
+    signIn();
+    finish(sync->syncNow());
+    const int before = requestsTo("/api/sync");
+
+    Sqlite::Database holder = Sqlite::Database::open(dir->filePath("brenvalda_ops.db"), Sqlite::Database::OpenMode::ReadWrite);
+    repo->flush();
+    holder.exec("PRAGMA busy_timeout = 5000");
+    holder.exec("BEGIN IMMEDIATE");
+    repo->patch("duty", "d1", {{"status", "open"}});
+
+    QElapsedTimer started;
+    started.start();
+    auto run = track(sync->syncNow());
+    bool turned = false;
+    qint64 turnedAfter = -1;
+    SyncState stateThen = SyncState::idle;
+    QTimer::singleShot(20, [&] {
+        turned = true;
+        turnedAfter = started.elapsed();
+        stateThen = sync->state();
+    });
+    ASSERT_TRUE(spinUntil([&] { return turned; }));
+    // The writer waits seconds for the lock; a blocked interface would only turn after that.
+    EXPECT_LT(turnedAfter, 2000);
+    EXPECT_EQ(stateThen, SyncState::syncing);
+    EXPECT_FALSE(run->done);
+    EXPECT_EQ(requestsTo("/api/sync"), before) << "nothing leaves before it is on the disk";
+
+    holder.exec("COMMIT");
+    ASSERT_TRUE(spinUntil([&] { return run->done; }, 20000));
+    ASSERT_GT(requestsTo("/api/sync"), before);
+    QByteArray posted;
+    for (const StubRequest& r : server.requests())
+        if (r.path() == "/api/sync") posted = r.body;
+    EXPECT_TRUE(posted.contains("\"d1\"")) << posted.toStdString();
+    EXPECT_EQ(repo->pendingCount(), 0);
 }

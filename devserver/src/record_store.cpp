@@ -27,9 +27,56 @@ JsonObject StoredRecord::toJson() &&
     return out;
 }
 
+std::int64_t StoredRecord::fieldSeq(std::string_view key) const
+{
+    const auto found = fieldSeqs.find(std::string(key));
+    return found == fieldSeqs.end() ? seq : found->second;
+}
+
+JsonObject StoredRecord::changedAfter(std::int64_t since) &&
+{
+    bool whole = true;
+    for (const auto& field : fields)
+        if (fieldSeq(field.key()) <= since) {
+            whole = false;
+            break;
+        }
+    if (whole) return std::move(*this).toJson();
+    JsonObject out;
+    out.reserve(5);
+    out["id"] = std::string_view(id);
+    out["type"] = std::string_view(type);
+    if (seq != 0) out["seq"] = seq;
+    JsonArray order;
+    order.reserve(fields.size());
+    JsonObject sent;
+    for (auto& field : fields) {
+        order.emplace_back(field.key());
+        if (fieldSeq(field.key()) > since) sent[field.key()] = std::move(field.value());
+    }
+    out["f"] = std::move(sent);
+    out["o"] = std::move(order);
+    return out;
+}
+
 namespace RecordStore {
 
 namespace {
+
+// Column 4 of a row: {"key": seq} as saved.
+void readFieldSeqs(const Statement& stmt, boost::json::parser& parser, StoredRecord& record)
+{
+    if (stmt.isNull(4)) return;
+    const std::string_view text = stmt.view(4);
+    boost::system::error_code ec;
+    parser.reset();
+    parser.write(text.data(), text.size(), ec);
+    if (ec) return;
+    Json seqs = parser.release();
+    if (!seqs.is_object()) return;
+    for (const auto& entry : seqs.as_object())
+        if (entry.value().is_int64()) record.fieldSeqs.emplace(std::string(entry.key()), entry.value().as_int64());
+}
 
 StoredRecord readRow(const Statement& stmt, boost::json::parser& parser)
 {
@@ -45,6 +92,7 @@ StoredRecord readRow(const Statement& stmt, boost::json::parser& parser)
         Json fields = parser.release();
         if (fields.is_object()) record.fields = std::move(fields.as_object());
     }
+    readFieldSeqs(stmt, parser, record);
     return record;
 }
 
@@ -59,7 +107,7 @@ const Json* fieldValue(const StoredRecord& record, std::string_view key)
 
 std::optional<StoredRecord> load(LockedDb& db, std::string_view id)
 {
-    auto stmt = db.prepare("SELECT id, type, seq, fields FROM records WHERE id = ?");
+    auto stmt = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE id = ?");
     stmt.bind(1, id);
     if (!stmt.step()) return std::nullopt;
     boost::json::parser parser;
@@ -68,7 +116,7 @@ std::optional<StoredRecord> load(LockedDb& db, std::string_view id)
 
 std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type)
 {
-    auto stmt = db.prepare("SELECT id, type, seq, fields FROM records WHERE type = ? ORDER BY seq");
+    auto stmt = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE type = ? ORDER BY seq");
     stmt.bind(1, type);
     std::vector<StoredRecord> out;
     boost::json::parser parser;
@@ -78,15 +126,27 @@ std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type)
 
 void save(LockedDb& db, const StoredRecord& record, std::string_view changedBy, std::int64_t atMillis)
 {
-    db.prepare(R"(INSERT INTO records(id, type, seq, fields, changed_by, changed_at) VALUES(?, ?, ?, ?, ?, ?)
+    const std::optional<StoredRecord> before = load(db, record.id);
+    JsonObject seqs;
+    seqs.reserve(record.fields.size());
+    for (const auto& field : record.fields) {
+        std::int64_t fieldSeq = record.seq;
+        if (before) {
+            const auto* old = before->fields.if_contains(field.key());
+            if (old && *old == field.value()) fieldSeq = before->fieldSeq(field.key());
+        }
+        seqs[field.key()] = fieldSeq;
+    }
+    db.prepare(R"(INSERT INTO records(id, type, seq, fields, changed_by, changed_at, field_seqs) VALUES(?, ?, ?, ?, ?, ?, ?)
 ON CONFLICT(id) DO UPDATE SET type = excluded.type, seq = excluded.seq, fields = excluded.fields,
-  changed_by = excluded.changed_by, changed_at = excluded.changed_at)")
+  changed_by = excluded.changed_by, changed_at = excluded.changed_at, field_seqs = excluded.field_seqs)")
         .bind(1, record.id)
         .bind(2, record.type)
         .bind(3, record.seq)
         .bind(4, JsonText::serializeStd(record.fields))
         .bind(5, changedBy)
         .bind(6, atMillis)
+        .bind(7, JsonText::serializeStd(seqs))
         .run();
     db.prepare("DELETE FROM removed WHERE id = ?").bind(1, record.id).run();
 }
@@ -106,7 +166,7 @@ std::int64_t takeSeq(LockedDb& db)
 
 std::vector<StoredRecord> changedSince(LockedDb& db, std::int64_t since, std::size_t limit)
 {
-    auto stmt = db.prepare("SELECT id, type, seq, fields FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
+    auto stmt = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
     stmt.bind(1, since).bind(2, static_cast<std::int64_t>(limit));
     std::vector<StoredRecord> out;
     boost::json::parser parser; // one for every row: its buffers are reused

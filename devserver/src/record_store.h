@@ -1,7 +1,9 @@
 #pragma once
 
 // The shared records as the server keeps them: one row per record, its fields as the JSON
-// object of the wire form ("f"), numbered by the server sequence of its last change.
+// object of the wire form ("f"), numbered by the server sequence of its last change; each
+// field also keeps the sequence of its own last change, so that an answer can carry only the
+// fields changed since a device's cursor.
 
 #include "database.h"
 #include "util/json.h"
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace DevServer {
@@ -18,6 +21,13 @@ struct StoredRecord {
     std::string type;
     std::int64_t seq = 0;
     JsonObject fields;
+    // The sequence of each field's last change; a field without one counts as changed at seq.
+    std::unordered_map<std::string, std::int64_t> fieldSeqs;
+
+    std::int64_t fieldSeq(std::string_view key) const;
+    // The wire form with only the fields changed after since, and "o": every key in the
+    // stored order; the whole form when every field changed after since.
+    JsonObject changedAfter(std::int64_t since) &&;
 
     // The wire form: "id", "type", "seq" (when not 0), "f".
     JsonObject toJson() const&;
@@ -31,6 +41,8 @@ std::optional<StoredRecord> load(LockedDb& db, std::string_view id);
 // Every record of the type, in sequence order.
 std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type);
 // Inserts or replaces the record; changedBy is the signed-in user whose request changed it.
+// A field whose value and stamp are those already stored keeps its sequence; every other
+// field takes the record's.
 void save(LockedDb& db, const StoredRecord& record, std::string_view changedBy, std::int64_t atMillis);
 
 std::int64_t currentSeq(LockedDb& db);

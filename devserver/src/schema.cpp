@@ -14,7 +14,8 @@ CREATE TABLE IF NOT EXISTS records(
   seq INTEGER NOT NULL,
   fields TEXT NOT NULL,
   changed_by TEXT,
-  changed_at INTEGER NOT NULL);
+  changed_at INTEGER NOT NULL,
+  field_seqs TEXT);
 CREATE INDEX IF NOT EXISTS records_by_seq ON records(seq);
 CREATE INDEX IF NOT EXISTS records_by_type ON records(type);
 CREATE TABLE IF NOT EXISTS removed(id TEXT PRIMARY KEY, seq INTEGER NOT NULL);
@@ -62,6 +63,9 @@ CREATE TABLE IF NOT EXISTS signin_codes(
   expires_at INTEGER NOT NULL,
   used INTEGER NOT NULL DEFAULT 0);
 )");
+    // Data from before fields kept their own sequence: every field counts as changed with its record.
+    auto hasFieldSeqs = db.prepare("SELECT COUNT(*) FROM pragma_table_info('records') WHERE name = 'field_seqs'");
+    if (hasFieldSeqs.step() && hasFieldSeqs.integer(0) == 0) db.exec("ALTER TABLE records ADD COLUMN field_seqs TEXT");
     if (!readMeta(db, "dataId")) writeMeta(db, "dataId", Secrets::newId());
     if (!readMeta(db, "seq")) writeMeta(db, "seq", "0");
 }

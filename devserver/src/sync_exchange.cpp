@@ -159,6 +159,9 @@ SyncExchange::~SyncExchange() = default;
 JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
 {
     const std::int64_t since = RequestJson::optionalInteger(request, "seq", 0, 0, INT64_MAX);
+    // Devices that merge records sent in part say so; older ones get whole records.
+    const Json* partialValue = request.if_contains("partial");
+    const bool partial = partialValue && partialValue->is_bool() && partialValue->as_bool();
     std::vector<PostedPatch> patches = readPatches(request, limits_);
     // The device's id and each patch's id let a repeated post be answered as the first one.
     std::string device;
@@ -261,8 +264,15 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
             reset.push_back(std::move(gone));
         }
         records.reserve(changed.size());
-        for (StoredRecord& record : changed)
-            if (visibleTo(record, userId, writer, lookup)) records.push_back(std::move(record).toJson());
+        for (StoredRecord& record : changed) {
+            if (!visibleTo(record, userId, writer, lookup)) continue;
+            // A record whose audience is filtered may be new to this device whatever its
+            // sequence says: it goes whole.
+            if (partial && from > 0 && !readFilters_.has(toQString(record.type)))
+                records.push_back(std::move(record).changedAfter(from));
+            else
+                records.push_back(std::move(record).toJson());
+        }
         dataId = readMeta(db, "dataId").value_or("");
         tx.commit();
     }

@@ -109,6 +109,65 @@ TEST_F(DevServerSync, AnsweredRecordsFollowTheCursor)
     EXPECT_EQ(fresh.json.at("seq").as_int64(), serverSeq());
 }
 
+// A device that merges partial records gets, past its cursor, only the fields changed since,
+// with the whole field order; a first sync, or a device that did not ask, gets whole records.
+TEST_F(DevServerSync, AnswersCarryOnlyTheFieldsChangedSinceTheCursor)
+{
+    Device anna(*this, annaToken, "anna000001");
+    anna.patch("base", "b-1", {{"name", "North"}, {"order", 1}, {"code", "NB"}});
+    anna.syncAll();
+    const std::int64_t cursor = serverSeq();
+    clock.advance(1000);
+    anna.patch("base", "b-1", {{"order", 2}});
+    anna.patch("base", "b-2", {{"name", "South"}});
+    anna.syncAll();
+
+    auto recordsAt = [&](std::int64_t seq, bool partial) {
+        JsonObject body;
+        body["seq"] = seq;
+        if (partial) body["partial"] = true;
+        const Answer answer = post("/api/sync", body, bertToken);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        std::map<std::string, JsonObject> out;
+        for (const Json& item : answer.json.at("records").as_array())
+            out[std::string(item.at("id").as_string())] = item.as_object();
+        return out;
+    };
+    auto keysOf = [](const JsonObject& record) {
+        std::vector<std::string> keys;
+        for (const auto& field : record.at("f").as_object()) keys.emplace_back(field.key());
+        return keys;
+    };
+    const std::vector<std::string> all{"name", "order", "code"};
+
+    const auto changed = recordsAt(cursor, true);
+    ASSERT_EQ(changed.size(), 2u);
+    EXPECT_EQ(keysOf(changed.at("b-1")), std::vector<std::string>{"order"});
+    EXPECT_EQ(changed.at("b-1").at("f").at("order").at("v"), Json(2));
+    EXPECT_EQ(changed.at("b-1").at("o"), Json(JsonArray{"name", "order", "code"}));
+    // Everything of a record made after the cursor is new: it goes whole.
+    EXPECT_FALSE(changed.at("b-2").contains("o"));
+
+    struct Case {
+        const char* what;
+        std::int64_t seq;
+        bool partial;
+    };
+    for (const Case& c : {Case{"first sync", 0, true}, Case{"device that did not ask", cursor, false}}) {
+        const auto whole = recordsAt(c.seq, c.partial);
+        ASSERT_TRUE(whole.contains("b-1")) << c.what;
+        EXPECT_EQ(keysOf(whole.at("b-1")), all) << c.what;
+        EXPECT_FALSE(whole.at("b-1").contains("o")) << c.what;
+    }
+
+    // Posting the fields unchanged leaves their sequence: nothing new for the next cursor.
+    const std::int64_t later = serverSeq();
+    anna.outbox["b-1"] = anna.records.at("b-1").copy();
+    anna.syncAll();
+    const auto again = recordsAt(later, true);
+    if (again.contains("b-1")) EXPECT_TRUE(keysOf(again.at("b-1")).empty());
+}
+
 TEST_F(DevServerSync, LongAnswersComeInPages)
 {
     start({.maxSyncAnswer = 3});

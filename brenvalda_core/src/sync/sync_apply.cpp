@@ -43,4 +43,17 @@ RestampedKeys restamp(SyncRecord& live, SyncRecord* queued, const SyncRecord& fi
     return keys;
 }
 
+SyncRecord completePartial(SyncRecord&& partial, const QStringList& order, const SyncRecord* local)
+{
+    SyncRecord whole(std::move(partial.id), std::move(partial.type), partial.seq);
+    for (const QString& key : order) {
+        if (const FieldValue* sent = partial.field(key)) whole.setField(key, *sent);
+        else if (const FieldValue* own = local ? local->field(key) : nullptr) whole.setField(key, *own);
+    }
+    // A sent key the order left out still counts.
+    for (const auto& entry : partial.fields())
+        if (!whole.field(entry.key)) whole.setField(entry.key, entry.value);
+    return whole;
+}
+
 } // namespace SyncApply

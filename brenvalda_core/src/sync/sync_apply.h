@@ -27,4 +27,10 @@ struct RestampedKeys {
 };
 RestampedKeys restamp(SyncRecord& live, SyncRecord* queued, const SyncRecord& fixed, const SyncRecord* sent);
 
+// A record an answer carries in part ("f" only the fields changed since the device's cursor,
+// "o" every key in the server's order), made whole again: the sent fields, and for the keys
+// not sent the device's own fields, in the server's order. Merged like a whole copy, it keeps
+// the server's field order and every field the device has. local may be null.
+SyncRecord completePartial(SyncRecord&& partial, const QStringList& order, const SyncRecord* local);
+
 } // namespace SyncApply

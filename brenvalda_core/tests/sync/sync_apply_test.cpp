@@ -56,3 +56,34 @@ TEST(SyncApply, AFieldPatchedAgainWhileThePostRanStaysQueuedAndKeepsItsValue)
     live = applyRecord({{"name", applyPosted}});
     EXPECT_EQ(SyncApply::restamp(live, nullptr, fixed, nullptr).live, (QStringList{"name", "phone"}));
 }
+
+// A record sent in part, made whole and merged, leaves what a whole copy would: the server's
+// order, the sent field's new value, every unsent field the device has (its unsent changes last).
+TEST(SyncApply, ARecordInPartMergesLikeTheWholeRecord)
+{
+    SyncRecord server = applyRecord({{"c", applyServer}, {"a", applyServer}, {"b", applyLater}, {"d", applyLater}});
+    SyncRecord local = applyRecord({{"a", applyServer}, {"b", applyServer}, {"c", applyServer}, {"z", applyPosted}});
+    SyncRecord partial(QStringLiteral("b-1"), QStringLiteral("base"), 9);
+    partial.setField(QStringLiteral("b"), *server.field(u"b"));
+    partial.setField(QStringLiteral("d"), *server.field(u"d"));
+
+    SyncRecord viaWhole = local.copy();
+    server.seq = 9;
+    viaWhole.mergeFromServer(server.copy());
+    SyncRecord viaPart = local.copy();
+    bool reordered = false;
+    const QStringList changed = viaPart.mergeFromServer(
+        SyncApply::completePartial(std::move(partial), {"c", "a", "b", "d"}, &viaPart), &reordered);
+
+    EXPECT_EQ(viaPart, viaWhole);
+    EXPECT_EQ(applyKeys(viaPart), (QStringList{"c", "a", "b", "d", "z"}));
+    EXPECT_EQ(changed, (QStringList{"b", "d"}));
+    EXPECT_TRUE(reordered);
+    EXPECT_EQ(viaPart.seq, 9);
+
+    // Without a local copy only the sent fields remain; a sent key the order lacks goes last.
+    SyncRecord lone(QStringLiteral("b-2"), QStringLiteral("base"));
+    lone.setField(QStringLiteral("x"), *server.field(u"b"));
+    lone.setField(QStringLiteral("b"), *server.field(u"b"));
+    EXPECT_EQ(applyKeys(SyncApply::completePartial(std::move(lone), {"a", "b"}, nullptr)), (QStringList{"b", "x"}));
+}

@@ -1,6 +1,5 @@
 #include "services/store/record_loader.h"
 
-#include "services/store/store_file.h"
 #include "util/string_pool.h"
 
 #include <QThread>
@@ -9,6 +8,7 @@
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parser.hpp>
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -30,10 +30,15 @@ struct Batch {
     std::vector<QString> ids;
 };
 
-struct Decoded {
-    std::vector<SyncRecord> records;
-    QString failedId; // set when a row could not be read
+struct LoaderFailure {
+    std::size_t row; // its place among the batch's rows
     QString reason;
+};
+
+struct Decoded {
+    std::vector<SyncRecord> records; // the readable rows, in order
+    std::vector<LoaderFailure> failures;
+    std::vector<QString> failedIds;
 };
 
 Decoded decode(const Batch& batch)
@@ -55,10 +60,8 @@ Decoded decode(const Batch& batch)
             Json tree = parser.release();
             out.records.push_back(SyncRecord::fromJson(std::move(tree), &pool));
         } catch (const std::exception& e) {
-            out.failedId = batch.ids[i];
-            out.reason = QString::fromUtf8(e.what());
-            out.records.clear();
-            return out;
+            out.failures.push_back({i, QString::fromUtf8(e.what())});
+            out.failedIds.push_back(batch.ids[i]);
         }
     }
     return out;
@@ -66,8 +69,8 @@ Decoded decode(const Batch& batch)
 
 } // namespace
 
-void load(Sqlite::Statement& rows, const QString& path, const char* what,
-          const std::function<void(SyncRecord&&)>& sink)
+void load(Sqlite::Statement& rows, const std::function<void(SyncRecord&&)>& sink,
+          const std::function<void(const QString& id, const QString& reason)>& unreadable)
 {
     const std::size_t maxInFlight = static_cast<std::size_t>(std::max(2, QThread::idealThreadCount() * 2));
     std::deque<QFuture<Decoded>> inFlight;
@@ -76,12 +79,20 @@ void load(Sqlite::Statement& rows, const QString& path, const char* what,
         QFuture<Decoded> future = std::move(inFlight.front());
         inFlight.pop_front();
         Decoded decoded = future.takeResult();
-        if (!decoded.failedId.isNull()) {
-            throw StoreError(StoreError::Kind::Damaged, path,
-                             QStringLiteral("%1 %2 cannot be read (%3)")
-                                 .arg(QLatin1String(what), decoded.failedId, decoded.reason));
+        // Readable and unreadable rows go out in row order.
+        std::size_t next = 0;
+        std::size_t row = 0;
+        for (std::size_t f = 0; f <= decoded.failures.size(); ++f) {
+            const std::size_t until = f < decoded.failures.size() ? decoded.failures[f].row : SIZE_MAX;
+            while (next < decoded.records.size() && row < until) {
+                sink(std::move(decoded.records[next++]));
+                ++row;
+            }
+            if (f < decoded.failures.size()) {
+                unreadable(decoded.failedIds[f], decoded.failures[f].reason);
+                ++row;
+            }
         }
-        for (SyncRecord& record : decoded.records) sink(std::move(record));
     };
     auto drain = [&] {
         // Let every started batch finish before leaving, also on failure.

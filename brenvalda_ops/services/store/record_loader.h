@@ -12,8 +12,9 @@
 namespace RecordLoader {
 
 // rows yields (id, data) per row. Calls sink for every record in row order on the calling
-// thread. Throws StoreError (Damaged) for a row that cannot be read.
-void load(Sqlite::Statement& rows, const QString& path, const char* what,
-          const std::function<void(SyncRecord&&)>& sink);
+// thread, and unreadable with the id and the reason for a row that cannot be decoded; the
+// rows after it are still read.
+void load(Sqlite::Statement& rows, const std::function<void(SyncRecord&&)>& sink,
+          const std::function<void(const QString& id, const QString& reason)>& unreadable);
 
 } // namespace RecordLoader

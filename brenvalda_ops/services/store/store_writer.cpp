@@ -80,6 +80,12 @@ bool StoreWriter::waitUntilWritten(std::uint64_t ticket)
     return committed_ >= ticket;
 }
 
+bool StoreWriter::isFailing() const
+{
+    std::lock_guard lock(mutex_);
+    return failing_;
+}
+
 bool StoreWriter::flush()
 {
     std::uint64_t ticket = 0;

@@ -114,6 +114,8 @@ public:
     // Blocks until everything submitted so far is committed; false while writing fails.
     bool flush();
     std::uint64_t writtenTicket() const;
+    // The last transaction failed and is waiting for its retry.
+    bool isFailing() const;
     // Retries a failed write at once instead of after the pause (for example when the user
     // freed disk space); waiting callers then wait for that attempt.
     void retryNow();

@@ -133,6 +133,9 @@ std::vector<BannerSpec> bannerSpecs(const BannerInputs& in)
                        .button = QStringLiteral("Sign in"), .action = BannerAction::signIn});
     if (!in.storageNotice.isEmpty())
         out.push_back({.kind = BannerKind::storage, .icon = QStringLiteral("no_encryption"), .text = in.storageNotice});
+    if (!in.keptRowsNotice.isEmpty())
+        out.push_back({.kind = BannerKind::keptRows, .icon = QStringLiteral("warning"), .text = in.keptRowsNotice,
+                       .alarming = true});
 
     const std::optional<QString> minVersion = textOf(in.app, "minVersion");
     const std::optional<QString> latest = textOf(in.app, "latestVersion");
@@ -187,6 +190,7 @@ BannerInputs Banners::inputs() const
     const SyncRecord* me = s_.repo.me();
     in.mustChangePassword = me && Person(*me).mustChangePassword();
     in.storageNotice = s_.session.storageNotice();
+    in.keptRowsNotice = s_.repo.keptAsideNotice();
     in.app = s_.sync.app();
     in.runningVersion = s_.version;
     in.platformKey = s_.platformKey.isEmpty() ? AppServices::platformKey() : s_.platformKey;

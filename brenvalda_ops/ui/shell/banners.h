@@ -3,8 +3,9 @@
 // The notices above every page of the shell, from the top: an update on offer or under way,
 // the request to choose one's own password, the request to sign in again after the server
 // refused the token, the notice that the sign-in is not kept past this run (no protected
-// storage on this computer), and the server's version requirements. Each is a full-width strip
-// with an icon, a text and one button (the storage notice has nothing to press).
+// storage on this computer), the local database's rows set aside as unreadable, and the
+// server's version requirements. Each is a full-width strip
+// with an icon, a text and one button (the storage and set-aside notices have nothing to press).
 
 #include "services/app_updater.h"
 #include "util/json.h"
@@ -23,7 +24,7 @@ class SyncService;
 
 namespace Shell {
 
-enum class BannerKind { update, password, signIn, serverVersion, storage };
+enum class BannerKind { update, password, signIn, serverVersion, storage, keptRows };
 enum class BannerAction { none, install, changePassword, signIn, openDownload };
 
 // What the banners are worked out from.
@@ -35,6 +36,7 @@ struct BannerInputs {
     bool expired = false;
     bool mustChangePassword = false;
     QString storageNotice; // the session's, empty for none
+    QString keptRowsNotice; // the store's unreadable rows set aside at opening, empty for none
     JsonObject app; // the server's "app" information
     QString runningVersion;
     QString platformKey;
