@@ -821,6 +821,8 @@ TEST_F(RepoTest, PendingPatchesOfOneAuthorLeaveTheOthersWaiting)
     repo->patch("note", "n2", {{"text", "Ben's"}});
     repo->patch("note", "shared", {{"ben", "B"}});
     repo->patch("note", "n3", {{"text", "Ben's too"}});
+    // Only what is on disk goes up.
+    ASSERT_TRUE(repo->flush());
 
     EXPECT_EQ(idsOf(repo->pendingPatches(2, QStringLiteral("u-ben"))), (QStringList{"shared", "n2"}))
         << "records without a field of Ben's do not count against the maximum";
