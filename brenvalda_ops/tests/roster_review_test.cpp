@@ -395,3 +395,28 @@ TEST(RosterReview, AScreenshotPerLook)
     }
     applyDisplayTheme(ResolvedDisplay::night);
 }
+
+TEST(RosterReview, ClearingTheUnfilledPositions)
+{
+    ReviewScreen s;
+    s.draft({{"e.a2|2026-07-20|day", JsonObject{{"people", JsonArray{"pil20"}}}}}, JsonArray{"Line 2026-07-21 day: captain", "Line 2026-07-22 day: captain"});
+    QTest::mouseClick(s.board->findChild<QPushButton*>("roster-draft-review"), Qt::LeftButton);
+    UiTest::pump();
+    RosterOverview* review = s.review();
+    auto* gaps = review->findChild<QToolButton*>("roster-review-gaps");
+    ASSERT_NE(gaps, nullptr);
+    EXPECT_EQ(gaps->text(), "2 not filled");
+    QTest::mouseClick(gaps, Qt::LeftButton);
+    UiTest::pump();
+    auto* dialog = s.window->findChild<QDialog*>("roster-gaps-dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Positions without anybody");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("roster-gaps-clear"), Qt::LeftButton);
+    UiTest::pump(10);
+    EXPECT_TRUE(RosterDraft::current(*s.company.repo)->gaps().isEmpty());
+    EXPECT_EQ(review->findChild<QToolButton*>("roster-review-gaps"), nullptr) << "the review bar loses its button";
+    // Back on the board, the banner loses its unfilled part.
+    s.stack->pop();
+    UiTest::pump();
+    EXPECT_EQ(labelText(s.board->findChild<QWidget*>("roster-draft-banner"), "roster-draft-text"), "1 shifts proposed");
+}
