@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -419,4 +420,42 @@ TEST(RosterReview, ClearingTheUnfilledPositions)
     s.stack->pop();
     UiTest::pump();
     EXPECT_EQ(labelText(s.board->findChild<QWidget*>("roster-draft-banner"), "roster-draft-text"), "1 shifts proposed");
+}
+
+TEST(RosterReview, ByPersonAcceptsOnePersonsShifts)
+{
+    ReviewScreen s;
+    // pil06 is on the HEMS day shift of the 22nd, so one of his two proposals overlaps.
+    s.draft({{"e.a2|2026-07-20|day", JsonObject{{"people", JsonArray{"pil06", "pil20"}}}},
+             {"e.a2|2026-07-22|day", JsonObject{{"people", JsonArray{"pil06"}}}}});
+    QTest::mouseClick(s.board->findChild<QPushButton*>("roster-draft-review"), Qt::LeftButton);
+    UiTest::pump();
+    RosterOverview* review = s.review();
+    auto* byPerson = review->findChild<QToolButton*>("roster-review-by-person");
+    ASSERT_TRUE(byPerson->isVisible());
+    EXPECT_FALSE(s.board->findChild<QToolButton*>("roster-review-by-person")->isVisible()) << "only while reviewing";
+    QTest::mouseClick(byPerson, Qt::LeftButton);
+    UiTest::pump();
+    auto* search = s.window->findChild<QLineEdit*>("person-search");
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, "PIL06");
+    UiTest::pump();
+    auto* choice = s.window->findChild<QWidget*>("person-pil06");
+    ASSERT_NE(choice, nullptr);
+    QTest::mouseClick(choice, Qt::LeftButton, {}, choice->rect().center());
+    UiTest::pump(10);
+    auto* dialog = s.window->findChild<QDialog*>("roster-by-person-dialog");
+    ASSERT_NE(dialog, nullptr);
+    const QString line = Lookups::activity(*s.company.repo, QStringLiteral("a2"))->displayName();
+    EXPECT_EQ(labelText(dialog, "by-person-text"), "2 proposed shifts: " + formDate(QStringLiteral("2026-07-20")) + " " + line + " day, " +
+                                                        formDate(QStringLiteral("2026-07-22")) + " " + line + " day");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("by-person-accept"), Qt::LeftButton);
+    UiTest::pump(10);
+    EXPECT_EQ(s.company.peopleOn("a2", day(19)), QStringList{"pil06"});
+    EXPECT_EQ(s.message(), "Accepted 1 of 2 (the others overlap with the roster)");
+    const auto left = RosterDraft::current(*s.company.repo);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->entries().size(), 1);
+    EXPECT_EQ(left->entries()[0].people, QStringList{"pil20"}) << "the others stay proposed";
 }

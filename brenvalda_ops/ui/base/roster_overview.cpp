@@ -815,6 +815,12 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
         rebuild();
     });
     titleLayout->addWidget(wholeMonth_);
+    byPerson_ = new QToolButton(titleBar);
+    byPerson_->setObjectName(QStringLiteral("roster-review-by-person"));
+    byPerson_->setIcon(materialIcon(QStringLiteral("person_search")));
+    byPerson_->setToolTip(QStringLiteral("By person"));
+    connect(byPerson_, &QToolButton::clicked, this, [this] { reviewByPerson(); });
+    titleLayout->addWidget(byPerson_);
     layout->addWidget(titleBar);
 
     // Filter chips.
@@ -1035,6 +1041,7 @@ void RosterOverview::refreshFrame()
     warnings_->setText(QString::number(n));
     warnings_->setIcon(materialIcon(QStringLiteral("warning"), s.error));
     wholeMonth_->setVisible(model_->chosenDayWidth().has_value());
+    byPerson_->setVisible(in.reviewing);
 
     while (QLayoutItem* item = filterLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();
@@ -1091,6 +1098,7 @@ void RosterOverview::refreshFrame()
         filter_->setVisible(false);
         warnings_->setVisible(false);
         wholeMonth_->setVisible(false);
+        byPerson_->setVisible(false);
     } else {
         month_->parentWidget()->setVisible(true);
         hint_->setVisible(true);
@@ -1132,6 +1140,67 @@ void RosterOverview::refreshReviewBar()
         if (model_->draft()) decide(QStringLiteral("The whole auto roster"), model_->draft()->entries());
     });
     reviewLayout_->addWidget(all);
+}
+
+QCoro::Task<> RosterOverview::reviewByPerson()
+{
+    if (!model_->draft()) co_return;
+    QPointer<RosterOverview> self(this);
+    const QList<DraftEntry> all = model_->draft()->entries();
+    const auto person = co_await pickPerson(this, repo_, QStringLiteral("Whose proposed shifts?"), std::nullopt, true);
+    if (!self || !person) co_return;
+    QList<DraftEntry> entries;
+    QStringList texts;
+    for (const DraftEntry& e : all)
+        if (e.people.contains(person->id())) {
+            entries.append(e);
+            const auto activity = Lookups::activity(*repo_, e.activityId);
+            texts.append(formDate(e.date) + u' ' + (activity ? activity->displayName() : QString()) + u' ' + label(e.shift).toLower());
+        }
+    if (entries.isEmpty()) {
+        showMessage(this, person->fullName() + QStringLiteral(" has no proposed shifts"));
+        co_return;
+    }
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("roster-by-person-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(person->fullName());
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(person->fullName(), dialog);
+    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    layout->addWidget(heading);
+    auto* text = new QLabel(QString::number(entries.size()) + QStringLiteral(" proposed shifts: ") + texts.join(QStringLiteral(", ")), dialog);
+    text->setObjectName(QStringLiteral("by-person-text"));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    QString result;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const QStringList answers{QStringLiteral("cancel"), QStringLiteral("discard"), QStringLiteral("accept")};
+    const QStringList answerTexts{QStringLiteral("Cancel"), QStringLiteral("Discard"), QStringLiteral("Accept")};
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        auto* b = new QPushButton(answerTexts[i], dialog);
+        b->setObjectName(QStringLiteral("by-person-") + answers[i]);
+        if (i == 2) b->setProperty("filled", true);
+        const QString value = answers[i];
+        connect(b, &QPushButton::clicked, dialog, [&result, value, dialog] {
+            result = value;
+            dialog->accept();
+        });
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    const ModalResult<int> closed = dialogClosed(dialog);
+    dialog->open();
+    co_await closed;
+    if (!self || result.isEmpty() || result == QLatin1String("cancel")) co_return;
+    if (result == QLatin1String("discard")) {
+        RosterDrafts::discardDraft(*repo_, entries, person->id());
+        co_return;
+    }
+    const int placed = RosterDrafts::acceptDraft(*repo_, entries, person->id());
+    showMessage(this, placed == entries.size() ? QStringLiteral("Accepted")
+                                               : QStringLiteral("Accepted %1 of %2 (the others overlap with the roster)").arg(placed).arg(entries.size()));
 }
 
 void RosterOverview::showGapsDialog()

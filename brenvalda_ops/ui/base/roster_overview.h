@@ -173,6 +173,7 @@ private:
     QCoro::Task<> pickView();
     void showBreaksDialog();
     void showGapsDialog();
+    QCoro::Task<> reviewByPerson();
     void openTip(int line, int day, const QString& seatKey, QPoint global);
     void closeTip();
     void refreshReviewBar();
