@@ -1,8 +1,10 @@
 #include "roster/roster_planner.h"
 
 #include "model/ids.h"
+#include "model/lookups.h"
 #include "model/sort_keys.h"
 
+#include <algorithm>
 #include <utility>
 
 std::optional<DraftEntry> DraftEntry::parse(const QString& key, const Json& value)
@@ -121,3 +123,76 @@ std::optional<Shift> OperationalPrefs::shift() const
 }
 
 QString OperationalPrefs::notes() const { return record_->str("pref.notes").value_or(QString()); }
+
+Json RosterDrafts::without(const DraftEntry& entry, const QStringList& removed)
+{
+    JsonArray people;
+    QSet<QString> left;
+    for (const QString& id : entry.people)
+        if (!removed.contains(id)) {
+            people.push_back(toJson(id));
+            left.insert(id);
+        }
+    if (left.isEmpty()) return Json();
+    JsonObject team;
+    for (const TeamMember& m : entry.team)
+        if (left.contains(m.personId)) team[key(m.slot).toStdString()] = toJson(m.personId);
+    JsonObject out{{"people", Json(people)}, {"team", Json(team)}};
+    if (entry.phone && left.contains(*entry.phone)) out["phone"] = toJson(*entry.phone);
+    return Json(out);
+}
+
+int RosterDrafts::acceptDraft(RecordLookup& lookup, const QList<DraftEntry>& entries, const std::optional<QString>& person)
+{
+    int placed = 0;
+    FieldChanges draft;
+    for (const DraftEntry& entry : entries) {
+        const auto activity = Lookups::activity(lookup, entry.activityId);
+        if (!activity) continue;
+        QStringList wanted;
+        for (const QString& id : entry.people)
+            if (!person || id == *person) wanted.append(id);
+        if (wanted.isEmpty()) continue;
+        const QString rosterId = entry.rosterId();
+        QSet<QString> busy;
+        for (const Roster& r : Lookups::rostersOn(lookup, entry.date))
+            if (r.id() != rosterId)
+                for (const QString& id : r.people()) busy.insert(id);
+        QStringList accepted;
+        for (const QString& id : wanted)
+            if (!busy.contains(id)) accepted.append(id);
+        if (!accepted.isEmpty()) {
+            const SyncRecord* existing = lookup.get(rosterId);
+            const bool live = existing && !existing->isDeleted();
+            std::optional<Roster> current;
+            if (live) current.emplace(*existing);
+            FieldChanges patch = Roster::keyFields(*activity, entry.date, entry.shift);
+            if (existing && existing->isDeleted()) patch.set(QStringLiteral("_deleted"), Json(false));
+            for (const QString& id : accepted) patch.set(QStringLiteral("p.") + id, Json(true));
+            const QList<TeamMember> held = current ? current->team() : QList<TeamMember>();
+            for (const TeamMember& m : entry.team) {
+                if (!accepted.contains(m.personId)) continue;
+                const bool taken = std::any_of(held.begin(), held.end(), [&](const TeamMember& h) { return h.slot == m.slot; });
+                if (!taken) patch.set(QStringLiteral("team.") + key(m.slot), toJson(m.personId));
+            }
+            if (entry.phone && accepted.contains(*entry.phone) && (!current || !current->phoneUserId()))
+                patch.set(QStringLiteral("phoneUserId"), toJson(*entry.phone));
+            lookup.patch(QStringLiteral("roster"), rosterId, patch);
+            placed += static_cast<int>(accepted.size());
+        }
+        draft.set(RosterDraft::entryKey(entry.activityId, entry.date, entry.shift), without(entry, wanted));
+    }
+    if (!draft.empty()) lookup.patch(RosterDraft::recordType, RosterDraft::currentId, draft);
+    return placed;
+}
+
+void RosterDrafts::discardDraft(RecordLookup& lookup, const QList<DraftEntry>& entries, const std::optional<QString>& person)
+{
+    FieldChanges draft;
+    for (const DraftEntry& entry : entries) {
+        if (person && !entry.people.contains(*person)) continue;
+        draft.set(RosterDraft::entryKey(entry.activityId, entry.date, entry.shift),
+                  without(entry, person ? QStringList{*person} : entry.people));
+    }
+    if (!draft.empty()) lookup.patch(RosterDraft::recordType, RosterDraft::currentId, draft);
+}

@@ -59,6 +59,18 @@ public:
     QStringList gaps() const { return record().strings("gaps"); }
 };
 
+// Deciding on proposals of the draft: accepted people go onto their shifts, and decided people
+// leave the draft either way.
+namespace RosterDrafts {
+// The entry's value without the removed people: a map, or null when nobody is left.
+Json without(const DraftEntry& entry, const QStringList& removed);
+// Puts the proposed people (or only `person`) who are on no other roster that day on their
+// shifts; returns how many were placed. Entries of a removed activity stay in the draft.
+int acceptDraft(RecordLookup& lookup, const QList<DraftEntry>& entries, const std::optional<QString>& person = std::nullopt);
+// Takes the entries (or only `person` from them) out of the draft.
+void discardDraft(RecordLookup& lookup, const QList<DraftEntry>& entries, const std::optional<QString>& person = std::nullopt);
+} // namespace RosterDrafts
+
 // A person's wishes for the planner: the "pref." fields of the person's user record.
 class OperationalPrefs
 {

@@ -119,3 +119,71 @@ TEST(RosterPlannerPrefs, ReadWithDefaults)
     EXPECT_EQ(OperationalPrefs(odd).maxConsecutive(), 6);
     EXPECT_EQ(OperationalPrefs(odd).shift(), std::nullopt);
 }
+
+namespace {
+// Two HEMS shifts proposed on the 1st (one to a person already on the line shift that day) and
+// one on the 2nd.
+struct DraftDecisionFixture : RosterFixture {
+    DraftDecisionFixture()
+    {
+        put("activity", "hems", {{"baseId", "b1"}, {"name", "HEMS"}, {"category", "hems"}});
+        put("activity", "line", {{"baseId", "b1"}, {"name", "Line"}, {"category", "line"}});
+        shift("line", "2024-06-01", "day", {"busy"});
+        put("rosterDraft", RosterDraft::currentId,
+            {{"from", "2024-06-01"},
+             {"to", "2024-06-02"},
+             {"e.hems|2024-06-01|day",
+              JsonObject{{"people", JsonArray{"p1", "busy"}}, {"team", JsonObject{{"captain", "p1"}, {"copilot", "busy"}}}, {"phone", "busy"}}},
+             {"e.hems|2024-06-02|day", JsonObject{{"people", JsonArray{"p1", "p2"}}, {"team", JsonObject{{"captain", "p2"}}}, {"phone", "p2"}}},
+             {"e.gone|2024-06-02|day", JsonObject{{"people", JsonArray{"p3"}}}}});
+    }
+    QList<DraftEntry> entries() const { return RosterDraft::current(store)->entries(); }
+    const SyncRecord* roster(const char* date) const { return store.get(Ids::roster("hems", date, "day")); }
+};
+} // namespace
+
+TEST(RosterPlannerDraft, AcceptingPlacesFreePeopleAndEmptiesTheDraft)
+{
+    DraftDecisionFixture f;
+    // pil already holds the captain slot of the 2nd; the draft's captain there must not replace him.
+    f.shift("hems", "2024-06-02", "day", {"pil"}, {{"team.captain", "pil"}});
+    EXPECT_EQ(RosterDrafts::acceptDraft(f.store, f.entries()), 3) << "busy is on the line shift, the removed activity is skipped";
+
+    const Roster first(*f.roster("2024-06-01"));
+    EXPECT_EQ(first.people(), QStringList{"p1"});
+    EXPECT_EQ(first.team(), (QList<TeamMember>{{TeamSlot::captain, "p1"}}));
+    EXPECT_FALSE(first.phoneUserId()) << "the phone holder was not placed";
+    const Roster second(*f.roster("2024-06-02"));
+    const QStringList placed = second.people();
+    EXPECT_EQ(QSet<QString>(placed.begin(), placed.end()), (QSet<QString>{"pil", "p1", "p2"}));
+    EXPECT_EQ(second.team(), (QList<TeamMember>{{TeamSlot::captain, "pil"}})) << "a held slot stays";
+    EXPECT_EQ(second.phoneUserId(), "p2");
+
+    const auto left = RosterDraft::current(f.store);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->entries().size(), 1);
+    EXPECT_EQ(left->entries()[0].activityId, "gone");
+}
+
+TEST(RosterPlannerDraft, DecidingForOnePersonKeepsTheOthers)
+{
+    DraftDecisionFixture f;
+    EXPECT_EQ(RosterDrafts::acceptDraft(f.store, f.entries(), QStringLiteral("p2")), 1);
+    EXPECT_EQ(Roster(*f.roster("2024-06-02")).people(), QStringList{"p2"});
+    const auto after = RosterDraft::current(f.store);
+    const auto second = after->entry("hems", "2024-06-02", Shift::day);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->people, QStringList{"p1"});
+    EXPECT_TRUE(second->team.isEmpty()) << "p2's slot leaves with p2";
+    EXPECT_FALSE(second->phone);
+
+    RosterDrafts::discardDraft(f.store, after->entries(), QStringLiteral("busy"));
+    const auto first = RosterDraft::current(f.store)->entry("hems", "2024-06-01", Shift::day);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->people, QStringList{"p1"});
+    EXPECT_EQ(first->team, (QList<TeamMember>{{TeamSlot::captain, "p1"}}));
+
+    RosterDrafts::discardDraft(f.store, RosterDraft::current(f.store)->entries());
+    EXPECT_FALSE(RosterDraft::current(f.store)) << "nothing left to review";
+    EXPECT_FALSE(f.roster("2024-06-01")) << "discarding writes no roster";
+}

@@ -1146,6 +1146,7 @@ void RosterBoardModel::faceChip(CellChip& chip, const Person& person, const Rost
     if (time) lines.append(time->label());
     if (chip.proposed) lines.append(QStringLiteral("proposed"));
     chip.tip = (QStringList{person.fullName()} + lines).join(QStringLiteral(" · "));
+    chip.tipLines = lines;
 }
 
 void RosterBoardModel::laneChips(CellContent& content, int index, int day, const Roster* roster)

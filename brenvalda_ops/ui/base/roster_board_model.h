@@ -110,6 +110,7 @@ struct CellChip {
     QStringList breaks;          // rule warnings of the person that day, as tooltip parts
     QString stay;                // where the person stays that night
     QString tip;                 // the person tip's label
+    QStringList tipLines;        // the lines of the person tip's card
 };
 
 struct CellContent {

@@ -1,4 +1,5 @@
 #include "ui/base/roster_edit.h"
+#include "ui/base/dialog_closed.h"
 
 #include "model/access.h"
 #include "model/ids.h"
@@ -59,8 +60,9 @@ QCoro::Task<bool> RosterEditing::discard(QWidget* context, Repo* repo)
         dialog->setBody(label);
         bool accepted = false;
         QObject::connect(dialog, &QDialog::finished, dialog, [&accepted](int code) { accepted = code == QDialog::Accepted; });
+        const ModalResult<int> closed = dialogClosed(dialog);
         dialog->open();
-        co_await qCoro(dialog, &QDialog::finished);
+        co_await closed;
         if (!accepted || !guard) co_return false;
     }
     repo->discardStaged();

@@ -1,13 +1,19 @@
 #include "ui/base/roster_event_editor.h"
+#include "ui/base/dialog_closed.h"
 
 #include "model/ids.h"
+#include "model/lookups.h"
+#include "skills/skills.h"
+#include "ui/widgets/material_icon.h"
 #include "roster/roster_category.h"
 #include "roster/roster_events.h"
 #include "services/repo.h"
 #include "ui/widgets/person_picker.h"
 #include "util/dates.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <QCoroSignal>
+
+#include <functional>
 
 namespace roster_event_editor {
 namespace {
@@ -85,10 +93,64 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString
         });
         chips->addWidget(chip);
     }
+    // The removable chips of bases, roles and skills, rebuilt whenever the list changes.
+    auto* picked = new QWidget(dialog);
+    picked->setObjectName(QStringLiteral("event-picked-groups"));
+    auto* pickedLayout = new QHBoxLayout(picked);
+    pickedLayout->setContentsMargins(0, 0, 0, 0);
+    chips->addWidget(picked);
+    std::function<void()> refreshPicked;
+    refreshPicked = [repo, &groups, picked, pickedLayout, refresh, &refreshPicked] {
+        while (QLayoutItem* item = pickedLayout->takeAt(0)) {
+            if (QWidget* w = item->widget()) w->deleteLater();
+            delete item;
+        }
+        for (const QString& g : groups) {
+            if (!g.startsWith(u"base:") && !g.startsWith(u"role:") && !g.startsWith(u"skill:")) continue;
+            auto* chip = new QToolButton(picked);
+            chip->setObjectName(QStringLiteral("event-group-") + g);
+            chip->setText(RosterEventLookups::eventGroupName(*repo, g) + QStringLiteral("  ✕"));
+            chip->setToolTip(QStringLiteral("Remove"));
+            QObject::connect(chip, &QToolButton::clicked, picked, [&groups, g, refresh, &refreshPicked] {
+                groups.removeAll(g);
+                refresh();
+                // The chips go by deleteLater, so the clicked one may be replaced here.
+                refreshPicked();
+            });
+            pickedLayout->addWidget(chip);
+        }
+    };
+    auto* more = new QToolButton(dialog);
+    more->setObjectName(QStringLiteral("event-group-add"));
+    more->setText(QStringLiteral("Base, role, skill"));
+    more->setIcon(materialIcon(QStringLiteral("add")));
+    more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    more->setToolTip(QStringLiteral("A base, a role or a skill"));
+    auto* menu = new QMenu(more);
+    menu->setObjectName(QStringLiteral("event-group-menu"));
+    for (const Base& base : Lookups::bases(*repo))
+        menu->addAction(QStringLiteral("Base ") + base.name())->setData(QStringLiteral("base:") + base.id());
+    menu->addSeparator();
+    for (UserRole role : allUserRoles)
+        if (role != UserRole::creator && role != UserRole::softwareSpecialist && role != UserRole::coc)
+            menu->addAction(label(role))->setData(QStringLiteral("role:") + key(role));
+    menu->addSeparator();
+    for (const SkillNode& course : SkillLookups::skillTree(*repo).courses())
+        menu->addAction(QStringLiteral("Holds ") + course.name)->setData(QStringLiteral("skill:") + course.id);
+    QObject::connect(menu, &QMenu::triggered, dialog, [&groups, refresh, &refreshPicked](QAction* action) {
+        const QString value = action->data().toString();
+        if (groups.contains(value)) groups.removeAll(value);
+        else groups.append(value);
+        refresh();
+        refreshPicked();
+    });
+    QObject::connect(more, &QToolButton::clicked, dialog, [more, menu] { menu->popup(more->mapToGlobal(QPoint(0, more->height()))); });
+    chips->addWidget(more);
     chips->addStretch();
     layout->addLayout(chips);
     layout->addWidget(attendance);
     refresh();
+    refreshPicked();
 
     QString result;
     auto* buttons = new QHBoxLayout;
@@ -116,8 +178,9 @@ QCoro::Task<> RosterEventEditor::editEvent(QWidget* context, Repo* repo, QString
         timeText = time->text().trimmed();
         noteText = note->toPlainText().trimmed();
     });
+    const ModalResult<int> closed = dialogClosed(dialog);
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await closed;
     if (result.isEmpty() || !guard) co_return;
     const QString id = RosterEvent::id(kind, day);
     if (result == QLatin1String("delete")) {
@@ -193,8 +256,9 @@ QCoro::Task<std::optional<QString>> RosterEventEditor::editRosterLabel(QWidget* 
     QString typed;
     QObject::connect(dialog, &QDialog::finished, dialog, [&typed, name] { typed = name->text().trimmed(); });
     name->setFocus();
+    const ModalResult<int> closed = dialogClosed(dialog);
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await closed;
     if (result.isEmpty()) co_return std::nullopt;
     const QString id = labelId.value_or(newId());
     if (result == QLatin1String("remove")) {

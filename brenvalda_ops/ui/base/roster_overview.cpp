@@ -1,10 +1,12 @@
 #include "ui/base/roster_overview.h"
+#include "ui/base/dialog_closed.h"
 
 #include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "roster/day_status.h"
+#include "roster/roster_planner.h"
 #include "services/repo.h"
 #include "ui/base/roster_edit.h"
 #include "ui/base/roster_event_editor.h"
@@ -13,11 +15,13 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/small_marks.h"
 #include "util/dates.h"
 
 #include <QApplication>
+#include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,7 +72,13 @@ RosterGrid::RosterGrid(RosterBoardModel& model, RosterBoardEditor& editor, QWidg
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
-    viewport()->setMouseTracking(false);
+    // Tracked for the person tips.
+    viewport()->setMouseTracking(true);
+    restTimer_.setSingleShot(true);
+    restTimer_.setInterval(PersonTip::kRestMs);
+    connect(&restTimer_, &QTimer::timeout, this, [this] {
+        if (rest_) Q_EMIT chipRested(rest_->line, rest_->day, rest_->seatKey, restAt_);
+    });
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -147,6 +157,31 @@ void RosterGrid::resizeEvent(QResizeEvent* event)
 }
 
 void RosterGrid::scrollContentsBy(int, int) { viewport()->update(); }
+
+void RosterGrid::leaveEvent(QEvent* event)
+{
+    QAbstractScrollArea::leaveEvent(event);
+    restTimer_.stop();
+    rest_.reset();
+    Q_EMIT chipLeft();
+}
+
+void RosterGrid::hover(QPointF at)
+{
+    std::optional<Rest> now;
+    if (const auto cell = model_.cellAt(at, scrollX(), scrollY()))
+        if (const auto chip = model_.chipAt(cell->line, cell->day, cell->y); chip && !chip->personId.isEmpty())
+            now = Rest{cell->line, cell->day, chip->seatKey};
+    if (now == rest_) return;
+    rest_ = now;
+    Q_EMIT chipLeft();
+    if (!rest_) {
+        restTimer_.stop();
+        return;
+    }
+    restAt_ = viewport()->mapToGlobal(at.toPoint());
+    restTimer_.start();
+}
 
 QPixmap RosterGrid::icon(const QString& name, int size, const QColor& colour)
 {
@@ -470,6 +505,9 @@ void RosterGrid::paintGhost(QPainter& p, const BoardGhost& ghost, int line)
 void RosterGrid::mousePressEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();
+    restTimer_.stop();
+    rest_.reset();
+    Q_EMIT chipLeft();
     pressAt_ = lastAt_ = at;
     scrollStart_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
     syncEditorScroll();
@@ -567,7 +605,9 @@ void RosterGrid::mouseMoveEvent(QMouseEvent* event)
         verticalScrollBar()->setValue(scrollStart_.y() - static_cast<int>(total.y()));
         return;
     }
-    case Mode::none: return;
+    case Mode::none:
+        if (!event->buttons()) hover(at);
+        return;
     }
 }
 
@@ -606,7 +646,10 @@ void RosterGrid::mouseReleaseEvent(QMouseEvent* event)
     case Mode::dragPending:
     case Mode::tapping: {
         const QPointF at = event->position();
-        if (at.x() < model_.labelWidth() && at.y() >= rov::kHeader) {
+        if (at.y() < rov::kHeader && at.x() >= model_.labelWidth()) {
+            const int d = static_cast<int>(std::floor((at.x() - model_.labelWidth() + scrollX()) / model_.dayWidth()));
+            if (d >= 0 && d < model_.span()) Q_EMIT headerTapped(d);
+        } else if (at.x() < model_.labelWidth() && at.y() >= rov::kHeader) {
             if (const auto cell = model_.cellAt(QPointF(model_.labelWidth(), at.y()), scrollX(), scrollY())) Q_EMIT labelTapped(cell->line);
         } else if (const auto cell = model_.cellAt(at, scrollX(), scrollY())) {
             Q_EMIT cellTapped(cell->line, cell->day);
@@ -772,6 +815,12 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
         rebuild();
     });
     titleLayout->addWidget(wholeMonth_);
+    byPerson_ = new QToolButton(titleBar);
+    byPerson_->setObjectName(QStringLiteral("roster-review-by-person"));
+    byPerson_->setIcon(materialIcon(QStringLiteral("person_search")));
+    byPerson_->setToolTip(QStringLiteral("By person"));
+    connect(byPerson_, &QToolButton::clicked, this, [this] { reviewByPerson(); });
+    titleLayout->addWidget(byPerson_);
     layout->addWidget(titleBar);
 
     // Filter chips.
@@ -780,6 +829,39 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     filterLayout_ = new QHBoxLayout(filterRow_);
     filterLayout_->setContentsMargins(12, 0, 12, 0);
     layout->addWidget(filterRow_);
+
+    // Auto-roster banner.
+    banner_ = new QFrame(this);
+    banner_->setObjectName(QStringLiteral("roster-draft-banner"));
+    // The scheme has no tertiary container: the tertiary colour, lightly.
+    const QColor bannerFill = rov::withAlpha(displayThemeOf(this).scheme.tertiary, 0.25);
+    banner_->setStyleSheet(QStringLiteral("QFrame#roster-draft-banner { background: rgba(%1,%2,%3,64); border-radius: 12px; }")
+                               .arg(bannerFill.red()).arg(bannerFill.green()).arg(bannerFill.blue()));
+    {
+        auto* row = new QHBoxLayout(banner_);
+        row->setContentsMargins(12, 8, 12, 8);
+        auto* icon = new QLabel(banner_);
+        icon->setPixmap(materialIconPixmap(QStringLiteral("auto_awesome"), 22, displayThemeOf(this).scheme.onSurface, devicePixelRatioF()));
+        row->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        bannerTitle_ = new QLabel(banner_);
+        bannerTitle_->setObjectName(QStringLiteral("roster-draft-title"));
+        bannerTitle_->setProperty("textStyle", QStringLiteral("titleSmall"));
+        bannerText_ = new QLabel(banner_);
+        bannerText_->setObjectName(QStringLiteral("roster-draft-text"));
+        texts->addWidget(bannerTitle_);
+        texts->addWidget(bannerText_);
+        row->addLayout(texts, 1);
+        auto* review = new QPushButton(QStringLiteral("Review"), banner_);
+        review->setObjectName(QStringLiteral("roster-draft-review"));
+        review->setProperty("filled", true);
+        connect(review, &QPushButton::clicked, this, [this] {
+            if (!model_->draft()) return;
+            pushPage(this, new RosterOverview(repo_, Options{.start = model_->draft()->from(), .review = true, .now = options_.now}));
+        });
+        row->addWidget(review);
+    }
+    layout->addWidget(banner_);
 
     // Month row.
     auto* monthRow = new QWidget(this);
@@ -836,8 +918,25 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     empty_ = new EmptyHint(QStringLiteral("location_city"), QStringLiteral("No bases with activities yet"), nullptr, this);
     empty_->setObjectName(QStringLiteral("roster-empty"));
     layout->addWidget(empty_, 1);
+    connect(grid_, &RosterGrid::chipRested, this, &RosterOverview::openTip);
+    connect(grid_, &RosterGrid::chipLeft, this, &RosterOverview::closeTip);
+    connect(grid_, &RosterGrid::headerTapped, this, [this](int d) {
+        if (!model_->inputs().reviewing || !model_->draft()) return;
+        const QString date = model_->dayIso(d);
+        QList<DraftEntry> entries;
+        for (const DraftEntry& e : model_->draft()->entries())
+            if (e.date == date) entries.append(e);
+        decide(formDate(date), entries);
+    });
     connect(grid_, &RosterGrid::labelTapped, this, [this](int line) {
         const BoardLine& l = model_->lines()[line];
+        if (model_->inputs().reviewing && l.isShift() && model_->draft()) {
+            QList<DraftEntry> entries;
+            for (const DraftEntry& e : model_->draft()->entries())
+                if (e.activityId == l.activity->id() && e.shift == l.shift) entries.append(e);
+            decide(l.activity->displayName() + QStringLiteral(" · ") + label(l.shift), entries);
+            return;
+        }
         if (l.isHeading()) toggleSection(l.sectionKey());
         else if (l.kind == BoardLine::Kind::avail) toggleSection(l.availKey());
     });
@@ -851,6 +950,18 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     hint_->setProperty("muted", true);
     hint_->setContentsMargins(12, 0, 12, 4);
     layout->addWidget(hint_);
+
+    reviewBar_ = new QWidget(this);
+    reviewBar_->setObjectName(QStringLiteral("roster-review-bar"));
+    reviewLayout_ = new QHBoxLayout(reviewBar_);
+    reviewLayout_->setContentsMargins(12, 4, 12, 8);
+    reviewLayout_->setSpacing(8);
+    layout->addWidget(reviewBar_);
+
+    nothingLeft_ = new EmptyHint(QStringLiteral("done_all"), QStringLiteral("Nothing left to review"), nullptr, this);
+    nothingLeft_->setObjectName(QStringLiteral("roster-nothing-left"));
+    layout->addWidget(nothingLeft_, 1);
+    nothingLeft_->hide();
 
     connect(repo_, &Repo::changed, this, &RosterOverview::scheduleRebuild);
     model_->size(1000);
@@ -930,6 +1041,7 @@ void RosterOverview::refreshFrame()
     warnings_->setText(QString::number(n));
     warnings_->setIcon(materialIcon(QStringLiteral("warning"), s.error));
     wholeMonth_->setVisible(model_->chosenDayWidth().has_value());
+    byPerson_->setVisible(in.reviewing);
 
     while (QLayoutItem* item = filterLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();
@@ -957,6 +1069,15 @@ void RosterOverview::refreshFrame()
     month_->setText(QString::fromLatin1(rov::kMonths[m.month() - 1]) + u' ' + QString::number(m.year()));
     lock_->setVisible(atBackLimit_ && !model_->unlocked());
 
+    const auto& draft = model_->draft();
+    banner_->setVisible(draft && !in.reviewing);
+    if (draft && !in.reviewing) {
+        bannerTitle_->setText(QStringLiteral("Auto roster ") + formDate(draft->from()) + QStringLiteral(" to ") + formDate(draft->to()) +
+                              QStringLiteral(" waits for review"));
+        QString text = QString::number(draft->entries().size()) + QStringLiteral(" shifts proposed");
+        if (!draft->gaps().isEmpty()) text += QStringLiteral(" · ") + QString::number(draft->gaps().size()) + QStringLiteral(" positions not filled");
+        bannerText_->setText(text);
+    }
     tabs_->setVisible(!in.reviewing);
     for (int i = 0; i < tabButtons_.size(); ++i) tabButtons_[i]->setChecked(allRosterParts[i] == in.tab);
     brushBar_->setVisible(editor_->editable);
@@ -965,6 +1086,277 @@ void RosterOverview::refreshFrame()
     const bool hasLines = !model_->lines().isEmpty();
     grid_->setVisible(hasLines);
     empty_->setVisible(!hasLines);
+    refreshReviewBar();
+
+    // A review page without anything to review: the title and the hint only.
+    const bool nothing = options_.review && !in.reviewing;
+    if (nothing) {
+        title_->setText(QStringLiteral("Auto roster"));
+        for (QWidget* w : {static_cast<QWidget*>(filterRow_), static_cast<QWidget*>(banner_), month_->parentWidget(), tabs_, brushBar_, static_cast<QWidget*>(grid_), empty_,
+                           static_cast<QWidget*>(hint_), reviewBar_})
+            w->setVisible(false);
+        filter_->setVisible(false);
+        warnings_->setVisible(false);
+        wholeMonth_->setVisible(false);
+        byPerson_->setVisible(false);
+    } else {
+        month_->parentWidget()->setVisible(true);
+        hint_->setVisible(true);
+    }
+    nothingLeft_->setVisible(nothing);
+}
+
+void RosterOverview::refreshReviewBar()
+{
+    while (QLayoutItem* item = reviewLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const bool reviewing = model_->inputs().reviewing && model_->draft();
+    reviewBar_->setVisible(reviewing);
+    if (!reviewing) return;
+    const RosterDraft& draft = *model_->draft();
+    const QList<DraftEntry> entries = draft.entries();
+    auto* text = new QLabel(QString::number(entries.size()) + QStringLiteral(" shifts proposed · tap a shift, a line or a day to accept or discard it"),
+                            reviewBar_);
+    text->setObjectName(QStringLiteral("roster-review-text"));
+    text->setProperty("muted", true);
+    reviewLayout_->addWidget(text);
+    const qsizetype gaps = draft.gaps().size();
+    if (gaps > 0) {
+        auto* b = new QToolButton(reviewBar_);
+        b->setObjectName(QStringLiteral("roster-review-gaps"));
+        b->setIcon(materialIcon(QStringLiteral("warning"), displayThemeOf(this).scheme.error));
+        b->setText(QString::number(gaps) + QStringLiteral(" not filled"));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(b, &QToolButton::clicked, this, &RosterOverview::showGapsDialog);
+        reviewLayout_->addWidget(b);
+    }
+    reviewLayout_->addStretch();
+    auto* all = new QPushButton(QStringLiteral("Accept or discard all"), reviewBar_);
+    all->setObjectName(QStringLiteral("roster-review-all"));
+    all->setProperty("outlined", true);
+    connect(all, &QPushButton::clicked, this, [this] {
+        if (model_->draft()) decide(QStringLiteral("The whole auto roster"), model_->draft()->entries());
+    });
+    reviewLayout_->addWidget(all);
+}
+
+QCoro::Task<> RosterOverview::reviewByPerson()
+{
+    if (!model_->draft()) co_return;
+    QPointer<RosterOverview> self(this);
+    const QList<DraftEntry> all = model_->draft()->entries();
+    const auto person = co_await pickPerson(this, repo_, QStringLiteral("Whose proposed shifts?"), std::nullopt, true);
+    if (!self || !person) co_return;
+    QList<DraftEntry> entries;
+    QStringList texts;
+    for (const DraftEntry& e : all)
+        if (e.people.contains(person->id())) {
+            entries.append(e);
+            const auto activity = Lookups::activity(*repo_, e.activityId);
+            texts.append(formDate(e.date) + u' ' + (activity ? activity->displayName() : QString()) + u' ' + label(e.shift).toLower());
+        }
+    if (entries.isEmpty()) {
+        showMessage(this, person->fullName() + QStringLiteral(" has no proposed shifts"));
+        co_return;
+    }
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("roster-by-person-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(person->fullName());
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(person->fullName(), dialog);
+    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    layout->addWidget(heading);
+    auto* text = new QLabel(QString::number(entries.size()) + QStringLiteral(" proposed shifts: ") + texts.join(QStringLiteral(", ")), dialog);
+    text->setObjectName(QStringLiteral("by-person-text"));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    QString result;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const QStringList answers{QStringLiteral("cancel"), QStringLiteral("discard"), QStringLiteral("accept")};
+    const QStringList answerTexts{QStringLiteral("Cancel"), QStringLiteral("Discard"), QStringLiteral("Accept")};
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        auto* b = new QPushButton(answerTexts[i], dialog);
+        b->setObjectName(QStringLiteral("by-person-") + answers[i]);
+        if (i == 2) b->setProperty("filled", true);
+        const QString value = answers[i];
+        connect(b, &QPushButton::clicked, dialog, [&result, value, dialog] {
+            result = value;
+            dialog->accept();
+        });
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    const ModalResult<int> closed = dialogClosed(dialog);
+    dialog->open();
+    co_await closed;
+    if (!self || result.isEmpty() || result == QLatin1String("cancel")) co_return;
+    if (result == QLatin1String("discard")) {
+        RosterDrafts::discardDraft(*repo_, entries, person->id());
+        co_return;
+    }
+    const int placed = RosterDrafts::acceptDraft(*repo_, entries, person->id());
+    showMessage(this, placed == entries.size() ? QStringLiteral("Accepted")
+                                               : QStringLiteral("Accepted %1 of %2 (the others overlap with the roster)").arg(placed).arg(entries.size()));
+}
+
+void RosterOverview::showGapsDialog()
+{
+    if (!model_->draft()) return;
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("roster-gaps-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Positions without anybody"));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(QStringLiteral("Positions without anybody"), dialog);
+    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    layout->addWidget(heading);
+    auto* list = new QListWidget(dialog);
+    list->setMinimumWidth(420);
+    list->addItems(model_->draft()->gaps());
+    layout->addWidget(list);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* clear = new QPushButton(QStringLiteral("Clear the list"), dialog);
+    clear->setObjectName(QStringLiteral("roster-gaps-clear"));
+    connect(clear, &QPushButton::clicked, dialog, [this, dialog] {
+        repo_->patch(RosterDraft::recordType, RosterDraft::currentId, FieldChanges{{QStringLiteral("gaps"), Json(JsonArray{})}});
+        dialog->accept();
+    });
+    buttons->addWidget(clear);
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    dialog->open();
+}
+
+void RosterOverview::openTip(int line, int day, const QString& seatKey, QPoint global)
+{
+    closeTip();
+    if (line >= model_->lines().size() || day >= model_->span()) return;
+    const QString date = model_->dayIso(day);
+    std::optional<CellChip> chip;
+    for (const CellChip& c : model_->cachedCell(line, day).chips)
+        if (c.seatKey == seatKey) chip = c;
+    if (!chip) return;
+    for (const Seat& seat : model_->seatsOn(line, date))
+        if (seat.key() == seatKey) {
+            tip_ = new PersonTipPopup(repo_, seat.person, chip->tipLines, this);
+            tip_->setAccessibleName(chip->tip);
+            tip_->showAt(global);
+            return;
+        }
+}
+
+void RosterOverview::closeTip()
+{
+    if (tip_) tip_->close();
+}
+
+QCoro::Task<> RosterOverview::decide(QString title, QList<DraftEntry> entries)
+{
+    if (entries.isEmpty()) co_return;
+    QPointer<RosterOverview> self(this);
+    // The people over all entries, and the rule warnings of their proposed days.
+    QStringList ids;
+    QSet<QString> pairs;
+    int asked = 0;
+    for (const DraftEntry& e : entries) {
+        asked += static_cast<int>(e.people.size());
+        for (const QString& id : e.people) {
+            if (!ids.contains(id)) ids.append(id);
+            pairs.insert(id + u'|' + e.date);
+        }
+    }
+    QStringList names;
+    for (const QString& id : ids)
+        if (const auto p = Lookups::person(*repo_, id); p && !names.contains(p->fullName())) names.append(p->fullName());
+    std::sort(names.begin(), names.end());
+    QList<RuleBreak> related;
+    for (const RuleBreak& b : model_->breaks())
+        if (pairs.contains(b.personId + u'|' + b.date)) related.append(b);
+
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(QStringLiteral("roster-decide-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    heading->setProperty("textStyle", QStringLiteral("titleLarge"));
+    layout->addWidget(heading);
+    auto* summary = new QLabel(QStringLiteral("%1 proposed shift%2 with %3 people.")
+                                   .arg(entries.size())
+                                   .arg(entries.size() == 1 ? "" : "s")
+                                   .arg(ids.size()),
+                               dialog);
+    summary->setObjectName(QStringLiteral("decide-summary"));
+    layout->addWidget(summary);
+    if (!names.isEmpty()) {
+        QString text = names.mid(0, 12).join(QStringLiteral(", "));
+        if (names.size() > 12) text += QStringLiteral(" and %1 more").arg(names.size() - 12);
+        auto* who = new QLabel(text, dialog);
+        who->setObjectName(QStringLiteral("decide-names"));
+        who->setWordWrap(true);
+        who->setProperty("textStyle", QStringLiteral("bodySmall"));
+        layout->addWidget(who);
+    }
+    if (!related.isEmpty()) {
+        const ColorScheme& s = displayThemeOf(this).scheme;
+        auto* row = new QHBoxLayout;
+        auto* icon = new QLabel(dialog);
+        icon->setPixmap(materialIconPixmap(QStringLiteral("warning"), 18, s.error, devicePixelRatioF()));
+        row->addWidget(icon);
+        auto* count = new QLabel(QStringLiteral("%1 rule warning%2").arg(related.size()).arg(related.size() == 1 ? "" : "s"), dialog);
+        count->setObjectName(QStringLiteral("decide-warnings"));
+        count->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(s.error.name()));
+        row->addWidget(count);
+        row->addStretch();
+        layout->addLayout(row);
+        QStringList rows;
+        for (qsizetype i = 0; i < std::min<qsizetype>(5, related.size()); ++i) {
+            const RuleBreak& b = related[i];
+            const auto p = Lookups::person(*repo_, b.personId);
+            rows.append((p ? p->fullName() : QString()) + QStringLiteral(", ") + formDate(b.date) + QStringLiteral(": ") + b.text);
+        }
+        if (related.size() > 5) rows.append(QStringLiteral("and %1 more").arg(related.size() - 5));
+        auto* lines = new QLabel(rows.join(u'\n'), dialog);
+        lines->setObjectName(QStringLiteral("decide-warning-lines"));
+        lines->setProperty("textStyle", QStringLiteral("bodySmall"));
+        lines->setWordWrap(true);
+        layout->addWidget(lines);
+    }
+    QString result;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const QStringList answers{QStringLiteral("cancel"), QStringLiteral("discard"), QStringLiteral("accept")};
+    const QStringList answerTexts{QStringLiteral("Cancel"), QStringLiteral("Discard"), QStringLiteral("Accept")};
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        auto* b = new QPushButton(answerTexts[i], dialog);
+        b->setObjectName(QStringLiteral("decide-") + answers[i]);
+        if (i == 2) b->setProperty("filled", true);
+        const QString value = answers[i];
+        connect(b, &QPushButton::clicked, dialog, [&result, value, dialog] {
+            result = value;
+            dialog->accept();
+        });
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    const ModalResult<int> closed = dialogClosed(dialog);
+    dialog->open();
+    co_await closed;
+    if (!self || result.isEmpty() || result == QLatin1String("cancel")) co_return;
+    if (result == QLatin1String("discard")) {
+        RosterDrafts::discardDraft(*repo_, entries);
+        co_return;
+    }
+    const int placed = RosterDrafts::acceptDraft(*repo_, entries);
+    if (placed < asked)
+        showMessage(this, QStringLiteral("Accepted %1 of %2 people (the others got another place meanwhile)").arg(placed).arg(asked));
 }
 
 void RosterOverview::refreshBrushBar()
@@ -1118,7 +1510,19 @@ void RosterOverview::scrolled()
 
 QCoro::Task<> RosterOverview::openCell(int line, int day)
 {
-    if (!editor_->editable || editor_->brushOn() || line >= model_->lines().size()) co_return;
+    if (line >= model_->lines().size()) co_return;
+    if (model_->inputs().reviewing && !editor_->brushOn()) {
+        const BoardLine& l = model_->lines()[line];
+        if (!l.isShift() || !model_->draft()) co_return;
+        const QString date = model_->dayIso(day);
+        const auto entry = model_->draft()->entry(l.activity->id(), date, l.shift);
+        if (!entry) co_return;
+        QList<DraftEntry> one;
+        one.append(*entry);
+        co_await decide(l.activity->displayName() + QStringLiteral(" · ") + label(l.shift) + QStringLiteral(" · ") + formDate(date), one);
+        co_return;
+    }
+    if (!editor_->editable || editor_->brushOn()) co_return;
     const BoardLine l = model_->lines()[line];
     const QString date = model_->dayIso(day);
     QPointer<RosterOverview> self(this);

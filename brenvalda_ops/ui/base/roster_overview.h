@@ -6,6 +6,7 @@
 
 #include "ui/base/roster_board_edit.h"
 #include "ui/base/roster_board_model.h"
+#include "ui/base/person_tip.h"
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
@@ -19,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+class PersonTipPopup;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -53,6 +56,10 @@ public:
 Q_SIGNALS:
     void cellTapped(int line, int day);
     void labelTapped(int line);
+    void headerTapped(int day);
+    // The pointer rested on a chip: the tip of that seat is to open at the global position.
+    void chipRested(int line, int day, const QString& seatKey, QPoint global);
+    void chipLeft();
     void zoomed();
     void strokeEnded();
 
@@ -64,6 +71,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -101,6 +109,17 @@ private:
     // Two-finger pinch.
     std::optional<double> pinchDistance_;
     QHash<QString, QPixmap> icons_;
+    // The chip the pointer rests on, and the timer that opens its tip.
+    struct Rest {
+        int line = 0;
+        int day = 0;
+        QString seatKey;
+        bool operator==(const Rest&) const = default;
+    };
+    std::optional<Rest> rest_;
+    QTimer restTimer_;
+    QPoint restAt_;
+    void hover(QPointF at);
     // A jump asked for before the grid had its size.
     std::optional<int> pendingJump_;
 };
@@ -122,6 +141,10 @@ public:
     RosterBoardModel& model() { return *model_; }
     RosterBoardEditor& editor() { return *editor_; }
     RosterGrid* grid() const { return grid_; }
+    // The open person tip, or null.
+    PersonTipPopup* personTip() const { return tip_; }
+    // The auto-roster decision for the entries, titled as the dialog.
+    QCoro::Task<> decide(QString title, QList<DraftEntry> entries);
     RosterPart tab() const { return tab_; }
     const RosterView& view() const { return view_; }
 
@@ -149,6 +172,11 @@ private:
     QCoro::Task<> editEvent(QString kind, QString day);
     QCoro::Task<> pickView();
     void showBreaksDialog();
+    void showGapsDialog();
+    QCoro::Task<> reviewByPerson();
+    void openTip(int line, int day, const QString& seatKey, QPoint global);
+    void closeTip();
+    void refreshReviewBar();
     QDateTime now() const;
     BoardInputs inputs() const;
 
@@ -179,4 +207,13 @@ private:
     RosterGrid* grid_ = nullptr;
     QWidget* empty_ = nullptr;
     QLabel* hint_ = nullptr;
+    QPointer<PersonTipPopup> tip_;
+    QWidget* reviewBar_ = nullptr;
+    QHBoxLayout* reviewLayout_ = nullptr;
+    QToolButton* byPerson_ = nullptr;
+    QWidget* body_ = nullptr;
+    QWidget* nothingLeft_ = nullptr;
+    QFrame* banner_ = nullptr;
+    QLabel* bannerTitle_ = nullptr;
+    QLabel* bannerText_ = nullptr;
 };

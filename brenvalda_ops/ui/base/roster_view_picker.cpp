@@ -1,4 +1,5 @@
 #include "ui/base/roster_view_picker.h"
+#include "ui/base/dialog_closed.h"
 
 #include "model/helicopter.h"
 #include "model/lookups.h"
@@ -48,8 +49,9 @@ QCoro::Task<std::optional<QString>> chooseOne(QWidget* context, const QString& t
         });
         layout->addWidget(b);
     }
+    const ModalResult<int> closed = dialogClosed(dialog);
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await closed;
     co_return chosen;
 }
 
