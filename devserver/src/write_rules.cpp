@@ -5,6 +5,7 @@
 #include "duty/tasking.h"
 #include "flight/live_location.h"
 #include "logbook/logbook_entries.h"
+#include "maintenance/mel.h"
 #include "model/access.h"
 #include "model/form_record.h"
 #include "model/notification.h"
@@ -206,6 +207,25 @@ QString readingRule(const WriteRequest& w)
                          QStringLiteral("reading confirmations"));
 }
 
+// Reporting and closing need the right to report; the link to the MEL needs the right to assess.
+QString defectRule(const WriteRequest& w)
+{
+    if (!w.writer || !MelRules::canReport(*w.writer))
+        return QStringLiteral("only technicians, technical crew and administrators may report defects");
+    for (const auto& entry : w.patch.fields())
+        if (entry.key == u"melItemId" || entry.key == u"inoperative" || entry.key == u"deferredOn" || entry.key == u"measure")
+            if (!MelRules::canAssess(*w.writer))
+                return QStringLiteral("only technicians and administrators may compare defects with the MEL");
+    return {};
+}
+
+QString melItemRule(const WriteRequest& w)
+{
+    return w.writer && MelRules::canAssess(*w.writer)
+               ? QString()
+               : QStringLiteral("only technicians and administrators may change the MEL");
+}
+
 QString liveLocationRule(const WriteRequest& w)
 {
     return ownedByIdRule(w, LiveLocation(w.merged).userId(), QStringLiteral("position"));
@@ -233,6 +253,8 @@ const WriteRules& WriteRules::standard()
         r.add(AppNotification::recordType, notificationRule);
         r.add(ReadingConfirm::recordType, readingRule);
         r.add(LiveLocation::recordType, liveLocationRule);
+        r.add(Defect::recordType, defectRule);
+        r.add(MelItem::recordType, melItemRule);
         return r;
     }();
     return rules;

@@ -88,13 +88,15 @@ public:
         addUser("cleo", "cleo's password", {}, {"creator"});
         // A pilot who edits the roster and the bases, and is no people manager.
         addUser("bea", "bea's password", {}, {"pilot"});
+        addUser("tina", "tina's password", {}, {"tcm"});
+        addUser("teo", "teo's password", {}, {"technician"});
         {
             auto db = server->database().lock();
             StoredRecord bea = *RecordStore::load(db, "u-bea");
             bea.fields["accessAdd"] = JsonText::parse(std::string_view(R"({"v":["fn.manageBases"],"t":"00000lvmtqo00-00000-test"})"));
             RecordStore::save(db, bea, "test", startMillis);
         }
-        for (const char* name : {"pia", "otto", "olga", "cora", "carl", "bea"})
+        for (const char* name : {"pia", "otto", "olga", "cora", "carl", "bea", "tina", "teo"})
             tokens[name] = signIn(name, std::string(name) + "'s password");
     }
 
@@ -174,6 +176,14 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "only the person themself or those who edit the roster may change roster wishes"},
         {"another person's details by a base manager", "bea", "olga", "user", "u-dora", {{"phone", "+39 222"}},
          "you may not change another person's record"},
+        {"a defect reported by a pilot", "pia", "tina", "defect", "defect:1",
+         {{"machineId", "h-1"}, {"description", "Landing light out"}, {"status", "open"}},
+         "only technicians, technical crew and administrators may report defects"},
+        {"a defect deferred by technical crew", "tina", "teo", "defect", "defect:2",
+         {{"machineId", "h-1"}, {"melItemId", "melItem:1"}, {"deferredOn", "2024-05-01"}},
+         "only technicians and administrators may compare defects with the MEL"},
+        {"a MEL item edited by technical crew", "tina", "teo", "melItem", "melItem:1",
+         {{"title", "Cabin heater"}, {"category", "B"}}, "only technicians and administrators may change the MEL"},
         // Last, as they raise their targets.
         {"own rights raised", "pia", "olga", "user", "u-pia", {{"accessAdd", managePeople}},
          "only people managers may change rights"},
