@@ -5,6 +5,7 @@
 #include "duty/tasking.h"
 #include "flight/live_location.h"
 #include "logbook/logbook_entries.h"
+#include "maintenance/maintenance_plan.h"
 #include "maintenance/mel.h"
 #include "model/access.h"
 #include "model/form_record.h"
@@ -226,6 +227,16 @@ QString melItemRule(const WriteRequest& w)
                : QStringLiteral("only technicians and administrators may change the MEL");
 }
 
+// A signature names the writer, who holds a certifying staff authorisation valid on the date.
+QString mxReleaseRule(const WriteRequest& w)
+{
+    if (!w.patch.field(u"signedBy")) return {};
+    if (w.merged.str(u"signedBy") != w.writerId) return QStringLiteral("\"signedBy\" must name the signed-in user");
+    if (!w.writer) return QStringLiteral("only certifying staff may sign a release");
+    const QString refusal = MxRelease::signRefusal(*w.writer, w.merged.str(u"date").value_or(QString()));
+    return refusal;
+}
+
 QString liveLocationRule(const WriteRequest& w)
 {
     return ownedByIdRule(w, LiveLocation(w.merged).userId(), QStringLiteral("position"));
@@ -255,6 +266,7 @@ const WriteRules& WriteRules::standard()
         r.add(LiveLocation::recordType, liveLocationRule);
         r.add(Defect::recordType, defectRule);
         r.add(MelItem::recordType, melItemRule);
+        r.add(MxRelease::recordType, mxReleaseRule);
         return r;
     }();
     return rules;

@@ -92,6 +92,13 @@ public:
         addUser("teo", "teo's password", {}, {"technician"});
         {
             auto db = server->database().lock();
+            StoredRecord teo = *RecordStore::load(db, "u-teo");
+            teo.fields["skill.ca"] = JsonText::parse(std::string_view(
+                R"({"v":{"taken":"2024-01-01","expires":"2024-12-31","code":"CA-7"},"t":"00000lvmtqo00-00000-test"})"));
+            RecordStore::save(db, teo, "test", startMillis);
+        }
+        {
+            auto db = server->database().lock();
             StoredRecord bea = *RecordStore::load(db, "u-bea");
             bea.fields["accessAdd"] = JsonText::parse(std::string_view(R"({"v":["fn.manageBases"],"t":"00000lvmtqo00-00000-test"})"));
             RecordStore::save(db, bea, "test", startMillis);
@@ -207,6 +214,36 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
             EXPECT_EQ(stored.at(c.id).field(change.first)->v, change.second) << c.name << " " << change.first.toStdString();
         clock.advance(1000);
     }
+}
+
+TEST_F(DevServerWriteRules, AReleaseIsSignedOnlyInOnesOwnNameWithAnAuthorisationValidOnItsDate)
+{
+    const auto release = [](const char* date, const char* signer) {
+        return FieldChanges{{"helicopterId", "h-1"}, {"date", date}, {"signedBy", signer}, {"caCode", "CA-7"}};
+    };
+    struct Case {
+        const char* name;
+        const char* writer;
+        QString id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"in another's name", "tina", "mxRelease:h-1:2024-05-10", release("2024-05-10", "u-teo"),
+         "\"signedBy\" must name the signed-in user"},
+        {"without any authorisation", "tina", "mxRelease:h-1:2024-05-11", release("2024-05-11", "u-tina"),
+         "No certifying staff authorisation valid on 11/05/2024: the release cannot be signed."},
+        {"after the authorisation expired", "teo", "mxRelease:h-1:2025-02-01", release("2025-02-01", "u-teo"),
+         "No certifying staff authorisation valid on 01/02/2025: the release cannot be signed."},
+    };
+    for (const Case& c : cases) {
+        const Answer refused = postAs(c.writer, "mxRelease", c.id, c.changes);
+        EXPECT_EQ(refusalText(refused), "Record 0 (" + c.id.toStdString() + "): " + c.reason) << c.name;
+        EXPECT_FALSE(serverRecords(*server).contains(c.id)) << c.name;
+        clock.advance(1000);
+    }
+    const Answer taken = postAs("teo", "mxRelease", "mxRelease:h-1:2024-05-10", release("2024-05-10", "u-teo"));
+    EXPECT_EQ(taken.status, 200) << taken.body;
+    EXPECT_TRUE(serverRecords(*server).contains(QStringLiteral("mxRelease:h-1:2024-05-10")));
 }
 
 TEST_F(DevServerWriteRules, OneRefusedRecordLeavesTheRestOfThePostAndPeopleKeepTheirOwnFields)

@@ -103,7 +103,7 @@ std::optional<QDateTime> Defect::reportedTime() const
 {
     const QDateTime time = QDateTime::fromString(reportedAt(), Qt::ISODateWithMs);
     if (!time.isValid()) return std::nullopt;
-    return time.toLocalTime();
+    return toLocal(time);
 }
 
 QString Defect::deferredOn() const
