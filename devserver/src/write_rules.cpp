@@ -5,6 +5,7 @@
 #include "duty/tasking.h"
 #include "flight/live_location.h"
 #include "logbook/logbook_entries.h"
+#include "maintenance/gear.h"
 #include "maintenance/maintenance_plan.h"
 #include "maintenance/mel.h"
 #include "model/access.h"
@@ -237,6 +238,11 @@ QString mxReleaseRule(const WriteRequest& w)
     return refusal;
 }
 
+QString gearRule(const WriteRequest& w)
+{
+    return w.writer && GearRules::canEdit(*w.writer) ? QString() : QStringLiteral("you may not edit equipment");
+}
+
 QString liveLocationRule(const WriteRequest& w)
 {
     return ownedByIdRule(w, LiveLocation(w.merged).userId(), QStringLiteral("position"));
@@ -267,6 +273,8 @@ const WriteRules& WriteRules::standard()
         r.add(Defect::recordType, defectRule);
         r.add(MelItem::recordType, melItemRule);
         r.add(MxRelease::recordType, mxReleaseRule);
+        r.add(GearType::recordType, gearRule);
+        r.add(GearItem::recordType, gearRule);
         return r;
     }();
     return rules;

@@ -191,6 +191,10 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "only technicians and administrators may compare defects with the MEL"},
         {"a MEL item edited by technical crew", "tina", "teo", "melItem", "melItem:1",
          {{"title", "Cabin heater"}, {"category", "B"}}, "only technicians and administrators may change the MEL"},
+        {"an equipment type", "teo", "cora", "gearType", "gearType:1", {{"name", "Extinguishers"}},
+         "you may not edit equipment"},
+        {"an equipment item", "pia", "cora", "gear", "gear:1", {{"typeId", "gearType:1"}, {"f.no", 1}},
+         "you may not edit equipment"},
         // Last, as they raise their targets.
         {"own rights raised", "pia", "olga", "user", "u-pia", {{"accessAdd", managePeople}},
          "only people managers may change rights"},
