@@ -5,6 +5,9 @@
 #include "duty/tasking.h"
 #include "flight/live_location.h"
 #include "logbook/logbook_entries.h"
+#include "maintenance/gear.h"
+#include "maintenance/maintenance_plan.h"
+#include "maintenance/mel.h"
 #include "model/access.h"
 #include "model/form_record.h"
 #include "model/notification.h"
@@ -212,6 +215,40 @@ QString readingRule(const WriteRequest& w)
                          QStringLiteral("reading confirmations"));
 }
 
+// Reporting and closing need the right to report; the link to the MEL needs the right to assess.
+QString defectRule(const WriteRequest& w)
+{
+    if (!w.writer || !MelRules::canReport(*w.writer))
+        return QStringLiteral("only technicians, technical crew and administrators may report defects");
+    for (const auto& entry : w.patch.fields())
+        if (entry.key == u"melItemId" || entry.key == u"inoperative" || entry.key == u"deferredOn" || entry.key == u"measure")
+            if (!MelRules::canAssess(*w.writer))
+                return QStringLiteral("only technicians and administrators may compare defects with the MEL");
+    return {};
+}
+
+QString melItemRule(const WriteRequest& w)
+{
+    return w.writer && MelRules::canAssess(*w.writer)
+               ? QString()
+               : QStringLiteral("only technicians and administrators may change the MEL");
+}
+
+// A signature names the writer, who holds a certifying staff authorisation valid on the date.
+QString mxReleaseRule(const WriteRequest& w)
+{
+    if (!w.patch.field(u"signedBy")) return {};
+    if (w.merged.str(u"signedBy") != w.writerId) return QStringLiteral("\"signedBy\" must name the signed-in user");
+    if (!w.writer) return QStringLiteral("only certifying staff may sign a release");
+    const QString refusal = MxRelease::signRefusal(*w.writer, w.merged.str(u"date").value_or(QString()));
+    return refusal;
+}
+
+QString gearRule(const WriteRequest& w)
+{
+    return w.writer && GearRules::canEdit(*w.writer) ? QString() : QStringLiteral("you may not edit equipment");
+}
+
 QString liveLocationRule(const WriteRequest& w)
 {
     return ownedByIdRule(w, LiveLocation(w.merged).userId(), QStringLiteral("position"));
@@ -240,6 +277,11 @@ const WriteRules& WriteRules::standard()
         r.add(AppNotification::recordType, notificationRule);
         r.add(ReadingConfirm::recordType, readingRule);
         r.add(LiveLocation::recordType, liveLocationRule);
+        r.add(Defect::recordType, defectRule);
+        r.add(MelItem::recordType, melItemRule);
+        r.add(MxRelease::recordType, mxReleaseRule);
+        r.add(GearType::recordType, gearRule);
+        r.add(GearItem::recordType, gearRule);
         return r;
     }();
     return rules;

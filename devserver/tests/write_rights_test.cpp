@@ -88,13 +88,22 @@ public:
         addUser("cleo", "cleo's password", {}, {"creator"});
         // A pilot who edits the roster and the bases, and is no people manager.
         addUser("bea", "bea's password", {}, {"pilot"});
+        addUser("tina", "tina's password", {}, {"tcm"});
+        addUser("teo", "teo's password", {}, {"technician"});
+        {
+            auto db = server->database().lock();
+            StoredRecord teo = *RecordStore::load(db, "u-teo");
+            teo.fields["skill.ca"] = JsonText::parse(std::string_view(
+                R"({"v":{"taken":"2024-01-01","expires":"2024-12-31","code":"CA-7"},"t":"00000lvmtqo00-00000-test"})"));
+            RecordStore::save(db, teo, "test", startMillis);
+        }
         {
             auto db = server->database().lock();
             StoredRecord bea = *RecordStore::load(db, "u-bea");
             bea.fields["accessAdd"] = JsonText::parse(std::string_view(R"({"v":["fn.manageBases"],"t":"00000lvmtqo00-00000-test"})"));
             RecordStore::save(db, bea, "test", startMillis);
         }
-        for (const char* name : {"pia", "otto", "olga", "cora", "carl", "bea"})
+        for (const char* name : {"pia", "otto", "olga", "cora", "carl", "bea", "tina", "teo"})
             tokens[name] = signIn(name, std::string(name) + "'s password");
     }
 
@@ -176,6 +185,18 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "you may not change another person's record"},
         {"a form's template changed by the office", "olga", "carl", "formTemplate", "formTemplate:loadsheet",
          {{"hidden", JsonArray{"pic_sig"}}}, "only administrators may change the forms' templates"},
+        {"a defect reported by a pilot", "pia", "tina", "defect", "defect:1",
+         {{"machineId", "h-1"}, {"description", "Landing light out"}, {"status", "open"}},
+         "only technicians, technical crew and administrators may report defects"},
+        {"a defect deferred by technical crew", "tina", "teo", "defect", "defect:2",
+         {{"machineId", "h-1"}, {"melItemId", "melItem:1"}, {"deferredOn", "2024-05-01"}},
+         "only technicians and administrators may compare defects with the MEL"},
+        {"a MEL item edited by technical crew", "tina", "teo", "melItem", "melItem:1",
+         {{"title", "Cabin heater"}, {"category", "B"}}, "only technicians and administrators may change the MEL"},
+        {"an equipment type", "teo", "cora", "gearType", "gearType:1", {{"name", "Extinguishers"}},
+         "you may not edit equipment"},
+        {"an equipment item", "pia", "cora", "gear", "gear:1", {{"typeId", "gearType:1"}, {"f.no", 1}},
+         "you may not edit equipment"},
         // Last, as they raise their targets.
         {"own rights raised", "pia", "olga", "user", "u-pia", {{"accessAdd", managePeople}},
          "only people managers may change rights"},
@@ -199,6 +220,36 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
             EXPECT_EQ(stored.at(c.id).field(change.first)->v, change.second) << c.name << " " << change.first.toStdString();
         clock.advance(1000);
     }
+}
+
+TEST_F(DevServerWriteRules, AReleaseIsSignedOnlyInOnesOwnNameWithAnAuthorisationValidOnItsDate)
+{
+    const auto release = [](const char* date, const char* signer) {
+        return FieldChanges{{"helicopterId", "h-1"}, {"date", date}, {"signedBy", signer}, {"caCode", "CA-7"}};
+    };
+    struct Case {
+        const char* name;
+        const char* writer;
+        QString id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"in another's name", "tina", "mxRelease:h-1:2024-05-10", release("2024-05-10", "u-teo"),
+         "\"signedBy\" must name the signed-in user"},
+        {"without any authorisation", "tina", "mxRelease:h-1:2024-05-11", release("2024-05-11", "u-tina"),
+         "No certifying staff authorisation valid on 11/05/2024: the release cannot be signed."},
+        {"after the authorisation expired", "teo", "mxRelease:h-1:2025-02-01", release("2025-02-01", "u-teo"),
+         "No certifying staff authorisation valid on 01/02/2025: the release cannot be signed."},
+    };
+    for (const Case& c : cases) {
+        const Answer refused = postAs(c.writer, "mxRelease", c.id, c.changes);
+        EXPECT_EQ(refusalText(refused), "Record 0 (" + c.id.toStdString() + "): " + c.reason) << c.name;
+        EXPECT_FALSE(serverRecords(*server).contains(c.id)) << c.name;
+        clock.advance(1000);
+    }
+    const Answer taken = postAs("teo", "mxRelease", "mxRelease:h-1:2024-05-10", release("2024-05-10", "u-teo"));
+    EXPECT_EQ(taken.status, 200) << taken.body;
+    EXPECT_TRUE(serverRecords(*server).contains(QStringLiteral("mxRelease:h-1:2024-05-10")));
 }
 
 TEST_F(DevServerWriteRules, OneRefusedRecordLeavesTheRestOfThePostAndPeopleKeepTheirOwnFields)
