@@ -1,4 +1,4 @@
-#include "comms/poll.h"
+#include "safety/poll.h"
 
 #include "model/roster.h"
 
