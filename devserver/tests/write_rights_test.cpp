@@ -154,6 +154,11 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "you may not sign or unsign \"sig.commander\" for another person"},
         {"a tasking sent", "pia", "olga", "tasking", "tasking:1", {{"helicopterId", "h-1"}},
          "you may not send taskings"},
+        {"a chat message in another's name", "pia", "otto", "chatMessage", "chatMessage:1",
+         {{"chatId", "dm:u-otto|u-pia"}, {"kind", "text"}, {"from", "u-otto"}, {"text", "Otto says"}},
+         "\"from\" must name the signed-in user"},
+        {"the company chat written by a pilot", "pia", "olga", "chatMessage", "chatMessage:2",
+         {{"chatId", "company:brenvalda"}, {"kind", "text"}, {"text", "To all"}}, "you may not write in this chat"},
         {"a notification in another's name", "pia", "olga", "notification", "notification:1",
          {{"userId", "u-otto"}, {"title", "Roster changed"}, {"by", "u-olga"}}, "\"by\" must name the signed-in user"},
         // What the roster board writes, taken from whoever edits the roster.
@@ -229,6 +234,48 @@ TEST_F(DevServerWriteRules, AnyoneKeepsTheirOwnRosterWishesAndRosterNotices)
     const auto stored = serverRecords(*server);
     EXPECT_EQ(stored.at(QStringLiteral("u-pia")).strings(QStringLiteral("pref.preferOff")), QStringList{"2024-05-04"});
     EXPECT_TRUE(stored.contains(QStringLiteral("notification:own")));
+}
+
+// A mission sent by the office to one crew: another crew member's forged changes are refused
+// and change nothing; its sender changes the sheet and the recipient closes it.
+TEST_F(DevServerWriteRules, AMissionIsChangedOnlyByThoseItsRightsAdmit)
+{
+    const QString id = QStringLiteral("chatMessage:m1");
+    ASSERT_EQ(refusalText(postAs("olga", "base", "b-1", {{"name", "Bari"}})), "");
+    clock.advance(1000);
+    const JsonObject sheet{{"baseId", "b-1"}, {"type", "Cardiac"}};
+    Answer sent = postAs("olga", "chatMessage", id,
+                         {{"chatId", "company:brenvalda"}, {"kind", "mission"}, {"from", "u-olga"},
+                          {"at", "2024-05-01T08:00:00.000Z"}, {"mission", sheet}, {"recipients", JsonArray{"u-otto"}}});
+    ASSERT_EQ(sent.status, 200) << sent.body;
+    ASSERT_EQ(refusalText(sent), "");
+    clock.advance(1000);
+    const JsonObject forgedSheet{{"baseId", "b-1"}, {"type", "Other"}};
+    struct Case {
+        const char* name;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"the sheet rewritten", {{"mission", forgedSheet}}, "you may not change this mission"},
+        {"closed by one it was not sent to", {{"closedAt", "2024-05-01T09:00:00.000Z"}}, "you may not close this mission"},
+        {"taken for another", {{"takenBy", JsonObject{{"userId", "u-otto"}}}}, "you may not take this mission"},
+        {"read for another", {{"read.u-otto", "2024-05-01T09:00:00.000Z"}}, "you may mark a mission read only for yourself"},
+        {"its text changed", {{"text", "forged"}}, "only its sender may change this message"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = canonical(serverRecords(*server));
+        EXPECT_EQ(refusalText(postAs("pia", "chatMessage", id, c.changes)), "Record 0 (" + id.toStdString() + "): " + c.reason)
+            << c.name;
+        EXPECT_EQ(canonical(serverRecords(*server)), before) << c.name << ": nothing is stored";
+        clock.advance(1000);
+    }
+    EXPECT_EQ(refusalText(postAs("olga", "chatMessage", id, {{"mission", forgedSheet}})), "");
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("otto", "chatMessage", id, {{"closedAt", "2024-05-01T09:00:00.000Z"}})), "")
+        << "a recipient closes a mission nobody took";
+    const auto stored = serverRecords(*server);
+    EXPECT_EQ(stored.at(id).field(QStringLiteral("mission"))->v, Json(forgedSheet));
+    EXPECT_TRUE(stored.at(id).has(QStringLiteral("closedAt")));
 }
 
 // The hook through which records of a restricted audience are served only to those entitled.
