@@ -14,6 +14,7 @@
 #include "model/notification.h"
 #include "model/people_rules.h"
 #include "roster/roster_notices.h"
+#include "safety/poll.h"
 #include "skills/reading.h"
 #include "travel/travel.h"
 
@@ -284,6 +285,28 @@ QString chatMessageRule(const WriteRequest& w)
     return {};
 }
 
+QString pollRule(const WriteRequest& w)
+{
+    for (const auto& entry : w.patch.fields())
+        if (entry.key == u"tally" || entry.key == u"voterCount" || entry.key == u"voters")
+            return "only the server counts " + quoted(entry.key);
+    return managesPeople(w) ? QString() : QStringLiteral("only people managers may change polls");
+}
+
+QString pollVoteRule(const WriteRequest& w)
+{
+    const auto parts = PollVote::partsOf(w.merged.id);
+    if (const QString refused = ownedByIdRule(w, parts ? parts->second : QString(), QStringLiteral("votes"));
+        !refused.isEmpty())
+        return refused;
+    if (PollVote(w.merged).pollId() != parts->first) return QStringLiteral("\"pollId\" must name the poll of the vote");
+    if (!w.patch.field(QStringLiteral("choices"))) return {};
+    const std::optional<Poll> poll = PollLookups::poll(w.lookup, parts->first);
+    if (!poll || !w.writer || !poll->canVote(*w.writer, w.lookup) || poll->state(w.now) != PollState::open)
+        return QStringLiteral("you may not vote in this poll");
+    return {};
+}
+
 } // namespace WriteRulesDetail
 
 const WriteRules& WriteRules::standard()
@@ -307,6 +330,8 @@ const WriteRules& WriteRules::standard()
         r.add(ReadingConfirm::recordType, readingRule);
         r.add(LiveLocation::recordType, liveLocationRule);
         r.add(ChatMessage::recordType, chatMessageRule);
+        r.add(Poll::recordType, pollRule);
+        r.add(PollVote::recordType, pollVoteRule);
         return r;
     }();
     return rules;

@@ -1,6 +1,7 @@
 // Who may write what through "/api/sync": authors and the rules of each record type.
 
 #include "read_filters.h"
+#include "safety/poll.h"
 #include "schema.h"
 #include "server_fixture.h"
 #include "sync_device.h"
@@ -159,6 +160,11 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "\"from\" must name the signed-in user"},
         {"the company chat written by a pilot", "pia", "olga", "chatMessage", "chatMessage:2",
          {{"chatId", "company:brenvalda"}, {"kind", "text"}, {"text", "To all"}}, "you may not write in this chat"},
+        {"a poll made by a pilot", "pia", "olga", "poll", "poll:p0", {{"question", "Lunch?"}},
+         "only people managers may change polls"},
+        {"a vote in another's name", "pia", "otto", "pollVote", "pollVote:poll:none|u-otto",
+         {{"pollId", "poll:none"}, {"userId", "u-otto"}, {"seenAt", "2024-05-01T08:00:00.000Z"}},
+         "only the person themself may write their votes"},
         {"a notification in another's name", "pia", "olga", "notification", "notification:1",
          {{"userId", "u-otto"}, {"title", "Roster changed"}, {"by", "u-olga"}}, "\"by\" must name the signed-in user"},
         // What the roster board writes, taken from whoever edits the roster.
@@ -276,6 +282,44 @@ TEST_F(DevServerWriteRules, AMissionIsChangedOnlyByThoseItsRightsAdmit)
     const auto stored = serverRecords(*server);
     EXPECT_EQ(stored.at(id).field(QStringLiteral("mission"))->v, Json(forgedSheet));
     EXPECT_TRUE(stored.at(id).has(QStringLiteral("closedAt")));
+}
+
+// A secret poll: each voter's device holds only its own vote, and everybody gets the counts.
+TEST_F(DevServerWriteRules, SecretVotesStayOnTheServerAndOnlyTheCountsArePublished)
+{
+    const QString poll = QStringLiteral("poll:p1");
+    const JsonArray options{JsonObject{{"id", "a"}, {"text", "Yes"}}, JsonObject{{"id", "b"}, {"text", "No"}}};
+    ASSERT_EQ(refusalText(postAs("olga", "poll", poll, {{"question", "New roster?"}, {"options", options}})), "");
+    clock.advance(1000);
+    const auto vote = [&](const char* name, const char* userId, JsonArray choices) {
+        const QString id = PollVote::idFor(poll, QString::fromLatin1(userId));
+        return refusalText(postAs(name, "pollVote", id, {{"pollId", toJson(poll)}, {"userId", userId}, {"choices", choices}}));
+    };
+    EXPECT_EQ(vote("pia", "u-pia", {"a"}), "");
+    clock.advance(1000);
+    EXPECT_EQ(vote("otto", "u-otto", {"b"}), "");
+    clock.advance(1000);
+    EXPECT_EQ(vote("cora", "u-cora", {"a"}), "");
+    clock.advance(1000);
+    EXPECT_EQ(vote("cora", "u-cora", {}), "") << "a vote taken back";
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "poll", poll, {{"tally", JsonObject{{"a", 9}}}})),
+              "Record 0 (poll:p1): only the server counts \"tally\"");
+    clock.advance(1000);
+
+    Device ottoAgain(*this, tokens.at("otto"), "otto000009");
+    ottoAgain.syncAll();
+    ASSERT_TRUE(ottoAgain.records.contains(poll));
+    const Poll counted(ottoAgain.records.at(poll));
+    EXPECT_EQ(counted.tally(), (QList<std::pair<QString, qint64>>{{"a", 1}, {"b", 1}}));
+    EXPECT_EQ(counted.voterCount(), 2);
+    EXPECT_TRUE(counted.voters().isEmpty()) << "a secret poll names no voters";
+    EXPECT_TRUE(ottoAgain.records.contains(PollVote::idFor(poll, "u-otto")));
+    EXPECT_FALSE(ottoAgain.records.contains(PollVote::idFor(poll, "u-pia"))) << "another's secret vote never arrives";
+
+    Device olga(*this, tokens.at("olga"), "olga000009");
+    olga.syncAll();
+    EXPECT_TRUE(olga.records.contains(PollVote::idFor(poll, "u-pia"))) << "people managers may see the voters";
 }
 
 // The hook through which records of a restricted audience are served only to those entitled.
