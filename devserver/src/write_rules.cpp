@@ -14,6 +14,7 @@
 #include "model/notification.h"
 #include "model/people_rules.h"
 #include "roster/roster_notices.h"
+#include "safety/feedback.h"
 #include "safety/poll.h"
 #include "skills/reading.h"
 #include "travel/travel.h"
@@ -307,6 +308,31 @@ QString pollVoteRule(const WriteRequest& w)
     return {};
 }
 
+// Feedback: sent in one's own name; creators move it on and answer; its author changes it
+// while it is still only sent.
+QString feedbackRule(const WriteRequest& w)
+{
+    if (!w.writer) return QStringLiteral("you may not send feedback");
+    if (!w.stored) {
+        if (!FeedbackRules::canReport(*w.writer)) return QStringLiteral("you may not send feedback");
+        return FeedbackReport(w.merged).authorId() == w.writerId ? QString()
+                                                                  : QStringLiteral("\"authorId\" must name the signed-in user");
+    }
+    const bool creator = w.writer->hasRole(UserRole::creator);
+    const bool author = FeedbackRules::canEdit(*w.writer, FeedbackReport(*w.stored));
+    for (const auto& entry : w.patch.fields()) {
+        if (entry.key == u"status" || entry.key == u"answer") {
+            if (!creator) return "only creators may change " + quoted(entry.key);
+        } else if (entry.key == u"authorId") {
+            if (FeedbackReport(w.merged).authorId() != FeedbackReport(*w.stored).authorId())
+                return QStringLiteral("the author of feedback cannot change");
+        } else if (!author && !(creator && entry.key == u"_deleted")) {
+            return QStringLiteral("only its author may change this feedback while it is still sent");
+        }
+    }
+    return {};
+}
+
 } // namespace WriteRulesDetail
 
 const WriteRules& WriteRules::standard()
@@ -330,6 +356,7 @@ const WriteRules& WriteRules::standard()
         r.add(ReadingConfirm::recordType, readingRule);
         r.add(LiveLocation::recordType, liveLocationRule);
         r.add(ChatMessage::recordType, chatMessageRule);
+        r.add(FeedbackReport::recordType, feedbackRule);
         r.add(Poll::recordType, pollRule);
         r.add(PollVote::recordType, pollVoteRule);
         return r;
