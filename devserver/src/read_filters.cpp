@@ -1,5 +1,6 @@
 #include "read_filters.h"
 
+#include "medical/medical_rules.h"
 #include "safety/poll.h"
 
 namespace DevServer {
@@ -16,6 +17,10 @@ const ReadFilters& ReadFilters::standard()
             if (r.reader && r.reader->canManagePeople()) return true;
             const std::optional<Poll> poll = PollLookups::poll(r.lookup, parts ? std::optional(parts->first) : std::nullopt);
             return poll && poll->showVoters();
+        });
+        // Patient data reach only those who may open the sheet.
+        f.add(MedicalRules::sheetType, [](const ReadRequest& r) {
+            return MedicalRules::canAccess(r.reader, r.record.str("dutyId"), r.lookup, r.record.str("createdAt"));
         });
         return f;
     }();

@@ -14,6 +14,7 @@
 #include "model/notification.h"
 #include "model/people_rules.h"
 #include "roster/roster_notices.h"
+#include "medical/medical_rules.h"
 #include "safety/feedback.h"
 #include "safety/poll.h"
 #include "skills/reading.h"
@@ -333,6 +334,15 @@ QString feedbackRule(const WriteRequest& w)
     return {};
 }
 
+QString medicalSheetRule(const WriteRequest& w)
+{
+    for (const SyncRecord* record : {w.stored, &w.merged})
+        if (record && !MedicalRules::canAccess(w.writer, record->str("dutyId"), w.lookup,
+                                               (w.stored ? w.stored : record)->str("createdAt"), w.now))
+            return QStringLiteral("only the medical crew of the duty and the office may write this medical sheet");
+    return {};
+}
+
 } // namespace WriteRulesDetail
 
 const WriteRules& WriteRules::standard()
@@ -357,6 +367,7 @@ const WriteRules& WriteRules::standard()
         r.add(LiveLocation::recordType, liveLocationRule);
         r.add(ChatMessage::recordType, chatMessageRule);
         r.add(FeedbackReport::recordType, feedbackRule);
+        r.add(MedicalRules::sheetType, medicalSheetRule);
         r.add(Poll::recordType, pollRule);
         r.add(PollVote::recordType, pollVoteRule);
         return r;

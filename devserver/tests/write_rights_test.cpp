@@ -1,5 +1,6 @@
 // Who may write what through "/api/sync": authors and the rules of each record type.
 
+#include "flight/flight_log.h"
 #include "read_filters.h"
 #include "safety/poll.h"
 #include "schema.h"
@@ -324,6 +325,33 @@ TEST_F(DevServerWriteRules, SecretVotesStayOnTheServerAndOnlyTheCountsArePublish
     Device olga(*this, tokens.at("olga"), "olga000009");
     olga.syncAll();
     EXPECT_TRUE(olga.records.contains(PollVote::idFor(poll, "u-pia"))) << "people managers may see the voters";
+}
+
+// A medical sheet reaches and is written by the medical crew of its duty and the office only.
+TEST_F(DevServerWriteRules, AMedicalSheetReachesOnlyThoseEntitled)
+{
+    addUser("nina", "nina's password", {}, {"nurse"});
+    tokens["nina"] = signIn("nina", "nina's password");
+    ASSERT_EQ(refusalText(postAs("bea", "duty", "d-1", {{"date", "2024-05-01"}, {"crew.nurse", JsonObject{{"userId", "u-nina"}}},
+                                                        {"crew.commander", JsonObject{{"userId", "u-pia"}}}})),
+              "");
+    clock.advance(1000);
+    const QString sheet = QStringLiteral("medical:chatMessage:m1:1");
+    const FieldChanges fields{{"dutyId", "d-1"}, {"createdAt", toJson(FlightTime::isoUtc(QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC)))},
+                              {"diagnosis", "Fracture"}};
+    EXPECT_EQ(refusalText(postAs("pia", "medicalSheet", sheet, fields)),
+              "Record 0 (" + sheet.toStdString() + "): only the medical crew of the duty and the office may write this medical sheet");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, fields)), "");
+    clock.advance(1000);
+
+    Device piaSecond(*this, tokens.at("pia"), "pia0000009");
+    piaSecond.syncAll();
+    EXPECT_TRUE(piaSecond.records.contains(QStringLiteral("d-1")));
+    EXPECT_FALSE(piaSecond.records.contains(sheet)) << "the commander's second device never receives the sheet";
+    Device olga(*this, tokens.at("olga"), "olga000009");
+    olga.syncAll();
+    EXPECT_TRUE(olga.records.contains(sheet));
 }
 
 // The hook through which records of a restricted audience are served only to those entitled.
