@@ -244,7 +244,9 @@ TEST_F(DevServerTest, TheLongPollWakesOnChatChangesAndPausesAfterFailures)
     pump();
     EXPECT_EQ(changes, 0) << "with nothing new the poll waits instead of answering at once";
 
-    b->repo.patch("chatMessage", "m1", {{"text", "Hello"}});
+    const QString anna = *a->session.userId();
+    const QString ben = *b->session.userId();
+    b->repo.patch("chatMessage", "m1", {{"chatId", toJson("dm:" + anna + "|" + ben)}, {"from", toJson(ben)}, {"text", "Hello"}});
     b->syncOnce();
     ASSERT_TRUE(spinUntil([&] { return changes == 1; }));
     advance(100);

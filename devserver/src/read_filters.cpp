@@ -1,10 +1,29 @@
 #include "read_filters.h"
 
+#include "medical/medical_rules.h"
+#include "safety/poll.h"
+
 namespace DevServer {
 
 const ReadFilters& ReadFilters::standard()
 {
-    static const ReadFilters filters;
+    static const ReadFilters filters = [] {
+        ReadFilters f;
+        // A vote reaches its voter; others only when the poll shows its voters (or to people
+        // managers, who may see them); the counts travel in the poll itself.
+        f.add(PollVote::recordType, [](const ReadRequest& r) {
+            const auto parts = PollVote::partsOf(r.record.id);
+            if (parts && parts->second == r.readerId) return true;
+            if (r.reader && r.reader->canManagePeople()) return true;
+            const std::optional<Poll> poll = PollLookups::poll(r.lookup, parts ? std::optional(parts->first) : std::nullopt);
+            return poll && poll->showVoters();
+        });
+        // Patient data reach only those who may open the sheet.
+        f.add(MedicalRules::sheetType, [](const ReadRequest& r) {
+            return MedicalRules::canAccess(r.reader, r.record.str("dutyId"), r.lookup, r.record.str("createdAt"));
+        });
+        return f;
+    }();
     return filters;
 }
 

@@ -28,7 +28,7 @@ using ReadFilter = std::function<bool(const ReadRequest&)>;
 
 class ReadFilters {
 public:
-    // The filters of this server; none yet.
+    // The filters of this server.
     static const ReadFilters& standard();
 
     void add(const QString& type, ReadFilter filter);

@@ -4,6 +4,8 @@
 #include "model/person.h"
 #include "model/sync_record.h"
 #include "read_filters.h"
+#include "safety/poll.h"
+#include "sync/patch_builder.h"
 #include "record_store.h"
 #include "request_json.h"
 #include "schema.h"
@@ -337,8 +339,44 @@ void SyncExchange::apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRe
         record.seq = RecordStore::takeSeq(db);
         RecordStore::save(db, toStored(record), caller.userId, now);
         chatChanged = chatChanged || isChatType(record.type);
+        if (record.type == PollVote::recordType) recountPoll(db, PollVote(record).pollId(), now);
     }
     if (!restampedKeys.isEmpty()) restamped.push_back(fieldsOf(record, restampedKeys));
+}
+
+// Votes stay on the server while a poll is secret; the poll carries the counts everybody
+// sees, and the voters of each answer only when the poll shows them.
+void SyncExchange::recountPoll(LockedDb& db, const QString& pollId, std::int64_t now)
+{
+    std::optional<StoredRecord> stored = RecordStore::load(db, pollId.toStdString());
+    if (!stored || stored->type != Poll::recordType.toStdString()) return;
+    SyncRecord poll = fromStored(*stored);
+    JsonObject tally;
+    JsonObject voters;
+    for (const PollOption& option : Poll(poll).options()) {
+        tally[toStdView(option.id.toUtf8())] = 0;
+        voters[toStdView(option.id.toUtf8())] = JsonArray();
+    }
+    qint64 count = 0;
+    const StoreLookup lookup(db);
+    for (const SyncRecord* rec : lookup.ofType(PollVote::recordType)) {
+        const PollVote vote(*rec);
+        const auto parts = PollVote::partsOf(rec->id);
+        if (!parts || parts->first != pollId || !vote.hasVoted()) continue;
+        ++count;
+        for (const QString& choice : vote.choices()) {
+            const std::string key = choice.toStdString();
+            if (!tally.contains(key)) continue;
+            tally[key] = tally[key].to_number<std::int64_t>() + 1;
+            voters[key].as_array().push_back(toJson(parts->second));
+        }
+    }
+    FieldChanges changes{{"tally", tally}, {"voterCount", count}};
+    changes.set(QStringLiteral("voters"), Poll(poll).showVoters() ? Json(voters) : Json(nullptr));
+    SyncRecord counted = PatchBuilder(*stamps_).patch(poll.type, poll.id, changes);
+    if (poll.mergeFrom(std::move(counted)).isEmpty()) return;
+    poll.seq = RecordStore::takeSeq(db);
+    RecordStore::save(db, toStored(poll), "server", now);
 }
 
 QStringList SyncExchange::restamp(LockedDb& db, SyncRecord& patch, std::int64_t now)

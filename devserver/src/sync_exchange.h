@@ -79,6 +79,8 @@ private:
     void apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRecord> stored, const Caller& caller,
                std::int64_t now, JsonArray& restamped, bool& chatChanged);
 
+    void recountPoll(LockedDb& db, const QString& pollId, std::int64_t now);
+
     // The stamp clock continues after the last stamp saved with the data (also one another
     // server of the group saved), and saves its own; with the database lock held.
     void loadClock(LockedDb& db);

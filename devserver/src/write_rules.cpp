@@ -1,6 +1,8 @@
 #include "write_rules.h"
 
+#include "comms/comms_rules.h"
 #include "duty/activity_category.h"
+#include "duty/alarm.h"
 #include "duty/duty_rules.h"
 #include "duty/tasking.h"
 #include "flight/live_location.h"
@@ -10,9 +12,14 @@
 #include "maintenance/mel.h"
 #include "model/access.h"
 #include "model/form_record.h"
+#include "model/json_members.h"
+#include "model/lookups.h"
 #include "model/notification.h"
 #include "model/people_rules.h"
 #include "roster/roster_notices.h"
+#include "medical/medical_rules.h"
+#include "safety/feedback.h"
+#include "safety/poll.h"
 #include "skills/reading.h"
 #include "travel/travel.h"
 
@@ -254,6 +261,131 @@ QString liveLocationRule(const WriteRequest& w)
     return ownedByIdRule(w, LiveLocation(w.merged).userId(), QStringLiteral("position"));
 }
 
+
+// A chat message: sent in one's own name into a chat one may write in; afterwards each
+// field by the mission right that governs it.
+QString chatMessageRule(const WriteRequest& w)
+{
+    if (!w.writer) return QStringLiteral("you may not write chat messages");
+    const Person& writer = *w.writer;
+    const auto namesWriter = [&](const QString& key) {
+        const FieldValue* value = w.patch.field(key);
+        return !value || value->v.is_null() || textOf(value->v) == w.writerId;
+    };
+    if (!w.stored) {
+        const ChatMessage sent(w.merged);
+        if (!namesWriter(QStringLiteral("from"))) return QStringLiteral("\"from\" must name the signed-in user");
+        std::optional<Person> behalf;
+        if (const std::optional<QString> id = sent.onBehalfOf()) {
+            behalf = Lookups::person(w.lookup, *id);
+            if (!behalf) return QStringLiteral("you may not write for that person");
+        }
+        if (!CommsRules::canWrite(sent.chatId(), writer, w.lookup, w.now, behalf))
+            return QStringLiteral("you may not write in this chat");
+        if (sent.kind() == ChatKind::mission) {
+            const std::optional<CocMission> mission = sent.mission();
+            const Person& sender = behalf ? *behalf : writer;
+            if (!mission || !CommsRules::canSendMission(sender, mission->baseId, w.lookup))
+                return QStringLiteral("you may not send missions to this base");
+        }
+        return {};
+    }
+    const ChatMessage before(*w.stored);
+    const bool sender = CommsRules::senderOf(before) == w.writerId;
+    for (const auto& entry : w.patch.fields()) {
+        const QString& key = entry.key;
+        const bool clearing = entry.value.v.is_null();
+        if (key == u"mission" || key == u"missionUpdatedBy" || key == u"missionUpdatedAt") {
+            if (!CommsRules::canEditMission(writer, before, w.lookup)) return QStringLiteral("you may not change this mission");
+        } else if (key == u"takenBy") {
+            // Declining hands a mission back: its taker or the crew of the taking duty.
+            const std::optional<Duty> taking = Lookups::duty(w.lookup, before.dutyId());
+            const bool handsBack = clearing && (before.takenByUser() == w.writerId ||
+                                                (taking && CrewAlarmRules::recipients(*taking).contains(w.writerId)));
+            if (!handsBack && !CommsRules::canTake(writer, before, w.lookup, w.now))
+                return QStringLiteral("you may not take this mission");
+            if (!clearing && (!entry.value.v.is_object() ||
+                              JsonMembers::str(entry.value.v.as_object(), "userId") != w.writerId))
+                return QStringLiteral("\"takenBy\" must name the signed-in user");
+        } else if (key.startsWith(u"declined.")) {
+            const std::optional<Duty> duty = Lookups::duty(w.lookup, key.mid(9));
+            if (!writer.canManagePeople() && !(duty && CrewAlarmRules::recipients(*duty).contains(w.writerId)))
+                return QStringLiteral("only the crew of that duty may decline this mission for it");
+            if (!clearing && (!entry.value.v.is_object() ||
+                              JsonMembers::str(entry.value.v.as_object(), "userId") != w.writerId))
+                return QStringLiteral("a refusal must name the signed-in user");
+        } else if (key.startsWith(u"read.")) {
+            if (key.mid(5) != w.writerId) return QStringLiteral("you may mark a mission read only for yourself");
+        } else if (key == u"closedAt" || key == u"closedBy" || key == u"archivedAt") {
+            const bool allowed = clearing ? CommsRules::canReopen(writer, before, w.lookup)
+                                          : CommsRules::canClose(writer, before, w.lookup);
+            if (!allowed) return clearing ? QStringLiteral("you may not reopen this mission")
+                                          : QStringLiteral("you may not close this mission");
+            if (key == u"closedBy" && !clearing && !namesWriter(key))
+                return QStringLiteral("\"closedBy\" must name the signed-in user");
+        } else if (!sender && !writer.canManagePeople()) {
+            return QStringLiteral("only its sender may change this message");
+        }
+    }
+    return {};
+}
+
+QString pollRule(const WriteRequest& w)
+{
+    for (const auto& entry : w.patch.fields())
+        if (entry.key == u"tally" || entry.key == u"voterCount" || entry.key == u"voters")
+            return "only the server counts " + quoted(entry.key);
+    return managesPeople(w) ? QString() : QStringLiteral("only people managers may change polls");
+}
+
+QString pollVoteRule(const WriteRequest& w)
+{
+    const auto parts = PollVote::partsOf(w.merged.id);
+    if (const QString refused = ownedByIdRule(w, parts ? parts->second : QString(), QStringLiteral("votes"));
+        !refused.isEmpty())
+        return refused;
+    if (PollVote(w.merged).pollId() != parts->first) return QStringLiteral("\"pollId\" must name the poll of the vote");
+    if (!w.patch.field(QStringLiteral("choices"))) return {};
+    const std::optional<Poll> poll = PollLookups::poll(w.lookup, parts->first);
+    if (!poll || !w.writer || !poll->canVote(*w.writer, w.lookup) || poll->state(w.now) != PollState::open)
+        return QStringLiteral("you may not vote in this poll");
+    return {};
+}
+
+// Feedback: sent in one's own name; creators move it on and answer; its author changes it
+// while it is still only sent.
+QString feedbackRule(const WriteRequest& w)
+{
+    if (!w.writer) return QStringLiteral("you may not send feedback");
+    if (!w.stored) {
+        if (!FeedbackRules::canReport(*w.writer)) return QStringLiteral("you may not send feedback");
+        return FeedbackReport(w.merged).authorId() == w.writerId ? QString()
+                                                                  : QStringLiteral("\"authorId\" must name the signed-in user");
+    }
+    const bool creator = w.writer->hasRole(UserRole::creator);
+    const bool author = FeedbackRules::canEdit(*w.writer, FeedbackReport(*w.stored));
+    for (const auto& entry : w.patch.fields()) {
+        if (entry.key == u"status" || entry.key == u"answer") {
+            if (!creator) return "only creators may change " + quoted(entry.key);
+        } else if (entry.key == u"authorId") {
+            if (FeedbackReport(w.merged).authorId() != FeedbackReport(*w.stored).authorId())
+                return QStringLiteral("the author of feedback cannot change");
+        } else if (!author && !(creator && entry.key == u"_deleted")) {
+            return QStringLiteral("only its author may change this feedback while it is still sent");
+        }
+    }
+    return {};
+}
+
+QString medicalSheetRule(const WriteRequest& w)
+{
+    for (const SyncRecord* record : {w.stored, &w.merged})
+        if (record && !MedicalRules::canAccess(w.writer, record->str("dutyId"), w.lookup,
+                                               (w.stored ? w.stored : record)->str("createdAt"), w.now))
+            return QStringLiteral("only the medical crew of the duty and the office may write this medical sheet");
+    return {};
+}
+
 } // namespace WriteRulesDetail
 
 const WriteRules& WriteRules::standard()
@@ -282,6 +414,11 @@ const WriteRules& WriteRules::standard()
         r.add(MxRelease::recordType, mxReleaseRule);
         r.add(GearType::recordType, gearRule);
         r.add(GearItem::recordType, gearRule);
+        r.add(ChatMessage::recordType, chatMessageRule);
+        r.add(FeedbackReport::recordType, feedbackRule);
+        r.add(MedicalRules::sheetType, medicalSheetRule);
+        r.add(Poll::recordType, pollRule);
+        r.add(PollVote::recordType, pollVoteRule);
         return r;
     }();
     return rules;

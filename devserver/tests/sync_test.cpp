@@ -390,7 +390,7 @@ TEST_F(DevServerSync, ChatRecordsWakeTheCommsWait)
     anna.syncAll();
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
 
-    anna.patch("chatMessage", "m-1", {{"text", "Hello"}});
+    anna.patch("chatMessage", "m-1", {{"chatId", "dm:u-anna|u-bert"}, {"from", "u-anna"}, {"text", "Hello"}});
     anna.syncAll();
     const Answer woken = waiting.get();
     ASSERT_EQ(woken.status, 200) << woken.body;

@@ -1,6 +1,8 @@
 // Who may write what through "/api/sync": authors and the rules of each record type.
 
+#include "flight/flight_log.h"
 #include "read_filters.h"
+#include "safety/poll.h"
 #include "schema.h"
 #include "server_fixture.h"
 #include "sync_device.h"
@@ -163,6 +165,20 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "you may not sign or unsign \"sig.commander\" for another person"},
         {"a tasking sent", "pia", "olga", "tasking", "tasking:1", {{"helicopterId", "h-1"}},
          "you may not send taskings"},
+        {"a chat message in another's name", "pia", "otto", "chatMessage", "chatMessage:1",
+         {{"chatId", "dm:u-otto|u-pia"}, {"kind", "text"}, {"from", "u-otto"}, {"text", "Otto says"}},
+         "\"from\" must name the signed-in user"},
+        {"the company chat written by a pilot", "pia", "olga", "chatMessage", "chatMessage:2",
+         {{"chatId", "company:brenvalda"}, {"kind", "text"}, {"text", "To all"}}, "you may not write in this chat"},
+        {"feedback in another's name", "pia", "otto", "feedback", "feedback:1",
+         {{"authorId", "u-otto"}, {"title", "Map is slow"}, {"status", "sent"}}, "\"authorId\" must name the signed-in user"},
+        {"feedback moved on by its author", "pia", "cora", "feedback", "feedback:1", {{"status", "done"}},
+         "only creators may change \"status\""},
+        {"a poll made by a pilot", "pia", "olga", "poll", "poll:p0", {{"question", "Lunch?"}},
+         "only people managers may change polls"},
+        {"a vote in another's name", "pia", "otto", "pollVote", "pollVote:poll:none|u-otto",
+         {{"pollId", "poll:none"}, {"userId", "u-otto"}, {"seenAt", "2024-05-01T08:00:00.000Z"}},
+         "only the person themself may write their votes"},
         {"a notification in another's name", "pia", "olga", "notification", "notification:1",
          {{"userId", "u-otto"}, {"title", "Roster changed"}, {"by", "u-olga"}}, "\"by\" must name the signed-in user"},
         // What the roster board writes, taken from whoever edits the roster.
@@ -282,6 +298,113 @@ TEST_F(DevServerWriteRules, AnyoneKeepsTheirOwnRosterWishesAndRosterNotices)
     const auto stored = serverRecords(*server);
     EXPECT_EQ(stored.at(QStringLiteral("u-pia")).strings(QStringLiteral("pref.preferOff")), QStringList{"2024-05-04"});
     EXPECT_TRUE(stored.contains(QStringLiteral("notification:own")));
+}
+
+// A mission sent by the office to one crew: another crew member's forged changes are refused
+// and change nothing; its sender changes the sheet and the recipient closes it.
+TEST_F(DevServerWriteRules, AMissionIsChangedOnlyByThoseItsRightsAdmit)
+{
+    const QString id = QStringLiteral("chatMessage:m1");
+    ASSERT_EQ(refusalText(postAs("olga", "base", "b-1", {{"name", "Bari"}})), "");
+    clock.advance(1000);
+    const JsonObject sheet{{"baseId", "b-1"}, {"type", "Cardiac"}};
+    Answer sent = postAs("olga", "chatMessage", id,
+                         {{"chatId", "company:brenvalda"}, {"kind", "mission"}, {"from", "u-olga"},
+                          {"at", "2024-05-01T08:00:00.000Z"}, {"mission", sheet}, {"recipients", JsonArray{"u-otto"}}});
+    ASSERT_EQ(sent.status, 200) << sent.body;
+    ASSERT_EQ(refusalText(sent), "");
+    clock.advance(1000);
+    const JsonObject forgedSheet{{"baseId", "b-1"}, {"type", "Other"}};
+    struct Case {
+        const char* name;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"the sheet rewritten", {{"mission", forgedSheet}}, "you may not change this mission"},
+        {"closed by one it was not sent to", {{"closedAt", "2024-05-01T09:00:00.000Z"}}, "you may not close this mission"},
+        {"taken for another", {{"takenBy", JsonObject{{"userId", "u-otto"}}}}, "you may not take this mission"},
+        {"read for another", {{"read.u-otto", "2024-05-01T09:00:00.000Z"}}, "you may mark a mission read only for yourself"},
+        {"its text changed", {{"text", "forged"}}, "only its sender may change this message"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = canonical(serverRecords(*server));
+        EXPECT_EQ(refusalText(postAs("pia", "chatMessage", id, c.changes)), "Record 0 (" + id.toStdString() + "): " + c.reason)
+            << c.name;
+        EXPECT_EQ(canonical(serverRecords(*server)), before) << c.name << ": nothing is stored";
+        clock.advance(1000);
+    }
+    EXPECT_EQ(refusalText(postAs("olga", "chatMessage", id, {{"mission", forgedSheet}})), "");
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("otto", "chatMessage", id, {{"closedAt", "2024-05-01T09:00:00.000Z"}})), "")
+        << "a recipient closes a mission nobody took";
+    const auto stored = serverRecords(*server);
+    EXPECT_EQ(stored.at(id).field(QStringLiteral("mission"))->v, Json(forgedSheet));
+    EXPECT_TRUE(stored.at(id).has(QStringLiteral("closedAt")));
+}
+
+// A secret poll: each voter's device holds only its own vote, and everybody gets the counts.
+TEST_F(DevServerWriteRules, SecretVotesStayOnTheServerAndOnlyTheCountsArePublished)
+{
+    const QString poll = QStringLiteral("poll:p1");
+    const JsonArray options{JsonObject{{"id", "a"}, {"text", "Yes"}}, JsonObject{{"id", "b"}, {"text", "No"}}};
+    ASSERT_EQ(refusalText(postAs("olga", "poll", poll, {{"question", "New roster?"}, {"options", options}})), "");
+    clock.advance(1000);
+    const auto vote = [&](const char* name, const char* userId, JsonArray choices) {
+        const QString id = PollVote::idFor(poll, QString::fromLatin1(userId));
+        return refusalText(postAs(name, "pollVote", id, {{"pollId", toJson(poll)}, {"userId", userId}, {"choices", choices}}));
+    };
+    EXPECT_EQ(vote("pia", "u-pia", {"a"}), "");
+    clock.advance(1000);
+    EXPECT_EQ(vote("otto", "u-otto", {"b"}), "");
+    clock.advance(1000);
+    EXPECT_EQ(vote("cora", "u-cora", {"a"}), "");
+    clock.advance(1000);
+    EXPECT_EQ(vote("cora", "u-cora", {}), "") << "a vote taken back";
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "poll", poll, {{"tally", JsonObject{{"a", 9}}}})),
+              "Record 0 (poll:p1): only the server counts \"tally\"");
+    clock.advance(1000);
+
+    Device ottoAgain(*this, tokens.at("otto"), "otto000009");
+    ottoAgain.syncAll();
+    ASSERT_TRUE(ottoAgain.records.contains(poll));
+    const Poll counted(ottoAgain.records.at(poll));
+    EXPECT_EQ(counted.tally(), (QList<std::pair<QString, qint64>>{{"a", 1}, {"b", 1}}));
+    EXPECT_EQ(counted.voterCount(), 2);
+    EXPECT_TRUE(counted.voters().isEmpty()) << "a secret poll names no voters";
+    EXPECT_TRUE(ottoAgain.records.contains(PollVote::idFor(poll, "u-otto")));
+    EXPECT_FALSE(ottoAgain.records.contains(PollVote::idFor(poll, "u-pia"))) << "another's secret vote never arrives";
+
+    Device olga(*this, tokens.at("olga"), "olga000009");
+    olga.syncAll();
+    EXPECT_TRUE(olga.records.contains(PollVote::idFor(poll, "u-pia"))) << "people managers may see the voters";
+}
+
+// A medical sheet reaches and is written by the medical crew of its duty and the office only.
+TEST_F(DevServerWriteRules, AMedicalSheetReachesOnlyThoseEntitled)
+{
+    addUser("nina", "nina's password", {}, {"nurse"});
+    tokens["nina"] = signIn("nina", "nina's password");
+    ASSERT_EQ(refusalText(postAs("bea", "duty", "d-1", {{"date", "2024-05-01"}, {"crew.nurse", JsonObject{{"userId", "u-nina"}}},
+                                                        {"crew.commander", JsonObject{{"userId", "u-pia"}}}})),
+              "");
+    clock.advance(1000);
+    const QString sheet = QStringLiteral("medical:chatMessage:m1:1");
+    const FieldChanges fields{{"dutyId", "d-1"}, {"createdAt", toJson(FlightTime::isoUtc(QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC)))},
+                              {"diagnosis", "Fracture"}};
+    EXPECT_EQ(refusalText(postAs("pia", "medicalSheet", sheet, fields)),
+              "Record 0 (" + sheet.toStdString() + "): only the medical crew of the duty and the office may write this medical sheet");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, fields)), "");
+    clock.advance(1000);
+
+    Device piaSecond(*this, tokens.at("pia"), "pia0000009");
+    piaSecond.syncAll();
+    EXPECT_TRUE(piaSecond.records.contains(QStringLiteral("d-1")));
+    EXPECT_FALSE(piaSecond.records.contains(sheet)) << "the commander's second device never receives the sheet";
+    Device olga(*this, tokens.at("olga"), "olga000009");
+    olga.syncAll();
+    EXPECT_TRUE(olga.records.contains(sheet));
 }
 
 // The hook through which records of a restricted audience are served only to those entitled.

@@ -4,10 +4,18 @@
 
 class Person;
 
+// The operation-centre side of a person.
 namespace CocPerson {
 
 bool isCoc(const Person& person);
+// At least one role, and every role is coc.
+bool isCocOnly(const Person& person);
+// An operation-centre user or a people manager.
+bool canUseCoc(const Person& person);
+// A people manager may act for an active operation-centre user.
+bool canActFor(const Person& person, const Person& other);
 // The person's "cocRegion", "" when missing.
 QString cocRegionId(const Person& person);
+bool isAlpineCentre(const Person& person);
 
 } // namespace CocPerson

@@ -8,6 +8,7 @@
 #include "util/dates.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -28,24 +29,125 @@ ChatKind parseChatKind(const std::optional<QString>& text)
     return EnumTable::byKey(*text, allChatKinds, chatKindRows).value_or(ChatKind::text);
 }
 
-std::optional<CocMission> CocMission::fromJson(const Json& value)
-{
-    const JsonObject* map = value.if_object();
-    if (!map) return std::nullopt;
-    const Json* baseId = map->if_contains("baseId");
-    if (!baseId || !baseId->is_string()) return std::nullopt;
-    return CocMission{toQString(baseId->get_string())};
-}
-
 std::optional<QDateTime> ChatMessage::at() const { return timeOf(record(), "at"); }
 
 std::optional<QDateTime> ChatMessage::closedAt() const { return timeOf(record(), "closedAt"); }
+
+std::optional<QString> ChatMessage::takenByUser() const
+{
+    const std::optional<QString> user = jsonText(JsonMembers::member(takenBy(), "userId"));
+    return user && !user->isEmpty() ? user : std::nullopt;
+}
 
 std::optional<QString> ChatMessage::dutyId() const
 {
     if (auto taken = JsonMembers::str(takenBy(), "dutyId")) return taken;
     return record().str("dutyId");
 }
+
+std::optional<QString> ChatMessage::helicopterId() const
+{
+    if (auto taken = JsonMembers::str(takenBy(), "helicopterId")) return taken;
+    return record().str("helicopterId");
+}
+
+std::optional<QDateTime> ChatMessage::missionUpdatedAt() const { return timeOf(record(), "missionUpdatedAt"); }
+
+QStringList ChatMessage::readers() const
+{
+    QStringList out;
+    for (const QString& user : recipients())
+        if (record().has(readKey(user))) out.append(user);
+    return out;
+}
+
+QString ChatMessage::preview(const RecordLookup& store) const
+{
+    if (isDeleted()) return QStringLiteral("Message removed");
+    switch (kind()) {
+    case ChatKind::call: {
+        const JsonObject& c = call();
+        const bool video = JsonMembers::flag(c, "video");
+        if (JsonMembers::flag(c, "missed")) return video ? QStringLiteral("Missed video call") : QStringLiteral("Missed call");
+        const std::optional<Number> ms = JsonMembers::number(c, "durationMs");
+        const qint64 whole = ms ? static_cast<qint64>(ms->toDouble()) : 0;
+        return (video ? QStringLiteral("Video call ") : QStringLiteral("Call ")) + formatDuration(whole);
+    }
+    case ChatKind::mission: {
+        const std::optional<CocMission> m = mission();
+        QString baseName;
+        if (m)
+            if (const std::optional<Base> base = Lookups::base(store, m->baseId)) baseName = base->name();
+        return (QStringLiteral("OC mission: ") + (m ? m->summary() : QString()) + u' ' + baseName).trimmed();
+    }
+    case ChatKind::position: {
+        const std::optional<ChatPosition> p = position();
+        return p && !p->label.isEmpty() ? QStringLiteral("Position: ") + p->label : QStringLiteral("Position");
+    }
+    case ChatKind::voice:
+        return QStringLiteral("Voice message ") + formatDuration(voiceMs());
+    case ChatKind::image:
+        return text().isEmpty() ? QStringLiteral("Photo") : QStringLiteral("Photo: ") + text();
+    case ChatKind::text:
+        break;
+    }
+    return text();
+}
+
+QString ChatMessage::formatDuration(qint64 ms)
+{
+    // Halves away from zero, as std::llround does.
+    const qint64 seconds = std::llround(static_cast<double>(ms) / 1000.0);
+    const qint64 s = std::abs(seconds);
+    return QStringLiteral("%1%2:%3").arg(seconds < 0 ? "-" : "").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool ChatMessage::byTime(const ChatMessage& a, const ChatMessage& b)
+{
+    const std::optional<QDateTime> ta = a.at();
+    const std::optional<QDateTime> tb = b.at();
+    if (ta && tb && *ta != *tb) return *ta < *tb;
+    if (ta.has_value() != tb.has_value()) return ta.has_value();
+    return a.id() < b.id();
+}
+
+QString ChatIds::direct(const QString& a, const QString& b)
+{
+    return QStringLiteral("dm:") + (a < b ? a + u'|' + b : b + u'|' + a);
+}
+
+std::optional<std::pair<QString, QString>> ChatIds::directPeople(const QString& chatId)
+{
+    if (!chatId.startsWith(u"dm:")) return std::nullopt;
+    const QStringList parts = chatId.mid(3).split(u'|');
+    if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty()) return std::nullopt;
+    return std::pair(parts[0], parts[1]);
+}
+
+QString ChatIds::base(const QString& baseId) { return QStringLiteral("base:") + baseId; }
+
+namespace {
+std::optional<QString> chatIdRest(const QString& chatId, QStringView prefix)
+{
+    if (!chatId.startsWith(prefix) || chatId.size() == prefix.size()) return std::nullopt;
+    return chatId.mid(prefix.size());
+}
+} // namespace
+
+std::optional<QString> ChatIds::baseOf(const QString& chatId) { return chatIdRest(chatId, u"base:"); }
+
+bool ChatIds::isCompany(const QString& chatId) { return chatId == company; }
+
+QString ChatIds::alpine(const QString& regionId) { return QStringLiteral("alpine:") + regionId; }
+
+std::optional<QString> ChatIds::alpineOf(const QString& chatId) { return chatIdRest(chatId, u"alpine:"); }
+
+bool ChatIds::isRegion(const QString& chatId) { return chatId.startsWith(u"region:"); }
+
+QString ChatRead::idFor(const QString& userId) { return QStringLiteral("chatRead:") + userId; }
+QString ChatRead::key(const QString& chatId) { return QStringLiteral("c.") + chatId; }
+QString ChatRead::hiddenKey(const QString& chatId) { return QStringLiteral("h.") + chatId; }
+QString ChatRead::joinKey(const QString& chatId) { return QStringLiteral("j.") + chatId; }
 
 QList<ChatMessage> CommsLookups::missions(const RecordLookup& lookup)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comms/coc_mission.h"
 #include "model/duty.h"
 #include "model/entity.h"
 #include "model/record_lookup.h"
@@ -25,14 +26,36 @@ QString key(ChatKind kind);
 // The kind with that key; text for any other text and for none.
 ChatKind parseChatKind(const std::optional<QString>& text);
 
-// The operation-centre mission sheet carried in a mission message.
-struct CocMission {
-    // Taken unchanged, neither trimmed nor cut.
-    QString baseId;
+// Chat identifiers: "dm:<a>|<b>", "base:<baseId>", "company:brenvalda", a region record's id
+// ("region:..."), and "alpine:<regionId>".
+namespace ChatIds {
 
-    // nullopt unless the value is a map whose "baseId" is a text.
-    static std::optional<CocMission> fromJson(const Json& value);
-};
+inline const QString company = QStringLiteral("company:brenvalda");
+
+// The two ids sorted by code unit.
+QString direct(const QString& a, const QString& b);
+// The two users in their stored order; nullopt unless "dm:" and exactly two non-empty parts.
+std::optional<std::pair<QString, QString>> directPeople(const QString& chatId);
+QString base(const QString& baseId);
+std::optional<QString> baseOf(const QString& chatId);
+bool isCompany(const QString& chatId);
+QString alpine(const QString& regionId);
+std::optional<QString> alpineOf(const QString& chatId);
+bool isRegion(const QString& chatId);
+
+} // namespace ChatIds
+
+// The per-user record of read, hidden and joined chats ("chatRead:<userId>").
+namespace ChatRead {
+
+inline const QString recordType = QStringLiteral("chatRead");
+
+QString idFor(const QString& userId);
+QString key(const QString& chatId);
+QString hiddenKey(const QString& chatId);
+QString joinKey(const QString& chatId);
+
+} // namespace ChatRead
 
 // A chat message (record type "chatMessage").
 class ChatMessage : public Entity
@@ -42,7 +65,19 @@ public:
 
     static inline const QString recordType = QStringLiteral("chatMessage");
 
+    QString chatId() const { return Entity::text("chatId"); }
     ChatKind kind() const { return parseChatKind(record().str("kind")); }
+    // The sender as written by the sending device; rights use the stamp's author instead.
+    QString from() const { return Entity::text("from"); }
+    QString text() const { return Entity::text("text"); }
+    std::optional<QString> image() const { return record().str("image"); }
+    std::optional<QString> voice() const { return record().str("voice"); }
+    // Cut toward zero; 0 when absent or unreadable.
+    qint64 voiceMs() const { return record().whole("voiceMs").value_or(0); }
+    std::optional<ChatPosition> position() const { return ChatPosition::fromJson(record()["position"]); }
+    std::optional<CocMission> mission() const { return CocMission::fromJson(record()["mission"]); }
+    const JsonObject& call() const { return record().map("call"); }
+    QStringList recipients() const { return record().strings("recipients"); }
     // The field's time in UTC; nullopt when absent or unreadable.
     std::optional<QDateTime> at() const;
     std::optional<QDateTime> closedAt() const;
@@ -51,9 +86,27 @@ public:
     bool isOpenMission() const { return kind() == ChatKind::mission && !isDeleted() && !isClosed(); }
     // The map "takenBy"; empty when absent.
     const JsonObject& takenBy() const { return record().map("takenBy"); }
+    // "takenBy.userId" when it is a non-empty text.
+    std::optional<QString> takenByUser() const;
     // "takenBy.dutyId" when set, else the field "dutyId".
     std::optional<QString> dutyId() const;
-    std::optional<CocMission> mission() const { return CocMission::fromJson(record()["mission"]); }
+    // "takenBy.helicopterId" when set, else the field "helicopterId".
+    std::optional<QString> helicopterId() const;
+    std::optional<QString> onBehalfOf() const { return record().str("onBehalfOf"); }
+    std::optional<QString> missionUpdatedBy() const { return record().str("missionUpdatedBy"); }
+    std::optional<QDateTime> missionUpdatedAt() const;
+    std::optional<QString> preMissionId() const { return record().str("preMissionId"); }
+    // The recipients, in their order, whose "read.<userId>" holds a value.
+    QStringList readers() const;
+    // One line for lists and notifications; the store gives the name of a mission's base.
+    QString preview(const RecordLookup& store) const;
+
+    static QString readKey(const QString& userId) { return "read." + userId; }
+    static QString declinedKey(const QString& dutyId) { return "declined." + dutyId; }
+    // Minutes (not limited to 59), ":" and two-digit seconds, rounded to the second.
+    static QString formatDuration(qint64 ms);
+    // Earlier first, ties and untimed ones by record id; timed ones before untimed ones.
+    static bool byTime(const ChatMessage& a, const ChatMessage& b);
 };
 
 namespace CommsLookups {

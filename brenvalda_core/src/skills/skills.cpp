@@ -5,7 +5,7 @@
 #include "model/ids.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
-#include "comms/poll.h"
+#include "safety/poll.h"
 #include "util/dates.h"
 
 #include <QRegularExpression>

@@ -1,0 +1,197 @@
+#include "comms/comms_lookups.h"
+
+#include "comms/coc_person.h"
+#include "flight/flight_log.h"
+#include "model/base.h"
+#include "model/lookups.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+std::optional<QDateTime> chatReadTime(const SyncRecord* read, const QString& key)
+{
+    return read ? FlightTime::parse((*read)[key]) : std::nullopt;
+}
+
+bool chatHiddenBy(const ChatMessage& message, const std::optional<QDateTime>& hiddenAt)
+{
+    if (!hiddenAt) return false;
+    const std::optional<QDateTime> at = message.at();
+    return at && *at <= *hiddenAt;
+}
+
+void chatSortByTime(QList<ChatMessage>& messages) { std::stable_sort(messages.begin(), messages.end(), ChatMessage::byTime); }
+
+// A consistent total order of the list: timed entries newest first; untimed region entries
+// before all timed ones, untimed other entries after them; untimed entries of one side by
+// title.
+bool chatListBefore(const ChatInfo& a, const ChatInfo& b)
+{
+    const auto timeOf = [](const ChatInfo& c) { return c.lastMessage ? c.lastMessage->at() : std::nullopt; };
+    const std::optional<QDateTime> ta = timeOf(a);
+    const std::optional<QDateTime> tb = timeOf(b);
+    // Ranks: untimed region 0, timed 1, untimed other 2.
+    const auto rank = [](const ChatInfo& c, const std::optional<QDateTime>& t) { return t ? 1 : (c.region ? 0 : 2); };
+    const int ra = rank(a, ta);
+    const int rb = rank(b, tb);
+    if (ra != rb) return ra < rb;
+    if (ra == 1) return *ta > *tb;
+    return a.title < b.title;
+}
+
+} // namespace
+
+std::optional<QDateTime> CommsLookups::chatHiddenAt(const RecordLookup& store, const QString& userId, const QString& chatId)
+{
+    return chatReadTime(store.get(ChatRead::idFor(userId)), ChatRead::hiddenKey(chatId));
+}
+
+std::optional<QDateTime> CommsLookups::chatReadAt(const RecordLookup& store, const QString& userId, const QString& chatId)
+{
+    return chatReadTime(store.get(ChatRead::idFor(userId)), ChatRead::key(chatId));
+}
+
+QList<ChatInfo> CommsLookups::chatsOf(const RecordLookup& store, const Person& person, const CommsRules::Moment& time,
+                                      const std::optional<QString>& readerId)
+{
+    const QString reader = readerId.value_or(person.id());
+    const SyncRecord* read = store.get(ChatRead::idFor(reader));
+
+    QHash<QString, QList<ChatMessage>> groups;
+    QStringList firstMet;
+    for (const SyncRecord* rec : store.ofType(ChatMessage::recordType)) {
+        const ChatMessage message(*rec);
+        const QString chatId = message.chatId();
+        if (chatId.isEmpty()) continue;
+        if (chatHiddenBy(message, chatReadTime(read, ChatRead::hiddenKey(chatId)))) continue;
+        auto group = groups.find(chatId);
+        if (group == groups.end()) {
+            firstMet.append(chatId);
+            group = groups.insert(chatId, {});
+        }
+        group->append(message);
+    }
+    const auto hiddenAndEmpty = [&](const QString& chatId) {
+        return read && read->has(ChatRead::hiddenKey(chatId)) && groups.value(chatId).isEmpty();
+    };
+
+    QList<ChatInfo> out;
+    for (const CocRegion& region : cocRegions(store)) {
+        if (!CommsRules::listsRegion(person, region, store, time)) continue;
+        if (!hiddenAndEmpty(region.id()))
+            out.append({region.id(), "OC " + region.displayName(), false, std::nullopt, region, std::nullopt, {}, 0});
+        const QString alpine = ChatIds::alpine(region.id());
+        if (!hiddenAndEmpty(alpine))
+            out.append({alpine, "Alpine " + region.displayName(), false, std::nullopt, region, std::nullopt, {}, 0});
+    }
+    if (person.active() && !hiddenAndEmpty(ChatIds::company))
+        out.append({ChatIds::company, QStringLiteral("Brenvalda"), true, std::nullopt, std::nullopt, std::nullopt, {}, 0});
+    for (const Base& base : Lookups::bases(store)) {
+        const QString chatId = ChatIds::base(base.id());
+        if (hiddenAndEmpty(chatId) || !CommsRules::listsBase(person, base.id(), store, time)) continue;
+        out.append({chatId, "Base " + base.name(), false, std::nullopt, std::nullopt, base.id(), {}, 0});
+    }
+    for (const QString& chatId : firstMet) {
+        const auto people = ChatIds::directPeople(chatId);
+        if (!people || (people->first != person.id() && people->second != person.id())) continue;
+        const QString otherId = people->first == person.id() ? people->second : people->first;
+        std::optional<Person> other;
+        if (const SyncRecord* rec = store.get(otherId); rec && rec->type == Person::recordType) other = Person(*rec);
+        out.append({chatId, other ? other->fullName() : QStringLiteral("Former colleague"), false, other, std::nullopt,
+                    std::nullopt, {}, 0});
+    }
+
+    for (ChatInfo& info : out) {
+        QList<ChatMessage> messages = groups.value(info.chatId);
+        chatSortByTime(messages);
+        if (!messages.isEmpty()) info.lastMessage = messages.last();
+        const std::optional<QDateTime> readAt = chatReadTime(read, ChatRead::key(info.chatId));
+        for (const ChatMessage& m : messages) {
+            if (m.isDeleted() || m.from() == person.id() || m.from() == reader) continue;
+            if (!readAt) ++info.unread;
+            else if (const std::optional<QDateTime> at = m.at(); at && *at > *readAt) ++info.unread;
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), chatListBefore);
+    return out;
+}
+
+int CommsLookups::unreadCount(const RecordLookup& store, const Person& person, const CommsRules::Moment& time)
+{
+    int total = 0;
+    for (const ChatInfo& info : chatsOf(store, person, time)) total += info.unread;
+    return total;
+}
+
+QList<ChatMessage> CommsLookups::messagesOf(const RecordLookup& store, const QString& chatId, const QString& userId)
+{
+    const std::optional<QDateTime> hidden = chatHiddenAt(store, userId, chatId);
+    QList<ChatMessage> out;
+    for (const SyncRecord* rec : store.ofType(ChatMessage::recordType)) {
+        const ChatMessage message(*rec);
+        if (message.chatId() == chatId && !chatHiddenBy(message, hidden)) out.append(message);
+    }
+    chatSortByTime(out);
+    return out;
+}
+
+QList<std::pair<QDateTime, QString>> CommsLookups::readersOf(const RecordLookup& store, const ChatMessage& message)
+{
+    QList<std::pair<QDateTime, QString>> out;
+    const std::optional<QDateTime> at = message.at();
+    if (!at || message.isDeleted()) return out;
+    const QString from = message.from();
+    const QString author = message.onBehalfOf().value_or(from);
+    const auto people = ChatIds::directPeople(message.chatId());
+    std::optional<Person> counterpart;
+    if (people) {
+        const QString id = people->first == author ? people->second : people->first;
+        if (const SyncRecord* rec = store.get(id); rec && rec->type == Person::recordType) counterpart = Person(*rec);
+    }
+    const QString prefix = ChatRead::idFor(QString());
+    for (const SyncRecord* rec : store.ofType(ChatRead::recordType)) {
+        if (!rec->id.startsWith(prefix) || rec->id.size() == prefix.size()) continue;
+        const QString user = rec->id.mid(prefix.size());
+        if (user == from || user == author) continue;
+        const std::optional<QDateTime> readAt = chatReadTime(rec, ChatRead::key(message.chatId()));
+        if (!readAt || *readAt < *at) continue;
+        if (people && (!counterpart || user != counterpart->id())) {
+            // Only a people manager following an active centre user's direct chat.
+            const std::optional<Person> self = Lookups::person(store, user);
+            if (!counterpart || !self || !self->canManagePeople() || !CocPerson::isCoc(*counterpart) ||
+                !counterpart->active() || counterpart->isDeleted())
+                continue;
+        }
+        out.append({*readAt, user});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+QList<ChatMessage> CommsLookups::unreadMissions(const RecordLookup& store, const Person& person)
+{
+    QList<ChatMessage> out;
+    for (const SyncRecord* rec : store.ofType(ChatMessage::recordType)) {
+        const ChatMessage m(*rec);
+        if (!m.isOpenMission() || !m.recipients().contains(person.id())) continue;
+        if (FlightTime::parse(m.record()[ChatMessage::readKey(person.id())])) continue;
+        out.append(m);
+    }
+    chatSortByTime(out);
+    return out;
+}
+
+QList<ChatMessage> OpenMissions::openMissions(const RecordLookup& store, const CommsRules::Moment& time, qint64 withinMs)
+{
+    const QDateTime cutOff = time.value_or(QDateTime::currentDateTimeUtc()).toUTC().addMSecs(-withinMs);
+    QList<ChatMessage> out;
+    for (const ChatMessage& m : CommsLookups::missions(store)) {
+        if (!m.isOpenMission()) continue;
+        const std::optional<QDateTime> at = m.at();
+        if (!at || *at > cutOff) out.append(m);
+    }
+    return out;
+}

@@ -1,0 +1,119 @@
+#include "comms/comms_lookups.h"
+#include "support/duty_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ChatListFixture : DutyFixture {
+    QDateTime now = localTime(2024, 5, 2, 10);
+
+    ChatListFixture()
+    {
+        put("base", "b1", {{"name", "Bari"}});
+        put("activity", "a1", {{"baseId", "b1"}});
+        person("me", {"pilot"});
+        person("ann", {"nurse"}, {{"firstName", "Ann"}});
+        duty("d1", "a1", "2024-05-02", "day", {{"baseId", "b1"}, {"crew.commander", seat("me")}});
+    }
+    void msg(const QString& id, const char* chat, const char* from, const char* at, JsonObject more = {})
+    {
+        more["chatId"] = chat;
+        more["from"] = from;
+        if (at) more["at"] = at;
+        put("chatMessage", id, more);
+    }
+    QStringList titles(const std::optional<QString>& reader = std::nullopt)
+    {
+        QStringList out;
+        for (const ChatInfo& c : CommsLookups::chatsOf(store, Person(*store.get("me")), now, reader))
+            out.append(QString("%1=%2").arg(c.title).arg(c.unread));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(ChatListTest, HidingReadingAndUnreadCounts)
+{
+    ChatListFixture f;
+    f.msg("m1", "base:b1", "ann", "2024-05-02T07:00:00Z");
+    f.msg("m2", "base:b1", "ann", "2024-05-02T08:00:00Z");
+    f.msg("m3", "base:b1", "me", "2024-05-02T08:30:00Z");
+    f.msg("m4", "base:b1", "ann", nullptr);
+    f.msg("m5", "dm:ann|me", "ann", "2024-05-02T06:00:00Z", {{"_deleted", true}});
+    f.msg("m6", "dm:ghost|me", "ghost", "2024-05-02T05:00:00Z");
+    f.msg("m7", "dm:ann|ghost", "ann", "2024-05-02T05:00:00Z");
+    // The base chat's last message (m4) has no time, so it trails the timed direct chats.
+    EXPECT_EQ(f.titles(), (QStringList{"Ann ann=0", "Former colleague=1", "Base Bari=3", "Brenvalda=0"}))
+        << "no read record: everything from others is unread, a removed message never";
+
+    f.put("chatRead", "chatRead:me", {{"c.base:b1", "2024-05-02T07:00:00Z"}, {"h.dm:ghost|me", "2024-05-02T05:00:00Z"}});
+    EXPECT_EQ(f.titles(), (QStringList{"Ann ann=0", "Base Bari=1", "Brenvalda=0"}))
+        << "read at 07:00 counts only m2 (m4 has no time); the hidden direct chat leaves";
+
+    f.put("chatRead", "chatRead:me", {{"h.base:b1", "2024-05-02T09:00:00Z"}});
+    const QList<ChatMessage> left = CommsLookups::messagesOf(f.store, "base:b1", "me");
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.front().id(), "m4") << "an untimed message is never hidden";
+
+    f.msg("m4", "base:b1", "ann", "2024-05-02T09:00:00Z");
+    EXPECT_FALSE(f.titles().join(",").contains("Base Bari")) << "hidden and empty leaves the list, even for its crew";
+    f.msg("m8", "base:b1", "ann", "2024-05-02T09:00:01Z");
+    EXPECT_TRUE(f.titles().join(",").contains("Base Bari=1"));
+}
+
+TEST(ChatListTest, UntimedRegionEntriesLeadAndOthersTrail)
+{
+    ChatListFixture f;
+    f.put("region", "region:p", {{"name", "Puglia"}, {"baseIds", JsonArray{"b1"}}});
+    f.roster("a1", "2024-05-02", "day", {"me"}, {{"baseId", "b1"}});
+    f.msg("m1", "base:b1", "ann", "2024-05-02T07:00:00Z");
+    f.msg("m2", "alpine:region:p", "ann", "2024-05-02T08:00:00Z");
+    EXPECT_EQ(f.titles(), (QStringList{"OC Puglia=0", "Alpine Puglia=1", "Base Bari=1", "Brenvalda=0"}));
+}
+
+TEST(ChatReadersTest, NeverTheSenderNorWhomItWasSentFor)
+{
+    ChatListFixture f;
+    f.person("boss", {"secretary"});
+    f.person("coc", {"coc"});
+    f.msg("m1", "base:b1", "boss", "2024-05-02T07:00:00Z", {{"onBehalfOf", "coc"}});
+    f.msg("dm", "dm:ann|coc", "ann", "2024-05-02T07:00:00Z");
+    for (const char* user : {"boss", "coc", "me", "ann"})
+        f.put("chatRead", QString("chatRead:") + user,
+              {{"c.base:b1", user == QString("me") ? "2024-05-02T07:00:00Z" : "2024-05-02T08:00:00Z"},
+               {"c.dm:ann|coc", "2024-05-02T07:30:00Z"}});
+    f.put("chatRead", "chatRead:", {{"c.base:b1", "2024-05-02T08:00:00Z"}});
+    const auto readers = CommsLookups::readersOf(f.store, ChatMessage(*f.store.get("m1")));
+    ASSERT_EQ(readers.size(), 2);
+    EXPECT_EQ(readers[0].second, "me") << "a read time equal to the message counts, earliest first";
+    EXPECT_EQ(readers[1].second, "ann");
+    QStringList dm;
+    for (const auto& r : CommsLookups::readersOf(f.store, ChatMessage(*f.store.get("dm")))) dm.append(r.second);
+    EXPECT_EQ(dm, (QStringList{"boss", "coc"})) << "a manager following an active centre user counts";
+}
+
+TEST(OpenMissionsTest, TheWindowAndClosedMissions)
+{
+    ChatListFixture f;
+    const QDateTime now(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC);
+    const auto mission = [&](const char* id, const char* at, JsonObject more = {}) {
+        more["kind"] = "mission";
+        more["recipients"] = JsonArray{"me"};
+        if (at) more["at"] = at;
+        f.put("chatMessage", id, more);
+    };
+    mission("old", "2024-05-01T12:00:00Z");
+    mission("fresh", "2024-05-01T12:01:00Z");
+    mission("untimed", nullptr);
+    mission("closed", "2024-05-02T11:00:00Z", {{"closedAt", "2024-05-02T11:30:00Z"}});
+    mission("read", "2024-05-02T11:00:00Z", {{"read.me", "2024-05-02T11:05:00Z"}});
+    QStringList open;
+    for (const ChatMessage& m : OpenMissions::openMissions(f.store, now)) open.append(m.id());
+    EXPECT_EQ(open, (QStringList{"untimed", "read", "fresh"}));
+    QStringList unread;
+    for (const ChatMessage& m : CommsLookups::unreadMissions(f.store, Person(*f.store.get("me")))) unread.append(m.id());
+    EXPECT_EQ(unread, (QStringList{"old", "fresh", "untimed"}));
+    EXPECT_EQ(CommsLookups::missions(f.store).size(), 5);
+}

@@ -1,0 +1,38 @@
+#include "medical/medical_rules.h"
+#include "support/duty_fixture.h"
+
+#include <gtest/gtest.h>
+
+TEST(MedicalRulesTest, RetentionAndAccess)
+{
+    DutyFixture f;
+    f.person("pilot", {"pilot"});
+    f.person("nurse", {"nurse"});
+    f.person("office", {"secretary"});
+    f.person("boss", {"pilot"}, {{"accessAdd", JsonArray{"fn.managePeople"}}});
+    f.duty("d1", "a1", "2024-05-01", "day", {{"crew.commander", seat("pilot")}, {"crew.nurse", seat("nurse")}});
+    const QDateTime now(QDate(2024, 5, 11), QTime(12, 0), Qt::UTC);
+    const QString tenDays = "2024-05-01T12:00:00Z";
+    EXPECT_TRUE(MedicalRules::archived(tenDays, now));
+    EXPECT_FALSE(MedicalRules::archived(tenDays, now.addMSecs(-1)));
+    EXPECT_FALSE(MedicalRules::archived(QString("soon"), now));
+    EXPECT_FALSE(MedicalRules::archived(std::nullopt, now));
+
+    struct Case {
+        const char* person;
+        const char* createdAt;
+        bool access;
+    };
+    const Case cases[] = {
+        {"nurse", "2024-05-02T12:00:00Z", true},  {"nurse", "2024-05-01T12:00:00Z", false},
+        {"pilot", "2024-05-10T12:00:00Z", false}, {"office", "2024-05-02T12:00:00Z", true},
+        {"boss", "2024-01-01T12:00:00Z", true},
+        {"nurse", "unreadable", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MedicalRules::canAccess(Person(*f.store.get(c.person)), QString("d1"), f.store, QString(c.createdAt), now),
+                  c.access)
+            << c.person << " " << c.createdAt;
+    EXPECT_FALSE(MedicalRules::canAccess(std::nullopt, QString("d1"), f.store, std::nullopt, now));
+    EXPECT_FALSE(MedicalRules::canAccess(Person(*f.store.get("nurse")), QString("d-gone"), f.store, std::nullopt, now));
+}
