@@ -9,13 +9,17 @@ function(brenvalda_warnings target)
   endif()
 endfunction()
 
-# brenvalda_add_tests(NAME name SOURCES ... LIBS ... [GUI] [SHARDS n] [ISOLATED test ...])
+# brenvalda_add_tests(NAME name SOURCES ... LIBS ... [GUI] [SHARDS n] [ISOLATED test ...]
+#                     [STORE_SYNC source ...])
 # One GoogleTest executable per package. ctest runs it as n shards, each one process for its
 # share of the tests (a process per test costs more than most tests); a test listed under
 # ISOLATED needs a process of its own (it reads state that an earlier test may have set) and
 # runs alone. GUI tests get the offscreen Qt platform.
+# STORE_SYNC names the sources whose tests cover the store and synchronisation: a sanitized
+# build also registers them, labelled "store_sync", for the short sanitizer run of CI
+# (ctest --preset asan-store-sync); the asan preset's full run leaves them out.
 function(brenvalda_add_tests)
-  cmake_parse_arguments(T "GUI" "NAME;SHARDS" "SOURCES;LIBS;ISOLATED" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;SHARDS" "SOURCES;LIBS;ISOLATED;STORE_SYNC" ${ARGN})
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()
@@ -25,6 +29,17 @@ function(brenvalda_add_tests)
   # A list inside ENVIRONMENT would split on its semicolons; each variable is set on its own.
   set(tmp "BRENVALDA_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
   set(platform "QT_QPA_PLATFORM=offscreen")
+  # Sanitized builds: undefined behaviour and memory errors end the test with a report. Leaks
+  # are checked where a test ends with nothing in flight; a GUI test ends with widgets still
+  # queued for deletion and requests still waiting for the event loop it no longer runs.
+  if(BRENVALDA_SANITIZE)
+    set(leaks 1)
+    if(T_GUI)
+      set(leaks 0)
+    endif()
+    string(APPEND platform ";ASAN_OPTIONS=detect_leaks=${leaks}:detect_stack_use_after_return=1:check_initialization_order=1"
+      ";UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
   set(filter "*")
   if(T_ISOLATED)
     list(JOIN T_ISOLATED ":" isolated)
@@ -42,6 +57,48 @@ function(brenvalda_add_tests)
       ENVIRONMENT "${platform};${tmp};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}"
       TIMEOUT 600)
   endforeach()
+  if(BRENVALDA_SANITIZE AND T_STORE_SYNC)
+    brenvalda_test_suites(suites ${T_STORE_SYNC})
+    if(suites)
+      list(JOIN suites ":" store_sync)
+      if(T_ISOLATED)
+        string(APPEND store_sync "-${isolated}")
+      endif()
+      foreach(shard RANGE ${last})
+        set(test ${T_NAME}.store_sync${shard})
+        add_test(NAME ${test} COMMAND ${T_NAME} --gtest_filter=${store_sync} --gtest_brief=1)
+        set_tests_properties(${test} PROPERTIES LABELS store_sync
+          ENVIRONMENT "${platform};${tmp};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}"
+          TIMEOUT 600)
+      endforeach()
+    endif()
+  endif()
+endfunction()
+
+# brenvalda_test_suites(out source ...): filters for the GoogleTest suites the sources define,
+# read from their TEST/TEST_F/TEST_P lines. The build is configured again when one of them
+# changes, so a suite added later is found too.
+function(brenvalda_test_suites out)
+  set(suites "")
+  foreach(source IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+    file(STRINGS "${source}" lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^([A-Z_]+)\\([ ]*([A-Za-z0-9_]+)")
+        list(APPEND suites "${CMAKE_MATCH_2}.*")
+        # An instantiated suite runs as "Prefix/Suite.Test/n".
+        if(CMAKE_MATCH_1 STREQUAL "TEST_P")
+          list(APPEND suites "*/${CMAKE_MATCH_2}.*")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  list(SORT suites)
+  set(${out} "${suites}" PARENT_SCOPE)
 endfunction()
 
 # Unity builds: a target's .cpp files are compiled in batches, each batch as one translation

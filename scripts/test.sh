@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite.
+# Builds everything and runs the whole test suite, then the store and sync tests once more
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
@@ -10,3 +11,9 @@ ci_options=()
 cmake --preset debug "${ci_options[@]}" >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs" --timeout 600
+
+# Only the three test programs the store and sync tests live in are built under the
+# sanitizers; the whole suite under them: cmake --preset asan, then ctest --preset asan.
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs" --target core_tests devserver_tests ops_tests
+ctest --preset asan-store-sync -j "$jobs" --timeout 600
