@@ -16,8 +16,9 @@ endfunction()
 # ISOLATED needs a process of its own (it reads state that an earlier test may have set) and
 # runs alone. GUI tests get the offscreen Qt platform.
 # STORE_SYNC names the sources whose tests cover the store and synchronisation: a sanitized
-# build also registers them, labelled "store_sync", for the short sanitizer run of CI
-# (ctest --preset asan-store-sync); the asan preset's full run leaves them out.
+# build also builds them as the program <name>_store_sync, whose tests are labelled
+# "store_sync", for the short sanitizer run of CI (ctest --preset asan-store-sync); the asan
+# preset's full run leaves them out.
 function(brenvalda_add_tests)
   cmake_parse_arguments(T "GUI" "NAME;SHARDS" "SOURCES;LIBS;ISOLATED;STORE_SYNC" ${ARGN})
   if(NOT T_SHARDS)
@@ -58,47 +59,31 @@ function(brenvalda_add_tests)
       TIMEOUT 600)
   endforeach()
   if(BRENVALDA_SANITIZE AND T_STORE_SYNC)
-    brenvalda_test_suites(suites ${T_STORE_SYNC})
-    if(suites)
-      list(JOIN suites ":" store_sync)
-      if(T_ISOLATED)
-        string(APPEND store_sync "-${isolated}")
-      endif()
-      foreach(shard RANGE ${last})
-        set(test ${T_NAME}.store_sync${shard})
-        add_test(NAME ${test} COMMAND ${T_NAME} --gtest_filter=${store_sync} --gtest_brief=1)
-        set_tests_properties(${test} PROPERTIES LABELS store_sync
-          ENVIRONMENT "${platform};${tmp};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}"
-          TIMEOUT 600)
-      endforeach()
-    endif()
+    # A program of their own, so that CI builds only these tests (and what they link).
+    set(twin ${T_NAME}_store_sync)
+    set(headers ${T_SOURCES})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    add_executable(${twin} ${T_STORE_SYNC} ${headers})
+    brenvalda_warnings(${twin})
+    target_link_libraries(${twin} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    foreach(shard RANGE ${last})
+      set(test ${T_NAME}.store_sync${shard})
+      add_test(NAME ${test} COMMAND ${twin} --gtest_filter=${filter} --gtest_brief=1)
+      set_tests_properties(${test} PROPERTIES LABELS store_sync
+        ENVIRONMENT "${platform};${tmp};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}"
+        TIMEOUT 600)
+    endforeach()
   endif()
 endfunction()
 
-# brenvalda_test_suites(out source ...): filters for the GoogleTest suites the sources define,
-# read from their TEST/TEST_F/TEST_P lines. The build is configured again when one of them
-# changes, so a suite added later is found too.
-function(brenvalda_test_suites out)
-  set(suites "")
-  foreach(source IN LISTS ARGN)
-    if(NOT IS_ABSOLUTE "${source}")
-      set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
-    endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
-    file(STRINGS "${source}" lines REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
-    foreach(line IN LISTS lines)
-      if(line MATCHES "^([A-Z_]+)\\([ ]*([A-Za-z0-9_]+)")
-        list(APPEND suites "${CMAKE_MATCH_2}.*")
-        # An instantiated suite runs as "Prefix/Suite.Test/n".
-        if(CMAKE_MATCH_1 STREQUAL "TEST_P")
-          list(APPEND suites "*/${CMAKE_MATCH_2}.*")
-        endif()
-      endif()
-    endforeach()
-  endforeach()
-  list(REMOVE_DUPLICATES suites)
-  list(SORT suites)
-  set(${out} "${suites}" PARENT_SCOPE)
+# brenvalda_test_targets(out name): the test program and, in sanitized builds, its store and
+# sync twin, for the settings both need.
+function(brenvalda_test_targets out name)
+  set(targets ${name})
+  if(TARGET ${name}_store_sync)
+    list(APPEND targets ${name}_store_sync)
+  endif()
+  set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
 # Unity builds: a target's .cpp files are compiled in batches, each batch as one translation
@@ -121,6 +106,11 @@ function(brenvalda_unity target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(batches "")
+  # Empty, also when called for a twin from inside the call for its program.
+  math(EXPR last_batch "${U_BATCHES} - 1")
+  foreach(batch RANGE ${last_batch})
+    set(batch_${batch} "")
+  endforeach()
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.cpp$")
       continue()
@@ -164,5 +154,10 @@ function(brenvalda_unity target)
     # GCC takes every batched file for a header and warns about test fixtures in anonymous
     # namespaces, which are right in a source file.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # The store and sync twin of a test program: as many batches, so each of its batches holds
+  # files that already share one.
+  if(TARGET ${target}_store_sync)
+    brenvalda_unity(${target}_store_sync BATCHES ${U_BATCHES})
   endif()
 endfunction()

@@ -12,8 +12,8 @@ cmake --preset debug "${ci_options[@]}" >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs" --timeout 600
 
-# Only the three test programs the store and sync tests live in are built under the
-# sanitizers; the whole suite under them: cmake --preset asan, then ctest --preset asan.
+# Only the store and sync tests (programs of their own) and what they link are built under
+# the sanitizers; the whole suite under them: cmake --preset asan, then ctest --preset asan.
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" --target core_tests devserver_tests ops_tests
+cmake --build --preset asan -j "$jobs" --target core_tests_store_sync devserver_tests_store_sync ops_tests_store_sync
 ctest --preset asan-store-sync -j "$jobs" --timeout 600
