@@ -9,13 +9,18 @@ function(brenvalda_warnings target)
   endif()
 endfunction()
 
-# brenvalda_add_tests(NAME name SOURCES ... LIBS ... [GUI] [SHARDS n] [ISOLATED test ...])
+# brenvalda_add_tests(NAME name SOURCES ... LIBS ... [GUI] [SHARDS n] [ISOLATED test ...]
+#                     [STORE_SYNC source ...])
 # One GoogleTest executable per package. ctest runs it as n shards, each one process for its
 # share of the tests (a process per test costs more than most tests); a test listed under
 # ISOLATED needs a process of its own (it reads state that an earlier test may have set) and
 # runs alone. GUI tests get the offscreen Qt platform.
+# STORE_SYNC names the sources whose tests cover the store and synchronisation: a sanitized
+# build also builds them as the program <name>_store_sync, whose tests are labelled
+# "store_sync", for the short sanitizer run of CI (ctest --preset asan-store-sync); the asan
+# preset's full run leaves them out.
 function(brenvalda_add_tests)
-  cmake_parse_arguments(T "GUI" "NAME;SHARDS" "SOURCES;LIBS;ISOLATED" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;SHARDS" "SOURCES;LIBS;ISOLATED;STORE_SYNC" ${ARGN})
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()
@@ -25,6 +30,17 @@ function(brenvalda_add_tests)
   # A list inside ENVIRONMENT would split on its semicolons; each variable is set on its own.
   set(tmp "BRENVALDA_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
   set(platform "QT_QPA_PLATFORM=offscreen")
+  # Sanitized builds: undefined behaviour and memory errors end the test with a report. Leaks
+  # are checked where a test ends with nothing in flight; a GUI test ends with widgets still
+  # queued for deletion and requests still waiting for the event loop it no longer runs.
+  if(BRENVALDA_SANITIZE)
+    set(leaks 1)
+    if(T_GUI)
+      set(leaks 0)
+    endif()
+    string(APPEND platform ";ASAN_OPTIONS=detect_leaks=${leaks}:detect_stack_use_after_return=1:check_initialization_order=1"
+      ";UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
   set(filter "*")
   if(T_ISOLATED)
     list(JOIN T_ISOLATED ":" isolated)
@@ -42,6 +58,32 @@ function(brenvalda_add_tests)
       ENVIRONMENT "${platform};${tmp};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}"
       TIMEOUT 600)
   endforeach()
+  if(BRENVALDA_SANITIZE AND T_STORE_SYNC)
+    # A program of their own, so that CI builds only these tests (and what they link).
+    set(twin ${T_NAME}_store_sync)
+    set(headers ${T_SOURCES})
+    list(FILTER headers INCLUDE REGEX "\\.h$")
+    add_executable(${twin} ${T_STORE_SYNC} ${headers})
+    brenvalda_warnings(${twin})
+    target_link_libraries(${twin} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    foreach(shard RANGE ${last})
+      set(test ${T_NAME}.store_sync${shard})
+      add_test(NAME ${test} COMMAND ${twin} --gtest_filter=${filter} --gtest_brief=1)
+      set_tests_properties(${test} PROPERTIES LABELS store_sync
+        ENVIRONMENT "${platform};${tmp};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}"
+        TIMEOUT 600)
+    endforeach()
+  endif()
+endfunction()
+
+# brenvalda_test_targets(out name): the test program and, in sanitized builds, its store and
+# sync twin, for the settings both need.
+function(brenvalda_test_targets out name)
+  set(targets ${name})
+  if(TARGET ${name}_store_sync)
+    list(APPEND targets ${name}_store_sync)
+  endif()
+  set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
 # Unity builds: a target's .cpp files are compiled in batches, each batch as one translation
@@ -64,6 +106,11 @@ function(brenvalda_unity target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(batches "")
+  # Empty, also when called for a twin from inside the call for its program.
+  math(EXPR last_batch "${U_BATCHES} - 1")
+  foreach(batch RANGE ${last_batch})
+    set(batch_${batch} "")
+  endforeach()
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.cpp$")
       continue()
@@ -107,6 +154,11 @@ function(brenvalda_unity target)
     # GCC takes every batched file for a header and warns about test fixtures in anonymous
     # namespaces, which are right in a source file.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # The store and sync twin of a test program: as many batches, so each of its batches holds
+  # files that already share one.
+  if(TARGET ${target}_store_sync)
+    brenvalda_unity(${target}_store_sync BATCHES ${U_BATCHES})
   endif()
 endfunction()
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite.
+# Builds everything and runs the whole test suite, then the store and sync tests once more
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
@@ -10,3 +11,11 @@ ci_options=()
 cmake --preset debug "${ci_options[@]}" >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs" --timeout 600
+
+# Only the store and sync tests of the core and the server (programs of their own) and what
+# they link are built under the sanitizers, which keeps CI short; the program's own store and
+# sync tests need the whole application built under them: cmake --build --preset asan --target
+# ops_tests_store_sync; the whole suite: cmake --preset asan, then ctest --preset asan.
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs" --target core_tests_store_sync devserver_tests_store_sync
+ctest --preset asan-store-sync -j "$jobs" --timeout 600 -E "^ops_tests_store_sync"

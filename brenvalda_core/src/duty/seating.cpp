@@ -169,9 +169,9 @@ CrewSeating CrewSeating::of(const Duty& duty, const MbDefinition& definition, co
         if (load.role && *load.role != CrewRole::commander && *load.role != CrewRole::copilot)
             pick = placer.firstActing(*load.role);
         else if (load.userId)
-            pick = placer.firstWhere([&](const SeatedPerson& p) { return p.userId == load.userId; });
+            pick = placer.firstWhere([&want = load.userId](const SeatedPerson& p) { return p.userId == want; });
         else if (load.patient)
-            pick = placer.firstWhere([&](const SeatedPerson& p) { return p.patient == load.patient; });
+            pick = placer.firstWhere([&want = load.patient](const SeatedPerson& p) { return p.patient == want; });
         placer.place(stationId, pick);
     }
 
@@ -181,7 +181,8 @@ CrewSeating CrewSeating::of(const Duty& duty, const MbDefinition& definition, co
     };
     std::map<CrewRole, QString> roleSeats = defaultSeats(model);
     for (const auto& [stationId, role] : inputs.plan) {
-        std::erase_if(roleSeats, [&](const auto& entry) { return entry.second == stationId; });
+        // Named captures: clang before 16 cannot capture a structured binding.
+        std::erase_if(roleSeats, [&seat = stationId](const auto& entry) { return entry.second == seat; });
         roleSeats[role] = stationId;
     }
     for (CrewRole role : {CrewRole::tcm, CrewRole::doctor, CrewRole::nurse, CrewRole::alpineRescuer}) {

@@ -79,6 +79,8 @@ FieldChanges LegLink::relink(const RecordLookup& lookup, const Leg& leg, const Q
     QStringList names = overridden(leg);
     names.removeAll(field);
     FieldChanges out{{QStringLiteral("ovr"), ovrValue(names)}};
-    if (const Json* value = values(lookup, leg).find(field)) out.set(field, *value);
+    // Held here: a pointer into a temporary would dangle past the condition.
+    const FieldChanges linked = values(lookup, leg);
+    if (const Json* value = linked.find(field)) out.set(field, *value);
     return out;
 }

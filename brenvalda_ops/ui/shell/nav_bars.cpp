@@ -333,7 +333,16 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
         }
 }
 
-SideBar::~SideBar() { delete flyOut_.data(); }
+SideBar::~SideBar()
+{
+    // The panel is filtered by this bar: unhooked first, so that the bar never looks at it
+    // (through flyOut_) while it is half destroyed.
+    if (QFrame* panel = flyOut_.data()) {
+        flyOut_ = nullptr;
+        panel->removeEventFilter(this);
+        delete panel;
+    }
+}
 
 QList<int> SideBar::membersOf(Group group) const
 {
@@ -399,7 +408,10 @@ void SideBar::openFlyOut(Group group)
 void SideBar::closeFlyOut()
 {
     hideTimer_.stop();
-    if (flyOut_) flyOut_->deleteLater();
+    if (flyOut_) {
+        flyOut_->removeEventFilter(this);
+        flyOut_->deleteLater();
+    }
     flyOut_ = nullptr;
     openGroup_.reset();
 }
