@@ -55,6 +55,28 @@ QColor withAlpha(QColor c, double alpha)
 
 QString rulesTooltip(int n) { return QStringLiteral("%1 rule warning%2 this month").arg(n).arg(n == 1 ? "" : "s"); }
 
+// Cancel, Discard and Accept at the foot of a review dialog (objects named prefix + answer);
+// the one pressed is written to result and closes the dialog.
+void addReviewDecisionButtons(QDialog* dialog, QVBoxLayout* layout, const QString& prefix, QString& result)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const QStringList answers{QStringLiteral("cancel"), QStringLiteral("discard"), QStringLiteral("accept")};
+    const QStringList answerTexts{QStringLiteral("Cancel"), QStringLiteral("Discard"), QStringLiteral("Accept")};
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        auto* b = new QPushButton(answerTexts[i], dialog);
+        b->setObjectName(prefix + answers[i]);
+        if (i == 2) b->setProperty("filled", true);
+        const QString value = answers[i];
+        QObject::connect(b, &QPushButton::clicked, dialog, [&result, value, dialog] {
+            result = value;
+            dialog->accept();
+        });
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+}
+
 } // namespace
 } // namespace roster_overview
 
@@ -1174,22 +1196,7 @@ QCoro::Task<> RosterOverview::reviewByPerson()
     text->setWordWrap(true);
     layout->addWidget(text);
     QString result;
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    const QStringList answers{QStringLiteral("cancel"), QStringLiteral("discard"), QStringLiteral("accept")};
-    const QStringList answerTexts{QStringLiteral("Cancel"), QStringLiteral("Discard"), QStringLiteral("Accept")};
-    for (qsizetype i = 0; i < answers.size(); ++i) {
-        auto* b = new QPushButton(answerTexts[i], dialog);
-        b->setObjectName(QStringLiteral("by-person-") + answers[i]);
-        if (i == 2) b->setProperty("filled", true);
-        const QString value = answers[i];
-        connect(b, &QPushButton::clicked, dialog, [&result, value, dialog] {
-            result = value;
-            dialog->accept();
-        });
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    rov::addReviewDecisionButtons(dialog, layout, QStringLiteral("by-person-"), result);
     const ModalResult<int> closed = dialogClosed(dialog);
     dialog->open();
     co_await closed;
@@ -1330,22 +1337,7 @@ QCoro::Task<> RosterOverview::decide(QString title, QList<DraftEntry> entries)
         layout->addWidget(lines);
     }
     QString result;
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    const QStringList answers{QStringLiteral("cancel"), QStringLiteral("discard"), QStringLiteral("accept")};
-    const QStringList answerTexts{QStringLiteral("Cancel"), QStringLiteral("Discard"), QStringLiteral("Accept")};
-    for (qsizetype i = 0; i < answers.size(); ++i) {
-        auto* b = new QPushButton(answerTexts[i], dialog);
-        b->setObjectName(QStringLiteral("decide-") + answers[i]);
-        if (i == 2) b->setProperty("filled", true);
-        const QString value = answers[i];
-        connect(b, &QPushButton::clicked, dialog, [&result, value, dialog] {
-            result = value;
-            dialog->accept();
-        });
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    rov::addReviewDecisionButtons(dialog, layout, QStringLiteral("decide-"), result);
     const ModalResult<int> closed = dialogClosed(dialog);
     dialog->open();
     co_await closed;
