@@ -18,4 +18,4 @@ ctest --preset debug -j "$jobs" --timeout 600
 # ops_tests_store_sync; the whole suite: cmake --preset asan, then ctest --preset asan.
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target core_tests_store_sync devserver_tests_store_sync
-ctest --preset asan-store-sync -j "$jobs" --timeout 600 -E "^ops_tests_store_sync"
+ctest --preset asan-store-sync -j "$jobs" --timeout 600 -E "^ops_tests[.]"

@@ -165,7 +165,9 @@ TEST_F(DevServerSync, AnswersCarryOnlyTheFieldsChangedSinceTheCursor)
     anna.outbox["b-1"] = anna.records.at("b-1").copy();
     anna.syncAll();
     const auto again = recordsAt(later, true);
-    if (again.contains("b-1")) EXPECT_TRUE(keysOf(again.at("b-1")).empty());
+    if (again.contains("b-1")) {
+        EXPECT_TRUE(keysOf(again.at("b-1")).empty());
+    }
 }
 
 TEST_F(DevServerSync, LongAnswersComeInPages)
