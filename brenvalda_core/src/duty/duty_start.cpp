@@ -14,9 +14,6 @@
 
 namespace {
 
-int dayStartHour(const RecordLookup& lookup) { return GlobalSettings::dayStartHour(lookup); }
-int nightStartHour(const RecordLookup& lookup) { return GlobalSettings::nightStartHour(lookup); }
-
 QDateTime localAt(const QDate& day, int hour, int minute = 0) { return QDateTime(day, QTime(hour, minute), localZone()); }
 
 // The local time of day of a typed "hh:mm", nullopt when it is no valid time.
@@ -30,7 +27,7 @@ std::optional<QDateTime> atTimeOf(const QDate& day, const QString& time)
 // The settings start of a shift: nightStartHour for the night, dayStartHour for the day.
 QDateTime settingsStart(const RecordLookup& lookup, const QDate& day, Shift shift)
 {
-    return localAt(day, shift == Shift::night ? nightStartHour(lookup) : dayStartHour(lookup));
+    return localAt(day, shift == Shift::night ? GlobalSettings::nightStartHour(lookup) : GlobalSettings::dayStartHour(lookup));
 }
 
 bool inMaintenanceOn(const RecordLookup& lookup, const QString& date, const QString& helicopterId)
@@ -80,7 +77,7 @@ std::optional<QDateTime> DutyStart::startTime(const RecordLookup& lookup, const 
     if (!day) return std::nullopt;
     if (roster.isExtra()) {
         if (auto own = atTimeOf(*day, roster.start())) return own;
-        return localAt(*day, dayStartHour(lookup));
+        return localAt(*day, GlobalSettings::dayStartHour(lookup));
     }
     if (const auto activity = Lookups::activity(lookup, roster.activityId()))
         if (auto start = activity->shiftWindow(roster.date(), roster.shift()).start) return start;
@@ -93,8 +90,8 @@ std::optional<QDateTime> DutyStart::plannedEnd(const RecordLookup& lookup, const
     if (!day) return std::nullopt;
     if (const auto activity = Lookups::activity(lookup, duty.activityId()))
         if (auto end = activity->shiftWindow(duty.date(), duty.shift()).end) return end;
-    if (duty.shift() == Shift::night) return localAt(day->addDays(1), dayStartHour(lookup));
-    return localAt(*day, nightStartHour(lookup));
+    if (duty.shift() == Shift::night) return localAt(day->addDays(1), GlobalSettings::dayStartHour(lookup));
+    return localAt(*day, GlobalSettings::nightStartHour(lookup));
 }
 
 QString DutyStart::dutyIdOf(const Roster& roster)
