@@ -46,6 +46,13 @@ QSet<QString> changedEntries(const SyncRecord* before, const SyncRecord& after, 
     return (a - b) | (b - a);
 }
 
+// The posted patch sets key to a text that is not the writer's id.
+bool namesSomeoneElse(const WriteRequest& w, const QString& key)
+{
+    const FieldValue* value = w.patch.field(key);
+    return value && value->v.is_string() && toQString(value->v.as_string()) != w.writerId;
+}
+
 bool managesPeople(const WriteRequest& w) { return w.writer && w.writer->canManagePeople(); }
 bool editsRoster(const WriteRequest& w) { return w.writer && w.writer->canManageBases(); }
 
@@ -177,9 +184,7 @@ QString logOpeningRule(const WriteRequest& w)
 QString taskingRule(const WriteRequest& w)
 {
     if (!w.writer) return QStringLiteral("you may not send taskings");
-    if (const FieldValue* sentBy = w.patch.field(QStringLiteral("sentBy")); sentBy && sentBy->v.is_string() &&
-                                                                             toQString(sentBy->v.as_string()) != w.writerId)
-        return QStringLiteral("\"sentBy\" must name the signed-in user");
+    if (namesSomeoneElse(w, QStringLiteral("sentBy"))) return QStringLiteral("\"sentBy\" must name the signed-in user");
     if (!w.stored) return TaskingRules::canTask(*w.writer) ? QString() : QStringLiteral("you may not send taskings");
     return TaskingRules::canClose(*w.writer, Tasking(*w.stored), w.lookup, w.now)
                ? QString()
@@ -190,9 +195,7 @@ QString notificationRule(const WriteRequest& w)
 {
     if (!w.stored) {
         // Anyone may tell someone something, but only in their own name.
-        const FieldValue* by = w.patch.field(QStringLiteral("by"));
-        if (by && by->v.is_string() && toQString(by->v.as_string()) != w.writerId)
-            return QStringLiteral("\"by\" must name the signed-in user");
+        if (namesSomeoneElse(w, QStringLiteral("by"))) return QStringLiteral("\"by\" must name the signed-in user");
         const AppNotification told(w.merged);
         if (told.kind() == NotificationKind::roster && !RosterNotices::canSendRosterNotice(w.writer, told.userId()))
             return QStringLiteral("only people who may edit the roster may tell others of roster changes");
@@ -272,6 +275,10 @@ QString chatMessageRule(const WriteRequest& w)
         const FieldValue* value = w.patch.field(key);
         return !value || value->v.is_null() || textOf(value->v) == w.writerId;
     };
+    // A taking or a refusal: an object whose "userId" is the writer.
+    const auto entryNamesWriter = [&](const Json& value) {
+        return value.is_object() && JsonMembers::str(value.as_object(), "userId") == w.writerId;
+    };
     if (!w.stored) {
         const ChatMessage sent(w.merged);
         if (!namesWriter(QStringLiteral("from"))) return QStringLiteral("\"from\" must name the signed-in user");
@@ -304,16 +311,12 @@ QString chatMessageRule(const WriteRequest& w)
                                                 (taking && CrewAlarmRules::recipients(*taking).contains(w.writerId)));
             if (!handsBack && !CommsRules::canTake(writer, before, w.lookup, w.now))
                 return QStringLiteral("you may not take this mission");
-            if (!clearing && (!entry.value.v.is_object() ||
-                              JsonMembers::str(entry.value.v.as_object(), "userId") != w.writerId))
-                return QStringLiteral("\"takenBy\" must name the signed-in user");
+            if (!clearing && !entryNamesWriter(entry.value.v)) return QStringLiteral("\"takenBy\" must name the signed-in user");
         } else if (key.startsWith(u"declined.")) {
             const std::optional<Duty> duty = Lookups::duty(w.lookup, key.mid(9));
             if (!writer.canManagePeople() && !(duty && CrewAlarmRules::recipients(*duty).contains(w.writerId)))
                 return QStringLiteral("only the crew of that duty may decline this mission for it");
-            if (!clearing && (!entry.value.v.is_object() ||
-                              JsonMembers::str(entry.value.v.as_object(), "userId") != w.writerId))
-                return QStringLiteral("a refusal must name the signed-in user");
+            if (!clearing && !entryNamesWriter(entry.value.v)) return QStringLiteral("a refusal must name the signed-in user");
         } else if (key.startsWith(u"read.")) {
             if (key.mid(5) != w.writerId) return QStringLiteral("you may mark a mission read only for yourself");
         } else if (key == u"closedAt" || key == u"closedBy" || key == u"archivedAt") {
