@@ -294,9 +294,13 @@ std::vector<SyncRecord> SyncService::nextPatches(bool& cut)
     std::vector<SyncRecord> posted = user ? repo_.pendingPatches(maxPatches_, *user) : std::vector<SyncRecord>();
     cut = false;
     // The body stays within the server's request size; what does not fit goes next round.
-    std::size_t bodyBytes = 64;
+    // Counted as posted: the body's own members ("seq", "partial", "device", the array) and
+    // each record with its patch id (,"patch":"<id>") and separator.
+    constexpr std::size_t bodyMembersBytes = 96 + PatchId::maxLength;
+    constexpr std::size_t patchIdBytes = 12 + PatchId::maxLength;
+    std::size_t bodyBytes = bodyMembersBytes;
     for (std::size_t i = 0; i < posted.size(); ++i) {
-        bodyBytes += static_cast<std::size_t>(RecordText::encode(posted[i]).size()) + 1;
+        bodyBytes += static_cast<std::size_t>(RecordText::encode(posted[i]).size()) + patchIdBytes + 1;
         if (bodyBytes > maxBodyBytes_ && i > 0) {
             posted.resize(i);
             cut = true;

@@ -327,3 +327,17 @@ TEST_F(DevServerTest, ARecordAndABlobTheServerRefusesAreKeptAsideAndEverythingEl
     EXPECT_THROW(b->repo.addBlob(QByteArray(10'000, 'y'), "image/jpeg"), InvalidPatch);
     EXPECT_FALSE(b->repo.hasPending("b-3"));
 }
+
+// A post stays within the server's body limit as it is posted, each patch with its id,
+// however many changes wait; the rest go in the next posts.
+TEST_F(DevServerTest, APostStaysWithinTheServersBodyLimitWithItsPatchIds)
+{
+    server = makeServer({}, {.maxJsonBytes = 8192});
+    auto a = signedInDevice("anna");
+    a->sync.start(); // reads the server's limits
+    ASSERT_TRUE(spinUntil([&] { return a->sync.state() == SyncState::idle && !a->sync.isRunning(); }));
+    for (int i = 0; i < 150; ++i) a->repo.patch("note", QStringLiteral("n%1").arg(i), {{"t", i}});
+    for (int run = 0; run < 12 && a->repo.pendingCount() > 0; ++run) a->syncOnce();
+    EXPECT_EQ(a->repo.pendingCount(), 0) << a->sync.label().toStdString();
+    EXPECT_TRUE(server->record("n149"));
+}
