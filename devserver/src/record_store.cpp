@@ -127,6 +127,12 @@ std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type)
 void save(LockedDb& db, const StoredRecord& record, std::string_view changedBy, std::int64_t atMillis)
 {
     const std::optional<StoredRecord> before = load(db, record.id);
+    save(db, record, before ? &*before : nullptr, changedBy, atMillis);
+}
+
+void save(LockedDb& db, const StoredRecord& record, const StoredRecord* before, std::string_view changedBy,
+          std::int64_t atMillis)
+{
     JsonObject seqs;
     seqs.reserve(record.fields.size());
     for (const auto& field : record.fields) {

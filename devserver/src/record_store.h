@@ -44,6 +44,10 @@ std::vector<StoredRecord> ofType(LockedDb& db, std::string_view type);
 // A field whose value and stamp are those already stored keeps its sequence; every other
 // field takes the record's.
 void save(LockedDb& db, const StoredRecord& record, std::string_view changedBy, std::int64_t atMillis);
+// The same, for a caller that has just read the stored record (before: nullptr when there is
+// none), so it is not read again.
+void save(LockedDb& db, const StoredRecord& record, const StoredRecord* before, std::string_view changedBy,
+          std::int64_t atMillis);
 
 std::int64_t currentSeq(LockedDb& db);
 // Takes the next sequence number (inside the caller's transaction).

@@ -337,7 +337,7 @@ void SyncExchange::apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRe
     const QStringList changed = record.mergeFrom(std::move(patch));
     if (!changed.isEmpty() || !stored) {
         record.seq = RecordStore::takeSeq(db);
-        RecordStore::save(db, toStored(record), caller.userId, now);
+        RecordStore::save(db, toStored(record), stored ? &*stored : nullptr, caller.userId, now);
         chatChanged = chatChanged || isChatType(record.type);
         if (record.type == PollVote::recordType) recountPoll(db, PollVote(record).pollId(), now);
     }
@@ -376,7 +376,7 @@ void SyncExchange::recountPoll(LockedDb& db, const QString& pollId, std::int64_t
     SyncRecord counted = PatchBuilder(*stamps_).patch(poll.type, poll.id, changes);
     if (poll.mergeFrom(std::move(counted)).isEmpty()) return;
     poll.seq = RecordStore::takeSeq(db);
-    RecordStore::save(db, toStored(poll), "server", now);
+    RecordStore::save(db, toStored(poll), &*stored, "server", now);
 }
 
 QStringList SyncExchange::restamp(LockedDb& db, SyncRecord& patch, std::int64_t now)
