@@ -118,9 +118,11 @@ TEST_F(CopiedStoreSync, TwoDevicesFromCopiesOfOneFileConvergeThroughTheServer)
     std::vector<std::unique_ptr<Device>> devices;
     for (int i = 0; i < 2; ++i) {
         folders.push_back(makeTestDir());
-        for (const QString suffix : {QString(), QStringLiteral("-wal")})
-            if (QFile::exists(original + suffix))
+        for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+            if (QFile::exists(original + suffix)) {
                 ASSERT_TRUE(QFile::copy(original + suffix, folders.back()->filePath("brenvalda_ops.db" + suffix)));
+            }
+        }
         devices.push_back(std::make_unique<Device>(folders.back()->path(), clock, network));
         devices.back()->signIn(server->address(), "anna", "anna-pw");
     }
