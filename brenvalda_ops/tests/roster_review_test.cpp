@@ -388,7 +388,9 @@ TEST(RosterReview, AScreenshotPerLook)
         // The card's box is filled with the high surface container colour (the night-vision look
         // filters what is painted, so its pixels differ from the scheme).
         const QColor fill = card.pixelColor(QPoint(card.width() / 2, card.height() - 12) * card.devicePixelRatio());
-        if (look != ResolvedDisplay::nvis) EXPECT_EQ(fill.rgb(), displayThemeOf(review).scheme.surfaceContainerHigh.rgb()) << key(look).toStdString();
+        if (look != ResolvedDisplay::nvis) {
+            EXPECT_EQ(fill.rgb(), displayThemeOf(review).scheme.surfaceContainerHigh.rgb()) << key(look).toStdString();
+        }
         QSet<QRgb> colours;
         for (int y = 0; y < shot.height(); y += 7)
             for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));

@@ -100,7 +100,9 @@ TEST(ChecklistJson, CockpitAreasClampRoundAndDropBadBoxes)
     for (const Case& c : cases) {
         const auto area = CockpitArea::fromJson(checklistsTestJson(c.json));
         ASSERT_EQ(area.has_value(), c.written.has_value()) << c.json;
-        if (area) EXPECT_EQ(Json(area->toJson()), Json(*c.written)) << c.json << " " << JsonText::serializeStd(area->toJson());
+        if (area) {
+            EXPECT_EQ(Json(area->toJson()), Json(*c.written)) << c.json << " " << JsonText::serializeStd(area->toJson());
+        }
     }
     JsonArray ten;
     for (int i = 0; i < 10; ++i) ten.emplace_back(JsonObject{{"x", 0.05 * i}, {"y", 0}, {"w", 0.01}, {"h", 0.01}});
