@@ -1,6 +1,8 @@
 #include "forms/form_catalog.h"
 
 #include "duty/duty_start.h"
+#include "forms/defs/atl_form.h"
+#include "forms/defs/ofp_form.h"
 #include "forms/loadsheet_form.h"
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -14,7 +16,7 @@ std::optional<DocumentRec> Lookups::documentFor(const RecordLookup& lookup, cons
 
 const QList<const FormType*>& FormCatalog::all()
 {
-    static const QList<const FormType*> forms{&LoadsheetForm::instance()};
+    static const QList<const FormType*> forms{&OfpForm::instance(), &LoadsheetForm::instance(), &AtlForm::instance()};
     return forms;
 }
 

@@ -42,19 +42,33 @@ QByteArray formPdfWithInfo(const QByteArray& built, const QString& subject, cons
 
 QCoro::Task<QByteArray> renderForm(const FormContext& ctx, const PdfResources& resources, QList<FormPage> pages)
 {
-    const FormType& form = ctx.formType();
-    Pdf::Document document(resources.theme(), form.title(), companyLegalName());
+    std::vector<Pdf::Section> sections;
     for (const FormPage& page : pages) {
         auto paint = page.paint;
-        document.addPage(Pdf::PageFormat{page.size, Pdf::Insets{}},
-                         {Pdf::canvas(page.size.width(), page.size.height(), [paint](QPainter& painter, const QRectF& rect) {
+        Pdf::Section section;
+        section.format = Pdf::PageFormat{page.size, Pdf::Insets{}};
+        section.singlePage = true;
+        section.body = {Pdf::flexible(Pdf::column(
+            {Pdf::canvas(page.size.width(), page.size.height(),
+                         [paint](QPainter& painter, const QRectF& rect) {
                              painter.save();
                              painter.translate(rect.topLeft());
                              painter.setClipRect(QRectF(QPointF(0, 0), rect.size()));
                              paint(painter);
                              painter.restore();
-                         })});
+                         })},
+            Pdf::Cross::stretch))};
+        sections.push_back(std::move(section));
     }
+    co_return co_await renderFormSections(ctx, resources, std::move(sections));
+}
+
+QCoro::Task<QByteArray> renderFormSections(const FormContext& ctx, const PdfResources& resources,
+                                           std::vector<Pdf::Section> sections)
+{
+    const FormType& form = ctx.formType();
+    Pdf::Document document(resources.theme(), form.title(), companyLegalName());
+    for (Pdf::Section& section : sections) document.add(std::move(section));
     PdfPayload payload;
     payload.formId = ctx.formId();
     payload.formType = form.id();

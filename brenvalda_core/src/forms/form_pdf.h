@@ -5,6 +5,7 @@
 // can restore them.
 
 #include "forms/form_context.h"
+#include "pdf/document.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,3 +25,7 @@ struct FormPage {
 // Title, author "Brenvalda S.r.l.", creator "Brenvalda Ops", subject the form's reference and
 // keywords its id; the payload holds the records of FormType::sourceRecordIds that exist.
 QCoro::Task<QByteArray> renderForm(const FormContext& ctx, const PdfResources& resources, QList<FormPage> pages);
+// The same wrapping for pages laid out from layout elements: single pages and flowing runs
+// whose footers count every sheet of the document.
+QCoro::Task<QByteArray> renderFormSections(const FormContext& ctx, const PdfResources& resources,
+                                           std::vector<Pdf::Section> sections);

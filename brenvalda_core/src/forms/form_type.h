@@ -122,7 +122,7 @@ public:
     FormStatus status(const FormContext& ctx) const;
     // The form record, the duty, the flight record (when it is not the form record) and the
     // leg, as far as the context has them.
-    QStringList sourceRecordIds(const FormContext& ctx) const;
+    virtual QStringList sourceRecordIds(const FormContext& ctx) const;
     // Activity prefix ("document" without one), "_", fileStamp, "_", suffix, ".pdf".
     QString standardName(const FormContext& ctx, const QDateTime& time, const QString& suffix) const;
 };

@@ -24,7 +24,6 @@ TEST(FormCatalogIds, DocumentIdsResolveByScope)
         {"form:loadsheet:nope", false, ""},
         {"form:atl", false, ""},
         {"form::x", false, ""},
-        {"flight-1", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -35,6 +34,12 @@ TEST(FormCatalogIds, DocumentIdsResolveByScope)
         EXPECT_EQ(ctx->flight()->id(), "flight-1");
         EXPECT_EQ(&ctx->formType(), &LoadsheetForm::instance());
     }
+    // A flight record is the instance of the flight plan form.
+    const auto flight = formContext(f.store, "flight-1");
+    ASSERT_TRUE(flight);
+    EXPECT_EQ(flight->formType().id(), "ofp");
+    EXPECT_EQ(flight->duty()->id(), "duty-1");
+    EXPECT_EQ(flight->flight()->id(), "flight-1");
     const auto leg = formContext(f.store, "form:loadsheet:leg-1");
     EXPECT_EQ(LoadsheetForm::instance().sourceRecordIds(*leg), (QStringList{"form:loadsheet:leg-1", "duty-1", "flight-1", "leg-1"}));
     EXPECT_EQ(FormCatalog::byId("loadsheet"), &LoadsheetForm::instance());
