@@ -3,6 +3,9 @@
 #include "duty/duty_start.h"
 #include "forms/defs/atl_form.h"
 #include "forms/defs/ofp_form.h"
+#include "forms/defs/prepost_checklist_form.h"
+#include "forms/defs/refuelling_form.h"
+#include "forms/defs/start_end_duty_form.h"
 #include "forms/loadsheet_form.h"
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -16,7 +19,9 @@ std::optional<DocumentRec> Lookups::documentFor(const RecordLookup& lookup, cons
 
 const QList<const FormType*>& FormCatalog::all()
 {
-    static const QList<const FormType*> forms{&OfpForm::instance(), &LoadsheetForm::instance(), &AtlForm::instance()};
+    static const QList<const FormType*> forms{
+        &StartEndDutyForm::instance(), &PrePostChecklistForm::instance(), &OfpForm::instance(),
+        &LoadsheetForm::instance(),    &AtlForm::instance(),              &RefuellingForm::instance()};
     return forms;
 }
 
