@@ -5,6 +5,7 @@
 #include "forms/defs/ofp_form.h"
 #include "forms/defs/prepost_checklist_form.h"
 #include "forms/defs/refuelling_form.h"
+#include "forms/defs/scheda_operativa_form.h"
 #include "forms/defs/start_end_duty_form.h"
 #include "forms/loadsheet_form.h"
 #include "model/ids.h"
@@ -21,7 +22,7 @@ const QList<const FormType*>& FormCatalog::all()
 {
     static const QList<const FormType*> forms{
         &StartEndDutyForm::instance(), &PrePostChecklistForm::instance(), &OfpForm::instance(),
-        &LoadsheetForm::instance(),    &AtlForm::instance(),              &RefuellingForm::instance()};
+        &LoadsheetForm::instance(),    &AtlForm::instance(),              &SchedaOperativaForm::instance(), &RefuellingForm::instance()};
     return forms;
 }
 
