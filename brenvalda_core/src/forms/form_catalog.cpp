@@ -2,6 +2,7 @@
 
 #include "duty/duty_start.h"
 #include "forms/defs/atl_form.h"
+#include "forms/defs/brogliaccio_form.h"
 #include "forms/defs/ofp_form.h"
 #include "forms/defs/prepost_checklist_form.h"
 #include "forms/defs/refuelling_form.h"
@@ -22,7 +23,7 @@ const QList<const FormType*>& FormCatalog::all()
 {
     static const QList<const FormType*> forms{
         &StartEndDutyForm::instance(), &PrePostChecklistForm::instance(), &OfpForm::instance(),
-        &LoadsheetForm::instance(),    &AtlForm::instance(),              &SchedaOperativaForm::instance(), &RefuellingForm::instance()};
+        &BrogliaccioForm::instance(),  &LoadsheetForm::instance(),    &AtlForm::instance(),              &SchedaOperativaForm::instance(), &RefuellingForm::instance()};
     return forms;
 }
 
