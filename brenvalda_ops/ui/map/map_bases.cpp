@@ -93,17 +93,19 @@ QColor buildingColour(BuildingKind kind, bool edited)
 std::optional<BuildingHit> buildingAt(const GeoPoint& point, const QList<BasePlace>& places)
 {
     for (const BasePlace& place : places) {
-        for (const SiteBuilding& b : buildingsOf(place.base, place.point)) {
-            const QList<GeoPoint> ring = baseFootprint(b.centre, b.length, b.rotation, b.width);
+        const QList<SiteBuilding> buildings = buildingsOf(place.base, place.point);
+        // The one drawn on top wins: added buildings from the last back, then the main one.
+        for (auto b = buildings.crbegin(); b != buildings.crend(); ++b) {
+            const QList<GeoPoint> ring = baseFootprint(b->centre, b->length, b->rotation, b->width);
             bool inside = false;
-            for (qsizetype i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-                const GeoPoint& a = ring[i];
-                const GeoPoint& c = ring[j];
-                if ((a.lat > point.lat) != (c.lat > point.lat)
-                    && point.lon < (c.lon - a.lon) * (point.lat - a.lat) / (c.lat - a.lat) + a.lon)
+            for (qsizetype i = 0; i < ring.size(); ++i) {
+                const GeoPoint& p = ring[(i + ring.size() - 1) % ring.size()];
+                const GeoPoint& q = ring[i];
+                if ((point.lat < q.lat) != (point.lat < p.lat)
+                    && point.lon < q.lon + (p.lon - q.lon) * (point.lat - q.lat) / (p.lat - q.lat))
                     inside = !inside;
             }
-            if (inside) return BuildingHit{place.base, b};
+            if (inside) return BuildingHit{place.base, *b};
         }
     }
     return std::nullopt;
