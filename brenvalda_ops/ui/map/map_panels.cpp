@@ -90,6 +90,7 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tap_) tap_();
@@ -112,7 +113,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
-        if (close_) close_();
+        // Presses inside the panel that nothing took are not a press on the barrier.
+        if (!childAt(event->position().toPoint()) && close_) close_();
     }
 
 private:

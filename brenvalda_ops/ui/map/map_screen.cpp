@@ -254,18 +254,19 @@ void MapScreen::resizeEvent(QResizeEvent* event)
     placeControls();
 }
 
+MapTileLayer* MapScreen::tileLayer() const { return day_ ? dayTiles_.get() : nightTiles_.get(); }
+
 void MapScreen::ensureTiles()
 {
-    if (options_.tiles) {
-        online_ = true;
-        return;
-    }
     if (dayTiles_) return;
-    AppServices* services = AppScope::of(this);
-    std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
-    if (!client) return;
+    MapTileLayer::Fetch fetch = options_.tileFetch;
+    if (!fetch) {
+        AppServices* services = AppScope::of(this);
+        std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
+        if (!client) return;
+        fetch = ServerTiles::fetch(client, services->offlineCache());
+    }
     online_ = true;
-    const MapTileLayer::Fetch fetch = ServerTiles::fetch(client, services->offlineCache());
     dayTiles_ = std::make_unique<MapTileLayer>(fetch);
     nightTiles_ = std::make_unique<MapTileLayer>(fetch, MapTileOptions{.filter = mapNightTile});
     scheduleRebuild();
@@ -287,8 +288,7 @@ void MapScreen::rebuild()
         if (auto place = BasePlaces::of(base)) places_.append({*place, base});
     day_ = mapIsDay(style_, mapReady_ ? view_->centre() : GeoPoint{41.4, 15.5}, t);
     view_->setBackground(mapBackground(day_));
-    if (options_.tiles) view_->setTileLayers({options_.tiles});
-    else if (dayTiles_) view_->setTileLayers({day_ ? dayTiles_.get() : nightTiles_.get()});
+    if (dayTiles_) view_->setTileLayers({tileLayer()});
     else view_->setTileLayers({});
     buildLayers();
     buildControls();
@@ -300,6 +300,7 @@ void MapScreen::rebuild()
     if (!fitted_ && mapReady_ && !all.isEmpty()) {
         fitted_ = true;
         QMetaObject::invokeMethod(this, [this, all] {
+            if (jumped_) return;
             const QList<GeoPoint> frame = dutyFrame();
             if (!frame.isEmpty()) {
                 frameDutyId_ = currentDutyId();
@@ -742,6 +743,9 @@ void MapScreen::autoFocus()
     dutyHeliAirborne_ = airborne;
     if (!target) return;
     std::optional<GeoPoint> point;
+    // A requested jump is the map's first camera move: no first fit after it.
+    fitted_ = true;
+    jumped_ = true;
     for (const Craft& c : crafts_)
         if (c.helicopter.id() == *target && c.fix) point = c.fix->point();
     if (!point) return;

@@ -23,6 +23,7 @@
 class HudButton;
 class MapAttribution;
 class MapTileLayer;
+struct TileId;
 class MapView;
 class QVariantAnimation;
 class Repo;
@@ -39,8 +40,9 @@ struct MapScreenOptions {
     const ServiceClock* clock = nullptr;
     // The fleet positions; GET "/api/positions" of the server client in use when empty.
     std::function<QCoro::Task<FleetPositions>()> loader{};
-    // The base map; the server's tiles when null. Not owned.
-    MapTileLayer* tiles = nullptr;
+    // Where the base map's tiles come from; the server's tiles through the offline cache when
+    // empty.
+    std::function<QCoro::Task<QByteArray>(TileId)> tileFetch{};
 };
 
 class MapScreen : public QWidget {
@@ -55,6 +57,8 @@ public:
     ~MapScreen() override;
 
     MapView* mapView() const { return view_; }
+    // The tile layer drawn now; nullptr without a base map.
+    MapTileLayer* tileLayer() const;
     Repo* repo() const { return repo_; }
     void setActive(bool active);
     bool isActive() const { return active_; }
@@ -154,6 +158,7 @@ private:
     std::optional<QString> dutyHeliId_;
     bool mapReady_ = false;
     bool fitted_ = false;
+    bool jumped_ = false;
     std::optional<QString> frameDutyId_;
     bool frameDutyKnown_ = false;
     std::optional<QString> pendingFocusId_;
