@@ -5,6 +5,7 @@
 #include "model/roles.h"
 #include "model/sync_record.h"
 #include "ui/base/roster_tab.h"
+#include "ui/map/map_screen.h"
 #include "ui/settings/settings_screen.h"
 
 #include <algorithm>
@@ -44,7 +45,9 @@ std::vector<SectionSpec> makeTable()
     t.push_back(primary("mission", "Mission", "emergency", "emergency", Group::ops));
     t.push_back(primary("checklists", "Checklists", "checklist", "checklist", Group::you));
     t.push_back(primary("today", "Duty", "today", "event_available", Group::you));
-    t.push_back(primary("map", "Map", "map", "map", Group::you));
+    SectionSpec map = primary("map", "Map", "map", "map", Group::you);
+    map.page = [](const ShellContext& c) -> QWidget* { return new MapScreen(c.repo); };
+    t.push_back(map);
     t.push_back(primary("comms", "Comms", "chat_bubble_outline", "chat_bubble", Group::you));
     t.push_back(primary("foryou", "For you", "task_alt", "task_alt", Group::you));
 

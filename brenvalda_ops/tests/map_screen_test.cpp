@@ -1,0 +1,398 @@
+// The Map tab as a person uses it: bases, buildings and aircraft on the map, the fleet polled
+// on the clock, the first fit, the focus on a requested helicopter, the point menus, moving a
+// base pin, the fleet list, the settings sheet and the stored settings; and a screenshot of
+// each look, checked in memory.
+#include "service_test_support.h"
+#include "shell_test_support.h"
+#include "ui/map/map_screen.h"
+#include "ui/map/map_tiles.h"
+#include "ui/map/map_view.h"
+#include "ui/map/point_menu.h"
+#include "ui/shell/shell_view.h"
+#include "ui/theme/display_theme.h"
+#include "ui_test_support.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QTest>
+#include <QToolButton>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using UiTest::pump;
+
+namespace {
+
+// 2024-05-01T10:30:00Z: daytime in Italy.
+constexpr std::int64_t mapNoon = 1714559400000;
+
+QByteArray mapTestTile(const TileId& id)
+{
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill((id.x + id.y) % 2 ? QColor(0xF2, 0xEF, 0xE9) : QColor(0xE4, 0xE0, 0xD8));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+AircraftFix mapFix(const char* registration, double lat, double lon, const QDateTime& at)
+{
+    AircraftFix fix;
+    fix.registration = QString::fromLatin1(registration);
+    fix.lat = lat;
+    fix.lon = lon;
+    fix.at = at;
+    fix.source = QStringLiteral("adsb");
+    return fix;
+}
+
+class MapScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MapScreen::sharedPositions().reset();
+        store.addPerson(QStringLiteral("u1"), {QStringLiteral("pilot")}, QStringLiteral("Anna"),
+                        {{QStringLiteral("accessAdd"), Json(JsonArray{"fn.manageBases"})}});
+        store.repo->setUser(QStringLiteral("u1"));
+        Repo& r = *store.repo;
+        r.patch(QStringLiteral("base"), QStringLiteral("b-nap"),
+                {{QStringLiteral("name"), toJson(QStringLiteral("Napoli"))}, {QStringLiteral("callsign"), toJson(QStringLiteral("ELI NAPOLI"))},
+                 {QStringLiteral("lat"), Json(40.884)}, {QStringLiteral("lon"), Json(14.29)},
+                 {QStringLiteral("buildings"),
+                  Json(JsonArray{JsonObject{{"id", "h1"}, {"name", "Hangar"}, {"kind", "hangar"}, {"lat", 40.8843}, {"lon", 14.2906}}})}});
+        r.patch(QStringLiteral("base"), QStringLiteral("b-sal"),
+                {{QStringLiteral("name"), toJson(QStringLiteral("Salerno"))}, {QStringLiteral("lat"), Json(40.62)},
+                 {QStringLiteral("lon"), Json(14.92)}});
+        r.patch(QStringLiteral("helicopter"), QStringLiteral("h-abcd"),
+                {{QStringLiteral("registration"), toJson(QStringLiteral("I-ABCD"))}, {QStringLiteral("model"), toJson(QStringLiteral("AW169"))},
+                 {QStringLiteral("baseId"), toJson(QStringLiteral("b-nap"))}, {QStringLiteral("active"), Json(true)}});
+        r.patch(QStringLiteral("helicopter"), QStringLiteral("h-efgh"),
+                {{QStringLiteral("registration"), toJson(QStringLiteral("I-EFGH"))}, {QStringLiteral("baseId"), toJson(QStringLiteral("b-sal"))},
+                 {QStringLiteral("active"), Json(true)}});
+        r.patch(QStringLiteral("helicopter"), QStringLiteral("h-new"),
+                {{QStringLiteral("registration"), toJson(QStringLiteral("I-NEW"))}, {QStringLiteral("active"), Json(true)}});
+
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(mapNoon, Qt::UTC);
+        AircraftFix flying = mapFix("I-ABCD", 41.25, 14.85, now.addSecs(-20));
+        flying.altitudeFt = 2500;
+        flying.speedKt = 121.6;
+        flying.trackDeg = 45;
+        AircraftFix parked = mapFix("I-EFGH", 40.621, 14.921, now.addSecs(-2 * 3600));
+        parked.onGround = true;
+        JsonArray fixes{flying.toJson(), parked.toJson()};
+        positions = FleetPositions::fromJson(Json(JsonObject{{"fixes", fixes}, {"live", JsonArray{"IABCD"}},
+                                                             {"attribution", "Positions: test feed"}}));
+    }
+
+    MapScreen* open(int width = 1280, int height = 800, MapScreenOptions options = {})
+    {
+        window = UiTest::shownWindow(width, height);
+        options.clock = &clock;
+        options.tileFetch = [](TileId id) -> QCoro::Task<QByteArray> { co_return mapTestTile(id); };
+        options.loader = [this]() -> QCoro::Task<FleetPositions> {
+            ++polls;
+            FleetPositions answer = positions;
+            co_return answer;
+        };
+        map = new MapScreen(store.repo.get(), std::move(options), window.get());
+        map->setGeometry(0, 0, width, height);
+        map->show();
+        map->mapView()->setDoubleClickMillis(0);
+        pump(10);
+        return map;
+    }
+
+    QImage frame() const
+    {
+        pump();
+        return map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    ServiceTest::ManualClock clock{mapNoon};
+    ShellTest::Store store;
+    FleetPositions positions;
+    int polls = 0;
+    std::unique_ptr<QWidget> window;
+    MapScreen* map = nullptr;
+};
+
+int mapCountNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 18)
+{
+    int n = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - colour.red()) <= tolerance && std::abs(qGreen(p) - colour.green()) <= tolerance
+                && std::abs(qBlue(p) - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(MapScreenTest, PollsTheFleetFitsOnceAndStopsWhileHidden)
+{
+    open();
+    EXPECT_EQ(polls, 1);
+    ASSERT_EQ(map->crafts().size(), 2); // "I-NEW" is left out
+    EXPECT_EQ(map->crafts()[0].helicopter.registration(), QStringLiteral("I-ABCD")); // live first
+    EXPECT_EQ(map->crafts()[0].signal, CraftSignal::live);
+    EXPECT_EQ(map->crafts()[1].signal, CraftSignal::last);
+    EXPECT_TRUE(map->fitted());
+    // The first fit shows both bases and both aircraft inside the insets.
+    MapView* view = map->mapView();
+    for (const GeoPoint p : {GeoPoint{40.884, 14.29}, GeoPoint{40.62, 14.92}, GeoPoint{41.25, 14.85}}) {
+        const QPointF s = view->toScreen(p);
+        EXPECT_GE(s.x(), 90 - 1);
+        EXPECT_LE(s.x(), 1280 - 370 + 1);
+        EXPECT_GE(s.y(), 200 - 1);
+        EXPECT_LE(s.y(), 800 - 70 + 1);
+    }
+    EXPECT_LE(view->zoom(), 10);
+    const MapCamera fittedCamera = view->camera();
+
+    clock.advance(MapScreen::fleetMillis);
+    pump();
+    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(view->camera(), fittedCamera); // no second fit
+    map->hide();
+    pump();
+    clock.advance(3 * MapScreen::fleetMillis);
+    pump();
+    EXPECT_EQ(polls, 2);
+    map->show();
+    pump();
+    EXPECT_EQ(polls, 3);
+    // A new map draws the last positions before its own first poll answers.
+    EXPECT_TRUE(MapScreen::sharedPositions().has_value());
+}
+
+TEST_F(MapScreenTest, CentresOnARequestedHelicopterOnceItsPositionIsKnown)
+{
+    open(1280, 800, {.focusHelicopterId = QStringLiteral("h-abcd")});
+    ASSERT_EQ(map->focusId(), QStringLiteral("h-abcd"));
+    MapView* view = map->mapView();
+    EXPECT_GE(view->zoom(), 12);
+    EXPECT_NEAR(view->centre().lat, 41.25, 1e-6);
+    EXPECT_NEAR(view->centre().lon, 14.85, 1e-6);
+    ASSERT_NE(map->findChild<QWidget*>(QStringLiteral("craft-card")), nullptr);
+    // Centred once: a later poll leaves a panned map where the user put it.
+    view->setCamera({{40.0, 14.0}, 12});
+    clock.advance(MapScreen::fleetMillis);
+    pump();
+    EXPECT_NEAR(view->centre().lat, 40.0, 1e-9);
+}
+
+TEST_F(MapScreenTest, RightClicksOpenThePointAircraftAndBaseMenus)
+{
+    open();
+    MapView* view = map->mapView();
+    view->setCamera({{40.9, 14.6}, 9});
+    pump();
+    // An empty spot: "THIS POINT".
+    QTest::mouseClick(view, Qt::RightButton, {}, QPoint(1000, 150));
+    pump();
+    QWidget* panel = PointMenu::openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<QToolButton*>(QStringLiteral("point-action-copy")), nullptr);
+    auto* zoom = panel->findChild<QToolButton*>(QStringLiteral("point-action-zoom"));
+    ASSERT_NE(zoom, nullptr);
+    const GeoPoint spot = view->toGeo(QPoint(1000, 150));
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    pump();
+    EXPECT_EQ(PointMenu::openPanel(), nullptr);
+    EXPECT_EQ(view->zoom(), 12);
+    EXPECT_NEAR(view->centre().lat, spot.lat, 1e-9);
+
+    // The aircraft's own menu, then the base's while it is open: the second replaces the first.
+    view->setCamera({{40.9, 14.6}, 9});
+    pump();
+    const QPoint craft = view->toScreen({41.25, 14.85}).toPoint();
+    QTest::mouseClick(view, Qt::RightButton, {}, craft);
+    pump();
+    panel = PointMenu::openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<QToolButton*>(QStringLiteral("point-action-details")), nullptr);
+    EXPECT_TRUE(panel->findChild<QLabel*>()->text().startsWith(QStringLiteral("I-ABCD")));
+    const QPoint base = view->toScreen({40.884, 14.29}).toPoint();
+    QWidget* barrier = window->findChild<QWidget*>(QStringLiteral("point-menu-barrier"));
+    ASSERT_NE(barrier, nullptr);
+    QTest::mouseClick(barrier, Qt::RightButton, {}, barrier->mapFrom(window.get(), view->mapTo(window.get(), base)));
+    pump();
+    panel = PointMenu::openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->findChild<QLabel*>()->text(), QStringLiteral("NAPOLI"));
+
+    // "Move pin", then a tap on the map: the base is stored there, to 5 decimals.
+    auto* move = panel->findChild<QToolButton*>(QStringLiteral("point-action-move"));
+    ASSERT_NE(move, nullptr);
+    QTest::mouseClick(move, Qt::LeftButton);
+    pump();
+    ASSERT_EQ(map->movingBaseId(), QStringLiteral("b-nap"));
+    ASSERT_NE(map->findChild<QWidget*>(QStringLiteral("move-bar")), nullptr);
+    const QPoint target(900, 420);
+    const GeoPoint where = view->toGeo(target);
+    QTest::mouseClick(view, Qt::LeftButton, {}, target);
+    pump();
+    EXPECT_FALSE(map->movingBaseId());
+    const SyncRecord* napoli = store.repo->get(QStringLiteral("b-nap"));
+    ASSERT_NE(napoli, nullptr);
+    EXPECT_DOUBLE_EQ(*napoli->real("lat"), std::round(where.lat * 100000) / 100000);
+    EXPECT_DOUBLE_EQ(*napoli->real("lon"), std::round(where.lon * 100000) / 100000);
+}
+
+TEST_F(MapScreenTest, FleetListSelectsAnAircraftAndShowsItsCard)
+{
+    open(700, 800);
+    EXPECT_FALSE(map->wide());
+    auto* toggle = map->findChild<QToolButton*>(QStringLiteral("fleet-toggle"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), QStringLiteral("FLEET 2"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    pump();
+    ASSERT_TRUE(map->fleetOpen());
+    QWidget* row = map->findChild<QWidget*>(QStringLiteral("fleet-row-h-efgh"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton);
+    pump();
+    EXPECT_FALSE(map->fleetOpen());
+    EXPECT_EQ(map->focusId(), QStringLiteral("h-efgh"));
+    QWidget* card = map->findChild<QWidget*>(QStringLiteral("craft-card"));
+    ASSERT_NE(card, nullptr);
+    auto* status = card->findChild<QLabel*>(QStringLiteral("craft-status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("LAST SEEN "))) << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral(" · 2 h ago")));
+    EXPECT_GE(map->mapView()->zoom(), 9);
+    QTest::mouseClick(card->findChild<QToolButton*>(QStringLiteral("card-close")), Qt::LeftButton);
+    pump();
+    EXPECT_FALSE(map->focusId());
+}
+
+TEST_F(MapScreenTest, StoredSettingsAreReadAndRetiredOnesDeleted)
+{
+    Repo& r = *store.repo;
+    for (const char* key : {"map.mode3d", "map.3d.imagery", "map.kml.on", "map.companyRegions"}) r.setMeta(QString::fromLatin1(key), false);
+    r.setMeta(QStringLiteral("map.offlineVector"), true);
+    r.setMeta(QStringLiteral("map.day"), true);
+    r.setMeta(QStringLiteral("map.procedures"), false);
+    r.setMeta(QStringLiteral("map.routesOn"), true);
+    open();
+    for (const char* key : {"map.mode3d", "map.3d.imagery", "map.kml.on", "map.companyRegions", "map.offlineVector"})
+        EXPECT_FALSE(r.meta(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(map->style(), MapStyleMode::day);
+    EXPECT_FALSE(map->proceduresOn());
+    EXPECT_TRUE(map->routesOn());
+    EXPECT_FALSE(map->offlineVector());
+
+    // The sheet writes what is switched there; the style row's segments choose the mode.
+    map->openSettings();
+    pump();
+    auto* night = window->findChild<QPushButton*>(QStringLiteral("map-style-night"));
+    ASSERT_NE(night, nullptr);
+    QTest::mouseClick(night, Qt::LeftButton);
+    pump();
+    EXPECT_EQ(map->style(), MapStyleMode::night);
+    EXPECT_EQ(r.metaText(QStringLiteral("map.style")), QStringLiteral("night"));
+    EXPECT_FALSE(map->isDay());
+    auto* sites = window->findChild<QAbstractButton*>(QStringLiteral("map-sites-switch"));
+    ASSERT_NE(sites, nullptr);
+    QTest::mouseClick(sites, Qt::LeftButton);
+    pump();
+    EXPECT_FALSE(map->sitesOn());
+    EXPECT_EQ(r.metaBool(QStringLiteral("map.landingSites")), false);
+
+    // "map.offlineVector" false stays; "map.style" makes "map.day" irrelevant.
+    r.setMeta(QStringLiteral("map.offlineVector"), false);
+    MapScreen again(store.repo.get(), {.active = false, .clock = &clock});
+    EXPECT_EQ(r.metaBool(QStringLiteral("map.offlineVector")), false);
+    EXPECT_EQ(again.style(), MapStyleMode::night);
+}
+
+TEST_F(MapScreenTest, ButtonsStoreTheirSwitches)
+{
+    open();
+    auto* procedures = map->findChild<QAbstractButton*>(QStringLiteral("map-procedures-button"));
+    ASSERT_NE(procedures, nullptr);
+    EXPECT_EQ(procedures->toolTip(), QStringLiteral("Hide the procedures"));
+    QTest::mouseClick(procedures, Qt::LeftButton);
+    pump();
+    EXPECT_EQ(store.repo->metaBool(QStringLiteral("map.procedures")), false);
+    procedures = map->findChild<QAbstractButton*>(QStringLiteral("map-procedures-button"));
+    EXPECT_EQ(procedures->toolTip(), QStringLiteral("Show the procedures"));
+    auto* routes = map->findChild<QAbstractButton*>(QStringLiteral("map-routes-button"));
+    QTest::mouseClick(routes, Qt::LeftButton);
+    pump();
+    EXPECT_EQ(store.repo->metaBool(QStringLiteral("map.routesOn")), true);
+    // No trip record: no travel button; desktop: no zoom buttons.
+    EXPECT_EQ(map->findChild<QWidget*>(QStringLiteral("map-travel-button")), nullptr);
+    store.repo->patch(QStringLiteral("trip"), QStringLiteral("t1"), {{QStringLiteral("title"), toJson(QStringLiteral("Rome"))}});
+    pump();
+    EXPECT_NE(map->findChild<QWidget*>(QStringLiteral("map-travel-button")), nullptr);
+}
+
+TEST_F(MapScreenTest, ScreenshotOfEachLookWithAircraftBasesAndThePointMenu)
+{
+    const struct {
+        ResolvedDisplay look;
+        MapStyleMode style;
+        const char* name;
+    } looks[] = {{ResolvedDisplay::day, MapStyleMode::day, "day"},
+                 {ResolvedDisplay::night, MapStyleMode::night, "night"},
+                 {ResolvedDisplay::nvis, MapStyleMode::night, "nvis"}};
+    for (const auto& l : looks) {
+        applyDisplayTheme(l.look);
+        store.repo->setMeta(QStringLiteral("map.style"), MapStyle::key(l.style));
+        open();
+        MapView* view = map->mapView();
+        view->setCamera({{40.95, 14.6}, 9.2});
+        pump();
+        ASSERT_NE(map->tileLayer(), nullptr);
+        map->tileLayer()->load(view->camera(), view->size());
+        pump(10);
+        const QPoint craft = view->toScreen({41.25, 14.85}).toPoint();
+        const QPoint base = view->toScreen({40.884, 14.29}).toPoint();
+        QTest::mouseClick(view, Qt::RightButton, {}, QPoint(1050, 620));
+        pump();
+        ASSERT_NE(PointMenu::openPanel(), nullptr) << l.name;
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QString path = UiTest::screenshotDir() + QStringLiteral("/map-%1.png").arg(QString::fromLatin1(l.name));
+        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        // The live aircraft in green, the base pin in cyan, the menu in its dark panel (all
+        // darkened under the NVIS filter).
+        const double dim = l.look == ResolvedDisplay::nvis ? 0.55 : 1.0;
+        const auto seen = [dim](QColor c) { return QColor::fromRgbF(c.redF() * dim, c.greenF() * dim, c.blueF() * dim); };
+        EXPECT_GT(mapCountNear(shot, QRect(craft - QPoint(10, 10), QSize(20, 20)), seen(QColor(0x3B, 0xE0, 0x7A))), 4) << l.name;
+        EXPECT_GT(mapCountNear(shot, QRect(base - QPoint(14, 14), QSize(28, 28)), seen(QColor(0x38, 0xD6, 0xF5))), 10) << l.name;
+        const QRect menu = PointMenu::openPanel()->geometry().translated(PointMenu::openPanel()->parentWidget()->pos());
+        EXPECT_GT(mapCountNear(shot, menu, seen(QColor(0x0A, 0x14, 0x24)), 20), menu.width() * menu.height() / 3) << l.name;
+        // The tiles show through by day; by night they are dark.
+        const QRgb open = shot.pixel(700, 90);
+        if (l.style == MapStyleMode::day) EXPECT_GT(qGray(open), 150) << l.name;
+        else EXPECT_LT(qGray(open), 110) << l.name;
+        PointMenu::close();
+        window.reset();
+        pump();
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
+}
+
+TEST_F(MapScreenTest, TheMapTabOpensFromTheShell)
+{
+    window = UiTest::shownWindow(1280, 800);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* shell = new Shell::ShellView(store.repo.get(), {.table = Shell::navigationTable()}, window.get());
+    layout->addWidget(shell);
+    pump();
+    shell->select(QStringLiteral("map"));
+    pump(10);
+    auto* screen = shell->findChild<MapScreen*>(QStringLiteral("map-screen"));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->basePlaces().size(), 2);
+}

@@ -1,0 +1,114 @@
+#include "ui/map/map_bases.h"
+
+#include "model/sync_record.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace MapBases {
+
+namespace {
+
+std::optional<double> baseNumber(const JsonObject& object, std::string_view key)
+{
+    const Json* v = object.if_contains(key);
+    if (!v || !v->is_number()) return std::nullopt;
+    return v->to_number<double>();
+}
+
+QString baseText(const JsonObject& object, std::string_view key)
+{
+    const Json* v = object.if_contains(key);
+    return v && v->is_string() ? jsonText(*v).value_or(QString()) : QString();
+}
+
+} // namespace
+
+QList<SiteBuilding> buildingsOf(const Base& base, const GeoPoint& fallback)
+{
+    const SyncRecord& r = base.record();
+    QList<SiteBuilding> list;
+    SiteBuilding main;
+    main.id = QStringLiteral("main");
+    main.name = base.name();
+    main.kind = BuildingKind::main;
+    const auto lat = r.real("bldLat"), lon = r.real("bldLon");
+    main.centre = lat && lon ? GeoPoint{*lat, *lon} : fallback;
+    main.rotation = r.real("bldRot").value_or(0);
+    main.length = r.real("bldLen").value_or(40);
+    main.width = r.real("bldWid").value_or(24);
+    main.scanId = r.str("bldScanId").value_or(QString());
+    list.append(main);
+    {
+        for (const Json& entry : r.list("buildings")) {
+            if (!entry.is_object()) continue;
+            const JsonObject& o = entry.as_object();
+            const QString id = baseText(o, "id");
+            const auto blat = baseNumber(o, "lat"), blon = baseNumber(o, "lon");
+            if (id.isEmpty() || !blat || !blon) continue;
+            SiteBuilding b;
+            b.id = id;
+            b.name = baseText(o, "name");
+            b.kind = parseBuildingKind(baseText(o, "kind"));
+            b.centre = {*blat, *blon};
+            b.rotation = baseNumber(o, "rot").value_or(0);
+            b.length = baseNumber(o, "len").value_or(40);
+            b.width = baseNumber(o, "wid").value_or(24);
+            b.scanId = baseText(o, "scanId");
+            list.append(b);
+        }
+    }
+    return list;
+}
+
+QList<GeoPoint> baseFootprint(const GeoPoint& centre, double length, double rotation, double width)
+{
+    const double hl = length / 2, hw = width / 2;
+    const double c = std::cos(rotation * std::numbers::pi / 180), s = std::sin(rotation * std::numbers::pi / 180);
+    const double eastScale = 111320 * std::cos(centre.lat * std::numbers::pi / 180);
+    QList<GeoPoint> corners;
+    for (const auto& [x, y] : {std::pair{hl, -hw}, {hl, hw}, {-hl, hw}, {-hl, -hw}}) {
+        const double north = x * s + y * c;
+        const double east = -x * c + y * s;
+        corners.append({centre.lat + north / 111320, centre.lon + east / eastScale});
+    }
+    return corners;
+}
+
+QColor buildingColour(BuildingKind kind, bool edited)
+{
+    if (edited) return QColor::fromRgba(0xFFFFB547);
+    switch (kind) {
+    case BuildingKind::main: return QColor::fromRgba(0xFF38D6F5);
+    case BuildingKind::hangar: return QColor::fromRgba(0xFFB388FF);
+    case BuildingKind::crew: return QColor::fromRgba(0xFF69F0AE);
+    case BuildingKind::storage: return QColor::fromRgba(0xFFFFAB40);
+    case BuildingKind::parking: return QColor::fromRgba(0xFF90A4AE);
+    case BuildingKind::apron: return QColor::fromRgba(0xFFC6FF00);
+    case BuildingKind::other: break;
+    }
+    return QColor::fromRgba(0xFFFF80AB);
+}
+
+std::optional<BuildingHit> buildingAt(const GeoPoint& point, const QList<BasePlace>& places)
+{
+    for (const BasePlace& place : places) {
+        const QList<SiteBuilding> buildings = buildingsOf(place.base, place.point);
+        // The one drawn on top wins: added buildings from the last back, then the main one.
+        for (auto b = buildings.crbegin(); b != buildings.crend(); ++b) {
+            const QList<GeoPoint> ring = baseFootprint(b->centre, b->length, b->rotation, b->width);
+            bool inside = false;
+            for (qsizetype i = 0; i < ring.size(); ++i) {
+                const GeoPoint& p = ring[(i + ring.size() - 1) % ring.size()];
+                const GeoPoint& q = ring[i];
+                if ((point.lat < q.lat) != (point.lat < p.lat)
+                    && point.lon < q.lon + (p.lon - q.lon) * (point.lat - q.lat) / (p.lat - q.lat))
+                    inside = !inside;
+            }
+            if (inside) return BuildingHit{place.base, *b};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace MapBases

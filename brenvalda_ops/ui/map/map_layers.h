@@ -1,0 +1,72 @@
+#pragma once
+
+// What the map view draws above its tiles: layers of polygons, circles in metres, polylines
+// with dash patterns and markers, each layer drawn in that order, layers bottom to top.
+
+#include "model/geo_point.h"
+
+#include <QColor>
+#include <QList>
+#include <QPoint>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+
+class QPainter;
+
+struct MapPolyline {
+    QList<GeoPoint> points;
+    QColor colour{0xFF, 0xFF, 0xFF};
+    double width = 2;
+    // Dash and gap lengths in logical pixels; a solid line when empty.
+    QList<double> dashes{};
+    // Stretch the pattern so that a whole number of dashes fills the line.
+    bool fitDashes = false;
+};
+
+struct MapPolygon {
+    // The outer ring first; the others are holes (even-odd).
+    QList<QList<GeoPoint>> rings;
+    QColor border{0xFF, 0xFF, 0xFF};
+    double borderWidth = 1;
+    QColor fill{Qt::transparent};
+    QString label{};
+    QColor labelColour{0xFF, 0xFF, 0xFF};
+};
+
+struct MapCircle {
+    GeoPoint centre;
+    double radiusMetres = 0;
+    QColor fill{Qt::transparent};
+    QColor border{0xFF, 0xFF, 0xFF};
+    double borderWidth = 1;
+};
+
+struct MapMarker {
+    GeoPoint point;
+    QSizeF size{20, 20};
+    // Which point of the box stands on the map point: the centre, or e.g. the bottom middle
+    // (AlignBottom | AlignHCenter) for a pin with its tip on the point.
+    Qt::Alignment alignment = Qt::AlignCenter;
+    QPointF offset{};
+    QString key{};
+    std::function<void(QPainter&, const QRectF&)> paint{};
+    // The part of the box that takes the pointer, in box coordinates; the whole box when empty.
+    QRectF hitBox{};
+    std::function<void()> onTap{};
+    // Right click and the start of a long press, with the global pointer position.
+    std::function<void(QPoint)> onOptions{};
+    // A hit also goes on to the markers and the map beneath.
+    bool passThrough = false;
+};
+
+struct MapLayer {
+    QString key{};
+    QList<MapPolygon> polygons{};
+    QList<MapCircle> circles{};
+    QList<MapPolyline> lines{};
+    QList<MapMarker> markers{};
+    double opacity = 1;
+};

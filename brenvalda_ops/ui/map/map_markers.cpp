@@ -1,0 +1,266 @@
+#include "ui/map/map_markers.h"
+
+#include "ui/widgets/material_icon.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+const QColor markerCyan = QColor::fromRgba(0xFF38D6F5);
+const QColor markerWhite = QColor::fromRgba(0xFFE6EEF8);
+const QColor markerAmber = QColor::fromRgba(0xFFFFB547);
+const QColor markerDuty = QColor::fromRgba(0xFFFFC53D);
+
+QColor withAlpha(QColor c, double opacity)
+{
+    c.setAlphaF(float(c.alphaF() * opacity));
+    return c;
+}
+
+void markerGlow(QPainter& p, const QPointF& centre, double radius, const QColor& colour)
+{
+    QRadialGradient g(centre, radius);
+    g.setColorAt(0, colour);
+    g.setColorAt(1, withAlpha(colour, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(centre, radius, radius);
+}
+
+QFont markerFont(double pixels, bool bold)
+{
+    QFont f;
+    f.setPixelSize(int(pixels));
+    f.setBold(bold);
+    return f;
+}
+
+// Label lines of the base pin.
+QStringList baseLines(const BaseMarkerLook& look)
+{
+    QStringList lines{look.name.toUpper()};
+    if (!look.compact) {
+        QStringList second;
+        if (!look.callsign.isEmpty()) second << look.callsign;
+        for (const QString& a : look.activities)
+            if (!a.isEmpty()) second << a.toUpper();
+        if (!second.isEmpty()) lines << second.join(QStringLiteral(" · "));
+    }
+    return lines;
+}
+
+double baseDisc(const BaseMarkerLook& look) { return (look.compact ? 16 : 22) * (look.moving ? 1.2 : 1.0); }
+
+QRectF baseLabelRect(const QRectF& box, const BaseMarkerLook& look)
+{
+    const double d = baseDisc(look);
+    const QStringList lines = baseLines(look);
+    QFontMetricsF fm(markerFont(10, true));
+    double w = 0;
+    for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+    w = std::min(box.width() - 4, std::max(w + 14, look.tanks.isEmpty() ? 0.0 : (look.compact ? 60.0 : 150.0)));
+    const double h = lines.size() * 13 + look.tanks.size() * 12 + 8;
+    return {box.center().x() - w / 2, box.center().y() + d / 2 + 3, w, h};
+}
+
+QRectF craftLabelRect(const QString& registration)
+{
+    QFontMetricsF fm(markerFont(11, true));
+    const double w = std::min(200.0, std::max(70.0, fm.horizontalAdvance(registration) + 60));
+    const QSizeF box = MapMarkers::craftBox;
+    return {box.width() / 2 - w / 2, box.height() / 2 - 17 - 4 - 34, w, 34};
+}
+
+} // namespace
+
+QColor MapTankLook::colour() const
+{
+    if (low) return QColor::fromRgba(0xFFB91C1C);
+    if (!fraction || *fraction >= 0.5) return QColor::fromRgba(0xFF3BE07A);
+    return markerAmber;
+}
+
+QString MapTankLook::text() const
+{
+    if (!litres) return QStringLiteral("no reading");
+    QStringList parts{QString::number(std::llround(*litres)) + QStringLiteral(" L")};
+    if (fraction) parts << QString::number(std::llround(*fraction * 100)) + QStringLiteral("%");
+    if (estimated) parts << QStringLiteral("est.");
+    return parts.join(QStringLiteral(" · "));
+}
+
+namespace MapMarkers {
+
+void paintHelicopter(QPainter& p, const QRectF& area, const QColor& colour, double rotorPhase, double trackDeg)
+{
+    const double h = std::min(area.width(), area.height()) / 2;
+    const QPointF C = area.center();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(C);
+    p.rotate(trackDeg);
+    markerGlow(p, {0, 0}, 0.55 * h * 2, withAlpha(colour, 0.35));
+    const QPointF hub(0, -0.05 * h);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(colour, 0.1));
+    p.drawEllipse(hub, 0.9 * h, 0.9 * h);
+    p.setPen(QPen(withAlpha(colour, 0.45), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(hub, 0.9 * h, 0.9 * h);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(-0.4 * h, 0.5 * h - 0.07 * h, 0.8 * h, 0.14 * h), 0.07 * h, 0.07 * h);
+    p.drawRoundedRect(QRectF(-0.05 * h, 0.86 * h - 0.25 * h, 0.1 * h, 0.5 * h), 0.05 * h, 0.05 * h);
+    p.drawEllipse(QPointF(0, -0.1 * h), 0.43 * h, 0.21 * h);
+    p.setBrush(withAlpha(dark, 0.75));
+    p.drawEllipse(QPointF(0, -0.3 * h), 0.15 * h, 0.13 * h);
+    p.setPen(QPen(withAlpha(markerWhite, 0.9), 0.07 * h, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 5; ++i) {
+        const double a = i * 2 * std::numbers::pi / 5 + 2 * std::numbers::pi * rotorPhase;
+        p.drawLine(hub, hub + 0.88 * h * QPointF(std::cos(a), std::sin(a)));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(dark);
+    p.drawEllipse(hub, 0.09 * h, 0.09 * h);
+    p.restore();
+}
+
+void paintPulse(QPainter& p, const QRectF& area, double ringPhase, const QColor& colour, double minRadius)
+{
+    const double half = std::min(area.width(), area.height()) / 2;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    for (double k : {0.0, 0.5}) {
+        const double t = std::fmod(k + ringPhase, 1.0);
+        p.setPen(QPen(withAlpha(colour, (1 - t) * 0.55), 1.5));
+        const double r = minRadius + (half - minRadius) * t;
+        p.drawEllipse(area.center(), r, r);
+    }
+    p.restore();
+}
+
+void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& look)
+{
+    const Craft& craft = *look.craft;
+    const QColor colour = craft.colour();
+    const QPointF c = box.center();
+    const bool airborneLive = craft.signal == CraftSignal::live && craft.fix && !craft.fix->onGround;
+    if (look.onDuty) {
+        markerGlow(p, c, 26, withAlpha(markerDuty, 0.6));
+        p.setPen(QPen(markerDuty, 2.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, 19, 19);
+    }
+    if (craft.signal == CraftSignal::live)
+        paintPulse(p, QRectF(c.x() - 20, c.y() - 20, 40, 40), std::fmod(2 * look.pulse, 1.0), colour, 9);
+    const double track = craft.fix && craft.fix->trackDeg ? *craft.fix->trackDeg : 0;
+    paintHelicopter(p, QRectF(c.x() - 9, c.y() - 9, 18, 18), colour, airborneLive ? look.pulse : 0, track);
+
+    const QString reg = craft.helicopter.registration();
+    const QRectF label = craftLabelRect(reg).translated(box.topLeft());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor frame = look.selected ? markerWhite : look.onDuty ? markerDuty : withAlpha(colour, 0.7);
+    markerGlow(p, label.center(), label.width() / 2 + 6, withAlpha(colour, 0.15));
+    p.setPen(QPen(frame, look.onDuty ? 2 : 1));
+    p.setBrush(withAlpha(dark, 0.92));
+    p.drawRoundedRect(label, 6, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(label.left() + 10, label.top() + 10), 3, 3);
+    p.setFont(markerFont(11, true));
+    p.setPen(markerWhite);
+    p.drawText(QRectF(label.left() + 17, label.top() + 2, label.width() - 20, 16), Qt::AlignLeft | Qt::AlignVCenter,
+               reg + (look.onDuty ? QStringLiteral("  ★") : QString()));
+    p.setFont(markerFont(9, true));
+    p.setPen(colour);
+    p.drawText(QRectF(label.left() + 6, label.top() + 17, label.width() - 12, 14), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(p.font()).elidedText(look.secondLine, Qt::ElideRight, label.width() - 12));
+    p.restore();
+}
+
+void paintCraftDot(QPainter& p, const QRectF& box, const QColor& colour)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(dark, 1.2));
+    p.setBrush(colour);
+    p.drawEllipse(box.center(), 5, 5);
+    p.restore();
+}
+
+void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look)
+{
+    const double d = baseDisc(look);
+    const QPointF c = box.center();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    paintPulse(p, QRectF(c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d), look.pulse, markerCyan, d / 2);
+    const QColor rim = look.moving ? markerAmber : look.selected ? markerWhite : markerCyan;
+    markerGlow(p, c, d * (look.moving ? 1.4 : 1.1), withAlpha(look.moving ? markerAmber : markerCyan, 0.45));
+    p.setPen(QPen(rim, 2));
+    p.setBrush(dark);
+    p.drawEllipse(c, d / 2, d / 2);
+    paintMaterialIcon(p, QRectF(c.x() - 0.3 * d, c.y() - 0.3 * d, 0.6 * d, 0.6 * d), QStringLiteral("location_city"),
+                      markerCyan);
+
+    const QRectF label = baseLabelRect(box, look);
+    p.setPen(QPen(withAlpha(look.selected ? markerWhite : markerCyan, 0.5), 1));
+    p.setBrush(withAlpha(dark, 0.9));
+    p.drawRoundedRect(label, 5, 5);
+    const QStringList lines = baseLines(look);
+    const Qt::Alignment align = (look.compact ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    double y = label.top() + 4;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        p.setFont(markerFont(i == 0 ? 10 : 9, i == 0));
+        p.setPen(i == 0 ? markerWhite : markerCyan);
+        const QRectF row(label.left() + 7, y, label.width() - 14, 13);
+        p.drawText(row, align, QFontMetricsF(p.font()).elidedText(lines[i], Qt::ElideRight, row.width()));
+        y += 13;
+    }
+    for (const MapTankLook& tank : look.tanks) {
+        const QColor colour = tank.colour();
+        paintMaterialIcon(p, QRectF(label.left() + 6, y + 1, 10, 10), QStringLiteral("local_gas_station"), colour);
+        const double barWidth = look.compact ? 34 : 54;
+        const QRectF bar(label.left() + 19, y + 3, barWidth, 6);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(markerWhite, 0.15));
+        p.drawRoundedRect(bar, 3, 3);
+        if (tank.fraction) {
+            p.setBrush(colour);
+            p.drawRoundedRect(QRectF(bar.topLeft(), QSizeF(barWidth * *tank.fraction, 6)), 3, 3);
+        }
+        if (!look.compact) {
+            p.setFont(markerFont(9, false));
+            p.setPen(tank.litres ? colour : QColor::fromRgba(0xFF8DA2BF));
+            p.drawText(QRectF(bar.right() + 5, y, label.right() - bar.right() - 8, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                       tank.text());
+        }
+        y += 12;
+    }
+    p.restore();
+}
+
+QRectF craftHitBox(const QString& registration)
+{
+    const QRectF label = craftLabelRect(registration);
+    const QRectF symbol(craftBox.width() / 2 - 17, craftBox.height() / 2 - 17, 34, 34);
+    return label.united(symbol);
+}
+
+QRectF baseHitBox(const BaseMarkerLook& look)
+{
+    const QRectF box(QPointF(0, 0), baseBox);
+    const double d = baseDisc(look);
+    const QRectF disc(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
+    return disc.united(baseLabelRect(box, look));
+}
+
+} // namespace MapMarkers

@@ -1,0 +1,69 @@
+#pragma once
+
+// The painted markers of the operational map: the helicopter symbol, the pulse rings, the full
+// aircraft marker with its label, the aircraft dot and the base pin with its tank bars.
+
+#include "ui/map/map_aircraft.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPainter;
+
+struct MapTankLook {
+    QString id;
+    QString name;  // the tank's name, else its fuel type
+    std::optional<double> litres;
+    std::optional<double> fraction;
+    bool low = false;
+    bool estimated = false;
+
+    QColor colour() const;
+    // "no reading", or "1200 L · 60% · est." of what is known.
+    QString text() const;
+};
+
+struct BaseMarkerLook {
+    QString name;
+    QString callsign;
+    QStringList activities;
+    bool moving = false;
+    bool compact = false;
+    bool selected = false;
+    double pulse = 0;
+    QList<MapTankLook> tanks;
+};
+
+struct CraftMarkerLook {
+    const Craft* craft = nullptr;
+    bool onDuty = false;
+    bool selected = false;
+    double pulse = 0;
+    QString secondLine; // flight line, "LIVE" or "LAST …"
+};
+
+namespace MapMarkers {
+
+constexpr QSizeF craftBox{220, 160};
+constexpr QSizeF dotBox{22, 22};
+constexpr QSizeF baseBox{220, 190};
+const QColor dark = QColor::fromRgba(0xFF0A1424);
+
+// The 18 × 18 symbol turned by the track, nose up at 0.
+void paintHelicopter(QPainter& painter, const QRectF& area, const QColor& colour, double rotorPhase, double trackDeg);
+// Two growing, fading rings at phases (k + ringPhase) mod 1 for k = 0 and 0.5.
+void paintPulse(QPainter& painter, const QRectF& area, double ringPhase, const QColor& colour, double minRadius);
+
+void paintCraftMarker(QPainter& painter, const QRectF& box, const CraftMarkerLook& look);
+void paintCraftDot(QPainter& painter, const QRectF& box, const QColor& colour);
+void paintBaseMarker(QPainter& painter, const QRectF& box, const BaseMarkerLook& look);
+
+// The parts of the boxes that take the pointer, in box coordinates.
+QRectF craftHitBox(const QString& registration);
+QRectF baseHitBox(const BaseMarkerLook& look);
+
+} // namespace MapMarkers

@@ -1,0 +1,76 @@
+#pragma once
+
+// The small pieces above the operational map: round HUD buttons, the map-data credits, the
+// vignette over the base map and the placement of a card next to a point.
+
+#include <QAbstractButton>
+#include <QRectF>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QPainter;
+class QToolButton;
+
+// A round button 42 across: filled with the accent when on, dark with an accent icon when off,
+// with an optional amber dot.
+class HudButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int diameter = 42;
+
+    HudButton(const QString& key, const QString& icon, const QString& tooltip, QWidget* parent = nullptr);
+
+    void setActive(bool on);
+    bool isActive() const { return active_; }
+    void setDot(bool on);
+    void setIconName(const QString& icon);
+    QSize sizeHint() const override { return {diameter, diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString icon_;
+    bool active_ = false;
+    bool dot_ = false;
+};
+
+// The credits at the bottom left of the map, with the "Map data" dialog.
+class MapAttribution : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MapAttribution(QWidget* parent = nullptr);
+
+    // The lines in order: the base map's when shown, the regions', the fleet positions' when
+    // there are positions with an attribution text.
+    static QStringList lines(bool baseMap, const QString& positionsAttribution);
+    void setSources(bool baseMap, const QString& positionsAttribution);
+    const QStringList& shownLines() const { return lines_; }
+    // Opens "Map data"; the copyright button only with the base map.
+    void openCredits();
+
+Q_SIGNALS:
+    void copyrightRequested();
+
+private:
+    QLabel* text_;
+    QToolButton* info_;
+    QStringList lines_;
+    bool baseMap_ = false;
+};
+
+namespace MapOverlays {
+
+// The vignette over the base map, by day from clear to a light shade, by night from the light
+// shade to a dark one, centred, radius 1.1 × the shorter side.
+void paintShade(QPainter& painter, const QRectF& area, bool day);
+
+// The box of a card of a width and wanted height next to an anchor in a layout of a size:
+// 8 right of and below the anchor, flipped to the left or above when it would pass the
+// 12-wide margin, then kept inside the margin.
+QRectF atPoint(const QPointF& anchor, const QSizeF& layout, double width, double height);
+
+} // namespace MapOverlays

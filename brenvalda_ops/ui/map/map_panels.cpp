@@ -1,0 +1,345 @@
+#include "ui/map/map_panels.h"
+
+#include "model/base.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/tap_area.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QColor panelText = QColor::fromRgba(0xFFE6EEF8);
+const QColor panelGrey = QColor::fromRgba(0xFF8DA2BF);
+
+QString panelColour(const QColor& c) { return c.name(QColor::HexArgb); }
+
+QLabel* panelLabel(const QString& text, const QColor& colour, int pixels, bool bold, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; %3 background: transparent;")
+                             .arg(panelColour(colour))
+                             .arg(pixels)
+                             .arg(bold ? QStringLiteral("font-weight: bold;") : QString()));
+    return label;
+}
+
+QWidget* panelLight(const QColor& colour, int diameter, QWidget* parent)
+{
+    auto* dot = new QLabel(parent);
+    QPixmap pixmap(diameter, diameter);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(0, 0, diameter, diameter));
+    p.end();
+    dot->setPixmap(pixmap);
+    dot->setFixedSize(diameter, diameter);
+    return dot;
+}
+
+QWidget* miniTile(const QString& label, const QString& value, QWidget* parent)
+{
+    auto* tile = new QWidget(parent);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(6, 4, 6, 4);
+    column->setSpacing(1);
+    column->addWidget(panelLabel(label.toUpper(), panelGrey, 9, true, tile));
+    column->addWidget(panelLabel(value, panelText, 14, true, tile));
+    tile->setStyleSheet(QStringLiteral("background: #14FFFFFF; border-radius: 6px;"));
+    return tile;
+}
+
+// A fleet row that reports taps.
+class FleetRow : public QFrame {
+public:
+    FleetRow(const Craft& craft, std::function<void()> tap, QWidget* parent) : QFrame(parent), tap_(std::move(tap))
+    {
+        setObjectName(QStringLiteral("fleet-row-") + craft.helicopter.id());
+        const QColor colour = craft.colour();
+        QColor fill = colour;
+        fill.setAlphaF(0.07f);
+        QColor border = colour;
+        border.setAlphaF(0.5f);
+        setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                          .arg(objectName(), panelColour(fill),
+                               craft.signal == CraftSignal::none ? QStringLiteral("#FF22395C") : panelColour(border)));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 8, 10, 8);
+        row->setSpacing(8);
+        row->addWidget(panelLight(colour, 8, this));
+        row->addWidget(panelLabel(craft.helicopter.registration(), panelText, 13, true, this), 1);
+        const QString model = craft.helicopter.model();
+        if (!model.isEmpty()) {
+            auto* badge = panelLabel(model.toUpper(), panelText, 9, true, this);
+            badge->setStyleSheet(badge->styleSheet() + QStringLiteral("background: #CCB91C1C; border-radius: 4px; padding: 1px 5px;"));
+            row->addWidget(badge);
+        }
+        if (craft.base) row->addWidget(panelLabel(craft.base->name().toUpper(), panelGrey, 10, false, this));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tap_) tap_();
+    }
+
+private:
+    std::function<void()> tap_;
+};
+
+// The dark barrier under the fleet list; a press on it closes the list.
+class FleetBarrier : public QWidget {
+public:
+    FleetBarrier(std::function<void()> close, QWidget* parent) : QWidget(parent), close_(std::move(close))
+    {
+        setObjectName(QStringLiteral("fleet-dropdown-barrier"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(0xE60A1424)); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        // Presses inside the panel that nothing took are not a press on the barrier.
+        if (!childAt(event->position().toPoint()) && close_) close_();
+    }
+
+private:
+    std::function<void()> close_;
+};
+
+QToolButton* panelClose(QWidget* parent, const QString& key)
+{
+    auto* close = new QToolButton(parent);
+    close->setObjectName(key);
+    close->setToolTip(QStringLiteral("Close"));
+    close->setIcon(materialIcon(QStringLiteral("close"), panelText));
+    close->setAutoRaise(true);
+    return close;
+}
+
+} // namespace
+
+GlassCard::GlassCard(const QColor& accent, const QString& title, const QString& subtitle, QWidget* parent)
+    : QFrame(parent)
+{
+    QColor border = accent;
+    border.setAlphaF(0.6f);
+    setObjectName(QStringLiteral("glass-card"));
+    setStyleSheet(QStringLiteral("#glass-card { background: #F00A1424; border: 1px solid %1; border-radius: 14px; }")
+                      .arg(panelColour(border)));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    QColor glow = accent;
+    glow.setAlphaF(0.25f);
+    shadow->setColor(glow);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 0);
+    setGraphicsEffect(shadow);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 10, 14);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(panelLabel(title, panelText, 18, true, this));
+    if (!subtitle.isEmpty()) {
+        auto* sub = panelLabel(subtitle, accent, 11, true, this);
+        sub->setWordWrap(true);
+        titles->addWidget(sub);
+    }
+    header->addLayout(titles, 1);
+    auto* close = panelClose(this, QStringLiteral("card-close"));
+    connect(close, &QToolButton::clicked, this, &GlassCard::closeRequested);
+    header->addWidget(close, 0, Qt::AlignTop);
+    column->addLayout(header);
+    body_ = new QVBoxLayout;
+    body_->setSpacing(8);
+    column->addLayout(body_);
+}
+
+namespace MapPanels {
+
+GlassCard* craftCard(Repo* /*repo*/, const Craft& craft, const QDateTime& now, QWidget* parent)
+{
+    QStringList subtitle;
+    if (const QString model = craft.helicopter.model(); !model.isEmpty()) subtitle << model.toUpper();
+    if (craft.base) {
+        subtitle << craft.base->name().toUpper();
+        if (const QString cs = craft.base->callsign(); !cs.isEmpty()) subtitle << cs;
+    }
+    if (craft.fix && craft.fix->callsign && !craft.fix->callsign->isEmpty())
+        subtitle << QStringLiteral("Squawking as ") + *craft.fix->callsign;
+    auto* card = new GlassCard(craft.colour(), craft.helicopter.registration(), subtitle.join(QStringLiteral(" · ")), parent);
+    card->setObjectName(QStringLiteral("craft-card"));
+    card->setStyleSheet(card->styleSheet().replace(QStringLiteral("#glass-card"), QStringLiteral("#craft-card")));
+    auto* status = panelLabel(MapAircraft::statusLine(craft, now), craft.colour(), 12, true, card);
+    status->setObjectName(QStringLiteral("craft-status"));
+    card->body()->addWidget(status);
+    if (craft.fix) {
+        const AircraftFix& f = *craft.fix;
+        auto* tiles = new QHBoxLayout;
+        tiles->setSpacing(6);
+        const QString dash = QStringLiteral("—");
+        tiles->addWidget(miniTile(QStringLiteral("Altitude"),
+                                  f.onGround ? QStringLiteral("GND")
+                                  : f.altitudeFt ? QString::number(*f.altitudeFt) + QStringLiteral(" ft") : dash,
+                                  card));
+        tiles->addWidget(miniTile(QStringLiteral("Speed"),
+                                  f.speedKt ? QString::number(std::llround(*f.speedKt)) + QStringLiteral(" kt") : dash, card));
+        tiles->addWidget(miniTile(QStringLiteral("Track"),
+                                  f.trackDeg ? QStringLiteral("%1°").arg(std::llround(*f.trackDeg), 3, 10, QLatin1Char('0')) : dash,
+                                  card));
+        tiles->addWidget(miniTile(QStringLiteral("Seen"), MapAircraft::when(f.at, now), card));
+        card->body()->addLayout(tiles);
+        card->body()->addWidget(panelLabel(QString::number(f.lat, 'f', 4) + QStringLiteral(", ") + QString::number(f.lon, 'f', 4)
+                                               + QStringLiteral(" · ") + f.source,
+                                           panelGrey, 10, false, card));
+    } else {
+        auto* none = panelLabel(QStringLiteral("The tracking network has not received this helicopter since the map was "
+                                               "switched on. It appears as soon as it flies with its transponder on in an "
+                                               "area the network covers."),
+                                panelGrey, 11, false, card);
+        none->setWordWrap(true);
+        card->body()->addWidget(none);
+    }
+    return card;
+}
+
+GlassCard* baseCard(const Base& base, const BaseCardInputs& inputs, QWidget* parent)
+{
+    QStringList subtitle;
+    if (const QString cs = base.callsign(); !cs.isEmpty()) subtitle << cs;
+    if (!inputs.activities.isEmpty()) subtitle << inputs.activities;
+    if (const QStringList icaos = base.icaos(); !icaos.isEmpty()) subtitle << icaos.join(QStringLiteral(" · "));
+    const QColor cyan = QColor::fromRgba(0xFF38D6F5);
+    auto* card = new GlassCard(cyan, base.name().toUpper(), subtitle.join(QStringLiteral(" · ")), parent);
+    card->setObjectName(QStringLiteral("base-card"));
+    card->setStyleSheet(card->styleSheet().replace(QStringLiteral("#glass-card"), QStringLiteral("#base-card")));
+    if (inputs.mayManage) {
+        auto* hint = panelLabel(QStringLiteral("Right-click or press and hold the pin, then \"Move pin\"."),
+                                QColor::fromRgba(0xFFFFB547), 11, false, card);
+        hint->setObjectName(QStringLiteral("base-move-hint"));
+        hint->setWordWrap(true);
+        card->body()->addWidget(hint);
+    }
+    if (inputs.aircraft.isEmpty()) {
+        card->body()->addWidget(panelLabel(QStringLiteral("No helicopter assigned to this base."), panelGrey, 11, false, card));
+    }
+    for (const Craft* craft : inputs.aircraft) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(panelLight(craft->colour(), 7, card));
+        QString reg = craft->helicopter.registration();
+        if (inputs.dutyHelicopterId == craft->helicopter.id()) reg += QStringLiteral("  ★");
+        row->addWidget(panelLabel(reg, panelText, 12, true, card));
+        const QString line = MapAircraft::statusLine(*craft, inputs.now);
+        auto* status = panelLabel(line, craft->colour(), 11, false, card);
+        status->setToolTip(line);
+        row->addWidget(status, 1);
+        card->body()->addLayout(row);
+    }
+    return card;
+}
+
+QWidget* fleetToggle(bool wide, int count, bool open, const std::optional<QString>& dutyRegistration,
+                     std::function<void()> toggle, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("fleet-toggle"));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setCursor(Qt::PointingHandCursor);
+    QString text;
+    if (wide) {
+        text = QStringLiteral("FLEET  %1").arg(count);
+        if (!open && dutyRegistration) text += QStringLiteral("   ★ ") + *dutyRegistration;
+        button->setIcon(materialIcon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), panelText));
+        button->setLayoutDirection(Qt::RightToLeft);
+    } else {
+        text = open ? QStringLiteral("FLEET") : dutyRegistration ? *dutyRegistration : QStringLiteral("FLEET %1").arg(count);
+        button->setIcon(materialIcon(QStringLiteral("flight"), panelText));
+    }
+    button->setText(text);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: #E6EEF8; font-weight: bold; background: #E60A1424; "
+                                         "border: 1px solid #5538D6F5; border-radius: %1px; padding: 8px 14px; }")
+                              .arg(wide ? 12 : 22));
+    QObject::connect(button, &QToolButton::clicked, button, [toggle] {
+        if (toggle) toggle();
+    });
+    return button;
+}
+
+QWidget* fleetDropdown(const QList<Craft>& crafts, const QDateTime& /*now*/, std::function<void()> close,
+                       std::function<void(const Craft&)> select, QWidget* parent)
+{
+    auto* barrier = new FleetBarrier(close, parent);
+    auto* panel = new QFrame(barrier);
+    panel->setObjectName(QStringLiteral("fleet-dropdown"));
+    panel->setStyleSheet(QStringLiteral("#fleet-dropdown { background: #F00A1424; border: 1px solid #5538D6F5; "
+                                        "border-radius: 14px; }"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 10, 12, 12);
+    auto* header = new QHBoxLayout;
+    header->addWidget(panelLabel(QStringLiteral("FLEET"), panelText, 14, true, panel));
+    header->addWidget(panelLabel(QString::number(crafts.size()), panelGrey, 14, true, panel));
+    header->addStretch(1);
+    auto* closeButton = panelClose(panel, QStringLiteral("fleet-dropdown-close"));
+    QObject::connect(closeButton, &QToolButton::clicked, panel, [close] {
+        if (close) close();
+    });
+    header->addWidget(closeButton);
+    column->addLayout(header);
+    auto* scroll = new QScrollArea(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* list = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    for (const Craft& craft : crafts) {
+        const QString id = craft.helicopter.id();
+        rows->addWidget(new FleetRow(craft, [close, select, crafts, id] {
+            if (close) close();
+            for (const Craft& c : crafts)
+                if (c.helicopter.id() == id && select) select(c);
+        }, list));
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    // Placed by the barrier's size: top centre, 56 below the top, at most 380 wide and 72 % high.
+    class Placer : public QObject {
+    public:
+        Placer(QWidget* barrier, QWidget* panel) : QObject(barrier), panel_(panel) { barrier->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+                auto* b = static_cast<QWidget*>(watched);
+                const int w = std::min(380, b->width() - 24);
+                const int h = std::min(int(b->height() * 0.72), std::max(120, panel_->sizeHint().height()));
+                panel_->setGeometry((b->width() - w) / 2, 56, w, std::min(h, b->height() - 68));
+            }
+            return false;
+        }
+
+    private:
+        QWidget* panel_;
+    };
+    new Placer(barrier, panel);
+    return barrier;
+}
+
+} // namespace MapPanels

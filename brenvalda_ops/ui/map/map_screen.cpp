@@ -1,0 +1,842 @@
+#include "ui/map/map_screen.h"
+
+#include "duty/duty_helicopter.h"
+#include "flight/fuel_tanks.h"
+#include "model/access.h"
+#include "model/base_places.h"
+#include "model/lookups.h"
+#include "planning/geo_formats.h"
+#include "planning/italy_regions.h"
+#include "services/api_client.h"
+#include "services/app_services.h"
+#include "services/offline_cache.h"
+#include "services/repo.h"
+#include "services/service_clock.h"
+#include "services/session.h"
+#include "ui/map/map_markers.h"
+#include "ui/map/map_overlays.h"
+#include "ui/map/map_panels.h"
+#include "ui/map/map_tiles.h"
+#include "ui/map/map_view.h"
+#include "ui/map/point_menu.h"
+#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+
+#include <QApplication>
+#include <QHideEvent>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QUrl>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The night look of a raster tile: lightness turned over and tinted to the map's dark blue.
+QImage mapNightTile(const QImage& tile)
+{
+    QImage out = tile.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = row[x];
+            const int grey = (qRed(p) * 30 + qGreen(p) * 59 + qBlue(p) * 11) / 100;
+            const int v = 255 - grey;
+            row[x] = qRgba(10 + v * 22 / 100, 20 + v * 30 / 100, 36 + v * 40 / 100, qAlpha(p));
+        }
+    }
+    return out;
+}
+
+double mapRound5(double v) { return std::round(v * 100000) / 100000; }
+
+QString mapNumberText(double v)
+{
+    QString text = QString::number(v, 'g', 12);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+std::optional<FleetPositions>& MapScreen::sharedPositions()
+{
+    static std::optional<FleetPositions> positions;
+    return positions;
+}
+
+MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
+    : QWidget(parent), repo_(repo), options_(std::move(options)), active_(options_.active)
+{
+    setObjectName(QStringLiteral("map-screen"));
+    view_ = new MapView(this);
+    view_->setObjectName(QStringLiteral("map-view"));
+    view_->setZoomLimits(4, 21);
+    view_->setCamera({{39.6, 15.2}, 6.4});
+    view_->setUnderlay([this](QPainter& p, const QRectF& area) { MapOverlays::paintShade(p, area, day_); });
+    connect(view_, &MapView::ready, this, [this] {
+        mapReady_ = true;
+        scheduleRebuild();
+    });
+    connect(view_, &MapView::tapped, this, [this](const GeoPoint& point, const QPoint&) { onTap(point); });
+    connect(view_, &MapView::secondaryTapped, this, [this](const GeoPoint& point, const QPoint& global) {
+        if (!movingBaseId_) showPoint(point, global);
+    });
+    connect(view_, &MapView::pointerDown, this, [this](bool mouse) {
+        if (mouse == mousePointer_) return;
+        mousePointer_ = mouse;
+        view_->setPinchEnabled(!mousePointer_);
+    });
+    connect(view_, &MapView::cameraChanged, this, [this] { onCamera(); });
+    connect(repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
+
+    pulse_ = new QVariantAnimation(this);
+    pulse_->setStartValue(0.0);
+    pulse_->setEndValue(1.0);
+    pulse_->setDuration(2400);
+    pulse_->setLoopCount(-1);
+    connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        pulseValue_ = v.toDouble();
+        view_->update();
+    });
+    pulse_->start();
+
+    attribution_ = new MapAttribution(this);
+    connect(attribution_, &MapAttribution::copyrightRequested, this,
+            [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.openstreetmap.org/copyright"))); });
+
+    readSettings();
+    pendingFocusId_ = options_.focusHelicopterId;
+    startTimers();
+    scheduleRebuild();
+}
+
+MapScreen::~MapScreen()
+{
+    *alive_ = false;
+    PointMenu::close();
+    view_->setTileLayers({});
+}
+
+const ServiceClock& MapScreen::clock() const
+{
+    if (options_.clock) return *options_.clock;
+    if (AppServices* services = AppScope::of(this)) return services->clock();
+    return ServiceClock::system();
+}
+
+QDateTime MapScreen::now() const { return QDateTime::fromMSecsSinceEpoch(clock().nowMillis(), Qt::UTC); }
+
+void MapScreen::readSettings()
+{
+    if (auto hidden = repo_->metaText(QStringLiteral("map.landingSites.hiddenKinds"))) {
+        hiddenKinds_.clear();
+        for (const QString& k : hidden->split(QLatin1Char(','), Qt::SkipEmptyParts)) hiddenKinds_ << k.trimmed();
+    }
+    if (repo_->metaBool(QStringLiteral("map.landingSites")) == false) sitesOn_ = false;
+    // The offline base map, once chosen, holds only for the map on which it was chosen.
+    if (repo_->metaBool(QStringLiteral("map.offlineVector")) == true) repo_->removeMeta(QStringLiteral("map.offlineVector"));
+    if (repo_->metaBool(QStringLiteral("map.routesOn")) == true) routesOn_ = true;
+    if (repo_->metaBool(QStringLiteral("map.procedures")) == false) proceduresOn_ = false;
+    for (const char* retired : {"map.mode3d", "map.3d.imagery", "map.kml.on"})
+        if (repo_->meta(QString::fromLatin1(retired))) repo_->removeMeta(QString::fromLatin1(retired));
+    if (auto style = repo_->metaText(QStringLiteral("map.style"))) style_ = MapStyle::parse(*style);
+    else if (repo_->metaBool(QStringLiteral("map.day")) == true) style_ = MapStyleMode::day;
+    if (repo_->meta(QStringLiteral("map.companyRegions"))) repo_->removeMeta(QStringLiteral("map.companyRegions"));
+}
+
+void MapScreen::startTimers()
+{
+    const ServiceClock& c = clock();
+    fleetTimer_ = c.makeTimer();
+    connect(fleetTimer_.get(), &ServiceTimer::timeout, this, [this] {
+        load();
+        if (active_) fleetTimer_->start(fleetMillis);
+    });
+    clockTimer_ = c.makeTimer();
+    connect(clockTimer_.get(), &ServiceTimer::timeout, this, [this] {
+        if (active_ && style_ == MapStyleMode::automatic) scheduleRebuild();
+        clockTimer_->start(clockMillis);
+    });
+    clockTimer_->start(clockMillis);
+    if (active_) {
+        QMetaObject::invokeMethod(this, [this] { load(); }, Qt::QueuedConnection);
+        fleetTimer_->start(fleetMillis);
+    }
+    if (options_.focusPoint) {
+        focusTimer_ = c.makeTimer();
+        connect(focusTimer_.get(), &ServiceTimer::timeout, this, [this] {
+            if (mapReady_) moveMap(*options_.focusPoint, 13);
+        });
+        focusTimer_->start(400);
+    }
+}
+
+void MapScreen::setActive(bool active)
+{
+    if (active_ == active) return;
+    active_ = active;
+    if (!active) {
+        fleetTimer_->stop();
+        return;
+    }
+    load();
+    fleetTimer_->start(fleetMillis);
+    scheduleRebuild();
+}
+
+QCoro::Task<> MapScreen::load()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    std::function<QCoro::Task<FleetPositions>()> loader = options_.loader;
+    if (!loader) {
+        AppServices* services = AppScope::of(this);
+        std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
+        if (!client) co_return;
+        loader = [client]() -> QCoro::Task<FleetPositions> {
+            const JsonObject answer = co_await client->getJson(QStringLiteral("/api/positions"));
+            co_return FleetPositions::fromJson(Json(answer));
+        };
+    }
+    std::optional<FleetPositions> positions;
+    try {
+        positions = co_await loader();
+    } catch (...) {
+        // The last positions stay; the next tick tries again.
+        co_return;
+    }
+    if (!*alive || !positions) co_return;
+    sharedPositions() = std::move(*positions);
+    rebuild();
+    autoFocus();
+    checkDutyFrame();
+}
+
+void MapScreen::scheduleRebuild()
+{
+    if (pending_) return;
+    pending_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (pending_) rebuild();
+    }, Qt::QueuedConnection);
+}
+
+void MapScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ensureTiles();
+    // The map is the page on screen while it is shown; a hidden one stops polling.
+    setActive(true);
+}
+
+void MapScreen::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) setActive(false);
+}
+
+void MapScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    view_->setGeometry(rect());
+    const bool wide = width() >= wideFrom;
+    if (wide != wide_) {
+        wide_ = wide;
+        scheduleRebuild();
+    }
+    placeControls();
+}
+
+MapTileLayer* MapScreen::tileLayer() const { return day_ ? dayTiles_.get() : nightTiles_.get(); }
+
+void MapScreen::ensureTiles()
+{
+    if (dayTiles_) return;
+    MapTileLayer::Fetch fetch = options_.tileFetch;
+    if (!fetch) {
+        AppServices* services = AppScope::of(this);
+        std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
+        if (!client) return;
+        fetch = ServerTiles::fetch(client, services->offlineCache());
+    }
+    online_ = true;
+    dayTiles_ = std::make_unique<MapTileLayer>(fetch);
+    nightTiles_ = std::make_unique<MapTileLayer>(fetch, MapTileOptions{.filter = mapNightTile});
+    scheduleRebuild();
+}
+
+void MapScreen::rebuild()
+{
+    pending_ = false;
+    // A hidden map keeps what it drew.
+    if (!active_ && builds_ > 0) return;
+    ++builds_;
+    const QDateTime t = now();
+    dutyHeliId_ = DutyHeliLookup::dutyHelicopterId(*repo_);
+    const std::optional<FleetPositions>& positions = sharedPositions();
+    crafts_ = MapAircraft::crafts(*repo_, {.positions = positions ? &*positions : nullptr,
+                                           .dutyHelicopterId = dutyHeliId_, .now = t});
+    places_.clear();
+    for (const Base& base : Lookups::bases(*repo_))
+        if (auto place = BasePlaces::of(base)) places_.append({*place, base});
+    day_ = mapIsDay(style_, mapReady_ ? view_->centre() : GeoPoint{41.4, 15.5}, t);
+    view_->setBackground(mapBackground(day_));
+    if (dayTiles_) view_->setTileLayers({tileLayer()});
+    else view_->setTileLayers({});
+    buildLayers();
+    buildControls();
+
+    QList<GeoPoint> all;
+    for (const BasePlace& p : places_) all.append(p.point);
+    for (const Craft& c : crafts_)
+        if (c.plottable(t)) all.append(c.fix->point());
+    if (!fitted_ && mapReady_ && !all.isEmpty()) {
+        fitted_ = true;
+        QMetaObject::invokeMethod(this, [this, all] {
+            if (jumped_) return;
+            const QList<GeoPoint> frame = dutyFrame();
+            if (!frame.isEmpty()) {
+                frameDutyId_ = currentDutyId();
+                frameDutyKnown_ = true;
+                fitAll(frame, 9);
+            } else {
+                fitAll(all, 10);
+            }
+        }, Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(this, [this] { checkDutyFrame(); }, Qt::QueuedConnection);
+}
+
+void MapScreen::buildLayers()
+{
+    const QDateTime t = now();
+    QList<MapLayer> layers;
+
+    MapLayer buildings;
+    buildings.key = QStringLiteral("base-buildings");
+    for (const BasePlace& place : places_) {
+        for (const SiteBuilding& b : MapBases::buildingsOf(place.base, place.point)) {
+            const QColor colour = MapBases::buildingColour(b.kind);
+            QColor fill = colour;
+            fill.setAlphaF(isMarkedArea(b.kind) ? 0.2f : 0.28f);
+            buildings.polygons.append(
+                {.rings = {MapBases::baseFootprint(b.centre, b.length, b.rotation, b.width)}, .border = colour,
+                 .borderWidth = 1.6, .fill = fill});
+        }
+    }
+    layers.append(buildings);
+
+    QList<GeoPoint> basePoints;
+    for (const BasePlace& p : places_) basePoints.append(p.point);
+
+    // Which aircraft get the full marker below zoom 8.
+    const auto full = [&](const Craft& c) {
+        if (!zoomBelow8_) return true;
+        if (dutyHeliId_ == c.helicopter.id() || focusId_ == c.helicopter.id()) return true;
+        return c.signal == CraftSignal::live && c.fix && !c.fix->onGround;
+    };
+
+    MapLayer lines;
+    lines.key = QStringLiteral("craft-base-lines");
+    for (const Craft& c : crafts_) {
+        if (!c.plottable(t) || !full(c) || !c.base) continue;
+        const auto basePlace = BasePlaces::of(*c.base);
+        if (!basePlace || MapAircraft::nearBase(c.fix->point(), {*basePlace})) continue;
+        QColor colour = c.colour();
+        colour.setAlphaF(0.35f);
+        lines.lines.append({.points = {c.fix->point(), *basePlace}, .colour = colour, .width = 1.4,
+                            .dashes = {6, 6}, .fitDashes = true});
+    }
+    layers.append(lines);
+
+    MapLayer markers;
+    markers.key = QStringLiteral("markers");
+    const bool compact = zoomBelow85_;
+    for (const BasePlace& place : places_) {
+        const QString id = place.base.id();
+        if (zoomBelow8_ && focusId_ != id && movingBaseId_ != id) continue;
+        BaseMarkerLook look;
+        look.name = place.base.name();
+        look.callsign = place.base.callsign();
+        for (const Activity& a : Lookups::activities(*repo_, {.baseId = id})) look.activities << a.name();
+        look.moving = movingBaseId_ == id;
+        look.compact = compact;
+        look.selected = focusId_ == id;
+        for (const FuelTank& tank : FuelTankLookups::fuelTanks(*repo_, id)) {
+            const TankLevel level = FuelTankLookups::tankLevel(*repo_, tank);
+            look.tanks.append({.id = tank.id(), .name = tank.name().isEmpty() ? tank.fuelType() : tank.name(),
+                               .litres = level.liters, .fraction = level.fraction(), .low = level.low(),
+                               .estimated = level.estimated()});
+        }
+        const BasePlace copy = place;
+        markers.markers.append(
+            {.point = place.point, .size = MapMarkers::baseBox, .key = QStringLiteral("base-pin-") + id,
+             .paint = [this, look](QPainter& p, const QRectF& box) {
+                 BaseMarkerLook now = look;
+                 now.pulse = pulseValue_;
+                 MapMarkers::paintBaseMarker(p, box, now);
+             },
+             .hitBox = MapMarkers::baseHitBox(look),
+             .onTap = [] {},
+             .onOptions = [this, copy](QPoint global) { baseOptions(copy, global); }});
+    }
+    for (const Craft& c : crafts_) {
+        if (!c.plottable(t)) continue;
+        const QString id = c.helicopter.id();
+        const Craft copy = c;
+        if (full(c)) {
+            CraftMarkerLook look;
+            look.onDuty = dutyHeliId_ == id;
+            look.selected = focusId_ == id;
+            if (c.signal == CraftSignal::live) {
+                const QString line = MapAircraft::flightLine(*c.fix);
+                look.secondLine = line.isEmpty() ? QStringLiteral("LIVE") : line;
+            } else {
+                look.secondLine = QStringLiteral("LAST ") + MapAircraft::when(c.fix->at, t);
+            }
+            const bool near = MapAircraft::nearBase(c.fix->point(), basePoints);
+            markers.markers.append(
+                {.point = c.fix->point(), .size = MapMarkers::craftBox,
+                 .offset = near ? QPointF(22, -20) : QPointF(),
+                 .key = QStringLiteral("craft-marker-") + id,
+                 .paint = [this, look, copy](QPainter& p, const QRectF& box) {
+                     CraftMarkerLook now = look;
+                     now.craft = &copy;
+                     now.pulse = pulseValue_;
+                     MapMarkers::paintCraftMarker(p, box, now);
+                 },
+                 .hitBox = MapMarkers::craftHitBox(c.helicopter.registration()),
+                 .onTap = [] {},
+                 .onOptions = [this, copy](QPoint global) { craftOptions(copy, global); }});
+        } else {
+            const QColor colour = c.colour();
+            markers.markers.append(
+                {.point = c.fix->point(), .size = MapMarkers::dotBox, .key = QStringLiteral("craft-dot-") + id,
+                 .paint = [colour](QPainter& p, const QRectF& box) { MapMarkers::paintCraftDot(p, box, colour); },
+                 .onOptions = [this, copy](QPoint global) { craftOptions(copy, global); }, .passThrough = true});
+        }
+    }
+    layers.append(markers);
+    view_->setLayers(layers);
+}
+
+HudButton* MapScreen::hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
+                                std::function<void()> action)
+{
+    auto* b = new HudButton(key, icon, tooltip, this);
+    b->setActive(on);
+    connect(b, &QAbstractButton::clicked, this, [action] { action(); });
+    buttons_.append(b);
+    controls_.append(b);
+    return b;
+}
+
+void MapScreen::clearControls()
+{
+    for (const QPointer<QWidget>& w : controls_)
+        if (w) w->deleteLater();
+    controls_.clear();
+    buttons_.clear();
+}
+
+void MapScreen::buildControls()
+{
+    clearControls();
+    const QDateTime t = now();
+    const auto positions = sharedPositions();
+    attribution_->setSources(online_, positions ? positions->attribution : QString());
+
+    // The fleet: header in the right column when wide, a pill at the foot otherwise.
+    std::optional<QString> dutyReg;
+    for (const Craft& c : crafts_)
+        if (dutyHeliId_ == c.helicopter.id()) dutyReg = c.helicopter.registration();
+    fleet_ = MapPanels::fleetToggle(wide_, int(crafts_.size()), fleetOpen_, dutyReg, [this] { toggleFleet(); }, this);
+    controls_.append(fleet_);
+
+    // Round buttons, from the bottom up.
+    hudButton(QStringLiteral("map-settings-button"), QStringLiteral("layers"), QStringLiteral("Map settings"), false,
+              [this] { openSettings(); });
+    hudButton(QStringLiteral("map-procedures-button"), QStringLiteral("flight_land"),
+              proceduresOn_ ? QStringLiteral("Hide the procedures") : QStringLiteral("Show the procedures"), proceduresOn_,
+              [this] {
+                  proceduresOn_ = !proceduresOn_;
+                  repo_->setMeta(QStringLiteral("map.procedures"), proceduresOn_);
+                  scheduleRebuild();
+              });
+    hudButton(QStringLiteral("map-routes-button"), QStringLiteral("route"),
+              routesOn_ ? QStringLiteral("Hide the routes") : QStringLiteral("Show the routes"), routesOn_, [this] {
+                  routesOn_ = !routesOn_;
+                  repo_->setMeta(QStringLiteral("map.routesOn"), routesOn_);
+                  scheduleRebuild();
+              });
+    hudButton(QStringLiteral("map-next-flights"), QStringLiteral("next_plan"), QStringLiteral("Next flight of each helicopter"),
+              nextFlightsOn_, [this] {
+                  nextFlightsOn_ = !nextFlightsOn_;
+                  scheduleRebuild();
+              });
+    bool trips = travelOn_;
+    if (!trips)
+        for (const SyncRecord* r : repo_->ofType(QStringLiteral("trip")))
+            if (r && !r->isDeleted()) trips = true;
+    if (trips)
+        hudButton(QStringLiteral("map-travel-button"), QStringLiteral("luggage"), QStringLiteral("Travel"), travelOn_, [this] {
+            travelOn_ = !travelOn_;
+            scheduleRebuild();
+        });
+    hudButton(QStringLiteral("map-woods-button"), QStringLiteral("park"), QStringLiteral("Woods (no landing), from zoom 12"),
+              woodsOn_, [this] {
+                  woodsOn_ = !woodsOn_;
+                  scheduleRebuild();
+              });
+    hudButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
+              pressureOn_, [this] {
+                  pressureOn_ = !pressureOn_;
+                  scheduleRebuild();
+              });
+
+    // The card of the selected aircraft, else of the selected base.
+    card_ = nullptr;
+    if (focusId_) {
+        const Craft* craft = nullptr;
+        for (const Craft& c : crafts_)
+            if (c.helicopter.id() == *focusId_) craft = &c;
+        if (craft) {
+            GlassCard* card = MapPanels::craftCard(repo_, *craft, t, this);
+            card->body()->insertWidget(0, new HelicopterLook(repo_, craft->helicopter, 170, card));
+            connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
+            card_ = card;
+        } else {
+            for (const BasePlace& place : places_) {
+                if (place.base.id() != *focusId_) continue;
+                MapPanels::BaseCardInputs inputs;
+                QStringList names;
+                for (const Activity& a : Lookups::activities(*repo_, {.baseId = place.base.id()})) names << a.name();
+                inputs.activities = names.join(QStringLiteral(" · "));
+                for (const Craft& c : crafts_)
+                    if (c.base && c.base->id() == place.base.id()) inputs.aircraft.append(&c);
+                inputs.mayManage = mayManageBases();
+                inputs.dutyHelicopterId = dutyHeliId_;
+                inputs.now = t;
+                GlassCard* card = MapPanels::baseCard(place.base, inputs, this);
+                connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
+                card_ = card;
+            }
+        }
+        if (card_) controls_.append(card_);
+    }
+
+    moveBar_ = nullptr;
+    if (movingBaseId_) {
+        for (const BasePlace& place : places_) {
+            if (place.base.id() != *movingBaseId_) continue;
+            auto* bar = new QFrame(this);
+            bar->setObjectName(QStringLiteral("move-bar"));
+            bar->setStyleSheet(QStringLiteral("#move-bar { background: #F00A1424; border: 1px solid #88FFB547; "
+                                              "border-radius: 12px; } QLabel { color: #E6EEF8; }"));
+            auto* row = new QHBoxLayout(bar);
+            auto* icon = new IconLabel(QStringLiteral("open_with"), 20, QColor::fromRgba(0xFFFFB547), bar);
+            row->addWidget(icon);
+            row->addWidget(new QLabel(QStringLiteral("Tap the map where ") + place.base.name().toUpper()
+                                          + QStringLiteral(" is"),
+                                      bar),
+                           1);
+            auto* cancel = new QPushButton(QStringLiteral("Cancel"), bar);
+            cancel->setObjectName(QStringLiteral("move-cancel"));
+            connect(cancel, &QPushButton::clicked, this, [this] {
+                movingBaseId_.reset();
+                scheduleRebuild();
+            });
+            row->addWidget(cancel);
+            moveBar_ = bar;
+            controls_.append(bar);
+        }
+    }
+
+    dropdown_ = nullptr;
+    if (fleetOpen_) {
+        dropdown_ = MapPanels::fleetDropdown(crafts_, t, [this] { toggleFleet(); },
+                                             [this](const Craft& c) { tapCraft(c); }, this);
+        controls_.append(dropdown_);
+    }
+    for (const QPointer<QWidget>& w : controls_)
+        if (w) w->show();
+    placeControls();
+}
+
+void MapScreen::placeControls()
+{
+    const int W = width(), H = height();
+    attribution_->setGeometry(12, H - 6 - 18, std::max(0, W - 24), 18);
+    attribution_->raise();
+    if (fleet_) {
+        const QSize hint = fleet_->sizeHint();
+        if (wide_) fleet_->setGeometry(W - 12 - 240, 12, 240, hint.height());
+        else fleet_->setGeometry((W - hint.width()) / 2, H - 26 - 52 + (52 - hint.height()) / 2, hint.width(), hint.height());
+    }
+    int y = H - (wide_ ? 34 : 128);
+    for (const QPointer<HudButton>& b : buttons_) {
+        if (!b) continue;
+        y -= HudButton::diameter;
+        b->move(12, y);
+        y -= 8;
+    }
+    if (card_) {
+        const int width = wide_ ? 340 : std::max(0, W - 24);
+        card_->setFixedWidth(width);
+        const int height = std::min(card_->sizeHint().height(), std::max(0, H - 80));
+        const int bottom = wide_ ? 34 : 128;
+        card_->setGeometry(wide_ ? 70 : 12, H - bottom - height, width, height);
+    }
+    if (moveBar_) {
+        const int left = wide_ ? 70 : 8, right = wide_ ? 264 : 8, bottom = wide_ ? 34 : 24;
+        const int height = moveBar_->sizeHint().height();
+        moveBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
+    }
+    if (dropdown_) {
+        dropdown_->setGeometry(rect());
+        dropdown_->raise();
+    }
+}
+
+void MapScreen::onCamera()
+{
+    const double z = view_->zoom();
+    const bool below85 = z < 8.5, below8 = z < 8;
+    if (below85 != zoomBelow85_ || below8 != zoomBelow8_) {
+        zoomBelow85_ = below85;
+        zoomBelow8_ = below8;
+        scheduleRebuild();
+    }
+}
+
+void MapScreen::onTap(const GeoPoint& point)
+{
+    if (movingBaseId_) {
+        for (const BasePlace& place : places_)
+            if (place.base.id() == *movingBaseId_) {
+                placeBase(place.base, point);
+                return;
+            }
+    }
+}
+
+void MapScreen::placeBase(const Base& base, const GeoPoint& point)
+{
+    movingBaseId_.reset();
+    const double lat = mapRound5(point.lat), lon = mapRound5(point.lon);
+    const QString name = base.name();
+    repo_->patch(QStringLiteral("base"), base.id(), {{QStringLiteral("lat"), Json(lat)}, {QStringLiteral("lon"), Json(lon)}});
+    showMessage(this, name + QStringLiteral(" moved to ") + mapNumberText(lat) + QStringLiteral(", ") + mapNumberText(lon));
+    scheduleRebuild();
+}
+
+void MapScreen::setFocusId(std::optional<QString> id)
+{
+    focusId_ = std::move(id);
+    scheduleRebuild();
+}
+
+void MapScreen::focusOn(const GeoPoint& point, const QString& id)
+{
+    setFocusId(id);
+    if (mapReady_) moveMap(point, std::max(view_->zoom(), 9.0));
+}
+
+void MapScreen::tapCraft(const Craft& craft)
+{
+    std::optional<GeoPoint> target;
+    if (craft.fix && craft.plottable(now())) target = craft.fix->point();
+    else if (craft.base) target = BasePlaces::of(*craft.base);
+    if (target) focusOn(*target, craft.helicopter.id());
+    else setFocusId(craft.helicopter.id());
+}
+
+void MapScreen::toggleFleet()
+{
+    fleetOpen_ = !fleetOpen_;
+    scheduleRebuild();
+}
+
+void MapScreen::moveMap(const GeoPoint& point, double zoom) { view_->moveTo(point, zoom); }
+
+void MapScreen::fitAll(QList<GeoPoint> points, double maxZoom)
+{
+    if (!mapReady_ || points.isEmpty()) return;
+    if (points.size() == 1) points.append({points.first().lat + 0.2, points.first().lon + 0.2});
+    const QMarginsF insets = wide_ ? QMarginsF(90, 200, 370, 70) : QMarginsF(50, 210, 50, 160);
+    view_->fitPoints(points, {.insets = insets, .minZoom = 0, .maxZoom = maxZoom});
+}
+
+void MapScreen::zoomBy(int delta)
+{
+    if (!mapReady_) return;
+    moveMap(view_->centre(), std::clamp(view_->zoom() + delta, 4.0, 21.0));
+}
+
+std::optional<QString> MapScreen::currentDutyId() const
+{
+    const auto user = repo_->userId();
+    if (!user) return std::nullopt;
+    const auto duty = DutyHelicopter::currentDutyOf(*user, *repo_, now().toLocalTime());
+    if (!duty) return std::nullopt;
+    return duty->id();
+}
+
+QList<GeoPoint> MapScreen::dutyFrame() const
+{
+    const auto user = repo_->userId();
+    if (!user) return {};
+    const auto duty = DutyHelicopter::currentDutyOf(*user, *repo_, now().toLocalTime());
+    if (!duty) return {};
+    const ItalyRegion* region = nullptr;
+    if (const auto base = Lookups::base(*repo_, duty->baseId()))
+        if (const auto place = BasePlaces::of(*base)) region = ItalyRegions::of(*place);
+    QList<GeoPoint> points;
+    if (region) {
+        for (const QList<GeoPoint>& ring : region->outlines()) points.append(ring);
+    } else {
+        for (const ItalyRegion& r : ItalyRegions::table())
+            for (const QList<GeoPoint>& ring : r.outlines()) points.append(ring);
+    }
+    return points;
+}
+
+void MapScreen::checkDutyFrame()
+{
+    if (!mapReady_) return;
+    const std::optional<QString> id = currentDutyId();
+    const bool changed = frameDutyKnown_ && id != frameDutyId_;
+    frameDutyId_ = id;
+    frameDutyKnown_ = true;
+    if (changed && id) {
+        const QList<GeoPoint> frame = dutyFrame();
+        if (!frame.isEmpty()) fitAll(frame, 9);
+    }
+}
+
+void MapScreen::autoFocus()
+{
+    if (!mapReady_) return;
+    const std::optional<FleetPositions>& positions = sharedPositions();
+    const auto helicopterOf = [&](const QString& id) -> std::optional<Helicopter> {
+        for (const Helicopter& h : Lookups::helicopters(*repo_))
+            if (h.id() == id) return h;
+        return std::nullopt;
+    };
+    std::optional<QString> target;
+    if (pendingFocusId_ && !pendingFocusId_->isEmpty())
+        if (const auto h = helicopterOf(*pendingFocusId_); h && positions && positions->fixOf(h->registration()))
+            target = pendingFocusId_;
+    bool airborne = false;
+    if (dutyHeliId_ && positions)
+        if (const auto h = helicopterOf(*dutyHeliId_))
+            if (const AircraftFix* fix = positions->fixOf(h->registration()))
+                airborne = positions->isLive(h->registration()) && !fix->onGround && fix->speedKt.value_or(0) > 40;
+    if (airborne && !dutyHeliAirborne_ && !target) target = dutyHeliId_;
+    dutyHeliAirborne_ = airborne;
+    if (!target) return;
+    std::optional<GeoPoint> point;
+    // A requested jump is the map's first camera move: no first fit after it.
+    fitted_ = true;
+    jumped_ = true;
+    for (const Craft& c : crafts_)
+        if (c.helicopter.id() == *target && c.fix) point = c.fix->point();
+    if (!point) return;
+    pendingFocusId_ = QString();
+    setFocusId(target);
+    moveMap(*point, std::max(view_->zoom(), 12.0));
+}
+
+bool MapScreen::mayManageBases() const
+{
+    const auto person = Lookups::person(*repo_, repo_->userId());
+    return person && PersonAccess::can(person->record(), Access::manageBases);
+}
+
+void MapScreen::showPoint(const GeoPoint& point, const QPoint& globalPosition)
+{
+    QList<PointAction> actions;
+    const QString text = GeoFormats::format(point, GeoFormat::decimal);
+    actions.append({QStringLiteral("Copy coordinates"), QStringLiteral("content_copy"),
+                    [this, text] {
+                        QApplication::clipboard()->setText(text);
+                        showMessage(this, QStringLiteral("Copied: ") + text);
+                    },
+                    QStringLiteral("copy")});
+    actions.append({QStringLiteral("Zoom here"), QStringLiteral("zoom_in"),
+                    [this, point] {
+                        moveMap(point, std::max(view_->zoom(), 12.0));
+                        focusId_.reset();
+                        scheduleRebuild();
+                    },
+                    QStringLiteral("zoom")});
+    PointMenu::show(this, globalPosition, QStringLiteral("THIS POINT"), actions);
+}
+
+void MapScreen::craftOptions(const Craft& craft, const QPoint& global)
+{
+    QList<PointAction> actions;
+    actions.append({QStringLiteral("Details"), QStringLiteral("info_outline"), [this, craft] { tapCraft(craft); },
+                    QStringLiteral("details")});
+    std::optional<GeoPoint> point;
+    if (craft.fix) point = craft.fix->point();
+    else if (craft.base) point = BasePlaces::of(*craft.base);
+    if (point)
+        actions.append({QStringLiteral("Zoom here"), QStringLiteral("zoom_in"),
+                        [this, p = *point] { moveMap(p, std::max(view_->zoom(), 11.0)); }, QStringLiteral("zoom")});
+    PointMenu::show(this, global, craft.helicopter.registration(), actions);
+}
+
+void MapScreen::baseOptions(const BasePlace& place, const QPoint& global)
+{
+    QList<PointAction> actions;
+    const QString id = place.base.id();
+    actions.append({QStringLiteral("Details"), QStringLiteral("info_outline"),
+                    [this, p = place.point, id] { focusOn(p, id); }, QStringLiteral("details")});
+    if (mayManageBases())
+        actions.append({QStringLiteral("Move pin"), QStringLiteral("open_with"),
+                        [this, id] {
+                            movingBaseId_ = id;
+                            focusId_.reset();
+                            scheduleRebuild();
+                        },
+                        QStringLiteral("move")});
+    actions.append({QStringLiteral("Zoom here"), QStringLiteral("zoom_in"),
+                    [this, p = place.point] { moveMap(p, std::max(view_->zoom(), 11.0)); }, QStringLiteral("zoom")});
+    PointMenu::show(this, global, place.base.name().toUpper(), actions);
+}
+
+void MapScreen::setStyle(MapStyleMode mode)
+{
+    style_ = mode;
+    scheduleRebuild();
+    repo_->setMeta(QStringLiteral("map.style"), MapStyle::key(mode));
+}
+
+void MapScreen::setOfflineVector(bool on)
+{
+    offlineVector_ = on;
+    scheduleRebuild();
+    repo_->setMeta(QStringLiteral("map.offlineVector"), on);
+}
+
+void MapScreen::setProceduresOn(bool on)
+{
+    proceduresOn_ = on;
+    scheduleRebuild();
+    repo_->setMeta(QStringLiteral("map.procedures"), on);
+}
+
+void MapScreen::setSitesOn(bool on)
+{
+    sitesOn_ = on;
+    scheduleRebuild();
+    repo_->setMeta(QStringLiteral("map.landingSites"), on);
+}

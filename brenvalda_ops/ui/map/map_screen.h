@@ -1,0 +1,193 @@
+#pragma once
+
+// The operational map (the Map tab): the map view with the company's bases, buildings and
+// aircraft over the server's raster tiles, the fleet polled every 15 s while the map is shown,
+// the automatic fit and focus, the point menu, the settings sheet and the controls above it.
+
+#include "flight/position_fusion.h"
+#include "model/geo_point.h"
+#include "ui/map/map_aircraft.h"
+#include "ui/map/map_bases.h"
+#include "ui/map/map_style.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HudButton;
+class MapAttribution;
+class MapTileLayer;
+struct TileId;
+class MapView;
+class QVariantAnimation;
+class Repo;
+class ServiceClock;
+class ServiceTimer;
+
+struct MapScreenOptions {
+    // Centred at zoom 13 once the map is ready.
+    std::optional<GeoPoint> focusPoint{};
+    // Centred on as soon as its position is known.
+    std::optional<QString> focusHelicopterId{};
+    bool active = true;
+    // The services' clock when null.
+    const ServiceClock* clock = nullptr;
+    // The fleet positions; GET "/api/positions" of the server client in use when empty.
+    std::function<QCoro::Task<FleetPositions>()> loader{};
+    // Where the base map's tiles come from; the server's tiles through the offline cache when
+    // empty.
+    std::function<QCoro::Task<QByteArray>(TileId)> tileFetch{};
+};
+
+class MapScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr std::int64_t fleetMillis = 15'000;
+    static constexpr std::int64_t clockMillis = 60'000;
+    static constexpr int wideFrom = 900;
+
+    explicit MapScreen(Repo* repo, MapScreenOptions options = {}, QWidget* parent = nullptr);
+    ~MapScreen() override;
+
+    MapView* mapView() const { return view_; }
+    // The tile layer drawn now; nullptr without a base map.
+    MapTileLayer* tileLayer() const;
+    Repo* repo() const { return repo_; }
+    void setActive(bool active);
+    bool isActive() const { return active_; }
+
+    // One poll of the fleet positions; failures leave the last ones.
+    QCoro::Task<> load();
+    void scheduleRebuild();
+    void rebuild();
+    int builds() const { return builds_; }
+
+    const QList<Craft>& crafts() const { return crafts_; }
+    const QList<BasePlace>& basePlaces() const { return places_; }
+    const std::optional<QString>& focusId() const { return focusId_; }
+    void setFocusId(std::optional<QString> id);
+    const std::optional<QString>& movingBaseId() const { return movingBaseId_; }
+    bool fleetOpen() const { return fleetOpen_; }
+    bool wide() const { return wide_; }
+    bool isDay() const { return day_; }
+    MapStyleMode style() const { return style_; }
+    bool proceduresOn() const { return proceduresOn_; }
+    bool routesOn() const { return routesOn_; }
+    bool sitesOn() const { return sitesOn_; }
+    bool offlineVector() const { return offlineVector_; }
+    bool fitted() const { return fitted_; }
+
+    // The camera moves of the map: to a point at a zoom, and to fit points (a single point
+    // gets a second one 0.2° north-east so that the fit has an extent).
+    void moveMap(const GeoPoint& point, double zoom);
+    void fitAll(QList<GeoPoint> points, double maxZoom = 10);
+    // The zoom buttons: clamp(zoom + delta, 4, 21) about the centre.
+    void zoomBy(int delta);
+    // The "THIS POINT" menu of a map point at a global position.
+    void showPoint(const GeoPoint& point, const QPoint& globalPosition);
+    // The settings sheet; completes when it closes.
+    QCoro::Task<> openSettings();
+    void toggleFleet();
+    void tapCraft(const Craft& craft);
+
+    // Settings of the sheet: set the field, rebuild, store the meta key.
+    void setStyle(MapStyleMode mode);
+    void setOfflineVector(bool on);
+    void setProceduresOn(bool on);
+    void setSitesOn(bool on);
+
+    // The last positions of any map, shared so that a new map draws the aircraft at once.
+    static std::optional<FleetPositions>& sharedPositions();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QDateTime now() const;
+    const ServiceClock& clock() const;
+    void readSettings();
+    void startTimers();
+    void ensureTiles();
+    void buildLayers();
+    void buildControls();
+    void placeControls();
+    void clearControls();
+    void autoFocus();
+    void checkDutyFrame();
+    QList<GeoPoint> dutyFrame() const;
+    std::optional<QString> currentDutyId() const;
+    void focusOn(const GeoPoint& point, const QString& id);
+    void onTap(const GeoPoint& point);
+    void onCamera();
+    void craftOptions(const Craft& craft, const QPoint& global);
+    void baseOptions(const BasePlace& place, const QPoint& global);
+    void placeBase(const Base& base, const GeoPoint& point);
+    bool mayManageBases() const;
+    HudButton* hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
+                         std::function<void()> action);
+
+    Repo* repo_;
+    MapScreenOptions options_;
+    MapView* view_;
+    bool active_;
+    bool pending_ = false;
+    int builds_ = 0;
+
+    // The base map, one layer per look (the night one darkened once per tile).
+    std::unique_ptr<MapTileLayer> dayTiles_;
+    std::unique_ptr<MapTileLayer> nightTiles_;
+    bool online_ = false;
+
+    std::unique_ptr<ServiceTimer> fleetTimer_;
+    std::unique_ptr<ServiceTimer> clockTimer_;
+    std::unique_ptr<ServiceTimer> focusTimer_;
+    QVariantAnimation* pulse_ = nullptr;
+    double pulseValue_ = 0;
+
+    QList<Craft> crafts_;
+    QList<BasePlace> places_;
+    std::optional<QString> dutyHeliId_;
+    bool mapReady_ = false;
+    bool fitted_ = false;
+    bool jumped_ = false;
+    std::optional<QString> frameDutyId_;
+    bool frameDutyKnown_ = false;
+    std::optional<QString> pendingFocusId_;
+    bool dutyHeliAirborne_ = false;
+    std::optional<QString> focusId_;
+    std::optional<QString> movingBaseId_;
+    bool wide_ = false;
+    bool zoomBelow85_ = true;
+    bool zoomBelow8_ = true;
+    MapStyleMode style_ = MapStyleMode::automatic;
+    bool day_ = false;
+    bool offlineVector_ = false;
+    bool routesOn_ = false;
+    bool proceduresOn_ = true;
+    bool sitesOn_ = true;
+    QStringList hiddenKinds_;
+    bool nextFlightsOn_ = false;
+    bool travelOn_ = false;
+    bool pressureOn_ = true;
+    bool woodsOn_ = true;
+    bool fleetOpen_ = false;
+    bool mousePointer_ = true;
+
+    QList<QPointer<QWidget>> controls_;
+    QPointer<QWidget> card_;
+    QPointer<QWidget> fleet_;
+    QPointer<QWidget> dropdown_;
+    QPointer<QWidget> moveBar_;
+    QList<QPointer<HudButton>> buttons_;
+    MapAttribution* attribution_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,143 @@
+#include "ui/map/map_settings.h"
+
+#include "model/access.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/map/map_screen.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* settingsText(const QString& text, bool title, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(title ? QStringLiteral("color: #E6EEF8; font-size: 14px; font-weight: bold;")
+                               : QStringLiteral("color: #8DA2BF; font-size: 11px;"));
+    return label;
+}
+
+QWidget* settingsSwitchRow(const QString& key, const QString& title, const QString& subtitle, bool on,
+                           std::function<void(bool)> changed, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(settingsText(title, true, row));
+    texts->addWidget(settingsText(subtitle, false, row));
+    layout->addLayout(texts, 1);
+    auto* toggle = new ToggleSwitch(row);
+    toggle->setObjectName(key);
+    toggle->setCheckable(true);
+    toggle->setChecked(on);
+    QObject::connect(toggle, &ToggleSwitch::toggled, row, [changed](bool value) { changed(value); });
+    layout->addWidget(toggle, 0, Qt::AlignVCenter);
+    return row;
+}
+
+} // namespace
+
+QString MapStyleTile::subtitle(MapStyleMode mode, bool day)
+{
+    if (mode == MapStyleMode::automatic)
+        return QStringLiteral("Auto: the ") + (day ? QStringLiteral("day") : QStringLiteral("night"))
+             + QStringLiteral(" map now, by the sun at the map");
+    return MapStyle::label(mode) + QStringLiteral(" map, whatever the time");
+}
+
+MapStyleTile::MapStyleTile(MapStyleMode mode, bool day, std::function<void(MapStyleMode)> changed, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("map-style"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 6, 0, 6);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new IconLabel(day ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), 22,
+                                  QColor::fromRgba(0xFF38D6F5), this));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(settingsText(QStringLiteral("Map style"), true, this));
+    texts->addWidget(settingsText(subtitle(mode, day), false, this));
+    head->addLayout(texts, 1);
+    column->addLayout(head);
+    auto* segments = new QWidget(this);
+    segments->setObjectName(QStringLiteral("map-style-switch"));
+    auto* row = new QHBoxLayout(segments);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (MapStyleMode m : MapStyle::all()) {
+        auto* b = new QPushButton(MapStyle::label(m), segments);
+        b->setObjectName(QStringLiteral("map-style-") + MapStyle::key(m));
+        b->setCheckable(true);
+        b->setChecked(m == mode);
+        b->setStyleSheet(QStringLiteral("QPushButton { color: #E6EEF8; background: #22FFFFFF; border: 1px solid #5538D6F5; "
+                                        "padding: 6px 14px; } QPushButton:checked { background: #38D6F5; color: #0A1424; }"));
+        connect(b, &QPushButton::clicked, this, [changed, m] { changed(m); });
+        row->addWidget(b);
+    }
+    column->addWidget(segments);
+}
+
+MapSettingsContent::MapSettingsContent(MapScreen* map, QWidget* parent) : QWidget(parent), map_(map)
+{
+    setObjectName(QStringLiteral("map-settings"));
+    setStyleSheet(QStringLiteral("#map-settings { background: #0A1424; }"));
+    rows_ = new QVBoxLayout(this);
+    rows_->setContentsMargins(18, 12, 18, 18);
+    refill();
+}
+
+void MapSettingsContent::refill()
+{
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    QPointer<MapSettingsContent> self(this);
+    // Each change: the map's field (with its rebuild and meta key), then the sheet again.
+    const auto after = [self] {
+        if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->refill(); }, Qt::QueuedConnection);
+    };
+    auto* header = settingsText(QStringLiteral("Map settings"), true, this);
+    header->setStyleSheet(QStringLiteral("color: #E6EEF8; font-size: 18px; font-weight: bold;"));
+    rows_->addWidget(header);
+    rows_->addWidget(settingsSwitchRow(
+        QStringLiteral("map-offline-switch"), QStringLiteral("Use the offline map"),
+        QStringLiteral("Draws the downloaded OpenStreetMap on the device (same look as online). It is also used by itself "
+                       "when the server cannot be reached."),
+        map_->offlineVector(), [this, after](bool on) { map_->setOfflineVector(on); after(); }, this));
+    rows_->addWidget(new MapStyleTile(map_->style(), map_->isDay(), [this, after](MapStyleMode m) {
+        map_->setStyle(m);
+        after();
+    }, this));
+    rows_->addWidget(settingsSwitchRow(
+        QStringLiteral("map-procedures-switch"), QStringLiteral("Procedures"),
+        QStringLiteral("Approach and departure procedures of the Procedure Editor, with their fixes"), map_->proceduresOn(),
+        [this, after](bool on) { map_->setProceduresOn(on); after(); }, this));
+    bool managePeople = false;
+    if (const auto person = Lookups::person(*map_->repo(), map_->repo()->userId()))
+        managePeople = PersonAccess::can(person->record(), Access::managePeople);
+    rows_->addWidget(settingsSwitchRow(
+        QStringLiteral("map-sites-switch"), QStringLiteral("Landing sites"),
+        managePeople ? QStringLiteral("Pins on the map; hold a place on the map to add one")
+                     : QStringLiteral("Pins on the map; tap one to see it"),
+        map_->sitesOn(), [this, after](bool on) { map_->setSitesOn(on); after(); }, this));
+    rows_->addStretch(1);
+}
+
+QCoro::Task<> MapScreen::openSettings()
+{
+    auto* content = new MapSettingsContent(this);
+    content->setMinimumWidth(std::min(window()->width(), 560));
+    auto* sheet = new BottomSheet(this, content, {.maxHeightFraction = 0.9, .fullHeight = true});
+    co_await sheet->open();
+}

@@ -1,0 +1,530 @@
+#include "ui/map/map_view.h"
+
+#include "ui/map/map_tiles.h"
+
+#include <QGestureEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPinchGesture>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+void TouchpadZoom::reset()
+{
+    lastScale_ = 1;
+    lastSlide_ = {};
+}
+
+MapCamera TouchpadZoom::update(const MapCamera& camera, const QSizeF& view, double scale, const QPointF& offset,
+                               const QPointF& pointer, double minZoom, double maxZoom)
+{
+    MapCamera next = camera;
+    if (scale > 0 && scale != lastScale_) {
+        const double zoom = std::clamp(camera.zoom + std::log2(scale / lastScale_), minZoom, maxZoom);
+        lastScale_ = scale;
+        next = MapProjection::zoomAbout(camera, view, pointer, zoom);
+    }
+    // Qt reports the pan of a pinch without a shift about the view's origin, so the slide is
+    // the offset itself.
+    const QPointF slide = offset;
+    const QPointF delta = slide - lastSlide_;
+    lastSlide_ = slide;
+    if (!delta.isNull()) next = MapProjection::panBy(next, delta);
+    return next;
+}
+
+MapView::MapView(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(40, 40);
+    longPress_.setSingleShot(true);
+    longPress_.setInterval(longPressMillis);
+    connect(&longPress_, &QTimer::timeout, this, [this] {
+        if (!pressAt_ || dragging_) return;
+        longPressed_ = true;
+        const QPointF at = *pressAt_;
+        const QPoint global = mapToGlobal(at.toPoint());
+        for (const MapMarker* m : hitsAt(at)) {
+            if (m->onOptions) {
+                m->onOptions(global);
+                if (!m->passThrough) return;
+            } else if (!m->passThrough && m->onTap) {
+                return;
+            }
+        }
+        Q_EMIT secondaryTapped(toGeo(at), global);
+    });
+    grabGesture(Qt::PinchGesture);
+}
+
+MapView::~MapView() = default;
+
+void MapView::setCamera(const MapCamera& camera)
+{
+    MapCamera next{{std::clamp(camera.centre.lat, -MapProjection::maxLatitude, MapProjection::maxLatitude),
+                    camera.centre.lon},
+                   std::clamp(camera.zoom, minZoom_, maxZoom_)};
+    if (next == camera_) return;
+    camera_ = next;
+    update();
+    Q_EMIT cameraChanged(camera_);
+}
+
+void MapView::animateTo(const MapCamera& target, int millis)
+{
+    stopAnimation();
+    if (millis <= 0) {
+        setCamera(target);
+        return;
+    }
+    const MapCamera start = camera_;
+    const double endZoom = std::clamp(target.zoom, minZoom_, maxZoom_);
+    const QPointF a = MapProjection::project(start.centre, 0), b = MapProjection::project(target.centre, 0);
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    animation_->setDuration(millis);
+    animation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this, start, endZoom, a, b](const QVariant& v) {
+        const double t = v.toDouble();
+        const QPointF c = a + (b - a) * t;
+        setCamera({MapProjection::unproject(c, 0), start.zoom + (endZoom - start.zoom) * t});
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this, target, endZoom] {
+        setCamera({target.centre, endZoom});
+        animation_->deleteLater();
+        animation_ = nullptr;
+    });
+    animation_->start();
+}
+
+void MapView::finishAnimation()
+{
+    if (!animation_) return;
+    animation_->setCurrentTime(animation_->duration());
+    if (animation_) stopAnimation();
+}
+
+void MapView::stopAnimation()
+{
+    if (!animation_) return;
+    QVariantAnimation* a = animation_;
+    animation_ = nullptr;
+    a->disconnect(this);
+    a->stop();
+    a->deleteLater();
+}
+
+bool MapView::fitPoints(const QList<GeoPoint>& points, const MapFitOptions& options)
+{
+    MapFitOptions limited = options;
+    limited.minZoom = std::max(options.minZoom, minZoom_);
+    limited.maxZoom = std::min(options.maxZoom, maxZoom_);
+    const auto fitted = MapProjection::fit(points, size(), limited);
+    if (!fitted) return false;
+    stopAnimation();
+    setCamera(*fitted);
+    return true;
+}
+
+void MapView::setZoomLimits(double minZoom, double maxZoom)
+{
+    minZoom_ = minZoom;
+    maxZoom_ = std::max(minZoom, maxZoom);
+    setCamera(camera_);
+}
+
+void MapView::setBackground(const QColor& colour)
+{
+    if (background_ == colour) return;
+    background_ = colour;
+    update();
+}
+
+void MapView::setTileLayers(QList<MapTileLayer*> layers)
+{
+    for (MapTileLayer* t : tiles_)
+        if (t) disconnect(t, nullptr, this, nullptr);
+    tiles_ = std::move(layers);
+    for (MapTileLayer* t : tiles_)
+        if (t) connect(t, &MapTileLayer::changed, this, qOverload<>(&QWidget::update));
+    update();
+}
+
+void MapView::setLayers(QList<MapLayer> layers)
+{
+    layers_ = std::move(layers);
+    update();
+}
+
+void MapView::setUnderlay(std::function<void(QPainter&, const QRectF&)> paint)
+{
+    underlay_ = std::move(paint);
+    update();
+}
+
+QPointF MapView::toScreen(const GeoPoint& point) const { return MapProjection::toScreen(camera_, size(), point); }
+
+GeoPoint MapView::toGeo(const QPointF& screen) const { return MapProjection::toGeo(camera_, size(), screen); }
+
+QRectF MapView::markerBox(const MapMarker& marker) const
+{
+    const QPointF p = toScreen(marker.point) + marker.offset;
+    const double w = marker.size.width(), h = marker.size.height();
+    double x = p.x() - w / 2, y = p.y() - h / 2;
+    if (marker.alignment & Qt::AlignLeft) x = p.x();
+    else if (marker.alignment & Qt::AlignRight) x = p.x() - w;
+    if (marker.alignment & Qt::AlignTop) y = p.y();
+    else if (marker.alignment & Qt::AlignBottom) y = p.y() - h;
+    return {x, y, w, h};
+}
+
+QList<const MapMarker*> MapView::hitsAt(const QPointF& position) const
+{
+    QList<const MapMarker*> hits;
+    for (auto layer = layers_.crbegin(); layer != layers_.crend(); ++layer) {
+        for (auto m = layer->markers.crbegin(); m != layer->markers.crend(); ++m) {
+            if (!m->onTap && !m->onOptions) continue;
+            const QRectF box = markerBox(*m);
+            const QRectF hit = m->hitBox.isEmpty() ? box : m->hitBox.translated(box.topLeft());
+            if (!hit.contains(position)) continue;
+            hits.append(&*m);
+            if (!m->passThrough) return hits;
+        }
+    }
+    return hits;
+}
+
+const MapMarker* MapView::markerAt(const QPointF& position) const
+{
+    const QList<const MapMarker*> hits = hitsAt(position);
+    return hits.isEmpty() ? nullptr : hits.first();
+}
+
+void MapView::checkReady()
+{
+    if (ready_ || width() <= 0 || height() <= 0) return;
+    ready_ = true;
+    Q_EMIT ready();
+}
+
+void MapView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    checkReady();
+}
+
+void MapView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    checkReady();
+}
+
+void MapView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    render(painter);
+}
+
+void MapView::render(QPainter& painter)
+{
+    const QRectF area(QPointF(0, 0), QSizeF(size()));
+    painter.fillRect(area, background_);
+    for (MapTileLayer* t : tiles_)
+        if (t) t->paint(painter, camera_, size());
+    if (underlay_) underlay_(painter, area);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const MapLayer& layer : layers_) {
+        if (layer.opacity <= 0) continue;
+        painter.save();
+        painter.setOpacity(layer.opacity);
+        drawLayer(painter, layer);
+        painter.restore();
+    }
+}
+
+void MapView::drawLayer(QPainter& painter, const MapLayer& layer) const
+{
+    const QPointF origin = QPointF(width() / 2.0, height() / 2.0) - MapProjection::project(camera_.centre, camera_.zoom);
+    const double zoom = camera_.zoom;
+    const auto at = [&](const GeoPoint& p) { return MapProjection::project(p, zoom) + origin; };
+    const QRectF view = QRectF(rect()).adjusted(-2, -2, 2, 2);
+
+    for (const MapPolygon& polygon : layer.polygons) {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const QList<GeoPoint>& ring : polygon.rings) {
+            if (ring.size() < 3) continue;
+            QPolygonF screen;
+            screen.reserve(ring.size() + 1);
+            for (const GeoPoint& p : ring) screen.append(at(p));
+            screen.append(screen.first());
+            path.addPolygon(screen);
+        }
+        if (path.isEmpty() || !path.boundingRect().intersects(view)) continue;
+        QPen pen(polygon.border, polygon.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(polygon.borderWidth > 0 ? pen : QPen(Qt::NoPen));
+        painter.setBrush(polygon.fill);
+        painter.drawPath(path);
+        if (!polygon.label.isEmpty() && !polygon.rings.isEmpty()) {
+            // Area centroid of the outer ring on screen.
+            const QList<GeoPoint>& ring = polygon.rings.first();
+            double a = 0, cx = 0, cy = 0;
+            for (qsizetype i = 0; i < ring.size(); ++i) {
+                const QPointF p = at(ring[i]), q = at(ring[(i + 1) % ring.size()]);
+                const double cross = p.x() * q.y() - q.x() * p.y();
+                a += cross, cx += (p.x() + q.x()) * cross, cy += (p.y() + q.y()) * cross;
+            }
+            QPointF centre = std::abs(a) > 1e-9 ? QPointF(cx / (3 * a), cy / (3 * a)) : at(ring.first());
+            painter.setPen(polygon.labelColour);
+            const QRectF box(centre.x() - 80, centre.y() - 10, 160, 20);
+            painter.drawText(box, Qt::AlignCenter, polygon.label);
+        }
+    }
+
+    for (const MapCircle& circle : layer.circles) {
+        const double r = circle.radiusMetres / MapProjection::metresPerPixel(circle.centre.lat, zoom);
+        const QPointF c = at(circle.centre);
+        if (!QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).intersects(view)) continue;
+        painter.setPen(circle.borderWidth > 0 ? QPen(circle.border, circle.borderWidth) : QPen(Qt::NoPen));
+        painter.setBrush(circle.fill);
+        painter.drawEllipse(c, r, r);
+    }
+
+    for (const MapPolyline& line : layer.lines) {
+        if (line.points.size() < 2 || line.width <= 0) continue;
+        QPolygonF screen;
+        screen.reserve(line.points.size());
+        for (const GeoPoint& p : line.points) screen.append(at(p));
+        if (!screen.boundingRect().adjusted(-line.width, -line.width, line.width, line.width).intersects(view)) continue;
+        QPen pen(line.colour, line.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        if (!line.dashes.isEmpty()) {
+            double stretch = 1;
+            if (line.fitDashes) {
+                double length = 0, period = 0;
+                for (qsizetype i = 1; i < screen.size(); ++i) length += QLineF(screen[i - 1], screen[i]).length();
+                for (double d : line.dashes) period += d;
+                if (period > 0 && length > 0) stretch = length / (std::max(1.0, std::round(length / period)) * period);
+            }
+            // Qt measures dashes in pen widths.
+            QList<qreal> pattern;
+            for (double d : line.dashes) pattern.append(std::max(0.01, d * stretch / line.width));
+            if (pattern.size() % 2) pattern.append(pattern.last());
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setDashPattern(pattern);
+        }
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(screen);
+    }
+
+    for (const MapMarker& marker : layer.markers) {
+        if (!marker.paint) continue;
+        const QPointF p = at(marker.point) + marker.offset;
+        const double w = marker.size.width(), h = marker.size.height();
+        double x = p.x() - w / 2, y = p.y() - h / 2;
+        if (marker.alignment & Qt::AlignLeft) x = p.x();
+        else if (marker.alignment & Qt::AlignRight) x = p.x() - w;
+        if (marker.alignment & Qt::AlignTop) y = p.y();
+        else if (marker.alignment & Qt::AlignBottom) y = p.y() - h;
+        if (!QRectF(x, y, w, h).intersects(view)) continue;
+        painter.save();
+        painter.translate(x, y);
+        marker.paint(painter, QRectF(0, 0, w, h));
+        painter.restore();
+    }
+}
+
+void MapView::mousePressEvent(QMouseEvent* event)
+{
+    stopAnimation();
+    setFocus(Qt::MouseFocusReason);
+    Q_EMIT pointerDown(event->pointerType() != QPointingDevice::PointerType::Finger);
+    pressAt_ = event->position();
+    lastMove_ = event->position();
+    pressButton_ = event->button();
+    dragging_ = false;
+    longPressed_ = false;
+    velocity_ = {};
+    moveClock_.start();
+    if (event->button() == Qt::LeftButton) {
+        longPress_.start();
+    } else if (event->button() == Qt::RightButton) {
+        const QPoint global = event->globalPosition().toPoint();
+        for (const MapMarker* m : hitsAt(event->position())) {
+            if (m->onOptions) {
+                m->onOptions(global);
+                if (!m->passThrough) return event->accept();
+            } else if (!m->passThrough) {
+                return event->accept();
+            }
+        }
+        Q_EMIT secondaryTapped(toGeo(event->position()), global);
+    }
+    moveClock_.start();
+    event->accept();
+}
+
+void MapView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressAt_ || pressButton_ != Qt::LeftButton || !(event->buttons() & Qt::LeftButton)) {
+        if (!event->buttons()) Q_EMIT hovered(toGeo(event->position()));
+        return;
+    }
+    const QPointF at = event->position();
+    if (!dragging_ && QLineF(*pressAt_, at).length() >= dragThreshold) {
+        dragging_ = true;
+        longPress_.stop();
+    }
+    if (!dragging_) return;
+    const QPointF delta = at - lastMove_;
+    const double ms = std::max<qint64>(1, moveClock_.restart());
+    velocity_ = velocity_ * 0.2 + delta / ms * 0.8;
+    lastMove_ = at;
+    setCamera(MapProjection::panBy(camera_, delta));
+    event->accept();
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent* event)
+{
+    longPress_.stop();
+    if (!pressAt_) return;
+    const QPointF at = event->position();
+    const QPointF pressed = *pressAt_;
+    pressAt_.reset();
+    if (event->button() == Qt::MiddleButton && pressButton_ == Qt::MiddleButton) {
+        if (QLineF(pressed, at).length() < 8 && moveClock_.elapsed() < 600)
+            Q_EMIT middleClicked(toGeo(at), at.toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton || pressButton_ != Qt::LeftButton) return;
+    if (dragging_) {
+        dragging_ = false;
+        // A pause before the release stops the map where it is.
+        if (fling_ && moveClock_.elapsed() < 60) startFling();
+        return;
+    }
+    if (longPressed_) return;
+    for (const MapMarker* m : hitsAt(at)) {
+        if (m->onTap) m->onTap();
+        if (!m->passThrough) return;
+    }
+    Q_EMIT tapped(toGeo(at), at.toPoint());
+}
+
+void MapView::startFling()
+{
+    const double speed = std::hypot(velocity_.x(), velocity_.y());
+    if (speed < 0.3) return;
+    // The map glides on for about a third of a second's worth of the release speed.
+    const QPointF glide = velocity_ * 300.0;
+    const MapCamera start = camera_;
+    const MapCamera target = MapProjection::panBy(camera_, glide);
+    animateTo({target.centre, start.zoom}, 500);
+}
+
+void MapView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    // A double click on a marker with its own handler is not a map zoom.
+    if (markerAt(event->position())) return;
+    const QPointF at = event->position();
+    const double target = std::clamp(std::round(camera_.zoom * 1000) / 1000 + 1, minZoom_, maxZoom_);
+    const MapCamera end = MapProjection::zoomAbout(camera_, size(), at, target);
+    if (doubleClickMillis_ <= 0) {
+        setCamera(end);
+    } else {
+        stopAnimation();
+        const MapCamera start = camera_;
+        const QSizeF view = size();
+        animation_ = new QVariantAnimation(this);
+        animation_->setStartValue(0.0);
+        animation_->setEndValue(1.0);
+        animation_->setDuration(doubleClickMillis_);
+        connect(animation_, &QVariantAnimation::valueChanged, this, [this, start, target, at, view](const QVariant& v) {
+            const double zoom = start.zoom + (target - start.zoom) * v.toDouble();
+            setCamera(MapProjection::zoomAbout(start, view, at, zoom));
+        });
+        connect(animation_, &QVariantAnimation::finished, this, [this, end] {
+            setCamera(end);
+            animation_->deleteLater();
+            animation_ = nullptr;
+        });
+        animation_->start();
+    }
+    event->accept();
+}
+
+void MapView::wheelEvent(QWheelEvent* event)
+{
+    stopAnimation();
+    double units = event->angleDelta().y();
+    if (units == 0) units = event->pixelDelta().y();
+    if (units == 0) return;
+    const double zoom = std::clamp(camera_.zoom + units * wheelSpeed, minZoom_, maxZoom_);
+    setCamera(MapProjection::zoomAbout(camera_, size(), event->position(), zoom));
+    event->accept();
+}
+
+void MapView::keyPressEvent(QKeyEvent* event)
+{
+    QPointF delta;
+    switch (event->key()) {
+    case Qt::Key_Left: delta = {double(keyPanPixels), 0}; break;
+    case Qt::Key_Right: delta = {-double(keyPanPixels), 0}; break;
+    case Qt::Key_Up: delta = {0, double(keyPanPixels)}; break;
+    case Qt::Key_Down: delta = {0, -double(keyPanPixels)}; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    stopAnimation();
+    setCamera(MapProjection::panBy(camera_, delta));
+    event->accept();
+}
+
+bool MapView::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto* g = static_cast<QNativeGestureEvent*>(event);
+        switch (g->gestureType()) {
+        case Qt::BeginNativeGesture:
+        case Qt::EndNativeGesture:
+            touchpad_.reset();
+            gestureScale_ = 1;
+            gesturePan_ = {};
+            break;
+        case Qt::ZoomNativeGesture:
+            gestureScale_ *= 1 + g->value();
+            setCamera(touchpad_.update(camera_, size(), gestureScale_, gesturePan_, g->position(), minZoom_, maxZoom_));
+            break;
+        case Qt::PanNativeGesture:
+            gesturePan_ += g->delta();
+            setCamera(touchpad_.update(camera_, size(), gestureScale_, gesturePan_, g->position(), minZoom_, maxZoom_));
+            break;
+        default: break;
+        }
+        return true;
+    }
+    if (event->type() == QEvent::Gesture && pinch_) {
+        auto* ge = static_cast<QGestureEvent*>(event);
+        if (auto* pinch = static_cast<QPinchGesture*>(ge->gesture(Qt::PinchGesture))) {
+            if (pinch->state() == Qt::GestureStarted) pinchStartZoom_ = camera_.zoom;
+            const QPointF at = mapFromGlobal(pinch->centerPoint().toPoint());
+            const double zoom = std::clamp(pinchStartZoom_ + std::log2(std::max(1e-3, pinch->totalScaleFactor())),
+                                           minZoom_, maxZoom_);
+            MapCamera next = MapProjection::zoomAbout(camera_, size(), at, zoom);
+            next = MapProjection::panBy(next, pinch->centerPoint() - pinch->lastCenterPoint());
+            setCamera(next);
+            ge->accept(pinch);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
