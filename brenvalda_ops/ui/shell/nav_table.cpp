@@ -6,6 +6,7 @@
 #include "model/sync_record.h"
 #include "ui/base/roster_tab.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/today/today_screen.h"
 
 #include <algorithm>
 
@@ -43,7 +44,9 @@ std::vector<SectionSpec> makeTable()
     t.push_back(primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops));
     t.push_back(primary("mission", "Mission", "emergency", "emergency", Group::ops));
     t.push_back(primary("checklists", "Checklists", "checklist", "checklist", Group::you));
-    t.push_back(primary("today", "Duty", "today", "event_available", Group::you));
+    SectionSpec today = primary("today", "Duty", "today", "event_available", Group::you);
+    today.page = [](const ShellContext& c) -> QWidget* { return new TodayScreen(*c.repo); };
+    t.push_back(today);
     t.push_back(primary("map", "Map", "map", "map", Group::you));
     t.push_back(primary("comms", "Comms", "chat_bubble_outline", "chat_bubble", Group::you));
     t.push_back(primary("foryou", "For you", "task_alt", "task_alt", Group::you));
