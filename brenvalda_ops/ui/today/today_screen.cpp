@@ -320,7 +320,13 @@ void TodayScreen::rebuild()
 
     QVBoxLayout* column = body_->columnLayout();
     while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            // Out of the page at once (lookups of the page no longer find it), deleted once
+            // the event that may be running in it is over.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     const TodayContext ctx = context();
