@@ -47,6 +47,11 @@ public:
     // Duty tab last applied the roster's choice; written directly by the Duty tab.
     std::optional<QString> missionKind;
     std::optional<QDate> preselectedDate;
+    // What the Duty tab last remembered of the signed-in person's current and open duties.
+    bool todayRemembered = false;
+    std::optional<QString> lastDutyId;
+    std::optional<QString> lastDutyKey;
+    QSet<QString> openDutyIds;
 
     // The chosen activity when it is active and not deleted, else the first activity of the
     // signed-in person's home base, else the first activity; none without activities.

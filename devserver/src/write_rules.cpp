@@ -4,6 +4,9 @@
 #include "duty/activity_category.h"
 #include "duty/alarm.h"
 #include "duty/duty_rules.h"
+#include "duty/duty_testing.h"
+#include "forms/form_catalog.h"
+#include "forms/form_context.h"
 #include "duty/tasking.h"
 #include "flight/live_location.h"
 #include "logbook/logbook_entries.h"
@@ -134,6 +137,22 @@ QString dutyRule(const WriteRequest& w)
                : QStringLiteral("only the crews and those who edit the roster may change duties and flights");
 }
 
+// The duty a form belongs to: its own "dutyId", its leg's, or the duty on which a period form starts.
+std::optional<Duty> dutyOfForm(const WriteRequest& w)
+{
+    const SyncRecord& form = w.merged;
+    if (auto duty = Lookups::duty(w.lookup, form.str("dutyId"))) return duty;
+    if (auto leg = Lookups::leg(w.lookup, form.str("legId"))) return Lookups::duty(w.lookup, leg->dutyId());
+    const auto start = startDutyId(form.str("activityId"), form.str("startDate"), parseShift(form.str("shift").value_or(QString())));
+    return start ? Lookups::duty(w.lookup, *start) : std::nullopt;
+}
+
+bool testSignsFor(const WriteRequest& w)
+{
+    const std::optional<Duty> duty = dutyOfForm(w);
+    return w.writer && duty && DutyTesting::mayRun(w.lookup, *w.writer, *duty);
+}
+
 QString formRule(const WriteRequest& w)
 {
     for (const auto& entry : w.patch.fields()) {
@@ -141,13 +160,16 @@ QString formRule(const WriteRequest& w)
             if (const QString refused = dutyRule(w); !refused.isEmpty()) return refused;
             continue;
         }
-        // A signature is set or cleared by its signer, or by whoever signs on the signer's behalf.
+        // A signature is set or cleared by its signer, or by whoever signs on the signer's
+        // behalf. The test gesture's marks come only from a creator on a sample duty.
         auto signs = [&](const std::optional<SignatureMark>& mark) {
             return !mark || mark->userId == w.writerId || mark->onBehalfBy == w.writerId;
         };
         const std::optional<SignatureMark> before =
             w.stored && w.stored->field(entry.key) ? SignatureMark::fromJson(w.stored->field(entry.key)->v) : std::nullopt;
         const std::optional<SignatureMark> after = SignatureMark::fromJson(entry.value.v);
+        if (after && isTestMark(entry.value.v) && !(after->onBehalfBy == w.writerId && testSignsFor(w)))
+            return "only a creator may sign " + quoted(entry.key) + " for testing, and only on a duty of sample people";
         if (!signs(before) || !signs(after)) return "you may not sign or unsign " + quoted(entry.key) + " for another person";
     }
     return {};

@@ -238,6 +238,58 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
     }
 }
 
+// The Duty tab's test gesture marks other people's signatures on their behalf: only a creator
+// may, only on a duty whose people are all sample data, and a plain signature is untouched.
+TEST_F(DevServerWriteRules, TestSignaturesForOthersComeOnlyFromACreatorOnASampleDuty)
+{
+    {
+        auto db = server->database().lock();
+        for (const char* id : {"u-pia", "u-otto"}) {
+            StoredRecord user = *RecordStore::load(db, id);
+            user.fields["sample"] = JsonText::parse(std::string_view(R"({"v":true,"t":"00000lvmtqo00-00000-test"})"));
+            RecordStore::save(db, user, "test", startMillis);
+        }
+    }
+    const JsonObject pia{{"userId", "u-pia"}};
+    const JsonObject otto{{"userId", "u-otto"}};
+    const JsonObject dora{{"userId", "u-dora"}};
+    ASSERT_EQ(postAs("pia", "duty", "duty:a1:2024-05-01:day", {{"crew.commander", pia}, {"crew.copilot", otto}}).status, 200);
+    ASSERT_EQ(postAs("pia", "duty", "duty:a1:2024-05-01:night", {{"crew.commander", pia}, {"crew.copilot", dora}}).status, 200);
+    auto testMark = [](const char* signer, const char* by) {
+        return JsonObject{{"userId", signer}, {"at", "2024-05-01T08:00:00.000Z"}, {"onBehalfBy", by}, {"test", true}};
+    };
+    struct Case {
+        const char* name;
+        const char* writer;
+        QString form;
+        QString duty;
+        JsonObject mark;
+        const char* reason; // empty: taken
+    } cases[] = {
+        {"a pilot on the sample duty", "pia", "form:t1", "duty:a1:2024-05-01:day", testMark("u-otto", "u-pia"),
+         "only a creator may sign \"sig.copilot\" for testing, and only on a duty of sample people"},
+        {"a creator on a duty with a real person", "cora", "form:t2", "duty:a1:2024-05-01:night", testMark("u-dora", "u-cora"),
+         "only a creator may sign \"sig.copilot\" for testing, and only on a duty of sample people"},
+        {"a creator naming another as the one who signed", "cora", "form:t3", "duty:a1:2024-05-01:day", testMark("u-otto", "u-carl"),
+         "only a creator may sign \"sig.copilot\" for testing, and only on a duty of sample people"},
+        {"a creator on the sample duty", "cora", "form:t4", "duty:a1:2024-05-01:day", testMark("u-otto", "u-cora"), ""},
+    };
+    for (const Case& c : cases) {
+        clock.advance(1000);
+        const Answer answer = postAs(c.writer, "form", c.form, {{"dutyId", toJson(c.duty)}, {"sig.copilot", c.mark}});
+        if (*c.reason) {
+            EXPECT_EQ(refusalText(answer), "Record 0 (" + c.form.toStdString() + "): " + c.reason) << c.name;
+            EXPECT_FALSE(serverRecords(*server).contains(c.form)) << c.name;
+        } else {
+            EXPECT_EQ(refusalText(answer), "") << c.name;
+            EXPECT_EQ(serverRecords(*server).at(c.form).field(QStringLiteral("sig.copilot"))->v, Json(c.mark)) << c.name;
+        }
+    }
+    // The signer replaces the test mark with their own signature.
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("otto", "form", "form:t4", {{"sig.copilot", otto}})), "");
+}
+
 TEST_F(DevServerWriteRules, AReleaseIsSignedOnlyInOnesOwnNameWithAnAuthorisationValidOnItsDate)
 {
     const auto release = [](const char* date, const char* signer) {

@@ -180,6 +180,13 @@ std::optional<QString> FormContext::signerOf(const QString& key) const
     return f->signer(*this);
 }
 
+bool isTestMark(const Json& value)
+{
+    const JsonObject* map = value.if_object();
+    const Json* test = map ? map->if_contains("test") : nullptr;
+    return test && test->is_bool() && test->get_bool();
+}
+
 bool signatureWrittenBySigner(const RecordLookup& lookup, const FieldValue& field, const SignatureMark& mark)
 {
     if (!field.b || field.b->isEmpty()) return false;
@@ -196,7 +203,7 @@ std::optional<SignatureMark> FormContext::signature(const QString& key) const
     const FieldValue* stored = record->field(FormRecord::sigKey(key));
     if (!stored) return std::nullopt;
     const auto mark = SignatureMark::fromJson(stored->v);
-    if (!mark) return std::nullopt;
+    if (!mark || isTestMark(stored->v)) return std::nullopt;
     const auto signer = signerOf(key);
     if (!signer || *signer != mark->userId) return std::nullopt;
     if (!signatureWrittenBySigner(*lookup_, *stored, *mark)) return std::nullopt;

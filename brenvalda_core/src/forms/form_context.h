@@ -146,6 +146,8 @@ private:
 // the mark names as signing on the signer's behalf (who must exist and not be a station
 // login). A mark written by anyone else is no signature.
 bool signatureWrittenBySigner(const RecordLookup& lookup, const FieldValue& field, const SignatureMark& mark);
+// A mark the test gesture wrote ("test" true): shown as made on behalf, never a signature.
+bool isTestMark(const Json& value);
 
 // Derived defaults shared by many forms; each gives null for nothing.
 namespace Derives {

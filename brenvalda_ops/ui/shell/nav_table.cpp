@@ -7,6 +7,7 @@
 #include "ui/base/roster_tab.h"
 #include "ui/map/map_screen.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/today/today_screen.h"
 
 #include <algorithm>
 
@@ -44,7 +45,9 @@ std::vector<SectionSpec> makeTable()
     t.push_back(primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops));
     t.push_back(primary("mission", "Mission", "emergency", "emergency", Group::ops));
     t.push_back(primary("checklists", "Checklists", "checklist", "checklist", Group::you));
-    t.push_back(primary("today", "Duty", "today", "event_available", Group::you));
+    SectionSpec today = primary("today", "Duty", "today", "event_available", Group::you);
+    today.page = [](const ShellContext& c) -> QWidget* { return new TodayScreen(*c.repo); };
+    t.push_back(today);
     SectionSpec map = primary("map", "Map", "map", "map", Group::you);
     map.page = [](const ShellContext& c) -> QWidget* { return new MapScreen(c.repo); };
     t.push_back(map);

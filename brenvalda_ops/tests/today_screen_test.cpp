@@ -1,0 +1,245 @@
+// The Duty tab as a person uses it: what it shows for whom, starting, finishing and
+// reopening a duty, the off-duty frame, and a picture of each look.
+#include "forms/form_catalog.h"
+#include "forms/form_context.h"
+#include "model/lookups.h"
+#include "model/settings.h"
+#include "today_fixture.h"
+#include "ui/theme/display_theme.h"
+#include "ui/today/today_choice.h"
+#include "ui/today/today_screen.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/todo_tiles.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TodayScreenFixture : TodayFixture {
+    using TodayFixture::TodayFixture;
+    std::unique_ptr<QWidget> window;
+    TodayScreen* screen = nullptr;
+
+    void open(int width = 900)
+    {
+        window = UiTest::shownWindow(width, 1100);
+        auto* l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        screen = new TodayScreen(repo, &prefs, clock());
+        l->addWidget(screen);
+        UiTest::pump();
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return screen->findChild<T*>(name);
+    }
+    void click(const QString& name)
+    {
+        auto* b = find<QPushButton>(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        b->click();
+        UiTest::pump();
+    }
+    // Answers the open confirmation.
+    void confirmDialog()
+    {
+        AskDialog* dialog = nullptr;
+        ASSERT_TRUE(UiTest::waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<AskDialog*>(w); d && d->isVisible()) dialog = d;
+            if (!dialog) dialog = window->findChild<AskDialog*>();
+            return dialog != nullptr;
+        }));
+        dialog->actionButton()->click();
+        UiTest::pump();
+    }
+};
+
+} // namespace
+
+TEST(TodayScreen, APilotStartsTheAssignedDutyAndFinishesAndReopensIt)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    f.open();
+    ASSERT_TRUE(f.find("assigned-roster:a-1:2024-05-01:day")) << "the assigned-duty card";
+    EXPECT_FALSE(f.screen->frame()->isOn());
+
+    f.click("assigned-start-roster:a-1:2024-05-01:day");
+    const auto duty = Lookups::duty(f.repo, QStringLiteral("duty:a-1:2024-05-01:day"));
+    ASSERT_TRUE(duty);
+    EXPECT_EQ(duty->slot(CrewRole::commander)->userId, "u-anna");
+    EXPECT_TRUE(f.find("duty-card"));
+    EXPECT_TRUE(f.find("flights-card"));
+    EXPECT_TRUE(f.find("duty-documents"));
+    EXPECT_FALSE(f.find("assigned-roster:a-1:2024-05-01:day")) << "started: no card offers it any more";
+    EXPECT_EQ(f.find<CollapsibleSection>("duty-card")->title(), "Crew and helicopter");
+
+    // A leg from "New flight" gives the commander a loadsheet to sign.
+    f.click("new-flight");
+    ASSERT_EQ(Lookups::legsOfDuty(f.repo, duty->id()).size(), 1);
+    const QString legId = Lookups::legsOfDuty(f.repo, duty->id()).first().id();
+    EXPECT_TRUE(f.find("flight-frame-" + legId));
+    auto* tile = f.find("todo-form:loadsheet:" + legId);
+    ASSERT_TRUE(tile) << "the loadsheet waits for the commander's signature";
+    QTest::mouseClick(tile, Qt::LeftButton);
+    UiTest::pump();
+    const SyncRecord* sheet = f.repo.get("form:loadsheet:" + legId);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(SignatureMark::fromJson(sheet->field("sig.pic_sig")->v)->userId, "u-anna");
+    EXPECT_EQ(sheet->str("formType"), "loadsheet") << "the first write scopes the form";
+    auto* left = f.find<TodoTile>("todo-form:loadsheet:" + legId);
+    ASSERT_TRUE(left) << "the commander still completes the sheet";
+    EXPECT_EQ(left->icon(), "note") << "signed: nothing left to sign";
+
+    // Another shift is not the current duty: the frame shows.
+    f.click("shift-night");
+    EXPECT_TRUE(f.screen->frame()->isOn());
+    EXPECT_TRUE(f.find("duty-start"));
+    f.click("current-duty");
+    EXPECT_FALSE(f.screen->frame()->isOn());
+
+    f.click("finish-duty");
+    f.confirmDialog();
+    EXPECT_EQ(Lookups::duty(f.repo, duty->id())->finishedBy(), "Anna Rossi");
+    ASSERT_TRUE(f.find("duty-finished"));
+    f.click("reopen-finished-duty");
+    EXPECT_FALSE(Lookups::duty(f.repo, duty->id())->isFinished());
+    EXPECT_TRUE(f.find("duty-card"));
+}
+
+TEST(TodayScreen, WhatEachPersonIsOfferedFollowsTheirRights)
+{
+    CollapsibleSection::forgetAll();
+    {
+        TodayScreenFixture f;
+        f.signIn("u-olga");
+        f.open();
+        EXPECT_TRUE(f.find("office-overview")) << "office staff see the overview";
+        EXPECT_FALSE(f.find("assigned-duty"));
+        ASSERT_TRUE(f.find("duty-start"));
+        EXPECT_FALSE(f.find("start-duty")) << "no Start duty for who does no crew work";
+    }
+    {
+        // A pilot who is not on the duty: no Finish duty, no taking seats already taken.
+        TodayScreenFixture f;
+        f.signIn("u-anna");
+        f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")),
+                                  *Lookups::person(f.repo, QStringLiteral("u-anna")));
+        f.signIn("u-ben");
+        f.open();
+        ASSERT_TRUE(f.find("duty-card"));
+        EXPECT_FALSE(f.find("finish-duty"));
+        EXPECT_FALSE(f.find("take-seat-commander")) << "the captain's seat is Anna's";
+        EXPECT_FALSE(f.find("sign-tick-everyone")) << "no test gesture while the setting is off";
+    }
+    {
+        // With the setting on, the gesture is offered only to a creator on a duty of sample people.
+        TodayScreenFixture f;
+        f.repo.patch("settings", "settings", {{"gsSignAllGesture", true}});
+        f.repo.patch("user", "u-anna", {{"sample", true}});
+        f.signIn("u-anna");
+        f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+        f.open();
+        EXPECT_FALSE(f.find("sign-tick-everyone")) << "a pilot";
+        f.signIn("u-cora");
+        f.screen->rebuild();
+        EXPECT_TRUE(f.find("sign-tick-everyone")) << "a creator on a sample duty";
+        f.repo.patch("user", "u-anna", {{"sample", false}});
+        f.screen->rebuild();
+        EXPECT_FALSE(f.find("sign-tick-everyone")) << "a real person on the duty";
+    }
+}
+
+TEST(TodayScreen, TheTestGestureTicksAndMarksForOthersWithoutSigningForThem)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("settings", "settings", {{"gsSignAllGesture", true}});
+    f.repo.patch("user", "u-anna", {{"sample", true}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    const QString legId = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    f.signIn("u-cora");
+    f.open();
+    f.click("sign-tick-everyone");
+    f.confirmDialog();
+    const SyncRecord* sheet = f.repo.get("form:loadsheet:" + legId);
+    ASSERT_TRUE(sheet);
+    const Json mark = sheet->field("sig.pic_sig")->v;
+    EXPECT_EQ(SignatureMark::fromJson(mark)->onBehalfBy, "u-cora");
+    EXPECT_TRUE(isTestMark(mark));
+    const auto ctx = formContext(f.repo, "form:loadsheet:" + legId);
+    ASSERT_TRUE(ctx);
+    EXPECT_FALSE(ctx->signature("pic_sig")) << "not Anna's signature";
+    EXPECT_EQ(ctx->pendingSignaturesFor("u-anna").size(), 2) << "Anna still signs herself";
+}
+
+TEST(TodayScreen, TheChoiceFollowsTheCurrentDutyAndFramesEverythingElse)
+{
+    struct Case {
+        const char* name;
+        QTime at;
+        QString dutyDate;
+        Shift dutyShift;
+        std::function<void(UiPrefs&)> choose;
+        QString shownDay;
+        bool frame;
+    } cases[] = {
+        {"no duty, no day picked", QTime(10, 0), {}, Shift::day, [](UiPrefs&) {}, "2024-05-01", false},
+        {"no duty, today picked by hand", QTime(10, 0), {}, Shift::day, [](UiPrefs& p) { p.setMissionDate(QDate(2024, 5, 1)); }, "2024-05-01", true},
+        {"on the current duty", QTime(10, 0), "2024-05-01", Shift::day, [](UiPrefs& p) { p.setMissionShift(Shift::day); }, "2024-05-01", false},
+        {"the other shift", QTime(10, 0), "2024-05-01", Shift::day, [](UiPrefs& p) { p.setMissionShift(Shift::night); }, "2024-05-01", true},
+        {"another day", QTime(10, 0), "2024-05-01", Shift::day,
+         [](UiPrefs& p) { p.setMissionShift(Shift::day); p.setMissionDate(QDate(2024, 4, 30)); }, "2024-04-30", true},
+        {"02:00 in last night's duty", QTime(2, 0), "2024-04-30", Shift::night, [](UiPrefs& p) { p.setMissionShift(Shift::night); }, "2024-04-30", false},
+    };
+    for (const Case& c : cases) {
+        TodayFixture f(QDateTime(QDate(2024, 5, 1), c.at));
+        f.signIn("u-anna");
+        if (!c.dutyDate.isEmpty())
+            f.repo.patch("duty", "duty:a-1:" + c.dutyDate + ":" + key(c.dutyShift),
+                         {{"activityId", "a-1"}, {"date", toJson(c.dutyDate)}, {"shift", toJson(key(c.dutyShift))},
+                          {"crew.commander", JsonObject{{"userId", "u-anna"}}}});
+        c.choose(f.prefs);
+        const TodayChoice choice = TodayChoice::of(f.repo, f.prefs, f.now);
+        EXPECT_EQ(choice.shownDay, c.shownDay) << c.name;
+        EXPECT_EQ(choice.offCurrent, c.frame) << c.name;
+    }
+    // At 02:00 the duty day is still yesterday's (the day starts at 08).
+    TodayFixture night(QDateTime(QDate(2024, 5, 1), QTime(2, 0)));
+    EXPECT_EQ(TodayChoice::of(night.repo, night.prefs, night.now).dutyDay, "2024-04-30");
+}
+
+TEST(TodayScreenshot, EachLookOfTheOpenDutyIsSaved)
+{
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        CollapsibleSection::forgetAll();
+        applyDisplayTheme(look);
+        TodayScreenFixture f;
+        f.signIn("u-anna");
+        const QString dutyId =
+            f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+        f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+        f.open();
+        f.find<CollapsibleSection>("duty-card")->setOpen(true);
+        f.find<CollapsibleSection>("flights-card")->setOpen(true);
+        UiTest::pump();
+        const QImage shot = f.window->grab().toImage();
+        const QString path = UiTest::screenshotDir() + QStringLiteral("/today-") + key(look) + QStringLiteral(".png");
+        ASSERT_TRUE(shot.save(path)) << path.toStdString();
+        // Checked in memory: the page background is the look's surface (dimmed again in NVIS).
+        const QColor corner = shot.pixelColor(3, shot.height() - 3);
+        const QColor surface = buildDisplayTheme(look).scheme.surface;
+        const double scale = look == ResolvedDisplay::nvis ? 0.55 : 1.0;
+        EXPECT_NEAR(corner.redF(), surface.redF() * scale, 0.03) << key(look).toStdString();
+        EXPECT_NEAR(corner.greenF(), surface.greenF() * scale, 0.03) << key(look).toStdString();
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
+}

@@ -1,0 +1,167 @@
+#include "ui/today/duty_card.h"
+
+#include "duty/duty_start.h"
+#include "flight/crew_weight.h"
+#include "model/helicopter.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "services/ui_prefs.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/section_card.h"
+
+#include <QComboBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QString dutyCardKg(double kg) { return kg == std::round(kg) ? QString::number(static_cast<qint64>(kg)) : QString::number(kg); }
+
+QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const QSet<QString>& rostered)
+{
+    Repo* repo = ctx.repo;
+    const auto me = Lookups::person(*repo, repo->userId());
+    const auto seat = duty.slot(role);
+    const auto person = seat ? Lookups::person(*repo, seat->userId) : std::nullopt;
+    const bool own = me && seat && seat->userId == me->id();
+    const bool mayTake = me && !own && me->seats(ctx.prefs ? ctx.prefs->creatorActsAsAllRoles() : true).contains(role);
+    const QString dutyId = duty.id();
+    const DutyActions::Clock clock = ctx.clock;
+
+    QString title = ::title(role);
+    QString subtitle = QStringLiteral("Free seat");
+    if (seat) {
+        title = person ? person->fullName() : seat->name.value_or(QString());
+        if (seat->userId && rostered.contains(*seat->userId)) title += QStringLiteral(" ⚡");
+        const auto kg = CrewWeight::kg(*repo, *seat);
+        subtitle = ::title(role) + " · " + (kg ? dutyCardKg(*kg) + " kg" : QStringLiteral("weight missing"));
+        if (seat->weight) subtitle += QStringLiteral(" · Typed in");
+        if (!seat->userId) subtitle += QStringLiteral(" · guest");
+    }
+    QPushButton* take = nullptr;
+    if (!seat && mayTake) {
+        const QString myId = me->id();
+        take = TodayParts::button("take-seat-" + key(role), {}, QStringLiteral("Take seat"), [repo, dutyId, role, myId, clock] {
+            const auto d = Lookups::duty(*repo, dutyId);
+            const auto p = Lookups::person(*repo, myId);
+            if (d && p) DutyActions(*repo, clock).takeSeat(*d, role, *p);
+        });
+    }
+    QPushButton* free = nullptr;
+    if (seat) {
+        free = TodayParts::button("free-seat-" + key(role), {}, own ? QStringLiteral("Leave this seat") : QStringLiteral("Free this seat"),
+                                  [repo, dutyId, role, clock] {
+                                      if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).clearSeat(*d, role);
+                                  });
+    }
+    return TodayParts::listRow("seat-" + key(role), seat ? QStringLiteral("person") : QStringLiteral("event_seat"), title, subtitle,
+                               {take, free});
+}
+
+QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QString>& rostered)
+{
+    auto* box = new QWidget;
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(TodayParts::text(QStringLiteral("Others on board"), false, true));
+    const QList<OtherEntry> entries = duty.otherEntries();
+    if (entries.isEmpty()) l->addWidget(TodayParts::text(QStringLiteral("Nobody"), true));
+    Repo* repo = ctx.repo;
+    const QString dutyId = duty.id();
+    for (const OtherEntry& e : entries) {
+        const auto person = Lookups::person(*repo, e.slot.userId);
+        QString name = person ? person->formName() : e.slot.name.value_or(QString());
+        if (e.slot.userId && rostered.contains(*e.slot.userId)) name += QStringLiteral(" ⚡");
+        QStringList parts{e.slot.function.value_or(QStringLiteral("Passenger"))};
+        const auto kg = CrewWeight::kg(*repo, e.slot);
+        parts.append(kg ? dutyCardKg(*kg) + " kg" : QStringLiteral("weight missing"));
+        const QString key = e.key;
+        const DutyActions::Clock clock = ctx.clock;
+        auto* remove = TodayParts::button("remove-other-" + key, QStringLiteral("close"), {}, [repo, dutyId, key, clock] {
+            if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).removeOther(*d, key);
+        });
+        remove->setToolTip(QStringLiteral("Remove"));
+        l->addWidget(TodayParts::listRow("other-" + key, QStringLiteral("person_outline"), name, parts.join(QStringLiteral(" · ")), {remove}));
+    }
+    return box;
+}
+
+} // namespace
+
+QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
+{
+    Repo* repo = ctx.repo;
+    const auto heli = Lookups::helicopter(*repo, duty.helicopterId());
+    const QList<CrewRole> needed = activity.crewRoles();
+    QStringList empty;
+    for (CrewRole r : needed)
+        if (!duty.slot(r)) empty.append(label(r).toLower());
+    const int taken = static_cast<int>(needed.size() - empty.size());
+    const QString summary = (heli ? heli->registration() : QStringLiteral("No helicopter")) + " · " + QString::number(taken) + " of " +
+                            QString::number(needed.size()) + " seats taken";
+    QStringList warnings;
+    if (!heli) warnings.append(QStringLiteral("No helicopter chosen"));
+    if (!empty.isEmpty()) warnings.append("Nobody as " + empty.join(QStringLiteral(", ")));
+    auto* section = new CollapsibleSection(QStringLiteral("mission.crew"), QStringLiteral("Crew and helicopter"),
+                                           {.icon = QStringLiteral("groups"), .summary = summary,
+                                            .warning = warnings.join(QStringLiteral(" · "))});
+    section->setObjectName(QStringLiteral("duty-card"));
+
+    // The helicopter.
+    auto* pick = new QComboBox;
+    pick->setObjectName(QStringLiteral("duty-helicopter"));
+    QList<Helicopter> fleet = Lookups::helicopters(*repo);
+    if (heli && std::none_of(fleet.begin(), fleet.end(), [&](const Helicopter& h) { return h.id() == heli->id(); })) fleet.append(*heli);
+    if (!heli) pick->addItem(QStringLiteral("No helicopter"), QString());
+    for (const Helicopter& h : fleet) pick->addItem(h.registration() + " - " + h.model(), h.id());
+    pick->setCurrentIndex(std::max(0, pick->findData(duty.helicopterId().value_or(QString()))));
+    const QString dutyId = duty.id();
+    QObject::connect(pick, &QComboBox::activated, pick, [repo, dutyId, pick](int index) {
+        const QString id = pick->itemData(index).toString();
+        if (id.isEmpty()) return;
+        const auto h = Lookups::helicopter(*repo, id);
+        const auto config = h ? h->config() : std::nullopt;
+        repo->patch(Duty::recordType, dutyId, {{"helicopterId", toJson(id)}, {"heliConfig", config ? toJson(config->id) : Json()}});
+    });
+    section->addWidget(TodayParts::row({new QLabel(QStringLiteral("Helicopter")), pick}));
+
+    // Roster and crew buttons.
+    const DutyActions actions = ctx.actions();
+    const int missing = static_cast<int>(actions.rosterMissing(duty).size());
+    const DutyActions::Clock clock = ctx.clock;
+    QPushButton* fill = nullptr;
+    if (missing > 0) {
+        const QString activityId = activity.id();
+        fill = TodayParts::button(QStringLiteral("fill-from-roster"), QStringLiteral("event"),
+                                  "Fill from roster (" + QString::number(missing) + ")", [repo, dutyId, activityId, clock, section] {
+                                      const auto d = Lookups::duty(*repo, dutyId);
+                                      const auto a = Lookups::activity(*repo, activityId);
+                                      if (!d || !a) return;
+                                      const int n = DutyActions(*repo, clock).fillFromRoster(*d, *a);
+                                      showMessage(section, n == 1 ? QStringLiteral("1 person added from the roster")
+                                                                  : QString::number(n) + " people added from the roster");
+                                  });
+    }
+    QPushButton* clear = nullptr;
+    if (!duty.crew().isEmpty() || !duty.otherEntries().isEmpty()) {
+        clear = TodayParts::button(QStringLiteral("remove-all-crew"), QStringLiteral("group_remove"), QStringLiteral("Remove all crew"),
+                                   [repo, dutyId, clock, section] {
+                                       if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).clearCrew(*d);
+                                       showMessage(section, QStringLiteral("All crew removed from the duty"));
+                                   });
+    }
+    if (fill || clear) section->addWidget(TodayParts::row({fill, clear}));
+
+    QSet<QString> rostered;
+    if (const auto roster = DutyStart::rosterOf(*repo, duty)) {
+        for (const QString& id : roster->people()) rostered.insert(id);
+        for (const TeamMember& m : roster->team()) rostered.insert(m.personId);
+    }
+    for (CrewRole role : needed) section->addWidget(seatRow(ctx, duty, role, rostered));
+    section->addWidget(othersBlock(ctx, duty, rostered));
+    return section;
+}

@@ -1,0 +1,244 @@
+#include "ui/today/duty_documents.h"
+
+#include "duty/duty_testing.h"
+#include "forms/doc_status.h"
+#include "forms/form_catalog.h"
+#include "model/form_record.h"
+#include "model/lookups.h"
+#include "model/settings.h"
+#include "services/repo.h"
+#include "services/ui_prefs.h"
+#include "ui/today/duty_lists.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/status_chip.h"
+#include "ui/widgets/todo_tiles.h"
+#include "util/dates.h"
+
+#include <QCoroTask>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+bool dutyDocFilled(const ExpectedDoc& d)
+{
+    if (d.document && d.document->hasFile()) return true;
+    return d.formId && d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty();
+}
+
+std::optional<DocStatus> dutyDocStatus(const ExpectedDoc& d)
+{
+    if (!d.status) return std::nullopt;
+    if (d.status->complete) return d.status->optionalMissing.isEmpty() ? DocStatus::complete : DocStatus::partial;
+    return d.status->missing.isEmpty() && !d.status->optionalMissing.isEmpty() ? DocStatus::partial : DocStatus::pending;
+}
+
+QToolButton* docAddMenu(const TodayContext& ctx, const FormType& type, const Duty& duty)
+{
+    auto* b = new QToolButton;
+    b->setObjectName("doc-menu-" + type.id());
+    b->setToolTip(QStringLiteral("More"));
+    b->setText(QStringLiteral("⋮"));
+    b->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(b);
+    const bool adds = type.scope() == FormScope::flight || type.scope() == FormScope::leg;
+    QAction* add = menu->addAction(adds ? QStringLiteral("Add a document to the list") : "One " + type.title() + " per duty");
+    add->setEnabled(adds);
+    add->setData(QStringLiteral("add"));
+    Repo* repo = ctx.repo;
+    const QString dutyId = duty.id();
+    const QString typeId = type.id();
+    const DutyActions::Clock clock = ctx.clock;
+    QObject::connect(add, &QAction::triggered, b, [repo, dutyId, typeId, clock] {
+        const auto d = Lookups::duty(*repo, dutyId);
+        const FormType* t = FormCatalog::byId(typeId);
+        if (d && t) DutyActions(*repo, clock).addDocument(*d, *t);
+    });
+    b->setMenu(menu);
+    return b;
+}
+
+QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& duty, const Activity& activity, QWidget* menu)
+{
+    const bool pdf = doc.document && doc.document->hasFile();
+    const QString title = doc.context ? docTitle(*doc.context) : doc.form->title();
+    QString subtitle;
+    if (!doc.formId || !doc.context) {
+        subtitle = doc.note.value_or(QStringLiteral("Not started"));
+    } else if (doc.status && (!doc.status->missing.isEmpty() || !doc.status->optionalMissing.isEmpty())) {
+        subtitle = (doc.status->missing + doc.status->optionalMissing).first();
+    } else if (pdf) {
+        const auto at = tryParseIsoDate(doc.document->record().str("generatedAt").value_or(QString()));
+        subtitle = "PDF " + (at ? formDate(isoDate(at->date())) + u' ' + hhmm(*at) : QString());
+    }
+    QWidget* trailing = nullptr;
+    if (doc.formId && doc.context) {
+        trailing = new DocStatusChip(dutyDocStatus(doc));
+    } else if (doc.form->scope() == FormScope::period) {
+        Repo* repo = ctx.repo;
+        const QString dutyId = duty.id();
+        const QString activityId = activity.id();
+        const QString typeId = doc.form->id();
+        const DutyActions::Clock clock = ctx.clock;
+        trailing = TodayParts::button("doc-start-" + typeId, {}, QStringLiteral("Start"), [repo, dutyId, activityId, typeId, clock] {
+            const auto d = Lookups::duty(*repo, dutyId);
+            const auto a = Lookups::activity(*repo, activityId);
+            if (d && a) DutyActions(*repo, clock).startPeriod(*a, *d, typeId);
+        });
+    }
+    return TodayParts::listRow("doc-" + doc.form->id(), pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("description"), title,
+                               subtitle, {trailing, menu});
+}
+
+} // namespace
+
+QWidget* dutyDocumentsCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
+{
+    const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
+    QList<ExpectedDoc> listed;
+    for (const ExpectedDoc& d : expectedDocs(*ctx.repo, activity, duty.date())) {
+        const bool own = d.dutyId == duty.id();
+        const bool shared = !own && d.shift == duty.shift() && (d.form->scope() == FormScope::daily || d.form->scope() == FormScope::period);
+        if (!own && !shared) continue;
+        if (d.form->id() == u"refuelling") continue;
+        if (d.form->id() == u"alpine_report") {
+            const auto rescuer = duty.slot(CrewRole::alpineRescuer);
+            if (!me || !(me->hasRole(UserRole::creator) || (rescuer && rescuer->userId == me->id()))) continue;
+        }
+        listed.append(d);
+    }
+    const int filled = static_cast<int>(std::count_if(listed.begin(), listed.end(), dutyDocFilled));
+    const int open = static_cast<int>(listed.size()) - filled;
+    QString warning;
+    if (open == 1) warning = QStringLiteral("1 document is incomplete");
+    else if (open > 1) warning = QString::number(open) + " documents are incomplete";
+    auto* section = new CollapsibleSection(
+        QStringLiteral("mission.documents"), QStringLiteral("Documents"),
+        {.icon = QStringLiteral("description"),
+         .summary = QString::number(filled) + " of " + QString::number(listed.size()) +
+                    " complete · filled from the Mission tab and the duty; open one to review it",
+         .warning = warning});
+    section->setObjectName(QStringLiteral("duty-documents"));
+    QList<const FormType*> order;
+    for (const ExpectedDoc& d : listed)
+        if (!order.contains(d.form)) order.append(d.form);
+    for (const FormType* type : order) {
+        QList<ExpectedDoc> group;
+        for (const ExpectedDoc& d : listed)
+            if (d.form == type) group.append(d);
+        QWidget* menu = docAddMenu(ctx, *type, duty);
+        if (group.size() == 1) {
+            section->addWidget(docTile(ctx, group.first(), duty, activity, menu));
+            continue;
+        }
+        int withRecord = 0, whole = 0;
+        for (const ExpectedDoc& d : group) {
+            if (!d.formId || !d.context) continue;
+            ++withRecord;
+            if (d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty()) ++whole;
+        }
+        auto* box = new QWidget;
+        box->setObjectName("doc-group-" + type->id());
+        auto* l = new QVBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(TodayParts::listRow("doc-group-head-" + type->id(), QStringLiteral("library_books"),
+                                         type->title() + " (" + QString::number(group.size()) + ")",
+                                         QString::number(whole) + " of " + QString::number(withRecord) + " complete", {menu}));
+        for (const ExpectedDoc& d : group) {
+            QWidget* tile = docTile(ctx, d, duty, activity, nullptr);
+            tile->setContentsMargins(28, 0, 0, 0);
+            l->addWidget(tile);
+        }
+        section->addWidget(box);
+    }
+    return section;
+}
+
+void signFieldsForMe(Repo& repo, const FormContext& context, const QList<FieldDef>& fields, const QDateTime& now)
+{
+    const std::optional<QString> me = repo.userId();
+    if (!me) return;
+    FieldChanges changes = DutyActions::scopeFields(context);
+    for (const FieldDef& f : fields)
+        changes.set(f.recordKey(), Json(SignatureMark{.userId = *me, .at = now.toUTC().toString(Qt::ISODateWithMs)}.toJson()));
+    repo.patch(FormRecord::recordType, context.formId(), changes);
+}
+
+namespace {
+
+QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo* repo, QString dutyId, DutyActions::Clock clock)
+{
+    const auto duty = Lookups::duty(*repo, dutyId);
+    const auto me = Lookups::person(*repo, repo->userId());
+    if (!duty || !me || !GlobalSettings::signAllGesture(*repo)) co_return;
+    if (!DutyTesting::mayRun(*repo, *me, *duty)) {
+        showMessage(page, QStringLiteral("Only a creator may sign and tick everything, and only on a duty of sample people."), {.error = true});
+        co_return;
+    }
+    const bool yes = co_await confirm(page, QStringLiteral("Sign and tick for everyone?"),
+                                      QStringLiteral("This signs and ticks all to-dos for all people on this duty."), QStringLiteral("Yes"));
+    if (!yes || !page) co_return;
+    DutyActions actions(*repo, clock);
+    if (const auto activity = Lookups::activity(*repo, duty->activityId()))
+        for (const FormType* type : DutyTesting::missingPeriodForms(*repo, *activity, *duty)) actions.startPeriod(*activity, *duty, type->id());
+    const auto again = Lookups::duty(*repo, dutyId);
+    for (const DutyTesting::PlanEntry& entry : DutyTesting::plan(*repo, *again, *me, actions.now())) {
+        const auto fctx = formContext(*repo, entry.formId, actions.now());
+        if (!fctx) continue;
+        FieldChanges changes = DutyActions::scopeFields(*fctx);
+        for (const auto& [k, v] : entry.values) changes.set(k, v);
+        repo->patch(FormRecord::recordType, entry.formId, changes);
+    }
+}
+
+} // namespace
+
+QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
+{
+    const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
+    const QList<DutyTask> tasks = dutyTasks(*ctx.repo, duty, me, ctx.prefs ? ctx.prefs->creatorActsAsAllRoles() : true);
+    QString warning;
+    if (tasks.size() == 1) warning = QStringLiteral("1 thing to do");
+    else if (tasks.size() > 1) warning = QString::number(tasks.size()) + " things to do";
+    Repo* repo = ctx.repo;
+    const DutyActions::Clock clock = ctx.clock;
+    QWidget* gesture = nullptr;
+    if (GlobalSettings::signAllGesture(*repo) && me && DutyTesting::mayRun(*repo, *me, duty)) {
+        const QString dutyId = duty.id();
+        gesture = TodayParts::button(QStringLiteral("sign-tick-everyone"), QStringLiteral("done_all"), QStringLiteral("Sign and tick for everyone"), {});
+        QObject::connect(static_cast<QPushButton*>(gesture), &QPushButton::clicked, gesture, [gesture, repo, dutyId, clock] {
+            runSignAndTickAll(gesture, repo, dutyId, clock);
+        });
+    }
+    auto* section = new CollapsibleSection(QStringLiteral("mission.you"), QStringLiteral("To do for this mission"),
+                                           {.icon = QStringLiteral("task"),
+                                            .summary = tasks.isEmpty() ? QStringLiteral("Nothing to do for this mission right now.") : QString(),
+                                            .trailing = gesture,
+                                            .warning = warning});
+    section->setObjectName(QStringLiteral("my-tasks"));
+    if (tasks.isEmpty()) return section;
+    QList<QWidget*> tiles;
+    for (const DutyTask& task : tasks) {
+        const bool signs = !task.pending.isEmpty();
+        const FormContext context = task.context;
+        const QList<FieldDef> pending = task.pending;
+        auto* tile = new TodoTile(signs ? QStringLiteral("draw") : QStringLiteral("note"), task.title, false,
+                                  {.onTap = [repo, context, pending, signs, clock, section] {
+                                       if (!signs) {
+                                           showMessage(section, QStringLiteral("This document fills itself from what the crew enters. To check or change it, open it in Documents below."));
+                                           return;
+                                       }
+                                       signFieldsForMe(*repo, context, pending, clock ? clock() : QDateTime::currentDateTime());
+                                   },
+                                   .badge = task.missing > 0 ? std::optional(QString::number(task.missing) + " missing") : std::nullopt});
+        tile->setObjectName("todo-" + context.formId());
+        tiles.append(tile);
+    }
+    section->addWidget(new TodoGrid(tiles));
+    return section;
+}

@@ -1,0 +1,80 @@
+#include "ui/today/duty_lists.h"
+
+#include "forms/form_catalog.h"
+#include "model/lookups.h"
+#include "model/roles.h"
+
+#include <QSet>
+
+QList<DutyTask> dutyTasks(const RecordLookup& repo, const Duty& duty, const std::optional<Person>& person, bool creatorAllRoles)
+{
+    QList<DutyTask> out;
+    if (!person) return out;
+    const auto commander = duty.slot(CrewRole::commander);
+    const bool creator = person->hasRole(UserRole::creator);
+    const bool lead = (commander && commander->userId == person->id()) || (creator && creatorAllRoles);
+    const auto rescuer = duty.slot(CrewRole::alpineRescuer);
+    const bool rescues = rescuer && rescuer->userId == person->id();
+    for (const QString& id : formIdsForDuty(repo, duty)) {
+        if (id.startsWith(u"form:alpine_report:") && !creator && !rescues) continue;
+        const auto ctx = formContext(repo, id);
+        if (!ctx) continue;
+        const QList<FieldDef> pending = ctx->pendingSignaturesFor(person->id());
+        const QString title = docTitle(*ctx);
+        if (!pending.isEmpty()) {
+            out.append({*ctx, title + " - your signature", pending, 0});
+        } else if (lead) {
+            const FormStatus status = ctx->formType().status(*ctx);
+            if (!status.complete) out.append({*ctx, title, {}, static_cast<int>(status.missing.size())});
+        }
+    }
+    return out;
+}
+
+QString docTitle(const FormContext& context)
+{
+    const FormType& type = context.formType();
+    switch (type.scope()) {
+    case FormScope::daily: return type.title();
+    case FormScope::flight: {
+        const QString flightId = context.flight() ? context.flight()->id() : context.formId();
+        QStringList lids;
+        for (const Leg& leg : Lookups::legsOf(context.lookup(), flightId))
+            if (!leg.lid().isEmpty()) lids.append(leg.lid());
+        if (type.id() == u"ofp") return lids.isEmpty() ? QStringLiteral("Flight (OFP)") : "OFP " + lids.join(u'/');
+        return lids.isEmpty() ? type.title() : type.title() + u' ' + lids.join(u'/');
+    }
+    case FormScope::leg: {
+        if (!context.leg()) return type.title();
+        const Leg& leg = *context.leg();
+        const QString where = !leg.lid().isEmpty() ? "LID " + leg.lid() : leg.from() + u'-' + leg.to();
+        return (type.title() + u' ' + where).trimmed();
+    }
+    case FormScope::period:
+        if (type.id() == u"start_end_duty") return type.title();
+        return type.title() + (context.shift() == Shift::night ? QStringLiteral(" (night)") : QStringLiteral(" (day)"));
+    }
+    return type.title();
+}
+
+QList<OpenChecks> openChecks(const QList<DutyTask>& tasks)
+{
+    QList<OpenChecks> out;
+    QSet<QString> seen;
+    for (const DutyTask& task : tasks) {
+        const FormContext& ctx = task.context;
+        if (seen.contains(ctx.formId())) continue;
+        seen.insert(ctx.formId());
+        QList<FieldDef> open;
+        for (const SectionDef& s : ctx.sections()) {
+            if (!s.checklist || !s.isVisible(ctx)) continue;
+            for (const FieldDef& f : s.fields) {
+                if (f.kind != FieldKind::check || !f.isVisible(ctx) || f.computed) continue;
+                const Json v = ctx.value(f.key);
+                if (!(v.is_bool() && v.get_bool())) open.append(f);
+            }
+        }
+        if (!open.isEmpty()) out.append({ctx, open});
+    }
+    return out;
+}

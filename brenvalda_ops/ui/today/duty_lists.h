@@ -1,0 +1,34 @@
+#pragma once
+
+// The document tasks a person has on a duty, the title of every duty document and the open
+// checklist items of a set of tasks.
+
+#include "forms/form_context.h"
+#include "forms/form_type.h"
+#include "model/duty.h"
+#include "model/person.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class RecordLookup;
+
+struct DutyTask {
+    FormContext context;
+    QString title;
+    QList<FieldDef> pending;
+    int missing = 0;
+};
+
+struct OpenChecks {
+    FormContext context;
+    QList<FieldDef> fields;
+};
+
+// Signatures the person still owes, and for the duty's lead the documents not complete.
+QList<DutyTask> dutyTasks(const RecordLookup& repo, const Duty& duty, const std::optional<Person>& person,
+                          bool creatorAllRoles = true);
+QString docTitle(const FormContext& context);
+QList<OpenChecks> openChecks(const QList<DutyTask>& tasks);

@@ -1,0 +1,333 @@
+#include "ui/today/duty_views.h"
+
+#include "duty/duty_start.h"
+#include "model/helicopter.h"
+#include "model/lookups.h"
+#include "roster/day_status.h"
+#include "services/repo.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "util/dates.h"
+
+#include <QButtonGroup>
+#include <QCoroTask>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kRosterTickGreen = QColor::fromRgba(0xFF3BE07A);
+
+QFrame* dutyViewsCard(const QString& key)
+{
+    auto* card = new QFrame;
+    card->setObjectName(key);
+    card->setFrameShape(QFrame::StyledPanel);
+    new QVBoxLayout(card);
+    return card;
+}
+
+QString dutyViewsWhen(const QString& stamp, const QString& by)
+{
+    const auto at = tryParseIsoDate(stamp);
+    if (!at || !QDateTime::fromString(stamp, Qt::ISODateWithMs).isValid()) return {};
+    const QDateTime local = QDateTime::fromString(stamp, Qt::ISODateWithMs).toLocalTime();
+    return (by.isEmpty() ? QString() : "By " + by + " · ") + formDate(isoDate(local.date())) + u' ' + hhmm(local);
+}
+
+QString dutyViewsShiftIcon(bool extra, Shift shift)
+{
+    return extra ? QStringLiteral("more_time") : shift == Shift::night ? QStringLiteral("dark_mode") : QStringLiteral("light_mode");
+}
+
+std::optional<Roster> rosteredShift(const TodayChoice& c)
+{
+    return c.rostered ? c.rostered->roster : std::nullopt;
+}
+
+} // namespace
+
+namespace DutyViews {
+
+QWidget* dateRow(const TodayChoice& c, const QDateTime& now, const TodayActions& a)
+{
+    auto* box = new QWidget;
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* day = TodayParts::button(QStringLiteral("shown-day"), QStringLiteral("calendar_today"), formDate(c.shownDay), a.pickDate);
+    QPushButton* back = nullptr;
+    if (c.shownDay != currentDutyDate({.now = now.toLocalTime()}))
+        back = TodayParts::button(QStringLiteral("back-to-today"), QStringLiteral("restore"), QStringLiteral("Back to today"), a.backToToday);
+    l->addWidget(TodayParts::row({day, back}, true));
+    l->addWidget(TodayParts::row(
+        {TodayParts::button(QStringLiteral("current-duty"), QStringLiteral("my_location"), QStringLiteral("Current duty"), a.currentDuty)}, true));
+    return box;
+}
+
+QWidget* dayStateNotice(const TodayContext& ctx, const TodayChoice& c)
+{
+    if (!c.person) return nullptr;
+    const auto status = DayStatusLookups::dayStatus(*ctx.repo, c.shownDay);
+    const auto state = status ? status->of(c.person->id()) : std::nullopt;
+    if (!state || (*state != DayState::off && *state != DayState::standby)) return nullptr;
+    const QString dayText = c.shownDay == currentDutyDate({.now = ctx.now()}) ? QStringLiteral("today") : "on " + formDate(c.shownDay);
+    const bool off = *state == DayState::off;
+    auto* card = dutyViewsCard(QStringLiteral("day-state-notice"));
+    const QColor colour = off ? kRosterTickGreen : QColor::fromRgba(0xFFFF8A3D);
+    card->setStyleSheet(QStringLiteral("QFrame#day-state-notice { background: rgba(%1,%2,%3,31); }")
+                            .arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+    auto* tile = TodayParts::listRow(QStringLiteral("day-state"), {},
+                                     "Your mission " + dayText + (off ? QStringLiteral(": be off") : QStringLiteral(": be on standby")),
+                                     QStringLiteral("You can still start a duty or a free flight mission below if needed."));
+    static_cast<QHBoxLayout*>(tile->layout())->insertWidget(0, new IconLabel(off ? QStringLiteral("beach_access") : QStringLiteral("phone"), 22, colour));
+    card->layout()->addWidget(tile);
+    return card;
+}
+
+QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayActions& a)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("duty-selectors"));
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addStretch();
+    const std::optional<Roster> rostered = rosteredShift(c);
+
+    auto* activity = new QToolButton;
+    activity->setObjectName(QStringLiteral("mission-activity"));
+    activity->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    activity->setPopupMode(QToolButton::InstantPopup);
+    activity->setText(c.activity->displayName());
+    const bool activityRostered = rostered && rostered->activityId() == c.activity->id();
+    activity->setIcon(materialIcon(activityRostered ? QStringLiteral("check_circle") : QStringLiteral("flight"),
+                                   activityRostered ? kRosterTickGreen : QColor()));
+    if (activityRostered) activity->setToolTip(QStringLiteral("On your roster"));
+    auto* menu = new QMenu(activity);
+    for (const Activity& each : Lookups::activities(*ctx.repo)) {
+        const bool mine = rostered && rostered->activityId() == each.id();
+        QAction* act = menu->addAction(materialIcon(mine                                 ? QStringLiteral("check_circle")
+                                                    : each.id() == c.activity->id() ? QStringLiteral("check")
+                                                                                     : QStringLiteral("flight"),
+                                                    mine ? kRosterTickGreen : QColor()),
+                                       each.displayName());
+        act->setObjectName("activity-" + each.id());
+        const QString id = each.id();
+        QObject::connect(act, &QAction::triggered, activity, [choose = a.chooseActivity, id] { choose(id); });
+    }
+    activity->setMenu(menu);
+    l->addWidget(activity);
+
+    if (c.shifts.size() > 1 || !c.extras.isEmpty()) {
+        for (Shift s : c.shifts) {
+            const bool mine = rostered && !rostered->isExtra() && rostered->activityId() == c.activity->id() && rostered->shift() == s;
+            auto* b = TodayParts::button("shift-" + key(s), mine ? QStringLiteral("check_circle") : dutyViewsShiftIcon(false, s), label(s),
+                                         [choose = a.chooseShift, s] { choose(s); });
+            if (mine) b->setToolTip(QStringLiteral("On your roster"));
+            b->setCheckable(true);
+            b->setChecked(!c.selectedExtra && c.shift == s);
+            l->addWidget(b);
+        }
+        for (const Roster& extra : c.extras) {
+            const bool mine = rostered && rostered->id() == extra.id();
+            const QString id = extra.id();
+            auto* b = TodayParts::button("extra-" + id, mine ? QStringLiteral("check_circle") : QStringLiteral("more_time"), extra.shiftLabel(),
+                                         [choose = a.chooseExtra, id] { choose(id); });
+            b->setCheckable(true);
+            b->setChecked(c.selectedExtra && c.selectedExtra->id() == id);
+            l->addWidget(b);
+        }
+    }
+    l->addStretch();
+    return box;
+}
+
+namespace {
+
+QWidget* assignedHero(const TodayContext& ctx, const TodayChoice& c, const Roster& roster, const std::optional<Duty>& closed,
+                      const TodayActions& a)
+{
+    Repo* repo = ctx.repo;
+    auto* card = dutyViewsCard("assigned-" + roster.id());
+    card->setMaximumWidth(560);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0D2B5C, stop:1 #1C4E9C);"
+                                       " border-radius: 16px; } QFrame#%1 QLabel { color: white; }")
+                            .arg(card->objectName()));
+    auto* l = static_cast<QVBoxLayout*>(card->layout());
+    l->addWidget(TodayParts::text(QStringLiteral("YOUR ASSIGNED DUTY")));
+    l->addWidget(new IconLabel(dutyViewsShiftIcon(roster.isExtra(), roster.shift()), 40, Qt::white));
+    const auto activity = Lookups::activity(*repo, roster.activityId());
+    l->addWidget(TodayParts::text((activity ? activity->displayName() : QString()) + " · " + roster.shiftLabel(), false, true));
+    if (const auto heli = Lookups::helicopter(*repo, roster.helicopterId())) l->addWidget(TodayParts::text(heli->label()));
+    QStringList with;
+    for (const QString& id : roster.people()) {
+        if (c.person && id == c.person->id()) continue;
+        const SyncRecord* r = repo->get(id);
+        if (r && r->type == Person::recordType) with.append(Person(*r).fullName());
+    }
+    if (!with.isEmpty()) l->addWidget(TodayParts::text("With " + with.join(QStringLiteral(", "))));
+    const auto start = DutyStart::startTime(*repo, roster);
+    const bool future = start && *start > ctx.now();
+    if (closed) l->addWidget(TodayParts::text(QStringLiteral("Closed by hand - still within its shift")));
+    else if (start) l->addWidget(TodayParts::text((future ? "Starts by itself at " : "Due since ") + hhmm(*start)));
+    const QString label = closed ? QStringLiteral("Open this duty day") : future ? QStringLiteral("Start upcoming duty now") : QStringLiteral("Start assigned duty");
+    const DutyActions::Clock clock = ctx.clock;
+    const std::optional<QString> closedId = closed ? std::optional(closed->id()) : std::nullopt;
+    const QString personId = c.person ? c.person->id() : QString();
+    auto* go = TodayParts::button("assigned-start-" + roster.id(), QStringLiteral("play_arrow"), label, {}, true);
+    go->setMinimumHeight(64);
+    QObject::connect(go, &QPushButton::clicked, go, [repo, roster, closedId, personId, clock, show = a.showRoster, go] {
+        DutyActions actions(*repo, clock);
+        const auto activity = Lookups::activity(*repo, roster.activityId());
+        if (closedId) {
+            const auto d = Lookups::duty(*repo, *closedId);
+            if (d && activity) actions.reopenFresh(*d, *activity);
+            show(roster);
+            return;
+        }
+        const auto person = Lookups::person(*repo, personId);
+        if (!person) return;
+        actions.startAssigned(roster, *person);
+        QPointer<QPushButton> guard(go);
+        const QString text = (activity ? activity->displayName() : QStringLiteral("Duty")) + " · " + roster.shiftLabel() +
+                             " started with the crew of the roster";
+        QWidget* window = go->window();
+        show(roster);
+        showMessage(window, text);
+    });
+    l->addWidget(go);
+    return card;
+}
+
+} // namespace
+
+QWidget* assignedDuty(const TodayContext& ctx, const TodayChoice& c, const TodayActions& a)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("assigned-duty"));
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    if (!c.notStarted.isEmpty()) {
+        for (const Roster& r : c.notStarted) l->addWidget(assignedHero(ctx, c, r, std::nullopt, a), 0, Qt::AlignHCenter);
+    } else if (!c.closedInShift.isEmpty()) {
+        for (const Duty& d : c.closedInShift)
+            if (const auto roster = DutyStart::rosterOf(*ctx.repo, d)) l->addWidget(assignedHero(ctx, c, *roster, d, a), 0, Qt::AlignHCenter);
+    } else if (c.assigned.isEmpty()) {
+        auto* none = TodayParts::button(QStringLiteral("start-assigned-none"), QStringLiteral("play_arrow"), QStringLiteral("Start assigned duty"), {});
+        none->setEnabled(false);
+        none->setToolTip(QStringLiteral("Nobody has put you on the roster for today"));
+        l->addWidget(TodayParts::row({none, TodayParts::text(QStringLiteral("No duty assigned to you in today's roster"), true)}, true));
+    }
+    return box;
+}
+
+QWidget* startDuty(const TodayChoice& c, const TodayActions& a)
+{
+    const QString what = c.selectedExtra ? c.selectedExtra->shiftLabel() : label(c.shift);
+    if (!c.notStarted.isEmpty()) {
+        if (!c.seesCrewWork) return nullptr;
+        return TodayParts::row({TodayParts::button(QStringLiteral("start-by-hand"), QStringLiteral("play_arrow"),
+                                                   "Or start " + c.activity->displayName() + " · " + what + " by hand", a.start)},
+                               true);
+    }
+    auto* card = dutyViewsCard(QStringLiteral("duty-start"));
+    auto* l = static_cast<QVBoxLayout*>(card->layout());
+    l->addWidget(new IconLabel(dutyViewsShiftIcon(c.selectedExtra.has_value(), c.shift), 40), 0, Qt::AlignHCenter);
+    const QString title = c.selectedExtra ? c.activity->displayName() + " - " + c.selectedExtra->shiftLabel() + " " + formDate(c.shownDay)
+                                          : c.activity->displayName() + " - " + label(c.shift).toLower() + " shift " + formDate(c.shownDay);
+    l->addWidget(TodayParts::text(title, false, true));
+    l->addWidget(TodayParts::text(
+        QStringLiteral("Nobody has started this duty yet. Starting it lets the whole crew join and fill in the documents."), true));
+    if (!c.person || c.seesCrewWork)
+        l->addWidget(TodayParts::row({TodayParts::button(QStringLiteral("start-duty"), QStringLiteral("play_arrow"), QStringLiteral("Start duty"), a.start, true)}, true));
+    return card;
+}
+
+QWidget* finishedDuty(const TodayContext& ctx, const Duty& duty, const Activity& activity)
+{
+    Repo* repo = ctx.repo;
+    auto* card = dutyViewsCard(QStringLiteral("duty-finished"));
+    auto* l = static_cast<QVBoxLayout*>(card->layout());
+    l->addWidget(new IconLabel(QStringLiteral("flag"), 40), 0, Qt::AlignHCenter);
+    const QList<Duty> numbered = DutyNumbers::of(*repo, activity.id(), duty.date(), ctx.now());
+    int n = 1;
+    for (int i = 0; i < numbered.size(); ++i)
+        if (numbered[i].id() == duty.id()) n = i + 1;
+    l->addWidget(TodayParts::text(DutyNumbers::label(duty, n) + " finished", false, true));
+    if (const QString when = dutyViewsWhen(duty.record().str("finishedAt").value_or(QString()), duty.finishedBy()); !when.isEmpty()) l->addWidget(TodayParts::text(when));
+    l->addWidget(TodayParts::text(QStringLiteral("Everything is kept: the crew, the flights and the documents."), true));
+    const QString dutyId = duty.id();
+    const QString activityId = activity.id();
+    const DutyActions::Clock clock = ctx.clock;
+    QPushButton* next = nullptr;
+    if (!duty.isExtra())
+        next = TodayParts::button(QStringLiteral("start-next-duty"), QStringLiteral("play_arrow"), QStringLiteral("Start new duty"), [repo, dutyId, activityId, clock] {
+            const auto d = Lookups::duty(*repo, dutyId);
+            const auto a = Lookups::activity(*repo, activityId);
+            if (d && a) DutyActions(*repo, clock).startNext(*a, *d);
+        });
+    auto* reopen = TodayParts::button(QStringLiteral("reopen-finished-duty"), QStringLiteral("undo"), QStringLiteral("Reopen this duty"), [repo, dutyId, clock] {
+        if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).reopenFinished(*d);
+    });
+    l->addWidget(TodayParts::row({next, reopen}, true));
+    return card;
+}
+
+namespace {
+
+QCoro::Task<> dutyViewsReopen(QPointer<QWidget> page, Repo* repo, QString dutyId, QString activityId, int legs, DutyActions::Clock clock)
+{
+    QString text = QStringLiteral("The duty starts again from scratch: nobody on board, the default helicopter and empty checklists and forms. ");
+    if (legs >= 1)
+        text += "The " + QString::number(legs) + " leg(s) already flown stay in the logbooks and statistics, and saved PDFs stay in Documents. ";
+    text += QStringLiteral("The settings from before the close do not come back.");
+    const bool yes = co_await confirm(page, QStringLiteral("Reopen and start over?"), text, QStringLiteral("Start over"));
+    if (!yes) co_return;
+    const auto d = Lookups::duty(*repo, dutyId);
+    const auto a = Lookups::activity(*repo, activityId);
+    if (d && a) DutyActions(*repo, clock).reopenFresh(*d, *a);
+}
+
+} // namespace
+
+QWidget* closedDay(const TodayContext& ctx, const Duty& duty, const Activity& activity)
+{
+    Repo* repo = ctx.repo;
+    auto* card = dutyViewsCard(QStringLiteral("duty-closed"));
+    auto* l = static_cast<QVBoxLayout*>(card->layout());
+    l->addWidget(new IconLabel(QStringLiteral("event_available"), 40), 0, Qt::AlignHCenter);
+    l->addWidget(TodayParts::text(QStringLiteral("Duty closed"), false, true));
+    if (const QString when = dutyViewsWhen(duty.record().str("closedAt").value_or(QString()), duty.closedBy()); !when.isEmpty()) l->addWidget(TodayParts::text(when));
+    QStringList crew;
+    for (CrewRole role : activity.crewRoles()) {
+        const auto slot = duty.slot(role);
+        if (!slot) continue;
+        const auto p = Lookups::person(*repo, slot->userId);
+        const QString name = p ? p->fullName() : slot->name.value_or(QString());
+        if (!name.isEmpty()) crew.append(name);
+    }
+    const QList<FormRecord> flights = Lookups::flightsOf(*repo, duty.id());
+    int legs = 0;
+    for (const FormRecord& f : flights) legs += static_cast<int>(Lookups::legsOf(*repo, f.id()).size());
+    QStringList summary;
+    if (!crew.isEmpty()) summary.append("Crew: " + crew.join(QStringLiteral(", ")));
+    summary.append(legs >= 1 ? QString::number(flights.size()) + " flight(s), " + QString::number(legs) + " leg(s) - kept in the logbooks"
+                             : QStringLiteral("No flights"));
+    l->addWidget(TodayParts::text(summary.join(u'\n'), true));
+    const QString dutyId = duty.id();
+    const QString activityId = activity.id();
+    const DutyActions::Clock clock = ctx.clock;
+    auto* reopen = TodayParts::button(QStringLiteral("reopen-duty"), QStringLiteral("lock_open"), QStringLiteral("Reopen duty"), {});
+    QObject::connect(reopen, &QPushButton::clicked, reopen, [reopen, repo, dutyId, activityId, legs, clock] {
+        dutyViewsReopen(reopen, repo, dutyId, activityId, legs, clock);
+    });
+    l->addWidget(TodayParts::row({reopen}, true));
+    return card;
+}
+
+} // namespace DutyViews

@@ -1,0 +1,63 @@
+#include "ui/today/office_overview.h"
+
+#include "duty/activity_category.h"
+#include "forms/form_catalog.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/section_card.h"
+#include "util/dates.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+QString officeOverviewIcon(const Activity& activity)
+{
+    const auto category = activity.category();
+    if (category == ActivityCategory::hems) return QStringLiteral("medical_services");
+    if (category == ActivityCategory::offshore) return QStringLiteral("sailing");
+    return QStringLiteral("flight");
+}
+
+} // namespace
+
+QWidget* officeOverview(const TodayContext& ctx, const QString& shownDay)
+{
+    struct Line {
+        Activity activity;
+        int counted = 0;
+        int complete = 0;
+    };
+    QList<Line> lines;
+    int incomplete = 0;
+    for (const Activity& a : Lookups::activities(*ctx.repo)) {
+        Line line{a};
+        for (const ExpectedDoc& doc : expectedDocs(*ctx.repo, a, shownDay)) {
+            if (!doc.formId || !doc.context) continue;
+            ++line.counted;
+            if (doc.complete()) ++line.complete;
+        }
+        incomplete += line.counted - line.complete;
+        lines.append(line);
+    }
+    QString warning;
+    if (incomplete == 1) warning = QStringLiteral("1 document is incomplete");
+    else if (incomplete > 1) warning = QString::number(incomplete) + " documents are incomplete";
+    auto* section = new CollapsibleSection(QStringLiteral("mission.office"), "Check of " + formDate(shownDay),
+                                           {.icon = QStringLiteral("checklist"), .warning = warning});
+    section->setObjectName(QStringLiteral("office-overview"));
+    for (const Line& line : lines) {
+        const QString subtitle = line.counted == 0 ? QStringLiteral("No documents yet")
+                                                   : QString::number(line.complete) + " of " + QString::number(line.counted) + " complete";
+        auto* tile = TodayParts::listRow("office-" + line.activity.id(), {}, line.activity.displayName(), subtitle,
+                                         {new IconLabel(QStringLiteral("chevron_right"), 20)});
+        const QColor colour = line.counted == 0                   ? QColor()
+                              : line.complete == line.counted ? QColor::fromRgba(0xFF3BE07A)
+                                                              : QColor::fromRgba(0xFFFF8A3D);
+        static_cast<QHBoxLayout*>(tile->layout())->insertWidget(0, new IconLabel(officeOverviewIcon(line.activity), 22, colour));
+        section->addWidget(tile);
+    }
+    return section;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The shell's "today" section: the day's duty of the signed-in person. It works out what to
+// show on every change of the store or of the tab's choices, follows the person's current
+// duty, resets at the change of the calendar day, and frames the page in a pulsing red
+// dashed border while it shows something other than the current duty.
+
+#include "ui/today/today_choice.h"
+#include "ui/today/today_parts.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class PageBody;
+class Repo;
+class UiPrefs;
+
+// Stacks the page and, while on, a dashed red frame that lets the pointer through.
+class OffDutyFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit OffDutyFrame(QWidget* child, QWidget* parent = nullptr);
+    void setOn(bool on);
+    bool isOn() const { return on_; }
+    double opacity() const { return opacity_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    class DashedFrame;
+    QWidget* child_;
+    DashedFrame* frame_;
+    QTimer pulse_;
+    bool on_ = false;
+    double opacity_ = 1.0;
+};
+
+class TodayScreen : public QWidget {
+    Q_OBJECT
+public:
+    // Without prefs the screen takes those of its window's services (its own when there are none).
+    TodayScreen(Repo& repo, UiPrefs* prefs = nullptr, DutyActions::Clock clock = {}, QWidget* parent = nullptr);
+    ~TodayScreen() override;
+
+    const TodayChoice& choice() const { return choice_; }
+    OffDutyFrame* frame() const { return frame_; }
+    UiPrefs& prefs();
+    // The day-change check the 20-second timer runs.
+    void checkDay();
+    // Jumps to the current duty, else to today's rostered duty.
+    void currentDuty(bool quiet);
+    void rebuild();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void scheduleRebuild();
+    void follow();
+    void remember();
+    void preselect();
+    void start();
+    QDateTime now() const;
+    TodayContext context();
+
+    Repo& repo_;
+    UiPrefs* prefs_ = nullptr;
+    std::unique_ptr<UiPrefs> ownPrefs_;
+    DutyActions::Clock clock_;
+    PageBody* body_ = nullptr;
+    OffDutyFrame* frame_ = nullptr;
+    QTimer dayTimer_;
+    QString seenDay_;
+    TodayChoice choice_;
+    bool pending_ = false;
+    bool attached_ = false;
+};
