@@ -7,17 +7,15 @@
 #include "services/device_sensors.h"
 #include "services/flight_recorder.h"
 #include "services/repo.h"
+#include "helpers/flight_replay.h"
 #include "service_test_support.h"
 #include "store_test_support.h"
 
 #include "flight/flight_log.h"
 #include "util/dates.h"
 
-#include <QFile>
-#include <QIODevice>
 #include <QTimeZone>
 
-#include <deque>
 
 namespace FlightTest {
 
@@ -51,56 +49,10 @@ public:
     void send(const TrackPoint& fix) { Q_EMIT position(fix); }
 };
 
-// A sequential device whose bytes arrive when the test writes them.
-class ByteFeed final : public QIODevice {
-public:
-    ByteFeed() { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return buffer_.size() + QIODevice::bytesAvailable(); }
-    bool canReadLine() const override { return buffer_.contains('\n') || QIODevice::canReadLine(); }
-    void push(const QByteArray& bytes)
-    {
-        buffer_ += bytes;
-        Q_EMIT readyRead();
-    }
-
-protected:
-    qint64 readData(char* data, qint64 max) override
-    {
-        const qint64 n = std::min<qint64>(max, buffer_.size());
-        std::memcpy(data, buffer_.constData(), static_cast<size_t>(n));
-        buffer_.remove(0, n);
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray buffer_;
-};
-
-inline QString fixturePath(const QString& name)
-{
-    return QStringLiteral(BRENVALDA_OPS_TEST_FIXTURES) + QStringLiteral("/flight/") + name;
-}
-
-inline QByteArray fixtureBytes(const QString& name)
-{
-    QFile file(fixturePath(name));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
-}
-
-// The NMEA log split into seconds: each entry holds the sentences of one second.
-inline std::vector<QByteArray> nmeaSeconds(const QByteArray& log)
-{
-    std::vector<QByteArray> seconds;
-    for (const QByteArray& line : log.split('\n')) {
-        if (line.trimmed().isEmpty()) continue;
-        if (line.startsWith("$GPGGA") || seconds.empty()) seconds.emplace_back();
-        seconds.back() += line + '\n';
-    }
-    return seconds;
-}
+using FlightReplay::ByteFeed;
+using FlightReplay::fixtureBytes;
+using FlightReplay::fixturePath;
+using FlightReplay::nmeaSeconds;
 
 inline QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC(); }
 
@@ -138,13 +90,7 @@ struct World {
 
     void seed(const QString& dutyDate = {})
     {
-        put("user", "u-pia", {{"firstName", "Pia"}, {"lastName", "Rossi"}, {"roles", JsonArray{"pilot"}}});
-        put("heliType", "ht-1", {{"name", "AW169"}});
-        put("helicopter", "h-1", {{"registration", "I-BREN"}, {"typeId", "ht-1"}});
-        put("landingSite", "site-base", {{"name", "Base Trento"}, {"code", "BASE"}, {"kind", "base"}, {"lat", 46.1}, {"lon", 11.12}});
-        put("landingSite", "site-hosp", {{"name", "Ospedale Nord"}, {"code", "HOSP"}, {"kind", "hospital"}, {"lat", 46.18}, {"lon", 11.10}});
-        put("duty", "duty-1", {{"date", (dutyDate.isEmpty() ? today() : dutyDate).toStdString()}, {"helicopterId", "h-1"},
-                               {"crew.commander", JsonObject{{"userId", "u-pia"}}}});
+        FlightReplay::seed(*repo, dutyDate.isEmpty() ? today() : dutyDate);
     }
 
     QString today() const { return isoDate(toLocal(QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC)).date()); }
