@@ -33,7 +33,7 @@ TEST(FlightRecorderMission, AReplayedRescueMissionGivesItsFlightLogAndItsOfpLeg)
     const std::vector<QByteArray> seconds = nmeaSeconds(log);
     ASSERT_EQ(static_cast<int>(seconds.size()), truth.value("seconds").toInt());
 
-    const QDateTime start = utc("2024-05-01T08:00:00Z");
+    const QDateTime start = flightUtc("2024-05-01T08:00:00Z");
     World world(start.toMSecsSinceEpoch());
     world.seed();
 

@@ -54,7 +54,7 @@ using FlightReplay::fixtureBytes;
 using FlightReplay::fixturePath;
 using FlightReplay::nmeaSeconds;
 
-inline QDateTime utc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC(); }
+inline QDateTime flightUtc(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toUTC(); }
 
 inline TrackPoint fixAt(const QDateTime& time, double lat, double lon, std::optional<double> alt = 500,
                         std::optional<double> speed = 0)
