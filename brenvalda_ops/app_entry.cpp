@@ -1,5 +1,6 @@
 // The application library's entry, called once by the host program.
 #include "services/app_services.h"
+#include "services/flight_recorder_setup.h"
 #include "services/platform/app_entry.h"
 #include "services/platform/plugin_registry.h"
 #include "services/repo.h"
@@ -66,6 +67,9 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
         host->window->setCentralWidget(storeProblemPage(host->window, e.message()));
         return 0;
     }
+    FlightRecorder* recorder = FlightRecorderSetup::make(*services);
+    services->setFlightRecorder(recorder);
+    recorder->load();
     if (MainWindowControl* control =
             host->plugins ? host->plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr) {
         QObject::connect(&services->repo(), &Repo::raiseRequested, host->window, [control] { control->raiseAndAlert(); });

@@ -73,6 +73,7 @@ void Server::addRoutes()
     addBlobRoutes(*routes_, *this);
     addLongPollRoutes(*routes_, *this);
     addTileRoutes(*routes_, *this);
+    addPositionRoutes(*routes_, *this);
     routes_->finish();
 }
 

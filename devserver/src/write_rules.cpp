@@ -281,6 +281,17 @@ QString gearRule(const WriteRequest& w)
     return w.writer && GearRules::canEdit(*w.writer) ? QString() : QStringLiteral("you may not edit equipment");
 }
 
+// A recorded flight: made in one's own name; changed afterwards by its recorder or a people
+// manager (who also writes sample recordings for the crew).
+QString flightLogRule(const WriteRequest& w)
+{
+    if (managesPeople(w)) return {};
+    if (w.stored && w.stored->str(u"recordedBy").value_or(QString()) != w.writerId)
+        return QStringLiteral("only its recorder or a people manager may change a recorded flight");
+    if (namesSomeoneElse(w, QStringLiteral("recordedBy"))) return QStringLiteral("\"recordedBy\" must name the signed-in user");
+    return {};
+}
+
 QString liveLocationRule(const WriteRequest& w)
 {
     return ownedByIdRule(w, LiveLocation(w.merged).userId(), QStringLiteral("position"));
@@ -434,6 +445,7 @@ const WriteRules& WriteRules::standard()
         r.add(AppNotification::recordType, notificationRule);
         r.add(ReadingConfirm::recordType, readingRule);
         r.add(LiveLocation::recordType, liveLocationRule);
+        r.add(FlightLog::recordType, flightLogRule);
         r.add(Defect::recordType, defectRule);
         r.add(MelItem::recordType, melItemRule);
         r.add(MxRelease::recordType, mxReleaseRule);

@@ -213,6 +213,12 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "you may not edit equipment"},
         {"an equipment item", "pia", "cora", "gear", "gear:1", {{"typeId", "gearType:1"}, {"f.no", 1}},
          "you may not edit equipment"},
+        // Recorded flights: made in one's own name, changed by their recorder or a people manager.
+        {"a recorded flight in another's name", "pia", "otto", "flightLog", "flightLog:f1",
+         {{"recordedBy", "u-otto"}, {"helicopterId", "h-1"}, {"startedAt", "2024-05-01T08:00:00.000Z"}},
+         "\"recordedBy\" must name the signed-in user"},
+        {"another's recorded flight changed", "pia", "olga", "flightLog", "flightLog:f1", {{"t.takeoff", "2024-05-01T08:05:00.000Z"}},
+         "only its recorder or a people manager may change a recorded flight"},
         // Last, as they raise their targets.
         {"own rights raised", "pia", "olga", "user", "u-pia", {{"accessAdd", managePeople}},
          "only people managers may change rights"},

@@ -1,0 +1,49 @@
+#include "support/duty_fixture.h"
+
+#include "duty/duty_actions.h"
+#include "model/lookups.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+
+} // namespace
+
+TEST(DutyActions, ANewFlightGetsItsFirstLegAndEachLegFollowsTheLastOne)
+{
+    DutyFixture f;
+    f.put("duty", "d1", {{"date", "2024-05-01"}});
+    const QString flight = DutyActions::newFlight(f.store, f.dutyView("d1"), kNow);
+    const SyncRecord& form = *f.store.get(flight);
+    EXPECT_EQ(form.str("formType"), QStringLiteral("ofp"));
+    EXPECT_TRUE(form.has("helicopterId") == false) << "a duty without a helicopter gives null";
+    const QList<Leg> legs = Lookups::legsOf(f.store, flight);
+    ASSERT_EQ(legs.size(), 1);
+    EXPECT_EQ(legs.front().index(), 1);
+    EXPECT_FALSE(legs.front().record().has("from"));
+
+    struct Case {
+        const char* name;
+        JsonObject last;
+        std::optional<QString> from;
+        std::optional<QString> to;
+        std::optional<QString> lid;
+    } cases[] = {
+        {"after A to B", {{"from", "A"}, {"to", "B"}, {"lid", "17"}}, "B", "A", "18"},
+        {"after only a destination", {{"to", "B"}, {"lid", "A17"}}, "B", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        f.put("leg", legs.front().id(), c.last);
+        if (!c.last.contains("from")) f.put("leg", legs.front().id(), {{"from", Json()}});
+        const QString id = DutyActions::addLeg(f.store, f.dutyView("d1"), flight, kNow);
+        const Leg leg(*f.store.get(id));
+        EXPECT_EQ(leg.index(), 2) << c.name;
+        EXPECT_EQ(leg.record().str("from"), c.from) << c.name;
+        EXPECT_EQ(leg.record().str("to"), c.to) << c.name;
+        EXPECT_EQ(leg.record().str("lid"), c.lid) << c.name;
+        EXPECT_EQ(leg.flightId(), flight) << c.name;
+        f.store.remove("leg", id);
+    }
+}
