@@ -60,13 +60,13 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
     auto* top = new QHBoxLayout;
     const Machine machine{heli.id(), heli.label(), heli.typeId().value_or(QString())};
     auto* picture = new QWidget;
-    picture->setFixedSize(76, 50);
     auto* pic = new HelicopterPicture(repo, heli, {.width = 76, .height = 50}, picture);
     pic->setGeometry(0, 0, 76, 50);
+    // The badge sits on the picture's lower left corner and may reach past its right edge.
     auto* badge = new MelBadge(MelLookups::melStatus(*repo, heli.id(), MxRepo::today(repo)).level(), picture);
-    badge->adjustSize();
     badge->setFixedSize(badge->sizeHint());
-    badge->move(0, 50 - badge->height());
+    badge->move(0, 40);
+    picture->setFixedSize(std::max(76, badge->width()), 60);
     top->addWidget(picture, 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     auto* head = new QHBoxLayout;

@@ -80,7 +80,7 @@ bool MxRepo::mxCanConfigure(const Repo* repo)
 
 MxThresholds MxRepo::mxThresholds(const Repo* repo) { return MxThresholds::fromSettings(Lookups::settingsRecord(*repo)); }
 
-QDateTime MxRepo::now(const Repo* repo) { return QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), QTimeZone::utc()); }
+QDateTime MxRepo::now(const Repo* repo) { return QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC); }
 
 QString MxRepo::today(const Repo* repo) { return todayIso(now(repo)); }
 
@@ -139,12 +139,20 @@ WrapGridBox::~WrapGridBox()
 
 int WrapGridBox::columnsAt(int width) const { return wrapGridLayout(width, minWidth_, spacing_).columns; }
 
-QSize WrapGridBox::sizeHint() const { return {minWidth_, heightForWidth(minWidth_)}; }
+// The height at the width last laid out, so that layouts that ignore heightForWidth still
+// give the grid the room of its columns.
+QSize WrapGridBox::sizeHint() const
+{
+    const int width = geometry().width() > 0 ? geometry().width() : minWidth_;
+    return {minWidth_, heightForWidth(width)};
+}
 
 void WrapGridBox::setGeometry(const QRect& rect)
 {
+    const bool widthChanged = rect.width() != geometry().width();
     QLayout::setGeometry(rect);
     arrange(rect, true);
+    if (widthChanged && parentWidget()) QMetaObject::invokeMethod(parentWidget(), "updateGeometry", Qt::QueuedConnection);
 }
 
 int WrapGridBox::arrange(const QRect& rect, bool apply) const
@@ -300,9 +308,13 @@ MxScreen::MxScreen(Repo* repo, const QString& title, std::function<void(MxScreen
     builder_ = new RepoBuilder(repo, [this, build] {
         auto* body = new PageBody(900);
         body->setObjectName(QStringLiteral("mx-page"));
-        build(this, body->columnLayout());
-        body->columnLayout()->addSpacing(72); // the floating button covers no row
-        body->columnLayout()->addStretch();
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        build(this, layout);
+        layout->addSpacing(72); // the floating button covers no row
+        body->addWidget(column);
         return body;
     });
     scaffold_ = new PageScaffold(title, builder_);
@@ -315,7 +327,12 @@ void MxScreen::rebuild() { builder_->rebuild(); }
 
 void MxScreen::setFab(const QString& icon, const QString& label, const QString& key, std::function<void()> onPressed)
 {
-    delete fab_;
+    // Builds may run while the screen shows its children: the old button goes later.
+    if (fab_) {
+        fab_->hide();
+        fab_->setObjectName(QString());
+        fab_->deleteLater();
+    }
     fab_ = nullptr;
     if (label.isEmpty()) return;
     fab_ = new QPushButton(materialIcon(icon), label, this);
