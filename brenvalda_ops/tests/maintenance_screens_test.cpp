@@ -499,3 +499,65 @@ TEST(MxScreenshots, EachLookOfTheDailyExpiriesAndMelScreensIsSaved)
     }
     applyDisplayTheme(ResolvedDisplay::night);
 }
+
+#include "duty/generic_mission.h"
+#include "ui/maintenance/mx_flight.h"
+#include "ui/widgets/page_stack.h"
+
+TEST(MxFlightsTest, TheCardWritesTheReportAndOutcomeAndTheListAndDetailFollow)
+{
+    MxWorkshop w;
+    const QDateTime now = MxRepo::now(w.repo.get());
+    FieldChanges duty = dutyFields(GenericMission::maintenanceFlight, "2024-05-10", QStringLiteral("u-teo"), now);
+    duty.set("helicopterId", QStringLiteral("h1"));
+    w.repo->patch("duty", "duty:mx1", duty);
+    auto card = mxShow(new MaintenanceFlightCard(w.repo.get(), "duty:mx1"));
+    auto* report = mxFind<QPlainTextEdit>(card.get(), "mx-report-duty:mx1");
+    QTest::keyClicks(report, "Vibration check");
+    EXPECT_EQ(w.repo->get("duty:mx1")->str("mxf.report"), "Vibration check");
+    mxClick(mxFind(card.get(), "mx-outcome-ok"));
+    EXPECT_EQ(w.repo->get("duty:mx1")->str("mxf.outcome"), "ok");
+
+    auto stack = UiTest::shownWindow(900, 800);
+    auto* pages = new PageStack(stack.get());
+    pages->resize(900, 800);
+    pages->setRoot(new MxFlightsScreen(w.repo.get()));
+    pages->show();
+    UiTest::pump();
+    auto* row = mxFind<ListEntry>(pages, "mx-flight-duty:mx1");
+    EXPECT_EQ(row->titleLabel()->text(), "10/05/2024 · I-HELI");
+    EXPECT_EQ(row->subtitleLabel()->text(), "Serviceable");
+    mxClick(row);
+    ASSERT_EQ(pages->depth(), 2);
+    EXPECT_EQ(mxFind<QLabel>(pages->top(), "mx-detail-report")->text(), "Vibration check");
+
+    // A report of spaces is no report; the chosen outcome chosen again is none.
+    report->selectAll();
+    QTest::keyClicks(report, "   ");
+    EXPECT_TRUE((*w.repo->get("duty:mx1"))["mxf.report"].is_null());
+    card.reset();
+    card = mxShow(new MaintenanceFlightCard(w.repo.get(), "duty:mx1"));
+    mxClick(mxFind(card.get(), "mx-outcome-ok"));
+    EXPECT_TRUE((*w.repo->get("duty:mx1"))["mxf.outcome"].is_null());
+    UiTest::pump();
+    EXPECT_EQ(mxFind<QLabel>(pages->top(), "mx-detail-report")->text(), "No report written.");
+    w.repo->remove("duty", "duty:mx1");
+    UiTest::pump();
+    bool gone = false;
+    for (QLabel* l : pages->top()->findChildren<QLabel*>()) gone |= l->text() == "This flight was deleted.";
+    EXPECT_TRUE(gone);
+}
+
+TEST(MxFlightsTest, VideoNamesSizesAndTheTemporaryFileName)
+{
+    EXPECT_TRUE(MxMedia::videoFits(20971520));
+    EXPECT_FALSE(MxMedia::videoFits(20971521));
+    EXPECT_EQ(MxMedia::videoContentType("CLIP.MOV"), "video/quicktime");
+    EXPECT_EQ(MxMedia::videoContentType("clip.mp4"), "video/mp4");
+    EXPECT_EQ(MxMedia::videoName("C:\\Videos\\hover.mov", "2024-05-10"), "hover.mov");
+    EXPECT_EQ(MxMedia::videoName("C:\\Videos\\", "2024-05-10"), "Video 10/05/2024.mp4");
+    EXPECT_EQ(MxMedia::videoTempName("abcdef0123456789", "my clip.mp4"), "abcdef012345-my_clip.mp4");
+    // A synced record cannot steer the file out of the folder or make it a program.
+    EXPECT_EQ(MxMedia::videoTempName("../../etc/pa", "x.mp4"), ".._.._etc_pa-x.mp4");
+    EXPECT_EQ(MxMedia::videoTempName("abc", "run.mp4.exe"), std::nullopt);
+}

@@ -20,7 +20,9 @@
 #include "util/dates.h"
 
 #include <QCoro/QCoroTask>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +76,51 @@ QString MxMedia::videoContentType(const QString& name)
     return name.toLower().endsWith(QStringLiteral(".mov")) ? QStringLiteral("video/quicktime") : QStringLiteral("video/mp4");
 }
 
+std::optional<QString> MxMedia::videoTempName(const QString& blobId, const QString& name)
+{
+    const auto clean = [](QString text) {
+        for (QChar& c : text)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'_' && c != u'-') c = u'_';
+        return text;
+    };
+    const QString file = clean(blobId.left(12)) + u'-' + clean(name);
+    if (!MaintenanceFlight::isVideo({QString(), file})) return std::nullopt;
+    return file;
+}
+
+std::function<bool(const QUrl&)>& MxMedia::opener()
+{
+    static std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return open;
+}
+
+namespace {
+
+QCoro::Task<void> mxFlightOpenVideo(QPointer<QWidget> context, Repo* repo, MaintenanceFlightFile file)
+{
+    const std::optional<QByteArray> bytes = co_await repo->blob(file.blob);
+    if (!context) co_return;
+    if (!bytes) {
+        showMessage(context, QStringLiteral("The video is not on this device yet. Connect to the server and try again."), {.error = true});
+        co_return;
+    }
+    const auto name = MxMedia::videoTempName(file.blob, file.name);
+    if (!name) {
+        showMessage(context, QStringLiteral("No app on this device opens the video."), {.error = true});
+        co_return;
+    }
+    QFile out(QStandardPaths::writableLocation(QStandardPaths::TempLocation) + u'/' + *name);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(*bytes) != bytes->size()) {
+        showMessage(context, QStringLiteral("The video could not be opened: ") + out.errorString(), {.error = true});
+        co_return;
+    }
+    out.close();
+    if (!MxMedia::opener()(QUrl::fromLocalFile(out.fileName())))
+        showMessage(context, QStringLiteral("No app on this device opens the video."), {.error = true});
+}
+
+} // namespace
+
 MxMedia::MxMedia(Repo* repo, const QList<MaintenanceFlightFile>& files, bool editable, Change onChanged, QWidget* parent)
     : QWidget(parent)
 {
@@ -96,6 +143,7 @@ MxMedia::MxMedia(Repo* repo, const QList<MaintenanceFlightFile>& files, bool edi
             tile->setIcon(materialIcon(QStringLiteral("play_circle")));
             tile->setIconSize(QSize(36, 36));
             tile->setText(file.name);
+            connect(tile, &QPushButton::clicked, tile, [tile, repo, file] { mxFlightOpenVideo(tile, repo, file); });
         } else {
             auto* image = new BlobImage(repo, file.blob, {}, tile);
             image->setGeometry(0, 0, 110, 110);

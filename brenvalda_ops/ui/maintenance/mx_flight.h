@@ -7,7 +7,10 @@
 
 #include <QWidget>
 
+#include <QUrl>
+
 #include <functional>
+#include <optional>
 
 class Repo;
 class MxScreen;
@@ -22,6 +25,12 @@ public:
     static QString videoName(const QString& path, const QString& today);
     static bool videoFits(qint64 bytes) { return bytes <= 20971520; }
     static QString videoContentType(const QString& name);
+    // The temporary file of a video: the blob id's first 12 characters, "-" and the name, with
+    // everything but letters, digits, ".", "_" and "-" replaced; none when the result does not
+    // end in a video extension, so that nothing else is handed to the system.
+    static std::optional<QString> videoTempName(const QString& blobId, const QString& name);
+    // Opens a file with the system's default application; replaced in tests.
+    static std::function<bool(const QUrl&)>& opener();
 };
 
 class MaintenanceFlightCard : public QWidget {
