@@ -13,6 +13,7 @@
 #include "maintenance/gear.h"
 #include "maintenance/maintenance_plan.h"
 #include "maintenance/mel.h"
+#include "maintenance/mx_rules.h"
 #include "model/access.h"
 #include "model/form_record.h"
 #include "model/json_members.h"
@@ -276,6 +277,27 @@ QString mxReleaseRule(const WriteRequest& w)
     return refusal;
 }
 
+QString dailyCheckRule(const WriteRequest& w)
+{
+    if (!w.writer || !MaintenanceRules::canConfirm(*w.writer))
+        return QStringLiteral("only technicians may confirm daily checks");
+    if (namesSomeoneElse(w, QStringLiteral("doneBy"))) return QStringLiteral("\"doneBy\" must name the signed-in user");
+    return {};
+}
+
+// Expiries, programmed work, parts and airframe hours.
+QString mxDataRule(const WriteRequest& w)
+{
+    return w.writer && MxRules::canEdit(*w.writer) ? QString()
+                                                   : QStringLiteral("only technicians and the office may change maintenance data");
+}
+
+QString mxSiteRule(const WriteRequest& w)
+{
+    return w.writer && MxRules::canConfigure(*w.writer) ? QString()
+                                                        : QStringLiteral("only the office may change maintenance places");
+}
+
 QString gearRule(const WriteRequest& w)
 {
     return w.writer && GearRules::canEdit(*w.writer) ? QString() : QStringLiteral("you may not edit equipment");
@@ -449,6 +471,9 @@ const WriteRules& WriteRules::standard()
         r.add(Defect::recordType, defectRule);
         r.add(MelItem::recordType, melItemRule);
         r.add(MxRelease::recordType, mxReleaseRule);
+        r.add(DailyCheck::recordType, dailyCheckRule);
+        for (const QString& type : {MxItem::recordType, MxPart::recordType, MxHours::recordType}) r.add(type, mxDataRule);
+        r.add(MxSite::recordType, mxSiteRule);
         r.add(GearType::recordType, gearRule);
         r.add(GearItem::recordType, gearRule);
         r.add(ChatMessage::recordType, chatMessageRule);

@@ -6,8 +6,15 @@
 #include "model/sync_record.h"
 #include "ui/base/roster_tab.h"
 #include "ui/map/map_screen.h"
+#include "ui/maintenance/maintenance_screen.h"
+#include "ui/maintenance/mx_expiries.h"
+#include "ui/maintenance/mx_flight.h"
+#include "ui/maintenance/mx_screens.h"
+#include "ui/mel/mel_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/today/today_screen.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -36,6 +43,23 @@ bool isCocOnly(const SyncRecord& person)
 {
     const QList<UserRole> roles = Person(person).roles();
     return !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](UserRole r) { return r == UserRole::coc; });
+}
+
+std::function<QWidget*(const ShellContext&)> maintenancePage(const QString& id)
+{
+    using Make = QWidget* (*)(Repo*);
+    static const QHash<QString, Make> pages{
+        {QStringLiteral("maintenance"), [](Repo* r) -> QWidget* { return new MaintenanceScreen(r); }},
+        {QStringLiteral("mx-expiries"), [](Repo* r) -> QWidget* { return new MxExpiriesScreen(r); }},
+        {QStringLiteral("mx-programmed"), [](Repo* r) -> QWidget* { return new MxProgrammedScreen(r); }},
+        {QStringLiteral("mx-parts"), [](Repo* r) -> QWidget* { return new MxPartsScreen(r); }},
+        {QStringLiteral("mx-repaired"), [](Repo* r) -> QWidget* { return new MxRepairedScreen(r); }},
+        {QStringLiteral("mx-flights"), [](Repo* r) -> QWidget* { return new MxFlightsScreen(r); }},
+        {QStringLiteral("mx-camo"), [](Repo* r) -> QWidget* { return new MxCamoScreen(r); }},
+        {QStringLiteral("mx-locations"), [](Repo* r) -> QWidget* { return new MxLocationsScreen(r); }},
+    };
+    const Make make = pages.value(id);
+    return [make](const ShellContext& c) { return make(c.repo); };
 }
 
 std::vector<SectionSpec> makeTable()
@@ -80,7 +104,10 @@ std::vector<SectionSpec> makeTable()
 
     // Aircraft and ops.
     t.push_back(entry("fuel", "Fuel", "local_gas_station", Group::ops));
-    t.push_back(entry("mel", "MEL", "rule", Group::ops));
+    SectionSpec mel = entry("mel", "MEL", "rule", Group::ops);
+    mel.page = [](const ShellContext& c) -> QWidget* { return new MelScreen(c.repo); };
+    mel.badge = [](const ShellContext& c) { return c.repo ? MelScreen::badge(c.repo) : 0; };
+    t.push_back(mel);
     t.push_back(entry("gear", "Gear", "medical_services", Group::ops));
     SectionSpec hangar = entry("helicopters", "Hangar", "warehouse", Group::ops);
     hangar.frame = Frame::wide;
@@ -106,6 +133,10 @@ std::vector<SectionSpec> makeTable()
                                           std::tuple{"mx-locations", "Locations", "shelves"}}) {
         SectionSpec s = entry(id, label, icon, Group::maintenance);
         if (s.id != QLatin1String("maintenance")) s.shows = maintenance;
+        s.page = maintenancePage(s.id);
+        if (s.id == QLatin1String("maintenance")) s.dot = [](const ShellContext& c) { return c.repo && MaintenanceScreen::attention(c.repo); };
+        if (s.id == QLatin1String("mx-expiries")) s.badge = [](const ShellContext& c) { return c.repo ? MxExpiriesScreen::attention(c.repo) : 0; };
+        if (s.id == QLatin1String("mx-parts")) s.badge = [](const ShellContext& c) { return c.repo ? MxPartsScreen::attention(c.repo) : 0; };
         t.push_back(s);
     }
 

@@ -1,0 +1,563 @@
+// The maintenance and MEL sections as technicians and crews use them: a defect reported on
+// one device and assessed on another through the stand-in server, the expiries and their
+// timeline on a hand-driven clock, daily checks and releases, and a screenshot per look.
+#include "devserver_support.h"
+#include "maintenance/mx_rules.h"
+#include "ui/maintenance/maintenance_screen.h"
+#include "ui/maintenance/mx_common.h"
+#include "ui/maintenance/mx_expiries.h"
+#include "ui/maintenance/mx_screens.h"
+#include "ui/maintenance/mx_timeline.h"
+#include "ui/mel/mel_screen.h"
+#include "ui/mel/mel_widgets.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/section_card.h"
+#include "ui_test_support.h"
+
+#include "record_store.h"
+#include "util/dates.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace ServiceTest;
+
+namespace {
+
+template <typename T = QWidget>
+T* mxFind(const QWidget* root, const QString& name)
+{
+    T* found = root->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+void mxClick(QWidget* w)
+{
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    UiTest::pump();
+}
+
+// The dialog of that name that is still open.
+QDialog* mxDialog(const QWidget* window, const QString& name)
+{
+    for (QDialog* d : window->findChildren<QDialog*>(name))
+        if (d->isVisible()) return d;
+    ADD_FAILURE() << "no open dialog " << name.toStdString();
+    return nullptr;
+}
+
+void mxAccept(QDialog* dialog) { mxClick(dialog->findChild<QPushButton*>(QStringLiteral("dialog-action"))); }
+
+std::unique_ptr<QWidget> mxShow(QWidget* screen, int width = 900, int height = 900)
+{
+    auto window = UiTest::shownWindow(width, height);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    UiTest::pump();
+    return window;
+}
+
+// Sets fields of a user record on the server, as the office would have.
+void mxServerFields(DevServerHarness& server, const std::string& id, const std::string& json)
+{
+    auto db = server.server().database().lock();
+    DevServer::StoredRecord user = *DevServer::RecordStore::load(db, id);
+    const Json parsed = JsonText::parse(std::string_view(json));
+    for (const auto& [key, value] : parsed.as_object())
+        user.fields[key] = JsonObject{{"v", value}, {"t", "00000lvmtqo00-00000-test"}};
+    user.seq = DevServer::RecordStore::takeSeq(db);
+    DevServer::RecordStore::save(db, user, "test", server.clock.nowMillis());
+    server.server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
+}
+
+class MxSharedDefectTest : public DevServerTest {};
+
+} // namespace
+
+TEST_F(MxSharedDefectTest, APilotReportsATechnicianAssessesAndBothSeeTheHelicoptersState)
+{
+    // A pilot who flies as technical crew may report; a technician assesses.
+    server->addUser("pia", "pia-password");
+    server->addUser("teo", "teo-password");
+    mxServerFields(*server, "u-pia", R"({"firstName":"Pia","lastName":"Neri","roles":["pilot","tcm"]})");
+    mxServerFields(*server, "u-teo", R"({"firstName":"Teo","lastName":"Galli","roles":["technician"]})");
+    auto tech = device();
+    tech->signIn(server->address(), "teo", "teo-password");
+    auto pilot = device();
+    pilot->signIn(server->address(), "pia", "pia-password");
+
+    tech->repo.patch("heliType", "ht1", {{"name", Json("AW169")}});
+    tech->repo.patch("helicopter", "h1", {{"registration", Json("I-HELI")}, {"typeId", Json("ht1")}});
+    tech->repo.patch(MelItem::recordType, "melItem:lights",
+                     {{"itemNo", Json("33-40-1")}, {"title", Json("Landing light")}, {"category", Json("C")}, {"typeId", Json("ht1")}});
+    tech->syncOnce();
+    pilot->syncOnce();
+
+    ASSERT_NE(pilot->repo.me(), nullptr);
+    ASSERT_TRUE(MelRules::canReport(Person(*pilot->repo.me()))) << pilot->repo.me()->toJson();
+    auto pilotWindow = mxShow(new MaintenanceScreen(&pilot->repo));
+    auto techWindow = mxShow(new MelScreen(&tech->repo));
+    EXPECT_EQ(mxFind<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::ok);
+
+    // Reported on the pilot's device.
+    mxClick(mxFind(pilotWindow.get(), "report-defect:h1"));
+    QDialog* report = mxDialog(pilotWindow.get(), "report-defect-dialog");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->windowTitle(), "Defect of I-HELI (AW169)");
+    QTest::keyClicks(mxFind(report, "defect-text"), "  Landing light inoperative ");
+    QTest::keyClicks(mxFind(report, "defect-ata"), "33");
+    mxAccept(report);
+    const QList<Defect> reported = MelLookups::defects(pilot->repo);
+    ASSERT_EQ(reported.size(), 1);
+    const QString defectId = reported[0].id();
+    EXPECT_EQ(reported[0].description(), "Landing light inoperative");
+    EXPECT_EQ(reported[0].reportedByName(), Person(*pilot->repo.me()).formName());
+    EXPECT_EQ(reported[0].reportedAt(), "2024-05-01T07:30:00.000Z");
+    // Crew report but do not assess.
+    EXPECT_EQ(pilotWindow->findChild<QWidget*>("link-defect:" + defectId), nullptr);
+    EXPECT_EQ(mxFind<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::notAssessed);
+    pilot->syncOnce();
+    tech->syncOnce();
+    UiTest::pump();
+
+    // Assessed on the technician's device.
+    EXPECT_EQ(MelScreen::badge(&tech->repo), 1);
+    EXPECT_EQ(mxFind<QLabel>(techWindow.get(), "defect-state")->text(), "Not assessed: Not yet compared with the MEL.");
+    mxClick(mxFind(techWindow.get(), "link-defect:" + defectId));
+    QDialog* assess = mxDialog(techWindow.get(), "assess-defect-dialog");
+    ASSERT_NE(assess, nullptr);
+    auto* pick = mxFind<QComboBox>(assess, "mel-item-pick");
+    ASSERT_EQ(pick->count(), 2);
+    EXPECT_EQ(pick->itemText(1), "33-40-1 Landing light (C)");
+    pick->setCurrentIndex(1);
+    QTest::keyClicks(mxFind(assess, "defect-measure"), "Night flights suspended");
+    mxAccept(assess);
+    tech->syncOnce();
+    pilot->syncOnce();
+    UiTest::pump();
+
+    // Both follow: dispatch under the MEL until ten days after the report.
+    for (Device* d : {tech.get(), pilot.get()}) {
+        const MachineStatus status = MelLookups::melStatus(d->repo, "h1", "2024-05-01");
+        EXPECT_EQ(status.level(), MelLevel::deferred);
+        ASSERT_EQ(status.checks.size(), 1);
+        EXPECT_EQ(status.checks[0].text, "MEL 33-40-1: category C, until 11/05/2024.");
+        EXPECT_EQ(MelScreen::badge(&d->repo), 0);
+    }
+    EXPECT_EQ(mxFind<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::deferred);
+    EXPECT_EQ(mxFind<QLabel>(pilotWindow.get(), "defect-state")->text(),
+              "Dispatch with MEL: MEL 33-40-1: category C, until 11/05/2024.");
+    EXPECT_EQ(server->record(defectId.toStdString())->fields.at("melItemId").at("v"), Json("melItem:lights"));
+
+    // A forged assessment from the crew is refused by the server and changes nothing there.
+    pilot->repo.patch(Defect::recordType, defectId, {{"melItemId", Json()}});
+    pilot->syncOnce();
+    EXPECT_EQ(server->record(defectId.toStdString())->fields.at("melItemId").at("v"), Json("melItem:lights"));
+
+    // Rectified by the technician: the helicopter is serviceable on both.
+    mxClick(mxFind(techWindow.get(), "close-defect:" + defectId));
+    QDialog* close = mxDialog(techWindow.get(), "close-defect-dialog");
+    ASSERT_NE(close, nullptr);
+    QTest::keyClicks(mxFind(close, "defect-work"), "Lamp replaced");
+    mxAccept(close);
+    tech->syncOnce();
+    pilot->syncOnce();
+    UiTest::pump();
+    EXPECT_EQ(MelLookups::melStatus(tech->repo, "h1", "2024-05-01").level(), MelLevel::ok);
+    EXPECT_EQ(mxFind<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::ok);
+    EXPECT_EQ(pilotWindow->findChild<QWidget*>("defect-tile:" + defectId), nullptr);
+}
+
+namespace {
+
+// A store of its own on a clock the test moves, with a technician signed in.
+struct MxWorkshop {
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    std::shared_ptr<std::int64_t> now = std::make_shared<std::int64_t>(
+        QDateTime::fromString("2024-05-10T08:00:00.000Z", Qt::ISODateWithMs).toMSecsSinceEpoch());
+    std::unique_ptr<Repo> repo;
+
+    explicit MxWorkshop(const char* roles = "technician", bool caCode = true)
+    {
+        repo = std::make_unique<Repo>(RepoOptions{.path = dir->filePath("mx.db"), .wall = [n = now] { return *n; }});
+        FieldChanges me{{"firstName", Json("Teo")}, {"lastName", Json("Galli")}, {"roles", Json(JsonArray{roles})}};
+        if (caCode) me.set("skill.ca", Json(JsonObject{{"taken", "2024-01-01"}, {"expires", "2025-01-01"}, {"code", "CA-7"}}));
+        repo->patch(Person::recordType, "u-teo", me);
+        repo->setUser(QStringLiteral("u-teo"));
+        repo->patch("helicopter", "h1", {{"registration", Json("I-HELI")}, {"model", Json("AW169")}});
+    }
+    void advanceDays(int days) { *now += qint64(days) * 86'400'000; }
+    // A recorded flight of h1 with the take-off at local noon of the day.
+    void flight(const char* id, const char* day, int minutes)
+    {
+        const QDateTime takeoff(QDate::fromString(QString::fromLatin1(day), Qt::ISODate), QTime(12, 0), localZone());
+        repo->patch("flightLog", id,
+                    {{"helicopterId", Json("h1")},
+                     {"t.takeoff", toJson(takeoff.toUTC().toString(Qt::ISODateWithMs))},
+                     {"t.landing", toJson(takeoff.addSecs(minutes * 60).toUTC().toString(Qt::ISODateWithMs))}});
+    }
+};
+
+} // namespace
+
+TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
+{
+    CollapsibleSection::forgetAll();
+    MxWorkshop w;
+    w.repo->patch(MxHours::recordType, MxHours::idFor("h1"), {{"hours", Json(1000)}, {"date", Json("2024-04-20")}, {"helicopterId", Json("h1")}});
+    // 30 hours in the last 30 days: one hour a day.
+    for (int i = 0; i < 6; ++i) w.flight(QString("f%1").arg(i).toLatin1().constData(), QString("2024-05-0%1").arg(i + 1).toLatin1().constData(), 300);
+    w.repo->patch(MxItem::recordType, "mxItem:date", {{"kind", Json("expiry")}, {"helicopterId", Json("h1")}, {"title", Json("Fire bottle")},
+                                                      {"dueDate", Json("2024-05-20")}});
+    w.repo->patch(MxItem::recordType, "mxItem:hours", {{"kind", Json("expiry")}, {"helicopterId", Json("h1")}, {"title", Json("Tail rotor")},
+                                                       {"category", Json("component")}, {"dueHours", Json(1045)}});
+    auto* screen = new MxExpiriesScreen(w.repo.get());
+    auto window = mxShow(screen);
+
+    EXPECT_EQ(mxFind<QLabel>(window.get(), "mx-usage")->text(), "Airframe 1030 h · 7 h/week lately");
+    auto* section = mxFind<CollapsibleSection>(window.get(), "mx-exp-h1");
+    EXPECT_TRUE(section->isOpen());
+    // Ten days to the date: soon; 15 hours at one a day: the hour limit comes first, on 25 May.
+    const auto subtitle = [&](const char* id) {
+        return mxFind<ListEntry>(window.get(), QString("mx-row-mxItem:") + id)->subtitleLabel()->text();
+    };
+    EXPECT_EQ(subtitle("date"), "Other · 20/05/2024 · 10 days");
+    EXPECT_EQ(subtitle("hours"), "Component life · 1045 h · 15 h left · about 25/05/2024 at the recent pace");
+    auto* timeline = mxFind<MxTimeline>(window.get(), "mx-timeline");
+    EXPECT_EQ(timeline->layout().spanDays, 90);
+    EXPECT_EQ(timeline->layout().spanHours, 50);
+    EXPECT_NE(window->findChild<QWidget*>("mx-mark-mxItem:date-f"), nullptr);
+    EXPECT_NE(window->findChild<QWidget*>("mx-mark-mxItem:hours-p"), nullptr);
+    EXPECT_NE(window->findChild<QWidget*>("mx-axis-hours"), nullptr);
+    EXPECT_EQ(MxExpiriesScreen::attention(w.repo.get()), 1);
+
+    // Five days later the date is within a week: critical, and first in the list.
+    w.advanceDays(5);
+    screen->screen()->rebuild();
+    UiTest::pump();
+    EXPECT_EQ(subtitle("date"), "Other · 20/05/2024 · 5 days");
+    EXPECT_EQ(mxFind<MxPill>(section = mxFind<CollapsibleSection>(window.get(), "mx-exp-h1"), "mx-pill")->text(), "Critical");
+    EXPECT_EQ(MxExpiriesScreen::attention(w.repo.get()), 1);
+    const QList<MxEntry> entries = MxExpiries::entries(*w.repo, "h1", MxPlan::usage(*w.repo, "h1", "2024-05-15"), {}, "2024-05-15");
+    EXPECT_EQ(entries[0].item.id(), "mxItem:date");
+
+    // Done: it leaves the list and is listed as repaired.
+    mxClick(mxFind(window.get(), "mx-done-mxItem:date"));
+    EXPECT_EQ(window->findChild<QWidget*>("mx-row-mxItem:date"), nullptr);
+    EXPECT_EQ(w.repo->get("mxItem:date")->str("doneOn"), "2024-05-15");
+    auto repairedWindow = mxShow(new MxRepairedScreen(w.repo.get()));
+    EXPECT_EQ(mxFind<ListEntry>(repairedWindow.get(), "mx-repaired-row")->subtitleLabel()->text(),
+              "15/05/2024 · I-HELI · expiry renewed by " + Person(*w.repo->me()).formName());
+
+    // A new expiry through the dialog: hour fields that are not numbers are stored as null.
+    mxClick(mxFind(window.get(), "mx-add-h1"));
+    QDialog* dialog = mxDialog(window.get(), "mx-item-dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(mxFind<QPushButton>(dialog, "mx-save")->isEnabled());
+    QTest::keyClicks(mxFind(dialog, "mx-title"), " Battery ");
+    QTest::keyClicks(mxFind(dialog, "mx-due-hours"), "1100,5");
+    QTest::keyClicks(mxFind(dialog, "mx-start-hours"), "soon");
+    mxClick(mxFind(dialog, "mx-save"));
+    QList<MxItem> battery;
+    for (const MxItem& i : MaintenancePlanLookups::mxItems(*w.repo, false))
+        if (i.title() == "Battery") battery.append(i);
+    ASSERT_EQ(battery.size(), 1);
+    EXPECT_EQ(battery[0].dueHours(), 1100.5);
+    EXPECT_TRUE(battery[0].record()["startHours"].is_null());
+    EXPECT_EQ(battery[0].kind(), "expiry");
+    EXPECT_EQ(battery[0].source(), MxSource::technician);
+
+    // Technicians edit but do not set the thresholds.
+    EXPECT_FALSE(mxFind(window.get(), "mx-thresholds")->isVisible());
+}
+
+TEST(MxExpiriesScreenTest, TheOfficeSetsTheThresholdsAndTheHoursDialogIgnoresWords)
+{
+    MxWorkshop w("secretary");
+    auto window = mxShow(new MxExpiriesScreen(w.repo.get()));
+    EXPECT_EQ(window->findChild<ScopeBanner*>()->text(), "Technicians and CAMO add expiries; changes are saved for everybody");
+    mxClick(mxFind(window.get(), "mx-thresholds"));
+    QDialog* dialog = mxDialog(window.get(), "mx-thresholds-dialog");
+    ASSERT_NE(dialog, nullptr);
+    auto* soon = mxFind<QLineEdit>(dialog, "mx-warn-inspection-usedSoon");
+    EXPECT_EQ(soon->text(), "80");
+    soon->setText("90");
+    mxFind<QLineEdit>(dialog, "mx-warn-inspection-usedCritical")->setText("85");
+    mxFind<QLineEdit>(dialog, "mx-warn-other-daysSoon")->setText("3");
+    mxClick(mxFind(dialog, "mx-thresholds-save"));
+    const MxThresholds t = MxRepo::mxThresholds(w.repo.get());
+    EXPECT_DOUBLE_EQ(t.of(MxCategory::inspection).usedSoon, 0.85);
+    EXPECT_DOUBLE_EQ(t.of(MxCategory::inspection).usedCritical, 0.85);
+    EXPECT_EQ(t.of(MxCategory::other).daysSoon, 7);
+    EXPECT_EQ(t.byCategory.size(), 4);
+
+    mxClick(mxFind(window.get(), "mx-hours-h1"));
+    QDialog* hours = mxDialog(window.get(), "mx-hours-dialog");
+    ASSERT_NE(hours, nullptr);
+    QTest::keyClicks(mxFind(hours, "mx-hours-field"), "many");
+    mxAccept(hours);
+    EXPECT_EQ(w.repo->get(MxHours::idFor("h1")), nullptr);
+    mxClick(mxFind(window.get(), "mx-hours-h1"));
+    hours = mxDialog(window.get(), "mx-hours-dialog");
+    QTest::keyClicks(mxFind(hours, "mx-hours-field"), "1250,5");
+    mxAccept(hours);
+    EXPECT_EQ(w.repo->get(MxHours::idFor("h1"))->real("hours"), 1250.5);
+    EXPECT_EQ(w.repo->get(MxHours::idFor("h1"))->str("date"), "2024-05-10");
+}
+
+TEST(MaintenanceScreenTest, DailyCheckConfirmWithdrawAndTheReleaseSignedWithTheCaCode)
+{
+    MxWorkshop w;
+    auto* screen = new MaintenanceScreen(w.repo.get());
+    auto window = mxShow(screen);
+    EXPECT_TRUE(MaintenanceScreen::attention(w.repo.get()));
+    EXPECT_EQ(mxFind<QPushButton>(window.get(), "daily-day")->text(), "Daily checks · 10/05/2024 (today) · 0 of 1 confirmed");
+
+    mxClick(mxFind(window.get(), "daily-confirm"));
+    QDialog* confirm = mxDialog(window.get(), "daily-confirm-dialog");
+    ASSERT_NE(confirm, nullptr);
+    QTest::keyClicks(mxFind(confirm, "daily-notes"), "Oil topped up");
+    mxAccept(confirm);
+    EXPECT_FALSE(MaintenanceScreen::attention(w.repo.get()));
+    EXPECT_EQ(mxFind<QLabel>(window.get(), "daily-status")->text(), "Daily check · " + Person(*w.repo->me()).formName() + " 10:00");
+    mxClick(mxFind(window.get(), "daily-withdraw"));
+    mxAccept(mxDialog(window.get(), "ask-dialog"));
+    EXPECT_EQ(mxFind<QLabel>(window.get(), "daily-status")->text(), "Daily check not confirmed");
+    EXPECT_EQ(w.repo->get("dailyCheck:h1:2024-05-10")->str("notes"), "Oil topped up");
+    // Another day's check is that day's record; the dot only looks at today.
+    mxClick(mxFind(window.get(), "daily-next"));
+    mxClick(mxFind(window.get(), "daily-confirm"));
+    mxAccept(mxDialog(window.get(), "daily-confirm-dialog"));
+    EXPECT_TRUE(MaintenanceLookups::dailyCheckDone(*w.repo, "h1", "2024-05-11"));
+    EXPECT_TRUE(MaintenanceScreen::attention(w.repo.get()));
+    mxClick(mxFind(window.get(), "daily-previous"));
+
+    // The release lists an open defect and is signed with the CA code at 10:00 local time.
+    w.repo->patch(Defect::recordType, "defect:old", {{"machineId", Json("h1")}, {"description", Json("Seat belt frayed")},
+                                                     {"status", Json("open")}, {"reportedAt", Json("2024-05-08T09:00:00.000Z")}});
+    UiTest::pump();
+    mxClick(mxFind(window.get(), "mx-release-h1"));
+    auto* sign = mxFind<QPushButton>(window.get(), "mx-release-sign");
+    ASSERT_NE(sign, nullptr);
+    EXPECT_TRUE(sign->isEnabled());
+    EXPECT_NE(window->findChild<QWidget*>("mx-rel-defect-defect:old"), nullptr);
+    EXPECT_EQ(mxFind<QLabel>(window.get(), "mx-rel-ca-code")->text(), "CA-7");
+    mxClick(sign);
+    UiTest::pump();
+    const auto release = MaintenancePlanLookups::mxRelease(*w.repo, "h1", "2024-05-10");
+    ASSERT_TRUE(release);
+    EXPECT_EQ(release->time(), "10:00");
+    EXPECT_EQ(release->caCode(), "CA-7");
+    ASSERT_EQ(release->defects().size(), 1);
+    EXPECT_FALSE(release->defects()[0].solved);
+    EXPECT_EQ(mxFind<QPushButton>(window.get(), "mx-release-h1")->text(), "Release signed 10:00");
+}
+
+TEST(MaintenanceScreenTest, WithoutACaCodeTheReleaseCannotBeSigned)
+{
+    MxWorkshop w("technician", false);
+    auto window = mxShow(new MaintenanceScreen(w.repo.get()));
+    mxClick(mxFind(window.get(), "mx-release-h1"));
+    EXPECT_FALSE(mxFind<QPushButton>(window.get(), "mx-release-sign")->isEnabled());
+    EXPECT_EQ(mxFind<QLabel>(window.get(), "mx-rel-ca-code")->text(), "Not entered in your Skills");
+    bool hint = false;
+    for (QLabel* l : window->findChildren<QLabel*>()) hint |= l->text() == "Add your CA code in Skills first.";
+    EXPECT_TRUE(hint);
+}
+
+TEST(MelScreenTest, TheEditorWritesAllTwelveFieldsAndTheSearchFilters)
+{
+    MxWorkshop w;
+    w.repo->patch("heliType", "ht1", {{"name", Json("AW169")}});
+    auto* screen = new MelScreen(w.repo.get());
+    auto window = mxShow(screen);
+    mxClick(mxFind(window.get(), "add-mel-item"));
+    QDialog* dialog = mxDialog(window.get(), "mel-item-dialog");
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(mxFind(dialog, "mel-ata"), "21");
+    QTest::keyClicks(mxFind(dialog, "mel-number"), "21-50-1");
+    QTest::keyClicks(mxFind(dialog, "mel-title"), " Cabin heater ");
+    auto* type = mxFind<QComboBox>(dialog, "mel-type");
+    type->setCurrentIndex(type->findData("ht1"));
+    QTest::keyClicks(mxFind(dialog, "mel-installed"), "2");
+    QTest::keyClicks(mxFind(dialog, "mel-required"), "2.5");
+    auto* category = mxFind<QComboBox>(dialog, "mel-category");
+    EXPECT_EQ(category->itemText(0), "A (as stated in the remarks)");
+    EXPECT_EQ(category->itemText(1), "B (3 days)");
+    category->setCurrentIndex(1);
+    mxAccept(dialog);
+    const QList<MelItem> items = MelLookups::melItems(*w.repo).values();
+    ASSERT_EQ(items.size(), 1);
+    const SyncRecord& r = items[0].record();
+    EXPECT_EQ(r.str("title"), "Cabin heater");
+    EXPECT_EQ(r.str("typeId"), "ht1");
+    EXPECT_EQ(r.whole("installed"), 2);
+    EXPECT_TRUE(r["required"].is_null());
+    EXPECT_TRUE(r["limitDays"].is_null());
+    EXPECT_EQ(r.str("category"), "B");
+    EXPECT_EQ(r["noRelief"], Json(false));
+    for (const char* key : {"ata", "itemNo", "maintenanceProc", "operationsProc", "remarks"}) EXPECT_TRUE(r.has(key)) << key;
+
+    const auto tile = [&] { return window->findChild<QWidget*>("mel-item:" + items[0].id()); };
+    ASSERT_NE(tile(), nullptr);
+    auto* search = mxFind<QLineEdit>(window.get(), "mel-search");
+    QTest::keyClicks(search, "HEATER");
+    UiTest::pump();
+    EXPECT_NE(tile(), nullptr);
+    QTest::keyClicks(mxFind<QLineEdit>(window.get(), "mel-search"), "x");
+    UiTest::pump();
+    EXPECT_EQ(tile(), nullptr);
+    bool nothing = false;
+    for (QLabel* l : window->findChildren<QLabel*>()) nothing |= l->text() == "Nothing matches.";
+    EXPECT_TRUE(nothing);
+}
+
+TEST(MxPartsTest, ACamoPartIsRequestedThenMovedOnInThePartsOrder)
+{
+    MxWorkshop w;
+    w.repo->patch(MxPart::recordType, "mxPart:seal", {{"helicopterId", Json("h1")}, {"name", Json("Seal")}, {"source", Json("camo")},
+                                                      {"status", Json("needed")}});
+    auto camo = mxShow(new MxCamoScreen(w.repo.get()));
+    auto parts = mxShow(new MxPartsScreen(w.repo.get()));
+    EXPECT_EQ(MxPartsScreen::attention(w.repo.get()), 0);
+    mxClick(mxFind(camo.get(), "mx-camo-request-all"));
+    EXPECT_EQ(MxPartsScreen::attention(w.repo.get()), 1);
+    EXPECT_EQ(camo->findChild<QWidget*>("mx-camo-request-all"), nullptr);
+    mxClick(mxFind(parts.get(), "mx-part-next-mxPart:seal"));
+    EXPECT_EQ(w.repo->get("mxPart:seal")->str("status"), "ordered");
+    EXPECT_EQ(mxFind<QPushButton>(parts.get(), "mx-part-next-mxPart:seal")->text(), "Mark arrived");
+
+    // A part added by hand: quantity that is no number is stored as 1, and it starts to order.
+    mxClick(mxFind(parts.get(), "mx-add-part"));
+    QDialog* dialog = mxDialog(parts.get(), "mx-part-dialog");
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(mxFind(dialog, "mx-part-name"), "Filter");
+    auto* quantity = mxFind<QLineEdit>(dialog, "mx-part-quantity");
+    quantity->setText("abc");
+    mxClick(mxFind(dialog, "mx-part-save"));
+    QList<MxPart> filters;
+    for (const MxPart& p : MaintenancePlanLookups::mxParts(*w.repo))
+        if (p.name() == "Filter") filters.append(p);
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_EQ(filters[0].record().whole("quantity"), 1);
+    EXPECT_EQ(filters[0].status(), MxPartStatus::toOrder);
+    EXPECT_EQ(filters[0].source(), MxSource::technician);
+}
+
+TEST(MxScreenshots, EachLookOfTheDailyExpiriesAndMelScreensIsSaved)
+{
+    CollapsibleSection::forgetAll();
+    MxWorkshop w;
+    w.repo->patch("helicopter", "h2", {{"registration", Json("I-ROTO")}, {"model", Json("AW139")}});
+    w.repo->patch(MxHours::recordType, MxHours::idFor("h1"), {{"hours", Json(2000)}, {"date", Json("2024-05-01")}});
+    w.repo->patch(MxItem::recordType, "mxItem:a", {{"helicopterId", Json("h1")}, {"title", Json("Fire bottle")}, {"dueDate", Json("2024-05-12")}});
+    w.repo->patch(MxItem::recordType, "mxItem:b", {{"helicopterId", Json("h1")}, {"title", Json("Tail rotor")}, {"category", Json("component")},
+                                                   {"dueHours", Json(2040)}, {"dueDate", Json("2024-09-01")}});
+    w.repo->patch(Defect::recordType, "defect:1", {{"machineId", Json("h2")}, {"description", Json("Cabin heater inoperative")},
+                                                   {"status", Json("open")}, {"reportedAt", Json("2024-05-10T06:00:00.000Z")}});
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        applyDisplayTheme(look);
+        const QColor surface = buildDisplayTheme(look).scheme.surface;
+        const struct { const char* name; QWidget* screen; } screens[] = {
+            {"daily", new MaintenanceScreen(w.repo.get())},
+            {"expiries", new MxExpiriesScreen(w.repo.get())},
+            {"mel", new MelScreen(w.repo.get())},
+        };
+        for (const auto& s : screens) {
+            auto window = mxShow(s.screen, 900, 800);
+            const QImage shot = window->grab().toImage();
+            // Checked in memory: the saved file is for review and may be rewritten by a parallel run.
+            ASSERT_TRUE(shot.save(UiTest::screenshotDir() + "/mx-" + s.name + "-" + key(look) + ".png"));
+            // The red of the critical expiry or the orange of the unassessed defect shows.
+            int meaning = 0;
+            for (int y = 0; y < shot.height(); y += 2)
+                for (int x = 0; x < shot.width(); x += 2) {
+                    // By hue, as the NVIS look dims every colour.
+                    const QColor c = shot.pixelColor(x, y).toHsv();
+                    for (const QColor& m : {MxColours::critical, MxColours::soon}) {
+                        const int dh = std::abs(c.hsvHue() - m.toHsv().hsvHue());
+                        if (c.hsvSaturation() > 150 && c.value() > 60 && std::min(dh, 360 - dh) < 6) ++meaning;
+                    }
+                }
+            EXPECT_GT(meaning, 20) << s.name << " " << key(look).toStdString();
+            const QColor corner = shot.pixelColor(4, shot.height() / 2); // the page margin
+            const double scale = look == ResolvedDisplay::nvis ? 0.55 : 1.0;
+            EXPECT_NEAR(corner.lightnessF(), surface.lightnessF() * scale, 0.08) << s.name << " " << key(look).toStdString();
+        }
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
+}
+
+#include "duty/generic_mission.h"
+#include "ui/maintenance/mx_flight.h"
+#include "ui/widgets/page_stack.h"
+
+TEST(MxFlightsTest, TheCardWritesTheReportAndOutcomeAndTheListAndDetailFollow)
+{
+    MxWorkshop w;
+    const QDateTime now = MxRepo::now(w.repo.get());
+    FieldChanges duty = dutyFields(GenericMission::maintenanceFlight, "2024-05-10", QStringLiteral("u-teo"), now);
+    duty.set("helicopterId", QStringLiteral("h1"));
+    w.repo->patch("duty", "duty:mx1", duty);
+    auto card = mxShow(new MaintenanceFlightCard(w.repo.get(), "duty:mx1"));
+    auto* report = mxFind<QPlainTextEdit>(card.get(), "mx-report-duty:mx1");
+    QTest::keyClicks(report, "Vibration check");
+    EXPECT_EQ(w.repo->get("duty:mx1")->str("mxf.report"), "Vibration check");
+    mxClick(mxFind(card.get(), "mx-outcome-ok"));
+    EXPECT_EQ(w.repo->get("duty:mx1")->str("mxf.outcome"), "ok");
+
+    auto stack = UiTest::shownWindow(900, 800);
+    auto* pages = new PageStack(stack.get());
+    pages->resize(900, 800);
+    pages->setRoot(new MxFlightsScreen(w.repo.get()));
+    pages->show();
+    UiTest::pump();
+    auto* row = mxFind<ListEntry>(pages, "mx-flight-duty:mx1");
+    EXPECT_EQ(row->titleLabel()->text(), "10/05/2024 · I-HELI");
+    EXPECT_EQ(row->subtitleLabel()->text(), "Serviceable");
+    mxClick(row);
+    ASSERT_EQ(pages->depth(), 2);
+    EXPECT_EQ(mxFind<QLabel>(pages->top(), "mx-detail-report")->text(), "Vibration check");
+
+    // A report of spaces is no report; the chosen outcome chosen again is none.
+    report->selectAll();
+    QTest::keyClicks(report, "   ");
+    EXPECT_TRUE((*w.repo->get("duty:mx1"))["mxf.report"].is_null());
+    card.reset();
+    card = mxShow(new MaintenanceFlightCard(w.repo.get(), "duty:mx1"));
+    mxClick(mxFind(card.get(), "mx-outcome-ok"));
+    EXPECT_TRUE((*w.repo->get("duty:mx1"))["mxf.outcome"].is_null());
+    UiTest::pump();
+    EXPECT_EQ(mxFind<QLabel>(pages->top(), "mx-detail-report")->text(), "No report written.");
+    w.repo->remove("duty", "duty:mx1");
+    UiTest::pump();
+    bool gone = false;
+    for (QLabel* l : pages->top()->findChildren<QLabel*>()) gone |= l->text() == "This flight was deleted.";
+    EXPECT_TRUE(gone);
+}
+
+TEST(MxFlightsTest, VideoNamesSizesAndTheTemporaryFileName)
+{
+    EXPECT_TRUE(MxMedia::videoFits(20971520));
+    EXPECT_FALSE(MxMedia::videoFits(20971521));
+    EXPECT_EQ(MxMedia::videoContentType("CLIP.MOV"), "video/quicktime");
+    EXPECT_EQ(MxMedia::videoContentType("clip.mp4"), "video/mp4");
+    EXPECT_EQ(MxMedia::videoName("C:\\Videos\\hover.mov", "2024-05-10"), "hover.mov");
+    EXPECT_EQ(MxMedia::videoName("C:\\Videos\\", "2024-05-10"), "Video 10/05/2024.mp4");
+    EXPECT_EQ(MxMedia::videoTempName("abcdef0123456789", "my clip.mp4"), "abcdef012345-my_clip.mp4");
+    // A synced record cannot steer the file out of the folder or make it a program.
+    EXPECT_EQ(MxMedia::videoTempName("../../etc/pa", "x.mp4"), ".._.._etc_pa-x.mp4");
+    EXPECT_EQ(MxMedia::videoTempName("abc", "run.mp4.exe"), std::nullopt);
+}

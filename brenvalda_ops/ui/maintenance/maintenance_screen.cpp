@@ -1,0 +1,214 @@
+#include "ui/maintenance/maintenance_screen.h"
+
+#include "maintenance/mx_rules.h"
+#include "model/hangar.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/maintenance/mx_common.h"
+#include "ui/maintenance/mx_release.h"
+#include "ui/mel/mel_widgets.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/material_icon.h"
+#include "util/dates.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+void dailyConfirm(QWidget* context, Repo* repo, const Helicopter& heli, const QString& date)
+{
+    if (!MxRepo::me(repo)) return;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QLabel(QStringLiteral("I confirm that the daily check of ") + heli.label() + QStringLiteral(" on ") + formDate(date) +
+                            QStringLiteral(" was performed."));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addWidget(new QLabel(QStringLiteral("Notes (optional)")));
+    auto* notes = new QPlainTextEdit;
+    notes->setObjectName(QStringLiteral("daily-notes"));
+    notes->setTabChangesFocus(true);
+    notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 3 + 16);
+    column->addWidget(notes);
+    const QString id = heli.id();
+    auto* dialog = openMxDialog(context, QStringLiteral("Daily check of ") + heli.registration(), QStringLiteral("Confirm"), body,
+                                [repo, id, date, notes] {
+        const auto me = MxRepo::me(repo);
+        if (!me) return;
+        const QString typed = notes->toPlainText().trimmed();
+        repo->patch(DailyCheck::recordType, DailyCheck::idFor(id, date),
+                    DailyCheck::confirm(*me, id, date, typed.isEmpty() ? std::nullopt : std::optional(typed), MxRepo::now(repo)));
+    });
+    dialog->setObjectName(QStringLiteral("daily-confirm-dialog"));
+}
+
+QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, bool mayConfirm)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("daily-") + heli.id());
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(card);
+    auto* top = new QHBoxLayout;
+    const Machine machine{heli.id(), heli.label(), heli.typeId().value_or(QString())};
+    auto* picture = new QWidget;
+    auto* pic = new HelicopterPicture(repo, heli, {.width = 76, .height = 50}, picture);
+    pic->setGeometry(0, 0, 76, 50);
+    // The badge sits on the picture's lower left corner and may reach past its right edge.
+    auto* badge = new MelBadge(MelLookups::melStatus(*repo, heli.id(), MxRepo::today(repo)).level(), picture);
+    badge->setFixedSize(badge->sizeHint());
+    badge->move(0, 40);
+    picture->setFixedSize(std::max(76, badge->width()), 60);
+    top->addWidget(picture, 0, Qt::AlignTop);
+    auto* right = new QVBoxLayout;
+    auto* head = new QHBoxLayout;
+    auto* name = new QLabel(heli.label());
+    name->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    head->addWidget(name, 1);
+    head->addWidget(new ReportDefectButton(repo, machine));
+    right->addLayout(head);
+    if (const QString baseId = HelicopterLocation::heliBaseId(*repo, heli, {.date = date}); !baseId.isEmpty())
+        if (const auto base = Lookups::base(*repo, baseId)) right->addWidget(mxSmall(base->name()));
+    const auto check = MaintenanceLookups::dailyCheck(*repo, heli.id(), date);
+    const bool done = check && check->done();
+    auto* status = new QHBoxLayout;
+    const QColor colour = done ? MxColours::ok : MxColours::soon;
+    status->addWidget(new IconLabel(done ? QStringLiteral("check_circle") : QStringLiteral("pending"), 18, colour));
+    QString text = QStringLiteral("Daily check not confirmed");
+    if (done) {
+        text = QStringLiteral("Daily check");
+        if (!check->doneByName().isEmpty()) text += QStringLiteral(" · ") + check->doneByName();
+        if (const auto at = check->doneTime()) text += u' ' + hhmm(*at);
+    }
+    auto* statusText = mxColoured(text, colour);
+    statusText->setObjectName(QStringLiteral("daily-status"));
+    status->addWidget(statusText, 1);
+    if (mayConfirm && !done) {
+        auto* confirm = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Confirm"));
+        confirm->setObjectName(QStringLiteral("daily-confirm"));
+        QObject::connect(confirm, &QPushButton::clicked, confirm, [confirm, repo, heli, date] { dailyConfirm(confirm, repo, heli, date); });
+        status->addWidget(confirm);
+    } else if (mayConfirm) {
+        auto* withdraw = new QToolButton;
+        withdraw->setObjectName(QStringLiteral("daily-withdraw"));
+        withdraw->setIcon(materialIcon(QStringLiteral("undo"), MxColours::critical));
+        withdraw->setToolTip(QStringLiteral("Withdraw"));
+        const QString id = DailyCheck::idFor(heli.id(), date);
+        QObject::connect(withdraw, &QToolButton::clicked, withdraw, [withdraw, repo, id, reg = heli.registration()] {
+            askMx(withdraw, QStringLiteral("Withdraw the daily check of ") + reg + u'?',
+                  QStringLiteral("Documents that need it show it as missing until it is confirmed again."), QStringLiteral("Withdraw"),
+                  [repo, id] { repo->patch(DailyCheck::recordType, id, FieldChanges().set(QStringLiteral("done"), Json(false))); });
+        });
+        status->addWidget(withdraw);
+    }
+    right->addLayout(status);
+    if (done && !check->notes().isEmpty()) {
+        auto* notes = mxSmall(check->notes());
+        notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * 2 + 2);
+        right->addWidget(notes);
+    }
+    top->addLayout(right, 1);
+    column->addLayout(top);
+    column->addWidget(new DefectsPanel(repo, machine));
+    column->addWidget(new MxReleaseButton(repo, heli.id(), date), 0, Qt::AlignLeft);
+    return card;
+}
+
+QWidget* dailyAircraftCard(Repo* repo, const Machine& machine)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("daily-") + machine.id);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(card);
+    auto* head = new QHBoxLayout;
+    auto* name = new QLabel(machine.label);
+    name->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    head->addWidget(name, 1);
+    head->addWidget(new MelBadge(MelLookups::melStatus(*repo, machine.id, MxRepo::today(repo)).level()));
+    head->addWidget(new ReportDefectButton(repo, machine));
+    column->addLayout(head);
+    column->addWidget(new DefectsPanel(repo, machine));
+    return card;
+}
+
+} // namespace
+
+bool MaintenanceScreen::attention(const Repo* repo)
+{
+    const auto me = MxRepo::me(repo);
+    if (!me || !me->hasRole(UserRole::technician)) return false;
+    const QString today = MxRepo::today(repo);
+    const QList<Helicopter> helicopters = Lookups::helicopters(*repo);
+    return std::any_of(helicopters.begin(), helicopters.end(),
+                       [&](const Helicopter& h) { return !MaintenanceLookups::dailyCheckDone(*repo, h.id(), today); });
+}
+
+QString MaintenanceScreen::shownDate() const { return isoDate(shown_); }
+
+void MaintenanceScreen::shift(int days)
+{
+    shown_ = shown_.addDays(days);
+    screen_->rebuild();
+}
+
+MaintenanceScreen::MaintenanceScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("maintenance-screen"));
+    shown_ = toLocal(MxRepo::now(repo)).date();
+    screen_ = new MxScreen(repo, QStringLiteral("Maintenance"), [this, repo](MxScreen*, QVBoxLayout* page) {
+        const auto me = MxRepo::me(repo);
+        const bool mayConfirm = me && MaintenanceRules::canConfirm(*me);
+        const QString date = shownDate();
+        QList<Helicopter> helicopters = Lookups::helicopters(*repo);
+        const int confirmed = int(std::count_if(helicopters.begin(), helicopters.end(), [&](const Helicopter& h) {
+            return MaintenanceLookups::dailyCheckDone(*repo, h.id(), date);
+        }));
+        auto* day = new QHBoxLayout;
+        auto* previous = new QToolButton;
+        previous->setObjectName(QStringLiteral("daily-previous"));
+        previous->setIcon(materialIcon(QStringLiteral("chevron_left")));
+        previous->setToolTip(QStringLiteral("Previous day"));
+        connect(previous, &QToolButton::clicked, this, [this] { shift(-1); });
+        auto* next = new QToolButton;
+        next->setObjectName(QStringLiteral("daily-next"));
+        next->setIcon(materialIcon(QStringLiteral("chevron_right")));
+        next->setToolTip(QStringLiteral("Next day"));
+        connect(next, &QToolButton::clicked, this, [this] { shift(1); });
+        auto* title = new QPushButton(QStringLiteral("Daily checks · ") + formDate(date) +
+                                      (date == MxRepo::today(repo) ? QStringLiteral(" (today)") : QString()) + QStringLiteral(" · ") +
+                                      QString::number(confirmed) + QStringLiteral(" of ") + QString::number(helicopters.size()) +
+                                      QStringLiteral(" confirmed"));
+        title->setObjectName(QStringLiteral("daily-day"));
+        connect(title, &QPushButton::clicked, this, [this, repo] {
+            pickIsoDate(this, shownDate(), [this](const QString& picked) {
+                if (const auto d = tryParseIsoDay(picked)) {
+                    shown_ = *d;
+                    screen_->rebuild();
+                }
+            }, toLocal(MxRepo::now(repo)).date().addDays(365));
+        });
+        day->addWidget(previous);
+        day->addWidget(title, 1);
+        day->addWidget(next);
+        page->addLayout(day);
+        if (helicopters.isEmpty()) page->addWidget(new EmptyHint(QStringLiteral("flight"), QStringLiteral("No helicopters in service")));
+        std::stable_sort(helicopters.begin(), helicopters.end(),
+                         [](const Helicopter& a, const Helicopter& b) { return a.label().toLower() < b.label().toLower(); });
+        QList<QWidget*> cards;
+        for (const Helicopter& h : helicopters) cards.append(dailyHeliCard(repo, h, date, mayConfirm));
+        for (const Aircraft& a : HangarLookups::aircraftList(*repo)) cards.append(dailyAircraftCard(repo, {a.id(), a.label(), QString()}));
+        page->addWidget(new WrapGrid(300, 6, cards));
+        if (!mayConfirm) page->addWidget(mxSmall(QStringLiteral("Technicians sign the daily checks.")));
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen_);
+}
