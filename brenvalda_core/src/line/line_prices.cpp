@@ -5,6 +5,8 @@
 #include "model/record_lookup.h"
 #include "util/dates.h"
 
+#include <chrono>
+
 namespace {
 
 std::optional<QString> priceRuleText(const JsonObject& map, const char* key)
@@ -99,7 +101,10 @@ std::optional<LinePriceRule> LinePrices::ruleFor(const QString& from, const QStr
 
 QString LinePrices::newId(std::optional<QDateTime> now)
 {
-    const qint64 us = (now ? *now : QDateTime::currentDateTimeUtc()).toMSecsSinceEpoch() * 1000;
+    const qint64 us = now ? now->toMSecsSinceEpoch() * 1000
+                          : std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
     return QStringLiteral("lp-") + QString::number(us, 36);
 }
 

@@ -47,7 +47,7 @@ QStringList planStopTimes(const RecordLookup& lookup, const LineFlight& f)
     return out;
 }
 
-const QString monday = QStringLiteral("2026-06-01");
+const QString planMonday = QStringLiteral("2026-06-01");
 
 } // namespace
 
@@ -60,7 +60,7 @@ TEST(LineDayPlanPainting, ADayOfThreeRotationsAsWorkedOutByHand)
     const QList<LineTrip> day = fx.trips({{"08:00", "short"}, {"11:30", "longCw"}, {"15:00", "longCcw"}});
     EXPECT_EQ(LinePlanner::codes(day), "08:00 SHORT · 11:30 LONG ↻ · 15:00 LONG ↺");
 
-    const QList<RecordWrite> writes = LinePlanner::paint(fx.store, {monday}, day);
+    const QList<RecordWrite> writes = LinePlanner::paint(fx.store, {planMonday}, day);
     ASSERT_EQ(fx.idsOf(writes), (QStringList{"lineFlight:plan-2026-06-01-0800", "lineFlight:plan-2026-06-01-1130",
                                              "lineFlight:plan-2026-06-01-1500", "roster:act-line:2026-06-01:day"}));
 
@@ -97,7 +97,7 @@ TEST(LineDayPlanPainting, ADayOfThreeRotationsAsWorkedOutByHand)
     // Applied, the flights' stops run: 25 min to the lake and back; 15, 10, 12 and 25 min
     // round the long way, 5 min on the ground at each stop between.
     fx.apply(writes);
-    const QList<LineFlight> flights = LinePlanner::flightsOn(fx.store, monday);
+    const QList<LineFlight> flights = LinePlanner::flightsOn(fx.store, planMonday);
     ASSERT_EQ(flights.size(), 3);
     EXPECT_EQ(planStopTimes(fx.store, flights[0]),
               (QStringList{"Valdora -/08:00", "Lago Alto 08:25/08:30", "Valdora 08:55/-"}));
@@ -111,7 +111,7 @@ TEST(LineDayPlanPainting, ADayOfThreeRotationsAsWorkedOutByHand)
     EXPECT_EQ(flights[0].seatsFree(), 6);
 
     // The crew of that helicopter sees ten planned blocks: two sectors, then four, then four.
-    fx.duty("duty:line", "act-line", monday, "day", {{"helicopterId", "h1"}});
+    fx.duty("duty:line", "act-line", planMonday, "day", {{"helicopterId", "h1"}});
     const QList<PlannedBlock> blocks = PlannedLinks::blocks(fx.store, fx.dutyView("duty:line"));
     ASSERT_EQ(blocks.size(), 10);
     EXPECT_EQ(blocks[0].id, "lineFlight:plan-2026-06-01-0800#0");
@@ -125,7 +125,7 @@ TEST(LineDayPlanPainting, ADayOfThreeRotationsAsWorkedOutByHand)
     EXPECT_EQ(hhmm(*blocks[9].time), "16:02");
 
     // Painting the same plan again writes the same values and deletes nothing.
-    const QList<RecordWrite> again = LinePlanner::paint(fx.store, {monday}, day);
+    const QList<RecordWrite> again = LinePlanner::paint(fx.store, {planMonday}, day);
     ASSERT_EQ(fx.idsOf(again), fx.idsOf(writes));
     for (qsizetype i = 0; i < writes.size(); ++i)
         for (const auto& [k, v] : writes[i].values) EXPECT_EQ(*again[i].values.find(k), v) << k.toStdString();
@@ -134,20 +134,20 @@ TEST(LineDayPlanPainting, ADayOfThreeRotationsAsWorkedOutByHand)
 TEST(LineDayPlanPainting, BookedFlightsStayAndUnbookedOnesOfTheDayGo)
 {
     LinePlanFixture fx;
-    fx.apply(LinePlanner::paint(fx.store, {monday}, fx.trips({{"09:30", "short"}, {"14:00", "short"}})));
+    fx.apply(LinePlanner::paint(fx.store, {planMonday}, fx.trips({{"09:30", "short"}, {"14:00", "short"}})));
     fx.store.patch("lineFlight", "lineFlight:plan-2026-06-01-1400", FieldChanges{{"bookedInfants", 1}});
     fx.flight("lineFlight:byhand", {{"departAt", lineUtc(2026, 6, 1, 17, 0)}, {"status", "open"}});
     fx.flight("lineFlight:cancelled", {{"departAt", lineUtc(2026, 6, 1, 18, 0)}, {"status", "cancelled"}});
     fx.flight("lineFlight:tuesday", {{"departAt", lineUtc(2026, 6, 2, 9, 0)}});
 
-    const QList<RecordWrite> writes = LinePlanner::paint(fx.store, {monday}, fx.trips({{"09:30", "longCw"}, {"14:00", "longCcw"}}));
+    const QList<RecordWrite> writes = LinePlanner::paint(fx.store, {planMonday}, fx.trips({{"09:30", "longCw"}, {"14:00", "longCcw"}}));
     EXPECT_EQ(fx.idsOf(writes), (QStringList{"lineFlight:plan-2026-06-01-0930", "lineFlight:byhand deleted",
                                              "roster:act-line:2026-06-01:day"}));
     // The booked flight keeps its route and counts in the feed with it.
     EXPECT_EQ(JsonText::serialize(*writes.back().values.find(u"lineTrips")), R"(["09:30|longCw","14:00|short"])");
 
     fx.store.patch("lineFlight", "lineFlight:plan-2026-06-01-1400", FieldChanges{{"bookedInfants", 0}});
-    const QList<RecordWrite> cleared = LinePlanner::clear(fx.store, {monday, "2026-06-03"});
+    const QList<RecordWrite> cleared = LinePlanner::clear(fx.store, {planMonday, "2026-06-03"});
     EXPECT_EQ(fx.idsOf(cleared), (QStringList{"lineFlight:plan-2026-06-01-0930 deleted", "lineFlight:plan-2026-06-01-1400 deleted",
                                               "lineFlight:byhand deleted", "roster:act-line:2026-06-01:day"}));
     EXPECT_TRUE(cleared.back().values.find(u"lineTrips")->is_null());
@@ -157,12 +157,12 @@ TEST(LineDayPlanPainting, BookedFlightsStayAndUnbookedOnesOfTheDayGo)
 TEST(LineDayPlanPainting, TheFeedLeavesARouteGivenByHandAlone)
 {
     LinePlanFixture fx;
-    fx.apply(LinePlanner::paint(fx.store, {monday}, fx.trips({{"09:30", "short"}})));
-    const QString rosterId = Ids::roster("act-line", monday, "day");
+    fx.apply(LinePlanner::paint(fx.store, {planMonday}, fx.trips({{"09:30", "short"}})));
+    const QString rosterId = Ids::roster("act-line", planMonday, "day");
     EXPECT_TRUE(LinePlanner::isFollowing(Roster(*fx.store.get(rosterId))));
     fx.store.patch("roster", rosterId, FieldChanges{{"routeId", "presetRoute:mine"}});
     EXPECT_FALSE(LinePlanner::isFollowing(Roster(*fx.store.get(rosterId))));
-    const QList<RecordWrite> writes = LinePlanner::paint(fx.store, {monday}, fx.trips({{"10:00", "short"}}));
+    const QList<RecordWrite> writes = LinePlanner::paint(fx.store, {planMonday}, fx.trips({{"10:00", "short"}}));
     const FieldChanges& feed = writes.back().values;
     EXPECT_FALSE(feed.contains(u"routeId"));
     EXPECT_TRUE(feed.contains(u"lineTrips"));
@@ -181,12 +181,12 @@ TEST(LineDayPlanPainting, TripsThatCannotFlyAreSkippedAndWithoutALineActivityNoF
     fx.stopSites();
     const LineTrip trip{"09:30", *LineRoute::tryParse(QStringLiteral("short")), QString()};
     // No helicopter anywhere.
-    EXPECT_FALSE(LinePlanner::flightValues(fx.store, monday, trip));
+    EXPECT_FALSE(LinePlanner::flightValues(fx.store, planMonday, trip));
     const LineTrip withHeli{"09:30", trip.route, "h9"};
-    EXPECT_TRUE(LinePlanner::flightValues(fx.store, monday, withHeli));
+    EXPECT_TRUE(LinePlanner::flightValues(fx.store, planMonday, withHeli));
     const LineTrip nowhere{"09:30", LineRoute("type-1", "Nowhere", {"valdora", "somewhere"}), "h9"};
-    EXPECT_FALSE(LinePlanner::flightValues(fx.store, monday, nowhere));
-    EXPECT_EQ(LinePlanner::paint(fx.store, {monday}, {withHeli}).size(), 1);
+    EXPECT_FALSE(LinePlanner::flightValues(fx.store, planMonday, nowhere));
+    EXPECT_EQ(LinePlanner::paint(fx.store, {planMonday}, {withHeli}).size(), 1);
 }
 
 TEST(LineDayPlanDates, DaysAreSteppedByTheCalendar)
@@ -221,7 +221,7 @@ TEST(LineDayPlanReading, StoredPlansDropWhatDoesNotRead)
 TEST(LineTypeFollowing, ComingFlightsFollowAnEditedTypeAndBookedOnesKeepTheirStops)
 {
     LinePlanFixture fx;
-    fx.apply(LinePlanner::paint(fx.store, {"2026-05-31", monday}, fx.trips({{"09:30", "short"}, {"14:00", "short"}})));
+    fx.apply(LinePlanner::paint(fx.store, {"2026-05-31", planMonday}, fx.trips({{"09:30", "short"}, {"14:00", "short"}})));
     fx.store.patch("lineFlight", "lineFlight:plan-2026-06-01-1400", FieldChanges{{"bookedAdults", 2}});
     // The short trip now calls at Pralto instead of the lake.
     const auto point = [](double lat, double lon) { return JsonObject{{"lat", lat}, {"lon", lon}}; };

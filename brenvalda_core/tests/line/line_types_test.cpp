@@ -6,7 +6,7 @@
 
 namespace {
 
-QStringList typeIds(const QList<LineRoute>& types)
+QStringList lineTypeIds(const QList<LineRoute>& types)
 {
     QStringList out;
     for (const LineRoute& t : types) out.append(t.id);
@@ -24,7 +24,7 @@ TaskPoint pointNorthOf(double lat, double lon, double metres)
 TEST(LineTypesList, BuiltInsWithoutEntriesAndTheirOverrides)
 {
     LineFixture fx;
-    EXPECT_EQ(typeIds(LineTypeLookups::lineTypes(fx.store)), (QStringList{"short", "longCw", "longCcw"}));
+    EXPECT_EQ(lineTypeIds(LineTypeLookups::lineTypes(fx.store)), (QStringList{"short", "longCw", "longCcw"}));
     EXPECT_EQ(LineTypeLookups::lineTypes(fx.store).front().snapshot(), LineRoute::tryParse(QStringLiteral("short"))->snapshot());
 
     fx.setting("lineTypes", JsonObject{{"short", JsonObject{{"removed", true}}},
@@ -32,8 +32,8 @@ TEST(LineTypesList, BuiltInsWithoutEntriesAndTheirOverrides)
                                        {"type-200", JsonObject{{"name", "  "}}},
                                        {"type-100", JsonObject{{"name", " Evening "}}},
                                        {"type-150", JsonObject{{"name", "Night"}, {"removed", true}}}});
-    EXPECT_EQ(typeIds(LineTypeLookups::lineTypes(fx.store)), (QStringList{"longCw", "longCcw", "type-100"}));
-    EXPECT_EQ(typeIds(LineTypeLookups::lineTypes(fx.store, {.removed = true})),
+    EXPECT_EQ(lineTypeIds(LineTypeLookups::lineTypes(fx.store)), (QStringList{"longCw", "longCcw", "type-100"}));
+    EXPECT_EQ(lineTypeIds(LineTypeLookups::lineTypes(fx.store, {.removed = true})),
               (QStringList{"short", "longCw", "longCcw", "type-100", "type-150"}));
     EXPECT_EQ(LineTypeLookups::lineType(fx.store, QStringLiteral("shortCw"))->id, "short");
     const LineRoute grand = *LineTypeLookups::lineType(fx.store, QStringLiteral("longCw"));

@@ -6,13 +6,13 @@
 
 namespace {
 
-QString stopClock(const std::optional<QDateTime>& t) { return t ? hhmm(toLocal(*t)) : QStringLiteral("-"); }
+QString websiteClock(const std::optional<QDateTime>& t) { return t ? hhmm(toLocal(*t)) : QStringLiteral("-"); }
 
 // "stop arrive/depart" per stop, local times.
-QStringList stopTimes(const QList<LineStopTime>& stops)
+QStringList websiteStopTimes(const QList<LineStopTime>& stops)
 {
     QStringList out;
-    for (const LineStopTime& s : stops) out.append(s.stop + u' ' + stopClock(s.arrive) + u'/' + stopClock(s.depart));
+    for (const LineStopTime& s : stops) out.append(s.stop + u' ' + websiteClock(s.arrive) + u'/' + websiteClock(s.depart));
     return out;
 }
 
@@ -53,7 +53,7 @@ TEST(LineStopTimes, TimedStopsRunOnAcrossMidnightAndStopAtTheFirstUnknownLeg)
         fx.setting("website", c.website);
         fx.flight("lineFlight:1", {{"route", c.route}, {"departAt", lineUtc(2026, 6, 1, c.hour, c.minute)}});
         const QList<LineStopTime> stops = LineRouteLookups::lineStops(fx.store, fx.flightView("lineFlight:1"));
-        EXPECT_EQ(stopTimes(stops), c.expected) << c.name;
+        EXPECT_EQ(websiteStopTimes(stops), c.expected) << c.name;
         const auto last = stops.back().arrive;
         EXPECT_EQ(last ? isoDate(toLocal(*last)) : QString(), c.lastDay) << c.name;
     }
@@ -66,7 +66,7 @@ TEST(LineStopTimes, AFlightWithoutRouteHasItsTwoPoints)
                                {"from", JsonObject{{"lat", 46.5}, {"lon", 11.3}, {"name", "Valdora"}}},
                                {"to", JsonObject{{"lat", "x"}, {"lon", 11.6}}}});
     const auto stops = LineRouteLookups::lineStops(fx.store, fx.flightView("lineFlight:1"));
-    EXPECT_EQ(stopTimes(stops), QStringList{"from -/09:00"});
+    EXPECT_EQ(websiteStopTimes(stops), QStringList{"from -/09:00"});
     EXPECT_EQ(stops.front().name, "Valdora");
 }
 
