@@ -10,6 +10,8 @@
 #include "model/record_lookup.h"
 #include "util/dates.h"
 
+#include <QHash>
+
 namespace {
 
 std::optional<QString> planText(const JsonObject& map, const char* key)
@@ -121,13 +123,24 @@ QList<LineFlight> LinePlanner::flightsOn(const RecordLookup& lookup, const QStri
     return out;
 }
 
-std::optional<FieldChanges> LinePlanner::flightValues(const RecordLookup& lookup, const QString& date, const LineTrip& trip)
+namespace {
+
+// What a trip's flights share on every day: all of the flight but its departure.
+struct PlannedFlightTemplate {
+    LineRoute route;
+    TaskPoint from;
+    TaskPoint to;
+    QString helicopterId;
+    const LineSeason* season = nullptr;
+    QString presetId;
+};
+
+std::optional<PlannedFlightTemplate> plannedTemplate(const RecordLookup& lookup, const LineTimetable& timetable, const LineTrip& trip)
 {
     const LineRoute route = LineTypeLookups::lineType(lookup, trip.route.id).value_or(trip.route);
     if (route.stops.size() < 2) return std::nullopt;
     const auto from = LineTypeLookups::lineStopPoint(lookup, route.stops[0], route.stopName(route.stops[0]));
     const auto to = LineTypeLookups::lineStopPoint(lookup, route.stops[1], route.stopName(route.stops[1]));
-    const LineTimetable timetable = LineTimetableLookups::lineTimetable(lookup);
     const LineSeason* season = nullptr;
     for (const LineSeason& s : timetable.seasons)
         if (!s.helicopterId.isEmpty()) {
@@ -135,21 +148,56 @@ std::optional<FieldChanges> LinePlanner::flightValues(const RecordLookup& lookup
             break;
         }
     const QString helicopterId = !trip.helicopterId.isEmpty() ? trip.helicopterId : season ? season->helicopterId : QString();
+    if (!from || !to || helicopterId.isEmpty()) return std::nullopt;
+    return PlannedFlightTemplate{route, *from, *to, helicopterId, season, LinePlanner::presetFor(lookup, route)};
+}
+
+std::optional<FieldChanges> plannedValues(const PlannedFlightTemplate& t, const QString& date, const QString& time)
+{
     const auto day = tryParseIsoDay(date);
-    if (!from || !to || helicopterId.isEmpty() || !day) return std::nullopt;
-    const QDateTime departure(*day, QTime(trip.time.left(2).toInt(), trip.time.mid(3).toInt()), localZone());
+    if (!day) return std::nullopt;
+    const QDateTime departure(*day, QTime(time.left(2).toInt(), time.mid(3).toInt()), localZone());
     JsonObject values = LineFlight::fields({.departAt = departure,
-                                            .from = *from,
-                                            .to = *to,
-                                            .helicopterId = helicopterId,
-                                            .maxPax = season ? season->maxPax : 0,
+                                            .from = t.from,
+                                            .to = t.to,
+                                            .helicopterId = t.helicopterId,
+                                            .maxPax = t.season ? t.season->maxPax : 0,
                                             .status = LineFlightStatus::open,
-                                            .route = route});
-    values["presetId"] = ::toJson(presetFor(lookup, route));
-    if (season && season->priceAdult) values["priceAdult"] = *season->priceAdult;
-    if (season && season->priceChild) values["priceChild"] = *season->priceChild;
-    if (season && season->priceInfant) values["priceInfant"] = *season->priceInfant;
+                                            .route = t.route});
+    values["presetId"] = ::toJson(t.presetId);
+    if (t.season && t.season->priceAdult) values["priceAdult"] = *t.season->priceAdult;
+    if (t.season && t.season->priceChild) values["priceChild"] = *t.season->priceChild;
+    if (t.season && t.season->priceInfant) values["priceInfant"] = *t.season->priceInfant;
     return FieldChanges::fromJson(values);
+}
+
+// The flights of each local day of the dates, read in one pass over the store.
+QHash<QString, QList<LineFlight>> flightsByDay(const RecordLookup& lookup, const QStringList& dates)
+{
+    QHash<QString, QList<LineFlight>> out;
+    if (dates.isEmpty()) return out;
+    QString first = dates.front();
+    QString last = dates.front();
+    for (const QString& d : dates) {
+        first = std::min(first, d);
+        last = std::max(last, d);
+    }
+    const auto start = localMidnight(first);
+    const auto lastDay = tryParseIsoDay(last);
+    if (!start || !lastDay) return out;
+    const QDateTime end(lastDay->addDays(1), QTime(0, 0), localZone());
+    for (const LineFlight& f : LineFlightLookups::lineFlights(lookup, {.from = start->toUTC(), .to = end.toUTC()}))
+        if (f.status() != LineFlightStatus::cancelled) out[f.date()].append(f);
+    return out;
+}
+
+} // namespace
+
+std::optional<FieldChanges> LinePlanner::flightValues(const RecordLookup& lookup, const QString& date, const LineTrip& trip)
+{
+    const LineTimetable timetable = LineTimetableLookups::lineTimetable(lookup);
+    const auto t = plannedTemplate(lookup, timetable, trip);
+    return t ? plannedValues(*t, date, trip.time) : std::nullopt;
 }
 
 std::optional<RecordWrite> LinePlanner::rosterFeed(const RecordLookup& lookup, const QString& date, const QList<LineTrip>& trips)
@@ -192,10 +240,17 @@ std::optional<RecordWrite> LinePlanner::rosterFeed(const RecordLookup& lookup, c
 QList<RecordWrite> LinePlanner::paint(const RecordLookup& lookup, const QStringList& dates, const QList<LineTrip>& trips)
 {
     QList<RecordWrite> out;
+    // The store does not change while the writes are worked out: each trip's flight is made
+    // once and only its departure changes from day to day.
+    const LineTimetable timetable = LineTimetableLookups::lineTimetable(lookup);
+    QList<std::optional<PlannedFlightTemplate>> templates;
+    for (const LineTrip& trip : trips) templates.append(plannedTemplate(lookup, timetable, trip));
+    const QHash<QString, QList<LineFlight>> byDay = flightsByDay(lookup, dates);
     for (const QString& date : dates) {
         QSet<QString> planned;
         QList<LineTrip> kept;
-        for (const LineTrip& trip : trips) {
+        for (qsizetype i = 0; i < trips.size(); ++i) {
+            const LineTrip& trip = trips[i];
             const QString id = plannedFlightId(date, trip.time);
             planned.insert(id);
             if (const auto existing = LineFlightLookups::lineFlight(lookup, id); existing && existing->hasBookings()) {
@@ -203,13 +258,13 @@ QList<RecordWrite> LinePlanner::paint(const RecordLookup& lookup, const QStringL
                 kept.append(LineTrip{trip.time, existing->route().value_or(trip.route), QString()});
                 continue;
             }
-            auto values = flightValues(lookup, date, trip);
+            auto values = templates[i] ? plannedValues(*templates[i], date, trip.time) : std::nullopt;
             if (!values) continue;
             values->set(QStringLiteral("_deleted"), Json(false));
             out.append(RecordWrite{id, LineFlight::recordType, std::move(*values)});
             kept.append(trip);
         }
-        for (const LineFlight& f : flightsOn(lookup, date))
+        for (const LineFlight& f : byDay.value(date))
             if (!planned.contains(f.id()) && !f.hasBookings())
                 out.append(RecordWrite{f.id(), LineFlight::recordType, FieldChanges{{QStringLiteral("_deleted"), Json(true)}}});
         if (auto feed = rosterFeed(lookup, date, kept)) out.append(std::move(*feed));
