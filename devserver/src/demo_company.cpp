@@ -1,5 +1,8 @@
 #include "demo_company.h"
 
+#include "booking_manifests.h"
+#include "flight/flight_log.h"
+#include "line/booking.h"
 #include "model/ids.h"
 #include "model/sync_record.h"
 #include "record_store.h"
@@ -7,6 +10,7 @@
 #include "sync/hlc.h"
 #include "sync/patch_builder.h"
 #include "sync_exchange.h"
+#include "util/dates.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -213,6 +217,7 @@ public:
         }
         putStation(users);
         putRosters();
+        putLineFlights();
         return users;
     }
 
@@ -276,6 +281,43 @@ private:
                     put("roster", Ids::roster(activityId, date, shifts[shift]), fields);
                 }
             }
+        }
+    }
+
+    // Two line flights of tomorrow with their booked passengers; the afternoon one's manifest
+    // holds an entry of the wrong form, as a booking side may send it, so that its refusal
+    // can be seen.
+    void putLineFlights()
+    {
+        const QDate tomorrow = QDateTime::fromMSecsSinceEpoch(now_, Qt::UTC).date().addDays(1);
+        const struct {
+            const char* key;
+            int hour;
+            int adults;
+            int children;
+            const char* passengers;
+        } flights[] = {
+            {"line-morning", 9, 2, 1,
+             R"([{"id":"bk-1","name":"Greta Lanz","category":"adult","massKg":72,"bookingRef":"BV7Q2","documents":1,"gender":"F"},
+                 {"id":"bk-2","name":"Karl Lanz","category":"adult","massKg":88,"bookingRef":"BV7Q2","documents":1,"gender":"M"},
+                 {"id":"bk-3","name":"Mia Lanz","category":"child","massKg":30,"bookingRef":"BV7Q2"}])"},
+            {"line-afternoon", 14, 1, 0, R"([{"id":"bk-4","name":12,"category":"adult","massKg":90}])"},
+        };
+        for (const auto& f : flights) {
+            const QString id = QStringLiteral("lineFlight:") + demoId(f.key);
+            const QDateTime departAt(tomorrow, QTime(f.hour, 0), localZone());
+            JsonObject fields = LineFlight::fields({.departAt = departAt,
+                                                    .from = TaskPoint{46.49, 11.33, "North Valley", std::nullopt, "", false},
+                                                    .to = TaskPoint{46.62, 12.19, "High Pass", std::nullopt, "", false},
+                                                    .helicopterId = demoId("heli-d"),
+                                                    .maxPax = 6,
+                                                    .status = LineFlightStatus::open,
+                                                    .arriveAt = departAt.addSecs(40 * 60)});
+            fields["bookedAdults"] = f.adults;
+            fields["bookedChildren"] = f.children;
+            fields["bookedUpdatedAt"] = FlightTime::isoUtc(QDateTime::fromMSecsSinceEpoch(now_, Qt::UTC)).toStdString();
+            put("lineFlight", id, FieldChanges::fromJson(fields));
+            BookingManifests::put(db_, id.toStdString(), JsonText::parse(std::string_view(f.passengers)).as_array());
         }
     }
 

@@ -62,6 +62,10 @@ CREATE TABLE IF NOT EXISTS signin_codes(
   purpose TEXT NOT NULL,
   expires_at INTEGER NOT NULL,
   used INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS booking_manifests(
+  flight_id TEXT PRIMARY KEY,
+  passengers TEXT NOT NULL,
+  documents TEXT NOT NULL);
 )");
     // Data from before fields kept their own sequence: every field counts as changed with its record.
     auto hasFieldSeqs = db.prepare("SELECT COUNT(*) FROM pragma_table_info('records') WHERE name = 'field_seqs'");

@@ -74,6 +74,7 @@ void Server::addRoutes()
     addLongPollRoutes(*routes_, *this);
     addTileRoutes(*routes_, *this);
     addPositionRoutes(*routes_, *this);
+    addBookingRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -14,5 +14,6 @@ void addBlobRoutes(Routes& routes, Server& server);
 void addLongPollRoutes(Routes& routes, Server& server);
 void addTileRoutes(Routes& routes, Server& server);
 void addPositionRoutes(Routes& routes, Server& server);
+void addBookingRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -9,6 +9,8 @@
 #include "forms/form_context.h"
 #include "duty/tasking.h"
 #include "flight/live_location.h"
+#include "line/booking.h"
+#include "line/line_terminal.h"
 #include "logbook/logbook_entries.h"
 #include "maintenance/gear.h"
 #include "maintenance/maintenance_plan.h"
@@ -444,6 +446,42 @@ QString medicalSheetRule(const WriteRequest& w)
     return {};
 }
 
+// The booking service keeps the counters and passenger lists; the check-in desk its own
+// fields; the rest of a line flight is the planners'.
+QString lineFlightRule(const WriteRequest& w)
+{
+    static const QSet<QString> bookingOnly{
+        "bookedAdults", "bookedChildren", "bookedInfants", "paxMassKg",  "bookedUpdatedAt", "legSeats",
+        "seatsFlag",    "seatsHeli",      "timetableValues", "baseId",   "expectedPax",     "terminalPax",
+        "cancelReason", "cancelledBy",    "cancelledAt",   "cancelMailSentAt", "cancelMailCount"};
+    static const QSet<QString> deskFields{"cargo", "bagHold", "terminalClosedAt", "terminalClosedBy", "legHeli"};
+    const bool plans = w.writer && BookingRules::canPlan(*w.writer);
+    for (const auto& entry : w.patch.fields()) {
+        const QString& key = entry.key;
+        if (bookingOnly.contains(key)) return "only the booking service may change " + quoted(key);
+        if (deskFields.contains(key)) {
+            if (!w.writer || !PersonTerminal::canWorkTerminal(*w.writer)) return "only the check-in desk may change " + quoted(key);
+            continue;
+        }
+        if (!plans) return QStringLiteral("only those who plan the line may change line flights");
+        if (key.startsWith(u"decisionHandled.")) {
+            const auto* mark = entry.value.v.if_object();
+            const Json* by = mark ? mark->if_contains("by") : nullptr;
+            if (by && (!by->is_string() || toQString(by->as_string()) != w.writerId))
+                return quoted(key) + " must name the signed-in user";
+        } else if (key == u"_deleted" && entry.value.v == Json(true) && w.stored && LineFlight(*w.stored).hasBookings()) {
+            // The device's counters may be stale; the stored ones are the booking service's.
+            return QStringLiteral("a line flight with bookings cannot be removed: cancel it instead");
+        }
+    }
+    return {};
+}
+
+QString terminalRule(const WriteRequest& w)
+{
+    return editsRoster(w) ? QString() : QStringLiteral("only those who manage the bases may change terminals");
+}
+
 } // namespace WriteRulesDetail
 
 const WriteRules& WriteRules::standard()
@@ -481,6 +519,8 @@ const WriteRules& WriteRules::standard()
         r.add(MedicalRules::sheetType, medicalSheetRule);
         r.add(Poll::recordType, pollRule);
         r.add(PollVote::recordType, pollVoteRule);
+        r.add(LineFlight::recordType, lineFlightRule);
+        r.add(LineTerminal::recordType, terminalRule);
         return r;
     }();
     return rules;

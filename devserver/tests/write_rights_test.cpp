@@ -233,6 +233,15 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "\"recordedBy\" must name the signed-in user"},
         {"another's recorded flight changed", "pia", "olga", "flightLog", "flightLog:f1", {{"t.takeoff", "2024-05-01T08:05:00.000Z"}},
          "only its recorder or a people manager may change a recorded flight"},
+        // Line flights and terminals.
+        {"a line flight planned by a pilot", "pia", "olga", "lineFlight", "lineFlight:plan-2024-05-02-0930",
+         {{"departAt", "2024-05-02T07:30:00.000Z"}, {"status", "open"}, {"maxPax", 6}},
+         "only those who plan the line may change line flights"},
+        {"a cancellation marked handled in another's name", "olga", "cora", "lineFlight", "lineFlight:plan-2024-05-02-0930",
+         {{"decisionHandled.0", JsonObject{{"decision", "cancelled"}, {"by", "u-cora"}, {"at", "2024-05-01T08:00:00.000Z"}}}},
+         "\"decisionHandled.0\" must name the signed-in user"},
+        {"a terminal set up by a pilot", "pia", "bea", "terminal", "terminal:1", {{"name", "Pralto desk"}, {"order", 99}},
+         "only those who manage the bases may change terminals"},
         // Last, as they raise their targets.
         {"own rights raised", "pia", "olga", "user", "u-pia", {{"accessAdd", managePeople}},
          "only people managers may change rights"},
@@ -526,6 +535,28 @@ TEST(DevServerReadFilters, ARecordOfAFilteredTypeIsServedOnlyToThoseTheFilterAdm
     EXPECT_EQ(servedTo("u-anna"), all);
     EXPECT_EQ(servedTo("u-office"), all);
     EXPECT_EQ(servedTo("u-bert"), withoutSheet);
+}
+
+// The booking service's counters never come from a device, and a flight it has sold seats on
+// is cancelled, not removed, whatever the device's own counters say.
+TEST_F(DevServerWriteRules, BookingCountersStayTheServersAndABookedFlightIsNotRemoved)
+{
+    EXPECT_EQ(refusalText(postAs("olga", "lineFlight", "lineFlight:x", {{"bookedAdults", 0}})),
+              "Record 0 (lineFlight:x): only the booking service may change \"bookedAdults\"");
+    EXPECT_EQ(refusalText(postAs("pia", "lineFlight", "lineFlight:x", {{"cargo", JsonArray{}}})),
+              "Record 0 (lineFlight:x): only the check-in desk may change \"cargo\"");
+    ASSERT_EQ(postAs("olga", "lineFlight", "lineFlight:x", {{"departAt", "2024-05-02T07:30:00.000Z"}}).status, 200);
+    {
+        auto db = server->database().lock();
+        StoredRecord flight = *RecordStore::load(db, "lineFlight:x");
+        flight.fields["bookedInfants"] = JsonText::parse(std::string_view(R"({"v":1,"t":"00000lvmtqo00-00000-test"})"));
+        RecordStore::save(db, flight, "test", startMillis);
+    }
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "lineFlight", "lineFlight:x", {{"_deleted", true}})),
+              "Record 0 (lineFlight:x): a line flight with bookings cannot be removed: cancel it instead");
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "lineFlight", "lineFlight:x", {{"status", "cancelled"}})), "");
 }
 
 } // namespace WriteRightsTest

@@ -1,34 +1,211 @@
 #include "line/booking.h"
 
+#include "duty/alarm.h"
 #include "flight/flight_log.h"
+#include "model/access.h"
 #include "model/enum_table.h"
+#include "model/lookups.h"
+#include "model/person.h"
 #include "model/record_lookup.h"
 #include "model/sort_keys.h"
-#include "duty/tasking.h"
 #include "util/dates.h"
+
+#include <limits>
+
+// ---- stops and routes ----
+
+const QList<LineStops::Row>& LineStops::rows()
+{
+    // The operator's stops: the home town, two villages of the valley and the lake hut.
+    static const QList<Row> table{
+        {QStringLiteral("valdora"), QStringLiteral("Valdora"), {QStringLiteral("valdora")}},
+        {QStringLiteral("pralto"), QStringLiteral("Pralto"), {QStringLiteral("pralto")}},
+        {QStringLiteral("fenice"), QStringLiteral("Fenice"), {QStringLiteral("fenice")}},
+        {QStringLiteral("lago"), QStringLiteral("Lago Alto"), {QStringLiteral("rifugio"), QStringLiteral("lago")}},
+    };
+    return table;
+}
+
+QString LineStops::homeBaseId() { return QStringLiteral("base-north"); }
+
+const LineStops::Row* LineStops::row(const QString& id)
+{
+    for (const Row& r : rows())
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+QString LineStops::name(const QString& id)
+{
+    const Row* r = row(id);
+    return r ? r->name : id;
+}
+
+QString LineStops::pointKey(const GeoPoint& point)
+{
+    return QStringLiteral("pt:") + QString::number(point.lat, 'f', 4) + u',' + QString::number(point.lon, 'f', 4);
+}
+
+std::optional<GeoPoint> LineStops::pointOf(const QString& key)
+{
+    if (!key.startsWith(u"pt:")) return std::nullopt;
+    const QStringList parts = key.mid(3).split(u',');
+    if (parts.size() != 2) return std::nullopt;
+    bool okLat = false;
+    bool okLon = false;
+    const double lat = parts[0].toDouble(&okLat);
+    const double lon = parts[1].toDouble(&okLon);
+    if (!okLat || !okLon) return std::nullopt;
+    return GeoPoint{lat, lon};
+}
+
+LineRoute::LineRoute(QString id, QString name, QStringList stops, QString dir, QString code, QMap<QString, QString> names,
+                     quint32 color)
+    : id(std::move(id)), name(std::move(name)), stops(std::move(stops)), dir(std::move(dir)), storedCode(std::move(code)),
+      names(std::move(names)), color(color)
+{
+}
+
+const QList<LineRoute>& LineRoute::builtIns()
+{
+    static const QList<LineRoute> routes = [] {
+        const auto& r = LineStops::rows();
+        const QString a = r[0].id, b = r[1].id, c = r[2].id, d = r[3].id;
+        return QList<LineRoute>{
+            LineRoute(QStringLiteral("short"), QStringLiteral("Line short"), {a, d, a}, {}, QStringLiteral("SHORT"), {},
+                      0xFF26A69A),
+            LineRoute(QStringLiteral("longCw"), QStringLiteral("Line long clockwise"), {a, b, c, d, a}, QStringLiteral("cw"),
+                      QStringLiteral("LONG"), {}, 0xFF42A5F5),
+            LineRoute(QStringLiteral("longCcw"), QStringLiteral("Line long counterclockwise"), {a, d, c, b, a},
+                      QStringLiteral("ccw"), QStringLiteral("LONG"), {}, 0xFFBA68C8),
+        };
+    }();
+    return routes;
+}
+
+std::optional<LineRoute> LineRoute::tryParse(const Json& value)
+{
+    auto id = jsonText(value);
+    if (!id) return std::nullopt;
+    if (*id == u"shortCw" || *id == u"shortCcw") id = QStringLiteral("short");
+    for (const LineRoute& r : builtIns())
+        if (r.id == *id) return r;
+    return std::nullopt;
+}
+
+std::optional<LineRoute> LineRoute::fromSnapshot(const QString& id, const Json& value)
+{
+    const auto* map = value.if_object();
+    if (!map) return std::nullopt;
+    QStringList stops;
+    if (const Json* list = map->if_contains("stops"); list && list->is_array())
+        for (const Json& item : list->as_array())
+            if (const auto key = jsonText(item); key && !key->isEmpty()) stops.append(*key);
+    if (stops.size() < 2) return std::nullopt;
+    const auto builtIn = tryParse(id);
+
+    QString name;
+    if (const Json* n = map->if_contains("name"))
+        if (const auto t = jsonText(*n)) name = t->trimmed();
+    if (name.isEmpty()) name = builtIn ? builtIn->name : id;
+
+    QString code = builtIn ? builtIn->storedCode : QString();
+    if (const Json* c = map->if_contains("code"))
+        if (const auto t = jsonText(*c)) code = t->trimmed();
+
+    QString dir;
+    if (const Json* d = map->if_contains("dir"))
+        if (const auto t = jsonText(*d); t && (*t == u"cw" || *t == u"ccw")) dir = *t;
+
+    QMap<QString, QString> names;
+    if (const Json* n = map->if_contains("names"); n && n->is_object())
+        for (const auto& entry : n->as_object())
+            if (const auto t = jsonText(entry.value())) names.insert(toQString(std::string_view(entry.key())), *t);
+
+    quint32 color = builtIn ? builtIn->color : 0;
+    if (const Json* c = map->if_contains("color"); c && (c->is_int64() || c->is_uint64()))
+        color = static_cast<quint32>(c->to_number<qint64>());
+    return LineRoute(id, name, stops, dir, code, names, color);
+}
+
+JsonObject LineRoute::snapshot() const
+{
+    JsonObject out;
+    out["name"] = ::toJson(name);
+    out["code"] = ::toJson(storedCode);
+    if (!dir.isEmpty()) out["dir"] = ::toJson(dir);
+    out["stops"] = ::toJson(stops);
+    if (!names.isEmpty()) {
+        JsonObject n;
+        for (auto it = names.cbegin(); it != names.cend(); ++it) n[toStdView(it.key().toUtf8())] = ::toJson(it.value());
+        out["names"] = std::move(n);
+    }
+    if (color != 0) out["color"] = static_cast<qint64>(color);
+    return out;
+}
+
+QString LineRoute::stopName(const QString& key) const
+{
+    const auto it = names.constFind(key);
+    return it != names.cend() ? *it : LineStops::name(key);
+}
+
+QString LineRoute::stopsLine() const
+{
+    QStringList parts;
+    for (const QString& s : stops) parts.append(stopName(s));
+    return parts.join(QStringLiteral(" → "));
+}
+
+QString LineRoute::code() const { return storedCode.isEmpty() ? name.toUpper() : storedCode; }
+
+QString LineRoute::badge() const
+{
+    if (id == u"short") return QStringLiteral("Short");
+    if (id == u"longCw") return QStringLiteral("Long ↻");
+    if (id == u"longCcw") return QStringLiteral("Long ↺");
+    if (dir == u"cw") return name + QStringLiteral(" ↻");
+    if (dir == u"ccw") return name + QStringLiteral(" ↺");
+    return name;
+}
+
+// ---- line flights ----
 
 namespace {
 
-struct StatusRow {
+struct LineStatusRow {
     const char* key;
     const char* label;
+    const char* name;
 };
-constexpr StatusRow statusRows[] = {
-    {"draft", "Draft"}, {"open", "On sale"}, {"closed", "Closed"}, {"cancelled", "Cancelled"}, {"flown", "Flown"},
+constexpr LineStatusRow lineStatusRows[] = {
+    {"draft", "Draft", "draft"},       {"open", "On sale", "open"},       {"closed", "Closed", "closed"},
+    {"cancelled", "Cancelled", "cancelled"}, {"flown", "Flown", "flown"},
 };
 
 } // namespace
 
-QString key(LineFlightStatus status) { return QString::fromLatin1(statusRows[EnumTable::row(status)].key); }
-QString label(LineFlightStatus status) { return QString::fromLatin1(statusRows[EnumTable::row(status)].label); }
+QString key(LineFlightStatus status) { return QString::fromLatin1(lineStatusRows[EnumTable::row(status)].key); }
+QString label(LineFlightStatus status) { return QString::fromLatin1(lineStatusRows[EnumTable::row(status)].label); }
+QString text(LineFlightStatus status)
+{
+    return QStringLiteral("LineFlightStatus.") + QString::fromLatin1(lineStatusRows[EnumTable::row(status)].name);
+}
 
 LineFlightStatus parseLineFlightStatus(std::optional<QStringView> text)
 {
-    const auto status = text ? EnumTable::byKey(*text, allLineFlightStatuses, statusRows) : std::nullopt;
+    const auto status = text ? EnumTable::byKey(*text, allLineFlightStatuses, lineStatusRows) : std::nullopt;
     return status.value_or(LineFlightStatus::draft);
 }
 
+LineFlightStatus parseLineFlightStatus(const Json& value)
+{
+    const auto t = jsonText(value);
+    return t ? parseLineFlightStatus(QStringView(*t)) : LineFlightStatus::draft;
+}
+
 std::optional<QDateTime> LineFlight::departAt() const { return FlightTime::parse(record()["departAt"]); }
+std::optional<QDateTime> LineFlight::arriveAt() const { return FlightTime::parse(record()["arriveAt"]); }
 
 QString LineFlight::date() const
 {
@@ -36,29 +213,93 @@ QString LineFlight::date() const
     return at ? isoDate(toLocal(*at)) : QString();
 }
 
-int LineFlight::stopCount() const
+QList<int> LineFlight::legSeats() const
 {
-    const auto route = record().str("route");
-    if (!route || route->isEmpty()) return 0;
-    int stops = 0;
-    const JsonObject& copy = record().map("routeType");
-    if (const Json* list = copy.if_contains("stops"); list && list->is_array())
-        for (const Json& stop : list->as_array())
-            if (const auto key = jsonText(stop); key && !key->isEmpty()) ++stops;
-    if (stops >= 2) return stops;
-    if (*route == u"short" || *route == u"shortCw" || *route == u"shortCcw") return 3;
-    if (*route == u"longCw" || *route == u"longCcw") return 5;
-    return 0;
+    QList<int> out;
+    const Json& value = record()["legSeats"];
+    if (const auto* list = value.if_array())
+        for (const Json& item : *list) {
+            const auto n = Numbers::fromJson(item);
+            out.append(n ? static_cast<int>(n->toInt()) : 0);
+        }
+    return out;
 }
 
-QList<LineFlight> LineFlightLookups::lineFlights(const RecordLookup& lookup)
+std::optional<int> LineFlight::price(PaxCategory category) const
 {
-    QList<LineFlight> out;
-    for (const SyncRecord* rec : lookup.ofType(LineFlight::recordType)) {
-        const LineFlight f(*rec);
-        if (!f.isDeleted() && f.departAt()) out.append(f);
+    const char* field = category == PaxCategory::adult ? "priceAdult" : category == PaxCategory::child ? "priceChild" : "priceInfant";
+    const auto cents = record().whole(QLatin1StringView(field));
+    return cents ? std::optional<int>(static_cast<int>(*cents)) : std::nullopt;
+}
+
+std::optional<LineRoute> LineFlight::route() const
+{
+    const auto stored = record().str("route");
+    if (!stored || stored->isEmpty() || !record()["route"].is_string()) return std::nullopt;
+    const auto builtIn = LineRoute::tryParse(*stored);
+    const QString id = builtIn ? builtIn->id : *stored;
+    if (auto copy = LineRoute::fromSnapshot(id, record()["routeType"])) return copy;
+    return builtIn;
+}
+
+QString LineFlight::routeLabel() const
+{
+    if (const auto r = route()) return r->stopsLine();
+    QStringList parts;
+    for (const auto& point : {from(), to()})
+        if (point && !point->routeName().isEmpty()) parts.append(point->routeName());
+    return parts.join(QStringLiteral(" → "));
+}
+
+int LineFlight::seatsFreeOn() const
+{
+    const QList<int> legs = legSeats();
+    int taken = seatsTaken();
+    if (!legs.isEmpty()) taken = std::max(0, *std::max_element(legs.begin(), legs.end()));
+    return std::max(0, maxPax() - taken);
+}
+
+int LineFlight::stopCount() const
+{
+    const auto r = route();
+    return r ? static_cast<int>(r->stops.size()) : 0;
+}
+
+JsonObject LineFlight::fields(const Fields& f)
+{
+    JsonObject out;
+    out["from"] = f.from.toJson();
+    out["to"] = f.to.toJson();
+    out["departAt"] = FlightTime::isoUtcJson(f.departAt);
+    if (f.arriveAt) out["arriveAt"] = FlightTime::isoUtcJson(*f.arriveAt);
+    out["helicopterId"] = ::toJson(f.helicopterId);
+    out["maxPax"] = f.maxPax;
+    out["status"] = ::toJson(key(f.status));
+    if (f.route) {
+        out["route"] = ::toJson(f.route->id);
+        out["routeType"] = f.route->snapshot();
     }
-    sortByKey(out, [](const LineFlight& f) { return f.departAt()->toMSecsSinceEpoch(); });
+    return out;
+}
+
+QList<LineFlight> LineFlightLookups::lineFlights(const RecordLookup& lookup, const Range& range)
+{
+    QList<std::pair<qint64, LineFlight>> keyed;
+    const qint64 from = range.from ? range.from->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    const qint64 to = range.to ? range.to->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    for (const SyncRecord* rec : lookup.ofType(LineFlight::recordType)) {
+        if (rec->isDeleted()) continue;
+        const LineFlight f(*rec);
+        const auto at = f.departAt();
+        if (!at) continue;
+        const qint64 ms = at->toMSecsSinceEpoch();
+        if (ms < from || (range.to && ms >= to)) continue;
+        keyed.append({ms, f});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<LineFlight> out;
+    out.reserve(keyed.size());
+    for (const auto& k : keyed) out.append(k.second);
     return out;
 }
 
@@ -82,4 +323,232 @@ std::optional<LineLeg> LineLegLookups::lineLeg(const RecordLookup& lookup, const
         if (index >= 0) return LineLeg{flight, static_cast<int>(index)};
     }
     return std::nullopt;
+}
+
+// ---- manifests ----
+
+namespace {
+
+[[noreturn]] void badManifestValue(const char* key)
+{
+    throw RecordFormatError(std::string("manifest passenger: \"") + key + "\" has the wrong type");
+}
+
+const Json* manifestValue(const JsonObject& map, const char* key)
+{
+    const Json* v = map.if_contains(key);
+    return v && !v->is_null() ? v : nullptr;
+}
+
+QString manifestText(const JsonObject& map, const char* key)
+{
+    const Json* v = manifestValue(map, key);
+    if (!v) return {};
+    if (!v->is_string()) badManifestValue(key);
+    return toQString(v->as_string());
+}
+
+std::optional<QString> manifestOptText(const JsonObject& map, const char* key)
+{
+    const Json* v = manifestValue(map, key);
+    if (!v) return std::nullopt;
+    if (!v->is_string()) badManifestValue(key);
+    return toQString(v->as_string());
+}
+
+std::optional<Number> manifestNumber(const JsonObject& map, const char* key)
+{
+    const Json* v = manifestValue(map, key);
+    if (!v) return std::nullopt;
+    const auto n = Numbers::fromJson(*v);
+    if (!n) badManifestValue(key);
+    return n;
+}
+
+bool manifestFlag(const JsonObject& map, const char* key)
+{
+    const Json* v = manifestValue(map, key);
+    if (!v) return false;
+    if (!v->is_bool()) badManifestValue(key);
+    return v->as_bool();
+}
+
+void putText(JsonObject& out, const char* key, const QString& text)
+{
+    if (!text.isEmpty()) out[key] = ::toJson(text);
+}
+
+} // namespace
+
+std::optional<ManifestPax> ManifestPax::fromJson(const Json& value)
+{
+    const auto* map = value.if_object();
+    if (!map) return std::nullopt;
+    const Json* id = map->if_contains("id");
+    if (!id || !id->is_string()) return std::nullopt;
+    ManifestPax p;
+    p.id = toQString(id->as_string());
+    p.name = manifestText(*map, "name");
+    if (const Json* c = manifestValue(*map, "category")) {
+        if (!c->is_string()) badManifestValue("category");
+        p.category = parsePaxCategory(*c);
+    }
+    p.declaredKg = manifestNumber(*map, "declaredKg");
+    p.massKg = manifestNumber(*map, "massKg").value_or(Number(0));
+    p.bookingRef = manifestText(*map, "bookingRef");
+    p.bookingId = manifestText(*map, "bookingId");
+    p.documents = static_cast<int>(manifestNumber(*map, "documents").value_or(Number(0)).toInt());
+    p.withAdultId = manifestOptText(*map, "withAdultId");
+    p.checkedIn = manifestFlag(*map, "checkedIn");
+    p.noShow = manifestFlag(*map, "noShow");
+    p.weighedKg = manifestNumber(*map, "weighedKg");
+    p.bagKg = manifestNumber(*map, "bagKg");
+    p.seat = manifestOptText(*map, "seat");
+    p.special = manifestFlag(*map, "special");
+    p.specialNote = manifestText(*map, "specialNote");
+    p.fromStop = static_cast<int>(manifestNumber(*map, "fromStop").value_or(Number(0)).toInt());
+    if (const auto to = manifestNumber(*map, "toStop")) p.toStop = static_cast<int>(to->toInt());
+    p.walkIn = manifestFlag(*map, "walkIn");
+    p.gender = manifestText(*map, "gender");
+    p.docType = manifestText(*map, "docType");
+    p.docNumber = manifestText(*map, "docNumber");
+    p.docExpiry = manifestText(*map, "docExpiry");
+    p.boarded = manifestFlag(*map, "boarded");
+    p.trip = manifestText(*map, "trip");
+    p.returnLeg = manifestFlag(*map, "returnLeg");
+    p.ticket = manifestText(*map, "ticket");
+    p.fare = manifestText(*map, "fare");
+    p.userId = manifestText(*map, "userId");
+    return p;
+}
+
+JsonObject ManifestPax::toJson() const
+{
+    JsonObject out;
+    out["id"] = ::toJson(id);
+    out["name"] = ::toJson(name);
+    out["category"] = ::toJson(key(category));
+    if (declaredKg) out["declaredKg"] = declaredKg->toJson();
+    out["massKg"] = massKg.toJson();
+    putText(out, "bookingRef", bookingRef);
+    putText(out, "bookingId", bookingId);
+    out["documents"] = documents;
+    if (withAdultId) out["withAdultId"] = ::toJson(*withAdultId);
+    if (checkedIn) out["checkedIn"] = true;
+    if (noShow) out["noShow"] = true;
+    if (weighedKg) out["weighedKg"] = weighedKg->toJson();
+    if (bagKg) out["bagKg"] = bagKg->toJson();
+    if (seat) out["seat"] = ::toJson(*seat);
+    if (special) out["special"] = true;
+    putText(out, "specialNote", specialNote);
+    if (fromStop != 0) out["fromStop"] = fromStop;
+    if (toStop) out["toStop"] = *toStop;
+    if (walkIn) out["walkIn"] = true;
+    putText(out, "gender", gender);
+    putText(out, "docType", docType);
+    putText(out, "docNumber", docNumber);
+    putText(out, "docExpiry", docExpiry);
+    if (boarded) out["boarded"] = true;
+    putText(out, "trip", trip);
+    if (returnLeg) out["returnLeg"] = true;
+    putText(out, "ticket", ticket);
+    putText(out, "fare", fare);
+    putText(out, "userId", userId);
+    return out;
+}
+
+QList<ManifestPax> ManifestPax::listFromJson(const Json& value)
+{
+    QList<ManifestPax> out;
+    if (const auto* list = value.if_array())
+        for (const Json& item : *list)
+            if (auto p = fromJson(item)) out.append(std::move(*p));
+    return out;
+}
+
+QString ManifestPax::categoryCode() const
+{
+    const QString code = category == PaxCategory::adult ? QStringLiteral("AD")
+                         : category == PaxCategory::child ? QStringLiteral("CH")
+                                                          : QStringLiteral("INF");
+    return gender.isEmpty() ? code : code + u'/' + gender;
+}
+
+QString ManifestPax::documentLabel() const
+{
+    QStringList doc;
+    if (!docType.isEmpty()) doc.append(docType + u':');
+    if (!docNumber.isEmpty()) doc.append(docNumber);
+    QStringList parts;
+    if (!doc.isEmpty()) parts.append(doc.join(u' '));
+    if (!docExpiry.isEmpty()) parts.append(formDate(docExpiry));
+    return parts.join(QStringLiteral(" · "));
+}
+
+// ---- standard masses ----
+
+PaxStandardMasses PaxStandardMasses::defaults()
+{
+    PaxStandardMasses m;
+    m.confirmedBy = QStringLiteral("company");
+    m.confirmedAt = QStringLiteral("2026-10-21T22:56:03Z");
+    return m;
+}
+
+PaxStandardMasses PaxStandardMasses::fromJson(const Json& value)
+{
+    const auto* map = value.if_object();
+    if (!map) return defaults();
+    PaxStandardMasses m;
+    const auto mass = [map](const char* key, Number fallback) {
+        const Json* v = map->if_contains(key);
+        const auto n = v ? Numbers::fromJson(*v) : std::nullopt;
+        return n && n->toDouble() >= 0 && n->toDouble() < 400 ? *n : fallback;
+    };
+    m.adultKg = mass("adultKg", 96);
+    m.femaleKg = mass("femaleKg", 78);
+    m.childKg = mass("childKg", 35);
+    m.infantKg = mass("infantKg", 0);
+    m.allowanceKg = mass("allowanceKg", 10);
+    if (const Json* v = map->if_contains("confirmedBy")) m.confirmedBy = jsonText(*v);
+    if (const Json* v = map->if_contains("confirmedAt")) m.confirmedAt = jsonText(*v);
+    return m;
+}
+
+JsonObject PaxStandardMasses::toJson() const
+{
+    JsonObject out;
+    out["adultKg"] = adultKg.toJson();
+    out["femaleKg"] = femaleKg.toJson();
+    out["childKg"] = childKg.toJson();
+    out["infantKg"] = infantKg.toJson();
+    out["allowanceKg"] = allowanceKg.toJson();
+    if (confirmedBy) out["confirmedBy"] = ::toJson(*confirmedBy);
+    if (confirmedAt) out["confirmedAt"] = ::toJson(*confirmedAt);
+    return out;
+}
+
+PaxStandardMasses LineFlightLookups::paxStandardMasses(const RecordLookup& lookup)
+{
+    const SyncRecord* settings = Lookups::settingsRecord(lookup);
+    return settings ? PaxStandardMasses::fromJson((*settings)["paxStandardMasses"]) : PaxStandardMasses::defaults();
+}
+
+// ---- rights ----
+
+bool BookingRules::canPlan(const Person& person)
+{
+    return PersonAccess::can(person.record(), Access::managePeople) || person.hasRole(UserRole::creator)
+           || person.hasRole(UserRole::softwareSpecialist);
+}
+
+bool BookingRules::canSeePassengers(const Person& person, const LineFlight& flight, const RecordLookup& lookup)
+{
+    if (canPlan(person) || PersonTerminal::canWorkTerminal(person)) return true;
+    const QString date = flight.date();
+    if (flight.helicopterId().isEmpty() || date.isEmpty()) return false;
+    for (const Duty& duty : Lookups::duties(lookup, {.activityId = std::nullopt, .date = date}))
+        if (duty.helicopterId() == flight.helicopterId() && CrewAlarmRules::recipients(duty).contains(person.id()))
+            return true;
+    return false;
 }

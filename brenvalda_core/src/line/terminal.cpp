@@ -1,6 +1,7 @@
 #include "line/terminal.h"
 
 #include "flight/flight_log.h"
+#include "model/access.h"
 #include "model/enum_table.h"
 
 using EnumTable::row;
@@ -119,6 +120,14 @@ bool LineFlightTerminal::hasTerminalData(const Entity& flight)
         if (id && id->is_string() && kg && kg->is_number()) cargo = true;
     }
     return terminalPax(flight).has_value() || cargo || checkInClosed(flight);
+}
+
+bool PersonTerminal::isTerminalStaff(const Entity& person) { return person.record().flag("terminalStaff"); }
+
+bool PersonTerminal::canWorkTerminal(const Person& person)
+{
+    return PersonAccess::can(person.record(), Access::managePeople) || person.hasRole(UserRole::creator)
+           || person.hasRole(UserRole::softwareSpecialist) || isTerminalStaff(person);
 }
 
 QString LinePaxAdjust::key(const QString& flightId, const QString& paxId)

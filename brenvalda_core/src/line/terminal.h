@@ -5,6 +5,7 @@
 
 #include "model/duty.h"
 #include "model/entity.h"
+#include "model/person.h"
 
 #include <QList>
 #include <QString>
@@ -64,6 +65,16 @@ bool checkInClosed(const Entity& flight);
 bool hasTerminalData(const Entity& flight);
 
 } // namespace LineFlightTerminal
+
+// Who works the check-in desk.
+namespace PersonTerminal {
+
+// "terminalStaff" is the boolean true.
+bool isTerminalStaff(const Entity& person);
+// People managers, creators, software specialists and terminal staff.
+bool canWorkTerminal(const Person& person);
+
+} // namespace PersonTerminal
 
 // A duty's corrections of line passengers: "lpax." + flight id + "." + passenger key.
 namespace LinePaxAdjust {

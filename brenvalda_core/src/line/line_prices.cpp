@@ -1,0 +1,115 @@
+#include "line/line_prices.h"
+
+#include "model/lookups.h"
+#include "model/number.h"
+#include "model/record_lookup.h"
+#include "util/dates.h"
+
+#include <chrono>
+
+namespace {
+
+std::optional<QString> priceRuleText(const JsonObject& map, const char* key)
+{
+    const Json* v = map.if_contains(key);
+    const auto t = v ? jsonText(*v) : std::nullopt;
+    return t && !t->isEmpty() ? t : std::nullopt;
+}
+
+std::optional<int> priceRuleCents(const JsonObject& map, const char* key)
+{
+    const Json* v = map.if_contains(key);
+    const auto n = v ? Numbers::fromJson(*v) : std::nullopt;
+    if (!n || n->toDouble() < 0 || n->toDouble() >= 10'000'000) return std::nullopt;
+    return static_cast<int>(n->toInt());
+}
+
+bool isIsoDayText(const QString& text)
+{
+    // The leading year-month-day must name a real day.
+    if (text.size() < 10) return false;
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+} // namespace
+
+std::optional<LinePriceRule> LinePriceRule::fromJson(const Json& value)
+{
+    const auto* map = value.if_object();
+    if (!map) return std::nullopt;
+    LinePriceRule r;
+    const auto id = priceRuleText(*map, "id");
+    const auto from = priceRuleText(*map, "from");
+    const auto to = priceRuleText(*map, "to");
+    const auto start = priceRuleText(*map, "start");
+    const auto end = priceRuleText(*map, "end");
+    if (!id || !from || !to || *from == *to || !start || !end || !isIsoDayText(*start) || !isIsoDayText(*end))
+        return std::nullopt;
+    r.id = *id;
+    r.from = *from;
+    r.to = *to;
+    r.start = *start;
+    r.end = *end;
+    if (r.start > r.end) std::swap(r.start, r.end);
+    r.adult = priceRuleCents(*map, "adult");
+    r.child = priceRuleCents(*map, "child");
+    r.infant = priceRuleCents(*map, "infant");
+    if (!r.adult && !r.child && !r.infant) return std::nullopt;
+    return r;
+}
+
+JsonObject LinePriceRule::toJson() const
+{
+    JsonObject out{{"id", ::toJson(id)}, {"from", ::toJson(from)}, {"to", ::toJson(to)},
+                   {"start", ::toJson(start)}, {"end", ::toJson(end)}};
+    if (adult) out["adult"] = *adult;
+    if (child) out["child"] = *child;
+    if (infant) out["infant"] = *infant;
+    return out;
+}
+
+LinePrices LinePrices::fromJson(const Json& value)
+{
+    const Json* list = &value;
+    if (const auto* map = value.if_object()) {
+        list = map->if_contains("rules");
+        if (!list) return {};
+    }
+    LinePrices out;
+    if (const auto* items = list->if_array())
+        for (const Json& item : *items)
+            if (auto r = LinePriceRule::fromJson(item)) out.rules.append(std::move(*r));
+    return out;
+}
+
+JsonObject LinePrices::toJson() const
+{
+    JsonArray list;
+    for (const LinePriceRule& r : rules) list.push_back(r.toJson());
+    return JsonObject{{"rules", std::move(list)}};
+}
+
+std::optional<LinePriceRule> LinePrices::ruleFor(const QString& from, const QString& to, const QString& date) const
+{
+    std::optional<LinePriceRule> taken;
+    for (const LinePriceRule& r : rules) {
+        if (!r.coversSegment(from, to) || r.start > date || r.end < date) continue;
+        if (!taken || r.isOneDay() || !taken->isOneDay()) taken = r;
+    }
+    return taken;
+}
+
+QString LinePrices::newId(std::optional<QDateTime> now)
+{
+    const qint64 us = now ? now->toMSecsSinceEpoch() * 1000
+                          : std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    return QStringLiteral("lp-") + QString::number(us, 36);
+}
+
+LinePrices LinePriceLookups::linePrices(const RecordLookup& lookup)
+{
+    const SyncRecord* settings = Lookups::settingsRecord(lookup);
+    return settings ? LinePrices::fromJson((*settings)["linePrices"]) : LinePrices();
+}
