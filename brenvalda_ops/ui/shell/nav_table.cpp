@@ -5,6 +5,7 @@
 #include "model/roles.h"
 #include "model/sync_record.h"
 #include "ui/base/roster_tab.h"
+#include "ui/comms/comms_screen.h"
 #include "ui/settings/settings_screen.h"
 
 #include <algorithm>
@@ -45,7 +46,9 @@ std::vector<SectionSpec> makeTable()
     t.push_back(primary("checklists", "Checklists", "checklist", "checklist", Group::you));
     t.push_back(primary("today", "Duty", "today", "event_available", Group::you));
     t.push_back(primary("map", "Map", "map", "map", Group::you));
-    t.push_back(primary("comms", "Comms", "chat_bubble_outline", "chat_bubble", Group::you));
+    SectionSpec comms = primary("comms", "Comms", "chat_bubble_outline", "chat_bubble", Group::you);
+    comms.page = [](const ShellContext& c) -> QWidget* { return new CommsScreen(*c.repo); };
+    t.push_back(comms);
     t.push_back(primary("foryou", "For you", "task_alt", "task_alt", Group::you));
 
     // Map pages.
