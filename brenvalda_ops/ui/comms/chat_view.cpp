@@ -89,7 +89,7 @@ ChatView::ChatView(Repo& repo, QString chatId, std::optional<QString> onBehalfOf
     text_ = new QPlainTextEdit(composerBox_);
     text_->setObjectName(QStringLiteral("chat-text"));
     text_->setPlaceholderText(QStringLiteral("Message"));
-    text_->setMaximumHeight(5 * text_->fontMetrics().lineSpacing() + 14);
+    text_->setMaximumHeight(3 * text_->fontMetrics().lineSpacing() + 14);
     text_->setMinimumHeight(text_->fontMetrics().lineSpacing() + 14);
     text_->installEventFilter(this);
     auto* voice = chatIconButton(QStringLiteral("chat-voice"), QStringLiteral("mic"), QStringLiteral("Voice message"), composerBox_);

@@ -285,9 +285,9 @@ QWidget* CommsScreen::chatRow(const ChatInfo& info)
     }
     auto* sub = new QLabel;
     sub->setObjectName(QStringLiteral("chat-row-subtitle"));
-    sub->setText(sub->fontMetrics().elidedText(subtitle.simplified(), Qt::ElideRight, 230));
+    sub->setText(sub->fontMetrics().elidedText(subtitle.simplified(), Qt::ElideRight, 200));
     sub->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
-    title->setText(title->fontMetrics().elidedText(info.title, Qt::ElideRight, 230));
+    title->setText(title->fontMetrics().elidedText(info.title, Qt::ElideRight, 200));
     texts->addWidget(title);
     texts->addWidget(sub);
     h->addLayout(texts, 1);
@@ -312,6 +312,7 @@ QWidget* CommsScreen::buildList()
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("comms-chat-list"));
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* column = new QWidget;
     auto* list = new QVBoxLayout(column);
