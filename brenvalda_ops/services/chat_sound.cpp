@@ -19,7 +19,7 @@ void ChatSound::check()
 {
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me) return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
     bool wanted = false;
     for (const SyncRecord* record : repo_.ofType(ChatMessage::recordType)) {
         if (knownIds_.contains(record->id)) continue;

@@ -54,6 +54,14 @@ TEST_F(DevServerTest, ReadMarksReachTheOtherDeviceWithinOneTurnOfItsChatWatch)
     watchA.start();
     watchB.start();
     ASSERT_TRUE(spinUntil([&] { return server->server().comms().room().waiters() == 2; }));
+    // After a run each watch pauses 300 ms; once both are in that pause, the clock moves on and
+    // both wait at the server again.
+    const auto bothWaitAgain = [&] {
+        ASSERT_TRUE(spinUntil([&] { return !a->sync.isRunning() && !b->sync.isRunning(); }));
+        pump();
+        advance(CommsWatch::afterSyncPauseMillis);
+        ASSERT_TRUE(spinUntil([&] { return server->server().comms().room().waiters() == 2; }));
+    };
 
     // Anna writes; Ben's watch wakes and fetches the message without any periodic run.
     const std::optional<QString> id = sendChatMessage(a->repo, chat, ChatKind::text, FieldChanges{}.set("text", QStringLiteral("Ready?")));
@@ -61,6 +69,7 @@ TEST_F(DevServerTest, ReadMarksReachTheOtherDeviceWithinOneTurnOfItsChatWatch)
     a->syncOnce();
     ASSERT_TRUE(spinUntil([&] { return b->repo.get(*id) != nullptr && watchA.syncs() == 1; }));
     EXPECT_EQ(watchB.syncs(), 1);
+    bothWaitAgain();
     const int answersBefore = answersA;
 
     // Ben opens the chat: one read mark, sent up with his next run.
@@ -70,7 +79,6 @@ TEST_F(DevServerTest, ReadMarksReachTheOtherDeviceWithinOneTurnOfItsChatWatch)
     layout->addWidget(view);
     UiTest::pump();
     ASSERT_TRUE(CommsLookups::chatReadAt(b->repo, QStringLiteral("u-ben"), chat));
-    advance(300); // the watch's pause after its run
     b->syncOnce();
 
     // Anna's waiting request answers once and her device holds the mark: her bubble reads "Read".
@@ -85,7 +93,7 @@ TEST_F(DevServerTest, ReadMarksReachTheOtherDeviceWithinOneTurnOfItsChatWatch)
     view->composer()->setPlainText(QStringLiteral("  On my way  "));
     QTest::mouseClick(view->findChild<QToolButton*>(QStringLiteral("chat-send")), Qt::LeftButton);
     EXPECT_TRUE(view->composer()->toPlainText().isEmpty());
-    advance(300);
+    bothWaitAgain();
     b->syncOnce();
     ASSERT_TRUE(spinUntil([&] {
         const QList<ChatMessage> messages = CommsLookups::messagesOf(a->repo, chat, QStringLiteral("u-anna"));
@@ -117,8 +125,15 @@ TEST_F(DevServerTest, AMessageForgedIntoAChatTheWriterMayNotWriteInIsRefused)
     const QStringList forbidden{ChatIds::company, ChatIds::base(QStringLiteral("b-none")),
                                 ChatIds::direct(QStringLiteral("u-olga"), QStringLiteral("u-zeno"))};
     QStringList ids;
-    for (const QString& chat : forbidden)
-        ids << *sendChatMessage(a->repo, chat, ChatKind::text, FieldChanges{}.set("text", QStringLiteral("To all")));
+    for (const QString& chat : forbidden) {
+        EXPECT_FALSE(sendChatMessage(a->repo, chat, ChatKind::text, FieldChanges{}.set("text", QStringLiteral("To all"))))
+            << "the program itself writes nothing there";
+        const QString id = QStringLiteral("chatMessage:forged-") + QString::number(ids.size());
+        a->repo.patch(ChatMessage::recordType, id,
+                      {{"chatId", toJson(chat)}, {"kind", "text"}, {"from", "u-anna"}, {"at", toJson(commsTimeText(commsNow(a->repo)))},
+                       {"text", "To all"}});
+        ids << id;
+    }
     const QString own =
         *sendChatMessage(a->repo, ChatIds::direct(QStringLiteral("u-anna"), QStringLiteral("u-olga")), ChatKind::text,
                          FieldChanges{}.set("text", QStringLiteral("Hello")));

@@ -6,6 +6,7 @@
 #include "comms/fallback.h"
 #include "model/lookups.h"
 #include "planning/frequencies.h"
+#include "services/chat_sound.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "store_test_support.h"
@@ -412,7 +413,9 @@ TEST_F(CommsScreenTest, TheFallbackReasonsAndTheirThresholds)
 
 TEST_F(CommsScreenTest, AFallbackRunRecordsTheStepsTicksAndOutcomeAndTheEditorSavesTheSteps)
 {
-    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("all")));
+    // An operation-centre user who also manages people: he runs the fallback and edits its steps.
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc"), QStringLiteral("secretary")},
+             FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("all")));
     s.repo->setUser(QStringLiteral("u-me"));
     s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Bari"))}, {"phone", toJson(QStringLiteral("+39 080 123"))}});
     QList<QUrl> launched;
@@ -612,4 +615,35 @@ TEST_F(CommsScreenTest, ForwardingCopiesByKindAndSaysWhatHappened)
     EXPECT_FALSE(targets.contains(to)) << "not its own chat";
     EXPECT_EQ(crewLabel(*s.repo, QStringLiteral("u-pia"), std::nullopt, kCommsNow), QStringLiteral("Captain"));
     EXPECT_FALSE(crewLabel(*s.repo, QStringLiteral("u-nobody"), std::nullopt, kCommsNow));
+}
+
+TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWithinThreeSeconds)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Known before"), 0);
+    int played = 0;
+    ChatSound sound(*s.repo, [&] { ++played; });
+    const auto arrive = [&](const char* from, qint64 minutesBefore, FieldChanges more = {}) {
+        s.message(chat, QString::fromLatin1(from), QStringLiteral("x"), minutesBefore, more);
+        UiTest::pump();
+    };
+    arrive("u-me", 0);
+    arrive("u-pia", 3); // older than two minutes
+    arrive("u-pia", 0, FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("mission")));
+    arrive("u-pia", 0, FieldChanges{}.set(QStringLiteral("_deleted"), Json(true)));
+    s.message(ChatIds::direct(QStringLiteral("u-pia"), QStringLiteral("u-zoe")), QStringLiteral("u-pia"), QStringLiteral("x"), 0);
+    UiTest::pump();
+    EXPECT_EQ(played, 0) << "known, own, old, mission, removed or not received";
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("a"), 0);
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("b"), 0);
+    UiTest::pump();
+    EXPECT_EQ(played, 1) << "one sound for a batch";
+    s.now += 3000;
+    arrive("u-pia", 0);
+    EXPECT_EQ(played, 1) << "within 3 s of the last sound";
+    s.now += 1;
+    arrive("u-pia", 0);
+    EXPECT_EQ(played, 2);
 }

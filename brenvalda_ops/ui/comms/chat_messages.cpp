@@ -1,5 +1,6 @@
 #include "ui/comms/chat_messages.h"
 
+#include "comms/comms_rules.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "services/repo.h"
@@ -50,7 +51,16 @@ CallStarter& callStarter()
 std::optional<QString> sendChatMessage(Repo& repo, const QString& chatId, ChatKind kind, const FieldChanges& fields)
 {
     const std::optional<QString>& user = repo.userId();
-    if (!user || !Lookups::person(repo, *user)) return std::nullopt;
+    const std::optional<Person> me = Lookups::person(repo, user);
+    if (!me) return std::nullopt;
+    // The screens offer only chats one may write in; the rule is asked again here, as the
+    // server does, so that no screen writes what would be refused.
+    std::optional<Person> behalf;
+    if (const Json* centre = fields.find(u"onBehalfOf"); centre && centre->is_string()) {
+        behalf = Lookups::person(repo, toQString(centre->as_string()));
+        if (!behalf) return std::nullopt;
+    }
+    if (!CommsRules::canWrite(chatId, *me, repo, commsNow(repo), behalf)) return std::nullopt;
     const QString id = ChatMessage::recordType + u':' + newId();
     FieldChanges patch;
     patch.set(QStringLiteral("chatId"), chatId);

@@ -38,7 +38,8 @@ CallStarter& callStarter();
 } // namespace ChatHooks
 
 // Writes a new message of that kind into the chat with the fields after "chatId", "kind",
-// "from" and "at"; the new id, or nullopt (nothing written) while nobody is signed in.
+// "from" and "at"; the new id, or nullopt (nothing written) while nobody is signed in or when
+// the person may not write in the chat (for "onBehalfOf", as that centre).
 std::optional<QString> sendChatMessage(Repo& repo, const QString& chatId, ChatKind kind, const FieldChanges& fields = {});
 // The signed-in user's read mark of the chat, now (also while acting for a centre).
 void markChatRead(Repo& repo, const QString& chatId);

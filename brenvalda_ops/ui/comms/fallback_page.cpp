@@ -314,6 +314,8 @@ QWidget* FallbackPage::build()
 QString FallbackPage::ensureRun()
 {
     if (runId_) return *runId_;
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    if (!me || !FallbackRights::canRunFallback(*me)) return {};
     const QString id = FallbackRecords::runPrefix + newId();
     const QList<FallbackStep> steps = FallbackLookups::fallbackChecklist(repo_).steps();
     const QDateTime now = commsNow(repo_);
@@ -331,6 +333,7 @@ QString FallbackPage::ensureRun()
 void FallbackPage::tick(const QString& stepId, bool on)
 {
     const QString id = ensureRun();
+    if (id.isEmpty()) return;
     repo_.patch(FallbackRecords::recordType, id,
                 FieldChanges{}.set(FallbackRun::tickKey(stepId), on ? toJson(commsTimeText(commsNow(repo_))) : Json()));
 }
@@ -338,6 +341,7 @@ void FallbackPage::tick(const QString& stepId, bool on)
 void FallbackPage::finish()
 {
     const QString id = ensureRun();
+    if (id.isEmpty()) return;
     repo_.patch(FallbackRecords::recordType, id,
                 FieldChanges{}
                     .set(QStringLiteral("outcome"), outcome_->toPlainText().trimmed())
@@ -430,6 +434,9 @@ void FallbackEditor::addStep()
 
 void FallbackEditor::save()
 {
+    // The page is reached only by those who may edit; the right is asked again before writing.
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    if (!me || !FallbackRights::canEditFallback(*me)) return;
     QList<FallbackStep> steps;
     for (const Row& row : rows_)
         if (const QString text = row.text->toPlainText().trimmed(); !text.isEmpty()) steps.push_back({row.id, text});

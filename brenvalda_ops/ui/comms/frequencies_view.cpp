@@ -277,6 +277,9 @@ QCoro::Task<> editFrequency(QWidget* context, Repo& repo, std::optional<QString>
     const bool saved = (co_await result).value_or(false);
     if (dialog) dialog->deleteLater();
     if (!saved || fields.empty()) co_return;
+    // Only people managers keep the company's frequencies; asked again before writing.
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    if (!me || !me->canManagePeople()) co_return;
     QString id = frequencyId.value_or(QString());
     if (!existing) {
         id = QStringLiteral("frequency:") + newId();
@@ -333,6 +336,8 @@ QCoro::Task<> FrequenciesView::locate()
 
 void FrequenciesView::move(int from, int to)
 {
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    if (!me || !me->canManagePeople()) return;
     QStringList ids;
     for (const CompanyFrequency& f : FrequencyLookups::frequencies(repo_)) ids << f.id();
     if (from < 0 || from >= ids.size() || to < 0 || to >= ids.size()) return;
