@@ -647,3 +647,55 @@ TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWi
     arrive("u-pia", 0);
     EXPECT_EQ(played, 2);
 }
+
+namespace {
+
+int pixelsNear(const QImage& image, const QColor& colour, int tolerance = 12)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - colour.red()) <= tolerance && std::abs(qGreen(p) - colour.green()) <= tolerance &&
+                std::abs(qBlue(p) - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+QColor seenThrough(const QWidget* window, const QColor& colour)
+{
+    if (!NvisFilter::layerOf(window)) return colour;
+    return QColor::fromRgbF(colour.redF() * 0.55f, colour.greenF() * 0.55f, colour.blueF() * 0.55f);
+}
+
+} // namespace
+
+TEST_F(CommsScreenTest, TheFallbackPageAndTheFrequenciesInEveryLook)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("all")));
+    s.repo->setUser(QStringLiteral("u-me"));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Bari"))}});
+    s.repo->patch(QStringLiteral("frequency"), QStringLiteral("frequency:1"),
+                  {{"name", toJson(QStringLiteral("Company VHF"))}, {"mhz", toJson(QStringLiteral("122.825"))}, {"order", 0}});
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        applyDisplayTheme(look);
+        for (const char* which : {"fallback", "frequencies"}) {
+            window = UiTest::shownWindow(800, 900);
+            auto* layout = new QVBoxLayout(window.get());
+            if (QLatin1String(which) == QLatin1String("fallback"))
+                layout->addWidget(new FallbackPage(*s.repo, std::nullopt, FallbackSignal::serverReason));
+            else
+                layout->addWidget(new FrequenciesView(*s.repo));
+            UiTest::pump();
+            const QImage picture = window->grab().toImage();
+            const QString path = UiTest::screenshotDir() + QStringLiteral("/comms-%1-%2.png").arg(QLatin1String(which), key(look));
+            EXPECT_TRUE(picture.save(path)) << path.toStdString();
+            // The red reason card, or the red emergency figure, in every look.
+            EXPECT_GT(pixelsNear(picture, seenThrough(window.get(), kAlertRed)), QLatin1String(which) == QLatin1String("fallback") ? 5000 : 150)
+                << which << " " << key(look).toStdString();
+            window.reset();
+        }
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
+}
