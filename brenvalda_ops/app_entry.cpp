@@ -8,6 +8,7 @@
 #include "services/store/store_lock.h"
 #include "planning/fpl.h"
 #include "ui/shell/banners.h"
+#include "ui/comms/comms_services.h"
 #include "ui/shell/root_app.h"
 #include "ui/widgets/image_cache.h"
 
@@ -80,6 +81,7 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
         return new Shell::Banners({.session = services->session(), .sync = services->sync(), .repo = services->repo(),
                                    .updater = services->updater(), .version = services->version()});
     };
+    options.shellServices = [services](QWidget* shell) { startCommsServices(*services, shell); };
     auto* root = new RootApp(services->session(), services->sync(), services->uiPrefs(), services->repo(),
                              std::move(options), host->window);
     root->setObjectName(QStringLiteral("app-root"));

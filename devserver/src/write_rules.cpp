@@ -1,5 +1,6 @@
 #include "write_rules.h"
 
+#include "comms/coc_person.h"
 #include "comms/comms_rules.h"
 #include "duty/activity_category.h"
 #include "duty/alarm.h"
@@ -390,6 +391,43 @@ QString chatMessageRule(const WriteRequest& w)
     return {};
 }
 
+// A person's chat marks: their own; a people manager acting for an operation centre may record
+// only the centre's joins of base chats.
+QString chatReadRule(const WriteRequest& w)
+{
+    const QString owner = w.merged.id.startsWith(u"chatRead:") ? w.merged.id.mid(9) : QString();
+    if (owner == w.writerId) return {};
+    const std::optional<Person> centre = Lookups::person(w.lookup, owner);
+    if (!w.writer || !centre || !CocPerson::canActFor(*w.writer, *centre))
+        return QStringLiteral("only the person themself may write their chat marks");
+    for (const auto& entry : w.patch.fields())
+        if (!entry.key.startsWith(u"j.")) return QStringLiteral("for an operation centre only the joins of base chats may be written");
+    return {};
+}
+
+// The fallback checklist by people managers; a run by those who may run the fallback, started
+// in their own name.
+QString ocFallbackRule(const WriteRequest& w)
+{
+    if (!w.writer) return QStringLiteral("you may not write the phone fallback");
+    if (w.merged.id == u"ocFallback:checklist")
+        return w.writer->canManagePeople() ? QString() : QStringLiteral("only people managers may change the fallback steps");
+    if (!w.merged.id.startsWith(u"ocFallback:run:")) return QStringLiteral("not a fallback record");
+    if (!CocPerson::canUseCoc(*w.writer)) return QStringLiteral("only the operation centre may run the phone fallback");
+    if (namesSomeoneElse(w, QStringLiteral("startedBy"))) return QStringLiteral("\"startedBy\" must name the signed-in user");
+    if (w.stored) {
+        const std::optional<QString> starter = w.stored->str("startedBy");
+        if (starter && *starter != w.writerId && !w.writer->canManagePeople())
+            return QStringLiteral("only who started this run may continue it");
+    }
+    return {};
+}
+
+QString frequencyRule(const WriteRequest& w)
+{
+    return managesPeople(w) ? QString() : QStringLiteral("only people managers may change the company frequencies");
+}
+
 QString pollRule(const WriteRequest& w)
 {
     for (const auto& entry : w.patch.fields())
@@ -515,6 +553,9 @@ const WriteRules& WriteRules::standard()
         r.add(GearType::recordType, gearRule);
         r.add(GearItem::recordType, gearRule);
         r.add(ChatMessage::recordType, chatMessageRule);
+        r.add(ChatRead::recordType, chatReadRule);
+        r.add(QStringLiteral("ocFallback"), ocFallbackRule);
+        r.add(QStringLiteral("frequency"), frequencyRule);
         r.add(FeedbackReport::recordType, feedbackRule);
         r.add(MedicalRules::sheetType, medicalSheetRule);
         r.add(Poll::recordType, pollRule);

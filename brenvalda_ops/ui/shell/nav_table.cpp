@@ -5,6 +5,7 @@
 #include "model/roles.h"
 #include "model/sync_record.h"
 #include "ui/base/roster_tab.h"
+#include "ui/comms/comms_screen.h"
 #include "ui/map/map_screen.h"
 #include "ui/maintenance/maintenance_screen.h"
 #include "ui/maintenance/mx_expiries.h"
@@ -75,7 +76,9 @@ std::vector<SectionSpec> makeTable()
     SectionSpec map = primary("map", "Map", "map", "map", Group::you);
     map.page = [](const ShellContext& c) -> QWidget* { return new MapScreen(c.repo); };
     t.push_back(map);
-    t.push_back(primary("comms", "Comms", "chat_bubble_outline", "chat_bubble", Group::you));
+    SectionSpec comms = primary("comms", "Comms", "chat_bubble_outline", "chat_bubble", Group::you);
+    comms.page = [](const ShellContext& c) -> QWidget* { return new CommsScreen(*c.repo); };
+    t.push_back(comms);
     t.push_back(primary("foryou", "For you", "task_alt", "task_alt", Group::you));
 
     // Map pages.

@@ -36,6 +36,9 @@ struct RootOptions {
     std::function<QDateTime()> now{};
     std::chrono::milliseconds displayInterval{60000};
     LoginOptions login{};
+    // The services the shell owns while it lives (chat watch, chat sound), made for each new
+    // shell; none without it.
+    std::function<void(QWidget* shell)> shellServices{};
 };
 
 class RootApp : public QWidget {

@@ -1,0 +1,58 @@
+#include "services/chat_sound.h"
+
+#include "comms/comms_rules.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+
+#include <QDebug>
+#include <QSoundEffect>
+#include <QUrl>
+
+ChatSound::ChatSound(Repo& repo, Player player, QObject* parent)
+    : QObject(parent), repo_(repo), player_(player ? std::move(player) : Player(&ChatSound::playAsset))
+{
+    for (const SyncRecord* record : repo_.ofType(ChatMessage::recordType)) knownIds_.insert(record->id);
+    connect(&repo_, &Repo::changed, this, &ChatSound::check);
+}
+
+void ChatSound::check()
+{
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    if (!me) return;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
+    bool wanted = false;
+    for (const SyncRecord* record : repo_.ofType(ChatMessage::recordType)) {
+        if (knownIds_.contains(record->id)) continue;
+        knownIds_.insert(record->id);
+        const ChatMessage message(*record);
+        if (message.isDeleted()) continue;
+        const std::optional<QDateTime> at = message.at();
+        if (!at || at->msecsTo(now) >= recentMillis) continue;
+        if (message.from() == me->id()) continue;
+        if (message.kind() == ChatKind::mission || message.kind() == ChatKind::call) continue;
+        if (CommsRules::receives(message, *me, repo_)) wanted = true;
+    }
+    if (!wanted || lastSound_.msecsTo(now) <= quietMillis) return;
+    lastSound_ = now;
+    ++played_;
+    player_();
+}
+
+void ChatSound::playAsset()
+{
+    // One effect per sound; it goes when it has finished (or failed).
+    auto* effect = new QSoundEffect;
+    effect->setVolume(0.5f);
+    QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
+        if (effect->status() == QSoundEffect::Error) {
+            qDebug().noquote() << "Chat sound: the sound cannot be played";
+            effect->deleteLater();
+        } else if (effect->status() == QSoundEffect::Ready) {
+            effect->play();
+        }
+    });
+    QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
+        if (!effect->isPlaying() && effect->status() == QSoundEffect::Ready) effect->deleteLater();
+    });
+    effect->setSource(QUrl(asset));
+}

@@ -1,0 +1,701 @@
+// The chat screens as a person uses them, against a store with fixture records: the chat list
+// and its groups, wide and narrow layouts, the chat view's composer and read marks, bubbles and
+// read state, the phone fallback, frequencies, the new-chat page and forwarding; and the comms
+// screen in every look.
+#include "comms/comms_lookups.h"
+#include "comms/fallback.h"
+#include "model/lookups.h"
+#include "planning/frequencies.h"
+#include "services/chat_sound.h"
+#include "services/repo.h"
+#include "services/sync_service.h"
+#include "store_test_support.h"
+#include "ui/comms/chat_bubble.h"
+#include "ui/comms/chat_forward.h"
+#include "ui/comms/chat_messages.h"
+#include "ui/comms/chat_view.h"
+#include "ui/comms/comms_screen.h"
+#include "ui/comms/fallback_page.h"
+#include "ui/comms/fallback_signal.h"
+#include "ui/comms/frequencies_view.h"
+#include "ui/comms/new_chat_page.h"
+#include "ui/comms/oc_view.h"
+#include "ui/theme/display_theme.h"
+#include "ui/theme/nvis_filter.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/page_stack.h"
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 10:00 local on a weekday of the fixture; the store's clock stands still there.
+const QDateTime kCommsNow = QDateTime(QDate(2024, 5, 2), QTime(10, 0));
+
+QString at(qint64 minutesBefore)
+{
+    return commsTimeText(kCommsNow.addSecs(-60 * minutesBefore));
+}
+
+struct CommsStore {
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    qint64 now = kCommsNow.toMSecsSinceEpoch();
+    std::unique_ptr<Repo> repo;
+
+    CommsStore()
+    {
+        repo = std::make_unique<Repo>(RepoOptions{.path = dir->filePath(QStringLiteral("comms.db")), .wall = [this] { return now; }});
+    }
+
+    void person(const QString& id, const QString& first, const QStringList& roles, FieldChanges more = {})
+    {
+        JsonArray list;
+        for (const QString& r : roles) list.push_back(toJson(r));
+        more.set(QStringLiteral("firstName"), first);
+        more.set(QStringLiteral("lastName"), QStringLiteral("Rossi"));
+        more.set(QStringLiteral("roles"), Json(list));
+        repo->patch(QStringLiteral("user"), id, more);
+    }
+    QString message(const QString& chatId, const QString& from, const QString& text, qint64 minutesBefore, FieldChanges more = {})
+    {
+        const QString id = QStringLiteral("chatMessage:") + QString::number(++count);
+        more.set(QStringLiteral("chatId"), chatId);
+        more.set(QStringLiteral("kind"), more.find(u"kind") ? *more.find(u"kind") : toJson(QStringLiteral("text")));
+        more.set(QStringLiteral("from"), from);
+        more.set(QStringLiteral("at"), at(minutesBefore));
+        more.set(QStringLiteral("text"), text);
+        repo->patch(ChatMessage::recordType, id, more);
+        return id;
+    }
+    // The server took every change so far.
+    void acknowledgeAll() { repo->acknowledge(repo->pendingPatches()); }
+    int count = 0;
+};
+
+template <typename T = QWidget>
+T* named(const QWidget* root, const QString& name)
+{
+    return root->findChild<T*>(name);
+}
+
+// The headings and rows of the chat list, top to bottom.
+QStringList listOrder(const QWidget* screen)
+{
+    QStringList out;
+    QWidget* list = named(screen, QStringLiteral("comms-chat-list"));
+    QList<QWidget*> items;
+    for (QWidget* w : list->findChildren<QWidget*>())
+        if (w->objectName().startsWith(QStringLiteral("chat-row-")) && !w->objectName().startsWith(QStringLiteral("chat-row-t")) &&
+            !w->objectName().startsWith(QStringLiteral("chat-row-s")) && !w->objectName().startsWith(QStringLiteral("chat-row-u")))
+            items << w;
+    for (QLabel* l : list->findChildren<QLabel*>())
+        if (l->text() == l->text().toUpper() && l->text().contains(QRegularExpression(QStringLiteral("^[A-Z ]+$")))) items << l;
+    std::sort(items.begin(), items.end(), [list](QWidget* a, QWidget* b) { return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y(); });
+    for (QWidget* w : items) out << (qobject_cast<QLabel*>(w) ? static_cast<QLabel*>(w)->text() : w->objectName().mid(9));
+    return out;
+}
+
+class CommsScreenTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        OcViewHolder::instance().setCentre(std::nullopt);
+        window.reset();
+        UiTest::pump();
+    }
+
+    CommsScreen* open(int width)
+    {
+        window = UiTest::shownWindow(width, 700);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new PageStack(window.get());
+        auto* screen = new CommsScreen(*s.repo);
+        stack->setRoot(screen);
+        layout->addWidget(stack);
+        UiTest::pump();
+        return screen;
+    }
+
+    void tap(QWidget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+        UiTest::pump();
+    }
+
+    CommsStore s;
+    std::unique_ptr<QWidget> window;
+    PageStack* stack = nullptr;
+};
+
+} // namespace
+
+TEST_F(CommsScreenTest, ListsTheCentreCompanyAndDirectChatsInTheirGroups)
+{
+    // An operation-centre user of every region is in every region and base chat.
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("all")));
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    for (const auto& [id, name] : {std::pair{"b-1", "b"}, std::pair{"b-2", "A"}, std::pair{"b-3", "a"}})
+        s.repo->patch(QStringLiteral("base"), QString::fromLatin1(id), {{"name", toJson(QString::fromLatin1(name))}});
+    s.repo->patch(QStringLiteral("region"), QStringLiteral("region:n"), {{"name", toJson(QStringLiteral("North"))}, {"baseIds", JsonArray{"b-1"}}});
+    s.message(ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia")), QStringLiteral("u-pia"), QStringLiteral("Hi Mara"), 5);
+    s.message(ChatIds::direct(QStringLiteral("u-gone"), QStringLiteral("u-me")), QStringLiteral("u-gone"), QStringLiteral("Bye"), 50);
+    s.message(ChatIds::company, QStringLiteral("u-me"), QStringLiteral("Briefing at 9"), 10);
+
+    CommsScreen* screen = open(700);
+    EXPECT_EQ(listOrder(screen),
+              (QStringList{"EMERGENCY GROUP CHATS", "alpine:region:n", "region:n", "COMPANY GROUP CHATS", "company:brenvalda", "base:b-2",
+                           "base:b-3", "base:b-1", "DIRECT CHATS", ChatIds::direct("u-me", "u-pia"), ChatIds::direct("u-gone", "u-me")}));
+    const QWidget* former = named(screen, QStringLiteral("chat-row-") + ChatIds::direct("u-gone", "u-me"));
+    EXPECT_EQ(named<QLabel>(former, QStringLiteral("chat-row-title"))->text(), QStringLiteral("Former colleague"));
+    const QWidget* company = named(screen, QStringLiteral("chat-row-company:brenvalda"));
+    EXPECT_EQ(named<QLabel>(company, QStringLiteral("chat-row-subtitle"))->text(), QStringLiteral("You: Briefing at 9"));
+    const QWidget* pia = named(screen, QStringLiteral("chat-row-") + ChatIds::direct("u-me", "u-pia"));
+    EXPECT_EQ(named<QLabel>(pia, QStringLiteral("chat-row-unread"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(named<QLabel>(named(screen, QStringLiteral("chat-row-alpine:region:n")), QStringLiteral("chat-row-subtitle"))->text(),
+              QStringLiteral("Alpine rescue centre chat"));
+    EXPECT_EQ(named(screen, QStringLiteral("comms-no-direct")), nullptr);
+}
+
+TEST_F(CommsScreenTest, APersonWithoutChatsSeesOnlyTheDirectChatsHint)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")}, FieldChanges{}.set(QStringLiteral("active"), Json(false)));
+    s.repo->setUser(QStringLiteral("u-me"));
+    CommsScreen* screen = open(700);
+    EXPECT_EQ(listOrder(screen), QStringList{"DIRECT CHATS"});
+    EXPECT_EQ(named<QLabel>(screen, QStringLiteral("comms-no-direct"))->text(),
+              QStringLiteral("No direct chats yet. Start one with \"New chat\"."));
+}
+
+TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresViewClosesIt)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("secretary")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-oc"), QStringLiteral("Centre"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("all")));
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Hello"), 5);
+
+    CommsScreen* screen = open(900);
+    ASSERT_TRUE(screen->isWide());
+    EXPECT_TRUE(named(screen, QStringLiteral("comms-list-column"))->isVisible());
+    tap(named(screen, QStringLiteral("chat-row-") + chat));
+    EXPECT_EQ(screen->selectedChatId(), chat);
+    EXPECT_EQ(stack->depth(), 1) << "no page pushed";
+    auto* view = screen->findChild<ChatView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->chatId(), chat);
+    EXPECT_TRUE(named(screen, QStringLiteral("chat-row-") + chat)->property("selected").toBool());
+
+    OcViewHolder::instance().setCentre(QStringLiteral("u-oc"));
+    UiTest::pump();
+    EXPECT_FALSE(screen->selectedChatId());
+    EXPECT_EQ(named<QLabel>(screen, QStringLiteral("comms-title"))->text(), QStringLiteral("Comms · Centre Rossi"));
+
+    // Narrow: a page of its own, which the chat menu's "Delete chat" closes.
+    OcViewHolder::instance().setCentre(std::nullopt);
+    window->resize(700, 700);
+    UiTest::pump();
+    tap(named(screen, QStringLiteral("chat-row-") + chat));
+    ASSERT_EQ(stack->depth(), 2);
+    EXPECT_FALSE(screen->selectedChatId());
+}
+
+TEST_F(CommsScreenTest, TheChatScreenInEveryLook)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Weather at the pass?"), 30);
+    s.message(chat, QStringLiteral("u-me"), QStringLiteral("Clouds at 2000 ft, clearing from the west. We go at 11."), 20);
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        applyDisplayTheme(look);
+        CommsScreen* screen = open(1100);
+        tap(named(screen, QStringLiteral("chat-row-") + chat));
+        const QImage picture = window->grab().toImage();
+        const QString path = UiTest::screenshotDir() + QStringLiteral("/comms-%1.png").arg(key(look));
+        EXPECT_TRUE(picture.save(path)) << path.toStdString();
+
+        // The own bubble sits on the right in the look's primary container colour.
+        QWidget* own = nullptr;
+        for (ChatBubble* b : screen->findChildren<ChatBubble*>())
+            if (b->isMine()) own = b;
+        ASSERT_NE(own, nullptr);
+        const QRect area(own->mapTo(window.get(), QPoint(0, 0)), own->size());
+        EXPECT_GT(area.center().x(), window->width() / 2) << key(look).toStdString();
+        QColor expected = displayThemeOf(screen).scheme.primaryContainer;
+        if (NvisFilter::layerOf(window.get()))
+            expected = QColor::fromRgbF(expected.redF() * 0.55f, expected.greenF() * 0.55f, expected.blueF() * 0.55f);
+        int matching = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = picture.pixel(std::min(x, picture.width() - 1), std::min(y, picture.height() - 1));
+                if (std::abs(qRed(p) - expected.red()) <= 10 && std::abs(qGreen(p) - expected.green()) <= 10 &&
+                    std::abs(qBlue(p) - expected.blue()) <= 10)
+                    ++matching;
+            }
+        EXPECT_GT(matching, area.width() * area.height() / 3) << key(look).toStdString();
+        window.reset();
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
+}
+
+TEST_F(CommsScreenTest, TheComposerCutsLongTextsSendsNothingBlankAndMarksReadOncePerNewMessage)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    const QString mine = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-zoe"));
+    s.message(mine, QStringLiteral("u-me"), QStringLiteral("Only me"), 40);
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Hello"), 30);
+    window = UiTest::shownWindow(600, 600);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* own = new ChatView(*s.repo, mine, std::nullopt);
+    layout->addWidget(own);
+    UiTest::pump();
+    EXPECT_FALSE(CommsLookups::chatReadAt(*s.repo, QStringLiteral("u-me"), mine)) << "only own messages: nothing to mark";
+    delete own;
+
+    auto* view = new ChatView(*s.repo, chat, std::nullopt);
+    layout->addWidget(view);
+    UiTest::pump();
+    ASSERT_TRUE(CommsLookups::chatReadAt(*s.repo, QStringLiteral("u-me"), chat));
+    const QString firstStamp = s.repo->get(ChatRead::idFor(QStringLiteral("u-me")))->field(ChatRead::key(chat))->t;
+
+    view->composer()->setPlainText(QStringLiteral("   "));
+    view->send();
+    EXPECT_EQ(view->composer()->toPlainText(), QStringLiteral("   ")) << "nothing sent, the composer as it was";
+    EXPECT_EQ(CommsLookups::messagesOf(*s.repo, chat, QStringLiteral("u-me")).size(), 2 - 1);
+
+    view->composer()->setPlainText(QString(4001, u'x'));
+    view->send();
+    UiTest::pump();
+    const QList<ChatMessage> messages = CommsLookups::messagesOf(*s.repo, chat, QStringLiteral("u-me"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.back().text().size(), 4000);
+    EXPECT_EQ(s.repo->get(ChatRead::idFor(QStringLiteral("u-me")))->field(ChatRead::key(chat))->t, firstStamp)
+        << "an own message marks nothing";
+
+    // A pair of UTF-16 units is never split.
+    const QString longWithEmoji = QString(3999, u'y') + QString::fromUtf8("\xF0\x9F\x9A\x81");
+    EXPECT_EQ(ChatView::cutText(longWithEmoji).size(), 3999);
+
+    s.now += 60'000;
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("And now?"), -1);
+    UiTest::pump();
+    EXPECT_NE(s.repo->get(ChatRead::idFor(QStringLiteral("u-me")))->field(ChatRead::key(chat))->t, firstStamp)
+        << "a new message from someone else: a new mark";
+}
+
+TEST_F(CommsScreenTest, OwnBubblesShowSendingDeliveredAndReadByTheReaders)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("secretary")});
+    for (const char* id : {"u-a", "u-b", "u-c"}) s.person(QString::fromLatin1(id), QString::fromLatin1(id), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString group = ChatIds::company;
+    const QString direct = ChatIds::direct(QStringLiteral("u-a"), QStringLiteral("u-me"));
+    const QString inGroup = s.message(group, QStringLiteral("u-me"), QStringLiteral("To all"), 30);
+    const QString inDirect = s.message(direct, QStringLiteral("u-me"), QStringLiteral("To you"), 30);
+
+    const auto tickOf = [&](const QString& id) {
+        ChatBubble bubble(*s.repo, *CommsLookups::chatMessage(*s.repo, id), true, false, std::nullopt, kCommsNow);
+        auto* tick = named<QToolButton>(&bubble, QStringLiteral("bubble-read"));
+        auto* count = named<QLabel>(&bubble, QStringLiteral("bubble-read-count"));
+        return std::pair(tick->accessibleName(), count ? count->text() : QString());
+    };
+    EXPECT_EQ(tickOf(inGroup), std::pair(QStringLiteral("Sending"), QString()));
+    s.acknowledgeAll();
+    EXPECT_EQ(tickOf(inGroup), std::pair(QStringLiteral("Delivered"), QString()));
+    for (const char* id : {"u-a", "u-b", "u-c"})
+        s.repo->patch(ChatRead::recordType, ChatRead::idFor(QString::fromLatin1(id)),
+                      FieldChanges{}.set(ChatRead::key(group), at(1)).set(ChatRead::key(direct), at(1)));
+    s.acknowledgeAll();
+    EXPECT_EQ(tickOf(inGroup), std::pair(QStringLiteral("Read"), QStringLiteral("Read by 3")));
+    EXPECT_EQ(tickOf(inDirect), std::pair(QStringLiteral("Read"), QString())) << "a direct chat counts no readers";
+
+    // Removed messages and calls have no options; a removed one shows no read state.
+    const QString call = s.message(group, QStringLiteral("u-a"), QString(), 5, FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("call")));
+    s.repo->patch(ChatMessage::recordType, inGroup, {{"_deleted", true}});
+    ChatBubble removed(*s.repo, *CommsLookups::chatMessage(*s.repo, inGroup), true, false, std::nullopt, kCommsNow);
+    EXPECT_EQ(named(&removed, QStringLiteral("bubble-options")), nullptr);
+    EXPECT_EQ(named(&removed, QStringLiteral("bubble-read")), nullptr);
+    EXPECT_EQ(named<QLabel>(&removed, QStringLiteral("bubble-content"))->text(), QStringLiteral("Message removed"));
+    ChatBubble callBubble(*s.repo, *CommsLookups::chatMessage(*s.repo, call), false, true, std::nullopt, kCommsNow);
+    EXPECT_EQ(named(&callBubble, QStringLiteral("bubble-options")), nullptr);
+    // Without the player hook a voice message is a line of text.
+    const QString voice = s.message(group, QStringLiteral("u-a"), QString(), 4,
+                                    FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("voice")).set(QStringLiteral("voiceMs"), Json(7000)));
+    ChatBubble voiceBubble(*s.repo, *CommsLookups::chatMessage(*s.repo, voice), false, true, std::nullopt, kCommsNow);
+    EXPECT_EQ(named<QLabel>(&voiceBubble, QStringLiteral("bubble-content"))->text(), QStringLiteral("Voice message 0:07"));
+}
+
+TEST_F(CommsScreenTest, TheSenderLineTrustsOnlyAStampedAuthorWhoMayActForTheCentre)
+{
+    s.person(QStringLiteral("u-boss"), QStringLiteral("Bruno"), {QStringLiteral("secretary")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-oc"), QStringLiteral("Centre"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("all")));
+    struct Case {
+        const char* name;
+        const char* signedIn;
+        const char* from;
+        QString text;
+        std::optional<QString> badge;
+    } cases[] = {
+        {"a manager for the centre", "u-boss", "u-boss", "Bruno Rossi for Centre Rossi", QStringLiteral("Operation Center")},
+        {"a pilot claiming the centre", "u-pia", "u-pia", "Pia Rossi", QStringLiteral("Captain")},
+        {"a \"from\" not written by its author", "u-pia", "u-boss", "Bruno Rossi", QStringLiteral("Operations office")},
+    };
+    for (const Case& c : cases) {
+        s.repo->setUser(QString::fromLatin1(c.signedIn));
+        const QString id = s.message(ChatIds::company, QString::fromLatin1(c.from), QStringLiteral("Go"), 1,
+                                     FieldChanges{}.set(QStringLiteral("onBehalfOf"), QStringLiteral("u-oc")));
+        const ChatBubbles::SenderLine line =
+            ChatBubbles::senderLine(*s.repo, *CommsLookups::chatMessage(*s.repo, id), std::nullopt, kCommsNow);
+        EXPECT_EQ(line.text, c.text) << c.name;
+        EXPECT_EQ(line.badge, c.badge) << c.name;
+    }
+}
+
+TEST_F(CommsScreenTest, TheFallbackReasonsAndTheirThresholds)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("all")));
+    s.person(QStringLiteral("u-oc"), QStringLiteral("Centre"), {QStringLiteral("coc")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    s.acknowledgeAll();
+    using FallbackSignal::reasonOf;
+    EXPECT_EQ(reasonOf(std::nullopt, SyncState::offline, *s.repo, {}), FallbackSignal::serverReason);
+    EXPECT_EQ(reasonOf(std::nullopt, SyncState::error, *s.repo, {}), FallbackSignal::serverReason);
+    EXPECT_EQ(reasonOf(std::nullopt, SyncState::idle, *s.repo, {}), std::nullopt);
+    EXPECT_EQ(reasonOf(false, SyncState::idle, *s.repo, {}), FallbackSignal::serverReason);
+    EXPECT_EQ(reasonOf(true, SyncState::error, *s.repo, {}), std::nullopt) << "a server answered: the state is not asked";
+
+    // An own message waiting in the outbox: more than 60 s gives the reason.
+    s.message(ChatIds::company, QStringLiteral("u-me"), QStringLiteral("Anyone?"), 0);
+    s.message(ChatIds::company, QStringLiteral("u-other"), QStringLiteral("Not mine"), 10);
+    s.now += 60'000;
+    EXPECT_EQ(reasonOf(true, SyncState::idle, *s.repo, {}), std::nullopt);
+    s.now += 1;
+    EXPECT_EQ(reasonOf(true, SyncState::idle, *s.repo, {}), FallbackSignal::messageReason);
+    s.acknowledgeAll();
+    EXPECT_EQ(reasonOf(true, SyncState::idle, *s.repo, {}), std::nullopt);
+
+    // A mission sent for the centre the user acts for, unread for more than 180 s.
+    const JsonObject sheet{{"baseId", "b-1"}, {"type", "Mission"}};
+    const QString mission = s.message(QStringLiteral("region:n"), QStringLiteral("u-boss"), QString(), 4,
+                                      FieldChanges{}
+                                          .set(QStringLiteral("kind"), QStringLiteral("mission"))
+                                          .set(QStringLiteral("mission"), Json(sheet))
+                                          .set(QStringLiteral("onBehalfOf"), QStringLiteral("u-oc"))
+                                          .set(QStringLiteral("recipients"), Json(JsonArray{"u-pia"})));
+    s.acknowledgeAll();
+    EXPECT_EQ(reasonOf(true, SyncState::idle, *s.repo, {}), std::nullopt) << "not the user's own";
+    EXPECT_EQ(reasonOf(true, SyncState::idle, *s.repo, QStringLiteral("u-oc")), FallbackSignal::missionReason);
+    s.repo->patch(ChatMessage::recordType, mission, {{"read.u-pia", toJson(at(0))}});
+    s.acknowledgeAll();
+    EXPECT_EQ(reasonOf(true, SyncState::idle, *s.repo, QStringLiteral("u-oc")), std::nullopt) << "read by a recipient";
+}
+
+TEST_F(CommsScreenTest, AFallbackRunRecordsTheStepsTicksAndOutcomeAndTheEditorSavesTheSteps)
+{
+    // An operation-centre user who also manages people: he runs the fallback and edits its steps.
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc"), QStringLiteral("secretary")},
+             FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("all")));
+    s.repo->setUser(QStringLiteral("u-me"));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Bari"))}, {"phone", toJson(QStringLiteral("+39 080 123"))}});
+    QList<QUrl> launched;
+    FallbackLinks::launcher() = [&](const QUrl& url) { launched << url; };
+    window = UiTest::shownWindow(700, 900);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* page = new FallbackPage(*s.repo, std::nullopt, FallbackSignal::serverReason);
+    layout->addWidget(page);
+    UiTest::pump();
+    EXPECT_EQ(page->chosenBase(), QStringLiteral("b-1")) << "the only mission base is chosen";
+    EXPECT_FALSE(page->runId()) << "nothing written before the first tick";
+    tap(named(page, QStringLiteral("fallback-dial")));
+    tap(named(page, QStringLiteral("fallback-sms")));
+    EXPECT_EQ(launched, (QList<QUrl>{QUrl(QStringLiteral("tel:+39080123")), QUrl(QStringLiteral("sms:+39080123"))}));
+
+    named<QCheckBox>(page, QStringLiteral("fallback-step-base"))->click();
+    UiTest::pump();
+    ASSERT_TRUE(page->runId());
+    const SyncRecord* run = s.repo->get(*page->runId());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->str("baseId"), QStringLiteral("b-1"));
+    EXPECT_EQ(run->str("startedBy"), QStringLiteral("u-me"));
+    EXPECT_EQ(FallbackRun(*run).steps().size(), 8) << "the built-in steps, frozen in the run";
+    EXPECT_TRUE(FallbackRun(*run).tickedAt(QStringLiteral("base")));
+    EXPECT_FALSE(named<QComboBox>(page, QStringLiteral("fallback-base"))->isEnabled()) << "the base is locked from the first tick";
+    named<QCheckBox>(page, QStringLiteral("fallback-step-base"))->click();
+    UiTest::pump();
+    EXPECT_TRUE(s.repo->get(*page->runId())->field(FallbackRun::tickKey(QStringLiteral("base")))->v.is_null());
+
+    named<QPlainTextEdit>(page, QStringLiteral("fallback-outcome"))->setPlainText(QStringLiteral("  Captain reached at 10:02  "));
+    tap(named(page, QStringLiteral("fallback-finish")));
+    run = s.repo->get(*page->runId());
+    EXPECT_EQ(run->str("outcome"), QStringLiteral("Captain reached at 10:02"));
+    EXPECT_TRUE(FallbackRun(*run).finishedAt());
+    EXPECT_TRUE(named<QLabel>(page, QStringLiteral("fallback-finished"))->text().endsWith(QStringLiteral(" on this device, sent when the server is back")));
+    EXPECT_FALSE(named<QCheckBox>(page, QStringLiteral("fallback-step-base"))->isEnabled());
+    FallbackLinks::launcher() = [](const QUrl&) {};
+
+    // The editor: a blank step is dropped, an added one keeps its eight-digit id; draft off.
+    auto* editor = new FallbackEditor(*s.repo);
+    layout->addWidget(editor);
+    UiTest::pump();
+    named<QPlainTextEdit>(editor, QStringLiteral("fallback-text-note"))->setPlainText(QStringLiteral("   "));
+    editor->addStep();
+    QPlainTextEdit* added = nullptr;
+    for (QPlainTextEdit* t : editor->findChildren<QPlainTextEdit*>())
+        if (t->toPlainText().isEmpty()) added = t;
+    ASSERT_NE(added, nullptr);
+    added->setPlainText(QStringLiteral("Tell the duty manager"));
+    named<QAbstractButton>(editor, QStringLiteral("fallback-draft-switch"))->setChecked(false);
+    editor->save();
+    const FallbackChecklist saved = FallbackLookups::fallbackChecklist(*s.repo);
+    ASSERT_EQ(saved.steps().size(), 8);
+    EXPECT_EQ(saved.steps().front().id, QStringLiteral("base"));
+    EXPECT_EQ(saved.steps().back().text, QStringLiteral("Tell the duty manager"));
+    EXPECT_EQ(saved.steps().back().id.size(), 8);
+    EXPECT_FALSE(saved.draft());
+}
+
+TEST_F(CommsScreenTest, FrequencyClustersDistancesAndTheCompanyList)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("secretary")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const GeoPoint centre{46.0, 11.0};
+    const auto north = [&](double m) { return GeoPoint{centre.lat + m / 6371008.8 * 180.0 / M_PI, centre.lon}; };
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Trento"))}, {"icaos", JsonArray{"LIDT"}},
+                                                                 {"lat", north(999).lat}, {"lon", centre.lon}});
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-2"), {{"name", toJson(QStringLiteral("Edge"))}, {"lat", north(49'999.9).lat}, {"lon", centre.lon}});
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-3"), {{"name", toJson(QStringLiteral("Far"))}, {"icaos", JsonArray{"LIPB"}},
+                                                                 {"lat", north(50'200).lat}, {"lon", centre.lon}});
+    for (const auto& [id, base] : {std::pair{"frequency:1", "b-1"}, std::pair{"frequency:2", "b-2"}, std::pair{"frequency:3", "b-3"}})
+        s.repo->patch(QStringLiteral("frequency"), QString::fromLatin1(id),
+                      {{"name", toJson(QStringLiteral("Base ops"))}, {"mhz", toJson(QStringLiteral("130.000"))}, {"baseId", toJson(QString::fromLatin1(base))}});
+    JsonArray airports;
+    airports.push_back(JsonObject{{"ident", "LIDT"}, {"icao", "LIDT"}, {"name", "Trento Mattarello"}, {"lat", north(1500).lat}, {"lon", centre.lon},
+                                  {"freqs", JsonArray{JsonObject{{"type", "TWR"}, {"description", "Tower"}, {"mhz", 122.1}}}}});
+    const AeroData aero = AeroData::fromJson(JsonObject{{"airports", airports}});
+    const QList<FrequencyCluster> clusters = FrequencyClusters::around(*s.repo, aero, centre);
+    ASSERT_EQ(clusters.size(), 2) << "the base beyond 50 km is out even with a matching ICAO code";
+    EXPECT_EQ(clusters[0].code, QStringLiteral("LIDT"));
+    EXPECT_EQ(clusters[0].name, QStringLiteral("Trento Mattarello")) << "the base joins the aerodrome's card";
+    ASSERT_EQ(clusters[0].rows.size(), 2);
+    EXPECT_EQ(clusters[0].rows[0].mhz, QStringLiteral("122.100"));
+    EXPECT_EQ(clusters[0].rows[1].label, QStringLiteral("Base ops"));
+    EXPECT_EQ(clusters[1].code, QStringLiteral("Base"));
+    const std::pair<double, const char*> distances[] = {{999, "<1 km"}, {1500, "2 km"}, {49'999.9, "50 km"}};
+    for (const auto& [m, text] : distances) EXPECT_EQ(FrequencyClusters::distanceText(m), QString::fromLatin1(text)) << m;
+
+    // A new company-wide frequency goes last; moving the first to the end renumbers them.
+    for (const char* name : {"A", "B", "C"})
+        s.repo->patch(QStringLiteral("frequency"), QStringLiteral("frequency:") + QString::fromLatin1(name),
+                      {{"name", toJson(QString::fromLatin1(name))}, {"mhz", toJson(QStringLiteral("122.825"))},
+                       {"order", static_cast<std::int64_t>(name[0] - 'A')}});
+    window = UiTest::shownWindow(700, 900);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* view = new FrequenciesView(*s.repo);
+    layout->addWidget(view);
+    UiTest::pump();
+    view->move(0, 2);
+    QStringList order;
+    for (const CompanyFrequency& f : FrequencyLookups::frequencies(*s.repo)) order << f.name();
+    EXPECT_EQ(order, (QStringList{"B", "C", "A"}));
+    auto task = editFrequency(window.get(), *s.repo, std::nullopt);
+    UiTest::pump();
+    auto* dialog = window->findChild<AskDialog*>(QStringLiteral("frequency-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>(QStringLiteral("frequency-name"))->setText(QStringLiteral(" Company VHF "));
+    for (const char* bad : {"0.5", "1000", "121.5000"}) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("frequency-mhz"))->setText(QString::fromLatin1(bad));
+        EXPECT_FALSE(dialog->actionButton()->isEnabled()) << bad;
+        EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("frequency-error"))->isHidden()) << bad;
+    }
+    dialog->findChild<QLineEdit*>(QStringLiteral("frequency-mhz"))->setText(QStringLiteral("121,5 MHz"));
+    ASSERT_TRUE(dialog->actionButton()->isEnabled());
+    dialog->actionButton()->click();
+    UiTest::pump();
+    const QList<CompanyFrequency> company = FrequencyLookups::frequencies(*s.repo);
+    ASSERT_EQ(company.size(), 4);
+    EXPECT_EQ(company.back().name(), QStringLiteral("Company VHF"));
+    EXPECT_EQ(company.back().mhz(), QStringLiteral("121.500"));
+    EXPECT_EQ(company.back().order(), 3);
+    EXPECT_TRUE(company.back().baseId().isEmpty());
+}
+
+TEST_F(CommsScreenTest, TheNewChatPageJoinsABaseChatForADayAndNeverListsCentresAmongPeople)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-oc"), QStringLiteral("Centre"), {QStringLiteral("coc"), QStringLiteral("pilot")},
+             FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("region:none")));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Bari"))}});
+    s.repo->setUser(QStringLiteral("u-me"));
+    window = UiTest::shownWindow(700, 900);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* page = new NewChatPage(*s.repo, std::nullopt);
+    layout->addWidget(page);
+    UiTest::pump();
+    EXPECT_EQ(named(page, QStringLiteral("new-chat-person-u-me")), nullptr) << "the page's person is never listed";
+    EXPECT_EQ(named(page, QStringLiteral("new-chat-person-u-oc")), nullptr) << "a centre is no person of the groups";
+    EXPECT_NE(named(page, QStringLiteral("new-chat-centre-u-oc")), nullptr);
+    EXPECT_EQ(named<QLabel>(named(page, QStringLiteral("new-chat-centre-u-oc")), QStringLiteral("tile-subtitle"))->text(), QStringLiteral("Region -"));
+    page->search()->setText(QStringLiteral("  capt "));
+    UiTest::pump();
+    EXPECT_NE(named(page, QStringLiteral("new-chat-person-u-pia")), nullptr) << "part of a role's label finds its holders";
+    EXPECT_EQ(named(page, QStringLiteral("new-chat-person-u-oc")), nullptr);
+    page->search()->setText(QString());
+    UiTest::pump();
+
+    std::optional<QString> chosen;
+    QObject::connect(page, &NewChatPage::chosen, [&](const QString& id) { chosen = id; });
+    tap(named(page, QStringLiteral("new-chat-join-b-1")));
+    EXPECT_EQ(chosen, QStringLiteral("base:b-1"));
+    EXPECT_EQ(s.repo->get(ChatRead::idFor(QStringLiteral("u-me")))->str(ChatRead::joinKey(QStringLiteral("base:b-1"))),
+              commsTimeText(kCommsNow.addSecs(24 * 3600)));
+}
+
+TEST_F(CommsScreenTest, ForwardingCopiesByKindAndSaysWhatHappened)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString from = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-zoe"));
+    const QString to = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    s.message(to, QStringLiteral("u-pia"), QStringLiteral("Hello"), 50);
+    const Person me = *Lookups::person(*s.repo, QStringLiteral("u-me"));
+    const ForwardTarget target{to, QStringLiteral("Pia Rossi"), std::nullopt};
+    struct Case {
+        const char* name;
+        FieldChanges fields;
+        const char* report;
+        QString text;
+    } cases[] = {
+        {"a text", FieldChanges{}, "Forwarded to Pia Rossi", QStringLiteral("Forwarded: Hi")},
+        {"a photo with its caption", FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("image")).set(QStringLiteral("image"), QString(64, u'a')),
+         "Forwarded to Pia Rossi", QStringLiteral("Hi")},
+        {"a call", FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("call")), "This message cannot be forwarded", QString()},
+    };
+    for (const Case& c : cases) {
+        s.now += 1000;
+        const QString id = s.message(from, QStringLiteral("u-zoe"), QStringLiteral("Hi"), 10, c.fields);
+        const int before = static_cast<int>(CommsLookups::messagesOf(*s.repo, to, QStringLiteral("u-me")).size());
+        EXPECT_EQ(ChatForward::send(*s.repo, me, *CommsLookups::chatMessage(*s.repo, id), target, kCommsNow), QString::fromLatin1(c.report)) << c.name;
+        const QList<ChatMessage> after = CommsLookups::messagesOf(*s.repo, to, QStringLiteral("u-me"));
+        if (c.text.isNull()) {
+            EXPECT_EQ(after.size(), before) << c.name;
+            continue;
+        }
+        ASSERT_EQ(after.size(), before + 1) << c.name;
+        EXPECT_EQ(after.back().text(), c.text) << c.name;
+        EXPECT_FALSE(after.back().onBehalfOf()) << c.name;
+    }
+    // The company chat a pilot reads but may not write in is never a target.
+    const ChatMessage hello = CommsLookups::messagesOf(*s.repo, to, QStringLiteral("u-me")).front();
+    QStringList targets;
+    for (const ForwardTarget& t : ChatForward::targets(*s.repo, me, hello, kCommsNow)) targets << t.chatId;
+    EXPECT_FALSE(targets.contains(ChatIds::company));
+    EXPECT_FALSE(targets.contains(to)) << "not its own chat";
+    EXPECT_EQ(crewLabel(*s.repo, QStringLiteral("u-pia"), std::nullopt, kCommsNow), QStringLiteral("Captain"));
+    EXPECT_FALSE(crewLabel(*s.repo, QStringLiteral("u-nobody"), std::nullopt, kCommsNow));
+}
+
+TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWithinThreeSeconds)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Known before"), 0);
+    int played = 0;
+    ChatSound sound(*s.repo, [&] { ++played; });
+    const auto arrive = [&](const char* from, qint64 minutesBefore, FieldChanges more = {}) {
+        s.message(chat, QString::fromLatin1(from), QStringLiteral("x"), minutesBefore, more);
+        UiTest::pump();
+    };
+    arrive("u-me", 0);
+    arrive("u-pia", 3); // older than two minutes
+    arrive("u-pia", 0, FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("mission")));
+    arrive("u-pia", 0, FieldChanges{}.set(QStringLiteral("_deleted"), Json(true)));
+    s.message(ChatIds::direct(QStringLiteral("u-pia"), QStringLiteral("u-zoe")), QStringLiteral("u-pia"), QStringLiteral("x"), 0);
+    UiTest::pump();
+    EXPECT_EQ(played, 0) << "known, own, old, mission, removed or not received";
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("a"), 0);
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("b"), 0);
+    UiTest::pump();
+    EXPECT_EQ(played, 1) << "one sound for a batch";
+    s.now += 3000;
+    arrive("u-pia", 0);
+    EXPECT_EQ(played, 1) << "within 3 s of the last sound";
+    s.now += 1;
+    arrive("u-pia", 0);
+    EXPECT_EQ(played, 2);
+}
+
+namespace {
+
+int pixelsNear(const QImage& image, const QColor& colour, int tolerance = 12)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - colour.red()) <= tolerance && std::abs(qGreen(p) - colour.green()) <= tolerance &&
+                std::abs(qBlue(p) - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+QColor seenThrough(const QWidget* window, const QColor& colour)
+{
+    if (!NvisFilter::layerOf(window)) return colour;
+    return QColor::fromRgbF(colour.redF() * 0.55f, colour.greenF() * 0.55f, colour.blueF() * 0.55f);
+}
+
+} // namespace
+
+TEST_F(CommsScreenTest, TheFallbackPageAndTheFrequenciesInEveryLook)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("all")));
+    s.repo->setUser(QStringLiteral("u-me"));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Bari"))}});
+    s.repo->patch(QStringLiteral("frequency"), QStringLiteral("frequency:1"),
+                  {{"name", toJson(QStringLiteral("Company VHF"))}, {"mhz", toJson(QStringLiteral("122.825"))}, {"order", 0}});
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        applyDisplayTheme(look);
+        for (const char* which : {"fallback", "frequencies"}) {
+            window = UiTest::shownWindow(800, 900);
+            auto* layout = new QVBoxLayout(window.get());
+            if (QLatin1String(which) == QLatin1String("fallback"))
+                layout->addWidget(new FallbackPage(*s.repo, std::nullopt, FallbackSignal::serverReason));
+            else
+                layout->addWidget(new FrequenciesView(*s.repo));
+            UiTest::pump();
+            const QImage picture = window->grab().toImage();
+            const QString path = UiTest::screenshotDir() + QStringLiteral("/comms-%1-%2.png").arg(QLatin1String(which), key(look));
+            EXPECT_TRUE(picture.save(path)) << path.toStdString();
+            // The red reason card, or the red emergency figure, in every look.
+            EXPECT_GT(pixelsNear(picture, seenThrough(window.get(), kAlertRed)), QLatin1String(which) == QLatin1String("fallback") ? 5000 : 150)
+                << which << " " << key(look).toStdString();
+            window.reset();
+        }
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
+}

@@ -1,0 +1,338 @@
+#include "ui/comms/chat_view.h"
+
+#include "comms/coc_person.h"
+#include "comms/comms_lookups.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/comms/chat_bubble.h"
+#include "ui/comms/chat_messages.h"
+#include "ui/comms/fallback_signal.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/person_avatar.h"
+#include "ui/widgets/photo_pick.h"
+#include "ui/widgets/repo_builder.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* chatIconButton(const QString& name, const QString& icon, const QString& tip, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(materialIcon(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(24, 24));
+    return b;
+}
+
+QWidget* chatRoundIcon(const QString& icon, const QColor& background, const QColor& foreground, QWidget* parent)
+{
+    auto* box = new QLabel(parent);
+    box->setFixedSize(40, 40);
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(background.name()));
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new IconLabel(icon, 22, foreground, box), 0, Qt::AlignCenter);
+    return box;
+}
+
+// The people of the chat's region's bases, by name.
+QString regionBaseNames(const Repo& repo, const CocRegion& region)
+{
+    QStringList names;
+    for (const QString& id : region.baseIds())
+        if (const std::optional<Base> base = Lookups::base(repo, id); base && !base->name().isEmpty()) names << base->name();
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+ChatView::ChatView(Repo& repo, QString chatId, std::optional<QString> onBehalfOf, std::function<void()> onChatDeleted,
+                   QWidget* parent)
+    : QWidget(parent), repo_(repo), chatId_(std::move(chatId)), onBehalfOf_(std::move(onBehalfOf)),
+      onChatDeleted_(std::move(onChatDeleted))
+{
+    setObjectName(QStringLiteral("chat-view"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    header_ = new RepoBuilder(&repo_, [this] { return buildHeader(); }, this);
+    messages_ = new RepoBuilder(&repo_, [this] { return buildMessages(); }, this);
+    // Other records leave the bubbles (and a voice message playing in one) as they are.
+    messages_->setWatchedTypes({ChatMessage::recordType, ChatRead::recordType, QStringLiteral("user"), QStringLiteral("duty"),
+                                QStringLiteral("roster"), QStringLiteral("region")});
+    layout->addWidget(header_);
+    layout->addWidget(messages_, 1);
+
+    composerBox_ = new QWidget(this);
+    composerBox_->setObjectName(QStringLiteral("chat-composer"));
+    auto* row = new QHBoxLayout(composerBox_);
+    row->setContentsMargins(8, 4, 8, 8);
+    auto* attachButton = chatIconButton(QStringLiteral("chat-attach"), QStringLiteral("add"), QStringLiteral("Attach"), composerBox_);
+    connect(attachButton, &QToolButton::clicked, this, [this] { attach(); });
+    text_ = new QPlainTextEdit(composerBox_);
+    text_->setObjectName(QStringLiteral("chat-text"));
+    text_->setPlaceholderText(QStringLiteral("Message"));
+    text_->setMaximumHeight(3 * text_->fontMetrics().lineSpacing() + 14);
+    text_->setMinimumHeight(text_->fontMetrics().lineSpacing() + 14);
+    text_->installEventFilter(this);
+    auto* voice = chatIconButton(QStringLiteral("chat-voice"), QStringLiteral("mic"), QStringLiteral("Voice message"), composerBox_);
+    connect(voice, &QToolButton::clicked, this, [this] {
+        if (ChatHooks::voiceRecorder() && !onBehalfOf_) ChatHooks::voiceRecorder()(this, chatId_);
+    });
+    voiceButton_ = voice;
+    voiceButton_->setVisible(ChatHooks::voiceRecorder() && !onBehalfOf_);
+    auto* sendButton = chatIconButton(QStringLiteral("chat-send"), QStringLiteral("send"), QStringLiteral("Send"), composerBox_);
+    connect(sendButton, &QToolButton::clicked, this, &ChatView::send);
+    row->addWidget(attachButton);
+    row->addWidget(text_, 1);
+    row->addWidget(voice);
+    row->addWidget(sendButton);
+    layout->addWidget(composerBox_);
+    header_->rebuild();
+    messages_->rebuild();
+}
+
+bool ChatView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter sends; Shift+Enter makes a new line.
+    if (watched == text_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+            send();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString ChatView::cutText(const QString& text)
+{
+    if (text.size() <= maxTextUnits) return text;
+    qsizetype end = maxTextUnits;
+    if (text.at(end - 1).isHighSurrogate()) --end;
+    return text.left(end);
+}
+
+FieldChanges ChatView::behalf() const
+{
+    FieldChanges out;
+    if (onBehalfOf_) out.set(QStringLiteral("onBehalfOf"), *onBehalfOf_);
+    return out;
+}
+
+void ChatView::send()
+{
+    const QString text = text_->toPlainText().trimmed();
+    if (text.isEmpty()) return;
+    FieldChanges fields;
+    fields.set(QStringLiteral("text"), cutText(text));
+    for (const auto& [key, value] : behalf()) fields.set(key, value);
+    if (!sendChatMessage(repo_, chatId_, ChatKind::text, fields)) return;
+    text_->clear();
+    text_->setFocus();
+}
+
+QCoro::Task<> ChatView::attach()
+{
+    QPointer<ChatView> alive(this);
+    QMenu menu;
+    QAction* photo = menu.addAction(materialIcon(QStringLiteral("photo_camera")), QStringLiteral("Photo"));
+    menu.addAction(materialIcon(QStringLiteral("place")), QStringLiteral("Position"));
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (!chosen || !alive) co_return;
+    if (chosen == photo) {
+        const std::optional<QString> blob =
+            co_await pickAndStorePhoto(this, &repo_, {.cameraLabel = QStringLiteral("Take a photo"), .galleryLabel = QStringLiteral("Choose a photo")});
+        if (!alive || !blob) co_return;
+        FieldChanges fields;
+        fields.set(QStringLiteral("image"), *blob);
+        fields.set(QStringLiteral("text"), text_->toPlainText().trimmed());
+        for (const auto& [key, value] : behalf()) fields.set(key, value);
+        if (sendChatMessage(repo_, chatId_, ChatKind::image, fields)) text_->clear();
+        co_return;
+    }
+    // Typed coordinates stand in for the position picker of the map.
+    const std::optional<QString> typed = co_await askText(this, QStringLiteral("Position"), {.label = QStringLiteral("Latitude, longitude")});
+    if (!alive || !typed) co_return;
+    static const QRegularExpression pair(QStringLiteral("^\\s*(-?\\d+(?:\\.\\d+)?)\\s*[,; ]\\s*(-?\\d+(?:\\.\\d+)?)\\s*$"));
+    const QRegularExpressionMatch m = pair.match(*typed);
+    JsonObject json;
+    if (m.hasMatch()) json = JsonObject{{"lat", m.captured(1).toDouble()}, {"lon", m.captured(2).toDouble()}};
+    const std::optional<ChatPosition> position = ChatPosition::fromJson(Json(json));
+    if (!position) co_return;
+    FieldChanges fields;
+    fields.set(QStringLiteral("position"), Json(position->toJson()));
+    for (const auto& [key, value] : behalf()) fields.set(key, value);
+    sendChatMessage(repo_, chatId_, ChatKind::position, fields);
+}
+
+QCoro::Task<> ChatView::chatMenu()
+{
+    QPointer<ChatView> alive(this);
+    const std::function<void()> deleted = onChatDeleted_;
+    if (co_await deleteChatForMe(this, repo_, chatId_)) {
+        if (deleted) deleted();
+    }
+}
+
+QWidget* ChatView::buildHeader()
+{
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("chat-header"));
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    if (!me) return header;
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    header->setAutoFillBackground(true);
+    header->setStyleSheet(QStringLiteral("QWidget#chat-header { background: %1; }").arg(s.surfaceContainer.name()));
+    const QDateTime now = commsNow(repo_);
+    const std::optional<QString> alpineRegion = ChatIds::alpineOf(chatId_);
+    const std::optional<CocRegion> region = CommsLookups::cocRegion(repo_, alpineRegion.value_or(chatId_));
+    const std::optional<QString> baseId = ChatIds::baseOf(chatId_);
+    const bool company = ChatIds::isCompany(chatId_);
+    const auto pair = ChatIds::directPeople(chatId_);
+    const std::optional<Person> acting = Lookups::person(repo_, onBehalfOf_);
+    std::optional<Person> other;
+    if (pair) {
+        const QString own = acting ? acting->id() : me->id();
+        other = Lookups::person(repo_, pair->first == own ? pair->second : pair->first);
+    }
+    const bool canWrite = CommsRules::canWrite(chatId_, *me, repo_, now, acting);
+    const bool isMember = CommsRules::isMember(chatId_, *me, repo_, now);
+    if (composerBox_) composerBox_->setVisible(canWrite);
+    if (voiceButton_) voiceButton_->setVisible(ChatHooks::voiceRecorder() && !onBehalfOf_);
+
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 8, 8, 8);
+    QString title;
+    QString subtitle;
+    if (company) {
+        row->addWidget(chatRoundIcon(QStringLiteral("business"), s.primaryContainer, s.onPrimaryContainer, header));
+        title = QStringLiteral("Brenvalda");
+        subtitle = canWrite ? QStringLiteral("Everyone in the company")
+                            : QStringLiteral("Everyone in the company. Management and the office write here.");
+    } else if (baseId) {
+        row->addWidget(chatRoundIcon(QStringLiteral("warehouse"), s.errorContainer, s.onErrorContainer, header));
+        const std::optional<Base> base = Lookups::base(repo_, *baseId);
+        title = QStringLiteral("Base ") + (base ? base->name() : QString());
+        const QStringList crew = CommsRules::baseCrew(*baseId, repo_, now);
+        subtitle = QStringLiteral("Brenvalda Operation Center and the crew of the day (%1 people)").arg(crew.size());
+        if (!crew.contains(me->id()))
+            if (const std::optional<QDateTime> ends = CommsRules::joinEnds(me->id(), *baseId, repo_); ends && *ends > now)
+                subtitle += QStringLiteral(". You joined until ") + ends->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    } else if (region) {
+        row->addWidget(chatRoundIcon(QStringLiteral("support_agent"), s.errorContainer, s.onErrorContainer, header));
+        title = (alpineRegion ? QStringLiteral("Alpine ") : QStringLiteral("OC ")) + region->displayName();
+        subtitle = (alpineRegion ? QStringLiteral("Alpine rescue centre and crews of ") : QStringLiteral("Operations centre and crews of ")) +
+                   regionBaseNames(repo_, *region);
+    } else {
+        row->addWidget(new PersonAvatar(&repo_, other ? &other->record() : nullptr, 40, {}, header));
+        title = other ? other->fullName() : QStringLiteral("Chat");
+        QStringList roles;
+        if (other)
+            for (UserRole role : other->roles()) roles << label(role);
+        subtitle = roles.join(QStringLiteral(", "));
+    }
+    auto* texts = new QVBoxLayout;
+    auto* titleLabel = new QLabel(title, header);
+    titleLabel->setObjectName(QStringLiteral("chat-title"));
+    QFont bold = titleLabel->font();
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    auto* subLabel = new QLabel(subtitle, header);
+    subLabel->setObjectName(QStringLiteral("chat-subtitle"));
+    subLabel->setWordWrap(true);
+    subLabel->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
+    texts->addWidget(titleLabel);
+    texts->addWidget(subLabel);
+    row->addLayout(texts, 1);
+    row->addWidget(new FallbackButton(baseId, true, header));
+    const bool callable = ChatHooks::callStarter() && isMember && !baseId && !company && !alpineRegion &&
+                          (!region || !CocPerson::isCoc(*me));
+    if (callable) {
+        auto* call = chatIconButton(QStringLiteral("chat-call"), QStringLiteral("call"), QStringLiteral("Call"), header);
+        auto* video = chatIconButton(QStringLiteral("chat-video"), QStringLiteral("videocam"), QStringLiteral("Video call"), header);
+        connect(call, &QToolButton::clicked, this, [this] { ChatHooks::callStarter()(this, chatId_, false); });
+        connect(video, &QToolButton::clicked, this, [this] { ChatHooks::callStarter()(this, chatId_, true); });
+        row->addWidget(call);
+        row->addWidget(video);
+    }
+    auto* menu = chatIconButton(QStringLiteral("chat-menu"), QStringLiteral("more_vert"), QStringLiteral("Chat options"), header);
+    menu->setPopupMode(QToolButton::InstantPopup);
+    auto* options = new QMenu(menu);
+    QAction* remove = options->addAction(materialIcon(QStringLiteral("delete")), QStringLiteral("Delete chat"));
+    remove->setObjectName(QStringLiteral("chat-delete"));
+    connect(remove, &QAction::triggered, this, [this] { chatMenu(); });
+    menu->setMenu(options);
+    row->addWidget(menu);
+    return header;
+}
+
+QWidget* ChatView::buildMessages()
+{
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    if (!me) return new QWidget;
+    const QList<ChatMessage> messages = CommsLookups::messagesOf(repo_, chatId_, me->id());
+    markRead(messages);
+    if (messages.isEmpty()) return new EmptyHint(QStringLiteral("chat_bubble_outline"), QStringLiteral("No messages yet. Say hello."));
+    const QDateTime now = commsNow(repo_);
+    const std::optional<QString> baseId = ChatIds::baseOf(chatId_);
+    const bool direct = !CommsLookups::cocRegion(repo_, ChatIds::alpineOf(chatId_).value_or(chatId_)) && !baseId &&
+                        !ChatIds::isCompany(chatId_) && !onBehalfOf_;
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("chat-messages"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget;
+    auto* list = new QVBoxLayout(column);
+    list->setContentsMargins(12, 8, 12, 8);
+    list->addStretch();
+    for (int i = 0; i < messages.size(); ++i) {
+        const ChatMessage& m = messages[i];
+        const bool mine = m.from() == me->id() || (onBehalfOf_ && (m.from() == *onBehalfOf_ || m.onBehalfOf() == onBehalfOf_));
+        const bool showSender = !direct && (i == 0 || messages[i - 1].from() != m.from());
+        auto* bubble = new ChatBubble(repo_, m, mine, showSender, baseId, now, column);
+        auto* row = new QHBoxLayout;
+        if (mine) row->addStretch();
+        row->addWidget(bubble);
+        if (!mine) row->addStretch();
+        list->addLayout(row);
+    }
+    scroll->setWidget(column);
+    // The newest message shows first; older ones are above.
+    QTimer::singleShot(0, scroll, [scroll] { scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); });
+    return scroll;
+}
+
+void ChatView::markRead(const QList<ChatMessage>& messages)
+{
+    const std::optional<QString> me = repo_.userId();
+    if (!me) return;
+    const std::optional<QDateTime> readAt = CommsLookups::chatReadAt(repo_, *me, chatId_);
+    const bool unread = std::any_of(messages.begin(), messages.end(), [&](const ChatMessage& m) {
+        const std::optional<QDateTime> at = m.at();
+        return m.from() != *me && at && (!readAt || *at > *readAt);
+    });
+    if (!unread || messages.size() == lastMarkedCount_) return;
+    lastMarkedCount_ = static_cast<int>(messages.size());
+    // After this frame, and only while the view is still there.
+    QTimer::singleShot(0, this, [this] {
+        if (repo_.userId()) markChatRead(repo_, chatId_);
+    });
+}

@@ -1,0 +1,356 @@
+#include "ui/comms/comms_screen.h"
+
+#include "comms/comms_lookups.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/comms/chat_messages.h"
+#include "ui/comms/chat_view.h"
+#include "ui/comms/fallback_signal.h"
+#include "ui/comms/frequencies_view.h"
+#include "ui/comms/new_chat_page.h"
+#include "ui/comms/oc_view.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/person_avatar.h"
+#include "ui/widgets/repo_builder.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kChatRowLongPressMillis = 500;
+
+// A row that tells a tap from a long press.
+class ChatRowArea : public QFrame {
+public:
+    std::function<void()> onTap;
+    std::function<void()> onLongPress;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { pressedAt_ = static_cast<qint64>(event->timestamp()); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (pressedAt_ < 0 || !rect().contains(event->position().toPoint())) return;
+        const bool longPress = static_cast<qint64>(event->timestamp()) - pressedAt_ >= kChatRowLongPressMillis;
+        pressedAt_ = -1;
+        if (longPress ? onLongPress : onTap) (longPress ? onLongPress : onTap)();
+    }
+    void contextMenuEvent(QContextMenuEvent*) override
+    {
+        if (onLongPress) onLongPress();
+    }
+
+private:
+    qint64 pressedAt_ = -1;
+};
+
+QWidget* commsHeading(const QString& title, const QString& icon, const QColor& colour)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 12, 12, 4);
+    row->addWidget(new IconLabel(icon, 18, colour, box));
+    auto* label = new QLabel(title.toUpper(), box);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    row->addWidget(label, 1);
+    return box;
+}
+
+QWidget* commsRoundIcon(const QString& icon, const QColor& background, const QColor& foreground)
+{
+    auto* box = new QLabel;
+    box->setFixedSize(40, 40);
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(background.name()));
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new IconLabel(icon, 22, foreground, box), 0, Qt::AlignCenter);
+    return box;
+}
+
+} // namespace
+
+QWidget* chatPage(Repo& repo, const QString& chatId, const std::optional<QString>& onBehalfOf)
+{
+    auto* holder = new QWidget;
+    auto* page = new PageScaffold(QStringLiteral("Comms"), holder);
+    page->setObjectName(QStringLiteral("chat-page"));
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<PageScaffold> self(page);
+    layout->addWidget(new ChatView(repo, chatId, onBehalfOf, [self] {
+        if (self) popPage(self);
+    }));
+    return page;
+}
+
+CommsScreen::CommsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("comms-screen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 0);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("comms-title"));
+    QFont big = title_->font();
+    big.setPixelSize(22);
+    big.setBold(true);
+    title_->setFont(big);
+    bar->addWidget(title_, 1);
+    auto* newChatButton = new QPushButton(materialIcon(QStringLiteral("edit")), QStringLiteral("New chat"), this);
+    newChatButton->setObjectName(QStringLiteral("comms-new-chat"));
+    connect(newChatButton, &QPushButton::clicked, this, [this] { newChat(); });
+    bar->addWidget(newChatButton);
+    layout->addLayout(bar);
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("comms-tabs"));
+    tabs_->addTab(materialIcon(QStringLiteral("forum")), QStringLiteral("Chats"));
+    tabs_->addTab(materialIcon(QStringLiteral("settings_input_antenna")), QStringLiteral("Frequencies"));
+    tabs_->setExpanding(true);
+    layout->addWidget(tabs_);
+    pages_ = new QStackedWidget(this);
+    layout->addWidget(pages_, 1);
+
+    auto* chats = new QWidget;
+    auto* chatsRow = new QHBoxLayout(chats);
+    chatsRow->setContentsMargins(0, 0, 0, 0);
+    chatsRow->setSpacing(0);
+    auto* listColumn = new QWidget(chats);
+    listColumn->setObjectName(QStringLiteral("comms-list-column"));
+    auto* listLayout = new QVBoxLayout(listColumn);
+    listLayout->setContentsMargins(8, 0, 8, 0);
+    listLayout->addWidget(new FallbackButton(std::nullopt, false, listColumn));
+    list_ = new RepoBuilder(&repo_, [this] { return buildList(); }, listColumn);
+    listLayout->addWidget(list_, 1);
+    chatsRow->addWidget(listColumn);
+    divider_ = new QFrame(chats);
+    static_cast<QFrame*>(divider_)->setFrameShape(QFrame::VLine);
+    chatsRow->addWidget(divider_);
+    sideBox_ = new QWidget(chats);
+    auto* sideLayout = new QVBoxLayout(sideBox_);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    chatsRow->addWidget(sideBox_, 1);
+    pages_->addWidget(chats);
+    pages_->addWidget(new FrequenciesView(repo_));
+    connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+
+    connect(&OcViewHolder::instance(), &OcViewHolder::changed, this, &CommsScreen::viewChanged);
+    connect(&repo_, &Repo::changed, this, &CommsScreen::refreshTitle);
+    refreshTitle();
+    wasWide_ = isWide();
+    side_ = buildSide();
+    sideBox_->layout()->addWidget(side_);
+    list_->rebuild();
+}
+
+void CommsScreen::refreshTitle()
+{
+    const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
+    title_->setText(centre ? QStringLiteral("Comms · ") + centre->fullName() : QStringLiteral("Comms"));
+}
+
+void CommsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = isWide();
+    auto* column = findChild<QWidget*>(QStringLiteral("comms-list-column"));
+    if (wide) column->setFixedWidth(360);
+    else {
+        column->setMinimumWidth(0);
+        column->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    divider_->setVisible(wide);
+    sideBox_->setVisible(wide);
+    if (wide != wasWide_) {
+        wasWide_ = wide;
+        list_->scheduleRebuild();
+    }
+}
+
+void CommsScreen::viewChanged()
+{
+    selectedChatId_.reset();
+    refreshTitle();
+    if (side_) side_->deleteLater();
+    side_ = buildSide();
+    sideBox_->layout()->addWidget(side_);
+    list_->scheduleRebuild();
+}
+
+QWidget* CommsScreen::buildSide()
+{
+    if (!selectedChatId_) return new EmptyHint(QStringLiteral("chat"), QStringLiteral("Choose a chat"));
+    const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
+    return new ChatView(repo_, *selectedChatId_, centre ? std::optional<QString>(centre->id()) : std::nullopt, [this] {
+        selectedChatId_.reset();
+        QMetaObject::invokeMethod(this, [this] {
+            if (side_) side_->deleteLater();
+            side_ = buildSide();
+            sideBox_->layout()->addWidget(side_);
+            list_->scheduleRebuild();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void CommsScreen::openChat(const QString& chatId)
+{
+    if (isWide()) {
+        if (selectedChatId_ == chatId) return;
+        selectedChatId_ = chatId;
+        if (side_) side_->deleteLater();
+        side_ = buildSide();
+        sideBox_->layout()->addWidget(side_);
+        list_->scheduleRebuild();
+        return;
+    }
+    const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
+    pushPage(this, chatPage(repo_, chatId, centre ? std::optional<QString>(centre->id()) : std::nullopt));
+}
+
+QCoro::Task<> CommsScreen::newChat()
+{
+    if (!Lookups::person(repo_, repo_.userId())) co_return;
+    QPointer<CommsScreen> alive(this);
+    const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
+    const std::optional<QString> chosen =
+        co_await NewChatPage::choose(this, repo_, centre ? std::optional<QString>(centre->id()) : std::nullopt);
+    if (alive && chosen) openChat(*chosen);
+}
+
+QCoro::Task<> CommsScreen::chatOptions(QString chatId)
+{
+    if (!Lookups::person(repo_, repo_.userId())) co_return;
+    QPointer<CommsScreen> alive(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* sheet = new BottomSheet(this, content, {});
+    auto* remove = new QPushButton(materialIcon(QStringLiteral("delete")), QStringLiteral("Delete chat"), content);
+    remove->setObjectName(QStringLiteral("chat-option-delete"));
+    remove->setFlat(true);
+    connect(remove, &QPushButton::clicked, sheet, [sheet] { sheet->close(QStringLiteral("delete")); });
+    layout->addWidget(remove);
+    const std::optional<QVariant> choice = co_await sheet->open();
+    if (!alive || !choice || choice->toString() != QLatin1String("delete")) co_return;
+    co_await deleteChatForMe(this, repo_, chatId);
+}
+
+QWidget* CommsScreen::chatRow(const ChatInfo& info)
+{
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    auto* row = new ChatRowArea;
+    row->setObjectName(QStringLiteral("chat-row-") + info.chatId);
+    const bool selected = isWide() && selectedChatId_ == info.chatId;
+    row->setProperty("selected", selected);
+    row->setStyleSheet(selected ? QStringLiteral("QFrame { background: %1; border-radius: 12px; }").arg(s.secondaryContainer.name())
+                                : QString());
+    row->onTap = [this, id = info.chatId] { openChat(id); };
+    row->onLongPress = [this, id = info.chatId] { chatOptions(id); };
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(8, 6, 8, 6);
+    if (info.isCompany) h->addWidget(commsRoundIcon(QStringLiteral("business"), s.primaryContainer, s.onPrimaryContainer));
+    else if (info.baseId) h->addWidget(commsRoundIcon(QStringLiteral("warehouse"), s.errorContainer, s.onErrorContainer));
+    else if (info.region) h->addWidget(commsRoundIcon(QStringLiteral("support_agent"), s.errorContainer, s.onErrorContainer));
+    else h->addWidget(new PersonAvatar(&repo_, info.other ? &info.other->record() : nullptr, 40, info.title));
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(info.title);
+    title->setObjectName(QStringLiteral("chat-row-title"));
+    QFont f = title->font();
+    f.setBold(info.unread >= 1);
+    title->setFont(f);
+    QString subtitle;
+    if (!info.lastMessage) {
+        if (ChatIds::alpineOf(info.chatId)) subtitle = QStringLiteral("Alpine rescue centre chat");
+        else if (info.region) subtitle = QStringLiteral("Operations centre chat");
+        else if (info.isCompany) subtitle = QStringLiteral("Everyone in the company");
+    } else {
+        subtitle = info.lastMessage->preview(repo_);
+        if (info.lastMessage->from() == repo_.userId()) subtitle = QStringLiteral("You: ") + subtitle;
+    }
+    auto* sub = new QLabel;
+    sub->setObjectName(QStringLiteral("chat-row-subtitle"));
+    sub->setText(sub->fontMetrics().elidedText(subtitle.simplified(), Qt::ElideRight, 200));
+    sub->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
+    title->setText(title->fontMetrics().elidedText(info.title, Qt::ElideRight, 200));
+    texts->addWidget(title);
+    texts->addWidget(sub);
+    h->addLayout(texts, 1);
+    auto* trailing = new QVBoxLayout;
+    auto* time = new QLabel(info.lastMessage ? chatTime(info.lastMessage->at()) : QString());
+    QFont small = time->font();
+    small.setPointSize(9);
+    time->setFont(small);
+    time->setAlignment(Qt::AlignRight);
+    trailing->addWidget(time);
+    if (info.unread > 0) {
+        auto* badge = new CountBadge(CountBadge::countText(info.unread));
+        badge->setObjectName(QStringLiteral("chat-row-unread"));
+        trailing->addWidget(badge, 0, Qt::AlignRight);
+    }
+    h->addLayout(trailing);
+    return row;
+}
+
+QWidget* CommsScreen::buildList()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("comms-chat-list"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget;
+    auto* list = new QVBoxLayout(column);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    scroll->setWidget(column);
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    if (!me) return scroll;
+    const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
+    const Person& listed = centre ? *centre : *me;
+    const QList<ChatInfo> chats = CommsLookups::chatsOf(repo_, listed, commsNow(repo_), me->id());
+    QList<const ChatInfo*> emergency, company, bases, direct;
+    for (const ChatInfo& c : chats) {
+        if (c.region) emergency << &c;
+        else if (c.isCompany) company << &c;
+        else if (c.baseId) bases << &c;
+        else direct << &c;
+    }
+    std::stable_sort(bases.begin(), bases.end(), [](const ChatInfo* a, const ChatInfo* b) { return a->title < b->title; });
+    company << bases;
+    const QColor primary = displayThemeOf(this).scheme.primary;
+    if (!emergency.isEmpty()) {
+        list->addWidget(commsHeading(QStringLiteral("Emergency group chats"), QStringLiteral("emergency"), primary));
+        for (const ChatInfo* c : emergency) list->addWidget(chatRow(*c));
+    }
+    if (!company.isEmpty()) {
+        list->addWidget(commsHeading(QStringLiteral("Company group chats"), QStringLiteral("business"), primary));
+        for (const ChatInfo* c : company) list->addWidget(chatRow(*c));
+    }
+    list->addWidget(commsHeading(QStringLiteral("Direct chats"), QStringLiteral("person"), primary));
+    if (direct.isEmpty()) {
+        auto* hint = new QLabel(QStringLiteral("No direct chats yet. Start one with \"New chat\"."));
+        hint->setObjectName(QStringLiteral("comms-no-direct"));
+        hint->setWordWrap(true);
+        hint->setContentsMargins(12, 4, 12, 4);
+        list->addWidget(hint);
+    }
+    for (const ChatInfo* c : direct) list->addWidget(chatRow(*c));
+    list->addStretch();
+    return scroll;
+}

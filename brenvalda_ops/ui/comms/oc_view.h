@@ -1,0 +1,32 @@
+#pragma once
+
+// The operation centre whose view a people manager has taken (none: acting for himself). One
+// value for the whole program; the comms screens listen to it.
+
+#include "model/person.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class RecordLookup;
+
+class OcViewHolder : public QObject {
+    Q_OBJECT
+public:
+    static OcViewHolder& instance();
+    const std::optional<QString>& centreId() const { return centreId_; }
+    void setCentre(const std::optional<QString>& userId);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<QString> centreId_;
+};
+
+namespace OcView {
+// The centre of the view when the signed-in person may act for it.
+std::optional<Person> centre(const RecordLookup& lookup, const std::optional<QString>& signedInId);
+} // namespace OcView
