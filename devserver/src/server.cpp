@@ -72,6 +72,7 @@ void Server::addRoutes()
     addSyncRoutes(*routes_, *this);
     addBlobRoutes(*routes_, *this);
     addLongPollRoutes(*routes_, *this);
+    addCalendarRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -12,5 +12,6 @@ void addAccountRoutes(Routes& routes, Server& server);
 void addSyncRoutes(Routes& routes, Server& server);
 void addBlobRoutes(Routes& routes, Server& server);
 void addLongPollRoutes(Routes& routes, Server& server);
+void addCalendarRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

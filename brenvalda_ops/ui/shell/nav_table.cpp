@@ -5,6 +5,8 @@
 #include "model/roles.h"
 #include "model/sync_record.h"
 #include "ui/base/roster_tab.h"
+#include "ui/people/logbook.h"
+#include "ui/profile/profile_screen.h"
 #include "ui/settings/settings_screen.h"
 
 #include <algorithm>
@@ -58,8 +60,11 @@ std::vector<SectionSpec> makeTable()
         const QString first = c.person ? Person(*c.person).firstName().trimmed() : QString();
         return first.isEmpty() ? QStringLiteral("Me") : first;
     };
+    me.page = [](const ShellContext& c) -> QWidget* { return new ProfileScreen(*c.repo, nullptr); };
     t.push_back(me);
-    t.push_back(entry("logbook", "Logbook", "menu_book", Group::you));
+    SectionSpec logbook = entry("logbook", "Logbook", "menu_book", Group::you);
+    logbook.page = [](const ShellContext& c) -> QWidget* { return new LogbookTab(*c.repo); };
+    t.push_back(logbook);
     t.push_back(entry("paychecks", "Paychecks", "payments", Group::you));
 
     // Crew and bases.
