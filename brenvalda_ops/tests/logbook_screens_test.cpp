@@ -8,6 +8,7 @@
 #include "ui/people/logbook.h"
 #include "ui/people/logbook_editor.h"
 #include "ui/people/logbook_import_screen.h"
+#include "ui/shell/nav_table.h"
 #include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
@@ -298,4 +299,22 @@ TEST_F(LogbookScreens, ScreenshotOfTheLogbookWithLinesAndTheDashboard)
         if (l->text() == "2 flights on 2 days · total 2:00") seen = true;
     EXPECT_TRUE(seen);
     shot(screen, QStringLiteral("logbook_screen"));
+}
+
+TEST_F(LogbookScreens, TheShellOpensTheLogbookAndTheProfile)
+{
+    const SyncRecord* me = repo->get("u-pia");
+    const Shell::ShellContext context{.repo = repo.get(), .person = me};
+    for (const auto& [id, name] : {std::pair{"logbook", "logbook-tab"}, std::pair{"me", "profile-screen"}}) {
+        const auto& table = Shell::navigationTable();
+        const auto spec = std::find_if(table.begin(), table.end(), [&](const Shell::SectionSpec& s) { return s.id == id; });
+        ASSERT_NE(spec, table.end());
+        ASSERT_TRUE(spec->page) << id;
+        std::unique_ptr<QWidget> page(spec->page(context));
+        EXPECT_EQ(page->objectName(), name);
+    }
+    repo->setUser(std::nullopt);
+    LogbookTab nobody(*repo);
+    EXPECT_TRUE(nobody.findChild<QWidget*>()) << "a hint while nobody is signed in";
+    EXPECT_FALSE(nobody.findChild<LogbookScreen*>());
 }

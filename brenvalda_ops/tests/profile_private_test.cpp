@@ -4,14 +4,21 @@
 // secret that ends the old address.
 #include "devserver_support.h"
 #include "services/api_client.h"
+#include "ui/profile/alarm_tone.h"
 #include "ui/profile/profile_screen.h"
 #include "ui_test_support.h"
 
 #include "record_store.h"
 #include "schema.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +37,10 @@ protected:
             std::optional<DevServer::StoredRecord> user = DevServer::RecordStore::load(db, "u-" + name);
             user->fields["roles"] = JsonText::parse(std::string_view(std::string(R"({"v":[")") + role +
                                                                      R"("],"t":"00000lvmtqo00-00000-test"})"));
+            // A sequence of its own, or the sync would not count it as changed.
+            user->seq = DevServer::RecordStore::takeSeq(db);
             DevServer::RecordStore::save(db, *user, "test", server->clock.nowMillis());
+            server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
         }
         auto d = device();
         d->signIn(server->address(), QString::fromStdString(name), QString::fromStdString(name + "-password"));
@@ -125,6 +135,79 @@ TEST_F(PrivateDetails, TheCalendarFeedIsReachedOnlyByItsSecretAndARenewalEndsThe
     EXPECT_NE(renewed, url);
     EXPECT_EQ(fetch(url).first, 404) << "the old address stops working";
     EXPECT_EQ(fetch(renewed).first, 200);
+}
+
+TEST_F(PrivateDetails, TheCalendarSectionShowsTheFeedOfTheSignedInPerson)
+{
+    auto pia = signedInWithRoles("pia", "pilot");
+    pia->syncOnce();
+    window = UiTest::shownWindow(800, 600);
+    QList<QUrl> opened;
+    auto* section = new CalendarSection(&pia->session, [&](const QUrl& u) {
+        opened << u;
+        return true;
+    }, window.get());
+    section->resize(800, 600);
+    section->show();
+    ASSERT_TRUE(spinUntil([&] { return section->hasLink(); }));
+    UiTest::pump();
+    EXPECT_TRUE(section->url().startsWith(server->address() + "/calendar/"));
+    EXPECT_TRUE(section->findChild<QLabel*>("calendar-private")) << "a loopback server cannot be read by Google";
+    QTest::mouseClick(section->findChild<QPushButton*>("calendar-google"), Qt::LeftButton);
+    QTest::mouseClick(section->findChild<QPushButton*>("calendar-apple"), Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].host(), "calendar.google.com");
+    EXPECT_EQ(opened[1].toString(), section->webcal());
+    QTest::mouseClick(section->findChild<QPushButton*>("calendar-copy"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), section->url());
+    section->grab().save(UiTest::screenshotDir() + "/profile_calendar.png");
+
+    // Without a connection the section says so.
+    server->stop();
+    auto* offline = new CalendarSection(&pia->session, {}, window.get());
+    offline->show();
+    ASSERT_TRUE(spinUntil([&] { return offline->findChild<QLabel*>("calendar-offline") != nullptr; }));
+    server->restart();
+}
+
+TEST_F(PrivateDetails, APeopleManagerReplacesACompanyToneFromTheSection)
+{
+    auto olga = signedInWithRoles("olga", "secretary");
+    olga->syncOnce();
+    ASSERT_TRUE(spinUntil([&] { return olga->repo.me() != nullptr; })) << "the store applies the answer on its own time";
+    ASSERT_EQ(olga->repo.me()->strings("roles"), QStringList{"secretary"});
+    auto dirHolder = makeTestDir();
+    QFile horn(dirHolder->filePath("Horn.wav"));
+    ASSERT_TRUE(horn.open(QIODevice::WriteOnly));
+    horn.write("RIFF....WAVEfmt horn");
+    horn.close();
+    window = UiTest::shownWindow(800, 900);
+    auto* section = new AlarmToneSection(olga->repo, &olga->session,
+                                         {.pickFile = [&](QWidget*, const QString&) { return std::optional(horn.fileName()); }},
+                                         window.get());
+    section->resize(800, 900);
+    section->show();
+    ASSERT_TRUE(spinUntil([&] {
+        auto* row = section->findChild<QWidget*>("alarmTone-tone3");
+        return row && row->findChild<QToolButton*>("change");
+    })) << "a people manager gets the company menu";
+    auto subtitle = [&](const char* row) {
+        return section->findChild<QWidget*>(QString::fromLatin1(row))->findChild<QLabel*>("subtitle")->text();
+    };
+    auto actions = [&]() {
+        QStringList out;
+        for (QAction* a : section->findChild<QWidget*>("alarmTone-tone3")->findChild<QToolButton*>("change")->menu()->actions())
+            out << a->text();
+        return out;
+    };
+    EXPECT_EQ(actions(), QStringList{"Use a sound file..."});
+    section->findChild<QWidget*>("alarmTone-tone3")->findChild<QToolButton*>("change")->menu()->actions().first()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return subtitle("alarmTone-tone3") == "Sound file of the company"; }));
+    EXPECT_EQ(subtitle("quietAlarmTone-tone3"), "Sound file of the company") << "both groups share the tone ids";
+    EXPECT_EQ(actions(), (QStringList{"Use a sound file...", "Back to the built-in sound"}));
+    section->grab().save(UiTest::screenshotDir() + "/profile_alarm_tone_company.png");
+    section->findChild<QWidget*>("alarmTone-tone3")->findChild<QToolButton*>("change")->menu()->actions().last()->trigger();
+    ASSERT_TRUE(spinUntil([&] { return subtitle("alarmTone-tone3") == "Built-in sound"; }));
 }
 
 TEST(CalendarAddress, PrivateNetworksAndTheGooglePage)

@@ -73,6 +73,7 @@ void Server::addRoutes()
     addBlobRoutes(*routes_, *this);
     addLongPollRoutes(*routes_, *this);
     addCalendarRoutes(*routes_, *this);
+    addAlarmToneRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -13,5 +13,6 @@ void addSyncRoutes(Routes& routes, Server& server);
 void addBlobRoutes(Routes& routes, Server& server);
 void addLongPollRoutes(Routes& routes, Server& server);
 void addCalendarRoutes(Routes& routes, Server& server);
+void addAlarmToneRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -5,7 +5,6 @@
 #include "model/lookups.h"
 #include "services/api_client.h"
 #include "services/api_exception.h"
-#include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/widgets/message_bar.h"
@@ -37,8 +36,8 @@ QLabel* toneText(const QString& text, const char* style = "body")
 
 } // namespace
 
-AlarmToneSection::AlarmToneSection(Repo& repo, AppServices* services, AlarmToneOptions options, QWidget* parent)
-    : QWidget(parent), repo_(repo), services_(services), options_(std::move(options))
+AlarmToneSection::AlarmToneSection(Repo& repo, Session* session, AlarmToneOptions options, QWidget* parent)
+    : QWidget(parent), repo_(repo), session_(session), options_(std::move(options))
 {
     setObjectName(QStringLiteral("alarm-tone"));
     builder_ = new RepoBuilder(&repo_, [this] { return build(); });
@@ -56,8 +55,8 @@ AlarmToneSection::~AlarmToneSection()
 QCoro::Task<> AlarmToneSection::load()
 {
     QPointer<AlarmToneSection> self(this);
-    if (!services_ || !services_->session().client()) co_return;
-    std::shared_ptr<ApiClient> client = services_->session().client();
+    if (!session_ || !session_->client()) co_return;
+    std::shared_ptr<ApiClient> client = session_->client();
     try {
         const JsonObject answer = co_await client->getJson(QStringLiteral("/api/alarm-tones"));
         if (!self) co_return;
@@ -118,13 +117,13 @@ QCoro::Task<> AlarmToneSection::replace(QString id)
     if (options_.pickFile) path = options_.pickFile(this, title);
     else if (const QString p = QFileDialog::getOpenFileName(this, title, {}, QStringLiteral("Sound (*.wav *.mp3 *.ogg *.m4a)")); !p.isEmpty())
         path = p;
-    if (!path || !self || !services_ || !services_->session().client()) co_return;
+    if (!path || !self || !session_ || !session_->client()) co_return;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) co_return;
     const QByteArray bytes = file.readAll();
     const QString name = QFileInfo(*path).fileName();
     try {
-        co_await services_->session().client()->putBytes(QStringLiteral("/api/alarm-tones/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
+        co_await session_->client()->putBytes(QStringLiteral("/api/alarm-tones/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
                                                              QStringLiteral("?file=") + QString::fromLatin1(QUrl::toPercentEncoding(name)),
                                                          bytes, QStringLiteral("application/octet-stream"));
         if (!self) co_return;
@@ -140,9 +139,9 @@ QCoro::Task<> AlarmToneSection::replace(QString id)
 QCoro::Task<> AlarmToneSection::reset(QString id)
 {
     QPointer<AlarmToneSection> self(this);
-    if (!services_ || !services_->session().client()) co_return;
+    if (!session_ || !session_->client()) co_return;
     try {
-        co_await services_->session().client()->deleteJson(QStringLiteral("/api/alarm-tones/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
+        co_await session_->client()->deleteJson(QStringLiteral("/api/alarm-tones/") + QString::fromLatin1(QUrl::toPercentEncoding(id)));
         if (!self) co_return;
         co_await load();
         const std::optional<AlarmTone> tone = AlarmTones::byId(id);

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class AppServices;
+class Session;
 class Repo;
 class RepoBuilder;
 
@@ -24,7 +24,7 @@ struct AlarmToneOptions {
 class AlarmToneSection : public QWidget {
     Q_OBJECT
 public:
-    AlarmToneSection(Repo& repo, AppServices* services, AlarmToneOptions options = {}, QWidget* parent = nullptr);
+    AlarmToneSection(Repo& repo, Session* session, AlarmToneOptions options = {}, QWidget* parent = nullptr);
     ~AlarmToneSection() override;
 
     const std::optional<QString>& previewing() const { return previewing_; }
@@ -39,7 +39,7 @@ private:
     QCoro::Task<> reset(QString toneId);
 
     Repo& repo_;
-    AppServices* services_;
+    Session* session_;
     AlarmToneOptions options_;
     std::optional<JsonArray> tones_;
     std::optional<QString> previewing_;

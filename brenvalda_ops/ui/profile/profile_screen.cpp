@@ -256,9 +256,9 @@ void ProfileScreen::openEntry(const QString& title)
     } else if (title == u"Operational preferences") {
         page = makeProfileSubPage(title, new OperationalPrefsSection(repo_, me->id(), logbookToday(options_.now)));
     } else if (title == u"Alarm tone") {
-        page = makeProfileSubPage(title, new AlarmToneSection(repo_, services()));
+        page = makeProfileSubPage(title, new AlarmToneSection(repo_, services() ? &services()->session() : nullptr));
     } else if (title == u"Calendar") {
-        page = makeProfileSubPage(title, new CalendarSection(services(), options_.openUrl));
+        page = makeProfileSubPage(title, new CalendarSection(services() ? &services()->session() : nullptr, options_.openUrl));
     } else if (title == u"App settings" && services()) {
         page = makeProfileSubPage(title, new AppSection(*services()));
     }
@@ -587,7 +587,7 @@ QUrl googleCalendarAddUrl(const QString& webcal)
                 QUrl::StrictMode);
 }
 
-CalendarSection::CalendarSection(AppServices* services, std::function<bool(const QUrl&)> openUrl, QWidget* parent)
+CalendarSection::CalendarSection(Session* session, std::function<bool(const QUrl&)> openUrl, QWidget* parent)
     : QWidget(parent), openUrl_(std::move(openUrl))
 {
     setObjectName(QStringLiteral("calendar-section"));
@@ -604,7 +604,7 @@ CalendarSection::CalendarSection(AppServices* services, std::function<bool(const
     content_->setContentsMargins(0, 0, 0, 0);
     card->addWidget(content);
     layout->addWidget(card);
-    if (!services || !services->session().client()) {
+    if (!session || !session->client()) {
         showError();
         return;
     }
@@ -614,16 +614,16 @@ CalendarSection::CalendarSection(AppServices* services, std::function<bool(const
     progress->setMaximumHeight(4);
     progress->setTextVisible(false);
     content_->addWidget(progress);
-    load(services);
+    load(session);
 }
 
-QCoro::Task<> CalendarSection::load(AppServices* services)
+QCoro::Task<> CalendarSection::load(Session* session)
 {
     QPointer<CalendarSection> self(this);
-    std::shared_ptr<ApiClient> client = services->session().client();
+    std::shared_ptr<ApiClient> client = session->client();
     try {
         const JsonObject answer = co_await client->getJson(QStringLiteral("/api/calendar"));
-        if (self) show(answer);
+        if (self) showAnswer(answer);
     } catch (...) {
         if (self) showError();
     }
@@ -641,7 +641,7 @@ void CalendarSection::showError()
     Q_EMIT loaded();
 }
 
-void CalendarSection::show(const JsonObject& answer)
+void CalendarSection::showAnswer(const JsonObject& answer)
 {
     while (QLayoutItem* item = content_->takeAt(0)) {
         delete item->widget();

@@ -15,6 +15,7 @@
 #include <functional>
 
 class AppServices;
+class Session;
 class Repo;
 class RepoBuilder;
 class SectionCard;
@@ -81,7 +82,7 @@ public:
 class CalendarSection : public QWidget {
     Q_OBJECT
 public:
-    CalendarSection(AppServices* services, std::function<bool(const QUrl&)> openUrl = {}, QWidget* parent = nullptr);
+    CalendarSection(Session* session, std::function<bool(const QUrl&)> openUrl = {}, QWidget* parent = nullptr);
 
     // The buttons are there once the server answered.
     bool hasLink() const { return !url_.isNull(); }
@@ -92,8 +93,8 @@ Q_SIGNALS:
     void loaded();
 
 private:
-    QCoro::Task<> load(AppServices* services);
-    void show(const JsonObject& answer);
+    QCoro::Task<> load(Session* session);
+    void showAnswer(const JsonObject& answer);
     void showError();
 
     std::function<bool(const QUrl&)> openUrl_;
