@@ -142,15 +142,22 @@ void Routes::put(const std::string& pattern, Access access, Handler handler, Bod
     add("PUT", pattern, access, std::move(handler), body);
 }
 
+void Routes::del(const std::string& pattern, Access access, Handler handler)
+{
+    add("DELETE", pattern, access, std::move(handler), BodyKind::json);
+}
+
 void Routes::add(const char* method, const std::string& pattern, Access access, Handler handler, BodyKind body)
 {
     patterns_.push_back(pattern);
     const std::string_view m(method);
-    if (m == "GET") {
-        server_.Get(pattern, [this, method, access, handler = std::move(handler), body](const httplib::Request& req,
-                                                                                       httplib::Response& res) {
+    if (m == "GET" || m == "DELETE") {
+        auto serveIt = [this, method, access, handler = std::move(handler), body](const httplib::Request& req,
+                                                                                 httplib::Response& res) {
             serve(method, access, handler, body, req, res, nullptr);
-        });
+        };
+        if (m == "GET") server_.Get(pattern, std::move(serveIt));
+        else server_.Delete(pattern, std::move(serveIt));
         return;
     }
     // Bodies are read by the route itself, only once the caller and the declared size passed.

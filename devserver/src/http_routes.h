@@ -65,6 +65,8 @@ public:
     void get(const std::string& pattern, Access access, Handler handler);
     void post(const std::string& pattern, Access access, Handler handler);
     void put(const std::string& pattern, Access access, Handler handler, BodyKind body = BodyKind::json);
+    // DELETE, without a body.
+    void del(const std::string& pattern, Access access, Handler handler);
 
     // Answers unknown paths (404) and known paths with another method (405) in the error form.
     void finish();

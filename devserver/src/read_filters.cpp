@@ -1,6 +1,7 @@
 #include "read_filters.h"
 
 #include "medical/medical_rules.h"
+#include "personnel/private_details.h"
 #include "safety/poll.h"
 
 namespace DevServer {
@@ -22,12 +23,28 @@ const ReadFilters& ReadFilters::standard()
         f.add(MedicalRules::sheetType, [](const ReadRequest& r) {
             return MedicalRules::canAccess(r.reader, r.record.str("dutyId"), r.lookup, r.record.str("createdAt"));
         });
+        // Private details of a person reach the person and the people office only.
+        f.addFieldMask(Person::recordType, [](const ReadRequest& r) {
+            QStringList hidden;
+            if (Person(r.record).personalVisibleTo(r.reader)) return hidden;
+            for (const auto& entry : r.record.fields())
+                if (PrivateDetails::isPrivateKey(entry.key)) hidden << entry.key;
+            return hidden;
+        });
         return f;
     }();
     return filters;
 }
 
 void ReadFilters::add(const QString& type, ReadFilter filter) { rows_.insert(type, std::move(filter)); }
+
+void ReadFilters::addFieldMask(const QString& type, FieldMask mask) { masks_.insert(type, std::move(mask)); }
+
+QStringList ReadFilters::hiddenFields(const ReadRequest& request) const
+{
+    const auto row = masks_.constFind(request.record.type);
+    return row == masks_.constEnd() ? QStringList() : (*row)(request);
+}
 
 bool ReadFilters::visible(const ReadRequest& request) const
 {

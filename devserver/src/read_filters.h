@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,8 @@ struct ReadRequest {
 };
 
 using ReadFilter = std::function<bool(const ReadRequest&)>;
+// The keys of a served record that the reader must not get.
+using FieldMask = std::function<QStringList(const ReadRequest&)>;
 
 class ReadFilters {
 public:
@@ -36,8 +39,14 @@ public:
     bool has(const QString& type) const { return rows_.contains(type); }
     bool visible(const ReadRequest& request) const;
 
+    // Records served without some of their fields, depending on the reader.
+    void addFieldMask(const QString& type, FieldMask mask);
+    bool masks(const QString& type) const { return masks_.contains(type); }
+    QStringList hiddenFields(const ReadRequest& request) const;
+
 private:
     QHash<QString, ReadFilter> rows_;
+    QHash<QString, FieldMask> masks_;
 };
 
 } // namespace DevServer

@@ -75,6 +75,8 @@ void Server::addRoutes()
     addTileRoutes(*routes_, *this);
     addPositionRoutes(*routes_, *this);
     addBookingRoutes(*routes_, *this);
+    addCalendarRoutes(*routes_, *this);
+    addAlarmToneRoutes(*routes_, *this);
     routes_->finish();
 }
 

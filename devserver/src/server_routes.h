@@ -15,5 +15,7 @@ void addLongPollRoutes(Routes& routes, Server& server);
 void addTileRoutes(Routes& routes, Server& server);
 void addPositionRoutes(Routes& routes, Server& server);
 void addBookingRoutes(Routes& routes, Server& server);
+void addCalendarRoutes(Routes& routes, Server& server);
+void addAlarmToneRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -309,12 +309,22 @@ void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& i
         if (std::optional<StoredRecord> stored = RecordStore::load(db, id.toStdString())) reset.push_back(stored->toJson());
 }
 
-bool SyncExchange::visibleTo(const StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
+bool SyncExchange::visibleTo(StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
                              const RecordLookup& lookup) const
 {
-    if (!readFilters_.has(toQString(record.type))) return true;
+    const QString type = toQString(record.type);
+    const bool filtered = readFilters_.has(type);
+    const bool masked = readFilters_.masks(type);
+    if (!filtered && !masked) return true;
     const SyncRecord read = fromStored(record);
-    return readFilters_.visible({read, userId, reader, lookup});
+    if (filtered && !readFilters_.visible({read, userId, reader, lookup})) return false;
+    if (masked)
+        for (const QString& key : readFilters_.hiddenFields({read, userId, reader, lookup})) {
+            const std::string k = key.toStdString();
+            record.fields.erase(k);
+            record.fieldSeqs.erase(k);
+        }
+    return true;
 }
 
 QString SyncExchange::refusalOf(const SyncRecord& patch, const StoredRecord* stored, const PostContext& context) const

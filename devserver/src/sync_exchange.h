@@ -69,7 +69,8 @@ private:
         QDateTime now;
     };
 
-    bool visibleTo(const StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
+    // Whether the reader gets the record; the fields the reader may not see are taken out of it.
+    bool visibleTo(StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
                    const RecordLookup& lookup) const;
     // The one place a posted record is refused: why this writer may not apply this patch to
     // the stored record (nullptr: a new record), empty when it may. Authors and the write

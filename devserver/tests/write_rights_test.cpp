@@ -144,6 +144,8 @@ TEST_F(DevServerWriteRules, ForgedPatchesAreRefusedAndTheSamePatchesFromEntitled
          "you may not switch this account on or off"},
         {"another person's details", "pia", "olga", "user", "u-dora", {{"phone", "+39 000"}},
          "you may not change another person's record"},
+        {"another person's private details", "pia", "olga", "user", "u-dora",
+         {{"taxCode", "DRODRA80A41F205X"}, {"address.city", "Lodi"}}, "you may not change another person's record"},
         {"another person's logbook", "pia", "otto", "logEntry", "logEntry:u-otto:k1",
          {{"userId", "u-otto"}, {"date", "2024-05-01"}, {"m.total", 90}},
          "only the person themself or a people manager may write a logbook"},

@@ -12,6 +12,8 @@
 #include "ui/maintenance/mx_flight.h"
 #include "ui/maintenance/mx_screens.h"
 #include "ui/mel/mel_screen.h"
+#include "ui/people/logbook.h"
+#include "ui/profile/profile_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/today/today_screen.h"
 
@@ -91,8 +93,11 @@ std::vector<SectionSpec> makeTable()
         const QString first = c.person ? Person(*c.person).firstName().trimmed() : QString();
         return first.isEmpty() ? QStringLiteral("Me") : first;
     };
+    me.page = [](const ShellContext& c) -> QWidget* { return new ProfileScreen(*c.repo, nullptr); };
     t.push_back(me);
-    t.push_back(entry("logbook", "Logbook", "menu_book", Group::you));
+    SectionSpec logbook = entry("logbook", "Logbook", "menu_book", Group::you);
+    logbook.page = [](const ShellContext& c) -> QWidget* { return new LogbookTab(*c.repo); };
+    t.push_back(logbook);
     t.push_back(entry("paychecks", "Paychecks", "payments", Group::you));
 
     // Crew and bases.

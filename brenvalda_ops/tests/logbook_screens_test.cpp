@@ -1,0 +1,320 @@
+// The logbook screens as a pilot uses them: a long CSV export imported with the lines already
+// in left out and the unreadable ones noted, recency warnings on a fixed clock, the line
+// editor's duration typing and its correction rule; screenshots of each look.
+#include "logbook/logbook_entries.h"
+#include "services/repo.h"
+#include "store_test_support.h"
+#include "ui/people/currency_overview.h"
+#include "ui/people/logbook.h"
+#include "ui/people/logbook_editor.h"
+#include "ui/people/logbook_import_screen.h"
+#include "ui/shell/nav_table.h"
+#include "ui/widgets/section_card.h"
+#include "ui_test_support.h"
+#include "util/dates.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace ServiceTest;
+
+namespace {
+
+const QDateTime kLogbookNow = QDateTime::fromString(QStringLiteral("2024-05-01T10:00:00"), Qt::ISODate);
+
+class LogbookScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = makeTestDir();
+        repo = std::make_unique<Repo>(RepoOptions{.path = dir->filePath(QStringLiteral("logbook.db"))});
+        repo->patch("user", "u-pia", {{"firstName", "Pia"}, {"lastName", "Rossi"}, {"roles", JsonArray{"pilot"}}});
+        repo->setUser(QStringLiteral("u-pia"));
+        window = UiTest::shownWindow(1000, 900);
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i) UiTest::pump(1);
+    }
+
+    template <typename W>
+    W* show(W* widget)
+    {
+        widget->setParent(window.get());
+        widget->resize(window->size());
+        widget->show();
+        settle();
+        return widget;
+    }
+
+    void shot(QWidget* w, const QString& name)
+    {
+        const QImage image = w->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(UiTest::screenshotDir() + u'/' + name + QStringLiteral(".png")));
+    }
+
+    void addFlight(const QString& date, const QString& type, int takeoffs, int landings, int nightTo = 0, int nightLdg = 0)
+    {
+        static int n = 0;
+        repo->patch("logEntry", LogEntry::newId("u-pia", QStringLiteral("f%1").arg(++n)),
+                    {{"userId", "u-pia"}, {"kind", "flight"}, {"date", toJson(date)}, {"category", "helicopter"},
+                     {"aircraftType", toJson(type)}, {"registration", "I-EMSA"}, {"m.total", 60}, {"m.pic", 60},
+                     {"n.takeoffsDay", takeoffs}, {"n.landingsDay", landings}, {"n.takeoffsNight", nightTo},
+                     {"n.landingsNight", nightLdg}});
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Repo> repo;
+    std::unique_ptr<QWidget> window;
+};
+
+// A file of the other logbook's export: one flight per line, dated backwards from the day.
+QString exportText(int rows, int unreadable)
+{
+    QString text = QStringLiteral("Date,Total_Time,Aircraft_Type,Aircraft_Registration,Departure_Airfield,Arrival_Airfield,"
+                                  "Departure_Time,Arrival_Time,PIC_Time,Takeoff_Day,Landing_Day\n");
+    const QDate last(2024, 4, 20);
+    for (int i = 0; i < rows; ++i)
+        text += QStringLiteral("%1,1:%2,AW139,I-EMS%3,LIMC,LIML,08:%2,09:%4,1:%2,1,1\n")
+                    .arg(isoDate(last.addDays(-i / 3)))
+                    .arg(10 + i % 40)
+                    .arg(i % 7)
+                    .arg(20 + i % 30);
+    for (int i = 0; i < unreadable; ++i) text += QStringLiteral("someday,1:00,AW139,,,,,,,,\n");
+    return text;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QString& text)
+{
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    return file.fileName();
+}
+
+int liveEntries(const Repo& repo)
+{
+    int n = 0;
+    for (const SyncRecord* r : repo.ofType("logEntry"))
+        if (!r->isDeleted()) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(LogbookScreens, ALongExportIsImportedWithTheLinesAlreadyInLeftOutAndTheUnreadableOnesNoted)
+{
+    const QString full = exportText(3000, 7);
+    // An earlier export of the same logbook held its first 800 lines: the same cells, so the
+    // same rows.
+    const QString earlier = full.section(u'\n', 0, 800) + u'\n';
+    const QString earlierPath = writeFile(*dir, QStringLiteral("heli_logbook_2023.csv"), earlier);
+    const QString fullPath = writeFile(*dir, QStringLiteral("heli_logbook_2024.csv"), full);
+
+    QString next = earlierPath;
+    auto* screen = show(new LogImportScreen(*repo, QStringLiteral("u-pia"), {.pickFile = [&](QWidget*) { return std::optional(next); }}));
+    QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(screen->category(), LogCategory::helicopter) << "the file name says helicopter";
+    auto* go = screen->findChild<QPushButton*>("import-go");
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->text(), "Add 800 lines to the helicopter logbook");
+    QTest::mouseClick(go, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(liveEntries(*repo), 800);
+
+    next = fullPath;
+    QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
+    settle();
+    auto* preview = screen->findChild<SectionCard*>("import-preview");
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->title(), "2200 lines to add");
+    QStringList notes;
+    for (auto* l : preview->findChildren<QLabel*>("import-note")) notes << l->text();
+    EXPECT_EQ(notes.size(), 5) << "at most five notes are shown";
+    EXPECT_EQ(notes.first(), "Line 3002: no date (\"someday\").");
+    QString subtitle;
+    for (auto* l : preview->findChildren<QLabel*>())
+        if (l->text().contains("already in")) subtitle = l->text();
+    EXPECT_EQ(subtitle, "26/07/2021 - 20/04/2024 · 800 already in the logbook (left out) · 7 lines not readable")
+        << "the dates of all rows, the rows left out and the unreadable lines";
+    shot(screen, QStringLiteral("logbook_import_preview"));
+
+    go = screen->findChild<QPushButton*>("import-go");
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->text(), "Add 2200 lines to the helicopter logbook");
+    QTest::mouseClick(go, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(liveEntries(*repo), 3000) << "the 800 rows already in are not written twice";
+
+    // The same file again: nothing is left to add.
+    QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(screen->findChild<SectionCard*>("import-preview")->title(), "0 lines to add");
+    EXPECT_FALSE(screen->findChild<QPushButton*>("import-go")->isEnabled());
+
+    // Removing the earlier import takes its lines out; importing that file again brings them back.
+    screen->removeImport(QStringLiteral("heli_logbook_2023.csv"));
+    settle();
+    EXPECT_EQ(liveEntries(*repo), 2200);
+    next = earlierPath;
+    QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(screen->findChild<SectionCard*>("import-preview")->title(), "800 lines to add");
+    EXPECT_EQ(screen->importRows(), 800);
+    EXPECT_EQ(liveEntries(*repo), 3000);
+}
+
+TEST_F(LogbookScreens, SwitchingTheCategoryOfALoadedFileChangesTheIdsAndTheButton)
+{
+    const QString path = writeFile(*dir, QStringLiteral("export.csv"), exportText(4, 0));
+    auto* screen = show(new LogImportScreen(*repo, QStringLiteral("u-pia"), {.pickFile = [&](QWidget*) { return std::optional(path); }}));
+    QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(screen->category()) << "the name names no category";
+    EXPECT_FALSE(screen->findChild<QPushButton*>("import-go"));
+    QTest::mouseClick(screen->findChild<QPushButton*>("import-category-aeroplane"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(screen->findChild<QPushButton*>("import-go")->text(), "Add 4 lines to the aeroplane logbook");
+    screen->importRows();
+    for (const SyncRecord* r : repo->ofType("logEntry")) EXPECT_TRUE(r->id.startsWith("logEntry:u-pia:imp-aeroplane-")) << r->id.toStdString();
+    QTest::mouseClick(screen->findChild<QPushButton*>("import-category-aeroplane"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(screen->category()) << "choosing the selected category again clears it";
+}
+
+TEST_F(LogbookScreens, RecencyRingsWarnOnAFixedClock)
+{
+    // 1 May 2024: AW139 current for passengers until 90 days after the third landing, EC135 with
+    // three take-offs but two landings, and one night take-off without a night landing.
+    addFlight("2024-04-10", "AW139", 3, 3);
+    addFlight("2024-03-01", "EC 135", 3, 2, 1, 0);
+    addFlight("2023-03-01", "A109", 5, 5); // more than a year ago: no type
+    auto* screen = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true, {.now = [] { return kLogbookNow; }}));
+    auto ring = [&](const char* key) { return screen->findChild<QWidget*>(QString::fromLatin1(key)); };
+    auto status = [&](const char* key) {
+        return screen->findChild<QLabel*>(QString::fromLatin1(key) + QStringLiteral("-status"))->text();
+    };
+    ASSERT_TRUE(ring("currency-AW139-day"));
+    EXPECT_EQ(status("currency-AW139-day"), "until 08/07/2024") << "90 days, the day of the landings included";
+    EXPECT_EQ(ring("currency-AW139-day")->property("figure").toString(), "");
+    EXPECT_EQ(CurrencyTexts::ringColour({.rule = RecencyRules::passengers(), .type = "x", .takeoffs = 3, .landings = 3,
+                                         .validUntil = "2024-07-08"}),
+              QColor::fromRgb(0x00E676));
+    EXPECT_EQ(ring("currency-AW139-night")->property("figure").toString(), "0/1");
+    EXPECT_EQ(status("currency-AW139-night"), "not current");
+    EXPECT_EQ(ring("currency-EC 135-day")->property("figure").toString(), "2/3");
+    EXPECT_EQ(status("currency-EC 135-day"), "not current");
+    EXPECT_TRUE(ring("currency-EC 135-night")->toolTip().contains(
+        "1 of 1 night take-offs, 0 of 1 night landings in 90 days"));
+    EXPECT_FALSE(ring("currency-A109-day")) << "a type flown more than a year ago has no rings";
+    shot(screen, QStringLiteral("logbook_currency"));
+
+    // Once its 90 days are over the AW139 passengers' rule has lapsed.
+    auto* later = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true,
+                                         {.now = [] { return QDateTime::fromString("2024-07-09T10:00:00", Qt::ISODate); }}));
+    EXPECT_EQ(later->findChild<QLabel*>("currency-AW139-day-status")->text(), "not current");
+    EXPECT_EQ(later->findChild<QWidget*>("currency-AW139-day")->property("figure").toString(), "0/3");
+    EXPECT_EQ(CurrencyTexts::ringColour({.rule = RecencyRules::passengers(), .type = "x"}), QColor::fromRgb(0xFF5252));
+}
+
+TEST_F(LogbookScreens, PeriodsAndSummaries)
+{
+    const QDate jan15(2024, 1, 15);
+    EXPECT_EQ(LogPeriod::lastMonth(jan15), (LogPeriod{"2023-12-01", "2023-12-31"}));
+    EXPECT_EQ(LogPeriod::lastYear(QDate(2024, 12, 31)), (LogPeriod{"2024-01-01", "2024-12-31"}));
+    EXPECT_EQ(LogPeriod::lastYear(jan15).from, "2023-01-16");
+    EXPECT_EQ(LogPeriod::lastDays(jan15).label(), "09/01/2024 - 15/01/2024");
+    EXPECT_EQ(LogbookTexts::summary({}), "0 flights on 0 days · total 0:00");
+    LogbookLine one("2024-01-01", "k", "manual");
+    one.minutes[LogColumn::total] = 65;
+    one.counts[LogCount::landingsDay] = 1;
+    EXPECT_EQ(LogbookTexts::summary({one}), "1 flight on 1 day · total 1:05");
+    EXPECT_EQ(LogbookTexts::periodSubtitle(LogTotals::of({one}), 0), "1 landing");
+}
+
+TEST_F(LogbookScreens, TypedDurations)
+{
+    const std::pair<const char*, std::optional<qint64>> cases[] = {
+        {"1:30", 90}, {":30", 30}, {"1.5", 90}, {"1,5", 90}, {"1:5", 65}, {"1:60", std::nullopt}, {"1:75", std::nullopt},
+        {"-1", std::nullopt}, {"", std::nullopt}, {"1:2:3", std::nullopt}, {"abc", std::nullopt}, {" 2 ", 120},
+    };
+    for (const auto& [text, minutes] : cases) EXPECT_EQ(parseHm(QString::fromLatin1(text)), minutes) << text;
+}
+
+TEST_F(LogbookScreens, TheEntryEditorSavesBlockTimesAndACorrectionOnlyWhatDiffers)
+{
+    auto* editor = show(new LogEntryEditor(*repo, "u-pia", {.today = QDate(2024, 5, 1)}));
+    EXPECT_EQ(editor->countOf(LogCount::takeoffsDay), 1);
+    editor->textField("blockOff")->setText("23:30");
+    editor->textField("blockOn")->setText("0040");
+    editor->minutesField(LogColumn::night)->setText("1:75");
+    EXPECT_FALSE(editor->save());
+    EXPECT_EQ(editor->check(), "Night: type the time as h:mm.");
+    editor->minutesField(LogColumn::night)->setText("1,5");
+    ASSERT_TRUE(editor->save());
+    const SyncRecord* saved = nullptr;
+    for (const SyncRecord* r : repo->ofType("logEntry")) saved = r;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->whole("m.total"), 70) << "over midnight from the block times";
+    EXPECT_EQ(saved->whole("m.night"), 90);
+    EXPECT_EQ(saved->str("blockOn"), "00:40");
+    EXPECT_EQ(saved->str("date"), "2024-05-01");
+
+    LogbookLine generated("2024-04-30", "leg.l1", "ofp");
+    generated.registration = "I-EMSA";
+    generated.minutes[LogColumn::total] = 50;
+    generated.counts[LogCount::landingsDay] = 2;
+    auto* correction = show(new LogEntryEditor(*repo, "u-pia", {.line = generated, .today = QDate(2024, 5, 1)}));
+    ASSERT_TRUE(correction->isCorrection());
+    correction->minutesField(LogColumn::pic)->setText("0:50");
+    ASSERT_TRUE(correction->save());
+    const SyncRecord* edit = repo->get(LogEntry::editId("u-pia", "leg.l1"));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->str("kind"), "edit");
+    EXPECT_EQ(edit->whole("m.pic"), 50);
+    EXPECT_FALSE(edit->field("m.total") && !edit->field("m.total")->v.is_null()) << "unchanged columns follow the flight";
+    EXPECT_FALSE(edit->field("registration") && !edit->field("registration")->v.is_null());
+    EXPECT_FALSE(edit->field("date")) << "a correction writes no date";
+}
+
+TEST_F(LogbookScreens, ScreenshotOfTheLogbookWithLinesAndTheDashboard)
+{
+    addFlight("2024-04-29", "AW139", 2, 2);
+    addFlight("2024-04-30", "AW139", 1, 1, 1, 1);
+    auto* screen = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true, {.now = [] { return kLogbookNow; }}));
+    EXPECT_TRUE(screen->findChild<QWidget*>("logbook-dashboard"));
+    EXPECT_TRUE(screen->findChild<QWidget*>("logbook-day-2024-04-30"));
+    EXPECT_FALSE(screen->findChild<QWidget*>("logbook-category")) << "no aeroplane lines: no category switch";
+    auto* summary = screen->findChild<QWidget*>("logbook-summary");
+    ASSERT_TRUE(summary);
+    bool seen = false;
+    for (auto* l : summary->findChildren<QLabel*>())
+        if (l->text() == "2 flights on 2 days · total 2:00") seen = true;
+    EXPECT_TRUE(seen);
+    shot(screen, QStringLiteral("logbook_screen"));
+}
+
+TEST_F(LogbookScreens, TheShellOpensTheLogbookAndTheProfile)
+{
+    const SyncRecord* me = repo->get("u-pia");
+    const Shell::ShellContext context{.repo = repo.get(), .person = me};
+    for (const auto& [id, name] : {std::pair{"logbook", "logbook-tab"}, std::pair{"me", "profile-screen"}}) {
+        const auto& table = Shell::navigationTable();
+        const auto spec = std::find_if(table.begin(), table.end(), [&](const Shell::SectionSpec& s) { return s.id == id; });
+        ASSERT_NE(spec, table.end());
+        ASSERT_TRUE(spec->page) << id;
+        std::unique_ptr<QWidget> page(spec->page(context));
+        EXPECT_EQ(page->objectName(), name);
+    }
+    repo->setUser(std::nullopt);
+    LogbookTab nobody(*repo);
+    EXPECT_TRUE(nobody.findChild<QWidget*>()) << "a hint while nobody is signed in";
+    EXPECT_FALSE(nobody.findChild<LogbookScreen*>());
+}

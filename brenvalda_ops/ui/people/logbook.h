@@ -1,0 +1,112 @@
+#pragma once
+
+// The pilot logbook screen: totals to date, the recent experience, a period of lines grouped
+// by day with their details and line actions, the FCL.050 export; the shell's logbook section,
+// the logbook row of a person's pages and the list of everyone's logbooks.
+
+#include "logbook/logbook_entries.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+
+class Person;
+class RecordLookup;
+class Repo;
+class RepoBuilder;
+
+// The local now of the screens; tests set a fixed one.
+using LogbookNow = std::function<QDateTime()>;
+
+struct LogPeriod {
+    QString from;
+    QString to;
+
+    static LogPeriod lastDays(const QDate& today);
+    static LogPeriod thisMonth(const QDate& today);
+    static LogPeriod lastMonth(const QDate& today);
+    static LogPeriod lastYear(const QDate& today);
+    QString label() const;
+    bool operator==(const LogPeriod&) const = default;
+};
+
+namespace LogbookTexts {
+
+// "3 flights on 2 days · total 4:10", with " · simulator H:MM" when there is simulator time.
+QString summary(const QList<LogbookLine>& lines);
+// Minutes of APU running of the recorded flights behind the lines, each flight once.
+qint64 apuMinutes(const QList<LogbookLine>& lines, const RecordLookup& lookup);
+// The subtitle of a line row.
+QString lineSubtitle(const LogbookLine& line);
+// "2 landings · night 0:40 · APU mode 0:12".
+QString periodSubtitle(const LogTotals& totals, qint64 apuMinutes);
+
+} // namespace LogbookTexts
+
+// The card of figures (object name "logbook-dashboard").
+class LogbookDashboard : public QWidget {
+    Q_OBJECT
+public:
+    explicit LogbookDashboard(const LogTotals& totals, QWidget* parent = nullptr);
+};
+
+struct LogbookScreenOptions {
+    LogbookNow now = {};
+};
+
+class LogbookScreen : public QWidget {
+    Q_OBJECT
+public:
+    LogbookScreen(Repo& repo, QString userId, QString name, bool isTab, LogbookScreenOptions options = {},
+                  QWidget* parent = nullptr);
+
+    const LogPeriod& period() const { return period_; }
+    void setPeriod(const LogPeriod& period);
+    LogCategory category() const { return category_; }
+    void setCategory(LogCategory category);
+    RepoBuilder* builder() const { return builder_; }
+    // Opens the details of a line (by row key) as a sheet.
+    void openLine(const QString& rowKey);
+
+private:
+    QWidget* build();
+    QDateTime now() const;
+    void exportPdf(bool whole);
+    void hideLine(const LogbookLine& line, bool hidden);
+
+    Repo& repo_;
+    QString userId_;
+    QString name_;
+    bool isTab_;
+    LogbookScreenOptions options_;
+    LogPeriod period_;
+    LogCategory category_ = LogCategory::helicopter;
+    RepoBuilder* builder_;
+    class PageScaffold* scaffold_;
+};
+
+// The shell's logbook section: the signed-in person's logbook, or a hint while nobody is.
+class LogbookTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit LogbookTab(Repo& repo, LogbookScreenOptions options = {}, QWidget* parent = nullptr);
+};
+
+// The row that opens a person's logbook; empty when the viewer may not see it.
+QWidget* makeLogbookTile(Repo& repo, const Person& person, const LogbookNow& now = {});
+
+class LogbookPeopleScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit LogbookPeopleScreen(Repo& repo, LogbookScreenOptions options = {}, QWidget* parent = nullptr);
+
+private:
+    Repo& repo_;
+    LogbookScreenOptions options_;
+    QString search_;
+    RepoBuilder* builder_;
+};
+
+// The local day of a now function (the local clock without one).
+QDate logbookToday(const LogbookNow& now);

@@ -1,0 +1,690 @@
+#include "ui/profile/profile_screen.h"
+
+#include "duty/alarm_tones.h"
+#include "model/base.h"
+#include "model/lookups.h"
+#include "roster/roster_planner.h"
+#include "services/api_client.h"
+#include "services/api_exception.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "services/sync_service.h"
+#include "ui/display_mode/display_mode_bar.h"
+#include "ui/people/logbook.h"
+#include "ui/profile/alarm_tone.h"
+#include "ui/profile/change_password.h"
+#include "ui/profile/duty_time.h"
+#include "ui/profile/op_prefs.h"
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/person_avatar.h"
+#include "ui/widgets/phone_field.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/toggle_switch.h"
+#include "util/dates.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace {
+
+QLabel* profileText(const QString& text, const char* style = "body")
+{
+    auto* l = new QLabel(text);
+    l->setProperty("textStyle", QString::fromLatin1(style));
+    l->setWordWrap(true);
+    return l;
+}
+
+// Patches one field of the signed-in person's record.
+PersonSave saveOf(Repo& repo, const QString& personId)
+{
+    return [&repo, personId](const QString& key, const Json& value) {
+        FieldChanges changes;
+        changes.set(key, value);
+        repo.patch(Person::recordType, personId, changes);
+    };
+}
+
+Json trimmedOrNull(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? Json(nullptr) : toJson(t);
+}
+
+// Rebuilds with the signed-in person, or the hint while the record is missing.
+RepoBuilder* meBuilder(Repo& repo, std::function<QWidget*(const Person&, const PersonSave&)> build)
+{
+    return new RepoBuilder(&repo, [&repo, build]() -> QWidget* {
+        const std::optional<Person> me = Lookups::person(repo, repo.userId());
+        if (!me) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
+        return build(*me, saveOf(repo, me->id()));
+    });
+}
+
+QWidget* textField(const QString& key, const QString& label, const QString& value, std::function<void(const QString&)> save,
+                   AutoFieldOptions options = {})
+{
+    options.label = label;
+    auto* f = new AutoField(value, std::move(save), std::move(options));
+    f->setObjectName(QStringLiteral("field-") + key);
+    return f;
+}
+
+QWidget* rowOf(std::initializer_list<std::pair<QWidget*, int>> parts)
+{
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    for (const auto& [widget, stretch] : parts) h->addWidget(widget, stretch);
+    return w;
+}
+
+QWidget* switchRow(const QString& key, const QString& title, const QString& subtitle, bool on, std::function<void(bool)> save)
+{
+    auto* toggle = new ToggleSwitch;
+    toggle->setObjectName(key);
+    toggle->setChecked(on);
+    QObject::connect(toggle, &ToggleSwitch::toggled, toggle, [save](bool value) { save(value); });
+    return new ListEntry(title, {.subtitle = subtitle, .trailing = toggle, .tappable = false});
+}
+
+const std::pair<const char*, const char*> kPrivateLabels[] = {
+    {"address.street", "Street and number"}, {"address.postcode", "Postcode"},   {"address.city", "City"},
+    {"address.province", "Province"},        {"address.country", "Country"},     {"birthDate", "Date of birth"},
+    {"birthPlace", "Place of birth"},        {"nationality", "Nationality"},     {"taxCode", "Tax code (codice fiscale)"},
+    {"emergency.name", "Emergency contact"}, {"emergency.relation", "Relation"}, {"emergency.phone", "Emergency phone"},
+};
+
+} // namespace
+
+QString privateDetailLabel(const QString& key)
+{
+    for (const auto& [k, label] : kPrivateLabels)
+        if (key == QLatin1String(k)) return QString::fromLatin1(label);
+    return key;
+}
+
+QWidget* makeProfileSubPage(const QString& title, QWidget* section)
+{
+    auto* body = new PageBody(720);
+    body->addWidget(section);
+    body->columnLayout()->addStretch(1);
+    auto* page = new PageScaffold(title, body);
+    page->setObjectName(QStringLiteral("profile-subpage"));
+    return page;
+}
+
+// ---- the page ---------------------------------------------------------------------------------
+
+ProfileScreen::ProfileScreen(Repo& repo, AppServices* services, ProfileOptions options, QWidget* parent)
+    : QWidget(parent), repo_(repo), services_(services), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("profile-screen"));
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scaffold = new PageScaffold(QStringLiteral("My profile"), builder_);
+    layout->addWidget(scaffold);
+    if (services_) connect(&services_->sync(), &SyncService::changed, builder_, &RepoBuilder::scheduleRebuild);
+}
+
+AppServices* ProfileScreen::services() const { return services_ ? services_ : AppScope::of(this); }
+
+QWidget* ProfileScreen::build()
+{
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    if (!me) return new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Profile not loaded yet - syncing..."));
+    const std::optional<Base> home = Lookups::base(repo_, me->record().str("homeBaseId"));
+    QStringList contact;
+    if (const QString email = me->record().str("email").value_or(QString()).trimmed(); !email.isEmpty()) contact << email;
+    if (const QString phone = me->record().str("phone").value_or(QString()).trimmed(); !phone.isEmpty()) contact << phone;
+
+    auto* body = new PageBody(720);
+    auto* header = new QWidget;
+    auto* hcol = new QVBoxLayout(header);
+    hcol->setAlignment(Qt::AlignHCenter);
+    auto* avatar = new PersonAvatar(&repo_, &me->record(), 112, me->fullName());
+    hcol->addWidget(avatar, 0, Qt::AlignHCenter);
+    auto* name = profileText(me->fullName(), "headline");
+    name->setObjectName(QStringLiteral("profile-name"));
+    name->setAlignment(Qt::AlignHCenter);
+    hcol->addWidget(name);
+    QStringList roles;
+    for (UserRole r : me->roles()) roles << label(r);
+    auto* roleLine = profileText(roles.join(QStringLiteral(", ")));
+    roleLine->setAlignment(Qt::AlignHCenter);
+    hcol->addWidget(roleLine);
+    if (home) {
+        auto* h = profileText(QStringLiteral("Home base: ") + home->name(), "small");
+        h->setObjectName(QStringLiteral("profile-home"));
+        h->setAlignment(Qt::AlignHCenter);
+        hcol->addWidget(h);
+    }
+    body->addWidget(header);
+
+    auto* card = new SectionCard(QString());
+    card->setObjectName(QStringLiteral("profile-entries"));
+    auto entry = [&](const char* icon, const QString& title, const QString& subtitle) {
+        auto* e = new ListEntry(title, {.icon = QString::fromLatin1(icon), .subtitle = subtitle,
+                                        .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
+        e->setObjectName(QStringLiteral("profile-entry-") + title);
+        connect(e, &TapArea::tapped, this, [this, title] { openEntry(title); });
+        card->addWidget(e);
+    };
+    QStringList personal{me->fullName()};
+    if (!me->isOfficeOnly())
+        if (const Json& w = me->record()["weight"]; w.is_number())
+            personal << QString::number(w.to_number<double>()) + QStringLiteral(" kg");
+    if (home) personal << home->name();
+    entry("badge", QStringLiteral("Personal data"), personal.join(QStringLiteral(" · ")));
+    entry("contact_phone", QStringLiteral("Contacts"),
+          contact.isEmpty() ? QStringLiteral("E-mail and phone") : contact.join(QStringLiteral(" · ")));
+    entry("draw", QStringLiteral("Signature"), me->signatureId() ? QStringLiteral("Drawn") : QStringLiteral("Not drawn yet"));
+    card->addWidget(makeLogbookTile(repo_, *me, options_.now));
+    entry("timer", QStringLiteral("Duty and flight time"), QStringLiteral("How much duty and flight time you have done, year by year"));
+    const OperationalPrefs prefs(*me);
+    QStringList prefParts;
+    if (const auto primary = prefs.primaryBase())
+        if (const std::optional<Base> b = Lookups::base(repo_, *primary)) prefParts << QStringLiteral("Prefers ") + b->name();
+    if (const int n = int(prefs.mustOff().size()); n > 0) prefParts << QString::number(n) + QStringLiteral(" days off requested");
+    entry("tune", QStringLiteral("Operational preferences"),
+          prefParts.isEmpty() ? QStringLiteral("Bases, shifts and days off for the roster") : prefParts.join(QStringLiteral(" · ")));
+    const std::optional<AlarmTone> chosen = AlarmTones::byId(AlarmTones::idOf(me->record()["alarmTone"]));
+    entry("notifications_active", QStringLiteral("Alarm tone"),
+          QStringLiteral("Mission alarms: ") + (chosen ? chosen->label : QString()));
+    entry("event", QStringLiteral("Calendar"), QStringLiteral("Your roster in Google or Apple Calendar"));
+    entry("settings", QStringLiteral("App settings"),
+          (services() ? services()->sync().label() : QString()) + QStringLiteral(" · Appearance, password, version"));
+    body->addWidget(card);
+
+    auto* signOut = new QPushButton(materialIcon(QStringLiteral("logout")), QStringLiteral("Sign out"));
+    signOut->setObjectName(QStringLiteral("profile-sign-out"));
+    connect(signOut, &QPushButton::clicked, this, [this]() -> QCoro::Task<> {
+        QPointer<ProfileScreen> self(this);
+        const int n = repo_.pendingCount();
+        const QString message = n == 0 ? QStringLiteral("You can sign in again at any time. The data stays on this device.")
+                                       : QString::number(n) + QStringLiteral(" change(s) are not uploaded yet. They stay on this device "
+                                                                             "and are sent when someone signs in again.");
+        const bool ok = co_await confirm(this, QStringLiteral("Sign out?"), message, QStringLiteral("Sign out"));
+        if (ok && self && services()) co_await services()->session().logout();
+    });
+    body->addWidget(signOut);
+    body->columnLayout()->setAlignment(signOut, Qt::AlignHCenter);
+    return body;
+}
+
+void ProfileScreen::openEntry(const QString& title)
+{
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    if (!me) return;
+    QWidget* page = nullptr;
+    if (title == u"Personal data") page = makeProfileSubPage(title, new PersonalSection(repo_));
+    else if (title == u"Contacts") page = makeProfileSubPage(title, new ContactsSection(repo_));
+    else if (title == u"Signature") {
+        auto* card = new SectionCard(QStringLiteral("Signature"), {.icon = QStringLiteral("draw")});
+        card->addWidget(profileText(me->signatureId() ? QStringLiteral("Drawn")
+                                                      : QStringLiteral("No signature yet. You will be asked for it the first time "
+                                                                       "you sign a document.")));
+        page = makeProfileSubPage(title, card);
+    } else if (title == u"Duty and flight time") {
+        page = new DutyTimeScreen(repo_, me->id(), logbookToday(options_.now));
+    } else if (title == u"Operational preferences") {
+        page = makeProfileSubPage(title, new OperationalPrefsSection(repo_, me->id(), logbookToday(options_.now)));
+    } else if (title == u"Alarm tone") {
+        page = makeProfileSubPage(title, new AlarmToneSection(repo_, services() ? &services()->session() : nullptr));
+    } else if (title == u"Calendar") {
+        page = makeProfileSubPage(title, new CalendarSection(services() ? &services()->session() : nullptr, options_.openUrl));
+    } else if (title == u"App settings" && services()) {
+        page = makeProfileSubPage(title, new AppSection(*services()));
+    }
+    if (page) pushPage(this, page);
+}
+
+// ---- contacts -----------------------------------------------------------------------------------
+
+ContactsSection::ContactsSection(Repo& repo, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(meBuilder(repo, [](const Person& me, const PersonSave& save) -> QWidget* {
+        auto* card = new SectionCard(QStringLiteral("Contacts"),
+                                     {.subtitle = QStringLiteral("Colleagues see your company e-mail. Your phone number and private "
+                                                                 "e-mail only when you make them public; the office always sees them."),
+                                      .icon = QStringLiteral("contact_phone")});
+        card->addWidget(textField(QStringLiteral("email"), QStringLiteral("Company e-mail"), me.record().str("email").value_or(QString()),
+                                  [save](const QString& t) { save(QStringLiteral("email"), toJson(t.trimmed())); },
+                                  {.keyboard = KeyboardKind::email}));
+        card->addWidget(textField(QStringLiteral("privateEmail"), QStringLiteral("Private e-mail"), me.privateEmail(),
+                                  [save](const QString& t) { save(QStringLiteral("privateEmail"), toJson(t.trimmed())); },
+                                  {.keyboard = KeyboardKind::email}));
+        card->addWidget(switchRow(QStringLiteral("privateEmailPublic"), QStringLiteral("Show my private e-mail to everybody"), {},
+                                  me.privateEmailPublic(), [save](bool on) { save(QStringLiteral("privateEmailPublic"), Json(on)); }));
+        card->addWidget(new PhoneField(me.record().str("phone").value_or(QString()),
+                                       [save](const QString& t) { save(QStringLiteral("phone"), toJson(t)); }, QStringLiteral("Phone")));
+        card->addWidget(switchRow(QStringLiteral("phonePublic"), QStringLiteral("Show my phone number to everybody"),
+                                  QStringLiteral("Colleagues can call you with one tap in People"), me.phonePublic(),
+                                  [save](bool on) { save(QStringLiteral("phonePublic"), Json(on)); }));
+        return card;
+    }));
+}
+
+// ---- personal data ----------------------------------------------------------------------------
+
+QWidget* makeGenderField(const Person& person, PersonSave save)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("gender"));
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(profileText(QStringLiteral("Gender")));
+    row->addSpacing(16);
+    const std::optional<QString> current = person.gender();
+    const std::pair<const char*, const char*> options[] = {{"male", "Male"}, {"female", "Female"}, {"other", "Other"}};
+    for (const auto& [value, text] : options) {
+        auto* b = new QPushButton(QString::fromLatin1(text));
+        b->setObjectName(QStringLiteral("gender-") + QString::fromLatin1(value));
+        b->setCheckable(true);
+        b->setChecked(current == QLatin1String(value));
+        const bool selected = b->isChecked();
+        // Tapping the selected segment clears the choice.
+        QObject::connect(b, &QPushButton::clicked, b, [save, value = QString::fromLatin1(value), selected] {
+            save(QStringLiteral("gender"), selected ? Json(nullptr) : toJson(value));
+        });
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    return w;
+}
+
+SectionCard* makePrivateDetailsCard(const Person& person, PersonSave save, const QString& note)
+{
+    auto* card = new SectionCard(QStringLiteral("Private details"),
+                                 {.subtitle = note.isEmpty() ? QStringLiteral("Only you and the company (office, management) see "
+                                                                              "these. All optional.")
+                                                             : note,
+                                  .icon = QStringLiteral("lock")});
+    card->setObjectName(QStringLiteral("private-details"));
+    auto field = [&](const char* k, const QString& hint = {}, KeyboardKind keyboard = KeyboardKind::text, bool upper = false) {
+        const QString key = QString::fromLatin1(k);
+        return textField(key, privateDetailLabel(key), person.personal(key),
+                         [save, key, upper](const QString& t) { save(key, trimmedOrNull(upper ? t.toUpper() : t)); },
+                         {.hint = hint, .keyboard = keyboard});
+    };
+    card->addWidget(profileText(QStringLiteral("Home address"), "title"));
+    card->addWidget(field("address.street", QStringLiteral("Via Roma 1")));
+    card->addWidget(rowOf({{field("address.postcode", {}, KeyboardKind::number), 2}, {field("address.city"), 3}}));
+    card->addWidget(rowOf({{field("address.province", QStringLiteral("MI"), KeyboardKind::text, true), 2},
+                           {field("address.country", QStringLiteral("Italia")), 3}}));
+    card->addWidget(profileText(QStringLiteral("Birth and identity"), "title"));
+    const QString birth = person.personal("birthDate");
+    auto* change = new QPushButton(birth.isEmpty() ? QStringLiteral("Set") : QStringLiteral("Change"));
+    change->setObjectName(QStringLiteral("birthDate-change"));
+    QObject::connect(change, &QPushButton::clicked, change, [change, save, birth] {
+        QDialog dialog(change);
+        auto* col = new QVBoxLayout(&dialog);
+        auto* edit = new QDateEdit(tryParseIsoDay(birth).value_or(QDate(1985, 1, 1)));
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setDateRange(QDate(1920, 1, 1), localNow().date());
+        col->addWidget(edit);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        col->addWidget(buttons);
+        if (dialog.exec() == QDialog::Accepted) save(QStringLiteral("birthDate"), toJson(isoDate(edit->date())));
+    });
+    card->addWidget(new ListEntry(birth.isEmpty() ? QStringLiteral("Date of birth") : formDate(birth),
+                                  {.icon = QStringLiteral("cake"),
+                                   .subtitle = birth.isEmpty() ? QStringLiteral("Not set") : QStringLiteral("Date of birth"),
+                                   .trailing = change, .tappable = false}));
+    card->addWidget(field("birthPlace"));
+    card->addWidget(field("nationality", QStringLiteral("Italiana")));
+    // Stored as typed, upper case without blanks.
+    card->addWidget(textField(QStringLiteral("taxCode"), privateDetailLabel(QStringLiteral("taxCode")), person.personal("taxCode"),
+                              [save](const QString& t) {
+                                  QString code = t.toUpper();
+                                  code.remove(QRegularExpression(QStringLiteral("\\s")));
+                                  save(QStringLiteral("taxCode"), code.isEmpty() ? Json(nullptr) : toJson(code));
+                              },
+                              {.hint = QStringLiteral("RSSMRA85M01H501Q")}));
+    card->addWidget(profileText(QStringLiteral("Emergency contact"), "title"));
+    card->addWidget(field("emergency.name"));
+    auto* phone = new PhoneField(person.personal("emergency.phone"),
+                                 [save](const QString& t) { save(QStringLiteral("emergency.phone"), trimmedOrNull(t)); },
+                                 privateDetailLabel(QStringLiteral("emergency.phone")));
+    card->addWidget(rowOf({{field("emergency.relation", QStringLiteral("e.g. wife, father")), 1}, {phone, 1}}));
+    return card;
+}
+
+PersonalSection::PersonalSection(Repo& repo, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("personal-section"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(meBuilder(repo, [&repo](const Person& me, const PersonSave& save) -> QWidget* {
+        auto* col = new QWidget;
+        auto* v = new QVBoxLayout(col);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* card = new SectionCard(QStringLiteral("Personal data"), {.icon = QStringLiteral("badge")});
+        card->addWidget(rowOf({{textField(QStringLiteral("firstName"), QStringLiteral("First name"), me.firstName(),
+                                          [save](const QString& t) { save(QStringLiteral("firstName"), toJson(t.trimmed())); }), 1},
+                               {textField(QStringLiteral("lastName"), QStringLiteral("Last name"), me.lastName(),
+                                          [save](const QString& t) { save(QStringLiteral("lastName"), toJson(t.trimmed())); }), 1}}));
+        card->addWidget(makeGenderField(me, save));
+        card->addWidget(textField(QStringLiteral("formName"), QStringLiteral("Name printed on forms"),
+                                  me.record().str("formName").value_or(QString()),
+                                  [save](const QString& t) { save(QStringLiteral("formName"), trimmedOrNull(t)); },
+                                  {.hint = me.fullName(), .helperText = QStringLiteral("Leave empty to use the full name")}));
+        card->addWidget(textField(QStringLiteral("aka"), QStringLiteral("Also known as"), me.record().str("aka").value_or(QString()),
+                                  [save](const QString& t) { save(QStringLiteral("aka"), trimmedOrNull(t)); },
+                                  {.hint = QStringLiteral("Bobo, Capitano"),
+                                   .helperText = QStringLiteral("Nicknames, separated by commas. Shown only on your page in People.")}));
+        const std::optional<double> weight = me.weight();
+        card->addWidget(textField(QStringLiteral("weight"), QStringLiteral("Weight"), weight ? QString::number(*weight) : QString(),
+                                  [save](const QString& t) {
+                                      const std::optional<double> n = parseDecimal(t);
+                                      save(QStringLiteral("weight"), n ? Json(*n) : Json(nullptr));
+                                  },
+                                  {.helperText = QStringLiteral("Used for mass & balance. Duties you join follow it (you can type "
+                                                                "another weight for a day)."),
+                                   .unit = QStringLiteral("kg"), .keyboard = KeyboardKind::decimal}));
+        auto* home = new QComboBox;
+        home->setObjectName(QStringLiteral("homeBase"));
+        const QString homeId = me.homeBaseId();
+        home->setCurrentIndex(-1);
+        for (const Base& b : Lookups::bases(repo)) {
+            home->addItem(b.name(), b.id());
+            if (b.id() == homeId) home->setCurrentIndex(home->count() - 1);
+        }
+        if (home->findData(homeId) < 0) home->setCurrentIndex(-1);
+        QObject::connect(home, qOverload<int>(&QComboBox::activated), home, [home, save](int i) {
+            save(QStringLiteral("homeBaseId"), toJson(home->itemData(i).toString()));
+        });
+        card->addWidget(rowOf({{profileText(QStringLiteral("Home base")), 0}, {home, 1}}));
+        v->addWidget(card);
+        v->addWidget(makePrivateDetailsCard(me, save));
+        return col;
+    }));
+}
+
+// ---- app settings -----------------------------------------------------------------------------
+
+namespace {
+
+QCoro::Task<> manageServers(QWidget* context, Session& session)
+{
+    QDialog dialog(context);
+    dialog.setWindowTitle(QStringLiteral("Servers"));
+    dialog.setObjectName(QStringLiteral("servers-dialog"));
+    dialog.setMinimumWidth(420);
+    auto* col = new QVBoxLayout(&dialog);
+    auto* list = new QWidget;
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    auto* status = profileText(QString(), "small");
+    status->setObjectName(QStringLiteral("servers-status"));
+    status->hide();
+    auto* input = new QLineEdit;
+    input->setObjectName(QStringLiteral("servers-input"));
+    input->setPlaceholderText(QStringLiteral("https://"));
+    std::function<void()> redraw = [&] {
+        while (QLayoutItem* item = listLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const QString inUse = session.serverPool() && session.client() ? session.client()->baseUrl()
+                                                                         : session.serverAddress().value_or(QStringLiteral("-"));
+        listLayout->addWidget(profileText(QStringLiteral("In use: ") + inUse));
+        listLayout->addSpacing(8);
+        listLayout->addWidget(profileText(QStringLiteral("The app tries these in turn; the cloud server is always last:")));
+        QStringList seen;
+        auto add = [&](const QString& address, bool removable) {
+            if (address.isEmpty() || seen.contains(address)) return;
+            seen << address;
+            auto* row = new QWidget;
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(profileText(address), 1);
+            if (removable) {
+                auto* remove = new QPushButton(materialIcon(QStringLiteral("close")), QString());
+                remove->setObjectName(QStringLiteral("servers-remove-") + address);
+                remove->setToolTip(QStringLiteral("Remove"));
+                QObject::connect(remove, &QPushButton::clicked, &dialog, [&, address] {
+                    session.removeServer(address);
+                    QMetaObject::invokeMethod(&dialog, [&] { redraw(); }, Qt::QueuedConnection);
+                });
+                h->addWidget(remove);
+            }
+            listLayout->addWidget(row);
+        };
+        if (session.serverAddress()) add(*session.serverAddress(), false);
+        for (const QString& a : session.extraServers()) add(a, true);
+    };
+    redraw();
+    col->addWidget(list);
+    col->addSpacing(8);
+    col->addWidget(profileText(QStringLiteral("Add a server address"), "small"));
+    col->addWidget(input);
+    col->addWidget(status);
+    auto* buttons = new QDialogButtonBox;
+    auto* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    auto* test = buttons->addButton(QStringLiteral("Test and add"), QDialogButtonBox::ActionRole);
+    test->setObjectName(QStringLiteral("servers-test"));
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(test, &QPushButton::clicked, &dialog, [&]() -> QCoro::Task<> {
+        const QString typed = input->text().trimmed();
+        if (typed.isEmpty()) co_return;
+        const QString normalized = ApiClient::normalize(typed);
+        // The session's token goes to every listed server: only encrypted addresses (or this
+        // computer) of this same data set are added.
+        if (!ApiClient::isSecureUrl(QUrl(normalized))) {
+            status->setText(QStringLiteral("Only https addresses can be added: ") + normalized);
+            status->show();
+            co_return;
+        }
+        QPointer<QDialog> open(&dialog);
+        try {
+            const JsonObject info = co_await session.serverInfo(typed);
+            if (!open) co_return;
+            const Json* dataId = info.if_contains("dataId");
+            const std::optional<QString> ours = session.repo().metaText(QStringLiteral("dataId"));
+            if (ours && !ours->isEmpty() && (!dataId || !dataId->is_string() || toQString(dataId->as_string()) != *ours)) {
+                status->setText(QStringLiteral("This server holds the data of another installation: ") + normalized);
+                status->show();
+                co_return;
+            }
+            const QString added = session.addServer(typed);
+            input->clear();
+            const Json* name = info.if_contains("name");
+            status->setText(QStringLiteral("Added ") + added + QStringLiteral(" (") +
+                            (name && name->is_string() ? toQString(name->as_string()) : QStringLiteral("server")) + u')');
+        } catch (...) {
+            if (!open) co_return;
+            status->setText(QStringLiteral("Server not reachable: ") + normalized);
+        }
+        status->show();
+        redraw();
+    });
+    col->addWidget(buttons);
+    dialog.exec();
+    co_return;
+}
+
+} // namespace
+
+AppSection::AppSection(AppServices& services, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("app-section"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new SectionCard(QStringLiteral("App settings"), {.icon = QStringLiteral("settings")});
+    auto* syncNow = new QPushButton(QStringLiteral("Sync now"));
+    syncNow->setObjectName(QStringLiteral("app-sync-now"));
+    connect(syncNow, &QPushButton::clicked, this, [&services]() -> QCoro::Task<> { co_await services.sync().syncNow(); });
+    auto* status = new ListEntry(services.sync().label(),
+                                 {.icon = QStringLiteral("cloud"),
+                                  .subtitle = QStringLiteral("Server: ") + services.session().serverAddress().value_or(QStringLiteral("-")),
+                                  .trailing = syncNow, .tappable = false});
+    status->setObjectName(QStringLiteral("app-sync"));
+    connect(&services.sync(), &SyncService::changed, status, [status, &services] { status->titleLabel()->setText(services.sync().label()); });
+    card->addWidget(status);
+    auto* servers = new ListEntry(QStringLiteral("Servers"), {.icon = QStringLiteral("dns"),
+                                                              .subtitle = QStringLiteral("Add a server address to use when the others do not answer")});
+    servers->setObjectName(QStringLiteral("app-servers"));
+    connect(servers, &TapArea::tapped, this, [this, &services]() -> QCoro::Task<> { co_await manageServers(this, services.session()); });
+    card->addWidget(servers);
+    auto* look = new ListEntry(QStringLiteral("Appearance"), {.icon = QStringLiteral("brightness_6"),
+                                                              .subtitleView = new DisplayModeBar(services.uiPrefs()),
+                                                              .subtitleGap = 6, .tappable = false});
+    card->addWidget(look);
+    auto* password = new ListEntry(QStringLiteral("Change password"), {.icon = QStringLiteral("password")});
+    password->setObjectName(QStringLiteral("app-password"));
+    connect(password, &TapArea::tapped, this, [this, &services]() -> QCoro::Task<> { co_await changePassword(this, services.session()); });
+    card->addWidget(password);
+    card->addWidget(new ListEntry(QStringLiteral("Brenvalda Ops ") + services.version(),
+                                  {.icon = QStringLiteral("info"),
+                                   .subtitle = QStringLiteral("Data model 1 · ") + AppServices::platformKey(), .tappable = false}));
+    layout->addWidget(card);
+}
+
+// ---- calendar ---------------------------------------------------------------------------------
+
+bool isPrivateNetworkUrl(const QString& url)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^https?://(localhost|127\\.|10\\.|192\\.168\\.|172\\.(1[6-9]|2[0-9]|3[01])\\.)"));
+    return pattern.match(url).hasMatch();
+}
+
+QUrl googleCalendarAddUrl(const QString& webcal)
+{
+    // The address is one query value: every reserved character encoded.
+    return QUrl(QStringLiteral("https://calendar.google.com/calendar/r?cid=") + QString::fromLatin1(QUrl::toPercentEncoding(webcal)),
+                QUrl::StrictMode);
+}
+
+CalendarSection::CalendarSection(Session* session, std::function<bool(const QUrl&)> openUrl, QWidget* parent)
+    : QWidget(parent), openUrl_(std::move(openUrl))
+{
+    setObjectName(QStringLiteral("calendar-section"));
+    if (!openUrl_) openUrl_ = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new SectionCard(QStringLiteral("Calendar"),
+                                 {.subtitle = QStringLiteral("Every day you are on the roster appears in your calendar, with the base "
+                                                             "and whether you have the base phone. Changes made by the office show "
+                                                             "up by themselves (calendars refresh every few hours)."),
+                                  .icon = QStringLiteral("calendar_month")});
+    auto* content = new QWidget;
+    content_ = new QVBoxLayout(content);
+    content_->setContentsMargins(0, 0, 0, 0);
+    card->addWidget(content);
+    layout->addWidget(card);
+    if (!session || !session->client()) {
+        showError();
+        return;
+    }
+    auto* progress = new QProgressBar;
+    progress->setObjectName(QStringLiteral("calendar-progress"));
+    progress->setRange(0, 0);
+    progress->setMaximumHeight(4);
+    progress->setTextVisible(false);
+    content_->addWidget(progress);
+    load(session);
+}
+
+QCoro::Task<> CalendarSection::load(Session* session)
+{
+    QPointer<CalendarSection> self(this);
+    std::shared_ptr<ApiClient> client = session->client();
+    try {
+        const JsonObject answer = co_await client->getJson(QStringLiteral("/api/calendar"));
+        if (self) showAnswer(answer);
+    } catch (...) {
+        if (self) showError();
+    }
+}
+
+void CalendarSection::showError()
+{
+    while (QLayoutItem* item = content_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* l = profileText(QStringLiteral("Needs a connection to the server"));
+    l->setObjectName(QStringLiteral("calendar-offline"));
+    content_->addWidget(l);
+    Q_EMIT loaded();
+}
+
+void CalendarSection::showAnswer(const JsonObject& answer)
+{
+    while (QLayoutItem* item = content_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const Json* url = answer.if_contains("url");
+    const Json* webcal = answer.if_contains("webcal");
+    url_ = url && url->is_string() ? toQString(url->as_string()) : QStringLiteral("");
+    webcal_ = webcal && webcal->is_string() ? toQString(webcal->as_string()) : url_;
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* google = new QPushButton(materialIcon(QStringLiteral("calendar_month")), QStringLiteral("Add to Google Calendar"));
+    google->setObjectName(QStringLiteral("calendar-google"));
+    google->setProperty("filled", true);
+    connect(google, &QPushButton::clicked, this, [this] { openUrl_(googleCalendarAddUrl(webcal_)); });
+    auto* apple = new QPushButton(materialIcon(QStringLiteral("event_available")), QStringLiteral("Add to Apple Calendar"));
+    apple->setObjectName(QStringLiteral("calendar-apple"));
+    connect(apple, &QPushButton::clicked, this, [this] { openUrl_(QUrl(webcal_)); });
+    auto* copy = new QPushButton(materialIcon(QStringLiteral("content_copy")), QStringLiteral("Copy link"));
+    copy->setObjectName(QStringLiteral("calendar-copy"));
+    connect(copy, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(url_);
+        showMessage(this, QStringLiteral("Link copied. In your calendar app, add a calendar \"from URL\" and paste it."));
+    });
+    row->addWidget(google);
+    row->addWidget(apple);
+    row->addWidget(copy);
+    row->addStretch(1);
+    content_->addWidget(buttons);
+    auto* link = profileText(url_, "small");
+    link->setObjectName(QStringLiteral("calendar-url"));
+    link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    content_->addWidget(link);
+    if (isPrivateNetworkUrl(url_)) {
+        auto* warn = profileText(QStringLiteral("This server is only reachable on the local network, so Google Calendar (which fetches "
+                                                "from Google's servers) cannot read the link, and Apple Calendar only updates while "
+                                                "your device is on that network."), "small");
+        warn->setObjectName(QStringLiteral("calendar-private"));
+        warn->setStyleSheet(QStringLiteral("color: #FF5252;"));
+        content_->addWidget(warn);
+    }
+    content_->addWidget(profileText(QStringLiteral("Keep the link to yourself: whoever has it sees your roster."), "small"));
+    Q_EMIT loaded();
+}

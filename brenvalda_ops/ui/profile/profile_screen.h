@@ -1,0 +1,109 @@
+#pragma once
+
+// The signed-in person's own page: photo, name, roles and home base, the entries that open the
+// sub-pages about that person (personal data, contacts, signature, logbook, duty time,
+// preferences, alarm tone, calendar, app settings) and sign-out.
+
+#include "model/person.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QDateTime>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class AppServices;
+class Session;
+class Repo;
+class RepoBuilder;
+class SectionCard;
+
+struct ProfileOptions {
+    std::function<QDateTime()> now = {};
+    // Opens an address in another program; QDesktopServices when empty.
+    std::function<bool(const QUrl&)> openUrl = {};
+};
+
+class ProfileScreen : public QWidget {
+    Q_OBJECT
+public:
+    ProfileScreen(Repo& repo, AppServices* services, ProfileOptions options = {}, QWidget* parent = nullptr);
+
+    // Pushes the sub-page of an entry by its title ("Personal data", "Calendar", ...).
+    void openEntry(const QString& title);
+
+private:
+    QWidget* build();
+    AppServices* services() const;
+
+    Repo& repo_;
+    AppServices* services_;
+    ProfileOptions options_;
+    RepoBuilder* builder_;
+};
+
+// A page with the title and the section in a body at most 720 pixels wide.
+QWidget* makeProfileSubPage(const QString& title, QWidget* section);
+
+// The signed-in person's personal data and private details, saving as they are typed.
+class PersonalSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit PersonalSection(Repo& repo, QWidget* parent = nullptr);
+};
+
+using PersonSave = std::function<void(const QString& key, const Json& value)>;
+
+// Home address, birth data, nationality, tax code and emergency contact of any person, saved
+// through the function given; whoever shows it decides who may.
+SectionCard* makePrivateDetailsCard(const Person& person, PersonSave save, const QString& note = {});
+QWidget* makeGenderField(const Person& person, PersonSave save);
+
+// The label of a private-detail field.
+QString privateDetailLabel(const QString& key);
+
+// The contacts of the signed-in person.
+class ContactsSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContactsSection(Repo& repo, QWidget* parent = nullptr);
+};
+
+// Sync status, servers, display mode, password, version.
+class AppSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppSection(AppServices& services, QWidget* parent = nullptr);
+};
+
+// The address of the person's roster feed, from the server.
+class CalendarSection : public QWidget {
+    Q_OBJECT
+public:
+    CalendarSection(Session* session, std::function<bool(const QUrl&)> openUrl = {}, QWidget* parent = nullptr);
+
+    // The buttons are there once the server answered.
+    bool hasLink() const { return !url_.isNull(); }
+    const QString& url() const { return url_; }
+    const QString& webcal() const { return webcal_; }
+
+Q_SIGNALS:
+    void loaded();
+
+private:
+    QCoro::Task<> load(Session* session);
+    void showAnswer(const JsonObject& answer);
+    void showError();
+
+    std::function<bool(const QUrl&)> openUrl_;
+    class QVBoxLayout* content_;
+    QString url_;
+    QString webcal_;
+};
+
+// The feed address starts with a private-network or loopback host.
+bool isPrivateNetworkUrl(const QString& url);
+// The Google Calendar page that adds a calendar by address.
+QUrl googleCalendarAddUrl(const QString& webcal);

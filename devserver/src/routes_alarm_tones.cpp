@@ -1,0 +1,122 @@
+// The company's alarm tones: the five built-in tones, each replaceable by a sound file by a
+// people manager. GET /api/alarm-tones lists them, PUT and DELETE /api/alarm-tones/<id>
+// replace a tone or put it back, GET /api/alarm-tones/<id> gives a replaced tone's file.
+
+#include "http_error.h"
+#include "http_routes.h"
+#include "schema.h"
+#include "server.h"
+#include "server_routes.h"
+#include "store_lookup.h"
+
+#include "duty/alarm_tones.h"
+#include "model/access.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+
+#include <httplib.h>
+
+namespace DevServer {
+
+namespace {
+
+constexpr std::size_t kMaxToneBytes = 5u << 20;
+
+std::string toneOf(const Request& request)
+{
+    const std::string id = request.pathPart(1);
+    if (!AlarmTones::byId(QString::fromStdString(id))) throw HttpError(404, "no such tone");
+    return id;
+}
+
+void requireManager(LockedDb& db, const Request& request)
+{
+    const StoreLookup lookup(db);
+    const SyncRecord* user = lookup.get(QString::fromStdString(request.signedIn().userId));
+    if (!user || user->isDeleted() || !PersonAccess::can(*user, ::Access::managePeople))
+        throw HttpError(403, "only people managers may change the company's tones");
+}
+
+// The stored description of a replaced tone: name, version, ext.
+std::optional<JsonObject> replaced(LockedDb& db, const std::string& id)
+{
+    const std::optional<std::string> text = readMeta(db, "alarmTone:" + id);
+    if (!text || text->empty()) return std::nullopt;
+    std::optional<Json> value = JsonText::tryParse(*text);
+    if (!value || !value->is_object()) return std::nullopt;
+    return value->as_object();
+}
+
+JsonObject toneList(LockedDb& db)
+{
+    JsonArray tones;
+    for (const AlarmTone& tone : AlarmTones::all()) {
+        JsonObject entry;
+        entry["id"] = tone.id.toStdString();
+        entry["name"] = tone.label.toStdString();
+        entry["custom"] = false;
+        entry["version"] = 0;
+        entry["ext"] = "wav";
+        if (const std::optional<JsonObject> custom = replaced(db, tone.id.toStdString())) {
+            entry["name"] = custom->at("name");
+            entry["custom"] = true;
+            entry["version"] = custom->at("version");
+            entry["ext"] = custom->at("ext");
+        }
+        tones.push_back(std::move(entry));
+    }
+    JsonObject answer;
+    answer["tones"] = std::move(tones);
+    return answer;
+}
+
+} // namespace
+
+void addAlarmToneRoutes(Routes& routes, Server& server)
+{
+    routes.get("/api/alarm-tones", Access::signedIn, [&server](const Request&) {
+        auto db = server.database().lock();
+        return Reply::json(toneList(db));
+    });
+    routes.get(R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn, [&server](const Request& request) {
+        const std::string id = toneOf(request);
+        auto db = server.database().lock();
+        const std::optional<JsonObject> custom = replaced(db, id);
+        const std::optional<std::string> data = readMeta(db, "alarmToneData:" + id);
+        if (!custom || !data) throw HttpError(404, "this tone plays its built-in sound");
+        return Reply::bytes(QByteArray::fromBase64(QByteArray::fromStdString(*data)).toStdString(), "application/octet-stream");
+    });
+    routes.put(
+        R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn,
+        [&server](const Request& request) {
+            const std::string id = toneOf(request);
+            auto db = server.database().lock();
+            requireManager(db, request);
+            const QString file = QString::fromStdString(request.query("file")).trimmed();
+            const QString ext = QFileInfo(file).suffix().toLower();
+            if (file.isEmpty() || !(ext == u"wav" || ext == u"mp3" || ext == u"ogg" || ext == u"m4a"))
+                throw HttpError(400, "the sound must be a WAV, MP3, OGG or M4A file");
+            if (request.body().empty()) throw HttpError(400, "the file is empty");
+            if (request.body().size() > kMaxToneBytes) throw HttpError(413, "the sound file is larger than 5 MB");
+            const std::optional<JsonObject> before = replaced(db, id);
+            JsonObject custom;
+            custom["name"] = file.toStdString();
+            custom["version"] = before ? before->at("version").to_number<std::int64_t>() + 1 : 1;
+            custom["ext"] = ext.toStdString();
+            writeMeta(db, "alarmToneData:" + id, QByteArray::fromStdString(request.body()).toBase64().toStdString());
+            writeMeta(db, "alarmTone:" + id, JsonText::serializeStd(Json(custom)));
+            return Reply::json(toneList(db));
+        },
+        BodyKind::blob);
+    routes.del(R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn, [&server](const Request& request) {
+        const std::string id = toneOf(request);
+        auto db = server.database().lock();
+        requireManager(db, request);
+        writeMeta(db, "alarmTone:" + id, "");
+        writeMeta(db, "alarmToneData:" + id, "");
+        return Reply::json(toneList(db));
+    });
+}
+
+} // namespace DevServer
