@@ -1,10 +1,25 @@
 #include "maintenance/daily_check.h"
 
+#include "model/person.h"
 #include "util/dates.h"
 
 QString DailyCheck::idOf(const QString& helicopterId, const QString& isoDay)
 {
     return QStringLiteral("dailyCheck:") + helicopterId + QLatin1Char(':') + isoDay;
+}
+
+FieldChanges DailyCheck::confirm(const Person& by, const QString& helicopterId, const QString& date,
+                                 const std::optional<QString>& notes, const QDateTime& now)
+{
+    FieldChanges changes;
+    changes.set(QStringLiteral("helicopterId"), helicopterId);
+    changes.set(QStringLiteral("date"), date);
+    changes.set(QStringLiteral("done"), Json(true));
+    changes.set(QStringLiteral("doneBy"), by.id());
+    changes.set(QStringLiteral("doneByName"), by.formName());
+    changes.set(QStringLiteral("doneAt"), now.toUTC().toString(Qt::ISODateWithMs));
+    if (notes && !notes->trimmed().isEmpty()) changes.set(QStringLiteral("notes"), notes->trimmed());
+    return changes;
 }
 
 bool DailyCheck::done() const
@@ -34,4 +49,10 @@ std::optional<DailyCheck> MaintenanceLookups::dailyCheck(const RecordLookup& loo
     const SyncRecord* r = lookup.get(DailyCheck::idOf(*helicopterId, isoDay));
     if (!r || r->type != DailyCheck::recordType || r->isDeleted()) return std::nullopt;
     return DailyCheck(*r);
+}
+
+bool MaintenanceLookups::dailyCheckDone(const RecordLookup& lookup, const QString& helicopterId, const QString& date)
+{
+    const auto check = dailyCheck(lookup, helicopterId, date);
+    return check && check->done();
 }

@@ -54,41 +54,6 @@ QString mxHours(double hours)
     return QString::number(hours, 'f', 1);
 }
 
-FieldChanges DailyCheck::confirm(const Person& by, const QString& helicopterId, const QString& date,
-                                 const std::optional<QString>& notes, const QDateTime& now)
-{
-    FieldChanges changes;
-    changes.set(QStringLiteral("helicopterId"), helicopterId);
-    changes.set(QStringLiteral("date"), date);
-    changes.set(QStringLiteral("done"), Json(true));
-    changes.set(QStringLiteral("doneBy"), by.id());
-    changes.set(QStringLiteral("doneByName"), by.formName());
-    changes.set(QStringLiteral("doneAt"), now.toUTC().toString(Qt::ISODateWithMs));
-    if (notes && !notes->trimmed().isEmpty()) changes.set(QStringLiteral("notes"), notes->trimmed());
-    return changes;
-}
-
-std::optional<QDateTime> DailyCheck::doneTime() const
-{
-    const QDateTime time = QDateTime::fromString(text("doneAt"), Qt::ISODateWithMs);
-    if (!time.isValid()) return std::nullopt;
-    return toLocal(time);
-}
-
-std::optional<DailyCheck> MaintenanceLookups::dailyCheck(const RecordLookup& lookup, const QString& helicopterId,
-                                                         const QString& date)
-{
-    const SyncRecord* r = lookup.get(DailyCheck::idFor(helicopterId, date));
-    if (!r || r->type != DailyCheck::recordType || r->isDeleted()) return std::nullopt;
-    return DailyCheck(*r);
-}
-
-bool MaintenanceLookups::dailyCheckDone(const RecordLookup& lookup, const QString& helicopterId, const QString& date)
-{
-    const auto check = dailyCheck(lookup, helicopterId, date);
-    return check && check->done();
-}
-
 QList<Machine> MachineLookup::machines(const RecordLookup& lookup)
 {
     QList<Machine> out;

@@ -4,6 +4,7 @@
 // machines that can have defects, the typed hours, the expiry texts and counts, the
 // thresholds dialog's clamping, the repaired list and the grid of machine cards.
 
+#include "maintenance/daily_check.h"
 #include "maintenance/maintenance_plan.h"
 #include "maintenance/mel.h"
 #include "model/entity.h"
@@ -35,30 +36,6 @@ bool canConfirm(const Person& person);
 std::optional<double> parseHours(const QString& text);
 // Whole hours without decimals, others with one: 1250, 1250.4.
 QString mxHours(double hours);
-
-// The daily check of one helicopter and day (record type "dailyCheck").
-class DailyCheck : public Entity
-{
-public:
-    using Entity::Entity;
-    static inline const QString recordType = QStringLiteral("dailyCheck");
-    static QString idFor(const QString& helicopterId, const QString& date)
-    {
-        return QStringLiteral("dailyCheck:") + helicopterId + u':' + date;
-    }
-    static FieldChanges confirm(const Person& by, const QString& helicopterId, const QString& date,
-                                const std::optional<QString>& notes, const QDateTime& now);
-
-    bool done() const { return record().flag("done") && !isDeleted(); }
-    QString doneByName() const { return text("doneByName"); }
-    // "doneAt" in local time.
-    std::optional<QDateTime> doneTime() const;
-};
-
-namespace MaintenanceLookups {
-std::optional<DailyCheck> dailyCheck(const RecordLookup& lookup, const QString& helicopterId, const QString& date);
-bool dailyCheckDone(const RecordLookup& lookup, const QString& helicopterId, const QString& date);
-} // namespace MaintenanceLookups
 
 // A helicopter of the fleet or an aircraft of the hangar, as defects see it.
 struct Machine {

@@ -56,7 +56,7 @@ TEST(MxRulesTest, DailyCheckConfirmWithdrawAndMachines)
     EXPECT_EQ(m[2], (Machine{"a1", "D-EFGH (C172)", ""}));
 
     const QDateTime now = QDateTime::fromString("2024-05-10T05:05:00.000Z", Qt::ISODateWithMs);
-    const QString id = DailyCheck::idFor("h1", "2024-05-10");
+    const QString id = DailyCheck::idOf("h1", "2024-05-10");
     f.store.patch(DailyCheck::recordType, id, DailyCheck::confirm(tech, "h1", "2024-05-10", QString("  oil topped "), now));
     EXPECT_TRUE(MaintenanceLookups::dailyCheckDone(f.store, "h1", "2024-05-10"));
     EXPECT_EQ(f.store.get(id)->str("notes"), "oil topped");

@@ -45,7 +45,7 @@ void dailyConfirm(QWidget* context, Repo* repo, const Helicopter& heli, const QS
         const auto me = MxRepo::me(repo);
         if (!me) return;
         const QString typed = notes->toPlainText().trimmed();
-        repo->patch(DailyCheck::recordType, DailyCheck::idFor(id, date),
+        repo->patch(DailyCheck::recordType, DailyCheck::idOf(id, date),
                     DailyCheck::confirm(*me, id, date, typed.isEmpty() ? std::nullopt : std::optional(typed), MxRepo::now(repo)));
     });
     dialog->setObjectName(QStringLiteral("daily-confirm-dialog"));
@@ -101,7 +101,7 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
         withdraw->setObjectName(QStringLiteral("daily-withdraw"));
         withdraw->setIcon(materialIcon(QStringLiteral("undo"), MxColours::critical));
         withdraw->setToolTip(QStringLiteral("Withdraw"));
-        const QString id = DailyCheck::idFor(heli.id(), date);
+        const QString id = DailyCheck::idOf(heli.id(), date);
         QObject::connect(withdraw, &QToolButton::clicked, withdraw, [withdraw, repo, id, reg = heli.registration()] {
             askMx(withdraw, QStringLiteral("Withdraw the daily check of ") + reg + u'?',
                   QStringLiteral("Documents that need it show it as missing until it is confirmed again."), QStringLiteral("Withdraw"),
