@@ -73,12 +73,17 @@ TEST(DamagedForms, EveryStoredFieldOfAWrongShapeReadsWithoutBreakingTheForm)
             EXPECT_EQ(st.complete, st.ready && st.optionalMissing.isEmpty());
             for (const FieldDef& field : ctx->allFields()) {
                 (void)ctx->text(field.key);
-                if (field.kind == FieldKind::signature) EXPECT_FALSE(ctx->signature(field.key)) << field.key.toStdString();
-                if (field.kind == FieldKind::check && !shape.value.is_bool())
+                if (field.kind == FieldKind::signature) {
+                    EXPECT_FALSE(ctx->signature(field.key)) << field.key.toStdString();
+                }
+                if (field.kind == FieldKind::check && !shape.value.is_bool()) {
                     EXPECT_FALSE(ctx->checked(field.key)) << field.key.toStdString();
+                }
             }
             (void)ctx->formType().fileName(*ctx, f.now);
-            if (shape.pdf) EXPECT_TRUE(FormDefsFixture::pdfOf(*ctx).startsWith("%PDF-"));
+            if (shape.pdf) {
+                EXPECT_TRUE(FormDefsFixture::pdfOf(*ctx).startsWith("%PDF-"));
+            }
         }
     }
 }

@@ -25,5 +25,7 @@ TEST(FormDefsCatalog, ElevenFormsInTheirFixedOrderAndTheInstancesOfADay)
     }
     // The day's expected documents carry a status for each.
     for (const ExpectedDoc& doc : expectedDocs(f.store, *Lookups::activity(f.store, "act"), "2024-03-05"))
-        if (doc.formId) EXPECT_TRUE(doc.status) << doc.label.toStdString();
+        if (doc.formId) {
+            EXPECT_TRUE(doc.status) << doc.label.toStdString();
+        }
 }
