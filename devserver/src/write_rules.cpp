@@ -13,6 +13,7 @@
 #include "line/booking.h"
 #include "line/line_terminal.h"
 #include "logbook/logbook_entries.h"
+#include "forms/defs/alpine_report_form.h"
 #include "maintenance/gear.h"
 #include "maintenance/maintenance_plan.h"
 #include "maintenance/mel.h"
@@ -157,11 +158,21 @@ bool testSignsFor(const WriteRequest& w)
     return w.writer && duty && DutyTesting::mayRun(w.lookup, *w.writer, *duty);
 }
 
+// The alpine rescue report's text and patients are the alpine rescuer's to write.
+bool alpineReportOthersMayNot(const WriteRequest& w, const QString& key)
+{
+    static const QString prefix = QStringLiteral("form:alpine_report:");
+    if (!w.merged.id.startsWith(prefix) || (key != u"f.report" && key != u"f.patients")) return false;
+    return !w.writer || !AlpineReportRules::canFill(*w.writer, Lookups::duty(w.lookup, w.merged.id.mid(prefix.size())));
+}
+
 QString formRule(const WriteRequest& w)
 {
     for (const auto& entry : w.patch.fields()) {
         if (!entry.key.startsWith(u"sig.")) {
             if (const QString refused = dutyRule(w); !refused.isEmpty()) return refused;
+            if (alpineReportOthersMayNot(w, entry.key))
+                return QStringLiteral("only the alpine rescuer of the duty may write the alpine rescue report");
             continue;
         }
         // A signature is set or cleared by its signer, or by whoever signs on the signer's

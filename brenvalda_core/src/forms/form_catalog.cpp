@@ -1,9 +1,12 @@
 #include "forms/form_catalog.h"
 
 #include "duty/duty_start.h"
+#include "forms/defs/alpine_report_form.h"
 #include "forms/defs/atl_form.h"
 #include "forms/defs/brogliaccio_form.h"
+#include "forms/defs/meteo_report_form.h"
 #include "forms/defs/ofp_form.h"
+#include "forms/defs/passenger_briefing_form.h"
 #include "forms/defs/prepost_checklist_form.h"
 #include "forms/defs/refuelling_form.h"
 #include "forms/defs/scheda_operativa_form.h"
@@ -22,8 +25,10 @@ std::optional<DocumentRec> Lookups::documentFor(const RecordLookup& lookup, cons
 const QList<const FormType*>& FormCatalog::all()
 {
     static const QList<const FormType*> forms{
-        &StartEndDutyForm::instance(), &PrePostChecklistForm::instance(), &OfpForm::instance(),
-        &BrogliaccioForm::instance(),  &LoadsheetForm::instance(),    &AtlForm::instance(),              &SchedaOperativaForm::instance(), &RefuellingForm::instance()};
+        &StartEndDutyForm::instance(), &PassengerBriefingForm::instance(), &PrePostChecklistForm::instance(),
+        &OfpForm::instance(),          &MeteoReportForm::instance(),       &BrogliaccioForm::instance(),
+        &LoadsheetForm::instance(),    &AtlForm::instance(),               &SchedaOperativaForm::instance(),
+        &RefuellingForm::instance(),   &AlpineReportForm::instance()};
     return forms;
 }
 

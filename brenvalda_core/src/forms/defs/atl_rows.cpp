@@ -1,8 +1,11 @@
 #include "forms/defs/atl_rows.h"
 
 #include "flight/leg_auto.h"
+#include "maintenance/mel.h"
 #include "model/lookups.h"
 #include "util/dates.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -94,9 +97,30 @@ FieldDef DailyCheckFields::field()
     return f;
 }
 
+QList<AtlDefectRow> AtlDefects::maintenanceDefects(const FormContext& ctx)
+{
+    const auto heli = ctx.helicopter();
+    const QString date = ctx.date();
+    if (!heli || date.isEmpty()) return {};
+    QList<Defect> open = MelLookups::defects(ctx.lookup(), heli->id(), true);
+    std::reverse(open.begin(), open.end());
+    QList<AtlDefectRow> rows;
+    for (const Defect& d : open) {
+        const QString day = d.deferredOn();
+        if (day.isEmpty() || day > date) continue;
+        const QString report = d.ata().isEmpty() ? d.description() : QStringLiteral("ATA ") + d.ata() + QStringLiteral(" - ") + d.description();
+        rows << AtlDefectRow{.number = QStringLiteral("M") + QString::number(rows.size() + 1),
+                             .report = report,
+                             .reportDate = formDate(day),
+                             .reportSignature = d.reportedByName(),
+                             .measures = d.measure()};
+    }
+    return rows;
+}
+
 QList<AtlDefects::Source>& AtlDefects::sources()
 {
-    static QList<Source> list;
+    static QList<Source> list{&AtlDefects::maintenanceDefects};
     return list;
 }
 

@@ -64,8 +64,11 @@ FieldDef field();
 namespace AtlDefects {
 
 using Source = std::function<QList<AtlDefectRow>(const FormContext&)>;
-// Empty until a source is registered; their order is the order of the lines.
+// The registered sources in the order of their lines; the maintenance defects come first.
 QList<Source>& sources();
+// The helicopter's defects still open that were reported by the form's date, oldest first,
+// numbered "M1", "M2", ... apart from the typed lines.
+QList<AtlDefectRow> maintenanceDefects(const FormContext& ctx);
 QList<AtlDefectRow> of(const FormContext& ctx);
 
 } // namespace AtlDefects

@@ -105,3 +105,36 @@ TEST(AtlPdf, WithoutDutyLegsOrSignaturesThePageIsStillMade)
     EXPECT_FALSE(text.contains("350 kg"));
     EXPECT_TRUE(text.contains("OPERATIVE RECORDS"));
 }
+
+TEST(AtlPdf, OpenMaintenanceDefectsOfTheHelicopterComeBeforeTheTypedOnes)
+{
+    FormDefsFixture f;
+    f.put("defect", "d-open", {{"machineId", "heli"}, {"description", "Landing light out"}, {"ata", "33"},
+                               {"reportedAt", "2024-03-04T09:00:00Z"}, {"reportedByName", "Ugo Tecnico"},
+                               {"measure", "Deferred MEL 33-40-01"}, {"status", "open"}});
+    f.put("defect", "d-older", {{"machineId", "heli"}, {"description", "Seat belt frayed"},
+                                {"reportedAt", "2024-03-01T09:00:00Z"}, {"status", "open"}});
+    f.put("defect", "d-closed", {{"machineId", "heli"}, {"description", "Closed one"}, {"reportedAt", "2024-03-02T09:00:00Z"},
+                                 {"status", "closed"}});
+    f.put("defect", "d-later", {{"machineId", "heli"}, {"description", "Reported later"},
+                                {"reportedAt", "2024-03-06T09:00:00Z"}, {"status", "open"}});
+    f.put("defect", "d-other", {{"machineId", "other"}, {"description", "Other helicopter"},
+                                {"reportedAt", "2024-03-04T09:00:00Z"}, {"status", "open"}});
+    const QList<AtlDefectRow> rows = AtlDefects::of(f.daily("atl"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].number, "M1");
+    EXPECT_EQ(rows[0].report, "Seat belt frayed");
+    EXPECT_EQ(rows[1].report, "ATA 33 - Landing light out");
+    EXPECT_EQ(rows[1].reportDate, "04/03/2024");
+    EXPECT_EQ(rows[1].reportSignature, "Ugo Tecnico");
+    EXPECT_EQ(rows[1].measures, "Deferred MEL 33-40-01");
+
+    f.input("form:atl:" + f.dutyId, "def1_report", "Door seal");
+    const QString layout = PdfFixture::textLayer(FormDefsFixture::pdfOf(f.daily("atl")), true);
+    const qsizetype m1 = layout.indexOf("Seat belt frayed");
+    const qsizetype m2 = layout.indexOf("Landing light out");
+    const qsizetype typed = layout.indexOf("Door seal");
+    EXPECT_TRUE(m1 >= 0 && m2 > m1 && typed > m2) << layout.toStdString();
+    EXPECT_FALSE(layout.contains("Closed one"));
+    EXPECT_FALSE(layout.contains("Reported later"));
+}
