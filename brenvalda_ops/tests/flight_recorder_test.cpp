@@ -483,3 +483,45 @@ TEST(AircraftPosition, DevicePositionsOfRunningFlightsJoinTheTransponderFix)
     const AircraftPosition alone = aircraftPosition(*w.repo, heli, std::nullopt, kT0);
     EXPECT_EQ(alone.fix->source, QStringLiteral("2 phones"));
 }
+
+TEST(FlightRecorder, SampleFlightsGiveEachCrewMemberARecordingAndTheOfpOneLegPerFlight)
+{
+    Rig rig;
+    World& w = rig.world;
+    w.put("base", "b-1", {{"name", "Trento"}, {"lat", 46.1}, {"lon", 11.12}});
+    w.put("user", "u-otto", {{"firstName", "Otto"}});
+    w.put("user", "u-teo", {{"firstName", "Teo"}});
+    w.put("duty", "duty-1", {{"baseId", "b-1"}, {"crew.copilot", JsonObject{{"userId", "u-otto"}}},
+                             {"crew.tcm", JsonObject{{"userId", "u-teo"}}}});
+    FlightRecorder& recorder = rig.make();
+    const QString last = ServiceTest::finish(recorder.generateSampleFlight(std::nullopt))->get();
+
+    std::vector<FlightLog> logs = LandingSiteLookups::flightLogs(*w.repo);
+    ASSERT_EQ(logs.size(), 6u) << "two flights, three people";
+    std::map<QString, std::vector<FlightLog>> byPerson;
+    for (const FlightLog& log : logs) byPerson[log.recordedBy()].push_back(log);
+    ASSERT_EQ(byPerson.size(), 3u);
+    const FlightLog& pia = byPerson[QStringLiteral("u-pia")].back(); // the first flight
+    const FlightLog& otto = byPerson[QStringLiteral("u-otto")].back();
+    const FlightLog& teo = byPerson[QStringLiteral("u-teo")].back();
+    EXPECT_EQ(pia.device(), QStringLiteral("windows"));
+    EXPECT_EQ(otto.device(), QStringLiteral("iOS"));
+    EXPECT_EQ(teo.device(), QStringLiteral("android"));
+    EXPECT_EQ(teo.sensors(), (QStringList{QStringLiteral("GPS"), QStringLiteral("Accelerometer")}));
+    EXPECT_EQ(*otto.recorded(FlightEvent::takeoff), pia.recorded(FlightEvent::takeoff)->addSecs(14));
+    EXPECT_EQ(pia.source(FlightEvent::takeoff).at("m").as_string(), "button");
+    EXPECT_TRUE(teo.isAuto(FlightEvent::takeoff));
+    EXPECT_EQ(teo.source(FlightEvent::takeoff).at("kt").as_int64(), 44);
+    EXPECT_EQ(pia.fuelSet(FlightEvent::engineOn), 700);
+    EXPECT_FALSE(byPerson[QStringLiteral("u-pia")].front().fuelSet(FlightEvent::engineOn));
+    EXPECT_TRUE(pia.record().str("note")->startsWith(QStringLiteral("[Sample] HEMS flight ")));
+    EXPECT_EQ(pia.siteId(FlightEvent::landing), QStringLiteral("site-hosp"));
+    EXPECT_FALSE(pia.track().empty());
+    EXPECT_TRUE(pia.track().front().pressure);
+    EXPECT_FALSE(teo.track().front().pressure);
+
+    EXPECT_EQ(Lookups::legsOfDuty(*w.repo, QStringLiteral("duty-1")).size(), 2) << "only the first person's recordings";
+    EXPECT_EQ(recorder.activeId, last);
+    EXPECT_EQ(byPerson[QStringLiteral("u-pia")].front().id(), last);
+    EXPECT_FALSE(recorder.recording());
+}
