@@ -1,16 +1,24 @@
-// GET /api/positions: the fleet's live positions, here fed from the recordings the devices
-// synchronise (the last track row of each helicopter's running recording).
+// The flight routes: GET /api/positions, the fleet's live positions, here fed from the
+// recordings the devices synchronise (the last track row of each helicopter's running
+// recording); and the folders of finished recorded flights, opened in a browser with a
+// short-lived ticket for one folder instead of the session token.
 
+#include "http_error.h"
 #include "http_routes.h"
+#include "secrets.h"
 #include "server.h"
 #include "server_routes.h"
 #include "store_lookup.h"
 
+#include "flight/flight_folders.h"
 #include "flight/flight_log.h"
 #include "flight/position_fusion.h"
 #include "model/lookups.h"
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace DevServer {
 
@@ -41,10 +49,136 @@ std::optional<AircraftFix> positionsFixOf(const RecordLookup& lookup, const Heli
     return std::nullopt;
 }
 
+constexpr std::int64_t kTicketMillis = 5 * 60 * 1000;
+
+struct FolderTickets {
+    struct Ticket {
+        std::string folder;
+        std::int64_t until = 0;
+    };
+    std::mutex mutex;
+    std::map<std::string, Ticket> byToken;
+
+    std::string issue(const std::string& folder, std::int64_t now)
+    {
+        std::lock_guard lock(mutex);
+        std::erase_if(byToken, [now](const auto& entry) { return entry.second.until <= now; });
+        std::string token = Secrets::newToken();
+        byToken[token] = {folder, now + kTicketMillis};
+        return token;
+    }
+    bool admits(const std::string& token, const std::string& folder, std::int64_t now)
+    {
+        std::lock_guard lock(mutex);
+        const auto found = byToken.find(token);
+        return found != byToken.end() && found->second.until > now && found->second.folder == folder;
+    }
+};
+
+std::optional<FlightLog> flightOfFolder(const RecordLookup& lookup, const QString& folder)
+{
+    for (const SyncRecord* record : lookup.ofType(FlightLog::recordType)) {
+        const FlightLog flight(*record);
+        if (!flight.isDeleted() && flight.folder() == folder) return flight;
+    }
+    return std::nullopt;
+}
+
+std::string folderCsv(const FlightLog& flight)
+{
+    std::string out = "time,lat,lon,alt_m,speed_mps,course_deg,accuracy_m\n";
+    const auto num = [](const std::optional<double>& v) { return v ? QString::number(*v, 'f', 1).toStdString() : std::string(); };
+    for (const TrackPoint& p : flight.track())
+        out += FlightTime::isoUtc(p.time).toStdString() + "," + QString::number(p.lat, 'f', 6).toStdString() + "," +
+               QString::number(p.lon, 'f', 6).toStdString() + "," + num(p.alt) + "," + num(p.speed) + "," + num(p.course) +
+               "," + num(p.acc) + "\n";
+    return out;
+}
+
+std::string folderGpx(const FlightLog& flight)
+{
+    std::string out = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                      "\n<gpx version=\"1.1\" creator=\"Brenvalda Ops\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><trkseg>\n";
+    for (const TrackPoint& p : flight.track()) {
+        out += "<trkpt lat=\"" + QString::number(p.lat, 'f', 6).toStdString() + "\" lon=\"" +
+               QString::number(p.lon, 'f', 6).toStdString() + "\">";
+        if (p.alt) out += "<ele>" + QString::number(*p.alt, 'f', 0).toStdString() + "</ele>";
+        out += "<time>" + FlightTime::isoUtc(p.time).toStdString() + "</time></trkpt>\n";
+    }
+    return out + "</trkseg></trk>\n</gpx>\n";
+}
+
+std::string folderJson(const FlightLog& flight)
+{
+    JsonObject values = flight.record().values();
+    for (auto it = values.begin(); it != values.end();)
+        it = FlightLog::isTrackKey(toQString(std::string_view(it->key()))) ? values.erase(it) : std::next(it);
+    values["id"] = toJson(flight.id());
+    return JsonText::serializeStd(Json(values));
+}
+
+// The folder of "/browse/<folder>/" or "/files/<folder>/<file>": refused unless every piece is
+// a plain name.
+QString checkedFolder(const std::string& text)
+{
+    const QString folder = QString::fromStdString(text);
+    if (!FlightFolders::isFolder(folder)) throw badRequest("Invalid folder");
+    return folder;
+}
+
 } // namespace
 
 void addPositionRoutes(Routes& routes, Server& server)
 {
+    auto tickets = std::make_shared<FolderTickets>();
+
+    // A ticket for one folder, for five minutes; the browser gets it in place of the token.
+    routes.post("/api/flights/folder-ticket", Access::signedIn, [&server, tickets](const Request& request) {
+        const JsonObject body = request.jsonBody();
+        const Json* folderValue = body.if_contains("folder");
+        if (!folderValue || !folderValue->is_string()) throw badRequest("Missing folder");
+        const QString folder = checkedFolder(std::string(folderValue->as_string()));
+        {
+            auto db = server.database().lock();
+            StoreLookup lookup(db);
+            if (!flightOfFolder(lookup, folder)) throw HttpError(404, "Folder not found");
+        }
+        const std::int64_t now = server.clock().nowMillis();
+        JsonObject answer;
+        answer["ticket"] = tickets->issue(folder.toStdString(), now);
+        answer["expiresAt"] = FlightTime::isoUtcJson(QDateTime::fromMSecsSinceEpoch(now + kTicketMillis, Qt::UTC));
+        return Reply::json(answer);
+    });
+
+    routes.get(R"(/browse/(.+)/)", Access::open, [&server, tickets](const Request& request) {
+        const QString folder = checkedFolder(request.pathPart(1));
+        const std::string ticket = request.query("ticket");
+        if (!tickets->admits(ticket, folder.toStdString(), server.clock().nowMillis()))
+            throw HttpError(403, "This link has expired. Open the folder again from the flight.");
+        std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + folder.toStdString() +
+                           "</title></head><body><h1>" + folder.toStdString() + "</h1><ul>";
+        for (const QString& file : FlightFolders::files())
+            page += "<li><a href=\"/files/" + folder.toStdString() + "/" + file.toStdString() + "?ticket=" + ticket + "\">" +
+                    file.toStdString() + "</a></li>";
+        page += "</ul></body></html>";
+        return Reply::bytes(page, "text/html; charset=utf-8");
+    });
+
+    routes.get(R"(/files/(.+)/([^/]+))", Access::open, [&server, tickets](const Request& request) {
+        const QString folder = checkedFolder(request.pathPart(1));
+        const QString file = QString::fromStdString(request.pathPart(2));
+        if (!FlightFolders::files().contains(file)) throw HttpError(404, "File not found");
+        if (!tickets->admits(request.query("ticket"), folder.toStdString(), server.clock().nowMillis()))
+            throw HttpError(403, "This link has expired. Open the folder again from the flight.");
+        auto db = server.database().lock();
+        StoreLookup lookup(db);
+        const std::optional<FlightLog> flight = flightOfFolder(lookup, folder);
+        if (!flight) throw HttpError(404, "Folder not found");
+        if (file == u"track.csv") return Reply::bytes(folderCsv(*flight), "text/csv; charset=utf-8");
+        if (file == u"track.gpx") return Reply::bytes(folderGpx(*flight), "application/gpx+xml");
+        return Reply::bytes(folderJson(*flight), "application/json");
+    });
+
     routes.get("/api/positions", Access::signedIn, [&server](const Request&) {
         const qint64 now = server.clock().nowMillis();
         JsonArray fixes;

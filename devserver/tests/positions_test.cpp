@@ -43,3 +43,46 @@ TEST_F(ServerTest, FleetPositionsComeFromTheRunningRecordingsAndStayLiveForThree
     EXPECT_TRUE(later.fixOf(QStringLiteral("I-BREN")));
     EXPECT_FALSE(later.isLive(QStringLiteral("I-BREN")));
 }
+
+TEST_F(ServerTest, AFinishedFlightGetsAFolderThatABrowserOpensWithAShortLivedTicket)
+{
+    addUser("pia", "pia's password", {}, {"pilot"});
+    const std::string token = signIn("pia", "pia's password");
+    Device device(*this, token, QStringLiteral("pia000001"));
+    device.patch("flightLog", "flightLog:f1", {{"recordedBy", "u-pia"}, {"startedAt", "2024-05-01T07:00:00.000Z"},
+                                               {"t.engineOff", "2024-05-01T07:20:00.000Z"},
+                                               {"trk.0000", JsonArray{JsonArray{10, 46.0, 11.0, 200}, JsonArray{20, 46.01, 11.0, 260}}}});
+    ASSERT_EQ(device.sync().status, 200);
+    ASSERT_EQ(device.sync().status, 200);
+    const std::optional<QString> folder = device.records.at(QStringLiteral("flightLog:f1")).str(u"folder");
+    ASSERT_EQ(folder, QStringLiteral("flights/2024-05-01/f1")) << "the server wrote the folder and the device has it";
+
+    const auto ticketFor = [&](const std::string& path) {
+        JsonObject body;
+        body["folder"] = path;
+        return post("/api/flights/folder-ticket", body, token);
+    };
+    EXPECT_EQ(post("/api/flights/folder-ticket", JsonObject{{"folder", "flights/2024-05-01/f1"}}).status, 401);
+    for (const char* bad : {"flights/../secrets", "flights//f1", "./f1", "flights/f1?x"})
+        EXPECT_EQ(ticketFor(bad).status, 400) << bad;
+    EXPECT_EQ(ticketFor("flights/2024-05-01/none").status, 404);
+
+    const Answer ticket = ticketFor(folder->toStdString());
+    ASSERT_EQ(ticket.status, 200) << ticket.body;
+    const std::string t = std::string(ticket.json.at("ticket").as_string());
+    EXPECT_NE(t, token);
+    const Answer page = get("/browse/flights/2024-05-01/f1/?ticket=" + t);
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("/files/flights/2024-05-01/f1/track.gpx?ticket=" + t), std::string::npos);
+    EXPECT_EQ(page.body.find(token), std::string::npos) << "the session token never reaches the browser";
+    const Answer csv = get("/files/flights/2024-05-01/f1/track.csv?ticket=" + t);
+    ASSERT_EQ(csv.status, 200);
+    EXPECT_NE(csv.body.find("2024-05-01T07:00:20.000Z,46.010000,11.000000,260.0"), std::string::npos) << csv.body;
+    EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.gpx?ticket=" + t).status, 200);
+    EXPECT_EQ(get("/files/flights/2024-05-01/f1/other.txt?ticket=" + t).status, 404);
+    EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=wrong").status, 403);
+    EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=" + token).status, 403) << "not with the session token";
+
+    clock.advance(5 * 60 * 1000);
+    EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=" + t).status, 403) << "five minutes only";
+}
