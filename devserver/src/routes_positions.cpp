@@ -16,6 +16,9 @@
 #include "model/lookups.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -126,10 +129,40 @@ QString checkedFolder(const std::string& text)
     return folder;
 }
 
+// Aerodrome charts: the PDFs put into "<data>/plates/<ICAO>/", each a chart named after its
+// file; the list's AIRAC is the day of the newest file, so new files make a new cycle.
+bool isIcao(const std::string& text)
+{
+    return text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+bool isChartId(const std::string& text)
+{
+    return !text.empty() && text.size() <= 100 && text.front() != '.' && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+    });
+}
+
+std::filesystem::path platesFolder(const Server& server, const std::string& icao)
+{
+    if (server.options().dataDir.empty()) return {};
+    return std::filesystem::path(server.options().dataDir) / "plates" / icao;
+}
+
+std::optional<std::string> readWhole(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 } // namespace
 
 void addPositionRoutes(Routes& routes, Server& server)
 {
+    namespace fs = std::filesystem;
     auto tickets = std::make_shared<FolderTickets>();
 
     // A ticket for one folder, for five minutes; the browser gets it in place of the token.
@@ -148,6 +181,78 @@ void addPositionRoutes(Routes& routes, Server& server)
         answer["ticket"] = tickets->issue(folder.toStdString(), now);
         answer["expiresAt"] = FlightTime::isoUtcJson(QDateTime::fromMSecsSinceEpoch(now + kTicketMillis, Qt::UTC));
         return Reply::json(answer);
+    });
+
+    routes.get(R"(/api/plates/([^/]+))", Access::signedIn, [&server](const Request& request) {
+        const std::string icao = request.pathPart(1);
+        if (!isIcao(icao)) throw badRequest("Invalid ICAO code");
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path folder = platesFolder(server, icao);
+        std::vector<std::string> ids;
+        fs::file_time_type newest{};
+        if (!folder.empty() && fs::is_directory(folder, ec))
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+                const std::string stem = entry.path().stem().string();
+                if (!entry.is_regular_file(ec) || entry.path().extension() != ".pdf" || !isChartId(stem)) continue;
+                ids.push_back(stem);
+                newest = std::max(newest, entry.last_write_time(ec));
+            }
+        if (ids.empty()) throw HttpError(404, "No charts for this aerodrome");
+        std::sort(ids.begin(), ids.end());
+        const auto newestSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(newest).time_since_epoch()).count();
+        JsonArray charts;
+        for (const std::string& id : ids) {
+            QString title = QString::fromStdString(id);
+            title.replace(u'_', u' ');
+            charts.push_back(JsonObject{{"id", id}, {"title", title.toStdString()}, {"kind", "other"},
+                                        {"url", "/api/plates/" + icao + "/" + id}});
+        }
+        JsonObject list{{"icao", icao}, {"name", icao}, {"source", "devserver"},
+                        {"airac", QDateTime::fromSecsSinceEpoch(newestSeconds, Qt::UTC).toString(QStringLiteral("yyyyMMdd")).toStdString()},
+                        {"charts", std::move(charts)}};
+        const std::string etag = "\"" + Secrets::sha256Hex(JsonText::serializeStd(Json(list))).substr(0, 32) + "\"";
+        if (request.header("if-none-match") == etag) return Reply{304, {}, "text/plain", {{"ETag", etag}}};
+        list["fetchedAt"] = FlightTime::isoUtcJson(QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), Qt::UTC));
+        Reply reply = Reply::json(list);
+        reply.headers.emplace_back("ETag", etag);
+        return reply;
+    });
+
+    routes.get(R"(/api/plates/([^/]+)/([^/]+))", Access::signedIn, [&server](const Request& request) {
+        const std::string icao = request.pathPart(1);
+        const std::string id = request.pathPart(2);
+        if (!isIcao(icao) || !isChartId(id)) throw badRequest("Invalid chart");
+        const fs::path folder = platesFolder(server, icao);
+        const std::optional<std::string> pdf = folder.empty() ? std::nullopt : readWhole(folder / (id + ".pdf"));
+        if (!pdf) throw HttpError(404, "Chart not found");
+        return Reply::bytes(*pdf, "application/pdf");
+    });
+
+    // The stand-in has no weather source: every brief is "unknown" and says so.
+    routes.post("/api/wx/brief", Access::signedIn, [&server](const Request& request) {
+        const JsonObject body = request.jsonBody();
+        const Json* points = body.if_contains("points");
+        if (!points || !points->is_array() || points->as_array().empty()) throw badRequest("Missing route points");
+        for (const Json& point : points->as_array()) {
+            const JsonObject* p = point.if_object();
+            if (!p || !JsonNumber::of(p->contains("lat") ? p->at("lat") : Json()) || !JsonNumber::of(p->contains("lon") ? p->at("lon") : Json()))
+                throw badRequest("Each route point needs \"lat\" and \"lon\"");
+        }
+        const Json* atValue = body.if_contains("at");
+        const std::optional<QDateTime> at = atValue ? FlightTime::parse(*atValue) : std::nullopt;
+        if (!at) throw badRequest("Missing \"at\"");
+        std::optional<QDateTime> until;
+        if (const Json* u = body.if_contains("until")) until = FlightTime::parse(*u);
+        JsonObject brief{{"verdict", "unknown"},
+                         {"checkedAt", FlightTime::isoUtcJson(QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), Qt::UTC))},
+                         {"from", FlightTime::isoUtcJson(*at)},
+                         {"to", FlightTime::isoUtcJson(until ? *until : *at)},
+                         {"findings", JsonArray()},
+                         {"stations", JsonArray()},
+                         {"notes", JsonArray{"No weather source on this server"}}};
+        return Reply::json(JsonObject{{"brief", std::move(brief)}});
     });
 
     routes.get(R"(/browse/(.+)/)", Access::open, [&server, tickets](const Request& request) {

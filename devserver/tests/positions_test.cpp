@@ -4,6 +4,11 @@
 
 #include "flight/position_fusion.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 using namespace DevServer::Testing;
 
 TEST_F(ServerTest, FleetPositionsComeFromTheRunningRecordingsAndStayLiveForThreeMinutes)
@@ -85,4 +90,46 @@ TEST_F(ServerTest, AFinishedFlightGetsAFolderThatABrowserOpensWithAShortLivedTic
 
     clock.advance(5 * 60 * 1000);
     EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=" + t).status, 403) << "five minutes only";
+}
+
+TEST_F(ServerTest, ChartsComeFromTheDataFolderWithAnEntityTagAndBriefsSayThereIsNoWeatherSource)
+{
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("plates-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data / "plates" / "LIPB");
+    std::ofstream(data / "plates" / "LIPB" / "ADC_1.pdf", std::ios::binary) << "%PDF-1.4 chart";
+    std::ofstream(data / "plates" / "LIPB" / "notes.txt") << "not a chart";
+    DevServer::ServerOptions options;
+    options.dataDir = data.string();
+    start(options);
+    addUser("pia", "pia's password", {}, {"pilot"});
+    const std::string token = signIn("pia", "pia's password");
+
+    const Answer list = get("/api/plates/LIPB", token);
+    ASSERT_EQ(list.status, 200) << list.body;
+    const JsonArray& charts = list.json.at("charts").as_array();
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(charts[0].as_object().at("id").as_string(), "ADC_1");
+    EXPECT_EQ(charts[0].as_object().at("title").as_string(), "ADC 1");
+
+    auto c = client();
+    httplib::Headers again = headers(token);
+    const auto first = c.Get("/api/plates/LIPB", headers(token));
+    ASSERT_TRUE(first);
+    again.emplace("if-none-match", first->get_header_value("ETag"));
+    EXPECT_EQ(c.Get("/api/plates/LIPB", again)->status, 304);
+
+    const Answer pdf = get("/api/plates/LIPB/ADC_1", token);
+    EXPECT_EQ(pdf.status, 200);
+    EXPECT_EQ(pdf.body, "%PDF-1.4 chart");
+    EXPECT_EQ(get("/api/plates/LIPB/..", token).status, 400);
+    EXPECT_EQ(get("/api/plates/LIPB/notes", token).status, 404);
+    EXPECT_EQ(get("/api/plates/lipb", token).status, 400);
+    EXPECT_EQ(get("/api/plates/LIRF", token).status, 404);
+
+    JsonObject body{{"points", JsonArray{JsonObject{{"lat", 46.1}, {"lon", 11.1}}}}, {"at", "2024-05-01T08:00:00.000Z"}};
+    const Answer brief = post("/api/wx/brief", body, token);
+    ASSERT_EQ(brief.status, 200) << brief.body;
+    EXPECT_EQ(brief.json.at("brief").as_object().at("verdict").as_string(), "unknown");
+    EXPECT_EQ(post("/api/wx/brief", JsonObject{{"points", JsonArray{}}, {"at", "2024-05-01T08:00:00.000Z"}}, token).status, 400);
+    std::filesystem::remove_all(data);
 }
