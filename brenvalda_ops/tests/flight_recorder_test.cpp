@@ -525,3 +525,43 @@ TEST(FlightRecorder, SampleFlightsGiveEachCrewMemberARecordingAndTheOfpOneLegPer
     EXPECT_EQ(byPerson[QStringLiteral("u-pia")].front().id(), last);
     EXPECT_FALSE(recorder.recording());
 }
+
+TEST(FlightRecorder, YesterdaysDutyStaysOpenUntilNoonAndOnlyForItsCrewSeats)
+{
+    const QDate today(2024, 5, 2);
+    struct Case {
+        const char* name;
+        QTime localTime;
+        bool inSeat;
+        bool open;
+    } cases[] = {{"11:59, commander", QTime(11, 59), true, true},
+                 {"12:00, commander", QTime(12, 0), true, false},
+                 {"11:00, additional crew only", QTime(11, 0), false, false}};
+    for (const Case& c : cases) {
+        const QDateTime at = QDateTime(today, c.localTime, localZone()).toUTC();
+        Rig rig(QStringLiteral("2024-05-01"), at.toMSecsSinceEpoch());
+        if (!c.inSeat)
+            rig.world.put("duty", "duty-1", {{"crew.commander", Json()}, {"other.x1", JsonObject{{"userId", "u-pia"}}}});
+        FlightRecorder& recorder = rig.make();
+        EXPECT_EQ(recorder.openDuties().size(), c.open ? 1 : 0) << c.name;
+        EXPECT_EQ(recorder.currentDuty().has_value(), c.open) << c.name;
+        EXPECT_EQ(recorder.sensorsOn, c.open) << c.name;
+    }
+}
+
+TEST(FlightRecorder, AQuietPositionIsAskedForOnlyAfterEightSeconds)
+{
+    Rig rig;
+    FlightRecorder& recorder = rig.make();
+    rig.sensors->send(fixAt(kT0, 46.1, 11.1));
+    const int asked = rig.sensors->currentAsked;
+    rig.world.clock.advance(8000);
+    recorder.pollIfQuiet();
+    EXPECT_EQ(rig.sensors->currentAsked, asked);
+    rig.world.clock.advance(100);
+    recorder.pollIfQuiet();
+    EXPECT_EQ(rig.sensors->currentAsked, asked + 1);
+    EXPECT_TRUE(recorder.fixFresh());
+    rig.world.clock.advance(12'000);
+    EXPECT_FALSE(recorder.fixFresh());
+}
