@@ -887,7 +887,113 @@ QCoro::Task<QString> FlightRecorder::generateSampleFlight(std::optional<QString>
 {
     const std::optional<Duty> duty = currentDuty();
     if (!helicopterId && duty) helicopterId = duty->helicopterId();
-    co_return co_await generateBareFlight(helicopterId);
+    std::optional<QString> baseId;
+    if (duty) baseId = duty->record().str("baseId").value_or(QString());
+    const std::optional<SamplePlan> plan = SampleFlights::plan(repo_, baseId, helicopterId, now());
+    if (!plan || plan->flights.empty()) co_return co_await generateBareFlight(helicopterId);
+
+    endApu();
+    if (helicopterId) {
+        lastHelicopterId = helicopterId;
+        repo_.setMeta(kMetaLastHeli, *helicopterId);
+    }
+    QStringList people;
+    const auto addPerson = [&people](const std::optional<QString>& id) {
+        if (id && !id->isEmpty() && !people.contains(*id)) people << *id;
+    };
+    addPerson(repo_.userId());
+    if (duty) {
+        for (const CrewSeat& seat : duty->crew()) addPerson(seat.slot.userId);
+        for (const CrewSlot& other : duty->others()) addPerson(other.userId);
+    }
+    if (people.isEmpty()) people << repo_.userId().value_or(QString());
+
+    QString last;
+    for (std::size_t f = 0; f < plan->flights.size(); ++f) {
+        for (int j = 0; j < people.size(); ++j) {
+            const QString id = writeSampleRecording(plan->flights[f], *plan, helicopterId, people[j], j, f == 0);
+            if (j == 0) {
+                setActive(id);
+                registerInOfp(id);
+                last = id;
+            }
+        }
+    }
+    setActive(last);
+    notify();
+    co_return last;
+}
+
+QString FlightRecorder::writeSampleRecording(const SampleFlight& flight, const SamplePlan& plan,
+                                             const std::optional<QString>& helicopterId, const QString& person, int j, bool first)
+{
+    const QString id = FlightLog::newId(newId());
+    QString device = QStringLiteral("windows");
+    QStringList sensors{QStringLiteral("GPS"), QStringLiteral("Barometer"), QStringLiteral("Accelerometer")};
+    if (j > 0) {
+        switch (j % 4) {
+        case 0: device = QStringLiteral("android"); break;
+        case 1: device = QStringLiteral("iOS"); break;
+        case 2: device = QStringLiteral("android"); sensors = {QStringLiteral("GPS"), QStringLiteral("Accelerometer")}; break;
+        default: device = QStringLiteral("web"); sensors = {QStringLiteral("GPS")}; break;
+        }
+    }
+    const std::uint32_t seed = static_cast<std::uint32_t>(flight.takeoff.toSecsSinceEpoch() + 7919LL * j);
+    const std::vector<TrackPoint> track = SampleFlights::track(flight, sensors.contains(QStringLiteral("Barometer")),
+                                                               sensors.contains(QStringLiteral("Accelerometer")), seed);
+    const qint64 offset = j == 1 ? 14 : 0;
+    const auto at = [offset](const QDateTime& t) { return t.addSecs(offset).toUTC(); };
+
+    const auto stopPoint = [&](const SampleStop& stop, const QDateTime& time) {
+        TrackPoint p;
+        p.time = at(time);
+        p.lat = stop.point.lat;
+        p.lon = stop.point.lon;
+        p.alt = stop.elevation + 47;
+        p.acc = 5;
+        return p;
+    };
+    const TrackPoint takeoffPoint = stopPoint(flight.from(), flight.takeoff);
+    const TrackPoint landingPoint = stopPoint(flight.to(), flight.landing);
+
+    FieldChanges fields;
+    fields.set("recordedBy", person);
+    fields.set("helicopterId", recorderOptText(helicopterId));
+    fields.set("startedAt", FlightTime::isoUtcJson(at(flight.engineOn)));
+    fields.set("device", device);
+    fields.set("sensors", toJson(sensors));
+    QString note = QStringLiteral("%1 flight %2").arg(plan.mode == QLatin1String("line") ? QStringLiteral("line") : QStringLiteral("HEMS"), flight.name);
+    if (flight.passengers) note += QStringLiteral(" · %1 passengers booked").arg(*flight.passengers);
+    fields.set("note", SampleData::label(note));
+    fields.set("sampleMode", plan.mode);
+    if (flight.sampleOf) fields.set("sampleOf", *flight.sampleOf);
+    fields.set("sampleSector", Json(static_cast<std::int64_t>(flight.sector)));
+
+    const std::pair<FlightEvent, QDateTime> times[] = {{FlightEvent::engineOn, flight.engineOn},
+                                                        {FlightEvent::takeoff, flight.takeoff},
+                                                        {FlightEvent::landing, flight.landing},
+                                                        {FlightEvent::engineOff, flight.engineOff}};
+    for (const auto& [event, time] : times) fields.set(FlightLog::timeKey(event), FlightTime::isoUtcJson(at(time)));
+    if (j >= 2) {
+        JsonObject takeoff{{"m", "gps"}, {"kt", 3 * j + 38}, {"ft", 200}, {"climb", 90}};
+        JsonObject landing{{"m", "gps"}, {"kt", 4}, {"ft", 0}, {"stopped", 20}};
+        fields.set(FlightLog::sourceKey(FlightEvent::takeoff), Json(takeoff));
+        fields.set(FlightLog::sourceKey(FlightEvent::landing), Json(landing));
+        fields.set(FlightLog::sourceKey(FlightEvent::engineOn), Json(FlightSource::derivedFrom(FlightEvent::takeoff, -5)));
+        fields.set(FlightLog::sourceKey(FlightEvent::engineOff), Json(FlightSource::derivedFrom(FlightEvent::landing, 2)));
+        for (const auto& [event, time] : times) fields.set(FlightLog::autoKey(event), Json(true));
+    } else {
+        for (const auto& [event, time] : times)
+            fields.set(FlightLog::sourceKey(event), Json(FlightSource::manual(QStringLiteral("button"), person)));
+    }
+    fields.set(FlightLog::placeKey(FlightEvent::takeoff), takeoffPoint.toPlace());
+    fields.set(FlightLog::placeKey(FlightEvent::landing), landingPoint.toPlace());
+    for (const auto& [key, value] : siteFields(takeoffPoint, FlightEvent::takeoff)) fields.set(key, value);
+    for (const auto& [key, value] : siteFields(landingPoint, FlightEvent::landing)) fields.set(key, value);
+    if (j == 0 && first) fields.set(FlightLog::fuelKey(FlightEvent::engineOn), Json(700));
+    for (const auto& [key, value] : SampleFlights::trackFields(at(flight.engineOn), track)) fields.set(key, value);
+    patchLog(id, fields);
+    return id;
 }
 
 QCoro::Task<QString> FlightRecorder::generateBareFlight(std::optional<QString> helicopterId)

@@ -8,6 +8,7 @@
 
 #include "flight/flight_log.h"
 #include "flight/position_fusion.h"
+#include "flight/sample_flights.h"
 #include "flight/terrain_height.h"
 #include "flight/tracking.h"
 #include "model/duty.h"
@@ -163,6 +164,8 @@ private:
     void syncLeg(const QString& id);
 
     QCoro::Task<QString> generateBareFlight(std::optional<QString> helicopterId);
+    QString writeSampleRecording(const SampleFlight& flight, const SamplePlan& plan,
+                                 const std::optional<QString>& helicopterId, const QString& person, int j, bool first);
 
     Repo& repo_;
     FetchPositions fetchPositions_;

@@ -55,6 +55,7 @@ TEST(FlightRecorderCrash, AKillMidFlightResumesTheRecordingAndItsTrack)
 
     QString activeId;
     std::size_t rowsBefore = 0;
+    int resumeAt = 0;
     {
         Repo repo(RepoOptions{.path = db, .wall = {}});
         const std::vector<FlightLog> flights = LandingSiteLookups::flightLogs(repo);
@@ -63,11 +64,14 @@ TEST(FlightRecorderCrash, AKillMidFlightResumesTheRecordingAndItsTrack)
         EXPECT_TRUE(flights.front().recorded(FlightEvent::takeoff));
         EXPECT_FALSE(flights.front().recorded(FlightEvent::landing));
         rowsBefore = flights.front().track().size();
+        // The child may have run a few seconds past the report before the kill took; the
+        // device's positions go on from the last one on disk.
+        resumeAt = static_cast<int>(FlightReplay::missionStart().secsTo(flights.front().track().back().time)) + 1;
         EXPECT_GT(rowsBefore, 30u);
         EXPECT_EQ(repo.metaText(QStringLiteral("flight.active")), activeId);
     }
 
-    const QList<QByteArray> second = runChild(db, 251, std::nullopt);
+    const QList<QByteArray> second = runChild(db, resumeAt, std::nullopt);
     ASSERT_FALSE(second.isEmpty());
     EXPECT_EQ(second.front(), "loaded " + activeId.toUtf8() + " airborne 1 sensors 1");
     ASSERT_EQ(second.back(), "done");

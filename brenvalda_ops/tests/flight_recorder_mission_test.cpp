@@ -25,45 +25,61 @@ QString localHhmm(const QDateTime& time) { return toLocal(time).toString(QString
 
 } // namespace
 
+struct MissionReplay {
+    QJsonObject truth = QJsonDocument::fromJson(fixtureBytes(QStringLiteral("mission.json"))).object();
+    std::vector<QByteArray> seconds = nmeaSeconds(fixtureBytes(QStringLiteral("mission.nmea")));
+    QDateTime start = FlightReplay::missionStart();
+    World world{start.toMSecsSinceEpoch()};
+    ByteFeed* feed = new ByteFeed;
+    int tilesAsked = 0;
+    std::unique_ptr<FlightRecorder> recorder;
+
+    MissionReplay()
+    {
+        world.seed();
+        auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode);
+        source->setDevice(feed);
+        feed->setParent(source);
+        source->setUserEquivalentRangeError(5);
+        recorder = world.recorder(std::make_unique<QtDeviceSensors>(source), {}, World::fixtureTiles(&tilesAsked));
+    }
+
+    // Feeds the log second by second with the clock at each fix's time; the crew logs the
+    // hoist as it happens when logHoist.
+    void run(bool logHoist)
+    {
+        const QDateTime hoistDown = missionTime(truth, "hoistDown");
+        const QDateTime hoistUp = missionTime(truth, "hoistUp");
+        for (std::size_t i = 0; i < seconds.size(); ++i) {
+            const QDateTime now = start.addSecs(static_cast<qint64>(i));
+            world.clock.advance(now.toMSecsSinceEpoch() - world.clock.nowMillis());
+            if (logHoist && now == hoistDown)
+                world.put("duty", "duty-1", {{"hoist.c1", JsonObject{{"at", FlightTime::isoUtc(now).toStdString()}, {"dir", "down"}}}});
+            if (logHoist && now == hoistUp)
+                world.put("duty", "duty-1", {{"hoist.c2", JsonObject{{"at", FlightTime::isoUtc(now).toStdString()}, {"dir", "up"}}}});
+            feed->push(seconds[i]);
+            if (i == 0) continue;
+            // Qt hands a second over once it has read all of it, at the latest with the next one.
+            ASSERT_TRUE(ServiceTest::spinUntil([&] { return recorder->lastFix && recorder->lastFix->time >= now.addSecs(-1); }, 5000))
+                << "second " << i;
+        }
+        const QDateTime last = start.addSecs(static_cast<qint64>(seconds.size()) - 1);
+        ServiceTest::spinUntil([&] { return recorder->lastFix && recorder->lastFix->time == last; }, 500);
+    }
+};
+
 TEST(FlightRecorderMission, AReplayedRescueMissionGivesItsFlightLogAndItsOfpLeg)
 {
-    const QByteArray log = fixtureBytes(QStringLiteral("mission.nmea"));
-    const QJsonObject truth = QJsonDocument::fromJson(fixtureBytes(QStringLiteral("mission.json"))).object();
-    ASSERT_FALSE(log.isEmpty());
-    const std::vector<QByteArray> seconds = nmeaSeconds(log);
-    ASSERT_EQ(static_cast<int>(seconds.size()), truth.value("seconds").toInt());
-
-    const QDateTime start = flightUtc("2024-05-01T08:00:00Z");
-    World world(start.toMSecsSinceEpoch());
-    world.seed();
-
-    auto* feed = new ByteFeed;
-    auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode);
-    source->setDevice(feed);
-    feed->setParent(source);
-    source->setUserEquivalentRangeError(5);
-    int tilesAsked = 0;
-    auto recorder = world.recorder(std::make_unique<QtDeviceSensors>(source), {}, World::fixtureTiles(&tilesAsked));
+    MissionReplay replay;
+    ASSERT_EQ(static_cast<int>(replay.seconds.size()), replay.truth.value("seconds").toInt());
+    FlightRecorder* recorder = replay.recorder.get();
+    World& world = replay.world;
+    const QJsonObject& truth = replay.truth;
     ASSERT_TRUE(ServiceTest::finish(recorder->load())->done);
     ASSERT_TRUE(recorder->sensorsOn) << "a current duty starts the watch";
-
-    const QDateTime hoistDown = missionTime(truth, "hoistDown");
+    replay.run(true);
     const QDateTime hoistUp = missionTime(truth, "hoistUp");
-    for (std::size_t i = 0; i < seconds.size(); ++i) {
-        const QDateTime now = start.addSecs(static_cast<qint64>(i));
-        world.clock.advance(now.toMSecsSinceEpoch() - world.clock.nowMillis());
-        // The crew logs the hoist as it happens.
-        if (now == hoistDown)
-            world.put("duty", "duty-1", {{"hoist.c1", JsonObject{{"at", FlightTime::isoUtc(now).toStdString()}, {"dir", "down"}}}});
-        if (now == hoistUp)
-            world.put("duty", "duty-1", {{"hoist.c2", JsonObject{{"at", FlightTime::isoUtc(now).toStdString()}, {"dir", "up"}}}});
-        feed->push(seconds[i]);
-        // Qt hands a second over once it has read all of it, at the latest with the next one.
-        if (i == 0) continue;
-        ASSERT_TRUE(ServiceTest::spinUntil([&] { return recorder->lastFix && recorder->lastFix->time >= now.addSecs(-1); }, 5000))
-            << "second " << i;
-    }
-    ServiceTest::spinUntil([&] { return recorder->lastFix && recorder->lastFix->time == start.addSecs(static_cast<qint64>(seconds.size()) - 1); }, 500);
+    const std::size_t fixes = replay.seconds.size();
 
     const std::vector<FlightLog> flights = LandingSiteLookups::flightLogs(*world.repo);
     ASSERT_EQ(flights.size(), 1u) << "the hover with the hoist out is no landing";
@@ -92,10 +108,10 @@ TEST(FlightRecorderMission, AReplayedRescueMissionGivesItsFlightLogAndItsOfpLeg)
     const std::vector<TrackPoint> track = flight.track();
     ASSERT_GT(track.size(), 100u);
     for (std::size_t i = 1; i < track.size(); ++i) EXPECT_GE(track[i - 1].time.msecsTo(track[i].time), 4000) << i;
-    EXPECT_LT(track.size(), seconds.size() / 4 + 1);
+    EXPECT_LT(track.size(), fixes / 4 + 1);
 
     // Terrain came from the tile under the flight.
-    EXPECT_GE(tilesAsked, 1);
+    EXPECT_GE(replay.tilesAsked, 1);
     EXPECT_TRUE(recorder->terrain().contains(TerrainTiles::tileOf(46.18, 11.10)));
 
     // The OFP: one flight form made for the recording, its leg with the recorded times.
@@ -124,4 +140,18 @@ TEST(FlightRecorderMission, AReplayedRescueMissionGivesItsFlightLogAndItsOfpLeg)
     // After the landing the recorder goes on watching for the next take-off.
     EXPECT_TRUE(recorder->sensorsOn);
     EXPECT_FALSE(recorder->recording());
+}
+
+TEST(FlightRecorderMission, WithoutTheHoistLogTheHoverIsTakenForALanding)
+{
+    MissionReplay replay;
+    ASSERT_TRUE(ServiceTest::finish(replay.recorder->load())->done);
+    replay.run(false);
+    const std::vector<FlightLog> flights = LandingSiteLookups::flightLogs(*replay.world.repo);
+    ASSERT_EQ(flights.size(), 2u);
+    const FlightLog& first = flights.back();
+    const std::optional<QDateTime> landing = first.recorded(FlightEvent::landing);
+    ASSERT_TRUE(landing);
+    EXPECT_GT(*landing, missionTime(replay.truth, "hoistDown").addSecs(-30));
+    EXPECT_LT(*landing, missionTime(replay.truth, "hoistUp"));
 }

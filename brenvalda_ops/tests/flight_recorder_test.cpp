@@ -483,3 +483,85 @@ TEST(AircraftPosition, DevicePositionsOfRunningFlightsJoinTheTransponderFix)
     const AircraftPosition alone = aircraftPosition(*w.repo, heli, std::nullopt, kT0);
     EXPECT_EQ(alone.fix->source, QStringLiteral("2 phones"));
 }
+
+TEST(FlightRecorder, SampleFlightsGiveEachCrewMemberARecordingAndTheOfpOneLegPerFlight)
+{
+    Rig rig;
+    World& w = rig.world;
+    w.put("base", "b-1", {{"name", "Trento"}, {"lat", 46.1}, {"lon", 11.12}});
+    w.put("user", "u-otto", {{"firstName", "Otto"}});
+    w.put("user", "u-teo", {{"firstName", "Teo"}});
+    w.put("duty", "duty-1", {{"baseId", "b-1"}, {"crew.copilot", JsonObject{{"userId", "u-otto"}}},
+                             {"crew.tcm", JsonObject{{"userId", "u-teo"}}}});
+    FlightRecorder& recorder = rig.make();
+    const QString last = ServiceTest::finish(recorder.generateSampleFlight(std::nullopt))->get();
+
+    std::vector<FlightLog> logs = LandingSiteLookups::flightLogs(*w.repo);
+    ASSERT_EQ(logs.size(), 6u) << "two flights, three people";
+    std::map<QString, std::vector<FlightLog>> byPerson;
+    for (const FlightLog& log : logs) byPerson[log.recordedBy()].push_back(log);
+    ASSERT_EQ(byPerson.size(), 3u);
+    const FlightLog& pia = byPerson[QStringLiteral("u-pia")].back(); // the first flight
+    const FlightLog& otto = byPerson[QStringLiteral("u-otto")].back();
+    const FlightLog& teo = byPerson[QStringLiteral("u-teo")].back();
+    EXPECT_EQ(pia.device(), QStringLiteral("windows"));
+    EXPECT_EQ(otto.device(), QStringLiteral("iOS"));
+    EXPECT_EQ(teo.device(), QStringLiteral("android"));
+    EXPECT_EQ(teo.sensors(), (QStringList{QStringLiteral("GPS"), QStringLiteral("Accelerometer")}));
+    EXPECT_EQ(*otto.recorded(FlightEvent::takeoff), pia.recorded(FlightEvent::takeoff)->addSecs(14));
+    EXPECT_EQ(pia.source(FlightEvent::takeoff).at("m").as_string(), "button");
+    EXPECT_TRUE(teo.isAuto(FlightEvent::takeoff));
+    EXPECT_EQ(teo.source(FlightEvent::takeoff).at("kt").as_int64(), 44);
+    EXPECT_EQ(pia.fuelSet(FlightEvent::engineOn), 700);
+    EXPECT_FALSE(byPerson[QStringLiteral("u-pia")].front().fuelSet(FlightEvent::engineOn));
+    EXPECT_TRUE(pia.record().str("note")->startsWith(QStringLiteral("[Sample] HEMS flight ")));
+    EXPECT_EQ(pia.siteId(FlightEvent::landing), QStringLiteral("site-hosp"));
+    EXPECT_FALSE(pia.track().empty());
+    EXPECT_TRUE(pia.track().front().pressure);
+    EXPECT_FALSE(teo.track().front().pressure);
+
+    EXPECT_EQ(Lookups::legsOfDuty(*w.repo, QStringLiteral("duty-1")).size(), 2) << "only the first person's recordings";
+    EXPECT_EQ(recorder.activeId, last);
+    EXPECT_EQ(byPerson[QStringLiteral("u-pia")].front().id(), last);
+    EXPECT_FALSE(recorder.recording());
+}
+
+TEST(FlightRecorder, YesterdaysDutyStaysOpenUntilNoonAndOnlyForItsCrewSeats)
+{
+    const QDate today(2024, 5, 2);
+    struct Case {
+        const char* name;
+        QTime localTime;
+        bool inSeat;
+        bool open;
+    } cases[] = {{"11:59, commander", QTime(11, 59), true, true},
+                 {"12:00, commander", QTime(12, 0), true, false},
+                 {"11:00, additional crew only", QTime(11, 0), false, false}};
+    for (const Case& c : cases) {
+        const QDateTime at = QDateTime(today, c.localTime, localZone()).toUTC();
+        Rig rig(QStringLiteral("2024-05-01"), at.toMSecsSinceEpoch());
+        if (!c.inSeat)
+            rig.world.put("duty", "duty-1", {{"crew.commander", Json()}, {"other.x1", JsonObject{{"userId", "u-pia"}}}});
+        FlightRecorder& recorder = rig.make();
+        EXPECT_EQ(recorder.openDuties().size(), c.open ? 1 : 0) << c.name;
+        EXPECT_EQ(recorder.currentDuty().has_value(), c.open) << c.name;
+        EXPECT_EQ(recorder.sensorsOn, c.open) << c.name;
+    }
+}
+
+TEST(FlightRecorder, AQuietPositionIsAskedForOnlyAfterEightSeconds)
+{
+    Rig rig;
+    FlightRecorder& recorder = rig.make();
+    rig.sensors->send(fixAt(kT0, 46.1, 11.1));
+    const int asked = rig.sensors->currentAsked;
+    rig.world.clock.advance(8000);
+    recorder.pollIfQuiet();
+    EXPECT_EQ(rig.sensors->currentAsked, asked);
+    rig.world.clock.advance(100);
+    recorder.pollIfQuiet();
+    EXPECT_EQ(rig.sensors->currentAsked, asked + 1);
+    EXPECT_TRUE(recorder.fixFresh());
+    rig.world.clock.advance(12'000);
+    EXPECT_FALSE(recorder.fixFresh());
+}

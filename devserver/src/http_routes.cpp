@@ -48,12 +48,12 @@ JsonObject Request::jsonBody() const
 
 Reply Reply::json(const JsonObject& object, int status)
 {
-    return Reply{status, JsonText::serializeStd(object), "application/json"};
+    return Reply{status, JsonText::serializeStd(object), "application/json", {}};
 }
 
 Reply Reply::bytes(std::string data, std::string contentType)
 {
-    return Reply{200, std::move(data), std::move(contentType)};
+    return Reply{200, std::move(data), std::move(contentType), {}};
 }
 
 void setError(httplib::Response& res, int status, const std::string& message)
@@ -204,6 +204,7 @@ void Routes::serve(const char* method, Access access, const Handler& handler, Bo
         }
         Reply reply = handler(request);
         res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
         if (reply.contentType == "application/json") {
             if (reply.body.size() >= AnswerCompression::minBytes &&
                 AnswerCompression::acceptsGzip(req.get_header_value("Accept-Encoding"))) {

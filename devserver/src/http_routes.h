@@ -45,6 +45,7 @@ struct Reply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers{};
 
     static Reply json(const JsonObject& object, int status = 200);
     static Reply bytes(std::string data, std::string contentType);

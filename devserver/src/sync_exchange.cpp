@@ -1,5 +1,8 @@
 #include "sync_exchange.h"
 
+#include "flight/flight_folders.h"
+#include "flight/flight_log.h"
+
 #include "http_error.h"
 #include "model/person.h"
 #include "model/sync_record.h"
@@ -350,8 +353,25 @@ void SyncExchange::apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRe
         RecordStore::save(db, toStored(record), stored ? &*stored : nullptr, caller.userId, now);
         chatChanged = chatChanged || isChatType(record.type);
         if (record.type == PollVote::recordType) recountPoll(db, PollVote(record).pollId(), now);
+        if (record.type == FlightLog::recordType) giveFlightFolder(db, record, now);
     }
     if (!restampedKeys.isEmpty()) restamped.push_back(fieldsOf(record, restampedKeys));
+}
+
+void SyncExchange::giveFlightFolder(LockedDb& db, SyncRecord& record, std::int64_t now)
+{
+    const FlightLog flight(record);
+    if (flight.isDeleted() || !flight.finished() || flight.folder()) return;
+    const QString prefix = FlightLog::newId(QString());
+    const QString key = record.id.startsWith(prefix) ? record.id.mid(prefix.size()) : record.id;
+    const QString day = flight.time(FlightEvent::engineOff)->toUTC().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString folder = QStringLiteral("flights/") + day + QStringLiteral("/") + key;
+    if (!FlightFolders::isFolder(folder)) return;
+    std::optional<StoredRecord> before = RecordStore::load(db, record.id.toStdString());
+    SyncRecord stamped = PatchBuilder(*stamps_).patch(record.type, record.id, {{"folder", toJson(folder)}});
+    if (record.mergeFrom(std::move(stamped)).isEmpty()) return;
+    record.seq = RecordStore::takeSeq(db);
+    RecordStore::save(db, toStored(record), before ? &*before : nullptr, "server", now);
 }
 
 // Votes stay on the server while a poll is secret; the poll carries the counts everybody

@@ -80,6 +80,8 @@ private:
     void apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRecord> stored, const Caller& caller,
                std::int64_t now, JsonArray& restamped, bool& chatChanged);
 
+    // A finished recorded flight gets its folder on the server ("folder", a server stamp).
+    void giveFlightFolder(LockedDb& db, SyncRecord& record, std::int64_t now);
     void recountPoll(LockedDb& db, const QString& pollId, std::int64_t now);
 
     // The stamp clock continues after the last stamp saved with the data (also one another

@@ -4,6 +4,11 @@
 
 #include "flight/position_fusion.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 using namespace DevServer::Testing;
 
 TEST_F(ServerTest, FleetPositionsComeFromTheRunningRecordingsAndStayLiveForThreeMinutes)
@@ -42,4 +47,89 @@ TEST_F(ServerTest, FleetPositionsComeFromTheRunningRecordingsAndStayLiveForThree
     const FleetPositions later = FleetPositions::fromJson(Json(get("/api/positions", token).json));
     EXPECT_TRUE(later.fixOf(QStringLiteral("I-BREN")));
     EXPECT_FALSE(later.isLive(QStringLiteral("I-BREN")));
+}
+
+TEST_F(ServerTest, AFinishedFlightGetsAFolderThatABrowserOpensWithAShortLivedTicket)
+{
+    addUser("pia", "pia's password", {}, {"pilot"});
+    const std::string token = signIn("pia", "pia's password");
+    Device device(*this, token, QStringLiteral("pia000001"));
+    device.patch("flightLog", "flightLog:f1", {{"recordedBy", "u-pia"}, {"startedAt", "2024-05-01T07:00:00.000Z"},
+                                               {"t.engineOff", "2024-05-01T07:20:00.000Z"},
+                                               {"trk.0000", JsonArray{JsonArray{10, 46.0, 11.0, 200}, JsonArray{20, 46.01, 11.0, 260}}}});
+    ASSERT_EQ(device.sync().status, 200);
+    ASSERT_EQ(device.sync().status, 200);
+    const std::optional<QString> folder = device.records.at(QStringLiteral("flightLog:f1")).str(u"folder");
+    ASSERT_EQ(folder, QStringLiteral("flights/2024-05-01/f1")) << "the server wrote the folder and the device has it";
+
+    const auto ticketFor = [&](const std::string& path) {
+        JsonObject body;
+        body["folder"] = path;
+        return post("/api/flights/folder-ticket", body, token);
+    };
+    EXPECT_EQ(post("/api/flights/folder-ticket", JsonObject{{"folder", "flights/2024-05-01/f1"}}).status, 401);
+    for (const char* bad : {"flights/../secrets", "flights//f1", "./f1", "flights/f1?x"})
+        EXPECT_EQ(ticketFor(bad).status, 400) << bad;
+    EXPECT_EQ(ticketFor("flights/2024-05-01/none").status, 404);
+
+    const Answer ticket = ticketFor(folder->toStdString());
+    ASSERT_EQ(ticket.status, 200) << ticket.body;
+    const std::string t = std::string(ticket.json.at("ticket").as_string());
+    EXPECT_NE(t, token);
+    const Answer page = get("/browse/flights/2024-05-01/f1/?ticket=" + t);
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("/files/flights/2024-05-01/f1/track.gpx?ticket=" + t), std::string::npos);
+    EXPECT_EQ(page.body.find(token), std::string::npos) << "the session token never reaches the browser";
+    const Answer csv = get("/files/flights/2024-05-01/f1/track.csv?ticket=" + t);
+    ASSERT_EQ(csv.status, 200);
+    EXPECT_NE(csv.body.find("2024-05-01T07:00:20.000Z,46.010000,11.000000,260.0"), std::string::npos) << csv.body;
+    EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.gpx?ticket=" + t).status, 200);
+    EXPECT_EQ(get("/files/flights/2024-05-01/f1/other.txt?ticket=" + t).status, 404);
+    EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=wrong").status, 403);
+    EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=" + token).status, 403) << "not with the session token";
+
+    clock.advance(5 * 60 * 1000);
+    EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=" + t).status, 403) << "five minutes only";
+}
+
+TEST_F(ServerTest, ChartsComeFromTheDataFolderWithAnEntityTagAndBriefsSayThereIsNoWeatherSource)
+{
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("plates-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data / "plates" / "LIPB");
+    std::ofstream(data / "plates" / "LIPB" / "ADC_1.pdf", std::ios::binary) << "%PDF-1.4 chart";
+    std::ofstream(data / "plates" / "LIPB" / "notes.txt") << "not a chart";
+    DevServer::ServerOptions options;
+    options.dataDir = data.string();
+    start(options);
+    addUser("pia", "pia's password", {}, {"pilot"});
+    const std::string token = signIn("pia", "pia's password");
+
+    const Answer list = get("/api/plates/LIPB", token);
+    ASSERT_EQ(list.status, 200) << list.body;
+    const JsonArray& charts = list.json.at("charts").as_array();
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(charts[0].as_object().at("id").as_string(), "ADC_1");
+    EXPECT_EQ(charts[0].as_object().at("title").as_string(), "ADC 1");
+
+    auto c = client();
+    httplib::Headers again = headers(token);
+    const auto first = c.Get("/api/plates/LIPB", headers(token));
+    ASSERT_TRUE(first);
+    again.emplace("if-none-match", first->get_header_value("ETag"));
+    EXPECT_EQ(c.Get("/api/plates/LIPB", again)->status, 304);
+
+    const Answer pdf = get("/api/plates/LIPB/ADC_1", token);
+    EXPECT_EQ(pdf.status, 200);
+    EXPECT_EQ(pdf.body, "%PDF-1.4 chart");
+    EXPECT_EQ(get("/api/plates/LIPB/..", token).status, 400);
+    EXPECT_EQ(get("/api/plates/LIPB/notes", token).status, 404);
+    EXPECT_EQ(get("/api/plates/lipb", token).status, 400);
+    EXPECT_EQ(get("/api/plates/LIRF", token).status, 404);
+
+    JsonObject body{{"points", JsonArray{JsonObject{{"lat", 46.1}, {"lon", 11.1}}}}, {"at", "2024-05-01T08:00:00.000Z"}};
+    const Answer brief = post("/api/wx/brief", body, token);
+    ASSERT_EQ(brief.status, 200) << brief.body;
+    EXPECT_EQ(brief.json.at("brief").as_object().at("verdict").as_string(), "unknown");
+    EXPECT_EQ(post("/api/wx/brief", JsonObject{{"points", JsonArray{}}, {"at", "2024-05-01T08:00:00.000Z"}}, token).status, 400);
+    std::filesystem::remove_all(data);
 }
