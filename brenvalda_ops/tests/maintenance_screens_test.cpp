@@ -561,3 +561,99 @@ TEST(MxFlightsTest, VideoNamesSizesAndTheTemporaryFileName)
     EXPECT_EQ(MxMedia::videoTempName("../../etc/pa", "x.mp4"), ".._.._etc_pa-x.mp4");
     EXPECT_EQ(MxMedia::videoTempName("abc", "run.mp4.exe"), std::nullopt);
 }
+
+#include "ui/shell/nav_table.h"
+#include "ui/widgets/material_icon.h"
+
+TEST(MxProgrammedTest, CardsShowTheirDayAndEditingKeepsTheKind)
+{
+    MxWorkshop w;
+    w.repo->patch(MxSite::recordType, "mxSite:h", {{"name", Json("Hangar North")}, {"sample", Json(true)}});
+    w.repo->patch(MxItem::recordType, "mxItem:late", {{"kind", Json("programmed")}, {"helicopterId", Json("h1")}, {"title", Json("Late")},
+                                                      {"plannedDate", Json("2024-05-09")}, {"siteId", Json("mxSite:h")}});
+    w.repo->patch(MxItem::recordType, "mxItem:undated", {{"kind", Json("programmed")}, {"helicopterId", Json("gone")}, {"title", Json("Someday")}});
+    w.repo->patch(MxItem::recordType, "mxItem:today", {{"kind", Json("programmed")}, {"helicopterId", Json("h1")}, {"title", Json("Today")},
+                                                       {"plannedDate", Json("2024-05-10")}, {"category", Json("directive")}});
+    auto* screen = new MxProgrammedScreen(w.repo.get());
+    auto window = mxShow(screen);
+    const auto card = [&](const char* id) { return mxFind<ListEntry>(window.get(), QString("mx-prog-mxItem:") + id); };
+    EXPECT_EQ(card("late")->subtitleLabel()->text(), "09/05/2024 · [Sample] Hangar North · Other");
+    EXPECT_EQ(card("late")->findChild<IconLabel*>()->colour(), MxColours::critical);
+    EXPECT_EQ(card("today")->findChild<IconLabel*>()->colour(), MxColours::soon);
+    EXPECT_EQ(card("undated")->titleLabel()->text(), "Someday · gone");
+    EXPECT_EQ(card("undated")->subtitleLabel()->text(), "No date yet · Other");
+    // Sorted by planned day, the undated last.
+    QStringList order;
+    for (ListEntry* e : window->findChildren<ListEntry*>())
+        if (e->objectName().startsWith("mx-prog-")) order << e->objectName();
+    EXPECT_EQ(order, (QStringList{"mx-prog-mxItem:late", "mx-prog-mxItem:today", "mx-prog-mxItem:undated"}));
+    mxClick(mxFind(window.get(), "mx-heli-h1"));
+    EXPECT_EQ(window->findChild<QWidget*>("mx-prog-mxItem:undated"), nullptr);
+
+    // Edited here, the item stays programmed and keeps its place.
+    mxClick(card("late"));
+    QDialog* dialog = mxDialog(window.get(), "mx-item-dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Edit");
+    EXPECT_EQ(mxFind<QComboBox>(dialog, "mx-site")->currentData().toString(), "mxSite:h");
+    auto* title = mxFind<QLineEdit>(dialog, "mx-title");
+    title->setText("Late work");
+    mxClick(mxFind(dialog, "mx-save"));
+    const SyncRecord* late = w.repo->get("mxItem:late");
+    EXPECT_EQ(late->str("kind"), "programmed");
+    EXPECT_EQ(late->str("siteId"), "mxSite:h");
+    EXPECT_EQ(late->str("plannedDate"), "2024-05-09");
+    EXPECT_EQ(late->str("title"), "Late work");
+
+    mxClick(mxFind(window.get(), "mx-done-mxItem:today"));
+    EXPECT_EQ(window->findChild<QWidget*>("mx-prog-mxItem:today"), nullptr);
+}
+
+TEST(MxLocationsTest, TheOfficeKeepsThePlacesAndTechniciansOnlyRead)
+{
+    MxWorkshop office("secretary");
+    auto window = mxShow(new MxLocationsScreen(office.repo.get()));
+    mxClick(mxFind(window.get(), "mx-add-site"));
+    QDialog* dialog = mxDialog(window.get(), "mx-site-dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(mxFind<QPushButton>(dialog, "mx-site-save")->isEnabled());
+    QTest::keyClicks(mxFind(dialog, "mx-site-name"), "Hangar 2");
+    mxClick(mxFind(dialog, "mx-site-major"));
+    mxFind<QPlainTextEdit>(dialog, "mx-site-capabilities")->setPlainText("Engine change\n\n  Paint  ");
+    mxClick(mxFind(dialog, "mx-site-save"));
+    const QList<MxSite> sites = MaintenancePlanLookups::mxSites(*office.repo);
+    ASSERT_EQ(sites.size(), 1);
+    EXPECT_EQ(sites[0].level(), "major");
+    EXPECT_EQ(sites[0].capabilities(), (QStringList{"Engine change", "Paint"}));
+    EXPECT_EQ(mxFind<ListEntry>(window.get(), "mx-site-" + sites[0].id())->subtitleLabel()->text(), "Major maintenance\nEngine change\nPaint");
+
+    MxWorkshop tech;
+    tech.repo->patch(MxSite::recordType, "mxSite:1", {{"name", Json("Base")}, {"level", Json("big")}});
+    auto readOnly = mxShow(new MxLocationsScreen(tech.repo.get()));
+    EXPECT_EQ(readOnly->findChild<ScopeBanner*>()->text(), "Read only");
+    EXPECT_EQ(readOnly->findChild<QWidget*>("mx-add-site"), nullptr);
+    EXPECT_EQ(mxFind<ListEntry>(readOnly.get(), "mx-site-mxSite:1")->subtitleLabel()->text(), "Minor maintenance");
+    mxClick(mxFind(readOnly.get(), "mx-site-mxSite:1"));
+    EXPECT_TRUE(readOnly->findChildren<QDialog*>().isEmpty());
+}
+
+TEST(MxShellTest, TheSectionsOpenTheScreensWithTheirMarks)
+{
+    MxWorkshop w;
+    w.repo->patch(Defect::recordType, "defect:1", {{"machineId", Json("h1")}, {"description", Json("Light")}, {"status", Json("open")}});
+    w.repo->patch(MxPart::recordType, "mxPart:1", {{"helicopterId", Json("h1")}, {"name", Json("Filter")}});
+    const Shell::ShellContext context{.repo = w.repo.get(), .person = w.repo->me()};
+    const QList<Shell::Section> sections = Shell::buildSections(Shell::navigationTable(), context);
+    const auto section = [&](const char* id) {
+        const int i = Shell::indexOf(sections, QString::fromLatin1(id));
+        EXPECT_GE(i, 0) << id;
+        return i >= 0 ? sections[i] : Shell::Section{};
+    };
+    EXPECT_EQ(section("mel").badge, 1);
+    EXPECT_TRUE(section("maintenance").dot);
+    EXPECT_EQ(section("mx-parts").badge, 1);
+    for (const char* id : {"maintenance", "mx-expiries", "mx-programmed", "mx-parts", "mx-repaired", "mx-flights", "mx-camo", "mx-locations", "mel"}) {
+        std::unique_ptr<QWidget> page(section(id).page());
+        EXPECT_NE(page, nullptr) << id;
+    }
+}
