@@ -657,3 +657,46 @@ TEST(MxShellTest, TheSectionsOpenTheScreensWithTheirMarks)
         EXPECT_NE(page, nullptr) << id;
     }
 }
+
+TEST(MxTimelineTest, EditorsOpenAnItemFromItsMarkAndOthersCannot)
+{
+    CollapsibleSection::forgetAll();
+    MxWorkshop w;
+    w.repo->patch(MxItem::recordType, "mxItem:a", {{"helicopterId", Json("h1")}, {"title", Json("Fire bottle")}, {"dueDate", Json("2024-06-01")}});
+    auto window = mxShow(new MxExpiriesScreen(w.repo.get()));
+    auto* mark = mxFind<QWidget>(window.get(), "mx-mark-mxItem:a-f");
+    EXPECT_EQ(mark->toolTip(), "Fire bottle\nDate: 01/06/2024 (22 days)\nDue soon");
+    mxClick(mark);
+    QDialog* dialog = mxDialog(window.get(), "mx-item-dialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    UiTest::pump();
+
+    MxWorkshop pilot("pilot");
+    pilot.repo->patch(MxItem::recordType, "mxItem:a", {{"helicopterId", Json("h1")}, {"title", Json("Fire bottle")}, {"dueDate", Json("2024-06-01")}});
+    auto readOnly = mxShow(new MxExpiriesScreen(pilot.repo.get()));
+    EXPECT_EQ(readOnly->findChild<ScopeBanner*>()->text(), "Read only");
+    EXPECT_EQ(readOnly->findChild<QWidget*>("mx-add-h1"), nullptr);
+    mxClick(mxFind(readOnly.get(), "mx-mark-mxItem:a-f"));
+    EXPECT_TRUE(readOnly->findChildren<QDialog*>().isEmpty());
+}
+
+TEST(MelScreenTest, ARemovedItemLeavesItsDefectsNotAssessed)
+{
+    MxWorkshop w;
+    w.repo->patch(MelItem::recordType, "melItem:1", {{"itemNo", Json("1")}, {"title", Json("Heater")}});
+    w.repo->patch(Defect::recordType, "defect:1", {{"machineId", Json("h1")}, {"description", Json("Cold")}, {"status", Json("open")},
+                                                   {"melItemId", Json("melItem:1")}, {"deferredOn", Json("2024-05-09")}});
+    auto window = mxShow(new MelScreen(w.repo.get()));
+    EXPECT_EQ(mxFind<QLabel>(window.get(), "defect-state")->text(), "Dispatch with MEL: MEL 1: category C, until 19/05/2024.");
+    auto* tile = mxFind(window.get(), "mel-item:melItem:1");
+    mxClick(mxFind(tile, "mel-item-head"));
+    mxClick(mxFind(tile, "mel-remove"));
+    QDialog* ask = mxDialog(window.get(), "ask-dialog");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->windowTitle(), "Remove 1 Heater?");
+    mxAccept(ask);
+    EXPECT_TRUE(w.repo->get("melItem:1")->isDeleted());
+    EXPECT_EQ(mxFind<QLabel>(window.get(), "defect-state")->text(), "Not assessed: The linked MEL item no longer exists.");
+    EXPECT_EQ(MelScreen::badge(w.repo.get()), 1);
+}
