@@ -561,3 +561,142 @@ TEST(MxFlightsTest, VideoNamesSizesAndTheTemporaryFileName)
     EXPECT_EQ(MxMedia::videoTempName("../../etc/pa", "x.mp4"), ".._.._etc_pa-x.mp4");
     EXPECT_EQ(MxMedia::videoTempName("abc", "run.mp4.exe"), std::nullopt);
 }
+
+#include "ui/shell/nav_table.h"
+#include "ui/widgets/material_icon.h"
+
+TEST(MxProgrammedTest, CardsShowTheirDayAndEditingKeepsTheKind)
+{
+    MxWorkshop w;
+    w.repo->patch(MxSite::recordType, "mxSite:h", {{"name", Json("Hangar North")}, {"sample", Json(true)}});
+    w.repo->patch(MxItem::recordType, "mxItem:late", {{"kind", Json("programmed")}, {"helicopterId", Json("h1")}, {"title", Json("Late")},
+                                                      {"plannedDate", Json("2024-05-09")}, {"siteId", Json("mxSite:h")}});
+    w.repo->patch(MxItem::recordType, "mxItem:undated", {{"kind", Json("programmed")}, {"helicopterId", Json("gone")}, {"title", Json("Someday")}});
+    w.repo->patch(MxItem::recordType, "mxItem:today", {{"kind", Json("programmed")}, {"helicopterId", Json("h1")}, {"title", Json("Today")},
+                                                       {"plannedDate", Json("2024-05-10")}, {"category", Json("directive")}});
+    auto* screen = new MxProgrammedScreen(w.repo.get());
+    auto window = mxShow(screen);
+    const auto card = [&](const char* id) { return mxFind<ListEntry>(window.get(), QString("mx-prog-mxItem:") + id); };
+    EXPECT_EQ(card("late")->subtitleLabel()->text(), "09/05/2024 · [Sample] Hangar North · Other");
+    EXPECT_EQ(card("late")->findChild<IconLabel*>()->colour(), MxColours::critical);
+    EXPECT_EQ(card("today")->findChild<IconLabel*>()->colour(), MxColours::soon);
+    EXPECT_EQ(card("undated")->titleLabel()->text(), "Someday · gone");
+    EXPECT_EQ(card("undated")->subtitleLabel()->text(), "No date yet · Other");
+    // Sorted by planned day, the undated last.
+    QStringList order;
+    for (ListEntry* e : window->findChildren<ListEntry*>())
+        if (e->objectName().startsWith("mx-prog-")) order << e->objectName();
+    EXPECT_EQ(order, (QStringList{"mx-prog-mxItem:late", "mx-prog-mxItem:today", "mx-prog-mxItem:undated"}));
+    mxClick(mxFind(window.get(), "mx-heli-h1"));
+    EXPECT_EQ(window->findChild<QWidget*>("mx-prog-mxItem:undated"), nullptr);
+
+    // Edited here, the item stays programmed and keeps its place.
+    mxClick(card("late"));
+    QDialog* dialog = mxDialog(window.get(), "mx-item-dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Edit");
+    EXPECT_EQ(mxFind<QComboBox>(dialog, "mx-site")->currentData().toString(), "mxSite:h");
+    auto* title = mxFind<QLineEdit>(dialog, "mx-title");
+    title->setText("Late work");
+    mxClick(mxFind(dialog, "mx-save"));
+    const SyncRecord* late = w.repo->get("mxItem:late");
+    EXPECT_EQ(late->str("kind"), "programmed");
+    EXPECT_EQ(late->str("siteId"), "mxSite:h");
+    EXPECT_EQ(late->str("plannedDate"), "2024-05-09");
+    EXPECT_EQ(late->str("title"), "Late work");
+
+    mxClick(mxFind(window.get(), "mx-done-mxItem:today"));
+    EXPECT_EQ(window->findChild<QWidget*>("mx-prog-mxItem:today"), nullptr);
+}
+
+TEST(MxLocationsTest, TheOfficeKeepsThePlacesAndTechniciansOnlyRead)
+{
+    MxWorkshop office("secretary");
+    auto window = mxShow(new MxLocationsScreen(office.repo.get()));
+    mxClick(mxFind(window.get(), "mx-add-site"));
+    QDialog* dialog = mxDialog(window.get(), "mx-site-dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(mxFind<QPushButton>(dialog, "mx-site-save")->isEnabled());
+    QTest::keyClicks(mxFind(dialog, "mx-site-name"), "Hangar 2");
+    mxClick(mxFind(dialog, "mx-site-major"));
+    mxFind<QPlainTextEdit>(dialog, "mx-site-capabilities")->setPlainText("Engine change\n\n  Paint  ");
+    mxClick(mxFind(dialog, "mx-site-save"));
+    const QList<MxSite> sites = MaintenancePlanLookups::mxSites(*office.repo);
+    ASSERT_EQ(sites.size(), 1);
+    EXPECT_EQ(sites[0].level(), "major");
+    EXPECT_EQ(sites[0].capabilities(), (QStringList{"Engine change", "Paint"}));
+    EXPECT_EQ(mxFind<ListEntry>(window.get(), "mx-site-" + sites[0].id())->subtitleLabel()->text(), "Major maintenance\nEngine change\nPaint");
+
+    MxWorkshop tech;
+    tech.repo->patch(MxSite::recordType, "mxSite:1", {{"name", Json("Base")}, {"level", Json("big")}});
+    auto readOnly = mxShow(new MxLocationsScreen(tech.repo.get()));
+    EXPECT_EQ(readOnly->findChild<ScopeBanner*>()->text(), "Read only");
+    EXPECT_EQ(readOnly->findChild<QWidget*>("mx-add-site"), nullptr);
+    EXPECT_EQ(mxFind<ListEntry>(readOnly.get(), "mx-site-mxSite:1")->subtitleLabel()->text(), "Minor maintenance");
+    mxClick(mxFind(readOnly.get(), "mx-site-mxSite:1"));
+    EXPECT_TRUE(readOnly->findChildren<QDialog*>().isEmpty());
+}
+
+TEST(MxShellTest, TheSectionsOpenTheScreensWithTheirMarks)
+{
+    MxWorkshop w;
+    w.repo->patch(Defect::recordType, "defect:1", {{"machineId", Json("h1")}, {"description", Json("Light")}, {"status", Json("open")}});
+    w.repo->patch(MxPart::recordType, "mxPart:1", {{"helicopterId", Json("h1")}, {"name", Json("Filter")}});
+    const Shell::ShellContext context{.repo = w.repo.get(), .person = w.repo->me()};
+    const QList<Shell::Section> sections = Shell::buildSections(Shell::navigationTable(), context);
+    const auto section = [&](const char* id) {
+        const int i = Shell::indexOf(sections, QString::fromLatin1(id));
+        EXPECT_GE(i, 0) << id;
+        return i >= 0 ? sections[i] : Shell::Section{};
+    };
+    EXPECT_EQ(section("mel").badge, 1);
+    EXPECT_TRUE(section("maintenance").dot);
+    EXPECT_EQ(section("mx-parts").badge, 1);
+    for (const char* id : {"maintenance", "mx-expiries", "mx-programmed", "mx-parts", "mx-repaired", "mx-flights", "mx-camo", "mx-locations", "mel"}) {
+        std::unique_ptr<QWidget> page(section(id).page());
+        EXPECT_NE(page, nullptr) << id;
+    }
+}
+
+TEST(MxTimelineTest, EditorsOpenAnItemFromItsMarkAndOthersCannot)
+{
+    CollapsibleSection::forgetAll();
+    MxWorkshop w;
+    w.repo->patch(MxItem::recordType, "mxItem:a", {{"helicopterId", Json("h1")}, {"title", Json("Fire bottle")}, {"dueDate", Json("2024-06-01")}});
+    auto window = mxShow(new MxExpiriesScreen(w.repo.get()));
+    auto* mark = mxFind<QWidget>(window.get(), "mx-mark-mxItem:a-f");
+    EXPECT_EQ(mark->toolTip(), "Fire bottle\nDate: 01/06/2024 (22 days)\nDue soon");
+    mxClick(mark);
+    QDialog* dialog = mxDialog(window.get(), "mx-item-dialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    UiTest::pump();
+
+    MxWorkshop pilot("pilot");
+    pilot.repo->patch(MxItem::recordType, "mxItem:a", {{"helicopterId", Json("h1")}, {"title", Json("Fire bottle")}, {"dueDate", Json("2024-06-01")}});
+    auto readOnly = mxShow(new MxExpiriesScreen(pilot.repo.get()));
+    EXPECT_EQ(readOnly->findChild<ScopeBanner*>()->text(), "Read only");
+    EXPECT_EQ(readOnly->findChild<QWidget*>("mx-add-h1"), nullptr);
+    mxClick(mxFind(readOnly.get(), "mx-mark-mxItem:a-f"));
+    EXPECT_TRUE(readOnly->findChildren<QDialog*>().isEmpty());
+}
+
+TEST(MelScreenTest, ARemovedItemLeavesItsDefectsNotAssessed)
+{
+    MxWorkshop w;
+    w.repo->patch(MelItem::recordType, "melItem:1", {{"itemNo", Json("1")}, {"title", Json("Heater")}});
+    w.repo->patch(Defect::recordType, "defect:1", {{"machineId", Json("h1")}, {"description", Json("Cold")}, {"status", Json("open")},
+                                                   {"melItemId", Json("melItem:1")}, {"deferredOn", Json("2024-05-09")}});
+    auto window = mxShow(new MelScreen(w.repo.get()));
+    EXPECT_EQ(mxFind<QLabel>(window.get(), "defect-state")->text(), "Dispatch with MEL: MEL 1: category C, until 19/05/2024.");
+    auto* tile = mxFind(window.get(), "mel-item:melItem:1");
+    mxClick(mxFind(tile, "mel-item-head"));
+    mxClick(mxFind(tile, "mel-remove"));
+    QDialog* ask = mxDialog(window.get(), "ask-dialog");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->windowTitle(), "Remove 1 Heater?");
+    mxAccept(ask);
+    EXPECT_TRUE(w.repo->get("melItem:1")->isDeleted());
+    EXPECT_EQ(mxFind<QLabel>(window.get(), "defect-state")->text(), "Not assessed: The linked MEL item no longer exists.");
+    EXPECT_EQ(MelScreen::badge(w.repo.get()), 1);
+}

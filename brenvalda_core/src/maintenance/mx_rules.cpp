@@ -1,5 +1,6 @@
 #include "maintenance/mx_rules.h"
 
+#include "flight/flight_log.h"
 #include "model/access.h"
 #include "model/hangar.h"
 #include "model/helicopter.h"
@@ -134,15 +135,44 @@ MxLevel MxExpiries::worst(const QList<MxEntry>& entries)
     return level;
 }
 
+QHash<QString, MxUsage> MxExpiries::usages(const RecordLookup& lookup, const QString& today)
+{
+    // The same sums as MxPlan::usage, for all helicopters at once: the shell counts on every build.
+    const QDate day = tryParseIsoDay(today).value_or(QDate::currentDate());
+    const QString periodStart = isoDate(day.addDays(-30));
+    struct Sums {
+        const SyncRecord* reading = nullptr;
+        double since = 0;
+        double recent = 0;
+    };
+    QHash<QString, Sums> sums;
+    for (const SyncRecord* r : lookup.ofType(MxHours::recordType))
+        if (!r->isDeleted()) sums[r->id.mid(QStringLiteral("mxHours:").size())].reading = r;
+    for (const FlightLog& flight : LandingSiteLookups::flightLogs(lookup)) {
+        const auto minutes = flight.minutes();
+        const QString heli = flight.helicopterId().value_or(QString());
+        if (!minutes || heli.isEmpty()) continue;
+        Sums& s = sums[heli];
+        const QString date = flight.date();
+        if (s.reading && date > s.reading->str("date").value_or(QString()) && date <= today) s.since += *minutes / 60.0;
+        if (date > periodStart && date <= today) s.recent += *minutes / 60.0;
+    }
+    QHash<QString, MxUsage> out;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        out.insert(it.key(), {(it->reading ? MxHours(*it->reading).hours() : 0) + it->since, it->recent / 30, it->reading != nullptr});
+    return out;
+}
+
 int MxExpiries::attention(const RecordLookup& lookup, const MxThresholds& thresholds, const QString& today)
 {
+    const QHash<QString, MxUsage> usage = usages(lookup, today);
+    QHash<QString, QList<MxItem>> items;
+    for (const MxItem& item : MaintenancePlanLookups::mxItems(lookup, false, {.kind = QStringLiteral("expiry")}))
+        items[item.helicopterId()].append(item);
     int count = 0;
-    for (const Helicopter& h : Lookups::helicopters(lookup)) {
-        const MxUsage usage = MxPlan::usage(lookup, h.id(), today);
-        for (const MxItem& item :
-             MaintenancePlanLookups::mxItems(lookup, false, {.helicopterId = h.id(), .kind = QStringLiteral("expiry")}))
-            if (MxPlan::assess(item, usage, thresholds, today).level != MxLevel::ok) ++count;
-    }
+    for (const Helicopter& h : Lookups::helicopters(lookup))
+        for (const MxItem& item : items.value(h.id()))
+            if (MxPlan::assess(item, usage.value(h.id()), thresholds, today).level != MxLevel::ok) ++count;
     return count;
 }
 
@@ -262,9 +292,13 @@ QString MelList::subtitle(const MelItem& item, const QString& typeName)
 
 int MelList::badge(const RecordLookup& lookup, const QString& today)
 {
+    // One pass over the defects and the MEL for all machines.
+    const QHash<QString, MelItem> items = MelLookups::melItems(lookup);
+    QHash<QString, QList<Defect>> open;
+    for (const Defect& d : MelLookups::defects(lookup, std::nullopt, true)) open[d.machineId()].append(d);
     int count = 0;
     for (const Machine& m : MachineLookup::machines(lookup)) {
-        const MelLevel level = MelLookups::melStatus(lookup, m.id, today).level();
+        const MelLevel level = MelRules::assess(open.value(m.id), items, today).level();
         if (level == MelLevel::notAssessed || level == MelLevel::noGo) ++count;
     }
     return count;

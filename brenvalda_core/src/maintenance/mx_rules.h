@@ -75,6 +75,8 @@ namespace MxExpiries {
 QList<MxEntry> entries(const RecordLookup& lookup, const QString& helicopterId, const MxUsage& usage,
                        const MxThresholds& thresholds, const QString& today);
 MxLevel worst(const QList<MxEntry>& entries);
+// MxPlan::usage of every helicopter with flights or a reading, from one pass over the flights.
+QHash<QString, MxUsage> usages(const RecordLookup& lookup, const QString& today);
 // Open expiries of helicopters in service that are not ok today.
 int attention(const RecordLookup& lookup, const MxThresholds& thresholds, const QString& today);
 } // namespace MxExpiries

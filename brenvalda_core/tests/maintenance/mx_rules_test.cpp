@@ -2,6 +2,7 @@
 #include "maintenance/mx_timeline_layout.h"
 #include "model/person.h"
 #include "support/entity_fixture.h"
+#include "util/dates.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +226,32 @@ TEST(MxRulesTest, PartsRepairedAndMelList)
     const QList<MelItem> offered = MelList::offeredItems(f.store, "");
     EXPECT_EQ(offered.size(), 3); // the type's own item is left out
     EXPECT_EQ(MelList::badge(f.store, "2024-05-10"), 1); // the open, unassessed defect
+}
+
+TEST(MxRulesTest, UsageOfAllHelicoptersAtOnceIsEachOnesUsage)
+{
+    EntityFixture f;
+    f.put("helicopter", "h1", {{"registration", "I-AAAA"}});
+    f.put("helicopter", "h2", {{"registration", "I-BBBB"}});
+    f.put(MxHours::recordType, MxHours::idFor("h1"), {{"hours", 1000}, {"date", "2024-05-03"}});
+    f.put(MxHours::recordType, MxHours::idFor("h3"), {{"hours", 10}, {"date", "2024-05-03"}});
+    const auto flight = [&](const char* id, const char* heli, const char* day, int minutes) {
+        const QDateTime takeoff(QDate::fromString(QString::fromLatin1(day), Qt::ISODate), QTime(12, 0), localZone());
+        f.put("flightLog", id, {{"helicopterId", heli}, {"t.takeoff", toJson(takeoff.toUTC().toString(Qt::ISODateWithMs))},
+                                {"t.landing", toJson(takeoff.addSecs(minutes * 60).toUTC().toString(Qt::ISODateWithMs))}});
+    };
+    flight("f1", "h1", "2024-05-03", 60);  // on the reading's day: already counted in it
+    flight("f2", "h1", "2024-05-04", 90);
+    flight("f3", "h1", "2024-05-11", 30);  // after today
+    flight("f4", "h2", "2024-04-01", 120); // before the pace's 30 days
+    flight("f5", "h2", "2024-05-09", 60);
+    const QHash<QString, MxUsage> all = MxExpiries::usages(f.store, "2024-05-10");
+    for (const char* heli : {"h1", "h2", "h3", "h4"}) {
+        const MxUsage one = MxPlan::usage(f.store, heli, "2024-05-10");
+        const MxUsage many = all.value(heli);
+        EXPECT_DOUBLE_EQ(many.hours, one.hours) << heli;
+        EXPECT_DOUBLE_EQ(many.perDay, one.perDay) << heli;
+        EXPECT_EQ(many.known, one.known) << heli;
+    }
+    EXPECT_DOUBLE_EQ(all.value("h1").hours, 1001.5);
 }

@@ -84,6 +84,25 @@ QDateTime MxRepo::now(const Repo* repo) { return QDateTime::fromMSecsSinceEpoch(
 
 QString MxRepo::today(const Repo* repo) { return todayIso(now(repo)); }
 
+int MxRepo::cachedCount(const Repo* repo, const QString& name, const std::function<int()>& count)
+{
+    struct Kept {
+        std::uint64_t revision = 0;
+        QString today;
+        QString path;
+        int value = 0;
+    };
+    static QHash<QString, Kept> kept; // UI thread only
+    const QString key = name + u'|' + QString::number(quintptr(repo));
+    const std::uint64_t revision = repo->revision();
+    const QString day = today(repo);
+    auto it = kept.find(key);
+    if (it != kept.end() && it->revision == revision && it->today == day && it->path == repo->path()) return it->value;
+    const int value = count();
+    kept.insert(key, {revision, day, repo->path(), value});
+    return value;
+}
+
 ScopeBanner* mxBanner(const Repo* repo, const QString& text)
 {
     return MxRepo::mxCanEdit(repo) ? new ScopeBanner(DataScope::editing, text)

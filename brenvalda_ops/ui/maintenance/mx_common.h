@@ -42,6 +42,9 @@ MxThresholds mxThresholds(const Repo* repo);
 // The store's clock: UTC now, and the local day of it.
 QDateTime now(const Repo* repo);
 QString today(const Repo* repo);
+// A count of the store's records worked out once per store revision and day: the shell asks
+// for its marks on every build.
+int cachedCount(const Repo* repo, const QString& name, const std::function<int()>& count);
 } // namespace MxRepo
 
 // The scope banner of the maintenance lists: editing with the text for editors, else read only.

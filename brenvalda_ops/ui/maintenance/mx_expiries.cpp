@@ -141,7 +141,9 @@ QLineEdit* mxExpiriesField(const QString& name, const QString& text)
 
 int MxExpiriesScreen::attention(const Repo* repo)
 {
-    return MxExpiries::attention(*repo, MxRepo::mxThresholds(repo), MxRepo::today(repo));
+    return MxRepo::cachedCount(repo, QStringLiteral("expiries"), [repo] {
+        return MxExpiries::attention(*repo, MxRepo::mxThresholds(repo), MxRepo::today(repo));
+    });
 }
 
 MxExpiriesScreen::MxExpiriesScreen(Repo* repo, QWidget* parent) : QWidget(parent)

@@ -312,7 +312,10 @@ void showMxPartDialog(QWidget* context, Repo* repo, const QString& helicopterId,
     }
 }
 
-int MxPartsScreen::attention(const Repo* repo) { return MxParts::attention(*repo); }
+int MxPartsScreen::attention(const Repo* repo)
+{
+    return MxRepo::cachedCount(repo, QStringLiteral("parts"), [repo] { return MxParts::attention(*repo); });
+}
 
 MxPartsScreen::MxPartsScreen(Repo* repo, QWidget* parent) : QWidget(parent)
 {

@@ -85,7 +85,10 @@ public:
 
 } // namespace
 
-int MelScreen::badge(const Repo* repo) { return MelList::badge(*repo, MxRepo::today(repo)); }
+int MelScreen::badge(const Repo* repo)
+{
+    return MxRepo::cachedCount(repo, QStringLiteral("mel"), [repo] { return MelList::badge(*repo, MxRepo::today(repo)); });
+}
 
 MelScreen::MelScreen(Repo* repo, QWidget* parent) : QWidget(parent)
 {
