@@ -127,3 +127,40 @@ TEST(RosterHelicopterTimesReading, TheLatestChangeNotAfterTheTime)
     EXPECT_EQ(RosterHelicopterTimes::helicopterAt(roster, "12:30").helicopterId, "H3");
     EXPECT_EQ(RosterHelicopterTimes::helicopterAt(roster, "23:00").helicopterId, "H3");
 }
+
+TEST(LegHelicopterChoice, TheRosterOfTheLineAtTheLegsTimeAndTheCrewsCabinConfiguration)
+{
+    LineFixture fx;
+    fx.lineActivity();
+    for (const char* h : {"H1", "H2"}) fx.helicopter(h, h, 4);
+    // H1 also has a six-seat cabin, which the crew of leg 0 chose.
+    fx.store.patch("helicopter", "H1",
+                   FieldChanges{{"configs", JsonArray{LineFixture::cabin("cabin", "Cabin", 4), LineFixture::cabin("six", "Six", 6)}}});
+    fx.flight("lineFlight:1", {{"departAt", lineUtc(2026, 6, 1, 13, 0)}, {"route", "short"}});
+    // The line's roster changes to H2 at 12:30.
+    fx.put("roster", Ids::roster("act-line", "2026-06-01", "day"), {{"helicopterId", "H1"}, {"heliAt", JsonObject{{"12:30", "H2"}}}});
+    const LegHelicopter fromRoster = LineHelicopterLookups::legHelicopter(fx.store, fx.flightView("lineFlight:1"), 0);
+    EXPECT_EQ(fromRoster.helicopterId, "H2");
+    EXPECT_EQ(fromRoster.source, LegHeliSource::roster);
+    EXPECT_EQ(LineHelicopterLookups::lineFlightBaseId(fx.store, fx.flightView("lineFlight:1")), "base-north");
+    EXPECT_EQ(LineHelicopterLookups::lineBases(fx.store).size(), 1);
+
+    fx.put("tasking", "tasking:1", {{"legIds", JsonArray{"leg:0"}}});
+    fx.store.patch("lineFlight", "lineFlight:1", FieldChanges{{"taskingId", "tasking:1"}});
+    fx.duty("duty:1", "act-line", "2026-06-01", "day", {{"helicopterId", "H1"}, {"heliConfig", "six"}});
+    fx.put("leg", "leg:0", {{"dutyId", "duty:1"}});
+    const LineFlight f = fx.flightView("lineFlight:1");
+    const auto seatsOf = [](const std::optional<MbDefinition>& d) {
+        int n = 0;
+        if (d)
+            for (const MbStation& s : d->stations()) n += s.kind == MbStationKind::seat;
+        return n;
+    };
+    EXPECT_EQ(seatsOf(LineHelicopterLookups::legDefinition(fx.store, f, 0, "H1")), 6);
+    EXPECT_EQ(seatsOf(LineHelicopterLookups::legDefinition(fx.store, f, 0, "H2")), 4);
+    EXPECT_EQ(seatsOf(LineHelicopterLookups::legDefinition(fx.store, f, 1, "H1")), 4);
+    EXPECT_TRUE(LineHelicopterLookups::isLineDuty(fx.store, fx.dutyView("duty:1")));
+    fx.put("activity", "act-hems", {{"name", "LINE"}});
+    fx.duty("duty:2", "act-hems", "2026-06-01", "day");
+    EXPECT_TRUE(LineHelicopterLookups::isLineDuty(fx.store, fx.dutyView("duty:2")));
+}

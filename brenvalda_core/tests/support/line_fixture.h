@@ -32,8 +32,8 @@ struct LineFixture : DutyFixture {
         return put("landingSite", id, {{"name", toJson(name)}, {"lat", lat}, {"lon", lon}});
     }
 
-    // A helicopter whose one cabin configuration has that many seats.
-    const SyncRecord& helicopter(const QString& id, const QString& registration, int seats)
+    // A cabin configuration of that many seats and a stretcher.
+    static JsonObject cabin(const char* id, const char* name, int seats)
     {
         JsonArray stations;
         for (int i = 0; i < seats; ++i)
@@ -41,9 +41,13 @@ struct LineFixture : DutyFixture {
         stations.push_back(JsonObject{{"id", "st"}, {"kind", "stretcher"}});
         const JsonObject mb{{"emptyMass", 3100}, {"rows", JsonArray{JsonObject{{"label", "Cabin"}, {"arm", 4200},
                                                                               {"stations", std::move(stations)}}}}};
-        return put("helicopter", id,
-                   {{"registration", toJson(registration)},
-                    {"configs", JsonArray{JsonObject{{"id", "cabin"}, {"name", "Cabin"}, {"mb", mb}}}}});
+        return JsonObject{{"id", id}, {"name", name}, {"mb", mb}};
+    }
+
+    // A helicopter whose one cabin configuration has that many seats.
+    const SyncRecord& helicopter(const QString& id, const QString& registration, int seats)
+    {
+        return put("helicopter", id, {{"registration", toJson(registration)}, {"configs", JsonArray{cabin("cabin", "Cabin", seats)}}});
     }
 
     const SyncRecord& flight(const QString& id, JsonObject fields) { return put(LineFlight::recordType, id, fields); }
