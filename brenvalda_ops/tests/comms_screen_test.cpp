@@ -26,6 +26,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -698,4 +699,42 @@ TEST_F(CommsScreenTest, TheFallbackPageAndTheFrequenciesInEveryLook)
         }
     }
     applyDisplayTheme(ResolvedDisplay::night);
+}
+
+TEST_F(CommsScreenTest, DeletingAChatHidesItsMessagesForMeUntilANewOneArrives)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Old news"), 10);
+    window = UiTest::shownWindow(600, 600);
+    auto* layout = new QVBoxLayout(window.get());
+    bool deleted = false;
+    auto* view = new ChatView(*s.repo, chat, std::nullopt, [&] { deleted = true; });
+    layout->addWidget(view);
+    UiTest::pump();
+    for (QAction* action : view->findChildren<QAction*>())
+        if (action->objectName() == QLatin1String("chat-delete")) action->trigger();
+    UiTest::pump();
+    auto* dialog = window->findChild<AskDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Delete this chat?"));
+    dialog->actionButton()->click();
+    UiTest::pump();
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(CommsLookups::messagesOf(*s.repo, chat, QStringLiteral("u-me")).isEmpty());
+    const Person me = *Lookups::person(*s.repo, QStringLiteral("u-me"));
+    const auto listed = [&] {
+        for (const ChatInfo& c : CommsLookups::chatsOf(*s.repo, me, kCommsNow))
+            if (c.chatId == chat) return true;
+        return false;
+    };
+    EXPECT_FALSE(listed());
+    s.now += 60'000;
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Fresh"), -1);
+    EXPECT_TRUE(listed());
+    const QList<ChatMessage> back = CommsLookups::messagesOf(*s.repo, chat, QStringLiteral("u-me"));
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back.front().text(), QStringLiteral("Fresh"));
 }
