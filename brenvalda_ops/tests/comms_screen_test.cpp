@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -737,4 +738,56 @@ TEST_F(CommsScreenTest, DeletingAChatHidesItsMessagesForMeUntilANewOneArrives)
     const QList<ChatMessage> back = CommsLookups::messagesOf(*s.repo, chat, QStringLiteral("u-me"));
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back.front().text(), QStringLiteral("Fresh"));
+}
+
+TEST_F(CommsScreenTest, AStationLoginSeesTheAerodromesAroundItsHomeBaseAndNoLocateButton)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Desk"), {QStringLiteral("station")}, FieldChanges{}.set(QStringLiteral("homeBaseId"), QStringLiteral("b-1")));
+    s.repo->setUser(QStringLiteral("u-me"));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Trento"))}, {"lat", 46.02}, {"lon", 11.12}});
+    const QByteArray aero = R"({"airports":[{"ident":"LIDT","icao":"LIDT","name":"Trento Mattarello","lat":46.0214,"lon":11.1242,
+        "freqs":[{"type":"TWR","description":"Tower","mhz":122.1},{"type":"ATIS","description":"ATIS","mhz":126.0}]}]})";
+    FrequencyHooks::aeroLoader() = [aero](QWidget*) -> QCoro::Task<QByteArray> { co_return aero; };
+    window = UiTest::shownWindow(700, 900);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* view = new FrequenciesView(*s.repo);
+    layout->addWidget(view);
+    UiTest::pump();
+    FrequencyHooks::aeroLoader() = {};
+    EXPECT_TRUE(view->aeroLoaded());
+    EXPECT_EQ(named(view, QStringLiteral("frequencies-locate")), nullptr) << "station logins take no position";
+    EXPECT_EQ(named<QLabel>(view, QStringLiteral("section-subtitle"))->text(), QStringLiteral("Around Trento base"));
+    QStringList figures;
+    for (QWidget* w : view->findChildren<QWidget*>())
+        if (w->objectName().startsWith(QStringLiteral("frequency-row-"))) figures << w->objectName().mid(14);
+    EXPECT_EQ(figures.mid(0, 2), (QStringList{"126.000", "122.100"})) << "ATIS before the tower";
+    EXPECT_NE(named(view, QStringLiteral("frequencies-aero-note")), nullptr);
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/assets/sounds/chat_message.wav"))) << "the chat sound ships with the program";
+}
+
+TEST_F(CommsScreenTest, AnOperatorPassesAMissionOnToAnotherBaseOfTheRegion)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("region:n")));
+    s.repo->setUser(QStringLiteral("u-me"));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Bari"))}});
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-2"), {{"name", toJson(QStringLiteral("Lecce"))}});
+    s.repo->patch(QStringLiteral("region"), QStringLiteral("region:n"), {{"name", toJson(QStringLiteral("Puglia"))}, {"baseIds", JsonArray{"b-1", "b-2"}}});
+    const JsonObject sheet{{"baseId", "b-1"}, {"type", "Mission"}, {"place", "Quarry"}, {"schedaNumber", "S-17"}};
+    const QString id = s.message(QStringLiteral("region:n"), QStringLiteral("u-me"), QString(), 5,
+                                 FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("mission")).set(QStringLiteral("mission"), Json(sheet)));
+    const Person me = *Lookups::person(*s.repo, QStringLiteral("u-me"));
+    const ChatMessage mission = *CommsLookups::chatMessage(*s.repo, id);
+    const QList<ForwardTarget> targets = ChatForward::targets(*s.repo, me, mission, kCommsNow);
+    const auto lecce = std::find_if(targets.begin(), targets.end(), [](const ForwardTarget& t) { return t.chatId == QLatin1String("base:b-2"); });
+    ASSERT_NE(lecce, targets.end());
+    EXPECT_EQ(lecce->missionBaseId, QStringLiteral("b-2"));
+    s.now += 1000;
+    EXPECT_EQ(ChatForward::send(*s.repo, me, mission, *lecce, kCommsNow), QStringLiteral("Mission sent to the crew of Lecce"));
+    const QList<ChatMessage> region = CommsLookups::messagesOf(*s.repo, QStringLiteral("region:n"), QStringLiteral("u-me"));
+    ASSERT_EQ(region.size(), 2);
+    const std::optional<CocMission> passed = region.back().mission();
+    ASSERT_TRUE(passed);
+    EXPECT_EQ(passed->baseId, QStringLiteral("b-2"));
+    EXPECT_EQ(passed->place, QStringLiteral("Quarry"));
+    EXPECT_TRUE(passed->schedaNumber.isEmpty()) << "the sheet number stays with the first mission";
 }
