@@ -791,3 +791,58 @@ TEST_F(CommsScreenTest, AnOperatorPassesAMissionOnToAnotherBaseOfTheRegion)
     EXPECT_EQ(passed->place, QStringLiteral("Quarry"));
     EXPECT_TRUE(passed->schedaNumber.isEmpty()) << "the sheet number stays with the first mission";
 }
+
+TEST_F(CommsScreenTest, AViewActingForACentreWritesForItAndMarksReadForTheManager)
+{
+    s.person(QStringLiteral("u-boss"), QStringLiteral("Bruno"), {QStringLiteral("secretary")});
+    s.person(QStringLiteral("u-oc"), QStringLiteral("Centre"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("region:n")));
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->patch(QStringLiteral("region"), QStringLiteral("region:n"), {{"name", toJson(QStringLiteral("North"))}, {"baseIds", JsonArray{}}});
+    s.repo->setUser(QStringLiteral("u-boss"));
+    s.message(QStringLiteral("region:n"), QStringLiteral("u-pia"), QStringLiteral("Ready at the base"), 5);
+    ChatHooks::voiceRecorder() = [](QWidget*, QString) -> QCoro::Task<> { co_return; };
+    window = UiTest::shownWindow(600, 600);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* view = new ChatView(*s.repo, QStringLiteral("region:n"), QStringLiteral("u-oc"));
+    layout->addWidget(view);
+    UiTest::pump();
+    EXPECT_FALSE(named(view, QStringLiteral("chat-voice"))->isVisible()) << "no voice messages for a centre";
+    ASSERT_TRUE(named(view, QStringLiteral("chat-composer"))->isVisible());
+    view->composer()->setPlainText(QStringLiteral("Mission follows"));
+    view->send();
+    UiTest::pump();
+    ChatHooks::voiceRecorder() = {};
+    const QList<ChatMessage> messages = CommsLookups::messagesOf(*s.repo, QStringLiteral("region:n"), QStringLiteral("u-boss"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.back().from(), QStringLiteral("u-boss"));
+    EXPECT_EQ(messages.back().onBehalfOf(), QStringLiteral("u-oc"));
+    EXPECT_TRUE(CommsLookups::chatReadAt(*s.repo, QStringLiteral("u-boss"), QStringLiteral("region:n")));
+    EXPECT_EQ(s.repo->get(ChatRead::idFor(QStringLiteral("u-oc"))), nullptr) << "the centre's marks are untouched";
+}
+
+TEST_F(CommsScreenTest, ALongPressOnAChatRowOffersDeleteChat)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Hello"), 5);
+    CommsScreen* screen = open(700);
+    QWidget* row = named(screen, QStringLiteral("chat-row-") + chat);
+    ASSERT_NE(row, nullptr);
+    const QPointF centre(row->width() / 2.0, row->height() / 2.0);
+    UiTest::sendMouse(row, QEvent::MouseButtonPress, centre, 10'000, Qt::LeftButton, Qt::LeftButton);
+    UiTest::sendMouse(row, QEvent::MouseButtonRelease, centre, 10'700, Qt::LeftButton, Qt::NoButton);
+    UiTest::pump();
+    EXPECT_EQ(stack->depth(), 1) << "a long press opens no chat";
+    auto* remove = window->findChild<QPushButton*>(QStringLiteral("chat-option-delete"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    UiTest::pump();
+    auto* dialog = window->findChild<AskDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->actionButton()->click();
+    UiTest::pump();
+    EXPECT_EQ(named(screen, QStringLiteral("chat-row-") + chat), nullptr);
+    EXPECT_NE(named(screen, QStringLiteral("comms-no-direct")), nullptr);
+}
