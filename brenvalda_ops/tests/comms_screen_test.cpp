@@ -26,8 +26,10 @@
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -698,4 +700,149 @@ TEST_F(CommsScreenTest, TheFallbackPageAndTheFrequenciesInEveryLook)
         }
     }
     applyDisplayTheme(ResolvedDisplay::night);
+}
+
+TEST_F(CommsScreenTest, DeletingAChatHidesItsMessagesForMeUntilANewOneArrives)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Old news"), 10);
+    window = UiTest::shownWindow(600, 600);
+    auto* layout = new QVBoxLayout(window.get());
+    bool deleted = false;
+    auto* view = new ChatView(*s.repo, chat, std::nullopt, [&] { deleted = true; });
+    layout->addWidget(view);
+    UiTest::pump();
+    for (QAction* action : view->findChildren<QAction*>())
+        if (action->objectName() == QLatin1String("chat-delete")) action->trigger();
+    UiTest::pump();
+    auto* dialog = window->findChild<AskDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Delete this chat?"));
+    dialog->actionButton()->click();
+    UiTest::pump();
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(CommsLookups::messagesOf(*s.repo, chat, QStringLiteral("u-me")).isEmpty());
+    const Person me = *Lookups::person(*s.repo, QStringLiteral("u-me"));
+    const auto listed = [&] {
+        for (const ChatInfo& c : CommsLookups::chatsOf(*s.repo, me, kCommsNow))
+            if (c.chatId == chat) return true;
+        return false;
+    };
+    EXPECT_FALSE(listed());
+    s.now += 60'000;
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Fresh"), -1);
+    EXPECT_TRUE(listed());
+    const QList<ChatMessage> back = CommsLookups::messagesOf(*s.repo, chat, QStringLiteral("u-me"));
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back.front().text(), QStringLiteral("Fresh"));
+}
+
+TEST_F(CommsScreenTest, AStationLoginSeesTheAerodromesAroundItsHomeBaseAndNoLocateButton)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Desk"), {QStringLiteral("station")}, FieldChanges{}.set(QStringLiteral("homeBaseId"), QStringLiteral("b-1")));
+    s.repo->setUser(QStringLiteral("u-me"));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Trento"))}, {"lat", 46.02}, {"lon", 11.12}});
+    const QByteArray aero = R"({"airports":[{"ident":"LIDT","icao":"LIDT","name":"Trento Mattarello","lat":46.0214,"lon":11.1242,
+        "freqs":[{"type":"TWR","description":"Tower","mhz":122.1},{"type":"ATIS","description":"ATIS","mhz":126.0}]}]})";
+    FrequencyHooks::aeroLoader() = [aero](QWidget*) -> QCoro::Task<QByteArray> { co_return aero; };
+    window = UiTest::shownWindow(700, 900);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* view = new FrequenciesView(*s.repo);
+    layout->addWidget(view);
+    UiTest::pump();
+    FrequencyHooks::aeroLoader() = {};
+    EXPECT_TRUE(view->aeroLoaded());
+    EXPECT_EQ(named(view, QStringLiteral("frequencies-locate")), nullptr) << "station logins take no position";
+    EXPECT_EQ(named<QLabel>(view, QStringLiteral("section-subtitle"))->text(), QStringLiteral("Around Trento base"));
+    QStringList figures;
+    for (QWidget* w : view->findChildren<QWidget*>())
+        if (w->objectName().startsWith(QStringLiteral("frequency-row-"))) figures << w->objectName().mid(14);
+    EXPECT_EQ(figures.mid(0, 2), (QStringList{"126.000", "122.100"})) << "ATIS before the tower";
+    EXPECT_NE(named(view, QStringLiteral("frequencies-aero-note")), nullptr);
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/assets/sounds/chat_message.wav"))) << "the chat sound ships with the program";
+}
+
+TEST_F(CommsScreenTest, AnOperatorPassesAMissionOnToAnotherBaseOfTheRegion)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("region:n")));
+    s.repo->setUser(QStringLiteral("u-me"));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("Bari"))}});
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-2"), {{"name", toJson(QStringLiteral("Lecce"))}});
+    s.repo->patch(QStringLiteral("region"), QStringLiteral("region:n"), {{"name", toJson(QStringLiteral("Puglia"))}, {"baseIds", JsonArray{"b-1", "b-2"}}});
+    const JsonObject sheet{{"baseId", "b-1"}, {"type", "Mission"}, {"place", "Quarry"}, {"schedaNumber", "S-17"}};
+    const QString id = s.message(QStringLiteral("region:n"), QStringLiteral("u-me"), QString(), 5,
+                                 FieldChanges{}.set(QStringLiteral("kind"), QStringLiteral("mission")).set(QStringLiteral("mission"), Json(sheet)));
+    const Person me = *Lookups::person(*s.repo, QStringLiteral("u-me"));
+    const ChatMessage mission = *CommsLookups::chatMessage(*s.repo, id);
+    const QList<ForwardTarget> targets = ChatForward::targets(*s.repo, me, mission, kCommsNow);
+    const auto lecce = std::find_if(targets.begin(), targets.end(), [](const ForwardTarget& t) { return t.chatId == QLatin1String("base:b-2"); });
+    ASSERT_NE(lecce, targets.end());
+    EXPECT_EQ(lecce->missionBaseId, QStringLiteral("b-2"));
+    s.now += 1000;
+    EXPECT_EQ(ChatForward::send(*s.repo, me, mission, *lecce, kCommsNow), QStringLiteral("Mission sent to the crew of Lecce"));
+    const QList<ChatMessage> region = CommsLookups::messagesOf(*s.repo, QStringLiteral("region:n"), QStringLiteral("u-me"));
+    ASSERT_EQ(region.size(), 2);
+    const std::optional<CocMission> passed = region.back().mission();
+    ASSERT_TRUE(passed);
+    EXPECT_EQ(passed->baseId, QStringLiteral("b-2"));
+    EXPECT_EQ(passed->place, QStringLiteral("Quarry"));
+    EXPECT_TRUE(passed->schedaNumber.isEmpty()) << "the sheet number stays with the first mission";
+}
+
+TEST_F(CommsScreenTest, AViewActingForACentreWritesForItAndMarksReadForTheManager)
+{
+    s.person(QStringLiteral("u-boss"), QStringLiteral("Bruno"), {QStringLiteral("secretary")});
+    s.person(QStringLiteral("u-oc"), QStringLiteral("Centre"), {QStringLiteral("coc")}, FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("region:n")));
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->patch(QStringLiteral("region"), QStringLiteral("region:n"), {{"name", toJson(QStringLiteral("North"))}, {"baseIds", JsonArray{}}});
+    s.repo->setUser(QStringLiteral("u-boss"));
+    s.message(QStringLiteral("region:n"), QStringLiteral("u-pia"), QStringLiteral("Ready at the base"), 5);
+    ChatHooks::voiceRecorder() = [](QWidget*, QString) -> QCoro::Task<> { co_return; };
+    window = UiTest::shownWindow(600, 600);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* view = new ChatView(*s.repo, QStringLiteral("region:n"), QStringLiteral("u-oc"));
+    layout->addWidget(view);
+    UiTest::pump();
+    EXPECT_FALSE(named(view, QStringLiteral("chat-voice"))->isVisible()) << "no voice messages for a centre";
+    ASSERT_TRUE(named(view, QStringLiteral("chat-composer"))->isVisible());
+    view->composer()->setPlainText(QStringLiteral("Mission follows"));
+    view->send();
+    UiTest::pump();
+    ChatHooks::voiceRecorder() = {};
+    const QList<ChatMessage> messages = CommsLookups::messagesOf(*s.repo, QStringLiteral("region:n"), QStringLiteral("u-boss"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages.back().from(), QStringLiteral("u-boss"));
+    EXPECT_EQ(messages.back().onBehalfOf(), QStringLiteral("u-oc"));
+    EXPECT_TRUE(CommsLookups::chatReadAt(*s.repo, QStringLiteral("u-boss"), QStringLiteral("region:n")));
+    EXPECT_EQ(s.repo->get(ChatRead::idFor(QStringLiteral("u-oc"))), nullptr) << "the centre's marks are untouched";
+}
+
+TEST_F(CommsScreenTest, ALongPressOnAChatRowOffersDeleteChat)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
+    s.repo->setUser(QStringLiteral("u-me"));
+    const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
+    s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Hello"), 5);
+    CommsScreen* screen = open(700);
+    QWidget* row = named(screen, QStringLiteral("chat-row-") + chat);
+    ASSERT_NE(row, nullptr);
+    const QPointF centre(row->width() / 2.0, row->height() / 2.0);
+    UiTest::sendMouse(row, QEvent::MouseButtonPress, centre, 10'000, Qt::LeftButton, Qt::LeftButton);
+    UiTest::sendMouse(row, QEvent::MouseButtonRelease, centre, 10'700, Qt::LeftButton, Qt::NoButton);
+    UiTest::pump();
+    EXPECT_EQ(stack->depth(), 1) << "a long press opens no chat";
+    auto* remove = window->findChild<QPushButton*>(QStringLiteral("chat-option-delete"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    UiTest::pump();
+    auto* dialog = window->findChild<AskDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->actionButton()->click();
+    UiTest::pump();
+    EXPECT_EQ(named(screen, QStringLiteral("chat-row-") + chat), nullptr);
+    EXPECT_NE(named(screen, QStringLiteral("comms-no-direct")), nullptr);
 }

@@ -158,8 +158,11 @@ QCoro::Task<> ChatView::attach()
     QAction* chosen = menu.exec(QCursor::pos());
     if (!chosen || !alive) co_return;
     if (chosen == photo) {
-        const std::optional<QString> blob =
-            co_await pickAndStorePhoto(this, &repo_, {.cameraLabel = QStringLiteral("Take a photo"), .galleryLabel = QStringLiteral("Choose a photo")});
+        PhotoPickOptions labels;
+        labels.cameraLabel = QStringLiteral("Take a photo");
+        labels.galleryLabel = QStringLiteral("Choose a photo");
+        QCoro::Task<std::optional<QString>> picking = pickAndStorePhoto(this, &repo_, labels);
+        const std::optional<QString> blob = co_await std::move(picking);
         if (!alive || !blob) co_return;
         FieldChanges fields;
         fields.set(QStringLiteral("image"), *blob);
@@ -169,7 +172,10 @@ QCoro::Task<> ChatView::attach()
         co_return;
     }
     // Typed coordinates stand in for the position picker of the map.
-    const std::optional<QString> typed = co_await askText(this, QStringLiteral("Position"), {.label = QStringLiteral("Latitude, longitude")});
+    AskTextOptions ask;
+    ask.label = QStringLiteral("Latitude, longitude");
+    QCoro::Task<std::optional<QString>> asking = askText(this, QStringLiteral("Position"), ask);
+    const std::optional<QString> typed = co_await std::move(asking);
     if (!alive || !typed) co_return;
     static const QRegularExpression pair(QStringLiteral("^\\s*(-?\\d+(?:\\.\\d+)?)\\s*[,; ]\\s*(-?\\d+(?:\\.\\d+)?)\\s*$"));
     const QRegularExpressionMatch m = pair.match(*typed);

@@ -228,9 +228,11 @@ QCoro::Task<> CommsScreen::newChat()
 {
     if (!Lookups::person(repo_, repo_.userId())) co_return;
     QPointer<CommsScreen> alive(this);
-    const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
-    const std::optional<QString> chosen =
-        co_await NewChatPage::choose(this, repo_, centre ? std::optional<QString>(centre->id()) : std::nullopt);
+    // Plain locals before the co_await: the compiler mishandles temporaries in its operand.
+    std::optional<QString> centreId;
+    if (const std::optional<Person> centre = OcView::centre(repo_, repo_.userId())) centreId = centre->id();
+    QCoro::Task<std::optional<QString>> choosing = NewChatPage::choose(this, repo_, centreId);
+    const std::optional<QString> chosen = co_await std::move(choosing);
     if (alive && chosen) openChat(*chosen);
 }
 

@@ -73,11 +73,13 @@ FallbackButton::FallbackButton(std::optional<QString> baseId, bool compact, QWid
     }
     button_->setObjectName(QStringLiteral("fallback-open"));
     layout->addWidget(button_);
+    // Hidden inside, never itself: the first show is when it finds the services.
+    button_->setVisible(false);
+    layout->setContentsMargins(0, 0, 0, 0);
     connect(button_, &QAbstractButton::clicked, this, [this] {
         if (AppServices* services = AppScope::of(this))
             pushPage(this, FallbackPage::scaffold(services->repo(), baseId_, reason_));
     });
-    setVisible(false);
 }
 
 void FallbackButton::showEvent(QShowEvent* event)
@@ -105,7 +107,8 @@ void FallbackButton::evaluate()
     if (!services) return;
     const std::optional<Person> me = Lookups::person(services->repo(), services->repo().userId());
     if (!me || !FallbackRights::canRunFallback(*me)) {
-        setVisible(false);
+        button_->setVisible(false);
+        layout()->setContentsMargins(0, 0, 0, 0);
         return;
     }
     reason_ = FallbackSignal::reason(*services);
@@ -125,5 +128,6 @@ void FallbackButton::evaluate()
                                        : QString());
         button_->setProperty("alarm", reason_.has_value());
     }
-    setVisible(true);
+    if (!compact_) layout()->setContentsMargins(0, 4, 0, 4);
+    button_->setVisible(true);
 }

@@ -37,7 +37,7 @@ bool canRunFallback(const Person& person);
 bool canEditFallback(const Person& person);
 } // namespace FallbackRights
 
-// Shown only to people who may run the fallback; evaluated again on every notice of the store,
+// Shows its button only to people who may run the fallback (else it takes no space); evaluated again on every notice of the store,
 // the synchronisation and the server pool.
 class FallbackButton : public QWidget {
     Q_OBJECT

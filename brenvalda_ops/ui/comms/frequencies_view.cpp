@@ -148,11 +148,24 @@ QLabel* freqNote(const QString& text, const QString& name)
     return note;
 }
 
-QCoro::Task<QByteArray> loadAeroFromCache(Repo& repo)
+QCoro::Task<QByteArray> loadAeroFromCache(QWidget* context)
 {
-    (void)repo;
-    throw std::runtime_error("Not connected to the server");
-    co_return QByteArray();
+    AppServices* services = AppScope::of(context);
+    if (!services) throw std::runtime_error("Not connected to the server");
+    OfflineCache& cache = services->offlineCache();
+    const std::shared_ptr<ApiClient> client = services->session().client();
+    if (!client) {
+        if (const std::optional<CachedFile> stored = cache.cached(QStringLiteral("aero"))) co_return stored->bytes;
+        throw std::runtime_error("Not connected to the server");
+    }
+    // A first download may take a minute; a stored copy is checked again for at most 10 s.
+    const std::int64_t wait = cache.cached(QStringLiteral("aero")) ? 10'000 : 60'000;
+    OfflineCache::Fetch fetch = [client, wait](std::optional<QString> etag) {
+        return client->fetchCached(QStringLiteral("/api/aero"), std::move(etag), wait);
+    };
+    QCoro::Task<CachedFile> getting = cache.get(QStringLiteral("aero"), fetch);
+    const CachedFile file = co_await std::move(getting);
+    co_return file.bytes;
 }
 
 QCoro::Task<GeoPoint> noLocator()
@@ -298,6 +311,14 @@ FrequenciesView::FrequenciesView(Repo& repo, QWidget* parent) : QWidget(parent),
     layout->setContentsMargins(0, 0, 0, 0);
     body_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
     layout->addWidget(body_);
+}
+
+void FrequenciesView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Once per view, when it first lives in a window with the services.
+    if (aeroAsked_) return;
+    aeroAsked_ = true;
     loadAero();
 }
 
@@ -305,7 +326,8 @@ QCoro::Task<> FrequenciesView::loadAero()
 {
     QPointer<FrequenciesView> alive(this);
     try {
-        const QByteArray bytes = co_await FrequencyHooks::aeroLoader()(repo_);
+        QCoro::Task<QByteArray> loading = FrequencyHooks::aeroLoader()(this);
+        const QByteArray bytes = co_await std::move(loading);
         if (!alive) co_return;
         const Json json = JsonText::parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (!json.is_object()) throw std::runtime_error("not an aerodrome file");

@@ -34,8 +34,9 @@ struct FrequencyCluster {
 };
 
 namespace FrequencyHooks {
-// The aerodrome file's bytes; throws with the reason when there is none.
-using AeroLoader = std::function<QCoro::Task<QByteArray>(Repo& repo)>;
+// The aerodrome file's bytes ("aero" of the offline cache, from "/api/aero"); throws with the
+// reason when there is none.
+using AeroLoader = std::function<QCoro::Task<QByteArray>(QWidget* context)>;
 // One position fix; throws with the reason ("location is switched off", ...).
 using Locator = std::function<QCoro::Task<GeoPoint>()>;
 AeroLoader& aeroLoader();
@@ -65,6 +66,9 @@ public:
     // Moves the company frequency at from to position to and stores the new order.
     void move(int from, int to);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* build();
     QCoro::Task<> loadAero();
@@ -76,5 +80,6 @@ private:
     bool aeroFailed_ = false;
     std::optional<GeoPoint> position_;
     bool locating_ = false;
+    bool aeroAsked_ = false;
     RepoBuilder* body_;
 };

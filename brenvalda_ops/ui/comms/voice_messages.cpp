@@ -96,7 +96,8 @@ QCoro::Task<> recordVoiceMessage(QWidget* context, QString chatId)
     const ServiceClock& clock = VoiceAudio::clock();
     QString failure;
     try {
-        co_await recorder->start(newVoicePath(), VoiceSettings{});
+        QCoro::Task<> starting = recorder->start(newVoicePath(), VoiceSettings{});
+        co_await std::move(starting);
         const std::int64_t startedAt = clock.nowMillis();
         if (!alive) {
             takeVoiceFile(co_await recorder->stop());
