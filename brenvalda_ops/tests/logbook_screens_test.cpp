@@ -318,3 +318,61 @@ TEST_F(LogbookScreens, TheShellOpensTheLogbookAndTheProfile)
     EXPECT_TRUE(nobody.findChild<QWidget*>()) << "a hint while nobody is signed in";
     EXPECT_FALSE(nobody.findChild<LogbookScreen*>());
 }
+
+TEST_F(LogbookScreens, ThePeriodIsExportedAsAnFcl050PdfUnderItsName)
+{
+    addFlight("2024-04-29", "AW139", 1, 1);
+    QString savedAs;
+    const QString path = dir->filePath("out.pdf");
+    auto* screen = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true,
+                                          {.now = [] { return kLogbookNow; },
+                                           .savePath = [&](QWidget*, const QString& name) {
+                                               savedAs = name;
+                                               return std::optional(path);
+                                           }}));
+    screen->setPeriod({"2024-04-01", "2024-06-30"});
+    settle();
+    screen->exportPdf(false);
+    EXPECT_EQ(savedAs, "Logbook_FCL050_Helicopter_Pia-Rossi.pdf");
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+TEST_F(LogbookScreens, ApuTimeCountsEachRecordedFlightOnce)
+{
+    repo->patch("flightLog", "fl-1", {{"apuFrom", "2024-04-29T08:00:40Z"}, {"apuTo", "2024-04-29T08:12:10Z"}});
+    repo->patch("flightLog", "fl-2", {{"apuFrom", "2024-04-29T09:00:00Z"}, {"apuTo", "2024-04-29T08:50:00Z"}});
+    repo->patch("leg", "l-1", {{"flightLogId", "fl-1"}});
+    LogbookLine a("2024-04-29", "log.fl-1", "recorded");
+    a.flightLogId = "fl-1";
+    LogbookLine b("2024-04-29", "leg.l-1", "ofp"); // the same flight through its leg
+    LogbookLine c("2024-04-29", "log.fl-2", "recorded");
+    c.flightLogId = "fl-2"; // APU end before its start
+    LogbookLine hidden("2024-04-29", "log.fl-3", "recorded");
+    hidden.flightLogId = "fl-1";
+    hidden.hidden = true;
+    EXPECT_EQ(LogbookTexts::apuMinutes({a, b, c, hidden}, *repo), 12) << "08:00 to 08:12, seconds dropped";
+    EXPECT_EQ(LogbookTexts::apuMinutes({b}, *repo), 12);
+    EXPECT_EQ(LogbookTexts::apuMinutes({hidden}, *repo), 0);
+}
+
+TEST_F(LogbookScreens, EveryoneIsListedForThoseWhoSeeAllLogbooks)
+{
+    repo->patch("user", "u-otto", {{"firstName", "Otto"}, {"lastName", "Neri"}, {"roles", JsonArray{"pilot"}}});
+    repo->patch("user", "u-olga", {{"firstName", "Olga"}, {"lastName", "Bruni"}, {"roles", JsonArray{"secretary"}}});
+    auto* own = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true, {.now = [] { return kLogbookNow; }}));
+    EXPECT_FALSE(own->findChild<QWidget*>("logbook-everyone")) << "a pilot sees their own logbook only";
+    EXPECT_TRUE(own->findChild<QWidget*>("logbook-add"));
+    repo->setUser(QStringLiteral("u-olga"));
+    auto* office = show(new LogbookScreen(*repo, "u-olga", "Olga Bruni", true, {.now = [] { return kLogbookNow; }}));
+    EXPECT_TRUE(office->findChild<QWidget*>("logbook-everyone"));
+    auto* everyone = show(new LogbookPeopleScreen(*repo, {.now = [] { return kLogbookNow; }}));
+    EXPECT_TRUE(everyone->findChild<QWidget*>("logbook-person-u-otto"));
+    EXPECT_TRUE(everyone->findChild<QWidget*>("logbook-person-u-pia"));
+    EXPECT_FALSE(everyone->findChild<QWidget*>("logbook-person-u-olga")) << "only people who take a crew seat";
+    QTest::keyClicks(everyone->findChild<QLineEdit*>("logbook-people-search"), "OTT");
+    settle();
+    EXPECT_TRUE(everyone->findChild<QWidget*>("logbook-person-u-otto"));
+    EXPECT_FALSE(everyone->findChild<QWidget*>("logbook-person-u-pia"));
+}

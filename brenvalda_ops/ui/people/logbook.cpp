@@ -569,15 +569,22 @@ void LogbookScreen::exportPdf(bool whole)
         const QString to = whole ? today : std::min(period_.to, today);
         const PersonLogbook book(repo_, userId_);
         const std::optional<Person> owner = Lookups::person(repo_, userId_);
-        const PersonLogbook& b = book;
-        const QByteArray bytes = Fcl050Pdf::build(b, book.has(book.lines(QStringLiteral("1900-01-01"), today, {.withHidden = true}))
-                                                         ? category_ : LogCategory::helicopter,
-                                                  from, owner, PdfResources::builtIn(), to);
-        const QString name = Fcl050Pdf::fileName(owner, category_);
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the logbook"),
-                                                          QDir::home().filePath(name), QStringLiteral("PDF (*.pdf)"));
-        if (path.isEmpty()) return;
-        QFile file(path);
+        // The category shown: helicopter whenever the switch is hidden.
+        const LogCategory category =
+            book.has(book.lines(QStringLiteral("1900-01-01"), std::max(today, period_.to), {.withHidden = true}))
+                ? category_ : LogCategory::helicopter;
+        const QByteArray bytes = Fcl050Pdf::build(book, category, from, owner, PdfResources::builtIn(), to);
+        const QString name = Fcl050Pdf::fileName(owner, category);
+        std::optional<QString> path;
+        if (options_.savePath) {
+            path = options_.savePath(this, name);
+        } else if (const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save the logbook"),
+                                                                       QDir::home().filePath(name), QStringLiteral("PDF (*.pdf)"));
+                   !chosen.isEmpty()) {
+            path = chosen;
+        }
+        if (!path) return;
+        QFile file(*path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw std::runtime_error(file.errorString().toStdString());
         showMessage(this, name);

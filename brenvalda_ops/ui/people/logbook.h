@@ -53,6 +53,8 @@ public:
 
 struct LogbookScreenOptions {
     LogbookNow now = {};
+    // Where an exported PDF is saved; a save dialog when empty, none to cancel.
+    std::function<std::optional<QString>(QWidget*, const QString& fileName)> savePath = {};
 };
 
 class LogbookScreen : public QWidget {
@@ -68,11 +70,12 @@ public:
     RepoBuilder* builder() const { return builder_; }
     // Opens the details of a line (by row key) as a sheet.
     void openLine(const QString& rowKey);
+    // The FCL.050 PDF of the whole logbook or of the period.
+    void exportPdf(bool whole);
 
 private:
     QWidget* build();
     QDateTime now() const;
-    void exportPdf(bool whole);
     void hideLine(const LogbookLine& line, bool hidden);
 
     Repo& repo_;
