@@ -376,3 +376,37 @@ TEST_F(LogbookScreens, EveryoneIsListedForThoseWhoSeeAllLogbooks)
     EXPECT_TRUE(everyone->findChild<QWidget*>("logbook-person-u-otto"));
     EXPECT_FALSE(everyone->findChild<QWidget*>("logbook-person-u-pia"));
 }
+
+TEST_F(LogbookScreens, PreviousExperienceIsSavedWholeAndASimulatorSessionWithoutCounts)
+{
+    auto* opening = show(new LogOpeningEditor(*repo, "u-pia", QDate(2024, 5, 1)));
+    EXPECT_EQ(opening->shownCategory(), LogCategory::helicopter);
+    ASSERT_TRUE(opening->save());
+    const SyncRecord* saved = repo->get(LogOpening::idOf("u-pia"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->fields().size(), 38u) << "every field, each number 0";
+    EXPECT_EQ(saved->str("asOf"), "");
+    EXPECT_EQ(saved->whole("aeroplane.m.night"), 0);
+
+    opening->field(LogCategory::aeroplane, "night")->setText("1:75");
+    EXPECT_FALSE(opening->save());
+    opening->field(LogCategory::aeroplane, "night")->setText("12:30");
+    opening->field(LogCategory::aeroplane, "flights")->setText("many");
+    ASSERT_TRUE(opening->save());
+    EXPECT_EQ(repo->get(LogOpening::idOf("u-pia"))->whole("aeroplane.m.night"), 750);
+    EXPECT_EQ(repo->get(LogOpening::idOf("u-pia"))->whole("aeroplane.flights"), 0) << "unreadable counts are 0";
+
+    auto* again = show(new LogOpeningEditor(*repo, "u-pia", QDate(2024, 5, 1)));
+    EXPECT_EQ(again->shownCategory(), LogCategory::aeroplane) << "only aeroplane totals: the aeroplane page first";
+
+    auto* sim = show(new LogEntryEditor(*repo, "u-pia", {.simulator = true, .today = QDate(2024, 5, 1)}));
+    EXPECT_EQ(sim->countOf(LogCount::takeoffsDay), 0);
+    sim->minutesField(LogColumn::sim)->setText("2:00");
+    ASSERT_TRUE(sim->save());
+    for (const SyncRecord* r : repo->ofType("logEntry")) {
+        EXPECT_EQ(r->str("kind"), "simulator");
+        EXPECT_EQ(r->whole("m.sim"), 120);
+        EXPECT_EQ(r->whole("m.total"), 0) << "no block times on a simulator";
+        EXPECT_EQ(r->whole("n.landingsDay"), 0);
+    }
+}
