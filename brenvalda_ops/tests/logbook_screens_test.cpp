@@ -8,6 +8,9 @@
 #include "ui/people/logbook.h"
 #include "ui/people/logbook_editor.h"
 #include "ui/people/logbook_import_screen.h"
+#include "ui/people/logbook_helicopter.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
@@ -409,4 +412,64 @@ TEST_F(LogbookScreens, PreviousExperienceIsSavedWholeAndASimulatorSessionWithout
         EXPECT_EQ(r->whole("m.total"), 0) << "no block times on a simulator";
         EXPECT_EQ(r->whole("n.landingsDay"), 0);
     }
+}
+
+TEST_F(LogbookScreens, TheDetailsOfAHandLineOfferItsEditor)
+{
+    repo->patch("helicopter", "h-1", {{"registration", "I-EMSA"}, {"model", "AW139"}});
+    addFlight("2024-04-30", "AW139", 1, 1);
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    auto* screen = new LogbookScreen(*repo, "u-pia", "Pia Rossi", false, {.now = [] { return kLogbookNow; }});
+    stack->setRoot(screen);
+    settle();
+    const QList<LogbookLine> lines = PersonLogbook(*repo, "u-pia").lines("2024-04-30", "2024-04-30");
+    ASSERT_EQ(lines.size(), 1);
+    screen->openLine(lines.first().rowKey);
+    settle();
+    auto* details = window->findChild<QWidget*>("logbook-line-details");
+    ASSERT_TRUE(details);
+    EXPECT_TRUE(details->findChild<QPushButton*>("logbook-line-heli-h-1")) << "the registration finds the fleet helicopter";
+    EXPECT_FALSE(details->findChild<QPushButton*>("logbook-line-detach")) << "a hand line has no flight to leave";
+    EXPECT_FALSE(details->findChild<QPushButton*>("logbook-line-hide"));
+    auto* edit = details->findChild<QPushButton*>("logbook-line-edit");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text(), "Edit");
+    QTest::mouseClick(edit, Qt::LeftButton);
+    settle();
+    auto* editor = qobject_cast<LogEntryEditor*>(stack->top());
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->isCorrection());
+    EXPECT_EQ(editor->textField("registration")->text(), "I-EMSA");
+
+    LogbookLine sim("2024-04-30", "k", "simulator");
+    sim.registration = "I-EMSA";
+    EXPECT_FALSE(helicopterOfLine(*repo, sim)) << "simulator lines never name a helicopter";
+    LogbookLine typed("2024-04-30", "k", "manual");
+    typed.registration = "i emsa";
+    EXPECT_TRUE(helicopterOfLine(*repo, typed));
+}
+
+TEST_F(LogbookScreens, TheHelicopterPageCountsThePilotsLinesInIt)
+{
+    repo->patch("helicopter", "h-1", {{"registration", "I-EMSA"}, {"model", "AW139"}, {"engines", 2}});
+    addFlight("2024-04-28", "AW139", 1, 1);
+    addFlight("2024-04-30", "AW139", 1, 1);
+    addFlight("2024-06-30", "AW139", 1, 1); // after today
+    auto* page = show(new LogbookHelicopterScreen(*repo, "h-1", "u-pia", {.now = [] { return kLogbookNow; }}));
+    auto* flown = page->findChild<SectionCard*>("logbook-helicopter-flown");
+    ASSERT_TRUE(flown);
+    bool range = false;
+    for (auto* l : flown->findChildren<QLabel*>())
+        if (l->text() == "28/04/2024 - 30/04/2024") range = true;
+    EXPECT_TRUE(range) << "lines after today are not counted";
+    bool twin = false;
+    for (auto* l : page->findChildren<QLabel*>())
+        if (l->text() == "2 engines") twin = true;
+    EXPECT_TRUE(twin);
+    shot(page, QStringLiteral("logbook_helicopter"));
+
+    auto* gone = show(new LogbookHelicopterScreen(*repo, "h-gone", "u-pia"));
+    EXPECT_TRUE(gone->findChild<EmptyHint*>());
 }

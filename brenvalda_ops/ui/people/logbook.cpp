@@ -375,8 +375,8 @@ QWidget* LogbookScreen::build()
         auto* row = new QHBoxLayout(seg);
         row->setContentsMargins(0, 0, 0, 0);
         for (LogCategory c : allLogCategories) {
-            auto* b = new QPushButton(materialIcon(c == LogCategory::helicopter ? QStringLiteral("helicopter")
-                                                                                : QStringLiteral("flight")),
+            auto* b = new QPushButton(materialIcon(c == LogCategory::helicopter ? QStringLiteral("flight")
+                                                                                : QStringLiteral("airplanemode_active")),
                                       c == LogCategory::helicopter ? QStringLiteral("Helicopters") : QStringLiteral("Aeroplanes"));
             b->setObjectName(QStringLiteral("logbook-category-") + key(c));
             b->setCheckable(true);
@@ -496,7 +496,7 @@ void LogbookScreen::openLine(const QString& rowKey)
     if (!line.picName.isEmpty()) col->addWidget(logText(QStringLiteral("PIC: ") + line.picName));
     auto* sheet = new BottomSheet(this, content, {});
     if (const std::optional<Helicopter> heli = helicopterOfLine(repo_, line)) {
-        auto* b = new QPushButton(materialIcon(QStringLiteral("helicopter")), heli->registration() + QStringLiteral(" · ") + heli->model());
+        auto* b = new QPushButton(materialIcon(QStringLiteral("flight")), heli->registration() + QStringLiteral(" · ") + heli->model());
         b->setObjectName(QStringLiteral("logbook-line-heli-") + heli->id());
         connect(b, &QPushButton::clicked, this, [this, sheet, id = heli->id()] {
             sheet->dismiss();

@@ -17,6 +17,7 @@
 #include "ui/profile/duty_time.h"
 #include "ui/profile/op_prefs.h"
 #include "ui/widgets/auto_field.h"
+#include "ui/widgets/blob_image.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
@@ -247,9 +248,17 @@ void ProfileScreen::openEntry(const QString& title)
     else if (title == u"Contacts") page = makeProfileSubPage(title, new ContactsSection(repo_));
     else if (title == u"Signature") {
         auto* card = new SectionCard(QStringLiteral("Signature"), {.icon = QStringLiteral("draw")});
-        card->addWidget(profileText(me->signatureId() ? QStringLiteral("Drawn")
-                                                      : QStringLiteral("No signature yet. You will be asked for it the first time "
-                                                                       "you sign a document.")));
+        if (const std::optional<QString> signature = me->signatureId()) {
+            auto* box = new QFrame;
+            box->setObjectName(QStringLiteral("signature-box"));
+            box->setFixedHeight(90);
+            box->setStyleSheet(QStringLiteral("QFrame#signature-box { border: 1px solid rgba(128,128,128,0.5); border-radius: 10px; }"));
+            auto* inner = new QVBoxLayout(box);
+            inner->addWidget(new BlobImage(&repo_, signature, {.fit = ImageFit::contain, .height = 70}), 0, Qt::AlignCenter);
+            card->addWidget(box);
+        } else {
+            card->addWidget(profileText(QStringLiteral("No signature yet. You will be asked for it the first time you sign a document.")));
+        }
         page = makeProfileSubPage(title, card);
     } else if (title == u"Duty and flight time") {
         page = new DutyTimeScreen(repo_, me->id(), logbookToday(options_.now));
