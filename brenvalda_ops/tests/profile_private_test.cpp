@@ -210,6 +210,26 @@ TEST_F(PrivateDetails, APeopleManagerReplacesACompanyToneFromTheSection)
     ASSERT_TRUE(spinUntil([&] { return subtitle("alarmTone-tone3") == "Built-in sound"; }));
 }
 
+TEST(ServerAddresses, OnlyEncryptedAddressesOfTheSameDataSetAreAdded)
+{
+    struct Case {
+        const char* typed;
+        std::optional<QString> theirs;
+        std::optional<QString> ours;
+        const char* refusal;
+    } cases[] = {
+        {" ops.example.com/ ", std::nullopt, std::nullopt, ""},
+        {"http://ops.example.com", std::nullopt, std::nullopt, "Only https addresses can be added: http://ops.example.com"},
+        {"127.0.0.1:8787", "d1", "d1", ""},
+        {"https://ops.example.com", "d2", "d1", "This server holds the data of another installation: https://ops.example.com"},
+        {"https://ops.example.com", "d2", std::nullopt, ""}, // nothing synchronised yet: nothing to compare
+    };
+    for (const Case& c : cases) {
+        const QString normalized = ApiClient::normalize(QString::fromLatin1(c.typed));
+        EXPECT_EQ(serverAddRefusal(normalized, c.theirs, c.ours), QString::fromLatin1(c.refusal)) << c.typed;
+    }
+}
+
 TEST(CalendarAddress, PrivateNetworksAndTheGooglePage)
 {
     const std::pair<const char*, bool> cases[] = {

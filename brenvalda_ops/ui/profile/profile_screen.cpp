@@ -442,6 +442,16 @@ PersonalSection::PersonalSection(Repo& repo, QWidget* parent) : QWidget(parent)
 
 // ---- app settings -----------------------------------------------------------------------------
 
+QString serverAddRefusal(const QString& normalized, const std::optional<QString>& theirs, const std::optional<QString>& ours)
+{
+    // The session's token goes to every listed server: only encrypted addresses (or this
+    // computer) that hold this same data set are added.
+    if (!ApiClient::isSecureUrl(QUrl(normalized))) return QStringLiteral("Only https addresses can be added: ") + normalized;
+    if (theirs && ours && !ours->isEmpty() && *theirs != *ours)
+        return QStringLiteral("This server holds the data of another installation: ") + normalized;
+    return {};
+}
+
 namespace {
 
 QCoro::Task<> manageServers(QWidget* context, Session& session)
@@ -508,10 +518,8 @@ QCoro::Task<> manageServers(QWidget* context, Session& session)
         const QString typed = input->text().trimmed();
         if (typed.isEmpty()) co_return;
         const QString normalized = ApiClient::normalize(typed);
-        // The session's token goes to every listed server: only encrypted addresses (or this
-        // computer) of this same data set are added.
-        if (!ApiClient::isSecureUrl(QUrl(normalized))) {
-            status->setText(QStringLiteral("Only https addresses can be added: ") + normalized);
+        if (const QString refused = serverAddRefusal(normalized, std::nullopt, std::nullopt); !refused.isEmpty()) {
+            status->setText(refused);
             status->show();
             co_return;
         }
@@ -520,9 +528,10 @@ QCoro::Task<> manageServers(QWidget* context, Session& session)
             const JsonObject info = co_await session.serverInfo(typed);
             if (!open) co_return;
             const Json* dataId = info.if_contains("dataId");
-            const std::optional<QString> ours = session.repo().metaText(QStringLiteral("dataId"));
-            if (ours && !ours->isEmpty() && (!dataId || !dataId->is_string() || toQString(dataId->as_string()) != *ours)) {
-                status->setText(QStringLiteral("This server holds the data of another installation: ") + normalized);
+            const QString theirs = dataId && dataId->is_string() ? toQString(dataId->as_string()) : QString();
+            if (const QString refused = serverAddRefusal(normalized, theirs, session.repo().metaText(QStringLiteral("dataId")));
+                !refused.isEmpty()) {
+                status->setText(refused);
                 status->show();
                 co_return;
             }
