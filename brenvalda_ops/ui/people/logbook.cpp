@@ -22,6 +22,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/sync_badge.h"
 #include "util/dates.h"
 
 #include <QButtonGroup>
@@ -329,6 +330,7 @@ LogbookScreen::LogbookScreen(Repo& repo, QString userId, QString name, bool isTa
     });
     exportButton->setMenu(exportMenu);
     scaffold_->addAction(exportButton);
+    if (isTab_) scaffold_->addAction(new NarrowSyncBadge(this));
 }
 
 QDateTime LogbookScreen::now() const { return options_.now ? options_.now() : localNow(); }
@@ -591,6 +593,40 @@ void LogbookScreen::exportPdf(bool whole)
     } catch (const std::exception& e) {
         showMessage(this, QStringLiteral("Could not make the PDF: ") + QString::fromUtf8(e.what()), {.error = true});
     }
+}
+
+// ---- narrow sync badge --------------------------------------------------------------------------
+
+NarrowSyncBadge::NarrowSyncBadge(QWidget* page, QWidget* parent) : QWidget(parent), page_(page)
+{
+    setObjectName(QStringLiteral("narrow-sync-badge"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page_->installEventFilter(this);
+}
+
+bool NarrowSyncBadge::badgeShown() const { return badge_ && !badge_->isHidden(); }
+
+void NarrowSyncBadge::showEvent(QShowEvent* event)
+{
+    if (!badge_)
+        if (AppServices* services = AppScope::of(this)) {
+            badge_ = new SyncBadge(services->sync());
+            layout()->addWidget(badge_);
+        }
+    follow();
+    QWidget::showEvent(event);
+}
+
+bool NarrowSyncBadge::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == page_ && event->type() == QEvent::Resize) follow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NarrowSyncBadge::follow()
+{
+    if (badge_) badge_->setVisible(page_->width() < 760);
 }
 
 // ---- tab, tile, everyone ----------------------------------------------------------------------

@@ -150,6 +150,7 @@ ProfileScreen::ProfileScreen(Repo& repo, AppServices* services, ProfileOptions o
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new PageScaffold(QStringLiteral("My profile"), builder_);
+    scaffold->addAction(new NarrowSyncBadge(this));
     layout->addWidget(scaffold);
     if (services_) connect(&services_->sync(), &SyncService::changed, builder_, &RepoBuilder::scheduleRebuild);
 }
