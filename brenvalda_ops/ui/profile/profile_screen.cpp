@@ -28,6 +28,7 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/phone_field.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/scope_marks.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
@@ -150,6 +151,10 @@ ProfileScreen::ProfileScreen(Repo& repo, AppServices* services, ProfileOptions o
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new PageScaffold(QStringLiteral("My profile"), builder_);
+    scaffold->addAction(new ScopeChip(DataScope::mine));
+    auto* gap = new QWidget;
+    gap->setFixedWidth(8);
+    scaffold->addAction(gap);
     scaffold->addAction(new NarrowSyncBadge(this));
     layout->addWidget(scaffold);
     if (services_) connect(&services_->sync(), &SyncService::changed, builder_, &RepoBuilder::scheduleRebuild);
