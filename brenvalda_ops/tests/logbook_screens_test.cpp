@@ -473,3 +473,58 @@ TEST_F(LogbookScreens, TheHelicopterPageCountsThePilotsLinesInIt)
     auto* gone = show(new LogbookHelicopterScreen(*repo, "h-gone", "u-pia"));
     EXPECT_TRUE(gone->findChild<EmptyHint*>());
 }
+
+TEST_F(LogbookScreens, AGeneratedLineIsLeftOutAndPutBack)
+{
+    repo->patch("helicopter", "h-1", {{"registration", "I-EMSA"}, {"model", "AW139"}});
+    repo->patch("duty", "d-1", {{"date", "2024-04-30"}, {"helicopterId", "h-1"}, {"crew.commander", JsonObject{{"userId", "u-pia"}}}});
+    repo->patch("form", "f-1", {{"formType", "ofp"}, {"dutyId", "d-1"}, {"createdAt", "2024-04-30T08:00:00.000Z"}});
+    repo->patch("leg", "l-1", {{"flightId", "f-1"}, {"dutyId", "d-1"}, {"index", 1}, {"from", "LIME"}, {"to", "LIMC"},
+                               {"blockOff", "10:00"}, {"takeoff", "10:05"}, {"landing", "10:45"}, {"blockOn", "10:50"}});
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    auto* screen = new LogbookScreen(*repo, "u-pia", "Pia Rossi", false, {.now = [] { return kLogbookNow; }});
+    stack->setRoot(screen);
+    settle();
+    auto* row = screen->findChild<QWidget*>("logbook-row-leg.l-1");
+    ASSERT_TRUE(row) << "the leg gives a line of the logbook";
+    auto dashboardTotal = [&] {
+        return screen->findChild<QWidget*>("logbook-dashboard")->findChild<QWidget*>("figure-FLIGHTS")->findChild<QLabel*>("value");
+    };
+    EXPECT_EQ(dashboardTotal()->text(), "1");
+
+    screen->openLine("leg.l-1");
+    settle();
+    auto* details = window->findChild<QWidget*>("logbook-line-details");
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->findChild<QPushButton*>("logbook-line-edit")->text(), "Correct the columns");
+    EXPECT_TRUE(details->findChild<QPushButton*>("logbook-line-detach"));
+    auto* hide = details->findChild<QPushButton*>("logbook-line-hide");
+    ASSERT_TRUE(hide);
+    EXPECT_EQ(hide->text(), "Leave out of the logbook");
+    QTest::mouseClick(hide, Qt::LeftButton);
+    settle();
+    const SyncRecord* edit = repo->get(LogEntry::editId("u-pia", "leg.l-1"));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->str("kind"), "edit");
+    EXPECT_TRUE(edit->flag("hidden"));
+    EXPECT_EQ(dashboardTotal()->text(), "0") << "a line left out counts in no total";
+    ASSERT_TRUE(screen->findChild<QWidget*>("logbook-row-leg.l-1")) << "it stays in its day, dimmed";
+    EXPECT_TRUE(screen->findChild<QWidget*>("logbook-row-leg.l-1")->graphicsEffect());
+    EXPECT_FALSE(screen->findChild<EmptyHint*>()) << "a hidden line keeps the empty hint away";
+
+    screen->openLine("leg.l-1");
+    settle();
+    details = nullptr;
+    for (auto* d : window->findChildren<QWidget*>("logbook-line-details"))
+        if (d->isVisible()) details = d;
+    ASSERT_TRUE(details);
+    hide = details->findChild<QPushButton*>("logbook-line-hide");
+    EXPECT_EQ(hide->text(), "Put back in the logbook");
+    EXPECT_FALSE(details->findChild<QPushButton*>("logbook-line-detach")) << "a line left out is not disconnected";
+    QTest::mouseClick(hide, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(repo->get(LogEntry::editId("u-pia", "leg.l-1"))->field("hidden")->v.is_null());
+    EXPECT_EQ(dashboardTotal()->text(), "1");
+}
