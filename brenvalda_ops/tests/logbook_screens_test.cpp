@@ -8,6 +8,9 @@
 #include "ui/people/logbook.h"
 #include "ui/people/logbook_editor.h"
 #include "ui/people/logbook_import_screen.h"
+#include "ui/people/logbook_helicopter.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
@@ -317,4 +320,211 @@ TEST_F(LogbookScreens, TheShellOpensTheLogbookAndTheProfile)
     LogbookTab nobody(*repo);
     EXPECT_TRUE(nobody.findChild<QWidget*>()) << "a hint while nobody is signed in";
     EXPECT_FALSE(nobody.findChild<LogbookScreen*>());
+}
+
+TEST_F(LogbookScreens, ThePeriodIsExportedAsAnFcl050PdfUnderItsName)
+{
+    addFlight("2024-04-29", "AW139", 1, 1);
+    QString savedAs;
+    const QString path = dir->filePath("out.pdf");
+    auto* screen = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true,
+                                          {.now = [] { return kLogbookNow; },
+                                           .savePath = [&](QWidget*, const QString& name) {
+                                               savedAs = name;
+                                               return std::optional(path);
+                                           }}));
+    screen->setPeriod({"2024-04-01", "2024-06-30"});
+    settle();
+    screen->exportPdf(false);
+    EXPECT_EQ(savedAs, "Logbook_FCL050_Helicopter_Pia-Rossi.pdf");
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+TEST_F(LogbookScreens, ApuTimeCountsEachRecordedFlightOnce)
+{
+    repo->patch("flightLog", "fl-1", {{"apuFrom", "2024-04-29T08:00:40Z"}, {"apuTo", "2024-04-29T08:12:10Z"}});
+    repo->patch("flightLog", "fl-2", {{"apuFrom", "2024-04-29T09:00:00Z"}, {"apuTo", "2024-04-29T08:50:00Z"}});
+    repo->patch("leg", "l-1", {{"flightLogId", "fl-1"}});
+    LogbookLine a("2024-04-29", "log.fl-1", "recorded");
+    a.flightLogId = "fl-1";
+    LogbookLine b("2024-04-29", "leg.l-1", "ofp"); // the same flight through its leg
+    LogbookLine c("2024-04-29", "log.fl-2", "recorded");
+    c.flightLogId = "fl-2"; // APU end before its start
+    LogbookLine hidden("2024-04-29", "log.fl-3", "recorded");
+    hidden.flightLogId = "fl-1";
+    hidden.hidden = true;
+    EXPECT_EQ(LogbookTexts::apuMinutes({a, b, c, hidden}, *repo), 12) << "08:00 to 08:12, seconds dropped";
+    EXPECT_EQ(LogbookTexts::apuMinutes({b}, *repo), 12);
+    EXPECT_EQ(LogbookTexts::apuMinutes({hidden}, *repo), 0);
+}
+
+TEST_F(LogbookScreens, EveryoneIsListedForThoseWhoSeeAllLogbooks)
+{
+    repo->patch("user", "u-otto", {{"firstName", "Otto"}, {"lastName", "Neri"}, {"roles", JsonArray{"pilot"}}});
+    repo->patch("user", "u-olga", {{"firstName", "Olga"}, {"lastName", "Bruni"}, {"roles", JsonArray{"secretary"}}});
+    auto* own = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true, {.now = [] { return kLogbookNow; }}));
+    EXPECT_FALSE(own->findChild<QWidget*>("logbook-everyone")) << "a pilot sees their own logbook only";
+    EXPECT_TRUE(own->findChild<QWidget*>("logbook-add"));
+    repo->setUser(QStringLiteral("u-olga"));
+    auto* office = show(new LogbookScreen(*repo, "u-olga", "Olga Bruni", true, {.now = [] { return kLogbookNow; }}));
+    EXPECT_TRUE(office->findChild<QWidget*>("logbook-everyone"));
+    auto* everyone = show(new LogbookPeopleScreen(*repo, {.now = [] { return kLogbookNow; }}));
+    EXPECT_TRUE(everyone->findChild<QWidget*>("logbook-person-u-otto"));
+    EXPECT_TRUE(everyone->findChild<QWidget*>("logbook-person-u-pia"));
+    EXPECT_FALSE(everyone->findChild<QWidget*>("logbook-person-u-olga")) << "only people who take a crew seat";
+    QTest::keyClicks(everyone->findChild<QLineEdit*>("logbook-people-search"), "OTT");
+    settle();
+    EXPECT_TRUE(everyone->findChild<QWidget*>("logbook-person-u-otto"));
+    EXPECT_FALSE(everyone->findChild<QWidget*>("logbook-person-u-pia"));
+}
+
+TEST_F(LogbookScreens, PreviousExperienceIsSavedWholeAndASimulatorSessionWithoutCounts)
+{
+    auto* opening = show(new LogOpeningEditor(*repo, "u-pia", QDate(2024, 5, 1)));
+    EXPECT_EQ(opening->shownCategory(), LogCategory::helicopter);
+    ASSERT_TRUE(opening->save());
+    const SyncRecord* saved = repo->get(LogOpening::idOf("u-pia"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->fields().size(), 38u) << "every field, each number 0";
+    EXPECT_EQ(saved->str("asOf"), "");
+    EXPECT_EQ(saved->whole("aeroplane.m.night"), 0);
+
+    opening->field(LogCategory::aeroplane, "night")->setText("1:75");
+    EXPECT_FALSE(opening->save());
+    opening->field(LogCategory::aeroplane, "night")->setText("12:30");
+    opening->field(LogCategory::aeroplane, "flights")->setText("many");
+    ASSERT_TRUE(opening->save());
+    EXPECT_EQ(repo->get(LogOpening::idOf("u-pia"))->whole("aeroplane.m.night"), 750);
+    EXPECT_EQ(repo->get(LogOpening::idOf("u-pia"))->whole("aeroplane.flights"), 0) << "unreadable counts are 0";
+
+    auto* again = show(new LogOpeningEditor(*repo, "u-pia", QDate(2024, 5, 1)));
+    EXPECT_EQ(again->shownCategory(), LogCategory::aeroplane) << "only aeroplane totals: the aeroplane page first";
+
+    auto* sim = show(new LogEntryEditor(*repo, "u-pia", {.simulator = true, .today = QDate(2024, 5, 1)}));
+    EXPECT_EQ(sim->countOf(LogCount::takeoffsDay), 0);
+    sim->minutesField(LogColumn::sim)->setText("2:00");
+    ASSERT_TRUE(sim->save());
+    for (const SyncRecord* r : repo->ofType("logEntry")) {
+        EXPECT_EQ(r->str("kind"), "simulator");
+        EXPECT_EQ(r->whole("m.sim"), 120);
+        EXPECT_EQ(r->whole("m.total"), 0) << "no block times on a simulator";
+        EXPECT_EQ(r->whole("n.landingsDay"), 0);
+    }
+}
+
+TEST_F(LogbookScreens, TheDetailsOfAHandLineOfferItsEditor)
+{
+    repo->patch("helicopter", "h-1", {{"registration", "I-EMSA"}, {"model", "AW139"}});
+    addFlight("2024-04-30", "AW139", 1, 1);
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    auto* screen = new LogbookScreen(*repo, "u-pia", "Pia Rossi", false, {.now = [] { return kLogbookNow; }});
+    stack->setRoot(screen);
+    settle();
+    const QList<LogbookLine> lines = PersonLogbook(*repo, "u-pia").lines("2024-04-30", "2024-04-30");
+    ASSERT_EQ(lines.size(), 1);
+    screen->openLine(lines.first().rowKey);
+    settle();
+    auto* details = window->findChild<QWidget*>("logbook-line-details");
+    ASSERT_TRUE(details);
+    EXPECT_TRUE(details->findChild<QPushButton*>("logbook-line-heli-h-1")) << "the registration finds the fleet helicopter";
+    EXPECT_FALSE(details->findChild<QPushButton*>("logbook-line-detach")) << "a hand line has no flight to leave";
+    EXPECT_FALSE(details->findChild<QPushButton*>("logbook-line-hide"));
+    auto* edit = details->findChild<QPushButton*>("logbook-line-edit");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text(), "Edit");
+    QTest::mouseClick(edit, Qt::LeftButton);
+    settle();
+    auto* editor = qobject_cast<LogEntryEditor*>(stack->top());
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->isCorrection());
+    EXPECT_EQ(editor->textField("registration")->text(), "I-EMSA");
+
+    LogbookLine sim("2024-04-30", "k", "simulator");
+    sim.registration = "I-EMSA";
+    EXPECT_FALSE(helicopterOfLine(*repo, sim)) << "simulator lines never name a helicopter";
+    LogbookLine typed("2024-04-30", "k", "manual");
+    typed.registration = "i emsa";
+    EXPECT_TRUE(helicopterOfLine(*repo, typed));
+}
+
+TEST_F(LogbookScreens, TheHelicopterPageCountsThePilotsLinesInIt)
+{
+    repo->patch("helicopter", "h-1", {{"registration", "I-EMSA"}, {"model", "AW139"}, {"engines", 2}});
+    addFlight("2024-04-28", "AW139", 1, 1);
+    addFlight("2024-04-30", "AW139", 1, 1);
+    addFlight("2024-06-30", "AW139", 1, 1); // after today
+    auto* page = show(new LogbookHelicopterScreen(*repo, "h-1", "u-pia", {.now = [] { return kLogbookNow; }}));
+    auto* flown = page->findChild<SectionCard*>("logbook-helicopter-flown");
+    ASSERT_TRUE(flown);
+    bool range = false;
+    for (auto* l : flown->findChildren<QLabel*>())
+        if (l->text() == "28/04/2024 - 30/04/2024") range = true;
+    EXPECT_TRUE(range) << "lines after today are not counted";
+    bool twin = false;
+    for (auto* l : page->findChildren<QLabel*>())
+        if (l->text() == "2 engines") twin = true;
+    EXPECT_TRUE(twin);
+    shot(page, QStringLiteral("logbook_helicopter"));
+
+    auto* gone = show(new LogbookHelicopterScreen(*repo, "h-gone", "u-pia"));
+    EXPECT_TRUE(gone->findChild<EmptyHint*>());
+}
+
+TEST_F(LogbookScreens, AGeneratedLineIsLeftOutAndPutBack)
+{
+    repo->patch("helicopter", "h-1", {{"registration", "I-EMSA"}, {"model", "AW139"}});
+    repo->patch("duty", "d-1", {{"date", "2024-04-30"}, {"helicopterId", "h-1"}, {"crew.commander", JsonObject{{"userId", "u-pia"}}}});
+    repo->patch("form", "f-1", {{"formType", "ofp"}, {"dutyId", "d-1"}, {"createdAt", "2024-04-30T08:00:00.000Z"}});
+    repo->patch("leg", "l-1", {{"flightId", "f-1"}, {"dutyId", "d-1"}, {"index", 1}, {"from", "LIME"}, {"to", "LIMC"},
+                               {"blockOff", "10:00"}, {"takeoff", "10:05"}, {"landing", "10:45"}, {"blockOn", "10:50"}});
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    auto* screen = new LogbookScreen(*repo, "u-pia", "Pia Rossi", false, {.now = [] { return kLogbookNow; }});
+    stack->setRoot(screen);
+    settle();
+    auto* row = screen->findChild<QWidget*>("logbook-row-leg.l-1");
+    ASSERT_TRUE(row) << "the leg gives a line of the logbook";
+    auto dashboardTotal = [&] {
+        return screen->findChild<QWidget*>("logbook-dashboard")->findChild<QWidget*>("figure-FLIGHTS")->findChild<QLabel*>("value");
+    };
+    EXPECT_EQ(dashboardTotal()->text(), "1");
+
+    screen->openLine("leg.l-1");
+    settle();
+    auto* details = window->findChild<QWidget*>("logbook-line-details");
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->findChild<QPushButton*>("logbook-line-edit")->text(), "Correct the columns");
+    EXPECT_TRUE(details->findChild<QPushButton*>("logbook-line-detach"));
+    auto* hide = details->findChild<QPushButton*>("logbook-line-hide");
+    ASSERT_TRUE(hide);
+    EXPECT_EQ(hide->text(), "Leave out of the logbook");
+    QTest::mouseClick(hide, Qt::LeftButton);
+    settle();
+    const SyncRecord* edit = repo->get(LogEntry::editId("u-pia", "leg.l-1"));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->str("kind"), "edit");
+    EXPECT_TRUE(edit->flag("hidden"));
+    EXPECT_EQ(dashboardTotal()->text(), "0") << "a line left out counts in no total";
+    ASSERT_TRUE(screen->findChild<QWidget*>("logbook-row-leg.l-1")) << "it stays in its day, dimmed";
+    EXPECT_TRUE(screen->findChild<QWidget*>("logbook-row-leg.l-1")->graphicsEffect());
+    EXPECT_FALSE(screen->findChild<EmptyHint*>()) << "a hidden line keeps the empty hint away";
+
+    screen->openLine("leg.l-1");
+    settle();
+    details = nullptr;
+    for (auto* d : window->findChildren<QWidget*>("logbook-line-details"))
+        if (d->isVisible()) details = d;
+    ASSERT_TRUE(details);
+    hide = details->findChild<QPushButton*>("logbook-line-hide");
+    EXPECT_EQ(hide->text(), "Put back in the logbook");
+    EXPECT_FALSE(details->findChild<QPushButton*>("logbook-line-detach")) << "a line left out is not disconnected";
+    QTest::mouseClick(hide, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(repo->get(LogEntry::editId("u-pia", "leg.l-1"))->field("hidden")->v.is_null());
+    EXPECT_EQ(dashboardTotal()->text(), "1");
 }

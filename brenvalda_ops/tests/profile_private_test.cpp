@@ -4,6 +4,8 @@
 // secret that ends the old address.
 #include "devserver_support.h"
 #include "services/api_client.h"
+#include "services/app_services.h"
+#include "ui/people/logbook.h"
 #include "ui/profile/alarm_tone.h"
 #include "ui/profile/profile_screen.h"
 #include "ui_test_support.h"
@@ -210,6 +212,26 @@ TEST_F(PrivateDetails, APeopleManagerReplacesACompanyToneFromTheSection)
     ASSERT_TRUE(spinUntil([&] { return subtitle("alarmTone-tone3") == "Built-in sound"; }));
 }
 
+TEST(ServerAddresses, OnlyEncryptedAddressesOfTheSameDataSetAreAdded)
+{
+    struct Case {
+        const char* typed;
+        std::optional<QString> theirs;
+        std::optional<QString> ours;
+        const char* refusal;
+    } cases[] = {
+        {" ops.example.com/ ", std::nullopt, std::nullopt, ""},
+        {"http://ops.example.com", std::nullopt, std::nullopt, "Only https addresses can be added: http://ops.example.com"},
+        {"127.0.0.1:8787", "d1", "d1", ""},
+        {"https://ops.example.com", "d2", "d1", "This server holds the data of another installation: https://ops.example.com"},
+        {"https://ops.example.com", "d2", std::nullopt, ""}, // nothing synchronised yet: nothing to compare
+    };
+    for (const Case& c : cases) {
+        const QString normalized = ApiClient::normalize(QString::fromLatin1(c.typed));
+        EXPECT_EQ(serverAddRefusal(normalized, c.theirs, c.ours), QString::fromLatin1(c.refusal)) << c.typed;
+    }
+}
+
 TEST(CalendarAddress, PrivateNetworksAndTheGooglePage)
 {
     const std::pair<const char*, bool> cases[] = {
@@ -220,4 +242,27 @@ TEST(CalendarAddress, PrivateNetworksAndTheGooglePage)
     for (const auto& [url, local] : cases) EXPECT_EQ(isPrivateNetworkUrl(QString::fromLatin1(url)), local) << url;
     EXPECT_EQ(googleCalendarAddUrl("webcal://h/c/x.ics").toString(QUrl::FullyEncoded),
               "https://calendar.google.com/calendar/r?cid=webcal%3A%2F%2Fh%2Fc%2Fx.ics");
+}
+
+TEST_F(PrivateDetails, TheSyncBadgeShowsOnNarrowPagesOnly)
+{
+    auto pia = signedInWithRoles("pia", "pilot");
+    AppServices services(AppServicesOptions{.databasePath = folders.emplace_back(makeTestDir())->filePath("a.db"),
+                                            .cacheFolder = folders.back()->filePath("offline"),
+                                            .secrets = &pia->secrets,
+                                            .clock = &clock,
+                                            .network = network,
+                                            .watchPlatform = false});
+    window = UiTest::shownWindow(800, 600);
+    AppScope::install(window.get(), &services);
+    auto* profile = new ProfileScreen(pia->repo, &services, {}, window.get());
+    profile->resize(800, 600);
+    profile->show();
+    UiTest::pump();
+    auto* badge = profile->findChild<NarrowSyncBadge*>();
+    ASSERT_TRUE(badge);
+    EXPECT_FALSE(badge->badgeShown()) << "800 pixels wide";
+    profile->resize(700, 600);
+    UiTest::pump();
+    EXPECT_TRUE(badge->badgeShown()) << "700 pixels wide";
 }

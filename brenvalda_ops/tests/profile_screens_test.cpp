@@ -12,6 +12,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,6 +95,23 @@ TEST_F(ProfileScreens, TheEntriesSumUpThePerson)
     settle();
     EXPECT_EQ(subtitleOf(profile, "Personal data"), "Pia Rossi") << "no weight for the office, no missing base";
     EXPECT_FALSE(profile->findChild<QLabel*>("profile-home"));
+}
+
+TEST_F(ProfileScreens, ContactsSaveAsTheyAreTyped)
+{
+    auto* contacts = show(new ContactsSection(*repo));
+    auto* email = contacts->findChild<AutoField*>("field-email")->findChild<QLineEdit*>();
+    email->setFocus();
+    QTest::keyClicks(email, " pia@brenvalda.example ");
+    QTest::keyClick(email, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(repo->get("u-pia")->str("email"), "pia@brenvalda.example");
+    auto* toggle = contacts->findChild<QAbstractButton*>("phonePublic");
+    ASSERT_TRUE(toggle);
+    toggle->click();
+    settle();
+    EXPECT_EQ(repo->get("u-pia")->field("phonePublic")->v, Json(true));
+    shot(contacts, "profile_contacts");
 }
 
 TEST_F(ProfileScreens, DayMarksCycleAndTheFieldsFallBackToTheirDefaults)

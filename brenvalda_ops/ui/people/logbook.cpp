@@ -22,6 +22,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/sync_badge.h"
 #include "util/dates.h"
 
 #include <QButtonGroup>
@@ -329,6 +330,7 @@ LogbookScreen::LogbookScreen(Repo& repo, QString userId, QString name, bool isTa
     });
     exportButton->setMenu(exportMenu);
     scaffold_->addAction(exportButton);
+    if (isTab_) scaffold_->addAction(new NarrowSyncBadge(this));
 }
 
 QDateTime LogbookScreen::now() const { return options_.now ? options_.now() : localNow(); }
@@ -375,8 +377,8 @@ QWidget* LogbookScreen::build()
         auto* row = new QHBoxLayout(seg);
         row->setContentsMargins(0, 0, 0, 0);
         for (LogCategory c : allLogCategories) {
-            auto* b = new QPushButton(materialIcon(c == LogCategory::helicopter ? QStringLiteral("helicopter")
-                                                                                : QStringLiteral("flight")),
+            auto* b = new QPushButton(materialIcon(c == LogCategory::helicopter ? QStringLiteral("flight")
+                                                                                : QStringLiteral("airplanemode_active")),
                                       c == LogCategory::helicopter ? QStringLiteral("Helicopters") : QStringLiteral("Aeroplanes"));
             b->setObjectName(QStringLiteral("logbook-category-") + key(c));
             b->setCheckable(true);
@@ -496,7 +498,7 @@ void LogbookScreen::openLine(const QString& rowKey)
     if (!line.picName.isEmpty()) col->addWidget(logText(QStringLiteral("PIC: ") + line.picName));
     auto* sheet = new BottomSheet(this, content, {});
     if (const std::optional<Helicopter> heli = helicopterOfLine(repo_, line)) {
-        auto* b = new QPushButton(materialIcon(QStringLiteral("helicopter")), heli->registration() + QStringLiteral(" · ") + heli->model());
+        auto* b = new QPushButton(materialIcon(QStringLiteral("flight")), heli->registration() + QStringLiteral(" · ") + heli->model());
         b->setObjectName(QStringLiteral("logbook-line-heli-") + heli->id());
         connect(b, &QPushButton::clicked, this, [this, sheet, id = heli->id()] {
             sheet->dismiss();
@@ -569,21 +571,62 @@ void LogbookScreen::exportPdf(bool whole)
         const QString to = whole ? today : std::min(period_.to, today);
         const PersonLogbook book(repo_, userId_);
         const std::optional<Person> owner = Lookups::person(repo_, userId_);
-        const PersonLogbook& b = book;
-        const QByteArray bytes = Fcl050Pdf::build(b, book.has(book.lines(QStringLiteral("1900-01-01"), today, {.withHidden = true}))
-                                                         ? category_ : LogCategory::helicopter,
-                                                  from, owner, PdfResources::builtIn(), to);
-        const QString name = Fcl050Pdf::fileName(owner, category_);
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the logbook"),
-                                                          QDir::home().filePath(name), QStringLiteral("PDF (*.pdf)"));
-        if (path.isEmpty()) return;
-        QFile file(path);
+        // The category shown: helicopter whenever the switch is hidden.
+        const LogCategory category =
+            book.has(book.lines(QStringLiteral("1900-01-01"), std::max(today, period_.to), {.withHidden = true}))
+                ? category_ : LogCategory::helicopter;
+        const QByteArray bytes = Fcl050Pdf::build(book, category, from, owner, PdfResources::builtIn(), to);
+        const QString name = Fcl050Pdf::fileName(owner, category);
+        std::optional<QString> path;
+        if (options_.savePath) {
+            path = options_.savePath(this, name);
+        } else if (const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save the logbook"),
+                                                                       QDir::home().filePath(name), QStringLiteral("PDF (*.pdf)"));
+                   !chosen.isEmpty()) {
+            path = chosen;
+        }
+        if (!path) return;
+        QFile file(*path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             throw std::runtime_error(file.errorString().toStdString());
         showMessage(this, name);
     } catch (const std::exception& e) {
         showMessage(this, QStringLiteral("Could not make the PDF: ") + QString::fromUtf8(e.what()), {.error = true});
     }
+}
+
+// ---- narrow sync badge --------------------------------------------------------------------------
+
+NarrowSyncBadge::NarrowSyncBadge(QWidget* page, QWidget* parent) : QWidget(parent), page_(page)
+{
+    setObjectName(QStringLiteral("narrow-sync-badge"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page_->installEventFilter(this);
+}
+
+bool NarrowSyncBadge::badgeShown() const { return badge_ && !badge_->isHidden(); }
+
+void NarrowSyncBadge::showEvent(QShowEvent* event)
+{
+    if (!badge_)
+        if (AppServices* services = AppScope::of(this)) {
+            badge_ = new SyncBadge(services->sync());
+            layout()->addWidget(badge_);
+        }
+    follow();
+    QWidget::showEvent(event);
+}
+
+bool NarrowSyncBadge::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == page_ && event->type() == QEvent::Resize) follow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NarrowSyncBadge::follow()
+{
+    if (badge_) badge_->setVisible(page_->width() < 760);
 }
 
 // ---- tab, tile, everyone ----------------------------------------------------------------------

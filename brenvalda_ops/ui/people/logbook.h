@@ -53,6 +53,8 @@ public:
 
 struct LogbookScreenOptions {
     LogbookNow now = {};
+    // Where an exported PDF is saved; a save dialog when empty, none to cancel.
+    std::function<std::optional<QString>(QWidget*, const QString& fileName)> savePath = {};
 };
 
 class LogbookScreen : public QWidget {
@@ -68,11 +70,12 @@ public:
     RepoBuilder* builder() const { return builder_; }
     // Opens the details of a line (by row key) as a sheet.
     void openLine(const QString& rowKey);
+    // The FCL.050 PDF of the whole logbook or of the period.
+    void exportPdf(bool whole);
 
 private:
     QWidget* build();
     QDateTime now() const;
-    void exportPdf(bool whole);
     void hideLine(const LogbookLine& line, bool hidden);
 
     Repo& repo_;
@@ -106,6 +109,26 @@ private:
     LogbookScreenOptions options_;
     QString search_;
     RepoBuilder* builder_;
+};
+
+// The synchronisation badge of a page's title bar, shown only while the page is narrower than
+// 760 logical pixels (wider windows show it in the navigation rail); it finds the services of
+// its window when first shown.
+class NarrowSyncBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit NarrowSyncBadge(QWidget* page, QWidget* parent = nullptr);
+    bool badgeShown() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow();
+
+    QWidget* page_;
+    QWidget* badge_ = nullptr;
 };
 
 // The local day of a now function (the local clock without one).

@@ -48,7 +48,7 @@ LogbookHelicopterScreen::LogbookHelicopterScreen(Repo& repo, QString helicopterI
         const std::optional<Helicopter> heli = Lookups::helicopter(repo, helicopterId);
         if (!heli) {
             scaffold->setTitle(QString());
-            return new EmptyHint(QStringLiteral("helicopter"), QStringLiteral("This helicopter is not in the fleet any more."));
+            return new EmptyHint(QStringLiteral("flight"), QStringLiteral("This helicopter is not in the fleet any more."));
         }
         scaffold->setTitle(heli->registration());
         const QString today = isoDate(logbookToday(options.now));
@@ -61,7 +61,7 @@ LogbookHelicopterScreen::LogbookHelicopterScreen(Repo& repo, QString helicopterI
         body->addWidget(new HelicopterPicture(&repo, *heli, {.height = 300}));
         body->addWidget(new HelicopterPictureCredit(*heli, QColor()));
         auto* facts = new SectionCard(QString());
-        facts->addWidget(new ListEntry(heli->registration(), {.icon = QStringLiteral("helicopter"), .subtitle = heli->model(), .tappable = false}));
+        facts->addWidget(new ListEntry(heli->registration(), {.icon = QStringLiteral("flight"), .subtitle = heli->model(), .tappable = false}));
         const QString baseId = HelicopterLocation::heliBaseId(repo, heli);
         if (const std::optional<Base> base = Lookups::base(repo, baseId))
             facts->addWidget(new ListEntry(base->name(), {.icon = QStringLiteral("location_city"), .subtitle = QStringLiteral("Base"), .tappable = false}));

@@ -141,9 +141,9 @@ QWidget* DutyTimeScreen::build()
     if (figures.extraDuties() > 0) chips << QStringLiteral("Extra duties ") + QString::number(figures.extraDuties());
     duty->addWidget(dutyChips(chips, QStringLiteral("duty-chips")));
     body->addWidget(duty);
-    body->addWidget(flightCard(QStringLiteral("Flight time · helicopters"), QStringLiteral("helicopter"),
+    body->addWidget(flightCard(QStringLiteral("Flight time · helicopters"), QStringLiteral("flight"),
                                figures.flight(LogCategory::helicopter), QStringLiteral("duty-heli")));
     if (const LogTotals aero = figures.flight(LogCategory::aeroplane); !aero.isEmpty())
-        body->addWidget(flightCard(QStringLiteral("Flight time · aeroplanes"), QStringLiteral("flight"), aero, QStringLiteral("duty-aero")));
+        body->addWidget(flightCard(QStringLiteral("Flight time · aeroplanes"), QStringLiteral("airplanemode_active"), aero, QStringLiteral("duty-aero")));
     return body;
 }

@@ -17,6 +17,7 @@
 #include "ui/profile/duty_time.h"
 #include "ui/profile/op_prefs.h"
 #include "ui/widgets/auto_field.h"
+#include "ui/widgets/blob_image.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
@@ -27,6 +28,7 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/phone_field.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/scope_marks.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
@@ -149,6 +151,11 @@ ProfileScreen::ProfileScreen(Repo& repo, AppServices* services, ProfileOptions o
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new PageScaffold(QStringLiteral("My profile"), builder_);
+    scaffold->addAction(new ScopeChip(DataScope::mine));
+    auto* gap = new QWidget;
+    gap->setFixedWidth(8);
+    scaffold->addAction(gap);
+    scaffold->addAction(new NarrowSyncBadge(this));
     layout->addWidget(scaffold);
     if (services_) connect(&services_->sync(), &SyncService::changed, builder_, &RepoBuilder::scheduleRebuild);
 }
@@ -247,9 +254,17 @@ void ProfileScreen::openEntry(const QString& title)
     else if (title == u"Contacts") page = makeProfileSubPage(title, new ContactsSection(repo_));
     else if (title == u"Signature") {
         auto* card = new SectionCard(QStringLiteral("Signature"), {.icon = QStringLiteral("draw")});
-        card->addWidget(profileText(me->signatureId() ? QStringLiteral("Drawn")
-                                                      : QStringLiteral("No signature yet. You will be asked for it the first time "
-                                                                       "you sign a document.")));
+        if (const std::optional<QString> signature = me->signatureId()) {
+            auto* box = new QFrame;
+            box->setObjectName(QStringLiteral("signature-box"));
+            box->setFixedHeight(90);
+            box->setStyleSheet(QStringLiteral("QFrame#signature-box { border: 1px solid rgba(128,128,128,0.5); border-radius: 10px; }"));
+            auto* inner = new QVBoxLayout(box);
+            inner->addWidget(new BlobImage(&repo_, signature, {.fit = ImageFit::contain, .height = 70}), 0, Qt::AlignCenter);
+            card->addWidget(box);
+        } else {
+            card->addWidget(profileText(QStringLiteral("No signature yet. You will be asked for it the first time you sign a document.")));
+        }
         page = makeProfileSubPage(title, card);
     } else if (title == u"Duty and flight time") {
         page = new DutyTimeScreen(repo_, me->id(), logbookToday(options_.now));
@@ -433,6 +448,16 @@ PersonalSection::PersonalSection(Repo& repo, QWidget* parent) : QWidget(parent)
 
 // ---- app settings -----------------------------------------------------------------------------
 
+QString serverAddRefusal(const QString& normalized, const std::optional<QString>& theirs, const std::optional<QString>& ours)
+{
+    // The session's token goes to every listed server: only encrypted addresses (or this
+    // computer) that hold this same data set are added.
+    if (!ApiClient::isSecureUrl(QUrl(normalized))) return QStringLiteral("Only https addresses can be added: ") + normalized;
+    if (theirs && ours && !ours->isEmpty() && *theirs != *ours)
+        return QStringLiteral("This server holds the data of another installation: ") + normalized;
+    return {};
+}
+
 namespace {
 
 QCoro::Task<> manageServers(QWidget* context, Session& session)
@@ -499,10 +524,8 @@ QCoro::Task<> manageServers(QWidget* context, Session& session)
         const QString typed = input->text().trimmed();
         if (typed.isEmpty()) co_return;
         const QString normalized = ApiClient::normalize(typed);
-        // The session's token goes to every listed server: only encrypted addresses (or this
-        // computer) of this same data set are added.
-        if (!ApiClient::isSecureUrl(QUrl(normalized))) {
-            status->setText(QStringLiteral("Only https addresses can be added: ") + normalized);
+        if (const QString refused = serverAddRefusal(normalized, std::nullopt, std::nullopt); !refused.isEmpty()) {
+            status->setText(refused);
             status->show();
             co_return;
         }
@@ -511,9 +534,10 @@ QCoro::Task<> manageServers(QWidget* context, Session& session)
             const JsonObject info = co_await session.serverInfo(typed);
             if (!open) co_return;
             const Json* dataId = info.if_contains("dataId");
-            const std::optional<QString> ours = session.repo().metaText(QStringLiteral("dataId"));
-            if (ours && !ours->isEmpty() && (!dataId || !dataId->is_string() || toQString(dataId->as_string()) != *ours)) {
-                status->setText(QStringLiteral("This server holds the data of another installation: ") + normalized);
+            const QString theirs = dataId && dataId->is_string() ? toQString(dataId->as_string()) : QString();
+            if (const QString refused = serverAddRefusal(normalized, theirs, session.repo().metaText(QStringLiteral("dataId")));
+                !refused.isEmpty()) {
+                status->setText(refused);
                 status->show();
                 co_return;
             }

@@ -78,6 +78,10 @@ public:
     explicit AppSection(AppServices& services, QWidget* parent = nullptr);
 };
 
+// Why a typed server address is not added (empty when it may be): an address without TLS
+// (other than this computer), or, once its information is known, a server of another data set.
+QString serverAddRefusal(const QString& normalized, const std::optional<QString>& theirs, const std::optional<QString>& ours);
+
 // The address of the person's roster feed, from the server.
 class CalendarSection : public QWidget {
     Q_OBJECT
