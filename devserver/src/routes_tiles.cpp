@@ -192,7 +192,7 @@ int tileNumber(const std::string& text)
 
 } // namespace
 
-void addTileRoutes(Routes& routes, Server& server)
+void addTileRoutes(Routes& routes, Server& /*server*/)
 {
     auto artist = std::make_shared<TileArtist>();
     auto memory = std::make_shared<TileMemory>();
@@ -206,18 +206,6 @@ void addTileRoutes(Routes& routes, Server& server)
         std::string png = artist->png(z, x, y);
         memory->put(key, png);
         return Reply::bytes(std::move(png), "image/png");
-    });
-    routes.get("/api/positions", Access::signedIn, [&server](const Request&) {
-        JsonObject answer;
-        answer["fixes"] = JsonArray();
-        answer["live"] = JsonArray();
-        answer["polledAt"] = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), Qt::UTC)
-                                 .toString(Qt::ISODateWithMs)
-                                 .toStdString();
-        answer["source"] = "";
-        answer["attribution"] = "";
-        answer["enabled"] = false;
-        return Reply::json(answer);
     });
 }
 

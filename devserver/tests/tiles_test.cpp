@@ -80,15 +80,5 @@ TEST_F(DevServerTiles, RefusesStrangersAndTilesThatCannotExist)
     }
 }
 
-TEST_F(DevServerTiles, PositionsAnswerWithoutATrackingFeed)
-{
-    const Answer answer = get("/api/positions", token);
-    ASSERT_EQ(answer.status, 200) << answer.body;
-    EXPECT_TRUE(answer.json.at("fixes").as_array().empty());
-    EXPECT_FALSE(answer.json.at("enabled").as_bool());
-    EXPECT_EQ(answer.json.at("polledAt").as_string(), "2024-05-01T07:30:00.000Z");
-    EXPECT_EQ(get("/api/positions").status, 401);
-}
-
 } // namespace
 } // namespace DevServer::Testing
