@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/settings.h"
 #include "today_fixture.h"
+#include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui/today/today_choice.h"
 #include "ui/today/today_screen.h"
@@ -242,4 +243,62 @@ TEST(TodayScreenshot, EachLookOfTheOpenDutyIsSaved)
         EXPECT_NEAR(corner.greenF(), surface.greenF() * scale, 0.03) << key(look).toStdString();
     }
     applyDisplayTheme(ResolvedDisplay::night);
+}
+
+TEST(TodayScreen, TheShellOpensItAsTheDutySection)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    auto window = UiTest::shownWindow(1000, 800);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* shell = new Shell::ShellView(&f.repo, {}, window.get());
+    layout->addWidget(shell);
+    UiTest::pump();
+    shell->select(QStringLiteral("today"));
+    UiTest::pump();
+    ASSERT_NE(shell->page(), nullptr);
+    auto* tab = shell->page()->findChild<TodayScreen*>();
+    if (!tab) tab = qobject_cast<TodayScreen*>(shell->page());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->isVisible());
+    EXPECT_EQ(tab->choice().notStarted.size(), 1) << tab->choice().shownDay.toStdString() << " " << tab->choice().dutyDay.toStdString();
+    EXPECT_TRUE(tab->findChild<QWidget*>(QStringLiteral("assigned-roster:a-1:2024-05-01:day")));
+}
+
+TEST(TodayScreen, ADutyOpenedForThePersonElsewhereIsFollowedEvenFromAnotherDay)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    f.open();
+    f.prefs.setMissionDate(QDate(2024, 4, 28));
+    UiTest::pump();
+    EXPECT_EQ(f.screen->choice().shownDay, "2024-04-28");
+    EXPECT_TRUE(f.screen->frame()->isOn()) << "a day picked by hand";
+
+    // Someone else starts today's night duty with Anna on board (it arrives as a remote change).
+    f.repo.patch("duty", "duty:a-1:2024-05-01:night",
+                 {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"shift", "night"}, {"crew.copilot", JsonObject{{"userId", "u-anna"}}}});
+    UiTest::pump();
+    EXPECT_EQ(f.screen->choice().shownDay, "2024-05-01");
+    ASSERT_TRUE(f.screen->choice().duty);
+    EXPECT_EQ(f.screen->choice().duty->id(), "duty:a-1:2024-05-01:night");
+    EXPECT_FALSE(f.screen->frame()->isOn());
+
+    // Looking at another shift now, a change of the current duty does not move the tab.
+    f.click("shift-day");
+    f.repo.patch("duty", "duty:a-1:2024-05-01:night", {{"helicopterId", "h-1"}});
+    UiTest::pump();
+    EXPECT_EQ(f.screen->choice().shift, Shift::day);
+    EXPECT_TRUE(f.screen->frame()->isOn());
+
+    // The calendar day changes: the picked day is cleared and the tab goes to the current
+    // duty's day (where the roster's choice for that day is applied once more).
+    f.prefs.setMissionDate(QDate(2024, 4, 28));
+    f.now = QDateTime(QDate(2024, 5, 2), QTime(0, 30));
+    f.screen->checkDay();
+    UiTest::pump();
+    EXPECT_FALSE(f.prefs.missionDate());
+    EXPECT_EQ(f.screen->choice().shownDay, "2024-05-01") << "the night duty is still current";
 }
