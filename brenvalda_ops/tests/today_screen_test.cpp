@@ -302,3 +302,25 @@ TEST(TodayScreen, ADutyOpenedForThePersonElsewhereIsFollowedEvenFromAnotherDay)
     EXPECT_FALSE(f.prefs.missionDate());
     EXPECT_EQ(f.screen->choice().shownDay, "2024-05-01") << "the night duty is still current";
 }
+
+TEST(TodayScreen, SignAndTickAllSignsEveryDocumentWaitingForThePerson)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    const QString first = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    f.open();
+    EXPECT_FALSE(f.find("sign-tick-all")) << "one document alone is signed from its tile";
+    const QString second = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    UiTest::pump();
+    f.click("sign-tick-all");
+    f.confirmDialog();
+    for (const QString& leg : {first, second}) {
+        const auto ctx = formContext(f.repo, "form:loadsheet:" + leg);
+        ASSERT_TRUE(ctx);
+        EXPECT_TRUE(ctx->pendingSignaturesFor("u-anna").isEmpty()) << leg.toStdString();
+        EXPECT_EQ(ctx->signature("pic_sig")->userId, "u-anna");
+    }
+    EXPECT_FALSE(f.find("sign-tick-all"));
+}

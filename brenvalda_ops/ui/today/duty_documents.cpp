@@ -198,6 +198,53 @@ QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo* repo, QString duty
 
 } // namespace
 
+namespace {
+
+QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo* repo, QList<DutyTask> toSign, QList<OpenChecks> checks,
+                             DutyActions::Clock clock)
+{
+    int open = 0;
+    for (const OpenChecks& c : checks) open += static_cast<int>(c.fields.size());
+    QStringList signLines;
+    for (const DutyTask& t : toSign) signLines.append("• " + docTitle(t.context));
+    QString message = "You confirm with your signature:\n\n" + signLines.join(u'\n');
+    if (open != 0) {
+        QStringList checkLines;
+        for (const OpenChecks& c : checks) checkLines.append("• " + docTitle(c.context) + " (" + QString::number(c.fields.size()) + ")");
+        message += "\n\nand tick the " + QString::number(open) + " open checklist item(s) of:\n\n" + checkLines.join(u'\n');
+    }
+    const bool yes = co_await confirm(page, QStringLiteral("Sign and tick all?"), message, QStringLiteral("Sign and tick"));
+    if (!yes || !page) co_return;
+    for (const OpenChecks& c : checks) {
+        FieldChanges changes = DutyActions::scopeFields(c.context);
+        for (const FieldDef& f : c.fields) changes.set(f.recordKey(), Json(true));
+        repo->patch(FormRecord::recordType, c.context.formId(), changes);
+    }
+    for (const DutyTask& t : toSign) {
+        if (!page) co_return;
+        signFieldsForMe(*repo, t.context, t.pending, clock ? clock() : QDateTime::currentDateTime());
+    }
+}
+
+// Shown when two documents wait for the person's signature, or one does and some document
+// of the tasks has open checklist items.
+QWidget* signTickAllButton(const TodayContext& ctx, const QList<DutyTask>& tasks)
+{
+    QList<DutyTask> toSign;
+    for (const DutyTask& t : tasks)
+        if (!t.pending.isEmpty()) toSign.append(t);
+    const QList<OpenChecks> checks = openChecks(tasks);
+    if (toSign.isEmpty() || (toSign.size() == 1 && checks.isEmpty())) return nullptr;
+    auto* b = TodayParts::button(QStringLiteral("sign-tick-all"), QStringLiteral("done_all"), QStringLiteral("Sign and tick all"), {}, true);
+    b->setMaximumWidth(170);
+    Repo* repo = ctx.repo;
+    const DutyActions::Clock clock = ctx.clock;
+    QObject::connect(b, &QPushButton::clicked, b, [b, repo, toSign, checks, clock] { runSignTickAll(b, repo, toSign, checks, clock); });
+    return b;
+}
+
+} // namespace
+
 QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
 {
     const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
@@ -207,6 +254,7 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
     else if (tasks.size() > 1) warning = QString::number(tasks.size()) + " things to do";
     Repo* repo = ctx.repo;
     const DutyActions::Clock clock = ctx.clock;
+    QWidget* trailing = signTickAllButton(ctx, tasks);
     QWidget* gesture = nullptr;
     if (GlobalSettings::signAllGesture(*repo) && me && DutyTesting::mayRun(*repo, *me, duty)) {
         const QString dutyId = duty.id();
@@ -218,7 +266,7 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
     auto* section = new CollapsibleSection(QStringLiteral("mission.you"), QStringLiteral("To do for this mission"),
                                            {.icon = QStringLiteral("task"),
                                             .summary = tasks.isEmpty() ? QStringLiteral("Nothing to do for this mission right now.") : QString(),
-                                            .trailing = gesture,
+                                            .trailing = trailing || gesture ? TodayParts::row({trailing, gesture}) : nullptr,
                                             .warning = warning});
     section->setObjectName(QStringLiteral("my-tasks"));
     if (tasks.isEmpty()) return section;
