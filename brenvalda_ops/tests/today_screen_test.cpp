@@ -1,5 +1,6 @@
 // The Duty tab as a person uses it: what it shows for whom, starting, finishing and
 // reopening a duty, the off-duty frame, and a picture of each look.
+#include "flight/crew_weight.h"
 #include "forms/form_catalog.h"
 #include "forms/form_context.h"
 #include "model/lookups.h"
@@ -13,7 +14,10 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -323,4 +327,33 @@ TEST(TodayScreen, SignAndTickAllSignsEveryDocumentWaitingForThePerson)
         EXPECT_EQ(ctx->signature("pic_sig")->userId, "u-anna");
     }
     EXPECT_FALSE(f.find("sign-tick-all"));
+}
+
+TEST(TodayScreen, TheWeightOfTheDayOfOnesOwnSeatCanBecomeTheProfileWeight)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("user", "u-anna", {{"weight", 80}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.open();
+    auto* menuButton = f.find<QToolButton>("seat-menu-commander");
+    ASSERT_TRUE(menuButton);
+    QAction* weight = nullptr;
+    for (QAction* a : menuButton->menu()->actions())
+        if (a->text() == "Weight of the day") weight = a;
+    ASSERT_TRUE(weight);
+    weight->trigger();
+    AskDialog* ask = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = f.window->findChild<AskDialog*>()) && ask->isVisible(); }));
+    auto* field = ask->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    field->setText("75");
+    ask->actionButton()->click();
+    UiTest::pump();
+    EXPECT_EQ(Lookups::duty(f.repo, dutyId)->slot(CrewRole::commander)->weight->toDouble(), 75.0);
+    f.confirmDialog(); // "Update your profile?"
+    EXPECT_EQ(Lookups::person(f.repo, QStringLiteral("u-anna"))->weight(), 75.0);
+    EXPECT_FALSE(CrewWeight::of(f.repo, *Lookups::duty(f.repo, dutyId)->slot(CrewRole::commander)).canRelink())
+        << "the typed weight is the profile's now";
 }

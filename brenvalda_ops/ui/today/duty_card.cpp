@@ -6,10 +6,16 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/person_picker.h"
 #include "ui/widgets/section_card.h"
 
 #include <QComboBox>
+#include <QCoroTask>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +26,36 @@
 namespace {
 
 QString dutyCardKg(double kg) { return kg == std::round(kg) ? QString::number(static_cast<qint64>(kg)) : QString::number(kg); }
+
+QCoro::Task<> dutyCardAskWeight(QPointer<QWidget> card, Repo* repo, QString dutyId, CrewRole role, std::optional<double> kg,
+                                std::optional<QString> ownUser, DutyActions::Clock clock)
+{
+    const std::optional<double> typed = co_await askNumber(card, QStringLiteral("Weight of the day"), {.initial = kg});
+    if (!typed || !card) co_return;
+    const auto duty = Lookups::duty(*repo, dutyId);
+    if (!duty) co_return;
+    DutyActions(*repo, clock).setSeatWeight(*duty, role, typed);
+    if (!ownUser) co_return;
+    const auto me = Lookups::person(*repo, ownUser);
+    if (!me || me->weight() == typed) co_return;
+    const bool update = co_await confirm(card, QStringLiteral("Update your profile?"),
+                                         "Use " + dutyCardKg(*typed) + " kg as your weight from now on?", QStringLiteral("Update"));
+    if (update) DutyActions(*repo, clock).changeProfileWeight(*ownUser, *typed);
+}
+
+QCoro::Task<> dutyCardAssign(QPointer<QWidget> card, Repo* repo, QString dutyId, CrewRole role, DutyActions::Clock clock)
+{
+    QList<UserRole> roles;
+    for (UserRole r : allUserRoles)
+        if (seats(r).contains(role)) roles.append(r);
+    const auto choice = co_await pickPersonOrGuest(card, repo, "Who is " + ::title(role).toLower() + "?", {.roles = roles});
+    if (!choice || !card) co_return;
+    const auto duty = Lookups::duty(*repo, dutyId);
+    if (!duty) co_return;
+    DutyActions actions(*repo, clock);
+    if (choice->person) actions.takeSeat(*duty, role, *choice->person);
+    else if (choice->name) actions.setGuest(*duty, role, *choice->name, choice->weight);
+}
 
 QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const QSet<QString>& rostered)
 {
@@ -51,13 +87,42 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
             if (d && p) DutyActions(*repo, clock).takeSeat(*d, role, *p);
         });
     }
-    QPushButton* free = nullptr;
+    auto* menuButton = new QToolButton;
+    menuButton->setObjectName("seat-menu-" + key(role));
+    menuButton->setToolTip(QStringLiteral("Seat options"));
+    menuButton->setText(QStringLiteral("⋮"));
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuButton);
+    const std::optional<QString> myId = me ? std::optional(me->id()) : std::nullopt;
+    auto act = [&](const QString& text, std::function<void()> run) {
+        QAction* a = menu->addAction(text);
+        QObject::connect(a, &QAction::triggered, menuButton, std::move(run));
+    };
     if (seat) {
-        free = TodayParts::button("free-seat-" + key(role), {}, own ? QStringLiteral("Leave this seat") : QStringLiteral("Free this seat"),
-                                  [repo, dutyId, role, clock] {
-                                      if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).clearSeat(*d, role);
-                                  });
+        const std::optional<double> kg = CrewWeight::kg(*repo, *seat);
+        act(QStringLiteral("Weight of the day"), [menuButton, repo, dutyId, role, kg, own, myId, clock] {
+            dutyCardAskWeight(menuButton, repo, dutyId, role, kg, own ? myId : std::nullopt, clock);
+        });
+        const auto linked = CrewWeight::of(*repo, *seat);
+        if (linked.canRelink())
+            act(QStringLiteral("Follow the profile weight"), [repo, dutyId, role, clock] {
+                if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).setSeatWeight(*d, role, std::nullopt);
+            });
     }
+    if (mayTake)
+        act(QStringLiteral("Take this seat"), [repo, dutyId, role, myId, clock] {
+            const auto d = Lookups::duty(*repo, dutyId);
+            const auto p = Lookups::person(*repo, myId);
+            if (d && p) DutyActions(*repo, clock).takeSeat(*d, role, *p);
+        });
+    act(seat ? QStringLiteral("Assign someone else") : QStringLiteral("Assign someone"),
+        [menuButton, repo, dutyId, role, clock] { dutyCardAssign(menuButton, repo, dutyId, role, clock); });
+    if (seat)
+        act(own ? QStringLiteral("Leave this seat") : QStringLiteral("Free this seat"), [repo, dutyId, role, clock] {
+            if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).clearSeat(*d, role);
+        });
+    menuButton->setMenu(menu);
+    QWidget* free = menuButton;
     return TodayParts::listRow("seat-" + key(role), seat ? QStringLiteral("person") : QStringLiteral("event_seat"), title, subtitle,
                                {take, free});
 }
