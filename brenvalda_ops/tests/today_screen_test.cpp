@@ -357,3 +357,25 @@ TEST(TodayScreen, TheWeightOfTheDayOfOnesOwnSeatCanBecomeTheProfileWeight)
     EXPECT_FALSE(CrewWeight::of(f.repo, *Lookups::duty(f.repo, dutyId)->slot(CrewRole::commander)).canRelink())
         << "the typed weight is the profile's now";
 }
+
+TEST(TodayScreen, RemovingAllCrewCanBeUndone)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.actions().addOther(*Lookups::duty(f.repo, dutyId), CrewSlot{.name = QStringLiteral("Guest"), .weight = Number(70.0)});
+    f.open();
+    f.click("remove-all-crew");
+    EXPECT_TRUE(Lookups::duty(f.repo, dutyId)->crew().isEmpty());
+    EXPECT_TRUE(Lookups::duty(f.repo, dutyId)->otherEntries().isEmpty());
+    auto* undo = f.window->findChild<QPushButton*>("message-action");
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->text(), "Undo");
+    undo->click();
+    UiTest::pump();
+    const Duty back = *Lookups::duty(f.repo, dutyId);
+    EXPECT_EQ(back.slot(CrewRole::commander)->userId, "u-anna");
+    ASSERT_EQ(back.otherEntries().size(), 1);
+    EXPECT_EQ(back.otherEntries().first().slot.weight->toDouble(), 70.0) << "with its weight";
+}

@@ -215,8 +215,16 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
     if (!duty.crew().isEmpty() || !duty.otherEntries().isEmpty()) {
         clear = TodayParts::button(QStringLiteral("remove-all-crew"), QStringLiteral("group_remove"), QStringLiteral("Remove all crew"),
                                    [repo, dutyId, clock, section] {
-                                       if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).clearCrew(*d);
-                                       showMessage(section, QStringLiteral("All crew removed from the duty"));
+                                       const auto d = Lookups::duty(*repo, dutyId);
+                                       if (!d) return;
+                                       const DutyActions::CrewSnapshot snapshot = DutyActions(*repo, clock).clearCrew(*d);
+                                       QWidget* window = section->window();
+                                       hideMessage(window);
+                                       showMessage(window, QStringLiteral("All crew removed from the duty"),
+                                                   {.persistent = true, .action = QStringLiteral("Undo"),
+                                                    .onAction = [repo, dutyId, snapshot, clock] {
+                                                        DutyActions(*repo, clock).restoreCrew(dutyId, snapshot);
+                                                    }});
                                    });
     }
     if (fill || clear) section->addWidget(TodayParts::row({fill, clear}));
