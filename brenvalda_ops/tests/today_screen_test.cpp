@@ -14,6 +14,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -378,4 +379,25 @@ TEST(TodayScreen, RemovingAllCrewCanBeUndone)
     EXPECT_EQ(back.slot(CrewRole::commander)->userId, "u-anna");
     ASSERT_EQ(back.otherEntries().size(), 1);
     EXPECT_EQ(back.otherEntries().first().slot.weight->toDouble(), 70.0) << "with its weight";
+}
+
+TEST(TodayScreen, ADutyFlyingAnotherHelicopterOffersTheRostersBack)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("helicopter", "h-2", {{"registration", "I-EFGH"}, {"active", true}, {"baseId", "b-1"}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.open();
+    EXPECT_FALSE(f.find("helicopter-reset")) << "the roster's helicopter is linked";
+    auto* pick = f.find<QComboBox>("duty-helicopter");
+    ASSERT_TRUE(pick);
+    const int other = pick->findData(QStringLiteral("h-2"));
+    ASSERT_GE(other, 0);
+    pick->setCurrentIndex(other);
+    Q_EMIT pick->activated(other);
+    UiTest::pump();
+    EXPECT_EQ(Lookups::duty(f.repo, dutyId)->helicopterId(), "h-2");
+    f.click("helicopter-reset");
+    EXPECT_EQ(Lookups::duty(f.repo, dutyId)->helicopterId(), "h-1");
 }

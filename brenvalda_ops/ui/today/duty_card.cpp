@@ -192,7 +192,27 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
         const auto config = h ? h->config() : std::nullopt;
         repo->patch(Duty::recordType, dutyId, {{"helicopterId", toJson(id)}, {"heliConfig", config ? toJson(config->id) : Json()}});
     });
-    section->addWidget(TodayParts::row({new QLabel(QStringLiteral("Helicopter")), pick}));
+    // Where the helicopter comes from: the roster's, else the fleet of the base.
+    const auto roster = DutyStart::rosterOf(*repo, duty);
+    const std::optional<QString> rosterHeli = roster ? roster->helicopterId() : std::nullopt;
+    const std::optional<QString> suggestion = rosterHeli ? rosterHeli : DutyStart::defaultHelicopter(*repo, activity);
+    QWidget* source = nullptr;
+    if (duty.helicopterId() && duty.helicopterId() == rosterHeli) {
+        source = TodayParts::text(QStringLiteral("⚡"));
+        source->setToolTip(QStringLiteral("roster"));
+    } else if (!rosterHeli && duty.helicopterId() && duty.helicopterId() == suggestion) {
+        source = TodayParts::text(QStringLiteral("⚡"));
+        source->setToolTip(QStringLiteral("the fleet of the base"));
+    } else if (suggestion) {
+        const QString to = *suggestion;
+        source = TodayParts::button(QStringLiteral("helicopter-reset"), QStringLiteral("restart_alt"), {}, [repo, dutyId, to] {
+            const auto h = Lookups::helicopter(*repo, to);
+            const auto config = h ? h->config() : std::nullopt;
+            repo->patch(Duty::recordType, dutyId, {{"helicopterId", toJson(to)}, {"heliConfig", config ? toJson(config->id) : Json()}});
+        });
+        source->setToolTip(rosterHeli ? QStringLiteral("Back to the roster's helicopter") : QStringLiteral("Back to the fleet of the base"));
+    }
+    section->addWidget(TodayParts::row({new QLabel(QStringLiteral("Helicopter")), pick, source}));
 
     // Roster and crew buttons.
     const DutyActions actions = ctx.actions();
@@ -230,7 +250,7 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
     if (fill || clear) section->addWidget(TodayParts::row({fill, clear}));
 
     QSet<QString> rostered;
-    if (const auto roster = DutyStart::rosterOf(*repo, duty)) {
+    if (roster) {
         for (const QString& id : roster->people()) rostered.insert(id);
         for (const TeamMember& m : roster->team()) rostered.insert(m.personId);
     }
