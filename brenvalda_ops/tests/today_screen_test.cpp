@@ -401,3 +401,34 @@ TEST(TodayScreen, ADutyFlyingAnotherHelicopterOffersTheRostersBack)
     f.click("helicopter-reset");
     EXPECT_EQ(Lookups::duty(f.repo, dutyId)->helicopterId(), "h-1");
 }
+
+TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("activity", "a-2", {{"name", "Line"}, {"baseId", "b-1"}, {"active", true}, {"forms", JsonArray{"loadsheet"}}});
+    f.signIn("u-anna");
+    const Activity hems = *Lookups::activity(f.repo, QStringLiteral("a-1"));
+    const QString dutyId = f.actions().ensureDuty(hems, "2024-05-01", Shift::day);
+    const QString legA = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId)); // a sheet nobody has started
+    f.repo.patch("form", "form:loadsheet:" + legA, {{"formType", "loadsheet"}, {"legId", toJson(legA)}});
+    const QString lineDuty = f.actions().ensureDuty(*Lookups::activity(f.repo, QStringLiteral("a-2")), "2024-05-01", Shift::day);
+    for (int i = 0; i < 2; ++i) {
+        const QString leg = f.actions().addFlightLeg(*Lookups::duty(f.repo, lineDuty));
+        f.repo.patch("form", "form:loadsheet:" + leg, {{"formType", "loadsheet"}, {"legId", toJson(leg)}});
+    }
+    f.signIn("u-olga");
+    f.open();
+    auto* overview = f.find<CollapsibleSection>("office-overview");
+    ASSERT_TRUE(overview);
+    EXPECT_EQ(overview->title(), "Check of 01/05/2024");
+    EXPECT_TRUE(f.find("office-a-1"));
+    EXPECT_TRUE(f.find("office-a-2"));
+    const auto labels = f.find("office-a-1")->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "0 of 1 complete"; }))
+        << "only the started sheet counts";
+    const auto all = overview->findChildren<QWidget*>();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](QWidget* w) { return w->toolTip() == "3 documents are incomplete"; }))
+        << "one of the first activity and two of the second";
+}

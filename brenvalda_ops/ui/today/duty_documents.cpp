@@ -25,10 +25,18 @@
 
 namespace {
 
+// A stored form record behind the document, not only an instance that could be made.
+bool dutyDocHasRecord(const ExpectedDoc& d)
+{
+    if (!d.formId || !d.context) return false;
+    const SyncRecord* r = d.context->lookup().get(*d.formId);
+    return r && r->type == FormRecord::recordType && !r->isDeleted();
+}
+
 bool dutyDocFilled(const ExpectedDoc& d)
 {
     if (d.document && d.document->hasFile()) return true;
-    return d.formId && d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty();
+    return dutyDocHasRecord(d) && d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty();
 }
 
 std::optional<DocStatus> dutyDocStatus(const ExpectedDoc& d)
@@ -68,7 +76,7 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
     const bool pdf = doc.document && doc.document->hasFile();
     const QString title = doc.context ? docTitle(*doc.context) : doc.form->title();
     QString subtitle;
-    if (!doc.formId || !doc.context) {
+    if (!dutyDocHasRecord(doc)) {
         subtitle = doc.note.value_or(QStringLiteral("Not started"));
     } else if (doc.status && (!doc.status->missing.isEmpty() || !doc.status->optionalMissing.isEmpty())) {
         subtitle = (doc.status->missing + doc.status->optionalMissing).first();
@@ -77,7 +85,7 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
         subtitle = "PDF " + (at ? formDate(isoDate(at->date())) + u' ' + hhmm(*at) : QString());
     }
     QWidget* trailing = nullptr;
-    if (doc.formId && doc.context) {
+    if (dutyDocHasRecord(doc)) {
         trailing = new DocStatusChip(dutyDocStatus(doc));
     } else if (doc.form->scope() == FormScope::period) {
         Repo* repo = ctx.repo;
@@ -138,7 +146,7 @@ QWidget* dutyDocumentsCard(const TodayContext& ctx, const Duty& duty, const Acti
         }
         int withRecord = 0, whole = 0;
         for (const ExpectedDoc& d : group) {
-            if (!d.formId || !d.context) continue;
+            if (!dutyDocHasRecord(d)) continue;
             ++withRecord;
             if (d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty()) ++whole;
         }
