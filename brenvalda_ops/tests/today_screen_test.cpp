@@ -15,6 +15,7 @@
 #include "ui/widgets/todo_tiles.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -431,4 +432,35 @@ TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)
     const auto all = overview->findChildren<QWidget*>();
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](QWidget* w) { return w->toolTip() == "3 documents are incomplete"; }))
         << "one of the first activity and two of the second";
+}
+
+TEST(TodayScreen, AClosedDayIsReopenedFromScratchAndADayOffIsNoticed)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("dayStatus", "dayStatus:2024-05-01", {{"date", "2024-05-01"}, {"p.u-anna", "off"}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    // Two flights whose legs were deleted, and the day closed.
+    for (int i = 0; i < 2; ++i) {
+        const QString flight = f.actions().newFlight(*Lookups::duty(f.repo, dutyId));
+        for (const Leg& leg : Lookups::legsOf(f.repo, flight)) f.repo.remove("leg", leg.id());
+    }
+    f.repo.patch("duty", dutyId, {{"closedAt", "2024-05-01T12:00:00.000Z"}, {"closedBy", "Olga Bianchi"}});
+    f.open();
+    EXPECT_TRUE(f.find("day-state-notice"));
+    auto* closed = f.find("duty-closed");
+    ASSERT_TRUE(closed);
+    const auto labels = closed->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Crew: Anna Rossi\nNo flights"; }));
+    f.click("reopen-duty");
+    AskDialog* dialog = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (dialog = f.window->findChild<AskDialog*>()) && dialog->isVisible(); }));
+    const auto texts = dialog->findChildren<QLabel*>();
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](QLabel* l) { return l->text().contains("leg(s) already flown"); }))
+        << "no sentence about legs without legs";
+    dialog->actionButton()->click();
+    UiTest::pump();
+    EXPECT_FALSE(Lookups::duty(f.repo, dutyId)->isClosed());
+    EXPECT_TRUE(f.find("duty-card"));
 }
