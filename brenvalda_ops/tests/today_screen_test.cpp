@@ -464,3 +464,21 @@ TEST(TodayScreen, AClosedDayIsReopenedFromScratchAndADayOffIsNoticed)
     EXPECT_FALSE(Lookups::duty(f.repo, dutyId)->isClosed());
     EXPECT_TRUE(f.find("duty-card"));
 }
+
+TEST(TodayScreen, StartingByHandSeatsThePersonAndFinishesTheEarlierDuty)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    const QString day = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.signIn("u-ben");
+    f.open();
+    f.click("shift-night");
+    ASSERT_TRUE(f.find("duty-start"));
+    f.click("start-duty");
+    const auto night = Lookups::duty(f.repo, QStringLiteral("duty:a-1:2024-05-01:night"));
+    ASSERT_TRUE(night);
+    EXPECT_EQ(night->roleOf("u-ben"), CrewRole::commander) << "his one possible seat";
+    EXPECT_EQ(Lookups::duty(f.repo, day)->finishedBy(), "Next duty started");
+    EXPECT_TRUE(f.find("duty-card"));
+}
