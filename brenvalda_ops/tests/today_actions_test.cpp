@@ -188,3 +188,41 @@ TEST(TodayActions, FinishReopenAndStartAgainFromScratch)
             EXPECT_TRUE(QStringList({"activityId", "baseId", "date", "shift", "extraId", "extraName", "seq", "_deleted"}).contains(field.key))
                 << field.key.toStdString();
 }
+
+TEST(TodayActions, MergingLegsOfTwoRecordingsMergesTheRecordingsAndDeletingOneTakesItsLegs)
+{
+    TodayFixture f;
+    DutyActions actions = f.actions();
+    const QString id = actions.ensureDuty(*Lookups::activity(f.repo, QStringLiteral("a-1")), "2024-05-01", Shift::day);
+    auto recording = [&](const QString& logId, const char* takeoff, const char* landing) {
+        f.repo.patch("flightLog", logId,
+                     {{"helicopterId", "h-1"}, {"t.takeoff", takeoff}, {"t.landing", landing}, {"src.landing", JsonObject{{"kind", "gps"}}}});
+    };
+    recording("flightLog:1", "2024-05-01T08:00:00.000Z", "2024-05-01T08:30:00.000Z");
+    recording("flightLog:2", "2024-05-01T08:31:00.000Z", "2024-05-01T09:00:00.000Z");
+    const QString flight = actions.newFlight(todayActionsDuty(f, id));
+    const QString first = Lookups::legsOf(f.repo, flight).first().id();
+    const QString second = actions.addLeg(todayActionsDuty(f, id), flight);
+    f.repo.patch("leg", first, {{"flightLogId", "flightLog:1"}, {"takeoff", "08:00"}, {"landing", "08:30"}});
+    f.repo.patch("leg", second, {{"flightLogId", "flightLog:2"}, {"takeoff", "08:31"}, {"landing", "09:00"}});
+
+    actions.mergeLegs(*Lookups::leg(f.repo, first), *Lookups::leg(f.repo, second));
+    EXPECT_TRUE(f.repo.get(second)->isDeleted());
+    EXPECT_EQ(f.repo.get("flightLog:2")->str("mergedInto"), "flightLog:1");
+    EXPECT_TRUE(f.repo.get("flightLog:2")->flag("noOfp"));
+    EXPECT_EQ(f.repo.get("flightLog:1")->str("t.landing"), "2024-05-01T09:00:00.000Z") << "the stayer takes over the end";
+    EXPECT_EQ(f.repo.get("flightLog:1")->str("t.takeoff"), "2024-05-01T08:00:00.000Z") << "but not the start";
+
+    // A recording that opened its own flight takes that flight with its last leg.
+    recording("flightLog:3", "2024-05-01T11:00:00.000Z", "2024-05-01T11:30:00.000Z");
+    f.repo.patch("flightLog", "flightLog:3", {{"ofp", JsonObject{{"created", true}}}});
+    const QString own = actions.newFlight(todayActionsDuty(f, id));
+    const QString ownLeg = Lookups::legsOf(f.repo, own).first().id();
+    f.repo.patch("leg", ownLeg, {{"flightLogId", "flightLog:3"}});
+    actions.deleteRecordedFlight("flightLog:3");
+    EXPECT_TRUE(f.repo.get(ownLeg)->isDeleted());
+    EXPECT_TRUE(f.repo.get(own)->isDeleted());
+    EXPECT_TRUE(f.repo.get("flightLog:3")->isDeleted());
+    EXPECT_FALSE(f.repo.get(flight)->isDeleted()) << "another flight stays";
+    EXPECT_FALSE(f.repo.get(first)->isDeleted());
+}

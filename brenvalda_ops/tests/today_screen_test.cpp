@@ -1,10 +1,12 @@
 // The Duty tab as a person uses it: what it shows for whom, starting, finishing and
 // reopening a duty, the off-duty frame, and a picture of each look.
+#include "flight/crew_weight.h"
 #include "forms/form_catalog.h"
 #include "forms/form_context.h"
 #include "model/lookups.h"
 #include "model/settings.h"
 #include "today_fixture.h"
+#include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui/today/today_choice.h"
 #include "ui/today/today_screen.h"
@@ -12,7 +14,12 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -242,4 +249,236 @@ TEST(TodayScreenshot, EachLookOfTheOpenDutyIsSaved)
         EXPECT_NEAR(corner.greenF(), surface.greenF() * scale, 0.03) << key(look).toStdString();
     }
     applyDisplayTheme(ResolvedDisplay::night);
+}
+
+TEST(TodayScreen, TheShellOpensItAsTheDutySection)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    auto window = UiTest::shownWindow(1000, 800);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* shell = new Shell::ShellView(&f.repo, {}, window.get());
+    layout->addWidget(shell);
+    UiTest::pump();
+    shell->select(QStringLiteral("today"));
+    UiTest::pump();
+    ASSERT_NE(shell->page(), nullptr);
+    auto* tab = shell->page()->findChild<TodayScreen*>();
+    if (!tab) tab = qobject_cast<TodayScreen*>(shell->page());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->isVisible());
+    EXPECT_EQ(tab->choice().notStarted.size(), 1) << tab->choice().shownDay.toStdString() << " " << tab->choice().dutyDay.toStdString();
+    EXPECT_TRUE(tab->findChild<QWidget*>(QStringLiteral("assigned-roster:a-1:2024-05-01:day")));
+}
+
+TEST(TodayScreen, ADutyOpenedForThePersonElsewhereIsFollowedEvenFromAnotherDay)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    f.open();
+    f.prefs.setMissionDate(QDate(2024, 4, 28));
+    UiTest::pump();
+    EXPECT_EQ(f.screen->choice().shownDay, "2024-04-28");
+    EXPECT_TRUE(f.screen->frame()->isOn()) << "a day picked by hand";
+
+    // Someone else starts today's night duty with Anna on board (it arrives as a remote change).
+    f.repo.patch("duty", "duty:a-1:2024-05-01:night",
+                 {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"shift", "night"}, {"crew.copilot", JsonObject{{"userId", "u-anna"}}}});
+    UiTest::pump();
+    EXPECT_EQ(f.screen->choice().shownDay, "2024-05-01");
+    ASSERT_TRUE(f.screen->choice().duty);
+    EXPECT_EQ(f.screen->choice().duty->id(), "duty:a-1:2024-05-01:night");
+    EXPECT_FALSE(f.screen->frame()->isOn());
+
+    // Looking at another shift now, a change of the current duty does not move the tab.
+    f.click("shift-day");
+    f.repo.patch("duty", "duty:a-1:2024-05-01:night", {{"helicopterId", "h-1"}});
+    UiTest::pump();
+    EXPECT_EQ(f.screen->choice().shift, Shift::day);
+    EXPECT_TRUE(f.screen->frame()->isOn());
+
+    // The calendar day changes: the picked day is cleared and the tab goes to the current
+    // duty's day (where the roster's choice for that day is applied once more).
+    f.prefs.setMissionDate(QDate(2024, 4, 28));
+    f.now = QDateTime(QDate(2024, 5, 2), QTime(0, 30));
+    f.screen->checkDay();
+    UiTest::pump();
+    EXPECT_FALSE(f.prefs.missionDate());
+    EXPECT_EQ(f.screen->choice().shownDay, "2024-05-01") << "the night duty is still current";
+}
+
+TEST(TodayScreen, SignAndTickAllSignsEveryDocumentWaitingForThePerson)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    const QString first = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    f.open();
+    EXPECT_FALSE(f.find("sign-tick-all")) << "one document alone is signed from its tile";
+    const QString second = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    UiTest::pump();
+    f.click("sign-tick-all");
+    f.confirmDialog();
+    for (const QString& leg : {first, second}) {
+        const auto ctx = formContext(f.repo, "form:loadsheet:" + leg);
+        ASSERT_TRUE(ctx);
+        EXPECT_TRUE(ctx->pendingSignaturesFor("u-anna").isEmpty()) << leg.toStdString();
+        EXPECT_EQ(ctx->signature("pic_sig")->userId, "u-anna");
+    }
+    EXPECT_FALSE(f.find("sign-tick-all"));
+}
+
+TEST(TodayScreen, TheWeightOfTheDayOfOnesOwnSeatCanBecomeTheProfileWeight)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("user", "u-anna", {{"weight", 80}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.open();
+    auto* menuButton = f.find<QToolButton>("seat-menu-commander");
+    ASSERT_TRUE(menuButton);
+    QAction* weight = nullptr;
+    for (QAction* a : menuButton->menu()->actions())
+        if (a->text() == "Weight of the day") weight = a;
+    ASSERT_TRUE(weight);
+    weight->trigger();
+    AskDialog* ask = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = f.window->findChild<AskDialog*>()) && ask->isVisible(); }));
+    auto* field = ask->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    field->setText("75");
+    ask->actionButton()->click();
+    UiTest::pump();
+    EXPECT_EQ(Lookups::duty(f.repo, dutyId)->slot(CrewRole::commander)->weight->toDouble(), 75.0);
+    f.confirmDialog(); // "Update your profile?"
+    EXPECT_EQ(Lookups::person(f.repo, QStringLiteral("u-anna"))->weight(), 75.0);
+    EXPECT_FALSE(CrewWeight::of(f.repo, *Lookups::duty(f.repo, dutyId)->slot(CrewRole::commander)).canRelink())
+        << "the typed weight is the profile's now";
+}
+
+TEST(TodayScreen, RemovingAllCrewCanBeUndone)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.actions().addOther(*Lookups::duty(f.repo, dutyId), CrewSlot{.name = QStringLiteral("Guest"), .weight = Number(70.0)});
+    f.open();
+    f.click("remove-all-crew");
+    EXPECT_TRUE(Lookups::duty(f.repo, dutyId)->crew().isEmpty());
+    EXPECT_TRUE(Lookups::duty(f.repo, dutyId)->otherEntries().isEmpty());
+    auto* undo = f.window->findChild<QPushButton*>("message-action");
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->text(), "Undo");
+    undo->click();
+    UiTest::pump();
+    const Duty back = *Lookups::duty(f.repo, dutyId);
+    EXPECT_EQ(back.slot(CrewRole::commander)->userId, "u-anna");
+    ASSERT_EQ(back.otherEntries().size(), 1);
+    EXPECT_EQ(back.otherEntries().first().slot.weight->toDouble(), 70.0) << "with its weight";
+}
+
+TEST(TodayScreen, ADutyFlyingAnotherHelicopterOffersTheRostersBack)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("helicopter", "h-2", {{"registration", "I-EFGH"}, {"active", true}, {"baseId", "b-1"}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.open();
+    EXPECT_FALSE(f.find("helicopter-reset")) << "the roster's helicopter is linked";
+    auto* pick = f.find<QComboBox>("duty-helicopter");
+    ASSERT_TRUE(pick);
+    const int other = pick->findData(QStringLiteral("h-2"));
+    ASSERT_GE(other, 0);
+    pick->setCurrentIndex(other);
+    Q_EMIT pick->activated(other);
+    UiTest::pump();
+    EXPECT_EQ(Lookups::duty(f.repo, dutyId)->helicopterId(), "h-2");
+    f.click("helicopter-reset");
+    EXPECT_EQ(Lookups::duty(f.repo, dutyId)->helicopterId(), "h-1");
+}
+
+TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("activity", "a-2", {{"name", "Line"}, {"baseId", "b-1"}, {"active", true}, {"forms", JsonArray{"loadsheet"}}});
+    f.signIn("u-anna");
+    const Activity hems = *Lookups::activity(f.repo, QStringLiteral("a-1"));
+    const QString dutyId = f.actions().ensureDuty(hems, "2024-05-01", Shift::day);
+    const QString legA = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId)); // a sheet nobody has started
+    f.repo.patch("form", "form:loadsheet:" + legA, {{"formType", "loadsheet"}, {"legId", toJson(legA)}});
+    const QString lineDuty = f.actions().ensureDuty(*Lookups::activity(f.repo, QStringLiteral("a-2")), "2024-05-01", Shift::day);
+    for (int i = 0; i < 2; ++i) {
+        const QString leg = f.actions().addFlightLeg(*Lookups::duty(f.repo, lineDuty));
+        f.repo.patch("form", "form:loadsheet:" + leg, {{"formType", "loadsheet"}, {"legId", toJson(leg)}});
+    }
+    f.signIn("u-olga");
+    f.open();
+    auto* overview = f.find<CollapsibleSection>("office-overview");
+    ASSERT_TRUE(overview);
+    EXPECT_EQ(overview->title(), "Check of 01/05/2024");
+    EXPECT_TRUE(f.find("office-a-1"));
+    EXPECT_TRUE(f.find("office-a-2"));
+    const auto labels = f.find("office-a-1")->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "0 of 1 complete"; }))
+        << "only the started sheet counts";
+    const auto all = overview->findChildren<QWidget*>();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](QWidget* w) { return w->toolTip() == "3 documents are incomplete"; }))
+        << "one of the first activity and two of the second";
+}
+
+TEST(TodayScreen, AClosedDayIsReopenedFromScratchAndADayOffIsNoticed)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("dayStatus", "dayStatus:2024-05-01", {{"date", "2024-05-01"}, {"p.u-anna", "off"}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    // Two flights whose legs were deleted, and the day closed.
+    for (int i = 0; i < 2; ++i) {
+        const QString flight = f.actions().newFlight(*Lookups::duty(f.repo, dutyId));
+        for (const Leg& leg : Lookups::legsOf(f.repo, flight)) f.repo.remove("leg", leg.id());
+    }
+    f.repo.patch("duty", dutyId, {{"closedAt", "2024-05-01T12:00:00.000Z"}, {"closedBy", "Olga Bianchi"}});
+    f.open();
+    EXPECT_TRUE(f.find("day-state-notice"));
+    auto* closed = f.find("duty-closed");
+    ASSERT_TRUE(closed);
+    const auto labels = closed->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "Crew: Anna Rossi\nNo flights"; }));
+    f.click("reopen-duty");
+    AskDialog* dialog = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (dialog = f.window->findChild<AskDialog*>()) && dialog->isVisible(); }));
+    const auto texts = dialog->findChildren<QLabel*>();
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](QLabel* l) { return l->text().contains("leg(s) already flown"); }))
+        << "no sentence about legs without legs";
+    dialog->actionButton()->click();
+    UiTest::pump();
+    EXPECT_FALSE(Lookups::duty(f.repo, dutyId)->isClosed());
+    EXPECT_TRUE(f.find("duty-card"));
+}
+
+TEST(TodayScreen, StartingByHandSeatsThePersonAndFinishesTheEarlierDuty)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.signIn("u-anna");
+    const QString day = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.signIn("u-ben");
+    f.open();
+    f.click("shift-night");
+    ASSERT_TRUE(f.find("duty-start"));
+    f.click("start-duty");
+    const auto night = Lookups::duty(f.repo, QStringLiteral("duty:a-1:2024-05-01:night"));
+    ASSERT_TRUE(night);
+    EXPECT_EQ(night->roleOf("u-ben"), CrewRole::commander) << "his one possible seat";
+    EXPECT_EQ(Lookups::duty(f.repo, day)->finishedBy(), "Next duty started");
+    EXPECT_TRUE(f.find("duty-card"));
 }

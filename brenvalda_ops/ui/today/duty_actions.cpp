@@ -2,6 +2,7 @@
 
 #include "duty/duty_start.h"
 #include "flight/crew_weight.h"
+#include "flight/flight_merge.h"
 #include "flight/flight_log.h"
 #include "flight/leg_merge.h"
 #include "flight/lid.h"
@@ -494,6 +495,9 @@ void DutyActions::mergeLegs(const Leg& first, const Leg& second)
     const QMap<QString, QString> renumber = LidNumbers::renumberAfterMerge(repo_, first, second);
     repo_.patch(Leg::recordType, first.id(), LegMerge::values(first, second));
     for (auto it = renumber.begin(); it != renumber.end(); ++it) repo_.patch(Leg::recordType, it.key(), {{"lid", toJson(it.value())}});
+    const auto log1 = LandingSiteLookups::flightLog(repo_, first.record().str("flightLogId"));
+    const auto log2 = LandingSiteLookups::flightLog(repo_, second.record().str("flightLogId"));
+    if (log1 && log2 && log1->id() != log2->id()) mergeLogs(log1->id(), log2->id());
     const QString secondFlight = second.flightId();
     repo_.remove(Leg::recordType, second.id());
     if (secondFlight != first.flightId() && !secondFlight.isEmpty() && Lookups::legsOf(repo_, secondFlight).isEmpty())
@@ -508,4 +512,61 @@ int DutyActions::flownLegs(const Duty& duty) const
             if (!leg.blockOff().isEmpty() || !leg.takeoff().isEmpty() || !leg.record().str("landing").value_or(QString()).isEmpty() || !leg.record().str("blockOn").value_or(QString()).isEmpty())
                 ++n;
     return n;
+}
+
+FieldChanges LogMerge::marker(const QString& intoId)
+{
+    return {{"mergedInto", toJson(intoId)}, {"legId", Json()}, {"ofp", Json()}, {"noOfp", Json(true)}};
+}
+
+FieldChanges LogMerge::intoFirst(const SyncRecord& mergedAway)
+{
+    FieldChanges out;
+    for (FlightEvent event : {FlightEvent::landing, FlightEvent::engineOff})
+        for (const char* prefix : {"t.", "p.", "site.", "siteAsk.", "auto.", "src.", "fuel."}) {
+            const QString k = QString::fromLatin1(prefix) + key(event);
+            if (const FieldValue* v = mergedAway.field(k); v && !v->v.is_null()) out.set(k, v->v);
+        }
+    return out;
+}
+
+void DutyActions::mergeLogs(const QString& firstId, const QString& secondId)
+{
+    const SyncRecord* second = repo_.get(secondId);
+    if (!second) return;
+    repo_.patch(FlightLog::recordType, firstId, LogMerge::intoFirst(*second));
+    repo_.patch(FlightLog::recordType, secondId, LogMerge::marker(firstId));
+}
+
+void DutyActions::deleteRecordedFlight(const QString& flightLogId)
+{
+    const auto log = LandingSiteLookups::flightLog(repo_, flightLogId);
+    QSet<QString> ids{flightLogId};
+    if (log) {
+        const FlightMerge group = FlightMerge::of(repo_, *log);
+        for (const FlightLog& member : group.recordings()) ids.insert(member.id());
+    }
+    QList<Leg> doomed;
+    for (const SyncRecord* r : repo_.ofType(Leg::recordType)) {
+        if (r->isDeleted()) continue;
+        const Leg leg(*r);
+        const std::optional<QString> linked = r->str("flightLogId");
+        if (linked && ids.contains(*linked)) doomed.append(leg);
+        else if (log && leg.id() == log->record().str("legId") && (!linked || linked->isEmpty())) doomed.append(leg);
+    }
+    const FieldValue* ofp = log ? log->record().field("ofp") : nullptr;
+    const JsonObject* ofpMap = ofp ? ofp->v.if_object() : nullptr;
+    const Json* created = ofpMap ? ofpMap->if_contains("created") : nullptr;
+    const bool openedItsFlight = created && created->is_bool() && created->get_bool();
+    for (const Leg& leg : doomed) {
+        const auto current = Lookups::leg(repo_, leg.id());
+        if (!current) continue;
+        const QString flightId = current->flightId();
+        const QMap<QString, QString> renumber = LidNumbers::renumberAfterDelete(repo_, *current);
+        repo_.patch(Leg::recordType, leg.id(), {{"_deleted", Json(true)}});
+        for (auto it = renumber.begin(); it != renumber.end(); ++it) repo_.patch(Leg::recordType, it.key(), {{"lid", toJson(it.value())}});
+        if (openedItsFlight && !flightId.isEmpty() && Lookups::legsOf(repo_, flightId).isEmpty())
+            repo_.patch(FormRecord::recordType, flightId, {{"_deleted", Json(true)}});
+    }
+    repo_.remove(FlightLog::recordType, flightLogId);
 }

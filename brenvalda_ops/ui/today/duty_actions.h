@@ -25,6 +25,14 @@ class FormContext;
 class FormType;
 class RecordLookup;
 
+// The patches that merge one recorded flight into another.
+namespace LogMerge {
+// For the recording merged away, given the one it goes into.
+FieldChanges marker(const QString& intoId);
+// For the recording that stays: the landing and engine-off values of the one merged away.
+FieldChanges intoFirst(const SyncRecord& mergedAway);
+} // namespace LogMerge
+
 class DutyActions
 {
 public:
@@ -73,6 +81,10 @@ public:
     std::optional<QString> addOfpBreak(const Duty& duty, const Leg& leg);
     void removeOfpBreak(const Duty& duty, const QString& flightId);
     void mergeLegs(const Leg& first, const Leg& second);
+    // The first recording takes over the end of the second, which is marked merged into it.
+    void mergeLogs(const QString& firstId, const QString& secondId);
+    // The recording goes, with the legs of its whole merge group.
+    void deleteRecordedFlight(const QString& flightLogId);
     int flownLegs(const Duty& duty) const;
 
     QDateTime now() const;

@@ -6,10 +6,16 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/person_picker.h"
 #include "ui/widgets/section_card.h"
 
 #include <QComboBox>
+#include <QCoroTask>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,6 +26,36 @@
 namespace {
 
 QString dutyCardKg(double kg) { return kg == std::round(kg) ? QString::number(static_cast<qint64>(kg)) : QString::number(kg); }
+
+QCoro::Task<> dutyCardAskWeight(QPointer<QWidget> card, Repo* repo, QString dutyId, CrewRole role, std::optional<double> kg,
+                                std::optional<QString> ownUser, DutyActions::Clock clock)
+{
+    const std::optional<double> typed = co_await askNumber(card, QStringLiteral("Weight of the day"), {.initial = kg});
+    if (!typed || !card) co_return;
+    const auto duty = Lookups::duty(*repo, dutyId);
+    if (!duty) co_return;
+    DutyActions(*repo, clock).setSeatWeight(*duty, role, typed);
+    if (!ownUser) co_return;
+    const auto me = Lookups::person(*repo, ownUser);
+    if (!me || me->weight() == typed) co_return;
+    const bool update = co_await confirm(card, QStringLiteral("Update your profile?"),
+                                         "Use " + dutyCardKg(*typed) + " kg as your weight from now on?", QStringLiteral("Update"));
+    if (update) DutyActions(*repo, clock).changeProfileWeight(*ownUser, *typed);
+}
+
+QCoro::Task<> dutyCardAssign(QPointer<QWidget> card, Repo* repo, QString dutyId, CrewRole role, DutyActions::Clock clock)
+{
+    QList<UserRole> roles;
+    for (UserRole r : allUserRoles)
+        if (seats(r).contains(role)) roles.append(r);
+    const auto choice = co_await pickPersonOrGuest(card, repo, "Who is " + ::title(role).toLower() + "?", {.roles = roles});
+    if (!choice || !card) co_return;
+    const auto duty = Lookups::duty(*repo, dutyId);
+    if (!duty) co_return;
+    DutyActions actions(*repo, clock);
+    if (choice->person) actions.takeSeat(*duty, role, *choice->person);
+    else if (choice->name) actions.setGuest(*duty, role, *choice->name, choice->weight);
+}
 
 QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const QSet<QString>& rostered)
 {
@@ -51,13 +87,42 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
             if (d && p) DutyActions(*repo, clock).takeSeat(*d, role, *p);
         });
     }
-    QPushButton* free = nullptr;
+    auto* menuButton = new QToolButton;
+    menuButton->setObjectName("seat-menu-" + key(role));
+    menuButton->setToolTip(QStringLiteral("Seat options"));
+    menuButton->setText(QStringLiteral("⋮"));
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuButton);
+    const std::optional<QString> myId = me ? std::optional(me->id()) : std::nullopt;
+    auto act = [&](const QString& text, std::function<void()> run) {
+        QAction* a = menu->addAction(text);
+        QObject::connect(a, &QAction::triggered, menuButton, std::move(run));
+    };
     if (seat) {
-        free = TodayParts::button("free-seat-" + key(role), {}, own ? QStringLiteral("Leave this seat") : QStringLiteral("Free this seat"),
-                                  [repo, dutyId, role, clock] {
-                                      if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).clearSeat(*d, role);
-                                  });
+        const std::optional<double> kg = CrewWeight::kg(*repo, *seat);
+        act(QStringLiteral("Weight of the day"), [menuButton, repo, dutyId, role, kg, own, myId, clock] {
+            dutyCardAskWeight(menuButton, repo, dutyId, role, kg, own ? myId : std::nullopt, clock);
+        });
+        const auto linked = CrewWeight::of(*repo, *seat);
+        if (linked.canRelink())
+            act(QStringLiteral("Follow the profile weight"), [repo, dutyId, role, clock] {
+                if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).setSeatWeight(*d, role, std::nullopt);
+            });
     }
+    if (mayTake)
+        act(QStringLiteral("Take this seat"), [repo, dutyId, role, myId, clock] {
+            const auto d = Lookups::duty(*repo, dutyId);
+            const auto p = Lookups::person(*repo, myId);
+            if (d && p) DutyActions(*repo, clock).takeSeat(*d, role, *p);
+        });
+    act(seat ? QStringLiteral("Assign someone else") : QStringLiteral("Assign someone"),
+        [menuButton, repo, dutyId, role, clock] { dutyCardAssign(menuButton, repo, dutyId, role, clock); });
+    if (seat)
+        act(own ? QStringLiteral("Leave this seat") : QStringLiteral("Free this seat"), [repo, dutyId, role, clock] {
+            if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).clearSeat(*d, role);
+        });
+    menuButton->setMenu(menu);
+    QWidget* free = menuButton;
     return TodayParts::listRow("seat-" + key(role), seat ? QStringLiteral("person") : QStringLiteral("event_seat"), title, subtitle,
                                {take, free});
 }
@@ -127,7 +192,27 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
         const auto config = h ? h->config() : std::nullopt;
         repo->patch(Duty::recordType, dutyId, {{"helicopterId", toJson(id)}, {"heliConfig", config ? toJson(config->id) : Json()}});
     });
-    section->addWidget(TodayParts::row({new QLabel(QStringLiteral("Helicopter")), pick}));
+    // Where the helicopter comes from: the roster's, else the fleet of the base.
+    const auto roster = DutyStart::rosterOf(*repo, duty);
+    const std::optional<QString> rosterHeli = roster ? roster->helicopterId() : std::nullopt;
+    const std::optional<QString> suggestion = rosterHeli ? rosterHeli : DutyStart::defaultHelicopter(*repo, activity);
+    QWidget* source = nullptr;
+    if (duty.helicopterId() && duty.helicopterId() == rosterHeli) {
+        source = TodayParts::text(QStringLiteral("⚡"));
+        source->setToolTip(QStringLiteral("roster"));
+    } else if (!rosterHeli && duty.helicopterId() && duty.helicopterId() == suggestion) {
+        source = TodayParts::text(QStringLiteral("⚡"));
+        source->setToolTip(QStringLiteral("the fleet of the base"));
+    } else if (suggestion) {
+        const QString to = *suggestion;
+        source = TodayParts::button(QStringLiteral("helicopter-reset"), QStringLiteral("restart_alt"), {}, [repo, dutyId, to] {
+            const auto h = Lookups::helicopter(*repo, to);
+            const auto config = h ? h->config() : std::nullopt;
+            repo->patch(Duty::recordType, dutyId, {{"helicopterId", toJson(to)}, {"heliConfig", config ? toJson(config->id) : Json()}});
+        });
+        source->setToolTip(rosterHeli ? QStringLiteral("Back to the roster's helicopter") : QStringLiteral("Back to the fleet of the base"));
+    }
+    section->addWidget(TodayParts::row({new QLabel(QStringLiteral("Helicopter")), pick, source}));
 
     // Roster and crew buttons.
     const DutyActions actions = ctx.actions();
@@ -150,14 +235,22 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
     if (!duty.crew().isEmpty() || !duty.otherEntries().isEmpty()) {
         clear = TodayParts::button(QStringLiteral("remove-all-crew"), QStringLiteral("group_remove"), QStringLiteral("Remove all crew"),
                                    [repo, dutyId, clock, section] {
-                                       if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).clearCrew(*d);
-                                       showMessage(section, QStringLiteral("All crew removed from the duty"));
+                                       const auto d = Lookups::duty(*repo, dutyId);
+                                       if (!d) return;
+                                       const DutyActions::CrewSnapshot snapshot = DutyActions(*repo, clock).clearCrew(*d);
+                                       QWidget* window = section->window();
+                                       hideMessage(window);
+                                       showMessage(window, QStringLiteral("All crew removed from the duty"),
+                                                   {.persistent = true, .action = QStringLiteral("Undo"),
+                                                    .onAction = [repo, dutyId, snapshot, clock] {
+                                                        DutyActions(*repo, clock).restoreCrew(dutyId, snapshot);
+                                                    }});
                                    });
     }
     if (fill || clear) section->addWidget(TodayParts::row({fill, clear}));
 
     QSet<QString> rostered;
-    if (const auto roster = DutyStart::rosterOf(*repo, duty)) {
+    if (roster) {
         for (const QString& id : roster->people()) rostered.insert(id);
         for (const TeamMember& m : roster->team()) rostered.insert(m.personId);
     }

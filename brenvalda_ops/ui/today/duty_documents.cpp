@@ -25,10 +25,18 @@
 
 namespace {
 
+// A stored form record behind the document, not only an instance that could be made.
+bool dutyDocHasRecord(const ExpectedDoc& d)
+{
+    if (!d.formId || !d.context) return false;
+    const SyncRecord* r = d.context->lookup().get(*d.formId);
+    return r && r->type == FormRecord::recordType && !r->isDeleted();
+}
+
 bool dutyDocFilled(const ExpectedDoc& d)
 {
     if (d.document && d.document->hasFile()) return true;
-    return d.formId && d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty();
+    return dutyDocHasRecord(d) && d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty();
 }
 
 std::optional<DocStatus> dutyDocStatus(const ExpectedDoc& d)
@@ -68,7 +76,7 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
     const bool pdf = doc.document && doc.document->hasFile();
     const QString title = doc.context ? docTitle(*doc.context) : doc.form->title();
     QString subtitle;
-    if (!doc.formId || !doc.context) {
+    if (!dutyDocHasRecord(doc)) {
         subtitle = doc.note.value_or(QStringLiteral("Not started"));
     } else if (doc.status && (!doc.status->missing.isEmpty() || !doc.status->optionalMissing.isEmpty())) {
         subtitle = (doc.status->missing + doc.status->optionalMissing).first();
@@ -77,7 +85,7 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
         subtitle = "PDF " + (at ? formDate(isoDate(at->date())) + u' ' + hhmm(*at) : QString());
     }
     QWidget* trailing = nullptr;
-    if (doc.formId && doc.context) {
+    if (dutyDocHasRecord(doc)) {
         trailing = new DocStatusChip(dutyDocStatus(doc));
     } else if (doc.form->scope() == FormScope::period) {
         Repo* repo = ctx.repo;
@@ -138,7 +146,7 @@ QWidget* dutyDocumentsCard(const TodayContext& ctx, const Duty& duty, const Acti
         }
         int withRecord = 0, whole = 0;
         for (const ExpectedDoc& d : group) {
-            if (!d.formId || !d.context) continue;
+            if (!dutyDocHasRecord(d)) continue;
             ++withRecord;
             if (d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty()) ++whole;
         }
@@ -198,6 +206,53 @@ QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo* repo, QString duty
 
 } // namespace
 
+namespace {
+
+QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo* repo, QList<DutyTask> toSign, QList<OpenChecks> checks,
+                             DutyActions::Clock clock)
+{
+    int open = 0;
+    for (const OpenChecks& c : checks) open += static_cast<int>(c.fields.size());
+    QStringList signLines;
+    for (const DutyTask& t : toSign) signLines.append("• " + docTitle(t.context));
+    QString message = "You confirm with your signature:\n\n" + signLines.join(u'\n');
+    if (open != 0) {
+        QStringList checkLines;
+        for (const OpenChecks& c : checks) checkLines.append("• " + docTitle(c.context) + " (" + QString::number(c.fields.size()) + ")");
+        message += "\n\nand tick the " + QString::number(open) + " open checklist item(s) of:\n\n" + checkLines.join(u'\n');
+    }
+    const bool yes = co_await confirm(page, QStringLiteral("Sign and tick all?"), message, QStringLiteral("Sign and tick"));
+    if (!yes || !page) co_return;
+    for (const OpenChecks& c : checks) {
+        FieldChanges changes = DutyActions::scopeFields(c.context);
+        for (const FieldDef& f : c.fields) changes.set(f.recordKey(), Json(true));
+        repo->patch(FormRecord::recordType, c.context.formId(), changes);
+    }
+    for (const DutyTask& t : toSign) {
+        if (!page) co_return;
+        signFieldsForMe(*repo, t.context, t.pending, clock ? clock() : QDateTime::currentDateTime());
+    }
+}
+
+// Shown when two documents wait for the person's signature, or one does and some document
+// of the tasks has open checklist items.
+QWidget* signTickAllButton(const TodayContext& ctx, const QList<DutyTask>& tasks)
+{
+    QList<DutyTask> toSign;
+    for (const DutyTask& t : tasks)
+        if (!t.pending.isEmpty()) toSign.append(t);
+    const QList<OpenChecks> checks = openChecks(tasks);
+    if (toSign.isEmpty() || (toSign.size() == 1 && checks.isEmpty())) return nullptr;
+    auto* b = TodayParts::button(QStringLiteral("sign-tick-all"), QStringLiteral("done_all"), QStringLiteral("Sign and tick all"), {}, true);
+    b->setMaximumWidth(170);
+    Repo* repo = ctx.repo;
+    const DutyActions::Clock clock = ctx.clock;
+    QObject::connect(b, &QPushButton::clicked, b, [b, repo, toSign, checks, clock] { runSignTickAll(b, repo, toSign, checks, clock); });
+    return b;
+}
+
+} // namespace
+
 QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
 {
     const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
@@ -207,6 +262,7 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
     else if (tasks.size() > 1) warning = QString::number(tasks.size()) + " things to do";
     Repo* repo = ctx.repo;
     const DutyActions::Clock clock = ctx.clock;
+    QWidget* trailing = signTickAllButton(ctx, tasks);
     QWidget* gesture = nullptr;
     if (GlobalSettings::signAllGesture(*repo) && me && DutyTesting::mayRun(*repo, *me, duty)) {
         const QString dutyId = duty.id();
@@ -218,7 +274,7 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
     auto* section = new CollapsibleSection(QStringLiteral("mission.you"), QStringLiteral("To do for this mission"),
                                            {.icon = QStringLiteral("task"),
                                             .summary = tasks.isEmpty() ? QStringLiteral("Nothing to do for this mission right now.") : QString(),
-                                            .trailing = gesture,
+                                            .trailing = trailing || gesture ? TodayParts::row({trailing, gesture}) : nullptr,
                                             .warning = warning});
     section->setObjectName(QStringLiteral("my-tasks"));
     if (tasks.isEmpty()) return section;

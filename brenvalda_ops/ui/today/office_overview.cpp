@@ -2,6 +2,7 @@
 
 #include "duty/activity_category.h"
 #include "forms/form_catalog.h"
+#include "model/form_record.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/widgets/material_icon.h"
@@ -35,7 +36,8 @@ QWidget* officeOverview(const TodayContext& ctx, const QString& shownDay)
     for (const Activity& a : Lookups::activities(*ctx.repo)) {
         Line line{a};
         for (const ExpectedDoc& doc : expectedDocs(*ctx.repo, a, shownDay)) {
-            if (!doc.formId || !doc.context) continue;
+            const SyncRecord* stored = doc.formId ? ctx.repo->get(*doc.formId) : nullptr;
+            if (!stored || stored->type != FormRecord::recordType || stored->isDeleted()) continue;
             ++line.counted;
             if (doc.complete()) ++line.complete;
         }

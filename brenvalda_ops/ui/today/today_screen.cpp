@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "services/app_services.h"
 #include "services/repo.h"
+#include "services/sync_service.h"
 #include "services/ui_prefs.h"
 #include "ui/today/duty_card.h"
 #include "ui/today/duty_documents.h"
@@ -218,6 +219,38 @@ void TodayScreen::currentDuty(bool quiet)
     else showMessage(this, QStringLiteral("You are not on a duty now and the roster gives you none today."));
 }
 
+namespace {
+
+QCoro::Task<> todaySyncThen(SyncService* sync, std::function<void()> then)
+{
+    try {
+        co_await sync->syncNow();
+    } catch (...) {
+        // Offline or refused: the choice is made on what the device has.
+    }
+    then();
+}
+
+} // namespace
+
+void TodayScreen::refreshCurrentDuty()
+{
+    AppServices* services = AppScope::of(this);
+    if (!services) {
+        currentDuty(false);
+        return;
+    }
+    auto done = std::make_shared<bool>(false);
+    QPointer<TodayScreen> self(this);
+    auto then = [self, done] {
+        if (*done || !self) return;
+        *done = true;
+        self->currentDuty(false);
+    };
+    QTimer::singleShot(8000, this, then);
+    todaySyncThen(&services->sync(), then);
+}
+
 void TodayScreen::checkDay()
 {
     const QString today = isoDate(now().date());
@@ -336,7 +369,7 @@ void TodayScreen::rebuild()
     TodayActions actions{
         .pickDate = [this, prefs] { todayPickDate(this, prefs, choice_.shownDay); },
         .backToToday = [prefs] { prefs->setMissionDate(std::nullopt); },
-        .currentDuty = [this] { currentDuty(false); },
+        .currentDuty = [this] { refreshCurrentDuty(); },
         .chooseActivity = [prefs](const QString& id) { prefs->setActivity(id); },
         .chooseShift = [prefs](Shift s) { prefs->setMissionShift(s); },
         .chooseExtra = [prefs](const QString& id) { prefs->setMissionExtra(id); },

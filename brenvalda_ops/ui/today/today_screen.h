@@ -53,6 +53,8 @@ public:
     void checkDay();
     // Jumps to the current duty, else to today's rostered duty.
     void currentDuty(bool quiet);
+    // "Current duty": one synchronisation, waited for at most 8 seconds, then currentDuty.
+    void refreshCurrentDuty();
     void rebuild();
 
 protected:

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 
 namespace {
@@ -11,7 +12,7 @@ constexpr int messageBarKMargin = 12;
 constexpr int kMaxWidth = 640;
 } // namespace
 
-MessageBar::MessageBar(QWidget* window) : QFrame(window), label_(new QLabel(this))
+MessageBar::MessageBar(QWidget* window) : QFrame(window), label_(new QLabel(this)), action_(new QPushButton(this))
 {
     setObjectName(kBarName);
     setAttribute(Qt::WA_StyledBackground);
@@ -19,7 +20,17 @@ MessageBar::MessageBar(QWidget* window) : QFrame(window), label_(new QLabel(this
     label_->setWordWrap(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
-    layout->addWidget(label_);
+    layout->addWidget(label_, 1);
+    action_->setObjectName(QStringLiteral("message-action"));
+    action_->setFlat(true);
+    action_->hide();
+    layout->addWidget(action_);
+    connect(action_, &QPushButton::clicked, this, [this] {
+        const std::function<void()> run = std::move(onAction_);
+        onAction_ = {};
+        hide();
+        if (run) run();
+    });
     hideTimer_.setSingleShot(true);
     connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
@@ -37,6 +48,9 @@ QString MessageBar::text() const { return label_->text(); }
 void MessageBar::present(const QString& text, const MessageOptions& options)
 {
     label_->setText(text);
+    action_->setText(options.action);
+    action_->setVisible(!options.action.isEmpty());
+    onAction_ = options.onAction;
     error_ = options.error;
     setProperty("error", options.error);
     style()->unpolish(this);
@@ -46,7 +60,8 @@ void MessageBar::present(const QString& text, const MessageOptions& options)
     place();
     show();
     raise();
-    hideTimer_.start(options.duration);
+    if (options.persistent) hideTimer_.stop();
+    else hideTimer_.start(options.duration);
 }
 
 void MessageBar::place()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Transient messages at the foot of the window ("snack bar"). A window shows one at a time: a new
 // message replaces the one shown and starts its own time.
 
@@ -13,6 +15,9 @@ class QLabel;
 struct MessageOptions {
     bool error = false;                          // red look
     std::chrono::milliseconds duration{4000};    // how long it stays
+    bool persistent = false;                     // stays until replaced, hidden or acted on
+    QString action = {};                         // a button at its end ("Undo")
+    std::function<void()> onAction = {};
 };
 
 void showMessage(QWidget* page, const QString& text, MessageOptions options = {});
@@ -39,6 +44,8 @@ private:
     void place();
 
     QLabel* label_;
+    class QPushButton* action_;
+    std::function<void()> onAction_;
     QTimer hideTimer_;
     bool error_ = false;
 };
