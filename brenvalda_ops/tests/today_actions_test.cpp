@@ -183,10 +183,12 @@ TEST(TodayActions, FinishReopenAndStartAgainFromScratch)
     actions.deleteDuty(todayActionsDuty(f, id));
     const SyncRecord* gone = f.repo.get(id);
     EXPECT_TRUE(gone->isDeleted());
-    for (const auto& field : gone->fields())
-        if (!field.value.v.is_null())
+    for (const auto& field : gone->fields()) {
+        if (!field.value.v.is_null()) {
             EXPECT_TRUE(QStringList({"activityId", "baseId", "date", "shift", "extraId", "extraName", "seq", "_deleted"}).contains(field.key))
                 << field.key.toStdString();
+        }
+    }
 }
 
 TEST(TodayActions, MergingLegsOfTwoRecordingsMergesTheRecordingsAndDeletingOneTakesItsLegs)

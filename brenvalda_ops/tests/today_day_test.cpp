@@ -210,6 +210,8 @@ TEST_F(TodayDayTest, APilotsWholeDayReachesTheOperationCentreAndTheServerRefuses
         EXPECT_EQ(refusalOf(*r.device, r.id), r.reason) << r.name;
         const std::optional<DevServer::StoredRecord> after = server->record(r.id.toStdString());
         EXPECT_EQ(after.has_value(), before.has_value()) << r.name;
-        if (before && after) EXPECT_EQ(after->seq, before->seq) << r.name << ": nothing changed on the server";
+        if (before && after) {
+            EXPECT_EQ(after->seq, before->seq) << r.name << ": nothing changed on the server";
+        }
     }
 }
