@@ -378,11 +378,7 @@ void MapScreen::buildLayers()
         const BasePlace copy = place;
         markers.markers.append(
             {.point = place.point, .size = MapMarkers::baseBox, .key = QStringLiteral("base-pin-") + id,
-             .paint = [this, look](QPainter& p, const QRectF& box) {
-                 BaseMarkerLook now = look;
-                 now.pulse = pulseValue_;
-                 MapMarkers::paintBaseMarker(p, box, now);
-             },
+             .paint = [this, look](QPainter& p, const QRectF& box) { MapMarkers::paintBaseMarker(p, box, look, pulseValue_); },
              .hitBox = MapMarkers::baseHitBox(look),
              .onTap = [] {},
              .onOptions = [this, copy](QPoint global) { baseOptions(copy, global); }});
@@ -395,6 +391,7 @@ void MapScreen::buildLayers()
             CraftMarkerLook look;
             look.onDuty = dutyHeliId_ == id;
             look.selected = focusId_ == id;
+            look.rotorPhase = pulseValue_;
             if (c.signal == CraftSignal::live) {
                 const QString line = MapAircraft::flightLine(*c.fix);
                 look.secondLine = line.isEmpty() ? QStringLiteral("LIVE") : line;
@@ -409,8 +406,7 @@ void MapScreen::buildLayers()
                  .paint = [this, look, copy](QPainter& p, const QRectF& box) {
                      CraftMarkerLook now = look;
                      now.craft = &copy;
-                     now.pulse = pulseValue_;
-                     MapMarkers::paintCraftMarker(p, box, now);
+                     MapMarkers::paintCraftMarker(p, box, now, pulseValue_);
                  },
                  .hitBox = MapMarkers::craftHitBox(c.helicopter.registration()),
                  .onTap = [] {},
