@@ -396,3 +396,45 @@ TEST_F(MapScreenTest, TheMapTabOpensFromTheShell)
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(screen->basePlaces().size(), 2);
 }
+
+TEST_F(MapScreenTest, PlacingAndSavingTheMainBuilding)
+{
+    open();
+    MapView* view = map->mapView();
+    view->setCamera({{40.884, 14.29}, 15});
+    pump();
+    const QPoint pin = view->toScreen({40.884, 14.29}).toPoint();
+    QTest::mouseClick(view, Qt::RightButton, {}, pin);
+    pump();
+    QWidget* panel = PointMenu::openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<QToolButton*>(QStringLiteral("point-action-move-building-h1")), nullptr);
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("point-action-move-building")), Qt::LeftButton);
+    pump();
+    ASSERT_EQ(map->buildingBaseId(), QStringLiteral("b-nap"));
+    QWidget* bar = map->findChild<QWidget*>(QStringLiteral("building-bar"));
+    ASSERT_NE(bar, nullptr);
+    // A right click while placing opens no menu; a tap places the building.
+    QTest::mouseClick(view, Qt::RightButton, {}, QPoint(300, 200));
+    pump();
+    EXPECT_EQ(PointMenu::openPanel(), nullptr);
+    const GeoPoint where = view->toGeo(QPoint(300, 200));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(300, 200));
+    pump();
+    for (const char* key : {"building-rot--1", "building-len-5", "building-wid--2"}) {
+        auto* b = map->findChild<QPushButton*>(QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        QTest::mouseClick(b, Qt::LeftButton);
+        pump();
+    }
+    EXPECT_EQ(map->findChild<QLabel*>(QStringLiteral("building-rot"))->text(), QStringLiteral("359°"));
+    QTest::mouseClick(map->findChild<QPushButton*>(QStringLiteral("building-save")), Qt::LeftButton);
+    pump();
+    EXPECT_FALSE(map->buildingBaseId());
+    const SyncRecord* napoli = store.repo->get(QStringLiteral("b-nap"));
+    EXPECT_DOUBLE_EQ(*napoli->real("bldLat"), std::round(where.lat * 100000) / 100000);
+    EXPECT_DOUBLE_EQ(*napoli->real("bldRot"), 359);
+    EXPECT_DOUBLE_EQ(*napoli->real("bldLen"), 45);
+    EXPECT_DOUBLE_EQ(*napoli->real("bldWid"), 22);
+    EXPECT_EQ(napoli->real("lat"), 40.884) << "the base pin stays";
+}
