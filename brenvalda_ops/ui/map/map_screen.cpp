@@ -187,8 +187,10 @@ void MapScreen::setActive(bool active)
     active_ = active;
     if (!active) {
         fleetTimer_->stop();
+        pulse_->pause();
         return;
     }
+    if (pulse_->state() == QAbstractAnimation::Paused) pulse_->resume();
     load();
     fleetTimer_->start(fleetMillis);
     scheduleRebuild();
