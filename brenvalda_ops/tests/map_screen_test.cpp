@@ -4,6 +4,7 @@
 // each look, checked in memory.
 #include "service_test_support.h"
 #include "shell_test_support.h"
+#include "planning/italy_regions.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
@@ -437,4 +438,52 @@ TEST_F(MapScreenTest, PlacingAndSavingTheMainBuilding)
     EXPECT_DOUBLE_EQ(*napoli->real("bldLen"), 45);
     EXPECT_DOUBLE_EQ(*napoli->real("bldWid"), 22);
     EXPECT_EQ(napoli->real("lat"), 40.884) << "the base pin stays";
+}
+
+TEST_F(MapScreenTest, TheDutyFrameFirstAndAJumpToTheDutyHelicopterAtEachTakeOff)
+{
+    store.repo->patch(QStringLiteral("duty"), QStringLiteral("d1"),
+                      {{QStringLiteral("date"), toJson(QStringLiteral("2024-05-01"))},
+                       {QStringLiteral("crew.commander"), Json(JsonObject{{"userId", "u1"}})},
+                       {QStringLiteral("helicopterId"), toJson(QStringLiteral("h-abcd"))},
+                       {QStringLiteral("baseId"), toJson(QStringLiteral("b-nap"))}});
+    // On the ground at first: the map fits the region of the duty's base, at most zoom 9.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(mapNoon, Qt::UTC);
+    const auto answer = [&](bool airborne) {
+        AircraftFix fix = mapFix("I-ABCD", 41.25, 14.85, now);
+        fix.onGround = !airborne;
+        fix.speedKt = airborne ? 120 : 0;
+        positions = FleetPositions::fromJson(Json(JsonObject{{"fixes", JsonArray{fix.toJson()}}, {"live", JsonArray{"IABCD"}}}));
+    };
+    answer(false);
+    open();
+    MapView* view = map->mapView();
+    EXPECT_LE(view->zoom(), 9);
+    const ItalyRegion* campania = ItalyRegions::of(GeoPoint{40.884, 14.29});
+    ASSERT_NE(campania, nullptr);
+    for (const QList<GeoPoint>& ring : campania->outlines())
+        for (const GeoPoint& p : ring) {
+            const QPointF s = view->toScreen(p);
+            EXPECT_GE(s.x(), 89);
+            EXPECT_LE(s.y(), 800 - 69);
+        }
+    EXPECT_FALSE(map->focusId());
+
+    const auto poll = [&] {
+        clock.advance(MapScreen::fleetMillis);
+        pump();
+    };
+    answer(true);
+    poll(); // take-off: the map jumps to it
+    EXPECT_EQ(map->focusId(), QStringLiteral("h-abcd"));
+    EXPECT_NEAR(view->centre().lat, 41.25, 1e-6);
+    EXPECT_GE(view->zoom(), 12);
+    view->setCamera({{40.5, 14.0}, 10});
+    poll(); // still airborne: no second jump
+    EXPECT_NEAR(view->centre().lat, 40.5, 1e-9);
+    answer(false);
+    poll();
+    answer(true);
+    poll(); // landed and off again: one more jump
+    EXPECT_NEAR(view->centre().lat, 41.25, 1e-6);
 }

@@ -283,7 +283,7 @@ void MapScreen::rebuild()
     if (!active_ && builds_ > 0) return;
     ++builds_;
     const QDateTime t = now();
-    dutyHeliId_ = DutyHeliLookup::dutyHelicopterId(*repo_);
+    dutyHeliId_ = DutyHelicopter::idFor(repo_->userId(), *repo_, t.toLocalTime());
     const std::optional<FleetPositions>& positions = sharedPositions();
     crafts_ = MapAircraft::crafts(*repo_, {.positions = positions ? &*positions : nullptr,
                                            .dutyHelicopterId = dutyHeliId_, .now = t});
