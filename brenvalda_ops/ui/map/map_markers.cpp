@@ -77,24 +77,41 @@ QCache<QString, QImage>& markerSprites()
     return sprites;
 }
 
+// content: the part of the box that holds anything, in box coordinates; only it is kept and
+// blended, since most of a marker's box is empty.
 template <typename Draw>
-void markerSprite(QPainter& p, const QRectF& box, const QString& key, Draw draw)
+void markerSprite(QPainter& p, const QRectF& box, const QRectF& content, const QString& key, Draw draw)
 {
     QCache<QString, QImage>& sprites = markerSprites();
     const qreal ratio = std::max<qreal>(1, p.device() ? p.device()->devicePixelRatioF() : 1);
+    const QRect part = content.intersected(QRectF(QPointF(0, 0), box.size())).toAlignedRect();
     const QString full = key + QLatin1Char('@') + QString::number(ratio);
     QImage* sprite = sprites.object(full);
     if (!sprite) {
-        sprite = new QImage((box.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        sprite = new QImage((QSizeF(part.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         sprite->setDevicePixelRatio(ratio);
         sprite->fill(Qt::transparent);
         QPainter sp(sprite);
         sp.setRenderHint(QPainter::Antialiasing);
+        sp.translate(-part.topLeft());
         draw(sp, QRectF(QPointF(0, 0), box.size()));
         sp.end();
         sprites.insert(full, sprite);
     }
-    p.drawImage(box.topLeft(), *sprite);
+    // Whole pixels: a picture at a fractional place is resampled.
+    const QPointF at = box.topLeft() + part.topLeft();
+    p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), *sprite);
+}
+
+// The rings at one of 30 phases per cycle, as pictures: stroked rings are slow to draw and
+// every marker has them on every frame.
+void pulseSprite(QPainter& p, const QRectF& area, double ringPhase, const QColor& colour, double minRadius)
+{
+    const int step = int(std::lround(ringPhase * 30)) % 30;
+    const QString key = QStringLiteral("pulse|%1|%2|%3|%4").arg(colour.name()).arg(area.width()).arg(minRadius).arg(step);
+    markerSprite(p, area, QRectF(QPointF(0, 0), area.size()), key, [&](QPainter& sp, const QRectF& box) {
+        MapMarkers::paintPulse(sp, box.adjusted(0.5, 0.5, -0.5, -0.5), step / 30.0, colour, minRadius);
+    });
 }
 
 QRectF craftLabelRect(const QString& registration)
@@ -180,7 +197,7 @@ void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& loo
     const QColor colour = craft.colour();
     const QPointF c = box.center();
     if (craft.signal == CraftSignal::live)
-        paintPulse(p, QRectF(c.x() - 20, c.y() - 20, 40, 40), std::fmod(2 * pulse, 1.0), colour, 9);
+        pulseSprite(p, QRectF(c.x() - 20, c.y() - 20, 40, 40), std::fmod(2 * pulse, 1.0), colour, 9);
     const bool airborneLive = craft.signal == CraftSignal::live && craft.fix && !craft.fix->onGround;
     const double rotor = airborneLive ? std::round(look.rotorPhase * 20) / 20 : 0;
     const double track = craft.fix && craft.fix->trackDeg ? *craft.fix->trackDeg : 0;
@@ -191,7 +208,9 @@ void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& loo
                             .arg(rotor)
                             .arg(std::lround(track))
                             .arg(box.width());
-    markerSprite(p, box, key, [&](QPainter& sp, const QRectF& area) {
+    const QPointF mid(box.width() / 2, box.height() / 2);
+    const QRectF content = craftLabelRect(reg).adjusted(-8, -8, 8, 8).united(QRectF(mid.x() - 28, mid.y() - 28, 56, 56));
+    markerSprite(p, box, content, key, [&](QPainter& sp, const QRectF& area) {
         const QPointF m = area.center();
         if (look.onDuty) {
             markerGlow(sp, m, 26, withAlpha(markerDuty, 0.6));
@@ -235,12 +254,15 @@ void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look,
     const double d = baseDisc(look);
     {
         const QPointF c = box.center();
-        paintPulse(p, QRectF(c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d), pulse, markerCyan, d / 2);
+        pulseSprite(p, QRectF(c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d), pulse, markerCyan, d / 2);
     }
     QString key = QStringLiteral("base|%1|%2|%3|%4").arg(look.name, look.callsign, look.activities.join(QLatin1Char(',')))
                       .arg(int(look.moving) * 4 + int(look.compact) * 2 + int(look.selected));
     for (const MapTankLook& t : look.tanks) key += QLatin1Char('|') + t.text() + t.colour().name();
-    markerSprite(p, box, key, [&](QPainter& p, const QRectF& box) {
+    const QRectF local(QPointF(0, 0), box.size());
+    const QRectF content = baseLabelRect(local, look).adjusted(-2, -2, 2, 2).united(
+        QRectF(local.center().x() - 1.5 * d, local.center().y() - 1.5 * d, 3 * d, 3 * d));
+    markerSprite(p, box, content, key, [&](QPainter& p, const QRectF& box) {
     const QPointF c = box.center();
     const QColor rim = look.moving ? markerAmber : look.selected ? markerWhite : markerCyan;
     markerGlow(p, c, d * (look.moving ? 1.4 : 1.1), withAlpha(look.moving ? markerAmber : markerCyan, 0.45));
