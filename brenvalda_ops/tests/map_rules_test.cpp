@@ -243,3 +243,43 @@ TEST(MapCredits, LinesAndTheDialog)
     UiTest::pump();
     EXPECT_EQ(window->findChild<QDialog*>(QStringLiteral("map-data-dialog")), nullptr);
 }
+
+TEST(MapBases, EditStepsAndTheStoredFields)
+{
+    const struct {
+        double from, step, expected;
+    } turns[] = {{0, -1, 359}, {350, 15, 5}, {0, -15, 345}, {359, 1, 0}, {10, 15, 25}};
+    for (const auto& t : turns) EXPECT_DOUBLE_EQ(MapBases::turned(t.from, t.step), t.expected) << t.from << " " << t.step;
+    EXPECT_EQ(MapBases::lengthened(198, 5), 200);
+    EXPECT_EQ(MapBases::lengthened(10, -5), 8);
+    EXPECT_EQ(MapBases::widened(119, 2), 120);
+    EXPECT_EQ(MapBases::widened(9, -2), 8);
+
+    SyncRecord record(QStringLiteral("b1"), QStringLiteral("base"));
+    JsonArray added{JsonObject{{"id", "a"}, {"name", "Hangar"}, {"kind", "hangar"}, {"lat", 41.0}, {"lon", 14.0}},
+                    JsonObject{{"id", "c"}, {"name", "Crew"}, {"kind", "crew"}, {"lat", 41.1}, {"lon", 14.1}}};
+    record.setField(QStringLiteral("buildings"), FieldValue{Json(added), {}, {}});
+    const Base base(record);
+    SiteBuilding main{.id = QStringLiteral("main"), .centre = {41.123456789, 14.987654321}, .rotation = 375};
+    FieldChanges stored = MapBases::savedBuilding(base, main);
+    JsonObject values;
+    for (const auto& [k, v] : stored) values[k.toStdString()] = v;
+    EXPECT_DOUBLE_EQ(values.at("bldLat").as_double(), 41.12346);
+    EXPECT_DOUBLE_EQ(values.at("bldLon").as_double(), 14.98765);
+    EXPECT_DOUBLE_EQ(values.at("bldRot").as_double(), 15);
+    EXPECT_EQ(values.size(), 6u);
+
+    // An added building is rewritten in its place; a new one is appended.
+    SiteBuilding hangar{.id = QStringLiteral("a"), .name = QStringLiteral("Hangar"), .kind = BuildingKind::hangar,
+                        .centre = {41.000001, 14.000004}, .rotation = -90, .length = 60};
+    stored = MapBases::savedBuilding(base, hangar);
+    const JsonArray& list = stored.begin()->second.as_array();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].at("id").as_string(), "a");
+    EXPECT_DOUBLE_EQ(list[0].at("rot").as_double(), 270);
+    EXPECT_DOUBLE_EQ(list[0].at("lon").as_double(), 14.0);
+    EXPECT_DOUBLE_EQ(list[0].at("len").as_double(), 60);
+    EXPECT_EQ(list[1].at("id").as_string(), "c");
+    hangar.id = QStringLiteral("new");
+    EXPECT_EQ(MapBases::savedBuilding(base, hangar).begin()->second.as_array().size(), 3u);
+}

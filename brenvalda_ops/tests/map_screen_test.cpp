@@ -4,6 +4,7 @@
 // each look, checked in memory.
 #include "service_test_support.h"
 #include "shell_test_support.h"
+#include "planning/italy_regions.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
@@ -395,4 +396,94 @@ TEST_F(MapScreenTest, TheMapTabOpensFromTheShell)
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(screen->basePlaces().size(), 2);
+}
+
+TEST_F(MapScreenTest, PlacingAndSavingTheMainBuilding)
+{
+    open();
+    MapView* view = map->mapView();
+    view->setCamera({{40.884, 14.29}, 15});
+    pump();
+    const QPoint pin = view->toScreen({40.884, 14.29}).toPoint();
+    QTest::mouseClick(view, Qt::RightButton, {}, pin);
+    pump();
+    QWidget* panel = PointMenu::openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(panel->findChild<QToolButton*>(QStringLiteral("point-action-move-building-h1")), nullptr);
+    QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("point-action-move-building")), Qt::LeftButton);
+    pump();
+    ASSERT_EQ(map->buildingBaseId(), QStringLiteral("b-nap"));
+    QWidget* bar = map->findChild<QWidget*>(QStringLiteral("building-bar"));
+    ASSERT_NE(bar, nullptr);
+    // A right click while placing opens no menu; a tap places the building.
+    QTest::mouseClick(view, Qt::RightButton, {}, QPoint(300, 200));
+    pump();
+    EXPECT_EQ(PointMenu::openPanel(), nullptr);
+    const GeoPoint where = view->toGeo(QPoint(300, 200));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(300, 200));
+    pump();
+    for (const char* key : {"building-rot--1", "building-len-5", "building-wid--2"}) {
+        auto* b = map->findChild<QPushButton*>(QString::fromLatin1(key));
+        ASSERT_NE(b, nullptr) << key;
+        QTest::mouseClick(b, Qt::LeftButton);
+        pump();
+    }
+    EXPECT_EQ(map->findChild<QLabel*>(QStringLiteral("building-rot"))->text(), QStringLiteral("359°"));
+    QTest::mouseClick(map->findChild<QPushButton*>(QStringLiteral("building-save")), Qt::LeftButton);
+    pump();
+    EXPECT_FALSE(map->buildingBaseId());
+    const SyncRecord* napoli = store.repo->get(QStringLiteral("b-nap"));
+    EXPECT_DOUBLE_EQ(*napoli->real("bldLat"), std::round(where.lat * 100000) / 100000);
+    EXPECT_DOUBLE_EQ(*napoli->real("bldRot"), 359);
+    EXPECT_DOUBLE_EQ(*napoli->real("bldLen"), 45);
+    EXPECT_DOUBLE_EQ(*napoli->real("bldWid"), 22);
+    EXPECT_EQ(napoli->real("lat"), 40.884) << "the base pin stays";
+}
+
+TEST_F(MapScreenTest, TheDutyFrameFirstAndAJumpToTheDutyHelicopterAtEachTakeOff)
+{
+    store.repo->patch(QStringLiteral("duty"), QStringLiteral("d1"),
+                      {{QStringLiteral("date"), toJson(QStringLiteral("2024-05-01"))},
+                       {QStringLiteral("crew.commander"), Json(JsonObject{{"userId", "u1"}})},
+                       {QStringLiteral("helicopterId"), toJson(QStringLiteral("h-abcd"))},
+                       {QStringLiteral("baseId"), toJson(QStringLiteral("b-nap"))}});
+    // On the ground at first: the map fits the region of the duty's base, at most zoom 9.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(mapNoon, Qt::UTC);
+    const auto answer = [&](bool airborne) {
+        AircraftFix fix = mapFix("I-ABCD", 41.25, 14.85, now);
+        fix.onGround = !airborne;
+        fix.speedKt = airborne ? 120 : 0;
+        positions = FleetPositions::fromJson(Json(JsonObject{{"fixes", JsonArray{fix.toJson()}}, {"live", JsonArray{"IABCD"}}}));
+    };
+    answer(false);
+    open();
+    MapView* view = map->mapView();
+    EXPECT_LE(view->zoom(), 9);
+    const ItalyRegion* campania = ItalyRegions::of(GeoPoint{40.884, 14.29});
+    ASSERT_NE(campania, nullptr);
+    for (const QList<GeoPoint>& ring : campania->outlines())
+        for (const GeoPoint& p : ring) {
+            const QPointF s = view->toScreen(p);
+            EXPECT_GE(s.x(), 89);
+            EXPECT_LE(s.y(), 800 - 69);
+        }
+    EXPECT_FALSE(map->focusId());
+
+    const auto poll = [&] {
+        clock.advance(MapScreen::fleetMillis);
+        pump();
+    };
+    answer(true);
+    poll(); // take-off: the map jumps to it
+    EXPECT_EQ(map->focusId(), QStringLiteral("h-abcd"));
+    EXPECT_NEAR(view->centre().lat, 41.25, 1e-6);
+    EXPECT_GE(view->zoom(), 12);
+    view->setCamera({{40.5, 14.0}, 10});
+    poll(); // still airborne: no second jump
+    EXPECT_NEAR(view->centre().lat, 40.5, 1e-9);
+    answer(false);
+    poll();
+    answer(true);
+    poll(); // landed and off again: one more jump
+    EXPECT_NEAR(view->centre().lat, 41.25, 1e-6);
 }

@@ -2,6 +2,7 @@
 
 #include "model/sync_record.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -109,6 +110,45 @@ std::optional<BuildingHit> buildingAt(const GeoPoint& point, const QList<BasePla
         }
     }
     return std::nullopt;
+}
+
+double turned(double rotation, double step) { return std::fmod(std::fmod(rotation + step, 360) + 360, 360); }
+
+double lengthened(double length, double step) { return std::clamp(length + step, 8.0, 200.0); }
+
+double widened(double width, double step) { return std::clamp(width + step, 8.0, 120.0); }
+
+FieldChanges savedBuilding(const Base& base, const SiteBuilding& b)
+{
+    const auto round5 = [](double v) { return std::round(v * 100000) / 100000; };
+    const double rotation = std::fmod(std::fmod(b.rotation, 360) + 360, 360);
+    FieldChanges changes;
+    if (b.id == QLatin1String("main")) {
+        changes.set(QStringLiteral("bldLat"), Json(round5(b.centre.lat)));
+        changes.set(QStringLiteral("bldLon"), Json(round5(b.centre.lon)));
+        changes.set(QStringLiteral("bldRot"), Json(rotation));
+        changes.set(QStringLiteral("bldLen"), Json(b.length));
+        changes.set(QStringLiteral("bldWid"), Json(b.width));
+        changes.set(QStringLiteral("bldScanId"), toJson(b.scanId));
+        return changes;
+    }
+    JsonObject entry{{"id", toJson(b.id)}, {"name", toJson(b.name)}, {"kind", toJson(key(b.kind))},
+                     {"lat", round5(b.centre.lat)}, {"lon", round5(b.centre.lon)}, {"rot", rotation},
+                     {"len", b.length}, {"wid", b.width}};
+    if (!b.scanId.isEmpty()) entry["scanId"] = toJson(b.scanId);
+    JsonArray list;
+    bool placed = false;
+    for (const Json& old : base.record().list("buildings")) {
+        if (old.is_object() && baseText(old.as_object(), "id") == b.id) {
+            list.push_back(entry);
+            placed = true;
+        } else {
+            list.push_back(old);
+        }
+    }
+    if (!placed) list.push_back(entry);
+    changes.set(QStringLiteral("buildings"), Json(list));
+    return changes;
 }
 
 } // namespace MapBases

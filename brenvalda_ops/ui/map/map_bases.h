@@ -4,6 +4,7 @@
 // colours of the building kinds, and which building lies under a map point.
 
 #include "model/base.h"
+#include "model/field_changes.h"
 #include "model/geo_point.h"
 #include "model/kinds.h"
 
@@ -47,5 +48,15 @@ struct BuildingHit {
 };
 // The first building of the bases whose footprint holds the point (even-odd rule).
 std::optional<BuildingHit> buildingAt(const GeoPoint& point, const QList<BasePlace>& places);
+
+// The edit steps of a placed building: rotation kept in [0, 360), length 8…200 m, width 8…120 m.
+double turned(double rotation, double step);
+double lengthened(double length, double step);
+double widened(double width, double step);
+
+// The base fields that store a building: the six "bld…" fields for the main one, else the
+// whole list "buildings" with the building in its place (appended when its id is new);
+// positions to 5 decimals, rotation modulo 360.
+FieldChanges savedBuilding(const Base& base, const SiteBuilding& building);
 
 } // namespace MapBases

@@ -3,6 +3,7 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QFontMetricsF>
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -67,6 +68,50 @@ QRectF baseLabelRect(const QRectF& box, const BaseMarkerLook& look)
     w = std::min(box.width() - 4, std::max(w + 14, look.tanks.isEmpty() ? 0.0 : (look.compact ? 60.0 : 150.0)));
     const double h = lines.size() * 13 + look.tanks.size() * 12 + 8;
     return {box.center().x() - w / 2, box.center().y() + d / 2 + 3, w, h};
+}
+
+// Pictures of markers by their look; markers repaint on every frame of the pulse.
+QCache<QString, QImage>& markerSprites()
+{
+    static QCache<QString, QImage> sprites(600);
+    return sprites;
+}
+
+// content: the part of the box that holds anything, in box coordinates; only it is kept and
+// blended, since most of a marker's box is empty.
+template <typename Draw>
+void markerSprite(QPainter& p, const QRectF& box, const QRectF& content, const QString& key, Draw draw)
+{
+    QCache<QString, QImage>& sprites = markerSprites();
+    const qreal ratio = std::max<qreal>(1, p.device() ? p.device()->devicePixelRatioF() : 1);
+    const QRect part = content.intersected(QRectF(QPointF(0, 0), box.size())).toAlignedRect();
+    const QString full = key + QLatin1Char('@') + QString::number(ratio);
+    QImage* sprite = sprites.object(full);
+    if (!sprite) {
+        sprite = new QImage((QSizeF(part.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        sprite->setDevicePixelRatio(ratio);
+        sprite->fill(Qt::transparent);
+        QPainter sp(sprite);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.translate(-part.topLeft());
+        draw(sp, QRectF(QPointF(0, 0), box.size()));
+        sp.end();
+        sprites.insert(full, sprite);
+    }
+    // Whole pixels: a picture at a fractional place is resampled.
+    const QPointF at = box.topLeft() + part.topLeft();
+    p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), *sprite);
+}
+
+// The rings at one of 30 phases per cycle, as pictures: stroked rings are slow to draw and
+// every marker has them on every frame.
+void pulseSprite(QPainter& p, const QRectF& area, double ringPhase, const QColor& colour, double minRadius)
+{
+    const int step = int(std::lround(ringPhase * 30)) % 30;
+    const QString key = QStringLiteral("pulse|%1|%2|%3|%4").arg(colour.name()).arg(area.width()).arg(minRadius).arg(step);
+    markerSprite(p, area, QRectF(QPointF(0, 0), area.size()), key, [&](QPainter& sp, const QRectF& box) {
+        MapMarkers::paintPulse(sp, box.adjusted(0.5, 0.5, -0.5, -0.5), step / 30.0, colour, minRadius);
+    });
 }
 
 QRectF craftLabelRect(const QString& registration)
@@ -146,44 +191,52 @@ void paintPulse(QPainter& p, const QRectF& area, double ringPhase, const QColor&
     p.restore();
 }
 
-void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& look)
+void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& look, double pulse)
 {
     const Craft& craft = *look.craft;
     const QColor colour = craft.colour();
     const QPointF c = box.center();
-    const bool airborneLive = craft.signal == CraftSignal::live && craft.fix && !craft.fix->onGround;
-    if (look.onDuty) {
-        markerGlow(p, c, 26, withAlpha(markerDuty, 0.6));
-        p.setPen(QPen(markerDuty, 2.5));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(c, 19, 19);
-    }
     if (craft.signal == CraftSignal::live)
-        paintPulse(p, QRectF(c.x() - 20, c.y() - 20, 40, 40), std::fmod(2 * look.pulse, 1.0), colour, 9);
+        pulseSprite(p, QRectF(c.x() - 20, c.y() - 20, 40, 40), std::fmod(2 * pulse, 1.0), colour, 9);
+    const bool airborneLive = craft.signal == CraftSignal::live && craft.fix && !craft.fix->onGround;
+    const double rotor = airborneLive ? std::round(look.rotorPhase * 20) / 20 : 0;
     const double track = craft.fix && craft.fix->trackDeg ? *craft.fix->trackDeg : 0;
-    paintHelicopter(p, QRectF(c.x() - 9, c.y() - 9, 18, 18), colour, airborneLive ? look.pulse : 0, track);
-
     const QString reg = craft.helicopter.registration();
-    const QRectF label = craftLabelRect(reg).translated(box.topLeft());
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor frame = look.selected ? markerWhite : look.onDuty ? markerDuty : withAlpha(colour, 0.7);
-    markerGlow(p, label.center(), label.width() / 2 + 6, withAlpha(colour, 0.15));
-    p.setPen(QPen(frame, look.onDuty ? 2 : 1));
-    p.setBrush(withAlpha(dark, 0.92));
-    p.drawRoundedRect(label, 6, 6);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(QPointF(label.left() + 10, label.top() + 10), 3, 3);
-    p.setFont(markerFont(11, true));
-    p.setPen(markerWhite);
-    p.drawText(QRectF(label.left() + 17, label.top() + 2, label.width() - 20, 16), Qt::AlignLeft | Qt::AlignVCenter,
-               reg + (look.onDuty ? QStringLiteral("  ★") : QString()));
-    p.setFont(markerFont(9, true));
-    p.setPen(colour);
-    p.drawText(QRectF(label.left() + 6, label.top() + 17, label.width() - 12, 14), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(p.font()).elidedText(look.secondLine, Qt::ElideRight, label.width() - 12));
-    p.restore();
+    const QString key = QStringLiteral("craft|%1|%2|%3|%4|%5|%6|%7")
+                            .arg(reg, colour.name(), look.secondLine)
+                            .arg(int(look.onDuty) * 2 + int(look.selected))
+                            .arg(rotor)
+                            .arg(std::lround(track))
+                            .arg(box.width());
+    const QPointF mid(box.width() / 2, box.height() / 2);
+    const QRectF content = craftLabelRect(reg).adjusted(-8, -8, 8, 8).united(QRectF(mid.x() - 28, mid.y() - 28, 56, 56));
+    markerSprite(p, box, content, key, [&](QPainter& sp, const QRectF& area) {
+        const QPointF m = area.center();
+        if (look.onDuty) {
+            markerGlow(sp, m, 26, withAlpha(markerDuty, 0.6));
+            sp.setPen(QPen(markerDuty, 2.5));
+            sp.setBrush(Qt::NoBrush);
+            sp.drawEllipse(m, 19, 19);
+        }
+        paintHelicopter(sp, QRectF(m.x() - 9, m.y() - 9, 18, 18), colour, rotor, track);
+        const QRectF label = craftLabelRect(reg);
+        const QColor frame = look.selected ? markerWhite : look.onDuty ? markerDuty : withAlpha(colour, 0.7);
+        markerGlow(sp, label.center(), label.width() / 2 + 6, withAlpha(colour, 0.15));
+        sp.setPen(QPen(frame, look.onDuty ? 2 : 1));
+        sp.setBrush(withAlpha(dark, 0.92));
+        sp.drawRoundedRect(label, 6, 6);
+        sp.setPen(Qt::NoPen);
+        sp.setBrush(colour);
+        sp.drawEllipse(QPointF(label.left() + 10, label.top() + 10), 3, 3);
+        sp.setFont(markerFont(11, true));
+        sp.setPen(markerWhite);
+        sp.drawText(QRectF(label.left() + 17, label.top() + 2, label.width() - 20, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                    reg + (look.onDuty ? QStringLiteral("  ★") : QString()));
+        sp.setFont(markerFont(9, true));
+        sp.setPen(colour);
+        sp.drawText(QRectF(label.left() + 6, label.top() + 17, label.width() - 12, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetricsF(sp.font()).elidedText(look.secondLine, Qt::ElideRight, label.width() - 12));
+    });
 }
 
 void paintCraftDot(QPainter& p, const QRectF& box, const QColor& colour)
@@ -196,13 +249,21 @@ void paintCraftDot(QPainter& p, const QRectF& box, const QColor& colour)
     p.restore();
 }
 
-void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look)
+void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look, double pulse)
 {
     const double d = baseDisc(look);
+    {
+        const QPointF c = box.center();
+        pulseSprite(p, QRectF(c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d), pulse, markerCyan, d / 2);
+    }
+    QString key = QStringLiteral("base|%1|%2|%3|%4").arg(look.name, look.callsign, look.activities.join(QLatin1Char(',')))
+                      .arg(int(look.moving) * 4 + int(look.compact) * 2 + int(look.selected));
+    for (const MapTankLook& t : look.tanks) key += QLatin1Char('|') + t.text() + t.colour().name();
+    const QRectF local(QPointF(0, 0), box.size());
+    const QRectF content = baseLabelRect(local, look).adjusted(-2, -2, 2, 2).united(
+        QRectF(local.center().x() - 1.5 * d, local.center().y() - 1.5 * d, 3 * d, 3 * d));
+    markerSprite(p, box, content, key, [&](QPainter& p, const QRectF& box) {
     const QPointF c = box.center();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    paintPulse(p, QRectF(c.x() - 1.2 * d, c.y() - 1.2 * d, 2.4 * d, 2.4 * d), look.pulse, markerCyan, d / 2);
     const QColor rim = look.moving ? markerAmber : look.selected ? markerWhite : markerCyan;
     markerGlow(p, c, d * (look.moving ? 1.4 : 1.1), withAlpha(look.moving ? markerAmber : markerCyan, 0.45));
     p.setPen(QPen(rim, 2));
@@ -245,7 +306,7 @@ void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look)
         }
         y += 12;
     }
-    p.restore();
+    });
 }
 
 QRectF craftHitBox(const QString& registration)

@@ -34,7 +34,6 @@ struct BaseMarkerLook {
     bool moving = false;
     bool compact = false;
     bool selected = false;
-    double pulse = 0;
     QList<MapTankLook> tanks;
 };
 
@@ -42,8 +41,8 @@ struct CraftMarkerLook {
     const Craft* craft = nullptr;
     bool onDuty = false;
     bool selected = false;
-    double pulse = 0;
-    QString secondLine; // flight line, "LIVE" or "LAST …"
+    double rotorPhase = 0; // taken when the marker is built
+    QString secondLine;    // flight line, "LIVE" or "LAST …"
 };
 
 namespace MapMarkers {
@@ -58,9 +57,11 @@ void paintHelicopter(QPainter& painter, const QRectF& area, const QColor& colour
 // Two growing, fading rings at phases (k + ringPhase) mod 1 for k = 0 and 0.5.
 void paintPulse(QPainter& painter, const QRectF& area, double ringPhase, const QColor& colour, double minRadius);
 
-void paintCraftMarker(QPainter& painter, const QRectF& box, const CraftMarkerLook& look);
+// The rings follow the pulse on every frame; the rest of a marker is drawn once per look and
+// kept as a picture.
+void paintCraftMarker(QPainter& painter, const QRectF& box, const CraftMarkerLook& look, double pulse);
 void paintCraftDot(QPainter& painter, const QRectF& box, const QColor& colour);
-void paintBaseMarker(QPainter& painter, const QRectF& box, const BaseMarkerLook& look);
+void paintBaseMarker(QPainter& painter, const QRectF& box, const BaseMarkerLook& look, double pulse);
 
 // The parts of the boxes that take the pointer, in box coordinates.
 QRectF craftHitBox(const QString& registration);

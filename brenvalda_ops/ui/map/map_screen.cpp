@@ -27,7 +27,9 @@
 #include <QHideEvent>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -87,7 +89,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     });
     connect(view_, &MapView::tapped, this, [this](const GeoPoint& point, const QPoint&) { onTap(point); });
     connect(view_, &MapView::secondaryTapped, this, [this](const GeoPoint& point, const QPoint& global) {
-        if (!movingBaseId_) showPoint(point, global);
+        if (!movingBaseId_ && !buildingBaseId_) showPoint(point, global);
     });
     connect(view_, &MapView::pointerDown, this, [this](bool mouse) {
         if (mouse == mousePointer_) return;
@@ -185,8 +187,10 @@ void MapScreen::setActive(bool active)
     active_ = active;
     if (!active) {
         fleetTimer_->stop();
+        pulse_->pause();
         return;
     }
+    if (pulse_->state() == QAbstractAnimation::Paused) pulse_->resume();
     load();
     fleetTimer_->start(fleetMillis);
     scheduleRebuild();
@@ -279,7 +283,7 @@ void MapScreen::rebuild()
     if (!active_ && builds_ > 0) return;
     ++builds_;
     const QDateTime t = now();
-    dutyHeliId_ = DutyHeliLookup::dutyHelicopterId(*repo_);
+    dutyHeliId_ = DutyHelicopter::idFor(repo_->userId(), *repo_, t.toLocalTime());
     const std::optional<FleetPositions>& positions = sharedPositions();
     crafts_ = MapAircraft::crafts(*repo_, {.positions = positions ? &*positions : nullptr,
                                            .dutyHelicopterId = dutyHeliId_, .now = t});
@@ -322,8 +326,9 @@ void MapScreen::buildLayers()
     MapLayer buildings;
     buildings.key = QStringLiteral("base-buildings");
     for (const BasePlace& place : places_) {
-        for (const SiteBuilding& b : MapBases::buildingsOf(place.base, place.point)) {
-            const QColor colour = MapBases::buildingColour(b.kind);
+        for (const SiteBuilding& b : buildingsOf(place)) {
+            const bool edited = buildingBaseId_ == place.base.id() && b.id == buildingId_;
+            const QColor colour = MapBases::buildingColour(b.kind, edited);
             QColor fill = colour;
             fill.setAlphaF(isMarkedArea(b.kind) ? 0.2f : 0.28f);
             buildings.polygons.append(
@@ -378,11 +383,7 @@ void MapScreen::buildLayers()
         const BasePlace copy = place;
         markers.markers.append(
             {.point = place.point, .size = MapMarkers::baseBox, .key = QStringLiteral("base-pin-") + id,
-             .paint = [this, look](QPainter& p, const QRectF& box) {
-                 BaseMarkerLook now = look;
-                 now.pulse = pulseValue_;
-                 MapMarkers::paintBaseMarker(p, box, now);
-             },
+             .paint = [this, look](QPainter& p, const QRectF& box) { MapMarkers::paintBaseMarker(p, box, look, pulseValue_); },
              .hitBox = MapMarkers::baseHitBox(look),
              .onTap = [] {},
              .onOptions = [this, copy](QPoint global) { baseOptions(copy, global); }});
@@ -395,6 +396,7 @@ void MapScreen::buildLayers()
             CraftMarkerLook look;
             look.onDuty = dutyHeliId_ == id;
             look.selected = focusId_ == id;
+            look.rotorPhase = pulseValue_;
             if (c.signal == CraftSignal::live) {
                 const QString line = MapAircraft::flightLine(*c.fix);
                 look.secondLine = line.isEmpty() ? QStringLiteral("LIVE") : line;
@@ -409,8 +411,7 @@ void MapScreen::buildLayers()
                  .paint = [this, look, copy](QPainter& p, const QRectF& box) {
                      CraftMarkerLook now = look;
                      now.craft = &copy;
-                     now.pulse = pulseValue_;
-                     MapMarkers::paintCraftMarker(p, box, now);
+                     MapMarkers::paintCraftMarker(p, box, now, pulseValue_);
                  },
                  .hitBox = MapMarkers::craftHitBox(c.helicopter.registration()),
                  .onTap = [] {},
@@ -559,6 +560,15 @@ void MapScreen::buildControls()
         }
     }
 
+    buildingBar_ = nullptr;
+    if (buildingBaseId_) {
+        for (const BasePlace& place : places_)
+            if (place.base.id() == *buildingBaseId_) {
+                buildingBar_ = buildingBar(place);
+                controls_.append(buildingBar_);
+            }
+    }
+
     dropdown_ = nullptr;
     if (fleetOpen_) {
         dropdown_ = MapPanels::fleetDropdown(crafts_, t, [this] { toggleFleet(); },
@@ -599,6 +609,11 @@ void MapScreen::placeControls()
         const int height = moveBar_->sizeHint().height();
         moveBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
     }
+    if (buildingBar_) {
+        const int left = wide_ ? 70 : 8, right = wide_ ? 264 : 8, bottom = wide_ ? 34 : 24;
+        const int height = buildingBar_->sizeHint().height();
+        buildingBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
+    }
     if (dropdown_) {
         dropdown_->setGeometry(rect());
         dropdown_->raise();
@@ -618,6 +633,11 @@ void MapScreen::onCamera()
 
 void MapScreen::onTap(const GeoPoint& point)
 {
+    if (buildingBaseId_) {
+        buildingCentre_ = point;
+        scheduleRebuild();
+        return;
+    }
     if (movingBaseId_) {
         for (const BasePlace& place : places_)
             if (place.base.id() == *movingBaseId_) {
@@ -800,6 +820,15 @@ void MapScreen::baseOptions(const BasePlace& place, const QPoint& global)
     const QString id = place.base.id();
     actions.append({QStringLiteral("Details"), QStringLiteral("info_outline"),
                     [this, p = place.point, id] { focusOn(p, id); }, QStringLiteral("details")});
+    if (mayManageBases()) {
+        actions.append({QStringLiteral("Move building"), QStringLiteral("apartment"),
+                        [this, place] { startBuilding(place); }, QStringLiteral("move-building")});
+        for (const SiteBuilding& b : MapBases::buildingsOf(place.base, place.point))
+            if (b.id != QLatin1String("main"))
+                actions.append({QStringLiteral("Move ") + b.name, QStringLiteral("apartment"),
+                                [this, place, id = b.id] { startBuilding(place, id); },
+                                QStringLiteral("move-building-") + b.id});
+    }
     if (mayManageBases())
         actions.append({QStringLiteral("Move pin"), QStringLiteral("open_with"),
                         [this, id] {
@@ -839,4 +868,131 @@ void MapScreen::setSitesOn(bool on)
     sitesOn_ = on;
     scheduleRebuild();
     repo_->setMeta(QStringLiteral("map.landingSites"), on);
+}
+
+QList<SiteBuilding> MapScreen::buildingsOf(const BasePlace& place) const
+{
+    QList<SiteBuilding> list = MapBases::buildingsOf(place.base, place.point);
+    if (buildingBaseId_ != place.base.id()) return list;
+    for (SiteBuilding& b : list)
+        if (b.id == buildingId_) {
+            b.centre = buildingCentre_;
+            b.rotation = buildingRotation_;
+            b.length = buildingLength_;
+            b.width = buildingWidth_;
+        }
+    return list;
+}
+
+void MapScreen::startBuilding(const BasePlace& place, const QString& buildingId)
+{
+    const QList<SiteBuilding> list = MapBases::buildingsOf(place.base, place.point);
+    SiteBuilding chosen = list.first();
+    for (const SiteBuilding& b : list)
+        if (b.id == buildingId) chosen = b;
+    buildingBaseId_ = place.base.id();
+    buildingId_ = chosen.id;
+    buildingCentre_ = chosen.centre;
+    buildingRotation_ = chosen.rotation;
+    buildingLength_ = chosen.length;
+    buildingWidth_ = chosen.width;
+    focusId_.reset();
+    scheduleRebuild();
+}
+
+void MapScreen::saveBuilding()
+{
+    if (!buildingBaseId_) return;
+    const auto base = Lookups::base(*repo_, *buildingBaseId_);
+    if (!base) return;
+    const GeoPoint fallback = BasePlaces::of(*base).value_or(buildingCentre_);
+    const QList<SiteBuilding> list = MapBases::buildingsOf(*base, fallback);
+    std::optional<SiteBuilding> building;
+    for (const SiteBuilding& b : list)
+        if (b.id == buildingId_) building = b;
+    buildingBaseId_.reset();
+    scheduleRebuild();
+    if (!building) {
+        // The added building was removed meanwhile: say so rather than write anything else.
+        showMessage(this, QStringLiteral("The building was removed meanwhile; the change was not saved."));
+        return;
+    }
+    building->centre = buildingCentre_;
+    building->rotation = buildingRotation_;
+    building->length = buildingLength_;
+    building->width = buildingWidth_;
+    repo_->patch(QStringLiteral("base"), base->id(), MapBases::savedBuilding(*base, *building));
+}
+
+QWidget* MapScreen::buildingBar(const BasePlace& place)
+{
+    QString name = place.base.name();
+    for (const SiteBuilding& b : MapBases::buildingsOf(place.base, place.point))
+        if (b.id == buildingId_ && b.id != QLatin1String("main")) name = b.name;
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("building-bar"));
+    bar->setStyleSheet(QStringLiteral("#building-bar { background: #F00A1424; border: 1px solid #88FFB547; border-radius: 12px; }"
+                                      " QLabel { color: #E6EEF8; } QPushButton { color: #E6EEF8; background: #2238D6F5;"
+                                      " border: 1px solid #5538D6F5; border-radius: 6px; padding: 4px 8px; }"));
+    auto* column = new QVBoxLayout(bar);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new IconLabel(QStringLiteral("apartment"), 20, QColor::fromRgba(0xFFFFB547), bar));
+    auto* title = new QLabel(QStringLiteral("Tap the map where the building of ") + name.toUpper() + QStringLiteral(" is"), bar);
+    title->setWordWrap(true);
+    head->addWidget(title, 1);
+    column->addLayout(head);
+    auto* row = new QHBoxLayout;
+    const auto button = [&](const QString& text, const QString& key, std::function<void()> action) {
+        auto* b = new QPushButton(text, bar);
+        b->setObjectName(key);
+        connect(b, &QPushButton::clicked, this, [this, action] {
+            action();
+            scheduleRebuild();
+        });
+        row->addWidget(b);
+    };
+    row->addWidget(new QLabel(QStringLiteral("Turn"), bar));
+    for (const int step : {-15, -1}) {
+        button(QStringLiteral("%1°").arg(step), QStringLiteral("building-rot-%1").arg(step),
+               [this, step] { buildingRotation_ = MapBases::turned(buildingRotation_, step); });
+    }
+    auto* rotation = new QLabel(QStringLiteral("%1°").arg(std::lround(buildingRotation_)), bar);
+    rotation->setObjectName(QStringLiteral("building-rot"));
+    row->addWidget(rotation);
+    for (const int step : {1, 15}) {
+        button(QStringLiteral("+%1°").arg(step), QStringLiteral("building-rot-%1").arg(step),
+               [this, step] { buildingRotation_ = MapBases::turned(buildingRotation_, step); });
+    }
+    row->addSpacing(10);
+    row->addWidget(new QLabel(QStringLiteral("Long %1 m").arg(std::lround(buildingLength_)), bar));
+    button(QStringLiteral("-"), QStringLiteral("building-len--5"), [this] { buildingLength_ = MapBases::lengthened(buildingLength_, -5); });
+    button(QStringLiteral("+"), QStringLiteral("building-len-5"), [this] { buildingLength_ = MapBases::lengthened(buildingLength_, 5); });
+    row->addSpacing(10);
+    row->addWidget(new QLabel(QStringLiteral("Wide %1 m").arg(std::lround(buildingWidth_)), bar));
+    button(QStringLiteral("-"), QStringLiteral("building-wid--2"), [this] { buildingWidth_ = MapBases::widened(buildingWidth_, -2); });
+    button(QStringLiteral("+"), QStringLiteral("building-wid-2"), [this] { buildingWidth_ = MapBases::widened(buildingWidth_, 2); });
+    row->addStretch(1);
+    column->addLayout(row);
+    auto* actions = new QHBoxLayout;
+    QPushButton* back = new QPushButton(QStringLiteral("Back on the base marker"), bar);
+    back->setObjectName(QStringLiteral("building-to-base"));
+    connect(back, &QPushButton::clicked, this, [this, p = place.point] {
+        buildingCentre_ = p;
+        scheduleRebuild();
+    });
+    actions->addWidget(back);
+    actions->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), bar);
+    cancel->setObjectName(QStringLiteral("building-cancel"));
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        buildingBaseId_.reset();
+        scheduleRebuild();
+    });
+    actions->addWidget(cancel);
+    auto* save = new QPushButton(QStringLiteral("Save"), bar);
+    save->setObjectName(QStringLiteral("building-save"));
+    connect(save, &QPushButton::clicked, this, [this] { saveBuilding(); });
+    actions->addWidget(save);
+    column->addLayout(actions);
+    return bar;
 }

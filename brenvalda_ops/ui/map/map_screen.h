@@ -74,6 +74,10 @@ public:
     const std::optional<QString>& focusId() const { return focusId_; }
     void setFocusId(std::optional<QString> id);
     const std::optional<QString>& movingBaseId() const { return movingBaseId_; }
+    const std::optional<QString>& buildingBaseId() const { return buildingBaseId_; }
+    // Placing one of a base's buildings (the main one unless an id is given).
+    void startBuilding(const BasePlace& place, const QString& buildingId = QStringLiteral("main"));
+    void saveBuilding();
     bool fleetOpen() const { return fleetOpen_; }
     bool wide() const { return wide_; }
     bool isDay() const { return day_; }
@@ -131,6 +135,8 @@ private:
     void craftOptions(const Craft& craft, const QPoint& global);
     void baseOptions(const BasePlace& place, const QPoint& global);
     void placeBase(const Base& base, const GeoPoint& point);
+    QList<SiteBuilding> buildingsOf(const BasePlace& place) const;
+    QWidget* buildingBar(const BasePlace& place);
     bool mayManageBases() const;
     HudButton* hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                          std::function<void()> action);
@@ -165,6 +171,12 @@ private:
     bool dutyHeliAirborne_ = false;
     std::optional<QString> focusId_;
     std::optional<QString> movingBaseId_;
+    std::optional<QString> buildingBaseId_;
+    QString buildingId_ = QStringLiteral("main");
+    GeoPoint buildingCentre_{0, 0};
+    double buildingRotation_ = 0;
+    double buildingLength_ = 40;
+    double buildingWidth_ = 24;
     bool wide_ = false;
     bool zoomBelow85_ = true;
     bool zoomBelow8_ = true;
@@ -187,6 +199,7 @@ private:
     QPointer<QWidget> fleet_;
     QPointer<QWidget> dropdown_;
     QPointer<QWidget> moveBar_;
+    QPointer<QWidget> buildingBar_;
     QList<QPointer<HudButton>> buttons_;
     MapAttribution* attribution_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

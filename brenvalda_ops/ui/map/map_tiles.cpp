@@ -60,6 +60,9 @@ const QImage* MapTileLayer::image(const TileId& id) const
 void MapTileLayer::insert(const TileId& id, QImage image)
 {
     if (options_.filter) image = options_.filter(image);
+    // Opaque tiles are copied, not blended.
+    if (!image.hasAlphaChannel()) image = image.convertToFormat(QImage::Format_RGB32);
+    scaled_.remove(id);
     images_.insert(id, std::move(image));
 }
 
@@ -73,6 +76,11 @@ void MapTileLayer::paint(QPainter& painter, const MapCamera& camera, const QSize
     const int n = 1 << z;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
+    const int side = int(std::ceil(size)) + 1;
+    if (side != scaledSide_) {
+        scaled_.clear();
+        scaledSide_ = side;
+    }
     const double halfW = view.width() / 2, halfH = view.height() / 2;
     const int x0 = int(std::floor((centre.x() - halfW) / size)), x1 = int(std::floor((centre.x() + halfW) / size));
     const int y0 = std::max(0, int(std::floor((centre.y() - halfH) / size)));
@@ -84,7 +92,16 @@ void MapTileLayer::paint(QPainter& painter, const MapCamera& camera, const QSize
             const QRectF target(std::floor(origin.x() + x * size), std::floor(origin.y() + y * size),
                                 std::ceil(size) + 1, std::ceil(size) + 1);
             if (const QImage* tile = image(id)) {
-                painter.drawImage(target, *tile);
+                if (scale == 1.0) {
+                    painter.drawImage(target.topLeft(), *tile);
+                } else if (side > 4 * int(MapProjection::tileSize)) {
+                    painter.drawImage(target, *tile);
+                } else {
+                    auto it = scaled_.find(id);
+                    if (it == scaled_.end())
+                        it = scaled_.insert(id, tile->scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                    painter.drawImage(target.topLeft(), *it);
+                }
                 continue;
             }
             request(id);
@@ -168,8 +185,12 @@ void MapTileLayer::trim(const MapCamera& camera, const QSizeF& view, int z)
     for (auto it = images_.begin(); it != images_.end() && images_.size() > limit;) {
         const TileId& t = it.key();
         const bool parent = t.z < z && t.z >= z - 3;
-        if (kept.contains(t) || parent) ++it;
-        else it = images_.erase(it);
+        if (kept.contains(t) || parent) {
+            ++it;
+        } else {
+            scaled_.remove(t);
+            it = images_.erase(it);
+        }
     }
     // Requests for tiles far out of view are dropped.
     queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [&](const TileId& t) { return t.z != z; }), queue_.end());

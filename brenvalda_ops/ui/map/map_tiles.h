@@ -81,6 +81,9 @@ private:
     Fetch fetch_;
     MapTileOptions options_;
     QHash<TileId, QImage> images_;
+    // The tiles drawn at the present scale, so that panning copies pixels instead of scaling.
+    QHash<TileId, QImage> scaled_;
+    int scaledSide_ = 0;
     QSet<TileId> missing_;  // answered with no tile
     QSet<TileId> inFlight_;
     QSet<TileId> failed_;   // asked again after the next tile that arrives
