@@ -313,6 +313,8 @@ TEST(TodayScreen, SignAndTickAllSignsEveryDocumentWaitingForThePerson)
 {
     CollapsibleSection::forgetAll();
     TodayScreenFixture f;
+    // The loadsheet alone: one document a leg.
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
     f.signIn("u-anna");
     const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
     const QString first = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
@@ -407,6 +409,7 @@ TEST(TodayScreen, TheOfficeOverviewCountsTheDocumentsStartedOnTheDay)
 {
     CollapsibleSection::forgetAll();
     TodayScreenFixture f;
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
     f.repo.patch("activity", "a-2", {{"name", "Line"}, {"baseId", "b-1"}, {"active", true}, {"forms", JsonArray{"loadsheet"}}});
     f.signIn("u-anna");
     const Activity hems = *Lookups::activity(f.repo, QStringLiteral("a-1"));
