@@ -1,6 +1,6 @@
 #include "services/flight_recorder.h"
 
-#include "duty/duty_actions.h"
+#include "duty/ofp_flights.h"
 #include "duty/duty_start.h"
 #include "flight/flight_fuel.h"
 #include "flight/flight_merge.h"
@@ -806,13 +806,13 @@ std::optional<QString> FlightRecorder::registerInOfp(const QString& id)
         flightId = flights.back().id();
         legId = lastLeg->id();
     } else if (flights.isEmpty()) {
-        flightId = DutyActions::newFlight(repo_, *duty, now());
+        flightId = OfpFlights::newFlight(repo_, *duty, now());
         const QList<Leg> legs = Lookups::legsOf(repo_, flightId);
         if (legs.isEmpty()) return std::nullopt;
         legId = legs.front().id();
         created = true;
     } else {
-        legId = DutyActions::addLeg(repo_, *duty, flights.back().id(), now());
+        legId = OfpFlights::addLeg(repo_, *duty, flights.back().id(), now());
         const std::optional<Leg> leg = Lookups::leg(repo_, legId);
         flightId = leg && !leg->flightId().isEmpty() ? leg->flightId() : flights.back().id();
     }

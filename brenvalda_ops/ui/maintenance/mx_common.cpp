@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -27,6 +28,17 @@ QString mxCommonCss(const QColor& c, double alpha)
 }
 
 } // namespace
+
+MxDot::MxDot(const QColor& colour, int size) : colour_(colour) { setFixedSize(size, size); }
+
+void MxDot::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour_);
+    p.drawEllipse(rect().adjusted(1, 1, -1, -1));
+}
 
 QColor MxColours::of(MxLevel level)
 {

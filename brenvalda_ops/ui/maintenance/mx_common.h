@@ -50,6 +50,18 @@ int cachedCount(const Repo* repo, const QString& name, const std::function<int()
 // The scope banner of the maintenance lists: editing with the text for editors, else read only.
 ScopeBanner* mxBanner(const Repo* repo, const QString& text);
 
+// A round mark in a status colour, leading a list row.
+class MxDot : public QWidget {
+public:
+    explicit MxDot(const QColor& colour, int size = 12);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor colour_;
+};
+
 // A small rounded label: the colour at 16 % behind, at 70 % around, the text in it.
 class MxPill : public QLabel {
     Q_OBJECT

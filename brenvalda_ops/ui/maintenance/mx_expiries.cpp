@@ -25,24 +25,6 @@
 
 namespace {
 
-class MxExpiryDot : public QWidget {
-public:
-    explicit MxExpiryDot(const QColor& colour) : colour_(colour) { setFixedSize(14, 14); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour_);
-        p.drawEllipse(rect().adjusted(1, 1, -1, -1));
-    }
-
-private:
-    QColor colour_;
-};
-
 QWidget* mxExpiryRow(Repo* repo, const MxEntry& e, bool editor)
 {
     auto* trailing = new QWidget;
@@ -64,7 +46,7 @@ QWidget* mxExpiryRow(Repo* repo, const MxEntry& e, bool editor)
                                                .tappable = editor});
     row->setObjectName(QStringLiteral("mx-row-") + id);
     row->titleLabel()->setWordWrap(true);
-    if (auto* box = qobject_cast<QHBoxLayout*>(row->layout())) box->insertWidget(0, new MxExpiryDot(MxColours::of(e.status.level)));
+    if (auto* box = qobject_cast<QHBoxLayout*>(row->layout())) box->insertWidget(0, new MxDot(MxColours::of(e.status.level), 14));
     if (editor)
         QObject::connect(row, &ListEntry::tapped, row, [row, repo, id] {
             if (const SyncRecord* r = repo->get(id)) showMxItemDialog(row, repo, MxItem(*r).helicopterId(), {.item = MxItem(*r)});

@@ -27,24 +27,6 @@
 
 namespace {
 
-class MxScreensDot : public QWidget {
-public:
-    explicit MxScreensDot(const QColor& colour, int size = 12) : colour_(colour) { setFixedSize(size, size); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour_);
-        p.drawEllipse(rect().adjusted(1, 1, -1, -1));
-    }
-
-private:
-    QColor colour_;
-};
-
 void mxScreensLead(ListEntry* row, QWidget* lead)
 {
     if (auto* box = qobject_cast<QHBoxLayout*>(row->layout())) box->insertWidget(0, lead);
@@ -216,7 +198,7 @@ MxCamoScreen::MxCamoScreen(Repo* repo, QWidget* parent) : QWidget(parent)
             auto* row = new ListEntry(QString::number(part.quantity()) + QStringLiteral(" × ") + part.label(),
                                       {.subtitle = label(part.status()), .trailing = trailing, .dense = true, .tappable = editor});
             row->setObjectName(QStringLiteral("mx-camo-part-") + id);
-            mxScreensLead(row, new MxScreensDot(mxPartColour(part.status())));
+            mxScreensLead(row, new MxDot(mxPartColour(part.status())));
             if (editor)
                 connect(row, &ListEntry::tapped, row, [row, repo, id, heliId] {
                     if (const SyncRecord* r = repo->get(id)) showMxPartDialog(row, repo, heliId, {.part = MxPart(*r), .source = MxSource::camo});
@@ -356,7 +338,7 @@ MxPartsScreen::MxPartsScreen(Repo* repo, QWidget* parent) : QWidget(parent)
                 if (!part.partNumber().isEmpty()) title += QStringLiteral(" · ") + part.partNumber();
                 auto* row = new ListEntry(title, {.subtitle = sub.join(QStringLiteral(" · ")), .trailing = trailing, .tappable = editor});
                 row->setObjectName(QStringLiteral("mx-part-") + id);
-                mxScreensLead(row, new MxScreensDot(mxPartColour(status)));
+                mxScreensLead(row, new MxDot(mxPartColour(status)));
                 if (editor)
                     QObject::connect(row, &ListEntry::tapped, row, [row, repo, id] {
                         if (const SyncRecord* r = repo->get(id)) showMxPartDialog(row, repo, MxPart(*r).helicopterId(), {.part = MxPart(*r)});

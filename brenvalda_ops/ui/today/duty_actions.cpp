@@ -1,6 +1,7 @@
 #include "ui/today/duty_actions.h"
 
 #include "duty/duty_start.h"
+#include "duty/ofp_flights.h"
 #include "flight/crew_weight.h"
 #include "flight/flight_merge.h"
 #include "flight/flight_log.h"
@@ -27,13 +28,6 @@ const QStringList& dutyIdentityFields()
 {
     static const QStringList keys{"activityId", "baseId", "date", "shift", "extraId", "extraName", "_deleted"};
     return keys;
-}
-
-double dutyActionsDayStartHour(const RecordLookup& repo)
-{
-    const SyncRecord* settings = Lookups::settingsRecord(repo);
-    const std::optional<double> hour = settings ? settings->real("dayStartHour") : std::nullopt;
-    return hour ? std::trunc(*hour) : 8.0;
 }
 
 std::optional<QString> configInUse(const RecordLookup& repo, const std::optional<QString>& helicopterId)
@@ -375,60 +369,11 @@ void DutyActions::changeProfileWeight(const QString& personId, double kg)
 
 // ---- Flights and legs ----
 
-QString DutyActions::newFlight(const Duty& duty)
-{
-    const QString id = newId();
-    repo_.patch(FormRecord::recordType, id,
-                {{"formType", toJson(QStringLiteral("ofp"))},
-                 {"dutyId", toJson(duty.id())},
-                 {"helicopterId", optionalText(duty.helicopterId())},
-                 {"createdAt", toJson(stamp())}});
-    addLeg(duty, id);
-    return id;
-}
+QString DutyActions::newFlight(const Duty& duty) { return OfpFlights::newFlight(repo_, duty, now()); }
 
 QString DutyActions::addLeg(const Duty& duty, const QString& flightId)
 {
-    const QList<Leg> legs = Lookups::legsOf(repo_, flightId);
-    const std::optional<Leg> last = legs.isEmpty() ? std::nullopt : std::optional(legs.last());
-    QString target = flightId;
-    if (last) {
-        const QList<FormRecord> flights = Lookups::flightsOf(repo_, duty.id());
-        if (!flights.isEmpty() && flights.last().id() == flightId && OfpBreaks::endsSection(repo_, duty, *last)) {
-            target = newId();
-            const auto oldFlight = Lookups::form(repo_, flightId);
-            std::optional<QString> heli = oldFlight ? oldFlight->record().str("helicopterId") : std::nullopt;
-            if (!heli || heli->isEmpty()) heli = duty.helicopterId();
-            repo_.patch(FormRecord::recordType, target,
-                        {{"formType", toJson(QStringLiteral("ofp"))},
-                         {"dutyId", toJson(duty.id())},
-                         {"helicopterId", optionalText(heli)},
-                         {"createdAt", toJson(stamp())}});
-        }
-    }
-    const double dayStart = dutyActionsDayStartHour(repo_);
-    const auto next = LidNumbers::next(repo_, duty, dayStart, now());
-    std::optional<QString> lid;
-    if (next) {
-        lid = next->lid;
-    } else if (last) {
-        bool ok = false;
-        const qint64 n = last->lid().trimmed().toLongLong(&ok);
-        if (ok) lid = QString::number(n + 1);
-    }
-    FieldChanges leg;
-    leg.set(QStringLiteral("flightId"), target);
-    leg.set(QStringLiteral("dutyId"), duty.id());
-    leg.set(QStringLiteral("index"), Json(static_cast<std::int64_t>(last ? last->index() + 1 : 1)));
-    if (lid) leg.set(QStringLiteral("lid"), *lid);
-    leg.set(QStringLiteral("lidDay"), next ? next->day : LidNumbers::dayFor(duty, dayStart, now()));
-    if (last && !last->to().isEmpty()) {
-        leg.set(QStringLiteral("from"), last->to());
-        if (!last->from().isEmpty()) leg.set(QStringLiteral("to"), last->from());
-    }
-    const QString id = newId();
-    repo_.patch(Leg::recordType, id, leg);
-    return id;
+    return OfpFlights::addLeg(repo_, duty, flightId, now());
 }
 
 QString DutyActions::addFlightLeg(const Duty& duty)

@@ -1,6 +1,6 @@
 #include "support/duty_fixture.h"
 
-#include "duty/duty_actions.h"
+#include "duty/ofp_flights.h"
 #include "model/lookups.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@ const QDateTime kNow = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
 
 } // namespace
 
-TEST(DutyActions, ANewFlightGetsItsFirstLegAndEachLegFollowsTheLastOne)
+TEST(OfpFlights, ANewFlightGetsItsFirstLegAndEachLegFollowsTheLastOne)
 {
     DutyFixture f;
     f.put("duty", "d1", {{"date", "2024-05-01"}});
-    const QString flight = DutyActions::newFlight(f.store, f.dutyView("d1"), kNow);
+    const QString flight = OfpFlights::newFlight(f.store, f.dutyView("d1"), kNow);
     const SyncRecord& form = *f.store.get(flight);
     EXPECT_EQ(form.str("formType"), QStringLiteral("ofp"));
     EXPECT_TRUE(form.has("helicopterId") == false) << "a duty without a helicopter gives null";
@@ -37,7 +37,7 @@ TEST(DutyActions, ANewFlightGetsItsFirstLegAndEachLegFollowsTheLastOne)
     for (const Case& c : cases) {
         f.put("leg", legs.front().id(), c.last);
         if (!c.last.contains("from")) f.put("leg", legs.front().id(), {{"from", Json()}});
-        const QString id = DutyActions::addLeg(f.store, f.dutyView("d1"), flight, kNow);
+        const QString id = OfpFlights::addLeg(f.store, f.dutyView("d1"), flight, kNow);
         const Leg leg(*f.store.get(id));
         EXPECT_EQ(leg.index(), 2) << c.name;
         EXPECT_EQ(leg.record().str("from"), c.from) << c.name;

@@ -1,4 +1,4 @@
-#include "duty/duty_actions.h"
+#include "duty/ofp_flights.h"
 
 #include "flight/flight_log.h"
 #include "flight/lid.h"
@@ -9,27 +9,27 @@
 
 namespace {
 
-Json dutyActionsOptText(const std::optional<QString>& text) { return text ? toJson(*text) : Json(); }
+Json ofpFlightsOptText(const std::optional<QString>& text) { return text ? toJson(*text) : Json(); }
 
-QString dutyActionsOpenForm(RecordLookup& repo, const Duty& duty, const std::optional<QString>& helicopterId,
+QString ofpFlightsOpenForm(RecordLookup& repo, const Duty& duty, const std::optional<QString>& helicopterId,
                             const QDateTime& now)
 {
     const QString id = newId();
     repo.patch(FormRecord::recordType, id,
                {{"formType", toJson(QStringLiteral("ofp"))},
                 {"dutyId", toJson(duty.id())},
-                {"helicopterId", dutyActionsOptText(helicopterId)},
+                {"helicopterId", ofpFlightsOptText(helicopterId)},
                 {"createdAt", FlightTime::isoUtcJson(now)}});
     return id;
 }
 
 } // namespace
 
-namespace DutyActions {
+namespace OfpFlights {
 
 QString newFlight(RecordLookup& repo, const Duty& duty, const QDateTime& now)
 {
-    const QString id = dutyActionsOpenForm(repo, duty, duty.helicopterId(), now);
+    const QString id = ofpFlightsOpenForm(repo, duty, duty.helicopterId(), now);
     addLeg(repo, duty, id, now);
     return id;
 }
@@ -47,7 +47,7 @@ QString addLeg(RecordLookup& repo, const Duty& duty, const QString& flightId, co
             std::optional<QString> helicopter;
             if (const SyncRecord* form = repo.get(flightId)) helicopter = form->str("helicopterId");
             if (!helicopter || helicopter->isEmpty()) helicopter = duty.helicopterId();
-            target = dutyActionsOpenForm(repo, duty, helicopter, now);
+            target = ofpFlightsOpenForm(repo, duty, helicopter, now);
         }
     }
 
@@ -75,4 +75,4 @@ QString addLeg(RecordLookup& repo, const Duty& duty, const QString& flightId, co
     return id;
 }
 
-} // namespace DutyActions
+} // namespace OfpFlights

@@ -10,7 +10,7 @@
 
 class RecordLookup;
 
-namespace DutyActions {
+namespace OfpFlights {
 
 // A new OFP flight form on the duty with its first leg; the form's id.
 QString newFlight(RecordLookup& repo, const Duty& duty, const QDateTime& now = QDateTime::currentDateTimeUtc());
@@ -20,4 +20,4 @@ QString newFlight(RecordLookup& repo, const Duty& duty, const QDateTime& now = Q
 QString addLeg(RecordLookup& repo, const Duty& duty, const QString& flightId,
                const QDateTime& now = QDateTime::currentDateTimeUtc());
 
-} // namespace DutyActions
+} // namespace OfpFlights
