@@ -1,6 +1,7 @@
 #include "services/flight_recorder.h"
 
 #include "duty/ofp_flights.h"
+#include "duty/current_duty.h"
 #include "duty/duty_start.h"
 #include "flight/flight_fuel.h"
 #include "flight/flight_merge.h"
@@ -162,17 +163,7 @@ QList<Duty> FlightRecorder::openDuties() const
 {
     const std::optional<QString>& user = repo_.userId();
     if (!user || !Lookups::person(repo_, *user)) return {};
-    const QDateTime local = toLocal(now());
-    const QString today = isoDate(local.date());
-    const QString before = isoDate(local.addSecs(-12 * 3600).date());
-    QList<Duty> open;
-    for (const Duty& duty : Lookups::duties(repo_)) {
-        const QString date = duty.record().str("date").value_or(QString());
-        if (date != today && date != before) continue;
-        if (duty.isClosed() || duty.isFinished() || !duty.roleOf(*user)) continue;
-        open << duty;
-    }
-    return open;
+    return CurrentDuty::openDuties(repo_, *user, now());
 }
 
 std::optional<Duty> FlightRecorder::currentDuty() const

@@ -8,7 +8,7 @@ QList<Duty> CurrentDuty::openDuties(const RecordLookup& lookup, const QString& p
 {
     QList<Duty> out;
     if (personId.isEmpty()) return out;
-    const QDateTime local = now.toLocalTime();
+    const QDateTime local = toLocal(now);
     QStringList days{isoDate(local.date())};
     if (const QString back = isoDate(local.addSecs(-12 * 3600).date()); !days.contains(back)) days.append(back);
     for (const QString& day : days)
