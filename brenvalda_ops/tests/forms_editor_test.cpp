@@ -1,0 +1,308 @@
+// The form editor as a pilot uses it: a refuelling note filled by keyboard and mouse, the
+// daily checklist ticked and signed, signing on behalf, and marks that must not count.
+#include "forms/form_catalog.h"
+#include "model/form_record.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "today_fixture.h"
+#include "ui/forms/field_widget.h"
+#include "ui/forms/form_editor.h"
+#include "ui/forms/form_signing.h"
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/dialogs.h"
+
+#include <QCoroTask>
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormsEditorFixture : TodayFixture {
+    QString dutyId;
+    std::unique_ptr<QWidget> window;
+    FormEditorScreen* screen = nullptr;
+
+    FormsEditorFixture()
+    {
+        const auto activity = Lookups::activity(repo, "a-1");
+        dutyId = actions().ensureDuty(*activity, "2024-05-01", Shift::day);
+        actions().takeSeat(*Lookups::duty(repo, dutyId), CrewRole::commander, *Lookups::person(repo, "u-anna"));
+    }
+    QString formId(const QString& type) const { return Ids::scopedForm(type, dutyId); }
+    void open(const QString& id)
+    {
+        window = UiTest::shownWindow(900, 1200);
+        auto* l = new QVBoxLayout(window.get());
+        screen = new FormEditorScreen(&repo, id);
+        l->addWidget(screen);
+        UiTest::pump();
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        UiTest::pump();
+        return screen->findChild<T*>(name);
+    }
+    const SyncRecord* form(const QString& id) const { return repo.get(id); }
+    // Types into the field's text box and presses Enter.
+    void type(const QString& name, const QString& text)
+    {
+        auto* field = find<AutoField>(name);
+        ASSERT_TRUE(field) << name.toStdString();
+        auto* edit = qobject_cast<QLineEdit*>(field->editor());
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        UiTest::pump();
+    }
+    void click(const QString& name)
+    {
+        auto* b = find<QAbstractButton>(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+        UiTest::pump();
+    }
+    template <typename T>
+    static T* shownTop(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == name)
+                if (auto* t = qobject_cast<T*>(w)) return t;
+        return nullptr;
+    }
+    // Draws a stroke on the open signature pad and saves it.
+    void drawOnPad()
+    {
+        AskDialog* pad = nullptr;
+        ASSERT_TRUE(UiTest::waitUntil([&] { return (pad = shownTop<AskDialog>("signature-pad")) != nullptr; }));
+        auto* canvas = pad->findChild<SignatureCanvas*>();
+        ASSERT_TRUE(canvas);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(20, 60));
+        for (int x = 30; x < 200; x += 10) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, 60 + (x % 40)), canvas->mapToGlobal(QPointF(x, 60)), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(canvas, &move);
+        }
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(200, 70));
+        pad->actionButton()->click();
+        UiTest::pump();
+    }
+    void answer(const QString& name)
+    {
+        AskDialog* d = nullptr;
+        ASSERT_TRUE(UiTest::waitUntil([&] { return (d = shownTop<AskDialog>(name)) != nullptr; })) << name.toStdString();
+        d->actionButton()->click();
+        UiTest::pump();
+    }
+};
+
+} // namespace
+
+TEST(FormsEditor, APilotFillsTheRefuellingNoteByKeyboardAndMouse)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    const QString id = f.formId("refuelling");
+    ASSERT_FALSE(f.form(id)) << "the record is made by the first write";
+    f.open(id);
+    auto* chip = f.find<QLabel>("form-status-chip");
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->text(), "Missing data");
+    // What the duty gives fills the delivery note's required fields: its card starts closed.
+    EXPECT_TRUE(f.find(QStringLiteral("section-complete/Delivery note")));
+    EXPECT_FALSE(f.find(id + "/ticket"));
+    f.click("section-toggle/Delivery note");
+
+    f.type(id + "/ticket", "DN-77");
+    const SyncRecord* rec = f.form(id);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->str("f.ticket"), "DN-77");
+    EXPECT_EQ(rec->str("formType"), "refuelling");
+    EXPECT_EQ(rec->str("dutyId"), f.dutyId);
+
+    // Numbers: a decimal comma becomes a point, unreadable text stays as typed.
+    f.type(id + "/meterStart", "1,5");
+    EXPECT_EQ(f.form(id)->real("f.meterStart"), 1.5);
+    f.type(id + "/meterEnd", "1.2.3");
+    EXPECT_EQ(f.form(id)->str("f.meterEnd"), "1.2.3");
+    // A step on a field with a unit may go below zero.
+    f.click(id + "/meterStart/minus");
+    f.click(id + "/meterStart/minus");
+    EXPECT_DOUBLE_EQ(f.form(id)->real("f.meterStart").value_or(99), -0.5);
+
+    // Times: 930 and 9.30 are 09:30; 25:00 stays as typed; a blank removes the input.
+    for (const auto& [typed, stored] : std::vector<std::pair<QString, std::optional<QString>>>{
+             {"930", "09:30"}, {"9.30", "09:30"}, {"25:00", "25:00"}, {" ", std::nullopt}}) {
+        f.type(id + "/timeEnd", typed);
+        EXPECT_EQ(f.form(id)->str("f.timeEnd"), stored) << typed.toStdString();
+    }
+
+    // A choice picked with the keyboard.
+    auto* box = f.find<QComboBox>(id + "/operation");
+    ASSERT_TRUE(box);
+    const QString next = box->itemText(box->currentIndex() + 1);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    UiTest::pump();
+    EXPECT_EQ(f.form(id)->str("f.operation"), next);
+
+    // Clearing a field without derived value removes the input.
+    f.type(id + "/ticket", "");
+    EXPECT_FALSE(f.form(id)->str("f.ticket"));
+    EXPECT_EQ(f.form(id)->str("formType"), "refuelling") << "later writes leave the scope fields alone";
+}
+
+TEST(FormsEditor, TheDerivedValueComesBackAndACopyOfItIsNotStored)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    const QString id = f.formId("prepost_checklist");
+    f.open(id);
+    const auto ctx = formContext(f.repo, id);
+    ASSERT_TRUE(ctx);
+    const QString derived = ctx->text("base");
+    ASSERT_FALSE(derived.isEmpty());
+    f.click("section-toggle/Checklist");
+    // Typing the derived value again stores nothing.
+    f.type(id + "/base", derived);
+    EXPECT_FALSE(f.form(id) && f.form(id)->str("f.base"));
+    // Clearing a text with a derived value stores an empty text; reset brings the value back.
+    f.type(id + "/base", "");
+    ASSERT_TRUE(f.form(id));
+    EXPECT_EQ(f.form(id)->str("f.base"), "");
+    auto* helper = f.find<AutoField>(id + "/base")->helperLabel();
+    EXPECT_TRUE(helper->text().contains("Typed in"));
+    auto* relink = f.find<AutoField>(id + "/base")->findChild<QToolButton*>();
+    ASSERT_TRUE(relink);
+    QTest::mouseClick(relink, Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_FALSE(f.form(id)->str("f.base"));
+    EXPECT_EQ(f.find<AutoField>(id + "/base")->text(), derived);
+}
+
+TEST(FormsEditor, TheCommanderTicksTheChecklistAndSignsWithAFirstDrawnSignature)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    const QString id = f.formId("prepost_checklist");
+    f.open(id);
+    f.click(id + "/pre_cmd/tick-all");
+    const auto ctx = formContext(f.repo, id);
+    const QList<SectionDef> sections = ctx->sections();
+    for (const FieldDef& field : sections[1].fields)
+        if (field.kind == FieldKind::check) EXPECT_TRUE(ctx->checked(field.key)) << field.key.toStdString();
+    auto* untick = f.find<QPushButton>(id + "/pre_cmd/tick-all");
+    ASSERT_TRUE(untick);
+    EXPECT_EQ(untick->text(), "Untick all");
+
+    // No profile signature yet: signing asks for it once, and the mark carries no image.
+    f.click(id + "/pre_cmd/sign");
+    f.drawOnPad();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.form(id) && f.form(id)->has("sig.pre_cmd"); }));
+    const auto anna = Lookups::person(f.repo, "u-anna");
+    ASSERT_TRUE(anna->signatureId());
+    EXPECT_TRUE(f.repo.cachedBlob(*anna->signatureId()));
+    const auto mark = SignatureMark::fromJson((*f.form(id))["sig.pre_cmd"]);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->userId, "u-anna");
+    EXPECT_FALSE(mark->blob);
+    EXPECT_FALSE(mark->onBehalfBy);
+    EXPECT_TRUE(formContext(f.repo, id)->signature("pre_cmd"));
+    auto* tile = f.find<SignatureTile>(id + "/pre_cmd");
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->statusText().startsWith("Anna Rossi - signed ")) << tile->statusText().toStdString();
+
+    // Removing it brings the field back to needing input.
+    f.click(id + "/pre_cmd/unsign");
+    EXPECT_FALSE(formContext(f.repo, id)->signature("pre_cmd"));
+    EXPECT_EQ(f.find<SignatureTile>(id + "/pre_cmd")->statusText(), "Anna Rossi - not signed");
+}
+
+TEST(FormsEditor, SigningOnBehalfIsMarkedAndForeignOrTestMarksDoNotCount)
+{
+    FormsEditorFixture f;
+    const QString id = f.formId("prepost_checklist");
+    f.repo.patch("user", "u-anna", {{"signature", toJson(f.repo.addBlob(SignatureCanvas().png(), "image/png"))}});
+
+    // A mark in Anna's name written by Ben without saying so is no signature.
+    f.signIn("u-ben");
+    f.repo.patch("form", id, {{"formType", "prepost_checklist"}, {"dutyId", toJson(f.dutyId)},
+                              {"sig.pre_cmd", JsonObject{{"userId", "u-anna"}, {"at", "2024-05-01T07:00:00.000Z"}}}});
+    f.open(id);
+    EXPECT_FALSE(formContext(f.repo, id)->signature("pre_cmd"));
+    auto* tile = f.find<SignatureTile>(id + "/pre_cmd");
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->statusText(), "Anna Rossi - not signed (the crew changed)");
+    EXPECT_FALSE(f.find(id + "/pre_cmd/sign")) << "not Ben's field";
+
+    // Ben signs for Anna: the dialog says it, the mark names him.
+    f.click(id + "/pre_cmd/sign-for");
+    f.answer("on-behalf-dialog");
+    const auto mark = SignatureMark::fromJson((*f.form(id))["sig.pre_cmd"]);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->userId, "u-anna");
+    EXPECT_EQ(mark->onBehalfBy, "u-ben");
+    EXPECT_TRUE(mark->isOnBehalf());
+    auto* behalf = f.find<QLabel>(id + "/pre_cmd/on-behalf");
+    ASSERT_TRUE(behalf);
+    EXPECT_EQ(behalf->text(), "signed on their behalf by Ben Verdi");
+    EXPECT_TRUE(f.find(id + "/pre_cmd/unsign")) << "who gave it may remove it";
+
+    // A test mark never counts as a signature.
+    f.repo.patch("form", id, {{"sig.pre_cmd", JsonObject{{"userId", "u-anna"}, {"at", "2024-05-01T07:00:00.000Z"}, {"test", true}}}});
+    EXPECT_FALSE(formContext(f.repo, id)->signature("pre_cmd"));
+}
+
+TEST(FormsEditor, AStationLoginIsToldToSignForThePersonAndNothingIsWritten)
+{
+    FormsEditorFixture f;
+    f.person("u-station", "North", "Station", JsonArray{"station"});
+    f.signIn("u-station");
+    const QString id = f.formId("prepost_checklist");
+    f.open(id);
+    const auto ctx = formContext(f.repo, id);
+    const auto field = ctx->field("pre_cmd");
+    ASSERT_TRUE(field);
+    QList<FieldDef> fields{*field};
+    EXPECT_FALSE(QCoro::waitFor(signSlots(f.screen, &f.repo, *ctx, fields)));
+    EXPECT_FALSE(f.form(id) && f.form(id)->has("sig.pre_cmd"));
+}
+
+TEST(FormsEditor, AnUnknownFormShowsThatItDoesNotExist)
+{
+    FormsEditorFixture f;
+    f.signIn("u-anna");
+    f.open("form:nothing:duty:x");
+    bool hinted = false;
+    for (QLabel* l : f.screen->findChildren<QLabel*>()) hinted = hinted || l->text() == "This document does not exist (anymore).";
+    EXPECT_TRUE(hinted);
+}
+
+TEST(FormsEditor, AVariedSignatureIsLargerAndDiffersEachTime)
+{
+    QImage src(100, 40, QImage::Format_ARGB32);
+    src.fill(Qt::transparent);
+    QPainter(&src).fillRect(10, 10, 80, 20, Qt::black);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    src.save(&buf, "PNG");
+    const QByteArray a = varySignature(png), b = varySignature(png);
+    QImage ia, ib;
+    ASSERT_TRUE(ia.loadFromData(a));
+    ASSERT_TRUE(ib.loadFromData(b));
+    EXPECT_EQ(ia.size(), QSize(116, 52));
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(varySignature("not an image").isEmpty());
+}

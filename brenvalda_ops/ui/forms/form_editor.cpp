@@ -1,0 +1,409 @@
+#include "ui/forms/form_editor.h"
+
+#include "forms/form_catalog.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/forms/field_widget.h"
+#include "ui/forms/form_writers.h"
+#include "ui/theme/status_look.h"
+#include "ui/today/duty_lists.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/repo_builder.h"
+#include "util/dates.h"
+#include "util/json.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString feOrange = QStringLiteral("#FF8A3D");
+const QString feGreen = QStringLiteral("#3BE07A");
+const QString feRed = QStringLiteral("#FF4D4F");
+
+QLabel* feLabel(const QString& text, QWidget* parent, const QString& name = {})
+{
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    if (!name.isEmpty()) l->setObjectName(name);
+    return l;
+}
+
+bool feShortKind(FieldKind k) { return k != FieldKind::check && k != FieldKind::multiline && k != FieldKind::signature; }
+
+// Two inputs side by side from 560 pixels of width on, else one per row.
+class FeColumns : public QWidget {
+public:
+    explicit FeColumns(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("form-columns")); }
+    void add(QWidget* w)
+    {
+        w->setParent(this);
+        items_.append(w);
+    }
+    bool twoColumns() const { return width() >= 560; }
+    QSize sizeHint() const override { return {560, heightFor(560)}; }
+    QSize minimumSizeHint() const override { return {200, heightFor(200)}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return heightFor(w); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(); }
+    void showEvent(QShowEvent*) override { place(); }
+
+private:
+    int heightFor(int w) const
+    {
+        const bool two = w >= 560;
+        const int cw = two ? (w - 12) / 2 : w;
+        int h = 0;
+        for (qsizetype i = 0; i < items_.size(); i += two ? 2 : 1) {
+            int rh = items_[i]->hasHeightForWidth() ? items_[i]->heightForWidth(cw) : items_[i]->sizeHint().height();
+            if (two && i + 1 < items_.size())
+                rh = std::max(rh, items_[i + 1]->hasHeightForWidth() ? items_[i + 1]->heightForWidth(cw) : items_[i + 1]->sizeHint().height());
+            h += rh + 8;
+        }
+        return std::max(0, h - 8);
+    }
+    void place()
+    {
+        const bool two = twoColumns();
+        const int cw = two ? (width() - 12) / 2 : width();
+        int y = 0;
+        for (qsizetype i = 0; i < items_.size(); i += two ? 2 : 1) {
+            int rh = 0;
+            for (qsizetype j = i; j < std::min(items_.size(), i + (two ? 2 : 1)); ++j)
+                rh = std::max(rh, items_[j]->hasHeightForWidth() ? items_[j]->heightForWidth(cw) : items_[j]->sizeHint().height());
+            for (qsizetype j = i; j < std::min(items_.size(), i + (two ? 2 : 1)); ++j)
+                items_[j]->setGeometry((j - i) * (cw + 12), y, cw, rh);
+            y += rh + 8;
+        }
+        if (std::max(0, y - 8) != height()) updateGeometry();
+    }
+    QList<QWidget*> items_;
+};
+
+QWidget* feCheckChips(Repo* repo, const FormContext& ctx, const QList<FieldDef>& fields, const QSet<QString>& needs, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("check-chips"));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (const FieldDef& f : fields) {
+        auto* box = new QCheckBox(f.label, w);
+        box->setObjectName(ctx.formId() + QLatin1Char('/') + f.key + QStringLiteral("/tick"));
+        box->setChecked(ctx.checked(f.key));
+        if (needs.contains(f.key)) {
+            box->setProperty("needsInput", true);
+            box->setStyleSheet(QStringLiteral("QCheckBox{background:rgba(255,138,61,26);border:1px solid rgba(255,138,61,153);border-radius:6px;padding:2px;}"));
+        }
+        QObject::connect(box, &QCheckBox::toggled, box, [repo, ctx, key = f.recordKey()](bool on) { writeFields(*repo, ctx, {{key, on}}); });
+        l->addWidget(box);
+    }
+    return w;
+}
+
+QWidget* feSectionFields(Repo* repo, const FormContext& ctx, const QList<FieldDef>& fields, const QSet<QString>& needs, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (qsizetype i = 0; i < fields.size();) {
+        const FieldDef& f = fields[i];
+        if (f.kind == FieldKind::check) {
+            QList<FieldDef> run;
+            while (i < fields.size() && fields[i].kind == FieldKind::check) run << fields[i++];
+            if (run.size() == 1) l->addWidget(fieldWidget(repo, ctx, run.first(), needs.contains(run.first().key), w));
+            else l->addWidget(feCheckChips(repo, ctx, run, needs, w));
+        } else if (!feShortKind(f.kind)) {
+            l->addWidget(fieldWidget(repo, ctx, f, needs.contains(f.key), w));
+            ++i;
+        } else {
+            auto* cols = new FeColumns(w);
+            while (i < fields.size() && feShortKind(fields[i].kind)) {
+                cols->add(fieldWidget(repo, ctx, fields[i], needs.contains(fields[i].key), cols));
+                ++i;
+            }
+            l->addWidget(cols);
+        }
+    }
+    return w;
+}
+
+} // namespace
+
+bool fieldNeedsInput(const FormContext& ctx, const SectionDef& section, const FieldDef& field)
+{
+    if (!field.isVisible(ctx)) return false;
+    switch (field.kind) {
+    case FieldKind::info: return false;
+    case FieldKind::check: return section.checklist && !ctx.checked(field.key);
+    case FieldKind::signature: return field.isRequired(ctx) && !ctx.signature(field.key);
+    default: return field.isRequired(ctx) && ctx.text(field.key).trimmed().isEmpty();
+    }
+}
+
+DocStatus docStatusOf(const FormStatus& status)
+{
+    if (!status.ready) return DocStatus::pending;
+    if (!status.complete) return DocStatus::partial;
+    return DocStatus::complete;
+}
+
+FormEditorScreen::FormEditorScreen(Repo* repo, QString formId, QWidget* parent) : QWidget(parent), repo_(repo), formId_(std::move(formId))
+{
+    setObjectName(QStringLiteral("form-editor"));
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scaffold_ = new PageScaffold(QStringLiteral("Document"), scroll, this);
+    more_ = new QToolButton(scaffold_);
+    more_->setObjectName(QStringLiteral("form-more"));
+    more_->setText(QStringLiteral("⋮"));
+    more_->setPopupMode(QToolButton::InstantPopup);
+    scaffold_->addAction(more_);
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    scroll->setWidget(builder_);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(scaffold_);
+}
+
+QWidget* FormEditorScreen::build()
+{
+    auto* content = new QWidget;
+    auto* outer = new QHBoxLayout(content);
+    auto* column = new QWidget(content);
+    column->setMaximumWidth(900);
+    outer->addWidget(column);
+    auto* l = new QVBoxLayout(column);
+    const auto ctx = formContext(*repo_, formId_);
+    if (!ctx) {
+        scaffold_->setTitle(QStringLiteral("Document"));
+        more_->setVisible(false);
+        l->addWidget(new EmptyHint(QStringLiteral("inventory"), QStringLiteral("This document does not exist (anymore)."), nullptr, column));
+        l->addStretch();
+        return content;
+    }
+    FormContext::EvaluationScope scope(*ctx);
+    scaffold_->setTitle(docTitle(*ctx));
+    auto* menu = new QMenu(more_);
+    menu->setObjectName(QStringLiteral("form-more-menu"));
+    if (ctx->formType().scope() == FormScope::flight || ctx->formType().scope() == FormScope::period) {
+        QAction* del = menu->addAction(QStringLiteral("Delete"));
+        del->setObjectName(QStringLiteral("delete"));
+        connect(del, &QAction::triggered, this, [this] { deleteForm(); });
+    }
+    if (QMenu* old = more_->menu()) old->deleteLater();
+    more_->setMenu(menu);
+    more_->setVisible(!menu->isEmpty());
+    if (const auto form = ctx->form(); form && form->record().flag("draft")) l->addWidget(draftCard(*ctx));
+    l->addWidget(statusBanner(*ctx));
+    for (const SectionDef& s : ctx->sections())
+        if (s.isVisible(*ctx)) l->addWidget(section(*ctx, s));
+    l->addStretch();
+    return content;
+}
+
+QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
+{
+    QList<FieldDef> visible, checks;
+    QSet<QString> needs;
+    bool allTicked = false;
+    for (const FieldDef& f : s.fields)
+        if (f.isVisible(ctx)) {
+            visible << f;
+            if (f.kind == FieldKind::check) checks << f;
+            if (fieldNeedsInput(ctx, s, f)) needs.insert(f.key);
+        }
+    if (!checks.isEmpty()) {
+        allTicked = true;
+        for (const FieldDef& f : checks) allTicked = allTicked && ctx.checked(f.key);
+    }
+    const QString cardKey = ctx.formId() + QLatin1Char('/') + s.id;
+    if (!open_.contains(cardKey)) open_.insert(cardKey, !needs.isEmpty() || s.editorKey.has_value());
+    const bool open = open_.value(cardKey);
+
+    auto* card = new QFrame;
+    card->setObjectName(cardKey);
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* l = new QVBoxLayout(card);
+    auto* header = new QWidget(card);
+    auto* hl = new QHBoxLayout(header);
+    hl->setContentsMargins(0, 0, 0, 0);
+    auto* toggle = new QPushButton(header);
+    toggle->setObjectName(QStringLiteral("section-toggle/") + s.title);
+    toggle->setFlat(true);
+    toggle->setStyleSheet(QStringLiteral("text-align:left;"));
+    auto* tl = new QVBoxLayout(toggle);
+    auto* state = new QLabel(needs.isEmpty() ? QStringLiteral("✔") : QStringLiteral("!"), toggle);
+    state->setObjectName((needs.isEmpty() ? QStringLiteral("section-complete/") : QStringLiteral("section-open/")) + s.title);
+    state->setStyleSheet(QStringLiteral("color:%1;").arg(needs.isEmpty() ? feGreen : feOrange));
+    auto* title = new QLabel(s.title, toggle);
+    title->setStyleSheet(QStringLiteral("font-weight:600;"));
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(state);
+    titleRow->addWidget(title, 1);
+    auto* arrow = new QLabel(open ? QStringLiteral("▲") : QStringLiteral("▼"), toggle);
+    titleRow->addWidget(arrow);
+    tl->addLayout(titleRow);
+    QStringList sub;
+    if (!needs.isEmpty()) sub << QStringLiteral("%1 to fill in").arg(needs.size());
+    if (s.note) sub << *s.note;
+    if (!sub.isEmpty()) {
+        auto* second = new QLabel(sub.join(QStringLiteral(" · ")), toggle);
+        second->setObjectName(cardKey + QStringLiteral("/subtitle"));
+        second->setWordWrap(true);
+        if (!needs.isEmpty()) second->setStyleSheet(QStringLiteral("color:%1;").arg(feOrange));
+        else second->setProperty("muted", true);
+        tl->addWidget(second);
+    }
+    toggle->setMinimumHeight(tl->sizeHint().height());
+    hl->addWidget(toggle, 1);
+    connect(toggle, &QPushButton::clicked, this, [this, cardKey] {
+        open_[cardKey] = !open_.value(cardKey);
+        builder_->scheduleRebuild();
+    });
+    if (open && s.checklist && checks.size() >= 2) {
+        auto* tick = new QPushButton(allTicked ? QStringLiteral("Untick all") : QStringLiteral("Tick all"), header);
+        tick->setObjectName(cardKey + QStringLiteral("/tick-all"));
+        Repo* repo = repo_;
+        connect(tick, &QPushButton::clicked, this, [repo, ctx, checks, allTicked] {
+            FieldChanges changes;
+            for (const FieldDef& f : checks) changes.set(f.recordKey(), !allTicked);
+            writeFields(*repo, ctx, changes);
+        });
+        hl->addWidget(tick);
+    }
+    l->addWidget(header);
+    if (open) {
+        // The editors of special sections come with their own issue; until then their ordinary
+        // inputs are shown, so that nothing of the form is out of reach.
+        QList<FieldDef> ordinary;
+        for (const FieldDef& f : visible)
+            if (!s.editorKey || f.kind != FieldKind::info) ordinary << f;
+        l->addWidget(feSectionFields(repo_, ctx, ordinary, needs, card));
+    }
+    return card;
+}
+
+QWidget* FormEditorScreen::statusBanner(const FormContext& ctx)
+{
+    const FormStatus status = ctx.formType().status(ctx);
+    const DocStatus doc = docStatusOf(status);
+    const StatusLook look = statusLook(this, doc);
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("form-status"));
+    QColor tint = look.colour;
+    tint.setAlphaF(0.07);
+    card->setStyleSheet(QStringLiteral("QFrame#form-status{background:%1;border-radius:8px;}").arg(tint.name(QColor::HexArgb)));
+    auto* l = new QVBoxLayout(card);
+    const QStringList items = status.ready ? status.optionalMissing : status.missing;
+    const QString title = status.ready ? QStringLiteral("PDF will be created - still open later") : QStringLiteral("Still needed before the PDF is created");
+    auto* row = new QHBoxLayout;
+    auto* panel = new QPushButton(items.isEmpty() ? QStringLiteral("Complete") : QStringLiteral("%1 (%2)").arg(title).arg(items.size()), card);
+    panel->setObjectName(QStringLiteral("missing-panel"));
+    panel->setFlat(true);
+    panel->setStyleSheet(QStringLiteral("text-align:left;"));
+    row->addWidget(panel, 1);
+    auto* chip = new QLabel(look.label, card);
+    chip->setObjectName(QStringLiteral("form-status-chip"));
+    chip->setStyleSheet(QStringLiteral("color:%1;border:1px solid %1;border-radius:10px;padding:2px 8px;").arg(look.colour.name()));
+    row->addWidget(chip);
+    l->addLayout(row);
+    QStringList bullets;
+    for (const QString& i : items) bullets << QStringLiteral("• ") + i;
+    auto* list = feLabel(bullets.join(QLatin1Char('\n')), card, QStringLiteral("missing-list"));
+    list->setVisible(false);
+    l->addWidget(list);
+    if (!items.isEmpty()) connect(panel, &QPushButton::clicked, list, [list] { list->setVisible(!list->isVisible()); });
+    const auto docRec = Lookups::documentFor(*repo_, ctx.formId());
+    QString fileLine;
+    if (!docRec || !docRec->hasFile()) {
+        fileLine = status.ready ? QStringLiteral("The server creates the PDF as soon as this is uploaded.")
+                                : QStringLiteral("No PDF yet. ") + ctx.formType().reference();
+    } else {
+        const QDateTime at = QDateTime::fromString(docRec->record().str("generatedAt").value_or(QString()), Qt::ISODateWithMs).toLocalTime();
+        const Json& v = docRec->record()["version"];
+        const int version = v.is_number() ? int(v.to_number<double>()) : 0;
+        // Without a readable time the file line names only the file and its version.
+        const QString when = at.isValid() ? formDate(isoDate(at.date())) + QLatin1Char(' ') + at.toString(QStringLiteral("HH:mm")) + QStringLiteral(", ")
+                                          : QString();
+        fileLine = QStringLiteral("PDF on the server: %1 (%2version %3)").arg(docRec->record().str("fileName").value_or(QString()), when).arg(version);
+        if (docRec->record().flag("outdated")) fileLine += QStringLiteral("\nThe data changed since - the PDF will be replaced when complete again.");
+    }
+    auto* file = feLabel(fileLine, card, QStringLiteral("form-file-line"));
+    QFont small = file->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    file->setFont(small);
+    l->addWidget(file);
+    if (docRec && !docRec->record().str("error").value_or(QString()).isEmpty()) {
+        auto* err = feLabel(QStringLiteral("Server error: ") + docRec->record().str("error").value_or(QString()), card, QStringLiteral("form-server-error"));
+        err->setStyleSheet(QStringLiteral("color:%1;").arg(feRed));
+        l->addWidget(err);
+    }
+    return card;
+}
+
+QWidget* FormEditorScreen::draftCard(const FormContext& ctx)
+{
+    const bool ready = ctx.formType().status(ctx).ready;
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("draft-card"));
+    card->setStyleSheet(QStringLiteral("QFrame#draft-card{background:rgba(70,130,230,30);border-radius:8px;}"));
+    auto* l = new QVBoxLayout(card);
+    auto* title = feLabel(QStringLiteral("Draft - made by hand"), card);
+    title->setStyleSheet(QStringLiteral("font-weight:600;"));
+    l->addWidget(title);
+    l->addWidget(feLabel(ready ? QStringLiteral("Look at the preview, then publish: only then the PDF is written to the day folder.")
+                               : QStringLiteral("Fill in what is needed (see below), look at the preview, then publish."),
+                         card));
+    auto* publish = new QPushButton(QStringLiteral("Publish"), card);
+    publish->setObjectName(QStringLiteral("draft-publish"));
+    publish->setEnabled(ready);
+    const QString docName = docTitle(ctx);
+    QPointer<FormEditorScreen> self(this);
+    connect(publish, &QPushButton::clicked, this, [self, docName] {
+        [](QPointer<FormEditorScreen> page, QString name) -> QCoro::Task<> {
+            const bool yes = co_await confirm(page, QStringLiteral("Publish ") + name + QStringLiteral("?"),
+                                              QStringLiteral("The PDF is written to the day folder and the draft mark is removed."),
+                                              QStringLiteral("Publish"));
+            if (!yes || !page) co_return;
+            page->repo_->patch(QStringLiteral("form"), page->formId_, {{"draft", false}});
+            showMessage(page, QStringLiteral("Published - the PDF follows in a moment"));
+        }(self, docName);
+    });
+    l->addWidget(publish);
+    return card;
+}
+
+void FormEditorScreen::deleteForm()
+{
+    const auto ctx = formContext(*repo_, formId_);
+    if (!ctx) return;
+    const QString name = docTitle(*ctx);
+    const bool ofp = ctx->formType().id() == QStringLiteral("ofp");
+    [](QPointer<FormEditorScreen> page, QString name, bool ofp) -> QCoro::Task<> {
+        const bool yes = co_await confirm(page, QStringLiteral("Delete ") + name + QStringLiteral("?"),
+                                          QStringLiteral("The record is removed for everybody and its PDF is deleted from the server folder."),
+                                          QStringLiteral("Delete"));
+        if (!yes || !page) co_return;
+        Repo* repo = page->repo_;
+        if (ofp)
+            for (const Leg& leg : Lookups::legsOf(*repo, page->formId_)) repo->patch(QStringLiteral("leg"), leg.id(), {{"_deleted", true}});
+        repo->patch(QStringLiteral("form"), page->formId_, {{"_deleted", true}});
+        popPage(page);
+    }(QPointer<FormEditorScreen>(this), name, ofp);
+}
+
+bool openForm(QWidget* from, Repo* repo, const QString& formId) { return pushPage(from, new FormEditorScreen(repo, formId)); }

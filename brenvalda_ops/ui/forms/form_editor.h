@@ -1,0 +1,46 @@
+#pragma once
+
+// The page on which one form instance is filled in, checked and signed: a card for hand-made
+// drafts, the status banner (what is still missing, the state of the server's PDF) and one
+// collapsible card per visible section. It rebuilds on every change of the store.
+
+#include "forms/doc_status.h"
+#include "forms/form_context.h"
+
+#include <QHash>
+#include <QWidget>
+
+class Repo;
+class RepoBuilder;
+class PageScaffold;
+
+// Highlighted as still needed.
+bool fieldNeedsInput(const FormContext& ctx, const SectionDef& section, const FieldDef& field);
+DocStatus docStatusOf(const FormStatus& status);
+
+class FormEditorScreen : public QWidget {
+    Q_OBJECT
+public:
+    FormEditorScreen(Repo* repo, QString formId, QWidget* parent = nullptr);
+    const QString& formId() const { return formId_; }
+    RepoBuilder* builder() const { return builder_; }
+    PageScaffold* scaffold() const { return scaffold_; }
+
+private:
+    QWidget* build();
+    QWidget* section(const FormContext& ctx, const SectionDef& section);
+    QWidget* statusBanner(const FormContext& ctx);
+    QWidget* draftCard(const FormContext& ctx);
+    void deleteForm();
+
+    Repo* repo_;
+    QString formId_;
+    PageScaffold* scaffold_ = nullptr;
+    RepoBuilder* builder_ = nullptr;
+    class QToolButton* more_ = nullptr;
+    // The open state of each section card while the page shows it.
+    QHash<QString, bool> open_;
+};
+
+// Pushes the form editor of the instance onto the window's page stack.
+bool openForm(QWidget* from, Repo* repo, const QString& formId);
