@@ -28,6 +28,7 @@ BodySideView::BodySideView(const QString& side, QWidget* parent) : QWidget(paren
     setObjectName(QStringLiteral("body-") + side);
     setMinimumSize(80, 160);
     setMaximumWidth(190);
+    setMaximumHeight(380);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
