@@ -19,6 +19,7 @@
 #include "maintenance/mel.h"
 #include "maintenance/mx_rules.h"
 #include "medical/medical_rules.h"
+#include "medical/medical_sheet.h"
 #include "model/access.h"
 #include "model/form_record.h"
 #include "model/json_members.h"
@@ -495,6 +496,21 @@ QString medicalSheetRule(const WriteRequest& w)
     return {};
 }
 
+// A patient summary is written by the crew of its duty (the mission tab and the medical sheet
+// keep it) and by the office.
+QString medicalSummaryRule(const WriteRequest& w)
+{
+    if (!w.writer) return QStringLiteral("only the crew of the duty and the office may write this patient");
+    if (w.writer->canManagePeople() || w.writer->isSecretary()) return {};
+    for (const SyncRecord* record : {w.stored, &w.merged}) {
+        if (!record) continue;
+        const std::optional<Duty> duty = Lookups::duty(w.lookup, record->str("dutyId"));
+        if (!duty || duty->isDeleted() || !duty->roleOf(w.writerId))
+            return QStringLiteral("only the crew of the duty and the office may write this patient");
+    }
+    return {};
+}
+
 // The booking service keeps the counters and passenger lists; the check-in desk its own
 // fields; the rest of a line flight is the planners'.
 QString lineFlightRule(const WriteRequest& w)
@@ -573,6 +589,7 @@ const WriteRules& WriteRules::standard()
         r.add(PollVote::recordType, pollVoteRule);
         r.add(LineFlight::recordType, lineFlightRule);
         r.add(LineTerminal::recordType, terminalRule);
+        r.add(MedicalSummary::recordType, medicalSummaryRule);
         return r;
     }();
     return rules;

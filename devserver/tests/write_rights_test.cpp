@@ -573,5 +573,25 @@ TEST_F(DevServerWriteRules, BookingCountersStayTheServersAndABookedFlightIsNotRe
     EXPECT_EQ(refusalText(postAs("olga", "lineFlight", "lineFlight:x", {{"status", "cancelled"}})), "");
 }
 
+// A patient summary is kept by the crew of its duty and the office; others are refused.
+TEST_F(DevServerWriteRules, APatientIsWrittenByItsDutysCrewAndTheOffice)
+{
+    ASSERT_EQ(refusalText(postAs("bea", "duty", "d-7", {{"date", "2024-05-01"}, {"crew.commander", JsonObject{{"userId", "u-pia"}}}})),
+              "");
+    clock.advance(1000);
+    const QString patient = QStringLiteral("medsum:d-7:1");
+    const FieldChanges fields{{"dutyId", "d-7"}, {"missionId", "d-7"}, {"patientNo", 1}, {"sex", "F"}};
+    EXPECT_EQ(refusalText(postAs("otto", "medicalSummary", patient, fields)),
+              "Record 0 (" + patient.toStdString() + "): only the crew of the duty and the office may write this patient");
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("pia", "medicalSummary", patient, fields)), "");
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("otto", "medicalSummary", patient, {{"dutyId", "d-other"}})),
+              "Record 0 (" + patient.toStdString() + "): only the crew of the duty and the office may write this patient")
+        << "moving the patient to another duty does not help";
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "medicalSummary", patient, {{"weightKg", 70}})), "");
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing

@@ -12,6 +12,7 @@
 #include "ui/maintenance/mx_flight.h"
 #include "ui/maintenance/mx_screens.h"
 #include "ui/mel/mel_screen.h"
+#include "ui/mission/mission_screen.h"
 #include "ui/people/logbook.h"
 #include "ui/profile/profile_screen.h"
 #include "ui/settings/settings_screen.h"
@@ -70,7 +71,9 @@ std::vector<SectionSpec> makeTable()
     std::vector<SectionSpec> t;
     // Primary sections, in bar order.
     t.push_back(primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops));
-    t.push_back(primary("mission", "Mission", "emergency", "emergency", Group::ops));
+    SectionSpec mission = primary("mission", "Mission", "emergency", "emergency", Group::ops);
+    mission.page = [](const ShellContext& c) -> QWidget* { return new MissionScreen(*c.repo); };
+    t.push_back(mission);
     t.push_back(primary("checklists", "Checklists", "checklist", "checklist", Group::you));
     SectionSpec today = primary("today", "Duty", "today", "event_available", Group::you);
     today.page = [](const ShellContext& c) -> QWidget* { return new TodayScreen(*c.repo); };

@@ -1,0 +1,284 @@
+#include "medical/medical_sheet.h"
+#include "medical_fixture.h"
+#include "ui/mission/body_map.h"
+#include "ui/mission/medical_sheet_screen.h"
+#include "ui/widgets/dialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString medSheetId = QStringLiteral("medical:d-1:1");
+
+template <typename T = QWidget>
+T* medNamed(QWidget* root, const QString& name)
+{
+    return root->findChild<T*>(name);
+}
+
+// Types into a text field and leaves it with Enter, as a person would.
+void medType(QWidget* root, const QString& name, const QString& text)
+{
+    auto* edit = medNamed<QLineEdit>(root, name);
+    ASSERT_NE(edit, nullptr) << name.toStdString();
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    UiTest::pump();
+}
+
+QPointF medCentreOf(BodySideView* view, double fx, double fy)
+{
+    const double w = std::min<double>(view->width(), view->height() / 2.0);
+    return {(view->width() - w) / 2.0 + fx * w, fy * 2 * w};
+}
+
+} // namespace
+
+TEST(MedicalSheetAccess, PeopleWithoutAccessSeeAndWriteNothing)
+{
+    const std::vector<std::pair<std::optional<QString>, const char*>> cases{
+        {QStringLiteral("u-pil"), "pilot of the duty"},
+        {QStringLiteral("u-oth"), "doctor of no seat on this duty"},
+        {std::nullopt, "nobody signed in"},
+    };
+    for (const auto& [user, what] : cases) {
+        SCOPED_TRACE(what);
+        MedicalFixture f;
+        f.repo.setUser(user);
+        auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+        f.stackWith(screen);
+        UiTest::pump();
+        EXPECT_NE(medNamed(screen, "med-denied"), nullptr);
+        EXPECT_EQ(medNamed(screen, "med-patient"), nullptr);
+        EXPECT_EQ(medNamed(screen, "med-sign"), nullptr);
+        screen->set("nome", toJson(QStringLiteral("Mario Bianchi")));
+        UiTest::pump();
+        EXPECT_EQ(f.repo.get(medSheetId), nullptr) << "no sheet is created or written";
+    }
+}
+
+TEST(MedicalSheetAccess, ExistingSheetHiddenFromPilotButKeptIntact)
+{
+    MedicalFixture f;
+    f.repo.patch("medicalSheet", medSheetId, {{"missionId", "d-1"}, {"dutyId", "d-1"}, {"patientNo", 1}, {"nome", "Mario"},
+                                               {"createdAt", "2024-05-01T07:00:00.000Z"}});
+    f.repo.setUser(QStringLiteral("u-pil"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    f.stackWith(screen);
+    for (QLineEdit* e : screen->findChildren<QLineEdit*>()) EXPECT_NE(e->text(), "Mario") << "no clinical text is shown";
+    screen->set("nome", toJson(QStringLiteral("Other")));
+    UiTest::pump();
+    EXPECT_EQ(f.repo.get(medSheetId)->str("nome"), "Mario");
+}
+
+TEST(MedicalSheetScreen, DoctorFillsAndSignsPatient)
+{
+    MedicalFixture f;
+    f.repo.setUser(QStringLiteral("u-doc"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    PageStack* stack = f.stackWith(screen);
+    UiTest::pump();
+    const SyncRecord* sheet = f.repo.get(medSheetId);
+    ASSERT_NE(sheet, nullptr) << "opening creates the sheet";
+    EXPECT_EQ(sheet->str("data"), "2024-05-01");
+    EXPECT_EQ(sheet->str("turno"), "day");
+    EXPECT_EQ(sheet->str("medico"), "Dora Medici");
+    EXPECT_EQ(sheet->str("infermiere"), "Nino Cura");
+    EXPECT_EQ(sheet->str("dutyId"), "d-1");
+    EXPECT_TRUE(sheet->has("createdAt"));
+
+    medType(screen, "med-nome-" + medSheetId, "Mario Bianchi");
+    medType(screen, "med-peso-" + medSheetId, "82,5");
+    medType(screen, "med-eta-" + medSheetId, "41");
+    auto* female = medNamed<QPushButton>(screen, "med-sesso-F");
+    ASSERT_NE(female, nullptr);
+    female->click();
+    UiTest::pump();
+    auto* cranial = medNamed<QPushButton>(screen, "med-b1");
+    ASSERT_NE(cranial, nullptr);
+    cranial->click();
+    UiTest::pump();
+    for (const char* choice : {"med-gcsEyes-4", "med-gcsVerbal-5", "med-gcsMotor-6"}) {
+        auto* chip = medNamed<QPushButton>(screen, choice);
+        ASSERT_NE(chip, nullptr) << choice;
+        chip->click();
+        UiTest::pump();
+    }
+
+    sheet = f.repo.get(medSheetId);
+    EXPECT_EQ(sheet->str("nome"), "Mario Bianchi");
+    EXPECT_EQ(sheet->str("peso"), "82,5");
+    EXPECT_FALSE(sheet->has("pesoAuto"));
+    EXPECT_EQ(sheet->str("sesso"), "F");
+    EXPECT_TRUE(sheet->flag("b1"));
+    EXPECT_EQ(medNamed<QLabel>(screen, "med-gcs-total")->text(), "GCS totale: 15");
+    const SyncRecord* summary = f.repo.get("medsum:d-1:1");
+    ASSERT_NE(summary, nullptr) << "sex, weight and age go to the patient summary";
+    EXPECT_EQ(summary->str("sex"), "F");
+    EXPECT_EQ(summary->real("weightKg"), 82.5);
+    EXPECT_FALSE(summary->flag("weightAuto"));
+    EXPECT_EQ(summary->real("ageYears"), 41);
+
+    auto* sign = medNamed<QPushButton>(screen, "med-sign");
+    ASSERT_NE(sign, nullptr);
+    sign->click();
+    UiTest::pump();
+    auto* dialog = f.window->findChild<AskDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->actionButton()->click();
+    UiTest::pump(10);
+    sheet = f.repo.get(medSheetId);
+    EXPECT_EQ(sheet->str("signedBy"), "u-doc");
+    EXPECT_TRUE(MedicalSheet(*sheet).isSigned());
+    EXPECT_EQ(medNamed(screen, "med-sign"), nullptr);
+    EXPECT_EQ(medNamed<QLabel>(screen, "med-info-text")->text().left(10), "Signed on ");
+    screen->set("nome", toJson(QStringLiteral("Changed")));
+    EXPECT_EQ(f.repo.get(medSheetId)->str("nome"), "Mario Bianchi") << "the doctor cannot change a signed sheet";
+    EXPECT_EQ(stack->depth(), 1);
+}
+
+TEST(MedicalSheetScreen, SignedAndArchivedLocks)
+{
+    struct Case {
+        const char* user;
+        int daysLater;
+        bool editable;
+        bool signButton;
+    };
+    // Signed at creation; the people manager may change it until it is archived.
+    for (const Case& c : {Case{"u-nur", 1, false, false}, Case{"u-hr", 1, true, false}, Case{"u-hr", 10, false, false}}) {
+        SCOPED_TRACE(std::string(c.user) + " after " + std::to_string(c.daysLater) + " days");
+        MedicalFixture f;
+        f.repo.patch("medicalSheet", medSheetId,
+                     {{"missionId", "d-1"}, {"dutyId", "d-1"}, {"patientNo", 1}, {"nome", "Mario"},
+                      {"createdAt", toJson(f.now.toUTC().toString(Qt::ISODateWithMs))},
+                      {"signedAt", toJson(f.now.toUTC().toString(Qt::ISODateWithMs))}, {"signedBy", "u-doc"}});
+        f.now = f.now.addDays(c.daysLater);
+        f.repo.setUser(QString::fromLatin1(c.user));
+        auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+        f.stackWith(screen);
+        ASSERT_EQ(medNamed(screen, "med-denied"), nullptr);
+        EXPECT_EQ(medNamed(screen, "med-sign") != nullptr, c.signButton);
+        auto* name = medNamed<QLineEdit>(screen, "med-nome-" + medSheetId);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->isReadOnly(), !c.editable);
+        screen->set("nome", toJson(QStringLiteral("Changed")));
+        EXPECT_EQ(f.repo.get(medSheetId)->str("nome"), c.editable ? "Changed" : "Mario");
+    }
+}
+
+TEST(MedicalSheetScreen, SummaryWeightFillsSheetUntilTyped)
+{
+    MedicalFixture f;
+    f.repo.patch("medicalSummary", "medsum:d-1:1", {{"missionId", "d-1"}, {"dutyId", "d-1"}, {"patientNo", 1}, {"overrideKg", 84}});
+    f.repo.setUser(QStringLiteral("u-nur"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    f.stackWith(screen);
+    UiTest::pump(10);
+    EXPECT_EQ(f.repo.get(medSheetId)->str("peso"), "84");
+    EXPECT_TRUE(f.repo.get(medSheetId)->flag("pesoAuto"));
+    EXPECT_NE(medNamed(screen, "med-peso-" + medSheetId + "-auto"), nullptr);
+    f.repo.patch("medicalSummary", "medsum:d-1:1", {{"overrideKg", 90}});
+    UiTest::pump(10);
+    EXPECT_EQ(f.repo.get(medSheetId)->str("peso"), "90");
+    auto* weight = medNamed<QLineEdit>(screen, "med-peso-" + medSheetId);
+    weight->clear();
+    medType(screen, "med-peso-" + medSheetId, "70");
+    f.repo.patch("medicalSummary", "medsum:d-1:1", {{"overrideKg", 95}});
+    UiTest::pump(10);
+    EXPECT_EQ(f.repo.get(medSheetId)->str("peso"), "70") << "a typed weight wins";
+}
+
+TEST(MedicalBodyMap, TapsAddAndRemoveMarks)
+{
+    const QSizeF size(100, 200);
+    const QList<BodyMark> one{{"front", 0.5, 0.5}};
+    EXPECT_EQ(BodyMap::afterTap(one, "front", {63, 100}, size).size(), 0) << "13 px away removes";
+    EXPECT_EQ(BodyMap::afterTap(one, "front", {63.5, 100}, size).size(), 2) << "13.5 px away adds";
+    EXPECT_EQ(BodyMap::afterTap(one, "back", {50, 100}, size).size(), 2) << "the back never removes a front mark";
+    const QList<BodyMark> overlapping{{"front", 0.5, 0.5}, {"front", 0.52, 0.5}};
+    const QList<BodyMark> left = BodyMap::afterTap(overlapping, "front", {51, 100}, size);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_DOUBLE_EQ(left[0].x, 0.52) << "only the earlier mark goes";
+    const auto added = BodyMap::afterTap({}, "back", {25, 150}, size);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0], (BodyMark{"back", 0.25, 0.75}));
+    EXPECT_EQ(BodyMark::fromJson(Json(JsonObject{{"v", "front"}, {"x", 1.7}, {"y", -2}})), (BodyMark{"front", 1.0, 0.0}));
+    EXPECT_FALSE(BodyMark::fromJson(Json(JsonObject{{"v", "side"}, {"x", 0.1}, {"y", 0.1}})));
+    EXPECT_EQ(Json((BodyMark{"front", 0.12345, 0.5}).toJson()), Json(JsonObject{{"v", "front"}, {"x", 0.123}, {"y", 0.5}}));
+}
+
+TEST(MedicalBodyMap, SheetMarksByTapAndScreenshot)
+{
+    MedicalFixture f;
+    f.repo.setUser(QStringLiteral("u-doc"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    f.stackWith(screen);
+    UiTest::pump();
+    auto* front = medNamed<BodySideView>(screen, "body-front");
+    auto* back = medNamed<BodySideView>(screen, "body-back");
+    ASSERT_NE(front, nullptr);
+    front->window()->activateWindow();
+    QTest::mouseClick(front, Qt::LeftButton, {}, medCentreOf(front, 0.5, 0.3).toPoint());
+    UiTest::pump();
+    QTest::mouseClick(medNamed<BodySideView>(screen, "body-back"), Qt::LeftButton, {}, medCentreOf(back, 0.3, 0.8).toPoint());
+    UiTest::pump();
+    const QList<BodyMark> marks = MedicalSheet(*f.repo.get(medSheetId)).marks();
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[0].side, "front");
+    EXPECT_NEAR(marks[0].y, 0.3, 0.01);
+    EXPECT_EQ(medNamed<QLabel>(screen, "body-count")->text(), "2 marks");
+
+    front = medNamed<BodySideView>(screen, "body-front");
+    const QImage shot = front->grab().toImage();
+    shot.save(UiTest::screenshotDir() + "/medical_body_map.png");
+    const QPoint centre = (medCentreOf(front, marks[0].x, marks[0].y) * shot.devicePixelRatio()).toPoint();
+    const QColor mark = shot.pixelColor(centre + QPoint(0, static_cast<int>(12 * shot.devicePixelRatio())));
+    EXPECT_GT(mark.red(), 150) << "the mark's ring is drawn red";
+    EXPECT_LT(mark.green(), 120);
+    const QColor far = shot.pixelColor(2, 2);
+    EXPECT_FALSE(far.red() > 150 && far.green() < 120) << "no red away from the mark";
+
+    const QImage page = screen->grab().toImage();
+    page.save(UiTest::screenshotDir() + "/medical_sheet.png");
+    EXPECT_GT(page.width(), 300);
+
+    medNamed<QPushButton>(screen, "body-clear")->click();
+    UiTest::pump();
+    EXPECT_TRUE(f.repo.get(medSheetId)->list("bodyMarks").empty()) << "Clear writes an empty list";
+    EXPECT_TRUE(f.repo.get(medSheetId)->has("bodyMarks"));
+}
+
+TEST(MedicalSheetScreen, MonitoringRows)
+{
+    MedicalFixture f;
+    f.repo.setUser(QStringLiteral("u-doc"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    f.stackWith(screen);
+    medNamed<QPushButton>(screen, "mon-add")->click();
+    UiTest::pump();
+    QList<JsonObject> rows = MedicalSheet(*f.repo.get(medSheetId)).monitoring();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(Json(rows[0]), Json(JsonObject{{"t", "10:00"}}));
+    medType(screen, "mon-0-fc-1", "88");
+    rows = MedicalSheet(*f.repo.get(medSheetId)).monitoring();
+    EXPECT_EQ(Json(rows[0]), Json(JsonObject{{"t", "10:00"}, {"fc", "88"}}));
+    auto* time = medNamed<QLineEdit>(screen, "mon-0-t-1");
+    time->setFocus();
+    time->selectAll();
+    QTest::keyClick(time, Qt::Key_Backspace);
+    QTest::keyClick(time, Qt::Key_Return);
+    UiTest::pump();
+    rows = MedicalSheet(*f.repo.get(medSheetId)).monitoring();
+    EXPECT_EQ(Json(rows[0]), Json(JsonObject{{"fc", "88"}})) << "an emptied cell loses its key";
+    medNamed<QToolButton>(screen, "mon-0-remove")->click();
+    UiTest::pump();
+    EXPECT_TRUE(f.repo.get(medSheetId)->list("monitoring").empty());
+}

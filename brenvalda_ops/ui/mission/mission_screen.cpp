@@ -1,0 +1,389 @@
+#include "ui/mission/mission_screen.h"
+
+#include "comms/coc_mission.h"
+#include "comms/mission_of_duty.h"
+#include "duty/duty_helicopter.h"
+#include "flight/flight_log.h"
+#include "flight/hoist.h"
+#include "medical/med_sheet_fields.h"
+#include "medical/medical_rules.h"
+#include "medical/medical_sheet.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/mission/medical_sheet_screen.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/section_card.h"
+
+#include <QHBoxLayout>
+#include <QTimeZone>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+QString MedicalNeeds::noPatientKey(const QString& scope) { return QStringLiteral("noPatient.") + scope; }
+
+int MedicalNeeds::due(bool noPatientSaid, std::optional<int> announced, int recorded)
+{
+    if (recorded == 0 && (noPatientSaid || announced == 0)) return 0;
+    return std::max(recorded, std::max(announced.value_or(1), 1));
+}
+
+namespace {
+
+QString missionKg(double v) { return v == std::trunc(v) ? QString::number(static_cast<qint64>(v)) : QString::number(v, 'f', 1); }
+
+std::optional<int> announcedOf(const Repo& repo, const QString& scope, const QString& dutyId)
+{
+    if (scope == dutyId) return std::nullopt;
+    const SyncRecord* msg = repo.get(scope);
+    if (!msg) return std::nullopt;
+    const auto mission = CocMission::fromJson((*msg)["mission"]);
+    return mission ? mission->patients : std::nullopt;
+}
+
+bool missionSheetDone(const Repo& repo, const QString& id)
+{
+    const SyncRecord* rec = repo.get(id);
+    return rec && !rec->isDeleted() && MedicalSheet(*rec).isSigned();
+}
+
+} // namespace
+
+MissionScreen::MissionScreen(Repo& repo, Clock clock, QWidget* parent)
+    : PageScaffold(QStringLiteral("Mission"), new QWidget, parent), repo_(repo), clock_(std::move(clock))
+{
+    setObjectName(QStringLiteral("mission-screen"));
+    hostLayout_ = new QVBoxLayout(body());
+    hostLayout_->setContentsMargins(0, 0, 0, 0);
+    connect(&repo_, &Repo::changed, this, [this] {
+        if (queued_) return;
+        queued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            queued_ = false;
+            rebuild();
+        });
+    });
+    rebuild();
+}
+
+QDateTime MissionScreen::now() const
+{
+    return clock_ ? clock_() : QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
+}
+
+std::optional<QString> MissionScreen::dutyId() const
+{
+    const std::optional<QString> user = repo_.userId();
+    if (!user) return std::nullopt;
+    const std::optional<Duty> duty = DutyHelicopter::currentDutyOf(*user, repo_, now().toLocalTime());
+    return duty ? std::optional(duty->id()) : std::nullopt;
+}
+
+QString MissionScreen::scope() const
+{
+    const std::optional<QString> duty = dutyId();
+    if (!duty) return {};
+    const std::optional<ChatMessage> mission = MissionOfDuty::currentMissionOf(repo_, *duty, now().toUTC());
+    return mission ? mission->id() : *duty;
+}
+
+void MissionScreen::openSheet(const QString& scope, const QString& dutyId, int patientNo)
+{
+    pushPage(this, new MedicalSheetScreen(repo_, scope, dutyId, patientNo));
+}
+
+QWidget* MissionScreen::patientsCard(const QString& dutyId)
+{
+    const QString sc = scope();
+    const bool canOpen = MedicalRules::canAccess(Lookups::person(repo_, repo_.userId()), dutyId, repo_, std::nullopt, now().toUTC());
+    QList<MedicalSummary> listed;
+    for (const MedicalSummary& s : MedicalSummaries::medicalSummaries(repo_, dutyId))
+        if (s.missionId() == sc) listed.append(s);
+    const std::optional<int> announced = announcedOf(repo_, sc, dutyId);
+    int next = 1;
+    for (const MedicalSummary& s : listed) next = std::max(next, s.patientNo() + 1);
+    while (repo_.get(MedicalSummary::idFor(sc, next))) ++next;
+    const SyncRecord* dutyRec = repo_.get(dutyId);
+    const bool noPatient = dutyRec && (*dutyRec)[MedicalNeeds::noPatientKey(sc)].is_bool() &&
+                           (*dutyRec)[MedicalNeeds::noPatientKey(sc)].as_bool();
+
+    QString subtitle = listed.isEmpty() ? QStringLiteral("None yet")
+                       : listed.size() == 1 ? QStringLiteral("1 patient")
+                                            : QString::number(listed.size()) + QStringLiteral(" patients");
+    if (announced && listed.size() < *announced) subtitle += QStringLiteral(" · the centre announced ") + QString::number(*announced);
+    auto* card = new SectionCard(QStringLiteral("Patient"), {.subtitle = subtitle, .icon = QStringLiteral("medical_services_outlined")});
+    card->setObjectName(QStringLiteral("mission-patients"));
+
+    auto fixed = [sc, dutyId](int n) {
+        return FieldChanges{{"missionId", toJson(sc)}, {"dutyId", toJson(dutyId)}, {"patientNo", Json(n)}};
+    };
+    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add patient"));
+    add->setObjectName(QStringLiteral("patient-add"));
+    connect(add, &QPushButton::clicked, this, [this, sc, next, fixed, listed] {
+        const QString at = FlightTime::isoUtc(now());
+        for (const MedicalSummary& s : listed)
+            if (!s.record().has("recoveredAt")) {
+                repo_.patch(MedicalSummary::recordType, s.id(), {{"recoveredAt", toJson(at)}});
+                return;
+            }
+        FieldChanges c = fixed(next);
+        c.set("recoveredAt", at);
+        repo_.patch(MedicalSummary::recordType, MedicalSummary::idFor(sc, next), c);
+    });
+    card->addWidget(add);
+
+    if (listed.isEmpty()) {
+        if (!noPatient && announced != 0) {
+            auto* none = new QPushButton(materialIcon(QStringLiteral("block")), QStringLiteral("No patient"));
+            none->setObjectName(QStringLiteral("no-patient"));
+            connect(none, &QPushButton::clicked, this, [this, dutyId, sc] {
+                repo_.patch(QStringLiteral("duty"), dutyId, {{MedicalNeeds::noPatientKey(sc), Json(true)}});
+            });
+            card->addWidget(none);
+        } else {
+            auto* line = new QWidget;
+            line->setObjectName(QStringLiteral("no-patient-set"));
+            auto* h = new QHBoxLayout(line);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(new QLabel(QStringLiteral("No patient: the medical sheet is not required")), 1);
+            if (announced != 0) {
+                auto* undo = new QPushButton(QStringLiteral("Undo"));
+                undo->setObjectName(QStringLiteral("no-patient-undo"));
+                connect(undo, &QPushButton::clicked, this, [this, dutyId, sc] {
+                    repo_.patch(QStringLiteral("duty"), dutyId, {{MedicalNeeds::noPatientKey(sc), Json()}});
+                });
+                h->addWidget(undo);
+            }
+            card->addWidget(line);
+        }
+    }
+
+    for (const MedicalSummary& s : listed) {
+        const int n = s.patientNo();
+        const QString sumId = s.id();
+        const QString p = QStringLiteral("patient-") + QString::number(n);
+        auto* box = new QFrame;
+        box->setObjectName(p);
+        auto* col = new QVBoxLayout(box);
+        col->setContentsMargins(0, 6, 0, 6);
+        auto* head = new QHBoxLayout;
+        auto* name = new QLabel(QStringLiteral("<b>Patient ") + QString::number(n) + QStringLiteral("</b>"));
+        head->addWidget(name, 1);
+        if (canOpen) {
+            auto* sheet = new QPushButton(QStringLiteral("Medical sheet"));
+            sheet->setObjectName(p + QStringLiteral("-sheet"));
+            connect(sheet, &QPushButton::clicked, this, [this, sc, dutyId, n] { openSheet(sc, dutyId, n); });
+            head->addWidget(sheet);
+        }
+        auto* remove = new QToolButton;
+        remove->setIcon(materialIcon(QStringLiteral("delete_outline")));
+        remove->setToolTip(QStringLiteral("Remove this patient"));
+        remove->setObjectName(p + QStringLiteral("-remove"));
+        const QString sheetId = MedicalSheet::idFor(s.missionId(), n);
+        connect(remove, &QToolButton::clicked, this, [this, sumId, sheetId, n]() -> QCoro::Task<> {
+            // The button may go while the dialog is open: keep what is needed on the frame.
+            QPointer<MissionScreen> self(this);
+            Repo& repo = repo_;
+            const QString summaryId = sumId;
+            const QString sheetRecord = sheetId;
+            const bool signedSheet = missionSheetDone(repo, sheetRecord);
+            const bool ok = co_await confirmDelete(
+                this, QStringLiteral("patient ") + QString::number(n),
+                {.detail = signedSheet ? QStringLiteral("The patient leaves the list and the weight. Their medical sheet is signed, so it stays.")
+                                       : QStringLiteral("The patient leaves the list and the weight, and the unsigned medical sheet is dropped with them.")});
+            if (!ok || !self) co_return;
+            repo.patch(MedicalSummary::recordType, summaryId, {{"_deleted", Json(true)}});
+            const SyncRecord* sheet = repo.get(sheetRecord);
+            if (sheet && !sheet->isDeleted() && !missionSheetDone(repo, sheetRecord))
+                repo.patch(MedicalRules::sheetType, sheetRecord, {{"_deleted", Json(true)}});
+        });
+        head->addWidget(remove);
+        col->addLayout(head);
+
+        auto* chips = new QWidget;
+        auto* flow = new FlowLayout(chips, 8, 8);
+        const auto recovered = s.recoveredAt();
+        auto* rec = new QLabel(recovered ? QStringLiteral("Recovered ") + recovered->toLocalTime().toString(QStringLiteral("HH:mm"))
+                                         : QStringLiteral("Set recovery time"));
+        rec->setObjectName(p + QStringLiteral("-recovered"));
+        flow->addWidget(rec);
+        auto* nowButton = new QPushButton(QStringLiteral("Now"));
+        nowButton->setObjectName(p + QStringLiteral("-recovered-now"));
+        connect(nowButton, &QPushButton::clicked, this, [this, sumId, fixed, n] {
+            FieldChanges c = fixed(n);
+            c.set("recoveredAt", FlightTime::isoUtc(now()));
+            repo_.patch(MedicalSummary::recordType, sumId, c);
+        });
+        flow->addWidget(nowButton);
+        for (auto [code, label] : {std::pair{"M", "Male"}, std::pair{"F", "Female"}}) {
+            auto* chip = new QPushButton(QString::fromLatin1(label));
+            chip->setCheckable(true);
+            chip->setChecked(s.sex() == QLatin1String(code));
+            chip->setObjectName(p + QStringLiteral("-sex-") + QLatin1String(code));
+            connect(chip, &QPushButton::toggled, this, [this, sumId, fixed, n, code = QString::fromLatin1(code)](bool on) {
+                const SyncRecord* r = repo_.get(sumId);
+                const std::optional<MedicalSummary> summary = r ? std::optional(MedicalSummary(*r)) : std::nullopt;
+                FieldChanges c = fixed(n);
+                for (const auto& [k, v] : MedicalSummaryFields::sexFields(summary, on ? code : QString())) c.set(k, v);
+                repo_.patch(MedicalSummary::recordType, sumId, c);
+            });
+            flow->addWidget(chip);
+        }
+        const auto kg = s.overrideKg() ? s.overrideKg() : s.weightKg();
+        auto* weight = new QLabel(!kg ? QStringLiteral("Set weight")
+                                  : s.weightIsStandard() ? missionKg(*kg) + QStringLiteral(" kg · standard")
+                                                         : missionKg(*kg) + QStringLiteral(" kg"));
+        weight->setObjectName(p + QStringLiteral("-weight"));
+        flow->addWidget(weight);
+        col->addWidget(chips);
+        card->addWidget(box);
+    }
+    return card;
+}
+
+QWidget* MissionScreen::stillToFill(const QString& dutyId)
+{
+    const QString sc = scope();
+    QList<std::pair<QString, int>> pending;
+    if (MedicalRules::canAccess(Lookups::person(repo_, repo_.userId()), dutyId, repo_, std::nullopt, now().toUTC())) {
+        const QList<MedicalSummary> all = MedicalSummaries::medicalSummaries(repo_, dutyId);
+        QList<int> numbers;
+        for (const MedicalSummary& s : all)
+            if (s.missionId() == sc) numbers.append(s.patientNo());
+        if (sc != dutyId) {
+            const SyncRecord* dutyRec = repo_.get(dutyId);
+            const Json& mark = dutyRec ? (*dutyRec)[MedicalNeeds::noPatientKey(sc)] : Json();
+            const int owed = MedicalNeeds::due(mark.is_bool() && mark.as_bool(), announcedOf(repo_, sc, dutyId),
+                                               static_cast<int>(numbers.size()));
+            for (int k = 1; numbers.size() < owed; ++k)
+                if (!numbers.contains(k)) numbers.append(k);
+        }
+        std::sort(numbers.begin(), numbers.end());
+        for (int n : numbers)
+            if (!missionSheetDone(repo_, MedicalSheet::idFor(sc, n))) pending.append({sc, n});
+        for (const MedicalSummary& s : all)
+            if (s.missionId() != sc && !missionSheetDone(repo_, MedicalSheet::idFor(s.missionId(), s.patientNo())))
+                pending.append({s.missionId(), s.patientNo()});
+    }
+    const qsizetype total = pending.size();
+    auto* section = new CollapsibleSection(
+        QStringLiteral("mission.still"), QStringLiteral("Still to fill in"),
+        {.icon = QStringLiteral("pending_actions_outlined"),
+         .summary = total == 0 ? QStringLiteral("Everything is filled in")
+                               : QStringLiteral("%1 to fill in · %1 document(s)").arg(total),
+         .warning = total > 0 ? QStringLiteral("%1 item(s) still to fill in").arg(total) : QString()});
+    section->setObjectName(QStringLiteral("mission-still"));
+    if (pending.isEmpty()) {
+        section->addWidget(new QLabel(QStringLiteral("Nothing missing in the documents of this duty.")));
+    }
+    for (const auto& [missionId, n] : pending) {
+        auto* line = new QPushButton(QStringLiteral("Medical sheet · Patient %1\nNot signed yet. Without a patient, press No patient.").arg(n));
+        line->setObjectName(QStringLiteral("still-sheet-%1-%2").arg(missionId).arg(n));
+        line->setFlat(true);
+        connect(line, &QPushButton::clicked, this, [this, missionId, dutyId, n] { openSheet(missionId, dutyId, n); });
+        section->addWidget(line);
+    }
+    return section;
+}
+
+QWidget* MissionScreen::hoistCard(const QString& dutyId)
+{
+    const std::optional<Duty> duty = Lookups::duty(repo_, dutyId);
+    const QList<HoistCycle> cycles = duty ? HoistCycles::of(*duty) : QList<HoistCycle>();
+    const qsizetype n = cycles.size();
+    auto* card = new SectionCard(QStringLiteral("Hoist"),
+                                 {.subtitle = n == 0 ? QStringLiteral("No hoist cycle yet")
+                                              : n == 1 ? QStringLiteral("1 cycle")
+                                                       : QString::number(n) + QStringLiteral(" cycles"),
+                                  .icon = QStringLiteral("vertical_align_center")});
+    card->setObjectName(QStringLiteral("mission-hoist"));
+    auto* buttons = new QHBoxLayout;
+    auto* row = new QWidget;
+    row->setLayout(buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    for (auto [down, label, icon, key] : {std::tuple{true, "Descent", "south", "add-hoist-descent"},
+                                          std::tuple{false, "Ascent", "north", "add-hoist-ascent"}}) {
+        auto* b = new QPushButton(materialIcon(QString::fromLatin1(icon)), QString::fromLatin1(label));
+        b->setObjectName(QString::fromLatin1(key));
+        b->setMinimumHeight(56);
+        connect(b, &QPushButton::clicked, this, [this, dutyId, down, n] {
+            HoistCycle c;
+            c.key = newId();
+            c.at = now().toUTC();
+            c.down = down;
+            c.ord = n + 1;
+            repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::patch(c.key, c));
+        });
+        buttons->addWidget(b, 1);
+    }
+    card->addWidget(row);
+    for (qsizetype i = 0; i < cycles.size(); ++i) {
+        const HoistCycle& c = cycles[i];
+        auto* line = new QWidget;
+        line->setObjectName(QStringLiteral("hoist-") + c.key);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* dir = new QLabel(QStringLiteral("<b>%1. %2</b>").arg(i + 1).arg(c.down ? QStringLiteral("Descent") : QStringLiteral("Ascent")));
+        dir->setObjectName(QStringLiteral("hoist-%1-dir").arg(c.key));
+        h->addWidget(dir);
+        auto* time = new QLabel(c.at.toLocalTime().toString(QStringLiteral("HH:mm")));
+        time->setObjectName(QStringLiteral("hoist-%1-time").arg(c.key));
+        h->addWidget(time);
+        auto* nowButton = new QPushButton(QStringLiteral("Now"));
+        nowButton->setObjectName(QStringLiteral("hoist-%1-now").arg(c.key));
+        connect(nowButton, &QPushButton::clicked, this, [this, dutyId, c] {
+            HoistCycle next = c;
+            next.at = now().toUTC();
+            repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::patch(c.key, next));
+        });
+        h->addWidget(nowButton);
+        const QString who = duty ? HoistCycles::whoLabel(repo_, *duty, c.who) : QString();
+        auto* whoLabel = new QLabel(who.isEmpty() ? QStringLiteral("Who is hoisted?") : who);
+        whoLabel->setObjectName(QStringLiteral("hoist-%1-who").arg(c.key));
+        h->addWidget(whoLabel, 1);
+        auto* remove = new QToolButton;
+        remove->setIcon(materialIcon(QStringLiteral("close")));
+        remove->setToolTip(QStringLiteral("Remove this cycle"));
+        remove->setObjectName(QStringLiteral("hoist-%1-remove").arg(c.key));
+        connect(remove, &QToolButton::clicked, this,
+                [this, dutyId, key = c.key] { repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::remove(key)); });
+        h->addWidget(remove);
+        card->addWidget(line);
+    }
+    return card;
+}
+
+void MissionScreen::rebuild()
+{
+    while (QLayoutItem* item = hostLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    auto* page = new PageBody;
+    const std::optional<QString> duty = dutyId();
+    if (!duty) {
+        auto* pax = new SectionCard(QStringLiteral("Passengers"), {.subtitle = QStringLiteral("Start a duty to add passengers."),
+                                                                   .icon = QStringLiteral("airline_seat_recline_normal_outlined")});
+        pax->setObjectName(QStringLiteral("mission-passengers"));
+        page->addWidget(pax);
+        page->addWidget(new QLabel(QStringLiteral("No open duty")));
+    } else {
+        page->addWidget(patientsCard(*duty));
+        page->addWidget(hoistCard(*duty));
+        page->addWidget(stillToFill(*duty));
+    }
+    hostLayout_->addWidget(page);
+}
