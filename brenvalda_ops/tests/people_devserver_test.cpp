@@ -107,8 +107,7 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
     stack->setRoot(page);
     settle();
     auto* tile = page->findChild<ListEntry*>(QStringLiteral("person-sign-in-qr"));
-    ASSERT_TRUE(tile) << "viewer " << office->repo.userId().value_or("none").toStdString() << " "
-                      << Lookups::person(office->repo, office->repo.userId()).has_value();
+    ASSERT_TRUE(tile);
     Q_EMIT tile->tapped();
     SignInQrDialog* qr = nullptr;
     ASSERT_TRUE(UiTest::waitUntil([&] {
