@@ -77,6 +77,7 @@ void Server::addRoutes()
     addBookingRoutes(*routes_, *this);
     addCalendarRoutes(*routes_, *this);
     addAlarmToneRoutes(*routes_, *this);
+    addPeopleRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -17,5 +17,6 @@ void addPositionRoutes(Routes& routes, Server& server);
 void addBookingRoutes(Routes& routes, Server& server);
 void addCalendarRoutes(Routes& routes, Server& server);
 void addAlarmToneRoutes(Routes& routes, Server& server);
+void addPeopleRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

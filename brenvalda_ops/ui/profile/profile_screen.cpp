@@ -1,5 +1,8 @@
 #include "ui/profile/profile_screen.h"
 
+#include "ui/profile/my_devices.h"
+#include "ui/profile/signature_pad.h"
+
 #include "duty/alarm_tones.h"
 #include "model/base.h"
 #include "model/lookups.h"
@@ -225,6 +228,7 @@ QWidget* ProfileScreen::build()
     entry("notifications_active", QStringLiteral("Alarm tone"),
           QStringLiteral("Mission alarms: ") + (chosen ? chosen->label : QString()));
     entry("event", QStringLiteral("Calendar"), QStringLiteral("Your roster in Google or Apple Calendar"));
+    entry("devices", QStringLiteral("My devices"), QStringLiteral("Where you are signed in"));
     entry("settings", QStringLiteral("App settings"),
           (services() ? services()->sync().label() : QString()) + QStringLiteral(" · Appearance, password, version"));
     body->addWidget(card);
@@ -265,6 +269,27 @@ void ProfileScreen::openEntry(const QString& title)
         } else {
             card->addWidget(profileText(QStringLiteral("No signature yet. You will be asked for it the first time you sign a document.")));
         }
+        auto* draw = new QPushButton(materialIcon(QStringLiteral("draw")),
+                                     me->signatureId() ? QStringLiteral("Draw a new signature") : QStringLiteral("Draw signature"));
+        draw->setObjectName(QStringLiteral("signature-draw"));
+        const QString userId = me->id();
+        connect(draw, &QPushButton::clicked, this, [this, userId, draw]() -> QCoro::Task<> {
+            // The captures go with the button; the frame keeps its own copies.
+            QPointer<ProfileScreen> self(this);
+            QPointer<QPushButton> button(draw);
+            Repo* repo = &repo_;
+            const QString id = userId;
+            auto* pad = new SignaturePadScreen({.firstSignature = false});
+            const ModalResult<QByteArray> result = pad->result();
+            pushPage(draw, pad);
+            const std::optional<QByteArray> png = co_await result;
+            if (!png || !self) co_return;
+            const QString blob = repo->addBlob(*png, QStringLiteral("image/png"));
+            repo->patch(Person::recordType, id, {{"signature", toJson(blob)}});
+            // Back to the profile, which shows the new state.
+            if (button) popPage(button);
+        });
+        card->addWidget(draw);
         page = makeProfileSubPage(title, card);
     } else if (title == u"Duty and flight time") {
         page = new DutyTimeScreen(repo_, me->id(), logbookToday(options_.now));
@@ -274,6 +299,8 @@ void ProfileScreen::openEntry(const QString& title)
         page = makeProfileSubPage(title, new AlarmToneSection(repo_, services() ? &services()->session() : nullptr));
     } else if (title == u"Calendar") {
         page = makeProfileSubPage(title, new CalendarSection(services() ? &services()->session() : nullptr, options_.openUrl));
+    } else if (title == u"My devices") {
+        page = new MyDevicesScreen(services() ? &services()->session() : nullptr);
     } else if (title == u"App settings" && services()) {
         page = makeProfileSubPage(title, new AppSection(*services()));
     }

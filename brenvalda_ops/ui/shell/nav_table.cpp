@@ -14,6 +14,7 @@
 #include "ui/mel/mel_screen.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/people/logbook.h"
+#include "ui/people/people_screen.h"
 #include "ui/profile/profile_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/today/today_screen.h"
@@ -108,7 +109,9 @@ std::vector<SectionSpec> makeTable()
     roster.page = [](const ShellContext& c) -> QWidget* { return new RosterTab(c.repo); };
     t.push_back(roster);
     t.push_back(entry("base", "Base", "location_city", Group::crew));
-    t.push_back(entry("people", "People", "groups", Group::crew));
+    SectionSpec people = entry("people", "People", "groups", Group::crew);
+    people.page = [](const ShellContext& c) -> QWidget* { return new PeopleScreen(PeopleServices{.repo = c.repo}); };
+    t.push_back(people);
     t.push_back(entry("travel", "Travel", "luggage", Group::crew));
     t.push_back(entry("stay", "Stay", "hotel", Group::crew));
     t.push_back(entry("voting", "Voting", "how_to_vote", Group::crew));

@@ -1,0 +1,200 @@
+// A new person from the office to a second device and back: the account made on the server,
+// the sign-in code shown as a QR code and used by another device, and that device signed out
+// from "My devices" so that its next synchronisation is refused.
+#include "devserver_support.h"
+#include "model/lookups.h"
+#include "ui/people/new_person.h"
+#include "ui/people/people_screen.h"
+#include "ui/people/sign_in_qr.h"
+#include "ui/profile/my_devices.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/qr_code_view.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace ServiceTest;
+
+namespace {
+
+class PeopleDevServer : public DevServerTest {
+protected:
+    // A signed-in device of a person with the given roles.
+    std::unique_ptr<Device> officeDevice(const std::string& username, JsonArray roles)
+    {
+        const QString id = server->addUser(username, username + "-password");
+        {
+            auto db = server->server().database().lock();
+            std::optional<DevServer::StoredRecord> r = DevServer::RecordStore::load(db, id.toStdString());
+            r->fields["roles"] = JsonObject{{"v", roles}, {"t", "00000lvmtqo00-00001-test"}};
+            r->fields["firstName"] = JsonObject{{"v", "Sara"}, {"t", "00000lvmtqo00-00001-test"}};
+            DevServer::RecordStore::save(db, *r, "test", server->clock.nowMillis());
+        }
+        auto d = device();
+        d->signIn(server->address(), QString::fromStdString(username), QString::fromStdString(username + "-password"));
+        d->syncOnce();
+        // The device's own copy as the server holds it, so that its screens know the roles.
+        if (!Lookups::person(d->repo, id)) d->repo.patch("user", id, {{"firstName", "Sara"}, {"roles", roles}});
+        return d;
+    }
+
+    template <typename T>
+    T* topLevel(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<T*>(w); t && t->objectName() == name && t->isVisible()) return t;
+        return nullptr;
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i) UiTest::pump(1);
+    }
+};
+
+TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
+{
+    auto office = officeDevice("sara", JsonArray{"secretary"});
+    auto window = UiTest::shownWindow(800, 900);
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    const PeopleServices services{.repo = &office->repo, .session = &office->session, .sync = &office->sync};
+
+    // The office fills in the form "Without identity card".
+    auto* card = new NewPersonCard(services);
+    stack->setRoot(card);
+    settle();
+    QString newId;
+    QObject::connect(card, &NewPersonCard::created, [&](const QString& id) { newId = id; });
+    QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-without-card")), Qt::LeftButton);
+    settle();
+    auto* form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->field("weight")->text(), "80");
+    EXPECT_TRUE(form->field("firstName")->text().isEmpty());
+    QTest::keyClicks(form->field("firstName"), QStringLiteral("Luca"));
+    QTest::keyClicks(form->field("lastName"), QStringLiteral("Neri"));
+    QTest::keyClicks(form->field("birthDate"), QStringLiteral("5.3.1980"));
+    QTest::keyClicks(form->field("taxCode"), QStringLiteral("nrilcu 80c05"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
+    LoginCreatedDialog* login = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (login = topLevel<LoginCreatedDialog>(QStringLiteral("login-created"))); }));
+    ASSERT_FALSE(newId.isEmpty());
+    const QStringList lines = login->loginText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "Username: luca.neri");
+    const QString password = lines[1].mid(QStringLiteral("Password: ").size());
+    EXPECT_EQ(password.size(), 10);
+    login->accept();
+    settle();
+
+    // The new record came down with the synchronisation after the creation.
+    const std::optional<Person> luca = Lookups::person(office->repo, newId);
+    ASSERT_TRUE(luca);
+    EXPECT_EQ(luca->record().str(u"birthDate"), "1980-03-05");
+    EXPECT_EQ(luca->record().str(u"taxCode"), "NRILCU80C05");
+    EXPECT_EQ(luca->record().real(u"weight"), 80);
+
+    // The office shows Luca's sign-in code; the QR code holds the link.
+    auto* page = new PersonDetail(services, newId);
+    stack->setRoot(page);
+    settle();
+    auto* tile = page->findChild<ListEntry*>(QStringLiteral("person-sign-in-qr"));
+    ASSERT_TRUE(tile);
+    Q_EMIT tile->tapped();
+    SignInQrDialog* qr = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        qr = topLevel<SignInQrDialog>(QStringLiteral("sign-in-qr"));
+        return qr && qr->answer();
+    }));
+    EXPECT_EQ(qr->windowTitle(), "Sign in Luca Neri");
+    const QString link = toQString(qr->answer()->at("link").as_string());
+    auto* code = qr->findChild<QrCodeView*>(QStringLiteral("sign-in-code"));
+    ASSERT_TRUE(code && code->image());
+    EXPECT_EQ(code->image()->dark, QrImage::encode(link)->dark) << "the code shows the link unchanged";
+    EXPECT_EQ(qr->findChild<QLabel*>(QStringLiteral("sign-in-countdown"))->text(), "Works once, for 15:00 more.");
+    qr->accept();
+    settle();
+
+    // A second device signs in with the link, a third with the password.
+    auto phone = device();
+    ASSERT_NO_THROW(finish(phone->session.signInWithLink(link))->get());
+    EXPECT_EQ(phone->repo.userId(), newId);
+    phone->syncOnce();
+    EXPECT_EQ(phone->sync.state(), SyncState::idle);
+    auto laptop = device();
+    laptop->signIn(server->address(), QStringLiteral("luca.neri"), password);
+    EXPECT_THROW(finish(device()->session.signInWithLink(link))->get(), ApiException) << "the code works once";
+
+    // On the laptop, Luca ends the phone's session from "My devices".
+    auto* devices = new MyDevicesScreen(&laptop->session);
+    stack->setRoot(devices);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !devices->findChildren<QToolButton*>(QStringLiteral("device-logout")).isEmpty(); }));
+    const QList<QToolButton*> outs = devices->findChildren<QToolButton*>(QStringLiteral("device-logout"));
+    ASSERT_EQ(outs.size(), 1) << "no sign-out button on this device's own row";
+    EXPECT_TRUE(devices->findChild<QPushButton*>(QStringLiteral("logout-other-devices"))->isEnabled());
+    QTest::mouseClick(outs.front(), Qt::LeftButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        return !devices->busy() && devices->findChildren<QToolButton*>(QStringLiteral("device-logout")).isEmpty();
+    }));
+    EXPECT_FALSE(devices->findChild<QPushButton*>(QStringLiteral("logout-other-devices"))->isEnabled())
+        << "only this device is left";
+
+    phone->repo.patch("user", newId, {{"phone", "+39 333 2"}});
+    phone->syncOnce();
+    EXPECT_TRUE(phone->session.isExpired()) << "the ended device's next sync is refused";
+    laptop->syncOnce();
+    EXPECT_FALSE(laptop->session.isExpired());
+}
+
+TEST_F(PeopleDevServer, OnlyPeopleManagersMakeAccountsAndOthersCodes)
+{
+    auto office = officeDevice("sara", JsonArray{"secretary"});
+    auto pilot = signedInDevice("piero");
+    const QString creator = server->addUser("boss", "boss-password");
+    {
+        auto db = server->server().database().lock();
+        std::optional<DevServer::StoredRecord> r = DevServer::RecordStore::load(db, creator.toStdString());
+        r->fields["roles"] = JsonObject{{"v", JsonArray{"creator"}}, {"t", "00000lvmtqo00-00001-test"}};
+        DevServer::RecordStore::save(db, *r, "test", server->clock.nowMillis());
+    }
+    const JsonObject person{{"firstName", "Ada"}, {"lastName", "Bruni"}};
+    struct Case {
+        Device* who;
+        QString path;
+        int status; // 0: allowed
+    };
+    const Case cases[] = {
+        {pilot.get(), "/api/admin/users", 403},
+        {office.get(), "/api/admin/users/u-piero/login-code", 0},
+        {pilot.get(), "/api/admin/users/u-piero/login-code", 0},  // oneself
+        {pilot.get(), "/api/admin/users/u-sara/login-code", 403},
+        {office.get(), "/api/admin/users/" + creator + "/login-code", 403}, // a creator only for a creator
+        {office.get(), "/api/admin/users/u-nobody/login-code", 404},
+    };
+    for (const Case& c : cases) {
+        int status = 0;
+        try {
+            finish(c.who->session.client()->postJson(c.path, c.path.endsWith(u"users") ? person : JsonObject{}))->get();
+        } catch (const ApiException& e) {
+            status = e.status();
+        }
+        EXPECT_EQ(status, c.status) << c.path.toStdString();
+    }
+    int status = 0;
+    try {
+        finish(office->session.client()->postJson("/api/admin/users", JsonObject{{"firstName", " "}}))->get();
+    } catch (const ApiException& e) {
+        status = e.status();
+    }
+    EXPECT_EQ(status, 400) << "a name is needed";
+}
+
+} // namespace

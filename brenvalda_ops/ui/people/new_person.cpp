@@ -1,0 +1,304 @@
+#include "ui/people/new_person.h"
+
+#include "model/lookups.h"
+#include "services/api_client.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "services/sync_service.h"
+#include "ui/base/dialog_closed.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+
+#include <QClipboard>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+QString comparableName(const QString& text)
+{
+    static const QString accented = QStringLiteral("àáâäãåèéêëìíîïòóôöõùúûüçñýÿ");
+    static const QString plain = QStringLiteral("aaaaaaeeeeiiiiooooouuuucnyy");
+    QString out = text.toLower();
+    for (QChar& c : out)
+        if (const qsizetype at = accented.indexOf(c); at >= 0) c = plain.at(at);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return out.replace(blanks, QStringLiteral(" ")).trimmed();
+}
+
+QList<Person> peopleNamed(const RecordLookup& lookup, const QString& firstName, const QString& lastName)
+{
+    const QString f = comparableName(firstName), l = comparableName(lastName);
+    QList<Person> out;
+    for (const Person& p : Lookups::people(lookup, {.includeInactive = true}))
+        if (!p.record().isDeleted() && comparableName(p.firstName()) == f && comparableName(p.lastName()) == l) out << p;
+    return out;
+}
+
+std::optional<QString> birthDateIso(const QString& typed)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})[./-](\\d{1,2})[./-](\\d{4})$"));
+    const QRegularExpressionMatch m = pattern.match(typed.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(3) + QLatin1Char('-') + m.captured(2).rightJustified(2, QLatin1Char('0')) + QLatin1Char('-') +
+           m.captured(1).rightJustified(2, QLatin1Char('0'));
+}
+
+JsonObject accountRequest(const NewPersonForm& form)
+{
+    JsonObject body;
+    body["firstName"] = form.firstName.trimmed().toStdString();
+    body["lastName"] = form.lastName.trimmed().toStdString();
+    if (const std::optional<QString> iso = birthDateIso(form.birthDate)) body["birthDate"] = iso->toStdString();
+    body["birthPlace"] = form.birthPlace.trimmed().toStdString();
+    QString tax = form.taxCode.trimmed().toUpper();
+    tax.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (!tax.isEmpty()) body["taxCode"] = tax.toStdString();
+    body["privateEmail"] = form.privateEmail.trimmed().toStdString();
+    body["phone"] = form.phone.trimmed().toStdString();
+    bool ok = false;
+    const double w = QString(form.weight.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    body["weight"] = ok ? w : 80.0;
+    return body;
+}
+
+NewPersonDialog::NewPersonDialog(const NewPersonForm& initial, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("new-person-form"));
+    setWindowTitle(QStringLiteral("New person"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    auto add = [&](const char* key, const QString& label, const QString& text, const QString& hint = {}) {
+        auto* e = new QLineEdit(text);
+        e->setObjectName(QStringLiteral("new-person-") + QString::fromLatin1(key));
+        e->setPlaceholderText(hint);
+        form->addRow(label, e);
+        fields_.push_back({QString::fromLatin1(key), e});
+    };
+    add("firstName", QStringLiteral("First name"), initial.firstName);
+    add("lastName", QStringLiteral("Last name"), initial.lastName);
+    add("birthDate", QStringLiteral("Date of birth"), initial.birthDate, QStringLiteral("dd/mm/yyyy"));
+    add("birthPlace", QStringLiteral("Place of birth"), initial.birthPlace);
+    add("taxCode", QStringLiteral("Tax code (codice fiscale)"), initial.taxCode);
+    add("privateEmail", QStringLiteral("Private e-mail"), initial.privateEmail);
+    form->addRow(QString(), new QLabel(QStringLiteral("The login can be sent here")));
+    add("phone", QStringLiteral("Phone"), initial.phone);
+    add("weight", QStringLiteral("Weight"), initial.weight);
+    form->addRow(QString(), new QLabel(QStringLiteral("For mass & balance; the person can correct it")));
+    layout->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("new-person-cancel"));
+    auto* create = new QPushButton(QStringLiteral("Create account"));
+    create->setObjectName(QStringLiteral("new-person-create"));
+    create->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(create);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(create, &QPushButton::clicked, this, &QDialog::accept);
+    setMinimumWidth(420);
+}
+
+QLineEdit* NewPersonDialog::field(const QString& key) const
+{
+    for (const auto& [k, e] : fields_)
+        if (k == key) return e;
+    return nullptr;
+}
+
+NewPersonForm NewPersonDialog::form() const
+{
+    NewPersonForm f;
+    f.firstName = field(QStringLiteral("firstName"))->text();
+    f.lastName = field(QStringLiteral("lastName"))->text();
+    f.birthDate = field(QStringLiteral("birthDate"))->text();
+    f.birthPlace = field(QStringLiteral("birthPlace"))->text();
+    f.taxCode = field(QStringLiteral("taxCode"))->text();
+    f.privateEmail = field(QStringLiteral("privateEmail"))->text();
+    f.phone = field(QStringLiteral("phone"))->text();
+    f.weight = field(QStringLiteral("weight"))->text();
+    return f;
+}
+
+LoginCreatedDialog::LoginCreatedDialog(const QString& username, const QString& password, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("login-created"));
+    setWindowTitle(QStringLiteral("Account created"));
+    text_ = QStringLiteral("Username: ") + username + QLatin1Char('\n') + QStringLiteral("Password: ") + password;
+    auto* layout = new QVBoxLayout(this);
+    auto* login = new QLabel(text_);
+    login->setObjectName(QStringLiteral("login-text"));
+    login->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont f = login->font();
+    f.setPointSize(16);
+    f.setWeight(QFont::DemiBold);
+    login->setFont(f);
+    layout->addWidget(login);
+    auto* note = new QLabel(QStringLiteral("The password is shown only now. The person chooses their own at the first sign-in."));
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    auto* buttons = new QHBoxLayout;
+    auto* copy = new QPushButton(QStringLiteral("Copy"));
+    copy->setObjectName(QStringLiteral("login-copy"));
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("login-close"));
+    buttons->addWidget(copy);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(copy, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(text_); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+namespace {
+
+// "This person may already exist": true for "Add anyway".
+QCoro::Task<bool> addAnyway(QWidget* parent, const QList<Person>& matches)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("new-person-duplicates"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(matches.size() == 1 ? QStringLiteral("This person may already exist")
+                                               : QStringLiteral("These people may already exist"));
+    auto* layout = new QVBoxLayout(dialog);
+    auto* text = new QLabel(QStringLiteral("Someone with the same first name and surname is already in the app. Open them to "
+                                           "check, or add the new person anyway."));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    for (const Person& p : matches) {
+        QStringList parts;
+        QStringList roles;
+        for (UserRole r : p.roles()) roles << label(r);
+        if (!roles.isEmpty()) parts << roles.join(QStringLiteral(", "));
+        if (p.record()["active"] == Json(false)) parts << QStringLiteral("Disabled");
+        auto* row = new QLabel(p.fullName() + (parts.isEmpty() ? QString() : QStringLiteral("\n") + parts.join(QStringLiteral(" · "))));
+        row->setObjectName(QStringLiteral("duplicate-") + p.id());
+        layout->addWidget(row);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* add = new QPushButton(QStringLiteral("Add anyway"));
+    add->setObjectName(QStringLiteral("new-person-add-anyway"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(add);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(add, &QPushButton::clicked, dialog, &QDialog::accept);
+    const ModalResult<int> closed = dialogClosed(dialog);
+    dialog->open();
+    const std::optional<int> code = co_await closed;
+    co_return code && *code == QDialog::Accepted;
+}
+
+} // namespace
+
+NewPersonCard::NewPersonCard(PeopleServices services, QWidget* parent) : QWidget(parent), services_(services)
+{
+    setObjectName(QStringLiteral("new-person-card"));
+    auto* layout = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setPixmap(materialIcon(QStringLiteral("badge")).pixmap(28, 28));
+    head->addWidget(icon);
+    auto* titles = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("New people"));
+    QFont f = title->font();
+    f.setWeight(QFont::DemiBold);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    title->setFont(f);
+    titles->addWidget(title);
+    auto* who = new QLabel(QStringLiteral("Office and management only"));
+    who->setProperty("small", true);
+    titles->addWidget(who);
+    head->addLayout(titles, 1);
+    layout->addLayout(head);
+    auto* text = new QLabel(QStringLiteral("Photograph the identity card: name and birth date are read from it and the login is "
+                                           "created. Then give the roles."));
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* without = new QPushButton(QStringLiteral("Without identity card"));
+    without->setObjectName(QStringLiteral("new-person-without-card"));
+    without->setFlat(true);
+    connect(without, &QPushButton::clicked, this, [this] { withoutIdCard(); });
+    layout->addWidget(without, 0, Qt::AlignLeft);
+}
+
+QCoro::Task<> NewPersonCard::withoutIdCard()
+{
+    QPointer<NewPersonCard> self(this);
+    auto* dialog = new NewPersonDialog({}, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The form goes with the dialog; its texts are read as it closes.
+    auto typed = std::make_shared<NewPersonForm>();
+    connect(dialog, &QDialog::finished, dialog, [dialog, typed] { *typed = dialog->form(); });
+    const ModalResult<int> closed = dialogClosed(dialog);
+    dialog->open();
+    const std::optional<int> code = co_await closed;
+    if (!self) co_return;
+    if (!code || *code != QDialog::Accepted) {
+        Q_EMIT finished();
+        co_return;
+    }
+    co_await create(*typed);
+}
+
+QCoro::Task<> NewPersonCard::create(NewPersonForm form)
+{
+    QPointer<NewPersonCard> self(this);
+    const auto end = [&] {
+        if (self) Q_EMIT finished();
+    };
+    if (form.firstName.trimmed().isEmpty() && form.lastName.trimmed().isEmpty()) {
+        showMessage(this, QStringLiteral("A name is needed"), {.error = true});
+        end();
+        co_return;
+    }
+    if (services_.repo) {
+        const QList<Person> same = peopleNamed(*services_.repo, form.firstName, form.lastName);
+        if (!same.isEmpty()) {
+            const bool go = co_await addAnyway(window(), same);
+            if (!self) co_return;
+            if (!go) {
+                end();
+                co_return;
+            }
+        }
+    }
+    std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
+    JsonObject answer;
+    try {
+        if (!client) throw std::runtime_error("no client");
+        answer = co_await client->postJson(QStringLiteral("/api/admin/users"), accountRequest(form));
+    } catch (const ApiException& e) {
+        if (self) showMessage(this, e.message(), {.error = true});
+        end();
+        co_return;
+    } catch (...) {
+        if (self) showMessage(this, QStringLiteral("Creating accounts needs a connection to the server"), {.error = true});
+        end();
+        co_return;
+    }
+    if (!self) co_return;
+    if (services_.sync) co_await services_.sync->syncNow();
+    if (!self) co_return;
+    const auto text = [&](const char* key) {
+        const Json* v = answer.if_contains(key);
+        return v && v->is_string() ? toQString(v->as_string()) : QString();
+    };
+    const QString userId = text("userId");
+    Q_EMIT created(userId);
+    auto* login = new LoginCreatedDialog(text("username"), text("password"), window());
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    const ModalResult<int> closed = dialogClosed(login);
+    login->open();
+    co_await closed;
+    end();
+}

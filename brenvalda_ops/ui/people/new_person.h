@@ -1,0 +1,84 @@
+#pragma once
+
+// "New people": the office creates a new person's account on the server from a review form,
+// warned about people of the same name, and sees the first login once.
+
+#include "model/person.h"
+#include "model/record_lookup.h"
+#include "util/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class Repo;
+class Session;
+class SyncService;
+
+// What the new-person screens need of the running app.
+struct PeopleServices {
+    Repo* repo = nullptr;
+    Session* session = nullptr;
+    SyncService* sync = nullptr;
+};
+
+// Lower case, the accented letters of the table plain, white space runs as one blank, trimmed.
+QString comparableName(const QString& text);
+// People (inactive included, deleted left out) whose comparable first and last names both equal.
+QList<Person> peopleNamed(const RecordLookup& lookup, const QString& firstName, const QString& lastName);
+// A day/month/four-digit-year date with ".", "/" or "-" as the ISO date; nullopt otherwise.
+std::optional<QString> birthDateIso(const QString& typed);
+
+// The eight texts of the review form.
+struct NewPersonForm {
+    QString firstName, lastName, birthDate, birthPlace, taxCode, privateEmail, phone, weight = QStringLiteral("80");
+};
+// The body of POST /api/admin/users.
+JsonObject accountRequest(const NewPersonForm& form);
+
+// The review form "New person".
+class NewPersonDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit NewPersonDialog(const NewPersonForm& initial, QWidget* parent = nullptr);
+    NewPersonForm form() const;
+    QLineEdit* field(const QString& key) const;
+
+private:
+    QList<std::pair<QString, QLineEdit*>> fields_;
+};
+
+// The one-time login: "Username: …" and "Password: …", Copy, Give roles.
+class LoginCreatedDialog : public QDialog {
+    Q_OBJECT
+public:
+    LoginCreatedDialog(const QString& username, const QString& password, QWidget* parent = nullptr);
+    QString loginText() const { return text_; }
+
+private:
+    QString text_;
+};
+
+class NewPersonCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit NewPersonCard(PeopleServices services, QWidget* parent = nullptr);
+
+    // The review form from an empty card, the creation and the login dialog.
+    QCoro::Task<> withoutIdCard();
+    // Creates the account from a filled form (the steps after "Create account").
+    QCoro::Task<> create(NewPersonForm form);
+
+Q_SIGNALS:
+    // After the account was made: its user id.
+    void created(const QString& userId);
+    // Whenever a flow ends, with or without an account.
+    void finished();
+
+private:
+    PeopleServices services_;
+};

@@ -1,0 +1,209 @@
+#include "ui/people/people_screen.h"
+
+#include "model/access.h"
+#include "model/lookups.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "ui/people/people_search.h"
+#include "ui/people/sign_in_qr.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/person_avatar.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/scope_marks.h"
+#include "ui/widgets/section_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<Person> peopleViewer(const Repo& repo) { return Lookups::person(repo, repo.userId()); }
+
+bool isPeopleManager(const std::optional<Person>& p) { return p && PersonAccess::can(p->record(), Access::managePeople); }
+
+ListEntry* personRow(const Person& p, const QString& key)
+{
+    QStringList roles;
+    for (UserRole r : p.roles()) roles << label(r);
+    auto* row = new ListEntry(p.fullName(), {.icon = QStringLiteral("person"), .subtitle = roles.join(QStringLiteral(", ")),
+                                             .dense = true});
+    row->setObjectName(key + p.id());
+    return row;
+}
+
+// The app's session and synchronisation, looked up once the page is in a window.
+PeopleServices peopleResolved(const QWidget* w, PeopleServices s)
+{
+    if (!s.session || !s.sync)
+        if (AppServices* app = AppScope::of(w)) {
+            if (!s.session) s.session = &app->session();
+            if (!s.sync) s.sync = &app->sync();
+        }
+    return s;
+}
+
+} // namespace
+
+std::optional<QString> visiblePhone(const Person& person, const std::optional<Person>& viewer)
+{
+    const QString phone = person.record().str(u"phone").value_or(QString()).trimmed();
+    if (phone.isEmpty()) return std::nullopt;
+    if (person.record().flag(u"phonePublic")) return phone;
+    if (viewer && (viewer->id() == person.id() || viewer->isSecretary())) return phone;
+    return std::nullopt;
+}
+
+PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(parent), services_(services)
+{
+    setObjectName(QStringLiteral("people-screen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 0);
+    auto* title = new QLabel(QStringLiteral("People"));
+    QFont f = title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setWeight(QFont::DemiBold);
+    title->setFont(f);
+    bar->addWidget(title, 1);
+    if (isPeopleManager(peopleViewer(*services_.repo))) {
+        auto* add = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("New person"));
+        add->setObjectName(QStringLiteral("people-new-person"));
+        add->setFlat(true);
+        connect(add, &QPushButton::clicked, this, &PeopleScreen::openNewPerson);
+        bar->addWidget(add);
+    }
+    layout->addLayout(bar);
+    layout->addWidget(new ScopeBanner(DataScope::company, QStringLiteral("Everybody in the company")));
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("people-search"));
+    search_->setPlaceholderText(QStringLiteral("Search by name"));
+    search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(12, 4, 12, 4);
+    row->addWidget(search_);
+    layout->addLayout(row);
+    builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
+    builder_->setWatchedTypes({Person::recordType});
+    layout->addWidget(builder_, 1);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        query_ = t.trimmed();
+        builder_->scheduleRebuild();
+    });
+}
+
+QWidget* PeopleScreen::build()
+{
+    auto* body = new PageBody(900);
+    const QList<Person> everybody = Lookups::people(*services_.repo);
+    if (!query_.isEmpty()) {
+        auto* found = new SectionCard(QString(), {});
+        found->setObjectName(QStringLiteral("people-results"));
+        const QList<Person> best = PeopleSearch::closestPeople(everybody, query_);
+        if (best.isEmpty()) {
+            auto* none = new QLabel(QStringLiteral("No one found"));
+            none->setObjectName(QStringLiteral("people-none-found"));
+            found->addWidget(none);
+        }
+        for (const Person& p : best) {
+            ListEntry* r = personRow(p, QStringLiteral("people-found-"));
+            const QString id = p.id();
+            connect(r, &TapArea::tapped, this, [this, id] { openPerson(id); });
+            found->addWidget(r);
+        }
+        body->addWidget(found);
+    }
+    // Everybody, as the chart shows them, by name.
+    auto* all = new SectionCard(QStringLiteral("Everybody"), {.icon = QStringLiteral("groups")});
+    for (const Person& p : everybody) {
+        ListEntry* r = personRow(p, QStringLiteral("people-person-"));
+        const QString id = p.id();
+        connect(r, &TapArea::tapped, this, [this, id] { openPerson(id); });
+        all->addWidget(r);
+    }
+    body->addWidget(all);
+    return body;
+}
+
+void PeopleScreen::openPerson(const QString& userId) { pushPage(this, new PersonDetail(services_, userId)); }
+
+void PeopleScreen::openNewPerson()
+{
+    auto* card = new NewPersonCard(peopleResolved(this, services_));
+    auto* sheet = new BottomSheet(this, card, {});
+    connect(card, &NewPersonCard::finished, sheet, [sheet] { sheet->dismiss(); });
+    sheet->open();
+}
+
+PersonDetail::PersonDetail(PeopleServices services, QString userId, QWidget* parent)
+    : QWidget(parent), services_(services), userId_(std::move(userId))
+{
+    setObjectName(QStringLiteral("person-detail"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* builder = new RepoBuilder(services_.repo, [this] { return build(); });
+    layout->addWidget(builder);
+}
+
+QWidget* PersonDetail::build()
+{
+    const std::optional<Person> person = Lookups::person(*services_.repo, userId_);
+    if (!person) {
+        auto* none = new QLabel(QStringLiteral("Not found"));
+        none->setObjectName(QStringLiteral("person-not-found"));
+        none->setAlignment(Qt::AlignCenter);
+        return new PageScaffold(QStringLiteral("Not found"), none);
+    }
+    const std::optional<Person> viewer = peopleViewer(*services_.repo);
+    auto* body = new PageBody(720);
+    auto* name = new QLabel(person->fullName());
+    name->setObjectName(QStringLiteral("person-name"));
+    QFont f = name->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setWeight(QFont::DemiBold);
+    name->setFont(f);
+    name->setAlignment(Qt::AlignCenter);
+    body->addWidget(name);
+    QStringList roles;
+    for (UserRole r : person->roles()) roles << label(r);
+    if (!roles.isEmpty()) {
+        auto* r = new QLabel(roles.join(QStringLiteral(", ")));
+        r->setAlignment(Qt::AlignCenter);
+        body->addWidget(r);
+    }
+    auto* card = new SectionCard(QString(), {});
+    const std::optional<QString> phone = visiblePhone(*person, viewer);
+    if (phone) {
+        auto* t = new ListEntry(*phone, {.icon = QStringLiteral("phone"), .subtitle = QStringLiteral("Tap to call")});
+        t->setObjectName(QStringLiteral("person-phone"));
+        card->addWidget(t);
+    }
+    const QString email = person->record().str(u"email").value_or(QString()).trimmed();
+    if (!email.isEmpty()) card->addWidget(new ListEntry(email, {.icon = QStringLiteral("business"), .subtitle = QStringLiteral("Company e-mail")}));
+    if (!phone && email.isEmpty()) card->addWidget(new ListEntry(QStringLiteral("No public contact details"),
+                                                                 {.icon = QStringLiteral("contact_support"), .tappable = false}));
+    if (canShowSignInQr(viewer, *person)) {
+        const QString first = person->firstName().trimmed();
+        auto* qr = new ListEntry(QStringLiteral("Sign-in QR code"),
+                                 {.icon = QStringLiteral("qr_code_2"),
+                                  .subtitle = (first.isEmpty() ? person->fullName() : first) +
+                                              QStringLiteral(" scans it on the app's sign-in screen"),
+                                  .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
+        qr->setObjectName(QStringLiteral("person-sign-in-qr"));
+        const bool isMe = viewer && viewer->id() == person->id();
+        connect(qr, &TapArea::tapped, this, [this, isMe] {
+            if (const std::optional<Person> p = Lookups::person(*services_.repo, userId_))
+                showSignInQr(this, peopleResolved(this, services_).session, *p, isMe);
+        });
+        card->addWidget(qr);
+    }
+    body->addWidget(card);
+    return new PageScaffold(person->fullName(), body);
+}

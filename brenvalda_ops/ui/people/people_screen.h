@@ -1,0 +1,50 @@
+#pragma once
+
+// The company directory: everybody in the company, a search by name, the new-person card for
+// people managers; and the page of one person.
+
+#include "model/person.h"
+#include "ui/people/new_person.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLineEdit;
+class QVBoxLayout;
+class RepoBuilder;
+
+// The phone number as the viewer may see it: everybody when public, else the person and office
+// persons; nullopt when hidden or empty.
+std::optional<QString> visiblePhone(const Person& person, const std::optional<Person>& viewer);
+
+class PeopleScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PeopleScreen(PeopleServices services, QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return search_; }
+    // Opens the new-person card in a sheet (people managers).
+    void openNewPerson();
+
+private:
+    QWidget* build();
+    void openPerson(const QString& userId);
+
+    PeopleServices services_;
+    QString query_;
+    QLineEdit* search_;
+    RepoBuilder* builder_;
+};
+
+class PersonDetail : public QWidget {
+    Q_OBJECT
+public:
+    PersonDetail(PeopleServices services, QString userId, QWidget* parent = nullptr);
+
+private:
+    QWidget* build();
+
+    PeopleServices services_;
+    QString userId_;
+};

@@ -1,0 +1,201 @@
+#include "ui/profile/signature_pad.h"
+
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_stack.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTabletEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor signatureInk(0x14, 0x20, 0x3C);
+constexpr double signatureLineWidth = 2.6;
+constexpr double signatureDotRadius = 1.4;
+constexpr double signatureMargin = 8;
+constexpr double signatureScale = 3;
+
+} // namespace
+
+void paintSignatureStrokes(QPainter& painter, const QList<SignatureStroke>& strokes)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(signatureInk, signatureLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    for (const SignatureStroke& s : strokes) {
+        if (s.isEmpty()) continue;
+        if (s.size() == 1) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(signatureInk);
+            painter.drawEllipse(s.front(), signatureDotRadius, signatureDotRadius);
+            continue;
+        }
+        QPainterPath path(s.front());
+        for (qsizetype i = 1; i + 1 < s.size(); ++i) path.quadTo(s[i], (s[i] + s[i + 1]) / 2);
+        path.lineTo(s.back());
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+}
+
+QByteArray renderSignaturePng(const QList<SignatureStroke>& strokes)
+{
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (const SignatureStroke& s : strokes)
+        for (const QPointF& p : s) {
+            minX = std::min(minX, p.x());
+            minY = std::min(minY, p.y());
+            maxX = std::max(maxX, p.x());
+            maxY = std::max(maxY, p.y());
+        }
+    if (!std::isfinite(minX)) return {};
+    const int w = int(std::ceil((maxX - minX + 2 * signatureMargin) * signatureScale));
+    const int h = int(std::ceil((maxY - minY + 2 * signatureMargin) * signatureScale));
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.scale(signatureScale, signatureScale);
+        painter.translate(-(minX - signatureMargin), -(minY - signatureMargin));
+        paintSignatureStrokes(painter, strokes);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return {};
+    return bytes;
+}
+
+SignatureBox::SignatureBox(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("signature-pad-box"));
+    setMinimumHeight(160);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void SignatureBox::clear()
+{
+    strokes_.clear();
+    update();
+    Q_EMIT changed();
+}
+
+void SignatureBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath clip;
+    clip.addRoundedRect(r, 12, 12);
+    painter.fillPath(clip, Qt::white);
+    painter.setClipPath(clip);
+    const double baseY = height() - height() * 0.28;
+    painter.fillRect(QRectF(24, baseY, std::max(0, width() - 48), 1), QColor(0, 0, 0, int(0.26 * 255)));
+    if (strokes_.isEmpty()) {
+        QFont f = font();
+        f.setPixelSize(22);
+        painter.setFont(f);
+        painter.setPen(QColor(0, 0, 0, int(0.38 * 255)));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Sign here"));
+    }
+    paintSignatureStrokes(painter, strokes_);
+    painter.setClipping(false);
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(r, 12, 12);
+}
+
+void SignatureBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    strokes_.push_back({event->position()});
+    update();
+    Q_EMIT changed();
+}
+
+void SignatureBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || strokes_.isEmpty()) return;
+    strokes_.back().push_back(event->position());
+    update();
+}
+
+void SignatureBox::tabletEvent(QTabletEvent* event)
+{
+    // A pen draws like the mouse; the synthesised mouse events are not needed then.
+    if (event->type() == QEvent::TabletPress) {
+        strokes_.push_back({event->position()});
+        Q_EMIT changed();
+    } else if (event->type() == QEvent::TabletMove && event->buttons() && !strokes_.isEmpty()) {
+        strokes_.back().push_back(event->position());
+    }
+    update();
+    event->accept();
+}
+
+SignaturePadScreen::SignaturePadScreen(SignaturePadOptions options, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("signature-pad"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 8, 14, 14);
+    auto* bar = new QHBoxLayout;
+    auto* title = new QLabel(options.title.value_or(QStringLiteral("Your signature")));
+    title->setObjectName(QStringLiteral("signature-pad-title"));
+    QFont tf = title->font();
+    tf.setPointSizeF(tf.pointSizeF() * 1.3);
+    tf.setWeight(QFont::DemiBold);
+    title->setFont(tf);
+    bar->addWidget(title, 1);
+    clear_ = new QToolButton;
+    clear_->setObjectName(QStringLiteral("signature-pad-clear"));
+    clear_->setText(QStringLiteral("Clear"));
+    bar->addWidget(clear_);
+    layout->addLayout(bar);
+    const QString note = options.hint ? *options.hint
+                         : options.firstSignature
+                             ? QStringLiteral("Sign once here. Your signature is stored in your profile and placed on the documents you confirm.")
+                             : QStringLiteral("Sign in the box. The new signature is used on the documents you sign from now on.");
+    auto* hint = new QLabel(note);
+    hint->setObjectName(QStringLiteral("signature-pad-note"));
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(hint);
+    box_ = new SignatureBox;
+    layout->addWidget(box_, 1);
+    use_ = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Use this signature"));
+    use_->setObjectName(QStringLiteral("signature-pad-use"));
+    use_->setProperty("filled", true);
+    layout->addWidget(use_);
+    connect(clear_, &QToolButton::clicked, box_, &SignatureBox::clear);
+    connect(box_, &SignatureBox::changed, this, &SignaturePadScreen::refresh);
+    connect(use_, &QPushButton::clicked, this, &SignaturePadScreen::done);
+    refresh();
+}
+
+SignaturePadScreen::~SignaturePadScreen() { result_.complete(std::nullopt); }
+
+void SignaturePadScreen::refresh()
+{
+    const bool any = !box_->strokes().isEmpty();
+    clear_->setEnabled(any);
+    use_->setEnabled(any);
+}
+
+void SignaturePadScreen::done()
+{
+    const QByteArray png = renderSignaturePng(box_->strokes());
+    if (png.isEmpty()) return;
+    result_.complete(png);
+    popPage(this);
+}

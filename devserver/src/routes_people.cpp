@@ -1,0 +1,163 @@
+// The people office's account calls: POST /api/admin/users creates a person's record and
+// account with a first password, POST /api/admin/users/<id>/login-code makes a one-time
+// sign-in link for a QR code.
+
+#include "http_error.h"
+#include "http_routes.h"
+#include "record_store.h"
+#include "request_json.h"
+#include "secrets.h"
+#include "server.h"
+#include "server_routes.h"
+#include "store_lookup.h"
+#include "sync_exchange.h"
+
+#include "model/access.h"
+#include "model/ids.h"
+#include "model/person.h"
+#include "sync/patch_builder.h"
+
+#include <QRegularExpression>
+
+#include <random>
+
+namespace DevServer {
+
+namespace {
+
+constexpr std::int64_t peopleCodeValidity = 15LL * 60 * 1000;
+
+const Person* activePersonOf(const StoreLookup& lookup, const std::string& id, std::optional<Person>& holder)
+{
+    const SyncRecord* record = lookup.get(QString::fromStdString(id));
+    if (!record || record->type != Person::recordType || record->isDeleted()) return nullptr;
+    holder.emplace(*record);
+    return &*holder;
+}
+
+bool peopleIsActive(const Person& p) { return p.record()["active"] != Json(false); }
+
+// The office people who may create accounts and show others' codes.
+const Person& requirePeopleManager(const StoreLookup& lookup, const Request& request, std::optional<Person>& holder)
+{
+    const Person* caller = activePersonOf(lookup, request.signedIn().userId, holder);
+    if (!caller || !peopleIsActive(*caller) || !PersonAccess::can(caller->record(), ::Access::managePeople))
+        throw HttpError(403, "Only people managers may do this");
+    return *caller;
+}
+
+// Ten characters from 55 that cannot be mistaken for one another, drawn from the system's
+// secure source (random_device reads the kernel's generator here).
+std::string firstPassword()
+{
+    static const std::string alphabet = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::random_device source;
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string out;
+    for (int i = 0; i < 10; ++i) out += alphabet[pick(source)];
+    return out;
+}
+
+bool usernameTaken(LockedDb& db, const std::string& name)
+{
+    auto stmt = db.prepare("SELECT 1 FROM accounts WHERE lower(username) = lower(?)");
+    stmt.bind(1, name);
+    return stmt.step();
+}
+
+// "first.last" in plain lower-case letters, numbered when taken.
+std::string freeUsername(LockedDb& db, const QString& first, const QString& last)
+{
+    static const QRegularExpression notPlain(QStringLiteral("[^a-z0-9]"));
+    auto part = [](const QString& t) {
+        return t.normalized(QString::NormalizationForm_D).toLower().remove(notPlain);
+    };
+    QStringList parts;
+    for (const QString& p : {part(first), part(last)})
+        if (!p.isEmpty()) parts << p;
+    const std::string base = parts.isEmpty() ? std::string("person") : parts.join(QLatin1Char('.')).toStdString();
+    std::string name = base;
+    for (int n = 2; usernameTaken(db, name); ++n) name = base + std::to_string(n);
+    return name;
+}
+
+std::string usernameOf(LockedDb& db, const std::string& userId)
+{
+    auto stmt = db.prepare("SELECT username FROM accounts WHERE user_id = ?");
+    stmt.bind(1, userId);
+    if (!stmt.step()) throw HttpError(404, "This person has no account");
+    return stmt.text(0);
+}
+
+} // namespace
+
+void addPeopleRoutes(Routes& routes, Server& server)
+{
+    routes.post("/api/admin/users", Access::signedIn, [&server](const Request& request) {
+        const JsonObject body = request.jsonBody();
+        const QString first = QString::fromStdString(RequestJson::optionalText(body, "firstName", 200).value_or("")).trimmed();
+        const QString last = QString::fromStdString(RequestJson::optionalText(body, "lastName", 200).value_or("")).trimmed();
+        if (first.isEmpty() && last.isEmpty()) throw badRequest("A name is needed");
+        FieldChanges fields{{"firstName", toJson(first)}, {"lastName", toJson(last)}, {"active", true},
+                            {"roles", JsonArray{}}};
+        for (const char* key : {"birthDate", "birthPlace", "taxCode", "privateEmail", "phone"})
+            if (const auto text = RequestJson::optionalText(body, key, 200))
+                fields.set(QString::fromLatin1(key), toJson(QString::fromStdString(*text).trimmed()));
+        double weight = 80;
+        if (const Json* w = body.if_contains("weight"); w && w->is_number()) weight = w->to_number<double>();
+        if (weight <= 0 || weight > 400) throw badRequest("\"weight\" must be a weight in kilograms");
+        fields.set(QStringLiteral("weight"), weight);
+
+        const std::string password = firstPassword();
+        auto db = server.database().lock();
+        std::optional<Person> caller;
+        const StoreLookup lookup(db);
+        requirePeopleManager(lookup, request, caller);
+        const std::string userId = "u-" + Secrets::newId();
+        const std::string username = freeUsername(db, first, last);
+        fields.set(QStringLiteral("username"), toJson(QString::fromStdString(username)));
+        PatchBuilder builder(server.sync().stamps());
+        SyncRecord record =
+            builder.patchAt(server.clock().nowMillis(), Person::recordType, QString::fromStdString(userId), fields);
+        record.seq = RecordStore::takeSeq(db);
+        Json json = record.toJson();
+        StoredRecord stored{userId, "user", record.seq, {}};
+        if (Json* f = json.as_object().if_contains("f")) stored.fields = std::move(f->as_object());
+        RecordStore::save(db, stored, request.signedIn().userId, server.clock().nowMillis());
+        server.accounts().addAccount(db, userId, username, std::string(), password);
+        server.comms().recordsChanged(RecordStore::currentSeq(db), false);
+        server.log("account created user=" + userId + " by=" + request.signedIn().userId);
+        JsonObject answer;
+        answer["userId"] = std::string_view(userId);
+        answer["username"] = std::string_view(username);
+        answer["password"] = std::string_view(password);
+        return Reply::json(answer);
+    });
+
+    routes.post(R"(/api/admin/users/([^/]+)/login-code)", Access::signedIn, [&server](const Request& request) {
+        const std::string id = request.pathPart(1);
+        std::string username;
+        {
+            auto db = server.database().lock();
+            const StoreLookup lookup(db);
+            std::optional<Person> callerHolder, personHolder;
+            const Person* caller = activePersonOf(lookup, request.signedIn().userId, callerHolder);
+            const Person* person = activePersonOf(lookup, id, personHolder);
+            if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
+            const bool self = id == request.signedIn().userId;
+            const bool manager = caller && peopleIsActive(*caller) && PersonAccess::can(caller->record(), ::Access::managePeople);
+            const bool creatorRule = !person->hasRole(UserRole::creator) || (caller && caller->hasRole(UserRole::creator));
+            if (!self && !(manager && creatorRule)) throw HttpError(403, "You may not sign this person in");
+            username = usernameOf(db, id);
+        }
+        const std::string link = server.signInLink(id, peopleCodeValidity);
+        JsonObject answer;
+        answer["link"] = std::string_view(link);
+        answer["expires"] = isoTime(server.clock().nowMillis() + peopleCodeValidity);
+        answer["username"] = std::string_view(username);
+        answer["server"] = server.address();
+        return Reply::json(answer);
+    });
+}
+
+} // namespace DevServer
