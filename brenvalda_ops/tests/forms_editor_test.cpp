@@ -200,8 +200,11 @@ TEST(FormsEditor, TheCommanderTicksTheChecklistAndSignsWithAFirstDrawnSignature)
     f.click(id + "/pre_cmd/tick-all");
     const auto ctx = formContext(f.repo, id);
     const QList<SectionDef> sections = ctx->sections();
-    for (const FieldDef& field : sections[1].fields)
-        if (field.kind == FieldKind::check) EXPECT_TRUE(ctx->checked(field.key)) << field.key.toStdString();
+    for (const FieldDef& field : sections[1].fields) {
+        if (field.kind == FieldKind::check) {
+            EXPECT_TRUE(ctx->checked(field.key)) << field.key.toStdString();
+        }
+    }
     auto* untick = f.find<QPushButton>(id + "/pre_cmd/tick-all");
     ASSERT_TRUE(untick);
     EXPECT_EQ(untick->text(), "Untick all");

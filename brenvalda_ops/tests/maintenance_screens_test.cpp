@@ -365,6 +365,32 @@ TEST(MaintenanceScreenTest, DailyCheckConfirmWithdrawAndTheReleaseSignedWithTheC
     EXPECT_EQ(mxFind<QPushButton>(window.get(), "mx-release-h1")->text(), "Release signed 10:00");
 }
 
+TEST(MaintenanceScreenTest, TheHelicopterOfTheCurrentDutyLeadsTheDailyBoard)
+{
+    MxWorkshop w;
+    w.repo->patch("helicopter", "h0", {{"registration", Json("I-AAAA")}, {"model", Json("H135")}});
+    {
+        auto window = mxShow(new MaintenanceScreen(w.repo.get()));
+        EXPECT_EQ(window->findChild<QLabel*>("daily-yours"), nullptr) << "no duty, nothing featured";
+    }
+    // Teo commands today's duty with I-HELI: its card comes first, apart from the grid.
+    w.repo->patch("duty", "duty:a-1:2024-05-10:day", {{"date", Json("2024-05-10")}, {"shift", Json("day")}, {"helicopterId", Json("h1")},
+                                                       {"crew.commander", Json(JsonObject{{"userId", "u-teo"}})}});
+    auto window = mxShow(new MaintenanceScreen(w.repo.get()));
+    auto* yours = mxFind<QLabel>(window.get(), "daily-yours");
+    ASSERT_NE(yours, nullptr);
+    EXPECT_EQ(yours->text(), "Your helicopter");
+    EXPECT_EQ(yours->parentWidget()->objectName(), "daily-h1");
+    auto* grid = window->findChild<WrapGrid*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->findChild<QWidget*>("daily-h1"), nullptr) << "the featured card is not in the grid";
+    EXPECT_NE(grid->findChild<QWidget*>("daily-h0"), nullptr);
+    // A finished duty features nothing.
+    w.repo->patch("duty", "duty:a-1:2024-05-10:day", {{"finishedAt", Json("2024-05-10T07:00:00.000Z")}});
+    auto later = mxShow(new MaintenanceScreen(w.repo.get()));
+    EXPECT_EQ(later->findChild<QLabel*>("daily-yours"), nullptr);
+}
+
 TEST(MaintenanceScreenTest, WithoutACaCodeTheReleaseCannotBeSigned)
 {
     MxWorkshop w("technician", false);

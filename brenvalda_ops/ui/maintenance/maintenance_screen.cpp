@@ -1,5 +1,6 @@
 #include "ui/maintenance/maintenance_screen.h"
 
+#include "duty/current_duty.h"
 #include "maintenance/mx_rules.h"
 #include "model/hangar.h"
 #include "model/lookups.h"
@@ -51,22 +52,29 @@ void dailyConfirm(QWidget* context, Repo* repo, const Helicopter& heli, const QS
     dialog->setObjectName(QStringLiteral("daily-confirm-dialog"));
 }
 
-QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, bool mayConfirm)
+QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, bool mayConfirm, bool featured = false)
 {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("daily-") + heli.id());
     card->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(card);
+    const QColor accent = card->palette().color(QPalette::Highlight);
+    if (featured) {
+        card->setStyleSheet(QStringLiteral("QFrame#daily-%1 { border: 2px solid %2; border-radius: 12px; }").arg(heli.id(), accent.name()));
+        column->setContentsMargins(14, 14, 14, 14);
+    }
     auto* top = new QHBoxLayout;
     const Machine machine{heli.id(), heli.label(), heli.typeId().value_or(QString())};
     auto* picture = new QWidget;
-    auto* pic = new HelicopterPicture(repo, heli, {.width = 76, .height = 50}, picture);
-    pic->setGeometry(0, 0, 76, 50);
+    const int picWidth = featured ? 150 : 76;
+    const int picHeight = featured ? 96 : 50;
+    auto* pic = new HelicopterPicture(repo, heli, {.width = picWidth, .height = picHeight}, picture);
+    pic->setGeometry(0, 0, picWidth, picHeight);
     // The badge sits on the picture's lower left corner and may reach past its right edge.
     auto* badge = new MelBadge(MelLookups::melStatus(*repo, heli.id(), MxRepo::today(repo)).level(), picture);
     badge->setFixedSize(badge->sizeHint());
-    badge->move(0, 40);
-    picture->setFixedSize(std::max(76, badge->width()), 60);
+    badge->move(0, picHeight - 10);
+    picture->setFixedSize(std::max(picWidth, badge->width()), picHeight + 10);
     top->addWidget(picture, 0, Qt::AlignTop);
     auto* right = new QVBoxLayout;
     auto* head = new QHBoxLayout;
@@ -75,8 +83,16 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
     head->addWidget(name, 1);
     head->addWidget(new ReportDefectButton(repo, machine));
     right->addLayout(head);
+    std::optional<Base> base;
     if (const QString baseId = HelicopterLocation::heliBaseId(*repo, heli, {.date = date}); !baseId.isEmpty())
-        if (const auto base = Lookups::base(*repo, baseId)) right->addWidget(mxSmall(base->name()));
+        base = Lookups::base(*repo, baseId);
+    if (featured) {
+        auto* yours = mxColoured(QStringLiteral("Your helicopter") + (base ? QStringLiteral(" · ") + base->name() : QString()), accent);
+        yours->setObjectName(QStringLiteral("daily-yours"));
+        right->addWidget(yours);
+    } else if (base) {
+        right->addWidget(mxSmall(base->name()));
+    }
     const auto check = MaintenanceLookups::dailyCheck(*repo, heli.id(), date);
     const bool done = check && check->done();
     auto* status = new QHBoxLayout;
@@ -202,8 +218,19 @@ MaintenanceScreen::MaintenanceScreen(Repo* repo, QWidget* parent) : QWidget(pare
         if (helicopters.isEmpty()) page->addWidget(new EmptyHint(QStringLiteral("flight"), QStringLiteral("No helicopters in service")));
         std::stable_sort(helicopters.begin(), helicopters.end(),
                          [](const Helicopter& a, const Helicopter& b) { return a.label().toLower() < b.label().toLower(); });
+        // The helicopter of the signed-in user's current duty comes first, on a card of its own.
+        std::optional<QString> featuredId;
+        if (const auto user = repo->userId())
+            if (const auto duty = CurrentDuty::of(*repo, *user, MxRepo::now(repo))) featuredId = duty->helicopterId();
         QList<QWidget*> cards;
-        for (const Helicopter& h : helicopters) cards.append(dailyHeliCard(repo, h, date, mayConfirm));
+        for (const Helicopter& h : helicopters) {
+            if (featuredId && h.id() == *featuredId) {
+                page->addWidget(dailyHeliCard(repo, h, date, mayConfirm, true));
+                page->addSpacing(8);
+            } else {
+                cards.append(dailyHeliCard(repo, h, date, mayConfirm));
+            }
+        }
         for (const Aircraft& a : HangarLookups::aircraftList(*repo)) cards.append(dailyAircraftCard(repo, {a.id(), a.label(), QString()}));
         page->addWidget(new WrapGrid(300, 6, cards));
         if (!mayConfirm) page->addWidget(mxSmall(QStringLiteral("Technicians sign the daily checks.")));
