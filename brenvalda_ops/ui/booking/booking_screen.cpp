@@ -428,6 +428,15 @@ void FlightDetail::reload()
     }(this, alive, generation, client, flightId_);
 }
 
+// Made before it is placed in the window, the detail may only find the window's server once shown.
+void FlightDetail::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    if (fetch_ == Fetch::none) reload();
+}
+
 void FlightDetail::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

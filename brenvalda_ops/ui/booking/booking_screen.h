@@ -91,6 +91,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void draw();
@@ -107,6 +108,7 @@ private:
     QString error_;
     int generation_ = 0;
     bool twoColumns_ = false;
+    bool shown_ = false;
     QWidget* body_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
