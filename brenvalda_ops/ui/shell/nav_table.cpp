@@ -11,6 +11,7 @@
 #include "ui/maintenance/mx_expiries.h"
 #include "ui/maintenance/mx_flight.h"
 #include "ui/maintenance/mx_screens.h"
+#include "ui/line/line_screen.h"
 #include "ui/mel/mel_screen.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/people/logbook.h"
@@ -131,7 +132,9 @@ std::vector<SectionSpec> makeTable()
     admin.frame = Frame::narrow;
     admin.shows = isAdmin;
     t.push_back(admin);
-    t.push_back(entry("line", "Line", "airline_stops", Group::ops));
+    SectionSpec line = entry("line", "Line", "airline_stops", Group::ops);
+    line.page = [](const ShellContext& c) -> QWidget* { return new LineScreen(*c.repo); };
+    t.push_back(line);
     t.push_back(entry("website", "Website", "language", Group::ops));
     t.push_back(entry("aw169-sim", "Simulation", "videogame_asset", Group::ops));
     t.push_back(entry("engine", "Engine", "speed", Group::ops));

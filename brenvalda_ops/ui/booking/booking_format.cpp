@@ -1,0 +1,105 @@
+#include "ui/booking/booking_format.h"
+
+#include "services/api_client.h"
+#include "ui/theme/display_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace BookingFormat {
+
+QColor statusColor(const QWidget* where, LineFlightStatus status)
+{
+    const DisplayTheme& theme = displayThemeOf(where);
+    switch (status) {
+    case LineFlightStatus::draft: return theme.scheme.onSurfaceVariant;
+    case LineFlightStatus::open: return theme.look.ok;
+    case LineFlightStatus::closed: return theme.look.warn;
+    case LineFlightStatus::cancelled: return kAlertRed;
+    case LineFlightStatus::flown: return theme.scheme.primary;
+    }
+    return theme.scheme.onSurfaceVariant;
+}
+
+QString euro(std::optional<int> cents)
+{
+    if (!cents) return QStringLiteral("–");
+    const int whole = *cents / 100;
+    const int rest = *cents % 100;
+    return QStringLiteral("€ ") + QString::number(whole) + u',' + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
+}
+
+QString when(const std::optional<QDateTime>& time)
+{
+    if (!time) return {};
+    return time->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::ExtraBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 2.5);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(parent).scheme.onSurfaceVariant.name()));
+    return label;
+}
+
+void drop(QWidget* widget)
+{
+    if (!widget) return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+} // namespace BookingFormat
+
+BookingPanel::BookingPanel(const QString& title, QWidget* control, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("booking-panel"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    titleRow_ = new QHBoxLayout;
+    titleRow_->addWidget(BookingFormat::heading(title, this));
+    titleRow_->addStretch(1);
+    if (control) titleRow_->addWidget(control);
+    layout->addLayout(titleRow_);
+    rows_ = new QVBoxLayout;
+    layout->addLayout(rows_);
+}
+
+void BookingPanel::addRow(QWidget* row) { rows_->addWidget(row); }
+
+BookingManifest BookingManifest::fromJson(const JsonObject& answer)
+{
+    BookingManifest manifest;
+    if (const Json* passengers = answer.if_contains("passengers")) manifest.passengers = ManifestPax::listFromJson(*passengers);
+    if (const Json* documents = answer.if_contains("documents"))
+        if (const JsonArray* list = documents->if_array())
+            for (const Json& item : *list)
+                if (const JsonObject* doc = item.if_object()) manifest.documents.append(*doc);
+    return manifest;
+}
+
+QCoro::Task<BookingManifest> BookingManifest::fetch(std::shared_ptr<ApiClient> client, QString flightId)
+{
+    const JsonObject answer = co_await client->getJson(QStringLiteral("/api/booking/flights/") +
+                                                        QString::fromLatin1(QUrl::toPercentEncoding(flightId)) +
+                                                        QStringLiteral("/passengers"));
+    co_return fromJson(answer);
+}
+
+QList<JsonObject> BookingManifest::documentsOf(const QString& passengerId) const
+{
+    QList<JsonObject> out;
+    for (const JsonObject& doc : documents) {
+        const Json* owner = doc.if_contains("travellerId");
+        if (owner && jsonText(*owner) == passengerId) out.append(doc);
+    }
+    return out;
+}
