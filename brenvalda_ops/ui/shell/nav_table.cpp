@@ -6,6 +6,7 @@
 #include "model/sync_record.h"
 #include "ui/base/roster_tab.h"
 #include "ui/comms/comms_screen.h"
+#include "ui/flight/flight_screen.h"
 #include "ui/map/map_screen.h"
 #include "ui/maintenance/maintenance_screen.h"
 #include "ui/maintenance/mx_expiries.h"
@@ -69,7 +70,9 @@ std::vector<SectionSpec> makeTable()
 {
     std::vector<SectionSpec> t;
     // Primary sections, in bar order.
-    t.push_back(primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops));
+    SectionSpec flight = primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops);
+    flight.page = [](const ShellContext& c) -> QWidget* { return new FlightScreen(*c.repo); };
+    t.push_back(flight);
     t.push_back(primary("mission", "Mission", "emergency", "emergency", Group::ops));
     t.push_back(primary("checklists", "Checklists", "checklist", "checklist", Group::you));
     SectionSpec today = primary("today", "Duty", "today", "event_available", Group::you);
