@@ -247,6 +247,8 @@ EventTile::EventTile(Repo& repo, FlightEvent event, const std::optional<FlightLo
     holdTimer_.setInterval(holdMillis);
     connect(&holdTimer_, &QTimer::timeout, this, [this] {
         held_ = true;
+        // The sheet takes the release, so the press ends here.
+        setPressed(false);
         openEditSheet();
     });
 }
