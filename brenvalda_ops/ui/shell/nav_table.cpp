@@ -6,6 +6,7 @@
 #include "model/sync_record.h"
 #include "ui/base/roster_tab.h"
 #include "ui/comms/comms_screen.h"
+#include "ui/flight/flight_screen.h"
 #include "ui/map/map_screen.h"
 #include "ui/maintenance/maintenance_screen.h"
 #include "ui/maintenance/mx_expiries.h"
@@ -72,7 +73,9 @@ std::vector<SectionSpec> makeTable()
 {
     std::vector<SectionSpec> t;
     // Primary sections, in bar order.
-    t.push_back(primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops));
+    SectionSpec flight = primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops);
+    flight.page = [](const ShellContext& c) -> QWidget* { return new FlightScreen(*c.repo); };
+    t.push_back(flight);
     SectionSpec mission = primary("mission", "Mission", "emergency", "emergency", Group::ops);
     mission.page = [](const ShellContext& c) -> QWidget* { return new MissionScreen(*c.repo); };
     t.push_back(mission);

@@ -1,0 +1,504 @@
+// The Flight tab and the flight detail as the crew uses them: a flight replayed from an NMEA log
+// into the real recorder with the tab open, the times on the tiles, holding a tile to correct a
+// time, who may correct a recorded flight, and a picture of each look.
+#include "flight_recorder_support.h"
+#include "ui_test_support.h"
+
+#include "model/lookups.h"
+#include "services/qt_device_sensors.h"
+#include "ui/flight/flight_detail.h"
+#include "ui/flight/flight_list.h"
+#include "ui/flight/flight_mini_map.h"
+#include "ui/map/map_view.h"
+#include "ui/flight/flight_screen.h"
+#include "ui/flight/flight_widgets.h"
+#include "ui/shell/shell_view.h"
+#include "ui/theme/display_theme.h"
+#include "util/dates.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QNmeaPositionInfoSource>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace FlightTest;
+
+namespace {
+
+QString flightTabLocalHhmm(const QDateTime& time) { return toLocal(time).toString(QStringLiteral("HH:mm")); }
+
+template <typename T = QWidget>
+T* flightTabTopLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            if (auto* t = qobject_cast<T*>(w)) return t;
+    return nullptr;
+}
+
+// A tab in a shown window over a recorder of the fixture world.
+struct FlightTabFixture {
+    World world{QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch()};
+    FakeSensors* sensors = new FakeSensors;
+    std::unique_ptr<FlightRecorder> recorder;
+    std::unique_ptr<QWidget> window;
+    FlightScreen* screen = nullptr;
+
+    FlightTabFixture()
+    {
+        world.seed();
+        // The tab's own clock is the wall clock, so the duty of the fixture day is not "now".
+        world.repo->setMeta(FlightScreen::lastHeliKey, "h-1");
+        FlightHelicopterSelection::instance().reset();
+        recorder = world.recorder(std::unique_ptr<DeviceSensors>(sensors));
+        EXPECT_TRUE(ServiceTest::finish(recorder->load())->done);
+    }
+    ~FlightTabFixture()
+    {
+        window.reset();
+        UiTest::pump();
+    }
+
+    void open(int width = 900, int height = 1000)
+    {
+        window = UiTest::shownWindow(width, height);
+        auto* l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        screen = new FlightScreen(*world.repo, recorder.get());
+        l->addWidget(screen);
+        UiTest::pump(10);
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return screen->findChild<T*>(name);
+    }
+    QString text(const QString& name) const
+    {
+        auto* label = find<QLabel>(name);
+        return label ? label->text() : QStringLiteral("(none)");
+    }
+    void tapTile(FlightEvent event)
+    {
+        auto* tile = find<EventTile>(QStringLiteral("flight-event-") + key(event));
+        ASSERT_TRUE(tile);
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+        UiTest::pump(10);
+    }
+};
+
+} // namespace
+
+TEST(FlightTab, APressOnTakeoffWithoutARecordingStartsOneAndTheTimeShowsOnTheTile)
+{
+    FlightTabFixture f;
+    f.open();
+    ASSERT_FALSE(f.recorder->active());
+    auto* engineOn = f.find<EventTile>("flight-event-engineOn");
+    ASSERT_TRUE(engineOn);
+    EXPECT_TRUE(engineOn->property("highlight").toBool()) << "engine on is next before any recording";
+    EXPECT_EQ(f.find<QPushButton>("flight-heli")->text().left(6), "I-BREN") << "the duty helicopter";
+    EXPECT_EQ(f.text("flight-time-takeoff"), "--:--");
+
+    f.tapTile(FlightEvent::takeoff);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.recorder->active() && f.recorder->active()->time(FlightEvent::takeoff); }));
+    const FlightLog log = *f.recorder->active();
+    EXPECT_EQ(log.helicopterId(), QStringLiteral("h-1"));
+    UiTest::pump(10);
+    EXPECT_EQ(f.text("flight-time-takeoff"), flightTabLocalHhmm(*log.time(FlightEvent::takeoff)));
+    EXPECT_TRUE(f.find("flight-times")) << "the running times while recording";
+    EXPECT_TRUE(f.find("flight-recording-dot"));
+    EXPECT_FALSE(f.find("flight-finished"));
+}
+
+TEST(FlightTab, MinuteStepsShiftTheTimeAndNewClosesAFinishedRecording)
+{
+    FlightTabFixture f;
+    f.open();
+    f.tapTile(FlightEvent::engineOn);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.recorder->active().has_value(); }));
+    const QDateTime on = *f.recorder->active()->time(FlightEvent::engineOn);
+    UiTest::pump(10);
+    f.find<QPushButton>("flight-plus-engineOn")->click();
+    f.find<QPushButton>("flight-plus-engineOn")->click();
+    UiTest::pump(10);
+    f.find<QPushButton>("flight-minus-engineOn")->click();
+    UiTest::pump(10);
+    EXPECT_EQ(*f.recorder->active()->time(FlightEvent::engineOn), on.addSecs(60));
+
+    f.tapTile(FlightEvent::engineOff);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.recorder->active() && f.recorder->active()->finished(); }));
+    UiTest::pump(10);
+    ASSERT_TRUE(f.find("flight-finished"));
+    EXPECT_EQ(f.text("flight-recorded"), "Flight recorded") << "no place names without sites";
+    for (FlightEvent e : {FlightEvent::engineOn, FlightEvent::takeoff, FlightEvent::landing, FlightEvent::engineOff})
+        EXPECT_FALSE(f.find<EventTile>("flight-event-" + key(e))->property("highlight").toBool()) << "nothing next after engine off";
+    f.find<QPushButton>("flight-new")->click();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !f.recorder->active(); }));
+    UiTest::pump(10);
+    EXPECT_FALSE(f.find("flight-finished"));
+    EXPECT_TRUE(f.find<EventTile>("flight-event-engineOn")->property("highlight").toBool());
+}
+
+TEST(FlightTab, TheTitleAndListButtonFollowTheWindowWidth)
+{
+    struct Case { int width; bool title; const char* list; };
+    for (const Case c : {Case{419, false, "Flights"}, Case{420, true, "My flights"}}) {
+        FlightTabFixture f;
+        f.open(c.width, 900);
+        EXPECT_EQ(f.find("flight-title") != nullptr, c.title) << c.width;
+        EXPECT_EQ(f.find<QPushButton>("my-flights")->text(), c.list) << c.width;
+    }
+}
+
+TEST(FlightTab, ACancelledHelicopterChoiceChangesNothingAndAChoiceIsKept)
+{
+    FlightTabFixture f;
+    f.world.put("helicopter", "h-2", {{"registration", "I-VALD"}, {"typeId", "ht-1"}});
+    f.world.put("duty", "duty-1", {{"helicopterId", nullptr}});
+    f.open();
+    f.find<QPushButton>("flight-heli")->click();
+    auto* picker = flightTabTopLevel<QDialog>("flight-heli-picker");
+    ASSERT_TRUE(picker);
+    picker->reject();
+    UiTest::pump(10);
+    EXPECT_EQ(f.world.repo->metaText(FlightScreen::lastHeliKey), QStringLiteral("h-1"));
+
+    f.find<QPushButton>("flight-heli")->click();
+    picker = flightTabTopLevel<QDialog>("flight-heli-picker");
+    ASSERT_TRUE(picker);
+    auto* list = picker->findChild<QListWidget*>("flight-heli-list");
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString() == "h-2") list->setCurrentRow(i);
+    picker->accept();
+    UiTest::pump(10);
+    EXPECT_EQ(f.world.repo->metaText(FlightScreen::lastHeliKey), QStringLiteral("h-2"));
+    EXPECT_EQ(FlightHelicopterSelection::instance().value(), QStringLiteral("h-2"));
+    EXPECT_TRUE(f.find<QPushButton>("flight-heli")->text().startsWith("I-VALD"));
+
+    // A new tab starts with the stored helicopter.
+    FlightTabFixture g;
+    g.world.put("helicopter", "h-2", {{"registration", "I-VALD"}, {"typeId", "ht-1"}});
+    g.world.put("duty", "duty-1", {{"helicopterId", nullptr}});
+    g.world.repo->setMeta(FlightScreen::lastHeliKey, "h-2");
+    g.open();
+    EXPECT_TRUE(g.find<QPushButton>("flight-heli")->text().startsWith("I-VALD"));
+}
+
+namespace {
+
+struct FlightTabReplay {
+    QJsonObject truth = QJsonDocument::fromJson(fixtureBytes(QStringLiteral("mission.json"))).object();
+    std::vector<QByteArray> seconds = nmeaSeconds(fixtureBytes(QStringLiteral("mission.nmea")));
+    QDateTime start = FlightReplay::missionStart();
+    World world{start.toMSecsSinceEpoch()};
+    ByteFeed* feed = new ByteFeed;
+    std::unique_ptr<FlightRecorder> recorder;
+
+    FlightTabReplay()
+    {
+        world.seed();
+        auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode);
+        source->setDevice(feed);
+        feed->setParent(source);
+        source->setUserEquivalentRangeError(5);
+        recorder = world.recorder(std::make_unique<QtDeviceSensors>(source), {}, World::fixtureTiles());
+    }
+
+    QDateTime truthTime(const char* key) const
+    {
+        return QDateTime::fromString(truth.value(QLatin1String(key)).toString(), Qt::ISODate).toUTC();
+    }
+
+    void run()
+    {
+        const QDateTime hoistDown = truthTime("hoistDown");
+        const QDateTime hoistUp = truthTime("hoistUp");
+        for (std::size_t i = 0; i < seconds.size(); ++i) {
+            const QDateTime now = start.addSecs(static_cast<qint64>(i));
+            world.clock.advance(now.toMSecsSinceEpoch() - world.clock.nowMillis());
+            // The crew logs the hoist as it happens, so the hover is no landing.
+            if (now == hoistDown)
+                world.put("duty", "duty-1", {{"hoist.c1", JsonObject{{"at", FlightTime::isoUtc(now).toStdString()}, {"dir", "down"}}}});
+            if (now == hoistUp)
+                world.put("duty", "duty-1", {{"hoist.c2", JsonObject{{"at", FlightTime::isoUtc(now).toStdString()}, {"dir", "up"}}}});
+            feed->push(seconds[i]);
+            if (i == 0) continue;
+            ASSERT_TRUE(ServiceTest::spinUntil([&] { return recorder->lastFix && recorder->lastFix->time >= now.addSecs(-1); }, 5000))
+                << "second " << i;
+        }
+    }
+};
+
+} // namespace
+
+TEST(FlightTab, AReplayedFlightPutsItsTimesOnTheTilesAndHoldingATileOpensTheTimePicker)
+{
+    FlightTabReplay replay;
+    ASSERT_TRUE(ServiceTest::finish(replay.recorder->load())->done);
+    auto window = UiTest::shownWindow(1200, 1000);
+    auto* l = new QVBoxLayout(window.get());
+    auto* screen = new FlightScreen(*replay.world.repo, replay.recorder.get());
+    l->addWidget(screen);
+    UiTest::pump(10);
+    replay.run();
+    UiTest::pump(10);
+
+    const std::vector<FlightLog> flights = LandingSiteLookups::flightLogs(*replay.world.repo);
+    ASSERT_EQ(flights.size(), 1u);
+    const FlightLog flight = flights.front();
+    ASSERT_TRUE(flight.finished());
+    for (FlightEvent e : {FlightEvent::engineOn, FlightEvent::takeoff, FlightEvent::landing, FlightEvent::engineOff}) {
+        auto* time = screen->findChild<QLabel*>("flight-time-" + key(e));
+        ASSERT_TRUE(time) << key(e).toStdString();
+        EXPECT_EQ(time->text(), flightTabLocalHhmm(*flight.time(e))) << key(e).toStdString();
+    }
+    EXPECT_TRUE(EventTile::labelOf(FlightEvent::takeoff, flight).endsWith(" · AUTO"));
+    auto* done = screen->findChild<QLabel*>("flight-recorded");
+    ASSERT_TRUE(done) << "the finished bar";
+    EXPECT_EQ(done->text(), "Flight recorded  ·  HOSP to BASE");
+
+    // Holding the take-off tile opens the edit sheet, its time row the picker at the event's time.
+    auto* tile = screen->findChild<EventTile*>("flight-event-takeoff");
+    QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center());
+    ASSERT_TRUE(UiTest::waitUntil([] { return flightTabTopLevel<QDialog>("flight-edit-sheet") != nullptr; }, 3000));
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center());
+    UiTest::pump();
+    EXPECT_FALSE(flightTabTopLevel<QMenu>("flight-menu-takeoff")) << "a hold is no tap";
+    flightTabTopLevel<QDialog>("flight-edit-sheet")->findChild<QPushButton*>("flight-edit-time")->click();
+    UiTest::pump();
+    auto* picker = flightTabTopLevel<QDialog>("flight-time-picker");
+    ASSERT_TRUE(picker);
+    auto* edit = picker->findChild<QTimeEdit*>("flight-time-edit");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->time().toString("HH:mm"), flightTabLocalHhmm(*flight.time(FlightEvent::takeoff))) << "it starts at the event's time";
+    picker->reject();
+    UiTest::pump(10);
+    EXPECT_EQ(LandingSiteLookups::flightLog(*replay.world.repo, flight.id())->time(FlightEvent::takeoff), flight.time(FlightEvent::takeoff))
+        << "a dismissed picker writes nothing";
+}
+
+TEST(FlightTab, OnlyTheRecorderOrAPeopleManagerMayCorrectARecordedFlight)
+{
+    FlightTabFixture f;
+    f.world.put("user", "u-otto", {{"firstName", "Otto"}, {"lastName", "Berg"}, {"roles", JsonArray{"pilot"}}});
+    f.world.put("flightLog", "flightLog:other",
+                {{"recordedBy", "u-otto"}, {"helicopterId", "h-1"},
+                 {"t.engineOn", "2024-05-01T07:00:00.000Z"}, {"t.takeoff", "2024-05-01T07:05:00.000Z"},
+                 {"t.landing", "2024-05-01T07:35:00.000Z"}, {"t.engineOff", "2024-05-01T07:38:00.000Z"}});
+    struct Case { const char* who; bool manager; bool may; };
+    for (const Case c : {Case{"u-pia", false, false}, Case{"u-otto", false, true}, Case{"u-pia", true, true}}) {
+        f.world.put("user", "u-pia", {{"accessAdd", c.manager ? JsonArray{"fn.managePeople"} : JsonArray{}}});
+        f.world.repo->setUser(QString::fromLatin1(c.who));
+        auto window = UiTest::shownWindow(900, 1000);
+        auto* l = new QVBoxLayout(window.get());
+        auto* detail = new FlightDetailScreen(*f.world.repo, f.recorder.get(), "flightLog:other");
+        l->addWidget(detail);
+        UiTest::pump(10);
+        const std::string label = std::string(c.who) + (c.manager ? " managing" : "");
+        EXPECT_EQ(detail->findChild<QPushButton*>("flight-delete") != nullptr, c.may) << label;
+        EXPECT_EQ(detail->findChild<QPushButton*>("flight-detail-heli")->isEnabled(), c.may) << label;
+        auto* plus = detail->findChild<QPushButton*>("flight-plus-takeoff");
+        ASSERT_TRUE(plus) << label;
+        EXPECT_EQ(plus->isEnabled(), c.may) << label;
+        EXPECT_EQ(detail->findChild<QLabel*>("flight-detail-recorded-by")->text(), "Recorded by Otto Berg");
+        EXPECT_EQ(detail->findChild<QLabel*>("flight-times-flight")->text(), "0:30");
+        if (c.may) {
+            plus->click();
+            UiTest::pump(10);
+            const auto log = LandingSiteLookups::flightLog(*f.world.repo, "flightLog:other");
+            EXPECT_EQ(log->time(FlightEvent::takeoff)->toUTC().time(), QTime(7, 6)) << label;
+            f.world.put("flightLog", "flightLog:other", {{"t.takeoff", "2024-05-01T07:05:00.000Z"}});
+        }
+    }
+    EXPECT_EQ(LandingSiteLookups::flightLog(*f.world.repo, "flightLog:other")->time(FlightEvent::takeoff)->toUTC().time(), QTime(7, 5));
+}
+
+TEST(FlightTab, ADeletedFlightShowsTheDeletedPage)
+{
+    FlightTabFixture f;
+    f.world.put("flightLog", "flightLog:mine", {{"recordedBy", "u-pia"}, {"helicopterId", "h-1"}, {"t.engineOn", "2024-05-01T07:00:00.000Z"}});
+    auto window = UiTest::shownWindow(900, 1000);
+    auto* l = new QVBoxLayout(window.get());
+    auto* detail = new FlightDetailScreen(*f.world.repo, f.recorder.get(), "flightLog:mine");
+    l->addWidget(detail);
+    UiTest::pump(10);
+    EXPECT_FALSE(detail->findChild<QLabel*>("flight-deleted"));
+    f.world.repo->remove("flightLog", "flightLog:mine");
+    UiTest::pump(10);
+    EXPECT_TRUE(detail->findChild<QLabel*>("flight-deleted"));
+}
+
+TEST(FlightTabLogic, TheGridLaysOutTwoOrFourColumns)
+{
+    struct Case { int width; int columns; int grid; int tile; int cap; };
+    for (const Case c : {Case{999, 2, 760, 374, 340}, Case{1000, 4, 1000, 241, 241}, Case{1200, 4, 1200, 291, 291},
+                         Case{500, 2, 500, 244, 244}}) {
+        const EventGridLayout l = EventGridLayout::of(c.width, true);
+        EXPECT_EQ(l.columns, c.columns) << c.width;
+        EXPECT_EQ(l.gridWidth, c.grid) << c.width;
+        EXPECT_EQ(l.tileWidth, c.tile) << c.width;
+        EXPECT_EQ(l.maxWidth, c.cap) << c.width;
+    }
+    EXPECT_FALSE(EventGridLayout::of(1200, false).maxWidth);
+}
+
+TEST(FlightTabLogic, TheTimesStripCountsRunningAndBrokenSpans)
+{
+    World w(QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch());
+    int n = 0;
+    const auto log = [&](JsonObject fields) {
+        const QString id = QStringLiteral("flightLog:t%1").arg(++n);
+        w.put("flightLog", id, fields);
+        return *LandingSiteLookups::flightLog(*w.repo, id);
+    };
+    const QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(10, 42), Qt::UTC);
+    const auto spans = FlightSpans::of(log({{"t.engineOn", "2024-05-01T10:00:00.000Z"}}), now);
+    ASSERT_EQ(spans.size(), 2);
+    EXPECT_EQ(spans[0].value, "0:42");
+    EXPECT_TRUE(spans[0].running);
+    EXPECT_EQ(spans[1].value, "-:--");
+    EXPECT_FALSE(spans[1].running);
+
+    const auto backwards = FlightSpans::of(log({{"t.takeoff", "2024-05-01T10:30:00.000Z"}, {"t.landing", "2024-05-01T10:10:00.000Z"}}), now);
+    EXPECT_EQ(backwards[1].value, "-:--") << "a landing before the take-off";
+
+    const auto apu = FlightSpans::of(log({{"apuFrom", "2024-05-01T11:00:00.000Z"}}), now);
+    ASSERT_EQ(apu.size(), 3);
+    EXPECT_EQ(apu[2].value, "0:00") << "the clock set back before the APU start";
+    EXPECT_TRUE(apu[2].running);
+}
+
+TEST(FlightTabLogic, APickedTimeGoesTheShortWayRoundMidnight)
+{
+    struct Case { QTime from; QTime to; int minutes; };
+    for (const Case c : {Case{QTime(23, 50), QTime(0, 10), 20}, Case{QTime(0, 10), QTime(23, 50), -20},
+                         Case{QTime(10, 0), QTime(10, 7), 7}, Case{QTime(8, 0), QTime(20, 0), 720},
+                         Case{QTime(8, 0), QTime(20, 1), -719}})
+        EXPECT_EQ(shortWayMinutes(c.from, c.to), c.minutes) << c.from.toString().toStdString() << " " << c.to.toString().toStdString();
+    EXPECT_EQ(flightTime(std::nullopt), "--:--");
+}
+
+TEST(FlightTab, TheShellOpensItAsTheFlightSection)
+{
+    FlightTabFixture f;
+    auto window = UiTest::shownWindow(1000, 900);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* shell = new Shell::ShellView(f.world.repo.get(), {}, window.get());
+    layout->addWidget(shell);
+    UiTest::pump();
+    shell->select(QStringLiteral("flight"));
+    UiTest::pump(10);
+    ASSERT_NE(shell->page(), nullptr);
+    auto* tab = shell->page()->findChild<FlightScreen*>();
+    if (!tab) tab = qobject_cast<FlightScreen*>(shell->page());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->isVisible());
+    EXPECT_TRUE(tab->findChild<EventTile*>("flight-event-engineOn"));
+}
+
+TEST(FlightTabScreenshot, EachLookOfARunningFlightIsSaved)
+{
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        applyDisplayTheme(look);
+        FlightTabFixture f;
+        f.open(1000, 900);
+        f.tapTile(FlightEvent::engineOn);
+        ASSERT_TRUE(UiTest::waitUntil([&] { return f.recorder->active().has_value(); }));
+        UiTest::pump(10);
+        const QImage shot = f.window->grab().toImage();
+        const QString path = UiTest::screenshotDir() + QStringLiteral("/flight-tab-") + key(look) + QStringLiteral(".png");
+        ASSERT_TRUE(shot.save(path)) << path.toStdString();
+        // Checked in memory: the page background is the look's surface (dimmed again in NVIS).
+        const QColor corner = shot.pixelColor(3, shot.height() - 3);
+        const QColor surface = buildDisplayTheme(look).scheme.surface;
+        const double scale = look == ResolvedDisplay::nvis ? 0.55 : 1.0;
+        EXPECT_NEAR(corner.redF(), surface.redF() * scale, 0.03) << key(look).toStdString();
+        EXPECT_NEAR(corner.greenF(), surface.greenF() * scale, 0.03) << key(look).toStdString();
+        // The recorded engine-on tile carries its time.
+        EXPECT_NE(f.text("flight-time-engineOn"), "--:--");
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
+}
+
+namespace {
+
+// A recording of u-pia on h-1 with its track, from engine on at the given UTC time.
+FlightLog flightTabTrackLog(World& w, const QString& id, const char* engineOn, const char* engineOff,
+                            const QList<std::pair<double, double>>& points)
+{
+    w.put("flightLog", id, {{"recordedBy", "u-pia"}, {"helicopterId", "h-1"}, {"startedAt", engineOn},
+                            {"t.engineOn", engineOn}, {"t.engineOff", engineOff}});
+    QDateTime at = flightUtc(engineOn);
+    for (const auto& [lat, lon] : points) {
+        at = at.addSecs(30);
+        const FlightLog log = *LandingSiteLookups::flightLog(*w.repo, id);
+        w.repo->patch(FlightLog::recordType, id, log.appendPoint(fixAt(at, lat, lon)));
+    }
+    return *LandingSiteLookups::flightLog(*w.repo, id);
+}
+
+} // namespace
+
+TEST(FlightTabMiniMap, ItDrawsTheFirstTrackOfTheMergeGroupOrAPlaceholder)
+{
+    World w(QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch());
+    w.seed();
+    const FlightLog bare = flightTabTrackLog(w, "flightLog:bare", "2024-05-01T07:00:00.000Z", "2024-05-01T07:40:00.000Z", {});
+    const FlightLog tracked = flightTabTrackLog(w, "flightLog:tracked", "2024-05-01T07:01:00.000Z", "2024-05-01T07:39:00.000Z",
+                                                {{46.10, 11.12}, {46.14, 11.11}, {46.18, 11.10}});
+    auto window = UiTest::shownWindow(300, 300);
+    const FlightMiniMap partner(*w.repo, bare, 80, window.get());
+    EXPECT_EQ(partner.objectName(), "mini-map-flightLog:bare") << "keyed by the given recording";
+    EXPECT_EQ(partner.drawnId(), "flightLog:tracked") << "the partner's track";
+    EXPECT_EQ(partner.pointCount(), 3);
+    EXPECT_FALSE(partner.singleSpot());
+    ASSERT_TRUE(partner.view());
+    EXPECT_LE(partner.view()->zoom(), 15);
+    EXPECT_EQ(partner.view()->layers().front().lines.size(), 1);
+    EXPECT_TRUE(partner.testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    // Only a take-off place, far from the other flight: one green dot at zoom 13, no line.
+    w.put("flightLog", "flightLog:spot", {{"recordedBy", "u-pia"}, {"helicopterId", "h-1"}, {"t.takeoff", "2024-04-20T07:00:00.000Z"},
+                                          {"p.takeoff", fixAt(flightUtc("2024-04-20T07:00:00Z"), 46.1, 11.12).toPlace()}});
+    const FlightMiniMap spot(*w.repo, *LandingSiteLookups::flightLog(*w.repo, "flightLog:spot"), 80, window.get());
+    EXPECT_TRUE(spot.singleSpot());
+    ASSERT_TRUE(spot.view());
+    EXPECT_DOUBLE_EQ(spot.view()->zoom(), 13);
+    EXPECT_TRUE(spot.view()->layers().front().lines.isEmpty());
+    EXPECT_EQ(spot.view()->layers().front().markers.size(), 1);
+
+    w.put("flightLog", "flightLog:none", {{"recordedBy", "u-pia"}, {"helicopterId", "h-1"}, {"t.engineOn", "2024-04-10T07:00:00.000Z"}});
+    const FlightMiniMap none(*w.repo, *LandingSiteLookups::flightLog(*w.repo, "flightLog:none"), 80, window.get());
+    EXPECT_EQ(none.objectName(), "mini-map-empty-flightLog:none");
+    EXPECT_FALSE(none.view());
+    (void)tracked;
+}
+
+TEST(FlightTabList, TheUsersOwnFlightsShowNewestFirstEachWithItsMiniMap)
+{
+    FlightTabFixture f;
+    flightTabTrackLog(f.world, "flightLog:old", "2024-04-30T07:00:00.000Z", "2024-04-30T07:40:00.000Z", {{46.1, 11.12}, {46.2, 11.1}});
+    flightTabTrackLog(f.world, "flightLog:new", "2024-05-01T06:00:00.000Z", "2024-05-01T06:40:00.000Z", {});
+    f.world.put("flightLog", "flightLog:others", {{"recordedBy", "u-otto"}, {"helicopterId", "h-2"}, {"t.engineOn", "2024-05-01T05:00:00.000Z"}});
+    auto window = UiTest::shownWindow(700, 900);
+    auto* l = new QVBoxLayout(window.get());
+    auto* list = new MyFlightsScreen(*f.world.repo, f.recorder.get());
+    l->addWidget(list);
+    UiTest::pump(10);
+    QStringList rows;
+    for (QWidget* w : list->findChildren<QWidget*>())
+        if (w->objectName().startsWith("flight-row-")) rows << w->objectName();
+    EXPECT_EQ(rows, (QStringList{"flight-row-flightLog:new", "flight-row-flightLog:old"}));
+    EXPECT_TRUE(list->findChild<FlightMiniMap*>("mini-map-flightLog:old"));
+    EXPECT_TRUE(list->findChild<FlightMiniMap*>("mini-map-empty-flightLog:new"));
+}

@@ -1,0 +1,129 @@
+#include "ui/flight/flight_mini_map.h"
+
+#include "flight/flight_merge.h"
+#include "ui/map/map_view.h"
+#include "ui/theme/display_theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+FlightMiniMap::FlightMiniMap(const RecordLookup& lookup, const FlightLog& log, int side, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const DisplayTheme& theme = displayThemeOf(parent);
+
+    // The given recording first, then its merge partners, for the first track of two points.
+    std::vector<FlightLog> candidates{log};
+    const FlightMerge group = FlightMerge::of(lookup, log);
+    for (const FlightLog& other : group.recordings())
+        if (other.id() != log.id()) candidates.push_back(other);
+    const FlightLog* drawn = &candidates.front();
+    std::vector<TrackPoint> track;
+    for (const FlightLog& c : candidates) {
+        std::vector<TrackPoint> t = c.track();
+        if (t.size() >= 2) {
+            drawn = &c;
+            track = std::move(t);
+            break;
+        }
+    }
+    if (track.empty()) track = drawn->track();
+    drawnId_ = drawn->id();
+    const auto placeOf = [&](FlightEvent e) { return drawn->place(e) ? drawn->place(e) : log.place(e); };
+    const std::optional<TrackPoint> up = placeOf(FlightEvent::takeoff), down = placeOf(FlightEvent::landing);
+    for (const TrackPoint& p : track) points_.push_back(p.point());
+    if (up) points_.push_back(up->point());
+    if (down) points_.push_back(down->point());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (points_.isEmpty()) {
+        setObjectName(QStringLiteral("mini-map-empty-") + log.id());
+        auto* box = new QLabel(QStringLiteral("\u2300"), this);
+        box->setAlignment(Qt::AlignCenter);
+        box->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px; color: %3;")
+                               .arg(theme.scheme.surfaceContainer.name(), theme.scheme.outline.name(),
+                                    theme.scheme.onSurfaceVariant.name()));
+        layout->addWidget(box);
+        return;
+    }
+    setObjectName(QStringLiteral("mini-map-") + log.id());
+    view_ = new MapView(this);
+    view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    view_->setBackground(theme.scheme.surface);
+    view_->resize(side, side);
+    layout->addWidget(view_);
+
+    double minLat = points_.front().lat, maxLat = minLat, minLon = points_.front().lon, maxLon = minLon;
+    for (const GeoPoint& p : points_) {
+        minLat = std::min(minLat, p.lat);
+        maxLat = std::max(maxLat, p.lat);
+        minLon = std::min(minLon, p.lon);
+        maxLon = std::max(maxLon, p.lon);
+    }
+    singleSpot_ = points_.size() == 1 || (minLat == maxLat && minLon == maxLon);
+    if (singleSpot_) {
+        view_->moveTo(points_.front(), 13);
+    } else {
+        view_->moveTo({(minLat + maxLat) / 2, (minLon + maxLon) / 2}, 13);
+        view_->fitPoints(points_, MapFitOptions{.insets = QMarginsF(14, 14, 14, 14), .maxZoom = 15});
+    }
+
+    MapLayer layer;
+    layer.key = QStringLiteral("flight");
+    if (track.size() >= 2) {
+        MapPolyline line;
+        for (const TrackPoint& p : track) line.points.push_back(p.point());
+        line.colour = theme.scheme.primary;
+        line.width = 2.5;
+        layer.lines.push_back(line);
+    }
+    const auto dot = [](const GeoPoint& at, const QColor& colour, const QString& key) {
+        MapMarker m;
+        m.point = at;
+        m.size = {12, 12};
+        m.key = key;
+        m.passThrough = true;
+        m.paint = [colour](QPainter& p, const QRectF& box) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(Qt::white, 1.5));
+            p.setBrush(colour);
+            p.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
+        };
+        return m;
+    };
+    if (up) layer.markers.push_back(dot(up->point(), theme.look.ok, QStringLiteral("takeoff")));
+    if (down) layer.markers.push_back(dot(down->point(), theme.look.warn, QStringLiteral("landing")));
+    const QColor arrowColour = theme.scheme.onSurface;
+    for (const TrackArrow& a : TrackArrows::of(track)) {
+        MapMarker m;
+        m.point = a.at;
+        m.size = {18, 18};
+        m.key = QStringLiteral("arrow");
+        m.passThrough = true;
+        m.paint = [arrowColour, heading = a.heading](QPainter& p, const QRectF& box) {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(box.center());
+            p.rotate(heading);
+            QPainterPath arrow;
+            arrow.moveTo(0, -7);
+            arrow.lineTo(6, 6);
+            arrow.lineTo(0, 3);
+            arrow.lineTo(-6, 6);
+            arrow.closeSubpath();
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 120));
+            p.drawPath(arrow.translated(0.8, 0.8));
+            p.setBrush(arrowColour);
+            p.drawPath(arrow);
+            p.restore();
+        };
+        layer.markers.push_back(m);
+    }
+    view_->setLayers({layer});
+}

@@ -1,0 +1,366 @@
+#include "ui/flight/flight_screen.h"
+
+#include "model/helicopter.h"
+#include "model/lookups.h"
+#include "services/app_services.h"
+#include "services/flight_recorder.h"
+#include "services/repo.h"
+#include "ui/flight/flight_detail.h"
+#include "ui/flight/flight_list.h"
+#include "ui/flight/flight_widgets.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/helicopter_pictures.h"
+#include "ui/widgets/page_stack.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FlightHelicopterSelection& FlightHelicopterSelection::instance()
+{
+    static FlightHelicopterSelection selection;
+    return selection;
+}
+
+void FlightHelicopterSelection::set(const std::optional<QString>& id)
+{
+    value_ = id;
+    Q_EMIT changed();
+}
+
+void pickFlightHelicopter(QWidget* parent, const Repo& repo, const QString& current,
+                          std::function<void(std::optional<QString>)> chosen)
+{
+    auto* dialog = new QDialog(parent ? parent->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("flight-heli-picker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Choose the helicopter"));
+    auto* column = new QVBoxLayout(dialog);
+    auto* list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("flight-heli-list"));
+    for (const Helicopter& h : Lookups::helicopters(repo)) {
+        auto* item = new QListWidgetItem(h.registration() + QStringLiteral("  ") + h.model(), list);
+        item->setData(Qt::UserRole, h.id());
+        if (h.id() == current) list->setCurrentItem(item);
+    }
+    column->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    column->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemActivated, dialog, &QDialog::accept);
+    QObject::connect(dialog, &QDialog::finished, dialog, [list, chosen](int result) {
+        QListWidgetItem* item = list->currentItem();
+        if (result == QDialog::Accepted && item) return chosen(item->data(Qt::UserRole).toString());
+        chosen(std::nullopt);
+    });
+    dialog->open();
+}
+
+QWidget* openFlight(QWidget* from, Repo& repo, FlightRecorder* recorder, const QString& flightLogId)
+{
+    auto* page = new FlightDetailScreen(repo, recorder, flightLogId);
+    if (pushPage(from, page)) return page;
+    // Outside a page stack (a bare window) the page gets a window of its own.
+    page = new FlightDetailScreen(repo, recorder, flightLogId);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->resize(from ? from->window()->size() : QSize(800, 900));
+    page->show();
+    return page;
+}
+
+FlightScreen::FlightScreen(Repo& repo, FlightRecorder* recorder, QWidget* parent) : QWidget(parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("flight-screen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 8, 12, 8);
+    body_ = new QWidget(this);
+    column_ = new QVBoxLayout(body_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(body_);
+
+    rebuildSoon_.setSingleShot(true);
+    rebuildSoon_.setInterval(0);
+    connect(&rebuildSoon_, &QTimer::timeout, this, &FlightScreen::rebuild);
+    connect(&repo_, &Repo::changed, this, &FlightScreen::scheduleRebuild);
+    connect(&FlightHelicopterSelection::instance(), &FlightHelicopterSelection::changed, this, &FlightScreen::heliSynced);
+
+    // A stored helicopter that the store no longer knows is ignored.
+    if (const auto last = repo_.metaText(lastHeliKey); last && Lookups::helicopter(repo_, *last)) picked_ = *last;
+
+    refresh_.setInterval(refreshMillis);
+    connect(&refresh_, &QTimer::timeout, this, [this] {
+        if (recorder_) recorder_->pollIfQuiet();
+        rebuild();
+    });
+    refresh_.start();
+    if (recorder) attach(recorder);
+    rebuild();
+}
+
+FlightScreen::~FlightScreen()
+{
+    if (recorder_) recorder_->readoutOff();
+}
+
+void FlightScreen::attach(FlightRecorder* recorder)
+{
+    if (recorder_ || !recorder) return;
+    recorder_ = recorder;
+    recorder_->readoutOn();
+    connect(recorder_, &FlightRecorder::changed, this, &FlightScreen::scheduleRebuild);
+}
+
+void FlightScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!recorder_)
+        if (AppServices* services = AppScope::of(this)) {
+            attach(qobject_cast<FlightRecorder*>(services->flightRecorder()));
+            scheduleRebuild();
+        }
+}
+
+void FlightScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int widthClass = (width() >= 420 ? 1 : 0) + (width() >= 600 ? 1 : 0) + (width() >= 1100 ? 1 : 0);
+    if (widthClass != builtWidthClass_) scheduleRebuild();
+}
+
+void FlightScreen::scheduleRebuild() { rebuildSoon_.start(0); }
+
+std::optional<QString> FlightScreen::currentHelicopter()
+{
+    return follow_.resolve(DutyHeliLookup::dutyHelicopterId(repo_), picked_);
+}
+
+std::optional<QString> FlightScreen::shownHelicopter()
+{
+    // An active recording names its own helicopter, even when it names none.
+    if (recorder_)
+        if (const auto active = recorder_->active()) return active->helicopterId();
+    return currentHelicopter();
+}
+
+void FlightScreen::heliSynced()
+{
+    const std::optional<QString>& value = FlightHelicopterSelection::instance().value();
+    if (!value || value == currentHelicopter()) return;
+    picked_ = *value;
+    follow_.pick(*value, DutyHeliLookup::dutyHelicopterId(repo_));
+    repo_.setMeta(lastHeliKey, *value);
+    scheduleRebuild();
+}
+
+void FlightScreen::chooseHeli(std::function<void()> then)
+{
+    QPointer<FlightScreen> self(this);
+    pickFlightHelicopter(this, repo_, shownHelicopter().value_or(QString()), [self, then](std::optional<QString> id) {
+        // A cancelled choice, or one that comes after the tab went away, changes nothing.
+        if (!self || !id) return;
+        self->picked_ = *id;
+        self->follow_.pick(*id, DutyHeliLookup::dutyHelicopterId(self->repo_));
+        self->repo_.setMeta(lastHeliKey, *id);
+        FlightHelicopterSelection::instance().set(*id);
+        if (self->recorder_) self->recorder_->setHelicopter(*id);
+        self->scheduleRebuild();
+        if (then) then();
+    });
+}
+
+QCoro::Task<> FlightScreen::press(FlightEvent event)
+{
+    QPointer<FlightScreen> self(this);
+    QPointer<FlightRecorder> recorder = recorder_;
+    if (!recorder) co_return;
+    if (!recorder->active()) {
+        const auto heli = currentHelicopter();
+        if (!heli) {
+            // Without a helicopter the press waits for the choice and then goes on.
+            chooseHeli([self, event] {
+                if (self && self->currentHelicopter()) self->press(event);
+            });
+            co_return;
+        }
+        co_await recorder->start(heli);
+        if (!recorder) co_return;
+    }
+    co_await recorder->press(event);
+}
+
+QWidget* FlightScreen::heliBar(const std::optional<QString>& heliId)
+{
+    const DisplayTheme& theme = displayThemeOf(this);
+    const auto heli = Lookups::helicopter(repo_, heliId);
+    auto* bar = new QPushButton(body_);
+    bar->setObjectName(QStringLiteral("flight-heli"));
+    const bool narrow = width() < 600;
+    bar->setMinimumHeight(narrow ? 44 : 76);
+    if (!heli) {
+        bar->setText(QStringLiteral("Choose the helicopter"));
+        bar->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 12px;")
+                               .arg(theme.look.warn.name()));
+    } else {
+        QString text = heli->registration() + QStringLiteral("  ") + heli->model();
+        if (heli->id() == DutyHeliLookup::dutyHelicopterId(repo_)) text += QStringLiteral("  · duty");
+        bar->setText(text);
+        bar->setStyleSheet(QStringLiteral("font-weight: 900; font-size: %1pt;").arg(narrow ? 18 : 22));
+    }
+    connect(bar, &QPushButton::clicked, this, [this] { chooseHeli(); });
+    return bar;
+}
+
+QWidget* FlightScreen::finishedBar(const FlightLog& log)
+{
+    const DisplayTheme& theme = displayThemeOf(this);
+    auto* bar = new QWidget(body_);
+    bar->setObjectName(QStringLiteral("flight-finished"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto placeName = [&](FlightEvent e) -> QString {
+        if (auto site = LandingSiteLookups::landingSite(repo_, log.siteId(e))) return site->routeName();
+        return {};
+    };
+    const QString from = placeName(FlightEvent::takeoff), to = placeName(FlightEvent::landing);
+    QString text = QStringLiteral("Flight recorded");
+    if (!from.isEmpty() || !to.isEmpty())
+        text += QStringLiteral("  ·  ") + (from.isEmpty() ? QStringLiteral("?") : from) + QStringLiteral(" to ") +
+                (to.isEmpty() ? QStringLiteral("?") : to);
+    auto* done = new QLabel(text, bar);
+    done->setObjectName(QStringLiteral("flight-recorded"));
+    done->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme.look.ok.name()));
+    row->addWidget(done, 1);
+
+    const QString id = log.id();
+    const bool inOfp = Lookups::leg(repo_, log.legId()).has_value() && !log.noOfp();
+    if (inOfp || log.noOfp()) {
+        auto* ofp = new QPushButton(inOfp ? QStringLiteral("OFP") : QStringLiteral("No OFP"), bar);
+        ofp->setObjectName(inOfp ? QStringLiteral("flight-no-ofp") : QStringLiteral("flight-add-ofp"));
+        ofp->setToolTip(inOfp ? QStringLiteral("In the OFP · Don't add to OFP") : QStringLiteral("Not in the OFP · Add to OFP"));
+        connect(ofp, &QPushButton::clicked, this, [this, id, inOfp] {
+            if (!recorder_) return;
+            if (inOfp) recorder_->unregisterFromOfp(id);
+            else recorder_->addToOfpAgain(id);
+        });
+        row->addWidget(ofp);
+    }
+    auto* open = new QPushButton(QStringLiteral("Open"), bar);
+    open->setObjectName(QStringLiteral("flight-open"));
+    open->setToolTip(QStringLiteral("Open flight"));
+    connect(open, &QPushButton::clicked, this, [this, id] { openFlight(this, repo_, recorder_, id); });
+    row->addWidget(open);
+    auto* next = new QPushButton(QStringLiteral("New"), bar);
+    next->setObjectName(QStringLiteral("flight-new"));
+    next->setStyleSheet(QStringLiteral("background: #3BE07A; color: black; border-radius: 20px; padding: 6px 18px;"));
+    connect(next, &QPushButton::clicked, this, [this] {
+        if (recorder_) recorder_->close();
+    });
+    row->addWidget(next);
+    return bar;
+}
+
+void FlightScreen::rebuild()
+{
+    if (EventTile::anyPressed()) {
+        rebuildSoon_.start(100);
+        return;
+    }
+    builtWidthClass_ = (width() >= 420 ? 1 : 0) + (width() >= 600 ? 1 : 0) + (width() >= 1100 ? 1 : 0);
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QLayout* l = item->layout()) {
+            while (QLayoutItem* inner = l->takeAt(0)) {
+                if (QWidget* w = inner->widget()) w->deleteLater();
+                delete inner;
+            }
+        }
+        delete item;
+    }
+    body_->setMaximumWidth(width() >= 1100 ? 1100 : 760);
+
+    const std::optional<FlightLog> active = recorder_ ? recorder_->active() : std::nullopt;
+    const bool finished = active && active->finished();
+
+    auto* title = new QHBoxLayout;
+    if (width() >= 420) {
+        auto* t = new QLabel(QStringLiteral("FLIGHT"), body_);
+        t->setObjectName(QStringLiteral("flight-title"));
+        t->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 16pt;"));
+        title->addWidget(t);
+    }
+    if (recorder_ && recorder_->recording()) {
+        auto* dot = new QLabel(QStringLiteral("\u25CF REC"), body_);
+        dot->setObjectName(QStringLiteral("flight-recording-dot"));
+        dot->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(this).look.bad.name()));
+        title->addWidget(dot);
+    }
+    if (recorder_ && recorder_->apuLogId) {
+        const auto since = recorder_->apuSince();
+        auto* apu = new QLabel(QStringLiteral("APU ") + (since ? flightTime(*since) : QString()), body_);
+        apu->setObjectName(QStringLiteral("flight-apu-badge"));
+        title->addWidget(apu);
+    }
+    title->addStretch();
+    column_->addLayout(title);
+
+    auto* list = new QPushButton(width() >= 420 ? QStringLiteral("My flights") : QStringLiteral("Flights"), body_);
+    list->setObjectName(QStringLiteral("my-flights"));
+    list->setMinimumHeight(40);
+    connect(list, &QPushButton::clicked, this, [this] {
+        FlightHelicopterSelection::instance().set(shownHelicopter());
+        pushPage(this, new MyFlightsScreen(repo_, recorder_));
+    });
+    column_->addWidget(list);
+
+    const std::optional<QString> shown = shownHelicopter();
+    column_->addWidget(heliBar(shown));
+
+    if (!recorder_) {
+        auto* none = new QLabel(QStringLiteral("The flight recorder is not running."), body_);
+        none->setObjectName(QStringLiteral("flight-no-recorder"));
+        column_->addWidget(none);
+    } else if (recorder_->locationError) {
+        auto* notice = new QLabel(*recorder_->locationError, body_);
+        notice->setObjectName(QStringLiteral("flight-location-error"));
+        notice->setWordWrap(true);
+        column_->addWidget(notice);
+    }
+
+    if (finished) column_->addWidget(finishedBar(*active));
+    else if (active) column_->addWidget(new FlightTimes(*active, recorder_->now(), body_));
+
+    EventActions actions;
+    if (recorder_) {
+        QPointer<FlightRecorder> r = recorder_;
+        if (!finished) actions.onPress = [this](FlightEvent e) { press(e); };
+        actions.onAdjust = [r](FlightEvent e, int minutes) {
+            if (r) r->adjust(e, minutes);
+        };
+        actions.onClear = [r](FlightEvent e) {
+            if (r) r->clear(e);
+        };
+        if (active && !finished) actions.onApuMode = [r] {
+            if (r) r->pressApu();
+        };
+        actions.onFuelStep = [r](FlightEvent e, int step) {
+            if (r) r->adjustFuel(e, step);
+        };
+        actions.onFuelSet = [r](FlightEvent e, std::optional<double> kg) {
+            if (r) r->setFuel(e, kg);
+        };
+    }
+    const std::optional<FlightEvent> next = active ? active->next() : std::optional<FlightEvent>(FlightEvent::engineOn);
+    column_->addWidget(new EventGrid(repo_, active, next, actions, {}, body_), 1);
+
+    auto* fms = new QPushButton(QStringLiteral("FMS SETUP"), body_);
+    fms->setObjectName(QStringLiteral("fms-setup"));
+    fms->setMinimumHeight(width() < 600 ? 44 : 52);
+    // The set-up screen is not part of this application yet.
+    fms->setEnabled(false);
+    column_->addWidget(fms);
+}

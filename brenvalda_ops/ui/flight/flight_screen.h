@@ -1,0 +1,84 @@
+#pragma once
+
+// The shell's "flight" section: the crew's page for recording the flight being flown. It shows
+// the recorder's state, the helicopter to record, the running times and the four event tiles,
+// and leads to the flight list and the flight detail.
+
+#include "duty/duty_helicopter.h"
+#include "flight/flight_log.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class FlightRecorder;
+class QVBoxLayout;
+class Repo;
+
+// The helicopter chosen on the Flight tab or in the flight list, carried from one to the other.
+class FlightHelicopterSelection : public QObject {
+    Q_OBJECT
+public:
+    static FlightHelicopterSelection& instance();
+    const std::optional<QString>& value() const { return value_; }
+    void set(const std::optional<QString>& id);
+    void reset() { value_.reset(); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<QString> value_;
+};
+
+// Opens the list of helicopters with the current one marked; calls back with the chosen id,
+// nullopt when dismissed.
+void pickFlightHelicopter(QWidget* parent, const Repo& repo, const QString& current,
+                          std::function<void(std::optional<QString>)> chosen);
+
+class FlightScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int refreshMillis = 6000;
+    static inline const QString lastHeliKey = QStringLiteral("flight.lastHeli");
+
+    // Without a recorder the screen takes that of its window's services when first shown.
+    explicit FlightScreen(Repo& repo, FlightRecorder* recorder = nullptr, QWidget* parent = nullptr);
+    ~FlightScreen() override;
+
+    FlightRecorder* recorder() const { return recorder_; }
+    std::optional<QString> currentHelicopter();
+    std::optional<QString> shownHelicopter();
+    void rebuild();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void attach(FlightRecorder* recorder);
+    void scheduleRebuild();
+    void chooseHeli(std::function<void()> then = {});
+    void heliSynced();
+    QCoro::Task<> press(FlightEvent event);
+    QWidget* heliBar(const std::optional<QString>& heliId);
+    QWidget* finishedBar(const FlightLog& log);
+
+    Repo& repo_;
+    QPointer<FlightRecorder> recorder_;
+    std::optional<QString> picked_;
+    FollowChoice<QString> follow_;
+    QTimer refresh_;
+    QTimer rebuildSoon_;
+    QWidget* body_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    int builtWidthClass_ = -1;
+};
+
+// Opens the recording's detail page above the widget's page.
+QWidget* openFlight(QWidget* from, Repo& repo, FlightRecorder* recorder, const QString& flightLogId);
