@@ -24,8 +24,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QNmeaPositionInfoSource>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QPointer>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -268,10 +270,12 @@ TEST(FlightTab, AReplayedFlightPutsItsTimesOnTheTilesAndHoldingATileOpensTheTime
     EXPECT_EQ(done->text(), "Flight recorded  ·  HOSP to BASE");
 
     // Holding the take-off tile opens the edit sheet, its time row the picker at the event's time.
-    auto* tile = screen->findChild<EventTile*>("flight-event-takeoff");
+    // The tab may rebuild its tiles while the sheet opens, so the pressed tile is watched.
+    QPointer<EventTile> tile = screen->findChild<EventTile*>("flight-event-takeoff");
+    ASSERT_TRUE(tile);
     QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center());
     ASSERT_TRUE(UiTest::waitUntil([] { return flightTabTopLevel<QDialog>("flight-edit-sheet") != nullptr; }, 3000));
-    QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center());
+    if (tile) QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center());
     UiTest::pump();
     EXPECT_FALSE(flightTabTopLevel<QMenu>("flight-menu-takeoff")) << "a hold is no tap";
     flightTabTopLevel<QDialog>("flight-edit-sheet")->findChild<QPushButton*>("flight-edit-time")->click();

@@ -324,11 +324,11 @@ void EventTile::openEditSheet()
     const FlightLog log = *log_;
     const FlightEvent e = event_;
     QPointer<EventTile> self(this);
-    connect(time, &QPushButton::clicked, sheet, [sheet, self, log, e, adjust = actions_.onAdjust] {
+    // The tab may rebuild its tiles while the sheet is open: the picker needs only the window.
+    connect(time, &QPushButton::clicked, sheet, [sheet, log, e, adjust = actions_.onAdjust] {
+        QWidget* parent = sheet->parentWidget();
         sheet->accept();
-        // The time picker opens only while the tile is still on screen.
-        if (!self) return;
-        pickEventTime(self->window(), log, e, [adjust, e](int minutes) { adjust(e, minutes); });
+        pickEventTime(parent, log, e, [adjust, e](int minutes) { adjust(e, minutes); });
     });
     if (actions_.onSite && (e == FlightEvent::takeoff || e == FlightEvent::landing)) {
         auto* place = new QPushButton(e == FlightEvent::takeoff ? QStringLiteral("Place of departure") : QStringLiteral("Place of arrival"), sheet);
