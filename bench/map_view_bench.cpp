@@ -4,6 +4,7 @@
 #include "ui/map/map_markers.h"
 #include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
+#include "widget_bench_main.h"
 
 #include "model/sync_record.h"
 
@@ -123,12 +124,4 @@ BENCHMARK(BM_PanAcrossColdTiles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return widgetBenchMain(argc, argv); }

@@ -6,6 +6,7 @@
 #include "ui/base/roster_overview.h"
 #include "util/dates.h"
 #include "util/json.h"
+#include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,12 +141,4 @@ BENCHMARK(BM_WholeMonthAfterOneCellChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return widgetBenchMain(argc, argv); }
