@@ -19,7 +19,6 @@
 
 #include <QRegularExpression>
 
-#include <random>
 
 namespace DevServer {
 
@@ -44,18 +43,6 @@ const Person& requirePeopleManager(const StoreLookup& lookup, const Request& req
     if (!caller || !peopleIsActive(*caller) || !PersonAccess::can(caller->record(), ::Access::managePeople))
         throw HttpError(403, "Only people managers may do this");
     return *caller;
-}
-
-// Ten characters from 55 that cannot be mistaken for one another, drawn from the system's
-// secure source (random_device reads the kernel's generator here).
-std::string firstPassword()
-{
-    static const std::string alphabet = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    std::random_device source;
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::string out;
-    for (int i = 0; i < 10; ++i) out += alphabet[pick(source)];
-    return out;
 }
 
 bool usernameTaken(LockedDb& db, const std::string& name)
@@ -108,7 +95,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
         if (weight <= 0 || weight > 400) throw badRequest("\"weight\" must be a weight in kilograms");
         fields.set(QStringLiteral("weight"), weight);
 
-        const std::string password = firstPassword();
+        const std::string password = Secrets::readablePassword(10);
         auto db = server.database().lock();
         std::optional<Person> caller;
         const StoreLookup lookup(db);

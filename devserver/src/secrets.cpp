@@ -24,6 +24,14 @@ std::string newToken()
     return text;
 }
 
+std::string readablePassword(int length)
+{
+    static constexpr std::string_view alphabet = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::string out;
+    for (int i = 0; i < length; ++i) out += alphabet[randombytes_uniform(static_cast<std::uint32_t>(alphabet.size()))];
+    return out;
+}
+
 std::string newId()
 {
     unsigned char bytes[16];

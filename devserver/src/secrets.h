@@ -14,6 +14,9 @@ void initialise();
 
 // A fresh random secret of 32 bytes (256 bits) in unpadded base64url: 43 characters.
 std::string newToken();
+// A fresh first password of `length` characters drawn uniformly from 55 that cannot be mistaken
+// for one another.
+std::string readablePassword(int length);
 // A fresh random id of 16 bytes as 32 lower-case hex digits.
 std::string newId();
 
