@@ -1,5 +1,5 @@
 // The map view at 1600 × 1000: one frame with the tiles in memory, 200 aircraft markers and 50
-// dashed and solid lines (target under 8 ms); and a full pan across the map over tiles that are
+// dashed and solid lines (target under 8 ms), also right after the lines changed; and a full pan across the map over tiles that are
 // not in memory yet, each fetched, decoded and drawn as it arrives.
 #include "ui/map/map_markers.h"
 #include "ui/map/map_tiles.h"
@@ -101,6 +101,22 @@ void BM_RepaintWithCachedTiles(benchmark::State& state)
     state.counters["fetches"] = map.tiles->fetchCount();
 }
 BENCHMARK(BM_RepaintWithCachedTiles)->Unit(benchmark::kMillisecond);
+
+// The same frame right after the lines changed: nothing of the shapes can be reused.
+void BM_RepaintAfterLayersChange(benchmark::State& state)
+{
+    BenchMap map([](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); });
+    const QImage tile = QImage::fromData(benchTilePng(0)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int z = map.tiles->tileZoom(map.view->zoom());
+    for (const TileId& id : map.tiles->tilesFor(map.view->camera(), map.view->size(), z, 3)) map.tiles->insert(id, tile);
+    map.addLayers();
+    const QList<MapLayer> layers = map.view->layers();
+    for (auto _ : state) {
+        map.view->setLayers(layers);
+        map.paint();
+    }
+}
+BENCHMARK(BM_RepaintAfterLayersChange)->Unit(benchmark::kMillisecond);
 
 void BM_PanAcrossColdTiles(benchmark::State& state)
 {

@@ -230,3 +230,80 @@ TEST_F(MapViewTest, TilesArePaintedFromMemoryAndFetchedOnce)
     EXPECT_TRUE(qGreen(scaled) == 120 || qBlue(scaled) == 160);
     EXPECT_EQ(tiles.tileZoom(17.8), 17); // deeper zooms enlarge the deepest tiles
 }
+
+namespace {
+
+QList<MapLayer> mapViewShapeLayers(QColor lineColour)
+{
+    MapLayer under, markers, over;
+    for (int i = 0; i < 6; ++i) {
+        MapPolyline line{.colour = lineColour, .width = 2.5 + i % 2};
+        for (int k = 0; k < 8; ++k) line.points.append({40.8 + i * 0.05 + std::sin(k) * 0.03, 14.0 + k * 0.15});
+        if (i % 2) line.dashes = {6, 4};
+        under.lines.append(line);
+    }
+    under.circles.append({.centre = {41.0, 14.5}, .radiusMetres = 3000, .fill = QColor(255, 255, 0, 90)});
+    markers.markers.append({.point = {41.0, 14.5}, .size = {30, 30}, .paint = [](QPainter& p, const QRectF& box) {
+                                p.fillRect(box, Qt::red);
+                            }});
+    over.lines.append({.points = {{41.0, 14.3}, {41.0, 14.7}}, .colour = Qt::blue, .width = 6});
+    return {under, markers, over};
+}
+
+int mapViewPixelsApart(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size()) return -1;
+    int apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            apart += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                     std::abs(qBlue(p) - qBlue(q)) > tolerance;
+        }
+    return apart;
+}
+
+QImage mapViewFrame(MapView& view)
+{
+    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&frame);
+    view.render(p);
+    return frame;
+}
+
+} // namespace
+
+// The shapes are kept as a picture between frames; every frame must still match one drawn from
+// nothing at the same camera, the layers keep their order and a change of layers shows at once.
+TEST_F(MapViewTest, FramesFromKeptShapesMatchFreshOnes)
+{
+    view->setLayers(mapViewShapeLayers(QColor(0, 200, 0, 160)));
+    const QImage first = mapViewFrame(*view);
+    // The line of the top layer crosses the marker drawn under it.
+    EXPECT_EQ(first.pixelColor(400, 300), QColor(Qt::blue));
+
+    const struct {
+        const char* what;
+        QPointF pan;
+    } moves[] = {{"whole pixels", {-37, 12}}, {"back and up", {50, -60}}, {"half a pixel", {0.5, 0}}, {"past the margin", {-400, 0}}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.what);
+        view->setCamera(MapProjection::panBy(view->camera(), move.pan));
+        const QImage kept = mapViewFrame(*view);
+        MapView fresh;
+        fresh.resize(view->size());
+        fresh.setCamera(view->camera());
+        fresh.setLayers(view->layers());
+        // Panning in map coordinates leaves the fraction of a pixel off by rounding, which may
+        // move an edge pixel's shade by a step or two; anything more is a wrong picture.
+        EXPECT_EQ(mapViewPixelsApart(kept, mapViewFrame(fresh), 4), 0);
+    }
+
+    view->setCamera({{41.0, 14.5}, 9.3});
+    const QPoint onLine = view->toScreen({41.0, 14.6}).toPoint();
+    const QImage before = mapViewFrame(*view);
+    view->setLayers(mapViewShapeLayers(QColor(200, 0, 200)));
+    const QImage after = mapViewFrame(*view);
+    EXPECT_NE(before, after);
+    EXPECT_EQ(after.pixelColor(onLine), QColor(Qt::blue)); // the top line still covers its layers
+}

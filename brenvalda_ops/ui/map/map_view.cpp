@@ -162,6 +162,7 @@ void MapView::setTileLayers(QList<MapTileLayer*> layers)
 void MapView::setLayers(QList<MapLayer> layers)
 {
     layers_ = std::move(layers);
+    ++layersGeneration_;
     update();
 }
 
@@ -242,23 +243,95 @@ void MapView::render(QPainter& painter)
         if (t) t->paint(painter, camera_, size());
     if (underlay_) underlay_(painter, area);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const MapLayer& layer : layers_) {
+    const QPointF origin = QPointF(width() / 2.0, height() / 2.0) - MapProjection::project(camera_.centre, camera_.zoom);
+    const QRectF view = area.adjusted(-2, -2, 2, 2);
+    const qsizetype cached = drawCachedShapes(painter, origin);
+    for (qsizetype i = 0; i < layers_.size(); ++i) {
+        const MapLayer& layer = layers_[i];
         if (layer.opacity <= 0) continue;
         painter.save();
         painter.setOpacity(layer.opacity);
-        drawLayer(painter, layer);
+        drawLayer(painter, layer, origin, view, i < cached ? LayerParts::markers : LayerParts::all);
         painter.restore();
     }
 }
 
-void MapView::drawLayer(QPainter& painter, const MapLayer& layer) const
+qsizetype MapView::drawCachedShapes(QPainter& painter, QPointF origin)
 {
-    const QPointF origin = QPointF(width() / 2.0, height() / 2.0) - MapProjection::project(camera_.centre, camera_.zoom);
+    // Shapes of a layer may go into the picture only while no markers were drawn under them.
+    qsizetype leading = 0;
+    bool anyShape = false;
+    while (leading < layers_.size()) {
+        const MapLayer& layer = layers_[leading++];
+        if (layer.opacity <= 0) continue;
+        anyShape = anyShape || !layer.polygons.isEmpty() || !layer.circles.isEmpty() || !layer.lines.isEmpty();
+        if (!layer.markers.isEmpty()) break;
+    }
+    if (!anyShape || width() <= 0 || height() <= 0) {
+        shapeCache_.picture = QImage();
+        return 0;
+    }
+    constexpr int margin = 160;
+    const qreal ratio = std::max<qreal>(1, painter.device() ? painter.device()->devicePixelRatioF() : 1);
+    ShapeCache& c = shapeCache_;
+    const QPointF worldTopLeft = -origin - QPointF(margin, margin);
+    const QPointF shift = (worldTopLeft - c.worldTopLeft) * ratio;
+    const bool wholePixels = std::abs(shift.x() - std::round(shift.x())) < 1e-6 && std::abs(shift.y() - std::round(shift.y())) < 1e-6;
+    const bool valid = !c.picture.isNull() && c.generation == layersGeneration_ && c.zoom == camera_.zoom &&
+                       c.viewSize == size() && c.ratio == ratio && c.layers == leading && wholePixels &&
+                       std::abs(shift.x()) <= margin * ratio && std::abs(shift.y()) <= margin * ratio;
+    if (!valid) {
+        const QSize logical = size() + QSize(2 * margin, 2 * margin);
+        if (c.picture.size() != logical * ratio) c.picture = QImage(logical * ratio, QImage::Format_ARGB32_Premultiplied);
+        c.picture.setDevicePixelRatio(ratio);
+        c.picture.fill(Qt::transparent);
+        QPainter p(&c.picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF pictureOrigin = origin + QPointF(margin, margin);
+        const QRectF pictureView = QRectF(QPointF(0, 0), QSizeF(logical)).adjusted(-2, -2, 2, 2);
+        for (qsizetype i = 0; i < leading; ++i) {
+            if (layers_[i].opacity <= 0) continue;
+            p.save();
+            p.setOpacity(layers_[i].opacity);
+            drawLayer(p, layers_[i], pictureOrigin, pictureView, LayerParts::shapes);
+            p.restore();
+        }
+        p.end();
+        c.generation = layersGeneration_;
+        c.zoom = camera_.zoom;
+        c.viewSize = size();
+        c.ratio = ratio;
+        c.worldTopLeft = worldTopLeft;
+        c.layers = leading;
+        c.drawn = c.picture.rect();
+    }
+    // The part of the picture the view shows now, pixel for pixel.
+    const QPoint offset = ((worldTopLeft - c.worldTopLeft) * ratio).toPoint() + QPoint(margin, margin) * ratio;
+    const QRect source = QRect(offset, size() * ratio).intersected(c.drawn);
+    if (!source.isEmpty()) {
+        painter.save();
+        painter.setOpacity(1);
+        painter.drawImage(QRectF(QPointF(source.topLeft() - offset) / ratio, QSizeF(source.size()) / ratio), c.picture, source);
+        painter.restore();
+    }
+    return leading;
+}
+
+namespace {
+const QList<MapPolygon> mapViewNoMapPolygons;
+const QList<MapCircle> mapViewNoMapCircles;
+const QList<MapPolyline> mapViewNoMapPolylines;
+const QList<MapMarker> mapViewNoMapMarkers;
+} // namespace
+
+void MapView::drawLayer(QPainter& painter, const MapLayer& layer, QPointF origin, const QRectF& view, LayerParts parts) const
+{
     const double zoom = camera_.zoom;
     const auto at = [&](const GeoPoint& p) { return MapProjection::project(p, zoom) + origin; };
-    const QRectF view = QRectF(rect()).adjusted(-2, -2, 2, 2);
+    const bool shapes = parts != LayerParts::markers;
+    const bool markers = parts != LayerParts::shapes;
 
-    for (const MapPolygon& polygon : layer.polygons) {
+    for (const MapPolygon& polygon : shapes ? layer.polygons : mapViewNoMapPolygons) {
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
         for (const QList<GeoPoint>& ring : polygon.rings) {
@@ -290,7 +363,7 @@ void MapView::drawLayer(QPainter& painter, const MapLayer& layer) const
         }
     }
 
-    for (const MapCircle& circle : layer.circles) {
+    for (const MapCircle& circle : shapes ? layer.circles : mapViewNoMapCircles) {
         const double r = circle.radiusMetres / MapProjection::metresPerPixel(circle.centre.lat, zoom);
         const QPointF c = at(circle.centre);
         if (!QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).intersects(view)) continue;
@@ -299,7 +372,7 @@ void MapView::drawLayer(QPainter& painter, const MapLayer& layer) const
         painter.drawEllipse(c, r, r);
     }
 
-    for (const MapPolyline& line : layer.lines) {
+    for (const MapPolyline& line : shapes ? layer.lines : mapViewNoMapPolylines) {
         if (line.points.size() < 2 || line.width <= 0) continue;
         QPolygonF screen;
         screen.reserve(line.points.size());
@@ -326,7 +399,7 @@ void MapView::drawLayer(QPainter& painter, const MapLayer& layer) const
         painter.drawPolyline(screen);
     }
 
-    for (const MapMarker& marker : layer.markers) {
+    for (const MapMarker& marker : markers ? layer.markers : mapViewNoMapMarkers) {
         if (!marker.paint) continue;
         const QPointF p = at(marker.point) + marker.offset;
         const double w = marker.size.width(), h = marker.size.height();

@@ -123,7 +123,12 @@ private:
     // The markers under a position, topmost first, up to the first that keeps the pointer.
     QList<const MapMarker*> hitsAt(const QPointF& position) const;
     void startFling();
-    void drawLayer(QPainter& painter, const MapLayer& layer) const;
+    enum class LayerParts { shapes, markers, all };
+    // origin: where the world's pixel (0, 0) falls on the painter; view: the part worth drawing.
+    void drawLayer(QPainter& painter, const MapLayer& layer, QPointF origin, const QRectF& view, LayerParts parts) const;
+    // Draws the shapes of the leading layers from a picture kept while only the pulse or a
+    // whole-pixel pan changes the frame; returns how many layers' shapes it covered.
+    qsizetype drawCachedShapes(QPainter& painter, QPointF origin);
 
     MapCamera camera_{};
     double minZoom_ = 0;
@@ -135,7 +140,21 @@ private:
     int doubleClickMillis_ = 200;
     QList<MapTileLayer*> tiles_;
     QList<MapLayer> layers_;
+    quint64 layersGeneration_ = 0;
     std::function<void(QPainter&, const QRectF&)> underlay_;
+
+    // Wide translucent lines are the dearest part of a frame; they change far less often than
+    // the markers' pulse repaints the view.
+    struct ShapeCache {
+        QImage picture;
+        quint64 generation = 0;
+        double zoom = 0;
+        QSize viewSize;
+        qreal ratio = 0;
+        QPointF worldTopLeft;   // world pixel at the picture's top-left corner
+        QRect drawn;            // what holds anything, in picture pixels
+        qsizetype layers = 0;
+    } shapeCache_;
 
     // Pointer state of one press.
     std::optional<QPointF> pressAt_;
