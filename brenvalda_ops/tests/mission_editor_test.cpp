@@ -10,6 +10,8 @@
 #include "ui/mission/mission_map_view.h"
 #include "ui/mission/mission_positions.h"
 #include "ui/mission/mission_tool_menu.h"
+#include "ui/comms/chat_bubble.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/message_bar.h"
 
 #include <QLabel>
@@ -314,4 +316,34 @@ TEST(MissionEditor, PreviewFitsTheWholeMission)
     c.setPosition(ChatPosition{.lat = 46, .lon = 8}, true);
     UiTest::pump(5);
     EXPECT_TRUE(QRectF(view->map()->rect()).contains(view->map()->toScreen({46, 8}))) << "refitted after the focus";
+}
+
+TEST(MissionEditor, TheMissionCardOffersTheEditorToThoseWhoMayChangeIt)
+{
+    EditorSetup s;
+    const ChatMessage m = *CommsLookups::chatMessage(s.f.repo, QString::fromLatin1(kMissionId));
+    ChatBubble mine(s.f.repo, m, true, false, std::nullopt, s.f.now);
+    EXPECT_NE(mine.findChild<QPushButton*>(QStringLiteral("change-mission")), nullptr);
+    s.f.repo.setUser(QStringLiteral("u-pil"));
+    ChatBubble crews(s.f.repo, m, false, true, std::nullopt, s.f.now);
+    EXPECT_EQ(crews.findChild<QPushButton*>(QStringLiteral("change-mission")), nullptr);
+}
+
+TEST(MissionEditor, LooksInEveryDisplayMode)
+{
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        applyDisplayTheme(look);
+        EditorSetup s;
+        s.click(QStringLiteral("priority-red"));
+        s.click(QStringLiteral("patients-1"));
+        const QImage shot = s.f.window->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        // Something is drawn: the page is not one flat colour.
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 17)
+            for (int x = 0; x < shot.width(); x += 13) colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 8) << int(look);
+        shot.save(UiTest::screenshotDir() + QStringLiteral("/mission-editor-%1.png").arg(int(look)));
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
 }
