@@ -31,6 +31,7 @@ struct EditorSetup {
     explicit EditorSetup(const char* user = "u-oc", JsonObject sheet = {})
     {
         missionEditDrafts().clear();
+        missionEditDraftBases().clear();
         f.person(QStringLiteral("u-oc"), QStringLiteral("Olga"), QStringLiteral("Centrale"), JsonArray{"coc"});
         f.repo.patch("user", "u-oc", {{"cocRegion", "all"}});
         if (sheet.empty()) sheet = JsonObject{{"baseId", "b-1"}, {"type", "Mission"}};
@@ -155,8 +156,16 @@ TEST(MissionEditor, DraftsSurviveClosingUntilSaved)
     ASSERT_TRUE(missionEditDrafts().contains(QString::fromLatin1(kMissionId)));
     s.open();
     EXPECT_EQ(s.named<QLineEdit>(QStringLiteral("mission-town"))->text(), QStringLiteral("Bra"));
+    EXPECT_EQ(s.named(QStringLiteral("mission-changed-meanwhile")), nullptr);
+    // Someone else saves meanwhile: the draft still shows, with a word that saving replaces it.
+    s.stack->pop();
+    s.f.repo.patch(ChatMessage::recordType, kMissionId, {{"mission", Json(JsonObject{{"baseId", "b-1"}, {"notes", "Wind 30 kt"}})}});
+    s.open();
+    EXPECT_EQ(s.named<QLineEdit>(QStringLiteral("mission-town"))->text(), QStringLiteral("Bra"));
+    EXPECT_NE(s.named(QStringLiteral("mission-changed-meanwhile")), nullptr);
     s.click(QStringLiteral("mission-save-send"));
     EXPECT_FALSE(missionEditDrafts().contains(QString::fromLatin1(kMissionId)));
+    EXPECT_FALSE(missionEditDraftBases().contains(QString::fromLatin1(kMissionId)));
     EXPECT_EQ(s.stored().town, QStringLiteral("Bra"));
     EXPECT_EQ(s.stack->depth(), 1) << "the page closes";
     ASSERT_NE(MessageBar::of(s.root), nullptr);

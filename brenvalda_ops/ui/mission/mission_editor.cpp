@@ -38,6 +38,12 @@ QHash<QString, CocMission>& missionEditDrafts()
     return drafts;
 }
 
+QHash<QString, CocMission>& missionEditDraftBases()
+{
+    static QHash<QString, CocMission> bases;
+    return bases;
+}
+
 QWidget* editMissionButton(Repo& repo, const ChatMessage& message, QWidget* parent)
 {
     const SyncRecord* me = repo.me();
@@ -761,10 +767,14 @@ MissionEditPage::MissionEditPage(Repo& repo, const ChatMessage& message, Mission
       messageCopy_(message.record())
 {
     setObjectName(QStringLiteral("mission-edit"));
-    if (const auto it = missionEditDrafts().constFind(messageId_); it != missionEditDrafts().constEnd())
+    const CocMission storedSheet = message.mission().value_or(CocMission{});
+    bool changedMeanwhile = false;
+    if (const auto it = missionEditDrafts().constFind(messageId_); it != missionEditDrafts().constEnd()) {
         value_ = *it;
-    else
-        value_ = message.mission().value_or(CocMission{});
+        changedMeanwhile = missionEditDraftBases().value(messageId_, storedSheet) != storedSheet;
+    } else {
+        value_ = storedSheet;
+    }
     auto* save = new QPushButton(QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("mission-save"));
     save->setFlat(true);
@@ -773,9 +783,18 @@ MissionEditPage::MissionEditPage(Repo& repo, const ChatMessage& message, Mission
     auto* v = new QVBoxLayout(body());
     v->setContentsMargins(0, 0, 0, 0);
     auto* page = new PageBody(720, {12, 12, 12, 12});
+    if (changedMeanwhile) {
+        // The whole sheet is one field: saving these edits replaces what was changed meanwhile.
+        auto* notice = new QLabel(QStringLiteral("The mission was changed by someone else after these edits began. Saving replaces their changes."));
+        notice->setObjectName(QStringLiteral("mission-changed-meanwhile"));
+        notice->setWordWrap(true);
+        notice->setStyleSheet(QStringLiteral("color: #FFA000;"));
+        page->addWidget(notice);
+    }
     const QString id = messageId_;
-    fields_ = new MissionFields(repo_, value_, [this, id](const CocMission& m) {
+    fields_ = new MissionFields(repo_, value_, [this, id, storedSheet](const CocMission& m) {
         value_ = m;
+        if (!missionEditDrafts().contains(id)) missionEditDraftBases().insert(id, storedSheet);
         missionEditDrafts().insert(id, m);
     }, options);
     page->addWidget(fields_);
@@ -802,6 +821,7 @@ bool MissionEditPage::save()
                  {"missionUpdatedAt", toJson(commsTimeText(commsNow(repo_)))}});
     if (AppServices* services = AppScope::read(this)) services->sync().syncNow();
     missionEditDrafts().remove(messageId_);
+    missionEditDraftBases().remove(messageId_);
     const QString summary = value_.summary();
     QWidget* anchor = parentWidget();
     popPage(this);

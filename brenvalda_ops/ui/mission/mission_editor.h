@@ -26,6 +26,10 @@ class Repo;
 // Message record id → the last sheet its editor built; memory only.
 QHash<QString, CocMission>& missionEditDrafts();
 
+// Message record id → the stored sheet a draft started from, so that a change made meanwhile by
+// someone else is noticed instead of silently replaced.
+QHash<QString, CocMission>& missionEditDraftBases();
+
 // "Change mission" for a person allowed to change the message; nullptr otherwise.
 QWidget* editMissionButton(Repo& repo, const ChatMessage& message, QWidget* parent = nullptr);
 
