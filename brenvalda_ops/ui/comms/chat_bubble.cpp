@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "ui/comms/chat_forward.h"
 #include "ui/comms/chat_messages.h"
+#include "ui/mission/mission_editor.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -192,6 +193,9 @@ ChatBubble::ChatBubble(Repo& repo, const ChatMessage& message, bool mine, bool s
     content->setParent(this);
     content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("bubble-content") : content->objectName());
     layout->addWidget(content);
+    // The mission card offers the editor to those who may change the mission.
+    if (mission && !message.isDeleted())
+        if (QWidget* edit = editMissionButton(repo, message, this)) layout->addWidget(edit);
 
     auto* footer = new QHBoxLayout;
     footer->addStretch();

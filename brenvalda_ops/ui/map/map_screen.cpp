@@ -39,8 +39,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
 // The night look of a raster tile: lightness turned over and tinted to the map's dark blue.
 QImage mapNightTile(const QImage& tile)
 {
@@ -56,6 +54,8 @@ QImage mapNightTile(const QImage& tile)
     }
     return out;
 }
+
+namespace {
 
 double mapRound5(double v) { return std::round(v * 100000) / 100000; }
 

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 
 enum class MapStyleMode { automatic, day, night };
@@ -26,3 +27,5 @@ const QList<MapStyleMode>& all();
 bool mapIsDay(MapStyleMode mode, const GeoPoint& point, const QDateTime& time);
 // The colour under the map's tiles.
 QColor mapBackground(bool day);
+// The night look of a raster tile (every map with the server's tiles draws night this way).
+QImage mapNightTile(const QImage& tile);

@@ -11,7 +11,10 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/mission/cargo_card.h"
 #include "ui/mission/medical_sheet_screen.h"
+#include "ui/mission/mission_take.h"
+#include "ui/mission/pre_missions_card.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -381,8 +384,16 @@ void MissionScreen::rebuild()
         page->addWidget(pax);
         page->addWidget(new QLabel(QStringLiteral("No open duty")));
     } else {
+        // The duty's missions: taken or waiting, with the pre-alerts of its base while none is.
+        if (const std::optional<Duty> d = Lookups::duty(repo_, *duty)) {
+            const QList<ChatMessage> missions = MissionTake::activeMissionsFor(repo_, *d, now());
+            for (const ChatMessage& m : missions) page->addWidget(new MissionTakeEntry(repo_, m, *duty, now()));
+            if (missions.isEmpty())
+                if (QWidget* pre = PreMissionsCard::build(repo_, d->baseId(), now().toLocalTime())) page->addWidget(pre);
+        }
         page->addWidget(patientsCard(*duty));
         page->addWidget(hoistCard(*duty));
+        page->addWidget(new CargoCard(repo_, *duty));
         page->addWidget(stillToFill(*duty));
     }
     hostLayout_->addWidget(page);

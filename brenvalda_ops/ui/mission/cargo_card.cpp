@@ -1,0 +1,419 @@
+#include "ui/mission/cargo_card.h"
+
+#include "forms/form_catalog.h"
+#include "forms/loadsheet_form.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "model/person.h"
+#include "services/repo.h"
+#include "ui/mission/cargo_drag.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/helicopter_top_view.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/modal_result.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/small_marks.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDrag>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString cargoKgText(double kg) { return QString::number(static_cast<qint64>(std::round(kg))); }
+
+QDateTime cargoNow(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC); }
+
+std::optional<Duty> cargoDuty(const Repo& repo, const QString& id) { return Lookups::duty(repo, id); }
+
+void cargoRemove(Repo& repo, const QString& dutyId, const QString& key)
+{
+    repo.patch(QStringLiteral("duty"), dutyId, {{key, Json()}});
+}
+
+// Coalesced rebuilds on store changes.
+template <typename W>
+void cargoFollowStore(W* widget, Repo& repo, bool& queued)
+{
+    QObject::connect(&repo, &Repo::changed, widget, [widget, &queued] {
+        if (queued) return;
+        queued = true;
+        QTimer::singleShot(0, widget, [widget, &queued] {
+            queued = false;
+            widget->rebuild();
+        });
+    });
+}
+
+} // namespace
+
+QString CargoCardRules::summary(const Duty& duty)
+{
+    const QList<CargoLine> pieces = DutyCargo::cargoItems(duty);
+    if (pieces.isEmpty()) return QStringLiteral("Nothing added");
+    return QStringLiteral("%1 %2: front %3 kg, rear %4 kg")
+        .arg(pieces.size())
+        .arg(pieces.size() == 1 ? QStringLiteral("piece") : QStringLiteral("pieces"))
+        .arg(cargoKgText(DutyCargo::cargoKg(duty, CargoHold::front).value_or(0)))
+        .arg(cargoKgText(DutyCargo::cargoKg(duty, CargoHold::rear).value_or(0)));
+}
+
+QString CargoCardRules::whereIs(const CargoLine& piece, const std::optional<MbDefinition>& definition)
+{
+    if (piece.place && definition)
+        for (const MbStation& s : definition->stations())
+            if (s.id == *piece.place) return QStringLiteral("Seat ") + s.label;
+    return piece.hold == CargoHold::front ? QStringLiteral("Front bay") : QStringLiteral("Rear bay");
+}
+
+std::optional<double> CargoCardRules::weightOf(const QString& text)
+{
+    bool ok = false;
+    const double kg = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(kg) || kg <= 0) return std::nullopt;
+    return kg;
+}
+
+QList<FieldChanges> CargoCardRules::samplePatches(const Duty& duty, const QDateTime& now)
+{
+    QStringList present;
+    for (const CargoLine& p : DutyCargo::cargoItems(duty)) present.append(p.desc);
+    QList<FieldChanges> out;
+    for (auto [name, kg, hold] : {std::tuple{"Rescue bag", 14.0, CargoHold::front}, std::tuple{"Medical case", 22.0, CargoHold::front},
+                                  std::tuple{"Luggage", 18.0, CargoHold::rear}}) {
+        const QString desc = QStringLiteral("[Sample] ") + QString::fromLatin1(name);
+        if (present.contains(desc)) continue;
+        CargoLine line{.desc = desc, .kg = kg, .hold = hold};
+        FieldChanges c;
+        c.set(QStringLiteral("cargo.") + newId(), Json(line.toJson(now)));
+        out.append(c);
+    }
+    return out;
+}
+
+void CargoCard::applyPresets(Repo& repo, const QString& dutyId)
+{
+    const std::optional<Duty> duty = cargoDuty(repo, dutyId);
+    if (!duty || duty->record().flag("cargoPresetsApplied")) return;
+    const std::optional<Activity> activity = Lookups::activity(repo, duty->activityId());
+    if (!activity || ActivityEquipment::cargoFields(*activity).empty()) return;
+    QPointer<Repo> store(&repo);
+    QTimer::singleShot(0, &repo, [store, dutyId] {
+        if (!store) return;
+        // Looked up again: another scheduled copy may have landed meanwhile.
+        const std::optional<Duty> fresh = cargoDuty(*store, dutyId);
+        if (!fresh || fresh->record().flag("cargoPresetsApplied")) return;
+        const std::optional<Activity> act = Lookups::activity(*store, fresh->activityId());
+        if (!act) return;
+        FieldChanges fields = ActivityEquipment::cargoFields(*act, cargoNow(*store));
+        if (fields.empty()) return;
+        fields.set("cargoPresetsApplied", true);
+        store->patch(QStringLiteral("duty"), dutyId, fields);
+    });
+}
+
+QCoro::Task<> CargoCard::add(QWidget* context, Repo& repo, QString dutyId)
+{
+    QPointer<Repo> store(&repo);
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(QStringLiteral("cargo-dialog"));
+    dialog->setWindowTitle(QStringLiteral("Add cargo"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* v = new QVBoxLayout(dialog);
+    v->addWidget(new QLabel(QStringLiteral("Add cargo")));
+    auto* desc = new QLineEdit;
+    desc->setObjectName(QStringLiteral("cargo-description"));
+    desc->setPlaceholderText(QStringLiteral("What is it"));
+    v->addWidget(desc);
+    auto* weightRow = new QHBoxLayout;
+    auto* weight = new QLineEdit;
+    weight->setObjectName(QStringLiteral("cargo-weight"));
+    weight->setPlaceholderText(QStringLiteral("Weight"));
+    weight->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    weightRow->addWidget(weight, 1);
+    weightRow->addWidget(new QLabel(QStringLiteral("kg")));
+    v->addLayout(weightRow);
+    auto* holds = new QHBoxLayout;
+    auto* group = new QButtonGroup(dialog);
+    for (CargoHold hold : allCargoHolds) {
+        auto* b = new QPushButton(label(hold));
+        b->setCheckable(true);
+        b->setObjectName(QStringLiteral("cargo-hold-") + key(hold));
+        b->setChecked(hold == CargoHold::front);
+        group->addButton(b, int(hold));
+        holds->addWidget(b);
+    }
+    group->setExclusive(true);
+    v->addLayout(holds);
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cargo-cancel"));
+    buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("cargo-save"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    v->addWidget(buttons);
+    auto answer = std::make_shared<std::optional<std::tuple<QString, QString, CargoHold>>>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [=] {
+        *answer = std::tuple{desc->text().trimmed(), weight->text(), CargoHold(group->checkedId())};
+    });
+    ModalResult<int> closed;
+    QObject::connect(dialog, &QDialog::finished, dialog, [closed](int r) { closed.complete(r); });
+    QObject::connect(dialog, &QObject::destroyed, [closed] { closed.complete(std::nullopt); });
+    dialog->open();
+    desc->setFocus();
+    co_await closed;
+    if (!*answer || !store) co_return;
+    const auto& [text, weightText, hold] = **answer;
+    const std::optional<double> kg = CargoCardRules::weightOf(weightText);
+    if (!kg) co_return;
+    CargoLine line{.desc = text, .kg = *kg, .hold = hold};
+    store->patch(QStringLiteral("duty"), dutyId, {{QStringLiteral("cargo.") + newId(), Json(line.toJson(cargoNow(*store)))}});
+}
+
+void CargoCard::drop(Repo& repo, const QString& dutyId, const QString& cargoKey, const QString& target)
+{
+    const std::optional<Duty> duty = cargoDuty(repo, dutyId);
+    if (!duty) return;
+    for (const CargoLine& piece : DutyCargo::cargoItems(*duty)) {
+        if (piece.key != cargoKey) continue;
+        const CargoLine moved = target == u"bay.front" ? piece.movedTo(CargoHold::front)
+                                : target == u"bay.rear" ? piece.movedTo(CargoHold::rear)
+                                                         : piece.movedTo(std::nullopt, target);
+        repo.patch(QStringLiteral("duty"), dutyId, {{cargoKey, Json(moved.toJson(cargoNow(repo)))}});
+        return;
+    }
+}
+
+std::optional<MbDefinition> CargoCard::cabinDefinition(const Repo& repo, const QString& dutyId)
+{
+    const QList<Leg> legs = Lookups::legsOfDuty(repo, dutyId);
+    std::optional<Leg> current;
+    for (const Leg& leg : legs)
+        if (leg.blockOn().isEmpty()) {
+            current = leg;
+            break;
+        }
+    if (!current && !legs.isEmpty()) current = legs.back();
+    if (!current) return std::nullopt;
+    const std::optional<FormContext> ctx = formContext(repo, Ids::scopedForm(QStringLiteral("loadsheet"), current->id()));
+    if (!ctx) return std::nullopt;
+    return LoadsheetForm::definition(*ctx);
+}
+
+CargoCard::CargoCard(Repo& repo, QString dutyId, QWidget* parent) : QWidget(parent), repo_(repo), dutyId_(std::move(dutyId))
+{
+    setObjectName(QStringLiteral("mission-cargo"));
+    host_ = new QVBoxLayout(this);
+    host_->setContentsMargins(0, 0, 0, 0);
+    cargoFollowStore(this, repo_, queued_);
+    rebuild();
+}
+
+void CargoCard::rebuild()
+{
+    while (QLayoutItem* item = host_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const std::optional<Duty> duty = cargoDuty(repo_, dutyId_);
+    if (!duty) return;
+    applyPresets(repo_, dutyId_);
+    auto* addButton = new QToolButton;
+    addButton->setObjectName(QStringLiteral("add-cargo"));
+    addButton->setIcon(materialIcon(QStringLiteral("add")));
+    addButton->setToolTip(QStringLiteral("Add cargo"));
+    QPointer<CargoCard> self(this);
+    connect(addButton, &QToolButton::clicked, this, [this] { add(this, repo_, dutyId_); });
+    auto* section = new CollapsibleSection(QStringLiteral("mission.cargo"), QStringLiteral("Cargo"),
+                                           {.icon = QStringLiteral("luggage"), .summary = CargoCardRules::summary(*duty), .trailing = addButton});
+    section->setObjectName(QStringLiteral("cargo-section"));
+    if (const std::optional<MbDefinition> definition = cabinDefinition(repo_, dutyId_)) {
+        // The cabin with the pieces beside it: side by side when wide, stacked otherwise.
+        auto* cabin = new QWidget;
+        cabin->setObjectName(QStringLiteral("cargo-cabin"));
+        auto* box = width() >= 640 ? static_cast<QBoxLayout*>(new QHBoxLayout(cabin)) : new QVBoxLayout(cabin);
+        const QString dutyId = dutyId_;
+        Repo* repo = &repo_;
+        auto* top = new HelicopterTopView(*definition, {.place = [repo, dutyId, definition](const QString& place) {
+                                                            TopViewPlace look{.label = place};
+                                                            const std::optional<Duty> d = Lookups::duty(*repo, dutyId);
+                                                            if (!d) return look;
+                                                            QStringList on;
+                                                            for (const CargoLine& p : DutyCargo::cargoItems(*d))
+                                                                if (p.place == place) on.append(p.desc.isEmpty() ? QStringLiteral("Cargo") : p.desc);
+                                                            if (!on.isEmpty()) {
+                                                                look.detail = on.join(QStringLiteral(", "));
+                                                                look.filled = true;
+                                                            }
+                                                            return look;
+                                                        },
+                                                        .onCargoDrop = [repo, dutyId](const QString& key, const QString& place) {
+                                                            CargoCard::drop(*repo, dutyId, key, place);
+                                                        }});
+        top->setObjectName(QStringLiteral("cargo-top-view"));
+        box->addWidget(top, 1);
+        box->addWidget(new CargoPanel(repo_, dutyId_, definition), 1);
+        section->addWidget(cabin);
+    } else {
+        for (const CargoLine& piece : DutyCargo::cargoItems(*duty)) {
+            auto* row = new QWidget;
+            row->setObjectName(QStringLiteral("cargo-") + piece.key);
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(new IconLabel(QStringLiteral("inventory_2"), 20));
+            auto* text = new QLabel(QStringLiteral("<b>%1</b><br>%2 kg, %3")
+                                        .arg((piece.desc.isEmpty() ? QStringLiteral("Cargo") : piece.desc).toHtmlEscaped(),
+                                             cargoKgText(piece.kg), label(piece.hold).toLower()));
+            text->setObjectName(QStringLiteral("cargo-text"));
+            h->addWidget(text, 1);
+            auto* remove = new QToolButton;
+            remove->setObjectName(QStringLiteral("cargo-remove"));
+            remove->setIcon(materialIcon(QStringLiteral("close")));
+            remove->setToolTip(QStringLiteral("Remove"));
+            connect(remove, &QToolButton::clicked, this, [this, key = piece.key] { cargoRemove(repo_, dutyId_, key); });
+            h->addWidget(remove);
+            section->addWidget(row);
+        }
+    }
+    auto* samples = new SampleDataButton(&repo_, [this] {
+        const std::optional<Duty> d = cargoDuty(repo_, dutyId_);
+        if (!d) return;
+        for (const FieldChanges& c : CargoCardRules::samplePatches(*d, cargoNow(repo_))) repo_.patch(QStringLiteral("duty"), dutyId_, c);
+    });
+    if (samples->button()) samples->button()->setObjectName(QStringLiteral("generate-test-data"));
+    section->addWidget(samples);
+    host_->addWidget(section);
+}
+
+CargoPanel::CargoPanel(Repo& repo, QString dutyId, std::optional<MbDefinition> definition, QWidget* parent)
+    : QFrame(parent), repo_(repo), dutyId_(std::move(dutyId)), definition_(std::move(definition))
+{
+    setObjectName(QStringLiteral("cargo-panel"));
+    layout_ = new QVBoxLayout(this);
+    cargoFollowStore(this, repo_, queued_);
+    rebuild();
+}
+
+void CargoPanel::rebuild()
+{
+    while (QLayoutItem* item = layout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const std::optional<Duty> duty = cargoDuty(repo_, dutyId_);
+    if (!duty) return;
+    CargoCard::applyPresets(repo_, dutyId_);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new QLabel(QStringLiteral("<b>Cargo</b>")), 1);
+    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add cargo"));
+    add->setObjectName(QStringLiteral("cargo-panel-add"));
+    connect(add, &QPushButton::clicked, this, [this] { CargoCard::add(this, repo_, dutyId_); });
+    head->addWidget(add);
+    layout_->addLayout(head);
+    const QList<CargoLine> pieces = DutyCargo::cargoItems(*duty);
+    if (pieces.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No cargo yet."));
+        none->setObjectName(QStringLiteral("cargo-none"));
+        layout_->addWidget(none);
+        return;
+    }
+    auto* help = new QLabel(QStringLiteral("Press and hold a piece, then drag it onto a seat or a bay."));
+    help->setWordWrap(true);
+    layout_->addWidget(help);
+    for (const CargoLine& piece : pieces)
+        layout_->addWidget(new CargoPieceRow(piece, CargoCardRules::whereIs(piece, definition_),
+                                             [this, key = piece.key] { cargoRemove(repo_, dutyId_, key); }));
+}
+
+CargoPieceRow::CargoPieceRow(const CargoLine& piece, const QString& where, std::function<void()> onRemove, QWidget* parent)
+    : QFrame(parent), key_(piece.key)
+{
+    setObjectName(QStringLiteral("cargo-") + piece.key);
+    const QString desc = piece.desc.isEmpty() ? QStringLiteral("Cargo") : piece.desc;
+    chip_ = desc + QStringLiteral(" · ") + cargoKgText(piece.kg) + QStringLiteral(" kg");
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(4, 2, 4, 2);
+    h->addWidget(new IconLabel(QStringLiteral("drag_indicator"), 20));
+    auto* text = new QLabel(QStringLiteral("<b>%1</b><br>%2 kg · %3").arg(desc.toHtmlEscaped(), cargoKgText(piece.kg), where));
+    text->setObjectName(QStringLiteral("cargo-piece-text"));
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    h->addWidget(text, 1);
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("cargo-remove"));
+    remove->setIcon(materialIcon(QStringLiteral("close")));
+    remove->setToolTip(QStringLiteral("Remove"));
+    connect(remove, &QToolButton::clicked, this, [onRemove = std::move(onRemove)] {
+        if (onRemove) onRemove();
+    });
+    h->addWidget(remove);
+    hold_ = new QTimer(this);
+    hold_->setSingleShot(true);
+    hold_->setInterval(holdMillis);
+    connect(hold_, &QTimer::timeout, this, &CargoPieceRow::startDrag);
+}
+
+void CargoPieceRow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        grabAt_ = event->position().toPoint();
+        hold_->start();
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void CargoPieceRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    hold_->stop();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void CargoPieceRow::startDrag()
+{
+    auto* drag = new QDrag(this);
+    drag->setMimeData(CargoDrag{key_}.toMimeData());
+    QFont f = font();
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    QPixmap chip(fm.horizontalAdvance(chip_) + 20, fm.height() + 12);
+    chip.fill(Qt::transparent);
+    {
+        QPainter p(&chip);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor bg = palette().color(QPalette::Highlight);
+        bg.setAlphaF(0.9f);
+        p.setBrush(bg);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(chip.rect(), 8, 8);
+        p.setPen(palette().color(QPalette::HighlightedText));
+        p.setFont(f);
+        p.drawText(chip.rect(), Qt::AlignCenter, chip_);
+    }
+    drag->setPixmap(chip);
+    drag->setHotSpot(grabAt_);
+    auto* dim = new QGraphicsOpacityEffect(this);
+    dim->setOpacity(0.35);
+    setGraphicsEffect(dim);
+    QPointer<CargoPieceRow> self(this);
+    HelicopterTopView::dragRunner()(drag);
+    if (self) setGraphicsEffect(nullptr);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The cargo of a duty on the Mission tab: the "Cargo" section with the weight per hold, the
+// pieces (or the cabin view of the leg in progress), adding a piece and the sample pieces; and
+// the panel of pieces beside the cabin from which a piece is dragged onto a seat or a bay.
+
+#include "flight/cargo_items.h"
+#include "mb/mb_definition.h"
+
+#include <QCoroTask>
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class Repo;
+class QVBoxLayout;
+
+namespace CargoCardRules {
+// "Nothing added", or "3 pieces: front 36 kg, rear 18 kg" (only pieces on no seat count).
+QString summary(const Duty& duty);
+// "Seat " + the station's label, else the bay of the hold.
+QString whereIs(const CargoLine& piece, const std::optional<MbDefinition>& definition);
+// The weight as typed ("," for "."), none unless a number above 0.
+std::optional<double> weightOf(const QString& text);
+// The sample pieces not yet present, each its own patch.
+QList<FieldChanges> samplePatches(const Duty& duty, const QDateTime& now);
+} // namespace CargoCardRules
+
+class CargoCard : public QWidget {
+    Q_OBJECT
+public:
+    CargoCard(Repo& repo, QString dutyId, QWidget* parent = nullptr);
+
+    // Copies the activity's presets once per duty, after the frame, re-checking the flag on a
+    // fresh record so that a second scheduled copy cannot undo a move made in between.
+    static void applyPresets(Repo& repo, const QString& dutyId);
+    // The add dialog; at most one piece.
+    static QCoro::Task<> add(QWidget* context, Repo& repo, QString dutyId);
+    // Records where a piece was dropped: "bay.front", "bay.rear" or a seat's station id.
+    static void drop(Repo& repo, const QString& dutyId, const QString& cargoKey, const QString& target);
+    // The leg in progress's mass-and-balance definition, none without a leg or a loadsheet.
+    static std::optional<MbDefinition> cabinDefinition(const Repo& repo, const QString& dutyId);
+
+    void rebuild();
+
+private:
+    Repo& repo_;
+    QString dutyId_;
+    QVBoxLayout* host_;
+    bool queued_ = false;
+};
+
+class CargoPanel : public QFrame {
+    Q_OBJECT
+public:
+    CargoPanel(Repo& repo, QString dutyId, std::optional<MbDefinition> definition, QWidget* parent = nullptr);
+    void rebuild();
+
+private:
+    Repo& repo_;
+    QString dutyId_;
+    std::optional<MbDefinition> definition_;
+    QVBoxLayout* layout_;
+    bool queued_ = false;
+};
+
+// One draggable piece: a press held 150 ms starts the drag.
+class CargoPieceRow : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int holdMillis = 150;
+    CargoPieceRow(const CargoLine& piece, const QString& where, std::function<void()> onRemove, QWidget* parent = nullptr);
+    const QString& cargoKey() const { return key_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void startDrag();
+    QString key_;
+    QString chip_;
+    QPoint grabAt_;
+    QTimer* hold_;
+};

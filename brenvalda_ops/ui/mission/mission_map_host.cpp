@@ -1,0 +1,329 @@
+#include "ui/mission/mission_map_host.h"
+
+#include "model/landing_site.h"
+#include "model/lookups.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "ui/map/map_style.h"
+#include "ui/map/map_view.h"
+#include "ui/mission/mission_map_controller.h"
+#include "ui/mission/mission_map_layers.h"
+#include "ui/mission/mission_positions.h"
+#include "ui/mission/mission_tool_menu.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_stack.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+MissionTiles MissionTiles::forWidget(const QWidget* widget, const MapTileLayer::Fetch& fetch)
+{
+    MissionTiles tiles;
+    MapTileLayer::Fetch use = fetch;
+    if (!use) {
+        AppServices* services = AppScope::of(widget);
+        std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
+        if (!client) return tiles;
+        use = ServerTiles::fetch(client, services->offlineCache());
+    }
+    tiles.day = std::make_unique<MapTileLayer>(use);
+    tiles.night = std::make_unique<MapTileLayer>(use, MapTileOptions{.filter = mapNightTile});
+    return tiles;
+}
+
+MissionFocusFollower::MissionFocusFollower(MapView* view, const MissionMapController& controller)
+    : view_(view), seen_(controller.focusTick())
+{
+}
+
+bool MissionFocusFollower::follow(const MissionMapController& controller)
+{
+    if (controller.focusTick() == seen_ || !controller.focus()) return false;
+    seen_ = controller.focusTick();
+    if (!view_->isReady()) return false;
+    view_->moveTo(*controller.focus(), view_->zoom());
+    return true;
+}
+
+namespace {
+
+GeoPoint missionStartPoint(const std::optional<ChatPosition>& position, const QList<MapMark>& marks)
+{
+    if (position) return {position->lat, position->lon};
+    if (!marks.isEmpty()) return {marks.front().lat, marks.front().lon};
+    return {41.4, 14.8};
+}
+
+// A full page with the map and, laid over it, the controls the caller adds.
+class MissionMapPage : public PageScaffold {
+public:
+    MissionMapPage(const QString& title, QWidget* owner) : PageScaffold(title, new QWidget)
+    {
+        view_ = new MapView(body());
+        view_->setObjectName(QStringLiteral("mission-big-map"));
+        view_->setMouseTracking(true);
+        view_->setBackground(QColor(0xE0, 0xE0, 0xE0));
+        tiles_ = MissionTiles::forWidget(owner, MissionMapEdit::instance().tileFetch());
+        overlay_ = new QWidget(body());
+        overlay_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        body()->installEventFilter(this);
+    }
+    MapView* view() const { return view_; }
+    void useDayTiles(bool day)
+    {
+        if (tiles_) view_->setTileLayers({day ? tiles_.day.get() : tiles_.night.get()});
+    }
+    ModalResult<bool> done;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == body() && event->type() == QEvent::Resize) {
+            view_->setGeometry(body()->rect());
+            layoutControls(body()->rect());
+        }
+        return PageScaffold::eventFilter(watched, event);
+    }
+    virtual void layoutControls(const QRect&) {}
+public:
+    ~MissionMapPage() override { done.complete(false); }
+
+protected:
+
+    MapView* view_;
+    QWidget* overlay_;
+    MissionTiles tiles_;
+};
+
+QPushButton* missionPageButton(const QString& key, const QString& icon, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(materialIcon(icon), text, parent);
+    b->setObjectName(key);
+    b->setMinimumHeight(40);
+    return b;
+}
+
+class MissionEditMapPage : public MissionMapPage {
+public:
+    MissionEditMapPage(QWidget* owner, QList<MapMark> marks, std::function<int()> patientCount, std::optional<ChatPosition> position)
+        : MissionMapPage(QStringLiteral("Mission editing"), owner), controller_(marks, position, this), follower_(view_, controller_)
+    {
+        setObjectName(QStringLiteral("mission-edit-page"));
+        useDayTiles(true);
+        view_->moveTo(missionStartPoint(position, marks), position || !marks.isEmpty() ? 13 : 7);
+        auto* panel = new QWidget(body());
+        panel->setObjectName(QStringLiteral("mission-edit-tools"));
+        auto* v = new QVBoxLayout(panel);
+        auto* header = new QLabel(QStringLiteral("Mission editing"), panel);
+        QFont f = header->font();
+        f.setBold(true);
+        header->setFont(f);
+        v->addWidget(header);
+        menu_ = new MissionToolMenu(controller_, panel);
+        v->addWidget(menu_);
+        hint_ = new QLabel(panel);
+        hint_->setObjectName(QStringLiteral("mission-edit-hint"));
+        hint_->setWordWrap(true);
+        hint_->setStyleSheet(QStringLiteral("background: rgba(10, 20, 36, 220); color: #E6EEF8; border-radius: 6px; padding: 4px;"));
+        v->addWidget(hint_);
+        panel_ = panel;
+        people_ = new MissionPeopleList(controller_, patientCount ? patientCount() : 0, body());
+        cancel_ = missionPageButton(QStringLiteral("mission-edit-cancel"), QStringLiteral("close"), QStringLiteral("Cancel"), body());
+        apply_ = missionPageButton(QStringLiteral("mission-edit-apply"), QStringLiteral("check"), QStringLiteral("Apply"), body());
+        connect(cancel_, &QPushButton::clicked, this, [this] { leave(false); });
+        connect(apply_, &QPushButton::clicked, this, [this] { leave(true); });
+        connect(view_, &MapView::tapped, this, [this](const GeoPoint& p) { controller_.tap(p); });
+        connect(view_, &MapView::secondaryTapped, this, [this](const GeoPoint& p) {
+            removeMissionItemNear([this](const GeoPoint& g) { return view_->toScreen(g); }, controller_, p);
+        });
+        connect(view_, &MapView::hovered, this, [this](const GeoPoint& p) { controller_.setHover(p); });
+        connect(&controller_, &MissionMapController::changed, this, &MissionEditMapPage::refresh);
+        refresh();
+    }
+    MissionMapController& controller() { return controller_; }
+
+    void leave(bool apply)
+    {
+        if (left_) return;
+        left_ = true;
+        MissionMapEdit::instance().finish(apply, {controller_.position(), controller_.marks()});
+        done.complete(apply);
+        popPage(this);
+    }
+
+protected:
+    void layoutControls(const QRect& r) override
+    {
+        panel_->setGeometry(8, 8, std::min(300, r.width() - 16), 130);
+        people_->move(r.width() - people_->width() - 8, 130);
+        people_->setMaximumHeight(std::max(0, r.height() - 170));
+        people_->adjustSize();
+        cancel_->setGeometry(8, r.height() - 48, 120, 40);
+        apply_->setGeometry(r.width() - 128, r.height() - 48, 120, 40);
+    }
+
+private:
+    void refresh()
+    {
+        follower_.follow(controller_);
+        view_->setLayers(missionEditLayers(this, controller_));
+        const QString hint = missionEditHint(controller_);
+        hint_->setText(hint);
+        hint_->setVisible(!hint.isEmpty());
+        people_->adjustSize();
+    }
+
+    MissionMapController controller_;
+    MissionFocusFollower follower_;
+    QWidget* panel_;
+    MissionToolMenu* menu_;
+    QLabel* hint_;
+    MissionPeopleList* people_;
+    QPushButton* cancel_;
+    QPushButton* apply_;
+    bool left_ = false;
+};
+
+class MissionPickPage : public MissionMapPage {
+public:
+    MissionPickPage(QWidget* owner, const QString& prompt, std::optional<GeoPoint> start)
+        : MissionMapPage(prompt, owner), repo_(AppScope::of(owner) ? &AppScope::of(owner)->repo() : nullptr)
+    {
+        setObjectName(QStringLiteral("mission-pick-page"));
+        useDayTiles(true);
+        view_->moveTo(start.value_or(GeoPoint{41.4, 14.8}), start ? 13 : 7);
+        prompt_ = new QLabel(prompt, body());
+        prompt_->setObjectName(QStringLiteral("mission-pick-prompt"));
+        prompt_->setStyleSheet(QStringLiteral("background: rgba(10, 20, 36, 220); color: #E6EEF8; border-radius: 6px; padding: 6px;"));
+        cancel_ = missionPageButton(QStringLiteral("mission-pick-cancel"), QStringLiteral("close"), QStringLiteral("Cancel"), body());
+        use_ = missionPageButton(QStringLiteral("mission-pick-use"), QStringLiteral("check"), QStringLiteral("Use this place"), body());
+        use_->setEnabled(false);
+        connect(cancel_, &QPushButton::clicked, this, [this] { leave(std::nullopt); });
+        connect(use_, &QPushButton::clicked, this, [this] {
+            if (chosen_) leave(chosen_);
+        });
+        connect(view_, &MapView::tapped, this, [this](const GeoPoint& p) { choose(p); });
+    }
+    void setSiteSource(const RecordLookup* repo) { repo_ = repo; }
+    // A tap at a point: the nearest registered place within 30 px, else the bare point.
+    void choose(const GeoPoint& p)
+    {
+        PickedPlace place{.point = p};
+        double best = 30;
+        if (repo_)
+            for (const LandingSite& site : MissionPositions::landingSites(*repo_)) {
+                const std::optional<GeoPoint> at = site.point();
+                if (!at) continue;
+                const QPointF d = view_->toScreen(*at) - view_->toScreen(p);
+                if (const double dist = std::hypot(d.x(), d.y()); dist < best) {
+                    best = dist;
+                    place = PickedPlace{.point = *at, .siteId = site.id(), .name = site.displayName()};
+                }
+            }
+        chosen_ = place;
+        MapLayer pin{.key = QStringLiteral("pick")};
+        pin.markers.append({.point = place.point, .size = {40, 40}, .alignment = Qt::AlignBottom | Qt::AlignHCenter,
+                            .key = QStringLiteral("pick-pin"), .paint = [](QPainter& painter, const QRectF& box) {
+                                paintMaterialIcon(painter, box, QStringLiteral("place"), QColor(0xE5, 0x39, 0x35));
+                            }});
+        view_->setLayers({pin});
+        use_->setEnabled(true);
+    }
+    ~MissionPickPage() override { picked.complete(std::nullopt); }
+    void leave(std::optional<PickedPlace> place)
+    {
+        if (left_) return;
+        left_ = true;
+        picked.complete(place);
+        done.complete(place.has_value());
+        popPage(this);
+    }
+    ModalResult<PickedPlace> picked;
+
+protected:
+    void layoutControls(const QRect& r) override
+    {
+        prompt_->adjustSize();
+        prompt_->move(8, 8);
+        cancel_->setGeometry(8, r.height() - 48, 120, 40);
+        use_->setGeometry(r.width() - 168, r.height() - 48, 160, 40);
+    }
+
+private:
+    const RecordLookup* repo_;
+    QLabel* prompt_;
+    QPushButton* cancel_;
+    QPushButton* use_;
+    std::optional<PickedPlace> chosen_;
+    bool left_ = false;
+};
+
+QPointer<MissionPickPage>& missionPickPage()
+{
+    static QPointer<MissionPickPage> page;
+    return page;
+}
+
+} // namespace
+
+MissionMapEdit& MissionMapEdit::instance()
+{
+    static MissionMapEdit edit;
+    return edit;
+}
+
+QCoro::Task<bool> MissionMapEdit::open(QWidget* from, QList<MapMark> marks, std::function<int()> patientCount,
+                                       std::optional<ChatPosition> position)
+{
+    if (auto* pending = static_cast<MissionEditMapPage*>(page_.data())) pending->leave(false);
+    auto* page = new MissionEditMapPage(from, marks, std::move(patientCount), position);
+    result_.reset();
+    ModalResult<bool> done = page->done;
+    if (!pushPage(from, page)) co_return false;
+    page_ = page;
+    const std::optional<bool> applied = co_await done;
+    co_return applied.value_or(false);
+}
+
+void MissionMapEdit::finish(bool apply, const MissionEditResult& result)
+{
+    page_ = nullptr;
+    if (!apply) return;
+    result_ = result;
+    Q_EMIT resultChanged();
+}
+
+QCoro::Task<std::optional<PickedPlace>> MissionPlacePick::place(QWidget* from, QString prompt, std::optional<GeoPoint> start,
+                                                                const RecordLookup* sites)
+{
+    if (MissionPickPage* pending = missionPickPage()) pending->leave(std::nullopt);
+    auto* page = new MissionPickPage(from, prompt, start);
+    if (sites) page->setSiteSource(sites);
+    ModalResult<PickedPlace> picked = page->picked;
+    if (!pushPage(from, page)) co_return std::nullopt;
+    missionPickPage() = page;
+    const std::optional<PickedPlace> answer = co_await picked;
+    co_return answer;
+}
+
+QWidget* MissionPlacePick::page() { return missionPickPage(); }
+
+MissionHerePosition& MissionHerePosition::instance()
+{
+    static MissionHerePosition here;
+    return here;
+}
+
+void MissionHerePosition::set(std::optional<ChatPosition> value)
+{
+    value_ = std::move(value);
+    Q_EMIT changed();
+}

@@ -1,0 +1,116 @@
+#include "ui/mission/mission_tool_menu.h"
+
+#include "ui/mission/mission_map_controller.h"
+#include "ui/mission/mission_map_layers.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QStringList MissionToolMenu::values()
+{
+    QStringList out{QStringLiteral("pan"), QStringLiteral("position")};
+    out.append(MapMark::kinds());
+    return out;
+}
+
+MissionToolMenu::MissionToolMenu(MissionMapController& controller, QWidget* parent) : QComboBox(parent), controller_(&controller)
+{
+    setObjectName(QStringLiteral("mission-map-tool"));
+    setIconSize({18, 18});
+    addItem(materialIcon(QStringLiteral("pan_tool_alt_outlined"), QColor::fromRgb(0x38D6F5)), QStringLiteral("Move the map"),
+            QStringLiteral("pan"));
+    addItem(materialIcon(QStringLiteral("place"), QColor::fromRgb(0xFF5252)), QStringLiteral("Mission position"), QStringLiteral("position"));
+    for (const QString& kind : MapMark::kinds()) addItem(materialIcon(markIcon(kind), markColor(kind)), MapMark::nameOf(kind), kind);
+    follow();
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!controller_) return;
+        const QString value = itemData(index).toString();
+        controller_->setTool(value.isEmpty() ? QStringLiteral("pan") : value);
+    });
+    connect(&controller, &MissionMapController::changed, this, &MissionToolMenu::follow);
+}
+
+void MissionToolMenu::follow()
+{
+    if (!controller_) return;
+    const QSignalBlocker block(this);
+    setCurrentIndex(std::max(0, findData(controller_->tool())));
+}
+
+QString MissionPeopleList::heading(const MissionMapController& controller, int patientCount)
+{
+    const auto placed = std::count_if(controller.marks().begin(), controller.marks().end(),
+                                      [](const MapMark& m) { return m.kind == u"patient"; });
+    return QStringLiteral("People to place · %1 of %2").arg(placed).arg(patientCount);
+}
+
+MissionPeopleList::MissionPeopleList(MissionMapController& controller, int patientCount, QWidget* parent)
+    : QFrame(parent), controller_(&controller), patientCount_(patientCount)
+{
+    setObjectName(QStringLiteral("mission-map-people"));
+    setFixedWidth(170);
+    setStyleSheet(QStringLiteral("#mission-map-people { background: rgba(10, 20, 36, 220); border-radius: 10px; }"
+                                 "#mission-map-people QLabel, #mission-map-people QPushButton { color: #E6EEF8; }"));
+    new QVBoxLayout(this);
+    connect(&controller, &MissionMapController::changed, this, &MissionPeopleList::rebuild);
+    rebuild();
+}
+
+void MissionPeopleList::rebuild()
+{
+    auto* v = static_cast<QVBoxLayout*>(layout());
+    while (QLayoutItem* item = v->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    setVisible(patientCount_ >= 1 && controller_);
+    if (!controller_ || patientCount_ < 1) return;
+    QPointer<MissionMapController> ctl = controller_;
+    auto* head = new QLabel(heading(*ctl, patientCount_));
+    head->setObjectName(QStringLiteral("people-heading"));
+    head->setWordWrap(true);
+    v->addWidget(head);
+    QList<MapMark> patients;
+    for (const MapMark& m : ctl->marks())
+        if (m.kind == u"patient") patients.append(m);
+    for (int i = 1; i <= patientCount_; ++i) {
+        const bool placed = i <= patients.size();
+        auto* row = new QPushButton(placed ? materialIcon(QStringLiteral("check_circle"), Qt::gray)
+                                           : materialIcon(QStringLiteral("person_pin_circle_outlined"), QColor::fromRgb(0x38D6F5)),
+                                    QStringLiteral("Patient ") + QString::number(i));
+        row->setObjectName(QStringLiteral("place-patient-") + QString::number(i));
+        row->setFlat(true);
+        if (placed) row->setStyleSheet(QStringLiteral("color: gray; text-align: left;"));
+        else row->setStyleSheet(QStringLiteral("text-align: left;"));
+        const GeoPoint at = placed ? GeoPoint{patients[i - 1].lat, patients[i - 1].lon} : GeoPoint{};
+        connect(row, &QPushButton::clicked, this, [ctl, placed, at] {
+            if (!ctl) return;
+            if (placed) ctl->focusOn(at);
+            else ctl->setTool(QStringLiteral("patient"));
+        });
+        v->addWidget(row);
+    }
+    for (const MapMark& m : ctl->marks()) {
+        if (m.kind == u"patient") continue;
+        auto* row = new QPushButton(materialIcon(markIcon(m.kind), markColor(m.kind)),
+                                    m.label.isEmpty() ? MapMark::nameOf(m.kind) : m.label);
+        row->setObjectName(QStringLiteral("people-mark"));
+        row->setFlat(true);
+        row->setStyleSheet(QStringLiteral("text-align: left;"));
+        const GeoPoint at{m.lat, m.lon};
+        connect(row, &QPushButton::clicked, this, [ctl, at] {
+            if (ctl) ctl->focusOn(at);
+        });
+        v->addWidget(row);
+    }
+    auto* note = new QLabel(QStringLiteral("Tap a placed item to centre the map on it. Right click or long press a marker to remove it"));
+    note->setObjectName(QStringLiteral("people-note"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: gray; font-size: 10px;"));
+    v->addWidget(note);
+}

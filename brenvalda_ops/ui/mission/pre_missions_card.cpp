@@ -1,0 +1,55 @@
+#include "ui/mission/pre_missions_card.h"
+
+#include "duty/pre_mission.h"
+#include "model/lookups.h"
+#include "ui/comms/chat_messages.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/section_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QString PreMissionsCard::byLine(const RecordLookup& lookup, const PreMission& pre, const QDateTime& localNow)
+{
+    const std::optional<Person> creator = Lookups::person(lookup, pre.createdBy());
+    return (creator ? creator->fullName() : QStringLiteral("operation centre")) + QStringLiteral(" · ") +
+           chatTime(pre.createdAt(), localNow) + QStringLiteral(" · waiting for the mission");
+}
+
+QWidget* PreMissionsCard::build(const RecordLookup& lookup, const QString& baseId, const QDateTime& localNow)
+{
+    const QList<PreMission> open = PreMissionLookups::preMissions(lookup, baseId);
+    if (open.isEmpty()) return nullptr;
+    auto* card = new SectionCard(QStringLiteral("Pre-missions"),
+                                 {.subtitle = QStringLiteral("For information only, nothing to accept. They end when the mission arrives from the operation centre."),
+                                  .icon = QStringLiteral("hourglass_top")});
+    card->setObjectName(QStringLiteral("pre-missions"));
+    for (const PreMission& pre : open) {
+        auto* tile = new QWidget;
+        tile->setObjectName(QStringLiteral("pre-mission-") + pre.id());
+        auto* h = new QHBoxLayout(tile);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(new IconLabel(QStringLiteral("hourglass_top"), 22, QColor(0xFF, 0x98, 0x00)), 0, Qt::AlignTop);
+        auto* v = new QVBoxLayout;
+        auto* title = new QLabel(pre.record().str("title").value_or(QString()));
+        title->setObjectName(QStringLiteral("pre-mission-title"));
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        v->addWidget(title);
+        QStringList lines;
+        if (!pre.place().isEmpty()) lines.append(pre.place());
+        if (!pre.record().str("notes").value_or(QString()).isEmpty()) lines.append(pre.record().str("notes").value_or(QString()));
+        const bool threeLine = !lines.isEmpty();
+        lines.append(byLine(lookup, pre, localNow));
+        auto* sub = new QLabel(lines.join(QLatin1Char('\n')));
+        sub->setObjectName(QStringLiteral("pre-mission-lines"));
+        sub->setProperty("threeLine", threeLine);
+        sub->setWordWrap(true);
+        v->addWidget(sub);
+        h->addLayout(v, 1);
+        card->addWidget(tile);
+    }
+    return card;
+}
