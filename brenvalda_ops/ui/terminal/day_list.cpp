@@ -61,8 +61,7 @@ LegBlock::LegBlock(const Repo& repo, const LineFlight& flight, int leg, const QL
     auto* hl = new FlowLayout(header, 12, 4);
     auto* lidLabel = TerminalUi::text(lid.isEmpty() ? QStringLiteral("LID –") : QStringLiteral("LID ") + lid, theme.scheme.primary,
                                       QStringLiteral("leg-lid"));
-    QFont big = lidLabel->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
+    QFont big = TerminalUi::scaled(lidLabel->font(), 1.4);
     big.setWeight(QFont::Black);
     lidLabel->setFont(big);
     lidLabel->setWordWrap(false);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QUrl>
 
+#include <cmath>
+
 QString TerminalApi::flightPath(const QString& flightId, const char* tail)
 {
     return QStringLiteral("/api/booking/flights/") + QString::fromLatin1(QUrl::toPercentEncoding(flightId)) + QLatin1Char('/')
@@ -90,9 +92,7 @@ QLabel* TerminalUi::text(const QString& text, const QColor& colour, const QStrin
     if (!name.isEmpty()) label->setObjectName(name);
     if (colour.isValid()) label->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb)));
     if (small) {
-        QFont f = label->font();
-        f.setPointSizeF(f.pointSizeF() * 0.85);
-        label->setFont(f);
+        label->setFont(TerminalUi::scaled(label->font(), 0.85));
     }
     return label;
 }
@@ -113,4 +113,12 @@ ModalResult<int> TerminalUi::runCode(QDialog* dialog)
     QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(0); });
     dialog->open();
     return result;
+}
+
+QFont TerminalUi::scaled(QFont font, double factor)
+{
+    // The look may size fonts in pixels or in points.
+    if (font.pixelSize() > 0) font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    else if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
 }

@@ -7,6 +7,7 @@
 #include "ui/widgets/modal_result.h"
 
 #include <QColor>
+#include <QFont>
 #include <QCoroTask>
 #include <QString>
 
@@ -38,6 +39,7 @@ QString errorText(std::exception_ptr failure);
 
 namespace TerminalUi {
 
+QFont scaled(QFont font, double factor);
 QLabel* text(const QString& text, const QColor& colour = {}, const QString& name = {}, bool small = false);
 // Opens the dialog; completes with whether it was accepted (a destroyed dialog counts as not).
 ModalResult<bool> run(QDialog* dialog);

@@ -197,8 +197,10 @@ QWidget* TerminalScreen::flightTile(const LineFlight& flight, bool selected)
     auto* tile = new TerminalScreenTap([this, copy] { open(copy); });
     tile->setObjectName(QStringLiteral("terminal-") + flight.id());
     tile->setProperty("selected", selected);
-    tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(tile->objectName(), (selected ? theme.scheme.surfaceContainerHigh : theme.scheme.surface).name(),
+    // Record ids hold ":", which a style sheet's id selector cannot name.
+    tile->setProperty("terminalTile", true);
+    tile->setStyleSheet(QStringLiteral("QFrame[terminalTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                            .arg((selected ? theme.scheme.surfaceContainerHigh : theme.scheme.surface).name(),
                                  (selected ? theme.scheme.primary : theme.scheme.outlineVariant).name()));
     auto* h = new QHBoxLayout(tile);
     h->setContentsMargins(12, 10, 12, 10);
