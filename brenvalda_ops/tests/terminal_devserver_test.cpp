@@ -230,6 +230,8 @@ TEST_F(TerminalDevServerTest, ADeskChecksInAFlightAndTheCrewSeesItOnTheDutyTab)
     EXPECT_EQ(page->findChild<QLabel*>("load-on-board-value")->text(), "300 kg");
     EXPECT_EQ(page->findChild<QLabel*>("load-bags-value")->text(), "12 kg");
 
+    EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + "/terminal-flight.png"));
+
     // Everybody boards, and the desk closes the check-in.
     for (const char* id : {"bk-1", "bk-2", "bk-3"}) {
         terminalClick(page, QStringLiteral("terminal-board-") + id);
@@ -307,4 +309,76 @@ TEST_F(TerminalDevServerTest, OnlyTheDeskMayWriteCheckInRecords)
     crew->syncOnce();
     ASSERT_FALSE(crew->repo.refusedPatches().empty());
     EXPECT_EQ(crew->repo.refusedPatches().front().reason, "only the check-in desk may change \"terminalClosedAt\"");
+}
+
+TEST_F(TerminalDevServerTest, CargoAndACancellationWithTheEMailToThePassengers)
+{
+    company();
+    {
+        auto db = server->server().database().lock();
+        auto manifest = DevServer::BookingManifests::get(db, "lineFlight:1");
+        manifest->passengers[0].as_object()["email"] = "greta@example.com";
+        manifest->passengers[1].as_object()["email"] = "greta@example.com";
+        manifest->passengers[2].as_object()["email"] = "jon@example.com\r\nBcc: x@example.com";
+        DevServer::BookingManifests::put(db, "lineFlight:1", manifest->passengers);
+    }
+    advance(3600 * 1000);
+    auto desk = signedIn("tina");
+    window = UiTest::shownWindow(1300, 1000);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* screen = new TerminalScreen(desk->repo, &desk->session);
+    layout->addWidget(screen);
+    UiTest::pump();
+    TerminalFlight* page = screen->shownFlight();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return page->fetchState() == TerminalFlight::Fetch::done; }));
+
+    // Cargo: a zero mass keeps the dialog open; a real one is added to the flight record.
+    terminalClick(page, "terminal-cargo-add");
+    auto* cargo = waitFor<QDialog>(window.get(), "terminal-cargo");
+    ASSERT_TRUE(cargo);
+    cargo->findChild<QLineEdit*>("cargo-kg")->setText("0");
+    terminalClick(cargo, "cargo-add");
+    EXPECT_TRUE(cargo->isVisible());
+    cargo->findChild<QLineEdit*>("cargo-kg")->setText("4,5");
+    terminalClick(cargo, "cargo-kind-1");
+    terminalClick(cargo, "cargo-add");
+    ASSERT_TRUE(spinUntil([&] { return !LineFlightDesk::cargo(*LineFlightLookups::lineFlight(desk->repo, "lineFlight:1")).isEmpty(); }));
+    const CargoItem item = LineFlightDesk::cargo(*LineFlightLookups::lineFlight(desk->repo, "lineFlight:1")).front();
+    EXPECT_DOUBLE_EQ(item.kg, 4.5);
+    EXPECT_EQ(item.kind, CargoKind::medicine);
+    ASSERT_TRUE(spinUntil([&] { return page->findChild<QLabel*>("load-cargo-value") && page->findChild<QLabel*>("load-cargo-value")->text() == "5 kg"; }));
+
+    // The flight is cancelled with a reason; the e-mail follows, goes to each address once and
+    // never to an address that would carry a header of its own.
+    terminalClick(page, "terminal-cancel-flight");
+    auto* ask = waitFor<QDialog>(window.get(), "cancel-dialog");
+    ASSERT_TRUE(ask);
+    ask->findChild<QLineEdit*>("cancel-reason")->setText("  fog at Pralto ");
+    terminalClick(ask, "cancel-confirm");
+    auto* mail = waitFor<QDialog>(window.get(), "cancel-mail-dialog");
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->findChild<QLabel*>("cancel-mail-recipients")->text(),
+              "One e-mail to each of the 1 booking accounts; nobody sees the others' addresses.");
+    auto* send = mail->findChild<QPushButton*>("cancel-mail-send");
+    EXPECT_TRUE(send->isEnabled());
+    send->click();
+    UiTest::pump();
+    AskDialog* sure = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (sure = window->findChild<AskDialog*>()) && sure->isVisible(); }));
+    sure->actionButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return server->server().mail().sent().size() == 1; }));
+    const DevServer::Mail sent = server->server().mail().sent().front();
+    EXPECT_EQ(sent.to, "greta@example.com");
+    EXPECT_NE(sent.text.find("fog at Pralto"), std::string::npos);
+
+    desk->syncOnce();
+    ASSERT_TRUE(spinUntil([&] { return page->findChild<QLabel*>("terminal-cancelled-line"); }));
+    const auto flight = LineFlightLookups::lineFlight(desk->repo, "lineFlight:1");
+    EXPECT_EQ(flight->status(), LineFlightStatus::cancelled);
+    EXPECT_EQ(LineFlightDesk::cancelReason(*flight), "fog at Pralto");
+    EXPECT_EQ(LineFlightDesk::cancelMailCount(*flight), 1);
+    EXPECT_TRUE(page->findChild<QLabel*>("terminal-cancelled-line")->text().endsWith(": fog at Pralto"));
+    EXPECT_TRUE(page->findChild<QLabel*>("terminal-cancel-mailed")->text().startsWith("E-mailed to 1 passengers "));
+    EXPECT_EQ(page->findChild<QPushButton*>("terminal-cancel-mail")->text(), "E-mail them again");
 }

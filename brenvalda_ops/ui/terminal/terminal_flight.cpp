@@ -356,7 +356,7 @@ QWidget* TerminalFlight::passengersPanel(const LineFlight& flight, const QList<L
         board->setEnabled(!p.noShow);
         connect(board, &QToolButton::clicked, this, [this, p] { set(p, TerminalDesk::boardingToggle(p)); });
         h->addWidget(board);
-        row->setMinimumHeight(row->sizeHint().height());
+        row->setMinimumHeight(h->sizeHint().height());
         connect(row, &QPushButton::clicked, this, [this, p, stops] { edit(p, stops); });
         panel->addRow(row);
     }

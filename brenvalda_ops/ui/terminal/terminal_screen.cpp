@@ -210,7 +210,7 @@ QWidget* TerminalScreen::flightTile(const LineFlight& flight, bool selected)
     when->addWidget(TerminalUi::text(depart ? formDate(isoDate(depart->toLocalTime())) : QString(), theme.scheme.onSurfaceVariant,
                                      QStringLiteral("tile-date"), true));
     auto* whenBox = new QWidget;
-    whenBox->setFixedWidth(64);
+    whenBox->setMinimumWidth(64);
     whenBox->setLayout(when);
     h->addWidget(whenBox);
     auto* texts = new QVBoxLayout;
