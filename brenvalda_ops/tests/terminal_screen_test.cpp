@@ -5,6 +5,7 @@
 #include "services/repo.h"
 #include "store_test_support.h"
 #include "ui/terminal/day_list.h"
+#include "ui/terminal/terminal_photo.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
@@ -241,5 +242,33 @@ TEST_F(TerminalScreenTest, TheDeskInEveryLook)
         if (look != ResolvedDisplay::nvis) EXPECT_LT(closest, 60) << key(look).toStdString();
         EXPECT_EQ(text(screen->findChild<QWidget*>(QStringLiteral("terminal-lineFlight:b")), QStringLiteral("tile-state")), QStringLiteral("Check-in closed"));
         UiTest::pump();
+    }
+}
+
+TEST_F(TerminalScreenTest, TheTerminalPictureIsItsPhotoElseAMapElseAPlaceholder)
+{
+    s.signIn(QStringLiteral("u-t"), {QStringLiteral("creator")});
+    struct Case {
+        const char* what;
+        FieldChanges fields;
+        TerminalPhoto::Shows shows;
+    };
+    const QList<Case> cases{
+        {"a photo and a position", FieldChanges{{QStringLiteral("photo"), toJson(QStringLiteral("blob-1"))}, {QStringLiteral("lat"), 46.5}, {QStringLiteral("lon"), 11.3}},
+         TerminalPhoto::Shows::photo},
+        {"a position only", FieldChanges{{QStringLiteral("lat"), 46.5}, {QStringLiteral("lon"), 11.3}}, TerminalPhoto::Shows::map},
+        {"a latitude out of range", FieldChanges{{QStringLiteral("lat"), 95.0}, {QStringLiteral("lon"), 11.3}}, TerminalPhoto::Shows::placeholder},
+        {"neither", FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Valdora"))}}, TerminalPhoto::Shows::placeholder},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("terminal:%1").arg(++n);
+        s.repo->patch(QStringLiteral("terminal"), id, c.fields);
+        const auto terminal = LineTerminalLookups::terminal(*s.repo, id);
+        ASSERT_TRUE(terminal);
+        TerminalPhoto photo(s.repo.get(), nullptr, *terminal, 140);
+        EXPECT_EQ(photo.shows(), c.shows) << c.what;
+        EXPECT_EQ(photo.objectName(), QStringLiteral("terminal-photo-") + id);
+        EXPECT_FALSE(photo.findChild<QLabel*>(QStringLiteral("terminal-photo-credit"))) << "no credit map: no credit line";
     }
 }
