@@ -12,10 +12,12 @@
 #include "services/api_client.h"
 #include "services/api_exception.h"
 #include "services/ui_prefs.h"
+#include "ui/terminal/day_list.h"
 #include "ui/terminal/terminal_flight.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/today/today_screen.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
 
@@ -381,4 +383,50 @@ TEST_F(TerminalDevServerTest, CargoAndACancellationWithTheEMailToThePassengers)
     EXPECT_TRUE(page->findChild<QLabel*>("terminal-cancelled-line")->text().endsWith(": fog at Pralto"));
     EXPECT_TRUE(page->findChild<QLabel*>("terminal-cancel-mailed")->text().startsWith("E-mailed to 1 passengers "));
     EXPECT_EQ(page->findChild<QPushButton*>("terminal-cancel-mail")->text(), "E-mail them again");
+}
+
+TEST_F(TerminalDevServerTest, ANarrowDeskOpensTheFlightAndTheDaysBoardingListAsPages)
+{
+    company();
+    advance(3600 * 1000);
+    auto desk = signedIn("tina");
+    window = UiTest::shownWindow(700, 1000);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* stack = new PageStack;
+    auto* screen = new TerminalScreen(desk->repo, &desk->session);
+    stack->setRoot(screen);
+    layout->addWidget(stack);
+    UiTest::pump();
+    EXPECT_FALSE(screen->shownFlight()) << "nothing beside the list when narrow";
+    QWidget* tile = screen->findChild<QWidget*>("terminal-lineFlight:1");
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(tile->property("selected").toBool());
+
+    // A tap opens the check-in page of its own.
+    QTest::mouseClick(tile, Qt::LeftButton);
+    UiTest::pump();
+    ASSERT_EQ(stack->depth(), 2);
+    auto* page = stack->top()->findChild<TerminalFlight*>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return page->fetchState() == TerminalFlight::Fetch::done && page->manifest().size() == 3; }));
+    stack->pop();
+    UiTest::pump();
+
+    // The day's boarding list: one block for the flight's one leg, with the server's passengers.
+    auto* today = screen->findChild<QWidget*>("terminal-day-2024-05-01");
+    ASSERT_TRUE(today);
+    terminalClick(today, "terminal-day-list");
+    ASSERT_EQ(stack->depth(), 2);
+    auto* list = stack->top()->findChild<TerminalDayList*>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "Boarding list 01/05/2024");
+    ASSERT_TRUE(spinUntil([&] { return list->fetchState() == TerminalDayList::Fetch::done; }));
+    UiTest::pump();
+    auto* block = list->findChild<LegBlock*>("leg-block-lineFlight:1-0");
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->findChildren<QLabel*>("leg-pax-name").size(), 3);
+    EXPECT_EQ(block->findChild<QWidget*>("leg-count-MAX PAX")->findChild<QLabel*>("leg-count-value")->text(), "3/4");
+    QStringList seats;
+    for (QLabel* l : block->findChildren<QLabel*>("leg-pax-seat")) seats.append(l->text());
+    EXPECT_EQ(seats, (QStringList{"S1", "S3", "S2"})) << "the child away from the doors";
 }
