@@ -1,0 +1,297 @@
+#include "ui/terminal/day_list.h"
+
+#include "line/line_swap.h"
+#include "model/lookups.h"
+#include "services/api_client.h"
+#include "services/repo.h"
+#include "ui/booking/booking_format.h"
+#include "ui/booking/booking_screen.h"
+#include "ui/terminal/terminal_api.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/material_icon.h"
+#include "util/dates.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QWidget* dayListCounter(const QString& label, const QString& value, const QColor& muted)
+{
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("leg-count-") + label);
+    box->setFrameShape(QFrame::StyledPanel);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(8, 4, 8, 4);
+    auto* l = TerminalUi::text(label, muted, {}, true);
+    auto* n = TerminalUi::text(value, {}, QStringLiteral("leg-count-value"));
+    QFont f = n->font();
+    f.setBold(true);
+    n->setFont(f);
+    v->addWidget(l);
+    v->addWidget(n);
+    return box;
+}
+
+} // namespace
+
+LegBlock::LegBlock(const Repo& repo, const LineFlight& flight, int leg, const QList<ManifestPax>& manifest, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("leg-block-") + flight.id() + QLatin1Char('-') + QString::number(leg));
+    const DisplayTheme& theme = displayThemeOf(this);
+    const QColor muted = theme.scheme.onSurfaceVariant;
+    setStyleSheet(QStringLiteral("LegBlock { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(theme.scheme.surfaceContainerHigh.name(), theme.scheme.outline.name()));
+    auto* v = new QVBoxLayout(this);
+    const QList<LineStopTime> stops = LineRouteLookups::lineStops(repo, flight);
+    const auto departure = leg < stops.size() && stops[leg].depart ? stops[leg].depart : flight.departAt();
+    const LegHelicopter legHeli = LineHelicopterLookups::legHelicopter(repo, flight, leg);
+    const auto heli = Lookups::helicopter(repo, legHeli.helicopterId);
+    const QString lid = LineLegLid::lineLegLid(repo, flight, leg);
+
+    auto* header = new QWidget;
+    auto* hl = new FlowLayout(header, 12, 4);
+    auto* lidLabel = TerminalUi::text(lid.isEmpty() ? QStringLiteral("LID –") : QStringLiteral("LID ") + lid, theme.scheme.primary,
+                                      QStringLiteral("leg-lid"));
+    QFont big = TerminalUi::scaled(lidLabel->font(), 1.4);
+    big.setWeight(QFont::Black);
+    lidLabel->setFont(big);
+    lidLabel->setWordWrap(false);
+    hl->addWidget(lidLabel);
+    auto* route = TerminalUi::text(stops.value(leg).name + QStringLiteral(" - ") + stops.value(leg + 1).name, {}, QStringLiteral("leg-route"));
+    QFont italic = route->font();
+    italic.setItalic(true);
+    route->setFont(italic);
+    route->setWordWrap(false);
+    hl->addWidget(route);
+    const QString when = departure ? formDate(isoDate(departure->toLocalTime())) + QLatin1Char(' ') + hhmm(departure->toLocalTime()) : QString();
+    hl->addWidget(TerminalUi::text(when, {}, QStringLiteral("leg-departure")));
+    hl->addWidget(TerminalUi::text(heli ? heli->registration() + QStringLiteral("  ") + heli->model() : QStringLiteral("no helicopter"), {},
+                                   QStringLiteral("leg-heli")));
+    if (flight.status() == LineFlightStatus::cancelled) {
+        auto* c = TerminalUi::text(QStringLiteral("CANCELLED"), kAlertRed, QStringLiteral("leg-cancelled"));
+        QFont bold = c->font();
+        bold.setBold(true);
+        c->setFont(bold);
+        hl->addWidget(c);
+    }
+    v->addWidget(header);
+
+    QList<ManifestPax> onLeg;
+    QList<ManifestPax> aboard;
+    for (const ManifestPax& p : manifest)
+        if (TerminalDesk::onLeg(p, leg)) {
+            onLeg.append(p);
+            if (!p.noShow) aboard.append(p);
+        }
+    int seated = 0, adM = 0, adF = 0, ad = 0, ch = 0, inf = 0;
+    double bags = 0;
+    for (const ManifestPax& p : aboard) {
+        if (p.category != PaxCategory::infant) ++seated;
+        if (p.category == PaxCategory::adult) {
+            if (p.gender == u"M") ++adM;
+            else if (p.gender == u"F") ++adF;
+            else if (p.gender.isEmpty()) ++ad;
+        }
+        if (p.category == PaxCategory::child) ++ch;
+        if (p.category == PaxCategory::infant) ++inf;
+        bags += p.bagKg ? p.bagKg->toDouble() : 0;
+    }
+    double medicines = 0;
+    for (const CargoItem& c : LineFlightDesk::cargo(flight))
+        if (c.onLeg(leg) && c.kind == CargoKind::medicine) medicines += c.kg;
+    const auto rounded = [](double kg) { return QString::number(static_cast<qint64>(std::round(kg))); };
+    auto* counters = new QWidget;
+    auto* cl = new FlowLayout(counters, 6, 6);
+    cl->addWidget(dayListCounter(QStringLiteral("MAX PAX"), QStringLiteral("%1/%2").arg(seated).arg(flight.maxPax()), muted));
+    const QList<int> legSeats = flight.legSeats();
+    if (leg < legSeats.size()) cl->addWidget(dayListCounter(QStringLiteral("BOOKED"), QString::number(legSeats[leg]), muted));
+    cl->addWidget(dayListCounter(QStringLiteral("AD/M"), QString::number(adM), muted));
+    cl->addWidget(dayListCounter(QStringLiteral("AD/F"), QString::number(adF), muted));
+    cl->addWidget(dayListCounter(QStringLiteral("AD"), QString::number(ad), muted));
+    cl->addWidget(dayListCounter(QStringLiteral("CH"), QString::number(ch), muted));
+    cl->addWidget(dayListCounter(QStringLiteral("INF"), QString::number(inf), muted));
+    cl->addWidget(dayListCounter(QStringLiteral("KG MED."), rounded(medicines), muted));
+    cl->addWidget(dayListCounter(QStringLiteral("KG BAGS"), rounded(bags), muted));
+    v->addWidget(counters);
+
+    if (onLeg.isEmpty()) {
+        v->addWidget(TerminalUi::text(QStringLiteral("No passengers."), muted, QStringLiteral("leg-no-passengers")));
+        return;
+    }
+    const auto heliId = legHeli.helicopterId;
+    const auto definition = LineHelicopterLookups::legDefinition(repo, flight, leg, heliId.value_or(QString()));
+    const std::optional<PaxSeatPlan> plan = TerminalDesk::legPlan(repo, flight, leg, definition, manifest);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* table = new QWidget;
+    table->setObjectName(QStringLiteral("leg-table"));
+    auto* grid = new QGridLayout(table);
+    grid->setHorizontalSpacing(12);
+    const QStringList columns{"#",    "PASSENGER", "DOCUMENT", "A/R", "BOOKING", "E-TICKET", "FARE",
+                              "GROUP", "FROM",     "TO",       "SEAT", "WEIGHT",  "CHECK-IN", "BOARDING"};
+    for (int c = 0; c < columns.size(); ++c) grid->addWidget(TerminalUi::text(columns[c], muted, {}, true), 0, c);
+    const auto stopAt = [&](int i) { return stops.isEmpty() ? QString() : stops[std::clamp(i, 0, int(stops.size()) - 1)].name; };
+    for (int r = 0; r < onLeg.size(); ++r) {
+        const ManifestPax& p = onLeg[r];
+        const int row = r + 1;
+        const auto cell = [&](int c, const QString& t, const QColor& colour = {}) {
+            auto* l = TerminalUi::text(t, colour, QStringLiteral("leg-cell-%1").arg(c));
+            l->setWordWrap(false);
+            grid->addWidget(l, row, c);
+            return l;
+        };
+        cell(0, QStringLiteral("%1").arg(r + 1, 2, 10, QLatin1Char('0')));
+        QLabel* name = cell(1, p.name, p.noShow ? muted : QColor());
+        QFont nf = name->font();
+        nf.setBold(true);
+        nf.setStrikeOut(p.noShow);
+        name->setFont(nf);
+        name->setObjectName(QStringLiteral("leg-pax-name"));
+        const QString doc = p.documentLabel();
+        cell(2, !doc.isEmpty() ? doc : p.documents == 0 ? QStringLiteral("–") : QStringLiteral("scan uploaded"));
+        cell(3, p.trip == u"return" ? QStringLiteral("A/R") : p.trip == u"oneWay" ? QStringLiteral("OW") : QString());
+        cell(4, p.bookingRef);
+        cell(5, p.ticket);
+        cell(6, p.fare);
+        cell(7, p.categoryCode());
+        cell(8, stopAt(p.fromStop), muted);
+        cell(9, stopAt(p.toStop.value_or(int(stops.size()) - 1)), muted);
+        QString seat;
+        if (!p.noShow && plan)
+            if (const auto station = plan->stationOf(p.id)) {
+                seat = *station;
+                for (const MbStation& s : definition->stations())
+                    if (s.id == *station) seat = s.label;
+            }
+        cell(10, seat)->setObjectName(QStringLiteral("leg-pax-seat"));
+        QLabel* weight = cell(11, p.noShow ? QString() : QString::number(static_cast<qint64>(std::round(p.weighedKg ? p.weighedKg->toDouble() : p.massKg.toDouble()))));
+        weight->setAlignment(Qt::AlignRight);
+        auto* in = new IconLabel(p.noShow ? QStringLiteral("person_off") : p.checkedIn ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), 18,
+                                 p.noShow ? kAlertRed : p.checkedIn ? theme.look.ok : muted);
+        in->setObjectName(p.noShow ? QStringLiteral("leg-noshow") : p.checkedIn ? QStringLiteral("leg-checked") : QStringLiteral("leg-waiting"));
+        grid->addWidget(in, row, 12);
+        auto* board = new IconLabel(p.boarded ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), 18,
+                                    p.boarded ? theme.scheme.primary : muted);
+        board->setObjectName(p.boarded ? QStringLiteral("leg-boarded") : QStringLiteral("leg-not-boarded"));
+        grid->addWidget(board, row, 13);
+    }
+    scroll->setWidget(table);
+    scroll->setMinimumHeight(table->sizeHint().height() + 20);
+    v->addWidget(scroll);
+}
+
+TerminalDayList::TerminalDayList(Repo& repo, Session* session, QDate day, QList<LineFlight> flights, QWidget* parent)
+    : QWidget(parent), repo_(repo), session_(session), day_(day), flights_(std::move(flights))
+{
+    setObjectName(QStringLiteral("terminal-day-list-page"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    connect(&repo_, &Repo::changed, this, [this] {
+        if (fetch_ == Fetch::done) QTimer::singleShot(0, this, &TerminalDayList::draw);
+    });
+    draw();
+}
+
+TerminalDayList::~TerminalDayList() { *alive_ = false; }
+
+QString TerminalDayList::title() const { return QStringLiteral("Boarding list ") + formDate(isoDate(day_)); }
+
+void TerminalDayList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        reload();
+    }
+}
+
+void TerminalDayList::reload()
+{
+    const std::shared_ptr<ApiClient> api = bookingClient(this, session_);
+    if (!api) {
+        draw();
+        return;
+    }
+    fetch_ = Fetch::pending;
+    passengers_.clear();
+    const int generation = ++generation_;
+    draw();
+    // Every flight asked at once; the page waits for all answers.
+    auto left = std::make_shared<int>(int(flights_.size()));
+    auto failure = std::make_shared<QString>();
+    auto result = std::make_shared<QHash<QString, QList<ManifestPax>>>();
+    const auto finish = [this, generation, left, failure, result, alive = alive_] {
+        if (--*left > 0 || !*alive || generation_ != generation) return;
+        fetch_ = failure->isEmpty() ? Fetch::done : Fetch::failed;
+        error_ = *failure;
+        passengers_ = *result;
+        draw();
+    };
+    if (flights_.isEmpty()) {
+        ++*left;
+        finish();
+        return;
+    }
+    for (const LineFlight& f : flights_)
+        [](std::shared_ptr<ApiClient> api, QString id, std::shared_ptr<QString> failure,
+           std::shared_ptr<QHash<QString, QList<ManifestPax>>> result, std::function<void()> finish) -> QCoro::Task<> {
+            try {
+                const JsonObject answer = co_await TerminalApi::passengers(api, id);
+                QList<ManifestPax> list;
+                if (const Json* items = answer.if_contains("passengers"); items && items->is_array())
+                    for (const Json& item : items->as_array())
+                        try {
+                            if (auto p = ManifestPax::fromJson(item)) list.append(std::move(*p));
+                        } catch (const RecordFormatError&) {
+                        }
+                result->insert(id, list);
+            } catch (...) {
+                if (failure->isEmpty()) *failure = TerminalApi::errorText(std::current_exception());
+            }
+            finish();
+        }(api, f.id(), failure, result, finish);
+}
+
+void TerminalDayList::draw()
+{
+    BookingFormat::drop(body_);
+    if (!bookingClient(this, session_) && fetch_ == Fetch::none) {
+        body_ = new EmptyHint(QStringLiteral("cloud_off"), QStringLiteral("The boarding list needs a connection to the server."));
+    } else if (fetch_ == Fetch::pending || fetch_ == Fetch::none) {
+        auto* bar = new QProgressBar;
+        bar->setRange(0, 0);
+        bar->setMaximumHeight(4);
+        bar->setTextVisible(false);
+        body_ = bar;
+    } else if (fetch_ == Fetch::failed) {
+        body_ = new EmptyHint(QStringLiteral("cloud_off"), error_);
+    } else {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* v = new QVBoxLayout(content);
+        int blocks = 0;
+        for (const LineFlight& stale : flights_) {
+            const LineFlight flight = LineFlightLookups::lineFlight(repo_, stale.id()).value_or(stale);
+            const int legs = TerminalDesk::legCount(LineRouteLookups::lineStops(repo_, flight));
+            for (int i = 0; i < legs; ++i, ++blocks) v->addWidget(new LegBlock(repo_, flight, i, passengers_.value(flight.id())));
+        }
+        if (blocks == 0) v->addWidget(new EmptyHint(QStringLiteral("flight"), QStringLiteral("No line flights this day.")));
+        v->addStretch(1);
+        scroll->setWidget(content);
+        body_ = scroll;
+    }
+    body_->setObjectName(body_->objectName().isEmpty() ? QStringLiteral("terminal-day-list-body") : body_->objectName());
+    layout_->addWidget(body_);
+}
