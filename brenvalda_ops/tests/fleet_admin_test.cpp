@@ -92,9 +92,9 @@ struct FleetFixture : TodayFixture {
         QTest::keyClick(edit, Qt::Key_Return);
         UiTest::pump();
     }
-    void click(QWidget* w)
+    void click(QWidget* w, int line = __builtin_LINE())
     {
-        ASSERT_TRUE(w);
+        ASSERT_TRUE(w) << "clicked at line " << line;
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
         UiTest::pump();
     }
@@ -469,6 +469,39 @@ TEST(FleetTypes, ValidCombinationsAreWrittenSortedInTableOrderByTheCreator)
     f.click(f.find(QStringLiteral("combo-mark")));
     EXPECT_EQ(f.repo.get("t-169")->strings("validCombos"), (QStringList{"HEMS|Hoist", "Hoist"}));
     EXPECT_EQ(f.find<QLabel>(QStringLiteral("combo-status"))->text(), "This combination is valid.");
+}
+
+TEST(FleetHangar, ASimulatorFollowsItsAirportUntilCoordinatesAreTypedAndAnUnnamedAircraftAsksForAIRCRAFT)
+{
+    struct Case {
+        const char* text;
+        Json stored;
+    } cases[] = {{"45,7270", Json(45.727)}, {"8", Json(std::int64_t(8))}, {"-0.5", Json(-0.5)}, {"abc", Json(nullptr)}, {"", Json(nullptr)}};
+    for (const Case& c : cases) EXPECT_EQ(SimulatorEditor::coordinate(QString::fromUtf8(c.text)), c.stored) << c.text;
+
+    FleetFixture f;
+    f.repo.patch("simulator", "s-1", {{"icao", "LIBF"}, {"model", "AW169"}, {"active", true}});
+    f.open(new SimulatorEditor(&f.repo, "s-1"));
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("sim-linked"))->text(), "41.4329, 15.5350");
+    EXPECT_FALSE(f.find(QStringLiteral("sim-relink")));
+    f.repo.patch("simulator", "s-1", {{"lat", 45.0}, {"lon", 9.0}});
+    auto* relink = f.find<QPushButton>(QStringLiteral("sim-relink"));
+    ASSERT_TRUE(relink);
+    EXPECT_EQ(relink->text(), "Follow the position of LIBF again");
+    f.click(relink);
+    EXPECT_FALSE(f.repo.get("s-1")->real("lat"));
+
+    f.repo.patch("aircraft", "air-1", {{"active", true}});
+    f.open(new AircraftEditor(&f.repo, "air-1"));
+    f.click(f.find(QStringLiteral("hangar-remove")));
+    EXPECT_EQ(f.dialog(QStringLiteral("ask-dialog"))->windowTitle(), "Remove this aircraft?");
+    f.accept();
+    QDialog* d = f.dialog(QStringLiteral("hangar-remove-dialog"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("dialog-action"))->text(), "Remove AIRCRAFT");
+    d->reject();
+    UiTest::pump();
+    EXPECT_FALSE(f.repo.get("air-1")->isDeleted());
 }
 
 } // namespace
