@@ -159,7 +159,7 @@ HelicopterCard::HelicopterCard(Repo* repo, const Helicopter& heli, std::optional
     layout->addWidget(reg);
     const QString model = heli.model().trimmed();
     QStringList symbols;
-    for (const auto& [group, icon] : configSymbols(heli.configurationName())) symbols << group;
+    for (const auto& [icon, group] : configSymbols(heli.configurationName())) symbols << group;
     auto* typeLine = new QLabel((model.isEmpty() ? QStringLiteral("TYPE ?") : model.toUpper()) + QStringLiteral("   ")
                                 + (symbols.isEmpty() ? QStringLiteral("Basic") : symbols.join(QStringLiteral(" · "))));
     typeLine->setObjectName(QStringLiteral("heli-card-type"));

@@ -130,7 +130,7 @@ MbConfigsCard::MbConfigsCard(Repo* repo, ConfigTarget target, std::shared_ptr<Mb
     QString pickerText = current ? mbConfigsName(*current) : QStringLiteral("No configuration");
     if (current) {
         QStringList symbols;
-        for (const auto& [group, icon] : configSymbols(current->name)) symbols << group;
+        for (const auto& [icon, group] : configSymbols(current->name)) symbols << group;
         if (!symbols.isEmpty()) pickerText += QStringLiteral("   ") + symbols.join(QStringLiteral(" · "));
     }
     pickerText += QStringLiteral("   (%1)").arg(target.configurations.size());
