@@ -98,8 +98,14 @@ TEST_F(MxSharedDefectTest, APilotReportsATechnicianAssessesAndBothSeeTheHelicopt
     auto pilot = device();
     pilot->signIn(server->address(), "pia", "pia-password");
 
-    tech->repo.patch("heliType", "ht1", {{"name", Json("AW169")}});
-    tech->repo.patch("helicopter", "h1", {{"registration", Json("I-HELI")}, {"typeId", Json("ht1")}});
+    // The fleet is the administrators'.
+    server->addUser("cora", "cora-password");
+    mxServerFields(*server, "u-cora", R"({"firstName":"Cora","lastName":"Neri","roles":["creator"]})");
+    auto office = device();
+    office->signIn(server->address(), "cora", "cora-password");
+    office->repo.patch("heliType", "ht1", {{"name", Json("AW169")}});
+    office->repo.patch("helicopter", "h1", {{"registration", Json("I-HELI")}, {"typeId", Json("ht1")}});
+    office->syncOnce();
     tech->repo.patch(MelItem::recordType, "melItem:lights",
                      {{"itemNo", Json("33-40-1")}, {"title", Json("Landing light")}, {"category", Json("C")}, {"typeId", Json("ht1")}});
     tech->syncOnce();

@@ -590,6 +590,21 @@ const WriteRules& WriteRules::standard()
         r.add(LineFlight::recordType, lineFlightRule);
         r.add(LineTerminal::recordType, terminalRule);
         r.add(MedicalSummary::recordType, medicalSummaryRule);
+        // Fleet administration: administrators change helicopters, types and the hangar; the
+        // creator alone the kits fitted and the valid combinations of optional equipment.
+        const auto fleetRule = [](const char* creatorField) {
+            return [field = QString::fromLatin1(creatorField)](const WriteRequest& w) -> QString {
+                if (!w.writer || !w.writer->isAdmin()) return QStringLiteral("only administrators may change the fleet");
+                if (field.isEmpty() || w.writer->hasRole(UserRole::creator)) return {};
+                for (const auto& entry : w.patch.fields())
+                    if (entry.key == field) return "only the creator may change " + quoted(entry.key);
+                return {};
+            };
+        };
+        r.add(QStringLiteral("helicopter"), fleetRule("kits"));
+        r.add(QStringLiteral("heliType"), fleetRule("validCombos"));
+        r.add(QStringLiteral("aircraft"), fleetRule(""));
+        r.add(QStringLiteral("simulator"), fleetRule(""));
         return r;
     }();
     return rules;

@@ -17,9 +17,13 @@ TEST_F(ServerTest, FleetPositionsComeFromTheRunningRecordingsAndStayLiveForThree
     const std::string token = signIn("pia", "pia's password");
     EXPECT_EQ(get("/api/positions").status, 401);
 
+    // Only administrators write the fleet.
+    addUser("cora", "cora's password", {}, {"creator"});
+    Device office(*this, signIn("cora", "cora's password"), QStringLiteral("cora00001"));
+    office.patch("helicopter", "h-1", {{"registration", "I-BREN"}});
+    office.patch("helicopter", "h-2", {{"registration", "I-DONE"}});
+    ASSERT_EQ(office.sync().status, 200);
     Device device(*this, token, QStringLiteral("pia000001"));
-    device.patch("helicopter", "h-1", {{"registration", "I-BREN"}});
-    device.patch("helicopter", "h-2", {{"registration", "I-DONE"}});
     // A row at 07:30:00: 300 m high at 25.7 m/s (50 kt).
     device.patch("flightLog", "flightLog:a", {{"recordedBy", "u-pia"}, {"helicopterId", "h-1"},
                                               {"startedAt", "2024-05-01T07:29:00.000Z"},

@@ -595,3 +595,52 @@ TEST_F(DevServerWriteRules, APatientIsWrittenByItsDutysCrewAndTheOffice)
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Fleet administration: helicopters, types and the hangar are changed by administrators only;
+// the kits fitted and the valid combinations by the creator alone.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, FleetRecordsAreChangedOnlyByAdministratorsAndKitsOnlyByTheCreator)
+{
+    addUser("sami", "sami's password", {}, {"softwareSpecialist"});
+    tokens["sami"] = signIn("sami", "sami's password");
+    const JsonArray envelope{JsonArray{3300, 5206, 5426}, JsonArray{4800, 5120, 5464}};
+    const JsonArray configs{JsonObject{{"id", "c1"}, {"name", "HEMS"}, {"mb", JsonObject{{"emptyMass", 3603.5}, {"envelope", envelope}}}}};
+    struct Case {
+        const char* name;
+        const char* forger;
+        const char* entitled;
+        QString type;
+        QString id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a type's configurations", "pia", "sami", "heliType", "t-1", {{"configs", configs}}, "only administrators may change the fleet"},
+        {"a helicopter's registration", "olga", "sami", "helicopter", "h-1", {{"registration", "I-FAKE"}},
+         "only administrators may change the fleet"},
+        {"a helicopter removed", "pia", "cora", "helicopter", "h-2", {{"_deleted", true}}, "only administrators may change the fleet"},
+        {"a hangar aircraft", "tina", "sami", "aircraft", "a-1", {{"active", true}}, "only administrators may change the fleet"},
+        {"a simulator", "teo", "cora", "simulator", "s-1", {{"name", "AW169 FFS"}}, "only administrators may change the fleet"},
+        {"the kits fitted", "sami", "cora", "helicopter", "h-3", {{"kits", JsonArray{"aw169-gw4800"}}},
+         "only the creator may change \"kits\""},
+        {"the valid combinations", "sami", "cora", "heliType", "t-2", {{"validCombos", JsonArray{"HEMS|Hoist"}}},
+         "only the creator may change \"validCombos\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs(c.forger, c.type, c.id, c.changes)),
+                  "Record 0 (" + c.id.toStdString() + "): " + c.reason);
+        {
+            auto db = server->database().lock();
+            const auto stored = RecordStore::load(db, c.id.toStdString());
+            EXPECT_TRUE(!stored || stored->fields.empty()) << "nothing of a refused patch is stored";
+        }
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs(c.entitled, c.type, c.id, c.changes)), "");
+    }
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

@@ -20,6 +20,9 @@
 #include "ui/profile/profile_screen.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/today/today_screen.h"
+// Fleet administration.
+#include "ui/admin/fleet_view.h"
+#include "ui/shell/admin_page.h"
 
 #include <QHash>
 
@@ -191,6 +194,13 @@ std::vector<SectionSpec> makeTable()
     SectionSpec backup = entry("backup", "Backup", "backup", Group::system);
     backup.shows = [](const ShellContext& c) { return !c.person || !isCocOnly(*c.person); };
     t.push_back(backup);
+
+    // Fleet administration: the fleet board for administrators, until the administration
+    // screen links it.
+    SectionSpec fleet = entry("fleet", "Fleet", "warehouse", Group::ops);
+    fleet.shows = isAdmin;
+    fleet.page = [](const ShellContext& c) -> QWidget* { return new AdminPage(QStringLiteral("Hangar"), new FleetView(c.repo)); };
+    t.push_back(fleet);
     return t;
 }
 

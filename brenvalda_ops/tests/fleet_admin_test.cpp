@@ -1,0 +1,507 @@
+// The fleet administration as an administrator uses it: the fleet board and its add actions,
+// the type and helicopter editors with their configurations, the envelope table whose edits
+// the next loadsheet follows, refused envelopes, the cabin and the valid combinations.
+#include "forms/form_catalog.h"
+#include "forms/loadsheet_form.h"
+#include "mb/sample_mb_definition.h"
+#include "model/lookups.h"
+#include "today_fixture.h"
+#include "ui/admin/cabin_rows.h"
+#include "ui/admin/envelope_chart.h"
+#include "ui/admin/envelope_values.h"
+#include "ui/admin/fleet_common.h"
+#include "ui/admin/fleet_hangar.h"
+#include "ui/admin/fleet_view.h"
+#include "ui/admin/heli_type_editor.h"
+#include "ui/admin/helicopter_card.h"
+#include "ui/admin/helicopter_editor.h"
+#include "ui/admin/mb_config_editor.h"
+#include "ui/admin/mb_config_target.h"
+#include "ui/shell/nav_table.h"
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/section_card.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct FleetFixture : TodayFixture {
+    std::unique_ptr<QWidget> window;
+    PageStack* stack = nullptr;
+
+    FleetFixture()
+    {
+        signIn("u-cora");
+        repo.patch("heliType", "t-169",
+                   {{"name", "AW169"},
+                    {"configs", JsonArray{JsonObject{{"id", "c-hems"}, {"name", "HEMS + HOIST"}, {"mb", sampleMbDefinition().toJson()}}}},
+                    {"preferredConfig", "c-hems"}});
+        repo.patch("helicopter", "h-9", {{"registration", "I-BRVA"}, {"typeId", "t-169"}, {"model", "AW169"}, {"active", true}});
+    }
+
+    // Opens a page as the root of a page stack in a shown window.
+    void open(QWidget* page, int width = 1000, int height = 1400)
+    {
+        window = UiTest::shownWindow(width, height);
+        auto* l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        stack = new PageStack;
+        stack->setRoot(page);
+        l->addWidget(stack);
+        UiTest::pump();
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        UiTest::pump();
+        return stack->top()->findChild<T*>(name);
+    }
+    // The first visible widget whose name starts with the prefix.
+    template <typename T = QWidget>
+    T* findPrefixed(const QString& prefix) const
+    {
+        UiTest::pump();
+        for (T* w : stack->top()->findChildren<T*>())
+            if (w->objectName().startsWith(prefix)) return w;
+        return nullptr;
+    }
+    void type(AutoField* field, const QString& text)
+    {
+        ASSERT_TRUE(field);
+        auto* edit = qobject_cast<QLineEdit*>(field->editor());
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        UiTest::pump();
+    }
+    void click(QWidget* w, int line = __builtin_LINE())
+    {
+        ASSERT_TRUE(w) << "clicked at line " << line;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        UiTest::pump();
+    }
+    void openSection(const QString& name)
+    {
+        auto* s = find<SectionCard>(name);
+        ASSERT_TRUE(s) << name.toStdString();
+        if (!s->isOpen()) click(s->header());
+    }
+    QDialog* dialog(const QString& name) const
+    {
+        UiTest::pump();
+        for (QDialog* d : window->findChildren<QDialog*>(name))
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
+    void accept(const QString& name = QStringLiteral("ask-dialog"))
+    {
+        QDialog* d = dialog(name);
+        ASSERT_TRUE(d) << name.toStdString();
+        click(d->findChild<QPushButton*>(QStringLiteral("dialog-action")));
+    }
+    QString message() const
+    {
+        auto* bar = MessageBar::of(window.get());
+        return bar ? bar->text() : QString();
+    }
+    JsonObject typeMb() const { return Lookups::heliType(repo, "t-169")->configs().first().mb; }
+    QList<JsonArray> envelope() const { return MbEdit::points(typeMb().at("envelope"), 3); }
+
+    // A leg of a duty flown with the helicopter, for its loadsheet.
+    FormContext loadsheet()
+    {
+        if (!repo.get("leg-9")) {
+            repo.patch("duty", "duty-9", {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"shift", "day"}, {"helicopterId", "h-9"},
+                                          {"crew.commander", JsonObject{{"userId", "u-anna"}}}});
+            repo.patch("form", "flight-9", {{"formType", "ofp"}, {"dutyId", "duty-9"}, {"createdAt", "2024-05-01T06:00:00Z"}});
+            repo.patch("leg", "leg-9", {{"flightId", "flight-9"}, {"dutyId", "duty-9"}, {"index", 0}, {"fob", 500}});
+        }
+        return *formContext(repo, QStringLiteral("form:loadsheet:leg-9"), now);
+    }
+};
+
+// Moving envelope points in the type's configuration changes what the next loadsheet says.
+TEST(FleetEnvelope, MovingAnEnvelopePointInTheTypeEditorChangesTheNextLoadsheetsVerdict)
+{
+    FleetFixture f;
+    const QString takeOffOut = QStringLiteral("C.G. at take-off is outside the limits");
+    const auto before = LoadsheetForm::compute(f.loadsheet());
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(before->warnings.contains(takeOffOut)) << "the sample cabin with one pilot is aft of its limit";
+    const double tom = before->tom;
+    const double cg = before->cg;
+
+    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    f.openSection(QStringLiteral("mb-section-envelope"));
+    // The points around the take-off mass get an aft limit behind the loadsheet's C.G.
+    const QString aft = QString::number(static_cast<int>(std::ceil(cg)) + 20);
+    const QList<JsonArray> points = f.envelope();
+    int moved = 0;
+    for (int i = 0; i < points.size(); ++i) {
+        const double mass = MbEdit::number(points[i][0]).value_or(0);
+        const double nextMass = i + 1 < points.size() ? MbEdit::number(points[i + 1][0]).value_or(0) : mass;
+        const double prevMass = i > 0 ? MbEdit::number(points[i - 1][0]).value_or(0) : mass;
+        if (!(mass <= tom && nextMass >= tom) && !(prevMass <= tom && mass >= tom)) continue;
+        f.type(f.findPrefixed<AutoField>(QStringLiteral("pt-%1-2-").arg(i)), aft);
+        EXPECT_EQ(MbEdit::fmt(f.envelope()[i][2]), aft) << "point " << i << " moved";
+        ++moved;
+    }
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(f.message(), QString()) << "a valid edit is taken";
+
+    const auto after = LoadsheetForm::compute(f.loadsheet());
+    ASSERT_TRUE(after);
+    EXPECT_DOUBLE_EQ(after->cg, cg);
+    EXPECT_FALSE(after->warnings.contains(takeOffOut)) << after->warnings.join(QStringLiteral("; ")).toStdString();
+    // The chart draws what was stored.
+    EXPECT_TRUE(f.find<EnvelopeChart>(QStringLiteral("chart-envelope"))->drawsEnvelope());
+}
+
+TEST(FleetEnvelope, CrossingEdgesAndTooFewPointsAreRefusedWithTheirTextAndNothingIsStored)
+{
+    FleetFixture f;
+    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    f.openSection(QStringLiteral("mb-section-envelope"));
+    const QList<JsonArray> stored = f.envelope();
+    ASSERT_EQ(stored.size(), 5);
+
+    // An aft limit typed before the forward limit would cross the edges.
+    f.type(f.findPrefixed<AutoField>(QStringLiteral("pt-0-2-")), QStringLiteral("5000"));
+    EXPECT_EQ(f.message(), "The edges of the envelope would cross: at every mass the first limit must be smaller than the second, "
+                           "and no edge may cross another. Nothing was changed.");
+    EXPECT_EQ(f.envelope(), stored);
+
+    // Points can go while two are left; the last but one cannot.
+    for (int left = 5; left > 2; --left) {
+        f.click(f.find(QStringLiteral("pt-remove-0")));
+        f.accept();
+    }
+    ASSERT_EQ(f.envelope().size(), 2);
+    f.click(f.find(QStringLiteral("pt-remove-0")));
+    ASSERT_TRUE(f.dialog(QStringLiteral("ask-dialog")));
+    EXPECT_EQ(f.dialog(QStringLiteral("ask-dialog"))->findChild<QLabel*>(QStringLiteral("dialog-message"))->text(), "4200 / 5040 / 5473");
+    f.accept();
+    EXPECT_EQ(f.message(), "Add at least two points to draw the envelope.");
+    EXPECT_EQ(f.envelope().size(), 2) << "the refused removal stored nothing";
+}
+
+TEST(FleetEnvelope, PointTableEditsSortByMassAndAddFromTheLastPoint)
+{
+    const QList<JsonArray> one{JsonArray{3300, 5206, 5426}};
+    EXPECT_EQ(PointTable::withAdded(one, 3), (QList<JsonArray>{JsonArray{3300, 5206, 5426}, JsonArray{3400, 5206, 5426}}));
+    EXPECT_EQ(PointTable::withAdded({}, 2), (QList<JsonArray>{JsonArray{0, 0}}));
+    const QList<JsonArray> two{JsonArray{3300, 5206, 5426}, JsonArray{4800, 5120, 5464}};
+    EXPECT_EQ(PointTable::withValue(two, 1, 0, QStringLiteral("3000")), (QList<JsonArray>{JsonArray{3000, 5120, 5464}, JsonArray{3300, 5206, 5426}}))
+        << "a lighter mass moves the point up";
+    EXPECT_EQ(PointTable::withValue(two, 0, 1, QString()), (QList<JsonArray>{JsonArray{3300, 0, 5426}, JsonArray{4800, 5120, 5464}}))
+        << "an emptied field stores 0";
+}
+
+TEST(FleetEnvelope, NumbersAreReadAndWrittenAsTheEditorsShowThem)
+{
+    struct Case {
+        const char* text;
+        std::optional<Json> parsed;
+    } cases[] = {{"3 603,5", Json(3603.5)}, {"4800", Json(std::int64_t(4800))}, {"-250", Json(std::int64_t(-250))},
+                 {"1e3", Json(1000.0)}, {"abc", std::nullopt}, {"", std::nullopt}, {"NaN", std::nullopt}, {"Infinity", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto v = MbEdit::parse(QString::fromUtf8(c.text));
+        ASSERT_EQ(v.has_value(), c.parsed.has_value());
+        if (v) {
+            EXPECT_EQ(*v, *c.parsed);
+        }
+    }
+    EXPECT_EQ(MbEdit::fmt(4800.0), "4800");
+    EXPECT_EQ(MbEdit::fmt(5931.7), "5931.7");
+    EXPECT_EQ(MbEdit::fmt(std::nullopt), "");
+}
+
+TEST(FleetEnvelope, TheSampleChartSpansItsPointsWithNiceGridLines)
+{
+    QList<JsonArray> points;
+    for (const MbLimit& p : sampleMbDefinition().envelope) points.append(JsonArray{p.mass, p.min, p.max});
+    const EnvelopeGeom g = EnvelopeGeom::of(points, 3603.5, 19571077 / 3603.5, 4800, QSizeF(600, 300));
+    EXPECT_NEAR(g.xLo, 4987.8, 0.01);
+    EXPECT_NEAR(g.xHi, 5527.2, 0.01);
+    EXPECT_EQ(g.xLines(), (QList<double>{5000, 5200, 5400}));
+    EXPECT_DOUBLE_EQ(g.yLo, 3150);
+    EXPECT_DOUBLE_EQ(g.yHi, 4950);
+    EXPECT_EQ(g.yLines(), (QList<double>{3500, 4000, 4500}));
+    EXPECT_DOUBLE_EQ(MbEdit::niceStep(40), 10);
+    const EnvelopeGeom flat = EnvelopeGeom::of({JsonArray{3000, 5000, 5000}, JsonArray{4000, 5000, 5000}}, {}, {}, 0, QSizeF(600, 300));
+    EXPECT_DOUBLE_EQ(flat.xHi - flat.xLo, 40);
+    EXPECT_DOUBLE_EQ(flat.yHi - flat.yLo, 1200) << "an MTOM of 0 does not widen the range";
+
+    EnvelopeChart one({.axisTitle = QStringLiteral("C.G. (mm)"), .points = {points.first()}});
+    EXPECT_FALSE(one.drawsEnvelope());
+    QImage image(600, 300, QImage::Format_ARGB32);
+    EnvelopeChart chart({.axisTitle = QStringLiteral("C.G. (mm)"), .points = points, .emptyMass = 3603.5, .emptyCg = 19571077 / 3603.5, .mtom = 4800});
+    chart.resize(600, 300);
+    chart.render(&image);
+    const QPointF empty = g.at(19571077 / 3603.5, 3603.5);
+    EXPECT_EQ(image.pixelColor(empty.toPoint()), QColor::fromRgba(0xFFFF8A3D)) << "the empty point is drawn in orange";
+    image.save(UiTest::screenshotDir() + QStringLiteral("/fleet_envelope_chart.png"));
+}
+
+// The configurations card on a type and on a helicopter that inherits it.
+TEST(FleetConfigs, AHelicopterStoresOnlyWhatDiffersFromItsTypeAndCanGoBackToTheTypesValues)
+{
+    FleetFixture f;
+    f.open(new HelicopterEditor(&f.repo, "h-9"));
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("mb-inherited-text"))->text(), "All values come from type AW169.");
+    f.openSection(QStringLiteral("mb-section-basics"));
+    f.type(f.find<AutoField>(QStringLiteral("c-hems/emptyMass")), QStringLiteral("3 700,5"));
+    const JsonArray own = f.repo.get("h-9")->list("configs");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].as_object().at("mb"), (JsonObject{{"emptyMass", 3700.5}})) << "one key, the changed one";
+    EXPECT_EQ(f.typeMb().at("emptyMass"), Json(3603.5)) << "the type stays as it was";
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("mb-inherited-text"))->text(), "Values from type AW169, except: empty weight.");
+    EXPECT_FALSE(f.find(QStringLiteral("c-hems/order"))) << "an inherited cabin has no fill order here";
+
+    f.click(f.find(QStringLiteral("mb-use-type")));
+    EXPECT_TRUE(f.repo.get("h-9")->list("configs").empty());
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("mb-inherited-text"))->text(), "All values come from type AW169.");
+}
+
+TEST(FleetConfigs, ATypeWithoutConfigurationsStartsFromTheSampleMarkedAsAnEstimate)
+{
+    FleetFixture f;
+    f.repo.patch("heliType", "t-new", {{"name", "AW139"}});
+    f.open(new HeliTypeEditor(&f.repo, "t-new"));
+    f.openSection(QStringLiteral("mb-configs-card"));
+    EXPECT_TRUE(f.find(QStringLiteral("config-none")));
+    EXPECT_FALSE(f.find<QPushButton>(QStringLiteral("config-picker"))->isEnabled());
+    f.click(f.find(QStringLiteral("config-add")));
+    QDialog* ask = f.dialog(QStringLiteral("ask-dialog"));
+    ASSERT_TRUE(ask);
+    QTest::keyClicks(ask->findChild<QLineEdit*>(QStringLiteral("ask-text-field")), QStringLiteral("HEMS"));
+    f.accept();
+    const auto type = Lookups::heliType(f.repo, "t-new");
+    ASSERT_EQ(type->configs().size(), 1);
+    const HeliConfig made = type->configs().first();
+    EXPECT_TRUE(made.estimate);
+    EXPECT_EQ(made.mb, sampleMbDefinition().toJson());
+    EXPECT_EQ(type->record().str("preferredConfig"), made.id);
+    EXPECT_TRUE(f.find(QStringLiteral("mb-estimate")));
+    f.click(f.find(QStringLiteral("mb-mark-checked")));
+    EXPECT_FALSE(Lookups::heliType(f.repo, "t-new")->configs().first().estimate);
+    f.window->grab().save(UiTest::screenshotDir() + QStringLiteral("/fleet_type_editor.png"));
+}
+
+TEST(FleetCabin, RowsAndStationsAreProposedFromWhatTheCabinHolds)
+{
+    const QList<MbRow> none;
+    const QList<MbRow> one = CabinRowsEditor::withRowAdded(none);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].label, "row 1");
+    EXPECT_EQ(one[0].arm, 4000);
+    EXPECT_EQ(CabinRowsEditor::withRowAdded(one)[1].arm, 4600);
+    QList<MbRow> five{MbRow{.label = "row 1", .stations = {MbStation{.id = "A"}, MbStation{.id = "S6"}}},
+                      MbRow{.label = "row 2", .stations = {MbStation{.id = "B"}, MbStation{.id = "C"}, MbStation{.id = "D"}}}};
+    EXPECT_EQ(CabinRowsEditor::proposedStation(five).id, "S6") << "five stations, whatever their codes";
+    EXPECT_EQ(CabinRowsEditor::chipText(MbStation{.id = "S3", .label = "S3", .bl = -250, .nearExit = true, .preference = 2}),
+              "S3 · BL -250 · #2 · exit");
+
+    // Dragging S1 above S2 renumbers both.
+    QList<MbRow> rows{MbRow{.label = "row 1", .arm = 4000, .stations = {MbStation{.id = "S1", .label = "S1"},
+                                                                        MbStation{.id = "S2", .label = "S2", .preference = 1}}}};
+    QList<MbRow> handed;
+    CabinSeatOrder order(rows, [&handed](const QList<MbRow>& r) { handed = r; }, QStringLiteral("order"));
+    ASSERT_TRUE(order.list());
+    EXPECT_EQ(order.list()->item(0)->data(Qt::UserRole).toString(), "S2");
+    order.list()->model()->moveRow(QModelIndex(), 1, QModelIndex(), 0);
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0].stations[0].preference, 1);
+    EXPECT_EQ(handed[0].stations[1].preference, 2);
+}
+
+TEST(FleetCabin, TheStationDialogStoresTheCodeAsLabelAndDropsSeatOnlyValuesForOtherKinds)
+{
+    FleetFixture f;
+    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    f.openSection(QStringLiteral("mb-section-cabin"));
+    // The first seat of the first row, given a fill preference and turned into equipment.
+    f.click(f.find(QStringLiteral("station-0-0")));
+    QDialog* d = f.dialog(QStringLiteral("station-dialog"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("station-name"))->text(), "") << "a label equal to the code opens empty";
+    d->findChild<QLineEdit*>(QStringLiteral("station-preference"))->setText(QStringLiteral("3"));
+    d->findChild<QComboBox*>(QStringLiteral("station-kind"))->setCurrentIndex(2);
+    f.accept(QStringLiteral("station-dialog"));
+    const auto def = MbDefinition::tryParse(f.typeMb());
+    ASSERT_TRUE(def);
+    const MbStation s = def->rows[0].stations[0];
+    EXPECT_EQ(s.kind, MbStationKind::equipment);
+    EXPECT_EQ(s.label, s.id);
+    EXPECT_FALSE(s.preference);
+    EXPECT_FALSE(s.nearExit);
+}
+
+// The board: figures, add actions and the way there.
+TEST(FleetBoard, AddActionsWriteTheirDefaultsAndTheBoardCountsThem)
+{
+    FleetFixture f;
+    f.repo.patch("user", "u-anna", {{"aircraftTypes", JsonArray{"aw 169"}}});
+    f.repo.patch("helicopter", "h-old", {{"registration", "I-OLDY"}, {"model", ""}, {"active", false}});
+    f.open(new FleetView(&f.repo), 1200, 1400);
+    EXPECT_TRUE(f.find<QLabel>(QStringLiteral("fleet-count"))->text().contains(QStringLiteral(">3<")))
+        << "h-1 of the duty fixture, h-9 and the inactive one";
+    EXPECT_TRUE(f.find<QLabel>(QStringLiteral("fleet-in-service"))->text().contains(QStringLiteral(">2<")));
+    EXPECT_TRUE(f.find<QLabel>(QStringLiteral("fleet-model-?"))->text().contains(QStringLiteral(">1<")))
+        << "the active helicopter without model; the inactive one counts in no model figure";
+    auto* card = f.find(QStringLiteral("heli-card-h-9"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->findChild<QLabel*>(QStringLiteral("heli-card-pilots-value"))->text().contains(QStringLiteral(">1<")));
+    EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("heli-card-mb"))->text(), "Mass & balance ready · empty 3604 kg");
+    EXPECT_EQ(f.find(QStringLiteral("heli-card-h-old"))->findChild<QLabel*>(QStringLiteral("heli-card-mb"))->text(),
+              "No mass & balance data · loadsheets unavailable");
+    f.window->grab().save(UiTest::screenshotDir() + QStringLiteral("/fleet_board.png"));
+
+    f.click(f.find(QStringLiteral("fleet-add-helicopter")));
+    ASSERT_EQ(f.stack->depth(), 2);
+    QString made;
+    for (const Helicopter& h : Lookups::helicopters(f.repo, {.includeInactive = true}))
+        if (h.registration() == QLatin1String("I-NEW")) made = h.id();
+    ASSERT_FALSE(made.isEmpty());
+    EXPECT_EQ(f.repo.get(made)->str("typeId"), "t-169");
+    EXPECT_EQ(f.repo.get(made)->str("model"), "AW169");
+    f.stack->pop();
+
+    f.click(f.find(QStringLiteral("fleet-add-type")));
+    QString type;
+    for (const HeliType& t : Lookups::heliTypes(f.repo))
+        if (t.name() == QLatin1String("NEW")) type = t.id();
+    ASSERT_FALSE(type.isEmpty());
+    const auto copies = Lookups::heliType(f.repo, type)->configs();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies[0].id, "c-hems");
+    EXPECT_TRUE(copies[0].estimate);
+    f.stack->pop();
+
+    f.click(f.find(QStringLiteral("fleet-add-aircraft")));
+    const auto aircraft = HangarLookups::aircraftList(f.repo);
+    ASSERT_EQ(aircraft.size(), 1);
+    EXPECT_EQ(f.repo.get(aircraft[0].id())->fields().size(), 1u) << "only \"active\"";
+}
+
+TEST(FleetBoard, OnlyAdministratorsReachTheBoardAndOthersSeeTheEditorsReadOnly)
+{
+    FleetFixture f;
+    const auto has = [&f](const QString& who) {
+        const Shell::ShellContext c{.repo = &f.repo, .person = f.repo.get(who)};
+        for (const Shell::Section& s : Shell::buildSections(Shell::navigationTable(), c))
+            if (s.id == QLatin1String("fleet")) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("u-cora"));
+    EXPECT_FALSE(has("u-anna"));
+    EXPECT_EQ(FleetRules::layoutFor(1150).columns, 3);
+    EXPECT_EQ(FleetRules::layoutFor(1149).columns, 2);
+    EXPECT_EQ(FleetRules::layoutFor(719).columns, 1);
+
+    f.signIn("u-anna");
+    f.open(new HelicopterEditor(&f.repo, "h-9"));
+    EXPECT_FALSE(f.find(QStringLiteral("heli-registration"))->isEnabled());
+    EXPECT_TRUE(f.find(QStringLiteral("kits-only-creator")));
+}
+
+TEST(FleetHelicopter, KitsAreTheCreatorsAndRemovalAsksForTheRegistration)
+{
+    FleetFixture f;
+    f.open(new FleetView(&f.repo));
+    auto* card = f.find(QStringLiteral("heli-card-h-9"));
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+    UiTest::pump();
+    ASSERT_EQ(f.stack->depth(), 2);
+    auto* kit = f.findPrefixed<QCheckBox>(QStringLiteral("kit-"));
+    ASSERT_TRUE(kit);
+    EXPECT_TRUE(kit->isEnabled());
+    kit->click();
+    UiTest::pump();
+    EXPECT_EQ(f.repo.get("h-9")->strings("kits").size(), 1);
+
+    f.click(f.find(QStringLiteral("heli-remove")));
+    f.accept();
+    QDialog* d = f.dialog(QStringLiteral("hangar-remove-dialog"));
+    ASSERT_TRUE(d);
+    auto* remove = d->findChild<QPushButton*>(QStringLiteral("dialog-action"));
+    EXPECT_EQ(remove->text(), "Remove I-BRVA");
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("hangar-remove-name"));
+    QTest::keyClicks(name, QStringLiteral("- -"));
+    EXPECT_FALSE(remove->isEnabled()) << "punctuation alone never matches";
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("i-brva"));
+    EXPECT_TRUE(remove->isEnabled());
+    f.click(remove);
+    UiTest::pump();
+    EXPECT_TRUE(f.repo.get("h-9")->flag("_deleted"));
+    EXPECT_EQ(f.stack->depth(), 1) << "the editor closed itself";
+}
+
+TEST(FleetTypes, ValidCombinationsAreWrittenSortedInTableOrderByTheCreator)
+{
+    FleetFixture f;
+    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    f.openSection(QStringLiteral("valid-configs-card"));
+    EXPECT_TRUE(f.find(QStringLiteral("combo-HEMS|Hoist"))) << "derived from the configuration's name";
+    f.click(f.find(QStringLiteral("combo-chip-Hoist")));
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("combo-status"))->text(), "This combination is not valid. (No mass & balance configuration matches it.)");
+    f.click(f.find(QStringLiteral("combo-mark")));
+    EXPECT_EQ(f.repo.get("t-169")->strings("validCombos"), (QStringList{"HEMS|Hoist", "Hoist"}));
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("combo-status"))->text(), "This combination is valid.");
+}
+
+TEST(FleetHangar, ASimulatorFollowsItsAirportUntilCoordinatesAreTypedAndAnUnnamedAircraftAsksForAIRCRAFT)
+{
+    struct Case {
+        const char* text;
+        Json stored;
+    } cases[] = {{"45,7270", Json(45.727)}, {"8", Json(std::int64_t(8))}, {"-0.5", Json(-0.5)}, {"abc", Json(nullptr)}, {"", Json(nullptr)}};
+    for (const Case& c : cases) EXPECT_EQ(SimulatorEditor::coordinate(QString::fromUtf8(c.text)), c.stored) << c.text;
+
+    FleetFixture f;
+    f.repo.patch("simulator", "s-1", {{"icao", "LIBF"}, {"model", "AW169"}, {"active", true}});
+    f.open(new SimulatorEditor(&f.repo, "s-1"));
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("sim-linked"))->text(), "41.4329, 15.5350");
+    EXPECT_FALSE(f.find(QStringLiteral("sim-relink")));
+    f.repo.patch("simulator", "s-1", {{"lat", 45.0}, {"lon", 9.0}});
+    auto* relink = f.find<QPushButton>(QStringLiteral("sim-relink"));
+    ASSERT_TRUE(relink);
+    EXPECT_EQ(relink->text(), "Follow the position of LIBF again");
+    f.click(relink);
+    EXPECT_FALSE(f.repo.get("s-1")->real("lat"));
+
+    f.repo.patch("aircraft", "air-1", {{"active", true}});
+    f.open(new AircraftEditor(&f.repo, "air-1"));
+    f.click(f.find(QStringLiteral("hangar-remove")));
+    EXPECT_EQ(f.dialog(QStringLiteral("ask-dialog"))->windowTitle(), "Remove this aircraft?");
+    f.accept();
+    QDialog* d = f.dialog(QStringLiteral("hangar-remove-dialog"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("dialog-action"))->text(), "Remove AIRCRAFT");
+    d->reject();
+    UiTest::pump();
+    EXPECT_FALSE(f.repo.get("air-1")->isDeleted());
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "ui/admin/fleet_common.h"
+
+#include "model/lookups.h"
+#include "model/roles.h"
+#include "services/repo.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/repo_builder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+bool Fleet::canEdit(const Repo& repo)
+{
+    const auto me = Lookups::person(repo, repo.userId());
+    return me && me->isAdmin();
+}
+
+bool Fleet::isCreator(const Repo& repo)
+{
+    const auto me = Lookups::person(repo, repo.userId());
+    return me && me->hasRole(UserRole::creator);
+}
+
+QString Fleet::normName(const QString& text)
+{
+    QString out = text.toUpper();
+    out.remove(QRegularExpression(QStringLiteral("[^A-Z0-9]")));
+    return out;
+}
+
+bool Fleet::nameMatches(const QString& typed, const QString& name)
+{
+    const QString t = normName(typed);
+    return !t.isEmpty() && t == normName(name);
+}
+
+FleetPage::FleetPage(Repo* repo, const QString& objectName, Build build, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(objectName);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scaffold = new PageScaffold(QString(), new QWidget);
+    layout->addWidget(scaffold);
+    QPointer<Repo> store(repo);
+    builder_ = new RepoBuilder(repo, [scaffold, build, store]() -> QWidget* {
+        QWidget* body = build(scaffold);
+        if (store && !Fleet::canEdit(*store)) body->setEnabled(false);
+        return body;
+    });
+    auto* holder = new QVBoxLayout(scaffold->body());
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(builder_);
+}
+
+QCoro::Task<bool> confirmHangarRemoval(QWidget* context, QString name, QString label, QString detail)
+{
+    QPointer<QWidget> ctx(context);
+    if (!ctx || !ctx->isVisible()) co_return false;
+    const bool first = co_await confirm(ctx, QStringLiteral("Remove ") + label + QStringLiteral("?"),
+                                        QStringLiteral("Existing documents are not changed."), QStringLiteral("Continue"));
+    if (!first || !ctx || !ctx->isVisible()) co_return false;
+    auto* dialog = new AskDialog(ctx, QStringLiteral("Really remove ") + label + QStringLiteral("?"), QStringLiteral("Remove ") + name);
+    dialog->setObjectName(QStringLiteral("hangar-remove-dialog"));
+    auto* body = new QWidget(dialog);
+    auto* bl = new QVBoxLayout(body);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->addWidget(new IconLabel(QStringLiteral("warning"), 28, QColor::fromRgba(0xFFE31E24)));
+    auto* text = new QLabel(detail);
+    text->setWordWrap(true);
+    bl->addWidget(text);
+    auto* ask = new QLabel(QStringLiteral("<b>Type ") + name.toHtmlEscaped() + QStringLiteral(" to confirm.</b>"));
+    bl->addWidget(ask);
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("hangar-remove-name"));
+    field->setPlaceholderText(name);
+    bl->addWidget(field);
+    dialog->setBody(body);
+    QPushButton* remove = dialog->actionButton();
+    remove->setEnabled(false);
+    remove->setDefault(false);
+    remove->setAutoDefault(false);
+    remove->setProperty("filled", false);
+    remove->setStyleSheet(QStringLiteral("color: #E31E24;"));
+    QObject::connect(field, &QLineEdit::textChanged, remove, [remove, name](const QString& typed) { remove->setEnabled(Fleet::nameMatches(typed, name)); });
+    ModalResult<bool> result;
+    QObject::connect(dialog, &QDialog::finished, dialog, [result](int code) { result.complete(code == QDialog::Accepted); });
+    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(false); });
+    dialog->open();
+    dialog->cancelButton()->setFocus();
+    co_return (co_await result).value_or(false);
+}

@@ -1,0 +1,245 @@
+#include "ui/admin/fleet_view.h"
+
+#include "flight/fuel_uplift.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/admin/fleet_common.h"
+#include "ui/admin/fleet_hangar.h"
+#include "ui/admin/heli_type_editor.h"
+#include "ui/admin/helicopter_card.h"
+#include "ui/admin/helicopter_editor.h"
+#include "ui/theme/hud.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/repo_builder.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+QList<Helicopter> FleetRules::ordered(QList<Helicopter> list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const Helicopter& a, const Helicopter& b) {
+        if (a.active() != b.active()) return a.active();
+        if (a.model() != b.model()) return a.model() < b.model();
+        return a.registration() < b.registration();
+    });
+    return list;
+}
+
+bool FleetRules::flies(const Person& person, const QString& model)
+{
+    const QString m = Fleet::normName(model);
+    if (m.isEmpty()) return false;
+    for (const QString& t : person.record().strings("aircraftTypes"))
+        if (Fleet::normName(t) == m) return true;
+    return false;
+}
+
+FleetRules::Layout FleetRules::layoutFor(double w)
+{
+    Layout l;
+    l.columns = w >= 1150 ? 3 : w >= 720 ? 2 : 1;
+    l.margin = w >= 500 ? 18 : 10;
+    const double content = std::min(w, 1500.0) - 2 * l.margin;
+    l.cardWidth = (content - (l.columns - 1) * 14) / l.columns;
+    return l;
+}
+
+QString FleetRules::addHelicopter(Repo& repo)
+{
+    const QList<HeliType> types = Lookups::heliTypes(repo);
+    const QString id = newId();
+    FieldChanges c{{QStringLiteral("registration"), "I-NEW"}};
+    c.set(QStringLiteral("model"), toJson(types.isEmpty() ? QStringLiteral("AW169") : types.first().name()));
+    if (!types.isEmpty()) c.set(QStringLiteral("typeId"), toJson(types.first().id()));
+    c.set(QStringLiteral("active"), true);
+    repo.patch(Helicopter::recordType, id, c);
+    return id;
+}
+
+QString FleetRules::addType(Repo& repo)
+{
+    const QList<HeliType> types = Lookups::heliTypes(repo);
+    const QString id = newId();
+    JsonArray configs;
+    if (!types.isEmpty())
+        for (const HeliConfig& c : types.first().configs())
+            configs.emplace_back(JsonObject{{"id", toJson(c.id)}, {"name", toJson(c.name)}, {"mb", c.mb}, {"estimate", true}});
+    FieldChanges c{{QStringLiteral("name"), "NEW"}, {QStringLiteral("configs"), configs}};
+    if (!types.isEmpty())
+        if (const auto p = types.first().record().str("preferredConfig")) c.set(QStringLiteral("preferredConfig"), toJson(*p));
+    repo.patch(HeliType::recordType, id, c);
+    return id;
+}
+
+QString FleetRules::addHangar(Repo& repo, const QString& type)
+{
+    const QString id = newId();
+    repo.patch(type, id, {{QStringLiteral("active"), true}});
+    return id;
+}
+
+namespace {
+
+QWidget* fleetViewFigure(const QString& value, const QString& label, const QColor& colour, const QString& name)
+{
+    auto* w = new QLabel(QStringLiteral("<span style='font-size:24px;font-weight:800;%1'>%2</span> %3")
+                             .arg(colour.isValid() ? QStringLiteral("color:") + colour.name() + QLatin1Char(';') : QString(), value, label.toHtmlEscaped()));
+    w->setObjectName(name);
+    return w;
+}
+
+QWidget* fleetViewBuild(Repo* repo, QWidget* view)
+{
+    const double width = view->width() > 0 ? view->width() : 1200;
+    const FleetRules::Layout lay = FleetRules::layoutFor(width);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(lay.margin, lay.margin, lay.margin, lay.margin);
+    layout->setSpacing(14);
+    scroll->setWidget(column);
+
+    const QList<Helicopter> helis = FleetRules::ordered(Lookups::helicopters(*repo, {.includeInactive = true}));
+    const QList<HeliType> types = Lookups::heliTypes(*repo);
+    QList<Person> pilots;
+    for (const Person& p : Lookups::people(*repo))
+        if (p.isPilot(repo->creatorActsAsAllRoles())) pilots.append(p);
+
+    // Header.
+    auto* header = new QFrame;
+    header->setObjectName(QStringLiteral("fleet-header"));
+    header->setFrameShape(QFrame::StyledPanel);
+    auto* hl = new QHBoxLayout(header);
+    auto* titles = new QVBoxLayout;
+    auto* over = new QLabel(QStringLiteral("FLEET"));
+    over->setStyleSheet(QStringLiteral("letter-spacing: 2px; font-size: 11px;"));
+    titles->addWidget(over);
+    auto* title = new QLabel(QStringLiteral("Brenvalda hangar"));
+    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 800;"));
+    titles->addWidget(title);
+    hl->addLayout(titles);
+    auto* figures = new QWidget;
+    auto* fl = new FlowLayout(figures, 16, 6);
+    int active = 0;
+    QStringList models;
+    QHash<QString, int> perModel;
+    for (const Helicopter& h : helis) {
+        if (!h.active()) continue;
+        ++active;
+        const QString m = h.model().trimmed().isEmpty() ? QStringLiteral("?") : h.model().trimmed().toUpper();
+        if (!perModel.contains(m)) models << m;
+        perModel[m] += 1;
+    }
+    fl->addWidget(fleetViewFigure(QString::number(helis.size()), QStringLiteral("helicopters"), {}, QStringLiteral("fleet-count")));
+    fl->addWidget(fleetViewFigure(QString::number(active), QStringLiteral("in service"), Hud::green(), QStringLiteral("fleet-in-service")));
+    for (const QString& m : models)
+        fl->addWidget(fleetViewFigure(QString::number(perModel[m]), m, Hud::cyan(), QStringLiteral("fleet-model-") + m));
+    hl->addWidget(figures, 1);
+    layout->addWidget(header);
+
+    // Types strip.
+    layout->addWidget(new QLabel(QStringLiteral("TYPES")));
+    auto* strip = new QWidget;
+    auto* sl = new FlowLayout(strip, 10, 10);
+    QPointer<Repo> store(repo);
+    for (const HeliType& t : types) {
+        int n = 0;
+        for (const Helicopter& h : helis)
+            if (h.typeId() == t.id()) ++n;
+        QStringList parts;
+        if (!t.manufacturer().isEmpty()) parts << t.manufacturer();
+        parts << QStringLiteral("%1 helicopters").arg(n) << QStringLiteral("%1 configurations").arg(t.configs().size());
+        auto* tile = new QPushButton(materialIcon(QStringLiteral("category")),
+                                     (t.name().isEmpty() ? QStringLiteral("Unnamed") : t.name()) + QLatin1Char('\n') + parts.join(QStringLiteral(" · ")));
+        tile->setObjectName(QStringLiteral("fleet-type-") + t.id());
+        const QString id = t.id();
+        QObject::connect(tile, &QPushButton::clicked, tile, [tile, store, id] {
+            if (store) pushPage(tile, new HeliTypeEditor(store, id));
+        });
+        sl->addWidget(tile);
+    }
+    auto* addType = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add type"));
+    addType->setObjectName(QStringLiteral("fleet-add-type"));
+    QObject::connect(addType, &QPushButton::clicked, addType, [addType, store] {
+        if (store) pushPage(addType, new HeliTypeEditor(store, FleetRules::addType(*store)));
+    });
+    sl->addWidget(addType);
+    layout->addWidget(strip);
+
+    // Helicopters.
+    layout->addWidget(new HangarHeading(QStringLiteral("Helicopters"), static_cast<int>(helis.size()), QStringLiteral("flight_takeoff")));
+    auto* cards = new QWidget;
+    auto* cl = new FlowLayout(cards, 14, 14);
+    for (const Helicopter& h : helis) {
+        int onType = 0;
+        for (const Person& p : pilots)
+            if (FleetRules::flies(p, h.model())) ++onType;
+        const auto base = Lookups::base(*repo, HelicopterLocation::heliBaseId(*repo, h));
+        const QList<FuelUplift> uplifts = Lookups::fuelUplifts(*repo, {.helicopterId = h.id()});
+        auto* card = new HelicopterCard(repo, h, base, onType, uplifts.isEmpty() ? std::nullopt : std::optional(uplifts.first()));
+        card->setFixedWidth(static_cast<int>(lay.cardWidth));
+        cl->addWidget(card);
+    }
+    auto* addHeli = new HangarAddTile(QStringLiteral("Add helicopter"), {});
+    addHeli->setObjectName(QStringLiteral("fleet-add-helicopter"));
+    addHeli->setFixedSize(static_cast<int>(lay.cardWidth), 140);
+    addHeli->setOnTap([addHeli, store] {
+        if (store) pushPage(addHeli, new HelicopterEditor(store, FleetRules::addHelicopter(*store)));
+    });
+    cl->addWidget(addHeli);
+    layout->addWidget(cards);
+
+    // The other aircraft and the simulators.
+    const auto section = [&](const QString& title, const QString& icon, const QList<HangarTile*>& tiles, const QString& addLabel,
+                             const QString& addName, std::function<QWidget*(Repo*, const QString&)> editor, const QString& type) {
+        layout->addWidget(new HangarHeading(title, static_cast<int>(tiles.size()), icon));
+        auto* box = new QWidget;
+        auto* bl = new FlowLayout(box, 14, 14);
+        for (HangarTile* t : tiles) {
+            t->setFixedWidth(static_cast<int>(lay.cardWidth));
+            bl->addWidget(t);
+        }
+        auto* add = new HangarAddTile(addLabel, {});
+        add->setObjectName(addName);
+        add->setFixedWidth(static_cast<int>(lay.cardWidth));
+        add->setOnTap([add, store, editor, type] {
+            if (store) pushPage(add, editor(store, FleetRules::addHangar(*store, type)));
+        });
+        bl->addWidget(add);
+        layout->addWidget(box);
+    };
+    QList<HangarTile*> aircraftTiles;
+    for (const Aircraft& a : HangarLookups::aircraftList(*repo, {.includeInactive = true})) aircraftTiles << HangarTiles::aircraft(repo, a);
+    section(QStringLiteral("Aircraft"), QStringLiteral("flight"), aircraftTiles, QStringLiteral("Add aircraft"), QStringLiteral("fleet-add-aircraft"),
+            [](Repo* r, const QString& id) -> QWidget* { return new AircraftEditor(r, id); }, Aircraft::recordType);
+    QList<HangarTile*> simulatorTiles;
+    for (const Simulator& s : HangarLookups::simulators(*repo, {.includeInactive = true})) simulatorTiles << HangarTiles::simulator(repo, s);
+    section(QStringLiteral("Simulators"), QStringLiteral("view_in_ar"), simulatorTiles, QStringLiteral("Add simulator"),
+            QStringLiteral("fleet-add-simulator"), [](Repo* r, const QString& id) -> QWidget* { return new SimulatorEditor(r, id); },
+            Simulator::recordType);
+    layout->addStretch();
+    return scroll;
+}
+
+} // namespace
+
+FleetView::FleetView(Repo* repo, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fleet-view"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    builder_ = new RepoBuilder(repo, [repo, this] { return fleetViewBuild(repo, this); });
+    layout->addWidget(builder_);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// One helicopter on the fleet board: its picture with registration, type, status and base,
+// and a cockpit-style panel with the empty mass against the MTOM, the fuel burn, the last
+// uplift, the pilots on type, the MLM and whether loadsheets can be made. A tap opens the
+// helicopter editor.
+
+#include "flight/fuel_uplift.h"
+#include "mb/mb_definition.h"
+#include "model/base.h"
+#include "model/helicopter.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class Repo;
+
+namespace HelicopterCardText {
+// A mass or rate: "—" for none or 0, else rounded half away from zero.
+QString kg(const std::optional<double>& value);
+// The mass-and-balance line of the card.
+QString mbStatus(const std::optional<MbDefinition>& definition);
+} // namespace HelicopterCardText
+
+// Paints the 270° empty-mass gauge.
+class HelicopterGauge : public QWidget {
+    Q_OBJECT
+public:
+    HelicopterGauge(std::optional<double> fraction, QColor colour, QWidget* parent = nullptr);
+    const std::optional<double>& fraction() const { return fraction_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<double> fraction_;
+    QColor colour_;
+};
+
+class HelicopterCard : public QWidget {
+    Q_OBJECT
+public:
+    HelicopterCard(Repo* repo, const Helicopter& helicopter, std::optional<Base> base, int pilots,
+                   std::optional<FuelUplift> lastUplift, QWidget* parent = nullptr);
+
+    // The definition of the configuration in use; none without usable data.
+    static std::optional<MbDefinition> definitionOf(const Helicopter& helicopter);
+
+protected:
+    void mouseReleaseEvent(class QMouseEvent* event) override;
+    void enterEvent(class QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Repo* repo_;
+    QString id_;
+    bool hovered_ = false;
+};

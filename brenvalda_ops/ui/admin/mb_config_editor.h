@@ -1,0 +1,46 @@
+#pragma once
+
+// The mass-and-balance definition of one cabin configuration in six collapsible sections:
+// basics, the C.G. envelope, the lateral envelope, crew and cabin, fuel and loadsheet notes.
+// Every edit replaces one key of the configuration's "mb" map and hands the configuration on.
+
+#include "mb/mb_definition.h"
+#include "model/helicopter.h"
+#include "ui/widgets/helicopter_top_view.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+struct MbConfigEditorInputs {
+    QString editorKey;
+    HeliConfig config;
+    bool preferred = false;
+    // Only for a configuration inherited from the type.
+    std::optional<QString> typeName;
+    QStringList changedKeys;
+    std::function<void()> reset = {};
+    std::function<void(const HeliConfig&)> changed;
+    std::function<void()> makePreferred = {};
+    std::function<void()> rename = {};
+    std::function<void()> remove = {};
+};
+
+class MbConfigEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit MbConfigEditor(MbConfigEditorInputs inputs, QWidget* parent = nullptr);
+
+    // The name of a definition key in texts ("empty weight", "cabin"); other keys unchanged.
+    static QString fieldName(const QString& key);
+    // "Empty 3603.5 kg · C.G. 5431 mm · MTOM 4800 kg", parts left out where unknown.
+    static QString summary(const JsonObject& mb);
+    static std::optional<double> emptyCg(const JsonObject& mb);
+
+private:
+    MbConfigEditorInputs in_;
+};
+
+// The label and detail of a place of the cabin top view.
+TopViewPlace layoutPlace(const MbDefinition& definition, const QString& key);
