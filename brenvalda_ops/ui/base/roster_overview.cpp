@@ -11,6 +11,7 @@
 #include "ui/base/roster_edit.h"
 #include "roster/presentation_team.h"
 #include "ui/base/brush_bar.h"
+#include "ui/base/roster_day_card.h"
 #include "ui/base/unassigned_filter.h"
 #include "ui/base/roster_event_editor.h"
 #include "ui/base/roster_view_picker.h"
@@ -1632,6 +1633,8 @@ QCoro::Task<> RosterOverview::openCell(int line, int day)
     QPointer<RosterOverview> self(this);
     if (l.kind == BoardLine::Kind::event) {
         co_await editEvent(l.eventKind, date);
+    } else if (l.kind == BoardLine::Kind::shift && l.activity) {
+        openRosterDay(this, repo_, l.activity->id(), date, l.extra ? Shift::day : l.shift);
     } else if (l.kind == BoardLine::Kind::team) {
         const auto person = co_await pickPerson(this, repo_, label(l.category) + QStringLiteral(", ") + l.text + QStringLiteral(", ") + formDate(date),
                                                 std::nullopt, true);
