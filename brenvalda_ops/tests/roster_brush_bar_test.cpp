@@ -202,3 +202,18 @@ TEST(UnassignedFilter, OneFilterForBothScreensWithItsBadgeAndTooltip)
     EXPECT_TRUE(passesUnassignedFilter(*Lookups::person(*company.repo, QStringLiteral("doc01"))));
     UnassignedFilter::instance().clear();
 }
+
+TEST(BrushBar, TheShowOnlyButtonCarriesADotWhileAFilterIsSet)
+{
+    BrushScreen s;
+    auto* filter = s.find("roster-filter");
+    EXPECT_FALSE(filter->property("dot").toBool());
+    RosterView view;
+    view.baseId = QStringLiteral("b1");
+    s.board->setView(view);
+    UiTest::pump();
+    EXPECT_TRUE(filter->property("dot").toBool());
+    s.board->setView({});
+    UiTest::pump();
+    EXPECT_FALSE(filter->property("dot").toBool());
+}

@@ -7,6 +7,7 @@
 #include "roster_board_fixture.h"
 #include "ui/base/extra_duties.h"
 #include "ui/base/roster_day_card.h"
+#include "ui/base/roster_route.h"
 #include "ui/base/roster_overview.h"
 #include "ui_test_support.h"
 
@@ -204,4 +205,40 @@ TEST(ExtraDuties, AddedWithNormalisedTimesAndStaffed)
     card = sheet->findChild<ExtraDutiesCard*>();
     EXPECT_EQ(card->findChild<QLabel*>("extra-duty-label")->text(), extras.first().shiftLabel());
     sheet->close();
+}
+
+TEST(RouteOfDayCard, PointsOfTheRouteAndItsLegsInTheFlightPlan)
+{
+    Company company(false);
+    company.repo->patch("presetRoute", "r1",
+                        {{"name", Json("Valley")},
+                         {"points", Json(JsonArray{JsonObject{{"lat", 46.0}, {"lon", 9.0}, {"name", "A"}},
+                                                   JsonObject{{"lat", 46.1}, {"lon", 9.1}, {"name", "B"}, {"via", true}},
+                                                   JsonObject{{"lat", 46.2}, {"lon", 9.2}, {"name", "C"}}})}});
+    company.shift("a1", day(9), "day", {});
+    company.repo->patch("roster", Ids::roster("a1", day(9), "day"), {{"routeId", Json("r1")}});
+    company.repo->patch("duty", "d1", {{"activityId", Json("a1")}, {"date", toJson(day(9))}, {"shift", Json("day")}});
+    auto window = UiTest::shownWindow(500, 400);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* card = new RouteOfDayCard(company.repo.get(), "d1", window.get());
+    layout->addWidget(card);
+    UiTest::pump();
+    EXPECT_EQ(card->objectName(), "route-of-day-r1");
+    QStringList lines;
+    for (QLabel* l : card->findChildren<QLabel*>("route-of-day-point")) lines.append(l->text());
+    EXPECT_EQ(lines, (QStringList{"1.  A", "      via B", "2.  C"}));
+    EXPECT_EQ(card->findChild<QPushButton*>("route-of-day-add"), nullptr) << "no helicopter on the duty";
+
+    company.repo->patch("duty", "d1", {{"helicopterId", Json("h1")}});
+    UiTest::pump(10);
+    auto* add = card->findChild<QPushButton*>("route-of-day-add");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    UiTest::pump();
+    QStringList to;
+    for (const SyncRecord* r : company.repo->ofType("leg"))
+        if (!r->isDeleted()) to.append(r->str("to").value_or(QString()) + "<" + r->str("from").value_or(QString()));
+    to.sort();
+    EXPECT_EQ(to.size(), 2);
+    EXPECT_TRUE(to.contains("C<A"));
 }

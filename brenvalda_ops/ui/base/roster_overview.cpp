@@ -1064,7 +1064,19 @@ void RosterOverview::refreshFrame()
     const ColorScheme& s = displayThemeOf(this).scheme;
     title_->setText(in.reviewing ? QStringLiteral("Review auto roster") : QStringLiteral("Roster"));
     filter_->setVisible(!in.reviewing);
-    filter_->setIcon(materialIcon(view_.isEmpty() ? QStringLiteral("filter_alt_off") : QStringLiteral("filter_alt")));
+    {
+        // A dot badge while any "Show only…" filter is set.
+        QPixmap icon = materialIcon(view_.isEmpty() ? QStringLiteral("filter_alt_off") : QStringLiteral("filter_alt")).pixmap(24, 24);
+        if (!view_.isEmpty()) {
+            QPainter dot(&icon);
+            dot.setRenderHint(QPainter::Antialiasing);
+            dot.setPen(Qt::NoPen);
+            dot.setBrush(s.error);
+            dot.drawEllipse(QRectF(icon.width() / icon.devicePixelRatio() - 8, 0, 8, 8));
+        }
+        filter_->setIcon(QIcon(icon));
+        filter_->setProperty("dot", !view_.isEmpty());
+    }
     const int n = static_cast<int>(model_->breaks().size());
     warnings_->setVisible(n > 0);
     warnings_->setToolTip(rov::rulesTooltip(n));
