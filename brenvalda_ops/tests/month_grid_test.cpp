@@ -3,9 +3,12 @@
 #include "model/lookups.h"
 #include "roster_board_fixture.h"
 #include "ui/base/month_grid.h"
+#include "ui/base/roster_day_card.h"
+#include "ui/theme/display_theme.h"
 #include "ui/base/unassigned_filter.h"
 #include "ui_test_support.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -105,4 +108,35 @@ TEST(MonthGrid, CellsListTheRosterOrTheFreeCrew)
     const DayCellContent nurses = MonthGridCells::content(*company.repo, hems, Shift::day, true, day(2), day(2));
     EXPECT_EQ(nurses.people.size(), 10);
     UnassignedFilter::instance().clear();
+}
+
+TEST(MonthGrid, AScreenshotPerLookWithTheDayCard)
+{
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        applyDisplayTheme(look);
+        Company company;
+        const Activity hems = *Lookups::activity(*company.repo, QStringLiteral("a1"));
+        auto window = UiTest::shownWindow(1100, 700);
+        auto* layout = new QHBoxLayout(window.get());
+        auto* grid = new MonthGrid(*company.repo, hems, Shift::day, kFirst, {}, window.get());
+        grid->setToday(isoDate(kToday));
+        layout->addWidget(grid, 2);
+        layout->addWidget(new RosterDayCard(company.repo.get(), "a1", day(9), Shift::day, window.get()), 1);
+        UiTest::pump();
+        const QImage shot = window->grab().toImage();
+        const QString path = UiTest::screenshotDir() + QStringLiteral("/month-grid-%1.png").arg(key(look));
+        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        // Today's cell has its border in the primary colour.
+        const QImage cells = grid->grab().toImage();
+        const MonthGridLayout l = grid->layout();
+        const int index = kToday.day() - 1 + l.leadingBlanks();
+        const QPointF edge((index % 7) * l.cellWidth() + 1.7, (index / 7 + 0.5) * l.rowHeight());
+        EXPECT_EQ(cells.pixelColor((edge * cells.devicePixelRatio()).toPoint()).rgb(), displayThemeOf(grid).scheme.primary.rgb())
+            << key(look).toStdString();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 7)
+            for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 10) << key(look).toStdString();
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
 }
