@@ -27,6 +27,8 @@
 #include "model/notification.h"
 #include "model/people_rules.h"
 #include "roster/roster_notices.h"
+#include "roster/presentation_team.h"
+#include "model/sample_data.h"
 #include "safety/feedback.h"
 #include "safety/poll.h"
 #include "skills/reading.h"
@@ -605,6 +607,21 @@ const WriteRules& WriteRules::standard()
         r.add(QStringLiteral("heliType"), fleetRule("validCombos"));
         r.add(QStringLiteral("aircraft"), fleetRule(""));
         r.add(QStringLiteral("simulator"), fleetRule(""));
+        // Roster planning: sample people of the presentation team are a people-management act
+        // and keep their mark; a roster notice's author is the stamp of its fields, so it
+        // carries no name of its own.
+        r.add(Person::recordType, [](const WriteRequest& w) {
+            if (w.merged.id.startsWith(PresentationTeam::idPrefix)) {
+                if (!managesPeople(w)) return QStringLiteral("only people managers may make sample people");
+                if (!SamplePeople::isSample(w.merged)) return QStringLiteral("a presentation person keeps the sample mark");
+            }
+            return personRule(w);
+        });
+        r.add(AppNotification::recordType, [](const WriteRequest& w) {
+            if (!w.stored && AppNotification(w.merged).kind() == NotificationKind::roster && w.patch.field(u"byName"))
+                return QStringLiteral("a roster notice names no author: its author is the one who wrote it");
+            return notificationRule(w);
+        });
         return r;
     }();
     return rules;

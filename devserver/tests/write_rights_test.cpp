@@ -593,6 +593,40 @@ TEST_F(DevServerWriteRules, APatientIsWrittenByItsDutysCrewAndTheOffice)
     EXPECT_EQ(refusalText(postAs("olga", "medicalSummary", patient, {{"weightKg", 70}})), "");
 }
 
+// Roster planning: the presentation team's sample people are made only by people managers
+// and keep their sample mark; a roster notice carries no self-declared author.
+TEST_F(DevServerWriteRules, SamplePeopleNeedAPeopleManagerAndRosterNoticesNameNoAuthor)
+{
+    const QString id = QStringLiteral("sample-presentation-tavio");
+    const FieldChanges sample{{"firstName", "Tavio"}, {"lastName", "Rundelak"}, {"roles", JsonArray{"pilot"}},
+                              {"active", true}, {"sample", true}};
+    EXPECT_EQ(refusalText(postAs("bea", "user", id, sample)),
+              "Record 0 (sample-presentation-tavio): only people managers may make sample people")
+        << "editing the roster is not enough";
+    EXPECT_FALSE(serverRecords(*server).contains(id));
+    clock.advance(1000);
+    FieldChanges unmarked = sample;
+    unmarked.set(QStringLiteral("sample"), false);
+    EXPECT_EQ(refusalText(postAs("olga", "user", id, unmarked)),
+              "Record 0 (sample-presentation-tavio): a presentation person keeps the sample mark");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("olga", "user", id, sample)), "");
+    EXPECT_TRUE(serverRecords(*server).at(id).flag(u"sample"));
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "user", id, {{"sample", Json()}})),
+              "Record 0 (sample-presentation-tavio): a presentation person keeps the sample mark");
+
+    clock.advance(1000);
+    const FieldChanges notice{{"userId", "u-pia"}, {"kind", "roster"}, {"title", "Your roster changed on 2 days"}};
+    FieldChanges named = notice;
+    named.set(QStringLiteral("byName"), QStringLiteral("The Chief Pilot"));
+    EXPECT_EQ(refusalText(postAs("bea", "notification", "notification:named", named)),
+              "Record 0 (notification:named): a roster notice names no author: its author is the one who wrote it");
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("bea", "notification", "notification:plain", notice)), "");
+    EXPECT_EQ(serverRecords(*server).at(QStringLiteral("notification:plain")).field(u"title")->b, QStringLiteral("u-bea"));
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
 

@@ -1,5 +1,7 @@
 #include "ui/base/roster_board_edit.h"
 
+#include "roster/roster_route.h"
+
 #include "model/helicopter.h"
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -53,7 +55,7 @@ bool RosterBoardEditor::brushOn() const
     switch (kind) {
     case BrushKind::helicopter: has = heli.has_value(); break;
     case BrushKind::event: has = event.has_value(); break;
-    case BrushKind::flightPlan: has = false; break;
+    case BrushKind::flightPlan: has = route.has_value() && heli.has_value(); break;
     case BrushKind::team:
         has = !active().isEmpty() || !teamExtras.isEmpty() ||
               (heli && model_.inputs().tab == RosterPart::overview);
@@ -143,8 +145,21 @@ void RosterBoardEditor::paintAt(QPointF position)
     const auto hit = model_.hit(position, scrollX_, scrollY_, kind);
     if (!hit) return;
     const BoardLine& line = model_.lines()[hit->line];
-    // Flight-plan painting is not offered on this board.
-    if (kind == BrushKind::flightPlan) return;
+    if (kind == BrushKind::flightPlan) {
+        // Planned flights are no staged type: they are written at once, one per day.
+        const QString strokeKey = QStringLiteral("plan|") + hit->date;
+        if (strokeCells_.contains(strokeKey)) return;
+        strokeCells_.insert(strokeKey);
+        const auto preset = PresetRouteLookups::presetRoute(model_.lookup(), route);
+        if (!preset) return;
+        const auto refusal = RosterRoute::paintFlightPlan(model_.lookup(), hit->date, *preset, heli, mode,
+                                                          now_ ? now_() : QDateTime::currentDateTime());
+        if (refusal && !strokeWarned_) {
+            strokeWarned_ = true;
+            tell(QStringLiteral("Not planned on ") + formDate(hit->date) + QStringLiteral(": ") + *refusal);
+        }
+        return;
+    }
 
     if (picking || picked_) {
         if (picked_ || !line.isShift() || !line.activity) return;

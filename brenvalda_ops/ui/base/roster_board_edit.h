@@ -9,6 +9,7 @@
 #include "roster/roster_paint.h"
 #include "ui/base/roster_board_model.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPointF>
 #include <QSet>
@@ -41,6 +42,8 @@ public:
     explicit RosterBoardEditor(RosterBoardModel& model);
 
     void setMessenger(Messenger messenger) { message_ = std::move(messenger); }
+    // The clock of the flight-plan brush (a day before today is over); the wall clock when empty.
+    void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
     void setScroll(double x, double y)
     {
         scrollX_ = x;
@@ -57,6 +60,7 @@ public:
     RosterPaint::GuestMap guests;
     std::optional<QString> heli;
     std::optional<QString> event;
+    std::optional<QString> route;  // the preset route of the flight-plan brush
     bool picking = false;
     bool scaling = false;  // a pinch is running: nothing paints
 
@@ -131,6 +135,7 @@ private:
 
     RosterBoardModel& model_;
     Messenger message_;
+    std::function<QDateTime()> now_;
     double scrollX_ = 0;
     double scrollY_ = 0;
 

@@ -9,6 +9,10 @@
 #include "roster/roster_planner.h"
 #include "services/repo.h"
 #include "ui/base/roster_edit.h"
+#include "roster/presentation_team.h"
+#include "ui/base/brush_bar.h"
+#include "ui/base/roster_day_card.h"
+#include "ui/base/unassigned_filter.h"
 #include "ui/base/roster_event_editor.h"
 #include "ui/base/roster_view_picker.h"
 #include "ui/theme/display_theme.h"
@@ -793,6 +797,7 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     model_ = std::make_unique<RosterBoardModel>(*repo_, anchor, today, limit);
     editor_ = std::make_unique<RosterBoardEditor>(*model_);
     editor_->setMessenger([this](const QString& text) { showMessage(this, text); });
+    editor_->setClock([this] { return toLocal(now()); });
 
     if (const auto closed = repo_->metaText(QStringLiteral("ui.rosterClosed")); closed && !closed->isEmpty())
         closed_ = closed->split(u'\n', Qt::SkipEmptyParts);
@@ -822,6 +827,7 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     filter_->setToolTip(QStringLiteral("Show only…"));
     connect(filter_, &QToolButton::clicked, this, [this] { pickView(); });
     titleLayout->addWidget(filter_);
+    titleLayout->addWidget(new UnassignedFilterButton(16, titleBar));
     warnings_ = new QToolButton(titleBar);
     warnings_->setObjectName(QStringLiteral("roster-rule-warnings"));
     warnings_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -986,6 +992,7 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     nothingLeft_->hide();
 
     connect(repo_, &Repo::changed, this, &RosterOverview::scheduleRebuild);
+    connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &RosterOverview::scheduleRebuild);
     model_->size(1000);
     rebuild();
     grid_->jumpToDay(model_->goTo(model_->anchor()));
@@ -1026,6 +1033,7 @@ void RosterOverview::rebuild()
     BoardInputs in = inputs();
     editor_->editable = in.editing && !in.reviewing;
     in.brushOn = editor_->brushOn();
+    for (PeopleGroup g : UnassignedFilter::instance().groups()) in.unassignedFilter.insert(g);
     const int before = model_->fullBuilds();
     model_->build(in);
     editor_->editable = model_->inputs().editing && !model_->inputs().reviewing;
@@ -1056,7 +1064,19 @@ void RosterOverview::refreshFrame()
     const ColorScheme& s = displayThemeOf(this).scheme;
     title_->setText(in.reviewing ? QStringLiteral("Review auto roster") : QStringLiteral("Roster"));
     filter_->setVisible(!in.reviewing);
-    filter_->setIcon(materialIcon(view_.isEmpty() ? QStringLiteral("filter_alt_off") : QStringLiteral("filter_alt")));
+    {
+        // A dot badge while any "Show only…" filter is set.
+        QPixmap icon = materialIcon(view_.isEmpty() ? QStringLiteral("filter_alt_off") : QStringLiteral("filter_alt")).pixmap(24, 24);
+        if (!view_.isEmpty()) {
+            QPainter dot(&icon);
+            dot.setRenderHint(QPainter::Antialiasing);
+            dot.setPen(Qt::NoPen);
+            dot.setBrush(s.error);
+            dot.drawEllipse(QRectF(icon.width() / icon.devicePixelRatio() - 8, 0, 8, 8));
+        }
+        filter_->setIcon(QIcon(icon));
+        filter_->setProperty("dot", !view_.isEmpty());
+    }
     const int n = static_cast<int>(model_->breaks().size());
     warnings_->setVisible(n > 0);
     warnings_->setToolTip(rov::rulesTooltip(n));
@@ -1353,57 +1373,161 @@ QCoro::Task<> RosterOverview::decide(QString title, QList<DraftEntry> entries)
 
 void RosterOverview::refreshBrushBar()
 {
-    while (QLayoutItem* item = brushLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
     if (!editor_->editable) return;
-    brushLayout_->addWidget(new QLabel(QStringLiteral("Brush"), brushBar_));
-    for (const QString& id : editor_->people) {
-        QString name = id;
-        if (const auto p = Lookups::person(*repo_, id)) name = p->fullName();
-        else if (RosterGuest::isGuestId(id))
-            if (const auto g = editor_->guests.constFind(id.mid(6)); g != editor_->guests.constEnd()) name = g->name;
-        auto* chip = new QToolButton(brushBar_);
-        chip->setObjectName(QStringLiteral("brush-person-") + id);
-        chip->setText(name + QStringLiteral("  ✕"));
-        connect(chip, &QToolButton::clicked, this, [this, id] {
-            editor_->people.removeAll(id);
-            rebuild();
-        });
-        brushLayout_->addWidget(chip);
-    }
-    auto* add = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Add person"), brushBar_);
-    add->setObjectName(QStringLiteral("brush-add-person"));
-    connect(add, &QPushButton::clicked, this, [this] { addToBrush(); });
-    brushLayout_->addWidget(add);
-    brushLayout_->addStretch();
-    for (const auto& [mode, text] : {std::pair{BrushMode::add, "Add"}, std::pair{BrushMode::remove, "Remove"}, std::pair{BrushMode::phone, "Phone"}}) {
-        auto* b = new QToolButton(brushBar_);
-        b->setObjectName(QStringLiteral("brush-mode-") + key(mode));
-        b->setText(QString::fromLatin1(text));
-        b->setCheckable(true);
-        b->setChecked(editor_->mode == mode);
-        const BrushMode m = mode;
-        connect(b, &QToolButton::clicked, this, [this, m] {
+    if (!bar_) {
+        BrushBarCallbacks cb;
+        const auto changed = [this] { rebuild(); };
+        const auto toAdd = [this] {
+            if (editor_->mode != BrushMode::add) editor_->mode = BrushMode::add;
+        };
+        cb.onKind = [this, changed](BrushKind k) {
+            editor_->kind = k;
+            changed();
+        };
+        cb.onMode = [this, changed](BrushMode m) {
             editor_->mode = m;
-            rebuild();
-        });
-        brushLayout_->addWidget(b);
+            changed();
+        };
+        cb.onAddPerson = [this] { addToBrush(); };
+        cb.onRemovePerson = [this, changed](const QString& id) {
+            editor_->people.removeAll(id);
+            editor_->teamExtras.removeAll(id);
+            changed();
+        };
+        cb.onPickSlot = [this](TeamSlot slot) { pickSlot(slot); };
+        cb.onClearSlot = [this, changed](TeamSlot slot) {
+            editor_->team.removeIf([slot](const TeamMember& m) { return m.slot == slot; });
+            changed();
+        };
+        cb.onPresentationTeam = [this, changed] {
+            const auto made = PresentationTeam::make(*repo_, RosterParts::slots(tab_), Lookups::person(*repo_, repo_->userId()));
+            if (!made.refusal.isEmpty()) {
+                showMessage(this, made.refusal);
+                return;
+            }
+            editor_->team = made.team;
+            if (editor_->mode == BrushMode::remove) editor_->mode = BrushMode::add;
+            changed();
+        };
+        cb.onHelicopter = [this, changed, toAdd](const std::optional<QString>& id) {
+            editor_->heli = id;
+            if (id) toAdd();
+            changed();
+        };
+        cb.onEventKind = [this, changed, toAdd](const std::optional<QString>& kind) {
+            editor_->event = kind;
+            if (kind) toAdd();
+            changed();
+        };
+        cb.onFlightPlan = [this, changed, toAdd](const std::optional<QString>& id) {
+            editor_->route = id;
+            if (id) toAdd();
+            changed();
+        };
+        cb.onAddLabel = [this] { editLabel(std::nullopt); };
+        cb.onEditLabel = [this](const QString& id) { editLabel(id); };
+        cb.onStop = [this, changed] {
+            switch (editor_->kind) {
+            case BrushKind::people: editor_->people.clear(); break;
+            case BrushKind::team:
+                editor_->team.clear();
+                editor_->teamExtras.clear();
+                break;
+            case BrushKind::flightPlan:
+                editor_->route.reset();
+                editor_->heli.reset();
+                break;
+            case BrushKind::helicopter: editor_->heli.reset(); break;
+            case BrushKind::event: editor_->event.reset(); break;
+            }
+            editor_->picking = false;
+            editor_->mode = BrushMode::add;
+            changed();
+        };
+        cb.onTeamPicker = [this, changed] {
+            editor_->picking = !editor_->picking;
+            changed();
+        };
+        bar_ = new BrushBar(std::move(cb), brushBar_);
+        brushLayout_->addWidget(bar_);
     }
-    auto* stop = new QPushButton(QStringLiteral("Stop"), brushBar_);
-    stop->setObjectName(QStringLiteral("brush-stop"));
-    connect(stop, &QPushButton::clicked, this, [this] {
-        editor_->people.clear();
-        editor_->team.clear();
-        editor_->teamExtras.clear();
-        editor_->heli.reset();
-        editor_->event.reset();
-        editor_->picking = false;
+
+    const RecordLookup& lookup = *repo_;
+    const auto personOf = [&](const QString& id) -> std::optional<Person> {
+        if (RosterGuest::isGuestId(id)) {
+            const auto g = editor_->guests.constFind(id.mid(6));
+            if (g == editor_->guests.constEnd()) return std::nullopt;
+            guestPeople_.push_back(std::make_unique<SyncRecord>(g->personRecord()));
+            return Person(*guestPeople_.back());
+        }
+        return Lookups::person(lookup, id);
+    };
+    guestPeople_.clear();
+    BrushBarValues v;
+    v.kind = editor_->kind;
+    v.mode = editor_->mode;
+    v.teamPicking = editor_->picking;
+    if (tab_ == RosterPart::helicopter) v.kinds = QSet<BrushKind>{BrushKind::helicopter, BrushKind::flightPlan};
+    else if (tab_ != RosterPart::overview) v.kinds = QSet<BrushKind>{BrushKind::people, BrushKind::team, BrushKind::event};
+    for (const QString& id : editor_->people)
+        if (auto p = personOf(id)) v.people.append(*p);
+    for (const QString& id : editor_->active())
+        if (auto p = personOf(id)) v.active.append(*p);
+    if (v.kind == BrushKind::team)
+        for (const QString& id : editor_->teamExtras)
+            if (auto p = personOf(id)) v.active.append(*p);
+    v.slots = RosterParts::slots(tab_);
+    QStringList teamIds;
+    for (const TeamMember& m : editor_->team)
+        if (auto p = personOf(m.personId)) {
+            v.team.append({m.slot, *p});
+            teamIds.append(m.personId);
+        }
+    if (!teamIds.isEmpty()) v.teamColour = Lookups::teamColorFor(lookup, Roster::paintedTeamOf(teamIds));
+    for (const QString& id : editor_->teamExtras)
+        if (auto p = personOf(id)) v.teamExtras.append(*p);
+    v.teamHelicopters = tab_ == RosterPart::overview;
+    v.helicopters = Lookups::helicopters(lookup);
+    v.helicopterId = editor_->heli;
+    QSet<QString> seen;
+    for (const BoardLine& line : model_->lines())
+        if (line.kind == BoardLine::Kind::event && !seen.contains(line.eventKind)) {
+            seen.insert(line.eventKind);
+            v.eventKinds.append({RosterEventLookups::eventColor(lookup, line.eventKind), line.eventKind,
+                                 RosterEventLookups::eventName(lookup, line.eventKind)});
+        }
+    v.eventKind = editor_->event;
+    for (const SyncRecord* r : repo_->ofType(PresetRoute::recordType))
+        if (!r->isDeleted()) v.presets.append(PresetRoute(*r));
+    v.flightPlanId = editor_->route;
+    bar_->setValues(std::move(v));
+}
+
+QCoro::Task<> RosterOverview::pickSlot(TeamSlot slot)
+{
+    QPointer<RosterOverview> self(this);
+    const QList<UserRole> roles = userRoles(slot);
+    const auto choice = co_await pickRosterPerson(this, repo_, label(slot) + QStringLiteral(" of the team"),
+                                                  roles.isEmpty() ? std::nullopt : std::optional<QList<UserRole>>(roles));
+    if (!self || !choice || !choice->person) co_return;
+    const QString id = choice->person->id();
+    editor_->team.removeIf([&](const TeamMember& m) { return m.slot == slot || m.personId == id; });
+    editor_->team.append({slot, id});
+    if (editor_->mode == BrushMode::remove) editor_->mode = BrushMode::add;
+    rebuild();
+}
+
+QCoro::Task<> RosterOverview::editLabel(std::optional<QString> labelId)
+{
+    QPointer<RosterOverview> self(this);
+    const bool adding = !labelId;
+    const auto saved = co_await RosterEventEditor::editRosterLabel(this, repo_, labelId);
+    if (!self) co_return;
+    if (adding && saved) {
+        editor_->event = RosterEventKind::label(*saved);
         editor_->mode = BrushMode::add;
-        rebuild();
-    });
-    brushLayout_->addWidget(stop);
+    }
+    rebuild();
 }
 
 QCoro::Task<> RosterOverview::addToBrush()
@@ -1421,6 +1545,7 @@ QCoro::Task<> RosterOverview::addToBrush()
     }
     if (!editor_->people.contains(id)) editor_->people.append(id);
     editor_->kind = BrushKind::people;
+    if (editor_->mode == BrushMode::remove) editor_->mode = BrushMode::add;
     rebuild();
 }
 
@@ -1520,6 +1645,8 @@ QCoro::Task<> RosterOverview::openCell(int line, int day)
     QPointer<RosterOverview> self(this);
     if (l.kind == BoardLine::Kind::event) {
         co_await editEvent(l.eventKind, date);
+    } else if (l.kind == BoardLine::Kind::shift && l.activity) {
+        openRosterDay(this, repo_, l.activity->id(), date, l.extra ? Shift::day : l.shift);
     } else if (l.kind == BoardLine::Kind::team) {
         const auto person = co_await pickPerson(this, repo_, label(l.category) + QStringLiteral(", ") + l.text + QStringLiteral(", ") + formDate(date),
                                                 std::nullopt, true);

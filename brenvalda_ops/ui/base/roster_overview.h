@@ -19,7 +19,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class BrushBar;
 class PersonTipPopup;
 class QFrame;
 class QLabel;
@@ -168,6 +170,8 @@ private:
     void refreshFrame();
     void refreshBrushBar();
     QCoro::Task<> addToBrush();
+    QCoro::Task<> pickSlot(TeamSlot slot);
+    QCoro::Task<> editLabel(std::optional<QString> labelId);
     QCoro::Task<> openCell(int line, int day);
     QCoro::Task<> editEvent(QString kind, QString day);
     QCoro::Task<> pickView();
@@ -204,6 +208,9 @@ private:
     QList<QToolButton*> tabButtons_;
     QWidget* brushBar_ = nullptr;
     QHBoxLayout* brushLayout_ = nullptr;
+    BrushBar* bar_ = nullptr;
+    // The persons made from the brush's guests, alive while the bar shows them.
+    std::vector<std::unique_ptr<SyncRecord>> guestPeople_;
     RosterGrid* grid_ = nullptr;
     QWidget* empty_ = nullptr;
     QLabel* hint_ = nullptr;

@@ -1,0 +1,244 @@
+// The roster day card and the extra duties of a day, opened from a shift cell of the board as
+// a planner does, and changed by hand: the phone, own hours, the helicopter and its changes,
+// the route, extra duties with their times.
+#include "model/lookups.h"
+#include "roster/roster_moves.h"
+#include "roster/roster_route.h"
+#include "roster_board_fixture.h"
+#include "ui/base/extra_duties.h"
+#include "ui/base/roster_day_card.h"
+#include "ui/base/roster_route.h"
+#include "ui/base/roster_overview.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace RosterBoardTest;
+
+namespace {
+
+QDialog* shownDialog(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == name && d->isVisible()) return d;
+    return nullptr;
+}
+
+void clickIn(QWidget* root, const QString& name)
+{
+    auto* b = root ? root->findChild<QAbstractButton*>(name) : nullptr;
+    ASSERT_NE(b, nullptr) << name.toStdString();
+    QTest::mouseClick(b, Qt::LeftButton);
+    UiTest::pump();
+}
+
+struct DayScreen {
+    Company company;
+    std::unique_ptr<QWidget> window = UiTest::shownWindow(1280, 900);
+    RosterOverview* board = nullptr;
+    const QString date = day(14);
+
+    DayScreen()
+    {
+        company.repo->patch("base", "b1", {{"phone", Json("+41 1234")}});
+        company.repo->patch("presetRoute", "r1",
+                            {{"name", Json("Valley")}, {"points", Json(JsonArray{JsonObject{{"lat", 46.0}, {"lon", 9.0}, {"name", "A"}}})}});
+        company.repo->patch("helicopter", "h2", {{"registration", Json("I-EFGH")}});
+        auto* layout = new QVBoxLayout(window.get());
+        board = new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow}, window.get());
+        layout->addWidget(board);
+        UiTest::pump();
+        QTest::mouseClick(board->findChild<QPushButton*>("roster-edit-start"), Qt::LeftButton);
+        UiTest::pump();
+    }
+    QDialog* openDay()
+    {
+        const auto& lines = board->model().lines();
+        int line = -1;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].isShift() && lines[i].activity->id() == QLatin1String("a1") && lines[i].shift == Shift::day) line = i;
+        const QPoint p = board->grid()->cellPoint(line, board->model().indexOf(kFirst.addDays(14)), board->model().dayWidth() / 2, 6);
+        UiTest::click(board->grid()->viewport(), p, 20'000);
+        UiTest::pump(10);
+        return shownDialog(QStringLiteral("roster-day-sheet"));
+    }
+    const SyncRecord* roster() const { return company.repo->get(Ids::roster("a1", date, "day")); }
+};
+
+} // namespace
+
+TEST(RosterDayCard, PhoneHoursAndPeopleByHand)
+{
+    DayScreen s;
+    QDialog* sheet = s.openDay();
+    ASSERT_NE(sheet, nullptr) << "a tap on a shift with the brush empty opens its day";
+    auto* card = sheet->findChild<RosterDayCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->findChild<QLabel*>("roster-day-title")->text().startsWith("HEMS North · Day"));
+    const QString captain = Roster(*s.roster()).team().first().personId;
+
+    // The phone goes to the captain and, given again, away.
+    clickIn(card, "roster-phone-" + captain);
+    EXPECT_EQ(s.roster()->str("phoneUserId"), captain);
+    clickIn(card, "roster-phone-" + captain);
+    EXPECT_FALSE(s.roster()->has(u"phoneUserId"));
+
+    // Own hours: a one-digit hour cannot be saved; one side alone can.
+    clickIn(card, "roster-time-" + captain);
+    QDialog* hours = shownDialog("roster-time-dialog");
+    ASSERT_NE(hours, nullptr);
+    auto* from = hours->findChild<QLineEdit*>("roster-time-start");
+    auto* save = hours->findChild<QPushButton*>("roster-time-save");
+    QTest::keyClicks(from, "7:30");
+    EXPECT_EQ(hours->findChild<QLabel*>("roster-time-start-error")->text(), "hh:mm");
+    EXPECT_FALSE(save->isEnabled());
+    from->setText("07:30");
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    UiTest::pump(10);
+    EXPECT_EQ(s.roster()->str("t." + captain), "07:30-");
+    card = sheet->findChild<RosterDayCard*>();
+    EXPECT_TRUE(card->findChild<QWidget*>("roster-day-person-" + captain)->findChild<QLabel*>("line-subtitle")->text().contains("from 07:30"));
+
+    // Removing asks first and takes slot and hours too; all of it staged.
+    clickIn(card, "roster-remove-" + captain);
+    QDialog* ask = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d != sheet && d->windowTitle().startsWith("Remove")) ask = d;
+    if (!ask)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d != sheet) ask = d;
+    ASSERT_NE(ask, nullptr);
+    QPushButton* remove = nullptr;
+    for (QPushButton* b : ask->findChildren<QPushButton*>())
+        if (b->text() == "Remove") remove = b;
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    UiTest::pump(10);
+    EXPECT_FALSE(s.roster()->has("p." + captain));
+    EXPECT_FALSE(s.roster()->has("t." + captain));
+    EXPECT_FALSE(s.roster()->has(u"team.captain"));
+    EXPECT_TRUE(s.company.repo->isStaging());
+    EXPECT_GE(s.company.repo->stagedCount(), 1);
+    sheet->close();
+}
+
+TEST(RosterDayCard, HelicopterChangesAndTheRoute)
+{
+    DayScreen s;
+    QDialog* sheet = s.openDay();
+    ASSERT_NE(sheet, nullptr);
+    auto* row = sheet->findChild<RosterHelicopterRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChild<QLabel*>("line-title")->text(), "No helicopter");
+
+    clickIn(row, "roster-heli-set");
+    QDialog* pick = shownDialog("roster-heli-picker");
+    ASSERT_NE(pick, nullptr);
+    clickIn(pick, "roster-heli-picker-h1");
+    EXPECT_EQ(s.roster()->str("helicopterId"), "h1");
+
+    // A change during the shift at 11:00 to the other helicopter, then removed again.
+    row = sheet->findChild<RosterHelicopterRow*>();
+    clickIn(row, "roster-heli-add-change");
+    QDialog* time = shownDialog("roster-heli-time");
+    ASSERT_NE(time, nullptr);
+    time->accept();
+    UiTest::pump(10);
+    pick = shownDialog("roster-heli-picker");
+    ASSERT_NE(pick, nullptr);
+    clickIn(pick, "roster-heli-picker-h2");
+    ASSERT_TRUE(s.roster()->map("heliAt").contains("11:00")) << textOf(Json(s.roster()->map("heliAt"))).value_or("-").toStdString();
+    EXPECT_EQ(s.roster()->map("heliAt").at("11:00"), Json("h2"));
+    row = sheet->findChild<RosterHelicopterRow*>();
+    EXPECT_NE(row->findChild<QWidget*>("roster-heli-change-11:00"), nullptr);
+    EXPECT_EQ(row->findChild<QLabel*>("line-title")->text(), "I-ABCD");
+
+    // The route: none, then chosen from the saved routes.
+    auto* route = sheet->findChild<RosterRouteRow*>();
+    EXPECT_EQ(route->findChild<QLabel*>("line-title")->text(), "No route for this day");
+    clickIn(route, "roster-route-choose");
+    pick = shownDialog("roster-route-picker");
+    ASSERT_NE(pick, nullptr);
+    clickIn(pick, "roster-route-picker-r1");
+    EXPECT_EQ(RosterRoute::idOf(Roster(*s.roster())), "r1");
+    route = sheet->findChild<RosterRouteRow*>();
+    EXPECT_EQ(route->findChild<QLabel*>("line-title")->text(), "Route: Valley");
+    sheet->close();
+}
+
+TEST(ExtraDuties, AddedWithNormalisedTimesAndStaffed)
+{
+    DayScreen s;
+    QDialog* sheet = s.openDay();
+    ASSERT_NE(sheet, nullptr);
+    auto* card = sheet->findChild<ExtraDutiesCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_NE(card->findChild<QLabel*>("extra-duties-none"), nullptr);
+    clickIn(card, "extra-duty-add");
+    QDialog* ask = shownDialog("extra-duty-dialog");
+    ASSERT_NE(ask, nullptr);
+    auto* save = ask->findChild<QPushButton*>("extra-duty-save");
+    ask->findChild<QLineEdit*>("extra-duty-name")->setText("Ferry");
+    ask->findChild<QLineEdit*>("extra-duty-start")->setText("7.5");
+    EXPECT_FALSE(save->isEnabled());
+    ask->findChild<QLineEdit*>("extra-duty-start")->setText("730");
+    ask->findChild<QLineEdit*>("extra-duty-end")->setText("24:00");
+    EXPECT_EQ(ask->findChild<QLabel*>("extra-duty-end-error")->text(), "hh:mm");
+    ask->findChild<QLineEdit*>("extra-duty-end")->setText("9.15");
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    UiTest::pump(10);
+    const QList<Roster> extras = Lookups::extrasOn(*s.company.repo, s.date, "a1");
+    ASSERT_EQ(extras.size(), 1);
+    EXPECT_EQ(extras.first().record().str("start"), "07:30");
+    EXPECT_EQ(extras.first().record().str("end"), "09:15");
+    EXPECT_FALSE(extras.first().record().field(u"lidStart"));
+    card = sheet->findChild<ExtraDutiesCard*>();
+    EXPECT_EQ(card->findChild<QLabel*>("extra-duty-label")->text(), extras.first().shiftLabel());
+    sheet->close();
+}
+
+TEST(RouteOfDayCard, PointsOfTheRouteAndItsLegsInTheFlightPlan)
+{
+    Company company(false);
+    company.repo->patch("presetRoute", "r1",
+                        {{"name", Json("Valley")},
+                         {"points", Json(JsonArray{JsonObject{{"lat", 46.0}, {"lon", 9.0}, {"name", "A"}},
+                                                   JsonObject{{"lat", 46.1}, {"lon", 9.1}, {"name", "B"}, {"via", true}},
+                                                   JsonObject{{"lat", 46.2}, {"lon", 9.2}, {"name", "C"}}})}});
+    company.shift("a1", day(9), "day", {});
+    company.repo->patch("roster", Ids::roster("a1", day(9), "day"), {{"routeId", Json("r1")}});
+    company.repo->patch("duty", "d1", {{"activityId", Json("a1")}, {"date", toJson(day(9))}, {"shift", Json("day")}});
+    auto window = UiTest::shownWindow(500, 400);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* card = new RouteOfDayCard(company.repo.get(), "d1", window.get());
+    layout->addWidget(card);
+    UiTest::pump();
+    EXPECT_EQ(card->objectName(), "route-of-day-r1");
+    QStringList lines;
+    for (QLabel* l : card->findChildren<QLabel*>("route-of-day-point")) lines.append(l->text());
+    EXPECT_EQ(lines, (QStringList{"1.  A", "      via B", "2.  C"}));
+    EXPECT_EQ(card->findChild<QPushButton*>("route-of-day-add"), nullptr) << "no helicopter on the duty";
+
+    company.repo->patch("duty", "d1", {{"helicopterId", Json("h1")}});
+    UiTest::pump(10);
+    auto* add = card->findChild<QPushButton*>("route-of-day-add");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    UiTest::pump();
+    QStringList to;
+    for (const SyncRecord* r : company.repo->ofType("leg"))
+        if (!r->isDeleted()) to.append(r->str("to").value_or(QString()) + "<" + r->str("from").value_or(QString()));
+    to.sort();
+    EXPECT_EQ(to.size(), 2);
+    EXPECT_TRUE(to.contains("C<A"));
+}

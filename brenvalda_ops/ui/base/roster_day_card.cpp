@@ -1,0 +1,520 @@
+#include "ui/base/roster_day_card.h"
+#include "ui/base/dialog_closed.h"
+
+#include "line/preset_route.h"
+#include "model/access.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "roster/day_status.h"
+#include "roster/heli_tag.h"
+#include "roster/roster_moves.h"
+#include "roster/roster_paint.h"
+#include "roster/roster_route.h"
+#include "services/repo.h"
+#include "ui/base/extra_duties.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/person_picker.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/scroll_area.h"
+#include "util/dates.h"
+#include "util/json.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoroSignal>
+
+namespace {
+
+QToolButton* dayCardButton(QWidget* parent, const QString& name, const QString& icon, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(materialIcon(icon));
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QWidget* dayCardLine(QWidget* parent, const QString& icon, const QString& title, const QString& subtitle, QHBoxLayout** row)
+{
+    auto* w = new QWidget(parent);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 2, 0, 2);
+    if (!icon.isEmpty()) {
+        auto* i = new QLabel(w);
+        i->setPixmap(materialIcon(icon).pixmap(20, 20));
+        h->addWidget(i);
+    }
+    auto* texts = new QVBoxLayout;
+    auto* t = new QLabel(title, w);
+    t->setObjectName(QStringLiteral("line-title"));
+    texts->addWidget(t);
+    if (!subtitle.isEmpty()) {
+        auto* s = new QLabel(subtitle, w);
+        s->setObjectName(QStringLiteral("line-subtitle"));
+        s->setProperty("textStyle", QStringLiteral("bodySmall"));
+        texts->addWidget(s);
+    }
+    h->addLayout(texts, 1);
+    *row = h;
+    return w;
+}
+
+// A dialog of one choice per option; the chosen value, none when dismissed.
+QCoro::Task<std::optional<QString>> dayCardChoose(QWidget* context, QString name, QString title, QList<std::pair<QString, QString>> options)
+{
+    auto* dialog = new QDialog(context->window());
+    dialog->setObjectName(name);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
+    layout->addWidget(heading);
+    auto chosen = std::make_shared<std::optional<QString>>();
+    for (const auto& [value, text] : options) {
+        auto* b = new QPushButton(text, dialog);
+        b->setObjectName(name + u'-' + value);
+        b->setFlat(true);
+        const QString v = value;
+        QObject::connect(b, &QPushButton::clicked, dialog, [dialog, chosen, v] {
+            *chosen = v;
+            dialog->accept();
+        });
+        layout->addWidget(b);
+    }
+    const ModalResult<int> closed = dialogClosed(dialog);
+    dialog->open();
+    co_await closed;
+    co_return *chosen;
+}
+
+} // namespace
+
+// --- Helicopter row ---------------------------------------------------------------------------
+
+RosterHelicopterRow::RosterHelicopterRow(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent)
+    : QWidget(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift)
+{
+    setObjectName(QStringLiteral("roster-heli-row"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    const QList<HeliTime> changes = roster ? RosterHelicopters::changesOf(*roster) : QList<HeliTime>{};
+    const auto own = roster ? Lookups::helicopter(*repo_, roster->helicopterId()) : std::nullopt;
+    QHBoxLayout* row = nullptr;
+    layout->addWidget(dayCardLine(this, QStringLiteral("flight"), own ? own->registration() : QStringLiteral("No helicopter"),
+                                  changes.isEmpty() ? QStringLiteral("Helicopter of the shift") : QStringLiteral("From the start of the shift"), &row));
+    auto* set = dayCardButton(this, QStringLiteral("roster-heli-set"), QStringLiteral("edit"),
+                              own ? QStringLiteral("Change the helicopter") : QStringLiteral("Set the helicopter"));
+    connect(set, &QToolButton::clicked, this, [this] { setHelicopter(); });
+    row->addWidget(set);
+    auto* more = dayCardButton(this, QStringLiteral("roster-heli-add-change"), QStringLiteral("more_time"),
+                               QStringLiteral("Add a helicopter change during the shift"));
+    connect(more, &QToolButton::clicked, this, [this] { addChange(); });
+    row->addWidget(more);
+    for (const HeliTime& c : changes) {
+        QHBoxLayout* r = nullptr;
+        auto* line = dayCardLine(this, {}, QStringLiteral("from ") + c.time + QStringLiteral("  →  ") +
+                                                RosterHelicopters::registrationOr(*repo_, c.helicopterId, QStringLiteral("unknown helicopter")),
+                                 {}, &r);
+        line->setObjectName(QStringLiteral("roster-heli-change-") + c.time);
+        line->setContentsMargins(28, 0, 0, 0);
+        auto* remove = dayCardButton(line, QStringLiteral("roster-heli-remove-") + c.time, QStringLiteral("remove_circle_outline"),
+                                     QStringLiteral("Remove this change"));
+        const QString time = c.time;
+        connect(remove, &QToolButton::clicked, this, [this, time] { removeChange(time); });
+        r->addWidget(remove);
+        layout->addWidget(line);
+    }
+}
+
+QCoro::Task<std::optional<QString>> RosterHelicopterRow::pickHeli(QString title)
+{
+    const auto activity = Lookups::activity(*repo_, activityId_);
+    QList<Helicopter> helis = Lookups::helicopters(*repo_, {.baseId = activity ? activity->baseId() : QString()});
+    if (helis.isEmpty()) helis = Lookups::helicopters(*repo_);
+    const auto status = DayStatusLookups::dayStatus(*repo_, date_);
+    QList<std::pair<QString, QString>> options;
+    for (const Helicopter& h : helis)
+        options.append({h.id(), h.registration() + (status && !status->isDeleted() && status->inMaintenance(h.id())
+                                                        ? QStringLiteral(" (maintenance)") : QString())});
+    co_return co_await dayCardChoose(this, QStringLiteral("roster-heli-picker"), title, options);
+}
+
+QCoro::Task<> RosterHelicopterRow::setHelicopter()
+{
+    QPointer<RosterHelicopterRow> self(this);
+    const auto id = co_await pickHeli(QStringLiteral("Helicopter of the shift"));
+    if (!self || !id) co_return;
+    const auto activity = Lookups::activity(*repo_, activityId_);
+    if (!activity) co_return;
+    if (!RosterPaint::paintHelicopter(*repo_, *activity, date_, shift_, BrushMode::add, *id))
+        showMessage(this, RosterHelicopters::registrationOr(*repo_, *id, QStringLiteral("The helicopter")) +
+                              QStringLiteral(" is in maintenance on ") + formDate(date_));
+}
+
+QCoro::Task<> RosterHelicopterRow::addChange()
+{
+    QPointer<RosterHelicopterRow> self(this);
+    auto* dialog = new AskDialog(this, QStringLiteral("From what time?"), QStringLiteral("OK"));
+    dialog->setObjectName(QStringLiteral("roster-heli-time"));
+    auto* edit = new QTimeEdit(QTime(11, 0), dialog);
+    edit->setObjectName(QStringLiteral("roster-heli-time-edit"));
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    dialog->setBody(edit);
+    // Read when it closes: the dialog is gone once the wait ends.
+    auto picked = std::make_shared<QString>();
+    connect(dialog, &QDialog::accepted, dialog, [picked, edit] { *picked = edit->time().toString(QStringLiteral("HH:mm")); });
+    const ModalResult<int> closed = dialogClosed(dialog);
+    dialog->open();
+    const std::optional<int> code = co_await closed;
+    if (!self || !code || *code != QDialog::Accepted || picked->isEmpty()) co_return;
+    const QString time = *picked;
+    const auto id = co_await pickHeli(QStringLiteral("Helicopter from ") + time);
+    if (!self || !id) co_return;
+    const auto activity = Lookups::activity(*repo_, activityId_);
+    if (!activity) co_return;
+    JsonObject map;
+    if (const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_))
+        for (const HeliTime& c : RosterHelicopters::changesOf(*roster)) map[c.time.toStdString()] = toJson(c.helicopterId);
+    map[time.toStdString()] = toJson(*id);
+    FieldChanges patch = Roster::keyFields(*activity, date_, shift_);
+    patch.set(QStringLiteral("heliAt"), Json(map));
+    repo_->patch(Roster::recordType, Ids::roster(activityId_, date_, key(shift_)), patch);
+}
+
+QCoro::Task<> RosterHelicopterRow::removeChange(QString time)
+{
+    QPointer<RosterHelicopterRow> self(this);
+    const bool sure = co_await confirmDelete(this, QStringLiteral("the change at ") + time);
+    if (!self || !sure) co_return;
+    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    if (!roster) co_return;
+    JsonObject map;
+    for (const HeliTime& c : RosterHelicopters::changesOf(*roster))
+        if (c.time != time) map[c.time.toStdString()] = toJson(c.helicopterId);
+    repo_->patch(Roster::recordType, roster->id(), FieldChanges{{QStringLiteral("heliAt"), Json(map)}});
+}
+
+// --- Route row ------------------------------------------------------------------------------
+
+RosterRouteRow::RosterRouteRow(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent)
+    : QWidget(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift)
+{
+    setObjectName(QStringLiteral("roster-route-row"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto route = RosterRoute::routeOf(*repo_, Lookups::roster(*repo_, activityId_, date_, shift_));
+    const SyncRecord* me = repo_->me();
+    const bool manager = me && PersonAccess::can(*me, Access::manageBases);
+    QString subtitle;
+    if (route) {
+        QStringList parts;
+        for (const TaskPoint& p : route->points()) parts.append(PresetRoute::pointLabel(p));
+        subtitle = parts.join(QStringLiteral(" → "));
+    } else if (manager) {
+        subtitle = QStringLiteral("The crew sees the route of the day in Duty");
+    }
+    QHBoxLayout* row = nullptr;
+    layout->addWidget(dayCardLine(this, QStringLiteral("route"), route ? QStringLiteral("Route: ") + route->name() : QStringLiteral("No route for this day"),
+                                  subtitle, &row));
+    if (!manager) return;
+    auto* choose = dayCardButton(this, QStringLiteral("roster-route-choose"), route ? QStringLiteral("edit_road") : QStringLiteral("add_road"),
+                                 route ? QStringLiteral("Change the route") : QStringLiteral("Choose a saved route"));
+    connect(choose, &QToolButton::clicked, this, [this] { chooseRoute(); });
+    row->addWidget(choose);
+    if (route) {
+        auto* remove = dayCardButton(this, QStringLiteral("roster-route-remove"), QStringLiteral("remove_circle_outline"),
+                                     QStringLiteral("Remove the route"));
+        connect(remove, &QToolButton::clicked, this, [this] { removeRoute(); });
+        row->addWidget(remove);
+    }
+}
+
+QCoro::Task<> RosterRouteRow::chooseRoute()
+{
+    QPointer<RosterRouteRow> self(this);
+    QList<std::pair<QString, QString>> options;
+    for (const SyncRecord* r : repo_->ofType(PresetRoute::recordType))
+        if (!r->isDeleted()) options.append({r->id, PresetRoute(*r).name()});
+    const auto id = co_await dayCardChoose(this, QStringLiteral("roster-route-picker"), QStringLiteral("Saved routes"), options);
+    if (!self || !id) co_return;
+    if (const auto activity = Lookups::activity(*repo_, activityId_)) RosterRoute::setRoute(*repo_, *activity, date_, shift_, *id);
+}
+
+QCoro::Task<> RosterRouteRow::removeRoute()
+{
+    QPointer<RosterRouteRow> self(this);
+    const bool sure = co_await confirmDelete(this, QStringLiteral("the route from this day"));
+    if (!self || !sure) co_return;
+    if (const auto activity = Lookups::activity(*repo_, activityId_)) RosterRoute::setRoute(*repo_, *activity, date_, shift_, std::nullopt);
+}
+
+// --- Day card -------------------------------------------------------------------------------
+
+RosterDayCard::RosterDayCard(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent)
+    : QFrame(parent), repo_(repo), activityId_(std::move(activityId)), date_(std::move(date)), shift_(shift), layout_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("roster-day-card"));
+    setProperty("card", true);
+    connect(repo_, &Repo::changed, this, [this] { QMetaObject::invokeMethod(this, &RosterDayCard::build, Qt::QueuedConnection); });
+    build();
+}
+
+QString RosterDayCard::rosterId() const { return Ids::roster(activityId_, date_, key(shift_)); }
+
+void RosterDayCard::patch(const FieldChanges& changes)
+{
+    const auto activity = Lookups::activity(*repo_, activityId_);
+    if (!activity) return;
+    FieldChanges all = Roster::keyFields(*activity, date_, shift_);
+    for (const auto& c : changes) all.set(c.first, c.second);
+    repo_->patch(Roster::recordType, rosterId(), all);
+}
+
+void RosterDayCard::build()
+{
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget(this);
+    layout_->addWidget(content_);
+    auto* v = new QVBoxLayout(content_);
+    v->setContentsMargins(0, 0, 0, 0);
+    const auto activity = Lookups::activity(*repo_, activityId_);
+    if (!activity) return;
+    QString title = activity->displayName() + QStringLiteral(" · ") + label(shift_);
+    if (const auto window = activity->shiftWindowLabel(shift_)) title += QStringLiteral(" (") + *window + u')';
+    title += QStringLiteral(" · ") + formDate(date_);
+    auto* heading = new QLabel(title, content_);
+    heading->setObjectName(QStringLiteral("roster-day-title"));
+    heading->setProperty("textStyle", QStringLiteral("titleMedium"));
+    v->addWidget(heading);
+    const QString phone = activity->base() ? activity->base()->phone() : QString();
+    auto* sub = new QLabel(phone.isEmpty() ? QStringLiteral("No base phone number") : QStringLiteral("Base phone ") + phone, content_);
+    sub->setProperty("textStyle", QStringLiteral("bodySmall"));
+    v->addWidget(sub);
+
+    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    QList<Person> people;
+    if (roster)
+        for (const QString& id : roster->people())
+            if (auto p = Lookups::person(*repo_, id)) people.append(*p);
+    std::sort(people.begin(), people.end(), [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
+    const std::optional<QString> phoneHolder = roster ? roster->phoneUserId() : std::nullopt;
+    for (const Person& p : people) {
+        QStringList parts;
+        if (const auto slot = roster->slotOf(p.id())) {
+            parts.append(label(*slot));
+        } else {
+            QStringList roles;
+            for (UserRole r : p.roles())
+                if (r != UserRole::creator && r != UserRole::softwareSpecialist) roles.append(label(r));
+            if (!roles.isEmpty()) parts.append(roles.join(QStringLiteral(", ")));
+        }
+        const bool holds = phoneHolder && *phoneHolder == p.id();
+        if (holds) parts.append(QStringLiteral("has the base phone"));
+        const auto own = RosterPersonTimes::timeOf(*roster, p.id());
+        if (own) parts.append(own->label());
+        QHBoxLayout* row = nullptr;
+        auto* line = dayCardLine(content_, QStringLiteral("person"), p.fullName(), parts.join(QStringLiteral(" · ")), &row);
+        line->setObjectName(QStringLiteral("roster-day-person-") + p.id());
+        const QString id = p.id();
+        auto* time = dayCardButton(line, QStringLiteral("roster-time-") + id, own ? QStringLiteral("more_time") : QStringLiteral("schedule"),
+                                   QStringLiteral("Start and end time"));
+        connect(time, &QToolButton::clicked, this, [this, id] { editTime(id); });
+        row->addWidget(time);
+        auto* ph = dayCardButton(line, QStringLiteral("roster-phone-") + id, holds ? QStringLiteral("phone_in_talk") : QStringLiteral("phone"),
+                                 holds ? QStringLiteral("Has the base phone") : QStringLiteral("Give the base phone"));
+        connect(ph, &QToolButton::clicked, this, [this, id, holds] {
+            patch(FieldChanges{{QStringLiteral("phoneUserId"), holds ? Json() : Json(toJson(id))}});
+        });
+        row->addWidget(ph);
+        auto* remove = dayCardButton(line, QStringLiteral("roster-remove-") + id, QStringLiteral("remove_circle_outline"),
+                                     QStringLiteral("Remove from this day"));
+        connect(remove, &QToolButton::clicked, this, [this, id] { removePerson(id); });
+        row->addWidget(remove);
+        v->addWidget(line);
+    }
+    QList<RosterGuest> guests = roster ? roster->guests() : QList<RosterGuest>{};
+    std::sort(guests.begin(), guests.end(), [](const RosterGuest& a, const RosterGuest& b) { return a.name < b.name; });
+    for (const RosterGuest& g : guests) {
+        QString what = g.kind == QLatin1String("male") || g.kind == QLatin1String("female") ? QStringLiteral("Standard mass")
+                       : g.kind == QLatin1String("passenger")                              ? QStringLiteral("Passenger")
+                                                                                           : QStringLiteral("Without the app");
+        if (g.weight) what += QStringLiteral(" · ") + QString::number(g.weight->toDouble()) + QStringLiteral(" kg");
+        QHBoxLayout* row = nullptr;
+        auto* line = dayCardLine(content_, QStringLiteral("person_outline"), g.name, what, &row);
+        line->setObjectName(QStringLiteral("roster-day-guest-") + g.id);
+        auto* remove = dayCardButton(line, QStringLiteral("roster-remove-guest-") + g.id, QStringLiteral("remove_circle_outline"),
+                                     QStringLiteral("Remove from this day"));
+        const QString id = g.id, name = g.name;
+        connect(remove, &QToolButton::clicked, this, [this, id, name] { removeGuest(id, name); });
+        row->addWidget(remove);
+        v->addWidget(line);
+    }
+    if (people.isEmpty() && guests.isEmpty()) {
+        auto* nobody = new QLabel(QStringLiteral("Nobody assigned"), content_);
+        nobody->setObjectName(QStringLiteral("roster-day-nobody"));
+        v->addWidget(nobody);
+    }
+    auto* add = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Add person"), content_);
+    add->setObjectName(QStringLiteral("roster-day-add"));
+    connect(add, &QPushButton::clicked, this, [this] { this->add(); });
+    v->addWidget(add, 0, Qt::AlignLeft);
+    v->addWidget(new RosterHelicopterRow(repo_, activityId_, date_, shift_, content_));
+    v->addWidget(new RosterRouteRow(repo_, activityId_, date_, shift_, content_));
+}
+
+QCoro::Task<> RosterDayCard::add()
+{
+    QPointer<RosterDayCard> self(this);
+    const auto activity = Lookups::activity(*repo_, activityId_);
+    if (!activity) co_return;
+    const QString title = QStringLiteral("Who is on ") + activity->displayName() + QStringLiteral(", ") + label(shift_).toLower() +
+                          QStringLiteral(" shift ") + formDate(date_) + u'?';
+    const auto choice = co_await pickRosterPerson(this, repo_, title);
+    if (!self || !choice) co_return;
+    if (!choice->person) {
+        const RosterGuest guest{newId(), choice->name.value_or(QString()),
+                                choice->weight ? std::optional<Number>(*choice->weight) : std::nullopt, choice->kind};
+        patch(FieldChanges{{QStringLiteral("g.") + guest.id, Json(guest.toJson())}});
+        co_return;
+    }
+    const Person& person = *choice->person;
+    const QString id = person.id();
+    const QString self_id = rosterId();
+    for (const Roster& other : Lookups::rostersOn(*repo_, date_, {.shift = shift_})) {
+        if (other.id() == self_id || !other.includes(id)) continue;
+        FieldChanges off{{Roster::personKey(id), Json()}, {RosterPersonTimes::timeKey(id), Json()}};
+        if (const auto slot = other.slotOf(id)) off.set(QStringLiteral("team.") + key(*slot), Json());
+        if (other.phoneUserId() == id) off.set(QStringLiteral("phoneUserId"), Json());
+        repo_->patch(Roster::recordType, other.id(), off);
+        const auto from = Lookups::activity(*repo_, other.activityId());
+        showMessage(this, person.fullName() + QStringLiteral(" moved from ") + (from ? from->displayName() : QStringLiteral("another base")) +
+                              QStringLiteral(" to ") + activity->displayName());
+    }
+    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    FieldChanges on{{Roster::personKey(id), true}};
+    if (!roster || !roster->phoneUserId()) on.set(QStringLiteral("phoneUserId"), id);
+    patch(on);
+}
+
+QCoro::Task<> RosterDayCard::editTime(QString personId)
+{
+    QPointer<RosterDayCard> self(this);
+    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    const auto activity = Lookups::activity(*repo_, activityId_);
+    if (!roster || !activity) co_return;
+    const auto current = RosterPersonTimes::timeOf(*roster, personId);
+    const ShiftTimes times = activity->shiftTimes(shift_);
+    auto* dialog = new AskDialog(this, QStringLiteral("Start and end time"), QStringLiteral("Save"));
+    dialog->setObjectName(QStringLiteral("roster-time-dialog"));
+    dialog->actionButton()->setObjectName(QStringLiteral("roster-time-save"));
+    auto* body = new QWidget(dialog);
+    auto* grid = new QHBoxLayout(body);
+    QLineEdit* fields[2];
+    QLabel* errors[2];
+    const QString hints[2] = {times.start.value_or(QStringLiteral("08:30")), times.end.value_or(QStringLiteral("14:00"))};
+    const QString names[2] = {QStringLiteral("roster-time-start"), QStringLiteral("roster-time-end")};
+    const QString values[2] = {current ? current->from : QString(), current ? current->until : QString()};
+    for (int i = 0; i < 2; ++i) {
+        auto* col = new QVBoxLayout;
+        col->addWidget(new QLabel(i == 0 ? QStringLiteral("From") : QStringLiteral("Until"), body));
+        fields[i] = new QLineEdit(values[i], body);
+        fields[i]->setObjectName(names[i]);
+        fields[i]->setPlaceholderText(hints[i]);
+        fields[i]->setInputMethodHints(Qt::ImhPreferNumbers);
+        col->addWidget(fields[i]);
+        errors[i] = new QLabel(body);
+        errors[i]->setObjectName(names[i] + QStringLiteral("-error"));
+        col->addWidget(errors[i]);
+        grid->addLayout(col);
+    }
+    dialog->setBody(body);
+    const auto check = [fields, errors, dialog] {
+        bool ok = true;
+        for (int i = 0; i < 2; ++i) {
+            const QString t = fields[i]->text().trimmed();
+            const bool bad = !t.isEmpty() && !RosterTime::valid(t);
+            errors[i]->setText(bad ? QStringLiteral("hh:mm") : QString());
+            ok &= !bad;
+        }
+        dialog->actionButton()->setEnabled(ok);
+    };
+    for (QLineEdit* f : fields) connect(f, &QLineEdit::textChanged, dialog, check);
+    check();
+    auto cleared = std::make_shared<bool>(false);
+    if (current) {
+        auto* none = new QPushButton(QStringLiteral("No time"), dialog);
+        none->setObjectName(QStringLiteral("roster-time-none"));
+        dialog->layout()->addWidget(none);
+        connect(none, &QPushButton::clicked, dialog, [dialog, cleared] {
+            *cleared = true;
+            dialog->accept();
+        });
+    }
+    const ModalResult<int> closed = dialogClosed(dialog);
+    auto texts = std::make_shared<std::pair<QString, QString>>();
+    connect(dialog, &QDialog::accepted, dialog, [texts, fields] { *texts = {fields[0]->text().trimmed(), fields[1]->text().trimmed()}; });
+    dialog->open();
+    const std::optional<int> code = co_await closed;
+    if (!self || !code || *code != QDialog::Accepted) co_return;
+    const RosterTime time = *cleared ? RosterTime{} : RosterTime{texts->first, texts->second};
+    const std::optional<QString> stored = time.stored();
+    patch(FieldChanges{{RosterPersonTimes::timeKey(personId), stored ? Json(toJson(*stored)) : Json()}});
+}
+
+QCoro::Task<> RosterDayCard::removePerson(QString personId)
+{
+    QPointer<RosterDayCard> self(this);
+    const auto person = Lookups::person(*repo_, personId);
+    if (!person) co_return;
+    const bool sure = co_await confirmDelete(this, person->fullName() + QStringLiteral(" from this day"));
+    if (!self || !sure) co_return;
+    const auto roster = Lookups::roster(*repo_, activityId_, date_, shift_);
+    if (!roster) co_return;
+    FieldChanges off{{Roster::personKey(personId), Json()}, {RosterPersonTimes::timeKey(personId), Json()}};
+    if (const auto slot = roster->slotOf(personId)) off.set(QStringLiteral("team.") + key(*slot), Json());
+    if (roster->phoneUserId() == personId) off.set(QStringLiteral("phoneUserId"), Json());
+    patch(off);
+}
+
+QCoro::Task<> RosterDayCard::removeGuest(QString guestId, QString name)
+{
+    QPointer<RosterDayCard> self(this);
+    const bool sure = co_await confirmDelete(this, name + QStringLiteral(" from this day"));
+    if (!self || !sure) co_return;
+    patch(FieldChanges{{QStringLiteral("g.") + guestId, Json()}});
+}
+
+QWidget* openRosterDay(QWidget* from, Repo* repo, const QString& activityId, const QString& date, Shift shift)
+{
+    auto* dialog = new QDialog(from->window());
+    dialog->setObjectName(QStringLiteral("roster-day-sheet"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(formDate(date));
+    dialog->resize(520, 640);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(new RosterDayCard(repo, activityId, date, shift, dialog));
+    layout->addWidget(new ExtraDutiesCard(repo, activityId, date, dialog));
+    layout->addStretch();
+    auto* close = new QPushButton(QStringLiteral("Close"), dialog);
+    close->setObjectName(QStringLiteral("roster-day-close"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    dialog->open();
+    return dialog;
+}

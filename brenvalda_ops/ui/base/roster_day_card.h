@@ -1,0 +1,80 @@
+#pragma once
+
+// One activity's shift on one day, changed by hand: who is on it, their slot or roles and own
+// hours, the base phone, the guests, the helicopter (with its changes during the shift) and
+// the route. Every write goes to the shift's roster record with its key fields first.
+
+#include "model/activity.h"
+#include "model/field_changes.h"
+#include "model/shift.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class Repo;
+class QVBoxLayout;
+
+// The helicopter of the shift and its changes during the shift.
+class RosterHelicopterRow : public QWidget {
+    Q_OBJECT
+public:
+    RosterHelicopterRow(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<> setHelicopter();
+    QCoro::Task<> addChange();
+    QCoro::Task<> removeChange(QString time);
+    QCoro::Task<std::optional<QString>> pickHeli(QString title);
+
+    Repo* repo_;
+    QString activityId_;
+    QString date_;
+    Shift shift_;
+};
+
+// The saved route of the shift; managers choose, change or remove it.
+class RosterRouteRow : public QWidget {
+    Q_OBJECT
+public:
+    RosterRouteRow(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<> chooseRoute();
+    QCoro::Task<> removeRoute();
+
+    Repo* repo_;
+    QString activityId_;
+    QString date_;
+    Shift shift_;
+};
+
+class RosterDayCard : public QFrame {
+    Q_OBJECT
+public:
+    RosterDayCard(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
+
+    QString rosterId() const;
+
+private:
+    void build();
+    QCoro::Task<> add();
+    QCoro::Task<> editTime(QString personId);
+    QCoro::Task<> removePerson(QString personId);
+    QCoro::Task<> removeGuest(QString guestId, QString name);
+    void patch(const FieldChanges& changes);
+
+    Repo* repo_;
+    QString activityId_;
+    QString date_;
+    Shift shift_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+};
+
+// The day card of a shift and the extra duties of its day, in one window that follows the
+// store; opened from a shift cell of the board.
+QWidget* openRosterDay(QWidget* from, Repo* repo, const QString& activityId, const QString& date, Shift shift);

@@ -1,0 +1,56 @@
+#pragma once
+
+// Which groups of crew the roster screens show among the people still free on a day: one value
+// for the whole program, so a choice made on the board also holds on the roster of one base.
+// It is not stored and starts empty with every start of the program.
+
+#include "model/person.h"
+#include "model/roles.h"
+
+#include <QList>
+#include <QObject>
+#include <QToolButton>
+
+class UnassignedFilter : public QObject {
+    Q_OBJECT
+public:
+    static UnassignedFilter& instance();
+
+    // In the order the groups were added.
+    const QList<PeopleGroup>& groups() const { return groups_; }
+    // Replaces the whole set and tells every listener.
+    void set(QList<PeopleGroup> groups);
+    // Removed when it was there, added at the end when not.
+    void toggle(PeopleGroup group);
+    void clear() { set({}); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    UnassignedFilter() = default;
+    QList<PeopleGroup> groups_;
+};
+
+// True with an empty filter; otherwise whether the person is in a group of it.
+bool passesUnassignedFilter(const Person& person);
+// Not of the operation centre, and holding a role that some team slot takes.
+bool isCrew(const Person& person);
+
+// The filter icon with a badge of the number of groups; its menu edits the filter.
+class UnassignedFilterButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit UnassignedFilterButton(int iconSize, QWidget* parent = nullptr);
+
+    // "Show all" and the groups, in menu order.
+    static QList<PeopleGroup> menuGroups();
+    QString badgeText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+    int iconSize_;
+};
