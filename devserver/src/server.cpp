@@ -78,6 +78,7 @@ void Server::addRoutes()
     addCalendarRoutes(*routes_, *this);
     addAlarmToneRoutes(*routes_, *this);
     addPeopleRoutes(*routes_, *this);
+    addAlarmRoutes(*routes_, *this);
     routes_->finish();
 }
 
