@@ -65,6 +65,7 @@ QWidget* MissionAlert::build()
     auto* scroll = new QScrollArea(box);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* middle = new QWidget;
     auto* mv = new QVBoxLayout(middle);
     mv->setContentsMargins(20, 20, 20, 20);

@@ -146,7 +146,7 @@ MissionCard::MissionCard(Repo& repo, const ChatMessage& message, MissionCardOpti
             if (const std::optional<Person> who = Lookups::person(repo_, *taker))
                 heli += QStringLiteral(" (taken over by ") + who->fullName() + QLatin1Char(')');
     }
-    layout->addWidget(line(QStringLiteral("helicopter"), heli, QStringLiteral("mission-helicopter")));
+    layout->addWidget(line(QStringLiteral("flight"), heli, QStringLiteral("mission-helicopter")));
 
     // "From" reads the stamp's author, not the self-declared field, and names a centre only
     // when that author may act for it.
