@@ -68,6 +68,9 @@ inline AlarmServiceOptions options(ServiceTest::ManualClock& clock, std::vector<
     o.clock = &clock;
     o.makeDevice = [&clock, cache, sink, raised] {
         auto owned = std::make_shared<FakeSink>();
+        // Tests look at a sink after its device has gone.
+        static std::vector<std::shared_ptr<FakeSink>> kept;
+        kept.push_back(owned);
         if (sink) *sink = owned.get();
         return std::make_unique<AlarmDevice>(AlarmDeviceOptions{
             .sink = owned, .raiseWindow = [raised] { if (raised) ++*raised; }, .alertSound = {}, .clock = &clock,

@@ -11,6 +11,7 @@
 #include "ui/comms/oc_regions.h"
 #include "ui/comms/oc_view.h"
 #include "ui/comms/position_card.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -20,8 +21,12 @@
 #include "comms/comms_lookups.h"
 #include "model/duty.h"
 #include "model/lookups.h"
+#include "planning/geo_formats.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -357,6 +362,25 @@ TEST(PositionCard, ShowsLabelCoordinatesAndTheIconOfASite)
     PositionCard siteCard(nullptr, site, true);
     EXPECT_EQ(siteCard.texts().first(), "Ospedale (OSP)");
     EXPECT_EQ(siteCard.findChild<IconLabel*>("position-card-icon")->iconName(), "local_hospital");
+}
+
+TEST(PositionCard, WithoutAServerTheSheetListsEveryNotationWithoutAMap)
+{
+    auto window = UiTest::shownWindow(700, 800);
+    auto showing = showPosition(window.get(), ChatPosition{45.5, 9.25, QString(), std::nullopt});
+    UiTest::pump();
+    auto* sheet = window->findChild<QWidget*>("position-sheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QLabel*>("position-sheet-title")->text(), "Position");
+    EXPECT_EQ(sheet->findChild<QWidget*>("position-map"), nullptr);
+    const QList<QLabel*> values = sheet->findChildren<QLabel*>("position-value");
+    ASSERT_EQ(values.size(), 6);
+    EXPECT_EQ(values[0]->text(), GeoFormats::format(GeoPoint{45.5, 9.25}, GeoFormat::decimal));
+    QTest::mouseClick(sheet->findChildren<QToolButton*>("position-copy")[4], Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), values[4]->text()) << "MGRS copied";
+    BottomSheet::of(sheet)->dismiss();
+    UiTest::pump();
+    EXPECT_TRUE(showing.isReady());
 }
 
 TEST(PositionPickers, TypedCoordinatesAndRegisteredPlaces)

@@ -1,6 +1,10 @@
 #include "ui/comms/position_card.h"
 
+#include "services/app_services.h"
 #include "services/repo.h"
+#include "services/session.h"
+#include "ui/map/map_tiles.h"
+#include "ui/map/map_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -272,6 +277,27 @@ QCoro::Task<> showPosition(QWidget* context, ChatPosition position)
     title->setFont(tf);
     v->addWidget(title);
     v->addSpacing(8);
+    // The map only with a server to draw its tiles.
+    AppServices* services = context ? AppScope::of(context) : nullptr;
+    if (const std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr) {
+        auto* map = new MapView(content);
+        map->setObjectName(QStringLiteral("position-map"));
+        map->setFixedHeight(220);
+        map->setBackground(QColor(0xEE, 0xEE, 0xEE));
+        auto* tiles = new MapTileLayer(ServerTiles::fetch(client, services->offlineCache()), {}, map);
+        map->setTileLayers({tiles});
+        const GeoPoint at{position.lat, position.lon};
+        MapMarker pin;
+        pin.point = at;
+        pin.size = QSizeF(40, 40);
+        pin.alignment = Qt::AlignBottom | Qt::AlignHCenter;
+        pin.paint = [](QPainter& painter, const QRectF& box) { paintMaterialIcon(painter, box, QStringLiteral("place"), kAlertRed); };
+        map->setLayers({MapLayer{.key = QStringLiteral("position"), .markers = {pin}}});
+        map->moveTo(at, 12);
+        map->setStyleSheet(QStringLiteral("border-radius: 12px;"));
+        v->addWidget(map);
+        v->addSpacing(8);
+    }
     auto* sheet = new BottomSheet(context, content, {.maxHeightFraction = 0.9, .fullHeight = true});
     for (const auto& [format, text] : GeoFormats::all(GeoPoint{position.lat, position.lon})) {
         auto* row = new QWidget(content);
