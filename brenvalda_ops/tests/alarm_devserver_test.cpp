@@ -1,4 +1,5 @@
-// Crew alarms between devices through the stand-in server: the captain's device raises one,
+// Crew alarms between devices through the stand-in server: the operation centre's desk (a
+// people manager) raises one for a duty's crew,
 // the crew member's alarm service hears it within one turn of its long poll, lays the alarm
 // screen over the page and rings the tone (a recording sink checks the samples), and "On my
 // way" reaches the sender as the crew member's answer. Acknowledgements made offline wait in
@@ -31,7 +32,9 @@ protected:
         server = makeServer(folders.back()->path().toStdString());
         olga = signedInDevice("olga");
         ben = signedInDevice("ben");
-        AlarmTest::seedCrewDuty(*server, "duty-1", "u-olga", "u-ben", clock.nowMillis());
+        // Olga works at the operations centre and manages people; Pia captains the duty.
+        AlarmTest::grantRoles(server->server(), "u-olga", {"coc", "management"}, clock.nowMillis());
+        AlarmTest::seedCrewDuty(*server, "duty-1", "u-pia", "u-ben", clock.nowMillis());
         olga->syncOnce();
         ben->syncOnce();
     }
@@ -67,7 +70,7 @@ TEST_F(AlarmDevServerTest, AnAlarmRingsOnTheCrewDeviceAndItsAnswerReachesTheSend
     const JsonObject sent = send(QStringLiteral("duty-1"), QStringLiteral("HEMS mission: get ready to take off"));
     const std::optional<CrewAlarm> alarm = CrewAlarm::fromJson(sent.at("alarm"));
     ASSERT_TRUE(alarm);
-    EXPECT_EQ(alarm->recipients, QStringList{"u-ben"}) << "the sender is not rung";
+    EXPECT_EQ(alarm->recipients, QStringList({"u-pia", "u-ben"})) << "the duty's crew";
     EXPECT_EQ(alarm->byId, "u-olga");
 
     // One answer of the waiting request brings it: the screen covers the page and the tone rings.
@@ -108,7 +111,7 @@ TEST_F(AlarmDevServerTest, AnAlarmRingsOnTheCrewDeviceAndItsAnswerReachesTheSend
     const std::optional<CrewAlarm> seen = CrewAlarm::fromJson(duty.at("alarms").as_array().at(0));
     ASSERT_TRUE(seen);
     EXPECT_TRUE(seen->ackedBy(QStringLiteral("u-ben")));
-    EXPECT_TRUE(seen->waiting().isEmpty());
+    EXPECT_EQ(seen->waiting(), QStringList{"u-pia"}) << "the captain has not answered yet";
     bool listening = false;
     for (const Json& id : duty.at("listening").as_array()) listening = listening || id == Json("u-ben");
     EXPECT_TRUE(listening) << "Ben's device keeps its wait open";

@@ -98,6 +98,18 @@ inline void seedRecord(DevServer::Server& server, const std::string& id, const s
     server.comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
 }
 
+// Gives the user's record on the server these roles.
+inline void grantRoles(DevServer::Server& server, const std::string& userId, const QStringList& roles, std::int64_t nowMillis)
+{
+    auto db = server.database().lock();
+    std::optional<DevServer::StoredRecord> user = DevServer::RecordStore::load(db, userId);
+    ASSERT_TRUE(user);
+    user->fields["roles"] = stampedField(toJson(roles));
+    user->seq = DevServer::RecordStore::takeSeq(db);
+    DevServer::RecordStore::save(db, *user, "test", nowMillis);
+    server.comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
+}
+
 // Activity "act-1" ("HEMS" of base "base-1", "Base Nord") and a day duty of today with the
 // captain and one crew member.
 inline void seedCrewDuty(ServiceTest::DevServerHarness& harness, const std::string& dutyId, const std::string& captain,

@@ -129,7 +129,9 @@ TEST(MissionCardLines, EachLineShowsWhatTheMessageHolds)
             return c.present ? t == c.expected : t.contains(c.expected);
         });
         EXPECT_EQ(found, c.present) << c.what << ": " << texts.join(" | ").toStdString();
-        if (c.recipients.isEmpty()) EXPECT_FALSE(texts.join('|').contains("Read by")) << c.what;
+        if (c.recipients.isEmpty()) {
+            EXPECT_FALSE(texts.join(QLatin1Char('|')).contains("Read by")) << c.what;
+        }
     }
 
     s.repo->patch(ChatMessage::recordType, "chatMessage:broken", FieldChanges{}.set("kind", QStringLiteral("mission")));
