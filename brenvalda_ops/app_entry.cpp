@@ -8,6 +8,7 @@
 #include "services/store/store_lock.h"
 #include "planning/fpl.h"
 #include "ui/shell/banners.h"
+#include "ui/alarm/alarm_setup.h"
 #include "ui/comms/comms_services.h"
 #include "ui/shell/root_app.h"
 #include "ui/widgets/image_cache.h"
@@ -71,10 +72,9 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     FlightRecorder* recorder = FlightRecorderSetup::make(*services);
     services->setFlightRecorder(recorder);
     recorder->load();
-    if (MainWindowControl* control =
-            host->plugins ? host->plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr) {
+    MainWindowControl* control = host->plugins ? host->plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr;
+    if (control)
         QObject::connect(&services->repo(), &Repo::raiseRequested, host->window, [control] { control->raiseAndAlert(); });
-    }
 
     RootOptions options;
     options.shell.banners = [services] {
@@ -82,6 +82,11 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
                                    .updater = services->updater(), .version = services->version()});
     };
     options.shellServices = [services](QWidget* shell) { startCommsServices(*services, shell); };
+    options.alarmOverlay = [services, control](QWidget* page, const QString&) {
+        return makeAlarmOverlay(*services, page, [control] {
+            if (control) control->raiseAndAlert();
+        });
+    };
     auto* root = new RootApp(services->session(), services->sync(), services->uiPrefs(), services->repo(),
                              std::move(options), host->window);
     root->setObjectName(QStringLiteral("app-root"));

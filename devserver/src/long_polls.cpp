@@ -66,7 +66,9 @@ JsonObject AlarmBoard::raise(JsonObject alarm)
         alarm["seq"] = ++seq_;
         if (!alarm.contains("acks") || !alarm["acks"].is_object()) alarm["acks"] = JsonObject();
         if (!alarm.contains("recipients") || !alarm["recipients"].is_array()) alarm["recipients"] = JsonArray();
-        alarms_[textOf(alarm, "id")] = alarm;
+        const std::string id = textOf(alarm, "id");
+        if (!alarms_.contains(id)) raised_.push_back(id);
+        alarms_[id] = alarm;
     });
     return alarm;
 }
@@ -98,6 +100,34 @@ bool AlarmBoard::acknowledge(const std::string& id, const std::string& userId, c
     return found;
 }
 
+std::optional<JsonObject> AlarmBoard::find(const std::string& id)
+{
+    std::lock_guard lock(room_.mutex());
+    const auto it = alarms_.find(id);
+    if (it == alarms_.end()) return std::nullopt;
+    return it->second;
+}
+
+JsonArray AlarmBoard::ofDuty(const std::string& dutyId)
+{
+    std::lock_guard lock(room_.mutex());
+    JsonArray out;
+    for (auto it = raised_.rbegin(); it != raised_.rend(); ++it) {
+        const JsonObject& alarm = alarms_.at(*it);
+        if (textOf(alarm, "dutyId") == dutyId) out.push_back(alarm);
+    }
+    return out;
+}
+
+std::vector<std::string> AlarmBoard::listening(std::int64_t sinceMillis)
+{
+    std::lock_guard lock(room_.mutex());
+    std::vector<std::string> out;
+    for (const auto& [user, state] : listeners_)
+        if (state.first > 0 || state.second >= sinceMillis) out.push_back(user);
+    return out;
+}
+
 bool AlarmBoard::concerns(const JsonObject& alarm, const std::string& userId) const
 {
     if (textOf(alarm, "byId") == userId) return true;
@@ -123,13 +153,17 @@ JsonObject AlarmBoard::wait(const std::string& userId, std::int64_t after, const
 {
     std::vector<std::string> stopped;
     JsonArray changed;
+    room_.update([&] { ++listeners_[userId].first; });
     const auto collect = [&] {
         stopped.clear();
         changed.clear();
         const std::int64_t from = after > seq_ ? 0 : after;
         for (const auto& [id, alarm] : alarms_) {
             const Json& seq = alarm.at("seq");
-            if (seq.is_int64() && seq.as_int64() > from && concerns(alarm, userId)) changed.push_back(alarm);
+            if (!seq.is_int64() || seq.as_int64() <= from || !concerns(alarm, userId)) continue;
+            // A device starting afresh hears only of the alarms that still ring for its user.
+            if (from == 0 && stoppedFor(id, userId)) continue;
+            changed.push_back(alarm);
         }
         for (const std::string& id : ringing)
             if (stoppedFor(id, userId)) stopped.push_back(id);
@@ -137,6 +171,9 @@ JsonObject AlarmBoard::wait(const std::string& userId, std::int64_t after, const
     };
     room_.waitUntil(collect, deadline(room_.clock(), timeoutMillis));
     std::lock_guard lock(room_.mutex());
+    auto& listener = listeners_[userId];
+    --listener.first;
+    listener.second = room_.clock().nowMillis();
     std::sort(changed.begin(), changed.end(),
               [](const Json& a, const Json& b) { return a.at("seq").as_int64() < b.at("seq").as_int64(); });
     JsonObject answer;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ public:
     JsonObject raise(JsonObject alarm);
     bool cancel(const std::string& id, const std::string& atIso);
     bool acknowledge(const std::string& id, const std::string& userId, const std::string& atIso);
+    std::optional<JsonObject> find(const std::string& id);
+    // The duty's alarms, newest first.
+    JsonArray ofDuty(const std::string& dutyId);
+    // The users whose alarm wait is open now or ended at or after the moment.
+    std::vector<std::string> listening(std::int64_t sinceMillis);
 
     // {"seq", "alarms", "stopped"}
     JsonObject wait(const std::string& userId, std::int64_t after, const std::vector<std::string>& ringing,
@@ -62,6 +68,10 @@ private:
     WaitRoom room_;
     std::int64_t seq_ = 0;
     std::map<std::string, JsonObject> alarms_;
+    // Ids in the order they were raised.
+    std::vector<std::string> raised_;
+    // Per user: open waits, and when the last one ended.
+    std::map<std::string, std::pair<int, std::int64_t>> listeners_;
 };
 
 class CallBoard {

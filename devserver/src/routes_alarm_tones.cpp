@@ -85,7 +85,12 @@ void addAlarmToneRoutes(Routes& routes, Server& server)
         const std::optional<JsonObject> custom = replaced(db, id);
         const std::optional<std::string> data = readMeta(db, "alarmToneData:" + id);
         if (!custom || !data) throw HttpError(404, "this tone plays its built-in sound");
-        return Reply::bytes(QByteArray::fromBase64(QByteArray::fromStdString(*data)).toStdString(), "application/octet-stream");
+        Reply reply = Reply::bytes(QByteArray::fromBase64(QByteArray::fromStdString(*data)).toStdString(), "application/octet-stream");
+        // The device names its cached file after them.
+        if (const Json* ext = custom->if_contains("ext"); ext && ext->is_string())
+            reply.headers.emplace_back("x-tone-ext", std::string(ext->as_string()));
+        reply.headers.emplace_back("x-tone-version", JsonText::serializeStd(custom->at("version")));
+        return reply;
     });
     routes.put(
         R"(/api/alarm-tones/([a-z0-9]+))", Access::signedIn,

@@ -79,6 +79,7 @@ void Server::addRoutes()
     addAlarmToneRoutes(*routes_, *this);
     addPeopleRoutes(*routes_, *this);
     addTerminalRoutes(*routes_, *this);
+    addAlarmRoutes(*routes_, *this);
     routes_->finish();
 }
 

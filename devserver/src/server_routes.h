@@ -20,5 +20,7 @@ void addAlarmToneRoutes(Routes& routes, Server& server);
 void addPeopleRoutes(Routes& routes, Server& server);
 // The check-in desk.
 void addTerminalRoutes(Routes& routes, Server& server);
+// Crew alarms
+void addAlarmRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

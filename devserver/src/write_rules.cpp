@@ -391,7 +391,10 @@ QString chatMessageRule(const WriteRequest& w)
             if (!clearing && !entryNamesWriter(entry.value.v)) return QStringLiteral("a refusal must name the signed-in user");
         } else if (key.startsWith(u"read.")) {
             if (key.mid(5) != w.writerId) return QStringLiteral("you may mark a mission read only for yourself");
-        } else if (key == u"closedAt" || key == u"closedBy" || key == u"archivedAt") {
+        } else if (key == u"archivedAt") {
+            // Archiving and unarchiving concern closed missions: whoever may reopen them.
+            if (!CommsRules::canReopen(writer, before, w.lookup)) return QStringLiteral("you may not archive this mission");
+        } else if (key == u"closedAt" || key == u"closedBy") {
             const bool allowed = clearing ? CommsRules::canReopen(writer, before, w.lookup)
                                           : CommsRules::canClose(writer, before, w.lookup);
             if (!allowed) return clearing ? QStringLiteral("you may not reopen this mission")

@@ -674,6 +674,27 @@ TEST_F(DevServerWriteRules, FleetRecordsAreChangedOnlyByAdministratorsAndKitsOnl
         clock.advance(1000);
         EXPECT_EQ(refusalText(postAs(c.entitled, c.type, c.id, c.changes)), "");
     }
+// Comms (mission cards): a closed mission is archived and unarchived by those who may reopen it.
+TEST_F(DevServerWriteRules, AClosedMissionIsArchivedByThoseWhoMayReopenIt)
+{
+    const QString id = QStringLiteral("chatMessage:archive");
+    ASSERT_EQ(refusalText(postAs("olga", "base", "b-1", {{"name", "Bari"}})), "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("olga", "chatMessage", id,
+                                 {{"chatId", "company:brenvalda"}, {"kind", "mission"}, {"from", "u-olga"},
+                                  {"at", "2024-05-01T08:00:00.000Z"}, {"mission", JsonObject{{"baseId", "b-1"}}},
+                                  {"recipients", JsonArray{"u-otto"}}})),
+              "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("olga", "chatMessage", id, {{"closedAt", "2024-05-01T09:00:00.000Z"}, {"closedBy", "u-olga"}})), "");
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("pia", "chatMessage", id, {{"archivedAt", "2024-05-01T09:05:00.000Z"}})),
+              "Record 0 (" + id.toStdString() + "): you may not archive this mission");
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "chatMessage", id, {{"archivedAt", "2024-05-01T09:05:00.000Z"}})), "")
+        << "the sender archives her closed mission";
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "chatMessage", id, {{"archivedAt", nullptr}})), "") << "and unarchives it";
 }
 
 } // namespace WriteRightsTest

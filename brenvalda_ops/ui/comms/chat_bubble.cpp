@@ -1,4 +1,6 @@
 #include "ui/comms/chat_bubble.h"
+#include "ui/comms/mission_card.h"
+#include "ui/comms/position_card.h"
 
 #include "comms/coc_person.h"
 #include "comms/comms_lookups.h"
@@ -168,14 +170,13 @@ ChatBubble::ChatBubble(Repo& repo, const ChatMessage& message, bool mine, bool s
             break;
         case ChatKind::position:
             if (const std::optional<ChatPosition> p = message.position()) {
-                const QString where = QStringLiteral("%1, %2").arg(p->lat, 0, 'f', 5).arg(p->lon, 0, 'f', 5);
-                content = bubbleText(p->label.isEmpty() ? where : p->label + QStringLiteral("\n") + where, this);
+                content = new PositionCard(&repo, *p, true, this);
             } else {
                 content = bubbleText(QStringLiteral("Position"), this);
             }
             break;
         case ChatKind::mission:
-            content = bubbleText(message.preview(repo), this);
+            content = new MissionCard(repo, message, {.actions = true, .large = false}, this);
             break;
         case ChatKind::call: {
             auto* box = new QWidget(this);

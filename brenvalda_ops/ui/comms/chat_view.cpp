@@ -1,4 +1,5 @@
 #include "ui/comms/chat_view.h"
+#include "ui/comms/position_card.h"
 
 #include "comms/coc_person.h"
 #include "comms/comms_lookups.h"
@@ -171,18 +172,9 @@ QCoro::Task<> ChatView::attach()
         if (sendChatMessage(repo_, chatId_, ChatKind::image, fields)) text_->clear();
         co_return;
     }
-    // Typed coordinates stand in for the position picker of the map.
-    AskTextOptions ask;
-    ask.label = QStringLiteral("Latitude, longitude");
-    QCoro::Task<std::optional<QString>> asking = askText(this, QStringLiteral("Position"), ask);
-    const std::optional<QString> typed = co_await std::move(asking);
-    if (!alive || !typed) co_return;
-    static const QRegularExpression pair(QStringLiteral("^\\s*(-?\\d+(?:\\.\\d+)?)\\s*[,; ]\\s*(-?\\d+(?:\\.\\d+)?)\\s*$"));
-    const QRegularExpressionMatch m = pair.match(*typed);
-    JsonObject json;
-    if (m.hasMatch()) json = JsonObject{{"lat", m.captured(1).toDouble()}, {"lon", m.captured(2).toDouble()}};
-    const std::optional<ChatPosition> position = ChatPosition::fromJson(Json(json));
-    if (!position) co_return;
+    QCoro::Task<std::optional<ChatPosition>> picking = pickPosition(this, repo_);
+    const std::optional<ChatPosition> position = co_await std::move(picking);
+    if (!alive || !position) co_return;
     FieldChanges fields;
     fields.set(QStringLiteral("position"), Json(position->toJson()));
     for (const auto& [key, value] : behalf()) fields.set(key, value);

@@ -8,6 +8,8 @@
 #include "ui/comms/fallback_signal.h"
 #include "ui/comms/frequencies_view.h"
 #include "ui/comms/new_chat_page.h"
+#include "ui/comms/oc_regions.h"
+#include "comms/coc_person.h"
 #include "ui/comms/oc_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/badges.h"
@@ -114,6 +116,7 @@ CommsScreen::CommsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(r
     big.setBold(true);
     title_->setFont(big);
     bar->addWidget(title_, 1);
+    bar->addWidget(new OcViewSwitch(repo_, this));
     auto* newChatButton = new QPushButton(materialIcon(QStringLiteral("edit")), QStringLiteral("New chat"), this);
     newChatButton->setObjectName(QStringLiteral("comms-new-chat"));
     connect(newChatButton, &QPushButton::clicked, this, [this] { newChat(); });
@@ -326,6 +329,7 @@ QWidget* CommsScreen::buildList()
     const std::optional<Person> centre = OcView::centre(repo_, repo_.userId());
     const Person& listed = centre ? *centre : *me;
     const QList<ChatInfo> chats = CommsLookups::chatsOf(repo_, listed, commsNow(repo_), me->id());
+    if (CocPerson::isCoc(listed)) list->addWidget(new OcRegionsPanel(repo_, listed));
     QList<const ChatInfo*> emergency, company, bases, direct;
     for (const ChatInfo& c : chats) {
         if (c.region) emergency << &c;

@@ -1,7 +1,10 @@
 #include "ui/comms/oc_view.h"
 
 #include "comms/coc_person.h"
+#include "model/access.h"
 #include "model/lookups.h"
+
+#include <algorithm>
 
 OcViewHolder& OcViewHolder::instance()
 {
@@ -28,4 +31,58 @@ std::optional<Person> centre(const RecordLookup& lookup, const std::optional<QSt
     return centre;
 }
 
+QList<Person> centres(const RecordLookup& lookup, const std::optional<QString>& signedInId)
+{
+    const std::optional<Person> me = Lookups::person(lookup, signedInId);
+    if (!me || me->isDeleted() || !PersonAccess::can(me->record(), Access::managePeople)) return {};
+    QList<Person> out;
+    for (const Person& p : Lookups::people(lookup))
+        if (CocPerson::isCoc(p) && p.active()) out << p;
+    std::stable_sort(out.begin(), out.end(), [](const Person& a, const Person& b) {
+        const bool allA = CocPerson::cocRegionId(a) == QLatin1String("all");
+        const bool allB = CocPerson::cocRegionId(b) == QLatin1String("all");
+        if (allA != allB) return allA;
+        return a.fullName() < b.fullName();
+    });
+    return out;
+}
+
 } // namespace OcView
+
+MissionHere& MissionHere::instance()
+{
+    static MissionHere here;
+    return here;
+}
+
+void MissionHere::setPosition(const std::optional<ChatPosition>& position)
+{
+    if (position_ == position) return;
+    position_ = position;
+    Q_EMIT positionChanged();
+}
+
+void MissionHere::setBeingWritten(bool on)
+{
+    if (beingWritten_ == on) return;
+    beingWritten_ = on;
+    Q_EMIT beingWrittenChanged();
+}
+
+void MissionHere::setSelectedMission(const std::optional<QString>& id)
+{
+    if (selected_ == id) return;
+    selected_ = id;
+    Q_EMIT selectedMissionChanged();
+}
+
+void MissionHere::start(const GeoPoint& point)
+{
+    setSelectedMission(std::nullopt);
+    ChatPosition p;
+    p.lat = point.lat;
+    p.lon = point.lon;
+    setPosition(p);
+    ++open_;
+    Q_EMIT opened(open_);
+}

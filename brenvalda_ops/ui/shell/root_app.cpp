@@ -94,7 +94,7 @@ void RootApp::rebuild()
         auto* stack = new PageStack;
         stack->setRoot(shell_);
         page = stack;
-        if (options_.alarmOverlay) page = options_.alarmOverlay(shell_, QStringLiteral("alarms-") + user_.value_or(QString()));
+        if (options_.alarmOverlay) page = options_.alarmOverlay(stack, QStringLiteral("alarms-") + user_.value_or(QString()));
     }
     page_ = page;
     // The old pages go later: the sign-in page may still be in the middle of its own call.

@@ -1,0 +1,265 @@
+#include "ui/alarm/alarm_overlay.h"
+
+#include "services/repo.h"
+#include "services/session.h"
+#include "ui/widgets/material_icon.h"
+
+#include "model/activity.h"
+#include "model/duty.h"
+#include "model/lookups.h"
+#include "util/dates.h"
+#include "flight/flight_log.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor alarmQuietBlue = QColor::fromRgb(0x0D, 0x24, 0x5C);
+const QColor alarmDeepRed = QColor::fromRgb(0xB7, 0x1C, 0x1C);
+
+QLabel* alarmText(const QString& text, int pixelSize, int alpha, QWidget* parent, bool bold = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,%1); background: transparent;").arg(alpha));
+    return label;
+}
+
+QPushButton* alarmLinkButton(const QString& text, const QString& name, bool bold, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,178); background: transparent; border: none;"
+                                         " font-size: 12px; text-decoration: underline; font-weight: %1; }")
+                              .arg(bold ? 700 : 400));
+    return button;
+}
+
+} // namespace
+
+AlarmPulse::AlarmPulse(QWidget* parent) : QWidget(parent), animation_(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("alarm-pulse"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    animation_->setStartValue(0.9);
+    animation_->setKeyValueAt(0.5, 1.1);
+    animation_->setEndValue(0.9);
+    animation_->setDuration(1200);
+    animation_->setLoopCount(-1);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        scale_ = v.toReal();
+        update();
+    });
+    animation_->start();
+}
+
+void AlarmPulse::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const qreal side = 88 * scale_;
+    const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
+    paintMaterialIcon(painter, box, QStringLiteral("notifications_active"), Qt::white);
+}
+
+AlarmScreen::AlarmScreen(AlarmService& service, Repo& repo, QWidget* parent)
+    : QWidget(parent), service_(service), repo_(repo)
+{
+    setObjectName(QStringLiteral("alarm-screen"));
+    setAutoFillBackground(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    refresh();
+}
+
+void AlarmScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), quiet_ ? alarmQuietBlue : alarmDeepRed);
+}
+
+void AlarmScreen::refresh()
+{
+    const QList<CrewAlarm>& ringing = service_.ringing();
+    if (content_) content_->deleteLater();
+    content_ = nullptr;
+    if (ringing.isEmpty()) return;
+    const CrewAlarm& newest = ringing.last();
+    quiet_ = std::all_of(ringing.begin(), ringing.end(), [](const CrewAlarm& a) { return a.stealth; });
+    const QColor colour = quiet_ ? alarmQuietBlue : alarmDeepRed;
+
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("alarm-content"));
+    content_->setMaximumWidth(560);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AlarmPulse(content_), 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    auto* heading = alarmText(quiet_ ? QStringLiteral("STEALTH ALARM") : QStringLiteral("MISSION ALARM"), 26, 255, content_, true);
+    heading->setObjectName(QStringLiteral("alarm-heading"));
+    QFont hf = heading->font();
+    hf.setWeight(QFont::Black);
+    hf.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    heading->setFont(hf);
+    column->addWidget(heading);
+
+    QStringList where;
+    if (const std::optional<Activity> activity = Lookups::activity(repo_, newest.activityId)) where << activity->displayName();
+    if (const std::optional<Duty> duty = Lookups::duty(repo_, newest.dutyId)) where << duty->label();
+    if (!where.isEmpty()) {
+        auto* line = alarmText(where.join(QStringLiteral(" · ")), 15, 230, content_);
+        line->setObjectName(QStringLiteral("alarm-where"));
+        column->addWidget(line);
+    }
+    column->addSpacing(24);
+    auto* text = alarmText(newest.text, 28, 255, content_);
+    text->setObjectName(QStringLiteral("alarm-text"));
+    QFont tf = text->font();
+    tf.setWeight(QFont::DemiBold);
+    text->setFont(tf);
+    column->addWidget(text);
+    column->addSpacing(16);
+    QStringList from;
+    if (!newest.byName.isEmpty()) from << QStringLiteral("From ") + newest.byName;
+    if (const std::optional<QDateTime> at = FlightTime::parse(toJson(newest.at))) from << hhmm(toLocal(*at));
+    auto* fromLine = alarmText(from.join(QStringLiteral(" · ")), 15, 217, content_);
+    fromLine->setObjectName(QStringLiteral("alarm-from"));
+    column->addWidget(fromLine);
+    if (ringing.size() > 1) {
+        const int others = int(ringing.size()) - 1;
+        auto* more = alarmText(others == 1 ? QStringLiteral("1 more alarm") : QString::number(others) + QStringLiteral(" more alarms"),
+                               15, 217, content_);
+        more->setObjectName(QStringLiteral("alarm-more"));
+        column->addWidget(more);
+    }
+    column->addSpacing(32);
+    auto* answer = new QPushButton(materialIcon(QStringLiteral("check_circle"), colour),
+                                   quiet_ ? QStringLiteral("Got it") : QStringLiteral("On my way"), content_);
+    answer->setObjectName(QStringLiteral("alarm-answer"));
+    answer->setMinimumHeight(64);
+    answer->setIconSize(QSize(28, 28));
+    answer->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; font-size: 20px; font-weight: 600;"
+                                         " border: none; border-radius: 12px; }")
+                              .arg(colour.name()));
+    connect(answer, &QPushButton::clicked, this, [this] {
+        if (service_.ringing().isEmpty()) return;
+        service_.answer(service_.ringing().last());
+    });
+    column->addWidget(answer);
+    column->addSpacing(28);
+    buildMute();
+
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->addStretch();
+    outer->addWidget(content_, 0, Qt::AlignHCenter);
+    outer->addStretch();
+    // Old stretches of a previous content go with it.
+    while (outer->count() > 3) {
+        QLayoutItem* item = outer->takeAt(0);
+        delete item;
+    }
+}
+
+void AlarmScreen::buildMute()
+{
+    auto* row = new QWidget(content_);
+    row->setObjectName(QStringLiteral("alarm-mute-row"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addStretch();
+    const auto small = [row](const QString& text) {
+        auto* label = alarmText(text, 12, 178, row);
+        label->setObjectName(QStringLiteral("alarm-mute-text"));
+        return label;
+    };
+    if (const std::optional<QDateTime> until = service_.mutedUntil()) {
+        h->addWidget(small(QStringLiteral("Muted until ") + hhmm(toLocal(*until))));
+        auto* unmute = alarmLinkButton(QStringLiteral("Unmute"), QStringLiteral("alarm-unmute"), false, row);
+        connect(unmute, &QPushButton::clicked, this, [this] { service_.unmute(); });
+        h->addWidget(unmute);
+    } else if (!confirmingMute_) {
+        auto* mute = alarmLinkButton(QStringLiteral("Mute alarms…"), QStringLiteral("alarm-mute"), false, row);
+        mute->setStyleSheet(mute->styleSheet().replace(QStringLiteral("underline"), QStringLiteral("none")));
+        connect(mute, &QPushButton::clicked, this, [this] {
+            confirmingMute_ = true;
+            QMetaObject::invokeMethod(this, &AlarmScreen::refresh, Qt::QueuedConnection);
+        });
+        h->addWidget(mute);
+    } else {
+        h->addWidget(small(QStringLiteral("Mute all alarms for 30 minutes? You will not hear them.")));
+        auto* cancel = alarmLinkButton(QStringLiteral("Cancel"), QStringLiteral("alarm-mute-cancel"), false, row);
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            confirmingMute_ = false;
+            QMetaObject::invokeMethod(this, &AlarmScreen::refresh, Qt::QueuedConnection);
+        });
+        h->addWidget(cancel);
+        auto* yes = alarmLinkButton(QStringLiteral("Yes, mute"), QStringLiteral("alarm-mute-yes"), true, row);
+        connect(yes, &QPushButton::clicked, this, [this] {
+            confirmingMute_ = false;
+            service_.mute();
+        });
+        h->addWidget(yes);
+    }
+    h->addStretch();
+    static_cast<QVBoxLayout*>(content_->layout())->addWidget(row);
+}
+
+AlarmOverlay::AlarmOverlay(Session& session, Repo& repo, QWidget* child, AlarmServiceOptions options, QWidget* parent)
+    : QWidget(parent), repo_(repo), child_(child)
+{
+    setObjectName(QStringLiteral("alarm-overlay"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (child) layout->addWidget(child);
+    service_ = std::make_unique<AlarmService>(session, repo, std::move(options));
+    connect(service_.get(), &AlarmService::changed, this, &AlarmOverlay::serviceChanged);
+    service_->start();
+}
+
+AlarmOverlay::~AlarmOverlay()
+{
+    delete screen_;
+    screen_ = nullptr;
+    service_->dispose();
+}
+
+void AlarmOverlay::serviceChanged()
+{
+    if (service_->ringing().isEmpty()) {
+        // The mute question of an answered screen is not asked again by the next alarm. The
+        // screen may be in the middle of its own click.
+        if (screen_) {
+            screen_->hide();
+            screen_->deleteLater();
+        }
+        screen_ = nullptr;
+        return;
+    }
+    if (!screen_) {
+        screen_ = new AlarmScreen(*service_, repo_, this);
+        screen_->setGeometry(rect());
+        screen_->show();
+    } else {
+        screen_->refresh();
+    }
+    screen_->raise();
+}
+
+void AlarmOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (screen_) screen_->setGeometry(rect());
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// The alarm overlay of the running program: its service rings through Qt Multimedia and
+// raises the main window through the host's window plug-in.
+
+#include <functional>
+
+class AppServices;
+class QWidget;
+
+QWidget* makeAlarmOverlay(AppServices& services, QWidget* page, std::function<void()> raiseWindow);

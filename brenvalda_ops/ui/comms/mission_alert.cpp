@@ -1,0 +1,134 @@
+#include "ui/comms/mission_alert.h"
+
+#include "services/alarm_service.h"
+#include "services/repo.h"
+#include "ui/comms/chat_messages.h"
+#include "ui/comms/mission_card.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/repo_builder.h"
+
+#include "comms/comms_lookups.h"
+#include "model/lookups.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<ChatMessage> missionAlertUnread(const Repo& repo)
+{
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    if (!me) return {};
+    return CommsLookups::unreadMissions(repo, *me);
+}
+
+} // namespace
+
+MissionAlert::MissionAlert(Repo& repo, QWidget* parent) : QWidget(parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("mission-alert"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); }, this);
+    layout->addWidget(builder_);
+    builder_->rebuild();
+}
+
+void MissionAlert::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), displayThemeOf(this).scheme.surface);
+}
+
+QWidget* MissionAlert::build()
+{
+    auto* box = new QWidget;
+    const QList<ChatMessage> unread = missionAlertUnread(repo_);
+    if (unread.isEmpty()) return box;
+    const ColorScheme& s = displayThemeOf(this).scheme;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    QString heading = QStringLiteral("MISSION FROM THE OPERATIONS CENTRE");
+    if (unread.size() >= 2) heading += QStringLiteral("  (1 of %1)").arg(unread.size());
+    auto* bar = new QLabel(heading, box);
+    bar->setObjectName(QStringLiteral("mission-alert-bar"));
+    bar->setAlignment(Qt::AlignCenter);
+    bar->setMinimumHeight(48);
+    bar->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: 18px; font-weight: 700;")
+                           .arg(s.error.name(), s.onError.name()));
+    v->addWidget(bar);
+    auto* scroll = new QScrollArea(box);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* middle = new QWidget;
+    auto* mv = new QVBoxLayout(middle);
+    mv->setContentsMargins(20, 20, 20, 20);
+    auto* card = new MissionCard(repo_, unread.front(), {.actions = true, .large = true}, middle);
+    card->setMaximumWidth(640);
+    mv->addWidget(card, 0, Qt::AlignHCenter);
+    mv->addStretch();
+    scroll->setWidget(middle);
+    v->addWidget(scroll, 1);
+    auto* read = new QPushButton(materialIcon(QStringLiteral("done_all"), s.onPrimary), QStringLiteral("Read"), box);
+    read->setObjectName(QStringLiteral("mission-alert-read"));
+    read->setMinimumSize(220, 56);
+    read->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; font-size: 18px; border-radius: 12px; padding: 0 24px; }")
+                            .arg(s.primary.name(), s.onPrimary.name()));
+    connect(read, &QPushButton::clicked, this, &MissionAlert::read);
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(16, 16, 16, 16);
+    bottom->addWidget(read, 0, Qt::AlignHCenter);
+    v->addLayout(bottom);
+    return box;
+}
+
+void MissionAlert::read()
+{
+    const QList<ChatMessage> unread = missionAlertUnread(repo_);
+    if (unread.isEmpty() || !repo_.userId()) return;
+    repo_.patch(ChatMessage::recordType, unread.front().id(),
+                FieldChanges{}.set(ChatMessage::readKey(*repo_.userId()), commsTimeText(commsNow(repo_))));
+    if (AlarmService* service = AlarmService::current()) service->answerAll();
+}
+
+MissionAlertHost::MissionAlertHost(Repo& repo, QWidget* frame) : QObject(frame), repo_(repo), frame_(frame)
+{
+    connect(&repo_, &Repo::changed, this, &MissionAlertHost::check);
+    QMetaObject::invokeMethod(this, &MissionAlertHost::check, Qt::QueuedConnection);
+}
+
+MissionAlertHost::~MissionAlertHost()
+{
+    if (alert_) alert_->deleteLater();
+}
+
+bool MissionAlertHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Resize && alert_) alert_->setGeometry(window_->rect());
+    return QObject::eventFilter(watched, event);
+}
+
+void MissionAlertHost::check()
+{
+    if (!frame_) return;
+    const bool unread = !missionAlertUnread(repo_).isEmpty();
+    if (unread && !alert_) {
+        // Above every page of the window, not only the shell's frame.
+        window_ = frame_->window();
+        window_->installEventFilter(this);
+        alert_ = new MissionAlert(repo_, window_);
+        alert_->setGeometry(window_->rect());
+        alert_->show();
+        alert_->raise();
+    } else if (!unread && alert_) {
+        alert_->hide();
+        alert_->deleteLater();
+        alert_ = nullptr;
+    }
+}

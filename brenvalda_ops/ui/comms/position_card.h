@@ -1,0 +1,76 @@
+#pragma once
+
+// Positions of chats and missions: asking the user for one (GPS, the map, a landing site,
+// typed coordinates) and showing one (a compact card, a sheet with every notation to copy).
+
+#include "comms/coc_mission.h"
+#include "model/landing_site.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class Repo;
+
+namespace PositionHooks {
+
+// One device fix: the point, or the failure in words ("location is switched off", "no
+// permission for the position", a time limit). Qt Positioning when empty.
+using DeviceFix = std::function<QCoro::Task<std::pair<std::optional<GeoPoint>, QString>>()>;
+DeviceFix& deviceFix();
+// Asks the map for a point with the prompt; none when cancelled. Without it the sheet offers
+// no "Pick on the map" (no map screen hosts picking).
+using MapPoint = std::function<QCoro::Task<std::optional<GeoPoint>>(QWidget* context, QString prompt)>;
+MapPoint& mapPoint();
+
+} // namespace PositionHooks
+
+// The sheet "Send a position" and the method chosen; none when dismissed.
+QCoro::Task<std::optional<ChatPosition>> pickPosition(QWidget* context, Repo& repo);
+// "gps", "map", "site" or "type"; unknown names give none.
+QCoro::Task<std::optional<ChatPosition>> positionVia(QWidget* context, Repo& repo, QString method);
+// The label prompt: "Skip" gives "", "OK" the text, dismissing none.
+QCoro::Task<std::optional<QString>> askPlaceText(QWidget* context, QString prompt);
+QCoro::Task<std::optional<LandingSite>> pickRegisteredPlace(QWidget* context, Repo& repo, bool hospitalsOnly);
+// The sheet with every notation of the position; completes when it closes.
+QCoro::Task<> showPosition(QWidget* context, ChatPosition position);
+
+class PositionCard : public QFrame {
+    Q_OBJECT
+public:
+    PositionCard(Repo* repo, const ChatPosition& position, bool compact, QWidget* parent = nullptr);
+    const QStringList& texts() const { return texts_; }
+    const ChatPosition& position() const { return position_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ChatPosition position_;
+    QStringList texts_;
+};
+
+// The typed-coordinates dialog.
+class PositionTypeDialog : public QDialog {
+    Q_OBJECT
+public:
+    PositionTypeDialog(Repo* repo, QWidget* parent = nullptr);
+    std::optional<ChatPosition> result() const { return result_; }
+    const std::optional<GeoPoint>& recognised() const { return recognised_; }
+
+private:
+    void parse();
+
+    Repo* repo_;
+    class QLineEdit* coordinates_;
+    class QLineEdit* label_;
+    class QLabel* status_;
+    class QPushButton* use_;
+    std::optional<GeoPoint> recognised_;
+    std::optional<ChatPosition> result_;
+};
