@@ -674,6 +674,8 @@ TEST_F(DevServerWriteRules, FleetRecordsAreChangedOnlyByAdministratorsAndKitsOnl
         clock.advance(1000);
         EXPECT_EQ(refusalText(postAs(c.entitled, c.type, c.id, c.changes)), "");
     }
+}
+
 // Comms (mission cards): a closed mission is archived and unarchived by those who may reopen it.
 TEST_F(DevServerWriteRules, AClosedMissionIsArchivedByThoseWhoMayReopenIt)
 {

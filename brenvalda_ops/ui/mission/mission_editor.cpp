@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/comms/chat_messages.h"
+#include "ui/comms/position_card.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/mission/mission_map_host.h"
 #include "ui/mission/mission_map_layers.h"
@@ -501,7 +502,7 @@ void MissionFields::rebuildPositionExtras()
         auto* line = new QWidget;
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new PositionCard(*p, true), 1);
+        h->addWidget(new PositionCard(&repo_, *p, true), 1);
         auto* remove = missionIconButton(QStringLiteral("position-remove"), QStringLiteral("close"), QStringLiteral("Remove the position"));
         connect(remove, &QToolButton::clicked, this, [this] { map_->setPosition(std::nullopt); });
         h->addWidget(remove);

@@ -92,17 +92,3 @@ private:
     QListWidget* results_;
     QList<PlaceHit> hits_;
 };
-
-// The compact card of a position: label, degrees and decimal minutes, and the other notations
-// on a tap.
-class PositionCard : public QFrame {
-    Q_OBJECT
-public:
-    PositionCard(const ChatPosition& position, bool compact, QWidget* parent = nullptr);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    ChatPosition position_;
-};

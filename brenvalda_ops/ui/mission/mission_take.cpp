@@ -7,6 +7,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/comms/chat_messages.h"
+#include "ui/comms/position_card.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/mission_positions.h"
 #include "ui/widgets/dialogs.h"
@@ -65,7 +66,7 @@ MissionTakeEntry::MissionTakeEntry(Repo& repo, const ChatMessage& message, std::
     f.setBold(true);
     summary->setFont(f);
     v->addWidget(summary);
-    if (mission && mission->position) v->addWidget(new PositionCard(*mission->position, true));
+    if (mission && mission->position) v->addWidget(new PositionCard(&repo, *mission->position, true));
     if (const std::optional<QString> taker = message.takenByUser()) {
         const std::optional<Person> who = Lookups::person(repo, *taker);
         auto* taken = new QLabel(QStringLiteral("Taken by ") + (who ? who->fullName() : *taker));
