@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include "activity_log.h"
+#include "backups.h"
 #include "http_routes.h"
 #include "read_filters.h"
 #include "record_store.h"
@@ -43,6 +45,7 @@ Server::Server(ServerOptions options, ServerClock& clock)
     {
         auto db = database_->lock();
         createSchema(db);
+        ActivityLog::createSchema(db);
         comms_.reset(RecordStore::currentSeq(db), RecordStore::lastSeqOfTypes(db, CommsChannel::chatTypes()));
     }
     accounts_ = std::make_unique<Accounts>(*database_, clock_, options_.passwordCost, options_.signInLimits);
@@ -78,6 +81,8 @@ void Server::addRoutes()
     addCalendarRoutes(*routes_, *this);
     addAlarmToneRoutes(*routes_, *this);
     addPeopleRoutes(*routes_, *this);
+    addAdminRoutes(*routes_, *this);
+    addBackupRoutes(*routes_, *this);
     routes_->finish();
 }
 

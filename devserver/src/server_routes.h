@@ -18,5 +18,7 @@ void addBookingRoutes(Routes& routes, Server& server);
 void addCalendarRoutes(Routes& routes, Server& server);
 void addAlarmToneRoutes(Routes& routes, Server& server);
 void addPeopleRoutes(Routes& routes, Server& server);
+void addAdminRoutes(Routes& routes, Server& server);
+void addBackupRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer
