@@ -4,7 +4,12 @@
 #include "model/person.h"
 #include "model/roles.h"
 #include "model/sync_record.h"
+#include "ui/activity/activity_screen.h"
+#include "ui/admin/admin_screen.h"
+#include "ui/admin/server_page.h"
+#include "ui/backup/backup_screen.h"
 #include "ui/base/roster_tab.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/comms/comms_screen.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/map/map_screen.h"
@@ -191,6 +196,22 @@ std::vector<SectionSpec> makeTable()
     SectionSpec backup = entry("backup", "Backup", "backup", Group::system);
     backup.shows = [](const ShellContext& c) { return !c.person || !isCocOnly(*c.person); };
     t.push_back(backup);
+
+    // Administration: the admin screen, the server page, the activity log and the backups.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("admin")) {
+            s.page = [](const ShellContext&) -> QWidget* { return new AdminScreen; };
+        } else if (s.id == QLatin1String("server")) {
+            s.page = [](const ShellContext& c) -> QWidget* {
+                return new PageScaffold(QStringLiteral("Server"), new ServerAdminBody(PeopleServices{.repo = c.repo}));
+            };
+        } else if (s.id == QLatin1String("activity")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new ActivityScreen(PeopleServices{.repo = c.repo}); };
+        } else if (s.id == QLatin1String("backup")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new BackupScreen(PeopleServices{.repo = c.repo}); };
+            s.warn = [](const ShellContext& c) { return c.repo && BackupScreen::attention(*c.repo); };
+        }
+    }
     return t;
 }
 
