@@ -6,10 +6,13 @@
 #include "model/lookups.h"
 #include "ui/activity/activity_screen.h"
 #include "ui/admin/person_admin.h"
+#include "ui/admin/station_logins.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/backup/backup_screen.h"
 #include "ui/widgets/tick_tree.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -158,6 +161,65 @@ TEST_F(AdminDevServer, ABackupMadeOnTheBackupScreenReachesTheStatusLines)
     auto done = finish(body->download(name));
     EXPECT_TRUE(opened.toString().startsWith(server->address() + QStringLiteral("/api/backups/download/")));
     EXPECT_FALSE(opened.toString().contains(*sara->session.client()->token()));
+}
+
+TEST_F(AdminDevServer, ACreatorActivatesABaseLoginThatIsShownOnceAndManagersOnlySignItOut)
+{
+    auto cora = personDevice("cora", "Cora", JsonArray{"creator"});
+    auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+    {
+        auto db = server->server().database().lock();
+        DevServer::StoredRecord base{"b-1", "base", DevServer::RecordStore::takeSeq(db),
+                                     JsonText::parse(std::string_view(R"({"name":{"v":"Nord","t":"00000lvmtqo00-00000-test"}})")).as_object()};
+        DevServer::RecordStore::save(db, base, "test", server->clock.nowMillis());
+        server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
+    }
+    cora->syncOnce();
+    sara->syncOnce();
+    auto window = UiTest::shownWindow(800, 900);
+    auto* card = new StationLoginsCard(PeopleServices{.repo = &cora->repo, .session = &cora->session, .sync = &cora->sync}, false, false,
+                                       window.get());
+    card->resize(window->size());
+    card->show();
+    card->setOpen(true);
+    UiTest::pump();
+    auto* row = card->findChild<QWidget*>(QStringLiteral("station-row-station-base-b-1"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("station-state"))->text(), QStringLiteral("not activated"));
+    EXPECT_FALSE(row->findChild<QPushButton*>(QStringLiteral("station-logout"))) << "no account yet";
+    bool finished = false;
+    QObject::connect(card, &StationLoginsCard::finished, [&] { finished = true; });
+    QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("station-activate")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return finished; }));
+    AskDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("station-credentials") && w->isVisible()) dialog = qobject_cast<AskDialog*>(w);
+    if (!dialog) dialog = window->findChild<AskDialog*>(QStringLiteral("station-credentials"));
+    ASSERT_TRUE(dialog);
+    const QString lines = dialog->findChild<QLabel*>(QStringLiteral("station-credentials-lines"))->text();
+    EXPECT_TRUE(lines.startsWith(QStringLiteral("Username: base-nord\nPassword: "))) << lines.toStdString();
+    const QString password = lines.section(QStringLiteral("Password: "), 1);
+    EXPECT_EQ(password.size(), 12);
+    dialog->accept();
+    UiTest::pump();
+    row = card->findChild<QWidget*>(QStringLiteral("station-row-station-base-b-1"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("station-state"))->text(), QStringLiteral("login base-nord"));
+    EXPECT_EQ(row->findChild<QPushButton*>(QStringLiteral("station-activate"))->text(), QStringLiteral("New password"));
+    const SyncRecord* account = cora->repo.get(QStringLiteral("station-base-b-1"));
+    ASSERT_TRUE(account);
+    EXPECT_FALSE(QString::fromUtf8(JsonText::serialize(account->toJson())).contains(password)) << "the password is stored nowhere";
+
+    // The office signs the login out but cannot activate or renew it.
+    sara->syncOnce();
+    auto* office = new StationLoginsCard(PeopleServices{.repo = &sara->repo, .session = &sara->session, .sync = &sara->sync}, false, false,
+                                         window.get());
+    office->show();
+    office->setOpen(true);
+    UiTest::pump();
+    row = office->findChild<QWidget*>(QStringLiteral("station-row-station-base-b-1"));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->findChild<QPushButton*>(QStringLiteral("station-activate")));
+    ASSERT_TRUE(row->findChild<QPushButton*>(QStringLiteral("station-logout")));
 }
 
 } // namespace
