@@ -83,6 +83,7 @@ void Server::addRoutes()
     addPeopleRoutes(*routes_, *this);
     addAdminRoutes(*routes_, *this);
     addBackupRoutes(*routes_, *this);
+    addPartnerRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -20,5 +20,6 @@ void addAlarmToneRoutes(Routes& routes, Server& server);
 void addPeopleRoutes(Routes& routes, Server& server);
 void addAdminRoutes(Routes& routes, Server& server);
 void addBackupRoutes(Routes& routes, Server& server);
+void addPartnerRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

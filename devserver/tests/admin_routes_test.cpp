@@ -245,5 +245,51 @@ TEST_F(DevServerAdmin, ABackupLinkIsOneTimeAndTheStatusIsTheServersOwn)
               QStringLiteral("2024-05-01T07:30:01.000Z"));
 }
 
+// Partners live on the server alone: their keys and secrets never reach a shared record or an
+// answer after the one that made them.
+TEST_F(DevServerAdmin, PartnersKeepTheirKeysOnTheServer)
+{
+    const std::string creator = tokenOf("cora", {"creator"});
+    const std::string office = tokenOf("olga", {"secretary"});
+    const JsonObject form{{"name", "Dorv Aviation"}, {"slug", "dorvik"}, {"apiBase", "https://api.dorv.example/v1"},
+                          {"apiKey", "partner-api-key-1"}, {"lang", "it"},
+                          {"redirectUris", JsonArray{"https://www.dorv.example/cb"}}, {"loginUri", "https://api.dorv.example/launch"},
+                          {"shareIdentity", true}};
+    EXPECT_EQ(post("/api/admin/partners", form, office).status, 403);
+    JsonObject plain = form;
+    plain["apiBase"] = "http://api.dorv.example/v1";
+    EXPECT_EQ(post("/api/admin/partners", plain, creator).status, 400) << "the API key travels over https only";
+    const Answer made = post("/api/admin/partners", form, creator);
+    ASSERT_EQ(made.status, 200) << made.body;
+    const std::string secret(made.json.at("secrets").at("clientSecret").as_string());
+    const std::string id(made.json.at("partner").at("id").as_string());
+    EXPECT_EQ(made.json.at("partner").at("clientId"), Json("ptr-dorvik"));
+    EXPECT_EQ(post("/api/admin/partners", form, creator).status, 409);
+
+    JsonObject update = form;
+    update["apiKey"] = "";
+    update.erase("name");
+    ASSERT_EQ(post("/api/admin/partners/" + id, update, creator).status, 200);
+    EXPECT_EQ(post("/api/admin/partners/" + id, JsonObject{{"active", false}}, creator).status, 200);
+    const Answer list = get("/api/admin/partners", creator);
+    ASSERT_EQ(list.status, 200);
+    const JsonObject& partner = list.json.at("partners").as_array()[0].as_object();
+    EXPECT_EQ(partner.at("hasApiKey"), Json(true)) << "an empty key keeps the stored one";
+    EXPECT_EQ(partner.at("active"), Json(false));
+    const Answer rotated = post("/api/admin/partners/" + id + "/rotate", JsonObject{{"which", "clientSecret"}}, creator);
+    const std::string second(rotated.json.at("secret").at("value").as_string());
+    EXPECT_NE(second, secret);
+    const Answer sheet = get("/api/admin/partners/" + id + "/sheet", creator);
+    for (const std::string& answer : {list.body, sheet.body, get("/api/admin/partners", creator).body})
+        for (const std::string& hidden : {secret, second, std::string("partner-api-key-1")})
+            EXPECT_EQ(answer.find(hidden), std::string::npos) << hidden;
+    for (const auto& [recordId, record] : serverRecords(*server))
+        EXPECT_FALSE(QString::fromUtf8(JsonText::serialize(record.toJson())).contains(QStringLiteral("partner-api-key-1")));
+    EXPECT_EQ(post("/api/admin/partners/" + id + "/sync", "{}", creator).json.at("sync").at("ok"), Json(false));
+    auto c = client();
+    EXPECT_EQ(read(c.Delete(("/api/admin/partners/" + id).c_str(), headers(creator))).status, 200);
+    EXPECT_EQ(get("/api/admin/partners", creator).json.at("partners").as_array().size(), 0u);
+}
+
 } // namespace AdminRoutesTest
 } // namespace DevServer::Testing
