@@ -7,13 +7,16 @@
 #include "ui/activity/activity_screen.h"
 #include "ui/admin/person_admin.h"
 #include "ui/admin/station_logins.h"
+#include "ui/admin/training_partners.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/backup/backup_screen.h"
 #include "ui/widgets/tick_tree.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -220,6 +223,71 @@ TEST_F(AdminDevServer, ACreatorActivatesABaseLoginThatIsShownOnceAndManagersOnly
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->findChild<QPushButton*>(QStringLiteral("station-activate")));
     ASSERT_TRUE(row->findChild<QPushButton*>(QStringLiteral("station-logout")));
+}
+
+// A partner added on the card shows its client secret once; the sheet copied from its row keeps
+// the placeholder.
+TEST_F(AdminDevServer, APartnerAddedOnTheCardShowsItsSecretOnce)
+{
+    auto cora = personDevice("cora", "Cora", JsonArray{"creator"});
+    auto window = UiTest::shownWindow(800, 1000);
+    auto* card = new PartnersCard(cora->session.client(), window.get());
+    int loads = 0;
+    QStringList said;
+    QObject::connect(card, &PartnersCard::loaded, [&] { ++loads; });
+    QObject::connect(card, &PartnersCard::said, [&](const QString& t) { said << t; });
+    card->show();
+    ASSERT_TRUE(spinUntil([&] { return loads == 1; }));
+    auto topLevel = [](const QString& name) -> AskDialog* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return qobject_cast<AskDialog*>(w);
+        return nullptr;
+    };
+    QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("partners-add")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return topLevel(QStringLiteral("partner-form")) != nullptr; }));
+    AskDialog* form = topLevel(QStringLiteral("partner-form"));
+    form->findChild<QPushButton*>(QStringLiteral("partner-form-test"))->click();
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("partner-form-slug"))->text(), QStringLiteral("dorviktest"));
+    form->accept();
+    ASSERT_TRUE(spinUntil([&] { return topLevel(QStringLiteral("partner-secrets")) != nullptr; }));
+    AskDialog* secrets = topLevel(QStringLiteral("partner-secrets"));
+    QStringList values;
+    for (QWidget* line : secrets->findChildren<QWidget*>(QStringLiteral("partner-secret-value"))) values << line->findChild<QLabel*>()->text();
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values[0], QStringLiteral("ptr-dorviktest"));
+    EXPECT_EQ(values[1].size(), 43) << "the client secret";
+    secrets->reject();
+    UiTest::pump();
+    EXPECT_TRUE(topLevel(QStringLiteral("partner-secrets"))) << "left only through \"I have copied it\"";
+    topLevel(QStringLiteral("partner-secrets"))->accept();
+    UiTest::pump();
+
+    auto* head = card->findChild<QPushButton*>(QStringLiteral("partner-head"));
+    ASSERT_TRUE(head);
+    head->click();
+    UiTest::pump();
+    const QString details = card->findChild<QLabel*>(QStringLiteral("partner-details"))->text();
+    EXPECT_TRUE(details.startsWith(QStringLiteral("Partner API key: NOT SET\nPartner API: https://api.dorvaviation.example/api/academy/partner/v1")))
+        << details.toStdString();
+    EXPECT_FALSE(details.contains(values[1]));
+    card->findChild<QPushButton*>(QStringLiteral("partner-sheet"))->click();
+    ASSERT_TRUE(spinUntil([&] { return !said.isEmpty(); }));
+    EXPECT_EQ(said.last(), QStringLiteral("Sheet copied. Secrets are placeholders: add them yourself, privately."));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("<client secret>")));
+    EXPECT_FALSE(QApplication::clipboard()->text().contains(values[1]));
+    for (const SyncRecord* r : cora->repo.ofType(QStringLiteral("user")))
+        EXPECT_FALSE(QString::fromUtf8(JsonText::serialize(r->toJson())).contains(values[1]));
+}
+
+TEST(AdminPartnerRules, CatalogueLineAndAddressLists)
+{
+    EXPECT_EQ(PartnersCard::syncText(nullptr), QStringLiteral("-"));
+    const Json ok = JsonText::parse(std::string_view(R"({"at":"2024-05-01T07:30:12.000Z","ok":true,"courses":12})"));
+    EXPECT_EQ(PartnersCard::syncText(&ok), QStringLiteral("2024-05-01 07:30 OK (12 courses)"));
+    const Json failed = JsonText::parse(std::string_view(R"({"at":"2024-05-01T07:30:12Z","ok":false,"error":"timed out"})"));
+    EXPECT_EQ(PartnersCard::syncText(&failed), QStringLiteral("2024-05-01 07:30 timed out"));
+    EXPECT_EQ(PartnersCard::lines(QStringLiteral("https://a/cb, https://b/cb\n\n  https://c/cb ,")),
+              (JsonArray{"https://a/cb", "https://b/cb", "https://c/cb"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/admin/server_page.h"
 
+#include "ui/admin/training_partners.h"
+
 #include "model/lookups.h"
 #include "services/api_exception.h"
 #include "services/app_services.h"
@@ -365,6 +367,9 @@ QWidget* ServerAdminBody::build()
         server->addWidget(info);
     }
     body->addWidget(server);
-    if (client && creator) body->addWidget(new ServerGroupCard(client));
+    if (client && creator) {
+        body->addWidget(new ServerGroupCard(client));
+        body->addWidget(new PartnersCard(client));
+    }
     return body;
 }
