@@ -84,6 +84,7 @@ void Server::addRoutes()
     addAdminRoutes(*routes_, *this);
     addBackupRoutes(*routes_, *this);
     addPartnerRoutes(*routes_, *this);
+    addConfigRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -21,5 +21,6 @@ void addPeopleRoutes(Routes& routes, Server& server);
 void addAdminRoutes(Routes& routes, Server& server);
 void addBackupRoutes(Routes& routes, Server& server);
 void addPartnerRoutes(Routes& routes, Server& server);
+void addConfigRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

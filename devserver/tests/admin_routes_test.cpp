@@ -291,5 +291,35 @@ TEST_F(DevServerAdmin, PartnersKeepTheirKeysOnTheServer)
     EXPECT_EQ(get("/api/admin/partners", creator).json.at("partners").as_array().size(), 0u);
 }
 
+// The server settings keep their secrets: never answered, kept when sent empty, listed as set.
+TEST_F(DevServerAdmin, ServerSettingsNeverAnswerTheirSecrets)
+{
+    const std::string creator = tokenOf("cora", {"creator"});
+    const std::string office = tokenOf("olga", {"secretary"});
+    EXPECT_EQ(get("/api/admin/config", office).status, 403);
+    Answer read = get("/api/admin/config", creator);
+    ASSERT_EQ(read.status, 200);
+    JsonObject config = read.json.at("config").as_object();
+    config["mail"].as_object()["password"] = "app-password-16ch";
+    config["port"] = 8788;
+    Answer saved = post("/api/admin/config", JsonObject{{"config", config}}, creator);
+    ASSERT_EQ(saved.status, 200) << saved.body;
+    EXPECT_EQ(saved.json.at("changed"), (Json(JsonArray{"mail.password", "port"})));
+    EXPECT_EQ(saved.json.at("config").at("mail").at("password"), Json(""));
+    EXPECT_EQ(saved.json.at("secretsSet"), Json(JsonArray{"mail.password"}));
+    EXPECT_EQ(saved.body.find("app-password-16ch"), std::string::npos);
+
+    // Sent back as answered (the secret empty): nothing changes and the password stays.
+    saved = post("/api/admin/config", JsonObject{{"config", saved.json.at("config")}}, creator);
+    EXPECT_EQ(saved.json.at("changed"), Json(JsonArray()));
+    EXPECT_EQ(saved.json.at("secretsSet"), Json(JsonArray{"mail.password"}));
+    EXPECT_EQ(post("/api/admin/config", JsonObject{{"config", 1}}, creator).status, 400);
+
+    EXPECT_EQ(post("/api/admin/mail/test", JsonObject{{"to", "nobody"}}, creator).status, 400);
+    EXPECT_EQ(post("/api/admin/mail/test", JsonObject{{"to", "cora@example.com"}}, creator).status, 200);
+    ASSERT_EQ(server->mail().sent().size(), 1u);
+    EXPECT_EQ(server->mail().sent()[0].to, "cora@example.com");
+}
+
 } // namespace AdminRoutesTest
 } // namespace DevServer::Testing
