@@ -1,5 +1,6 @@
 // brenvalda_devserver: the stand-in company server on loopback.
 
+#include "backups.h"
 #include "command_line.h"
 #include "demo_company.h"
 #include "server.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
         DevServer::SystemClock clock;
         DevServer::ServerOptions options;
         options.dataDir = line.dataDir;
+        if (!line.restoreFrom.empty()) DevServer::Backups::restoreInto(line.restoreFrom, line.dataDir);
         if (!line.node.empty()) options.nodeName = line.node;
         options.log = [](const std::string& text) {
             std::lock_guard lock(logMutex);

@@ -1,5 +1,7 @@
 #include "accounts.h"
 
+#include "activity_log.h"
+
 #include "http_error.h"
 #include "record_store.h"
 
@@ -107,6 +109,8 @@ VALUES(?, ?, ?, ?, ?, ?, ?, ?))")
         .bind(7, now)
         .bind(8, byCode ? 1 : 0)
         .run();
+    ActivityLog::add(db, {.at = now, .kind = "sign-in", .userId = userId,
+                          .text = byCode ? "Signed in with a code" : "Signed in", .device = device, .ip = ip});
     auto stmt = db.prepare("SELECT username, must_change FROM accounts WHERE user_id = ?");
     stmt.bind(1, userId);
     if (stmt.step()) {

@@ -46,6 +46,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args, std::string
             line.signInUser = *user;
         } else if (auto file = valueOf(args, i, "--signin-file", error)) {
             line.signInFile = *file;
+        } else if (auto backup = valueOf(args, i, "--restore", error)) {
+            line.restoreFrom = *backup;
         } else if (auto node = valueOf(args, i, "--node", error)) {
             line.node = *node;
             if (error.empty() && !Hlc::isValidNode(QString::fromStdString(*node)))
@@ -66,11 +68,13 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args, std::string
 const char* CommandLine::usage()
 {
     return "Usage: brenvalda_devserver --data DIR [--port N] [--seed-demo] [--node NAME]\n"
+           "                           [--restore FILE]\n"
            "                           [--signin-user NAME --signin-file PATH]\n"
            "  --data DIR          data directory (created when missing)\n"
            "  --port N            port on 127.0.0.1, 0 for any free port (default 8787)\n"
            "  --seed-demo         fill an empty data set with the demo company and print\n"
            "                      a one-time sign-in link for each demo user\n"
+           "  --restore FILE      restore a full backup into the empty data directory first\n"
            "  --node NAME         the node of this server's stamps, its own in a group of\n"
            "                      servers (lower-case letters and digits; default server)\n"
            "  --signin-user NAME  once listening, write a one-time sign-in link for that\n"

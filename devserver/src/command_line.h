@@ -15,6 +15,8 @@ struct CommandLine {
     std::string signInFile;
     // The node of this server's stamps; empty: the default.
     std::string node;
+    // A backup to restore into the empty data directory before serving.
+    std::string restoreFrom;
     bool help = false;
 
     // Reads the arguments after the program name; the error text when they do not fit.

@@ -101,6 +101,8 @@ void LockedDb::exec(const char* sql)
 
 std::int64_t LockedDb::changes() const { return sqlite3_changes64(db_.db_); }
 
+sqlite3* LockedDb::handle() const { return db_.db_; }
+
 Transaction::Transaction(LockedDb& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
 
 Transaction::~Transaction()

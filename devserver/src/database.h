@@ -61,6 +61,8 @@ public:
     Statement prepare(const char* sql);
     void exec(const char* sql);
     std::int64_t changes() const;
+    // The connection itself, for SQLite's online backup.
+    sqlite3* handle() const;
 
 private:
     friend class Database;

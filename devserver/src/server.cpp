@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include "activity_log.h"
+#include "backups.h"
 #include "http_routes.h"
 #include "read_filters.h"
 #include "record_store.h"
@@ -43,6 +45,7 @@ Server::Server(ServerOptions options, ServerClock& clock)
     {
         auto db = database_->lock();
         createSchema(db);
+        ActivityLog::createSchema(db);
         comms_.reset(RecordStore::currentSeq(db), RecordStore::lastSeqOfTypes(db, CommsChannel::chatTypes()));
     }
     accounts_ = std::make_unique<Accounts>(*database_, clock_, options_.passwordCost, options_.signInLimits);
@@ -80,6 +83,10 @@ void Server::addRoutes()
     addPeopleRoutes(*routes_, *this);
     addTerminalRoutes(*routes_, *this);
     addAlarmRoutes(*routes_, *this);
+    addAdminRoutes(*routes_, *this);
+    addBackupRoutes(*routes_, *this);
+    addPartnerRoutes(*routes_, *this);
+    addConfigRoutes(*routes_, *this);
     routes_->finish();
 }
 

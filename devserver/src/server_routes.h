@@ -22,5 +22,9 @@ void addPeopleRoutes(Routes& routes, Server& server);
 void addTerminalRoutes(Routes& routes, Server& server);
 // Crew alarms
 void addAlarmRoutes(Routes& routes, Server& server);
+void addAdminRoutes(Routes& routes, Server& server);
+void addBackupRoutes(Routes& routes, Server& server);
+void addPartnerRoutes(Routes& routes, Server& server);
+void addConfigRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -1,5 +1,7 @@
 #include "sync_exchange.h"
 
+#include "activity_log.h"
+
 #include "flight/flight_folders.h"
 #include "flight/flight_log.h"
 
@@ -105,6 +107,20 @@ StoredRecord toStored(const SyncRecord& record)
     StoredRecord stored{record.id.toStdString(), record.type.toStdString(), record.seq, {}};
     if (Json* fields = object.if_contains("f"); fields && fields->is_object()) stored.fields = std::move(fields->as_object());
     return stored;
+}
+
+// The audit log's line of an accepted write: who, when, which record and which fields (never
+// their values, which may be private).
+ActivityEvent syncChangeEvent(const SyncRecord& record, const QStringList& changed, bool added, const Caller& caller,
+                          std::int64_t now)
+{
+    const bool removed = changed.contains(QStringLiteral("_deleted")) && record.isDeleted();
+    const char* verb = removed ? "Removed " : (added ? "Added " : "Changed ");
+    ActivityEvent event{.at = now, .kind = "change", .userId = caller.userId,
+                        .text = verb + record.type.toStdString() + " " + record.id.toStdString(),
+                        .sessionId = caller.sessionId};
+    for (const QString& key : changed) event.details.push_back(key.toStdString());
+    return event;
 }
 
 // The listed fields of a record, as a record of its own.
@@ -351,6 +367,7 @@ void SyncExchange::apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRe
     if (!changed.isEmpty() || !stored) {
         record.seq = RecordStore::takeSeq(db);
         RecordStore::save(db, toStored(record), stored ? &*stored : nullptr, caller.userId, now);
+        ActivityLog::add(db, syncChangeEvent(record, changed, !stored, caller, now));
         chatChanged = chatChanged || isChatType(record.type);
         if (record.type == PollVote::recordType) recountPoll(db, PollVote(record).pollId(), now);
         if (record.type == FlightLog::recordType) giveFlightFolder(db, record, now);

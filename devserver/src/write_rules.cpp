@@ -21,6 +21,7 @@
 #include "medical/medical_rules.h"
 #include "medical/medical_sheet.h"
 #include "model/access.h"
+#include "model/backup_status.h"
 #include "model/form_record.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
@@ -625,6 +626,9 @@ const WriteRules& WriteRules::standard()
                 return QStringLiteral("a roster notice names no author: its author is the one who wrote it");
             return notificationRule(w);
         });
+        // Administration: the backup status is the server's own record.
+        r.add(BackupStatus::recordType,
+              [](const WriteRequest&) { return QStringLiteral("only the server writes the backup status"); });
         return r;
     }();
     return rules;

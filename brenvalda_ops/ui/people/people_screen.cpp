@@ -1,5 +1,8 @@
 #include "ui/people/people_screen.h"
 
+#include "model/people_rules.h"
+#include "ui/admin/person_admin.h"
+
 #include "model/access.h"
 #include "model/lookups.h"
 #include "services/app_services.h"
@@ -205,5 +208,16 @@ QWidget* PersonDetail::build()
         card->addWidget(qr);
     }
     body->addWidget(card);
-    return new PageScaffold(person->fullName(), body);
+    auto* page = new PageScaffold(person->fullName(), body);
+    if (PeopleRules::canAdminister(viewer)) {
+        auto* edit = new QToolButton;
+        edit->setObjectName(QStringLiteral("person-edit"));
+        edit->setIcon(materialIcon(QStringLiteral("edit")));
+        edit->setToolTip(QStringLiteral("Edit"));
+        connect(edit, &QToolButton::clicked, this, [this] {
+            pushPage(this, new PersonAdmin(peopleResolved(this, services_), userId_));
+        });
+        page->addAction(edit);
+    }
+    return page;
 }

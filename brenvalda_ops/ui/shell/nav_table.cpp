@@ -4,7 +4,12 @@
 #include "model/person.h"
 #include "model/roles.h"
 #include "model/sync_record.h"
+#include "ui/activity/activity_screen.h"
+#include "ui/admin/admin_screen.h"
+#include "ui/admin/server_page.h"
+#include "ui/backup/backup_screen.h"
 #include "ui/base/roster_tab.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/comms/comms_screen.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/map/map_screen.h"
@@ -201,6 +206,21 @@ std::vector<SectionSpec> makeTable()
     fleet.shows = isAdmin;
     fleet.page = [](const ShellContext& c) -> QWidget* { return new AdminPage(QStringLiteral("Hangar"), new FleetView(c.repo)); };
     t.push_back(fleet);
+    // Administration: the admin screen, the server page, the activity log and the backups.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("admin")) {
+            s.page = [](const ShellContext&) -> QWidget* { return new AdminScreen; };
+        } else if (s.id == QLatin1String("server")) {
+            s.page = [](const ShellContext& c) -> QWidget* {
+                return new PageScaffold(QStringLiteral("Server"), new ServerAdminBody(PeopleServices{.repo = c.repo}));
+            };
+        } else if (s.id == QLatin1String("activity")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new ActivityScreen(PeopleServices{.repo = c.repo}); };
+        } else if (s.id == QLatin1String("backup")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new BackupScreen(PeopleServices{.repo = c.repo}); };
+            s.warn = [](const ShellContext& c) { return c.repo && BackupScreen::attention(*c.repo); };
+        }
+    }
     return t;
 }
 

@@ -1,0 +1,293 @@
+// The administration against the stand-in server: a right taken away on the person page makes
+// the server refuse that person's next forged patch, the activity log shows the accepted
+// writes with their authors, and a backup made from the backup screen reaches every device.
+#include "devserver_support.h"
+#include "model/backup_status.h"
+#include "model/lookups.h"
+#include "ui/activity/activity_screen.h"
+#include "ui/admin/person_admin.h"
+#include "ui/admin/station_logins.h"
+#include "ui/admin/training_partners.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/backup/backup_screen.h"
+#include "ui/widgets/tick_tree.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ServiceTest;
+
+namespace {
+
+class AdminDevServer : public DevServerTest {
+protected:
+    // A signed-in device of a person with a name and roles, as the server holds them.
+    std::unique_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
+    {
+        const QString id = server->addUser(username, username + "-password");
+        setFields(id.toStdString(), {{"roles", roles}, {"firstName", Json(first)}, {"lastName", Json("Test")}});
+        auto d = device();
+        d->signIn(server->address(), QString::fromStdString(username), QString::fromStdString(username + "-password"));
+        d->syncOnce();
+        return d;
+    }
+
+    void setFields(const std::string& id, std::initializer_list<std::pair<const char*, Json>> fields)
+    {
+        auto db = server->server().database().lock();
+        std::optional<DevServer::StoredRecord> r = DevServer::RecordStore::load(db, id);
+        for (const auto& [key, value] : fields) r->fields[key] = JsonObject{{"v", value}, {"t", "00000lvmtqo00-00001-test"}};
+        r->seq = DevServer::RecordStore::takeSeq(db);
+        DevServer::RecordStore::save(db, *r, "test", server->clock.nowMillis());
+        server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
+    }
+
+    QStringList serverRoles(const std::string& id)
+    {
+        QStringList out;
+        const std::optional<DevServer::StoredRecord> record = server->record(id);
+        const Json& roles = record->fields.at("roles");
+        for (const Json& r : roles.at("v").as_array()) out << toQString(r.as_string());
+        return out;
+    }
+};
+
+TEST_F(AdminDevServer, ARightTakenOnThePersonPageMakesTheServerRefuseTheNextForgedPatch)
+{
+    auto cora = personDevice("cora", "Cora", JsonArray{"creator"});
+    auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+    server->addUser("tina", "tina-password");
+    setFields("u-tina", {{"roles", JsonArray{"pilot"}}, {"firstName", Json("Tina")}});
+    cora->syncOnce();
+    sara->syncOnce();
+
+    // The office may give roles: the patch is taken.
+    sara->repo.patch("user", "u-tina", {{"roles", JsonArray{"pilot", "copilot"}}});
+    sara->syncOnce();
+    ASSERT_EQ(serverRoles("u-tina"), (QStringList{"pilot", "copilot"}));
+
+    // The creator takes "Manage people" away from Sara on her page.
+    auto window = UiTest::shownWindow(800, 1400);
+    auto* page = new PersonAdmin(PeopleServices{.repo = &cora->repo, .session = &cora->session, .sync = &cora->sync},
+                                 QStringLiteral("u-sara"), window.get());
+    page->resize(window->size());
+    page->show();
+    UiTest::pump();
+    auto* tree = page->findChild<TickTree*>(QStringLiteral("person-access-tree"));
+    ASSERT_TRUE(tree);
+    TickBranch* manage = tree->branch(QStringLiteral("fn.managePeople"));
+    ASSERT_TRUE(manage);
+    EXPECT_EQ(manage->checkBox()->checkState(), Qt::Checked);
+    manage->tap();
+    UiTest::pump();
+    const SyncRecord* saraRecord = cora->repo.get(QStringLiteral("u-sara"));
+    EXPECT_EQ(saraRecord->strings(u"accessRemove"), QStringList{QStringLiteral("fn.managePeople")});
+    EXPECT_EQ(saraRecord->strings(u"accessAdd"), QStringList());
+    tree = page->findChild<TickTree*>(QStringLiteral("person-access-tree"));
+    EXPECT_EQ(tree->branch(QStringLiteral("fn.managePeople"))->rowText(), QStringLiteral("Manage people, roles and logins  removed"));
+    ASSERT_TRUE(page->findChild<QPushButton*>(QStringLiteral("person-access-reset")));
+    cora->syncOnce();
+
+    // Sara's next patch of another person's roles, forged past her screens, is refused.
+    sara->syncOnce();
+    sara->repo.patch("user", "u-tina", {{"roles", JsonArray{"pilot"}}});
+    sara->syncOnce();
+    EXPECT_EQ(serverRoles("u-tina"), (QStringList{"pilot", "copilot"}));
+
+    // The activity log lists the accepted writes with their authors, the refused one not.
+    auto* log = new ActivityScreen(PeopleServices{.repo = &cora->repo, .session = &cora->session}, window.get());
+    page->hide();
+    log->resize(window->size());
+    bool fetched = false;
+    QObject::connect(log, &ActivityScreen::fetched, [&] { fetched = true; });
+    log->show();
+    ASSERT_TRUE(spinUntil([&] { return fetched; }));
+    fetched = false;
+    log->setFilters({.types = {ActivityType::change}});
+    ASSERT_TRUE(spinUntil([&] { return fetched; }));
+    UiTest::pump();
+    QStringList lines;
+    for (int i = 0;; ++i) {
+        auto* tile = log->findChild<QWidget*>(QStringLiteral("activity-event-%1").arg(i));
+        if (!tile) break;
+        lines << tile->findChild<QLabel*>(QStringLiteral("activity-title"))->text() + u'|' +
+                     tile->findChild<QLabel*>(QStringLiteral("activity-who"))->text().section(QStringLiteral("  ·  "), 0, 0);
+    }
+    EXPECT_EQ(lines, (QStringList{"Changed user u-sara|Cora Test", "Changed user u-tina|Sara Test"}));
+    EXPECT_TRUE(log->findChild<QLabel*>(QStringLiteral("activity-count"))->text().startsWith(QStringLiteral("Showing 2 of ")));
+}
+
+TEST_F(AdminDevServer, ABackupMadeOnTheBackupScreenReachesTheStatusLines)
+{
+    auto dir = makeTestDir();
+    server = makeServer(dir->path().toStdString());
+    auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+    auto window = UiTest::shownWindow(800, 1000);
+    auto* screen = new BackupScreen(PeopleServices{.repo = &sara->repo, .session = &sara->session, .sync = &sara->sync}, window.get());
+    screen->resize(window->size());
+    BackupBody* body = screen->body();
+    int loads = 0;
+    QObject::connect(body, &BackupBody::loaded, [&] { ++loads; });
+    screen->show();
+    ASSERT_TRUE(spinUntil([&] { return loads == 1; }));
+    UiTest::pump();
+    EXPECT_EQ(body->findChild<QLabel*>(QStringLiteral("backup-last-saved"))->text(), QStringLiteral("Last saved: never"));
+    EXPECT_TRUE(BackupScreen::attention(sara->repo) == false) << "only creators are warned";
+
+    auto* make = body->findChild<QPushButton*>(QStringLiteral("backup-make"));
+    ASSERT_TRUE(make && make->isEnabled());
+    QTest::mouseClick(make, Qt::LeftButton);
+    make = body->findChild<QPushButton*>(QStringLiteral("backup-make"));
+    EXPECT_FALSE(make->isEnabled()) << "busy at once";
+    EXPECT_EQ(make->text(), QStringLiteral("Making the backup..."));
+    ASSERT_TRUE(spinUntil([&] { return body->pollTimer()->isActive(); }));
+    body->pollTimer()->stop();
+    body->load();
+    ASSERT_TRUE(spinUntil([&] { return BackupLookups::backupStatus(sara->repo).has_value(); }));
+    UiTest::pump();
+    const QString made = body->findChild<QLabel*>(QStringLiteral("backup-last-made"))->text();
+    EXPECT_TRUE(made.startsWith(QStringLiteral("Last made: 01.05.2024 09:30 by Sara Test on server, "))) << made.toStdString();
+    EXPECT_TRUE(body->findChild<QPushButton*>(QStringLiteral("backup-make"))->isEnabled());
+
+    // The download opens the browser at a one-time link of this server, never with the token.
+    QUrl opened;
+    body->openUrl = [&](const QUrl& url) {
+        opened = url;
+        return true;
+    };
+    const QString name = toQString(body->listing()->at("backups").as_array()[0].as_object().at("name").as_string());
+    auto done = finish(body->download(name));
+    EXPECT_TRUE(opened.toString().startsWith(server->address() + QStringLiteral("/api/backups/download/")));
+    EXPECT_FALSE(opened.toString().contains(*sara->session.client()->token()));
+}
+
+TEST_F(AdminDevServer, ACreatorActivatesABaseLoginThatIsShownOnceAndManagersOnlySignItOut)
+{
+    auto cora = personDevice("cora", "Cora", JsonArray{"creator"});
+    auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+    {
+        auto db = server->server().database().lock();
+        DevServer::StoredRecord base{"b-1", "base", DevServer::RecordStore::takeSeq(db),
+                                     JsonText::parse(std::string_view(R"({"name":{"v":"Nord","t":"00000lvmtqo00-00000-test"}})")).as_object()};
+        DevServer::RecordStore::save(db, base, "test", server->clock.nowMillis());
+        server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
+    }
+    cora->syncOnce();
+    sara->syncOnce();
+    auto window = UiTest::shownWindow(800, 900);
+    auto* card = new StationLoginsCard(PeopleServices{.repo = &cora->repo, .session = &cora->session, .sync = &cora->sync}, false, false,
+                                       window.get());
+    card->resize(window->size());
+    card->show();
+    card->setOpen(true);
+    UiTest::pump();
+    auto* row = card->findChild<QWidget*>(QStringLiteral("station-row-station-base-b-1"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("station-state"))->text(), QStringLiteral("not activated"));
+    EXPECT_FALSE(row->findChild<QPushButton*>(QStringLiteral("station-logout"))) << "no account yet";
+    bool finished = false;
+    QObject::connect(card, &StationLoginsCard::finished, [&] { finished = true; });
+    QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("station-activate")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return finished; }));
+    AskDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("station-credentials") && w->isVisible()) dialog = qobject_cast<AskDialog*>(w);
+    if (!dialog) dialog = window->findChild<AskDialog*>(QStringLiteral("station-credentials"));
+    ASSERT_TRUE(dialog);
+    const QString lines = dialog->findChild<QLabel*>(QStringLiteral("station-credentials-lines"))->text();
+    EXPECT_TRUE(lines.startsWith(QStringLiteral("Username: base-nord\nPassword: "))) << lines.toStdString();
+    const QString password = lines.section(QStringLiteral("Password: "), 1);
+    EXPECT_EQ(password.size(), 12);
+    dialog->accept();
+    UiTest::pump();
+    row = card->findChild<QWidget*>(QStringLiteral("station-row-station-base-b-1"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("station-state"))->text(), QStringLiteral("login base-nord"));
+    EXPECT_EQ(row->findChild<QPushButton*>(QStringLiteral("station-activate"))->text(), QStringLiteral("New password"));
+    const SyncRecord* account = cora->repo.get(QStringLiteral("station-base-b-1"));
+    ASSERT_TRUE(account);
+    EXPECT_FALSE(QString::fromUtf8(JsonText::serialize(account->toJson())).contains(password)) << "the password is stored nowhere";
+
+    // The office signs the login out but cannot activate or renew it.
+    sara->syncOnce();
+    auto* office = new StationLoginsCard(PeopleServices{.repo = &sara->repo, .session = &sara->session, .sync = &sara->sync}, false, false,
+                                         window.get());
+    office->show();
+    office->setOpen(true);
+    UiTest::pump();
+    row = office->findChild<QWidget*>(QStringLiteral("station-row-station-base-b-1"));
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->findChild<QPushButton*>(QStringLiteral("station-activate")));
+    ASSERT_TRUE(row->findChild<QPushButton*>(QStringLiteral("station-logout")));
+}
+
+// A partner added on the card shows its client secret once; the sheet copied from its row keeps
+// the placeholder.
+TEST_F(AdminDevServer, APartnerAddedOnTheCardShowsItsSecretOnce)
+{
+    auto cora = personDevice("cora", "Cora", JsonArray{"creator"});
+    auto window = UiTest::shownWindow(800, 1000);
+    auto* card = new PartnersCard(cora->session.client(), window.get());
+    int loads = 0;
+    QStringList said;
+    QObject::connect(card, &PartnersCard::loaded, [&] { ++loads; });
+    QObject::connect(card, &PartnersCard::said, [&](const QString& t) { said << t; });
+    card->show();
+    ASSERT_TRUE(spinUntil([&] { return loads == 1; }));
+    auto topLevel = [](const QString& name) -> AskDialog* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return qobject_cast<AskDialog*>(w);
+        return nullptr;
+    };
+    QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("partners-add")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return topLevel(QStringLiteral("partner-form")) != nullptr; }));
+    AskDialog* form = topLevel(QStringLiteral("partner-form"));
+    form->findChild<QPushButton*>(QStringLiteral("partner-form-test"))->click();
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("partner-form-slug"))->text(), QStringLiteral("dorviktest"));
+    form->accept();
+    ASSERT_TRUE(spinUntil([&] { return topLevel(QStringLiteral("partner-secrets")) != nullptr; }));
+    AskDialog* secrets = topLevel(QStringLiteral("partner-secrets"));
+    QStringList values;
+    for (QWidget* line : secrets->findChildren<QWidget*>(QStringLiteral("partner-secret-value"))) values << line->findChild<QLabel*>()->text();
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_EQ(values[0], QStringLiteral("ptr-dorviktest"));
+    EXPECT_EQ(values[1].size(), 43) << "the client secret";
+    secrets->reject();
+    UiTest::pump();
+    EXPECT_TRUE(topLevel(QStringLiteral("partner-secrets"))) << "left only through \"I have copied it\"";
+    topLevel(QStringLiteral("partner-secrets"))->accept();
+    UiTest::pump();
+
+    auto* head = card->findChild<QPushButton*>(QStringLiteral("partner-head"));
+    ASSERT_TRUE(head);
+    head->click();
+    UiTest::pump();
+    const QString details = card->findChild<QLabel*>(QStringLiteral("partner-details"))->text();
+    EXPECT_TRUE(details.startsWith(QStringLiteral("Partner API key: NOT SET\nPartner API: https://api.dorvaviation.example/api/academy/partner/v1")))
+        << details.toStdString();
+    EXPECT_FALSE(details.contains(values[1]));
+    card->findChild<QPushButton*>(QStringLiteral("partner-sheet"))->click();
+    ASSERT_TRUE(spinUntil([&] { return !said.isEmpty(); }));
+    EXPECT_EQ(said.last(), QStringLiteral("Sheet copied. Secrets are placeholders: add them yourself, privately."));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("<client secret>")));
+    EXPECT_FALSE(QApplication::clipboard()->text().contains(values[1]));
+    for (const SyncRecord* r : cora->repo.ofType(QStringLiteral("user")))
+        EXPECT_FALSE(QString::fromUtf8(JsonText::serialize(r->toJson())).contains(values[1]));
+}
+
+TEST(AdminPartnerRules, CatalogueLineAndAddressLists)
+{
+    EXPECT_EQ(PartnersCard::syncText(nullptr), QStringLiteral("-"));
+    const Json ok = JsonText::parse(std::string_view(R"({"at":"2024-05-01T07:30:12.000Z","ok":true,"courses":12})"));
+    EXPECT_EQ(PartnersCard::syncText(&ok), QStringLiteral("2024-05-01 07:30 OK (12 courses)"));
+    const Json failed = JsonText::parse(std::string_view(R"({"at":"2024-05-01T07:30:12Z","ok":false,"error":"timed out"})"));
+    EXPECT_EQ(PartnersCard::syncText(&failed), QStringLiteral("2024-05-01 07:30 timed out"));
+    EXPECT_EQ(PartnersCard::lines(QStringLiteral("https://a/cb, https://b/cb\n\n  https://c/cb ,")),
+              (JsonArray{"https://a/cb", "https://b/cb", "https://c/cb"}));
+}
+
+} // namespace

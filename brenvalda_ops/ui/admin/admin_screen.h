@@ -1,0 +1,41 @@
+#pragma once
+
+// The entry to the administration on narrow windows: "Admin" with its one tab "Hangar", whose
+// body is the fleet view. On wide windows the shell opens the hangar body itself.
+
+#include <QWidget>
+
+class QTabBar;
+
+// The body of the "Hangar" tab and page: the fleet view.
+class HelicoptersAdminBody : public QWidget {
+    Q_OBJECT
+public:
+    explicit HelicoptersAdminBody(QWidget* parent = nullptr);
+
+    // Where the fleet view stands ("admin-fleet-slot"); empty until the fleet administration
+    // places its view here.
+    QWidget* fleetSlot() const { return slot_; }
+
+private:
+    QWidget* slot_;
+};
+
+class AdminScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AdminScreen(QWidget* parent = nullptr);
+
+    QTabBar* tabs() const { return tabs_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void placeBadge();
+
+    QTabBar* tabs_;
+    class PageScaffold* scaffold_;
+    QWidget* badge_ = nullptr;
+};

@@ -1,0 +1,416 @@
+#include "ui/admin/person_admin.h"
+
+#include "model/base.h"
+#include "model/lookups.h"
+#include "model/people_rules.h"
+#include "services/api_exception.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "services/sync_service.h"
+#include "ui/admin/admin_api.h"
+#include "ui/admin/rights_tree.h"
+#include "ui/profile/op_prefs.h"
+#include "ui/profile/profile_screen.h"
+#include "ui/today/duty_actions.h"
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/tick_tree.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include "services/app_services.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString personAdminOffline = QStringLiteral("Needs a connection to the server");
+
+QLabel* personAdminSmall(const QString& text, const QString& name = {})
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setProperty("muted", true);
+    if (!name.isEmpty()) label->setObjectName(name);
+    return label;
+}
+
+QLabel* personAdminHeading(const QString& text)
+{
+    auto* label = new QLabel(text);
+    QFont f = label->font();
+    f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+    return label;
+}
+
+// A switch row: title and subtitle on the left, the switch on the right.
+QWidget* personAdminSwitchRow(const QString& title, const QString& subtitle, bool on, bool enabled,
+                              const QString& name, std::function<void(bool)> changed)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 4);
+    auto* texts = new QVBoxLayout;
+    auto* t = new QLabel(title);
+    t->setObjectName(name + QStringLiteral("-title"));
+    texts->addWidget(t);
+    texts->addWidget(personAdminSmall(subtitle));
+    layout->addLayout(texts, 1);
+    auto* toggle = new ToggleSwitch;
+    toggle->setObjectName(name);
+    toggle->setChecked(on);
+    toggle->setEnabled(enabled);
+    QObject::connect(toggle, &QAbstractButton::toggled, toggle, [changed = std::move(changed)](bool v) { changed(v); });
+    layout->addWidget(toggle);
+    return row;
+}
+
+// An easily read first password: letters and digits that cannot be taken for one another.
+QString personAdminNewPassword()
+{
+    static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString out;
+    for (int i = 0; i < 12; ++i) out += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
+    return out;
+}
+
+QString personAdminFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        if (e.status() > 0) return e.message();
+    } catch (...) {
+    }
+    return personAdminOffline;
+}
+
+} // namespace
+
+PersonAdmin::PersonAdmin(PeopleServices services, QString userId, QWidget* parent)
+    : QWidget(parent), services_(services), userId_(std::move(userId))
+{
+    setObjectName(QStringLiteral("person-admin"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
+    layout->addWidget(builder_);
+}
+
+void PersonAdmin::write(const QString& key, Json value)
+{
+    services_.repo->patch(Person::recordType, userId_, {{key, std::move(value)}});
+}
+
+QWidget* PersonAdmin::build()
+{
+    Repo& repo = *services_.repo;
+    const std::optional<Person> found = Lookups::person(repo, userId_);
+    if (!found) return new PageScaffold(QStringLiteral("Not found"), new EmptyHint(QStringLiteral("person_off"), QStringLiteral("Not found")));
+    const Person& person = *found;
+    const std::optional<Person> viewer = Lookups::person(repo, repo.userId());
+    const bool manager = viewer && PersonAccess::can(viewer->record(), Access::managePeople);
+    const bool viewerCreator = viewer && viewer->hasRole(UserRole::creator);
+    const bool isCreator = person.hasRole(UserRole::creator);
+    const QString id = userId_;
+    Repo* store = services_.repo;
+    RightsTree::FieldWriter writer = [store, id](const QString& key, Json value) {
+        store->patch(Person::recordType, id, {{key, std::move(value)}});
+    };
+    auto text = [&person](const char* key) { return person.record().str(QString::fromLatin1(key)).value_or(QString()); };
+    auto textField = [&](const char* key, const QString& label, const QString& value, AutoFieldOptions options,
+                         std::function<QString(const QString&)> transform) {
+        options.label = label;
+        options.inputAt = storeInputAt(store);
+        const QString field = QString::fromLatin1(key);
+        auto* f = new AutoField(value, [store, id, field, transform](const QString& typed) {
+            store->patch(Person::recordType, id, {{field, toJson(transform(typed))}});
+        }, options);
+        f->setObjectName(QStringLiteral("person-") + field);
+        return f;
+    };
+    const auto trimmed = [](const QString& t) { return t.trimmed(); };
+
+    auto* body = new PageBody(680);
+
+    // Person.
+    auto* card = new SectionCard(QStringLiteral("Person"), {.icon = QStringLiteral("badge")});
+    auto* names = new QWidget;
+    auto* namesRow = new QHBoxLayout(names);
+    namesRow->setContentsMargins(0, 0, 0, 0);
+    namesRow->addWidget(textField("firstName", QStringLiteral("First name"), text("firstName"), {}, trimmed));
+    namesRow->addWidget(textField("lastName", QStringLiteral("Last name"), text("lastName"), {}, trimmed));
+    card->addWidget(names);
+    card->addWidget(makeGenderField(person, [writer](const QString& key, const Json& value) { writer(key, value); }));
+    card->addWidget(textField("shortCode", QStringLiteral("Short code"), person.shortCode(),
+                              {.helperText = QStringLiteral("Shown in the roster when zoomed out, e.g. LUMO")},
+                              [](const QString& t) { return t.trimmed().toUpper(); }));
+    {
+        const std::optional<double> weight = person.record().real(u"weight");
+        auto* f = new AutoField(weight ? QString::number(*weight) : QString(), [store, id](const QString& typed) {
+            const std::optional<double> kg = parseDecimal(typed);
+            if (kg)
+                DutyActions(*store).changeProfileWeight(id, *kg);
+            else
+                store->patch(Person::recordType, id, {{QStringLiteral("weight"), Json()}});
+        }, {.label = QStringLiteral("Weight"), .unit = QStringLiteral("kg"), .keyboard = KeyboardKind::decimal,
+            .inputAt = storeInputAt(store)});
+        f->setObjectName(QStringLiteral("person-weight"));
+        card->addWidget(f);
+    }
+    {
+        auto* home = new QComboBox;
+        home->setObjectName(QStringLiteral("person-home-base"));
+        home->setPlaceholderText(QStringLiteral("Home base"));
+        const QString homeId = text("homeBaseId");
+        for (const Base& base : Lookups::bases(repo)) {
+            home->addItem(base.name(), base.id());
+            if (base.id() == homeId) home->setCurrentIndex(home->count() - 1);
+        }
+        if (home->findData(homeId) < 0) home->setCurrentIndex(-1);
+        connect(home, &QComboBox::activated, home, [home, writer](int index) {
+            writer(QStringLiteral("homeBaseId"), toJson(home->itemData(index).toString()));
+        });
+        card->addWidget(personAdminHeading(QStringLiteral("Home base")));
+        card->addWidget(home);
+    }
+    card->addWidget(personAdminHeading(QStringLiteral("Roles")));
+    {
+        auto* roles = new TickTree(RightsTree::roleNodes(viewer, person), [store, id, writer](const QList<TickNode>& leaves, bool ticked) {
+            if (const std::optional<Person> p = Lookups::person(*store, id)) RightsTree::setRoles(writer, *p, leaves, ticked);
+        });
+        roles->setObjectName(QStringLiteral("person-roles-tree"));
+        card->addWidget(roles);
+    }
+    if (!person.hasRole(UserRole::coc)) {
+        card->addWidget(personAdminHeading(QStringLiteral("Roster")));
+        auto* roster = new TickTree(RightsTree::rosterNodes(viewer, person), [store, id, writer](const QList<TickNode>& leaves, bool ticked) {
+            if (const std::optional<Person> p = Lookups::person(*store, id)) RightsTree::setRosterRoles(writer, *p, leaves, ticked);
+        });
+        roster->setObjectName(QStringLiteral("person-roster-tree"));
+        card->addWidget(roster);
+    }
+    card->addWidget(personAdminSwitchRow(QStringLiteral("Terminal staff"),
+                                         QStringLiteral("Checks in passengers and cargo of line flights in the Terminal tab"),
+                                         person.record().flag(u"terminalStaff"), manager, QStringLiteral("person-terminal"),
+                                         [writer](bool on) { writer(QStringLiteral("terminalStaff"), on ? Json(true) : Json()); }));
+    const bool active = person.active();
+    card->addWidget(personAdminSwitchRow(
+        active ? QStringLiteral("Account active") : QStringLiteral("Account inactive"),
+        QStringLiteral("An inactive person stays in the app (roster, flights, history) but cannot sign in, and is signed out of every device at once"),
+        active, !isCreator || (viewerCreator && viewer->id() != person.id()), QStringLiteral("person-active"),
+        [writer](bool on) { writer(QStringLiteral("active"), on); }));
+    body->addWidget(card);
+
+    // Access.
+    auto* access = new SectionCard(QStringLiteral("Access"), {.icon = QStringLiteral("lock_open")});
+    access->setObjectName(QStringLiteral("person-access"));
+    if (isCreator) {
+        access->addWidget(personAdminSmall(QStringLiteral("A creator has every page and function. This cannot be taken away."),
+                                           QStringLiteral("person-access-creator")));
+    } else {
+        access->addWidget(personAdminSmall(QStringLiteral("Ticking a role above gives that role's pages and functions; "
+                                                          "single items can be added or taken away here.")));
+        auto* tree = new TickTree(RightsTree::accessNodes(viewer, person), [store, id, writer](const QList<TickNode>& leaves, bool ticked) {
+            if (const std::optional<Person> p = Lookups::person(*store, id)) RightsTree::setRights(writer, *p, leaves, ticked);
+        });
+        tree->setObjectName(QStringLiteral("person-access-tree"));
+        access->addWidget(tree);
+        const bool overridden = !person.record().strings(u"accessAdd").isEmpty() || !person.record().strings(u"accessRemove").isEmpty();
+        if (overridden && manager) {
+            auto* back = new QPushButton(materialIcon(QStringLiteral("restart_alt")), QStringLiteral("Back to what the roles give"));
+            back->setObjectName(QStringLiteral("person-access-reset"));
+            back->setFlat(true);
+            connect(back, &QPushButton::clicked, back, [writer] {
+                writer(QStringLiteral("accessAdd"), JsonArray());
+                writer(QStringLiteral("accessRemove"), JsonArray());
+            });
+            access->addWidget(back);
+        }
+    }
+    body->addWidget(access);
+
+    // Contacts.
+    auto* contacts = new SectionCard(QStringLiteral("Contacts"), {.icon = QStringLiteral("contact_phone")});
+    contacts->addWidget(textField("email", QStringLiteral("Company e-mail"), text("email"), {.keyboard = KeyboardKind::email}, trimmed));
+    contacts->addWidget(textField("privateEmail", QStringLiteral("Private e-mail"), text("privateEmail"),
+                                  {.helperText = QStringLiteral("The login can be sent here"), .keyboard = KeyboardKind::email}, trimmed));
+    contacts->addWidget(textField("phone", QStringLiteral("Phone"), text("phone"), {.keyboard = KeyboardKind::phone}, trimmed));
+    contacts->addWidget(personAdminSmall(
+        QStringLiteral("Phone ") + (person.record().flag(u"phonePublic") ? QStringLiteral("public") : QStringLiteral("not public")) +
+        QStringLiteral(" · private e-mail ") +
+        (person.record().flag(u"privateEmailPublic") ? QStringLiteral("public") : QStringLiteral("not public")) +
+        QStringLiteral(". Each person decides this in their profile.")));
+    body->addWidget(contacts);
+
+    const bool seesPrivate = viewer && (viewer->id() == person.id() || manager || viewer->isAdmin());
+    if (seesPrivate)
+        body->addWidget(makePrivateDetailsCard(person, [writer](const QString& key, const Json& value) { writer(key, value); },
+                                               QStringLiteral("Only ") + person.firstName() +
+                                                   QStringLiteral(" and the company (office, management) see these. All optional.")));
+
+    auto* prefsCard = new SectionCard(QString(), {});
+    auto* prefs = new ListEntry(QStringLiteral("Operational preferences"),
+                                {.icon = QStringLiteral("tune"), .subtitle = QStringLiteral("Bases, shifts and days off for the roster"),
+                                 .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
+    prefs->setObjectName(QStringLiteral("person-op-prefs"));
+    const QString fullName = person.fullName();
+    connect(prefs, &TapArea::tapped, this, [this, store, id, fullName] {
+        auto* prefsBody = new PageBody(720);
+        prefsBody->addWidget(new OperationalPrefsSection(*store, id));
+        pushPage(this, new PageScaffold(QStringLiteral("Preferences of ") + fullName, prefsBody));
+    });
+    prefsCard->addWidget(prefs);
+    body->addWidget(prefsCard);
+
+    // Login.
+    auto* login = new SectionCard(QStringLiteral("Login"), {.icon = QStringLiteral("key")});
+    const QString username = text("username").trimmed();
+    auto* userLine = new QLabel(username.isEmpty() ? QStringLiteral("No login yet") : QStringLiteral("Username: ") + username);
+    userLine->setObjectName(QStringLiteral("person-username"));
+    login->addWidget(userLine);
+    if (person.record().flag(u"mustChangePassword"))
+        login->addWidget(personAdminSmall(QStringLiteral("Has not chosen their own password yet"), QStringLiteral("person-must-change")));
+    auto* buttons = new QWidget;
+    auto* flow = new FlowLayout(buttons, 8, 8);
+    // The login of a creator or software specialist opens their account: only a creator sets it.
+    const bool privileged = isCreator || person.hasRole(UserRole::softwareSpecialist);
+    auto* password = new QPushButton(materialIcon(QStringLiteral("lock_reset")),
+                                     username.isEmpty() ? QStringLiteral("Create login") : QStringLiteral("Set a new password"));
+    password->setObjectName(QStringLiteral("person-set-password"));
+    password->setEnabled((manager || (viewer && viewer->isAdmin())) && (!privileged || viewerCreator));
+    connect(password, &QPushButton::clicked, this, [this] { setPassword(); });
+    flow->addWidget(password);
+    if (manager || (viewer && viewer->isAdmin())) {
+        auto* out = new QPushButton(materialIcon(QStringLiteral("devices")), QStringLiteral("Log out on all devices"));
+        out->setObjectName(QStringLiteral("person-logout-all"));
+        out->setEnabled(!isCreator || viewerCreator);
+        connect(out, &QPushButton::clicked, this, [this] { logoutAll(); });
+        flow->addWidget(out);
+    }
+    login->addWidget(buttons);
+    body->addWidget(login);
+
+    if (PeopleRules::canRemove(viewer, person.id())) {
+        auto* remove = new QPushButton(materialIcon(QStringLiteral("person_remove")), QStringLiteral("Remove person"));
+        remove->setObjectName(QStringLiteral("person-remove"));
+        remove->setFlat(true);
+        remove->setProperty("danger", true);
+        connect(remove, &QPushButton::clicked, this, [this] { removePerson(); });
+        auto* row = new QHBoxLayout;
+        row->addWidget(remove);
+        row->addStretch();
+        body->columnLayout()->addLayout(row);
+    }
+    return new PageScaffold(person.fullName(), body);
+}
+
+QCoro::Task<> PersonAdmin::setPassword()
+{
+    QPointer<PersonAdmin> self(this);
+    const std::optional<Person> person = Lookups::person(*services_.repo, userId_);
+    if (!person) co_return;
+    auto* dialog = new AskDialog(this, QStringLiteral("Login of ") + person->fullName(), QStringLiteral("Apply"));
+    dialog->setObjectName(QStringLiteral("person-password-dialog"));
+    auto* fields = new QWidget(dialog);
+    auto* column = new QVBoxLayout(fields);
+    auto* user = new QLineEdit(person->record().str(u"username").value_or(QString()));
+    user->setObjectName(QStringLiteral("person-password-username"));
+    user->setPlaceholderText(QStringLiteral("Username"));
+    auto* secret = new QLineEdit(personAdminNewPassword());
+    secret->setObjectName(QStringLiteral("person-password-new"));
+    secret->setPlaceholderText(QStringLiteral("New password (8+)"));
+    column->addWidget(user);
+    column->addWidget(secret);
+    dialog->setBody(fields);
+    ModalResult<std::pair<QString, QString>> result;
+    connect(dialog, &QDialog::finished, dialog, [result, user, secret](int code) {
+        if (code == QDialog::Accepted)
+            result.complete(std::pair{user->text(), secret->text()});
+        else
+            result.complete(std::nullopt);
+    });
+    connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    const std::optional<std::pair<QString, QString>> typed = co_await result;
+    if (!self || !typed) co_return;
+    std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
+    if (!client) {
+        showMessage(this, personAdminOffline, {.error = true});
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        co_await AdminApi::setUserPassword(client, userId_, typed->second, typed->first.trimmed());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        showMessage(this, personAdminFailure(failure), {.error = true});
+        co_return;
+    }
+    if (services_.sync) co_await services_.sync->syncNow();
+    if (!self) co_return;
+    showMessage(this, QStringLiteral("Login updated. Other devices of this person must sign in again."));
+}
+
+QCoro::Task<> PersonAdmin::logoutAll()
+{
+    QPointer<PersonAdmin> self(this);
+    const std::optional<Person> person = Lookups::person(*services_.repo, userId_);
+    if (!person) co_return;
+    const bool yes = co_await confirm(this, QStringLiteral("Log ") + person->fullName() + QStringLiteral(" out of all devices?"),
+                                      QStringLiteral("Every device of ") + person->firstName() +
+                                          QStringLiteral(" is signed out now. The password stays valid, so they can sign in again."),
+                                      QStringLiteral("Log out all devices"));
+    if (!yes || !self) co_return;
+    std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
+    if (!client) co_return;
+    std::exception_ptr failure;
+    int ended = 0;
+    try {
+        ended = co_await AdminApi::logoutUserEverywhere(client, userId_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        showMessage(this, personAdminFailure(failure), {.error = true});
+        co_return;
+    }
+    showMessage(this, ended == 0 ? QStringLiteral("No device was signed in")
+                                 : QString::number(ended) + QStringLiteral(" device") + (ended == 1 ? QString() : QStringLiteral("s")) +
+                                       QStringLiteral(" signed out"));
+}
+
+QCoro::Task<> PersonAdmin::removePerson()
+{
+    QPointer<PersonAdmin> self(this);
+    const std::optional<Person> person = Lookups::person(*services_.repo, userId_);
+    if (!person) co_return;
+    const bool yes = co_await confirm(this, QStringLiteral("Remove ") + person->fullName() + QStringLiteral("?"),
+                                      QStringLiteral("The person disappears from the app and can no longer sign in. Their past flights and documents stay."),
+                                      QStringLiteral("Remove"));
+    if (!yes || !self) co_return;
+    services_.repo->remove(Person::recordType, userId_);
+    if (PageStack* stack = PageStack::of(this)) stack->popToRoot();
+}

@@ -1,0 +1,375 @@
+#include "ui/admin/server_page.h"
+
+#include "ui/admin/training_partners.h"
+
+#include "model/lookups.h"
+#include "services/api_exception.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "services/ui_prefs.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/toggle_switch.h"
+#include "util/dates.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString serverPageText(const JsonObject& o, const char* key)
+{
+    const Json* v = o.if_contains(key);
+    if (!v || v->is_null()) return QStringLiteral("-");
+    return v->is_string() ? toQString(v->as_string()) : QString::fromUtf8(JsonText::serialize(*v));
+}
+
+QString serverPageFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("The server is not reachable right now");
+}
+
+QLabel* serverPageSelectable(const QString& text, bool mono)
+{
+    auto* l = new QLabel(text);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setWordWrap(true);
+    if (mono) l->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    return l;
+}
+
+} // namespace
+
+ServerGroupCard::ServerGroupCard(std::shared_ptr<ApiClient> client, QWidget* parent) : QWidget(parent), client_(std::move(client))
+{
+    setObjectName(QStringLiteral("server-group-card"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void ServerGroupCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    load();
+}
+
+QString ServerGroupCard::lastSeenText(const QString& text)
+{
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
+    if (!t.isValid()) return text;
+    return toLocal(t).toString(QStringLiteral("dd.MM. HH:mm"));
+}
+
+QCoro::Task<> ServerGroupCard::load()
+{
+    QPointer<ServerGroupCard> self(this);
+    std::exception_ptr failure;
+    JsonObject answer;
+    try {
+        answer = co_await client_->getJson(QStringLiteral("/api/admin/cluster"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        error_ = serverPageFailure(failure);
+    } else {
+        answer_ = std::move(answer);
+        error_.reset();
+    }
+    rebuild();
+    Q_EMIT loaded();
+}
+
+void ServerGroupCard::rebuild()
+{
+    delete content_;
+    auto* refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("server-group-refresh"));
+    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    auto* card = new SectionCard(QStringLiteral("Servers"),
+                                 {.subtitle = QStringLiteral("Servers sharing the data. All of them work at the same time; when one goes away the apps move to another by themselves."),
+                                  .icon = QStringLiteral("dns"), .trailing = refresh});
+    content_ = card;
+    layout()->addWidget(card);
+    if (error_) {
+        auto* e = new QLabel(*error_);
+        e->setObjectName(QStringLiteral("server-group-error"));
+        card->addWidget(e);
+        return;
+    }
+    if (!answer_) {
+        auto* bar = new QProgressBar;
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setMaximumHeight(4);
+        card->addWidget(bar);
+        return;
+    }
+    auto row = [card](const QString& icon, QColor colour, const QString& title, const QString& line, const QString& name) {
+        auto* w = new QWidget;
+        w->setObjectName(name);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 2, 0, 2);
+        h->addWidget(new IconLabel(icon, 22, colour));
+        auto* texts = new QVBoxLayout;
+        auto* t = new QLabel(title);
+        t->setObjectName(QStringLiteral("server-row-title"));
+        texts->addWidget(t);
+        auto* l = new QLabel(line);
+        l->setObjectName(QStringLiteral("server-row-line"));
+        l->setProperty("muted", true);
+        texts->addWidget(l);
+        h->addLayout(texts, 1);
+        card->addWidget(w);
+    };
+    const JsonObject& a = *answer_;
+    const Json* name = a.if_contains("name");
+    const QString own = name && name->is_string() ? toQString(name->as_string()) : serverPageText(a, "serverId");
+    const Json* runs = a.if_contains("runsJobs");
+    row(QStringLiteral("check_circle"), QColor::fromRgba(0xFF3BE07A), own + QStringLiteral(" (this server)"),
+        runs && runs->is_bool() && runs->as_bool() ? QStringLiteral("Sends the e-mails and runs the automatic jobs")
+                                                   : QStringLiteral("Ready to take over the automatic jobs"),
+        QStringLiteral("server-self"));
+    int peers = 0;
+    if (const Json* list = a.if_contains("peers"); list && list->is_array())
+        for (const Json& p : list->as_array()) {
+            if (!p.is_object()) continue;
+            const JsonObject& peer = p.as_object();
+            const Json* online = peer.if_contains("online");
+            const bool up = online && online->is_bool() && online->as_bool();
+            const Json* peerName = peer.if_contains("name");
+            const QString title = peerName && peerName->is_string() ? toQString(peerName->as_string()) : serverPageText(peer, "id");
+            QString line;
+            if (up) {
+                line = QStringLiteral("Connected");
+                if (const Json* via = peer.if_contains("via"); via && via->is_string()) line += QStringLiteral(" via ") + toQString(via->as_string());
+            } else {
+                line = QStringLiteral("Not reachable");
+                if (const Json* seen = peer.if_contains("lastSeen"); seen && seen->is_string())
+                    line += QStringLiteral(" - last seen ") + lastSeenText(toQString(seen->as_string()));
+            }
+            row(up ? QStringLiteral("check_circle") : QStringLiteral("error_outline"),
+                up ? QColor::fromRgba(0xFF3BE07A) : palette().color(QPalette::BrightText), title, line,
+                QStringLiteral("server-peer-%1").arg(peers++));
+        }
+    if (peers == 0) card->addWidget(new QLabel(QStringLiteral("Only this server so far.")));
+    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add a server"));
+    add->setObjectName(QStringLiteral("server-group-add"));
+    connect(add, &QPushButton::clicked, this, [this] { addServer(); });
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(add);
+    addRow->addStretch();
+    card->bodyLayout()->addLayout(addRow);
+}
+
+QCoro::Task<> ServerGroupCard::addServer()
+{
+    QPointer<ServerGroupCard> self(this);
+    std::exception_ptr failure;
+    JsonObject answer;
+    try {
+        answer = co_await client_->postJson(QStringLiteral("/api/admin/cluster/pair-code"), JsonObject());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        showMessage(this, serverPageFailure(failure));
+        co_return;
+    }
+    const Json* codeValue = answer.if_contains("code");
+    const QString code = !codeValue || codeValue->is_null() ? QString()
+                         : codeValue->is_string()          ? toQString(codeValue->as_string())
+                                                           : QString::fromUtf8(JsonText::serialize(*codeValue));
+    QString address;
+    if (const Json* urls = answer.if_contains("urls"); urls && urls->is_array() && !urls->as_array().empty()) {
+        const Json& first = urls->as_array()[0];
+        address = first.is_string() ? toQString(first.as_string()) : QString::fromUtf8(JsonText::serialize(first));
+    } else {
+        address = client_->baseUrl();
+    }
+    const Json* minutesValue = answer.if_contains("minutes");
+    const int minutes = minutesValue && minutesValue->is_number() ? static_cast<int>(minutesValue->to_number<double>()) : 15;
+
+    auto* dialog = new AskDialog(this, QStringLiteral("Add a server"), QStringLiteral("Done"));
+    dialog->setObjectName(QStringLiteral("server-pair-dialog"));
+    dialog->cancelButton()->hide();
+    auto* box = new QWidget(dialog);
+    auto* column = new QVBoxLayout(box);
+    // Servers of a group talk over https only; a plain address cannot be paired with.
+    if (!address.startsWith(QStringLiteral("https://"))) {
+        auto* none = new QLabel(QStringLiteral("This server has no https address yet. Servers of a group connect only over https: "
+                                               "give this server its public https address, then pair."));
+        none->setObjectName(QStringLiteral("server-pair-no-https"));
+        none->setWordWrap(true);
+        column->addWidget(none);
+    } else {
+        column->addWidget(new QLabel(QStringLiteral("On the other computer, start the server once with:")));
+        auto* command = serverPageSelectable(QStringLiteral("brenvalda-server --data <its data folder> --pair-with ") + address, true);
+        command->setObjectName(QStringLiteral("server-pair-command"));
+        column->addWidget(command);
+        column->addSpacing(12);
+        column->addWidget(new QLabel(QStringLiteral("and type this code when it asks (valid ") + QString::number(minutes) +
+                                     QStringLiteral(" minutes, once):")));
+        auto* codeRow = new QHBoxLayout;
+        auto* codeLabel = serverPageSelectable(code, false);
+        codeLabel->setObjectName(QStringLiteral("server-pair-code"));
+        QFont f = codeLabel->font();
+        f.setPointSizeF(f.pointSizeF() * 2);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+        codeLabel->setFont(f);
+        codeRow->addWidget(codeLabel);
+        auto* copy = new QToolButton;
+        copy->setIcon(materialIcon(QStringLiteral("content_copy")));
+        copy->setToolTip(QStringLiteral("Copy"));
+        connect(copy, &QToolButton::clicked, copy, [code] { QApplication::clipboard()->setText(code); });
+        codeRow->addWidget(copy);
+        codeRow->addStretch();
+        column->addLayout(codeRow);
+        column->addSpacing(12);
+        auto* note = new QLabel(QStringLiteral("It copies all data from this server first, then both work at the same time and keep each other "
+                                               "up to date. Type the code yourself: do not send it in a chat or an e-mail."));
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
+    dialog->setBody(box);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ServerGroupCard> card(this);
+    connect(dialog, &QDialog::finished, this, [card] {
+        if (card) card->load();
+    });
+    dialog->open();
+}
+
+ServerAdminBody::ServerAdminBody(PeopleServices services, UiPrefs* prefs, QWidget* parent)
+    : QWidget(parent), services_(services), prefs_(prefs)
+{
+    setObjectName(QStringLiteral("server-admin-body"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void ServerAdminBody::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    if (AppServices* app = AppScope::of(this)) {
+        if (!services_.session) services_.session = &app->session();
+        if (!prefs_) prefs_ = &app->uiPrefs();
+    }
+    builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
+    layout()->addWidget(builder_);
+    if (prefs_) connect(prefs_, &UiPrefs::changed, builder_, &RepoBuilder::scheduleRebuild);
+    if (services_.session && services_.session->client()) loadInfo();
+}
+
+QCoro::Task<> ServerAdminBody::loadInfo()
+{
+    QPointer<ServerAdminBody> self(this);
+    std::shared_ptr<ApiClient> client = services_.session->client();
+    std::exception_ptr failure;
+    JsonObject info;
+    try {
+        info = co_await client->info();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    infoDone_ = true;
+    if (failure) {
+        info_ = QStringLiteral("Not reachable right now");
+    } else {
+        const Json* appValue = info.if_contains("app");
+        const JsonObject app = appValue && appValue->is_object() ? appValue->as_object() : JsonObject();
+        info_ = QStringLiteral("Server ") + serverPageText(info, "serverVersion") + QStringLiteral(" · data model ") +
+                serverPageText(info, "dataModelVersion") + QStringLiteral("\nApp: minimum ") + serverPageText(app, "minVersion") +
+                QStringLiteral(", latest ") + serverPageText(app, "latestVersion") +
+                QStringLiteral("\nCreators change app versions, download links, NOTAM keys and e-mail below.");
+    }
+    if (builder_) builder_->scheduleRebuild();
+    Q_EMIT infoLoaded();
+}
+
+QWidget* ServerAdminBody::build()
+{
+    const std::optional<Person> me = Lookups::person(*services_.repo, services_.repo->userId());
+    const bool creator = me && me->hasRole(UserRole::creator);
+    std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
+    auto* body = new PageBody(900);
+    if (creator) {
+        auto* testing = new SectionCard(QStringLiteral("Testing"), {.icon = QStringLiteral("science")});
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(new QLabel(QStringLiteral("Act as all roles")));
+        auto* sub = new QLabel(QStringLiteral("On: you act as Captain, Co-pilot, Technician, Medic, Nurse and Alpine rescuer at once, and the duty "
+                                              "to-dos show every role. Off: only as your own roles. Full admin rights either way."));
+        sub->setWordWrap(true);
+        sub->setProperty("muted", true);
+        texts->addWidget(sub);
+        h->addLayout(texts, 1);
+        auto* toggle = new ToggleSwitch;
+        toggle->setObjectName(QStringLiteral("creator-all-roles"));
+        toggle->setChecked(prefs_ ? prefs_->creatorActsAsAllRoles() : true);
+        toggle->setEnabled(prefs_ != nullptr);
+        UiPrefs* prefs = prefs_;
+        connect(toggle, &QAbstractButton::toggled, toggle, [prefs](bool on) {
+            if (prefs) prefs->setCreatorActsAsAllRoles(on);
+        });
+        h->addWidget(toggle);
+        testing->addWidget(row);
+        body->addWidget(testing);
+    }
+    auto* server = new SectionCard(QStringLiteral("Server"), {.icon = QStringLiteral("dns")});
+    auto* address = new QLabel(client ? client->baseUrl() : QStringLiteral("-"));
+    address->setObjectName(QStringLiteral("server-address"));
+    server->addWidget(address);
+    if (client && !infoDone_) {
+        auto* bar = new QProgressBar;
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setMaximumHeight(4);
+        server->addWidget(bar);
+    } else if (client) {
+        auto* info = new QLabel(info_);
+        info->setObjectName(QStringLiteral("server-info"));
+        info->setWordWrap(true);
+        server->addWidget(info);
+    }
+    body->addWidget(server);
+    if (client && creator) {
+        body->addWidget(new ServerGroupCard(client));
+        body->addWidget(new PartnersCard(client));
+    }
+    return body;
+}

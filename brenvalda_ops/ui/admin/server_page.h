@@ -1,0 +1,68 @@
+#pragma once
+
+// The server page of the administration: the server in use and its versions, the creators'
+// act-as-all-roles switch, and the creators' server cards (the server group).
+
+#include "services/api_client.h"
+#include "ui/people/new_person.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class RepoBuilder;
+class UiPrefs;
+
+// The servers of the group as the server in use sees them, and the pairing of a new one.
+class ServerGroupCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit ServerGroupCard(std::shared_ptr<ApiClient> client, QWidget* parent = nullptr);
+
+    QCoro::Task<> load();
+    QCoro::Task<> addServer();
+    // "05.03. 14:07" in local time; the text as received when it is no date and time.
+    static QString lastSeenText(const QString& text);
+
+Q_SIGNALS:
+    void loaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+
+    std::shared_ptr<ApiClient> client_;
+    std::optional<JsonObject> answer_;
+    std::optional<QString> error_;
+    bool started_ = false;
+    QWidget* content_ = nullptr;
+};
+
+class ServerAdminBody : public QWidget {
+    Q_OBJECT
+public:
+    ServerAdminBody(PeopleServices services, UiPrefs* prefs = nullptr, QWidget* parent = nullptr);
+
+    // "Not reachable right now", the three lines, or empty while loading or without a client.
+    QString infoLine() const { return info_; }
+
+Q_SIGNALS:
+    void infoLoaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* build();
+    QCoro::Task<> loadInfo();
+
+    PeopleServices services_;
+    UiPrefs* prefs_;
+    bool started_ = false;
+    bool infoDone_ = false;
+    QString info_;
+    RepoBuilder* builder_ = nullptr;
+};

@@ -1,0 +1,563 @@
+#include "ui/admin/training_partners.h"
+
+#include "services/api_exception.h"
+#include "ui/admin/admin_api.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/modal_result.h"
+#include "ui/widgets/section_card.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The preset partner's hosts.
+const QString partnersWebHost = QStringLiteral("https://www.dorvaviation.example");
+const QString partnersApiHost = QStringLiteral("https://api.dorvaviation.example");
+
+QString partnersText(const JsonObject& o, const char* key)
+{
+    const Json* v = o.if_contains(key);
+    if (!v || v->is_null()) return {};
+    return v->is_string() ? toQString(v->as_string()) : QString::fromUtf8(JsonText::serialize(*v));
+}
+
+QString partnersFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("The server is not reachable right now");
+}
+
+QWidget* partnersCopyLine(const QString& label, const QString& value, const QString& name)
+{
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QLabel(label + u'\n' + value);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    h->addWidget(text, 1);
+    auto* copy = new QToolButton;
+    copy->setIcon(materialIcon(QStringLiteral("content_copy")));
+    copy->setToolTip(QStringLiteral("Copy"));
+    QObject::connect(copy, &QToolButton::clicked, copy, [value] { QApplication::clipboard()->setText(value); });
+    h->addWidget(copy);
+    return row;
+}
+
+QString partnersCallbacks(const QString& segment)
+{
+    return partnersWebHost + QStringLiteral("/api/academy/sso/") + segment + QStringLiteral("/callback\n") + partnersApiHost +
+           QStringLiteral("/api/academy/sso/") + segment + QStringLiteral("/callback");
+}
+
+// The secrets dialog is left only through its button: Esc and the window's close do nothing.
+class PartnersSecretsDialog : public AskDialog {
+public:
+    using AskDialog::AskDialog;
+    void reject() override {}
+};
+
+} // namespace
+
+PartnersCard::PartnersCard(std::shared_ptr<ApiClient> client, QWidget* parent) : QWidget(parent), client_(std::move(client))
+{
+    setObjectName(QStringLiteral("partners-card"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void PartnersCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    load();
+}
+
+void PartnersCard::say(const QString& text)
+{
+    showMessage(this, text);
+    Q_EMIT said(text);
+}
+
+QString PartnersCard::syncText(const Json* lastSync)
+{
+    if (!lastSync || !lastSync->is_object()) return QStringLiteral("-");
+    const JsonObject& s = lastSync->as_object();
+    QString at = partnersText(s, "at");
+    at.replace(at.indexOf(u'T') >= 0 ? at.indexOf(u'T') : at.size(), at.indexOf(u'T') >= 0 ? 1 : 0, QStringLiteral(" "));
+    QString out = at.left(16);
+    const Json* ok = s.if_contains("ok");
+    if (ok && ok->is_bool() && ok->as_bool()) {
+        out += QStringLiteral(" OK");
+        if (s.contains("courses")) out += QStringLiteral(" (") + partnersText(s, "courses") + QStringLiteral(" courses)");
+    } else {
+        out += u' ' + partnersText(s, "error");
+    }
+    return out;
+}
+
+JsonArray PartnersCard::lines(const QString& text)
+{
+    static const QRegularExpression split(QStringLiteral("[\\n,]"));
+    JsonArray out;
+    for (const QString& piece : text.split(split))
+        if (!piece.trimmed().isEmpty()) out.push_back(toJson(piece.trimmed()));
+    return out;
+}
+
+QCoro::Task<> PartnersCard::load()
+{
+    QPointer<PartnersCard> self(this);
+    std::exception_ptr failure;
+    JsonObject answer;
+    try {
+        answer = co_await client_->getJson(QStringLiteral("/api/admin/partners"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        error_ = partnersFailure(failure);
+    } else {
+        answer_ = std::move(answer);
+        error_.reset();
+    }
+    rebuild();
+    Q_EMIT loaded();
+}
+
+void PartnersCard::rebuild()
+{
+    delete content_;
+    auto* refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("partners-refresh"));
+    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    auto* card = new SectionCard(QStringLiteral("Partners"),
+                                 {.subtitle = QStringLiteral("Outside training companies that give courses inside the app (single sign-on, courses, assignments, completions)."),
+                                  .icon = QStringLiteral("handshake"), .trailing = refresh});
+    content_ = card;
+    layout()->addWidget(card);
+    if (error_) {
+        auto* e = new QLabel(*error_);
+        e->setObjectName(QStringLiteral("partners-error"));
+        card->addWidget(e);
+        return;
+    }
+    if (!answer_) {
+        auto* bar = new QProgressBar;
+        bar->setRange(0, 0);
+        bar->setTextVisible(false);
+        bar->setMaximumHeight(4);
+        card->addWidget(bar);
+        return;
+    }
+    card->addWidget(partnersCopyLine(QStringLiteral("Issuer and sign-in discovery"), partnersText(*answer_, "discovery"),
+                                     QStringLiteral("partners-discovery")));
+    int count = 0;
+    if (const Json* list = answer_->if_contains("partners"); list && list->is_array())
+        for (const Json& item : list->as_array()) {
+            if (!item.is_object()) continue;
+            const JsonObject p = item.as_object();
+            const QString id = partnersText(p, "id");
+            const Json* activeValue = p.if_contains("active");
+            const bool active = activeValue && activeValue->is_bool() && activeValue->as_bool();
+            auto* row = new QWidget;
+            row->setObjectName(QStringLiteral("partner-") + id);
+            auto* column = new QVBoxLayout(row);
+            column->setContentsMargins(0, 4, 0, 4);
+            auto* head = new QPushButton(active ? materialIcon(QStringLiteral("check_circle"), QColor::fromRgba(0xFF3BE07A))
+                                                : materialIcon(QStringLiteral("pause_circle_outline")),
+                                         partnersText(p, "name") + QStringLiteral("  ·  ") + partnersText(p, "courses") +
+                                             QStringLiteral(" courses · ") + partnersText(p, "students") + QStringLiteral(" students"));
+            head->setObjectName(QStringLiteral("partner-head"));
+            head->setFlat(true);
+            connect(head, &QPushButton::clicked, this, [this, id] {
+                if (open_.contains(id))
+                    open_.remove(id);
+                else
+                    open_.insert(id);
+                rebuild();
+            });
+            column->addWidget(head);
+            if (open_.contains(id)) {
+                column->addWidget(partnersCopyLine(QStringLiteral("Client ID"), partnersText(p, "clientId"), QStringLiteral("partner-client-id")));
+                auto dash = [](const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; };
+                QStringList uris;
+                if (const Json* u = p.if_contains("redirectUris"); u && u->is_array())
+                    for (const Json& x : u->as_array())
+                        if (x.is_string()) uris << toQString(x.as_string());
+                const Json* hasKey = p.if_contains("hasApiKey");
+                auto* block = new QLabel(
+                    QStringLiteral("Partner API key: ") + (hasKey && hasKey->is_bool() && hasKey->as_bool() ? QStringLiteral("set") : QStringLiteral("NOT SET")) +
+                    QStringLiteral("\nPartner API: ") + dash(partnersText(p, "apiBase")) + QStringLiteral("\nLogin start address: ") +
+                    dash(partnersText(p, "loginUri")) + QStringLiteral("\nRedirect addresses: ") + dash(uris.join(QStringLiteral(", "))) +
+                    QStringLiteral("\nLast catalogue read: ") + syncText(p.if_contains("lastSync")) + QStringLiteral("\nLast progress read: ") +
+                    dash(partnersText(p, "lastReconcile")));
+                block->setObjectName(QStringLiteral("partner-details"));
+                block->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                column->addWidget(block);
+                auto* buttons = new QWidget;
+                auto* flow = new FlowLayout(buttons, 8, 4);
+                auto button = [&](const QString& text, const QString& name, std::function<void()> run) {
+                    auto* b = new QPushButton(text);
+                    b->setObjectName(name);
+                    connect(b, &QPushButton::clicked, this, std::move(run));
+                    flow->addWidget(b);
+                };
+                button(QStringLiteral("Keys and addresses"), QStringLiteral("partner-edit"), [this, p] { edit(p); });
+                button(QStringLiteral("Read courses now"), QStringLiteral("partner-sync"), [this, id] { sync(id); });
+                button(QStringLiteral("Copy sheet for the partner"), QStringLiteral("partner-sheet"), [this, id] { copySheet(id, std::nullopt); });
+                button(QStringLiteral("Regenerate client secret"), QStringLiteral("partner-rotate"), [this, p] { rotate(p); });
+                button(active ? QStringLiteral("Stop") : QStringLiteral("Start again"), QStringLiteral("partner-active"),
+                       [this, id, active] { setActive(id, !active); });
+                button(QStringLiteral("Remove"), QStringLiteral("partner-remove"), [this, p] { remove(p); });
+                column->addWidget(buttons);
+            }
+            card->addWidget(row);
+            ++count;
+        }
+    if (count == 0) card->addWidget(new QLabel(QStringLiteral("No partners yet.")));
+    auto* addButton = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add a partner"));
+    addButton->setObjectName(QStringLiteral("partners-add"));
+    connect(addButton, &QPushButton::clicked, this, [this] { add(); });
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(addButton);
+    addRow->addStretch();
+    card->bodyLayout()->addLayout(addRow);
+}
+
+QCoro::Task<std::optional<JsonObject>> PartnersCard::form(QString title, std::optional<JsonObject> partner)
+{
+    const bool adding = !partner;
+    auto* dialog = new AskDialog(this, title, adding ? QStringLiteral("Create") : QStringLiteral("Save"));
+    dialog->setObjectName(QStringLiteral("partner-form"));
+    dialog->setMinimumWidth(460);
+    auto* box = new QWidget(dialog);
+    auto* column = new QVBoxLayout(box);
+    auto field = [&](const QString& label, const QString& value, const QString& name, const QString& hint = {}) {
+        column->addWidget(new QLabel(label));
+        auto* f = new QLineEdit(value);
+        f->setObjectName(name);
+        f->setPlaceholderText(hint);
+        column->addWidget(f);
+        return f;
+    };
+    QLineEdit* name = nullptr;
+    QLineEdit* slug = nullptr;
+    QPlainTextEdit* uris = new QPlainTextEdit;
+    uris->setObjectName(QStringLiteral("partner-form-uris"));
+    QLineEdit* login = nullptr;
+    QPushButton* test = nullptr;
+    if (adding) {
+        test = new QPushButton(QStringLiteral("Test"));
+        test->setObjectName(QStringLiteral("partner-form-test"));
+        test->setCheckable(true);
+        auto* production = new QPushButton(QStringLiteral("Production"));
+        production->setCheckable(true);
+        production->setChecked(true);
+        auto* seg = new QHBoxLayout;
+        seg->addWidget(production);
+        seg->addWidget(test);
+        column->addLayout(seg);
+        name = field(QStringLiteral("Name"), QStringLiteral("Dorv Aviation"), QStringLiteral("partner-form-name"));
+        slug = field(QStringLiteral("Short name"), QStringLiteral("dorvik"), QStringLiteral("partner-form-slug"),
+                     QStringLiteral("Its courses become dorvik-..., the client ID ptr-dorvik"));
+        connect(test, &QPushButton::toggled, production, [production](bool on) { production->setChecked(!on); });
+        connect(production, &QPushButton::clicked, test, [test] { test->setChecked(false); });
+    }
+    QLineEdit* api = field(QStringLiteral("Partner API address"),
+                           adding ? partnersApiHost + QStringLiteral("/api/academy/partner/v1") : partnersText(*partner, "apiBase"),
+                           QStringLiteral("partner-form-api"), QStringLiteral("https://..."));
+    const Json* hasKey = partner ? partner->if_contains("hasApiKey") : nullptr;
+    const bool keySet = hasKey && hasKey->is_bool() && hasKey->as_bool();
+    QLineEdit* key = field(keySet ? QStringLiteral("Partner API key (set)") : QStringLiteral("Partner API key"), QString(),
+                           QStringLiteral("partner-form-key"), keySet ? QStringLiteral("Paste to replace it") : QStringLiteral("From the partner"));
+    key->setEchoMode(QLineEdit::Password);
+    const QString lang = partner ? partnersText(*partner, "lang") : QString();
+    QLineEdit* language = field(QStringLiteral("Course language"), lang.isEmpty() ? QStringLiteral("it") : lang,
+                                QStringLiteral("partner-form-lang"), QStringLiteral("it or en"));
+    column->addWidget(new QLabel(QStringLiteral("Redirect addresses")));
+    uris->setPlaceholderText(QStringLiteral("One per line"));
+    uris->setFixedHeight(70);
+    if (adding) {
+        uris->setPlainText(partnersCallbacks(QStringLiteral("brenvalda")));
+    } else if (const Json* u = partner->if_contains("redirectUris"); u && u->is_array()) {
+        QStringList list;
+        for (const Json& x : u->as_array())
+            if (x.is_string()) list << toQString(x.as_string());
+        uris->setPlainText(list.join(u'\n'));
+    }
+    column->addWidget(uris);
+    login = field(QStringLiteral("Login start address"),
+                  adding ? partnersApiHost + QStringLiteral("/api/academy/sso/brenvalda/launch?course={courseId}") : partnersText(*partner, "loginUri"),
+                  QStringLiteral("partner-form-login"), QStringLiteral("Given by the partner; {courseId} becomes the partner id of the course"));
+    if (test)
+        connect(test, &QPushButton::toggled, dialog, [=](bool on) {
+            const QString segment = on ? QStringLiteral("brenvalda-test") : QStringLiteral("brenvalda");
+            slug->setText(on ? QStringLiteral("dorviktest") : QStringLiteral("dorvik"));
+            name->setText(on ? QStringLiteral("Dorv Aviation (test)") : QStringLiteral("Dorv Aviation"));
+            uris->setPlainText(partnersCallbacks(segment));
+            login->setText(partnersApiHost + QStringLiteral("/api/academy/sso/") + segment + QStringLiteral("/launch?course={courseId}"));
+        });
+    const Json* share = partner ? partner->if_contains("shareIdentity") : nullptr;
+    auto* identity = new QCheckBox(QStringLiteral("Send birth date, birth place and tax code"));
+    identity->setObjectName(QStringLiteral("partner-form-identity"));
+    identity->setChecked(adding || (share && share->is_bool() && share->as_bool()));
+    column->addWidget(identity);
+    column->addWidget(new QLabel(QStringLiteral("In the sign-in token, only what the profile holds. On by default; switch off to stop sending it.")));
+    dialog->setBody(box);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ModalResult<JsonObject> result;
+    connect(dialog, &QDialog::finished, dialog, [=](int code) {
+        if (code != QDialog::Accepted) return result.complete(std::nullopt);
+        JsonObject out;
+        if (name) out["name"] = toJson(name->text().trimmed());
+        if (slug) out["slug"] = toJson(slug->text().trimmed());
+        out["apiBase"] = toJson(api->text().trimmed());
+        out["apiKey"] = toJson(key->text().trimmed());
+        out["lang"] = toJson(language->text().trimmed());
+        out["redirectUris"] = lines(uris->toPlainText());
+        out["loginUri"] = toJson(login->text().trimmed());
+        out["shareIdentity"] = identity->isChecked();
+        result.complete(std::move(out));
+    });
+    connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
+    dialog->open();
+    co_return co_await result;
+}
+
+QCoro::Task<> PartnersCard::showSecrets(QString title, QList<std::pair<QString, QString>> entries, QString id, QString secret)
+{
+    auto* dialog = new PartnersSecretsDialog(this, title, QStringLiteral("I have copied it"));
+    dialog->setObjectName(QStringLiteral("partner-secrets"));
+    dialog->cancelButton()->hide();
+    auto* box = new QWidget(dialog);
+    auto* column = new QVBoxLayout(box);
+    auto* intro = new QLabel(QStringLiteral("Shown only now. Copy it and send it to the partner privately (not in a chat, not in a file). "
+                                            "The server keeps no readable copy; if it is lost, make a new one."));
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+    for (const auto& [label, value] : entries) {
+        auto* l = new QLabel(label);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        column->addWidget(l);
+        QWidget* line = partnersCopyLine(QString(), value, QStringLiteral("partner-secret-value"));
+        line->findChild<QLabel*>()->setText(value);
+        line->findChild<QLabel*>()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        column->addWidget(line);
+    }
+    if (!id.isEmpty() && !secret.isEmpty()) {
+        auto* full = new QPushButton(QStringLiteral("Copy the full sheet with it"));
+        full->setObjectName(QStringLiteral("partner-secrets-sheet"));
+        connect(full, &QPushButton::clicked, this, [this, id, secret] { copySheet(id, secret); });
+        column->addWidget(full);
+    }
+    dialog->setBody(box);
+    // Only "I have copied it" leaves it.
+    dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    co_return;
+}
+
+QCoro::Task<> PartnersCard::add()
+{
+    QPointer<PartnersCard> self(this);
+    const std::optional<JsonObject> result = co_await form(QStringLiteral("Add a partner"), std::nullopt);
+    if (!self || !result) co_return;
+    std::exception_ptr failure;
+    JsonObject answer;
+    try {
+        answer = co_await client_->postJson(QStringLiteral("/api/admin/partners"), *result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        say(partnersFailure(failure));
+        co_return;
+    }
+    co_await load();
+    if (!self) co_return;
+    const Json* partnerValue = answer.if_contains("partner");
+    const JsonObject partner = partnerValue && partnerValue->is_object() ? partnerValue->as_object() : JsonObject();
+    const Json* secrets = answer.if_contains("secrets");
+    const QString secret = secrets && secrets->is_object() ? partnersText(secrets->as_object(), "clientSecret") : QString();
+    QList<std::pair<QString, QString>> entries;
+    entries.append({QStringLiteral("Client ID (not secret)"), partnersText(partner, "clientId")});
+    entries.append({QStringLiteral("Client secret"), secret});
+    const QString title = QStringLiteral("Client secret of ") + partnersText(partner, "name");
+    const QString newId = partnersText(partner, "id");
+    co_await showSecrets(title, entries, newId, secret);
+}
+
+QCoro::Task<> PartnersCard::edit(JsonObject partner)
+{
+    QPointer<PartnersCard> self(this);
+    const std::optional<JsonObject> result = co_await form(QStringLiteral("Settings of ") + partnersText(partner, "name"), partner);
+    if (!self || !result) co_return;
+    std::exception_ptr failure;
+    try {
+        co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(partnersText(partner, "id")), *result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) say(partnersFailure(failure));
+    co_await load();
+}
+
+QCoro::Task<> PartnersCard::rotate(JsonObject partner)
+{
+    QPointer<PartnersCard> self(this);
+    const bool yes = co_await confirm(this, QStringLiteral("New client secret?"),
+                                      QStringLiteral("The old client secret of ") + partnersText(partner, "name") +
+                                          QStringLiteral(" stops working at once. You will see the new one once."),
+                                      QStringLiteral("Make a new one"));
+    if (!yes || !self) co_return;
+    const QString id = partnersText(partner, "id");
+    std::exception_ptr failure;
+    JsonObject answer;
+    try {
+        JsonObject body;
+        body["which"] = "clientSecret";
+        answer = co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/rotate"),
+                                            std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        say(partnersFailure(failure));
+        co_return;
+    }
+    co_await load();
+    if (!self) co_return;
+    const Json* s = answer.if_contains("secret");
+    const QString secret = s && s->is_object() ? partnersText(s->as_object(), "value") : QString();
+    QList<std::pair<QString, QString>> entries;
+    entries.append({QStringLiteral("client secret"), secret});
+    co_await showSecrets(QStringLiteral("New client secret"), entries, id, secret);
+}
+
+QCoro::Task<> PartnersCard::sync(QString id)
+{
+    QPointer<PartnersCard> self(this);
+    std::exception_ptr failure;
+    JsonObject answer;
+    try {
+        RequestOptions options;
+        options.waitMillis = 90'000;
+        answer = co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/sync"),
+                                            JsonObject(), options);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        say(partnersFailure(failure));
+        co_return;
+    }
+    co_await load();
+    if (!self) co_return;
+    const Json* s = answer.if_contains("sync");
+    const JsonObject result = s && s->is_object() ? s->as_object() : JsonObject();
+    auto flag = [&result](const char* key) {
+        const Json* v = result.if_contains(key);
+        return v && v->is_bool() && v->as_bool();
+    };
+    if (flag("ok") && flag("unchanged"))
+        say(QStringLiteral("Catalogue unchanged. Assignments sent: ") + partnersText(answer, "assignmentsSent"));
+    else if (flag("ok"))
+        say(partnersText(result, "courses") + QStringLiteral(" courses read, ") + partnersText(result, "hidden") +
+            QStringLiteral(" hidden. Assignments sent: ") + partnersText(answer, "assignmentsSent") + QStringLiteral(". Progress updated: ") +
+            partnersText(answer, "progressApplied"));
+    else
+        say(partnersText(result, "error"));
+}
+
+QCoro::Task<> PartnersCard::copySheet(QString id, std::optional<QString> secret)
+{
+    QPointer<PartnersCard> self(this);
+    std::exception_ptr failure;
+    JsonObject answer;
+    try {
+        answer = co_await client_->getJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/sheet"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        say(partnersFailure(failure));
+        co_return;
+    }
+    QString sheet = partnersText(answer, "markdown");
+    if (secret) sheet.replace(partnersText(answer, "placeholder"), *secret);
+    QApplication::clipboard()->setText(sheet);
+    say(secret ? QStringLiteral("Sheet copied with the client secret in it: send it privately, do not keep it.")
+               : QStringLiteral("Sheet copied. Secrets are placeholders: add them yourself, privately."));
+}
+
+QCoro::Task<> PartnersCard::setActive(QString id, bool active)
+{
+    QPointer<PartnersCard> self(this);
+    std::exception_ptr failure;
+    try {
+        JsonObject body;
+        body["active"] = active;
+        co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id), std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) say(partnersFailure(failure));
+    co_await load();
+}
+
+QCoro::Task<> PartnersCard::remove(JsonObject partner)
+{
+    QPointer<PartnersCard> self(this);
+    const bool yes = co_await confirm(this, QStringLiteral("Remove ") + partnersText(partner, "name") + QStringLiteral("?"),
+                                      QStringLiteral("Its keys stop working and nobody can open its courses any more. The courses and what "
+                                                     "people already completed stay in the app."),
+                                      QStringLiteral("Remove"));
+    if (!yes || !self) co_return;
+    std::exception_ptr failure;
+    try {
+        co_await client_->deleteJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(partnersText(partner, "id")));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) say(partnersFailure(failure));
+    co_await load();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// The full backups of the company server: make one, see those kept on the server, download
+// one in the browser, confirm a copy on an external disk, and choose after how many days the
+// creators are warned. The server does the work; its state arrives as "backup:status".
+
+#include "ui/people/new_person.h"
+#include "util/json.h"
+
+#include <QCoroTask>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class Repo;
+class RepoBuilder;
+
+// Day "." month "." year, hours ":" minutes in local time.
+QString backupTime(const QDateTime& time);
+// 1.5 GB, 2 MB, 1000 KB: decimal units, rounded.
+QString backupSize(qint64 bytes);
+
+class BackupBody : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int pollMillis = 2000;
+
+    explicit BackupBody(PeopleServices services, QWidget* parent = nullptr);
+
+    QCoro::Task<> load();
+    QCoro::Task<> make();
+    QCoro::Task<> download(QString name);
+    QCoro::Task<> markCopied(QString name);
+    QCoro::Task<> setWarnDays(int days);
+
+    // Opens a link in the system browser; tests record it instead.
+    std::function<bool(const QUrl&)> openUrl;
+    QTimer* pollTimer() { return &poll_; }
+    const std::optional<JsonObject>& listing() const { return listing_; }
+    bool requested() const { return requested_; }
+
+Q_SIGNALS:
+    void loaded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* build();
+    void say(const QString& text);
+
+    PeopleServices services_;
+    std::optional<JsonObject> listing_;
+    std::optional<QString> error_;
+    bool requested_ = false;
+    bool started_ = false;
+    QTimer poll_;
+    RepoBuilder* builder_;
+};
+
+class BackupScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit BackupScreen(PeopleServices services, QWidget* parent = nullptr);
+
+    BackupBody* body() const { return body_; }
+
+    // Whether the shell's backup entry glows: a creator whose last saved copy is overdue.
+    static bool attention(const Repo& repo, const QDateTime& now);
+    static bool attention(const Repo& repo);
+
+private:
+    BackupBody* body_;
+};

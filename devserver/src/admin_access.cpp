@@ -1,0 +1,34 @@
+#include "admin_access.h"
+
+#include "http_error.h"
+#include "record_store.h"
+
+namespace DevServer::AdminAccess {
+
+std::optional<SyncRecord> personRecord(LockedDb& db, const std::string& id)
+{
+    const std::optional<StoredRecord> stored = RecordStore::load(db, id);
+    if (!stored || stored->type != "user") return std::nullopt;
+    try {
+        return SyncRecord::fromJson(Json(stored->toJson()));
+    } catch (const RecordFormatError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<SyncRecord> callerRecord(LockedDb& db, const std::string& userId)
+{
+    std::optional<SyncRecord> record = personRecord(db, userId);
+    if (!record || record->isDeleted() || !Person(*record).active()) return std::nullopt;
+    return record;
+}
+
+SyncRecord require(LockedDb& db, const Request& request, const std::function<bool(const Person&)>& allowed,
+                   const std::string& refusal)
+{
+    std::optional<SyncRecord> record = callerRecord(db, request.signedIn().userId);
+    if (!record || !allowed(Person(*record))) throw HttpError(403, refusal);
+    return std::move(*record);
+}
+
+} // namespace DevServer::AdminAccess

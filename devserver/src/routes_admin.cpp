@@ -1,0 +1,321 @@
+// The administration interface: logins of people (POST /api/admin/users/<id>/password and
+// /logout-all), station logins (POST /api/admin/stations, /api/admin/stations/<id>/logout-all),
+// the server group (GET /api/admin/cluster, POST /api/admin/cluster/pair-code) and the
+// activity log (GET /api/admin/activity). Rights are read from the caller's stored record.
+
+#include "activity_log.h"
+#include "admin_access.h"
+#include "http_error.h"
+#include "http_routes.h"
+#include "record_store.h"
+#include "request_json.h"
+#include "secrets.h"
+#include "server.h"
+#include "server_records.h"
+#include "server_routes.h"
+
+#include "model/access.h"
+#include "model/person.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace DevServer {
+
+namespace {
+
+constexpr std::int64_t adminRoutesPairMillis = 15LL * 60 * 1000;
+
+bool adminRoutesManager(const Person& p) { return p.isAdmin() || PersonAccess::can(p.record(), ::Access::managePeople); }
+
+bool adminRoutesCreator(const Person& p) { return p.hasRole(UserRole::creator); }
+
+bool adminRoutesPrivileged(const Person& p) { return p.hasRole(UserRole::creator) || p.hasRole(UserRole::softwareSpecialist); }
+
+std::string adminRoutesNameOf(const SyncRecord& person)
+{
+    const QString name = Person(person).fullName().trimmed();
+    return (name.isEmpty() ? person.id : name).toStdString();
+}
+
+int adminRoutesEndSessions(LockedDb& db, const std::string& userId)
+{
+    db.prepare("DELETE FROM sessions WHERE user_id = ?").bind(1, userId).run();
+    return static_cast<int>(db.changes());
+}
+
+std::optional<std::string> adminRoutesAccountName(LockedDb& db, const std::string& userId)
+{
+    auto stmt = db.prepare("SELECT username FROM accounts WHERE user_id = ?");
+    stmt.bind(1, userId);
+    if (!stmt.step()) return std::nullopt;
+    return stmt.text(0);
+}
+
+bool adminRoutesNameTaken(LockedDb& db, const std::string& username, const std::string& otherThan)
+{
+    auto stmt = db.prepare("SELECT 1 FROM accounts WHERE lower(username) = lower(?) AND user_id <> ?");
+    stmt.bind(1, username).bind(2, otherThan);
+    return stmt.step();
+}
+
+// Gives the person the login: a new account, or the existing one with the new name and password.
+void adminRoutesSetLogin(Server& server, LockedDb& db, const std::string& userId, const std::string& username,
+                         const std::string& password, bool mustChange)
+{
+    if (adminRoutesNameTaken(db, username, userId)) throw HttpError(409, "This username is taken");
+    if (adminRoutesAccountName(db, userId)) {
+        db.prepare("UPDATE accounts SET username = ?, password_hash = ?, must_change = ? WHERE user_id = ?")
+            .bind(1, username)
+            .bind(2, Secrets::hashPassword(password, server.options().passwordCost))
+            .bind(3, mustChange ? 1 : 0)
+            .bind(4, userId)
+            .run();
+    } else {
+        server.accounts().addAccount(db, userId, username, std::string(), password);
+        if (mustChange) db.prepare("UPDATE accounts SET must_change = 1 WHERE user_id = ?").bind(1, userId).run();
+    }
+}
+
+JsonObject adminRoutesEnded(int ended)
+{
+    JsonObject answer;
+    answer["ended"] = ended;
+    return answer;
+}
+
+struct StationKind {
+    const char* bodyKey;
+    const char* recordType;
+    const char* prefix;
+    const char* field;
+};
+
+constexpr StationKind adminRoutesStationKinds[] = {
+    {"terminalId", "terminal", "station-terminal-", "stationTerminalId"},
+    {"baseId", "base", "station-base-", "stationBaseId"},
+    {"helicopterId", "helicopter", "station-heli-", "stationHeliId"},
+};
+
+// A login name from the station's name: plain lower-case letters and digits.
+std::string adminRoutesStationLogin(LockedDb& db, const std::string& accountId, const std::string& kindWord,
+                                    const QString& name)
+{
+    static const QRegularExpression notPlain(QStringLiteral("[^a-z0-9]+"));
+    QString part = name.normalized(QString::NormalizationForm_D).toLower().replace(notPlain, QStringLiteral("-"));
+    part = part.mid(0, 30);
+    while (part.startsWith(u'-')) part.remove(0, 1);
+    while (part.endsWith(u'-')) part.chop(1);
+    const std::string base = kindWord + "-" + (part.isEmpty() ? std::string("station") : part.toStdString());
+    std::string login = base;
+    for (int n = 2; adminRoutesNameTaken(db, login, accountId); ++n) login = base + "-" + std::to_string(n);
+    return login;
+}
+
+struct PairCode {
+    std::string digest;
+    std::int64_t expires = 0;
+};
+
+struct AdminRoutesState {
+    std::mutex mutex;
+    std::vector<PairCode> pairCodes;
+};
+
+std::optional<std::string> adminRoutesDay(const Request& request, const char* key)
+{
+    const std::string text = request.query(key);
+    if (text.empty()) return std::nullopt;
+    if (text.size() != 10 || !QDate::fromString(QString::fromStdString(text), Qt::ISODate).isValid())
+        throw badRequest(std::string("\"") + key + "\" must be a day as yyyy-mm-dd");
+    return text;
+}
+
+} // namespace
+
+void addAdminRoutes(Routes& routes, Server& server)
+{
+    auto state = std::make_shared<AdminRoutesState>();
+
+    routes.post(R"(/api/admin/users/([^/]+)/password)", Access::signedIn, [&server](const Request& request) {
+        const std::string id = request.pathPart(1);
+        const JsonObject body = request.jsonBody();
+        const std::string password = RequestJson::requireText(body, "password", 200);
+        if (QString::fromStdString(password).size() < 8) throw badRequest("The password needs at least 8 characters");
+        std::optional<std::string> username = RequestJson::optionalText(body, "username", 64);
+        auto db = server.database().lock();
+        const SyncRecord caller =
+            AdminAccess::require(db, request, adminRoutesManager, "Only people managers may change logins");
+        const std::optional<SyncRecord> person = AdminAccess::personRecord(db, id);
+        if (!person || person->isDeleted()) throw HttpError(404, "No such person");
+        // Whoever may change a creator's login can take the account over: only a creator may.
+        if (adminRoutesPrivileged(Person(*person)) && !adminRoutesCreator(Person(caller)))
+            throw HttpError(403, "Only a creator may change the login of a creator or software specialist");
+        if (Person(*person).isStation()) throw HttpError(403, "Station logins are changed on their own card");
+        std::string name = QString::fromStdString(username.value_or("")).trimmed().toStdString();
+        if (name.empty()) name = adminRoutesAccountName(db, id).value_or("");
+        if (name.empty() || !RequestJson::isPlainText(name) || name.find(' ') != std::string::npos)
+            throw badRequest("A username without spaces is needed");
+        Transaction tx(db);
+        adminRoutesSetLogin(server, db, id, name, password, true);
+        adminRoutesEndSessions(db, id);
+        ServerRecords::write(server, db, Person::recordType, QString::fromStdString(id),
+                             {{QStringLiteral("username"), toJson(QString::fromStdString(name))},
+                              {QStringLiteral("mustChangePassword"), true}},
+                             request.signedIn().userId);
+        ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "action", .userId = request.signedIn().userId,
+                              .text = "Set a new password for " + adminRoutesNameOf(*person),
+                              .sessionId = request.signedIn().sessionId});
+        tx.commit();
+        JsonObject answer;
+        answer["username"] = std::string_view(name);
+        return Reply::json(answer);
+    });
+
+    routes.post(R"(/api/admin/users/([^/]+)/logout-all)", Access::signedIn, [&server](const Request& request) {
+        const std::string id = request.pathPart(1);
+        auto db = server.database().lock();
+        const SyncRecord caller =
+            AdminAccess::require(db, request, adminRoutesManager, "Only people managers may sign people out");
+        const std::optional<SyncRecord> person = AdminAccess::personRecord(db, id);
+        if (!person) throw HttpError(404, "No such person");
+        if (Person(*person).hasRole(UserRole::creator) && !adminRoutesCreator(Person(caller)))
+            throw HttpError(403, "Only a creator may sign a creator out");
+        const int ended = adminRoutesEndSessions(db, id);
+        ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "sign-out", .userId = request.signedIn().userId,
+                              .text = "Signed " + adminRoutesNameOf(*person) + " out of all devices",
+                              .details = {std::to_string(ended) + " sessions ended"},
+                              .sessionId = request.signedIn().sessionId});
+        return Reply::json(adminRoutesEnded(ended));
+    });
+
+    routes.post("/api/admin/stations", Access::signedIn, [&server](const Request& request) {
+        const JsonObject body = request.jsonBody();
+        const StationKind* kind = nullptr;
+        std::string stationId;
+        for (const StationKind& k : adminRoutesStationKinds)
+            if (const std::optional<std::string> id = RequestJson::optionalText(body, k.bodyKey, 200)) {
+                if (kind) throw badRequest("Give one of \"terminalId\", \"baseId\" or \"helicopterId\"");
+                kind = &k;
+                stationId = *id;
+            }
+        if (!kind || stationId.empty()) throw badRequest("Give one of \"terminalId\", \"baseId\" or \"helicopterId\"");
+        const std::string password = Secrets::readablePassword(12);
+        auto db = server.database().lock();
+        AdminAccess::require(db, request, adminRoutesCreator, "Only a creator may activate station logins");
+        const std::optional<StoredRecord> station = RecordStore::load(db, stationId);
+        if (!station || station->type != kind->recordType) throw HttpError(404, "No such station");
+        const SyncRecord stationRecord = SyncRecord::fromJson(Json(station->toJson()));
+        const QString title = stationRecord.str(kind->recordType == std::string("helicopter") ? u"registration" : u"name")
+                                  .value_or(QString());
+        const std::string accountId = kind->prefix + stationId;
+        const std::string kindWord = std::string(kind->prefix).substr(8, std::string(kind->prefix).size() - 9);
+        Transaction tx(db);
+        std::string login = adminRoutesAccountName(db, accountId).value_or("");
+        if (login.empty()) login = adminRoutesStationLogin(db, accountId, kindWord, title);
+        adminRoutesSetLogin(server, db, accountId, login, password, false);
+        const int ended = adminRoutesEndSessions(db, accountId);
+        ServerRecords::write(server, db, Person::recordType, QString::fromStdString(accountId),
+                             {{QStringLiteral("firstName"), toJson(title)},
+                              {QStringLiteral("roles"), JsonArray{"station"}},
+                              {QStringLiteral("active"), true},
+                              {QStringLiteral("username"), toJson(QString::fromStdString(login))},
+                              {QString::fromLatin1(kind->field), toJson(QString::fromStdString(stationId))}},
+                             request.signedIn().userId);
+        ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "action", .userId = request.signedIn().userId,
+                              .text = "Gave the station login " + login + " a new password",
+                              .details = {std::to_string(ended) + " sessions ended"},
+                              .sessionId = request.signedIn().sessionId});
+        tx.commit();
+        JsonObject answer;
+        answer["username"] = std::string_view(login);
+        answer["password"] = std::string_view(password);
+        return Reply::json(answer);
+    });
+
+    routes.post(R"(/api/admin/stations/([^/]+)/logout-all)", Access::signedIn, [&server](const Request& request) {
+        const std::string id = request.pathPart(1);
+        if (id.rfind("station-", 0) != 0) throw HttpError(404, "No such station login");
+        auto db = server.database().lock();
+        AdminAccess::require(db, request, adminRoutesManager, "Only people managers may sign station logins out");
+        if (!AdminAccess::personRecord(db, id)) throw HttpError(404, "No such station login");
+        const int ended = adminRoutesEndSessions(db, id);
+        ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "sign-out", .userId = request.signedIn().userId,
+                              .text = "Signed the station login " + id + " out of all devices",
+                              .details = {std::to_string(ended) + " sessions ended"},
+                              .sessionId = request.signedIn().sessionId});
+        return Reply::json(adminRoutesEnded(ended));
+    });
+
+    routes.get("/api/admin/cluster", Access::signedIn, [&server](const Request& request) {
+        {
+            auto db = server.database().lock();
+            AdminAccess::require(db, request, adminRoutesCreator, "Only a creator may see the servers");
+        }
+        JsonObject answer;
+        answer["name"] = std::string_view(server.options().name);
+        answer["serverId"] = std::string_view(server.options().nodeName);
+        answer["runsJobs"] = true;
+        answer["peers"] = JsonArray();
+        return Reply::json(answer);
+    });
+
+    routes.post("/api/admin/cluster/pair-code", Access::signedIn, [&server, state](const Request& request) {
+        {
+            auto db = server.database().lock();
+            AdminAccess::require(db, request, adminRoutesCreator, "Only a creator may add a server");
+        }
+        const std::string code = Secrets::readablePassword(10);
+        const std::int64_t now = server.clock().nowMillis();
+        {
+            std::lock_guard lock(state->mutex);
+            std::erase_if(state->pairCodes, [now](const PairCode& c) { return c.expires < now; });
+            state->pairCodes.push_back({Secrets::tokenDigest(code), now + adminRoutesPairMillis});
+        }
+        JsonObject answer;
+        answer["code"] = std::string_view(code);
+        // Servers of a group talk over https only: a plain address is never offered for pairing.
+        JsonArray urls;
+        if (server.address().rfind("https://", 0) == 0) urls.emplace_back(server.address());
+        answer["urls"] = std::move(urls);
+        answer["minutes"] = adminRoutesPairMillis / 60000;
+        return Reply::json(answer);
+    });
+
+    routes.get("/api/admin/activity", Access::signedIn, [&server](const Request& request) {
+        ActivityQuery query;
+        if (const std::string user = request.query("userId"); !user.empty()) query.userId = user;
+        const std::string kinds = request.query("kind");
+        for (std::size_t start = 0; start <= kinds.size() && !kinds.empty();) {
+            const std::size_t comma = std::min(kinds.find(',', start), kinds.size());
+            if (comma > start) query.kinds.push_back(kinds.substr(start, comma - start));
+            start = comma + 1;
+        }
+        query.fromDay = adminRoutesDay(request, "from");
+        query.toDay = adminRoutesDay(request, "to");
+        if (const std::string q = QString::fromStdString(request.query("q")).trimmed().toStdString(); !q.empty())
+            query.text = q;
+        auto number = [&request](const char* key, std::int64_t min, std::int64_t max) -> std::optional<std::int64_t> {
+            const std::string text = request.query(key);
+            if (text.empty()) return std::nullopt;
+            bool ok = false;
+            const qint64 n = QString::fromStdString(text).toLongLong(&ok);
+            if (!ok || n < min || n > max) throw badRequest(std::string("\"") + key + "\" is out of range");
+            return n;
+        };
+        query.before = number("before", 1, INT64_MAX);
+        query.limit = static_cast<int>(number("limit", 1, 500).value_or(200));
+        auto db = server.database().lock();
+        AdminAccess::require(
+            db, request,
+            [](const Person& p) { return PersonAccess::can(p.record(), ::Access::seeActivity); },
+            "The activity log is for the Creator");
+        return Reply::json(ActivityLog::page(db, query));
+    });
+}
+
+} // namespace DevServer

@@ -1,0 +1,220 @@
+// The full backups: GET/POST /api/backups, POST /api/backups/<name>/link, the one-time download
+// GET /api/backups/download/<ticket>, POST /api/backups/saved and /api/backups/settings. The
+// office, the management and the creators (the right pageBackup) use them; the state of the
+// last backup and of the last copy saved away reaches the devices as "backup:status".
+
+#include "activity_log.h"
+#include "admin_access.h"
+#include "backups.h"
+#include "http_error.h"
+#include "http_routes.h"
+#include "request_json.h"
+#include "secrets.h"
+#include "server.h"
+#include "server_records.h"
+#include "server_routes.h"
+
+#include "model/access.h"
+#include "model/backup_status.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+namespace DevServer {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int backupRoutesKeep = 10;
+constexpr std::int64_t backupRoutesTicketMillis = 10LL * 60 * 1000;
+
+struct BackupTicket {
+    std::string name;
+    std::string userId;
+    std::int64_t expires = 0;
+};
+
+// One-time download tickets by digest: the link carries a ticket, never the sign-in token.
+struct BackupRoutesState {
+    std::mutex mutex;
+    std::map<std::string, BackupTicket> tickets;
+};
+
+fs::path backupRoutesFolder(const Server& server) { return fs::path(server.options().dataDir) / "backups"; }
+
+void backupRoutesNeedFolder(const Server& server)
+{
+    if (server.options().dataDir.empty()) throw HttpError(409, "Backups need a data folder on the server");
+}
+
+SyncRecord backupRoutesCaller(LockedDb& db, const Request& request)
+{
+    return AdminAccess::require(
+        db, request, [](const Person& p) { return BackupStatus::canUse(p); },
+        "Backups are for the company (office, management, creator)");
+}
+
+JsonObject backupRoutesListing(const Server& server)
+{
+    JsonObject listing;
+    listing["making"] = false;
+    JsonArray items;
+    for (const Backups::BackupFile& file : Backups::list(backupRoutesFolder(server))) {
+        JsonObject item;
+        item["name"] = std::string_view(file.name);
+        item["at"] = isoTime(file.atMillis);
+        item["size"] = file.size;
+        items.push_back(std::move(item));
+    }
+    listing["backups"] = std::move(items);
+    listing["server"] = std::string_view(server.options().name);
+    listing["folder"] = fs::absolute(backupRoutesFolder(server)).string();
+    listing["keep"] = backupRoutesKeep;
+    return listing;
+}
+
+std::string backupRoutesName(const SyncRecord& person)
+{
+    const QString name = Person(person).fullName().trimmed();
+    return (name.isEmpty() ? person.id : name).toStdString();
+}
+
+void backupRoutesStatus(Server& server, LockedDb& db, const FieldChanges& changes, const std::string& by)
+{
+    ServerRecords::write(server, db, BackupStatus::recordType, BackupStatus::recordId, changes, by);
+}
+
+void backupRoutesSaved(Server& server, LockedDb& db, const SyncRecord& person, const std::string& name,
+                       const char* how)
+{
+    backupRoutesStatus(server, db,
+                       {{QStringLiteral("savedAt"), toJson(QString::fromStdString(isoTime(server.clock().nowMillis())))},
+                        {QStringLiteral("savedBy"), toJson(QString::fromStdString(backupRoutesName(person)))},
+                        {QStringLiteral("savedHow"), toJson(QString::fromLatin1(how))},
+                        {QStringLiteral("savedName"), toJson(QString::fromStdString(name))}},
+                       person.id.toStdString());
+}
+
+void backupRoutesNeedBackup(const Server& server, const std::string& name)
+{
+    if (!Backups::isBackupName(name) || !fs::is_regular_file(backupRoutesFolder(server) / name))
+        throw HttpError(404, "No such backup");
+}
+
+} // namespace
+
+void addBackupRoutes(Routes& routes, Server& server)
+{
+    auto state = std::make_shared<BackupRoutesState>();
+
+    routes.get("/api/backups", Access::signedIn, [&server](const Request& request) {
+        {
+            auto db = server.database().lock();
+            backupRoutesCaller(db, request);
+        }
+        return Reply::json(backupRoutesListing(server));
+    });
+
+    routes.post("/api/backups", Access::signedIn, [&server](const Request& request) {
+        backupRoutesNeedFolder(server);
+        const fs::path folder = backupRoutesFolder(server);
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+        {
+            auto db = server.database().lock();
+            const SyncRecord caller = backupRoutesCaller(db, request);
+            const std::int64_t now = server.clock().nowMillis();
+            std::string name = Backups::nameAt(now);
+            for (int n = 2; fs::exists(folder / name); ++n)
+                name = name.substr(0, name.find('Z') + 1) + "-" + std::to_string(n) + ".sqlite";
+            // Under the lock no request writes, so the copy holds every write acknowledged so far.
+            Backups::copyDatabase(db, folder / name);
+            Backups::prune(folder, backupRoutesKeep);
+            backupRoutesStatus(server, db,
+                               {{QStringLiteral("madeAt"), toJson(QString::fromStdString(isoTime(now)))},
+                                {QStringLiteral("madeBy"), toJson(QString::fromStdString(backupRoutesName(caller)))},
+                                {QStringLiteral("madeOn"), toJson(QString::fromStdString(server.options().nodeName))},
+                                {QStringLiteral("madeSize"), static_cast<std::int64_t>(fs::file_size(folder / name))}},
+                               request.signedIn().userId);
+            ActivityLog::add(db, {.at = now, .kind = "action", .userId = request.signedIn().userId,
+                                  .text = "Made the full backup " + name, .sessionId = request.signedIn().sessionId});
+        }
+        return Reply::json(backupRoutesListing(server));
+    });
+
+    routes.post(R"(/api/backups/([^/]+)/link)", Access::signedIn, [&server, state](const Request& request) {
+        const std::string name = request.pathPart(1);
+        {
+            auto db = server.database().lock();
+            backupRoutesCaller(db, request);
+        }
+        backupRoutesNeedBackup(server, name);
+        const std::string ticket = Secrets::newToken();
+        {
+            std::lock_guard lock(state->mutex);
+            const std::int64_t now = server.clock().nowMillis();
+            std::erase_if(state->tickets, [now](const auto& entry) { return entry.second.expires < now; });
+            state->tickets[Secrets::tokenDigest(ticket)] = {name, request.signedIn().userId, now + backupRoutesTicketMillis};
+        }
+        JsonObject answer;
+        answer["path"] = "/api/backups/download/" + ticket;
+        return Reply::json(answer);
+    });
+
+    routes.get(R"(/api/backups/download/([^/]+))", Access::open, [&server, state](const Request& request) {
+        BackupTicket ticket;
+        {
+            std::lock_guard lock(state->mutex);
+            const auto it = state->tickets.find(Secrets::tokenDigest(request.pathPart(1)));
+            if (it == state->tickets.end() || it->second.expires < server.clock().nowMillis())
+                throw HttpError(404, "This download link is not valid (any more)");
+            ticket = it->second;
+            state->tickets.erase(it);
+        }
+        backupRoutesNeedBackup(server, ticket.name);
+        std::ifstream in(backupRoutesFolder(server) / ticket.name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        {
+            auto db = server.database().lock();
+            if (const std::optional<SyncRecord> person = AdminAccess::callerRecord(db, ticket.userId))
+                backupRoutesSaved(server, db, *person, ticket.name, "download");
+        }
+        Reply reply = Reply::bytes(bytes.str(), "application/octet-stream");
+        reply.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + ticket.name + "\"");
+        return reply;
+    });
+
+    routes.post("/api/backups/saved", Access::signedIn, [&server](const Request& request) {
+        const std::string name = RequestJson::requireText(request.jsonBody(), "name", 100);
+        backupRoutesNeedBackup(server, name);
+        {
+            auto db = server.database().lock();
+            const SyncRecord caller = backupRoutesCaller(db, request);
+            backupRoutesSaved(server, db, caller, name, "copy");
+            ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "action", .userId = request.signedIn().userId,
+                                  .text = "Copied " + name + " to an external disk",
+                                  .sessionId = request.signedIn().sessionId});
+        }
+        return Reply::json(backupRoutesListing(server));
+    });
+
+    routes.post("/api/backups/settings", Access::signedIn, [&server](const Request& request) {
+        const std::int64_t days = RequestJson::optionalInteger(request.jsonBody(), "warnDays", -1, 1, 60);
+        if (days < 1) throw badRequest("\"warnDays\" must be a number of days from 1 to 60");
+        auto db = server.database().lock();
+        backupRoutesCaller(db, request);
+        backupRoutesStatus(server, db, {{QStringLiteral("warnDays"), days}}, request.signedIn().userId);
+        JsonObject answer;
+        answer["warnDays"] = days;
+        return Reply::json(answer);
+    });
+}
+
+} // namespace DevServer
