@@ -7,7 +7,10 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "services/ui_prefs.h"
+#include "ui/shell/shell_view.h"
+#include "ui/today/alarm_readiness_card.h"
 #include "ui/today/duty_card.h"
+#include "ui/today/duty_expiry_card.h"
 #include "ui/today/duty_documents.h"
 #include "ui/today/duty_views.h"
 #include "ui/today/flight_frames.h"
@@ -401,7 +404,13 @@ void TodayScreen::rebuild()
         case DutyView::finished: column->addWidget(DutyViews::finishedDuty(ctx, *c.duty, *c.activity)); break;
         case DutyView::open: {
             const Duty& duty = *c.duty;
+            column->addWidget(new AlarmReadinessCard(repo_, duty.id(), alarmReadiness_));
             column->addWidget(dutyCard(ctx, duty, *c.activity));
+            if (QWidget* expiry = dutyExpiryCard(repo_, duty, t, [this] {
+                    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+                        if (auto* shell = qobject_cast<Shell::ShellView*>(w)) return shell->select(QStringLiteral("skills"));
+                }))
+                column->addWidget(expiry);
             column->addWidget(myTasksCard(ctx, duty));
             if (QWidget* flights = flightsCard(ctx, duty, *c.activity)) column->addWidget(flights);
             column->addWidget(dutyDocumentsCard(ctx, duty, *c.activity));
