@@ -14,6 +14,7 @@
 #include "ui/today/duty_documents.h"
 #include "ui/today/duty_views.h"
 #include "ui/today/flight_frames.h"
+#include "ui/today/manage_duties.h"
 #include "ui/today/office_overview.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -425,6 +426,8 @@ void TodayScreen::rebuild()
         }
         }
     }
+    if (c.person && (c.seesCrewWork || ManageDuties::managesAnyDuty(*c.person)))
+        column->addWidget(TodayParts::row({manageDutiesButton(repo_, &p, ctx.clock)}, true));
     column->addStretch();
     frame_->setOn(c.offCurrent);
 }
