@@ -15,6 +15,7 @@
 #include "ui/today/duty_views.h"
 #include "ui/today/flight_frames.h"
 #include "ui/today/manage_duties.h"
+#include "ui/today/reading_card.h"
 #include "ui/today/office_overview.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -415,6 +416,7 @@ void TodayScreen::rebuild()
             column->addWidget(myTasksCard(ctx, duty));
             if (QWidget* flights = flightsCard(ctx, duty, *c.activity)) column->addWidget(flights);
             column->addWidget(dutyDocumentsCard(ctx, duty, *c.activity));
+            column->addWidget(new ReadingCard(repo_, duty));
             if (c.person && (c.person->isSecretary() || c.person->isAdmin() || duty.includes(c.person->id()))) {
                 const QString dutyId = duty.id();
                 const DutyActions::Clock clock = ctx.clock;
