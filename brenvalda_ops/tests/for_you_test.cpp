@@ -8,6 +8,8 @@
 #include "ui/for_you/hidden_items.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
+#include "ui/shell/nav_table.h"
+#include "ui/shell/shell_view.h"
 #include "ui/theme/hud.h"
 #include "util/dates.h"
 
@@ -311,4 +313,36 @@ TEST(ForYouScreen, ATaskTickedInTheCompactCardMovesToTheArchiveAndBack)
     UiTest::pump();
     EXPECT_TRUE(f.repo.get(duty)->field(QStringLiteral("taskDone.u-anna.t1"))->v.is_null());
     EXPECT_FALSE(f.find("duty-tasks-archive"));
+}
+
+TEST(ForYouScreen, TheShellOpensItAsTheForYouSectionWithItsBadge)
+{
+    CollapsibleSection::forgetAll();
+    ForYouFixture f;
+    f.signIn("u-anna");
+    auto window = UiTest::shownWindow(1000, 800);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* shell = new Shell::ShellView(&f.repo, {}, window.get());
+    layout->addWidget(shell);
+    UiTest::pump();
+    shell->select(QStringLiteral("foryou"));
+    UiTest::pump();
+    ASSERT_NE(shell->page(), nullptr);
+    auto* screen = shell->page()->findChild<ForYouScreen*>();
+    if (!screen) screen = qobject_cast<ForYouScreen*>(shell->page());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->findChild<QWidget*>("foryou-ntc-Read the notice: Hoist limits"));
+    const auto section = [&]() -> Shell::Section {
+        const Shell::ShellContext context{.repo = &f.repo, .person = f.repo.get("u-anna")};
+        for (const Shell::Section& s : Shell::buildSections(Shell::navigationTable(), context))
+            if (s.id == "foryou") return s;
+        return {};
+    };
+    EXPECT_EQ(section().label, "For you");
+    EXPECT_EQ(section().badge, 10);
+    // An unread warning renames the section.
+    f.repo.patch("notification", "n-w", {{"userId", "u-anna"}, {"kind", "overwrite"}, {"title", "Your leg was changed"},
+                                         {"at", "2024-05-01T07:00:00.000Z"}});
+    EXPECT_EQ(section().label, "Warning");
+    EXPECT_EQ(section().badge, 11);
 }

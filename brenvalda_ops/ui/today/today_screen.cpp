@@ -14,6 +14,7 @@
 #include "ui/today/duty_documents.h"
 #include "ui/today/duty_views.h"
 #include "ui/today/flight_frames.h"
+#include "ui/today/generic_missions.h"
 #include "ui/today/manage_duties.h"
 #include "ui/today/reading_card.h"
 #include "ui/today/office_overview.h"
@@ -390,7 +391,12 @@ void TodayScreen::rebuild()
 
     column->addWidget(DutyViews::dateRow(c, t, actions));
     if (QWidget* notice = DutyViews::dayStateNotice(ctx, c)) column->addWidget(notice);
-    if (!c.activity) {
+    std::optional<GenericMission> kind;
+    for (GenericMission k : allGenericMissions)
+        if (p.missionKind == name(k)) kind = k;
+    if (kind) {
+        column->addWidget(genericMissionPanel(ctx, *kind, c.shownDay));
+    } else if (!c.activity) {
         column->addWidget(new EmptyHint(QStringLiteral("domain_disabled"),
                                         QStringLiteral("No base or activity configured yet.\nThe office or a creator can add them in the Admin section.")));
     } else {
