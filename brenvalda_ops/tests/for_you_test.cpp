@@ -160,7 +160,9 @@ TEST(ExpiryTimeline, TheWindowTicksAndYearLineOnEveryDayOfAYear)
             EXPECT_LE(m.date, t.end);
             const double p = t.position(m.date);
             EXPECT_TRUE(p >= 0 && p <= 1);
-            if (m.days <= 0) EXPECT_EQ(p, 0);
+            if (m.days <= 0) {
+                EXPECT_EQ(p, 0);
+            }
             ++dated;
         }
         EXPECT_EQ(dated + t.later, 4) << "the undated item is neither";
