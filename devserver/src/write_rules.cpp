@@ -33,6 +33,10 @@
 #include "safety/feedback.h"
 #include "safety/poll.h"
 #include "skills/reading.h"
+#include "skills/skills.h"
+#include "skills/training.h"
+#include "skills/training_rights.h"
+#include "util/dates.h"
 #include "travel/travel.h"
 
 #include <QSet>
@@ -629,6 +633,37 @@ const WriteRules& WriteRules::standard()
         // Administration: the backup status is the server's own record.
         r.add(BackupStatus::recordType,
               [](const WriteRequest&) { return QStringLiteral("only the server writes the backup status"); });
+        // Training flights (duty tab, training card): the instructor and examiner roles and
+        // their qualifications come from the office; a grade from a qualified grader who is
+        // not a trainee of the flight, in their own name.
+        r.add(Person::recordType, [](const WriteRequest& w) -> QString {
+            for (const QString& skill : {TrainingRights::instructorSkill, TrainingRights::examinerSkill})
+                if (w.patch.field(SkillHolding::key(skill)) && !managesPeople(w))
+                    return QStringLiteral("only people managers may give instructor and examiner qualifications");
+            return personRule(w);
+        });
+        r.add(QStringLiteral("duty"), [](const WriteRequest& w) -> QString {
+            if (const QString refused = dutyRule(w); !refused.isEmpty()) return refused;
+            const SyncRecord none;
+            const TrainingFlight before{Duty(w.stored ? *w.stored : none)};
+            const TrainingFlight after{Duty(w.merged)};
+            static const QString rolePrefix = QStringLiteral("training.role.");
+            for (const auto& entry : w.patch.fields()) {
+                if (entry.key.startsWith(rolePrefix)) {
+                    const QString person = entry.key.mid(rolePrefix.size());
+                    if (!TrainingRights::canSetRole(w.writer, before.roleOf(person), after.roleOf(person)))
+                        return QStringLiteral("only people managers may make someone instructor or examiner");
+                } else if (entry.key.startsWith(u"training.t.")) {
+                    const QString day = TrainingRights::dayOf(after, isoDate(w.now.date()));
+                    if (!TrainingRights::canGrade(w.writer, after, day))
+                        return QStringLiteral("only a qualified instructor or examiner of the flight may grade it, never a trainee");
+                    if (entry.value.v.is_null()) continue;
+                    const std::optional<TrainingResult> result = TrainingResult::fromJson(entry.value.v);
+                    if (!result || result->by != w.writerId) return QStringLiteral("a grade must name the signed-in user");
+                }
+            }
+            return {};
+        });
         return r;
     }();
     return rules;

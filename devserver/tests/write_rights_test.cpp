@@ -4,6 +4,7 @@
 #include "read_filters.h"
 #include "safety/poll.h"
 #include "schema.h"
+#include "skills/training.h"
 #include "server_fixture.h"
 #include "sync_device.h"
 #include "sync_exchange.h"
@@ -697,6 +698,59 @@ TEST_F(DevServerWriteRules, AClosedMissionIsArchivedByThoseWhoMayReopenIt)
         << "the sender archives her closed mission";
     clock.advance(1000);
     EXPECT_EQ(refusalText(postAs("olga", "chatMessage", id, {{"archivedAt", nullptr}})), "") << "and unarchives it";
+// Training flights: a trainee cannot make themself examiner, nor grade their own check; a
+// grade comes from a grader the office qualified, in their own name.
+TEST_F(DevServerWriteRules, ATraineeCannotGradeTheirOwnCheckAndGradersNeedTheOfficesQualification)
+{
+    const QString duty = QStringLiteral("duty:act-training:2024-05-01:training-1");
+    ASSERT_EQ(refusalText(postAs("pia", "duty", duty,
+                                 {{"activityId", "act-training"}, {"date", "2024-05-01"}, {"generic", "training"},
+                                  {"crew.commander", JsonObject{{"userId", "u-pia"}}},
+                                  {"crew.copilot", JsonObject{{"userId", "u-otto"}}}})),
+              "");
+    const auto grade = [](const char* by) {
+        return FieldChanges{{"training.t.opc.s1.i1", JsonObject{{"result", "sat"}, {"by", by}, {"at", "2024-05-01T08:00:00.000Z"}}}};
+    };
+    const QString pilotQual = QStringLiteral("skill.qual-instructor");
+    const JsonObject held{{"taken", "2024-01-01"}, {"expires", "2026-12-31"}};
+    const std::string prefix = "Record 0 (" + duty.toStdString() + "): ";
+    struct Step {
+        const char* name;
+        const char* writer;
+        QString type;
+        QString id;
+        FieldChanges changes;
+        std::string reason; // empty: taken
+    } steps[] = {
+        {"the trainee makes themself examiner", "otto", "duty", duty, {{"training.role.u-otto", "examiner"}},
+         prefix + "only people managers may make someone instructor or examiner"},
+        {"the trainee's role may be set by the crew", "pia", "duty", duty, {{"training.role.u-otto", "trainee"}}, ""},
+        {"the trainee grades their own check", "otto", "duty", duty, grade("u-otto"),
+         prefix + "only a qualified instructor or examiner of the flight may grade it, never a trainee"},
+        {"the office makes the commander instructor", "cora", "duty", duty, {{"training.role.u-pia", "instructor"}}, ""},
+        {"an instructor without the qualification grades", "pia", "duty", duty, grade("u-pia"),
+         prefix + "only a qualified instructor or examiner of the flight may grade it, never a trainee"},
+        {"the instructor qualifies themself", "pia", "user", "u-pia", {{pilotQual, held}},
+         "Record 0 (u-pia): only people managers may give instructor and examiner qualifications"},
+        {"the office qualifies the instructor", "cora", "user", "u-pia", {{pilotQual, held}}, ""},
+        {"the instructor grades in another's name", "pia", "duty", duty, grade("u-otto"),
+         prefix + "a grade must name the signed-in user"},
+        {"the qualified instructor grades", "pia", "duty", duty, grade("u-pia"), ""},
+        {"the trainee clears the grade", "otto", "duty", duty, {{"training.t.opc.s1.i1", nullptr}},
+         prefix + "only a qualified instructor or examiner of the flight may grade it, never a trainee"},
+        {"the trainee takes away the instructor", "otto", "duty", duty, {{"training.role.u-pia", nullptr}},
+         prefix + "only people managers may make someone instructor or examiner"},
+    };
+    for (const Step& step : steps) {
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs(step.writer, step.type, step.id, step.changes)), step.reason) << step.name;
+    }
+    const SyncRecord stored = serverRecords(*server).at(duty);
+    const std::optional<TrainingResult> result = TrainingResult::fromJson(stored["training.t.opc.s1.i1"]);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->by, QStringLiteral("u-pia"));
+    EXPECT_EQ(stored.str("training.role.u-otto"), QStringLiteral("trainee"));
+    EXPECT_EQ(stored.str("training.role.u-pia"), QStringLiteral("instructor"));
 }
 
 } // namespace WriteRightsTest

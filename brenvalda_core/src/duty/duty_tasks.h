@@ -1,5 +1,6 @@
 #pragma once
 
+#include "duty/duty_phase.h"
 #include "model/activity.h"
 #include "model/duty.h"
 #include "model/field_changes.h"
@@ -19,13 +20,6 @@
 // task id hold the task texts; duty fields "taskDone." + person id + "." + task id are true
 // while that person has ticked the task.
 
-enum class DutyPhase { before, during, after };
-
-inline constexpr std::array allDutyPhases{DutyPhase::before, DutyPhase::during, DutyPhase::after};
-
-QString key(DutyPhase phase);
-QString label(DutyPhase phase);
-std::optional<DutyPhase> tryParseDutyPhase(QStringView key);
 
 struct DutyTask {
     QString id;

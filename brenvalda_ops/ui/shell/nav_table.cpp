@@ -12,6 +12,8 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/comms/comms_screen.h"
 #include "ui/flight/flight_screen.h"
+#include "ui/for_you/for_you_items.h"
+#include "ui/for_you/for_you_screen.h"
 #include "ui/map/map_screen.h"
 #include "ui/maintenance/maintenance_screen.h"
 #include "ui/maintenance/mx_expiries.h"
@@ -220,6 +222,17 @@ std::vector<SectionSpec> makeTable()
             s.page = [](const ShellContext& c) -> QWidget* { return new BackupScreen(PeopleServices{.repo = c.repo}); };
             s.warn = [](const ShellContext& c) { return c.repo && BackupScreen::attention(*c.repo); };
         }
+    // For you: the page, the count of what waits as its badge, "Warning" while warnings are unread.
+    for (SectionSpec& s : t) {
+        if (s.id != QLatin1String("foryou")) continue;
+        s.page = [](const ShellContext& c) -> QWidget* { return new ForYouScreen(*c.repo); };
+        s.badge = [](const ShellContext& c) { return c.repo ? ForYouCounts::count(*c.repo) : 0; };
+        s.dynamicLabel = [](const ShellContext& c) {
+            return c.repo && ForYouCounts::warningCount(*c.repo) >= 1 ? QStringLiteral("Warning") : QStringLiteral("For you");
+        };
+        s.dynamicIcon = [](const ShellContext& c) {
+            return c.repo && ForYouCounts::warningCount(*c.repo) >= 1 ? QStringLiteral("warning_amber") : QStringLiteral("task_alt");
+        };
     }
     return t;
 }

@@ -15,12 +15,17 @@
 
 class RecordLookup;
 
+// In a namespace of its own: the configured duty task of the core bears the same name, and
+// two classes of one name in one program break the templates they share (QList<DutyTask>).
+namespace DutyLists {
 struct DutyTask {
     FormContext context;
     QString title;
     QList<FieldDef> pending;
     int missing = 0;
 };
+} // namespace DutyLists
+using DutyLists::DutyTask;
 
 struct OpenChecks {
     FormContext context;

@@ -7,10 +7,16 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "services/ui_prefs.h"
+#include "ui/shell/shell_view.h"
+#include "ui/today/alarm_readiness_card.h"
 #include "ui/today/duty_card.h"
+#include "ui/today/duty_expiry_card.h"
 #include "ui/today/duty_documents.h"
 #include "ui/today/duty_views.h"
 #include "ui/today/flight_frames.h"
+#include "ui/today/generic_missions.h"
+#include "ui/today/manage_duties.h"
+#include "ui/today/reading_card.h"
 #include "ui/today/office_overview.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -385,7 +391,12 @@ void TodayScreen::rebuild()
 
     column->addWidget(DutyViews::dateRow(c, t, actions));
     if (QWidget* notice = DutyViews::dayStateNotice(ctx, c)) column->addWidget(notice);
-    if (!c.activity) {
+    std::optional<GenericMission> kind;
+    for (GenericMission k : allGenericMissions)
+        if (p.missionKind == name(k)) kind = k;
+    if (kind) {
+        column->addWidget(genericMissionPanel(ctx, *kind, c.shownDay));
+    } else if (!c.activity) {
         column->addWidget(new EmptyHint(QStringLiteral("domain_disabled"),
                                         QStringLiteral("No base or activity configured yet.\nThe office or a creator can add them in the Admin section.")));
     } else {
@@ -401,10 +412,17 @@ void TodayScreen::rebuild()
         case DutyView::finished: column->addWidget(DutyViews::finishedDuty(ctx, *c.duty, *c.activity)); break;
         case DutyView::open: {
             const Duty& duty = *c.duty;
+            column->addWidget(new AlarmReadinessCard(repo_, duty.id(), alarmReadiness_));
             column->addWidget(dutyCard(ctx, duty, *c.activity));
+            if (QWidget* expiry = dutyExpiryCard(repo_, duty, t, [this] {
+                    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+                        if (auto* shell = qobject_cast<Shell::ShellView*>(w)) return shell->select(QStringLiteral("skills"));
+                }))
+                column->addWidget(expiry);
             column->addWidget(myTasksCard(ctx, duty));
             if (QWidget* flights = flightsCard(ctx, duty, *c.activity)) column->addWidget(flights);
             column->addWidget(dutyDocumentsCard(ctx, duty, *c.activity));
+            column->addWidget(new ReadingCard(repo_, duty));
             if (c.person && (c.person->isSecretary() || c.person->isAdmin() || duty.includes(c.person->id()))) {
                 const QString dutyId = duty.id();
                 const DutyActions::Clock clock = ctx.clock;
@@ -416,6 +434,8 @@ void TodayScreen::rebuild()
         }
         }
     }
+    if (c.person && (c.seesCrewWork || ManageDuties::managesAnyDuty(*c.person)))
+        column->addWidget(TodayParts::row({manageDutiesButton(repo_, &p, ctx.clock)}, true));
     column->addStretch();
     frame_->setOn(c.offCurrent);
 }

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class AlarmReadinessSource;
 class PageBody;
 class Repo;
 class UiPrefs;
@@ -56,6 +57,8 @@ public:
     // "Current duty": one synchronisation, waited for at most 8 seconds, then currentDuty.
     void refreshCurrentDuty();
     void rebuild();
+    // The device's alarm checks for the readiness card of an open duty; none shows no card.
+    void setAlarmReadiness(AlarmReadinessSource* source) { alarmReadiness_ = source; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,4 +83,5 @@ private:
     TodayChoice choice_;
     bool pending_ = false;
     bool attached_ = false;
+    AlarmReadinessSource* alarmReadiness_ = nullptr;
 };

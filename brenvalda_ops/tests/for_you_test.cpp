@@ -1,0 +1,350 @@
+#include "for_you_fixture.h"
+
+#include "model/lookups.h"
+#include "ui/for_you/duty_tasks_card.h"
+#include "ui/for_you/expiry_timeline.h"
+#include "ui/for_you/for_you_items.h"
+#include "ui/for_you/for_you_screen.h"
+#include "ui/for_you/hidden_items.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/todo_tiles.h"
+#include "ui/shell/nav_table.h"
+#include "ui/shell/shell_view.h"
+#include "ui/theme/hud.h"
+#include "util/dates.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList titlesOf(const QList<ForYouItem>& items)
+{
+    QStringList out;
+    for (const ForYouItem& i : items) out.append(i.section + " | " + i.title);
+    return out;
+}
+
+std::optional<ForYouItem> itemTitled(const QList<ForYouItem>& items, const QString& title)
+{
+    for (const ForYouItem& i : items)
+        if (i.title == title) return i;
+    return std::nullopt;
+}
+
+struct ForYouScreenFixture : ForYouFixture {
+    std::unique_ptr<QWidget> window;
+    ForYouScreen* screen = nullptr;
+    QStringList selected;
+
+    void open()
+    {
+        window = UiTest::shownWindow(900, 1400);
+        auto* l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        screen = new ForYouScreen(repo, &prefs, [this](const QString& id) { selected.append(id); }, clock());
+        l->addWidget(screen);
+        UiTest::pump();
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return screen->findChild<T*>(name);
+    }
+    // A right click on the widget and "Hide" in the menu it opens.
+    void hideByMenu(QWidget* target)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &event);
+        UiTest::pump();
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->text(), "Hide");
+        menu->actions()[0]->trigger();
+        menu->close();
+        UiTest::pump();
+    }
+};
+
+} // namespace
+
+TEST(ForYouItems, APilotGetsHerDutySkillsCoursesNoticeAndProfileInOrder)
+{
+    ForYouFixture f;
+    EXPECT_TRUE(forYouItems(f.repo, {.prefs = &f.prefs, .now = f.now}).isEmpty()) << "nobody signed in";
+    EXPECT_EQ(ForYouCounts::count(f.repo, {.prefs = &f.prefs, .now = f.now}), 0);
+    f.signIn("u-anna");
+    const QList<ForYouItem> items = forYouItems(f.repo, {.prefs = &f.prefs, .now = f.now});
+    EXPECT_EQ(titlesOf(items), (QStringList{
+                                   "Mission | Assigned duty: HEMS North · Day",
+                                   "Messages | Read the notice: Hoist limits",
+                                   "You | Course to do: NVIS",
+                                   "You | Course to do: HHO",
+                                   "You | CRM: critical",
+                                   "You | SMS: expiring",
+                                   "You | Add your signature (printed on the documents)",
+                                   "You | Add your weight (for the loadsheets)",
+                                   "You | Complete your profile for ENAC requests",
+                               }));
+    const ForYouItem crm = *itemTitled(items, "CRM: critical");
+    EXPECT_TRUE(crm.urgent);
+    EXPECT_EQ(crm.subtitle, "Valid until 20/05/2024");
+    EXPECT_EQ(crm.due, "2024-05-20");
+    EXPECT_EQ(crm.tab, "skills");
+    EXPECT_FALSE(itemTitled(items, "SMS: expiring")->urgent);
+    const ForYouItem profile = *itemTitled(items, "Complete your profile for ENAC requests");
+    EXPECT_EQ(profile.subtitle, "Missing: tax code, date of birth, place of birth, home address, phone");
+    EXPECT_EQ(profile.badge, "5 missing");
+
+    // Nine items and one unread notification.
+    EXPECT_EQ(ForYouCounts::count(f.repo, {.prefs = &f.prefs, .now = f.now}), 10);
+    const ForYouItem notice = *itemTitled(items, "Read the notice: Hoist limits");
+    HiddenItems::hide(f.repo, notice);
+    EXPECT_EQ(f.repo.get("u-anna")->str("foryouHide.ntc|Read the notice: Hoist limits"), f.now.toUTC().toString(Qt::ISODateWithMs));
+    EXPECT_TRUE(HiddenItems::isHidden(HiddenItems::of(Lookups::person(f.repo, "u-anna")), notice));
+    EXPECT_EQ(ForYouCounts::count(f.repo, {.prefs = &f.prefs, .now = f.now}), 9);
+    HiddenItems::unhide(f.repo, notice);
+    EXPECT_EQ(ForYouCounts::count(f.repo, {.prefs = &f.prefs, .now = f.now}), 10);
+
+    // Once started the duty is no longer offered.
+    f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, "u-anna"));
+    EXPECT_FALSE(itemTitled(forYouItems(f.repo, {.prefs = &f.prefs, .now = f.now}), "Assigned duty: HEMS North · Day"));
+}
+
+TEST(ForYouItems, TheHideKeyIsTabAndTitleSoACountInTheTitleShowsItAgain)
+{
+    ForYouFixture f;
+    const ForYouItem one{.section = "Messages", .icon = "forum", .title = "1 unread message", .tab = "comms"};
+    HiddenItems::hide(f.repo, one);
+    EXPECT_FALSE(f.repo.get("u-anna")->has("foryouHide.comms|1 unread message")) << "nobody signed in writes nothing";
+    f.signIn("u-anna");
+    HiddenItems::hide(f.repo, one);
+    const QSet<QString> keys = HiddenItems::of(Lookups::person(f.repo, "u-anna"));
+    EXPECT_TRUE(HiddenItems::isHidden(keys, one));
+    ForYouItem two = one;
+    two.title = "2 unread messages";
+    EXPECT_FALSE(HiddenItems::isHidden(keys, two));
+    ForYouItem sameKey = one;
+    sameKey.section = "You";
+    EXPECT_TRUE(HiddenItems::isHidden(keys, sameKey)) << "same tab and title share the key";
+    EXPECT_TRUE(HiddenItems::of(std::nullopt).isEmpty());
+}
+
+TEST(ExpiryTimeline, TheWindowTicksAndYearLineOnEveryDayOfAYear)
+{
+    // A fake clock walking through 2024 (a leap year) into 2025, day by day.
+    const QList<ForYouItem> items = [] {
+        QList<ForYouItem> out;
+        for (const char* due : {"2024-03-15", "2024-07-01", "2024-11-30", "2025-02-28", "no date"})
+            out.append({.section = "You", .icon = "school", .title = QString::fromLatin1(due), .tab = "skills",
+                        .due = QString::fromLatin1(due)});
+        return out;
+    }();
+    for (QDate day(2024, 1, 1); day <= QDate(2024, 12, 31); day = day.addDays(1)) {
+        const ExpiryTimeline t = ExpiryTimeline::of(items, QDateTime(day, QTime(15, 0), localZone()));
+        ASSERT_EQ(t.start, day);
+        const QDate monthLater = QDate(day.year(), day.month(), 1).addMonths(4);
+        EXPECT_EQ(t.end, monthLater.addDays(day.day() - 1)) << day.toString(Qt::ISODate).toStdString();
+        int dated = 0;
+        for (const TimelineMarker& m : t.markers) {
+            EXPECT_EQ(m.days, day.daysTo(m.date));
+            EXPECT_LE(m.date, t.end);
+            const double p = t.position(m.date);
+            EXPECT_TRUE(p >= 0 && p <= 1);
+            if (m.days <= 0) {
+                EXPECT_EQ(p, 0);
+            }
+            ++dated;
+        }
+        EXPECT_EQ(dated + t.later, 4) << "the undated item is neither";
+        for (const QDate& tick : t.monthTicks()) {
+            EXPECT_EQ(tick.day(), 1);
+            EXPECT_GT(tick, t.start);
+            EXPECT_LT(tick, t.end);
+        }
+        const bool crossesYear = t.end.year() > t.start.year() && t.end > QDate(t.end.year(), 1, 1);
+        EXPECT_EQ(t.newYear().has_value(), crossesYear) << day.toString(Qt::ISODate).toStdString();
+    }
+
+    struct Case {
+        QDate made;
+        QDate end;
+        QList<QDate> ticks;
+    } cases[] = {
+        {QDate(2023, 10, 31), QDate(2024, 3, 2), {QDate(2023, 11, 1), QDate(2023, 12, 1), QDate(2024, 1, 1), QDate(2024, 2, 1), QDate(2024, 3, 1)}},
+        {QDate(2024, 10, 31), QDate(2025, 3, 3), {QDate(2024, 11, 1), QDate(2024, 12, 1), QDate(2025, 1, 1), QDate(2025, 2, 1), QDate(2025, 3, 1)}},
+        {QDate(2024, 11, 15), QDate(2025, 3, 15), {QDate(2024, 12, 1), QDate(2025, 1, 1), QDate(2025, 2, 1), QDate(2025, 3, 1)}},
+        {QDate(2024, 1, 1), QDate(2024, 5, 1), {QDate(2024, 2, 1), QDate(2024, 3, 1), QDate(2024, 4, 1)}},
+    };
+    for (const Case& c : cases) {
+        const ExpiryTimeline t = ExpiryTimeline::of({}, QDateTime(c.made, QTime(9, 0), localZone()));
+        EXPECT_EQ(t.end, c.end) << c.made.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(t.monthTicks(), c.ticks) << c.made.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(ExpiryTimeline::of({}, QDateTime(QDate(2024, 11, 15), QTime(9, 0), localZone())).newYear(), QDate(2025, 1, 1));
+    EXPECT_FALSE(ExpiryTimeline::of({}, QDateTime(QDate(2024, 1, 1), QTime(9, 0), localZone())).newYear());
+}
+
+TEST(ExpiryTimeline, EdgesOfTheWindowDetailsColoursAndLanes)
+{
+    const QDateTime now(QDate(2024, 5, 1), QTime(9, 0), localZone());
+    const auto item = [](const char* due, bool urgent = false) {
+        return ForYouItem{.section = "You", .icon = "school", .title = QString::fromLatin1(due), .subtitle = "Valid until",
+                          .tab = "skills", .urgent = urgent, .due = QString::fromLatin1(due)};
+    };
+    const ExpiryTimeline t = ExpiryTimeline::of(
+        {item("2024-09-01"), item("2024-09-02"), item("2024-04-30"), item("2024-05-01"), item("2024-05-02"),
+         item("2024-06-15"), item("2024-06-16"), item("2024-08-01", true)},
+        now);
+    EXPECT_EQ(t.later, 1) << "the day after the end";
+    ASSERT_EQ(t.markers.size(), 7);
+    EXPECT_EQ(t.markers.front().item.title, "2024-04-30");
+    EXPECT_EQ(t.markers.back().item.title, "2024-09-01") << "the end day belongs to the window";
+    EXPECT_EQ(t.markers[0].detail(), "2024-04-30\nValid until\n1 days overdue");
+    EXPECT_EQ(t.markers[1].detail(), "2024-05-01\nValid until\nToday");
+    EXPECT_EQ(t.markers[2].detail(), "2024-05-02\nValid until\nIn 1 days");
+    const QColor red = QColor::fromRgba(0xFFFF5470);
+    EXPECT_EQ(ExpiryTimelineView::colourOf(t.markers[0]), red);
+    EXPECT_EQ(ExpiryTimelineView::colourOf(t.markers[3]), Hud::amber()) << "45 days";
+    EXPECT_EQ(ExpiryTimelineView::colourOf(t.markers[4]), Hud::cyan()) << "46 days";
+    EXPECT_EQ(ExpiryTimelineView::colourOf(t.markers[5]), red) << "urgent";
+
+    // Four on one day: lanes 0, 1, 2, and the fourth back on lane 3 mod 3.
+    const ExpiryTimeline crowd = ExpiryTimeline::of({item("2024-06-01"), item("2024-06-01"), item("2024-06-01"), item("2024-06-01")}, now);
+    QList<int> lanes;
+    for (const auto& p : ExpiryTimelineView::layout(crowd, 600)) lanes.append(p.lane);
+    EXPECT_EQ(lanes, (QList<int>{0, 1, 2, 0}));
+
+    // Only later items: an axis without markers whose subtitle still counts 0 coming.
+    const ExpiryTimeline onlyLater = ExpiryTimeline::of({item("2025-01-01")}, now);
+    EXPECT_FALSE(onlyLater.isEmpty());
+    std::unique_ptr<QWidget> card(expiryTimelineCard(onlyLater, {}));
+    bool found = false;
+    for (QLabel* l : card->findChildren<QLabel*>()) found |= l->text() == "0 coming · +1 later";
+    EXPECT_TRUE(found);
+}
+
+TEST(ForYouScreen, ItemsLeadToTheirTabsAndHidingMovesThemToTheHiddenCard)
+{
+    CollapsibleSection::forgetAll();
+    ForYouScreenFixture f;
+    f.open();
+    EXPECT_EQ(f.screen->objectName(), "foryou-screen");
+    EXPECT_TRUE(f.screen->findChild<QLabel*>() != nullptr);
+    bool empty = false;
+    for (QLabel* l : f.screen->findChildren<QLabel*>()) empty |= l->text() == "Nothing to do for you right now.";
+    EXPECT_TRUE(empty) << "nobody signed in";
+
+    f.signIn("u-anna");
+    UiTest::pump();
+    ASSERT_TRUE(f.find("foryou-group-Mission"));
+    ASSERT_TRUE(f.find("foryou-group-Messages"));
+    ASSERT_TRUE(f.find("foryou-timeline"));
+    ASSERT_TRUE(f.find("foryou-notifications"));
+    EXPECT_FALSE(f.find("foryou-hidden"));
+    // Dated items are markers, not rows.
+    EXPECT_TRUE(f.find("timeline-skills-CRM: critical"));
+    EXPECT_FALSE(f.find("foryou-skills-CRM: critical"));
+    EXPECT_TRUE(f.find("timeline-courses-Course to do: NVIS"));
+
+    QWidget* notice = f.find("foryou-ntc-Read the notice: Hoist limits");
+    ASSERT_TRUE(notice);
+    QTest::mouseClick(notice, Qt::LeftButton, {}, QPoint(10, 10));
+    UiTest::pump();
+    EXPECT_EQ(f.selected, QStringList{"ntc"});
+
+    f.hideByMenu(notice);
+    EXPECT_FALSE(f.find("foryou-ntc-Read the notice: Hoist limits"));
+    ASSERT_TRUE(f.find("foryou-hidden"));
+    EXPECT_TRUE(f.find("hidden-ntc|Read the notice: Hoist limits"));
+    EXPECT_TRUE(f.repo.get("u-anna")->has("foryouHide.ntc|Read the notice: Hoist limits"));
+
+    // A marker hides the same way and leaves the axis.
+    f.hideByMenu(f.find("timeline-skills-CRM: critical"));
+    EXPECT_FALSE(f.find("timeline-skills-CRM: critical"));
+    EXPECT_TRUE(f.find("hidden-skills|CRM: critical"));
+
+    auto* unhide = f.find<QPushButton>("unhide-ntc|Read the notice: Hoist limits");
+    ASSERT_TRUE(unhide);
+    unhide->click();
+    UiTest::pump();
+    EXPECT_TRUE(f.find("foryou-ntc-Read the notice: Hoist limits"));
+
+    // Reading the notification marks it read, once.
+    auto* read = f.find<QPushButton>("read-n-1");
+    ASSERT_TRUE(read);
+    read->click();
+    UiTest::pump();
+    EXPECT_EQ(f.repo.get("n-1")->str("read"), f.now.toUTC().toString(Qt::ISODateWithMs));
+    EXPECT_FALSE(f.find("read-n-1"));
+    f.screen->grab().save(UiTest::screenshotDir() + "/for_you.png");
+}
+
+TEST(ForYouScreen, ATaskTickedInTheCompactCardMovesToTheArchiveAndBack)
+{
+    CollapsibleSection::forgetAll();
+    ForYouScreenFixture f;
+    f.signIn("u-anna");
+    f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, "u-anna"));
+    const QString duty = f.repo.get("roster:a-1:2024-05-01:day") ? Lookups::duties(f.repo).front().id() : QString();
+    f.open();
+    ASSERT_TRUE(f.find("duty-tasks-" + duty));
+    auto* box = f.find<QCheckBox>("duty-task-" + duty + "-t1");
+    ASSERT_TRUE(box);
+    box->click();
+    UiTest::pump();
+    EXPECT_EQ(f.repo.get(duty)->field(QStringLiteral("taskDone.u-anna.t1"))->v, Json(true));
+    EXPECT_FALSE(f.find("duty-task-" + duty + "-t1")->isVisible()) << "in the closed archive";
+    auto* archived = f.find<QPushButton>("duty-tasks-archived");
+    ASSERT_TRUE(archived);
+    EXPECT_EQ(archived->text(), "1 archived");
+    archived->click();
+    UiTest::pump();
+    auto* back = f.find<QCheckBox>("duty-task-" + duty + "-t1");
+    ASSERT_TRUE(back && back->isVisible() && back->isChecked());
+    back->click();
+    UiTest::pump();
+    EXPECT_TRUE(f.repo.get(duty)->field(QStringLiteral("taskDone.u-anna.t1"))->v.is_null());
+    EXPECT_FALSE(f.find("duty-tasks-archive"));
+}
+
+TEST(ForYouScreen, TheShellOpensItAsTheForYouSectionWithItsBadge)
+{
+    CollapsibleSection::forgetAll();
+    ForYouFixture f;
+    f.signIn("u-anna");
+    auto window = UiTest::shownWindow(1000, 800);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* shell = new Shell::ShellView(&f.repo, {}, window.get());
+    layout->addWidget(shell);
+    UiTest::pump();
+    shell->select(QStringLiteral("foryou"));
+    UiTest::pump();
+    ASSERT_NE(shell->page(), nullptr);
+    auto* screen = shell->page()->findChild<ForYouScreen*>();
+    if (!screen) screen = qobject_cast<ForYouScreen*>(shell->page());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->findChild<QWidget*>("foryou-ntc-Read the notice: Hoist limits"));
+    const auto section = [&]() -> Shell::Section {
+        const Shell::ShellContext context{.repo = &f.repo, .person = f.repo.get("u-anna")};
+        for (const Shell::Section& s : Shell::buildSections(Shell::navigationTable(), context))
+            if (s.id == "foryou") return s;
+        return {};
+    };
+    EXPECT_EQ(section().label, "For you");
+    EXPECT_EQ(section().badge, 10);
+    // An unread warning renames the section.
+    f.repo.patch("notification", "n-w", {{"userId", "u-anna"}, {"kind", "overwrite"}, {"title", "Your leg was changed"},
+                                         {"at", "2024-05-01T07:00:00.000Z"}});
+    EXPECT_EQ(section().label, "Warning");
+    EXPECT_EQ(section().badge, 11);
+}

@@ -1,0 +1,268 @@
+#include "ui/for_you/for_you_items.h"
+
+#include "comms/coc_person.h"
+#include "comms/comms_lookups.h"
+#include "duty/duty_start.h"
+#include "line/booking.h"
+#include "line/line_swap.h"
+#include "model/lookups.h"
+#include "model/notification.h"
+#include "model/settings.h"
+#include "model/shift.h"
+#include "planning/ntc.h"
+#include "safety/poll.h"
+#include "services/repo.h"
+#include "services/ui_prefs.h"
+#include "skills/skills.h"
+#include "ui/for_you/hidden_items.h"
+#include "ui/forms/form_signing.h"
+#include "ui/profile/change_password.h"
+#include "ui/today/duty_actions.h"
+#include "ui/widgets/message_bar.h"
+#include "util/dates.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+namespace {
+
+QDateTime forYouNow(const Repo& repo, const ForYouInputs& inputs)
+{
+    return inputs.now ? *inputs.now : QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
+}
+
+QString forYouPlural(qsizetype n, const QString& one, const QString& many)
+{
+    return n == 1 ? one : QString::number(n) + many;
+}
+
+QString forYouDutyLabel(const Duty& duty)
+{
+    if (duty.isExtra()) {
+        const QString name = duty.record().str("extraName").value_or(QString());
+        return duty.record().has("extraName") ? name : QStringLiteral("Extra duty");
+    }
+    return label(duty.shift());
+}
+
+void forYouAssignedDuties(Repo& repo, const Person& person, const ForYouInputs& inputs, const QDateTime& now,
+                          QList<ForYouItem>& out)
+{
+    const QDate day = inputs.prefs ? inputs.prefs->dateFor(repo, now) : QDate::fromString(currentDutyDate({
+        .dayStartHour = double(GlobalSettings::dayStartHour(repo)), .now = now}), Qt::ISODate);
+    const DutyActions::Clock clock = [now] { return now; };
+    const DutyActions actions(repo, clock);
+    for (const Roster& roster : actions.assignedRosters(isoDate(day), person.id())) {
+        const SyncRecord* existing = repo.get(DutyStart::dutyIdOf(roster));
+        if (existing && existing->type == u"duty" && !existing->isDeleted()) continue;
+        const std::optional<QDateTime> start = DutyStart::startTime(repo, roster);
+        const bool upcoming = start && now < *start;
+        const std::optional<Activity> activity = Lookups::activity(repo, roster.activityId());
+        const QString name = activity ? activity->displayName() : QString();
+        ForYouItem item{.section = QStringLiteral("Mission"), .icon = QStringLiteral("play_circle_outline"),
+                        .title = (upcoming ? QStringLiteral("Upcoming duty") : QStringLiteral("Assigned duty")) + ": " + name +
+                                 " · " + roster.shiftLabel(),
+                        .tab = QStringLiteral("today")};
+        if (upcoming) item.subtitle = "Starts by itself at " + hhmm(*start);
+        else if (start) item.subtitle = "Due since " + hhmm(*start);
+        item.urgent = !upcoming;
+        item.actionLabel = upcoming ? QStringLiteral("Start upcoming duty now") : QStringLiteral("Start assigned duty");
+        const QString rosterId = roster.id();
+        const QString personId = person.id();
+        UiPrefs* prefs = inputs.prefs;
+        Repo* store = &repo;
+        item.action = [store, prefs, rosterId, personId, clock](QWidget* page) {
+            const SyncRecord* r = store->get(rosterId);
+            const std::optional<Person> me = Lookups::person(*store, personId);
+            if (!r || !me) return;
+            const Roster roster(*r);
+            DutyActions(*store, clock).startAssigned(roster, *me);
+            if (prefs) {
+                prefs->setActivity(roster.activityId());
+                prefs->setMissionDate(std::nullopt);
+                if (roster.isExtra()) prefs->setMissionExtra(roster.id());
+                else prefs->setMissionShift(roster.shift());
+            }
+            const std::optional<Activity> a = Lookups::activity(*store, roster.activityId());
+            showMessage(page, (a ? a->displayName() : QStringLiteral("Duty")) + " · " + roster.shiftLabel() +
+                                  " started with the crew of the roster");
+        };
+        out.append(item);
+    }
+}
+
+QCoro::Task<> forYouSign(QPointer<QWidget> page, Repo* repo, FormContext context, QList<FieldDef> fields)
+{
+    if (!page) co_return;
+    co_await signSlots(page, repo, std::move(context), std::move(fields));
+}
+
+void forYouDocumentTasks(Repo& repo, const Person& person, const QDateTime& now, QList<ForYouItem>& out)
+{
+    const QString cutOff = isoDate(toLocal(now).date().addDays(-3));
+    QList<Duty> duties;
+    for (const Duty& d : Lookups::duties(repo))
+        if (!d.isDeleted() && !d.isClosed() && !d.isFinished() && d.includes(person.id()) &&
+            d.record().str("date").value_or(QString()) >= cutOff)
+            duties.append(d);
+    std::stable_sort(duties.begin(), duties.end(), [](const Duty& a, const Duty& b) { return a.date() > b.date(); });
+    for (const Duty& duty : duties) {
+        const std::optional<Activity> activity = Lookups::activity(repo, duty.activityId());
+        const QString subtitle = QStringList{activity ? activity->displayName() : QString(), formDate(duty.date()),
+                                             forYouDutyLabel(duty)}
+                                     .join(QStringLiteral(" · "));
+        for (const DutyTask& task : dutyTasks(repo, duty, person, repo.creatorActsAsAllRoles())) {
+            const bool signs = !task.pending.isEmpty();
+            ForYouItem item{.section = QStringLiteral("Mission"),
+                            .icon = signs ? QStringLiteral("draw") : QStringLiteral("edit_note"),
+                            .title = task.title,
+                            .subtitle = subtitle,
+                            .tab = QStringLiteral("today")};
+            item.actionLabel = signs ? QStringLiteral("Sign") : QStringLiteral("Open");
+            if (signs) {
+                Repo* store = &repo;
+                item.action = [store, task](QWidget* page) { forYouSign(page, store, task.context, task.pending); };
+            }
+            item.urgent = signs;
+            if (task.missing >= 1) item.badge = QString::number(task.missing) + " missing";
+            item.task = task;
+            out.append(item);
+        }
+    }
+}
+
+void forYouMessages(Repo& repo, const Person& person, const QDateTime& now, QList<ForYouItem>& out)
+{
+    const auto missions = CommsLookups::unreadMissions(repo, person).size();
+    if (missions >= 1)
+        out.append({.section = QStringLiteral("Messages"), .icon = QStringLiteral("emergency"),
+                    .title = forYouPlural(missions, QStringLiteral("1 mission not read yet"), QStringLiteral(" missions not read yet")),
+                    .tab = QStringLiteral("comms"), .urgent = true});
+    const int unread = CommsLookups::unreadCount(repo, person, now);
+    if (unread > 0)
+        out.append({.section = QStringLiteral("Messages"), .icon = QStringLiteral("forum"),
+                    .title = forYouPlural(unread, QStringLiteral("1 unread message"), QStringLiteral(" unread messages")),
+                    .tab = QStringLiteral("comms")});
+    for (const Poll& poll : PollLookups::unvotedPolls(repo, person, now))
+        out.append({.section = QStringLiteral("Messages"), .icon = QStringLiteral("how_to_vote"),
+                    .title = "Vote: " + poll.question(), .tab = QStringLiteral("voting")});
+    for (const Notice& notice : NtcLookups::unreadNotices(repo, person, todayIso(now))) {
+        const QString title = notice.title().trimmed();
+        // No notice page in this program yet: the row opens the notices section.
+        out.append({.section = QStringLiteral("Messages"), .icon = QStringLiteral("campaign"),
+                    .title = "Read the notice: " + (title.isEmpty() ? QStringLiteral("Untitled notice") : title),
+                    .tab = QStringLiteral("ntc"), .actionLabel = QStringLiteral("Read"), .urgent = true});
+    }
+}
+
+void forYouCompany(Repo& repo, const Person& person, const QDateTime& now, QList<ForYouItem>& out)
+{
+    if (!BookingRules::canPlan(person)) return;
+    for (const SwapIssue& issue : LineSwapLookups::swapIssues(repo, now)) {
+        const std::optional<QDateTime> at = issue.flight.departAt();
+        const QDateTime local = at ? toLocal(*at) : QDateTime();
+        out.append({.section = QStringLiteral("Company"), .icon = QStringLiteral("event_seat"),
+                    .title = "Booking: " + issue.flight.routeLabel() + ", " +
+                             (at ? formDate(isoDate(local)) + " " + hhmm(local) : QString()),
+                    .subtitle = issue.text(), .tab = QStringLiteral("line"), .urgent = issue.overbooked > 0});
+    }
+}
+
+void forYouYou(Repo& repo, const Person& person, const QDateTime& now, QList<ForYouItem>& out)
+{
+    const QString today = todayIso(now);
+    const SkillTree courses = SkillTree::coursesOf(Lookups::settingsRecord(repo));
+    for (const CourseTask& task : CourseTasksOfPerson::courseTasks(person)) {
+        if (task.done) continue;
+        const std::optional<SkillNode> course = courses.node(task.courseId);
+        if (!course) continue;
+        ForYouItem item{.section = QStringLiteral("You"), .icon = QStringLiteral("school"),
+                        .title = "Course to do: " + course->name,
+                        .subtitle = task.due ? "Due by " + formDate(*task.due) : QStringLiteral("No due date"),
+                        .tab = QStringLiteral("courses")};
+        item.due = task.due;
+        item.urgent = task.due && *task.due < today;
+        out.append(item);
+    }
+    const SkillTree tree = SkillLookups::skillTree(repo).forPerson(person, repo);
+    for (const SkillNode& node : tree.courses()) {
+        const std::optional<SkillHolding> held = tree.holding(person, node.id);
+        if (!held) continue;
+        const SkillStatus status = held->status(today);
+        if (status != SkillStatus::expiring && status != SkillStatus::critical) continue;
+        ForYouItem item{.section = QStringLiteral("You"), .icon = QStringLiteral("school"),
+                        .title = node.name + (status == SkillStatus::critical ? QStringLiteral(": critical") : QStringLiteral(": expiring")),
+                        .tab = QStringLiteral("skills")};
+        if (held->expires) {
+            item.subtitle = "Valid until " + formDate(*held->expires);
+            item.due = held->expires;
+        }
+        item.urgent = status == SkillStatus::critical;
+        out.append(item);
+    }
+    if (person.mustChangePassword()) {
+        ForYouItem item{.section = QStringLiteral("You"), .icon = QStringLiteral("password"),
+                        .title = QStringLiteral("Choose your own password"), .tab = QStringLiteral("me"),
+                        .actionLabel = QStringLiteral("Change"), .urgent = true};
+        item.action = [](QWidget* page) { changePassword(page); };
+        out.append(item);
+    }
+    if (person.seats(repo.creatorActsAsAllRoles()).isEmpty()) return;
+    if (!person.signatureId())
+        out.append({.section = QStringLiteral("You"), .icon = QStringLiteral("draw"),
+                    .title = QStringLiteral("Add your signature (printed on the documents)"), .tab = QStringLiteral("me")});
+    if (!person.weight())
+        out.append({.section = QStringLiteral("You"), .icon = QStringLiteral("monitor_weight"),
+                    .title = QStringLiteral("Add your weight (for the loadsheets)"), .tab = QStringLiteral("me")});
+    if (CocPerson::isCocOnly(person)) return;
+    QStringList missing;
+    if (person.taxCode().isEmpty()) missing.append(QStringLiteral("tax code"));
+    if (person.personal("birthDate").isEmpty()) missing.append(QStringLiteral("date of birth"));
+    if (person.personal("birthPlace").isEmpty()) missing.append(QStringLiteral("place of birth"));
+    if (person.personal("address.street").isEmpty() || person.personal("address.city").isEmpty() ||
+        person.personal("address.postcode").isEmpty())
+        missing.append(QStringLiteral("home address"));
+    if (person.phone().trimmed().isEmpty()) missing.append(QStringLiteral("phone"));
+    if (!missing.isEmpty()) {
+        ForYouItem item{.section = QStringLiteral("You"), .icon = QStringLiteral("badge"),
+                        .title = QStringLiteral("Complete your profile for ENAC requests"),
+                        .subtitle = "Missing: " + missing.join(QStringLiteral(", ")), .tab = QStringLiteral("me")};
+        item.badge = QString::number(missing.size()) + " missing";
+        out.append(item);
+    }
+}
+
+} // namespace
+
+QList<ForYouItem> forYouItems(Repo& repo, const ForYouInputs& inputs)
+{
+    QList<ForYouItem> out;
+    const std::optional<Person> person = Lookups::person(repo, repo.userId());
+    if (!person) return out;
+    const QDateTime now = forYouNow(repo, inputs);
+    if (person->seesCrewWork(repo.creatorActsAsAllRoles()) && !CocPerson::isCocOnly(*person)) {
+        forYouAssignedDuties(repo, *person, inputs, now, out);
+        forYouDocumentTasks(repo, *person, now, out);
+    }
+    forYouMessages(repo, *person, now, out);
+    forYouCompany(repo, *person, now, out);
+    forYouYou(repo, *person, now, out);
+    return out;
+}
+
+int ForYouCounts::count(Repo& repo, const ForYouInputs& inputs)
+{
+    const std::optional<Person> person = Lookups::person(repo, repo.userId());
+    if (!person) return 0;
+    const QSet<QString> hidden = HiddenItems::of(person);
+    int n = 0;
+    for (const ForYouItem& item : forYouItems(repo, inputs))
+        if (!HiddenItems::isHidden(hidden, item)) ++n;
+    return n + NotificationLookups::unreadNotifications(repo, person->id());
+}
+
+int ForYouCounts::warningCount(const Repo& repo)
+{
+    const std::optional<Person> person = Lookups::person(repo, repo.userId());
+    return person ? int(NotificationLookups::warningsOf(repo, person->id()).size()) : 0;
+}

@@ -1,0 +1,310 @@
+#include "ui/for_you/for_you_screen.h"
+
+#include "comms/coc_person.h"
+#include "model/lookups.h"
+#include "model/notification.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "ui/for_you/duty_tasks_card.h"
+#include "ui/for_you/expiry_timeline.h"
+#include "ui/for_you/for_you_items.h"
+#include "ui/for_you/hidden_items.h"
+#include "ui/shell/shell_view.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/tap_area.h"
+#include "ui/widgets/todo_tiles.h"
+#include "util/dates.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor forYouOrange = QColor::fromRgba(0xFFFF8A3D);
+const QColor forYouRed = QColor::fromRgba(0xFFFF4D4F);
+
+// A row that reacts to a tap over its whole surface: icon, title, subtitle, trailing widget.
+QWidget* forYouRow(const QString& key, const QString& icon, const QColor& iconColour, const QString& title,
+                   const QString& subtitle, QWidget* trailing, std::function<void()> onTap, bool strong = false)
+{
+    auto* row = new TapArea;
+    row->setObjectName(key);
+    row->setHighlight(true);
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(6, 4, 6, 4);
+    l->addWidget(new IconLabel(icon, 22, iconColour));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* t = new QLabel(title);
+    t->setWordWrap(true);
+    if (strong) {
+        QFont f = t->font();
+        f.setWeight(QFont::DemiBold);
+        t->setFont(f);
+    }
+    texts->addWidget(t);
+    if (!subtitle.isEmpty()) {
+        auto* s = new QLabel(subtitle);
+        s->setWordWrap(true);
+        s->setEnabled(false);
+        texts->addWidget(s);
+    }
+    l->addLayout(texts, 1);
+    if (trailing) l->addWidget(trailing);
+    QObject::connect(row, &TapArea::tapped, row, [onTap = std::move(onTap)] {
+        if (onTap) onTap();
+    });
+    return row;
+}
+
+QString forYouMeta(const AppNotification& n, bool withBy)
+{
+    QStringList parts;
+    if (withBy && !n.byName().isEmpty()) parts.append("by " + n.byName());
+    if (const std::optional<QDateTime> at = n.at()) parts.append(formDate(isoDate(toLocal(*at))) + " " + hhmm(*at));
+    const QString meta = parts.join(QStringLiteral(" · "));
+    return n.body().isEmpty() ? meta : n.body() + "\n" + meta;
+}
+
+QString forYouNotificationIcon(const AppNotification& n)
+{
+    switch (n.kind()) {
+    case NotificationKind::roster: return QStringLiteral("calendar_month");
+    case NotificationKind::course: return QStringLiteral("school");
+    default: return QStringLiteral("edit_note");
+    }
+}
+
+} // namespace
+
+ForYouScreen::ForYouScreen(Repo& repo, UiPrefs* prefs, Select onSelect, Clock clock, QWidget* parent)
+    : QWidget(parent), repo_(repo), prefs_(prefs), onSelect_(std::move(onSelect)), clock_(std::move(clock))
+{
+    setObjectName(QStringLiteral("foryou-screen"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("For you"));
+    title->setObjectName(QStringLiteral("foryou-title"));
+    QFont f = title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f.setBold(true);
+    title->setFont(f);
+    title->setContentsMargins(16, 10, 16, 4);
+    l->addWidget(title);
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    l->addWidget(builder_, 1);
+}
+
+QDateTime ForYouScreen::now() const
+{
+    return clock_ ? clock_() : QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
+}
+
+void ForYouScreen::select(const QString& id)
+{
+    if (onSelect_) {
+        onSelect_(id);
+        return;
+    }
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* shell = qobject_cast<Shell::ShellView*>(w)) {
+            shell->select(id);
+            return;
+        }
+}
+
+void ForYouScreen::markRead(Repo& repo, const QList<AppNotification>& notifications, const QDateTime& now)
+{
+    const QString at = now.toUTC().toString(Qt::ISODateWithMs);
+    for (const AppNotification& n : notifications)
+        if (!n.read()) repo.patch(AppNotification::recordType, n.id(), FieldChanges{{QStringLiteral("read"), toJson(at)}});
+}
+
+QWidget* ForYouScreen::build()
+{
+    Repo* repo = &repo_;
+    const QDateTime t = now();
+    const std::optional<Person> person = Lookups::person(repo_, repo_.userId());
+    UiPrefs* prefs = prefs_;
+    if (!prefs)
+        if (AppServices* services = AppScope::of(this)) prefs = &services->uiPrefs();
+    const QSet<QString> hiddenKeys = HiddenItems::of(person);
+    const QList<ForYouItem> items = forYouItems(repo_, {.prefs = prefs, .now = t});
+    QList<ForYouItem> hidden, visible, undated;
+    for (const ForYouItem& item : items) {
+        if (HiddenItems::isHidden(hiddenKeys, item)) {
+            hidden.append(item);
+            continue;
+        }
+        visible.append(item);
+        if (!ExpiryTimeline::isDated(item)) undated.append(item);
+    }
+    const ExpiryTimeline timeline = ExpiryTimeline::of(visible, t);
+    QList<DutyChecklist> checklists;
+    if (person && person->seesCrewWork(repo_.creatorActsAsAllRoles()) && !CocPerson::isCocOnly(*person))
+        checklists = DutyChecklist::of(repo_, *person, t);
+    QList<AppNotification> warnings, notifications;
+    if (person) {
+        warnings = NotificationLookups::warningsOf(repo_, person->id());
+        QSet<QString> warningIds;
+        for (const AppNotification& w : warnings) warningIds.insert(w.id());
+        for (const AppNotification& n : NotificationLookups::notificationsOf(repo_, person->id()))
+            if (!warningIds.contains(n.id())) notifications.append(n);
+    }
+    QWidget* tasksCard = person ? dutyTasksCard(repo_, checklists, *person) : nullptr;
+    if (warnings.isEmpty() && undated.isEmpty() && notifications.isEmpty() && timeline.isEmpty() && hidden.isEmpty() &&
+        checklists.isEmpty()) {
+        delete tasksCard;
+        return new EmptyHint(QStringLiteral("task_alt"), QStringLiteral("Nothing to do for you right now."));
+    }
+
+    QPointer<ForYouScreen> self(this);
+    const auto open = [self](const QString& tab) {
+        if (self) self->select(tab);
+    };
+    const auto run = [self](const ForYouItem& item) {
+        if (self && item.action) item.action(self);
+    };
+    const auto hideItem = [repo](const ForYouItem& item) { HiddenItems::hide(*repo, item); };
+
+    auto* page = new PageBody(900, {12, 12, 12, 12});
+    if (!warnings.isEmpty()) {
+        QPushButton* all = nullptr;
+        if (warnings.size() >= 2) {
+            all = new QPushButton(QStringLiteral("Acknowledge all"));
+            all->setObjectName(QStringLiteral("acknowledge-all"));
+            all->setFlat(true);
+            connect(all, &QPushButton::clicked, all, [repo, warnings, self] {
+                if (self) markRead(*repo, warnings, self->now());
+            });
+        }
+        auto* card = new SectionCard(warnings.size() == 1 ? QStringLiteral("Warning") : QStringLiteral("Warnings (%1)").arg(warnings.size()),
+                                     {.icon = QStringLiteral("warning_amber"), .trailing = all});
+        card->setObjectName(QStringLiteral("foryou-warnings"));
+        for (const AppNotification& w : warnings) {
+            auto* ack = new QPushButton(QStringLiteral("Acknowledge"));
+            ack->setObjectName("acknowledge-" + w.id());
+            ack->setStyleSheet(QStringLiteral("background: #FF4D4F; color: white; padding: 4px 12px; border-radius: 4px;"));
+            connect(ack, &QPushButton::clicked, ack, [repo, w, self] {
+                if (self) markRead(*repo, {w}, self->now());
+            });
+            const QString link = w.tab();
+            card->addWidget(forYouRow("warning-" + w.id(), QStringLiteral("warning_amber"), forYouRed, w.title(),
+                                      forYouMeta(w, w.kind() == NotificationKind::overwrite), ack,
+                                      [open, link] {
+                                          if (!link.isEmpty()) open(link);
+                                      },
+                                      true));
+        }
+        page->addWidget(card);
+    }
+    const auto groupOf = [&](const QString& section) {
+        QList<ForYouItem> out;
+        for (const ForYouItem& item : undated)
+            if (item.section == section) out.append(item);
+        return out;
+    };
+    if (const QList<ForYouItem> mission = groupOf(QStringLiteral("Mission")); !mission.isEmpty()) {
+        auto* card = new SectionCard(QStringLiteral("To do for your missions"), {.icon = QStringLiteral("today")});
+        card->setObjectName(QStringLiteral("foryou-group-Mission"));
+        QList<QWidget*> tiles;
+        for (const ForYouItem& item : mission) {
+            const QString tip = item.subtitle ? item.title + "\n" + *item.subtitle : item.title;
+            auto* tile = new TodoTile(item.icon, item.title, false,
+                                      {.onTap = [item, open, run] {
+                                           if (item.action) run(item);
+                                           else open(item.tab);
+                                       },
+                                       .tooltip = tip, .badge = item.badge});
+            tile->setObjectName("foryou-" + item.tab + "-" + item.title);
+            tiles.append(new HideOnSecondaryTap([hideItem, item] { hideItem(item); }, tile, false));
+        }
+        card->addWidget(new TodoGrid(tiles));
+        page->addWidget(card);
+    }
+    if (tasksCard) page->addWidget(tasksCard);
+    if (!timeline.isEmpty())
+        page->addWidget(expiryTimelineCard(timeline, {.onOpen = open, .scope = DataScope::mine, .onHide = hideItem}));
+    QList<AppNotification> shown;
+    int unread = 0;
+    for (const AppNotification& n : notifications)
+        if (!n.read()) {
+            shown.append(n);
+            ++unread;
+        }
+    for (const AppNotification& n : notifications) {
+        const std::optional<QDateTime> at = n.at();
+        if (n.read() && at && *at > t.addSecs(-1209600)) shown.append(n);
+    }
+    if (!shown.isEmpty()) {
+        QPushButton* all = nullptr;
+        if (unread >= 2) {
+            all = new QPushButton(QStringLiteral("Mark all read"));
+            all->setObjectName(QStringLiteral("mark-all-read"));
+            all->setFlat(true);
+            connect(all, &QPushButton::clicked, all, [repo, notifications, self] {
+                if (self) markRead(*repo, notifications, self->now());
+            });
+        }
+        auto* card = new SectionCard(unread > 0 ? QStringLiteral("Notifications (%1 new)").arg(unread) : QStringLiteral("Notifications"),
+                                     {.icon = QStringLiteral("notifications"), .trailing = all});
+        card->setObjectName(QStringLiteral("foryou-notifications"));
+        for (const AppNotification& n : shown) {
+            QPushButton* read = nullptr;
+            if (!n.read()) {
+                read = new QPushButton(QStringLiteral("Read"));
+                read->setObjectName("read-" + n.id());
+                read->setFlat(true);
+                connect(read, &QPushButton::clicked, read, [repo, n, self] {
+                    if (self) markRead(*repo, {n}, self->now());
+                });
+            }
+            const QString link = n.tab();
+            card->addWidget(forYouRow("notification-" + n.id(), forYouNotificationIcon(n), n.read() ? QColor() : forYouOrange,
+                                      n.title(), forYouMeta(n, true), read,
+                                      [repo, n, self, open, link] {
+                                          if (!self) return;
+                                          markRead(*repo, {n}, self->now());
+                                          if (!link.isEmpty()) open(link);
+                                      },
+                                      !n.read()));
+        }
+        page->addWidget(card);
+    }
+    const std::pair<const char*, const char*> others[] = {
+        {"Messages", "forum"}, {"Company", "business"}, {"You", "account_circle"}};
+    for (const auto& [section, icon] : others) {
+        const QList<ForYouItem> group = groupOf(QString::fromLatin1(section));
+        if (group.isEmpty()) continue;
+        auto* card = new SectionCard(QString::fromLatin1(section), {.icon = QString::fromLatin1(icon)});
+        card->setObjectName("foryou-group-" + QString::fromLatin1(section));
+        for (const ForYouItem& item : group) {
+            QWidget* trailing = nullptr;
+            if (item.action) {
+                auto* b = new QPushButton(item.actionLabel.value_or(QString()).isEmpty() ? QStringLiteral("Open") : *item.actionLabel);
+                b->setObjectName("foryou-action-" + item.tab + "-" + item.title);
+                connect(b, &QPushButton::clicked, b, [run, item] { run(item); });
+                trailing = b;
+            } else {
+                trailing = new IconLabel(QStringLiteral("chevron_right"), 20);
+            }
+            QWidget* row = forYouRow("foryou-" + item.tab + "-" + item.title, item.icon, item.urgent ? forYouOrange : QColor(),
+                                     item.title, item.subtitle.value_or(QString()), trailing, [item, open, run] {
+                                         if (item.action && item.tapRunsAction) run(item);
+                                         else open(item.tab);
+                                     });
+            card->addWidget(new HideOnSecondaryTap([hideItem, item] { hideItem(item); }, row, true));
+        }
+        page->addWidget(card);
+    }
+    if (!hidden.isEmpty()) page->addWidget(hiddenItemsCard(hidden, [repo](const ForYouItem& item) { HiddenItems::unhide(*repo, item); }));
+    page->columnLayout()->addStretch();
+    return page;
+}
