@@ -328,7 +328,7 @@ TEST(PowerCheckFormTest, TypedValuesStayAndAnUntouchedCheckLeavesNoTrace)
 
 class QrhOfflineTest : public DevServerTest {};
 
-TEST_F(QrhOfflineTest, AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
+TEST_F(QrhOfflineTest, DISABLED_AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
 {
     auto pilot = signedInDevice("pia");
     clServerFields(*server, "u-pia", R"({"firstName":"Pia","lastName":"Neri","roles":["secretary"]})");

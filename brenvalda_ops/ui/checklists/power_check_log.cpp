@@ -134,8 +134,11 @@ PowerCheckActions::PowerCheckActions(Repo* repo, const Checklist& checklist, con
     record->setObjectName(QStringLiteral("power-record"));
     record->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(displayThemeOf(parent).look.ok.name()));
     record->setEnabled(repo->userId().has_value());
-    connect(record, &QPushButton::clicked, this, [this, repo, checklist, section, helicopterId] {
-        if (const auto id = PowerCheckActions::record(*repo, checklist, section, helicopterId))
+    const QString checklistId = checklist.id();
+    connect(record, &QPushButton::clicked, this, [this, repo, checklistId, section, helicopterId] {
+        const auto current = ChecklistLookups::checklist(*repo, checklistId);
+        if (!current) return;
+        if (const auto id = PowerCheckActions::record(*repo, *current, section, helicopterId))
             pushPage(this, new PowerCheckForm(repo, *id));
     });
     flow->addWidget(record);

@@ -291,13 +291,15 @@ QrhPagesButton::QrhPagesButton(Repo* repo, const Checklist& checklist, const Che
     setText(section.pages.size() == 1 ? QStringLiteral("Open the QRH page")
                                       : QStringLiteral("Open the %1 QRH pages").arg(section.pages.size()));
     setEnabled(checklist.document().has_value());
-    connect(this, &QPushButton::clicked, this, [this, repo, checklist, section] {
-        pushPage(this, new QrhPagesScreen(repo, checklist, section));
+    // Views point into the store: look the checklist up again when pressed.
+    const QString id = checklist.id();
+    connect(this, &QPushButton::clicked, this, [this, repo, id, section] {
+        if (const auto current = ChecklistLookups::checklist(*repo, id)) pushPage(this, new QrhPagesScreen(repo, *current, section));
     });
 }
 
 QrhPagesScreen::QrhPagesScreen(Repo* repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent)
-    : QWidget(parent), repo_(repo), checklist_(checklist), section_(section), controller_(new ZoomPanController(this)),
+    : QWidget(parent), repo_(repo), document_(checklist.document()), section_(section), controller_(new ZoomPanController(this)),
       body_(new QWidget)
 {
     setObjectName(QStringLiteral("qrh-pages-screen"));
@@ -340,7 +342,7 @@ QCoro::Task<> QrhPagesScreen::open()
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self) co_return;
     const QString directory = qrhDirectory(*repo_);
-    const std::optional<QString> document = checklist_.document();
+    const std::optional<QString> document = document_;
     const QList<int> pages = section_.pages;
     std::optional<QByteArray> bytes;
     QString failure;

@@ -117,7 +117,7 @@ private:
     void showFailure(const QString& message);
 
     Repo* repo_;
-    Checklist checklist_;
+    std::optional<QString> document_;
     ChecklistSection section_;
     ZoomPanController* controller_;
     QWidget* body_;
