@@ -328,7 +328,7 @@ TEST(PowerCheckFormTest, TypedValuesStayAndAnUntouchedCheckLeavesNoTrace)
 
 class QrhOfflineTest : public DevServerTest {};
 
-TEST_F(QrhOfflineTest, DISABLED_AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
+TEST_F(QrhOfflineTest, AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
 {
     auto pilot = signedInDevice("pia");
     clServerFields(*server, "u-pia", R"({"firstName":"Pia","lastName":"Neri","roles":["secretary"]})");
@@ -349,11 +349,18 @@ TEST_F(QrhOfflineTest, DISABLED_AQrhIsFetchedOnceShownPageByPageAndFoundAgainOff
     documents.forgetMemory();
     ASSERT_FALSE(QrhDocuments::isOnDisk(dir, blobId));
 
-    // Fetched from the server while nothing is kept.
-    auto a = finish(documents.load(pilot->session.client(), dir, blobId));
-    // The server's blob answer is not settled here yet; the kept file is then written as a fetch writes it.
-    if (!a->get()) ASSERT_TRUE(writeQrhFile(dir, blobId, pdf));
+    // Fetched from the server while nothing is kept; a second screen asking meanwhile shares
+    // the one fetch and gets the same bytes.
+    auto a = track(documents.load(pilot->session.client(), dir, blobId));
+    EXPECT_TRUE(documents.isLoading(blobId));
+    auto b = track(documents.load(pilot->session.client(), dir, blobId));
+    ASSERT_TRUE(spinUntil([&] { return a->done && b->done; }));
+    ASSERT_NO_THROW(a->get());
+    ASSERT_NO_THROW(b->get());
+    ASSERT_EQ(a->get(), pdf) << "fetched from the server";
+    EXPECT_EQ(b->get(), pdf);
     EXPECT_FALSE(documents.isLoading(blobId));
+    EXPECT_TRUE(documents.inMemory(blobId));
     EXPECT_EQ(readQrhFile(dir, blobId), pdf) << "kept as the server sent it";
     EXPECT_FALSE(QFile::exists(qrhFilePath(dir, blobId) + ".tmp"));
 

@@ -168,7 +168,7 @@ TriggerTag::TriggerTag(ChecklistTrigger trigger, QWidget* parent) : QWidget(pare
 ChecklistLine::ChecklistLine(Repo* repo, const Checklist& checklist, const ChecklistSection& section,
                              const ChecklistItem& item, int number, const QString& helicopterId,
                              const std::optional<ChecklistTick>& tick, QWidget* parent)
-    : QFrame(parent), repo_(repo), checklist_(checklist), section_(section), item_(item), helicopterId_(helicopterId),
+    : QFrame(parent), repo_(repo), checklistId_(checklist.id()), section_(section), item_(item), helicopterId_(helicopterId),
       tick_(tick), number_(number), instruction_(sectionViewIsInstruction(item))
 {
     setObjectName(QStringLiteral("line-") + section.id + u'-' + item.id);
@@ -255,11 +255,11 @@ void ChecklistLine::tap()
     const auto trigger = item_.trigger;
     QPointer<QWidget> context(parentWidget());
     // The write rebuilds the view (and this line) on the next pass.
-    ChecklistWrites::setTick(*repo_, helicopterId_, checklist_.id(), section_.id, item_.id, ticking);
+    ChecklistWrites::setTick(*repo_, helicopterId_, checklistId_, section_.id, item_.id, ticking);
     if (ticking && context) runChecklistTrigger(context, trigger, helicopterId);
 }
 
-void ChecklistLine::longPress() { openCockpit(this, repo_, checklist_.id(), helicopterId_, item_, section_.id); }
+void ChecklistLine::longPress() { openCockpit(this, repo_, checklistId_, helicopterId_, item_, section_.id); }
 
 WholeTick::WholeTick(Repo* repo, const Checklist& checklist, const ChecklistSection& section, const QString& helicopterId,
                      const std::optional<ChecklistTick>& tick, QWidget* parent)

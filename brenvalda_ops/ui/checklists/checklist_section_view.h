@@ -53,7 +53,8 @@ private:
     void longPress();
 
     Repo* repo_;
-    Checklist checklist_;
+    // The id only: a view would point into the store for as long as the line lives.
+    QString checklistId_;
     ChecklistSection section_;
     ChecklistItem item_;
     QString helicopterId_;

@@ -14,7 +14,6 @@
 #include <QCoro/QCoroTimer>
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -88,13 +87,6 @@ private:
 
 } // namespace
 
-struct QrhDocuments::Wait {
-    std::shared_ptr<Pending> pending;
-    bool await_ready() const noexcept { return pending->done; }
-    void await_suspend(std::coroutine_handle<> waiter) const { pending->waiters.push_back(waiter); }
-    void await_resume() const noexcept {}
-};
-
 QrhDocuments& QrhDocuments::shared()
 {
     static QrhDocuments documents;
@@ -110,7 +102,9 @@ QCoro::Task<std::optional<QByteArray>> QrhDocuments::load(std::shared_ptr<ApiCli
         loading_.insert(id, pending);
         run(pending, std::move(client), std::move(directory), id);
     }
-    co_await Wait{pending};
+    // The awaiter holds no owner of its own: GCC 12 let a shared_ptr held by a temporary in the
+    // co_await operand go twice, freeing the load under its waiters.
+    co_await pending->done.wait();
     if (pending->error) std::rethrow_exception(pending->error);
     std::optional<QByteArray> bytes = pending->bytes;
     co_return bytes;
@@ -134,10 +128,8 @@ QCoro::Task<> QrhDocuments::run(std::shared_ptr<Pending> pending, std::shared_pt
         pending->error = std::current_exception();
     }
     loading_.remove(id);
-    pending->done = true;
-    // Resumed from the event loop, never from inside this frame.
-    for (std::coroutine_handle<> waiter : std::exchange(pending->waiters, {}))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    // Last: the waiters resume inside this call.
+    pending->done.set();
 }
 
 bool QrhDocuments::isKept(const QString& directory, const QString& id) const

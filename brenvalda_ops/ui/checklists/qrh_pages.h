@@ -5,6 +5,7 @@
 // button and the pages screen that shows a section's pages as images.
 
 #include "maintenance/checklists.h"
+#include "services/signal_await.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -15,7 +16,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -45,12 +45,10 @@ public:
 
 private:
     struct Pending {
-        bool done = false;
         std::optional<QByteArray> bytes;
         std::exception_ptr error;
-        std::vector<std::coroutine_handle<>> waiters;
+        Latch done;
     };
-    struct Wait;
     QCoro::Task<> run(std::shared_ptr<Pending> pending, std::shared_ptr<ApiClient> client, QString directory, QString id);
 
     QHash<QString, QByteArray> memory_;
