@@ -1,5 +1,8 @@
 #include "write_rules.h"
 
+#include "maintenance/checklists.h"
+#include "maintenance/power_check.h"
+
 #include "comms/coc_person.h"
 #include "comms/comms_rules.h"
 #include "duty/activity_category.h"
@@ -660,8 +663,34 @@ const WriteRules& WriteRules::standard()
                     if (entry.value.v.is_null()) continue;
                     const std::optional<TrainingResult> result = TrainingResult::fromJson(entry.value.v);
                     if (!result || result->by != w.writerId) return QStringLiteral("a grade must name the signed-in user");
+        // Checklists, their shared runs and power checks.
+        r.add(Checklist::recordType, [](const WriteRequest& w) {
+            return w.writer && w.writer->isSecretary() ? QString() : QStringLiteral("only the office may change checklists");
+        });
+        r.add(ChecklistRun::recordType, [](const WriteRequest& w) -> QString {
+            for (const auto& entry : w.patch.fields()) {
+                const QString& key = entry.key;
+                const Json& value = entry.value.v;
+                if (key.startsWith(u"opt.")) {
+                    if (!value.is_bool()) return "\"" + key + "\" must be on or off";
+                } else if (key.startsWith(u"t.")) {
+                    if (value.is_null()) continue;
+                    const auto tick = ChecklistTick::fromJson(value);
+                    if (!tick) return "\"" + key + "\" is not a tick";
+                    if (tick->by != w.writerId) return QStringLiteral("a tick must name the signed-in user");
+                } else {
+                    return "a checklist run holds no \"" + key + "\"";
                 }
             }
+            return {};
+        });
+        r.add(PowerCheck::recordType, [](const WriteRequest& w) -> QString {
+            if (!w.writer) return QStringLiteral("only people may record power checks");
+            if (w.writer->isSecretary()) return {};
+            if (const FieldValue* by = w.patch.field(u"recordedBy"); by && !(by->v.is_string() && toQString(by->v.as_string()) == w.writerId))
+                return QStringLiteral("\"recordedBy\" must name the signed-in user");
+            // A check that names nobody is the office's to correct.
+            if (w.merged.str(u"recordedBy") != w.writerId) return QStringLiteral("only who recorded a power check and the office may change it");
             return {};
         });
         return r;

@@ -716,6 +716,14 @@ TEST_F(DevServerWriteRules, ATraineeCannotGradeTheirOwnCheckAndGradersNeedTheOff
     const std::string prefix = "Record 0 (" + duty.toStdString() + "): ";
     struct Step {
         const char* name;
+// Checklists: the office edits them; every crew member ticks the shared run, only in their own
+// name; a power check is changed by who recorded it and by the office.
+TEST_F(DevServerWriteRules, ChecklistsRunsAndPowerChecksKeepTheirWriters)
+{
+    const JsonObject piaTick{{"by", "u-pia"}, {"at", "2024-05-01T07:30:00.000Z"}};
+    const JsonObject ottoTick{{"by", "u-otto"}, {"at", "2024-05-01T07:30:00.000Z"}};
+    struct Case {
+        const char* name;
         const char* writer;
         QString type;
         QString id;
@@ -751,6 +759,38 @@ TEST_F(DevServerWriteRules, ATraineeCannotGradeTheirOwnCheckAndGradersNeedTheOff
     EXPECT_EQ(result->by, QStringLiteral("u-pia"));
     EXPECT_EQ(stored.str("training.role.u-otto"), QStringLiteral("trainee"));
     EXPECT_EQ(stored.str("training.role.u-pia"), QStringLiteral("instructor"));
+        const char* reason; // "" when taken
+    } cases[] = {
+        {"a checklist made by a pilot", "pia", "checklist", "checklist:c1", {{"name", "Start"}}, "only the office may change checklists"},
+        {"a checklist made by the office", "olga", "checklist", "checklist:c1", {{"name", "Start"}}, ""},
+        {"a tick in one's own name", "pia", "checklistRun", "checklistRun:h1", {{"t.c1.s1.a", piaTick}}, ""},
+        {"a tick in another's name", "pia", "checklistRun", "checklistRun:h1", {{"t.c1.s1.b", ottoTick}},
+         "a tick must name the signed-in user"},
+        {"someone else's tick cleared", "otto", "checklistRun", "checklistRun:h1", {{"t.c1.s1.a", Json()}}, ""},
+        {"an option switched", "otto", "checklistRun", "checklistRun:h1", {{"opt.hoist", false}}, ""},
+        {"an option that is no switch", "otto", "checklistRun", "checklistRun:h1", {{"opt.hoist", "off"}},
+         "\"opt.hoist\" must be on or off"},
+        {"a stray field in a run", "otto", "checklistRun", "checklistRun:h1", {{"owner", "u-otto"}},
+         "a checklist run holds no \"owner\""},
+        {"a power check in another's name", "pia", "powerCheck", "powerCheck:p1", {{"helicopterId", "h1"}, {"recordedBy", "u-otto"}},
+         "\"recordedBy\" must name the signed-in user"},
+        {"a power check that names nobody", "pia", "powerCheck", "powerCheck:p0", {{"helicopterId", "h1"}},
+         "only who recorded a power check and the office may change it"},
+        {"a power check recorded", "pia", "powerCheck", "powerCheck:p1", {{"helicopterId", "h1"}, {"recordedBy", "u-pia"}}, ""},
+        {"its values typed by its recorder", "pia", "powerCheck", "powerCheck:p1", {{"e1.itt", 750}}, ""},
+        {"its values changed by another pilot", "otto", "powerCheck", "powerCheck:p1", {{"e1.itt", 700}},
+         "only who recorded a power check and the office may change it"},
+        {"its values corrected by the office", "olga", "powerCheck", "powerCheck:p1", {{"e1.itt", 740}}, ""},
+    };
+    for (const Case& c : cases) {
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + c.id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, c.type, c.id, c.changes)), expected) << c.name;
+    }
+    const auto stored = serverRecords(*server);
+    const SyncRecord& run = stored.at(QStringLiteral("checklistRun:h1"));
+    EXPECT_EQ(run.field(QStringLiteral("t.c1.s1.b")), nullptr) << "the forged tick left nothing";
+    EXPECT_EQ(stored.at(QStringLiteral("powerCheck:p1")).whole(QStringLiteral("e1.itt")), 740);
 }
 
 } // namespace WriteRightsTest

@@ -10,6 +10,7 @@
 #include "ui/backup/backup_screen.h"
 #include "ui/base/roster_tab.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/checklists/checklists_screen.h"
 #include "ui/comms/comms_screen.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/for_you/for_you_items.h"
@@ -89,7 +90,10 @@ std::vector<SectionSpec> makeTable()
     SectionSpec mission = primary("mission", "Mission", "emergency", "emergency", Group::ops);
     mission.page = [](const ShellContext& c) -> QWidget* { return new MissionScreen(*c.repo); };
     t.push_back(mission);
-    t.push_back(primary("checklists", "Checklists", "checklist", "checklist", Group::you));
+    // Checklists: the crew's checklists of the duty helicopter.
+    SectionSpec checklists = primary("checklists", "Checklists", "checklist", "checklist", Group::you);
+    checklists.page = [](const ShellContext& c) -> QWidget* { return new ChecklistsScreen(c.repo); };
+    t.push_back(checklists);
     SectionSpec today = primary("today", "Duty", "today", "event_available", Group::you);
     today.page = [](const ShellContext& c) -> QWidget* { return new TodayScreen(*c.repo); };
     t.push_back(today);

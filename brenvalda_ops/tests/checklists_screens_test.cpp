@@ -1,0 +1,401 @@
+// The checklist screens as crews and the office use them: one run ticked by two crew members on
+// two devices through the stand-in server, the editor's changes reaching a running checklist,
+// and a QRH fetched once, shown page by page and found again without a connection.
+#include "app_services_fixture.h"
+#include "devserver_support.h"
+#include "ui/checklists/checklist_editor.h"
+#include "ui/checklists/checklist_section_view.h"
+#include "ui/checklists/checklist_widgets.h"
+#include "ui/checklists/checklists_screen.h"
+#include "ui/checklists/cockpit_view.h"
+#include "ui/checklists/power_check_log.h"
+#include "ui/checklists/qrh_file_io.h"
+#include "ui/checklists/qrh_pages.h"
+#include "ui/widgets/page_stack.h"
+#include "ui_test_support.h"
+
+#include "record_store.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace ServiceTest;
+
+namespace {
+
+template <typename T = QWidget>
+T* clFind(const QWidget* root, const QString& name)
+{
+    T* found = root->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+void clClick(QWidget* w)
+{
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    UiTest::pump();
+}
+
+void clServerFields(DevServerHarness& server, const std::string& id, const std::string& json)
+{
+    auto db = server.server().database().lock();
+    DevServer::StoredRecord record = DevServer::RecordStore::load(db, id).value_or(DevServer::StoredRecord{id, "", 0, {}});
+    const Json parsed = JsonText::parse(std::string_view(json));
+    for (const auto& [key, value] : parsed.as_object()) {
+        if (key == "_type") {
+            record.type = std::string(value.as_string());
+            continue;
+        }
+        record.fields[key] = JsonObject{{"v", value}, {"t", "00000lvmtqo00-00000-test"}};
+    }
+    record.seq = DevServer::RecordStore::takeSeq(db);
+    DevServer::RecordStore::save(db, record, "test", server.clock.nowMillis());
+    server.server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
+}
+
+// The window with a page stack, as the shell gives a screen.
+std::unique_ptr<QWidget> clShow(QWidget* screen, int width = 1000, int height = 900)
+{
+    auto window = UiTest::shownWindow(width, height);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new PageStack;
+    stack->setRoot(screen);
+    layout->addWidget(stack);
+    UiTest::pump();
+    return window;
+}
+
+const char* const clSections = R"([
+  {"id":"s1","title":"BEFORE START","items":[
+     {"id":"a","text":"BATT MASTER","value":"ON"},
+     {"id":"b","text":"FUEL PUMPS","value":"ON"},
+     {"id":"c","text":"Start","trigger":"engineStart"}]},
+  {"id":"s2","title":"HOIST CHECK","items":[{"id":"h","text":"Hoist cable"}]}])";
+
+QByteArray clThreePagePdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QPainter p(&writer);
+    for (int page = 1; page <= 5; ++page) {
+        if (page > 1) writer.newPage();
+        p.drawText(QPointF(100, 100), QStringLiteral("QRH page %1").arg(page));
+    }
+    p.end();
+    return bytes;
+}
+
+class ChecklistCrewTest : public DevServerTest {};
+
+} // namespace
+
+TEST_F(ChecklistCrewTest, TwoCrewMembersTickOneRunOnTwoDevicesAndBothSeeEveryTick)
+{
+    server->addUser("pia", "pia-password");
+    server->addUser("otto", "otto-password");
+    clServerFields(*server, "u-pia", R"({"firstName":"Pia","lastName":"Neri","roles":["pilot"]})");
+    clServerFields(*server, "u-otto", R"({"firstName":"Otto","lastName":"Riva","roles":["pilot"]})");
+    clServerFields(*server, "h1", R"({"_type":"helicopter","registration":"I-BRVA","model":"AW169"})");
+    clServerFields(*server, "checklist:start",
+                   std::string(R"({"_type":"checklist","name":"Normal","helicopterId":"h1","sections":)") + clSections + "}");
+    auto pilot = device();
+    pilot->signIn(server->address(), "pia", "pia-password");
+    auto copilot = device();
+    copilot->signIn(server->address(), "otto", "otto-password");
+    pilot->syncOnce();
+    copilot->syncOnce();
+
+    auto* pilotScreen = new ChecklistsScreen(&pilot->repo);
+    auto pilotWindow = clShow(pilotScreen);
+    auto* copilotScreen = new ChecklistsScreen(&copilot->repo);
+    auto copilotWindow = clShow(copilotScreen);
+    ASSERT_EQ(pilotScreen->shownHelicopterId(), "h1");
+    clClick(clFind(pilotWindow.get(), "section-s1"));
+    clClick(clFind(copilotWindow.get(), "section-s1"));
+    ASSERT_EQ(copilotScreen->openSectionId(), "s1");
+
+    clClick(clFind(pilotWindow.get(), "line-s1-a"));
+    clClick(clFind(copilotWindow.get(), "line-s1-b"));
+    pilot->syncOnce();
+    copilot->syncOnce();
+    pilot->syncOnce();
+    UiTest::pump();
+
+    for (QWidget* w : {pilotWindow.get(), copilotWindow.get()}) {
+        EXPECT_TRUE(clFind<ChecklistLine>(w, "line-s1-a")->isTicked());
+        EXPECT_TRUE(clFind<ChecklistLine>(w, "line-s1-b")->isTicked());
+        EXPECT_FALSE(clFind<ChecklistLine>(w, "line-s1-c")->isTicked());
+        EXPECT_EQ(clFind<ChecklistLine>(w, "line-s1-a")->whoText(), "P. Neri · 07:30");
+        EXPECT_EQ(clFind<ChecklistLine>(w, "line-s1-b")->whoText(), "O. Riva · 07:30");
+        EXPECT_EQ(clFind<ProgressPill>(clFind(w, "section-s1"), "progress-pill")->text(), "2/3");
+    }
+    const auto stored = server->record("checklistRun:h1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->fields.at("t.start.s1.a").at("v").at("by"), Json("u-pia"));
+    EXPECT_EQ(stored->fields.at("t.start.s1.b").at("v").at("by"), Json("u-otto"));
+
+    // The copilot turns the hoist off: the hoist section goes on both devices.
+    clClick(clFind(copilotWindow.get(), "option-hoist"));
+    copilot->syncOnce();
+    pilot->syncOnce();
+    UiTest::pump();
+    EXPECT_EQ(pilotWindow->findChild<QWidget*>("section-s2"), nullptr);
+
+    // Unticking on one device and a forged tick in another's name: the server keeps the rest.
+    clClick(clFind(pilotWindow.get(), "line-s1-b"));
+    pilot->syncOnce();
+    pilot->repo.patch(ChecklistRun::recordType, "checklistRun:h1",
+                      {{"t.start.s1.c", Json(ChecklistTick{"u-otto", checklistNow(pilot->repo)}.toJson())}});
+    pilot->syncOnce();
+    copilot->syncOnce();
+    UiTest::pump();
+    EXPECT_FALSE(clFind<ChecklistLine>(copilotWindow.get(), "line-s1-b")->isTicked());
+    EXPECT_FALSE(clFind<ChecklistLine>(copilotWindow.get(), "line-s1-c")->isTicked());
+    EXPECT_TRUE(clFind<ChecklistLine>(copilotWindow.get(), "line-s1-a")->isTicked());
+}
+
+namespace {
+
+struct ChecklistDesk {
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    std::shared_ptr<std::int64_t> now = std::make_shared<std::int64_t>(kStartMillis);
+    std::unique_ptr<Repo> repo;
+
+    explicit ChecklistDesk(const char* roles = "secretary")
+    {
+        repo = std::make_unique<Repo>(RepoOptions{.path = dir->filePath("cl.db"), .wall = [n = now] { return *n; }});
+        repo->patch(Person::recordType, "u-olga",
+                    {{"firstName", Json("Olga")}, {"lastName", Json("Sala")}, {"roles", Json(JsonArray{roles})}});
+        repo->setUser(QStringLiteral("u-olga"));
+        repo->patch("heliType", "ht1", {{"name", Json("AW169")}});
+        repo->patch("helicopter", "h1", {{"registration", Json("I-BRVA")}, {"typeId", Json("ht1")}, {"model", Json("AW169")}});
+        repo->patch(Checklist::recordType, "checklist:start",
+                    {{"name", Json("Normal")}, {"typeId", Json("ht1")}, {"sections", JsonText::parse(std::string_view(clSections))}});
+    }
+};
+
+} // namespace
+
+TEST(ChecklistEditor, ALineAddedInTheEditorShowsInTheRunningChecklist)
+{
+    ChecklistDesk desk;
+    auto* screen = new ChecklistsScreen(desk.repo.get());
+    auto window = clShow(screen);
+    clClick(clFind(window.get(), "section-s1"));
+    clClick(clFind(window.get(), "line-s1-a"));
+    ASSERT_TRUE(clFind<ChecklistLine>(window.get(), "line-s1-a")->isTicked());
+
+    clClick(clFind(window.get(), "edit-checklists"));
+    PageStack* stack = window->findChild<PageStack*>();
+    ASSERT_EQ(stack->depth(), 2);
+    clClick(clFind(stack->top(), "admin-checklist:start"));
+    ASSERT_EQ(stack->depth(), 3);
+    QWidget* editor = stack->top();
+    clClick(clFind(editor, "item-add-s1"));
+    QDialog* dialog = window->findChild<QDialog*>("item-dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "New line");
+    QTest::keyClicks(clFind(dialog, "item-text"), "  ROTOR BRAKE ");
+    QTest::keyClicks(clFind(dialog, "item-value"), "OFF");
+    clClick(clFind(dialog, "item-ok"));
+    UiTest::pump();
+
+    const ChecklistSection s1 = *ChecklistLookups::checklist(*desk.repo, "checklist:start")->section("s1");
+    ASSERT_EQ(s1.items.size(), 4);
+    EXPECT_EQ(s1.items[3].text, "ROTOR BRAKE");
+    EXPECT_EQ(s1.items[3].value, "OFF");
+    EXPECT_EQ(s1.items[3].role, std::nullopt);
+
+    // Back on the running checklist: the new line is there, numbered on, and the tick kept.
+    stack->popToRoot();
+    UiTest::pump();
+    const QString lineName = "line-s1-" + s1.items[3].id;
+    auto* line = clFind<ChecklistLine>(window.get(), lineName);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->numberText(), "4.");
+    EXPECT_FALSE(line->isTicked());
+    EXPECT_TRUE(clFind<ChecklistLine>(window.get(), "line-s1-a")->isTicked());
+    EXPECT_EQ(clFind<ProgressPill>(clFind(window.get(), "section-s1"), "progress-pill")->text(), "1/4");
+    window->grab().save(UiTest::screenshotDir() + "/checklists-running.png");
+}
+
+TEST(ChecklistWritesText, TicksNamesAndSummaries)
+{
+    const QDateTime now = QDateTime(QDate(2024, 5, 7), QTime(12, 0));
+    EXPECT_EQ(tickTime(QDateTime(QDate(2024, 5, 7), QTime(7, 5)), now), "07:05");
+    EXPECT_EQ(tickTime(QDateTime(QDate(2024, 5, 5), QTime(22, 40)), now), "Sun 22:40");
+    EXPECT_EQ(tickTime(QDateTime(QDate(2024, 4, 30), QTime(12, 0)), now), "Tue 12:00");
+    EXPECT_EQ(shortPersonName(std::nullopt), "Someone");
+    EXPECT_EQ(configurationSummary(std::nullopt), "First flight of the day · External power · Hoist");
+    EXPECT_EQ(qrhSizeText(std::nullopt), "");
+    EXPECT_EQ(qrhSizeText(2'345'678), " (2.3 MB)");
+    EXPECT_EQ(qrhSizeText(9'990'000), " (10.0 MB)");
+    EXPECT_EQ(qrhSizeText(10'000'000), " (10 MB)");
+    EXPECT_EQ(powerMarginText(12.5), "+12.5");
+    EXPECT_EQ(powerMarginText(12), "+12");
+    EXPECT_EQ(powerMarginText(0), "+0");
+    EXPECT_EQ(powerMarginText(-3), "-3");
+    EXPECT_EQ(sectionIcon("BEFORE TAKEOFF"), "flight_takeoff");
+    EXPECT_EQ(sectionIcon("Engine shutdown"), "power_settings_new");
+    EXPECT_EQ(sectionIcon("Misc"), "checklist");
+    for (const char* bad : {"../x", "a/b", "a:b", "", "a b"}) EXPECT_FALSE(isQrhDocumentId(QString::fromLatin1(bad))) << bad;
+    EXPECT_TRUE(isQrhDocumentId("0123abc_DEF-9"));
+}
+
+TEST(ChecklistClearing, ClearingOneChecklistLeavesOthersAndOptions)
+{
+    ChecklistDesk desk;
+    ChecklistWrites::setTick(*desk.repo, "h1", "checklist:start", "s1", "a", true);
+    ChecklistWrites::setTick(*desk.repo, "h1", "checklist:other", "s1", "a", true);
+    ChecklistWrites::setChecklistOption(*desk.repo, "h1", ChecklistRun::optHoist, false);
+    *desk.now += 13LL * 3600 * 1000;
+    ChecklistWrites::setTick(*desk.repo, "h1", "checklist:start", "s1", "b", true);
+    ChecklistWrites::clearTicks(*desk.repo, "h1", ChecklistRun::checklistPrefix("checklist:start"));
+    const auto run = checklistRunOf(*desk.repo, "h1");
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->tickKeys("t.start.").isEmpty()) << "the expired tick goes too";
+    EXPECT_EQ(run->tickKeys("t.other."), QStringList{"t.other.s1.a"});
+    EXPECT_FALSE(run->option(ChecklistRun::optHoist));
+    desk.repo->setUser(std::nullopt);
+    ChecklistWrites::setTick(*desk.repo, "h1", "checklist:start", "s1", "a", true);
+    EXPECT_TRUE(checklistRunOf(*desk.repo, "h1")->tickKeys("t.start.").isEmpty()) << "nobody signed in writes no tick";
+}
+
+TEST(CockpitGeometryTest, FitCutOutAndDrawnBoxes)
+{
+    const QSizeF picture = CockpitGeometry::pictureSize(707.3187375941657, 1000);
+    const QTransform t = CockpitGeometry::fit(picture, picture, {CockpitArea{0.4, 0.4, 0.1, 0.05, {}}});
+    EXPECT_DOUBLE_EQ(t.m11(), 5.0);
+    const QRectF cut = CockpitGeometry::closeUp({CockpitArea{0.5, 0.5, 0.01, 0.01, {}}});
+    EXPECT_NEAR(cut.left(), 0.47, 1e-9);
+    EXPECT_NEAR(cut.right(), 0.54, 1e-9);
+    EXPECT_NEAR(cut.top(), 0.48, 1e-9);
+    EXPECT_NEAR(cut.bottom(), 0.53, 1e-9);
+    const auto box = CockpitGeometry::boxFromDrag({0.10, 0.20}, {0.05, 0.10});
+    ASSERT_TRUE(box);
+    EXPECT_NEAR(box->x, 0.05, 1e-9);
+    EXPECT_NEAR(box->h, 0.10, 1e-9);
+    EXPECT_FALSE(CockpitGeometry::boxFromDrag({0.1, 0.1}, {0.1, 0.1}));
+    EXPECT_FALSE(CockpitGeometry::boxFromDrag({0.1, 0.1}, {0.104, 0.2}));
+    EXPECT_TRUE(CockpitGeometry::boxFromDrag({0.1, 0.1}, {0.1041, 0.2}));
+    const auto edge = CockpitGeometry::boxFromDrag({0.9, 0.9}, {1.4, 1.2});
+    ASSERT_TRUE(edge);
+    EXPECT_NEAR(edge->x + edge->w, 1.0, 1e-9);
+}
+
+TEST(PowerCheckFormTest, TypedValuesStayAndAnUntouchedCheckLeavesNoTrace)
+{
+    ChecklistDesk desk("pilot");
+    const Checklist checklist = *ChecklistLookups::checklist(*desk.repo, "checklist:start");
+    const ChecklistSection section = *checklist.section("s1");
+    const auto empty = PowerCheckActions::record(*desk.repo, checklist, section, "h1");
+    ASSERT_TRUE(empty);
+    { PowerCheckForm form(desk.repo.get(), *empty); }
+    EXPECT_TRUE(PowerCheckLookups::powerChecks(*desk.repo, "h1").isEmpty());
+
+    const auto id = PowerCheckActions::record(*desk.repo, checklist, section, "h1");
+    {
+        auto* form = new PowerCheckForm(desk.repo.get(), *id);
+        auto window = clShow(form);
+        QWidget* field = clFind(form, "power-e1-tq");
+        ASSERT_NE(field, nullptr);
+        QLineEdit* tq = field->findChild<QLineEdit*>();
+        ASSERT_NE(tq, nullptr);
+        tq->setFocus();
+        QTest::keyClicks(tq, "92,5");
+        // Left at once, before the save timer: the value must land before the emptiness test.
+    }
+    const QList<PowerCheck> checks = PowerCheckLookups::powerChecks(*desk.repo, "h1");
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(powerEngineLine(checks[0], 1).left(10), "TQ 92.5%  ");
+    EXPECT_EQ(powerEngineLine(checks[0], 2), "not recorded");
+    EXPECT_TRUE(checks[0].failOnEqual()) << "an AW169 fails on a zero margin";
+}
+
+class QrhOfflineTest : public DevServerTest {};
+
+TEST_F(QrhOfflineTest, AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
+{
+    auto pilot = signedInDevice("pia");
+    clServerFields(*server, "u-pia", R"({"firstName":"Pia","lastName":"Neri","roles":["secretary"]})");
+    pilot->syncOnce();
+    const QByteArray pdf = clThreePagePdf();
+    const QString blobId = QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex());
+    ASSERT_NO_THROW(finish(pilot->session.client()->putBlob(blobId, pdf, "application/pdf"))->get());
+    pilot->repo.patch(Checklist::recordType, "checklist:qrh",
+                      {{"name", Json("QRH")}, {"kind", Json("abnormal")}, {"document", toJson(blobId)},
+                       {"documentSize", Json(pdf.size())},
+                       {"sections", JsonText::parse(std::string_view(R"([{"id":"f","title":"ENGINE FIRE","pages":[3,4,4]}])"))}});
+    pilot->syncOnce();
+    ASSERT_TRUE(server->record("checklist:qrh"));
+    const Checklist shell(*pilot->repo.get("checklist:qrh"));
+    const ChecklistSection section = *shell.section("f");
+    const QString dir = qrhDirectory(pilot->repo);
+    QrhDocuments& documents = QrhDocuments::shared();
+    documents.forgetMemory();
+    ASSERT_FALSE(QrhDocuments::isOnDisk(dir, blobId));
+
+    // Fetched from the server while nothing is kept; a second screen asking meanwhile shares
+    // the one fetch and gets the same bytes.
+    auto a = track(documents.load(pilot->session.client(), dir, blobId));
+    EXPECT_TRUE(documents.isLoading(blobId));
+    auto b = track(documents.load(pilot->session.client(), dir, blobId));
+    ASSERT_TRUE(spinUntil([&] { return a->done && b->done; }));
+    ASSERT_NO_THROW(a->get());
+    ASSERT_NO_THROW(b->get());
+    ASSERT_EQ(a->get(), pdf) << "fetched from the server";
+    EXPECT_EQ(b->get(), pdf);
+    EXPECT_FALSE(documents.isLoading(blobId));
+    EXPECT_TRUE(documents.inMemory(blobId));
+    EXPECT_EQ(readQrhFile(dir, blobId), pdf) << "kept as the server sent it";
+    EXPECT_FALSE(QFile::exists(qrhFilePath(dir, blobId) + ".tmp"));
+
+    // The program starts again without the server: the kept file serves, page by page.
+    documents.forgetMemory();
+    server->stop();
+    auto window = UiTest::shownWindow(600, 800);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* button = new QrhPagesButton(&pilot->repo, shell, section);
+    EXPECT_EQ(button->text(), "Open the 3 QRH pages");
+    layout->addWidget(button);
+    auto* offline = new QrhPagesScreen(&pilot->repo, shell, section);
+    layout->addWidget(offline);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return offline->isReady() || !offline->failure().isEmpty(); }));
+    EXPECT_EQ(offline->failure(), "");
+    ASSERT_EQ(offline->pages().size(), 3);
+    QImage p3, p4, p4again;
+    p3.loadFromData(offline->pages()[0]);
+    p4.loadFromData(offline->pages()[1]);
+    p4again.loadFromData(offline->pages()[2]);
+    EXPECT_EQ(p3.width(), qRound(595 * 170 / 72.0)) << "rendered at 170 dpi";
+    EXPECT_NE(p3, p4);
+    EXPECT_EQ(p4, p4again);
+    auto* tile = new QrhKeepTile(&pilot->repo, shell);
+    layout->addWidget(tile);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return tile->kept().has_value(); }));
+    EXPECT_TRUE(*tile->kept());
+    window->grab().save(UiTest::screenshotDir() + "/qrh-pages.png");
+
+    // A document that was never kept, with no server to ask, is said to be missing.
+    pilot->repo.patch(Checklist::recordType, "checklist:other", {{"name", Json("QRH 2")}, {"document", Json("abc123")}});
+    const Checklist other(*pilot->repo.get("checklist:other"));
+    auto* missing = new QrhPagesScreen(&pilot->repo, other, section);
+    layout->addWidget(missing);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !missing->failure().isEmpty(); }));
+    EXPECT_EQ(missing->failure(), "The QRH is not on this device yet. Connect to the server once to keep it.");
+    server->restart();
+}

@@ -1,0 +1,216 @@
+#include "ui/checklists/checklist_widgets.h"
+
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void checklistWidgetsRun(Repo& repo, const QString& helicopterId, const FieldChanges& changes)
+{
+    repo.patch(ChecklistRun::recordType, ChecklistRun::idFor(helicopterId), changes);
+}
+
+QString checklistWidgetsRgba(const QColor& c, double alpha)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha, 0, 'f', 2);
+}
+
+} // namespace
+
+void ChecklistWrites::setTick(Repo& repo, const QString& helicopterId, const QString& checklistId,
+                              const QString& sectionId, const QString& itemId, bool on)
+{
+    const std::optional<QString> user = repo.userId();
+    if (!user) return;
+    const QString key = ChecklistRun::tickKey(checklistId, sectionId, itemId);
+    const Json value = on ? Json(ChecklistTick{*user, checklistNow(repo)}.toJson()) : Json();
+    checklistWidgetsRun(repo, helicopterId, FieldChanges{{key, value}});
+}
+
+void ChecklistWrites::clearTicks(Repo& repo, const QString& helicopterId, const QString& prefix)
+{
+    const auto run = checklistRunOf(repo, helicopterId);
+    if (!run) return;
+    const QStringList keys = run->tickKeys(prefix);
+    if (keys.isEmpty()) return;
+    FieldChanges changes;
+    for (const QString& key : keys) changes.set(key, Json());
+    checklistWidgetsRun(repo, helicopterId, changes);
+}
+
+void ChecklistWrites::setChecklistOption(Repo& repo, const QString& helicopterId, const QString& option, bool value)
+{
+    checklistWidgetsRun(repo, helicopterId, FieldChanges{{ChecklistRun::optKey(option), Json(value)}});
+}
+
+QDateTime checklistNow(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC); }
+
+std::optional<ChecklistRun> checklistRunOf(const Repo& repo, const QString& helicopterId)
+{
+    return ChecklistLookups::checklistRun(repo, helicopterId);
+}
+
+QString tickTime(const QDateTime& time, const QDateTime& now)
+{
+    const QDateTime local = time.toLocalTime();
+    const QString hhmm = local.toString(QStringLiteral("HH:mm"));
+    if (local.date() == now.toLocalTime().date()) return hhmm;
+    static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    return QString::fromLatin1(days[local.date().dayOfWeek() - 1]) + u' ' + hhmm;
+}
+
+QString shortPersonName(const std::optional<Person>& person)
+{
+    if (!person) return QStringLiteral("Someone");
+    const QString first = person->firstName().trimmed();
+    const QString last = person->lastName().trimmed();
+    if (!first.isEmpty() && !last.isEmpty()) return first.left(1) + QStringLiteral(". ") + last;
+    return person->fullName();
+}
+
+QString configurationSummary(const std::optional<ChecklistRun>& run)
+{
+    const auto on = [&](const QString& name) { return !run || run->option(name); };
+    return QStringList{on(ChecklistRun::optFirstFlight) ? QStringLiteral("First flight of the day") : QStringLiteral("Not first flight"),
+                       on(ChecklistRun::optExtPower) ? QStringLiteral("External power") : QStringLiteral("No external power"),
+                       on(ChecklistRun::optHoist) ? QStringLiteral("Hoist") : QStringLiteral("No hoist")}
+        .join(QStringLiteral(" · "));
+}
+
+QString sectionIcon(const QString& title)
+{
+    static const std::pair<const char*, QStringList> rows[] = {
+        {"anchor", {"hoist", "winch"}},
+        {"power_settings_new", {"shutdown", "shut down", "shut-down", "securing", "parking"}},
+        {"settings", {"engine start", "start-up", "startup", "start up", "starting", "engine"}},
+        {"bolt", {"external power", "ext power", "ext. power", "power", "battery", "electric"}},
+        {"flight_takeoff", {"before takeoff", "before take-off", "takeoff", "take-off", "take off", "departure"}},
+        {"flight_land", {"landing", "arrival"}},
+        {"flight", {"cruise", "in flight", "en route", "enroute"}},
+        {"trending_down", {"approach", "descent"}},
+        {"trending_up", {"climb"}},
+        {"local_gas_station", {"fuel"}},
+        {"local_fire_department", {"fire", "smoke"}},
+        {"dark_mode", {"nvg", "night"}},
+        {"route", {"fms", "gps", "nav"}},
+        {"search", {"exterior", "external", "walk", "pre-flight", "preflight", "pre flight", "inspection"}},
+        {"airline_seat_recline_normal", {"cabin", "passenger", "pax", "briefing"}},
+        {"dashboard", {"cockpit", "before start", "prestart", "pre-start", "interior"}},
+        {"warning", {"emergency", "failure", "warning", "caution", "abnormal"}},
+        {"settings_input_antenna", {"radio", "comm"}},
+    };
+    const QString lower = title.toLower();
+    for (const auto& [icon, words] : rows)
+        for (const QString& word : words)
+            if (lower.contains(word)) return QString::fromLatin1(icon);
+    return QStringLiteral("checklist");
+}
+
+QColor sectionColor(const Checklist& checklist, const ChecklistSection& section, const QColor& muted)
+{
+    if (checklist.kind() == ChecklistKind::abnormal) return QColor::fromRgba(0xFFFF6B5E);
+    if (section.title.contains(u"HOIST")) return QColor::fromRgba(0xFFF8CBAD);
+    switch (section.mode) {
+    case ChecklistMode::doVerify: return QColor::fromRgba(0xFFA9D18E);
+    case ChecklistMode::challengeResponse: return QColor::fromRgba(0xFF9BC2E6);
+    case ChecklistMode::reference: break;
+    }
+    return muted;
+}
+
+QColor checklistFlagColor(const ChecklistItem& item)
+{
+    if (item.has(ChecklistItem::flagFirst)) return QColor::fromRgba(0xFFFFE600);
+    if (item.has(ChecklistItem::flagExtPower)) return QColor::fromRgba(0xFFBFBFBF);
+    if (item.has(ChecklistItem::flagTcm)) return QColor::fromRgba(0xFFFFD966);
+    return {};
+}
+
+ProgressPill::ProgressPill(ChecklistProgress progress, QWidget* parent) : QLabel(parent), progress_(progress)
+{
+    setObjectName(QStringLiteral("progress-pill"));
+    if (progress.total == 0) {
+        hide();
+        setMaximumSize(0, 0);
+        return;
+    }
+    const DisplayTheme& theme = displayThemeOf(parent);
+    QColor colour = theme.scheme.onSurfaceVariant;
+    tone_ = QStringLiteral("muted");
+    if (progress.done >= progress.total) {
+        colour = theme.look.ok;
+        tone_ = QStringLiteral("good");
+    } else if (progress.done > 0) {
+        colour = theme.look.warn;
+        tone_ = QStringLiteral("warn");
+    }
+    const QString text = QStringLiteral("%1/%2").arg(progress.done).arg(progress.total);
+    setText(progress.done >= progress.total ? QStringLiteral("✓ ") + text : text);
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 1px 8px; }")
+                      .arg(colour.name(), checklistWidgetsRgba(colour, 0.14), checklistWidgetsRgba(colour, 0.6)));
+}
+
+HudFold::HudFold(const QString& title, const QString& summary, QWidget* child, bool startsOpen, QWidget* parent)
+    : QFrame(parent), header_(new QToolButton), child_(child), title_(title), summary_(summary), open_(startsOpen)
+{
+    setObjectName(QStringLiteral("hud-fold"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    header_->setObjectName(QStringLiteral("fold-") + title);
+    header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header_->setLayoutDirection(Qt::RightToLeft);
+    header_->setAutoRaise(true);
+    header_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addWidget(header_);
+    column->addWidget(child_);
+    connect(header_, &QToolButton::clicked, this, [this] { setOpen(!open_); });
+    refresh();
+}
+
+void HudFold::setOpen(bool open)
+{
+    if (open == open_) return;
+    open_ = open;
+    refresh();
+    Q_EMIT toggled(open_);
+}
+
+void HudFold::refresh()
+{
+    QString text = title_.toUpper();
+    if (!open_ && !summary_.isEmpty()) text += QStringLiteral("   ") + summary_;
+    header_->setText(fontMetrics().elidedText(text, Qt::ElideRight, 360));
+    header_->setIcon(materialIcon(open_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more")));
+    child_->setVisible(open_);
+}
+
+QLabel* checklistMuted(const QString& text, bool italic, bool small)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setProperty("muted", true);
+    QString style = QStringLiteral("color: palette(placeholder-text);");
+    if (italic) style += QStringLiteral(" font-style: italic;");
+    if (small) style += QStringLiteral(" font-size: 11px;");
+    label->setStyleSheet(style);
+    return label;
+}
+
+QLabel* checklistBold(const QString& text, int pointDelta)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setBold(true);
+    if (pointDelta) f.setPointSize(f.pointSize() + pointDelta);
+    label->setFont(f);
+    return label;
+}
