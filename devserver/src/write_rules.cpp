@@ -621,13 +621,14 @@ const WriteRules& WriteRules::standard()
         // Roster planning: sample people of the presentation team are a people-management act
         // and keep their mark; a roster notice's author is the stamp of its fields, so it
         // carries no name of its own.
-        r.add(Person::recordType, [](const WriteRequest& w) {
+        static const auto presentationPersonRule = [](const WriteRequest& w) {
             if (w.merged.id.startsWith(PresentationTeam::idPrefix)) {
                 if (!managesPeople(w)) return QStringLiteral("only people managers may make sample people");
                 if (!SamplePeople::isSample(w.merged)) return QStringLiteral("a presentation person keeps the sample mark");
             }
             return personRule(w);
-        });
+        };
+        r.add(Person::recordType, presentationPersonRule);
         r.add(AppNotification::recordType, [](const WriteRequest& w) {
             if (!w.stored && AppNotification(w.merged).kind() == NotificationKind::roster && w.patch.field(u"byName"))
                 return QStringLiteral("a roster notice names no author: its author is the one who wrote it");
@@ -636,14 +637,14 @@ const WriteRules& WriteRules::standard()
         // Administration: the backup status is the server's own record.
         r.add(BackupStatus::recordType,
               [](const WriteRequest&) { return QStringLiteral("only the server writes the backup status"); });
-        // Training flights (duty tab, training card): the instructor and examiner roles and
+        // Training flights (duty tab, training card), on top of the person rules above: the instructor and examiner roles and
         // their qualifications come from the office; a grade from a qualified grader who is
         // not a trainee of the flight, in their own name.
         r.add(Person::recordType, [](const WriteRequest& w) -> QString {
             for (const QString& skill : {TrainingRights::instructorSkill, TrainingRights::examinerSkill})
                 if (w.patch.field(SkillHolding::key(skill)) && !managesPeople(w))
                     return QStringLiteral("only people managers may give instructor and examiner qualifications");
-            return personRule(w);
+            return presentationPersonRule(w);
         });
         r.add(QStringLiteral("duty"), [](const WriteRequest& w) -> QString {
             if (const QString refused = dutyRule(w); !refused.isEmpty()) return refused;
@@ -663,6 +664,10 @@ const WriteRules& WriteRules::standard()
                     if (entry.value.v.is_null()) continue;
                     const std::optional<TrainingResult> result = TrainingResult::fromJson(entry.value.v);
                     if (!result || result->by != w.writerId) return QStringLiteral("a grade must name the signed-in user");
+                }
+            }
+            return {};
+        });
         // Checklists, their shared runs and power checks.
         r.add(Checklist::recordType, [](const WriteRequest& w) {
             return w.writer && w.writer->isSecretary() ? QString() : QStringLiteral("only the office may change checklists");

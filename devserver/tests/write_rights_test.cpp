@@ -628,6 +628,107 @@ TEST_F(DevServerWriteRules, SamplePeopleNeedAPeopleManagerAndRosterNoticesNameNo
     EXPECT_EQ(serverRecords(*server).at(QStringLiteral("notification:plain")).field(u"title")->b, QStringLiteral("u-bea"));
 }
 
+// Training flights: a trainee cannot make themself examiner, nor grade their own check; a
+// grade comes from a grader the office qualified, in their own name.
+TEST_F(DevServerWriteRules, ATraineeCannotGradeTheirOwnCheckAndGradersNeedTheOfficesQualification)
+{
+    const QString duty = QStringLiteral("duty:act-training:2024-05-01:training-1");
+    ASSERT_EQ(refusalText(postAs("pia", "duty", duty,
+                                 {{"activityId", "act-training"}, {"date", "2024-05-01"}, {"generic", "training"},
+                                  {"crew.commander", JsonObject{{"userId", "u-pia"}}},
+                                  {"crew.copilot", JsonObject{{"userId", "u-otto"}}}})),
+              "");
+    const auto grade = [](const char* by) {
+        return FieldChanges{{"training.t.opc.s1.i1", JsonObject{{"result", "sat"}, {"by", by}, {"at", "2024-05-01T08:00:00.000Z"}}}};
+    };
+    const QString pilotQual = QStringLiteral("skill.qual-instructor");
+    const JsonObject held{{"taken", "2024-01-01"}, {"expires", "2026-12-31"}};
+    const std::string prefix = "Record 0 (" + duty.toStdString() + "): ";
+    struct Step {
+        const char* name;
+        const char* writer;
+        QString type;
+        QString id;
+        FieldChanges changes;
+        std::string reason; // empty: taken
+    } steps[] = {
+        {"the trainee makes themself examiner", "otto", "duty", duty, {{"training.role.u-otto", "examiner"}},
+         prefix + "only people managers may make someone instructor or examiner"},
+        {"the trainee's role may be set by the crew", "pia", "duty", duty, {{"training.role.u-otto", "trainee"}}, ""},
+        {"the trainee grades their own check", "otto", "duty", duty, grade("u-otto"),
+         prefix + "only a qualified instructor or examiner of the flight may grade it, never a trainee"},
+        {"the office makes the commander instructor", "cora", "duty", duty, {{"training.role.u-pia", "instructor"}}, ""},
+        {"an instructor without the qualification grades", "pia", "duty", duty, grade("u-pia"),
+         prefix + "only a qualified instructor or examiner of the flight may grade it, never a trainee"},
+        {"the instructor qualifies themself", "pia", "user", "u-pia", {{pilotQual, held}},
+         "Record 0 (u-pia): only people managers may give instructor and examiner qualifications"},
+        {"the office qualifies the instructor", "cora", "user", "u-pia", {{pilotQual, held}}, ""},
+        {"the instructor grades in another's name", "pia", "duty", duty, grade("u-otto"),
+         prefix + "a grade must name the signed-in user"},
+        {"the qualified instructor grades", "pia", "duty", duty, grade("u-pia"), ""},
+        {"the trainee clears the grade", "otto", "duty", duty, {{"training.t.opc.s1.i1", nullptr}},
+         prefix + "only a qualified instructor or examiner of the flight may grade it, never a trainee"},
+        {"the trainee takes away the instructor", "otto", "duty", duty, {{"training.role.u-pia", nullptr}},
+         prefix + "only people managers may make someone instructor or examiner"},
+    };
+    for (const Step& step : steps) {
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs(step.writer, step.type, step.id, step.changes)), step.reason) << step.name;
+    }
+    const SyncRecord stored = serverRecords(*server).at(duty);
+    const std::optional<TrainingResult> result = TrainingResult::fromJson(stored["training.t.opc.s1.i1"]);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->by, QStringLiteral("u-pia"));
+    EXPECT_EQ(stored.str("training.role.u-otto"), QStringLiteral("trainee"));
+    EXPECT_EQ(stored.str("training.role.u-pia"), QStringLiteral("instructor"));
+}
+
+// Checklists: the office edits them; every crew member ticks the shared run, only in their own
+// name; a power check is changed by who recorded it and by the office.
+TEST_F(DevServerWriteRules, ChecklistsRunsAndPowerChecksKeepTheirWriters)
+{
+    const JsonObject piaTick{{"by", "u-pia"}, {"at", "2024-05-01T07:30:00.000Z"}};
+    const JsonObject ottoTick{{"by", "u-otto"}, {"at", "2024-05-01T07:30:00.000Z"}};
+    struct Case {
+        const char* name;
+        const char* writer;
+        QString type;
+        QString id;
+        FieldChanges changes;
+        const char* reason; // "" when taken
+    } cases[] = {
+        {"a checklist made by a pilot", "pia", "checklist", "checklist:c1", {{"name", "Start"}}, "only the office may change checklists"},
+        {"a checklist made by the office", "olga", "checklist", "checklist:c1", {{"name", "Start"}}, ""},
+        {"a tick in one's own name", "pia", "checklistRun", "checklistRun:h1", {{"t.c1.s1.a", piaTick}}, ""},
+        {"a tick in another's name", "pia", "checklistRun", "checklistRun:h1", {{"t.c1.s1.b", ottoTick}},
+         "a tick must name the signed-in user"},
+        {"someone else's tick cleared", "otto", "checklistRun", "checklistRun:h1", {{"t.c1.s1.a", Json()}}, ""},
+        {"an option switched", "otto", "checklistRun", "checklistRun:h1", {{"opt.hoist", false}}, ""},
+        {"an option that is no switch", "otto", "checklistRun", "checklistRun:h1", {{"opt.hoist", "off"}},
+         "\"opt.hoist\" must be on or off"},
+        {"a stray field in a run", "otto", "checklistRun", "checklistRun:h1", {{"owner", "u-otto"}},
+         "a checklist run holds no \"owner\""},
+        {"a power check in another's name", "pia", "powerCheck", "powerCheck:p1", {{"helicopterId", "h1"}, {"recordedBy", "u-otto"}},
+         "\"recordedBy\" must name the signed-in user"},
+        {"a power check that names nobody", "pia", "powerCheck", "powerCheck:p0", {{"helicopterId", "h1"}},
+         "only who recorded a power check and the office may change it"},
+        {"a power check recorded", "pia", "powerCheck", "powerCheck:p1", {{"helicopterId", "h1"}, {"recordedBy", "u-pia"}}, ""},
+        {"its values typed by its recorder", "pia", "powerCheck", "powerCheck:p1", {{"e1.itt", 750}}, ""},
+        {"its values changed by another pilot", "otto", "powerCheck", "powerCheck:p1", {{"e1.itt", 700}},
+         "only who recorded a power check and the office may change it"},
+        {"its values corrected by the office", "olga", "powerCheck", "powerCheck:p1", {{"e1.itt", 740}}, ""},
+    };
+    for (const Case& c : cases) {
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + c.id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, c.type, c.id, c.changes)), expected) << c.name;
+    }
+    const auto stored = serverRecords(*server);
+    const SyncRecord& run = stored.at(QStringLiteral("checklistRun:h1"));
+    EXPECT_EQ(run.field(QStringLiteral("t.c1.s1.b")), nullptr) << "the forged tick left nothing";
+    EXPECT_EQ(stored.at(QStringLiteral("powerCheck:p1")).whole(QStringLiteral("e1.itt")), 740);
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
 
@@ -698,99 +799,6 @@ TEST_F(DevServerWriteRules, AClosedMissionIsArchivedByThoseWhoMayReopenIt)
         << "the sender archives her closed mission";
     clock.advance(1000);
     EXPECT_EQ(refusalText(postAs("olga", "chatMessage", id, {{"archivedAt", nullptr}})), "") << "and unarchives it";
-// Training flights: a trainee cannot make themself examiner, nor grade their own check; a
-// grade comes from a grader the office qualified, in their own name.
-TEST_F(DevServerWriteRules, ATraineeCannotGradeTheirOwnCheckAndGradersNeedTheOfficesQualification)
-{
-    const QString duty = QStringLiteral("duty:act-training:2024-05-01:training-1");
-    ASSERT_EQ(refusalText(postAs("pia", "duty", duty,
-                                 {{"activityId", "act-training"}, {"date", "2024-05-01"}, {"generic", "training"},
-                                  {"crew.commander", JsonObject{{"userId", "u-pia"}}},
-                                  {"crew.copilot", JsonObject{{"userId", "u-otto"}}}})),
-              "");
-    const auto grade = [](const char* by) {
-        return FieldChanges{{"training.t.opc.s1.i1", JsonObject{{"result", "sat"}, {"by", by}, {"at", "2024-05-01T08:00:00.000Z"}}}};
-    };
-    const QString pilotQual = QStringLiteral("skill.qual-instructor");
-    const JsonObject held{{"taken", "2024-01-01"}, {"expires", "2026-12-31"}};
-    const std::string prefix = "Record 0 (" + duty.toStdString() + "): ";
-    struct Step {
-        const char* name;
-// Checklists: the office edits them; every crew member ticks the shared run, only in their own
-// name; a power check is changed by who recorded it and by the office.
-TEST_F(DevServerWriteRules, ChecklistsRunsAndPowerChecksKeepTheirWriters)
-{
-    const JsonObject piaTick{{"by", "u-pia"}, {"at", "2024-05-01T07:30:00.000Z"}};
-    const JsonObject ottoTick{{"by", "u-otto"}, {"at", "2024-05-01T07:30:00.000Z"}};
-    struct Case {
-        const char* name;
-        const char* writer;
-        QString type;
-        QString id;
-        FieldChanges changes;
-        std::string reason; // empty: taken
-    } steps[] = {
-        {"the trainee makes themself examiner", "otto", "duty", duty, {{"training.role.u-otto", "examiner"}},
-         prefix + "only people managers may make someone instructor or examiner"},
-        {"the trainee's role may be set by the crew", "pia", "duty", duty, {{"training.role.u-otto", "trainee"}}, ""},
-        {"the trainee grades their own check", "otto", "duty", duty, grade("u-otto"),
-         prefix + "only a qualified instructor or examiner of the flight may grade it, never a trainee"},
-        {"the office makes the commander instructor", "cora", "duty", duty, {{"training.role.u-pia", "instructor"}}, ""},
-        {"an instructor without the qualification grades", "pia", "duty", duty, grade("u-pia"),
-         prefix + "only a qualified instructor or examiner of the flight may grade it, never a trainee"},
-        {"the instructor qualifies themself", "pia", "user", "u-pia", {{pilotQual, held}},
-         "Record 0 (u-pia): only people managers may give instructor and examiner qualifications"},
-        {"the office qualifies the instructor", "cora", "user", "u-pia", {{pilotQual, held}}, ""},
-        {"the instructor grades in another's name", "pia", "duty", duty, grade("u-otto"),
-         prefix + "a grade must name the signed-in user"},
-        {"the qualified instructor grades", "pia", "duty", duty, grade("u-pia"), ""},
-        {"the trainee clears the grade", "otto", "duty", duty, {{"training.t.opc.s1.i1", nullptr}},
-         prefix + "only a qualified instructor or examiner of the flight may grade it, never a trainee"},
-        {"the trainee takes away the instructor", "otto", "duty", duty, {{"training.role.u-pia", nullptr}},
-         prefix + "only people managers may make someone instructor or examiner"},
-    };
-    for (const Step& step : steps) {
-        clock.advance(1000);
-        EXPECT_EQ(refusalText(postAs(step.writer, step.type, step.id, step.changes)), step.reason) << step.name;
-    }
-    const SyncRecord stored = serverRecords(*server).at(duty);
-    const std::optional<TrainingResult> result = TrainingResult::fromJson(stored["training.t.opc.s1.i1"]);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->by, QStringLiteral("u-pia"));
-    EXPECT_EQ(stored.str("training.role.u-otto"), QStringLiteral("trainee"));
-    EXPECT_EQ(stored.str("training.role.u-pia"), QStringLiteral("instructor"));
-        const char* reason; // "" when taken
-    } cases[] = {
-        {"a checklist made by a pilot", "pia", "checklist", "checklist:c1", {{"name", "Start"}}, "only the office may change checklists"},
-        {"a checklist made by the office", "olga", "checklist", "checklist:c1", {{"name", "Start"}}, ""},
-        {"a tick in one's own name", "pia", "checklistRun", "checklistRun:h1", {{"t.c1.s1.a", piaTick}}, ""},
-        {"a tick in another's name", "pia", "checklistRun", "checklistRun:h1", {{"t.c1.s1.b", ottoTick}},
-         "a tick must name the signed-in user"},
-        {"someone else's tick cleared", "otto", "checklistRun", "checklistRun:h1", {{"t.c1.s1.a", Json()}}, ""},
-        {"an option switched", "otto", "checklistRun", "checklistRun:h1", {{"opt.hoist", false}}, ""},
-        {"an option that is no switch", "otto", "checklistRun", "checklistRun:h1", {{"opt.hoist", "off"}},
-         "\"opt.hoist\" must be on or off"},
-        {"a stray field in a run", "otto", "checklistRun", "checklistRun:h1", {{"owner", "u-otto"}},
-         "a checklist run holds no \"owner\""},
-        {"a power check in another's name", "pia", "powerCheck", "powerCheck:p1", {{"helicopterId", "h1"}, {"recordedBy", "u-otto"}},
-         "\"recordedBy\" must name the signed-in user"},
-        {"a power check that names nobody", "pia", "powerCheck", "powerCheck:p0", {{"helicopterId", "h1"}},
-         "only who recorded a power check and the office may change it"},
-        {"a power check recorded", "pia", "powerCheck", "powerCheck:p1", {{"helicopterId", "h1"}, {"recordedBy", "u-pia"}}, ""},
-        {"its values typed by its recorder", "pia", "powerCheck", "powerCheck:p1", {{"e1.itt", 750}}, ""},
-        {"its values changed by another pilot", "otto", "powerCheck", "powerCheck:p1", {{"e1.itt", 700}},
-         "only who recorded a power check and the office may change it"},
-        {"its values corrected by the office", "olga", "powerCheck", "powerCheck:p1", {{"e1.itt", 740}}, ""},
-    };
-    for (const Case& c : cases) {
-        clock.advance(1000);
-        const std::string expected = *c.reason ? "Record 0 (" + c.id.toStdString() + "): " + c.reason : std::string();
-        EXPECT_EQ(refusalText(postAs(c.writer, c.type, c.id, c.changes)), expected) << c.name;
-    }
-    const auto stored = serverRecords(*server);
-    const SyncRecord& run = stored.at(QStringLiteral("checklistRun:h1"));
-    EXPECT_EQ(run.field(QStringLiteral("t.c1.s1.b")), nullptr) << "the forged tick left nothing";
-    EXPECT_EQ(stored.at(QStringLiteral("powerCheck:p1")).whole(QStringLiteral("e1.itt")), 740);
 }
 
 } // namespace WriteRightsTest

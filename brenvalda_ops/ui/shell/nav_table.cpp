@@ -226,6 +226,7 @@ std::vector<SectionSpec> makeTable()
             s.page = [](const ShellContext& c) -> QWidget* { return new BackupScreen(PeopleServices{.repo = c.repo}); };
             s.warn = [](const ShellContext& c) { return c.repo && BackupScreen::attention(*c.repo); };
         }
+    }
     // For you: the page, the count of what waits as its badge, "Warning" while warnings are unread.
     for (SectionSpec& s : t) {
         if (s.id != QLatin1String("foryou")) continue;
