@@ -6,6 +6,7 @@
 #include "mb/sample_mb_definition.h"
 #include "model/lookups.h"
 #include "today_fixture.h"
+#include "ui/admin/admin_screen.h"
 #include "ui/admin/cabin_rows.h"
 #include "ui/admin/envelope_chart.h"
 #include "ui/admin/envelope_values.h"
@@ -409,11 +410,16 @@ TEST(FleetBoard, OnlyAdministratorsReachTheBoardAndOthersSeeTheEditorsReadOnly)
     const auto has = [&f](const QString& who) {
         const Shell::ShellContext c{.repo = &f.repo, .person = f.repo.get(who)};
         for (const Shell::Section& s : Shell::buildSections(Shell::navigationTable(), c))
-            if (s.id == QLatin1String("fleet")) return true;
+            if (s.id == QLatin1String("helicopters") || s.id == QLatin1String("admin")) return true;
         return false;
     };
     EXPECT_TRUE(has("u-cora"));
     EXPECT_FALSE(has("u-anna"));
+    {
+        // The narrow window's "Admin" holds the same board in its "Hangar" tab.
+        AdminScreen admin(&f.repo);
+        EXPECT_TRUE(admin.findChild<QWidget*>(QStringLiteral("admin-fleet-slot"))->findChild<FleetView*>());
+    }
     EXPECT_EQ(FleetRules::layoutFor(1150).columns, 3);
     EXPECT_EQ(FleetRules::layoutFor(1149).columns, 2);
     EXPECT_EQ(FleetRules::layoutFor(719).columns, 1);

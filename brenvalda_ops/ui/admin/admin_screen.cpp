@@ -1,6 +1,7 @@
 #include "ui/admin/admin_screen.h"
 
 #include "services/app_services.h"
+#include "ui/admin/fleet_view.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/sync_badge.h"
 
@@ -11,20 +12,20 @@ namespace {
 constexpr int adminScreenWide = 760;
 }
 
-HelicoptersAdminBody::HelicoptersAdminBody(QWidget* parent) : QWidget(parent)
+HelicoptersAdminBody::HelicoptersAdminBody(Repo* repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("helicopters-admin-body"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // FLEET VIEW: the fleet administration puts its FleetView into this slot.
     slot_ = new QWidget;
     slot_->setObjectName(QStringLiteral("admin-fleet-slot"));
     auto* slotLayout = new QVBoxLayout(slot_);
     slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(new FleetView(repo));
     layout->addWidget(slot_, 1);
 }
 
-AdminScreen::AdminScreen(QWidget* parent) : QWidget(parent)
+AdminScreen::AdminScreen(Repo* repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("admin-screen"));
     auto* content = new QWidget;
@@ -36,7 +37,7 @@ AdminScreen::AdminScreen(QWidget* parent) : QWidget(parent)
     tabs_->setUsesScrollButtons(true);
     tabs_->addTab(QStringLiteral("Hangar"));
     column->addWidget(tabs_);
-    column->addWidget(new HelicoptersAdminBody, 1);
+    column->addWidget(new HelicoptersAdminBody(repo), 1);
     scaffold_ = new PageScaffold(QStringLiteral("Admin"), content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,15 +6,15 @@
 #include <QWidget>
 
 class QTabBar;
+class Repo;
 
 // The body of the "Hangar" tab and page: the fleet view.
 class HelicoptersAdminBody : public QWidget {
     Q_OBJECT
 public:
-    explicit HelicoptersAdminBody(QWidget* parent = nullptr);
+    explicit HelicoptersAdminBody(Repo* repo, QWidget* parent = nullptr);
 
-    // Where the fleet view stands ("admin-fleet-slot"); empty until the fleet administration
-    // places its view here.
+    // Where the fleet view stands ("admin-fleet-slot").
     QWidget* fleetSlot() const { return slot_; }
 
 private:
@@ -24,7 +24,7 @@ private:
 class AdminScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AdminScreen(QWidget* parent = nullptr);
+    explicit AdminScreen(Repo* repo, QWidget* parent = nullptr);
 
     QTabBar* tabs() const { return tabs_; }
 

@@ -144,6 +144,7 @@ std::vector<SectionSpec> makeTable()
     SectionSpec hangar = entry("helicopters", "Hangar", "warehouse", Group::ops);
     hangar.frame = Frame::wide;
     hangar.shows = isAdmin;
+    hangar.page = [](const ShellContext& c) -> QWidget* { return new AdminPage(QStringLiteral("Hangar"), new FleetView(c.repo)); };
     t.push_back(hangar);
     SectionSpec admin = entry("admin", "Admin", "admin_panel_settings", Group::ops);
     admin.frame = Frame::narrow;
@@ -206,16 +207,10 @@ std::vector<SectionSpec> makeTable()
     backup.shows = [](const ShellContext& c) { return !c.person || !isCocOnly(*c.person); };
     t.push_back(backup);
 
-    // Fleet administration: the fleet board for administrators, until the administration
-    // screen links it.
-    SectionSpec fleet = entry("fleet", "Fleet", "warehouse", Group::ops);
-    fleet.shows = isAdmin;
-    fleet.page = [](const ShellContext& c) -> QWidget* { return new AdminPage(QStringLiteral("Hangar"), new FleetView(c.repo)); };
-    t.push_back(fleet);
     // Administration: the admin screen, the server page, the activity log and the backups.
     for (SectionSpec& s : t) {
         if (s.id == QLatin1String("admin")) {
-            s.page = [](const ShellContext&) -> QWidget* { return new AdminScreen; };
+            s.page = [](const ShellContext& c) -> QWidget* { return new AdminScreen(c.repo); };
         } else if (s.id == QLatin1String("server")) {
             s.page = [](const ShellContext& c) -> QWidget* {
                 return new PageScaffold(QStringLiteral("Server"), new ServerAdminBody(PeopleServices{.repo = c.repo}));
