@@ -10,6 +10,19 @@ QString ApiException::serverErrorText(int status)
     return QStringLiteral("Server error %1").arg(status);
 }
 
+QString ApiException::textOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("The server is not reachable right now");
+}
+
 NetworkError::NetworkError(Kind kind, QString message)
     : std::runtime_error(message.toStdString()), kind_(kind), message_(std::move(message))
 {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 class ApiException : public std::runtime_error {
@@ -18,6 +19,9 @@ public:
 
     // The message for an answer without its own "error" text.
     static QString serverErrorText(int status);
+    // What to tell the user of a failed call: the server's or the check's text, else the
+    // failure's own, else the words for a server out of reach.
+    static QString textOf(std::exception_ptr failure);
 
 private:
     int status_;

@@ -37,19 +37,6 @@ QString partnersText(const JsonObject& o, const char* key)
     return v->is_string() ? toQString(v->as_string()) : QString::fromUtf8(JsonText::serialize(*v));
 }
 
-QString partnersFailure(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("The server is not reachable right now");
-}
-
 QWidget* partnersCopyLine(const QString& label, const QString& value, const QString& name)
 {
     auto* row = new QWidget;
@@ -142,7 +129,7 @@ QCoro::Task<> PartnersCard::load()
     }
     if (!self) co_return;
     if (failure) {
-        error_ = partnersFailure(failure);
+        error_ = ApiException::textOf(failure);
     } else {
         answer_ = std::move(answer);
         error_.reset();
@@ -403,7 +390,7 @@ QCoro::Task<> PartnersCard::add()
     }
     if (!self) co_return;
     if (failure) {
-        say(partnersFailure(failure));
+        say(ApiException::textOf(failure));
         co_return;
     }
     co_await load();
@@ -432,7 +419,7 @@ QCoro::Task<> PartnersCard::edit(JsonObject partner)
         failure = std::current_exception();
     }
     if (!self) co_return;
-    if (failure) say(partnersFailure(failure));
+    if (failure) say(ApiException::textOf(failure));
     co_await load();
 }
 
@@ -457,7 +444,7 @@ QCoro::Task<> PartnersCard::rotate(JsonObject partner)
     }
     if (!self) co_return;
     if (failure) {
-        say(partnersFailure(failure));
+        say(ApiException::textOf(failure));
         co_return;
     }
     co_await load();
@@ -484,7 +471,7 @@ QCoro::Task<> PartnersCard::sync(QString id)
     }
     if (!self) co_return;
     if (failure) {
-        say(partnersFailure(failure));
+        say(ApiException::textOf(failure));
         co_return;
     }
     co_await load();
@@ -517,7 +504,7 @@ QCoro::Task<> PartnersCard::copySheet(QString id, std::optional<QString> secret)
     }
     if (!self) co_return;
     if (failure) {
-        say(partnersFailure(failure));
+        say(ApiException::textOf(failure));
         co_return;
     }
     QString sheet = partnersText(answer, "markdown");
@@ -539,7 +526,7 @@ QCoro::Task<> PartnersCard::setActive(QString id, bool active)
         failure = std::current_exception();
     }
     if (!self) co_return;
-    if (failure) say(partnersFailure(failure));
+    if (failure) say(ApiException::textOf(failure));
     co_await load();
 }
 
@@ -558,6 +545,6 @@ QCoro::Task<> PartnersCard::remove(JsonObject partner)
         failure = std::current_exception();
     }
     if (!self) co_return;
-    if (failure) say(partnersFailure(failure));
+    if (failure) say(ApiException::textOf(failure));
     co_await load();
 }

@@ -43,19 +43,6 @@ QString backupSize(qint64 bytes)
 
 namespace {
 
-QString backupFailure(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("The server is not reachable right now");
-}
-
 QString backupText(const JsonObject& o, const char* key)
 {
     const Json* v = o.if_contains(key);
@@ -115,7 +102,7 @@ QCoro::Task<> BackupBody::load()
     }
     if (!self) co_return;
     if (failure) {
-        error_ = backupFailure(failure);
+        error_ = ApiException::textOf(failure);
     } else {
         listing_ = std::move(answer);
         error_.reset();
@@ -150,7 +137,7 @@ QCoro::Task<> BackupBody::make()
     if (failure) {
         requested_ = false;
         builder_->scheduleRebuild();
-        say(backupFailure(failure));
+        say(ApiException::textOf(failure));
         co_return;
     }
     listing_ = std::move(answer);
@@ -173,7 +160,7 @@ QCoro::Task<> BackupBody::download(QString name)
     }
     if (!self) co_return;
     if (failure) {
-        say(backupFailure(failure));
+        say(ApiException::textOf(failure));
         co_return;
     }
     // Only a path of this server: an address in the answer must not send the browser elsewhere.
@@ -211,7 +198,7 @@ QCoro::Task<> BackupBody::markCopied(QString name)
     }
     if (!self) co_return;
     if (failure) {
-        say(backupFailure(failure));
+        say(ApiException::textOf(failure));
         co_return;
     }
     listing_ = std::move(answer);
@@ -232,7 +219,7 @@ QCoro::Task<> BackupBody::setWarnDays(int days)
     }
     if (!self) co_return;
     if (failure) {
-        say(backupFailure(failure));
+        say(ApiException::textOf(failure));
         co_return;
     }
     if (services_.sync) co_await services_.sync->syncNow();
