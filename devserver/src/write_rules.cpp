@@ -698,6 +698,13 @@ const WriteRules& WriteRules::standard()
             if (w.merged.str(u"recordedBy") != w.writerId) return QStringLiteral("only who recorded a power check and the office may change it");
             return {};
         });
+        // Category A: a landing site's choice of profiles per helicopter type is fleet data, set
+        // by administrators; the site's other fields keep their own rules.
+        r.add(LandingSite::recordType, [](const WriteRequest& w) -> QString {
+            if (!w.patch.field(u"catA")) return {};
+            if (!w.writer || !w.writer->isAdmin()) return QStringLiteral("only administrators may change the Category A choices");
+            return {};
+        });
         return r;
     }();
     return rules;

@@ -803,3 +803,43 @@ TEST_F(DevServerWriteRules, AClosedMissionIsArchivedByThoseWhoMayReopenIt)
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Category A: only administrators set a landing site's Category A choices; the site's other
+// fields stay open as before.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, CategoryAChoicesOfALandingSiteAreSetOnlyByAdministrators)
+{
+    const QString id = QStringLiteral("landingSite:catA");
+    ASSERT_EQ(refusalText(postAs("pia", "landingSite", id, {{"name", "Ospedale"}, {"kind", "hospital"}})), "");
+    const JsonObject choice{{"AW139", JsonObject{{"takeoff", "aw139.to.shortfield"}, {"takeoffFt", 120}}}};
+    const struct {
+        const char* name;
+        const char* writer;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot's forged choice", "pia", {{"catA", choice}}, "only administrators may change the Category A choices"},
+        {"a technician clearing the choices", "teo", {{"catA", nullptr}}, "only administrators may change the Category A choices"},
+        {"a forged choice beside an open field", "otto", {{"notes", "pad lit"}, {"catA", choice}},
+         "only administrators may change the Category A choices"},
+        {"a pilot's note on the site", "otto", {{"notes", "pad lit"}}, ""},
+        {"an administrator's choice", "cora", {{"catA", choice}}, ""},
+        {"an administrator's clearing", "cora", {{"catA", nullptr}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, "landingSite", id, c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    const SyncRecord& site = stored.at(id);
+    ASSERT_NE(site.field(u"catA"), nullptr);
+    EXPECT_TRUE(site.field(u"catA")->v.is_null()) << "only the administrator's changes are kept";
+    EXPECT_EQ(site.str(u"notes"), "pad lit");
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing
