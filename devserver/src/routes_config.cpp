@@ -83,8 +83,9 @@ JsonObject configAnswer(JsonObject config)
     JsonArray set;
     for (const std::string& path : configSecretPaths()) {
         secrets.emplace_back(path);
-        if (Json* value = configAt(config, path)) {
-            if (!(value->is_string() && value->as_string().empty()) && !value->is_null()) set.emplace_back(path);
+        // A secret without a value stays null, so that the app can tell it apart from a stored one.
+        if (Json* value = configAt(config, path); value && !value->is_null()) {
+            if (!(value->is_string() && value->as_string().empty())) set.emplace_back(path);
             *value = "";
         }
     }

@@ -315,6 +315,13 @@ TEST_F(DevServerAdmin, ServerSettingsNeverAnswerTheirSecrets)
     EXPECT_EQ(saved.json.at("secretsSet"), Json(JsonArray{"mail.password"}));
     EXPECT_EQ(post("/api/admin/config", JsonObject{{"config", 1}}, creator).status, 400);
 
+    // A secret without a value is answered as none, not as an empty stored one.
+    config = saved.json.at("config").as_object();
+    config["webcams"] = JsonObject{{"windyKey", nullptr}};
+    saved = post("/api/admin/config", JsonObject{{"config", config}}, creator);
+    EXPECT_TRUE(saved.json.at("config").at("webcams").at("windyKey").is_null()) << saved.body;
+    EXPECT_EQ(saved.json.at("secretsSet"), Json(JsonArray{"mail.password"}));
+
     EXPECT_EQ(post("/api/admin/mail/test", JsonObject{{"to", "nobody"}}, creator).status, 400);
     EXPECT_EQ(post("/api/admin/mail/test", JsonObject{{"to", "cora@example.com"}}, creator).status, 200);
     ASSERT_EQ(server->mail().sent().size(), 1u);

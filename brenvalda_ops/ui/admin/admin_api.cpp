@@ -85,4 +85,23 @@ QCoro::Task<> backupSettings(std::shared_ptr<ApiClient> client, int warnDays)
     co_await client->postJson(QStringLiteral("/api/backups/settings"), std::move(body));
 }
 
+QCoro::Task<JsonObject> serverConfig(std::shared_ptr<ApiClient> client)
+{
+    co_return co_await client->getJson(QStringLiteral("/api/admin/config"));
+}
+
+QCoro::Task<JsonObject> saveServerConfig(std::shared_ptr<ApiClient> client, JsonObject config)
+{
+    JsonObject body;
+    body["config"] = std::move(config);
+    co_return co_await client->postJson(QStringLiteral("/api/admin/config"), std::move(body));
+}
+
+QCoro::Task<> sendTestMail(std::shared_ptr<ApiClient> client, QString to)
+{
+    JsonObject body;
+    body["to"] = toJsonString(to);
+    co_await client->postJson(QStringLiteral("/api/admin/mail/test"), std::move(body), RequestOptions{.waitMillis = 90'000});
+}
+
 } // namespace AdminApi

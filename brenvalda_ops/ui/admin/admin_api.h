@@ -28,6 +28,12 @@ QCoro::Task<QString> backupLink(std::shared_ptr<ApiClient> client, QString name)
 QCoro::Task<JsonObject> backupSaved(std::shared_ptr<ApiClient> client, QString name);
 QCoro::Task<> backupSettings(std::shared_ptr<ApiClient> client, int warnDays);
 
+// The server's own settings: GET and POST "/api/admin/config" (the whole document, secrets
+// answered as empty texts), and a test message to an address (up to 90 s).
+QCoro::Task<JsonObject> serverConfig(std::shared_ptr<ApiClient> client);
+QCoro::Task<JsonObject> saveServerConfig(std::shared_ptr<ApiClient> client, JsonObject config);
+QCoro::Task<> sendTestMail(std::shared_ptr<ApiClient> client, QString to);
+
 // The path of one record id as a single path component.
 QString pathPart(const QString& id);
 

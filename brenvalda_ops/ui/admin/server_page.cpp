@@ -1,5 +1,6 @@
 #include "ui/admin/server_page.h"
 
+#include "ui/admin/server_settings_card.h"
 #include "ui/admin/training_partners.h"
 
 #include "model/lookups.h"
@@ -286,8 +287,19 @@ void ServerAdminBody::showEvent(QShowEvent* event)
         if (!services_.session) services_.session = &app->session();
         if (!prefs_) prefs_ = &app->uiPrefs();
     }
+    // The creator's cards live outside the rebuilt part, so that a change in the store does not
+    // drop settings being typed.
+    auto* page = new PageBody(900);
     builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
-    layout()->addWidget(builder_);
+    page->addWidget(builder_);
+    cards_ = new QWidget;
+    cards_->setObjectName(QStringLiteral("server-admin-cards"));
+    auto* cardsLayout = new QVBoxLayout(cards_);
+    cardsLayout->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(cards_);
+    page->columnLayout()->addStretch();
+    layout()->addWidget(page);
+    placeCards();
     if (prefs_) connect(prefs_, &UiPrefs::changed, builder_, &RepoBuilder::scheduleRebuild);
     if (services_.session && services_.session->client()) loadInfo();
 }
@@ -324,7 +336,9 @@ QWidget* ServerAdminBody::build()
     const std::optional<Person> me = Lookups::person(*services_.repo, services_.repo->userId());
     const bool creator = me && me->hasRole(UserRole::creator);
     std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
-    auto* body = new PageBody(900);
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
     if (creator) {
         auto* testing = new SectionCard(QStringLiteral("Testing"), {.icon = QStringLiteral("science")});
         auto* row = new QWidget;
@@ -348,7 +362,7 @@ QWidget* ServerAdminBody::build()
         });
         h->addWidget(toggle);
         testing->addWidget(row);
-        body->addWidget(testing);
+        bodyLayout->addWidget(testing);
     }
     auto* server = new SectionCard(QStringLiteral("Server"), {.icon = QStringLiteral("dns")});
     auto* address = new QLabel(client ? client->baseUrl() : QStringLiteral("-"));
@@ -366,10 +380,22 @@ QWidget* ServerAdminBody::build()
         info->setWordWrap(true);
         server->addWidget(info);
     }
-    body->addWidget(server);
-    if (client && creator) {
-        body->addWidget(new ServerGroupCard(client));
-        body->addWidget(new PartnersCard(client));
-    }
+    bodyLayout->addWidget(server);
+    if (cards_) QMetaObject::invokeMethod(this, &ServerAdminBody::placeCards, Qt::QueuedConnection);
     return body;
+}
+
+void ServerAdminBody::placeCards()
+{
+    if (!cards_) return;
+    const std::optional<Person> me = Lookups::person(*services_.repo, services_.repo->userId());
+    const bool creator = me && me->hasRole(UserRole::creator);
+    std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
+    if (creator && client && !cardsMade_) {
+        cardsMade_ = true;
+        cards_->layout()->addWidget(new ServerSettingsCard(client));
+        cards_->layout()->addWidget(new ServerGroupCard(client));
+        cards_->layout()->addWidget(new PartnersCard(client));
+    }
+    cards_->setVisible(creator && client);
 }

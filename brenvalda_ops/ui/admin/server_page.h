@@ -1,7 +1,7 @@
 #pragma once
 
 // The server page of the administration: the server in use and its versions, the creators'
-// act-as-all-roles switch, and the creators' server cards (the server group).
+// act-as-all-roles switch, and the creators' server cards (settings, server group, partners).
 
 #include "services/api_client.h"
 #include "ui/people/new_person.h"
@@ -58,6 +58,8 @@ protected:
 private:
     QWidget* build();
     QCoro::Task<> loadInfo();
+    // Makes the creator's server cards once, and shows them only to a creator with a server.
+    void placeCards();
 
     PeopleServices services_;
     UiPrefs* prefs_;
@@ -65,4 +67,6 @@ private:
     bool infoDone_ = false;
     QString info_;
     RepoBuilder* builder_ = nullptr;
+    QWidget* cards_ = nullptr;
+    bool cardsMade_ = false;
 };
