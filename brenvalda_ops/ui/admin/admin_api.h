@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 // The company server's administration calls, over the client of the session. Each throws
 // ApiException for a refusal (the server's "error" text) and for a failed connection.
 
@@ -8,6 +10,13 @@
 #include <QCoroTask>
 
 namespace AdminApi {
+
+// A GET whose failure is kept as the text to show: the answer, or the error.
+struct Fetched {
+    std::optional<JsonObject> answer;
+    std::optional<QString> error;
+};
+QCoro::Task<Fetched> fetch(std::shared_ptr<ApiClient> client, QString path);
 
 // POST "/api/admin/users/<id>/password" with the password and the user name.
 QCoro::Task<JsonObject> setUserPassword(std::shared_ptr<ApiClient> client, QString userId, QString password,

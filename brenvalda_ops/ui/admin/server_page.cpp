@@ -1,5 +1,7 @@
 #include "ui/admin/server_page.h"
 
+#include "ui/admin/admin_api.h"
+
 #include "ui/admin/server_settings_card.h"
 #include "ui/admin/training_partners.h"
 
@@ -36,19 +38,6 @@ QString serverPageText(const JsonObject& o, const char* key)
     const Json* v = o.if_contains(key);
     if (!v || v->is_null()) return QStringLiteral("-");
     return v->is_string() ? toQString(v->as_string()) : QString::fromUtf8(JsonText::serialize(*v));
-}
-
-QString serverPageFailure(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("The server is not reachable right now");
 }
 
 QLabel* serverPageSelectable(const QString& text, bool mono)
@@ -89,20 +78,10 @@ QString ServerGroupCard::lastSeenText(const QString& text)
 QCoro::Task<> ServerGroupCard::load()
 {
     QPointer<ServerGroupCard> self(this);
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await client_->getJson(QStringLiteral("/api/admin/cluster"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    AdminApi::Fetched fetched = co_await AdminApi::fetch(client_, QStringLiteral("/api/admin/cluster"));
     if (!self) co_return;
-    if (failure) {
-        error_ = serverPageFailure(failure);
-    } else {
-        answer_ = std::move(answer);
-        error_.reset();
-    }
+    error_ = fetched.error;
+    if (fetched.answer) answer_ = std::move(*fetched.answer);
     rebuild();
     Q_EMIT loaded();
 }
@@ -203,7 +182,7 @@ QCoro::Task<> ServerGroupCard::addServer()
     }
     if (!self) co_return;
     if (failure) {
-        showMessage(this, serverPageFailure(failure));
+        showMessage(this, ApiException::textOf(failure));
         co_return;
     }
     const Json* codeValue = answer.if_contains("code");

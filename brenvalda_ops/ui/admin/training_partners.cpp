@@ -120,20 +120,10 @@ JsonArray PartnersCard::lines(const QString& text)
 QCoro::Task<> PartnersCard::load()
 {
     QPointer<PartnersCard> self(this);
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await client_->getJson(QStringLiteral("/api/admin/partners"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    AdminApi::Fetched fetched = co_await AdminApi::fetch(client_, QStringLiteral("/api/admin/partners"));
     if (!self) co_return;
-    if (failure) {
-        error_ = ApiException::textOf(failure);
-    } else {
-        answer_ = std::move(answer);
-        error_.reset();
-    }
+    error_ = fetched.error;
+    if (fetched.answer) answer_ = std::move(*fetched.answer);
     rebuild();
     Q_EMIT loaded();
 }
