@@ -7,10 +7,13 @@
 #include "services/repo.h"
 #include "ui/flight/cancel_flight_dialog.h"
 #include "ui/flight/flight_screen.h"
+#include "ui/theme/display_theme.h"
 #include "util/dates.h"
 #include "util/json.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QSet>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -236,6 +239,19 @@ TEST(CancelFlightDialogTest, APreselectedReasonAndAHint)
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->text(), "Legs already in the flight plan stay; the crew removes them if needed.");
     EXPECT_TRUE(d.findChild<QWidget*>("cancel-weather")->isVisible());
+
+    // The weather look: the content is 460 wide and the verdict badge is painted in colour.
+    const QImage shot = d.grab().toImage();
+    EXPECT_GE(shot.width(), 460);
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 8) << "text and badge drawn, not a blank window";
+    const QColor bad = displayThemeOf(&d).look.bad;
+    bool badgeColour = false;
+    for (QRgb c : colours) badgeColour = badgeColour || QColor(c) == bad;
+    EXPECT_TRUE(badgeColour) << "the no-go badge in the theme's colour";
+    EXPECT_TRUE(shot.save(UiTest::screenshotDir() + "/cancel_flight_weather.png"));
     d.reject();
 }
 
