@@ -801,6 +801,28 @@ TEST_F(DevServerWriteRules, AClosedMissionIsArchivedByThoseWhoMayReopenIt)
     EXPECT_EQ(refusalText(postAs("olga", "chatMessage", id, {{"archivedAt", nullptr}})), "") << "and unarchives it";
 }
 
+// Flight (cancel-flight dialog): a planned flight is cancelled only by the operations centre or
+// the crew on duty on its helicopter, never by any signed-in user.
+TEST_F(DevServerWriteRules, APlannedFlightIsCancelledOnlyByThoseWhoMayCloseIt)
+{
+    const QString id = QStringLiteral("tasking:cancel-check");
+    ASSERT_EQ(refusalText(postAs("olga", "tasking", id,
+                                 {{"helicopterId", "h-9"}, {"plannedAt", "2024-05-03T10:00:00.000Z"}, {"sentBy", "u-olga"}})),
+              "");
+    const FieldChanges cancel{{"status", "cancelled"}, {"cancelReason", "crew"}, {"cancelledAt", "2024-05-01T09:00:00.000Z"}};
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("pia", "tasking", id, cancel)),
+              "Record 0 (" + id.toStdString() + "): only the operations centre or the crew on duty may change this tasking");
+    {
+        auto db = server->database().lock();
+        const auto stored = RecordStore::load(db, id.toStdString());
+        ASSERT_TRUE(stored);
+        EXPECT_FALSE(stored->fields.contains("status")) << "the forged cancellation is not stored";
+    }
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "tasking", id, cancel)), "") << "the operations centre cancels it";
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
 

@@ -5,6 +5,7 @@
 #include "services/app_services.h"
 #include "services/flight_recorder.h"
 #include "services/repo.h"
+#include "ui/flight/cancel_flight_dialog.h"
 #include "ui/flight/flight_detail.h"
 #include "ui/flight/flight_list.h"
 #include "ui/flight/flight_widgets.h"
@@ -319,6 +320,8 @@ void FlightScreen::rebuild()
 
     const std::optional<QString> shown = shownHelicopter();
     column_->addWidget(heliBar(shown));
+    if (shown)
+        if (QWidget* planned = plannedFlightsBar(body_, repo_, *shown)) column_->addWidget(planned);
 
     if (!recorder_) {
         auto* none = new QLabel(QStringLiteral("The flight recorder is not running."), body_);

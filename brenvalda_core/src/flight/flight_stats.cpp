@@ -1,0 +1,334 @@
+#include "flight/flight_stats.h"
+
+#include "flight/fuel_uplift.h"
+#include "flight/leg_auto.h"
+#include "model/lookups.h"
+#include "model/record_lookup.h"
+#include "util/dates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const flightStatsMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+QString flightStatsMonthName(const QDate& date) { return QString::fromLatin1(flightStatsMonthNames[date.month() - 1]); }
+
+QDate flightStatsMonthStart(const QDate& date) { return QDate(date.year(), date.month(), 1); }
+
+StatsPeriod flightStatsRange(const QDate& from, const QDate& to, const char* name)
+{
+    return {isoDate(from), isoDate(to), QString::fromLatin1(name)};
+}
+
+bool flightStatsHasOwnPax(const Leg& leg)
+{
+    const SyncRecord& r = leg.record();
+    return r.has(u"paxA") || r.has(u"paxC") || r.has(u"paxI");
+}
+
+// The pax LegAuto::resolve gives, without the fuel look-up it also makes.
+int flightStatsPax(const RecordLookup& lookup, const Leg& leg)
+{
+    if (!flightStatsHasOwnPax(leg))
+        if (const auto auto_ = LegAuto::pax(lookup, leg)) return auto_->adults + auto_->children + auto_->infants;
+    return leg.paxAdults() + leg.paxChildren() + leg.paxInfants();
+}
+
+} // namespace
+
+// ---- StatsPeriod
+
+QString StatsPeriod::label() const
+{
+    if (from == to) return formDate(from);
+    return formDate(from) + QStringLiteral(" - ") + formDate(to);
+}
+
+bool StatsPeriod::contains(const QString& date) const { return from <= date && date <= to; }
+
+int StatsPeriod::days() const
+{
+    const auto a = tryParseIsoDay(from);
+    const auto b = tryParseIsoDay(to);
+    if (!a || !b) return 0;
+    return int(a->daysTo(*b)) + 1;
+}
+
+StatsPeriod StatsPeriod::thisMonth(const QDate& today)
+{
+    const QDate first = flightStatsMonthStart(today);
+    return flightStatsRange(first, first.addMonths(1).addDays(-1), "This month");
+}
+
+StatsPeriod StatsPeriod::lastMonth(const QDate& today)
+{
+    const QDate first = flightStatsMonthStart(today);
+    return flightStatsRange(first.addMonths(-1), first.addDays(-1), "Last month");
+}
+
+StatsPeriod StatsPeriod::thisYear(const QDate& today)
+{
+    return flightStatsRange(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31), "This year");
+}
+
+StatsPeriod StatsPeriod::last12Months(const QDate& today)
+{
+    const QDate first = flightStatsMonthStart(today);
+    return flightStatsRange(first.addMonths(-11), first.addMonths(1).addDays(-1), "Last 12 months");
+}
+
+QList<StatsPeriod> StatsPeriod::presets(const std::optional<QDate>& today)
+{
+    const QDate day = today.value_or(localNow().date());
+    return {thisMonth(day), lastMonth(day), thisYear(day), last12Months(day)};
+}
+
+// ---- LegFact
+
+int LegFact::flightMinutes() const { return minutesBetween(leg.takeoff(), leg.landing()).value_or(0); }
+
+int LegFact::blockMinutes() const { return minutesBetween(leg.blockOff(), leg.blockOn()).value_or(0); }
+
+bool LegFact::night() const { return leg.night() || duty.shift() == Shift::night; }
+
+std::optional<int> LegFact::takeoffHour() const
+{
+    const auto minutes = minutesOfDay(leg.takeoff());
+    if (!minutes) return std::nullopt;
+    return *minutes / 60;
+}
+
+QString LegFact::kind() const
+{
+    const QString name = activity ? activity->name().trimmed().toUpper() : QString();
+    return name.isEmpty() ? QStringLiteral("OTHER") : name;
+}
+
+// ---- StatsBucket
+
+void StatsBucket::add(const LegFact& fact)
+{
+    const int minutes = fact.flightMinutes();
+    ++legs;
+    flightMinutes += minutes;
+    blockMinutes += fact.blockMinutes();
+    landings += fact.leg.landings();
+    pax += fact.pax;
+    flights.insert(fact.flightId);
+    dutyIds.insert(fact.duty.id());
+    minutesByKind[fact.kind()] += minutes;
+}
+
+// ---- FlightStats
+
+FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& period, const StatsFilter& filter)
+{
+    FlightStats out;
+    out.period = period;
+    out.filter = filter;
+    const int days = period.days();
+    out.step = days > 200 ? StatsStep::month : days > 45 ? StatsStep::week : StatsStep::day;
+    out.seedTimeline();
+
+    QHash<QString, QList<const SyncRecord*>> formsByDuty;
+    for (const SyncRecord* rec : lookup.ofType(QStringLiteral("form"))) {
+        if (rec->isDeleted() || rec->str(u"formType").value_or(QString()) != u"ofp") continue;
+        const auto dutyId = rec->str(u"dutyId");
+        if (!dutyId) continue;
+        formsByDuty[*dutyId].append(rec);
+    }
+    QHash<QString, QList<const SyncRecord*>> legsByFlight;
+    for (const SyncRecord* rec : lookup.ofType(Leg::recordType)) {
+        if (rec->isDeleted()) continue;
+        legsByFlight[rec->str(u"flightId").value_or(QString())].append(rec);
+    }
+
+    for (const SyncRecord* rec : lookup.ofType(Duty::recordType)) {
+        if (rec->isDeleted()) continue;
+        const Duty duty(*rec);
+        if (!period.contains(duty.date())) continue;
+
+        const QString activityId = duty.activityId();
+        const auto activity = Lookups::activity(lookup, activityId);
+        const QString baseId = activity ? activity->baseId() : duty.baseId();
+        if (filter.baseId && *filter.baseId != baseId) continue;
+        if (filter.activityId && *filter.activityId != activityId) continue;
+        const auto base = Lookups::base(lookup, baseId);
+
+        QList<LegFact> dutyFacts;
+        for (const SyncRecord* form : formsByDuty.value(duty.id())) {
+            const QString helicopterId = form->has(u"helicopterId") ? form->str(u"helicopterId").value_or(QString())
+                                                                    : duty.helicopterId().value_or(QString());
+            if (filter.helicopterId && *filter.helicopterId != helicopterId) continue;
+            const auto helicopter = Lookups::helicopter(lookup, helicopterId);
+            for (const SyncRecord* legRec : legsByFlight.value(form->id)) {
+                const Leg leg(*legRec);
+                if (!leg.timesComplete()) {
+                    ++out.incompleteLegs;
+                    continue;
+                }
+                dutyFacts.append(LegFact{leg, flightStatsPax(lookup, leg), form->id, duty, activity, base, helicopter});
+            }
+        }
+        if (filter.helicopterId && dutyFacts.isEmpty() && duty.helicopterId() != filter.helicopterId) continue;
+
+        ++out.duties;
+        if (duty.shift() == Shift::night) ++out.nightShifts;
+        if (!dutyFacts.isEmpty()) ++out.dutiesFlown;
+        out.addCrew(lookup, duty, dutyFacts);
+        for (const LegFact& fact : dutyFacts) out.addFact(fact);
+    }
+
+    for (const FuelUplift& uplift : Lookups::fuelUplifts(lookup)) {
+        const auto time = uplift.time();
+        if (!time) continue;
+        if (!period.contains(isoDate(toLocal(*time)))) continue;
+        const QString helicopterId = uplift.helicopterId().value_or(QString());
+        if (filter.helicopterId && *filter.helicopterId != helicopterId) continue;
+        if (filter.baseId && *filter.baseId != uplift.baseId()) continue;
+        // Uplifts belong to no activity.
+        if (filter.activityId) continue;
+        const auto kg = uplift.kg();
+        if (!kg) continue;
+        out.fuelKg += *kg;
+        ++out.uplifts;
+        out.fuelByHelicopter.get(helicopterId, [] { return 0.0; }) += *kg;
+    }
+    return out;
+}
+
+void FlightStats::addFact(const LegFact& fact)
+{
+    facts.append(fact);
+    total.add(fact);
+    if (fact.night()) {
+        ++nightLegs;
+        nightMinutes += fact.flightMinutes();
+    }
+
+    const QString baseKey = fact.base ? fact.base->id() : QString();
+    byBase.get(baseKey, [&] { return StatsBucket(baseKey, fact.base ? fact.base->name() : QStringLiteral("No base")); })
+        .add(fact);
+
+    const QString heliKey = fact.helicopter ? fact.helicopter->id() : QString();
+    byHelicopter
+        .get(heliKey,
+             [&] {
+                 return fact.helicopter ? StatsBucket(heliKey, fact.helicopter->registration(), fact.helicopter->model())
+                                        : StatsBucket(heliKey, QStringLiteral("No helicopter"));
+             })
+        .add(fact);
+
+    const QString activityKey = fact.activity ? fact.activity->id() : QString();
+    byActivity
+        .get(activityKey,
+             [&] {
+                 if (!fact.activity) return StatsBucket(activityKey, QStringLiteral("No activity"));
+                 const auto& base = fact.activity->base();
+                 return StatsBucket(activityKey, fact.activity->name(), base ? base->name() : QString());
+             })
+        .add(fact);
+
+    const QString kind = fact.kind();
+    byKind.get(kind, [&] { return StatsBucket(kind, kind); }).add(fact);
+
+    if (const QString to = fact.leg.to().trimmed().toUpper(); !to.isEmpty()) ++destinations.get(to, [] { return 0; });
+    if (const auto hour = fact.takeoffHour(); hour && *hour >= 0 && *hour < 24) ++takeoffHours[*hour];
+
+    if (const auto it = timelineByKey.constFind(bucketKey(fact.duty.date())); it != timelineByKey.constEnd())
+        timeline[*it].add(fact);
+}
+
+void FlightStats::addCrew(const RecordLookup& lookup, const Duty& duty, const QList<LegFact>& dutyFacts)
+{
+    for (const CrewSeat& seat : duty.crew()) {
+        const auto person = Lookups::person(lookup, seat.slot.userId);
+        const QString name = person ? person->fullName() : seat.slot.name.value_or(QString()).trimmed();
+        if (name.isEmpty()) continue;
+        const QString personKey = seat.slot.userId ? *seat.slot.userId : QStringLiteral("name:") + name.toLower();
+        PersonStats& stats = crew.get(personKey, [&] {
+            PersonStats made;
+            made.name = name;
+            made.userId = seat.slot.userId;
+            return made;
+        });
+        stats.dutyIds.insert(duty.id());
+        if (!dutyFacts.isEmpty()) stats.flownDutyIds.insert(duty.id());
+        for (const LegFact& fact : dutyFacts) {
+            const int minutes = fact.flightMinutes();
+            ++stats.legs;
+            stats.flightMinutes += minutes;
+            if (fact.night()) stats.nightMinutes += minutes;
+            stats.minutesByRole[seat.role] += minutes;
+            ++stats.legsByRole[seat.role];
+        }
+    }
+}
+
+QString FlightStats::bucketKey(const QString& date) const
+{
+    const auto day = tryParseIsoDay(date);
+    if (!day) return date;
+    switch (step) {
+    case StatsStep::day: return isoDate(*day);
+    case StatsStep::week: return isoDate(day->addDays(1 - day->dayOfWeek()));
+    case StatsStep::month: return date.left(7);
+    }
+    return date;
+}
+
+void FlightStats::seedTimeline()
+{
+    const auto from = tryParseIsoDay(period.from);
+    const auto to = tryParseIsoDay(period.to);
+    if (!from || !to || *to < *from) return;
+    for (QDate day = *from; day <= *to && timeline.size() < 400; day = day.addDays(1)) {
+        const QString key = bucketKey(isoDate(day));
+        if (timelineByKey.contains(key)) continue;
+        StatsBucket bucket;
+        switch (step) {
+        case StatsStep::day: bucket = StatsBucket(key, QString::number(day.day()), flightStatsMonthName(day)); break;
+        case StatsStep::week: {
+            const QDate monday = day.addDays(1 - day.dayOfWeek());
+            bucket = StatsBucket(key, QString::number(monday.day()) + u' ' + flightStatsMonthName(monday),
+                                 QStringLiteral("week"));
+            break;
+        }
+        case StatsStep::month:
+            bucket = StatsBucket(key, flightStatsMonthName(day), QString::number(day.year()));
+            break;
+        }
+        timelineByKey.insert(key, timeline.size());
+        timeline.append(bucket);
+    }
+}
+
+QList<PersonStats> FlightStats::people() const
+{
+    QList<PersonStats> out = crew.values();
+    std::stable_sort(out.begin(), out.end(), [](const PersonStats& a, const PersonStats& b) {
+        if (a.flightMinutes != b.flightMinutes) return a.flightMinutes > b.flightMinutes;
+        if (a.dutyIds.size() != b.dutyIds.size()) return a.dutyIds.size() > b.dutyIds.size();
+        return a.name < b.name;
+    });
+    return out;
+}
+
+QList<StatsBucket> FlightStats::ranked(const FirstSeenMap<StatsBucket>& map)
+{
+    QList<StatsBucket> out = map.values();
+    std::stable_sort(out.begin(), out.end(), [](const StatsBucket& a, const StatsBucket& b) {
+        if (a.flightMinutes != b.flightMinutes) return a.flightMinutes > b.flightMinutes;
+        return a.legs > b.legs;
+    });
+    return out;
+}
+
+int FlightStats::averageLegMinutes() const
+{
+    if (total.legs == 0) return 0;
+    return int(std::lround(double(total.flightMinutes) / total.legs));
+}
