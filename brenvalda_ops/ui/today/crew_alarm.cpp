@@ -164,6 +164,7 @@ CrewAlarmPanel::CrewAlarmPanel(Repo& repo, const QString& dutyId, const QString&
     : QWidget(parent), repo_(repo), dutyId_(dutyId), activityId_(activityId), offerButton_(offerButton), showLast_(showLast)
 {
     setObjectName(QStringLiteral("crew-alarm"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     timer_.setSingleShot(true);
@@ -345,7 +346,7 @@ void CrewAlarmPanel::redraw()
                                                             : QStringLiteral("Alert crew"));
         button->setObjectName(QStringLiteral("crew-alarm-send"));
         button->setMinimumHeight(48);
-        button->setIcon(materialIcon(sending_ ? QStringLiteral("progress_activity") : QStringLiteral("campaign")));
+        button->setIcon(materialIcon(sending_ ? QStringLiteral("pending") : QStringLiteral("campaign")));
         button->setIconSize(QSize(18, 18));
         button->setStyleSheet(QStringLiteral("QPushButton { background: #FF4D4F; color: white; border-radius: 6px; font-weight: 600; }"
                                              "QPushButton:disabled { background: #F2B8B9; }"));
@@ -418,6 +419,7 @@ void CrewAlarmPanel::redraw()
             auto* chip = new QFrame;
             chip->setObjectName("crew-alarm-member-" + member);
             chip->setStyleSheet(QStringLiteral("QFrame { border: 1px solid palette(mid); border-radius: 12px; }"));
+            chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
             auto* cl = new QHBoxLayout(chip);
             cl->setContentsMargins(6, 2, 8, 2);
             cl->addWidget(new IconLabel(icon, 16, colour));
