@@ -143,6 +143,7 @@ struct CrewAlarmWork {
     QPointer<CrewAlarmPanel> panel;
     std::shared_ptr<ApiClient> client;
     QString dutyId;
+    quint64 round = 0;
 };
 
 } // namespace
@@ -232,6 +233,9 @@ void CrewAlarmPanel::refresh()
         }
         CrewAlarmPanel* panel = work.panel.data();
         if (!panel) co_return;
+        // Answers can overtake each other: the newest question's answer counts, and it sets
+        // the next refresh.
+        if (work.round != panel->rounds_) co_return;
         // An answer for a duty the panel no longer shows changes nothing.
         if (answer && work.dutyId == panel->dutyId_) {
             std::optional<CrewAlarm> last;
@@ -254,7 +258,7 @@ void CrewAlarmPanel::refresh()
             }
         }
         panel->schedule();
-    }(CrewAlarmWork{this, std::move(api), dutyId_});
+    }(CrewAlarmWork{this, std::move(api), dutyId_, ++rounds_});
 }
 
 void CrewAlarmPanel::send()
@@ -385,7 +389,8 @@ void CrewAlarmPanel::redraw()
         auto* text = new QLabel(line);
         text->setObjectName(QStringLiteral("crew-alarm-text"));
         QFont small = text->font();
-        small.setPointSizeF(small.pointSizeF() * 0.9);
+        if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.9);
+        else small.setPixelSize(qMax(8, small.pixelSize() * 9 / 10));
         text->setFont(small);
         text->setWordWrap(true);
         bl->addWidget(text);
@@ -418,7 +423,7 @@ void CrewAlarmPanel::redraw()
             }
             auto* chip = new QFrame;
             chip->setObjectName("crew-alarm-member-" + member);
-            chip->setStyleSheet(QStringLiteral("QFrame { border: 1px solid palette(mid); border-radius: 12px; }"));
+            chip->setStyleSheet("QFrame#" + chip->objectName() + " { border: 1px solid palette(mid); border-radius: 12px; }");
             chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
             auto* cl = new QHBoxLayout(chip);
             cl->setContentsMargins(6, 2, 8, 2);

@@ -129,6 +129,7 @@ private:
     QTimer timer_;
     bool sending_ = false;
     bool subscribed_ = false;
+    quint64 rounds_ = 0;
     QPointer<AlarmTextDialog> dialog_;
     QWidget* body_ = nullptr;
 };
