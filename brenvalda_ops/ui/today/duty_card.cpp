@@ -1,4 +1,5 @@
 #include "ui/today/duty_card.h"
+#include "ui/today/crew_alarm.h"
 
 #include "duty/duty_start.h"
 #include "flight/crew_weight.h"
@@ -256,5 +257,9 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
     }
     for (CrewRole role : needed) section->addWidget(seatRow(ctx, duty, role, rostered));
     section->addWidget(othersBlock(ctx, duty, rostered));
+    // The crew's last alarm and its answers; sending stays at the top of the tab.
+    auto* lastAlarm = new CrewAlarmPanel(*repo, duty.id(), duty.activityId(), false, true);
+    lastAlarm->setObjectName(QStringLiteral("crew-alarm-last-panel"));
+    section->addWidget(lastAlarm);
     return section;
 }

@@ -8,7 +8,9 @@
 #include "services/sync_service.h"
 #include "services/ui_prefs.h"
 #include "ui/shell/shell_view.h"
+#include "ui/today/alarm_device_readiness.h"
 #include "ui/today/alarm_readiness_card.h"
+#include "ui/today/crew_alarm.h"
 #include "ui/today/duty_card.h"
 #include "ui/today/duty_expiry_card.h"
 #include "ui/today/duty_documents.h"
@@ -126,7 +128,11 @@ TodayScreen::TodayScreen(Repo& repo, UiPrefs* prefs, DutyActions::Clock clock, Q
     }
 }
 
-TodayScreen::~TodayScreen() = default;
+TodayScreen::~TodayScreen()
+{
+    // The cards go before the readiness source they use.
+    delete frame_;
+}
 
 UiPrefs& TodayScreen::prefs()
 {
@@ -152,7 +158,13 @@ UiPrefs& TodayScreen::prefs()
 void TodayScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!prefs_ || body_->column()->layout()->count() == 0) {
+    bool again = false;
+    if (AppServices* services = AppScope::of(this); services && !alarmReadiness_) {
+        ownReadiness_ = AlarmDeviceReadiness::forApp(*services);
+        alarmReadiness_ = ownReadiness_.get();
+        again = true;
+    }
+    if (again || !prefs_ || body_->column()->layout()->count() == 0) {
         prefs();
         rebuild();
     }
@@ -412,6 +424,7 @@ void TodayScreen::rebuild()
         case DutyView::finished: column->addWidget(DutyViews::finishedDuty(ctx, *c.duty, *c.activity)); break;
         case DutyView::open: {
             const Duty& duty = *c.duty;
+            column->addWidget(new CrewAlarmPanel(repo_, duty.id(), duty.activityId(), true, false));
             column->addWidget(new AlarmReadinessCard(repo_, duty.id(), alarmReadiness_));
             column->addWidget(dutyCard(ctx, duty, *c.activity));
             if (QWidget* expiry = dutyExpiryCard(repo_, duty, t, [this] {

@@ -59,6 +59,7 @@ public:
     void rebuild();
     // The device's alarm checks for the readiness card of an open duty; none shows no card.
     void setAlarmReadiness(AlarmReadinessSource* source) { alarmReadiness_ = source; }
+    AlarmReadinessSource* alarmReadiness() const { return alarmReadiness_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,4 +85,6 @@ private:
     bool pending_ = false;
     bool attached_ = false;
     AlarmReadinessSource* alarmReadiness_ = nullptr;
+    // The device's own readiness once the window's services are known, unless one was set.
+    std::unique_ptr<AlarmReadinessSource> ownReadiness_;
 };
