@@ -1,14 +1,22 @@
 // The roster board as a person uses it: opened from the shell's table, sixty people over July,
 // painted with the brush, dragged, resized and pinched with real pointer events, the resulting
 // records, rule warnings, the locked past, and a picture per display look.
+#include "model/lookups.h"
 #include "roster/day_status.h"
 #include "roster_board_fixture.h"
 #include "ui/base/roster_overview.h"
 #include "ui/base/roster_tab.h"
+#include "services/app_services.h"
+#include "services/secret_store.h"
+#include "services/sync_service.h"
+#include "ui/people/logbook.h"
+#include "ui/widgets/sync_badge.h"
 #include "ui/shell/nav_table.h"
 #include "ui/theme/display_theme.h"
 #include "ui_test_support.h"
 
+#include <QDialog>
+#include <QMenu>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QPushButton>
@@ -27,11 +35,13 @@ struct Screen {
     std::unique_ptr<QWidget> window = UiTest::shownWindow(1280, 900);
     RosterOverview* board = nullptr;
 
-    Screen()
+    // With services, the window reaches them as the program's own window does.
+    explicit Screen(AppServices* services = nullptr, bool review = false)
     {
+        if (services) AppScope::install(window.get(), services);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        board = new RosterOverview(company.repo.get(), RosterOverview::Options{.now = fixedNow}, window.get());
+        board = new RosterOverview(company.repo.get(), RosterOverview::Options{.review = review, .now = fixedNow}, window.get());
         layout->addWidget(board);
         UiTest::pump();
     }
@@ -71,6 +81,22 @@ struct Screen {
         mouse(QEvent::MouseButtonPress, points.first(), button, mods);
         for (qsizetype i = 1; i < points.size(); ++i) mouse(QEvent::MouseMove, points[i], button, mods);
         mouse(QEvent::MouseButtonRelease, points.last(), button, mods);
+        UiTest::pump();
+    }
+    // One finger through the test touch screen.
+    static QPointingDevice* touchScreen()
+    {
+        static QPointingDevice* device = QTest::createTouchDevice();
+        return device;
+    }
+    void holdFinger(QPoint p, int ms)
+    {
+        QTest::touchEvent(viewport(), touchScreen()).press(0, p);
+        QTest::qWait(ms);
+    }
+    void liftFinger(QPoint p)
+    {
+        QTest::touchEvent(viewport(), touchScreen()).release(0, p);
         UiTest::pump();
     }
     void startEditing()
@@ -214,4 +240,161 @@ TEST(RosterBoard, AScreenshotPerLook)
         EXPECT_EQ(band.rgb(), displayThemeOf(s.board).scheme.secondaryContainer.rgb()) << key(look).toStdString();
     }
     applyDisplayTheme(ResolvedDisplay::night);
+}
+
+TEST(RosterBoard, TheSyncBadgeShowsInANarrowWindowOnly)
+{
+    const auto dir = makeTestDir();
+    MemorySecretStore secrets;
+    AppServices services(AppServicesOptions{.databasePath = dir->filePath("a.db"),
+                                            .cacheFolder = dir->filePath("offline"),
+                                            .secrets = &secrets,
+                                            .watchPlatform = false});
+    for (const bool review : {false, true}) {
+        Screen s(&services, review);
+        auto* narrow = s.board->findChild<NarrowSyncBadge*>();
+        ASSERT_NE(narrow, nullptr) << review;
+        EXPECT_FALSE(narrow->badgeShown()) << "1280 wide: the navigation rail shows it" << review;
+        for (const auto& [width, shown] : {std::pair{759, true}, std::pair{760, false}, std::pair{700, true}}) {
+            s.window->resize(width, 900);
+            UiTest::pump();
+            EXPECT_EQ(narrow->badgeShown(), shown) << width << " review " << review;
+        }
+        auto* badge = narrow->findChild<SyncBadge*>();
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->toolTip(), services.sync().label()) << "the app's own synchronisation state";
+    }
+}
+
+TEST(RosterBoard, AFingerHeldOnACodeOpensItsTip)
+{
+    Screen s;
+    const int a1 = s.line("a1");
+    const QPoint p = s.at(a1, 10);
+    const auto chip = s.model().chipAt(a1, s.dayIndex(10), 2 + s.model().headHeight(a1) + 11);
+    ASSERT_TRUE(chip);
+    const auto person = Lookups::person(*s.company.repo, chip->personId);
+    ASSERT_TRUE(person);
+
+    s.holdFinger(p, RosterGrid::kLongPressMs / 2);
+    EXPECT_EQ(s.board->personTip(), nullptr) << "not held long enough yet";
+    QTest::qWait(RosterGrid::kLongPressMs);
+    ASSERT_NE(s.board->personTip(), nullptr);
+    EXPECT_TRUE(s.board->personTip()->accessibleName().startsWith(person->fullName())) << s.board->personTip()->accessibleName().toStdString();
+    s.liftFinger(p);
+    EXPECT_NE(s.board->personTip(), nullptr) << "lifting the finger leaves the tip to be read";
+    QTest::touchEvent(s.viewport(), Screen::touchScreen()).press(0, s.at(a1, 20));
+    UiTest::pump();
+    EXPECT_EQ(s.board->personTip(), nullptr) << "the next touch closes it";
+    s.liftFinger(s.at(a1, 20));
+
+    // What keeps a touch from being a long press.
+    const QPoint moved = p + QPoint(8, 0);
+    const QPoint second = p + QPoint(60, 0);
+    struct Case {
+        const char* what;
+        std::function<void()> during;
+        std::function<void()> after;
+    };
+    const Case cases[] = {
+        {"the finger moves away", [&] { QTest::touchEvent(s.viewport(), Screen::touchScreen()).move(0, moved); },
+         [&] { QTest::touchEvent(s.viewport(), Screen::touchScreen()).release(0, moved); }},
+        {"a second finger comes down", [&] { QTest::touchEvent(s.viewport(), Screen::touchScreen()).stationary(0).press(1, second); },
+         [&] { QTest::touchEvent(s.viewport(), Screen::touchScreen()).release(0, p).release(1, second); }},
+        {"the finger lifts early", [&] { QTest::touchEvent(s.viewport(), Screen::touchScreen()).release(0, p); }, [] {}},
+    };
+    for (const Case& c : cases) {
+        s.holdFinger(p, RosterGrid::kLongPressMs / 3);
+        c.during();
+        QTest::qWait(RosterGrid::kLongPressMs);
+        EXPECT_EQ(s.board->personTip(), nullptr) << c.what;
+        c.after();
+        UiTest::pump();
+    }
+    // A touch on an empty cell opens nothing.
+    s.holdFinger(s.at(s.line("a2"), 20), RosterGrid::kLongPressMs * 3 / 2);
+    EXPECT_EQ(s.board->personTip(), nullptr);
+    s.liftFinger(s.at(s.line("a2"), 20));
+}
+
+namespace {
+
+QMenu* rosterShownMenu()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && m->objectName() == QLatin1String("roster-extra-remove-menu")) return m;
+    return nullptr;
+}
+
+QDialog* rosterShownAsk()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == QLatin1String("ask-dialog")) return d;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(RosterBoard, ARightClickOrAHeldFingerRemovesAnExtraDuty)
+{
+    Screen s;
+    const auto extra = [&](const char* id, const char* name, const char* start) {
+        s.company.repo->patch("roster", id,
+                              {{"baseId", Json("b1")}, {"activityId", Json("a1")}, {"date", toJson(day(12))}, {"shift", Json("day")},
+                               {"extra", Json(true)}, {"name", Json(name)}, {"start", Json(start)}, {"end", Json("18:00")}});
+    };
+    extra("x-late", "Ferry", "14:00");
+    extra("x-early", "  ", "07:30");
+    UiTest::pump();
+    const auto& lines = s.model().lines();
+    int x = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].kind == BoardLine::Kind::shift && lines[i].extra && lines[i].activity->id() == QLatin1String("a1")) x = i;
+    ASSERT_GE(x, 0);
+    const QPoint cell = s.at(x, 12);
+    const auto rightClick = [&](QPoint p) {
+        s.mouse(QEvent::MouseButtonPress, p, Qt::RightButton);
+        s.mouse(QEvent::MouseButtonRelease, p, Qt::RightButton);
+        UiTest::pump();
+    };
+
+    rightClick(cell);
+    EXPECT_EQ(rosterShownMenu(), nullptr) << "only while editing";
+    s.startEditing();
+    rightClick(s.at(x, 13));
+    EXPECT_EQ(rosterShownMenu(), nullptr) << "a day without extra duties";
+
+    // In the order of their start; a blank name reads "Extra duty".
+    rightClick(cell);
+    QMenu* menu = rosterShownMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts.append(a->text());
+    ASSERT_EQ(texts, (QStringList{"Remove Extra duty", "Remove Ferry"}));
+    menu->actions()[1]->trigger();
+    menu->close();
+    UiTest::pump();
+    QDialog* ask = rosterShownAsk();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->windowTitle(), "Remove Ferry?");
+    ask->reject();
+    UiTest::pump();
+    EXPECT_FALSE(s.company.repo->get("x-late")->isDeleted()) << "cancelled";
+
+    // The same menu from a finger held on the cell; confirmed, the duty goes.
+    s.holdFinger(cell, RosterGrid::kLongPressMs * 3 / 2);
+    s.liftFinger(cell);
+    menu = rosterShownMenu();
+    ASSERT_NE(menu, nullptr) << "open once the finger lifts";
+    ASSERT_EQ(menu->actions().size(), 2);
+    menu->actions()[1]->trigger();
+    menu->close();
+    UiTest::pump();
+    ask = rosterShownAsk();
+    ASSERT_NE(ask, nullptr);
+    ask->accept();
+    UiTest::pump();
+    EXPECT_TRUE(s.company.repo->get("x-late")->isDeleted());
+    EXPECT_FALSE(s.company.repo->get("x-early")->isDeleted());
+    EXPECT_EQ(Lookups::extrasOn(*s.company.repo, day(12), "a1").size(), 1);
 }

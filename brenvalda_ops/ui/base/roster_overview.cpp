@@ -7,7 +7,9 @@
 #include "model/person.h"
 #include "roster/day_status.h"
 #include "roster/roster_planner.h"
+#include "services/app_services.h"
 #include "services/repo.h"
+#include "services/sync_service.h"
 #include "ui/base/roster_edit.h"
 #include "roster/presentation_team.h"
 #include "ui/base/brush_bar.h"
@@ -15,7 +17,9 @@
 #include "ui/base/unassigned_filter.h"
 #include "ui/base/roster_event_editor.h"
 #include "ui/base/roster_view_picker.h"
+#include "ui/people/logbook.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -30,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -105,6 +110,9 @@ RosterGrid::RosterGrid(RosterBoardModel& model, RosterBoardEditor& editor, QWidg
     connect(&restTimer_, &QTimer::timeout, this, [this] {
         if (rest_) Q_EMIT chipRested(rest_->line, rest_->day, rest_->seatKey, restAt_);
     });
+    holdTimer_.setSingleShot(true);
+    holdTimer_.setInterval(kLongPressMs);
+    connect(&holdTimer_, &QTimer::timeout, this, &RosterGrid::longPress);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -544,6 +552,10 @@ void RosterGrid::mousePressEvent(QMouseEvent* event)
     const auto cell = model_.cellAt(at, scrollX(), scrollY());
     if (event->button() == Qt::RightButton) {
         if (!cell) return;
+        if (const BoardLine& l = model_.lines()[cell->line]; l.kind == BoardLine::Kind::shift && l.extra) {
+            mode_ = Mode::secondaryTap;
+            return;
+        }
         const auto chip = model_.chipAt(cell->line, cell->day, cell->y);
         if (!chip) return;
         const auto run = editor_.runOf(cell->line, cell->day, chip->seatKey);
@@ -631,6 +643,7 @@ void RosterGrid::mouseMoveEvent(QMouseEvent* event)
         verticalScrollBar()->setValue(scrollStart_.y() - static_cast<int>(total.y()));
         return;
     }
+    case Mode::secondaryTap: return;
     case Mode::none:
         if (!event->buttons()) hover(at);
         return;
@@ -669,6 +682,10 @@ void RosterGrid::mouseReleaseEvent(QMouseEvent* event)
         }
         break;
     }
+    case Mode::secondaryTap:
+        if (const auto cell = model_.cellAt(event->position(), scrollX(), scrollY()))
+            Q_EMIT extraMenuAsked(cell->line, cell->day, viewport()->mapToGlobal(event->position().toPoint()));
+        break;
     case Mode::dragPending:
     case Mode::tapping: {
         const QPointF at = event->position();
@@ -687,6 +704,24 @@ void RosterGrid::mouseReleaseEvent(QMouseEvent* event)
     hover_.reset();
     flushRepaint();
     viewport()->update();
+}
+
+void RosterGrid::longPress()
+{
+    if (!holdAt_) return;
+    const QPointF at = *holdAt_;
+    holdAt_.reset();
+    syncEditorScroll();
+    const auto cell = model_.cellAt(at, scrollX(), scrollY());
+    if (!cell) return;
+    const QPoint global = viewport()->mapToGlobal(at.toPoint());
+    // The chip's own tip wins over the cell's menu, as the chip lies inside the cell.
+    if (const auto chip = model_.chipAt(cell->line, cell->day, cell->y); chip && !chip->personId.isEmpty()) {
+        Q_EMIT chipRested(cell->line, cell->day, chip->seatKey, global);
+        return;
+    }
+    if (const BoardLine& l = model_.lines()[cell->line]; l.kind == BoardLine::Kind::shift && l.extra)
+        menuOnLift_ = MenuOnLift{cell->line, cell->day, global};
 }
 
 void RosterGrid::zoomAt(double factor, double x)
@@ -754,6 +789,27 @@ bool RosterGrid::viewportEvent(QEvent* event)
         QList<QPointF> down;
         for (const QEventPoint& pt : touch->points())
             if (pt.state() != QEventPoint::Released) down.append(pt.position());
+        // One finger held still is a long press; moving, a second finger or lifting ends it.
+        if (event->type() == QEvent::TouchEnd && menuOnLift_) {
+            const MenuOnLift m = *menuOnLift_;
+            menuOnLift_.reset();
+            Q_EMIT extraMenuAsked(m.line, m.day, m.global);
+        } else if (event->type() == QEvent::TouchCancel) {
+            menuOnLift_.reset();
+        }
+        if (event->type() == QEvent::TouchBegin) {
+            menuOnLift_.reset();
+            Q_EMIT chipLeft();
+            holdTimer_.stop();
+            holdAt_.reset();
+            if (down.size() == 1) {
+                holdAt_ = down.first();
+                holdTimer_.start();
+            }
+        } else if (holdAt_ && (down.size() != 1 || (down.first() - *holdAt_).manhattanLength() > rov::kDragSlop)) {
+            holdTimer_.stop();
+            holdAt_.reset();
+        }
         if (down.size() == 2) {
             const double d = QLineF(down[0], down[1]).length();
             if (!pinchDistance_) {
@@ -849,6 +905,8 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     byPerson_->setToolTip(QStringLiteral("By person"));
     connect(byPerson_, &QToolButton::clicked, this, [this] { reviewByPerson(); });
     titleLayout->addWidget(byPerson_);
+    // Wide windows show the synchronisation state in the navigation rail.
+    titleLayout->addWidget(new NarrowSyncBadge(this, titleBar));
     layout->addWidget(titleBar);
 
     // Filter chips.
@@ -857,6 +915,29 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     filterLayout_ = new QHBoxLayout(filterRow_);
     filterLayout_->setContentsMargins(12, 0, 12, 0);
     layout->addWidget(filterRow_);
+
+    // Offline note.
+    offlineNote_ = new QFrame(this);
+    offlineNote_->setObjectName(QStringLiteral("roster-offline-note"));
+    {
+        const ColorScheme& scheme = displayThemeOf(this).scheme;
+        offlineNote_->setStyleSheet(QStringLiteral("QFrame#roster-offline-note { background: %1; } QFrame#roster-offline-note QLabel { color: %2; }")
+                                        .arg(scheme.secondaryContainer.name(), scheme.onSecondaryContainer.name()));
+        auto* row = new QHBoxLayout(offlineNote_);
+        row->setContentsMargins(12, 4, 12, 4);
+        row->setSpacing(8);
+        auto* icon = new QLabel(offlineNote_);
+        icon->setPixmap(materialIconPixmap(QStringLiteral("cloud_off"), 16, scheme.onSecondaryContainer, devicePixelRatioF()));
+        row->addWidget(icon);
+        offlineText_ = new QLabel(offlineNote_);
+        offlineText_->setObjectName(QStringLiteral("roster-offline-text"));
+        QFont f = offlineText_->font();
+        f.setPixelSize(12);
+        offlineText_->setFont(f);
+        row->addWidget(offlineText_, 1);
+    }
+    offlineNote_->hide();
+    layout->addWidget(offlineNote_);
 
     // Auto-roster banner.
     banner_ = new QFrame(this);
@@ -948,6 +1029,7 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     layout->addWidget(empty_, 1);
     connect(grid_, &RosterGrid::chipRested, this, &RosterOverview::openTip);
     connect(grid_, &RosterGrid::chipLeft, this, &RosterOverview::closeTip);
+    connect(grid_, &RosterGrid::extraMenuAsked, this, &RosterOverview::removeMenu);
     connect(grid_, &RosterGrid::headerTapped, this, [this](int d) {
         if (!model_->inputs().reviewing || !model_->draft()) return;
         const QString date = model_->dayIso(d);
@@ -1056,6 +1138,28 @@ void RosterOverview::resizeEvent(QResizeEvent* event)
     model_->size(width());
     if (label != model_->labelWidth()) rebuild();
     else grid_->modelChanged(false);
+}
+
+void RosterOverview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!sync_)
+        if (AppServices* services = AppScope::of(this)) {
+            sync_ = &services->sync();
+            connect(sync_, &SyncService::changed, this, &RosterOverview::refreshOfflineNote);
+        }
+    refreshOfflineNote();
+}
+
+void RosterOverview::refreshOfflineNote()
+{
+    const bool away = sync_ && (sync_->state() == SyncState::offline || sync_->state() == SyncState::error);
+    if (away) {
+        QString text = QStringLiteral("Offline - the roster saved on this device");
+        if (sync_->lastSync()) text += QStringLiteral(", ") + sync_->lastUpdatedText();
+        offlineText_->setText(text);
+    }
+    offlineNote_->setVisible(away);
 }
 
 void RosterOverview::refreshFrame()
@@ -1277,6 +1381,34 @@ void RosterOverview::openTip(int line, int day, const QString& seatKey, QPoint g
             tip_->showAt(global);
             return;
         }
+}
+
+void RosterOverview::removeMenu(int line, int day, QPoint global)
+{
+    if (!model_->inputs().editing || line >= model_->lines().size() || day >= model_->span()) return;
+    const BoardLine& l = model_->lines()[line];
+    if (l.kind != BoardLine::Kind::shift || !l.extra || !l.activity) return;
+    const QList<Roster> extras = Lookups::extrasOn(*repo_, model_->dayIso(day), l.activity->id());
+    if (extras.isEmpty()) return;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("roster-extra-remove-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const Roster& r : extras) {
+        QAction* action = menu->addAction(materialIcon(QStringLiteral("delete")), QStringLiteral("Remove ") + r.extraName());
+        connect(action, &QAction::triggered, this, [this, id = r.id()] { removeExtra(id); });
+    }
+    menu->popup(global);
+}
+
+QCoro::Task<> RosterOverview::removeExtra(QString rosterId)
+{
+    QPointer<RosterOverview> self(this);
+    const SyncRecord* rec = repo_->get(rosterId);
+    if (!rec || rec->isDeleted() || !isVisible()) co_return;
+    const bool sure = co_await confirm(this, QStringLiteral("Remove ") + Roster(*rec).extraName() + u'?',
+                                       QStringLiteral("The extra duty and who was on it are removed."), QStringLiteral("Remove"));
+    if (!self || !sure) co_return;
+    repo_->remove(Roster::recordType, rosterId);
 }
 
 void RosterOverview::closeTip()

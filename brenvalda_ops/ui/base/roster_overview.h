@@ -30,6 +30,7 @@ class QToolButton;
 class QVBoxLayout;
 class QHBoxLayout;
 class Repo;
+class SyncService;
 
 // The grid: a frozen header row of days and a frozen label column, the day cells painted from
 // the model's held cells, and the pointer handling (brush strokes, drags, edge handles, panning,
@@ -37,6 +38,8 @@ class Repo;
 class RosterGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    // How long a finger rests in place before it is a long press.
+    static constexpr int kLongPressMs = 500;
     RosterGrid(RosterBoardModel& model, RosterBoardEditor& editor, QWidget* parent = nullptr);
 
     // The model was built again: ranges and the cells to repaint.
@@ -62,6 +65,8 @@ Q_SIGNALS:
     // The pointer rested on a chip: the tip of that seat is to open at the global position.
     void chipRested(int line, int day, const QString& seatKey, QPoint global);
     void chipLeft();
+    // A right-click or a finger held on an extra-duty cell: its remove menu at the global position.
+    void extraMenuAsked(int line, int day, QPoint global);
     void zoomed();
     void strokeEnded();
 
@@ -77,7 +82,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    enum class Mode { none, brushTap, brushPan, dragPending, dragging, resizing, panning, tapping, scrolling };
+    enum class Mode { none, brushTap, brushPan, dragPending, dragging, resizing, panning, tapping, scrolling, secondaryTap };
     void updateRanges();
     void zoomAt(double factor, double x);
     void syncEditorScroll();
@@ -122,6 +127,18 @@ private:
     QTimer restTimer_;
     QPoint restAt_;
     void hover(QPointF at);
+    // A single finger held still: where it went down, and the timer that makes it a long press.
+    std::optional<QPointF> holdAt_;
+    QTimer holdTimer_;
+    void longPress();
+    // The extra-duty menu a long press asked for, opened when the finger lifts so that the lift
+    // does not close it at once.
+    struct MenuOnLift {
+        int line = 0;
+        int day = 0;
+        QPoint global;
+    };
+    std::optional<MenuOnLift> menuOnLift_;
     // A jump asked for before the grid had its size.
     std::optional<int> pendingJump_;
 };
@@ -163,9 +180,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void scheduleRebuild();
+    // The strip that says the roster shown is this device's copy while the server is out of reach.
+    void refreshOfflineNote();
     void scrolled();
     void refreshFrame();
     void refreshBrushBar();
@@ -179,6 +199,9 @@ private:
     void showGapsDialog();
     QCoro::Task<> reviewByPerson();
     void openTip(int line, int day, const QString& seatKey, QPoint global);
+    // The menu that removes one of the extra duties of a cell, while editing.
+    void removeMenu(int line, int day, QPoint global);
+    QCoro::Task<> removeExtra(QString rosterId);
     void closeTip();
     void refreshReviewBar();
     QDateTime now() const;
@@ -221,6 +244,10 @@ private:
     QWidget* body_ = nullptr;
     QWidget* nothingLeft_ = nullptr;
     QFrame* banner_ = nullptr;
+    QFrame* offlineNote_ = nullptr;
+    QLabel* offlineText_ = nullptr;
+    // The window's synchronisation, found when the board is first shown.
+    QPointer<SyncService> sync_;
     QLabel* bannerTitle_ = nullptr;
     QLabel* bannerText_ = nullptr;
 };
