@@ -1,6 +1,7 @@
 #include "ui/admin/server_page.h"
 
 #include "ui/admin/admin_api.h"
+#include "ui/admin/admin_cards.h"
 
 #include "ui/admin/server_settings_card.h"
 #include "ui/admin/training_partners.h"
@@ -99,20 +100,7 @@ void ServerGroupCard::rebuild()
                                   .icon = QStringLiteral("dns"), .trailing = refresh});
     content_ = card;
     layout()->addWidget(card);
-    if (error_) {
-        auto* e = new QLabel(*error_);
-        e->setObjectName(QStringLiteral("server-group-error"));
-        card->addWidget(e);
-        return;
-    }
-    if (!answer_) {
-        auto* bar = new QProgressBar;
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setMaximumHeight(4);
-        card->addWidget(bar);
-        return;
-    }
+    if (!AdminCards::ready(card, error_, answer_.has_value(), QStringLiteral("server-group-error"))) return;
     auto row = [card](const QString& icon, QColor colour, const QString& title, const QString& line, const QString& name) {
         auto* w = new QWidget;
         w->setObjectName(name);

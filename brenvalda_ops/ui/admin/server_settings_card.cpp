@@ -1,6 +1,7 @@
 #include "ui/admin/server_settings_card.h"
 
 #include "ui/admin/admin_api.h"
+#include "ui/admin/admin_cards.h"
 
 #include "services/api_exception.h"
 #include "ui/widgets/dialogs.h"
@@ -386,21 +387,7 @@ void ServerSettingsCard::rebuild()
                                   .icon = QStringLiteral("settings")});
     content_ = card;
     layout()->addWidget(card);
-    if (error_) {
-        auto* e = new QLabel(*error_);
-        e->setObjectName(QStringLiteral("server-settings-error"));
-        e->setWordWrap(true);
-        card->addWidget(e);
-        return;
-    }
-    if (!document_) {
-        auto* bar = new QProgressBar;
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setMaximumHeight(4);
-        card->addWidget(bar);
-        return;
-    }
+    if (!AdminCards::ready(card, error_, document_.has_value(), QStringLiteral("server-settings-error"))) return;
     if (QWidget* grid = keyGrid()) card->addWidget(grid);
     for (const ServerSettingsTopic& t : serverSettingsTopics())
         if (QWidget* section = topic(QString::fromUtf8(t.title), QString::fromUtf8(t.description), QString::fromLatin1(t.icon), t.paths))

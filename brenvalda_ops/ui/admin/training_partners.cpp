@@ -2,6 +2,7 @@
 
 #include "services/api_exception.h"
 #include "ui/admin/admin_api.h"
+#include "ui/admin/admin_cards.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -141,20 +142,7 @@ void PartnersCard::rebuild()
                                   .icon = QStringLiteral("handshake"), .trailing = refresh});
     content_ = card;
     layout()->addWidget(card);
-    if (error_) {
-        auto* e = new QLabel(*error_);
-        e->setObjectName(QStringLiteral("partners-error"));
-        card->addWidget(e);
-        return;
-    }
-    if (!answer_) {
-        auto* bar = new QProgressBar;
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setMaximumHeight(4);
-        card->addWidget(bar);
-        return;
-    }
+    if (!AdminCards::ready(card, error_, answer_.has_value(), QStringLiteral("partners-error"))) return;
     card->addWidget(partnersCopyLine(QStringLiteral("Issuer and sign-in discovery"), partnersText(*answer_, "discovery"),
                                      QStringLiteral("partners-discovery")));
     int count = 0;
