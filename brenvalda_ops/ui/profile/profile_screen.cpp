@@ -19,6 +19,7 @@
 #include "ui/profile/change_password.h"
 #include "ui/profile/duty_time.h"
 #include "ui/profile/op_prefs.h"
+#include "ui/widgets/sync_badge.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/dialogs.h"
