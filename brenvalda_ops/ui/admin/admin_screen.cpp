@@ -1,16 +1,11 @@
 #include "ui/admin/admin_screen.h"
 
-#include "services/app_services.h"
 #include "ui/admin/fleet_view.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/sync_badge.h"
 
 #include <QTabBar>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int adminScreenWide = 760;
-}
 
 HelicoptersAdminBody::HelicoptersAdminBody(Repo* repo, QWidget* parent) : QWidget(parent)
 {
@@ -39,33 +34,8 @@ AdminScreen::AdminScreen(Repo* repo, QWidget* parent) : QWidget(parent)
     column->addWidget(tabs_);
     column->addWidget(new HelicoptersAdminBody(repo), 1);
     scaffold_ = new PageScaffold(QStringLiteral("Admin"), content);
+    scaffold_->addAction(new NarrowSyncBadge(this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
-}
-
-void AdminScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    placeBadge();
-}
-
-void AdminScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeBadge();
-}
-
-// The sync badge stands in the bar only below 760 logical pixels.
-void AdminScreen::placeBadge()
-{
-    const bool narrow = width() < adminScreenWide;
-    if (narrow && !badge_) {
-        if (AppServices* services = AppScope::of(this)) {
-            badge_ = new SyncBadge(services->sync());
-            badge_->setObjectName(QStringLiteral("admin-sync-badge"));
-            scaffold_->addAction(badge_);
-        }
-    }
-    if (badge_) badge_->setVisible(narrow);
 }

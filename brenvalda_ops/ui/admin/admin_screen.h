@@ -28,14 +28,7 @@ public:
 
     QTabBar* tabs() const { return tabs_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void placeBadge();
-
     QTabBar* tabs_;
     class PageScaffold* scaffold_;
-    QWidget* badge_ = nullptr;
 };
