@@ -81,6 +81,14 @@ struct BenchMap {
         view->setLayers({lines, markers});
     }
 
+    // Every tile of the view and its margin, as if fetched before.
+    void keepTilesInMemory()
+    {
+        const QImage tile = QImage::fromData(benchTilePng(0)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const int z = tiles->tileZoom(view->zoom());
+        for (const TileId& id : tiles->tilesFor(view->camera(), view->size(), z, 3)) tiles->insert(id, tile);
+    }
+
     void paint()
     {
         QPainter p(&frame);
@@ -91,9 +99,7 @@ struct BenchMap {
 void BM_RepaintWithCachedTiles(benchmark::State& state)
 {
     BenchMap map([](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); });
-    const QImage tile = QImage::fromData(benchTilePng(0)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int z = map.tiles->tileZoom(map.view->zoom());
-    for (const TileId& id : map.tiles->tilesFor(map.view->camera(), map.view->size(), z, 3)) map.tiles->insert(id, tile);
+    map.keepTilesInMemory();
     map.addLayers();
     map.paint();
     for (auto _ : state) map.paint();
@@ -106,9 +112,7 @@ BENCHMARK(BM_RepaintWithCachedTiles)->Unit(benchmark::kMillisecond);
 void BM_RepaintAfterLayersChange(benchmark::State& state)
 {
     BenchMap map([](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); });
-    const QImage tile = QImage::fromData(benchTilePng(0)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int z = map.tiles->tileZoom(map.view->zoom());
-    for (const TileId& id : map.tiles->tilesFor(map.view->camera(), map.view->size(), z, 3)) map.tiles->insert(id, tile);
+    map.keepTilesInMemory();
     map.addLayers();
     const QList<MapLayer> layers = map.view->layers();
     for (auto _ : state) {

@@ -303,11 +303,10 @@ qsizetype MapView::drawCachedShapes(QPainter& painter, QPointF origin)
         c.ratio = ratio;
         c.worldTopLeft = worldTopLeft;
         c.layers = leading;
-        c.drawn = c.picture.rect();
     }
     // The part of the picture the view shows now, pixel for pixel.
     const QPoint offset = ((worldTopLeft - c.worldTopLeft) * ratio).toPoint() + QPoint(margin, margin) * ratio;
-    const QRect source = QRect(offset, size() * ratio).intersected(c.drawn);
+    const QRect source = QRect(offset, size() * ratio).intersected(c.picture.rect());
     if (!source.isEmpty()) {
         painter.save();
         painter.setOpacity(1);

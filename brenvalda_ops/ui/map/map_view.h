@@ -152,7 +152,6 @@ private:
         QSize viewSize;
         qreal ratio = 0;
         QPointF worldTopLeft;   // world pixel at the picture's top-left corner
-        QRect drawn;            // what holds anything, in picture pixels
         qsizetype layers = 0;
     } shapeCache_;
 
