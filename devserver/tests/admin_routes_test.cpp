@@ -58,7 +58,10 @@ TEST_F(DevServerAdmin, ABackupTakenWhileTwoDevicesWriteHoldsEveryAcknowledgedWri
     std::atomic<int> written{0};
     auto writer = [&](int index, const std::string& token, const char* prefix) {
         Device device(*this, token, QStringLiteral("dev%1").arg(index));
-        for (int n = 0; n < 400 && !(backupAnswered && n > 20); ++n) {
+        // A few writes each after the copy, however far the writer got before it.
+        int afterCopy = 0;
+        for (int n = 0; n < 400 && afterCopy < 5; ++n) {
+            if (backupAnswered) ++afterCopy;
             const QString id = QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(n);
             device.patch("note", id, {{QStringLiteral("text"), toJson(id)}});
             const Answer answer = device.sync();

@@ -8,6 +8,7 @@
 #include "ui/checklists/cockpit_view.h"
 #include "ui/checklists/power_check_log.h"
 #include "ui/checklists/qrh_pages.h"
+#include "ui/flight/fms_setup_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -128,11 +129,13 @@ QWidget* sectionViewHeader(Repo* repo, const Checklist& checklist, const Checkli
 
 } // namespace
 
-void runChecklistTrigger(QWidget* context, const std::optional<ChecklistTrigger>& trigger, const QString& helicopterId)
+void runChecklistTrigger(QWidget* context, Repo& repo, const std::optional<ChecklistTrigger>& trigger, const QString& helicopterId)
 {
     if (!trigger) return;
-    // The FMS set-up screen belongs to the flight recorder's screens, which this program does not have yet.
-    if (*trigger == ChecklistTrigger::fmsSetup) return;
+    if (*trigger == ChecklistTrigger::fmsSetup) {
+        FmsSetupScreen::open(context, repo);
+        return;
+    }
     sectionViewTrigger(QPointer<QWidget>(context), *trigger, helicopterId);
 }
 
@@ -151,17 +154,35 @@ CautionBanner::CautionBanner(const QString& text, QWidget* parent) : QFrame(pare
     row->addWidget(label, 1);
 }
 
-TriggerTag::TriggerTag(ChecklistTrigger trigger, QWidget* parent) : QWidget(parent)
+TriggerTag::TriggerTag(ChecklistTrigger trigger, Repo* repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("trigger-tag"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     const QColor amber = displayThemeOf(parent).look.warn;
+    auto* icon = new QLabel;
+    const QString symbol = trigger == ChecklistTrigger::engineStart      ? QStringLiteral("play_arrow")
+                           : trigger == ChecklistTrigger::engineShutdown ? QStringLiteral("stop")
+                                                                         : QStringLiteral("route");
+    icon->setObjectName(QStringLiteral("trigger-icon"));
+    icon->setPixmap(materialIconPixmap(symbol, 14, amber, devicePixelRatioF()));
+    row->addWidget(icon);
     auto* tag = new QLabel(hint(trigger));
     tag->setObjectName(QStringLiteral("trigger-hint"));
     tag->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px; font-size: 11px;")
                            .arg(amber.name()));
     row->addWidget(tag);
+    // The FMS page can be opened again without unticking the line.
+    if (trigger == ChecklistTrigger::fmsSetup && repo) {
+        auto* reopen = new QToolButton;
+        reopen->setObjectName(QStringLiteral("trigger-fms-open"));
+        reopen->setText(QStringLiteral("FMS setup"));
+        reopen->setIcon(materialIcon(QStringLiteral("open_in_new")));
+        reopen->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        reopen->setAutoRaise(true);
+        connect(reopen, &QToolButton::clicked, this, [this, repo] { FmsSetupScreen::open(this, *repo); });
+        row->addWidget(reopen);
+    }
     row->addStretch();
 }
 
@@ -210,7 +231,7 @@ ChecklistLine::ChecklistLine(Repo* repo, const Checklist& checklist, const Check
     if (ticked) text->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
     texts->addWidget(text);
     if (!item.note.isEmpty()) texts->addWidget(checklistMuted(item.note, true));
-    if (item.trigger) texts->addWidget(new TriggerTag(*item.trigger, this));
+    if (item.trigger) texts->addWidget(new TriggerTag(*item.trigger, repo_, this));
     if (ticked && Checklists::showWho(*repo)) {
         who_ = shortPersonName(Lookups::person(*repo, tick->by)) + QStringLiteral(" · ") + tickTime(tick->at, checklistNow(*repo));
         auto* who = new QLabel(who_);
@@ -256,7 +277,7 @@ void ChecklistLine::tap()
     QPointer<QWidget> context(parentWidget());
     // The write rebuilds the view (and this line) on the next pass.
     ChecklistWrites::setTick(*repo_, helicopterId_, checklistId_, section_.id, item_.id, ticking);
-    if (ticking && context) runChecklistTrigger(context, trigger, helicopterId);
+    if (ticking && context) runChecklistTrigger(context, *repo_, trigger, helicopterId);
 }
 
 void ChecklistLine::longPress() { openCockpit(this, repo_, checklistId_, helicopterId_, item_, section_.id); }

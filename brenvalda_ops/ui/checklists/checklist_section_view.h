@@ -17,7 +17,7 @@ class QLabel;
 class Repo;
 
 // What ticking a line with a trigger starts: engine on or off in the flight recorder.
-void runChecklistTrigger(QWidget* context, const std::optional<ChecklistTrigger>& trigger, const QString& helicopterId);
+void runChecklistTrigger(QWidget* context, Repo& repo, const std::optional<ChecklistTrigger>& trigger, const QString& helicopterId);
 
 class CautionBanner : public QFrame {
     Q_OBJECT
@@ -28,7 +28,8 @@ public:
 class TriggerTag : public QWidget {
     Q_OBJECT
 public:
-    explicit TriggerTag(ChecklistTrigger trigger, QWidget* parent = nullptr);
+    // repo: where the FMS set-up page reads from; without one the tag has no reopen button.
+    explicit TriggerTag(ChecklistTrigger trigger, Repo* repo = nullptr, QWidget* parent = nullptr);
 };
 
 class ChecklistLine : public QFrame {

@@ -1,5 +1,7 @@
 #include "ui/flight/flight_screen.h"
 
+#include "ui/flight/fms_setup_screen.h"
+
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "services/app_services.h"
@@ -363,7 +365,6 @@ void FlightScreen::rebuild()
     auto* fms = new QPushButton(QStringLiteral("FMS SETUP"), body_);
     fms->setObjectName(QStringLiteral("fms-setup"));
     fms->setMinimumHeight(width() < 600 ? 44 : 52);
-    // The set-up screen is not part of this application yet.
-    fms->setEnabled(false);
+    connect(fms, &QPushButton::clicked, this, [this] { FmsSetupScreen::open(this, repo_, recorder_); });
     column_->addWidget(fms);
 }
