@@ -6,6 +6,7 @@
 #include "duty/tasking.h"
 #include "services/repo.h"
 #include "ui/flight/cancel_flight_dialog.h"
+#include "ui/flight/wx_brief_view.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/theme/display_theme.h"
 #include "util/dates.h"
@@ -147,7 +148,7 @@ TEST(CancelFlightDialogTest, AWeatherCancellationWithoutDetailsKeepsTheBriefsFin
     QStringList texts;
     for (QLabel* l : weather->findChildren<QLabel*>()) texts.append(l->text());
     EXPECT_TRUE(texts.contains("Attached: "));
-    EXPECT_TRUE(texts.contains("Weather: " + label(WxVerdict::noGo)));
+    EXPECT_TRUE(texts.contains("WX " + label(WxVerdict::noGo)));
     EXPECT_TRUE(texts.contains("• No-go: LIBD METAR: ceiling 300 ft"));
 
     CancelFlightFixture::click(d, "cancel-flight-ok");
@@ -247,10 +248,10 @@ TEST(CancelFlightDialogTest, APreselectedReasonAndAHint)
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 8) << "text and badge drawn, not a blank window";
-    const QColor bad = displayThemeOf(&d).look.bad;
+    const QColor bad = WxVerdictStyle::of(WxVerdict::noGo).colour;
     bool badgeColour = false;
     for (QRgb c : colours) badgeColour = badgeColour || QColor(c) == bad;
-    EXPECT_TRUE(badgeColour) << "the no-go badge in the theme's colour";
+    EXPECT_TRUE(badgeColour) << "the no-go badge in its verdict colour";
     EXPECT_TRUE(shot.save(UiTest::screenshotDir() + "/cancel_flight_weather.png"));
     d.reject();
 }

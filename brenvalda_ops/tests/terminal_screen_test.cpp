@@ -239,7 +239,9 @@ TEST_F(TerminalScreenTest, TheDeskInEveryLook)
             const QColor c = picture.pixelColor(edge + QPoint(0, dy));
             closest = std::min(closest, std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) + std::abs(c.blue() - primary.blue()));
         }
-        if (look != ResolvedDisplay::nvis) EXPECT_LT(closest, 60) << key(look).toStdString();
+        if (look != ResolvedDisplay::nvis) {
+            EXPECT_LT(closest, 60) << key(look).toStdString();
+        }
         EXPECT_EQ(text(screen->findChild<QWidget*>(QStringLiteral("terminal-lineFlight:b")), QStringLiteral("tile-state")), QStringLiteral("Check-in closed"));
         UiTest::pump();
     }

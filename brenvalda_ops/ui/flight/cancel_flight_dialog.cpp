@@ -1,5 +1,7 @@
 #include "ui/flight/cancel_flight_dialog.h"
 
+#include "ui/flight/wx_brief_view.h"
+
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -17,28 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor cancelFlightVerdictColour(WxVerdict verdict, const DisplayTheme& theme)
-{
-    switch (verdict) {
-    case WxVerdict::go: return theme.look.ok;
-    case WxVerdict::marginal: return theme.look.warn;
-    case WxVerdict::noGo: return theme.look.bad;
-    case WxVerdict::unknown: break;
-    }
-    return theme.scheme.outline;
-}
-
-// The brief's verdict as a small coloured badge.
-QLabel* cancelFlightVerdictBadge(WxVerdict verdict, const QString& caption, const DisplayTheme& theme, QWidget* parent)
-{
-    auto* badge = new QLabel(caption + QStringLiteral(": ") + label(verdict), parent);
-    badge->setObjectName(QStringLiteral("cancel-wx-verdict"));
-    const QColor colour = cancelFlightVerdictColour(verdict, theme);
-    badge->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px;")
-                             .arg(colour.name()));
-    return badge;
-}
 
 QLabel* cancelFlightSmall(const QString& text, QWidget* parent)
 {
@@ -144,7 +124,7 @@ CancelFlightDialog::CancelFlightDialog(QWidget* parent, const RecordLookup& look
         auto* caption = new QLabel(QStringLiteral("Attached: "), weather_);
         caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
         attached->addWidget(caption);
-        attached->addWidget(cancelFlightVerdictBadge(brief_->verdict, QStringLiteral("Weather"), theme, weather_));
+        attached->addWidget(new WxVerdictBadge(*brief_, QStringLiteral("Weather"), {}, weather_));
         attached->addStretch();
         weatherLayout_->addLayout(attached);
         const QStringList lines = brief_->reasonLines();
