@@ -1,3 +1,4 @@
+#include "ui/flight/stats_screen.h"
 #include "ui/shell/nav_table.h"
 
 #include "model/access.h"
@@ -193,7 +194,9 @@ std::vector<SectionSpec> makeTable()
     settings.page = [](const ShellContext&) -> QWidget* { return new SettingsScreen; };
     t.push_back(settings);
     t.push_back(entry("feedback", "Feedback", "feedback", Group::system));
-    t.push_back(entry("stats", "Statistics", "insights", Group::system));
+    SectionSpec stats = entry("stats", "Statistics", "insights", Group::system);
+    stats.page = [](const ShellContext& c) -> QWidget* { return new StatsScreen(*c.repo); };
+    t.push_back(stats);
     t.push_back(entry("dataflow", "Data Flow", "account_tree", Group::system));
     SectionSpec server = entry("server", "Server", "dns", Group::system);
     server.shows = [](const ShellContext& c) {

@@ -1,0 +1,90 @@
+#pragma once
+
+// The drawn charts of the statistics screen: the flight-time timeline stacked by kind of
+// activity (a tap reads one step), the mission-mix donut and take-offs by hour of day.
+
+#include "flight/flight_stats.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// The kinds of activity in ranked order with their colours; the order of every legend.
+using StatsKindColours = QList<std::pair<QString, QColor>>;
+
+namespace StatsChartMath {
+
+// The top of the hour scale: the first of 1, 2, 4, 8, 10 times the power of ten at or under x
+// that is at least x; 1 when x is 0 or less.
+double niceMax(double hours);
+// The step under x: left of the plot the first, right of it the last.
+int indexAt(int steps, double x, double width);
+// "2h" for whole hours, else the hours and minutes ("0:30").
+QString gridLabel(double hours);
+
+struct TimelineSlots {
+    double slot = 0;
+    double bar = 0;
+    // Every labelEvery-th step is labelled.
+    int labelEvery = 1;
+};
+TimelineSlots timelineSlots(int steps, double width);
+
+// Start and sweep of each arc in radians, clockwise from the top; small gaps between two or more.
+QList<std::pair<double, double>> donutArcs(const QList<double>& values);
+
+// "Busiest hour 06:00 - 07:00 · 3 takeoffs"; empty without take-offs.
+QString busiestHour(const QList<int>& hours);
+
+// The caption of a selected timeline step: "Mar 2026: 12:30 h · 14 legs".
+QString stepCaption(const StatsBucket& bucket);
+
+} // namespace StatsChartMath
+
+// The count and the word, with "s" unless the count is 1: "1 night shift", "3 bases".
+QString statsCount(int count, const QString& word);
+
+class StatsTimelinePlot : public QWidget {
+    Q_OBJECT
+public:
+    StatsTimelinePlot(QList<StatsBucket> steps, StatsKindColours kinds, std::optional<int> selected,
+                      std::function<void(std::optional<int>)> onSelect, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QList<StatsBucket> steps_;
+    StatsKindColours kinds_;
+    std::optional<int> selected_;
+    std::function<void(std::optional<int>)> onSelect_;
+};
+
+class StatsDonut : public QWidget {
+    Q_OBJECT
+public:
+    StatsDonut(QList<std::pair<QColor, double>> parts, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<std::pair<QColor, double>> parts_;
+};
+
+class StatsHourPlot : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatsHourPlot(QList<int> hours, QWidget* parent = nullptr);
+
+    static QColor colourOf(int hour, const QColor& day);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<int> hours_;
+};
