@@ -6,6 +6,8 @@
 #include "model/lookups.h"
 #include "ui/activity/activity_screen.h"
 #include "ui/admin/person_admin.h"
+#include "ui/people/sign_in_mail.h"
+#include "services/api_exception.h"
 #include "ui/admin/station_logins.h"
 #include "ui/admin/training_partners.h"
 #include "ui/widgets/dialogs.h"
@@ -18,7 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
 
 using namespace ServiceTest;
 
@@ -291,3 +296,112 @@ TEST(AdminPartnerRules, CatalogueLineAndAddressLists)
 }
 
 } // namespace
+
+namespace {
+
+// The status of a server call that failed, 0 when it did not.
+template <typename T>
+int adminMailStatus(const std::shared_ptr<Outcome<T>>& outcome)
+{
+    try {
+        outcome->get();
+    } catch (const ApiException& e) {
+        return e.status();
+    } catch (...) {
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(AdminDevServer, TheLoginGoesByEMailFromThePersonPageAndOnlyPeopleManagersSendIt)
+{
+    auto cora = personDevice("cora", "Cora", JsonArray{"creator"});
+    auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+    auto pia = personDevice("pia", "Pia", JsonArray{"pilot"});
+    server->addUser("tina", "tina-password");
+    setFields("u-tina", {{"roles", JsonArray{"pilot"}}, {"firstName", Json("Tina")}, {"privateEmail", Json("tina@example.org")}});
+    sara->syncOnce();
+
+    // On Tina's page: the roster colour, her helicopter types and the e-mail button.
+    auto window = UiTest::shownWindow(800, 1600);
+    auto* page = new PersonAdmin(PeopleServices{.repo = &sara->repo, .session = &sara->session, .sync = &sara->sync},
+                                 QStringLiteral("u-tina"), window.get());
+    page->resize(window->size());
+    page->show();
+    UiTest::pump();
+    const QList<QToolButton*> swatches = page->findChildren<QToolButton*>(QRegularExpression(QStringLiteral("^pick-color-")));
+    ASSERT_EQ(swatches.size(), 16);
+    QToolButton* other = nullptr;
+    for (QToolButton* s : swatches)
+        if (!s->property("current").toBool()) other = s;
+    ASSERT_TRUE(other);
+    const quint32 picked = other->objectName().mid(11).toUInt(nullptr, 16);
+    QTest::mouseClick(other, Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_EQ(Person(*sara->repo.get(QStringLiteral("u-tina"))).color(), picked);
+    ASSERT_TRUE(page->findChild<QWidget*>(QStringLiteral("person-types"))) << "a pilot's page has the helicopter types";
+
+    QList<QUrl> opened;
+    SignInMail::openUrl = [&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    auto* send = page->findChild<QPushButton*>(QStringLiteral("person-send-login"));
+    ASSERT_TRUE(send && send->isEnabled());
+    EXPECT_EQ(send->text(), "Create login and send by e-mail") << "her record names no username yet";
+    QTest::mouseClick(send, Qt::LeftButton);
+    QDialog* ask = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (ask = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr; }));
+    EXPECT_EQ(ask->windowTitle(), "Send a sign-in link to tina@example.org?") << "the stand-in sends no e-mail itself";
+    QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("dialog-action")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty(); }));
+    SignInMail::openUrl = {};
+    EXPECT_EQ(opened[0].scheme(), "mailto");
+    EXPECT_EQ(opened[0].path(), "tina@example.org");
+    const QString body = QUrlQuery(opened[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+    EXPECT_TRUE(body.startsWith("Hello Tina,")) << body.toStdString();
+    EXPECT_TRUE(body.contains("as @tina on ")) << body.toStdString();
+    EXPECT_TRUE(body.contains("?signin=")) << "the one-time link";
+
+    // The server mails a new login for a people manager, and records where it went.
+    auto sent = finish(sara->session.client()->postJson(QStringLiteral("/api/admin/users/u-tina/send-login"), JsonObject()));
+    ASSERT_EQ(adminMailStatus(sent), 0);
+    ASSERT_FALSE(server->server().mail().sent().empty());
+    const auto mail = server->server().mail().sent().back();
+    EXPECT_EQ(mail.to, "tina@example.org");
+    EXPECT_NE(mail.text.find("username: tina"), std::string::npos);
+    sara->syncOnce();
+    UiTest::pump();
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("person-login-sent"))->text().startsWith("Login e-mailed to tina@example.org on "));
+
+    // Nobody else sends logins or links; a creator's only a creator.
+    EXPECT_EQ(adminMailStatus(finish(pia->session.client()->postJson(QStringLiteral("/api/admin/users/u-tina/send-login"), JsonObject()))), 403);
+    EXPECT_EQ(adminMailStatus(finish(pia->session.client()->postJson(QStringLiteral("/api/admin/users/u-tina/mail-app-link"), JsonObject()))), 403);
+    setFields("u-cora", {{"privateEmail", Json("cora@example.org")}});
+    EXPECT_EQ(adminMailStatus(finish(sara->session.client()->postJson(QStringLiteral("/api/admin/users/u-cora/send-login"), JsonObject()))), 403);
+    EXPECT_EQ(adminMailStatus(finish(sara->session.client()->postJson(QStringLiteral("/api/admin/users/u-cora/mail-app-link"), JsonObject()))), 403)
+        << "the link would open the creator's account to the caller";
+    EXPECT_EQ(adminMailStatus(finish(cora->session.client()->postJson(QStringLiteral("/api/admin/users/u-cora/mail-app-link"), JsonObject()))), 0);
+    // A forged address cannot add recipients.
+    setFields("u-tina", {{"privateEmail", Json("tina@example.org, eve@example.org")}});
+    EXPECT_EQ(adminMailStatus(finish(sara->session.client()->postJson(QStringLiteral("/api/admin/users/u-tina/send-login"), JsonObject()))), 400);
+}
+
+TEST(SignInMailText, TheMessageAndTheMailtoAddress)
+{
+    SyncRecord rec(QStringLiteral("u-x"), QStringLiteral("user"));
+    rec.setField(QStringLiteral("lastName"), FieldValue{Json("Verdi"), QStringLiteral("0000lsz3k2a1b-00000-k2f8d0a9qz"), QString()});
+    const Person noFirstName(rec);
+    const JsonObject answer{{"link", "https://ops.example/?signin=abc"}, {"username", "verdi"}, {"server", "https://ops.example"}};
+    const QString text = signInMailText(noFirstName, answer);
+    EXPECT_TRUE(text.startsWith("Hello " + noFirstName.fullName() + ",\n\nhere is your link")) << "the full name without a first name";
+    EXPECT_TRUE(text.contains("expires in 15 minutes")) << "15 without \"minutes\"";
+    EXPECT_TRUE(text.endsWith("Install the app: https://ops.example/download"));
+    const QUrl url = signInMailto("a@b.org", "x & y\nz");
+    EXPECT_EQ(url.toString(QUrl::FullyEncoded), "mailto:a%40b.org?subject=Brenvalda%20Ops%3A%20your%20sign-in%20link&body=x%20%26%20y%0Az");
+    const QString password = generatePassword();
+    EXPECT_EQ(password.size(), 10);
+    for (const QChar c : password) EXPECT_FALSE(QStringLiteral("ilo IO01").contains(c));
+}

@@ -18,8 +18,10 @@
 #include "model/person.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,6 +66,28 @@ bool adminRoutesNameTaken(LockedDb& db, const std::string& username, const std::
 }
 
 // Gives the person the login: a new account, or the existing one with the new name and password.
+// A mail address that cannot add recipients or headers: one "@", no blanks, commas, angle
+// brackets or line breaks.
+bool adminRoutesPlainAddress(const std::string& address)
+{
+    if (address.empty() || address.size() > 254 || std::count(address.begin(), address.end(), '@') != 1) return false;
+    return address.find_first_of(" \t\r\n,;<>\"") == std::string::npos && address.front() != '@' && address.back() != '@';
+}
+
+// A free login name for a person without one: first and last name in plain lower-case letters.
+std::string adminRoutesNewLoginName(LockedDb& db, const Person& person, const std::string& userId)
+{
+    QString base = (person.firstName() + u'.' + person.lastName()).toLower().normalized(QString::NormalizationForm_D);
+    base.remove(QRegularExpression(QStringLiteral("[^a-z0-9.]")));
+    while (base.startsWith(u'.')) base.remove(0, 1);
+    while (base.endsWith(u'.')) base.chop(1);
+    if (base.isEmpty()) base = QStringLiteral("user");
+    const std::string name = base.toStdString();
+    std::string login = name;
+    for (int n = 2; adminRoutesNameTaken(db, login, userId); ++n) login = name + std::to_string(n);
+    return login;
+}
+
 void adminRoutesSetLogin(Server& server, LockedDb& db, const std::string& userId, const std::string& username,
                          const std::string& password, bool mustChange)
 {
@@ -172,6 +196,45 @@ void addAdminRoutes(Routes& routes, Server& server)
                               .sessionId = request.signedIn().sessionId});
         tx.commit();
         JsonObject answer;
+        answer["username"] = std::string_view(name);
+        return Reply::json(answer);
+    });
+
+    // A new password made by the server and mailed with the username to the person's private
+    // e-mail, else the company one.
+    routes.post(R"(/api/admin/users/([^/]+)/send-login)", Access::signedIn, [&server](const Request& request) {
+        const std::string id = request.pathPart(1);
+        auto db = server.database().lock();
+        const SyncRecord caller = AdminAccess::require(db, request, adminRoutesManager, "Only people managers may send logins");
+        const std::optional<SyncRecord> person = AdminAccess::personRecord(db, id);
+        if (!person || person->isDeleted()) throw HttpError(404, "No such person");
+        const Person p(*person);
+        if (adminRoutesPrivileged(p) && !adminRoutesCreator(Person(caller)))
+            throw HttpError(403, "Only a creator may change the login of a creator or software specialist");
+        if (p.isStation()) throw HttpError(403, "Station logins are changed on their own card");
+        std::string to = person->str(u"privateEmail").value_or(QString()).trimmed().toStdString();
+        if (to.empty()) to = person->str(u"email").value_or(QString()).trimmed().toStdString();
+        if (!adminRoutesPlainAddress(to)) throw badRequest("This person has no usable e-mail address");
+        std::string name = adminRoutesAccountName(db, id).value_or("");
+        if (name.empty()) name = adminRoutesNewLoginName(db, p, id);
+        const std::string password = Secrets::readablePassword(10);
+        Transaction tx(db);
+        adminRoutesSetLogin(server, db, id, name, password, true);
+        const QString at = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), Qt::UTC).toString(Qt::ISODateWithMs);
+        ServerRecords::write(server, db, Person::recordType, QString::fromStdString(id),
+                             {{QStringLiteral("username"), toJson(QString::fromStdString(name))},
+                              {QStringLiteral("mustChangePassword"), true},
+                              {QStringLiteral("loginSent"), JsonObject{{"to", Json(std::string_view(to))}, {"at", toJson(at)}}}},
+                             request.signedIn().userId);
+        ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "action", .userId = request.signedIn().userId,
+                              .text = "Sent a new login to " + adminRoutesNameOf(*person),
+                              .sessionId = request.signedIn().sessionId});
+        tx.commit();
+        server.mail().send({to, "Your login to " + server.options().name,
+                            "Hello " + p.firstName().toStdString() + ",\n\nserver: " + server.address() + "\nusername: " + name +
+                                "\npassword: " + password + "\n\nYou choose your own password at the first sign-in."});
+        JsonObject answer;
+        answer["to"] = std::string_view(to);
         answer["username"] = std::string_view(name);
         return Reply::json(answer);
     });

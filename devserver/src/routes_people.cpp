@@ -19,6 +19,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 
 namespace DevServer {
 
@@ -74,6 +76,18 @@ std::string usernameOf(LockedDb& db, const std::string& userId)
     stmt.bind(1, userId);
     if (!stmt.step()) throw HttpError(404, "This person has no account");
     return stmt.text(0);
+}
+
+
+// The person's address for sign-in links: the private e-mail, else the company one; empty when
+// neither is one plain address.
+std::string peopleMailAddress(const Person& person)
+{
+    std::string to = person.record().str(u"privateEmail").value_or(QString()).trimmed().toStdString();
+    if (to.empty()) to = person.record().str(u"email").value_or(QString()).trimmed().toStdString();
+    const bool plain = !to.empty() && to.size() <= 254 && std::count(to.begin(), to.end(), '@') == 1 &&
+                       to.find_first_of(" \t\r\n,;<>\"") == std::string::npos;
+    return plain ? to : std::string();
 }
 
 } // namespace
@@ -143,6 +157,58 @@ void addPeopleRoutes(Routes& routes, Server& server)
         answer["expires"] = isoTime(server.clock().nowMillis() + peopleCodeValidity);
         answer["username"] = std::string_view(username);
         answer["server"] = server.address();
+        return Reply::json(answer);
+    });
+    // A one-time link mailed by the server to the person's own address.
+    routes.post(R"(/api/admin/users/([^/]+)/email-link)", Access::signedIn, [&server](const Request& request) {
+        const std::string id = request.pathPart(1);
+        std::string to, name;
+        {
+            auto db = server.database().lock();
+            const StoreLookup lookup(db);
+            std::optional<Person> callerHolder, personHolder;
+            requirePeopleManager(lookup, request, callerHolder);
+            const Person* person = activePersonOf(lookup, id, personHolder);
+            if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
+            to = peopleMailAddress(*person);
+            if (to.empty()) throw badRequest("This person has no usable e-mail address");
+            name = person->firstName().toStdString();
+        }
+        const std::string link = server.signInLink(id, peopleCodeValidity);
+        server.mail().send({to, "Your sign-in link",
+                            "Hello " + name + ",\n\nopen this link with Brenvalda Ops to sign in:\n" + link +
+                                "\n\nThe link works once, within 15 minutes. Your password stays the same."});
+        JsonObject answer;
+        answer["to"] = std::string_view(to);
+        answer["minutes"] = peopleCodeValidity / 60'000;
+        return Reply::json(answer);
+    });
+
+    // The link for the caller's own e-mail program: the caller holds a way into the account, so
+    // the rules are those of the sign-in code.
+    routes.post(R"(/api/admin/users/([^/]+)/mail-app-link)", Access::signedIn, [&server](const Request& request) {
+        const std::string id = request.pathPart(1);
+        std::string username, to;
+        {
+            auto db = server.database().lock();
+            const StoreLookup lookup(db);
+            std::optional<Person> callerHolder, personHolder;
+            const Person& caller = requirePeopleManager(lookup, request, callerHolder);
+            const Person* person = activePersonOf(lookup, id, personHolder);
+            if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
+            if (person->hasRole(UserRole::creator) && !caller.hasRole(UserRole::creator))
+                throw HttpError(403, "You may not sign this person in");
+            to = peopleMailAddress(*person);
+            if (to.empty()) throw badRequest("This person has no usable e-mail address");
+            username = usernameOf(db, id);
+        }
+        const std::string link = server.signInLink(id, peopleCodeValidity);
+        JsonObject answer;
+        answer["link"] = std::string_view(link);
+        answer["username"] = std::string_view(username);
+        answer["server"] = server.address();
+        answer["minutes"] = peopleCodeValidity / 60'000;
+        answer["to"] = std::string_view(to);
         return Reply::json(answer);
     });
 }

@@ -117,6 +117,8 @@ QList<RosterCategory> Person::rosterCategories() const
     return out;
 }
 
+QList<quint32> Person::rosterPalette() { return QList<quint32>(std::begin(palette), std::end(palette)); }
+
 quint32 Person::color() const
 {
     const Json& stored = record()["rosterColor"];

@@ -73,6 +73,8 @@ public:
     // The roster colour as ARGB: the integer field "rosterColor", else a palette colour picked
     // by a hash of the record id.
     quint32 color() const;
+    // The 16 roster colours, ARGB, in the order the office picks them from.
+    static QList<quint32> rosterPalette();
 
     // A personal-data field trimmed, "" when absent ("birthDate", "address.city", ...).
     QString personal(FieldKey key) const { return trimmed(key); }

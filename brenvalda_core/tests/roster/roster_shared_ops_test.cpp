@@ -198,7 +198,9 @@ TEST(ExtraDuties, TimesAreCheckedAndNormalised)
                           Case{"7:30", true, "07:30"}, Case{" 07.30 ", true, "07:30"}, Case{"24:00", false, "24:00"},
                           Case{"23:59", true, "23:59"}, Case{"12:60", false, "12:60"}}) {
         EXPECT_EQ(ExtraDuties::validTime(c.text), c.valid) << c.text;
-        if (c.valid) EXPECT_EQ(ExtraDuties::normalisedTime(c.text), c.saved) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(ExtraDuties::normalisedTime(c.text), c.saved) << c.text;
+        }
     }
     EXPECT_EQ(ExtraDuties::answerOf("  ", "", "", " 12 "), (ExtraDutyAnswer{"Extra duty", "", "", "12"}));
 }

@@ -9,6 +9,7 @@
 #include "services/sync_service.h"
 #include "ui/admin/admin_api.h"
 #include "ui/admin/rights_tree.h"
+#include "ui/people/sign_in_mail.h"
 #include "ui/profile/op_prefs.h"
 #include "ui/profile/profile_screen.h"
 #include "ui/today/duty_actions.h"
@@ -26,6 +27,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tick_tree.h"
 #include "ui/widgets/toggle_switch.h"
+#include "util/dates.h"
 
 #include "services/app_services.h"
 
@@ -36,7 +38,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,12 +87,49 @@ QWidget* personAdminSwitchRow(const QString& title, const QString& subtitle, boo
     return row;
 }
 
-// An easily read first password: letters and digits that cannot be taken for one another.
-QString personAdminNewPassword()
+// The roster colour: 16 swatches, the current one ticked; only people managers pick.
+QWidget* personAdminColourField(const Person& person, bool mayChange, const RightsTree::FieldWriter& writer)
 {
-    static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
-    QString out;
-    for (int i = 0; i < 12; ++i) out += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("person-colour"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(personAdminHeading(QStringLiteral("Colour in the roster")));
+    column->addWidget(personAdminSmall(mayChange ? QStringLiteral("Tells the teams apart in the roster. Only the office changes it.")
+                                                 : QStringLiteral("Tells the teams apart in the roster. The office picks it.")));
+    auto* swatches = new QWidget;
+    auto* flow = new FlowLayout(swatches, 6, 6);
+    const quint32 current = person.color();
+    for (const quint32 argb : Person::rosterPalette()) {
+        auto* swatch = new QToolButton;
+        swatch->setObjectName(QStringLiteral("pick-color-") + QString::number(argb, 16).toLower());
+        swatch->setFixedSize(28, 28);
+        const bool isCurrent = argb == current;
+        const QColor colour = QColor::fromRgba(argb);
+        swatch->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 14px; border: %2; }")
+                                  .arg(colour.name(), isCurrent ? QStringLiteral("2px solid palette(window-text)") : QStringLiteral("none")));
+        if (isCurrent) swatch->setIcon(materialIcon(QStringLiteral("check"), Qt::white));
+        swatch->setProperty("current", isCurrent);
+        swatch->setToolTip(isCurrent ? QStringLiteral("Colour of ") + person.firstName() : QStringLiteral("Pick this colour"));
+        if (!isCurrent && mayChange)
+            QObject::connect(swatch, &QToolButton::clicked, swatch, [writer, argb] { writer(QStringLiteral("rosterColor"), Json(std::int64_t(argb))); });
+        flow->addWidget(swatch);
+    }
+    column->addWidget(swatches);
+    return box;
+}
+
+// The helicopter types offered: every type name and helicopter model, and the person's own.
+QStringList personAdminTypeChoices(const RecordLookup& lookup, const Person& person)
+{
+    QSet<QString> set;
+    for (const HeliType& t : Lookups::heliTypes(lookup))
+        if (const QString n = t.name().trimmed(); !n.isEmpty()) set.insert(n);
+    for (const Helicopter& h : Lookups::helicopters(lookup, {.includeInactive = true}))
+        if (const QString m = h.model().trimmed(); !m.isEmpty()) set.insert(m);
+    for (const QString& own : person.aircraftTypes()) set.insert(own);
+    QStringList out(set.begin(), set.end());
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -159,6 +201,7 @@ QWidget* PersonAdmin::build()
     namesRow->addWidget(textField("lastName", QStringLiteral("Last name"), text("lastName"), {}, trimmed));
     card->addWidget(names);
     card->addWidget(makeGenderField(person, [writer](const QString& key, const Json& value) { writer(key, value); }));
+    card->addWidget(personAdminColourField(person, manager, writer));
     card->addWidget(textField("shortCode", QStringLiteral("Short code"), person.shortCode(),
                               {.helperText = QStringLiteral("Shown in the roster when zoomed out, e.g. LUMO")},
                               [](const QString& t) { return t.trimmed().toUpper(); }));
@@ -247,6 +290,43 @@ QWidget* PersonAdmin::build()
     }
     body->addWidget(access);
 
+    // Helicopter types.
+    const bool pilot = person.isPilot(repo.creatorActsAsAllRoles());
+    if (pilot || !person.aircraftTypes().isEmpty()) {
+        auto* types = new SectionCard(QStringLiteral("Helicopter types"), {.icon = QStringLiteral("flight")});
+        types->setObjectName(QStringLiteral("person-types"));
+        types->addWidget(personAdminSmall(QStringLiteral("Types this pilot can fly. Everybody sees them on the People page.")));
+        const QStringList choices = personAdminTypeChoices(repo, person);
+        if (choices.isEmpty()) {
+            types->addWidget(personAdminSmall(QStringLiteral("No helicopter types yet: a creator adds helicopters in Admin > Helicopters."),
+                                              QStringLiteral("person-types-none")));
+        } else {
+            auto* chips = new QWidget;
+            auto* flow = new FlowLayout(chips, 6, 6);
+            const QStringList had = person.aircraftTypes();
+            for (const QString& choice : choices) {
+                auto* chip = new QPushButton(choice);
+                chip->setObjectName(QStringLiteral("person-type-") + choice);
+                chip->setCheckable(true);
+                chip->setChecked(had.contains(choice));
+                connect(chip, &QPushButton::toggled, chip, [store, id, writer, choice](bool on) {
+                    const std::optional<Person> p = Lookups::person(*store, id);
+                    if (!p) return;
+                    QSet<QString> set(p->aircraftTypes().begin(), p->aircraftTypes().end());
+                    if (on) set.insert(choice);
+                    else set.remove(choice);
+                    JsonArray list;
+                    for (const QString& c : personAdminTypeChoices(*store, *p))
+                        if (set.contains(c)) list.push_back(toJson(c));
+                    writer(QStringLiteral("aircraftTypes"), std::move(list));
+                });
+                flow->addWidget(chip);
+            }
+            types->addWidget(chips);
+        }
+        body->addWidget(types);
+    }
+
     // Contacts.
     auto* contacts = new SectionCard(QStringLiteral("Contacts"), {.icon = QStringLiteral("contact_phone")});
     contacts->addWidget(textField("email", QStringLiteral("Company e-mail"), text("email"), {.keyboard = KeyboardKind::email}, trimmed));
@@ -288,8 +368,22 @@ QWidget* PersonAdmin::build()
     login->addWidget(userLine);
     if (person.record().flag(u"mustChangePassword"))
         login->addWidget(personAdminSmall(QStringLiteral("Has not chosen their own password yet"), QStringLiteral("person-must-change")));
+    if (const JsonObject& sent = person.record().map(u"loginSent"); sent.contains("to") && sent.at("to").is_string()) {
+        const QString to = QString::fromStdString(std::string(sent.at("to").as_string()));
+        const QString at = sent.contains("at") && sent.at("at").is_string() ? QString::fromStdString(std::string(sent.at("at").as_string())) : QString();
+        login->addWidget(personAdminSmall(QStringLiteral("Login e-mailed to ") + to + QStringLiteral(" on ") + formDate(at.section(u'T', 0, 0)),
+                                          QStringLiteral("person-login-sent")));
+    }
     auto* buttons = new QWidget;
     auto* flow = new FlowLayout(buttons, 8, 8);
+    const QString privateEmail = text("privateEmail").trimmed();
+    auto* mail = new QPushButton(materialIcon(QStringLiteral("forward_to_inbox")),
+                                 username.isEmpty() ? QStringLiteral("Create login and send by e-mail") : QStringLiteral("Send a new login by e-mail"));
+    mail->setObjectName(QStringLiteral("person-send-login"));
+    mail->setProperty("filled", true);
+    mail->setEnabled(privateEmail.contains(u'@'));
+    connect(mail, &QPushButton::clicked, this, [this, privateEmail] { sendLoginByMail(this, services_, userId_, privateEmail); });
+    flow->addWidget(mail);
     // The login of a creator or software specialist opens their account: only a creator sets it.
     const bool privileged = isCreator || person.hasRole(UserRole::softwareSpecialist);
     auto* password = new QPushButton(materialIcon(QStringLiteral("lock_reset")),
@@ -306,6 +400,8 @@ QWidget* PersonAdmin::build()
         flow->addWidget(out);
     }
     login->addWidget(buttons);
+    if (!privateEmail.contains(u'@'))
+        login->addWidget(personAdminSmall(QStringLiteral("Add a private e-mail above to send the login by e-mail."), QStringLiteral("person-mail-hint")));
     body->addWidget(login);
 
     if (PeopleRules::canRemove(viewer, person.id())) {
@@ -334,7 +430,7 @@ QCoro::Task<> PersonAdmin::setPassword()
     auto* user = new QLineEdit(person->record().str(u"username").value_or(QString()));
     user->setObjectName(QStringLiteral("person-password-username"));
     user->setPlaceholderText(QStringLiteral("Username"));
-    auto* secret = new QLineEdit(personAdminNewPassword());
+    auto* secret = new QLineEdit(generatePassword());
     secret->setObjectName(QStringLiteral("person-password-new"));
     secret->setPlaceholderText(QStringLiteral("New password (8+)"));
     column->addWidget(user);
