@@ -128,6 +128,14 @@ void IcaoReader::release()
     QTimer::singleShot(0, [next] { next.resume(); });
 }
 
+QCoro::Task<IcaoDocument> IcaoReader::read(const IcaoAccessKey& key, Progress onProgress)
+{
+    QList<IcaoPart> parts;
+    parts << IcaoPart::face << IcaoPart::personalDetails;
+    IcaoDocument document = co_await read(key, std::move(onProgress), parts);
+    co_return document;
+}
+
 QCoro::Task<IcaoDocument> IcaoReader::read(const IcaoAccessKey& key, Progress onProgress, QList<IcaoPart> parts)
 {
     co_await Turn{this};

@@ -32,8 +32,9 @@ public:
 
     // Queued behind the reader's previous read. `onProgress` gets growing fractions, at most
     // 0.99 until the last, 1.0, on success.
-    QCoro::Task<IcaoDocument> read(const IcaoAccessKey& key, Progress onProgress,
-                                   QList<IcaoPart> parts = {IcaoPart::face, IcaoPart::personalDetails});
+    QCoro::Task<IcaoDocument> read(const IcaoAccessKey& key, Progress onProgress, QList<IcaoPart> parts);
+    // The parts the identity-chip service reads: face and personal details.
+    QCoro::Task<IcaoDocument> read(const IcaoAccessKey& key, Progress onProgress);
 
     // The largest file the reader accepts.
     static constexpr qsizetype maxFileSize = 1048576;
