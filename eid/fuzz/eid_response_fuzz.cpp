@@ -25,6 +25,15 @@ public:
     }
 };
 
+QCoro::Task<> responseFuzzRead(CardChannel& channel)
+{
+    try {
+        (void)co_await Iso7816Commands::readBinary(channel, 40000, 100);
+        (void)co_await channel.send(CommandApdu(0x00, 0xB0, 0, 0, {}, 8));
+    } catch (const EidError&) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -50,13 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzTransport transport;
     transport.rest = bytes;
     CardChannel channel(&transport);
-    auto read = [&]() -> QCoro::Task<> {
-        try {
-            (void)co_await Iso7816Commands::readBinary(channel, 40000, 100);
-            (void)co_await channel.send(CommandApdu(0x00, 0xB0, 0, 0, {}, 8));
-        } catch (const EidError&) {
-        }
-    };
-    auto task = read();
+    auto task = responseFuzzRead(channel);
     return 0;
 }

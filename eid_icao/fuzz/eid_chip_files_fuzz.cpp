@@ -10,6 +10,18 @@
 
 #include <cstdint>
 
+namespace {
+
+QCoro::Task<> chipFilesFuzzRead(IcaoReader& reader, const IcaoMrzKey& key)
+{
+    try {
+        (void)co_await reader.read(key, [](double) {});
+    } catch (const EidError&) {
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -36,12 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     chip.maxAnswer = 1 + static_cast<unsigned char>(bytes[0]) % 64 * 4;
     const IcaoMrzKey key(QStringLiteral("D23145890"), PartialDate(1974, 8, 12), QDate(2012, 4, 15));
     IcaoReader reader(&chip);
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            (void)co_await reader.read(key, [](double) {});
-        } catch (const EidError&) {
-        }
-    };
-    auto task = run();
+    auto task = chipFilesFuzzRead(reader, key);
     return 0;
 }
