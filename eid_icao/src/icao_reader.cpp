@@ -176,11 +176,15 @@ QCoro::Task<IcaoDocument> IcaoReader::readFlow(const IcaoAccessKey& key, Progres
 
     co_await secure.expect(readerSelectApplication(), QStringLiteral("SELECT APPLICATION"));
     const QByteArray sod = co_await readFile(secure, readerSodFile, &progress);
+    const IcaoSodHashes hashes = sodHashes(sod);
     const QList<IcaoDataGroup> listed = sodDataGroups(sod);
 
     IcaoDocument::Files files;
     const QByteArray dg1 = co_await readFile(secure, fileId(IcaoDataGroup::dg1), &progress);
     (void)parseDg1(dg1); // a zone that does not read ends the read here
+    // The signature of EF.SOD is not checked, but a group that does not match its hash there
+    // was altered or forged: it never reaches the person's record.
+    hashes.check(IcaoDataGroup::dg1, dg1);
     files.append({IcaoDataGroup::dg1, dg1});
 
     std::sort(parts.begin(), parts.end());
@@ -191,6 +195,7 @@ QCoro::Task<IcaoDocument> IcaoReader::readFlow(const IcaoAccessKey& key, Progres
         for (const auto& f : files) already = already || f.first == group;
         if (already) continue;
         const QByteArray bytes = co_await readFile(secure, fileId(group), &progress);
+        hashes.check(group, bytes);
         files.append({group, bytes});
     }
     progress.finish();

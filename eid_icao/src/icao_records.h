@@ -58,3 +58,16 @@ QList<IcaoFace> parseDg2(const QByteArray& bytes);
 QList<IcaoImage> parseDg7(const QByteArray& bytes);
 // The data groups whose hashes EF.SOD lists, in ascending order (the signature is not checked).
 QList<IcaoDataGroup> sodDataGroups(const QByteArray& sod);
+
+// The digest algorithm of EF.SOD (its object identifier's content bytes) and the hash of each
+// listed data group, in the order listed.
+struct IcaoSodHashes
+{
+    QByteArray algorithm;
+    QList<std::pair<int, QByteArray>> hashes;
+
+    // FormatError when the group's bytes do not hash to the listed value, or the algorithm is
+    // not one of SHA-1, SHA-224, SHA-256, SHA-384, SHA-512.
+    void check(IcaoDataGroup group, const QByteArray& bytes) const;
+};
+IcaoSodHashes sodHashes(const QByteArray& sod);

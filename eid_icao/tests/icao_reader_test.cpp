@@ -302,7 +302,7 @@ TEST(IcaoReader, RefusesMalformedFilesWithoutReadingPastThem)
 
 TEST(IcaoReader, KeepsNoMoreOfAnAnswerThanTheFileHolds)
 {
-    // A chip that pads every chunk after the header with bytes of its own.
+    // A chip that pads the last chunk of every file with bytes of its own.
     class PaddingChip : public CardTransport
     {
     public:
@@ -310,22 +310,23 @@ TEST(IcaoReader, KeepsNoMoreOfAnAnswerThanTheFileHolds)
         QCoro::Task<QByteArray> transmit(QByteArray c) override
         {
             QByteArray answer = chip.answer(c);
-            if (c.size() == 5 && static_cast<unsigned char>(c[1]) == 0xB0 && c != QByteArray::fromHex("00B0000008"))
-                answer.insert(answer.size() - 2, QByteArray(40, 'X'));
+            const bool lastChunk = c.size() == 5 && static_cast<unsigned char>(c[1]) == 0xB0 && c != QByteArray::fromHex("00B0000008")
+                && static_cast<unsigned char>(c[4]) < 223;
+            if (lastChunk) answer.insert(answer.size() - 2, QByteArray(40, 'X'));
             co_return answer;
         }
     } padding;
     IcaoReader reader(&padding);
     const IcaoDocument d = eidAwait(reader.read(readerMrzKey, [](double) {}));
     EXPECT_EQ(d.sod(), padding.chip.applicationFiles[0x011D]);
-    // Padding inside a longer file moves the offset on, but the file still ends at its size.
-    EXPECT_EQ(d.dataGroup(IcaoDataGroup::dg2)->size(), padding.chip.applicationFiles[0x0102].size());
+    EXPECT_EQ(d.dataGroup(IcaoDataGroup::dg2), padding.chip.applicationFiles[0x0102]);
 }
 
 TEST(IcaoReader, ReportsAZoneThatDoesNotReadAndKeepsOtherGroupsAsProblems)
 {
     SimulatedChip chip = standardChip();
     chip.applicationFiles[0x010B] = IcaoTlvLite::tlv(0x6B, IcaoTlvLite::tlv(0x5F2B, QByteArray("1974")));
+    readerSetSod(chip, {IcaoDataGroup::dg1, IcaoDataGroup::dg2, IcaoDataGroup::dg11});
     const ReaderRun bad11 = readerRead(chip, readerMrzKey);
     ASSERT_FALSE(bad11.failure) << eidErrorText(bad11.failure).toStdString();
     EXPECT_FALSE(bad11.document->personalDetails());
@@ -335,6 +336,22 @@ TEST(IcaoReader, ReportsAZoneThatDoesNotReadAndKeepsOtherGroupsAsProblems)
     SimulatedChip badZone = standardChip();
     badZone.applicationFiles[0x0101] = dg1(QStringLiteral("SHORT"));
     EXPECT_EQ(eidErrorText(readerRead(badZone, readerMrzKey).failure), "FormatError: No MRZ has 5 characters");
+}
+
+TEST(IcaoReader, RefusesGroupsThatDoNotMatchTheirHashes)
+{
+    SimulatedChip chip = standardChip();
+    // Another holder's zone on a chip whose security object lists the first one.
+    chip.applicationFiles[0x0101] = dg1(QString(specimenMrz()).replace(QStringLiteral("ANNA"), QStringLiteral("EMMA")));
+    EXPECT_EQ(eidErrorText(readerRead(chip, readerMrzKey).failure), "FormatError: DG1 does not match its hash in EF.SOD");
+
+    SimulatedChip face = standardChip();
+    face.applicationFiles[0x0102] = dg2(jpegLike(2001));
+    EXPECT_EQ(eidErrorText(readerRead(face, readerMrzKey).failure), "FormatError: DG2 does not match its hash in EF.SOD");
+
+    IcaoSodHashes unknown = sodHashes(standardChip().applicationFiles[0x011D]);
+    unknown.algorithm = QByteArray::fromHex("2A0304");
+    EXPECT_THROW(unknown.check(IcaoDataGroup::dg1, QByteArray()), FormatError);
 }
 
 TEST(IcaoReader, RunsQueuedReadsOneAfterAnother)
