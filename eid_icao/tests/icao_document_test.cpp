@@ -1,0 +1,68 @@
+#include "eid_printers.h"
+#include "icao_document.h"
+#include "icao_tlv_lite.h"
+#include "simulated_chip.h"
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+using namespace SimulatedChipFiles;
+
+namespace {
+
+IcaoDocument::Files documentFiles()
+{
+    return {{IcaoDataGroup::dg1, dg1(specimenMrz())},
+            {IcaoDataGroup::dg2, dg2(jpegLike(100))},
+            {IcaoDataGroup::dg11, dg11(QStringLiteral("ERIKSSON<<ANNA"), QStringLiteral("19740812"), QStringLiteral("ROMA"))}};
+}
+
+} // namespace
+
+TEST(IcaoDocument, DropsPrivateDataAndSaysSoInItsJson)
+{
+    IcaoDocument::Files files = documentFiles();
+    // A TD3 zone with a personal number in its optional data.
+    const QString td3 = QStringLiteral("P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\nL898902C36UTO7408122F1204159ZE184226B<<<<<10");
+    files[0].second = dg1(td3);
+    const IcaoDocument full = IcaoDocument::fromFiles(IcaoAccessProtocol::pace, QByteArray("cs"), files, QByteArray("sod"));
+    const boost::json::object before = full.toJson();
+    EXPECT_FALSE(before.contains("mrz"));
+    EXPECT_TRUE(before.at("dataGroups").as_object().contains("1"));
+    EXPECT_EQ(full.mrz().optionalData(), "ZE184226B");
+
+    const IcaoDocument reduced = full.withoutPrivateData();
+    const boost::json::object after = reduced.toJson();
+    EXPECT_EQ(after.at("mrz").as_string(), "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<\nL898902C36UTO7408122F1204159<<<<<<<<<<<<<<<0");
+    const auto& groups = after.at("dataGroups").as_object();
+    EXPECT_FALSE(groups.contains("1"));
+    EXPECT_FALSE(groups.contains("11"));
+    EXPECT_EQ(groups.at("2").as_string(), files[1].second.toBase64().toStdString());
+    EXPECT_EQ(after.at("sod").as_string(), "c29k");
+    EXPECT_EQ(after.at("cardSecurity").as_string(), "Y3M=");
+    EXPECT_EQ(after.at("accessProtocol").as_string(), "pace");
+    EXPECT_EQ(after.at("signaturesVerified").as_bool(), false);
+    std::vector<std::string> keys;
+    for (const auto& kv : after) keys.emplace_back(kv.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"sod", "mrz", "dataGroups", "cardSecurity", "accessProtocol", "signaturesVerified"}));
+}
+
+TEST(IcaoDocument, NeedsTheZoneButToleratesBadOptionalGroups)
+{
+    try {
+        IcaoDocument::fromFiles({}, {}, {{IcaoDataGroup::dg2, dg2(jpegLike(10))}}, {});
+        FAIL();
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), "DG1 is missing");
+    }
+    IcaoDocument::Files files = documentFiles();
+    files[1].second = IcaoTlvLite::tlv(0x75, QByteArray::fromHex("7F61FF"));
+    const IcaoDocument d = IcaoDocument::fromFiles({}, {}, files, {});
+    EXPECT_FALSE(d.face());
+    ASSERT_EQ(d.problems().size(), 1);
+    EXPECT_EQ(d.problems()[0].first, IcaoDataGroup::dg2);
+    EXPECT_TRUE(d.personalDetails());
+    const boost::json::object json = d.toJson();
+    EXPECT_FALSE(json.contains("accessProtocol"));
+    EXPECT_FALSE(json.contains("cardSecurity"));
+}
