@@ -30,6 +30,7 @@
 #include "model/lookups.h"
 #include "model/notification.h"
 #include "model/people_rules.h"
+#include "personnel/paycheck.h"
 #include "roster/roster_notices.h"
 #include "roster/presentation_team.h"
 #include "model/sample_data.h"
@@ -704,6 +705,49 @@ const WriteRules& WriteRules::standard()
             if (!w.patch.field(u"catA")) return {};
             if (!w.writer || !w.writer->isAdmin()) return QStringLiteral("only administrators may change the Category A choices");
             return {};
+        });
+        // Personnel: a paycheck is its owner's while draft or denied and a reviewer's until
+        // accepted; status moves only as the review allows; the server's own fields never come
+        // from a device. A person's own pay change is set by reviewers only.
+        r.add(Paycheck::recordType, [](const WriteRequest& w) -> QString {
+            if (!w.writer) return QStringLiteral("only people may write paychecks");
+            const Paycheck merged(w.merged);
+            const QString owner = merged.userId();
+            if (w.merged.id != Paycheck::idFor(owner, merged.month()))
+                return QStringLiteral("a paycheck's \"userId\" and \"month\" must match its id");
+            const bool reviewer = PaycheckRules::isReviewer(w.writer);
+            if (owner != w.writerId && !reviewer) return QStringLiteral("you may not write another person's paycheck");
+            const PaycheckStatus from = w.stored ? Paycheck(*w.stored).status() : PaycheckStatus::draft;
+            for (const auto& entry : w.patch.fields()) {
+                const QString& key = entry.key;
+                if (key == u"userId" || key == u"month") continue;
+                if (PaycheckRules::isServerField(key)) return "only the server writes " + quoted(key);
+                if (key == u"status") {
+                    const QString text = merged.record().str("status").value_or(QString());
+                    if (!entry.value.v.is_null() && ::key(parsePaycheckStatus(text)) != text)
+                        return "no paycheck status is called " + quoted(text);
+                    if (!PaycheckRules::canChangeStatus(w.writer, owner, from, merged.status()))
+                        return QStringLiteral("you may not move this paycheck from ") + quoted(label(from)) + " to " +
+                               quoted(label(merged.status()));
+                } else if (key == u"sentSignature") {
+                    if (owner != w.writerId || merged.status() != PaycheckStatus::sent)
+                        return QStringLiteral("only the owner signs a paycheck, when sending it");
+                } else if (key == u"reviewNote") {
+                    if (!reviewer) return QStringLiteral("only reviewers write the review note");
+                } else if (key == u"extraCosts" || key.startsWith(u"d.") || key.startsWith(u"rate.") ||
+                           key.startsWith(u"dia.") || key.startsWith(u"tng.")) {
+                    if (!PaycheckRules::canEditDays(w.writer, owner, from))
+                        return QStringLiteral("you may not change the days of this paycheck now");
+                } else {
+                    return "a paycheck holds no " + quoted(key);
+                }
+            }
+            return {};
+        });
+        r.add(Person::recordType, [before = r.rule(Person::recordType)](const WriteRequest& w) -> QString {
+            if (w.patch.field(u"payRates") && !PaycheckRules::isReviewer(w.writer))
+                return QStringLiteral("only reviewers may change a person's pay rates");
+            return before(w);
         });
         return r;
     }();

@@ -375,6 +375,24 @@ bool canEditDays(const std::optional<Person>& signedIn, const QString& ownerId, 
     return isReviewer(signedIn) && status != PaycheckStatus::accepted;
 }
 
+bool canChangeStatus(const std::optional<Person>& signedIn, const QString& ownerId, PaycheckStatus from, PaycheckStatus to)
+{
+    using S = PaycheckStatus;
+    if (!signedIn) return false;
+    if (from == to) return true;
+    if (signedIn->id() == ownerId &&
+        ((to == S::sent && (from == S::draft || from == S::denied)) || (from == S::sent && to == S::draft)))
+        return true;
+    return isReviewer(signedIn) &&
+           ((to == S::denied && (from == S::sent || from == S::accepted)) || (from == S::sent && to == S::accepted));
+}
+
+bool isServerField(QStringView key)
+{
+    return key == u"planned" || key == u"sentAt" || key == u"reviewedBy" || key == u"reviewedAt" || key == u"pdfAt" ||
+           key == u"pdfFor";
+}
+
 } // namespace PaycheckRules
 
 namespace PaycheckLookups {
