@@ -30,6 +30,7 @@
 #include "model/lookups.h"
 #include "model/notification.h"
 #include "model/people_rules.h"
+#include "personnel/authority.h"
 #include "personnel/paycheck.h"
 #include "roster/roster_notices.h"
 #include "roster/presentation_team.h"
@@ -740,6 +741,38 @@ const WriteRules& WriteRules::standard()
                         return QStringLiteral("you may not change the days of this paycheck now");
                 } else {
                     return "a paycheck holds no " + quoted(key);
+                }
+            }
+            return {};
+        });
+        // Authority requests: templates are the office's; a request is filled by those who may
+        // fill it, confirmed only in the writer's own name, and sent by the server alone.
+        r.add(AuthorityTemplate::recordType, [](const WriteRequest& w) {
+            return managesPeople(w) ? QString() : QStringLiteral("only the office may change authority templates");
+        });
+        r.add(AuthorityDoc::recordType, [](const WriteRequest& w) -> QString {
+            const bool office = managesPeople(w);
+            // Who may fill it is decided on the request as stored, so a post cannot move it to its writer.
+            const AuthorityDoc doc(w.stored ? *w.stored : w.merged);
+            const bool filler = AuthorityRules::canFill(w.writer, doc, w.lookup);
+            for (const auto& entry : w.patch.fields()) {
+                const QString& key = entry.key;
+                if (key == u"sentAt" || key == u"sentBy" || key == u"sentTo") return "only the server writes " + quoted(key);
+                if (key == u"status" || key == u"received" || key == u"_deleted") {
+                    // A new request starts as a draft, whoever makes it.
+                    const bool newDraft = key == u"status" && !w.stored && filler && w.merged.str(u"status") == u"draft";
+                    if (!office && !newDraft) return "only the office may change " + quoted(key);
+                } else if (key == u"templateId" || key == u"subjectId" || key == u"trainingId" || key == u"createdAt") {
+                    if (!office && (w.stored || !filler)) return "only the office may change " + quoted(key);
+                } else if (key == u"confirmed") {
+                    if (!filler) return QStringLiteral("you may not fill in this request");
+                    const auto confirmation = AuthorityDoc(w.merged).confirmed();
+                    if (!entry.value.v.is_null() && (!confirmation || confirmation->userId != w.writerId))
+                        return QStringLiteral("a confirmation must name the signed-in user");
+                } else if (key.startsWith(u"v.") || key.startsWith(u"a.")) {
+                    if (!filler) return QStringLiteral("you may not fill in this request");
+                } else {
+                    return "a request holds no " + quoted(key);
                 }
             }
             return {};

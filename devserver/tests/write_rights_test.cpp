@@ -1,6 +1,7 @@
 // Who may write what through "/api/sync": authors and the rules of each record type.
 
 #include "flight/flight_log.h"
+#include "personnel/authority.h"
 #include "personnel/paycheck.h"
 #include "read_filters.h"
 #include "safety/poll.h"
@@ -939,6 +940,60 @@ TEST_F(DevServerWriteRules, PaychecksFollowTheReviewAndStayPrivate)
         EXPECT_TRUE(d.records.contains(id)) << name;
         EXPECT_TRUE(d.records.at(QStringLiteral("u-pia")).has(u"payRates")) << name;
     }
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing
+
+// Personnel: authority templates are the office's; a request is filled by its person, the
+// training crew of its duty and the office, confirmed in the writer's own name, sent by the server.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, AuthorityRequestsAreFilledByThoseEntitledAndSentByTheServer)
+{
+    const QString id = QStringLiteral("authorityDoc:r1");
+    const JsonObject piaConfirms{{"userId", "u-pia"}, {"at", "2024-05-01T08:00:00.000Z"}};
+    const struct {
+        const char* name;
+        const char* writer;
+        QString type;
+        QString id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot's template", "pia", "authorityTemplate", "authorityTemplate:t1", {{"name", "Mine"}},
+         "only the office may change authority templates"},
+        {"the office's template", "olga", "authorityTemplate", "authorityTemplate:t1", {{"name", "ENAC"}}, ""},
+        {"a pilot's request about another", "pia", "authorityDoc", id,
+         {{"templateId", "authorityTemplate:t1"}, {"subjectId", "u-otto"}, {"status", "draft"}}, "only the office may change \"templateId\""},
+        {"a pilot's own new request", "pia", "authorityDoc", id,
+         {{"templateId", "authorityTemplate:t1"}, {"subjectId", "u-pia"}, {"status", "draft"}}, ""},
+        {"another pilot's value", "otto", "authorityDoc", id, {{"v.nome", "Otto"}}, "you may not fill in this request"},
+        {"the subject moved to its writer", "otto", "authorityDoc", id, {{"subjectId", "u-otto"}},
+         "only the office may change \"subjectId\""},
+        {"the person's own value", "pia", "authorityDoc", id, {{"v.nome", "Pia Pilota"}}, ""},
+        {"a confirmation in another's name", "pia", "authorityDoc", id,
+         {{"confirmed", JsonObject{{"userId", "u-otto"}, {"at", "2024-05-01T08:00:00.000Z"}}}},
+         "a confirmation must name the signed-in user"},
+        {"the person's confirmation", "pia", "authorityDoc", id, {{"confirmed", piaConfirms}}, ""},
+        {"a forged sending", "olga", "authorityDoc", id, {{"sentAt", "2024-05-02T08:00:00.000Z"}}, "only the server writes \"sentAt\""},
+        {"the person marking it ready", "pia", "authorityDoc", id, {{"status", "ready"}}, "only the office may change \"status\""},
+        {"the office marking it ready", "olga", "authorityDoc", id, {{"status", "ready"}}, ""},
+        {"a field it does not hold", "olga", "authorityDoc", id, {{"fee", 1}}, "a request holds no \"fee\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + c.id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, c.type, c.id, c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    const AuthorityDoc doc(stored.at(id));
+    EXPECT_EQ(doc.subjectId(), "u-pia");
+    EXPECT_EQ(doc.value("nome").value_or(""), "Pia Pilota");
+    EXPECT_EQ(doc.status(), AuthorityStatus::ready);
+    EXPECT_FALSE(doc.sentAt());
 }
 
 } // namespace WriteRightsTest
