@@ -1,6 +1,7 @@
 #include "read_filters.h"
 
 #include "medical/medical_rules.h"
+#include "personnel/paycheck.h"
 #include "personnel/private_details.h"
 #include "safety/poll.h"
 
@@ -29,6 +30,19 @@ const ReadFilters& ReadFilters::standard()
             if (Person(r.record).personalVisibleTo(r.reader)) return hidden;
             for (const auto& entry : r.record.fields())
                 if (PrivateDetails::isPrivateKey(entry.key)) hidden << entry.key;
+            return hidden;
+        });
+        // Personnel: a month's pay reaches its owner and the reviewers only, and so does a
+        // person's own change of the pay rates.
+        f.add(Paycheck::recordType, [](const ReadRequest& r) {
+            const Paycheck p(r.record);
+            if (PaycheckRules::isReviewer(r.reader)) return true;
+            return p.userId() == r.readerId && r.record.id == Paycheck::idFor(r.readerId, p.month());
+        });
+        f.addFieldMask(Person::recordType, [before = f.masks_.value(Person::recordType)](const ReadRequest& r) {
+            QStringList hidden = before ? before(r) : QStringList();
+            if (r.record.id != r.readerId && !PaycheckRules::isReviewer(r.reader) && r.record.field(u"payRates"))
+                hidden << QStringLiteral("payRates");
             return hidden;
         });
         return f;

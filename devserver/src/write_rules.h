@@ -43,6 +43,8 @@ public:
 
     void add(const QString& type, WriteRule rule);
     bool has(const QString& type) const { return rows_.contains(type); }
+    // The row of the type, for a row that adds its checks on top; empty when none.
+    WriteRule rule(const QString& type) const { return rows_.value(type); }
     QString refusal(const WriteRequest& request) const;
 
 private:

@@ -1,6 +1,8 @@
 // Who may write what through "/api/sync": authors and the rules of each record type.
 
 #include "flight/flight_log.h"
+#include "personnel/authority.h"
+#include "personnel/paycheck.h"
 #include "read_filters.h"
 #include "safety/poll.h"
 #include "schema.h"
@@ -861,6 +863,137 @@ TEST_F(DevServerWriteRules, CategoryAChoicesOfALandingSiteAreSetOnlyByAdministra
     ASSERT_NE(site.field(u"catA"), nullptr);
     EXPECT_TRUE(site.field(u"catA")->v.is_null()) << "only the administrator's changes are kept";
     EXPECT_EQ(site.str(u"notes"), "pad lit");
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing
+
+// Personnel: a month's pay is written by its owner and the reviewers as the review allows, and
+// reaches nobody else; a person's own pay change comes from reviewers only.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, PaychecksFollowTheReviewAndStayPrivate)
+{
+    const QString id = QStringLiteral("paycheck:u-pia:2024-03");
+    const auto changes = [](FieldChanges more) {
+        FieldChanges c{{"userId", "u-pia"}, {"month", "2024-03"}};
+        for (const auto& [key, value] : more) c.set(key, value);
+        return c;
+    };
+    const FieldChanges day{{"d.2024-03-04", JsonObject{{"services", JsonArray{"st-1"}}}}};
+    const struct {
+        const char* name;
+        const char* writer;
+        QString id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"another pilot's day", "otto", id, changes(day), "you may not write another person's paycheck"},
+        {"a paycheck filed under someone else's id", "pia", QStringLiteral("paycheck:u-otto:2024-03"), changes(day),
+         "a paycheck's \"userId\" and \"month\" must match its id"},
+        {"the owner's day", "pia", id, changes(day), ""},
+        {"the server's PDF stamp", "pia", id, changes({{"pdfAt", "2024-04-01T00:00:00.000Z"}}), "only the server writes \"pdfAt\""},
+        {"a field it does not hold", "pia", id, changes({{"bonus", 1000}}), "a paycheck holds no \"bonus\""},
+        {"an accept of one's own draft", "pia", id, changes({{"status", "accepted"}}),
+         "you may not move this paycheck from \"Draft\" to \"Accepted\""},
+        {"a status that does not exist", "pia", id, changes({{"status", "paid"}}), "no paycheck status is called \"paid\""},
+        {"a signature without sending", "pia", id, changes({{"sentSignature", "blob-1"}}),
+         "only the owner signs a paycheck, when sending it"},
+        {"the owner signs and sends", "pia", id, changes({{"status", "sent"}, {"sentSignature", "blob-1"}}), ""},
+        {"the owner's day once sent", "pia", id, changes(day), "you may not change the days of this paycheck now"},
+        {"the owner's review note", "pia", id, changes({{"reviewNote", "fine"}}), "only reviewers write the review note"},
+        {"a reviewer's correction of a sent day", "olga", id, changes(day), ""},
+        {"a reviewer's accept", "olga", id, changes({{"status", "accepted"}, {"reviewNote", nullptr}}), ""},
+        {"a reviewer's day once accepted", "bea", id, changes(day), "you may not change the days of this paycheck now"},
+        {"the owner taking an accepted month back", "pia", id, changes({{"status", "draft"}}),
+         "you may not move this paycheck from \"Accepted\" to \"Draft\""},
+        {"a reviewer's deny of an accepted month", "bea", id, changes({{"status", "denied"}, {"reviewNote", "receipt"}}), ""},
+        {"the owner's own pay rates", "pia", QStringLiteral("u-pia"), {{"payRates", JsonObject{{"service", JsonObject{{"pct", 50}}}}}},
+         "only reviewers may change a person's pay rates"},
+        {"a reviewer's change of them", "olga", QStringLiteral("u-pia"), {{"payRates", JsonObject{{"service", JsonObject{{"pct", 5}}}}}}, ""},
+        {"the owner's own vehicle", "pia", QStringLiteral("u-pia"), {{"vehicle.v1", JsonObject{{"plate", "AB123CD"}, {"type", "Car"}}}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const QString type = c.id.startsWith(u"u-") ? QStringLiteral("user") : QStringLiteral("paycheck");
+        const std::string expected = *c.reason ? "Record 0 (" + c.id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, type, c.id, c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    EXPECT_FALSE(stored.contains(QStringLiteral("paycheck:u-otto:2024-03")));
+    const Paycheck p(stored.at(id));
+    EXPECT_EQ(p.status(), PaycheckStatus::denied);
+    EXPECT_EQ(p.reviewNote(), "receipt");
+    EXPECT_FALSE(p.record().has(u"bonus"));
+
+    Device otto(*this, tokens.at("otto"), "otto000019");
+    otto.syncAll();
+    EXPECT_FALSE(otto.records.contains(id)) << "another pilot never receives the month";
+    ASSERT_TRUE(otto.records.contains(QStringLiteral("u-pia")));
+    EXPECT_FALSE(otto.records.at(QStringLiteral("u-pia")).has(u"payRates"));
+    EXPECT_TRUE(otto.records.at(QStringLiteral("u-pia")).has(u"vehicle.v1"));
+    for (const char* name : {"pia", "olga"}) {
+        Device d(*this, tokens.at(name), QString::fromLatin1(name) + "0000019");
+        d.syncAll();
+        EXPECT_TRUE(d.records.contains(id)) << name;
+        EXPECT_TRUE(d.records.at(QStringLiteral("u-pia")).has(u"payRates")) << name;
+    }
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing
+
+// Personnel: authority templates are the office's; a request is filled by its person, the
+// training crew of its duty and the office, confirmed in the writer's own name, sent by the server.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, AuthorityRequestsAreFilledByThoseEntitledAndSentByTheServer)
+{
+    const QString id = QStringLiteral("authorityDoc:r1");
+    const JsonObject piaConfirms{{"userId", "u-pia"}, {"at", "2024-05-01T08:00:00.000Z"}};
+    const struct {
+        const char* name;
+        const char* writer;
+        QString type;
+        QString id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot's template", "pia", "authorityTemplate", "authorityTemplate:t1", {{"name", "Mine"}},
+         "only the office may change authority templates"},
+        {"the office's template", "olga", "authorityTemplate", "authorityTemplate:t1", {{"name", "ENAC"}}, ""},
+        {"a pilot's request about another", "pia", "authorityDoc", id,
+         {{"templateId", "authorityTemplate:t1"}, {"subjectId", "u-otto"}, {"status", "draft"}}, "only the office may change \"templateId\""},
+        {"a pilot's own new request", "pia", "authorityDoc", id,
+         {{"templateId", "authorityTemplate:t1"}, {"subjectId", "u-pia"}, {"status", "draft"}}, ""},
+        {"another pilot's value", "otto", "authorityDoc", id, {{"v.nome", "Otto"}}, "you may not fill in this request"},
+        {"the subject moved to its writer", "otto", "authorityDoc", id, {{"subjectId", "u-otto"}},
+         "only the office may change \"subjectId\""},
+        {"the person's own value", "pia", "authorityDoc", id, {{"v.nome", "Pia Pilota"}}, ""},
+        {"a confirmation in another's name", "pia", "authorityDoc", id,
+         {{"confirmed", JsonObject{{"userId", "u-otto"}, {"at", "2024-05-01T08:00:00.000Z"}}}},
+         "a confirmation must name the signed-in user"},
+        {"the person's confirmation", "pia", "authorityDoc", id, {{"confirmed", piaConfirms}}, ""},
+        {"a forged sending", "olga", "authorityDoc", id, {{"sentAt", "2024-05-02T08:00:00.000Z"}}, "only the server writes \"sentAt\""},
+        {"the person marking it ready", "pia", "authorityDoc", id, {{"status", "ready"}}, "only the office may change \"status\""},
+        {"the office marking it ready", "olga", "authorityDoc", id, {{"status", "ready"}}, ""},
+        {"a field it does not hold", "olga", "authorityDoc", id, {{"fee", 1}}, "a request holds no \"fee\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + c.id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, c.type, c.id, c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    const AuthorityDoc doc(stored.at(id));
+    EXPECT_EQ(doc.subjectId(), "u-pia");
+    EXPECT_EQ(doc.value("nome").value_or(""), "Pia Pilota");
+    EXPECT_EQ(doc.status(), AuthorityStatus::ready);
+    EXPECT_FALSE(doc.sentAt());
 }
 
 } // namespace WriteRightsTest

@@ -29,36 +29,6 @@ TngCategory parseTngCategory(const QString& k)
     return k == u"gi" ? TngCategory::gi : k == u"fi" ? TngCategory::fi : TngCategory::tri;
 }
 
-QString key(PaycheckStatus s)
-{
-    switch (s) {
-    case PaycheckStatus::draft: return QStringLiteral("draft");
-    case PaycheckStatus::sent: return QStringLiteral("sent");
-    case PaycheckStatus::accepted: return QStringLiteral("accepted");
-    case PaycheckStatus::denied: return QStringLiteral("denied");
-    }
-    return {};
-}
-
-QString label(PaycheckStatus s)
-{
-    switch (s) {
-    case PaycheckStatus::draft: return QStringLiteral("Draft");
-    case PaycheckStatus::sent: return QStringLiteral("Sent");
-    case PaycheckStatus::accepted: return QStringLiteral("Accepted");
-    case PaycheckStatus::denied: return QStringLiteral("Denied");
-    }
-    return {};
-}
-
-PaycheckStatus parsePaycheckStatus(const QString& k)
-{
-    for (PaycheckStatus s : {PaycheckStatus::sent, PaycheckStatus::accepted, PaycheckStatus::denied})
-        if (key(s) == k)
-            return s;
-    return PaycheckStatus::draft;
-}
-
 int StatinoMonth::serviceDays() const
 {
     int n = 0;

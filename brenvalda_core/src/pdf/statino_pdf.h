@@ -11,6 +11,7 @@
 
 #include "model/person.h"
 #include "model/sync_record.h"
+#include "personnel/paycheck.h"
 #include "pdf/resources.h"
 
 #include <QByteArray>
@@ -31,11 +32,6 @@ QString description(TngCategory category);
 // Unknown keys read as tri.
 TngCategory parseTngCategory(const QString& key);
 
-enum class PaycheckStatus { draft, sent, accepted, denied };
-QString key(PaycheckStatus status);
-QString label(PaycheckStatus status);
-// draft for an unknown key.
-PaycheckStatus parsePaycheckStatus(const QString& key);
 
 struct TngRow {
     QString key;

@@ -2,7 +2,11 @@
 
 #include "model/enum_table.h"
 #include "model/lookups.h"
+#include "model/ids.h"
 #include "model/person.h"
+#include "personnel/paycheck.h"
+#include "roster/day_status.h"
+#include "travel/travel.h"
 #include "travel/travel_allowances.h"
 
 namespace {
@@ -47,7 +51,52 @@ double PayPersonal::apply(double base) const
     return from * (1.0 + (pct ? pct->toDouble() : 0.0) / 100.0);
 }
 
+std::optional<double> PayDay::amount(PayItem item) const
+{
+    for (const auto& [i, a] : amounts)
+        if (i == item) return a;
+    return std::nullopt;
+}
+
+double PayDay::total() const
+{
+    double sum = 0;
+    for (const auto& [i, a] : amounts) sum += a;
+    return sum;
+}
+
+double PayMonth::sum(PayItem item) const
+{
+    double s = 0;
+    for (const auto& d : days) s += d.amount(item).value_or(0);
+    return s;
+}
+
+int PayMonth::count(PayItem item) const
+{
+    int n = 0;
+    for (const auto& d : days) n += d.amount(item).has_value();
+    return n;
+}
+
+double PayMonth::total() const
+{
+    double s = 0;
+    for (const auto& d : days) s += d.total();
+    return s;
+}
+
+QStringList PayMonth::travelDates() const
+{
+    QStringList out;
+    for (const auto& d : days)
+        if (d.travel) out.append(d.date);
+    return out;
+}
+
 namespace PayRates {
+
+QString dayKey(const QString& date) { return QStringLiteral("rate.") + date; }
 
 std::optional<Number> number(const Json& value)
 {
@@ -100,6 +149,45 @@ double payBase(const RecordLookup& lookup, const std::optional<Person>& person, 
         }
     }
     return best.value_or(builtInAmount(item));
+}
+
+double payFor(const RecordLookup& lookup, const std::optional<Person>& person, const std::optional<Paycheck>& paycheck,
+              const QString& date, PayItem item)
+{
+    if (paycheck)
+        if (const auto* day = paycheck->record()[PayRates::dayKey(date)].if_object())
+            if (const auto n = numberIn(*day, key(item).toStdString())) return n->toDouble();
+    return payPersonal(person, item).apply(payBase(lookup, person, item));
+}
+
+PayMonth pay(const RecordLookup& lookup, const QString& userId, const QString& month)
+{
+    PayMonth out;
+    const auto person = Lookups::person(lookup, userId);
+    const auto paycheck = PaycheckLookups::paycheck(lookup, userId, month);
+    for (const QString& date : Paycheck::datesOf(month)) {
+        const PaycheckDay day = paycheck ? paycheck->day(date) : PaycheckDay{date, {}, {}, {}, {}, {}};
+        const QString travelId = Ids::dayStatus(date);
+        bool service = !day.services.isEmpty();
+        bool travel = false;
+        for (const auto& p : PaycheckLookups::plannedFor(lookup, paycheck, userId, date)) {
+            if (day.skipped.contains(p.rosterId)) continue;
+            (p.rosterId == travelId ? travel : service) = true;
+        }
+        if (!travel) {
+            const auto status = DayStatusLookups::dayStatus(lookup, date);
+            travel = status && !status->isDeleted() && status->of(userId) == DayState::travelling;
+        }
+        // A skipped travel entry still counts while a trip covers the day.
+        if (!travel) travel = !TravelLookups::tripsOn(lookup, userId, date).isEmpty();
+        if (!service && !travel) continue;
+        PayDay d{date, travel, {}};
+        if (service) d.amounts.append({PayItem::service, payFor(lookup, person, paycheck, date, PayItem::service)});
+        d.amounts.append({PayItem::duty, payFor(lookup, person, paycheck, date, PayItem::duty)});
+        if (travel) d.amounts.append({PayItem::travel, payFor(lookup, person, paycheck, date, PayItem::travel)});
+        out.days.append(d);
+    }
+    return out;
 }
 
 } // namespace PayLookups

@@ -5,11 +5,13 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
 #include <utility>
 
+class Paycheck;
 class Person;
 class RecordLookup;
 
@@ -37,10 +39,32 @@ struct PayPersonal {
 
 namespace PayRates {
 
+// "rate." + ISO date: the paycheck field of a day's own rates.
+QString dayKey(const QString& date);
 // Numbers unchanged; texts with a decimal comma or point; anything else nothing.
 std::optional<Number> number(const Json& value);
 
 } // namespace PayRates
+
+// What one day earns; only the items it earns are held.
+struct PayDay {
+    QString date;
+    bool travel = false;
+    QList<std::pair<PayItem, double>> amounts;
+
+    std::optional<double> amount(PayItem item) const;
+    double total() const;
+};
+
+struct PayMonth {
+    // The days that earn anything, by date.
+    QList<PayDay> days;
+
+    double sum(PayItem item) const;
+    int count(PayItem item) const;
+    double total() const;
+    QStringList travelDates() const;
+};
 
 namespace PayLookups {
 
@@ -52,5 +76,12 @@ PayPersonal payPersonal(const std::optional<Person>& person, PayItem item);
 // The largest role rate of the person for the item (the first of equal ones), else the
 // built-in amount.
 double payBase(const RecordLookup& lookup, const std::optional<Person>& person, PayItem item);
+
+// The day's own rate when the paycheck has one for the item, else the personal change applied
+// to the role rate.
+double payFor(const RecordLookup& lookup, const std::optional<Person>& person, const std::optional<Paycheck>& paycheck,
+              const QString& date, PayItem item);
+// A day with a service earns service and duty, a travel day travel and duty.
+PayMonth pay(const RecordLookup& lookup, const QString& userId, const QString& month);
 
 } // namespace PayLookups

@@ -1,0 +1,125 @@
+#include "personnel/codice_fiscale.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Renamed places, a name in two provinces, a place whose province changed, a foreign state.
+const PlaceIndex& codiceFiscaleFixture()
+{
+    static const PlaceIndex index = PlaceIndex::fromText(u"ROMA|H501|RM|1861|9999\n"
+                                                         u"MILANO|F205|MI|1861|9999\n"
+                                                         u"TORINO|L219|TO|1861|9999\n"
+                                                         u"VALLE VECCHIA|K100|AA|1861|1950\n"
+                                                         u"VALLE NUOVA|K100|AA|1950|9999\n"
+                                                         u"SAN PIETRO|K201|AA|1861|9999\n"
+                                                         u"SAN PIETRO|K202|BB|1861|9999\n"
+                                                         u"MONTE|K300|AA|1861|1926\n"
+                                                         u"MONTE|K300|CC|1927|1990\n"
+                                                         u"PONTE|K400|AA|1861|1900\n"
+                                                         u"PONTE|K400|DD|1901|1930\n"
+                                                         u"GERMANIA|Z112||0|9999\n"
+                                                         u"broken line|Z999\n");
+    return index;
+}
+
+} // namespace
+
+TEST(CodiceFiscale, ComputesForATableOfPeople)
+{
+    struct Case {
+        const char* date;
+        const char* first;
+        const char* place;
+        const char* sex;
+        const char* last;
+        const char* code; // nullptr: no code
+    };
+    const Case cases[] = {
+        {"1980-01-01", "Mario", "Roma", "male", "Rossi", "RSSMRA80A01H501U"},
+        {"1985-12-10", "Mario", "a562", "male", "Rossi", "RSSMRA85T10A562S"}, // typed as a code
+        {"1990-01-05", "Laura", "Milano", "female", "Bianchi", "BNCLRA90A45F205V"}, // day + 40
+        {"1975-08-20T10:00:00", "Gianfranco", "Germania", "male", "Fo", "FOXGFR75M20Z112G"},
+        {"2001-02-28", "Niccolò", "roma", "male", "D'Amico", "DMCNCL01B28H501S"},
+        {"2001-02-28", "Niccolo", "ROMA", "male", "D Amico", "DMCNCL01B28H501S"},
+        {"1980-13-01", "Mario", "Roma", "male", "Rossi", nullptr},
+        {"1980-01-32", "Mario", "Roma", "male", "Rossi", nullptr},
+        {"01/01/1980", "Mario", "Roma", "male", "Rossi", nullptr},
+        {"1980-01-01", "", "Roma", "male", "Rossi", nullptr},
+        {"1980-01-01", "Mario", "Roma", "other", "Rossi", nullptr},
+        {"1980-01-01", "'-", "Roma", "male", "Rossi", nullptr},
+        {"1980-01-01", "Mario", "Atlantide", "male", "Rossi", nullptr},
+        {"1980-01-01", "Mario", "San Pietro", "male", "Rossi", nullptr}, // two provinces
+    };
+    for (const auto& c : cases) {
+        const auto got = CodiceFiscale::compute(QString::fromUtf8(c.date), QString::fromUtf8(c.first),
+                                                QString::fromUtf8(c.place), QString::fromUtf8(c.sex),
+                                                QString::fromUtf8(c.last), codiceFiscaleFixture());
+        if (c.code) {
+            ASSERT_TRUE(got) << c.last << " " << c.first;
+            EXPECT_EQ(*got, QString::fromLatin1(c.code)) << c.last << " " << c.first;
+            EXPECT_TRUE(CodiceFiscale::isValid(*got));
+        } else {
+            EXPECT_FALSE(got) << c.date << " " << c.first << " " << c.place << " " << c.sex;
+        }
+    }
+}
+
+TEST(CodiceFiscale, NameParts)
+{
+    const auto code = [](const char* first, const char* last) {
+        return CodiceFiscale::compute("1980-01-01", QString::fromUtf8(first), "H501", "male", QString::fromUtf8(last),
+                                      codiceFiscaleFixture())
+            ->left(6);
+    };
+    EXPECT_EQ(code("Gianfranco", "Rossi"), "RSSGFR"); // four consonants: first, third, fourth
+    EXPECT_EQ(code("Luca", "Fo"), "FOXLCU");          // consonants, vowels, then X
+    EXPECT_EQ(code("Ugo", "Ai"), "AIXGUO");
+    EXPECT_EQ(code("Anna", "Müller"), "MLLNNA");
+    EXPECT_EQ(CodiceFiscale::normalize(QString::fromUtf8("  d’Àlembert-Čapek  ")), "D ALEMBERT CAPEK");
+}
+
+TEST(CodiceFiscalePlace, YearsProvincesAndCodes)
+{
+    const auto& idx = codiceFiscaleFixture();
+    const auto at = [&](const char* place, int year) {
+        return CodiceFiscale::placeCode(QString::fromUtf8(place), year, idx).value_or("none");
+    };
+    EXPECT_EQ(at("Valle Vecchia", 1950), "K100"); // both ends of the period count
+    EXPECT_EQ(at("Valle Nuova", 1950), "K100");
+    EXPECT_EQ(at("Valle Vecchia", 1980), "K100"); // out of every period: all entries stay
+    EXPECT_EQ(at("San Pietro", 1980), "none");
+    EXPECT_EQ(at("San Pietro (bb)", 1980), "K202");
+    EXPECT_EQ(at("San Pietro (ZZ)", 1980), "none"); // unknown province: both stay
+    EXPECT_EQ(at("Monte (CC)", 1950), "K300");
+    EXPECT_EQ(at("Germania", 1850), "Z112");
+    EXPECT_EQ(at(" z404 ", 2000), "Z404");
+    EXPECT_EQ(at("Broken Line", 2000), "none");
+}
+
+TEST(CodiceFiscale, ValidatesShapeAndCheckCharacter)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"RSSMRA80A01H501U", true},
+        {" rssmra80a01h501u ", true},
+        {"RSSMRA80A01H501V", false},  // wrong check character
+        {"RSSMRA80A01H50MM", true},   // omocodia: last digit substituted
+        {"RSSMRA80A01H5LMX", true},
+        {"RSSMRA80A01H50AM", false},  // A is no substitution letter
+        {"RSSMRA80A01H501", false},   // 15 characters
+        {"RSSMRA80A01H501UU", false}, // 17
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CodiceFiscale::isValid(c.text), c.valid) << c.text;
+}
+
+TEST(CodiceFiscale, BuiltInTableFindsTheLargerCities)
+{
+    EXPECT_EQ(CodiceFiscale::placeCode("Milano", 1990).value_or(""), "F205");
+    EXPECT_EQ(CodiceFiscale::placeCode("L'Aquila", 1990).value_or(""), "A345");
+    EXPECT_EQ(CodiceFiscale::placeCode("Stati Uniti d'America", 1990).value_or(""), "Z404");
+}
