@@ -117,7 +117,8 @@ TEST(LineLoad, WhoIsOnWhichLegAfterTheDutysCorrections)
                                         lineLoadPax("p4", 50, {{"to", 1}})}}});
     const auto keys = [&](const QString& leg) {
         QStringList out;
-        for (const LoadPax& p : f.load(leg)->pax) out.append(p.key);
+        const auto load = f.load(leg);
+        for (const LoadPax& p : load->pax) out.append(p.key);
         return out;
     };
     EXPECT_EQ(keys(f.leg1), (QStringList{"p1", "p2", "p4"}));
