@@ -22,6 +22,7 @@
 #include "maintenance/mel.h"
 #include "maintenance/mx_rules.h"
 #include "medical/medical_rules.h"
+#include "line/preset_route.h"
 #include "medical/medical_sheet.h"
 #include "model/access.h"
 #include "model/backup_status.h"
@@ -781,6 +782,13 @@ const WriteRules& WriteRules::standard()
             if (w.patch.field(u"payRates") && !PaycheckRules::isReviewer(w.writer))
                 return QStringLiteral("only reviewers may change a person's pay rates");
             return before(w);
+        });
+        // Line boarding and preset routes: routes, sectors and trips are planned by the crews and
+        // those who edit the roster (boarding sets and line-passenger corrections are duty fields).
+        r.add(PresetRoute::recordType, [](const WriteRequest& w) -> QString {
+            return w.writer && DutyRules::canWrite(*w.writer)
+                       ? QString()
+                       : QStringLiteral("only the crews and those who edit the roster may change preset routes");
         });
         return r;
     }();

@@ -865,6 +865,44 @@ TEST_F(DevServerWriteRules, CategoryAChoicesOfALandingSiteAreSetOnlyByAdministra
     EXPECT_EQ(site.str(u"notes"), "pad lit");
 }
 
+// Line boarding: boarding sets and line-passenger corrections of a duty and preset routes come
+// only from the crews and those who edit the roster.
+TEST_F(DevServerWriteRules, BoardingOfADutyAndPresetRoutesComeFromTheCrews)
+{
+    // An operations-centre desk: office only, and no manager of the bases.
+    addUser("cocco", "cocco's password", {}, {"coc"});
+    tokens["cocco"] = signIn("cocco", "cocco's password");
+    const FieldChanges boarding{{"board.mv-other_a", JsonObject{{"kind", "embark"}, {"legId", "planned"}, {"members", JsonArray{"other.a"}},
+                                                            {"at", "2024-05-01T09:00:00.000Z"}}},
+                                {"lpax.lineFlight:1.p2", JsonObject{{"off", true}}}};
+    const FieldChanges route{{"name", "Valdora - Lago"}, {"points", JsonArray{JsonObject{{"lat", 46.5}, {"lon", 11.3}}}}, {"kind", "saved"}};
+    const struct {
+        const char* name;
+        const char* writer;
+        QString type;
+        QString id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"the operations centre's forged boarding", "cocco", "duty", "duty:line-1", boarding,
+         "only the crews and those who edit the roster may change duties and flights"},
+        {"the operations centre's forged route", "cocco", "presetRoute", "presetRoute:r1", route,
+         "only the crews and those who edit the roster may change preset routes"},
+        {"a pilot's boarding", "pia", "duty", "duty:line-1", boarding, ""},
+        {"a pilot's route", "pia", "presetRoute", "presetRoute:r1", route, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + c.id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, c.type, c.id, c.changes)), expected);
+        if (*c.reason) {
+            const auto stored = serverRecords(*server);
+            EXPECT_FALSE(stored.contains(c.id)) << "nothing of the refused patch is stored";
+        }
+    }
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
 

@@ -52,21 +52,10 @@ struct StationLoad {
     bool operator==(const StationLoad&) const = default;
 };
 
-// The passengers and cargo that a scheduled line service puts on the stations of one leg.
-struct LineLoad {
-    LoadLayer layer = LoadLayer::expected;
-    QHash<QString, StationLoad> stations;
-    std::optional<double> bagFrontKg;
-    std::optional<double> bagRearKg;
-
-    // None when the form's leg is no line-service leg. Line-service bookings do not place
-    // loads on stations yet, so every leg reads as an ordinary one.
-    static std::optional<LineLoad> of(const FormContext& ctx, const MbDefinition& definition);
-};
-
 namespace LineLoadFields {
 
-// The line load of a station as a stored-form map; null when the leg is no line leg.
+// The line load (line/line_load.h) of a station as a stored-form map; null when the leg is
+// no line leg and for the pilots' places, which the loadsheet fills itself.
 Json station(const FormContext& ctx, const QString& stationId);
 std::optional<double> baggage(const FormContext& ctx, CargoHold hold);
 LoadLayer layerOf(const FormContext& ctx, const QString& fieldKey);

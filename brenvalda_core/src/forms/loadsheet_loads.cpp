@@ -1,6 +1,7 @@
 #include "forms/loadsheet_form.h"
 
 #include "line/boarding.h"
+#include "line/line_load.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 
@@ -106,13 +107,22 @@ JsonObject StationLoad::toJson() const
     return o;
 }
 
-std::optional<LineLoad> LineLoad::of(const FormContext&, const MbDefinition&) { return std::nullopt; }
+namespace {
+
+// Worked out once per evaluation of the form: every station and both holds ask for it.
+std::optional<LineLoad> loadsheetLineLoad(const FormContext& ctx, const MbDefinition& def)
+{
+    return ctx.memoised<std::optional<LineLoad>>(QStringLiteral("loadsheet.lineLoad"), [&] { return LineLoad::of(ctx, def); });
+}
+
+} // namespace
 
 Json LineLoadFields::station(const FormContext& ctx, const QString& stationId)
 {
+    if (stationId == u"pic" || stationId == u"sic") return nullptr;
     const auto def = LoadsheetForm::definition(ctx);
     if (!def) return nullptr;
-    const auto line = LineLoad::of(ctx, *def);
+    const auto line = loadsheetLineLoad(ctx, *def);
     if (!line) return nullptr;
     if (const auto it = line->stations.constFind(stationId); it != line->stations.constEnd()) return it->toJson();
     for (const MbStation& s : def->stations())
@@ -128,16 +138,16 @@ std::optional<double> LineLoadFields::baggage(const FormContext& ctx, CargoHold 
 {
     const auto def = LoadsheetForm::definition(ctx);
     if (!def) return std::nullopt;
-    const auto line = LineLoad::of(ctx, *def);
+    const auto line = loadsheetLineLoad(ctx, *def);
     if (!line) return std::nullopt;
-    return hold == CargoHold::front ? line->bagFrontKg : line->bagRearKg;
+    return hold == CargoHold::front ? line->frontKg : line->rearKg;
 }
 
 LoadLayer LineLoadFields::layerOf(const FormContext& ctx, const QString& fieldKey)
 {
     if (const auto f = ctx.form(); f && !f->input(fieldKey).is_null()) return LoadLayer::manual;
     if (const auto def = LoadsheetForm::definition(ctx))
-        if (const auto line = LineLoad::of(ctx, *def)) return line->layer;
+        if (const auto line = loadsheetLineLoad(ctx, *def)) return line->layer;
     return LoadLayer::previous;
 }
 

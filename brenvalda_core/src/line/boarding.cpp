@@ -1,5 +1,6 @@
 #include "line/boarding.h"
 
+#include "flight/flight_log.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 
@@ -54,13 +55,31 @@ std::optional<int> flightNumber(const std::optional<QString>& place)
     return ok && n > 0 ? std::optional<int>(n) : std::nullopt;
 }
 
-QString segField(const QString& member)
+bool isPatientKey(const QString& key) { return key.startsWith(u"patient:"); }
+
+QString flightPlace(int n) { return QStringLiteral("flight:") + QString::number(n); }
+
+bool isPlaceholder(const std::optional<QString>& place)
 {
-    QString safe = member;
+    return place && (*place == u"planned" || place->startsWith(u"plan:") || place->startsWith(u"flight:"));
+}
+
+QString safeKey(const QString& text)
+{
+    QString safe = text;
     for (QChar& c : safe)
         if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) c = u'_';
-    return QStringLiteral("pseg.") + safe;
+    return safe;
 }
+
+QString segField(const QString& member) { return QStringLiteral("pseg.") + safeKey(member); }
+
+QString newSetId(const QDateTime& now)
+{
+    return QString::number(static_cast<qulonglong>(now.toMSecsSinceEpoch()) * 1000u, 36);
+}
+
+QString stamp(const QDateTime& now) { return FlightTime::isoUtc(now); }
 
 QList<BoardingSet> sets(const Duty& duty)
 {
@@ -111,9 +130,7 @@ bool aboard(const Duty& duty, const QStringList& legIds, const QString& member, 
     for (BoardSegment segment : segments(duty, member)) {
         resolve(segment.boardAt);
         resolve(segment.exitAt);
-        if (segment.boardAt
-            && (*segment.boardAt == u"planned" || segment.boardAt->startsWith(u"plan:") || segment.boardAt->startsWith(u"flight:")))
-            continue;
+        if (isPlaceholder(segment.boardAt)) continue;
         if (a < 0) return true;
         const qsizetype b = positionOf(segment.boardAt);
         const qsizetype c = positionOf(segment.exitAt);
@@ -151,6 +168,46 @@ QList<OtherEntry> othersOn(const RecordLookup& lookup, const Duty& duty, const Q
     for (const OtherEntry& entry : duty.otherEntries())
         if (aboard(duty, legs, entry.key, legId)) out.append(entry);
     return out;
+}
+
+namespace {
+
+QString boardingLegText(const QList<Leg>& legs, const std::optional<QString>& place)
+{
+    if (const auto n = flightNumber(place)) return QStringLiteral("flight ") + QString::number(*n);
+    if (place)
+        for (const Leg& leg : legs)
+            if (leg.id() == *place)
+                return (leg.from().isEmpty() ? QStringLiteral("?") : leg.from()) + QStringLiteral(" → ")
+                       + (leg.to().isEmpty() ? QStringLiteral("?") : leg.to());
+    return QStringLiteral("a flight");
+}
+
+} // namespace
+
+QString describe(const RecordLookup& lookup, const Duty& duty, const QString& member)
+{
+    const QList<Leg> legs = Lookups::legsOfDuty(lookup, duty.id());
+    QStringList parts;
+    if (const auto on = latest(duty, member, BoardKind::embark)) parts.append("embarks on " + boardingLegText(legs, on->legId));
+    if (const auto off = latest(duty, member, BoardKind::disembark))
+        parts.append("leaves after " + boardingLegText(legs, off->legId));
+    return parts.isEmpty() ? QStringLiteral("every flight") : parts.join(QStringLiteral(", "));
+}
+
+FieldChanges write(const BoardingSet& set) { return FieldChanges{{QStringLiteral("board.") + set.id, Json(set.toJson())}}; }
+
+FieldChanges writeSegments(const QString& member, const QList<BoardSegment>& segments)
+{
+    if (segments.size() < 2) return FieldChanges{{segField(member), Json()}};
+    JsonArray segs;
+    for (const BoardSegment& s : segments) {
+        JsonObject item;
+        if (s.boardAt) item["on"] = toJsonString(*s.boardAt);
+        if (s.exitAt) item["off"] = toJsonString(*s.exitAt);
+        segs.push_back(std::move(item));
+    }
+    return FieldChanges{{segField(member), Json(JsonObject{{"segs", std::move(segs)}})}};
 }
 
 } // namespace Boarding

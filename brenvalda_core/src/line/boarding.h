@@ -5,6 +5,10 @@
 
 #include "medical/medical_sheet.h"
 #include "model/duty.h"
+#include "model/field_changes.h"
+#include "model/leg.h"
+
+#include <QDateTime>
 
 #include <QList>
 #include <QString>
@@ -40,6 +44,17 @@ struct BoardSegment {
 namespace Boarding {
 
 QString patientKey(const QString& summaryId);
+bool isPatientKey(const QString& key);
+// "flight:" + n: the n-th flight of the duty's boarding list, from 1.
+QString flightPlace(int n);
+// "planned", "plan:" + block id or "flight:" + n: a flight without a leg record yet.
+bool isPlaceholder(const std::optional<QString>& place);
+// The text with everything but A-Z, a-z and 0-9 made "_".
+QString safeKey(const QString& text);
+// The time in microseconds since 1970 in base 36.
+QString newSetId(const QDateTime& now = QDateTime::currentDateTimeUtc());
+// UTC ISO text with milliseconds and "Z": the "at" of the sets written here.
+QString stamp(const QDateTime& now = QDateTime::currentDateTimeUtc());
 // The n of "flight:" + n when n > 0.
 std::optional<int> flightNumber(const std::optional<QString>& place);
 // "pseg." + the member key with everything but A-Z, a-z and 0-9 made "_".
@@ -57,5 +72,38 @@ bool aboard(const Duty& duty, const QStringList& legIds, const QString& member, 
 QList<MedicalSummary> patientsOn(const RecordLookup& lookup, const Duty& duty, const std::optional<QString>& legId);
 // The duty's other people aboard the leg.
 QList<OtherEntry> othersOn(const RecordLookup& lookup, const Duty& duty, const QString& legId);
+// "embarks on …, leaves after …" for the duty screen; "every flight" without sets.
+QString describe(const RecordLookup& lookup, const Duty& duty, const QString& member);
+
+FieldChanges write(const BoardingSet& set);
+// The stored segments when two or more, else the field cleared.
+FieldChanges writeSegments(const QString& member, const QList<BoardSegment>& segments);
+
+// The disembark set "auto-off-" + leg + "-" + the safe key of the first member; members must
+// not be empty.
+BoardingSet autoDisembark(const QString& legId, const QStringList& members, const QString& at);
+// When the leg ended, as a local time on the duty's day (the next day when it ends before it
+// started); none without a readable end time.
+std::optional<QDateTime> legEndAt(const QDate& date, const Leg& leg);
+// Passengers added since the last landing onto the flight in the air, patients onto the flight
+// that carries them from the place of recovery (or waiting for the next one). None when there
+// is nothing to change.
+std::optional<FieldChanges> autoPatch(const RecordLookup& lookup, const Duty& duty,
+                                      const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 } // namespace Boarding
+
+namespace BoardingMoves {
+
+// Removes the member from every set listing it (of one kind when given); a set left empty is
+// deleted.
+FieldChanges takeOut(const Duty& duty, const QString& member, std::optional<BoardKind> only = std::nullopt);
+// The first leg without block-on, when it has left the ground.
+std::optional<Leg> inFlightLeg(const RecordLookup& lookup, const Duty& duty);
+// The first leg without any time.
+std::optional<Leg> nextFlight(const RecordLookup& lookup, const Duty& duty);
+// The sets waiting on "planned" moved to the next flight, with the patients' disembark there.
+std::optional<FieldChanges> plannedPatch(const RecordLookup& lookup, const Duty& duty,
+                                         const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+} // namespace BoardingMoves

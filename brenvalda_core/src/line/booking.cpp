@@ -1,5 +1,7 @@
 #include "line/booking.h"
 
+#include "line/planned_links.h"
+
 #include "duty/alarm.h"
 #include "flight/flight_log.h"
 #include "model/access.h"
@@ -10,6 +12,7 @@
 #include "model/sort_keys.h"
 #include "util/dates.h"
 
+#include <algorithm>
 #include <limits>
 
 // ---- stops and routes ----
@@ -322,7 +325,16 @@ std::optional<LineLeg> LineLegLookups::lineLeg(const RecordLookup& lookup, const
         const qsizetype index = Tasking(*rec).legIds().indexOf(*legId);
         if (index >= 0) return LineLeg{flight, static_cast<int>(index)};
     }
-    return std::nullopt;
+    // A leg linked by hand to a planned sector (or whole flight) of a line flight.
+    const auto leg = Lookups::leg(lookup, *legId);
+    if (!leg) return std::nullopt;
+    const auto duty = Lookups::duty(lookup, leg->dutyId());
+    if (!duty) return std::nullopt;
+    const auto block = PlannedLinks::plannedFor(lookup, *leg);
+    if (!block || !block->lineFlight) return std::nullopt;
+    if (block->sectors > 1) return LineLeg{*block->lineFlight, block->sector};
+    const qsizetype at = PlannedLinks::legsOf(lookup, *duty, *block).indexOf(*legId);
+    return LineLeg{*block->lineFlight, static_cast<int>(std::clamp<qsizetype>(at, 0, 99))};
 }
 
 // ---- manifests ----

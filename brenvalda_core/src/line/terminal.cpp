@@ -170,3 +170,32 @@ QList<LoadPax> LinePaxAdjust::applyAll(const QList<LoadPax>& pax, const std::opt
         if (!isOff(duty, flightId, p.key)) out.append(apply(p, duty, flightId));
     return out;
 }
+
+bool LinePaxAdjust::changed(const std::optional<Duty>& duty, const QString& flightId, const QString& paxId)
+{
+    return of(duty, flightId, paxId).has_value() || isOff(duty, flightId, paxId);
+}
+
+FieldChanges LinePaxAdjust::patch(const QString& flightId, const QString& paxId, std::optional<int> from,
+                                  std::optional<int> to, bool off)
+{
+    if (!from && !to && !off) return FieldChanges{{key(flightId, paxId), Json()}};
+    JsonObject value;
+    if (from) value["from"] = *from;
+    if (to) value["to"] = *to;
+    if (off) value["off"] = true;
+    return FieldChanges{{key(flightId, paxId), Json(std::move(value))}};
+}
+
+FieldChanges LinePaxAdjust::set(const QString& flightId, const LoadPax& booked, int from, std::optional<int> to)
+{
+    const std::optional<int> storedFrom = from == booked.from ? std::nullopt : std::optional<int>(from);
+    std::optional<int> storedTo;
+    if (to != booked.to) storedTo = to ? *to : -1;
+    return patch(flightId, booked.key, storedFrom, storedTo);
+}
+
+FieldChanges LinePaxAdjust::reset(const QString& flightId, const QString& paxId)
+{
+    return FieldChanges{{key(flightId, paxId), Json()}};
+}

@@ -4,6 +4,7 @@
 // and the duty's own corrections of who boards where.
 
 #include "model/duty.h"
+#include "model/field_changes.h"
 #include "model/entity.h"
 #include "model/person.h"
 
@@ -90,5 +91,12 @@ bool isOff(const std::optional<Duty>& duty, const QString& flightId, const QStri
 LoadPax apply(const LoadPax& pax, const std::optional<Duty>& duty, const QString& flightId);
 // Without the passengers marked off, each adjusted.
 QList<LoadPax> applyAll(const QList<LoadPax>& pax, const std::optional<Duty>& duty, const QString& flightId);
+bool changed(const std::optional<Duty>& duty, const QString& flightId, const QString& paxId);
+// The whole field replaced: cleared when nothing is given.
+FieldChanges patch(const QString& flightId, const QString& paxId, std::optional<int> from, std::optional<int> to,
+                   bool off = false);
+// The stops the crew saw, against the booked passenger: what equals the booking is not stored.
+FieldChanges set(const QString& flightId, const LoadPax& booked, int from, std::optional<int> to);
+FieldChanges reset(const QString& flightId, const QString& paxId);
 
 } // namespace LinePaxAdjust

@@ -159,6 +159,7 @@ PaxSeatPlan planSeats(const QList<SeatNeed>& needs, const MbDefinition& definiti
         if (lap) {
             holding.insert(*lap);
             plan.laps.insert(n.id, *lap);
+            plan.infantWith.append({n.id, *lap});
         } else {
             plan.unseated.append(n.id);
         }
@@ -201,15 +202,9 @@ PaxSeatPlan planSeats(const QList<SeatNeed>& needs, const MbDefinition& definiti
         if (free.isEmpty()) plan.unseated.append(n->id);
         else sit(*n, 0);
     }
-    // 7. An infant whose adult found no seat has none either.
-    for (auto it = plan.laps.begin(); it != plan.laps.end();) {
-        if (!plan.seatOf(it.value())) {
-            plan.unseated.append(it.key());
-            it = plan.laps.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // 7. An infant whose adult found no seat has none either; the lap stays on record.
+    for (const auto& [infant, holder] : plan.infantWith)
+        if (!plan.seatOf(holder)) plan.unseated.append(infant);
     return plan;
 }
 

@@ -85,8 +85,9 @@ struct SeatNeed {
 struct PaxSeatPlan {
     // Passenger id to station id, in the order given.
     QList<std::pair<QString, QString>> seats;
-    // Infant id to the adult whose lap it sits on.
+    // Infant id to the adult whose lap it sits on; infantWith keeps the same pairs in infant order.
     QHash<QString, QString> laps;
+    QList<std::pair<QString, QString>> infantWith;
     QStringList unseated;
     // Passengers next to an exit who should not be.
     QStringList exitWarnings;

@@ -360,3 +360,25 @@ TEST(LineDecisionGathering, SectorDecisionsOfAllDutiesForTheOffice)
     EXPECT_FALSE(LineDecisionLookups::lineCancellations(fx.store, QDateTime(QDate(2026, 5, 25), QTime(0, 0), localZone()))[1].handled());
     EXPECT_TRUE(LineSectorDecision::handledFields("all", "cancelled", "u-office", true).find(u"decisionHandled.all")->is_null());
 }
+
+TEST(PlannedLinkLineLegs, ALegLinkedToALineSectorFliesThatSector)
+{
+    PlannedLinksFixture fx;
+    const JsonObject threeStops{{"name", "Loop"}, {"stops", JsonArray{"valdora", "pralto", "fenice"}}};
+    fx.flight("lineFlight:two", {{"departAt", lineUtc(2026, 6, 1, 9, 0)}, {"helicopterId", "h1"}, {"status", "open"},
+                                 {"route", "type-1"}, {"routeType", threeStops}});
+    fx.flight("lineFlight:one", {{"departAt", lineUtc(2026, 6, 1, 12, 0)}, {"helicopterId", "h1"}, {"status", "open"}});
+    fx.leg("leg:a", 0);
+    fx.leg("leg:b", 1);
+    fx.leg("leg:c", 2);
+    fx.leg("leg:free", 3);
+    fx.applyToDuty(FieldChanges{{"planlink.lineFlight:two#1", JsonArray{"leg:a"}}, {"planlink.lineFlight:one", JsonArray{"leg:b", "leg:c"}}});
+    const auto at = [&](const char* leg) {
+        const auto l = LineLegLookups::lineLeg(fx.store, QString::fromLatin1(leg));
+        return l ? l->flight.id() + u'#' + QString::number(l->index) : QStringLiteral("none");
+    };
+    EXPECT_EQ(at("leg:a"), "lineFlight:two#1") << "one block per sector: the block's sector";
+    EXPECT_EQ(at("leg:b"), "lineFlight:one#0");
+    EXPECT_EQ(at("leg:c"), "lineFlight:one#1") << "a block for the whole flight: the leg's place among its legs";
+    EXPECT_EQ(at("leg:free"), "none");
+}

@@ -81,6 +81,21 @@ TEST(TerminalSeatPlan, SeatsByPreferenceKeepingRestrictedPassengersFromTheExits)
          {{"a", "s1"}, {"b", "s2"}, {"c", "s3"}, {"d", "s4"}}, {"e"}, {}},
         {"a special passenger is kept from the exits",
          {need("a"), need("s", PaxCategory::adult, {}, {}, true)}, {}, {{"s", "s3"}, {"a", "s1"}}, {}, {}},
+        {"an infant whose adult already holds one goes to the next free adult",
+         {need("a"), need("b"), need("i0", PaxCategory::infant, QStringLiteral("a")), need("i1", PaxCategory::infant, QStringLiteral("a"))},
+         {}, {{"a", "s3"}, {"b", "s4"}}, {}, {}},
+        {"with no free adult left the second infant has no seat",
+         {need("a"), need("i0", PaxCategory::infant, QStringLiteral("a")), need("i1", PaxCategory::infant, QStringLiteral("a"))},
+         {}, {{"a", "s3"}}, {"i1"}, {}},
+        {"an infant named with a child sits with the first free adult",
+         {need("c", PaxCategory::child), need("a"), need("i", PaxCategory::infant, QStringLiteral("c"))},
+         {}, {{"c", "s3"}, {"a", "s4"}}, {}, {}},
+        {"a seat asked for that the crew holds, or that is no seat, is ignored",
+         {need("a", PaxCategory::adult, {}, QStringLiteral("s1")), need("b", PaxCategory::adult, {}, QStringLiteral("str"))},
+         {"s1"}, {{"a", "s2"}, {"b", "s3"}}, {}, {}},
+        {"infants whose adults found no seat follow the others, in infant order",
+         {need("a"), need("b"), need("ia", PaxCategory::infant, QStringLiteral("a")), need("ib", PaxCategory::infant, QStringLiteral("b"))},
+         {"s1", "s2", "s3", "s4"}, {}, {"a", "b", "ia", "ib"}, {}},
     };
     for (const Case& c : cases) {
         const PaxSeatPlan plan = planSeats(c.needs, cabin, c.taken);
@@ -104,6 +119,13 @@ TEST(TerminalSeatPlan, SeatsByPreferenceKeepingRestrictedPassengersFromTheExits)
     const PaxSeatPlan full = planSeats({need("m"), need("i", PaxCategory::infant, QStringLiteral("m"))}, cabin, {"s1", "s2", "s3", "s4"});
     EXPECT_EQ(full.unseated, (QStringList{"m", "i"}));
     EXPECT_FALSE(full.ok());
+    EXPECT_FALSE(full.stationOf(QStringLiteral("i")));
+
+    // Equal preferences keep the order of the definition.
+    MbDefinition even;
+    even.rows = {MbRow{QStringLiteral("Cabin"), 3.0, {terminalDeskSeat("e2", 5), terminalDeskSeat("e1", 5), terminalDeskSeat("e0", 4)}}};
+    EXPECT_EQ(planSeats({need("a"), need("b"), need("c")}, even, {}).seats,
+              (QList<std::pair<QString, QString>>{{"a", "e0"}, {"b", "e2"}, {"c", "e1"}}));
 }
 
 TEST(TerminalLegs, WhoIsOnALegAndWhatTheyWeigh)
