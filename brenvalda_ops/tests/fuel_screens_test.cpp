@@ -16,7 +16,9 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
+#include "ui/widgets/zoom_pan.h"
 #include "ui_test_support.h"
+#include "util/dates.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -55,6 +57,11 @@ struct FuelDesk : TodayFixture {
     {
         UiTest::pump();
         T* found = stack->top()->findChild<T*>(name);
+        // The radial picture lives in the scene of its zoom view, outside the page's children.
+        if (!found)
+            for (ZoomPanView* view : stack->top()->findChildren<ZoomPanView*>())
+                if (!found && view->child()) found = view->child()->objectName() == name ? qobject_cast<T*>(view->child())
+                                                                                         : view->child()->findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
@@ -119,7 +126,7 @@ TEST(FuelScreensTest, AnUpliftFromTheRadialMenuLowersTheTankAndReachesTheLoadshe
     // The helicopter's node opens its page, empty yet, with the invitation to record.
     auto* node = d.find<TapArea>("fuel-heli-h-1");
     ASSERT_NE(node, nullptr);
-    emit node->tapped();
+    Q_EMIT node->tapped();
     UiTest::pump();
     ASSERT_EQ(d.stack->depth(), 2);
     EXPECT_EQ(d.hintText(), "No fuel uplift yet.\nAdd one with \"Fuel uplift\"; the photo of the fuel loading report can be added inside.");
@@ -133,19 +140,18 @@ TEST(FuelScreensTest, AnUpliftFromTheRadialMenuLowersTheTankAndReachesTheLoadshe
     EXPECT_EQ(made[0].helicopterId(), "h-1");
     EXPECT_EQ(made[0].baseId(), "b-1");
     EXPECT_EQ(made[0].recordedBy(), "u-teo");
-    EXPECT_EQ(made[0].at(), "2024-05-01T07:30:00.000Z");
+    EXPECT_EQ(made[0].at(), d.now.toUTC().toString(Qt::ISODateWithMs));
     EXPECT_EQ(d.find<QLabel>("fuel-recorded-by")->text(), "Recorded by Teo Galli");
 
     d.type(d.find<AutoField>("fuel-liters"), "400");
     EXPECT_EQ(d.repo.get(id)->real("liters"), 400);
-    auto* kg = d.find<AutoField>("fuel-kg-auto");
-    ASSERT_NE(kg, nullptr);
-    EXPECT_EQ(kg->text(), "320") << "litres × density, as an automatic value";
+    ASSERT_NE(d.find<AutoField>("fuel-kg-auto"), nullptr);
+    EXPECT_EQ(d.find<AutoField>("fuel-kg-auto")->text(), "320") << "litres × density, as an automatic value";
     EXPECT_EQ(d.findStarting<AutoField>("fuel-before")->helperLabel()->text(), "No earlier fuel record: type it");
     d.type(d.findStarting<AutoField>("fuel-after"), "1500");
     EXPECT_EQ(d.repo.get(id)->real("fobAfter"), 1500);
     // A typed mass stays until it is reset.
-    d.type(kg, "330");
+    d.type(d.find<AutoField>("fuel-kg-auto"), "330");
     EXPECT_EQ(d.repo.get(id)->real("kg"), 330);
     EXPECT_NE(d.find<AutoField>("fuel-kg"), nullptr);
 
@@ -163,17 +169,20 @@ TEST(FuelScreensTest, AnUpliftFromTheRadialMenuLowersTheTankAndReachesTheLoadshe
     EXPECT_EQ(card->lines().value(2), "Uplift 330 kg (400 L × 0.8)");
     d.stack->popToRoot();
     UiTest::pump();
-    EXPECT_EQ(d.find<TankRow>("tank-fuelTank:t-1")->timeLabel()->text(), "Estimated today 09:30");
+    EXPECT_EQ(d.find<TankRow>("tank-fuelTank:t-1")->timeLabel()->text(), "Estimated today " + hhmm(toLocal(d.now)));
     EXPECT_TRUE(d.find<QLabel>("fuel-heli-status")->text().startsWith("1500 kg left"));
 
     // The pilot's loadsheet offers the uplift and takes its fuel on board.
-    const QString dutyId = d.actions().ensureDuty(*Lookups::activity(d.repo, "a-1"), "2024-05-01", Shift::day);
-    d.repo.patch("duty", dutyId, {{"helicopterId", "h-1"}});
+    d.repo.patch("duty", "duty-9", {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"shift", "day"}, {"helicopterId", "h-1"},
+                                    {"crew.commander", JsonObject{{"userId", "u-anna"}}}});
+    d.repo.patch("form", "flight-9", {{"formType", "ofp"}, {"dutyId", "duty-9"}, {"createdAt", "2024-05-01T06:00:00Z"}});
+    d.repo.patch("leg", "leg-9", {{"flightId", "flight-9"}, {"dutyId", "duty-9"}, {"index", 0}});
+    const QString sheetId = QStringLiteral("form:loadsheet:leg-9");
     d.signIn("u-anna");
-    d.show(new FormEditorScreen(&d.repo, Ids::scopedForm("loadsheet", dutyId)));
+    d.show(new FormEditorScreen(&d.repo, sheetId));
     auto* strip = d.stack->top()->findChild<FuelUpliftSuggestion*>();
     ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->text(), "Last fuel uplift I-ABCD: today 09:30 - 1500 kg on board, uplift 330 kg");
+    EXPECT_EQ(strip->text(), "Last fuel uplift I-ABCD: today " + hhmm(toLocal(d.now)) + " - 1500 kg on board, uplift 330 kg");
     EXPECT_FALSE(strip->taken());
     d.click(strip->findChild<QPushButton*>("fuel-take-value"));
     QWidget* use = nullptr;
@@ -181,16 +190,16 @@ TEST(FuelScreensTest, AnUpliftFromTheRadialMenuLowersTheTankAndReachesTheLoadshe
         if (w->objectName() == "fuel-use-fob-" + id && w->isVisible()) use = w;
     ASSERT_NE(use, nullptr);
     d.click(use);
-    UiTest::waitUntil([&] { return d.repo.get(Ids::scopedForm("loadsheet", dutyId)) != nullptr; });
+    UiTest::waitUntil([&] { return d.repo.get(sheetId) && d.repo.get(sheetId)->real("f.fob"); });
     UiTest::pump(20);
-    const SyncRecord* form = d.repo.get(Ids::scopedForm("loadsheet", dutyId));
+    const SyncRecord* form = d.repo.get(sheetId);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->real("f.fob"), 1500);
     EXPECT_EQ((*form)["f.fobSource"], Json(JsonObject{{"id", toJson(id)}, {"kg", 1500.0}}));
     strip = d.stack->top()->findChild<FuelUpliftSuggestion*>();
     ASSERT_NE(strip, nullptr);
     EXPECT_TRUE(strip->taken());
-    EXPECT_EQ(strip->text(), "F.O.B. 1500 kg taken from the fuel uplift of today 09:30 (Teo Galli)");
+    EXPECT_EQ(strip->text(), "F.O.B. 1500 kg taken from the fuel uplift of today " + hhmm(toLocal(d.now)) + " (Teo Galli)");
 }
 
 TEST(FuelScreensTest, WhoMayRecordWhoMayCorrectAndWhatTheListsSay)

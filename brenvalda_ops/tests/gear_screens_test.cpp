@@ -77,7 +77,7 @@ struct GearStore : TodayFixture {
         const int i = box->findText(text);
         ASSERT_GE(i, 0) << text.toStdString();
         box->setCurrentIndex(i);
-        emit box->activated(i);
+        Q_EMIT box->activated(i);
         UiTest::pump();
     }
     QString hint() const
@@ -177,7 +177,9 @@ TEST(GearScreensTest, ATypeWithAnExpiryAndAnItemDueSoonNeedAttention)
     // The shell counts it on the section.
     const Shell::ShellContext context{.repo = &g.repo, .person = g.repo.me()};
     for (const Shell::Section& s : Shell::buildSections(Shell::navigationTable(), context))
-        if (s.id == "gear") EXPECT_EQ(s.badge, 1);
+        if (s.id == "gear") {
+            EXPECT_EQ(s.badge, 1);
+        }
 
     // Defective from the item page: red, alerts first; a type with an item cannot be removed.
     g.click(flag);
@@ -275,4 +277,21 @@ TEST(GearScreensTest, EachLookOfTheGearListIsSaved)
         EXPECT_GT(red, 4) << key(look).toStdString();
     }
     applyDisplayTheme(ResolvedDisplay::night);
+}
+
+#include "ui/widgets/material_icon.h"
+
+TEST(GearScreensTest, EveryTypeIconIsOneTheIconFontDraws)
+{
+    const char* names[] = {"NVG",    "Winch",  "Hook",     "Rope",   "Helmet",  "Headset", "Radio",   "Life jacket", "Raft",
+                           "Survival", "Fire", "Flare",    "Torch",  "AED",     "Oxygen",  "Medical", "Stretcher",   "Incubator",
+                           "Float",  "Skid",   "Tablet",   "Camera", "Battery", "Fuel",    "Tool",    "Cover",       "Windsock",
+                           "Manual", "Glove",  "Anything"};
+    QSet<QString> icons;
+    for (const char* n : names) {
+        const QString icon = GearLists::gearTypeIcon(QString::fromLatin1(n));
+        EXPECT_TRUE(hasMaterialIcon(icon)) << n << " " << icon.toStdString();
+        icons.insert(icon);
+    }
+    EXPECT_EQ(icons.size(), 29) << "rows 15 and 27 share their icon";
 }

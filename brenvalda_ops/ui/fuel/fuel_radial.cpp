@@ -133,7 +133,7 @@ private:
 };
 
 QWidget* fuelRadialNode(QWidget* area, Repo* repo, const Helicopter& heli, const QPointF& centre, bool today,
-                        const std::optional<QString>& dutyHeli, std::function<void()> onTap)
+                        const std::optional<QString>& dutyHeli, bool pulse, std::function<void()> onTap)
 {
     const ColorScheme& s = displayThemeOf(area).scheme;
     const QDateTime now = MxRepo::now(repo);
@@ -157,9 +157,9 @@ QWidget* fuelRadialNode(QWidget* area, Repo* repo, const Helicopter& heli, const
     node->setHighlight(false);
     node->setGeometry(int(centre.x() - 60), int(centre.y() - 45 - 24), 120, 90 + 24 + 60);
     // The pulse leaves room for its glow around the ring.
-    auto* pulse = new FuelPulse(duty, DutyHeliMark::color(), node);
-    pulse->setObjectName(QStringLiteral("fuel-pulse"));
-    pulse->move(60 - pulse->width() / 2, 24 + 45 - pulse->height() / 2);
+    auto* glow = new FuelPulse(duty && pulse, DutyHeliMark::color(), node);
+    glow->setObjectName(QStringLiteral("fuel-pulse"));
+    glow->move(60 - glow->width() / 2, 24 + 45 - glow->height() / 2);
     auto* picture = new HelicopterPicture(repo, heli, {.width = 76, .height = 76});
     picture->setParent(node);
     picture->setGeometry(60 - 38, 24 + 7, 76, 76);
@@ -261,9 +261,14 @@ FuelRadialMenu::FuelRadialMenu(Repo* repo, const QList<Helicopter>& helicopters,
     spokes->setObjectName(QStringLiteral("fuel-spokes"));
     spokes->setGeometry(area->rect());
     const auto duty = DutyHeliLookup::dutyHelicopterId(*repo);
+    // The menu is built again on every store change: the duty node pulses when it first shows
+    // as the duty node, not on every rebuild.
+    const QString pulsedFor = controller->property("pulsedFor").toString();
+    const bool pulse = duty && *duty != pulsedFor;
+    controller->setProperty("pulsedFor", duty.value_or(QString()));
     for (int i = 0; i < helicopters.size(); ++i) {
         const QString id = helicopters[i].id();
-        fuelRadialNode(area, repo, helicopters[i], geometry_.at(i), refuelled.contains(i), duty,
+        fuelRadialNode(area, repo, helicopters[i], geometry_.at(i), refuelled.contains(i), duty, pulse,
                        [open = actions.openHelicopter, id] { if (open) open(id); });
     }
     auto* centre = new QWidget(area);

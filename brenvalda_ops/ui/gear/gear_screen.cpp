@@ -4,6 +4,7 @@
 #include "model/ids.h"
 #include "services/repo.h"
 #include "ui/for_you/expiry_timeline.h"
+#include "ui/gear/gear_icons.h"
 #include "ui/gear/gear_item_page.h"
 #include "ui/gear/gear_type_editor.h"
 #include "ui/gear/gear_widgets.h"

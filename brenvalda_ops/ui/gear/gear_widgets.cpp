@@ -122,30 +122,15 @@ void GearRow::paintEvent(QPaintEvent* event)
     TapArea::paintEvent(event);
 }
 
-GearTypeIcon::GearTypeIcon(const QString& typeName, QWidget* parent)
-    : QWidget(parent), icon_(GearLists::gearTypeIcon(typeName))
-{
-    setObjectName(QStringLiteral("gear-type-icon"));
-    setFixedSize(36, 36);
-}
-
-void GearTypeIcon::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = displayThemeOf(this).scheme.primary;
-    QColor fill = accent;
-    fill.setAlphaF(0.14);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(rect()));
-    paintMaterialIcon(p, QRectF(8, 8, 20, 20), icon_, accent);
-}
-
 BuiltPage::BuiltPage(Repo* repo, const QString& title, Build build, QWidget* parent) : QWidget(parent), repo_(repo)
 {
+    // The builder builds at once and may set the title and the actions: the scaffold comes first.
+    auto* holder = new QWidget;
+    auto* inner = new QVBoxLayout(holder);
+    inner->setContentsMargins(0, 0, 0, 0);
+    scaffold_ = new PageScaffold(title, holder);
     builder_ = new RepoBuilder(repo, [this, build] { return build(this); });
-    scaffold_ = new PageScaffold(title, builder_);
+    inner->addWidget(builder_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);

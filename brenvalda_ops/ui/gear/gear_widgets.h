@@ -79,21 +79,6 @@ private:
     std::optional<QColor> dot_;
 };
 
-// The round badge of a type's icon, in the accent colour over a faint fill of it.
-class GearTypeIcon : public QWidget {
-    Q_OBJECT
-public:
-    explicit GearTypeIcon(const QString& typeName, QWidget* parent = nullptr);
-    QString icon() const { return icon_; }
-    QSize sizeHint() const override { return {36, 36}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QString icon_;
-};
-
 // A page of its own: title bar, a body built again on every store change, a floating button.
 class BuiltPage : public QWidget {
     Q_OBJECT
