@@ -119,6 +119,16 @@ TEST(FuelScreensTest, AnUpliftFromTheRadialMenuLowersTheTankAndReachesTheLoadshe
     auto* menu = d.find<FuelRadialMenu>("fuel-radial");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->geometry().radii, QList<double>{160});
+    // Fitted to its view: never enlarged, centred across, near the top; a zoom lasts until a fit.
+    ZoomPanController* camera = menu->view()->controller();
+    const FuelRadialFit fitted = FuelRadialFit::of(QSizeF(menu->view()->viewport()->size()), menu->geometry().area);
+    EXPECT_EQ(camera->scale(), 1);
+    EXPECT_EQ(camera->offset(), fitted.offset);
+    EXPECT_GT(fitted.offset.x(), 100);
+    camera->zoomAt(QPointF(100, 100), 2, 0.2, 3);
+    EXPECT_EQ(camera->scale(), 2);
+    menu->fit();
+    EXPECT_EQ(camera->offset(), fitted.offset);
     EXPECT_NE(d.find("fuel-pump"), nullptr);
     EXPECT_NE(d.find("canvas-tanks-b-1"), nullptr);
     EXPECT_EQ(d.find<TankRow>("tank-fuelTank:t-1")->levelLabel()->text(), "2\u202F000 / 10\u202F000 L · 20%");
@@ -365,4 +375,44 @@ TEST(FuelScreensTest, EachLookOfTheRadialMenuAndTheUpliftIsSaved)
         EXPECT_FALSE(shot.isNull());
     }
     applyDisplayTheme(ResolvedDisplay::night);
+}
+
+#include <QComboBox>
+
+TEST(FuelScreensTest, TheTankAndHelicopterChoicesRewriteWhereTheFuelCameFrom)
+{
+    FuelDesk d;
+    d.signIn("u-teo");
+    d.repo.patch("base", "b-2", {{"name", "South"}});
+    d.repo.patch("helicopter", "h-2", {{"registration", "I-SOUT"}, {"active", true}, {"baseId", "b-2"}});
+    d.repo.patch("fuelTank", "fuelTank:t-0", {{"name", "Aux"}, {"baseId", "b-1"}, {"order", 0}, {"fuelType", " "}});
+    d.repo.patch("fuelTank", "fuelTank:t-s", {{"name", "Only"}, {"baseId", "b-2"}});
+    d.repo.patch("fuel", "u1", {{"helicopterId", "h-1"}, {"baseId", "b-1"}, {"at", "2024-05-01T06:00:00.000Z"}, {"liters", 100}});
+    d.show(new FuelScreen(&d.repo, QString("h-1")));
+    openFuelUplift(d.stack->top(), &d.repo, "u1");
+    UiTest::pump();
+    // Two tanks at the base: both offered, the first by order and name chosen while none is stored.
+    auto* tank = d.findStarting<QComboBox>("fuel-tank-");
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->objectName(), "fuel-tank-fuelTank:t-0");
+    ASSERT_EQ(tank->count(), 2);
+    EXPECT_EQ(tank->itemText(0), "Aux · Jet A-1");
+    tank->setCurrentIndex(1);
+    Q_EMIT tank->activated(1);
+    UiTest::pump();
+    EXPECT_EQ(d.repo.get("u1")->str("tankId"), "fuelTank:t-1");
+    EXPECT_EQ(*d.tankLevel().liters, 1900) << "the chosen tank gives the fuel";
+
+    // Another helicopter: its own base, whose single tank needs no choice.
+    auto* heli = d.findStarting<QComboBox>("fuel-heli-");
+    const int south = heli->findData("h-2");
+    ASSERT_GE(south, 0);
+    EXPECT_EQ(heli->itemText(south), "I-SOUT - ");
+    heli->setCurrentIndex(south);
+    Q_EMIT heli->activated(south);
+    UiTest::pump();
+    EXPECT_EQ(d.repo.get("u1")->str("helicopterId"), "h-2");
+    EXPECT_EQ(d.repo.get("u1")->str("baseId"), "b-2");
+    EXPECT_EQ(d.stack->top()->findChild<QComboBox*>("fuel-tank-fuelTank:t-s"), nullptr);
+    EXPECT_EQ(d.stack->top()->objectName(), "fuel-uplift-screen");
 }

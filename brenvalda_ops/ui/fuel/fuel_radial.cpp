@@ -298,6 +298,7 @@ FuelRadialMenu::FuelRadialMenu(Repo* repo, const QList<Helicopter>& helicopters,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 80);
     layout->addWidget(view_);
+    view_->viewport()->installEventFilter(this);
 }
 
 void FuelRadialMenu::fit()
@@ -308,13 +309,18 @@ void FuelRadialMenu::fit()
     controller_->setProperty("fitCount", geometry_.count);
 }
 
-void FuelRadialMenu::resizeEvent(QResizeEvent* event)
+bool FuelRadialMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) fitWhenChanged();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FuelRadialMenu::fitWhenChanged()
+{
     // Fit on the first layout and whenever the viewport or the fleet changed since the last fit.
     const QSizeF viewport(view_->viewport()->size());
     if (viewport.isEmpty()) return;
-    if (controller_->property("fitViewport").toSizeF() != viewport || controller_->property("fitCount").toInt() != geometry_.count ||
-        !controller_->property("fitCount").isValid())
+    if (!controller_->property("fitCount").isValid() || controller_->property("fitViewport").toSizeF() != viewport ||
+        controller_->property("fitCount").toInt() != geometry_.count)
         fit();
 }

@@ -66,9 +66,10 @@ public:
     void fit();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitWhenChanged();
     FuelRadialGeometry geometry_;
     ZoomPanController* controller_;
     ZoomPanView* view_;
