@@ -790,6 +790,28 @@ const WriteRules& WriteRules::standard()
                        ? QString()
                        : QStringLiteral("only the crews and those who edit the roster may change preset routes");
         });
+        // Fuel: uplifts by those who record fuel (the office corrects them), base tanks by those
+        // who manage the bases, readings and deliveries by either, each in the writer's own name.
+        static const auto fuelRecorder = [](const WriteRequest& w) {
+            return w.writer && PersonAccess::can(w.writer->record(), ::Access::recordFuel);
+        };
+        r.add(QStringLiteral("fuel"), [](const WriteRequest& w) -> QString {
+            if (!w.stored && !fuelRecorder(w)) return QStringLiteral("only technicians and fuel technicians record fuel uplifts");
+            if (w.stored && !fuelRecorder(w) && !(w.writer && w.writer->isSecretary()))
+                return QStringLiteral("only technicians, fuel technicians and the office change fuel uplifts");
+            if (namesSomeoneElse(w, QStringLiteral("recordedBy"))) return QStringLiteral("\"recordedBy\" must name the signed-in user");
+            return {};
+        });
+        r.add(QStringLiteral("fuelTank"), [](const WriteRequest& w) {
+            return editsRoster(w) ? QString() : QStringLiteral("only those who manage the bases may change fuel tanks");
+        });
+        r.add(QStringLiteral("tankLog"), [](const WriteRequest& w) -> QString {
+            if (!editsRoster(w) && !fuelRecorder(w)) return QStringLiteral("only fuel staff and base managers record tank readings");
+            if (const FieldValue* gone = w.patch.field(u"_deleted"); gone && gone->v == Json(true) && !editsRoster(w))
+                return QStringLiteral("only those who manage the bases may remove tank readings");
+            if (namesSomeoneElse(w, QStringLiteral("recordedBy"))) return QStringLiteral("\"recordedBy\" must name the signed-in user");
+            return {};
+        });
         return r;
     }();
     return rules;

@@ -1036,3 +1036,60 @@ TEST_F(DevServerWriteRules, AuthorityRequestsAreFilledByThoseEntitledAndSentByTh
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Fuel: uplifts by those who record fuel and corrected by the office; base tanks by base
+// managers; readings and deliveries by either, removed only by base managers; always in the
+// writer's own name.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, FuelUpliftsTanksAndReadingsFollowTheirRights)
+{
+    struct Case {
+        const char* name;
+        const char* writer;
+        QString type;
+        QString id;
+        FieldChanges changes;
+        const char* reason; // empty: taken
+    } cases[] = {
+        {"an uplift recorded by a pilot", "pia", "fuel", "u1", {{"helicopterId", "h-1"}, {"recordedBy", "u-pia"}},
+         "only technicians and fuel technicians record fuel uplifts"},
+        {"an uplift in another's name", "teo", "fuel", "u1", {{"helicopterId", "h-1"}, {"recordedBy", "u-pia"}},
+         "\"recordedBy\" must name the signed-in user"},
+        {"an uplift recorded by a technician", "teo", "fuel", "u1", {{"helicopterId", "h-1"}, {"recordedBy", "u-teo"}}, ""},
+        {"an uplift corrected by a pilot", "pia", "fuel", "u1", {{"liters", 400}},
+         "only technicians, fuel technicians and the office change fuel uplifts"},
+        {"an uplift corrected by the office", "olga", "fuel", "u1", {{"liters", 410}}, ""},
+        {"a tank added by a technician", "teo", "fuelTank", "fuelTank:1", {{"name", "Tank 1"}, {"baseId", "b-1"}},
+         "only those who manage the bases may change fuel tanks"},
+        {"a tank added by a base manager", "bea", "fuelTank", "fuelTank:1", {{"name", "Tank 1"}, {"baseId", "b-1"}}, ""},
+        {"a reading by a pilot", "pia", "tankLog", "tankLog:1", {{"tankId", "fuelTank:1"}, {"liters", 2000}, {"recordedBy", "u-pia"}},
+         "only fuel staff and base managers record tank readings"},
+        {"a reading in another's name", "teo", "tankLog", "tankLog:1",
+         {{"tankId", "fuelTank:1"}, {"liters", 2000}, {"recordedBy", "u-bea"}}, "\"recordedBy\" must name the signed-in user"},
+        {"a reading by a technician", "teo", "tankLog", "tankLog:1", {{"tankId", "fuelTank:1"}, {"liters", 2000}, {"recordedBy", "u-teo"}},
+         ""},
+        {"a reading removed by a technician", "teo", "tankLog", "tankLog:1", {{"_deleted", true}},
+         "only those who manage the bases may remove tank readings"},
+        {"a reading removed by a base manager", "bea", "tankLog", "tankLog:1", {{"_deleted", true}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string before = canonical(serverRecords(*server));
+        const Answer answer = postAs(c.writer, c.type, c.id, c.changes);
+        if (*c.reason) {
+            EXPECT_EQ(refusalText(answer), "Record 0 (" + c.id.toStdString() + "): " + c.reason);
+            EXPECT_EQ(canonical(serverRecords(*server)), before) << "nothing is stored";
+        } else {
+            EXPECT_EQ(refusalText(answer), "");
+            const auto stored = serverRecords(*server);
+            ASSERT_TRUE(stored.contains(c.id));
+            for (const auto& change : c.changes) EXPECT_EQ(stored.at(c.id).field(change.first)->v, change.second);
+        }
+    }
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

@@ -1,4 +1,5 @@
 #include "ui/forms/form_editor.h"
+#include "ui/fuel/fuel_widgets.h"
 
 #include "forms/form_catalog.h"
 #include "model/ids.h"
@@ -292,6 +293,7 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
         QList<FieldDef> ordinary;
         for (const FieldDef& f : visible)
             if (!s.editorKey || f.kind != FieldKind::info) ordinary << f;
+        if (s.editorKey == QStringLiteral("fuel_uplift")) l->addWidget(new FuelUpliftSuggestion(repo_, ctx));
         l->addWidget(feSectionFields(repo_, ctx, ordinary, needs, card));
     }
     return card;

@@ -32,6 +32,9 @@
 // Fleet administration.
 #include "ui/admin/fleet_view.h"
 #include "ui/shell/admin_page.h"
+// Fuel and gear.
+#include "ui/fuel/fuel_screen.h"
+#include "ui/gear/gear_screen.h"
 
 #include <QHash>
 
@@ -236,6 +239,15 @@ std::vector<SectionSpec> makeTable()
         s.dynamicIcon = [](const ShellContext& c) {
             return c.repo && ForYouCounts::warningCount(*c.repo) >= 1 ? QStringLiteral("warning_amber") : QStringLiteral("task_alt");
         };
+    }
+    // Fuel and gear: the fuel section and the equipment with its attention count.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("fuel")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new FuelScreen(c.repo); };
+        } else if (s.id == QLatin1String("gear")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new GearScreen(c.repo); };
+            s.badge = [](const ShellContext& c) { return c.repo ? GearScreen::attention(c.repo) : 0; };
+        }
     }
     return t;
 }

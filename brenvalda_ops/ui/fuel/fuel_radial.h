@@ -1,0 +1,83 @@
+#pragma once
+
+// The fleet as a radial menu around a fuel pump: each helicopter a node with a ring that fills
+// with its estimated fuel, refuelled-today spokes, the duty helicopter pulsing, and the base
+// tanks below; the picture fits into a zoom and pan view.
+
+#include "flight/fuel_radial_geometry.h"
+#include "model/helicopter.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+class Repo;
+class ZoomPanController;
+class ZoomPanView;
+
+// The ring of one node: the track, and the level as an arc from the top, clockwise.
+class FuelRing : public QWidget {
+    Q_OBJECT
+public:
+    FuelRing(std::optional<double> level, const QColor& track, const QColor& fill, QWidget* parent = nullptr);
+    std::optional<double> level() const { return level_; }
+    QColor track() const { return track_; }
+    QColor fillColour() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::optional<double> level_;
+    QColor track_, fill_;
+};
+
+// Four glowing cycles of 1400 ms each while active.
+class FuelPulse : public QWidget {
+    Q_OBJECT
+public:
+    FuelPulse(bool active, const QColor& colour, QWidget* parent = nullptr);
+    const QVariantAnimation* animation() const { return animation_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor colour_;
+    QVariantAnimation* animation_ = nullptr;
+};
+
+struct FuelRadialActions {
+    std::function<void(const QString& helicopterId)> openHelicopter;
+    std::function<void()> openHistory;
+    std::function<void()> openTanks;
+};
+
+class FuelRadialMenu : public QWidget {
+    Q_OBJECT
+public:
+    FuelRadialMenu(Repo* repo, const QList<Helicopter>& helicopters, FuelRadialActions actions,
+                   ZoomPanController* controller, QWidget* parent = nullptr);
+    const FuelRadialGeometry& geometry() const { return geometry_; }
+    ZoomPanView* view() const { return view_; }
+    // Fits the picture into the view again.
+    void fit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fitWhenChanged();
+    FuelRadialGeometry geometry_;
+    ZoomPanController* controller_;
+    ZoomPanView* view_;
+    QWidget* picture_;
+};
+
+// The fit of the last layout, kept with the controller across rebuilds.
+struct FuelRadialLastFit {
+    QSizeF viewport;
+    int count = -1;
+};

@@ -1,0 +1,117 @@
+#include "ui/fuel/fuel_screen.h"
+
+#include "flight/fuel_uplift_values.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/fuel/base_tanks.h"
+#include "ui/fuel/fuel_radial.h"
+#include "ui/fuel/fuel_widgets.h"
+#include "ui/gear/gear_widgets.h"
+#include "ui/maintenance/mx_common.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/zoom_pan.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* fuelScreenList(Repo* repo, const QList<FuelUplift>& uplifts)
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("fuel-history-card"));
+    card->setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(0);
+    for (const FuelUplift& u : uplifts) column->addWidget(new FuelUpliftTile(repo, u));
+    return card;
+}
+
+QLabel* fuelScreenHeading(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("font-weight:700;font-size:15px;"));
+    return l;
+}
+
+} // namespace
+
+FuelScreen::FuelScreen(Repo* repo, const std::optional<QString>& helicopterId, QWidget* parent)
+    : QWidget(parent), zoom_(new ZoomPanController(this))
+{
+    setObjectName(QStringLiteral("fuel-screen"));
+    const auto heliAtStart = Lookups::helicopter(*repo, helicopterId);
+    const bool top = !heliAtStart;
+    page_ = new BuiltPage(repo, QStringLiteral("Fuel"), [this, repo, helicopterId, top](BuiltPage* self) -> QWidget* {
+        const bool mayRecord = FuelUpliftRecord::mayRecord(MxRepo::me(repo));
+        const auto heli = top ? std::nullopt : Lookups::helicopter(*repo, helicopterId);
+        if (mayRecord) {
+            FuelPlusIcon icon;
+            const std::optional<QString> target = heli ? std::optional(heli->id()) : std::nullopt;
+            self->setFab(&icon, QStringLiteral("Fuel uplift"), QStringLiteral("fuel-add"), [self, repo, target] {
+                addFuelUplift(self, repo, target);
+            });
+        } else {
+            self->setFab(QString(), QString(), QString(), {});
+        }
+        if (!heli) {
+            self->scaffold()->setTitle(QStringLiteral("Fuel"));
+            const QList<Helicopter> helis = Lookups::helicopters(*repo);
+            if (helis.isEmpty()) return new EmptyHint(kFuelPumpIcon, QStringLiteral("No helicopters yet"));
+            return new FuelRadialMenu(repo, helis,
+                                      {.openHelicopter = [self, repo](const QString& id) { pushPage(self, new FuelScreen(repo, id)); },
+                                       .openHistory = [self, repo] { pushPage(self, new FuelHistoryScreen(repo)); },
+                                       .openTanks = [self, repo] { pushPage(self, new BaseTanksScreen(repo)); }},
+                                      zoom_);
+        }
+        self->scaffold()->setTitle(QStringLiteral("Fuel ") + heli->registration());
+        const QList<FuelUplift> uplifts = Lookups::fuelUplifts(*repo, {.helicopterId = heli->id()});
+        if (uplifts.isEmpty())
+            return new EmptyHint(kFuelPumpIcon, mayRecord ? QStringLiteral("No fuel uplift yet.\nAdd one with \"Fuel uplift\"; the photo of "
+                                                                           "the fuel loading report can be added inside.")
+                                                          : QStringLiteral("No fuel uplift recorded yet.\nTechnicians add them with a "
+                                                                           "photo of the fuel loading report."));
+        auto* body = new PageBody(900);
+        body->addWidget(fuelScreenHeading(QStringLiteral("Last uplift")));
+        body->addWidget(new FuelUpliftCard(repo, uplifts.first(), true));
+        body->addWidget(fuelScreenHeading(QStringLiteral("History")));
+        body->addWidget(fuelScreenList(repo, uplifts));
+        body->columnLayout()->addSpacing(80);
+        body->columnLayout()->addStretch();
+        return body;
+    });
+    if (top) {
+        auto* tanks = new QPushButton(materialIcon(QStringLiteral("propane_tank")), QStringLiteral("Base tanks"));
+        tanks->setObjectName(QStringLiteral("base-tanks"));
+        tanks->setFlat(true);
+        connect(tanks, &QPushButton::clicked, this, [this, repo] { pushPage(this, new BaseTanksScreen(repo)); });
+        page_->scaffold()->addAction(tanks);
+        page_->scaffold()->addAction(new NarrowSyncBadge(this));
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page_);
+}
+
+FuelHistoryScreen::FuelHistoryScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fuel-history-screen"));
+    page_ = new BuiltPage(repo, QStringLiteral("All fuel uplifts"), [repo](BuiltPage*) -> QWidget* {
+        const QList<FuelUplift> uplifts = Lookups::fuelUplifts(*repo);
+        if (uplifts.isEmpty()) return new EmptyHint(kFuelPumpIcon, QStringLiteral("No fuel uplift recorded yet."));
+        auto* body = new PageBody(900);
+        body->addWidget(fuelScreenList(repo, uplifts));
+        body->columnLayout()->addStretch();
+        return body;
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page_);
+}

@@ -1,0 +1,323 @@
+#include "ui/gear/gear_item_page.h"
+
+#include "gear/gear_lists.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/gear/gear_screen.h"
+#include "ui/gear/gear_widgets.h"
+#include "ui/maintenance/mx_common.h"
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/section_card.h"
+#include "util/dates.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+namespace GearMapPick {
+
+namespace {
+Picker& gearMapPicker()
+{
+    static Picker picker;
+    return picker;
+}
+} // namespace
+
+void setPicker(Picker picker) { gearMapPicker() = std::move(picker); }
+
+void point(QWidget* context, const QString& title, std::optional<GeoPoint> start, std::function<void(std::optional<GeoPoint>)> done)
+{
+    if (gearMapPicker()) {
+        gearMapPicker()(context, title, start, std::move(done));
+        return;
+    }
+    auto* body = new QWidget;
+    auto* form = new QFormLayout(body);
+    auto* lat = new QLineEdit(start ? QString::number(start->lat, 'f', 5) : QString());
+    lat->setObjectName(QStringLiteral("gear-point-lat"));
+    auto* lon = new QLineEdit(start ? QString::number(start->lon, 'f', 5) : QString());
+    lon->setObjectName(QStringLiteral("gear-point-lon"));
+    form->addRow(QStringLiteral("Latitude"), lat);
+    form->addRow(QStringLiteral("Longitude"), lon);
+    auto* dialog = openMxDialog(context, title, QStringLiteral("OK"), body, [lat, lon, done] {
+        const auto a = parseDecimal(lat->text());
+        const auto b = parseDecimal(lon->text());
+        if (a && b && std::abs(*a) <= 90 && std::abs(*b) <= 180) done(GeoPoint{*a, *b});
+        else done(std::nullopt);
+    });
+    dialog->setObjectName(QStringLiteral("gear-point-dialog"));
+}
+
+} // namespace GearMapPick
+
+void gearPickDay(QWidget* context, const QDate& current, const QDate& first, const QDate& last,
+                 std::function<void(const QDate&)> onPicked)
+{
+    auto* calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("gear-calendar"));
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(current);
+    auto* dialog = openMxDialog(context, QStringLiteral("Pick a day"), QStringLiteral("OK"), calendar, {});
+    dialog->setObjectName(QStringLiteral("gear-date-dialog"));
+    QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked] { onPicked(calendar->selectedDate()); });
+}
+
+namespace {
+
+QWidget* gearItemLabelled(const QString& label, QWidget* control)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(2);
+    column->addWidget(gearLabel(label, true));
+    column->addWidget(control);
+    return box;
+}
+
+QLabel* gearItemNotSet(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("color:%1;").arg(GearColours::neutral.name()));
+    return l;
+}
+
+QCoro::Task<> gearItemRemove(QPointer<QWidget> page, Repo* repo, QString itemId, QString label)
+{
+    const bool ok = co_await confirm(page, QStringLiteral("Remove ") + label + u'?',
+                                     QStringLiteral("The item leaves the Gear list and the Map. Its number is not given again."),
+                                     QStringLiteral("Remove"));
+    if (!ok || !gearMayEdit(repo)) co_return;
+    repo->remove(GearItem::recordType, itemId);
+    if (page) popPage(page);
+}
+
+QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, const GearItem& item, const GearField& field, bool mayEdit)
+{
+    const QString itemId = item.id();
+    const QString valueKey = GearItem::valueKey(field.id);
+    const auto write = [repo, itemId, valueKey](const Json& value) {
+        if (gearMayEdit(repo)) repo->patch(GearItem::recordType, itemId, {{valueKey, value}});
+    };
+    const QString stored = item.text(field.id);
+    QWidget* view = nullptr;
+    switch (field.kind) {
+    case GearFieldKind::text:
+    case GearFieldKind::notes:
+    case GearFieldKind::number:
+    case GearFieldKind::itemNumber: {
+        const bool numeric = field.kind == GearFieldKind::number || field.kind == GearFieldKind::itemNumber;
+        const GearFieldKind kind = field.kind;
+        AutoFieldOptions o{.label = field.label,
+                           .lines = field.kind == GearFieldKind::notes ? 4 : 1,
+                           .keyboard = numeric ? KeyboardKind::decimal : KeyboardKind::text,
+                           .enabled = mayEdit,
+                           .inputAt = storeInputAt(repo)};
+        if (field.kind == GearFieldKind::itemNumber) o.helperText = QStringLiteral("Given automatically to each new item");
+        view = new AutoField(stored, [write, kind](const QString& text) { write(GearLists::valueOf(kind, text)); }, o);
+        break;
+    }
+    case GearFieldKind::date:
+    case GearFieldKind::expiry: {
+        auto* line = new QWidget;
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        QLabel* value = stored.isEmpty() ? gearItemNotSet(QStringLiteral("Not set")) : new QLabel(formDate(stored));
+        value->setObjectName(QStringLiteral("gear-date-value"));
+        row->addWidget(value, 1);
+        if (mayEdit) {
+            auto* set = new QPushButton(stored.isEmpty() ? QStringLiteral("Set") : QStringLiteral("Change"));
+            set->setObjectName(QStringLiteral("gear-date-set"));
+            set->setFlat(true);
+            const QDate today = QDate::currentDate();
+            const QDate current = tryParseIsoDay(stored).value_or(toLocal(MxRepo::now(repo)).date());
+            QObject::connect(set, &QPushButton::clicked, line, [line, write, current, today] {
+                gearPickDay(line, current, QDate(today.year() - 20, 1, 1), QDate(today.year() + 30, 1, 1),
+                            [write](const QDate& d) { write(toJson(isoDate(d))); });
+            });
+            row->addWidget(set);
+            if (!stored.isEmpty()) {
+                auto* clear = new QToolButton;
+                clear->setObjectName(QStringLiteral("gear-date-clear"));
+                clear->setIcon(materialIcon(QStringLiteral("close")));
+                clear->setToolTip(QStringLiteral("Clear"));
+                QObject::connect(clear, &QToolButton::clicked, line, [write] { write(Json()); });
+                row->addWidget(clear);
+            }
+        }
+        view = gearItemLabelled(field.label, line);
+        break;
+    }
+    case GearFieldKind::position: {
+        const auto position = GearPosition::fromJson(item.value(field.id));
+        if (!mayEdit) {
+            view = gearItemLabelled(field.label, new QLabel(GearLists::gearPlace(*repo, position)));
+            break;
+        }
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        const bool isPoint = position && !position->baseId && position->point;
+        auto* bases = new QComboBox;
+        const QString storedBase = position && position->baseId ? *position->baseId : QString();
+        bases->setObjectName(QStringLiteral("gear-base-") + field.id + u'-' + storedBase);
+        bases->addItem(isPoint ? QStringLiteral("Map point") : QStringLiteral("No base"), QString());
+        for (const Base& b : Lookups::bases(*repo)) bases->addItem(b.name(), b.id());
+        bases->setCurrentIndex(std::max(0, bases->findData(storedBase)));
+        QObject::connect(bases, &QComboBox::activated, box, [bases, write](int i) {
+            const QString id = bases->itemData(i).toString();
+            write(id.isEmpty() ? Json() : Json(JsonObject{{"baseId", toJson(id)}}));
+        });
+        column->addWidget(new QLabel(QStringLiteral("Base")));
+        column->addWidget(bases);
+        auto* line = new QHBoxLayout;
+        line->addWidget(new QLabel(isPoint ? GearLists::gearPlace(*repo, position) : QString()), 1);
+        auto* pick = new QPushButton(materialIcon(QStringLiteral("place")), QStringLiteral("Point on the map"));
+        pick->setObjectName(QStringLiteral("gear-pick-point"));
+        pick->setFlat(true);
+        const std::optional<GeoPoint> start = isPoint ? position->point : std::nullopt;
+        QObject::connect(pick, &QPushButton::clicked, box, [box, write, start] {
+            QPointer<QWidget> guard(box);
+            GearMapPick::point(box, QStringLiteral("Where is this item?"), start, [write](std::optional<GeoPoint> p) {
+                if (p) write(Json(JsonObject{{"lat", p->lat}, {"lon", p->lon}}));
+            });
+        });
+        line->addWidget(pick);
+        column->addLayout(line);
+        view = gearItemLabelled(field.label, box);
+        break;
+    }
+    case GearFieldKind::status: {
+        const auto status = tryParseGearStatus(item.value(field.id));
+        if (!mayEdit) {
+            QWidget* tag = status ? static_cast<QWidget*>(new GearTag(label(*status), GearColours::of(GearLists::toneOf(status))))
+                                  : new GearTag(QStringLiteral("Not set"), GearColours::neutral);
+            auto* holder = new QWidget;
+            auto* h = new QHBoxLayout(holder);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(tag);
+            h->addStretch();
+            view = gearItemLabelled(field.label, holder);
+            break;
+        }
+        auto* segments = new QWidget;
+        auto* row = new QHBoxLayout(segments);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        for (GearStatus s : allGearStatuses) {
+            auto* b = new QPushButton(label(s));
+            b->setObjectName(QStringLiteral("gear-status-") + key(s));
+            b->setCheckable(true);
+            b->setChecked(status == s);
+            const bool selected = status == s;
+            const QString k = key(s);
+            QObject::connect(b, &QPushButton::clicked, segments, [write, selected, k] { write(selected ? Json() : toJson(k)); });
+            row->addWidget(b);
+        }
+        row->addStretch();
+        view = gearItemLabelled(field.label, segments);
+        break;
+    }
+    case GearFieldKind::choice: {
+        if (!mayEdit) {
+            view = gearItemLabelled(field.label, stored.isEmpty() ? gearItemNotSet(QStringLiteral("Not set")) : new QLabel(stored));
+            break;
+        }
+        auto* box = new QComboBox;
+        box->setObjectName(QStringLiteral("gear-choice-") + field.id + u'-' + stored);
+        box->addItem(QStringLiteral("Not set"), QString());
+        for (const QString& o : field.options) box->addItem(o, o);
+        if (!stored.isEmpty() && !field.options.contains(stored)) box->addItem(stored, stored);
+        box->setCurrentIndex(std::max(0, box->findData(stored)));
+        QObject::connect(box, &QComboBox::activated, box, [box, write](int i) {
+            const QString v = box->itemData(i).toString();
+            write(v.isEmpty() ? Json() : toJson(v));
+        });
+        view = gearItemLabelled(field.label, box);
+        break;
+    }
+    case GearFieldKind::helicopter: {
+        const QList<Helicopter> helis = Lookups::helicopters(*repo);
+        QString shown;
+        for (const Helicopter& h : helis)
+            if (h.id() == stored) shown = h.registration().isEmpty() ? h.id() : h.registration();
+        if (!mayEdit) {
+            view = gearItemLabelled(field.label, stored.isEmpty() ? gearItemNotSet(QStringLiteral("Not assigned"))
+                                                                  : new QLabel(shown.isEmpty() ? stored : shown));
+            break;
+        }
+        auto* box = new QComboBox;
+        box->setObjectName(QStringLiteral("gear-heli-") + field.id + u'-' + stored);
+        box->addItem(QStringLiteral("Not assigned"), QString());
+        for (const Helicopter& h : helis) box->addItem(h.registration().isEmpty() ? h.id() : h.registration(), h.id());
+        box->setCurrentIndex(std::max(0, box->findData(stored)));
+        QObject::connect(box, &QComboBox::activated, box, [box, write](int i) {
+            const QString v = box->itemData(i).toString();
+            write(v.isEmpty() ? Json() : toJson(v));
+        });
+        view = gearItemLabelled(field.label, box);
+        break;
+    }
+    }
+    Q_UNUSED(self);
+    Q_UNUSED(type);
+    view->setObjectName(QStringLiteral("gear-field-") + field.id);
+    return view;
+}
+
+} // namespace
+
+GearItemPage::GearItemPage(Repo* repo, const QString& itemId, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("gear-item-page"));
+    page_ = new BuiltPage(repo, QString(), [repo, itemId](BuiltPage* self) -> QWidget* {
+        const auto item = GearLookups::gearItem(*repo, itemId);
+        const auto type = item ? GearLookups::gearType(*repo, item->typeId()) : std::nullopt;
+        if (!item || !type) {
+            self->scaffold()->setTitle(QString());
+            return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Item not found"));
+        }
+        const QString label = item->label(*type);
+        self->scaffold()->setTitle(type->name() + u' ' + label);
+        const bool mayEdit = gearMayEdit(repo);
+        auto* body = new PageBody(760);
+        for (const GearFlag& flag : GearRules::flags(*type, *item, MxRepo::today(repo))) {
+            auto* line = new QLabel(flag.text);
+            line->setObjectName(QStringLiteral("gear-flag-line"));
+            line->setWordWrap(true);
+            line->setStyleSheet(QStringLiteral("QLabel#gear-flag-line{background:#1B2433;color:#FFFFFF;border-left:3px solid %1;"
+                                               "border-radius:4px;padding:8px 10px;}")
+                                    .arg(GearColours::of(GearLists::toneOf(flag.severity)).name()));
+            body->addWidget(line);
+        }
+        auto* card = new SectionCard(type->name(), {.icon = QStringLiteral("inventory_2")});
+        for (const GearField& f : type->fields()) card->addWidget(gearItemFieldView(self, repo, *type, *item, f, mayEdit));
+        body->addWidget(card);
+        if (mayEdit) {
+            auto* remove = new QPushButton(materialIcon(QStringLiteral("delete")), QStringLiteral("Remove item"));
+            remove->setObjectName(QStringLiteral("gear-remove-item"));
+            QObject::connect(remove, &QPushButton::clicked, self, [self, repo, itemId, label] { gearItemRemove(self, repo, itemId, label); });
+            body->addWidget(remove);
+        }
+        body->columnLayout()->addStretch();
+        return body;
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page_);
+}
