@@ -705,6 +705,17 @@ const WriteRules& WriteRules::standard()
             if (!w.writer || !w.writer->isAdmin()) return QStringLiteral("only administrators may change the Category A choices");
             return {};
         });
+        // Duty tab: a day's duty is closed only by the server's closing of the day
+        // (/api/office/purge-day), which checks who may; a device may only clear the mark
+        // when it reopens the day from scratch.
+        r.add(Duty::recordType, [earlier = r.row(Duty::recordType)](const WriteRequest& w) -> QString {
+            if (earlier)
+                if (const QString refused = earlier(w); !refused.isEmpty()) return refused;
+            for (const QString key : {QStringLiteral("closedAt"), QStringLiteral("closedBy")})
+                if (const FieldValue* v = w.patch.field(key); v && !v->v.is_null())
+                    return QStringLiteral("a duty is closed only through the closing of its day on the server");
+            return {};
+        });
         return r;
     }();
     return rules;

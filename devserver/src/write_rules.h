@@ -43,6 +43,8 @@ public:
 
     void add(const QString& type, WriteRule rule);
     bool has(const QString& type) const { return rows_.contains(type); }
+    // The row of the type, none when it has none: for a row that adds to an earlier one.
+    WriteRule row(const QString& type) const { return rows_.value(type); }
     QString refusal(const WriteRequest& request) const;
 
 private:
