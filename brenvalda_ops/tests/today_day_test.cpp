@@ -149,6 +149,9 @@ TEST_F(TodayDayTest, APilotsWholeDayReachesTheOperationCentreAndTheServerRefuses
 
     // The tasking is flown: the pilot closes it, and finishes the duty.
     todayDayClick(tab, "mission-tasking-done-" + taskingId);
+    // Sent before the finish: a post carries the duty's pending fields (here its automatic link
+    // to the tasking) ahead of the tasking, and a finished duty's crew no longer closes it.
+    pilot->syncOnce();
     todayDayClick(tab, "finish-duty");
     todayDayConfirm(window.get());
     ASSERT_TRUE(tab->findChild<QWidget*>("duty-finished"));

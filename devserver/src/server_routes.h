@@ -26,5 +26,7 @@ void addAdminRoutes(Routes& routes, Server& server);
 void addBackupRoutes(Routes& routes, Server& server);
 void addPartnerRoutes(Routes& routes, Server& server);
 void addConfigRoutes(Routes& routes, Server& server);
+// Duty tab: closing or clearing the data of a day.
+void addDutyCloseRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -812,6 +812,17 @@ const WriteRules& WriteRules::standard()
             if (namesSomeoneElse(w, QStringLiteral("recordedBy"))) return QStringLiteral("\"recordedBy\" must name the signed-in user");
             return {};
         });
+        // Duty tab: a day's duty is closed only by the server's closing of the day
+        // (/api/office/purge-day), which checks who may; a device may only clear the mark
+        // when it reopens the day from scratch.
+        r.add(Duty::recordType, [earlier = r.rule(Duty::recordType)](const WriteRequest& w) -> QString {
+            if (earlier)
+                if (const QString refused = earlier(w); !refused.isEmpty()) return refused;
+            for (const QString& key : {QStringLiteral("closedAt"), QStringLiteral("closedBy")})
+                if (const FieldValue* v = w.patch.field(key); v && !v->v.is_null())
+                    return QStringLiteral("a duty is closed only through the closing of its day on the server");
+            return {};
+        });
         return r;
     }();
     return rules;

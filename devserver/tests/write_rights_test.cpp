@@ -1093,3 +1093,42 @@ TEST_F(DevServerWriteRules, FuelUpliftsTanksAndReadingsFollowTheirRights)
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Duty tab: a duty is closed only by the server's closing of its day; a device may clear the
+// mark (reopening the day) but never set it, not even the office's.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, ADutyIsMarkedClosedOnlyByTheServersClosingOfItsDay)
+{
+    const QString id = QStringLiteral("duty:a-1:2024-05-01:day");
+    ASSERT_EQ(refusalText(postAs("pia", "duty", id,
+                                 {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"shift", "day"},
+                                  {"crew.commander", JsonObject{{"userId", "u-pia"}}}})),
+              "");
+    const std::string refused = "Record 0 (" + id.toStdString() + "): a duty is closed only through the closing of its day on the server";
+    const struct {
+        const char* name;
+        const char* writer;
+        FieldChanges changes;
+        std::string expected;
+    } cases[] = {
+        {"the captain's forged closing", "pia", {{"closedAt", "2024-05-01T18:00:00.000Z"}}, refused},
+        {"the office's forged closing", "olga", {{"closedAt", "2024-05-01T18:00:00.000Z"}, {"closedBy", "Olga"}}, refused},
+        {"a closing name beside a seat change", "pia", {{"crew.copilot", JsonObject{{"userId", "u-otto"}}}, {"closedBy", "Pia"}}, refused},
+        {"reopening the day clears the mark", "pia", {{"closedAt", nullptr}, {"closedBy", nullptr}}, ""},
+        {"an ordinary change of the crew", "pia", {{"crew.copilot", JsonObject{{"userId", "u-otto"}}}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs(c.writer, "duty", id, c.changes)), c.expected);
+    }
+    const auto stored = serverRecords(*server);
+    const SyncRecord& duty = stored.at(id);
+    EXPECT_TRUE(duty.str(u"closedAt").value_or(QString()).isEmpty()) << "no forged closing is stored";
+    EXPECT_EQ(duty.field(u"crew.copilot") != nullptr, true);
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

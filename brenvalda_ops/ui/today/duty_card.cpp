@@ -7,12 +7,17 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
+#include "duty/seating.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/tap_area.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/section_card.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QCoroTask>
 #include <QMenu>
 #include <QPointer>
@@ -56,6 +61,37 @@ QCoro::Task<> dutyCardAssign(QPointer<QWidget> card, Repo* repo, QString dutyId,
     DutyActions actions(*repo, clock);
     if (choice->person) actions.takeSeat(*duty, role, *choice->person);
     else if (choice->name) actions.setGuest(*duty, role, *choice->name, choice->weight);
+}
+
+QCoro::Task<> dutyCardAddOther(QPointer<QWidget> card, Repo* repo, QString dutyId, DutyActions::Clock clock)
+{
+    const auto choice = co_await pickPersonOrGuest(card, repo, QStringLiteral("Add a person"));
+    if (!choice || !card || (!choice->person && !choice->name)) co_return;
+    // A named options object: a temporary in the awaited call is destroyed twice by GCC 12.
+    const AskTextOptions functionOptions{.initial = QStringLiteral("Passenger"), .label = QStringLiteral("Function")};
+    const auto function = co_await askText(card, QStringLiteral("Function on board"), functionOptions);
+    if (!function || !card) co_return;
+    const auto duty = Lookups::duty(*repo, dutyId);
+    if (!duty) co_return;
+    CrewSlot slot;
+    if (choice->person) {
+        slot.userId = choice->person->id();
+    } else {
+        slot.name = choice->name;
+        if (choice->weight) slot.weight = Number(*choice->weight);
+    }
+    slot.function = function->isEmpty() ? QStringLiteral("Passenger") : *function;
+    DutyActions(*repo, clock).addOther(*duty, slot);
+}
+
+QCoro::Task<> dutyCardEditFunction(QPointer<QWidget> card, Repo* repo, QString dutyId, QString key, QString current,
+                                   DutyActions::Clock clock)
+{
+    const AskTextOptions functionOptions{.initial = current, .label = QStringLiteral("Function")};
+    const auto function = co_await askText(card, QStringLiteral("Function on board"), functionOptions);
+    if (!function || !card) co_return;
+    if (const auto duty = Lookups::duty(*repo, dutyId))
+        DutyActions(*repo, clock).setOtherFunction(*duty, key, function->isEmpty() ? QStringLiteral("Passenger") : *function);
 }
 
 QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const QSet<QString>& rostered)
@@ -110,6 +146,10 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
                 if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).setSeatWeight(*d, role, std::nullopt);
             });
     }
+    if (seat) {
+        const QString personKey = seat->userId.value_or(seat->name.value_or(QString()));
+        act(QStringLiteral("Acts as..."), [menuButton, repo, dutyId, personKey, role] { pickActing(menuButton, repo, dutyId, personKey, role); });
+    }
     if (mayTake)
         act(QStringLiteral("Take this seat"), [repo, dutyId, role, myId, clock] {
             const auto d = Lookups::duty(*repo, dutyId);
@@ -133,30 +173,88 @@ QWidget* othersBlock(const TodayContext& ctx, const Duty& duty, const QSet<QStri
     auto* box = new QWidget;
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(TodayParts::text(QStringLiteral("Others on board"), false, true));
-    const QList<OtherEntry> entries = duty.otherEntries();
-    if (entries.isEmpty()) l->addWidget(TodayParts::text(QStringLiteral("Nobody"), true));
     Repo* repo = ctx.repo;
     const QString dutyId = duty.id();
+    const DutyActions::Clock addClock = ctx.clock;
+    auto* add = TodayParts::button(QStringLiteral("add-other"), QStringLiteral("add"), QStringLiteral("Add"), {});
+    add->setFlat(true);
+    QObject::connect(add, &QPushButton::clicked, add, [add, repo, dutyId, addClock] { dutyCardAddOther(add, repo, dutyId, addClock); });
+    auto* header = new QWidget;
+    auto* hl = new QHBoxLayout(header);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(TodayParts::text(QStringLiteral("Others on board"), false, true), 1);
+    hl->addWidget(add);
+    l->addWidget(header);
+    const QList<OtherEntry> entries = duty.otherEntries();
+    if (entries.isEmpty()) l->addWidget(TodayParts::text(QStringLiteral("Nobody"), true));
     for (const OtherEntry& e : entries) {
         const auto person = Lookups::person(*repo, e.slot.userId);
         QString name = person ? person->formName() : e.slot.name.value_or(QString());
         if (e.slot.userId && rostered.contains(*e.slot.userId)) name += QStringLiteral(" ⚡");
-        QStringList parts{e.slot.function.value_or(QStringLiteral("Passenger"))};
+        const QString function = e.slot.function.value_or(QStringLiteral("Passenger"));
+        QStringList parts{function};
+        const QString personKey = e.slot.userId.value_or(e.slot.name.value_or(QString()));
+        if (const auto acting = duty.record().str(CrewSeating::actingKey(personKey)))
+            if (const auto role = tryParseCrewRole(*acting)) parts.append("acts as " + ::title(*role));
         const auto kg = CrewWeight::kg(*repo, e.slot);
         parts.append(kg ? dutyCardKg(*kg) + " kg" : QStringLiteral("weight missing"));
         const QString key = e.key;
         const DutyActions::Clock clock = ctx.clock;
+        auto* acts = TodayParts::button("acting-" + key, QStringLiteral("swap_horiz"), {}, {});
+        acts->setToolTip(QStringLiteral("Acts as..."));
+        QObject::connect(acts, &QPushButton::clicked, acts, [acts, repo, dutyId, personKey] { pickActing(acts, repo, dutyId, personKey, std::nullopt); });
         auto* remove = TodayParts::button("remove-other-" + key, QStringLiteral("close"), {}, [repo, dutyId, key, clock] {
             if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).removeOther(*d, key);
         });
         remove->setToolTip(QStringLiteral("Remove"));
-        l->addWidget(TodayParts::listRow("other-" + key, QStringLiteral("person_outline"), name, parts.join(QStringLiteral(" · ")), {remove}));
+        auto row = std::make_shared<QPointer<QWidget>>();
+        QWidget* w = TodayParts::tapRow("other-" + key, QStringLiteral("person_outline"), name, parts.join(QStringLiteral(" · ")), {acts, remove},
+                                        [row, repo, dutyId, key, function, clock] {
+                                            if (*row) dutyCardEditFunction(*row, repo, dutyId, key, function, clock);
+                                        });
+        *row = w;
+        l->addWidget(w);
     }
     return box;
 }
 
 } // namespace
+
+QCoro::Task<> pickActing(QPointer<QWidget> context, Repo* repo, QString dutyId, QString personKey, std::optional<CrewRole> slotRole)
+{
+    if (personKey.isEmpty() || !context) co_return;
+    const QString field = CrewSeating::actingKey(personKey);
+    std::optional<CrewRole> current = slotRole;
+    if (const auto duty = Lookups::duty(*repo, dutyId))
+        if (const auto stored = duty->record().str(field))
+            if (const auto parsed = tryParseCrewRole(*stored)) current = parsed;
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("acts-as-sheet"));
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(TodayParts::text(QStringLiteral("Acts as"), false, true));
+    auto* sheet = new BottomSheet(context, content, {.maxHeightFraction = 0.8});
+    for (CrewRole role : allCrewRoles) {
+        auto* row = new QPushButton((current == role ? QStringLiteral("◉  ") : QStringLiteral("○  ")) + ::title(role));
+        row->setObjectName("acts-as-" + key(role));
+        row->setCheckable(true);
+        row->setChecked(current == role);
+        row->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
+        const QString roleKey = key(role);
+        QObject::connect(row, &QPushButton::clicked, sheet, [sheet, roleKey] { sheet->close(roleKey); });
+        column->addWidget(row);
+    }
+    auto* reset = new QPushButton(slotRole ? "Back to the seat (" + ::title(*slotRole) + ")" : QStringLiteral("Not acting as anybody (a passenger)"));
+    reset->setObjectName(QStringLiteral("acts-as-none"));
+    reset->setIcon(materialIcon(QStringLiteral("restart_alt")));
+    reset->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
+    QObject::connect(reset, &QPushButton::clicked, sheet, [sheet] { sheet->close(QStringLiteral("none")); });
+    column->addWidget(reset);
+    const std::optional<QVariant> answer = co_await sheet->open();
+    if (!answer || !answer->isValid()) co_return;
+    const QString chosen = answer->toString();
+    if (!Lookups::duty(*repo, dutyId)) co_return;
+    repo->patch(Duty::recordType, dutyId, {{field, chosen == u"none" ? Json(nullptr) : toJson(chosen)}});
+}
 
 QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
 {

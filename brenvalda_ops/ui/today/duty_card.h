@@ -7,6 +7,16 @@
 #include "model/duty.h"
 #include "ui/today/today_parts.h"
 
-class QWidget;
+#include <QCoro/QCoroTask>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
 
 QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& activity);
+
+// Asks in which crew role the person (a user id, or a guest's name) acts on the duty and writes
+// the answer; the last row goes back to the seat's own role, or to acting as nobody.
+QCoro::Task<> pickActing(QPointer<QWidget> context, Repo* repo, QString dutyId, QString personKey,
+                         std::optional<CrewRole> slotRole);

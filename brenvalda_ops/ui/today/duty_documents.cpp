@@ -8,6 +8,7 @@
 #include "model/settings.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
+#include "ui/forms/form_editor.h"
 #include "ui/today/duty_lists.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
@@ -62,10 +63,11 @@ QToolButton* docAddMenu(const TodayContext& ctx, const FormType& type, const Dut
     const QString dutyId = duty.id();
     const QString typeId = type.id();
     const DutyActions::Clock clock = ctx.clock;
-    QObject::connect(add, &QAction::triggered, b, [repo, dutyId, typeId, clock] {
+    QObject::connect(add, &QAction::triggered, b, [b, repo, dutyId, typeId, clock] {
         const auto d = Lookups::duty(*repo, dutyId);
         const FormType* t = FormCatalog::byId(typeId);
-        if (d && t) DutyActions(*repo, clock).addDocument(*d, *t);
+        if (!d || !t) return;
+        if (const auto id = DutyActions(*repo, clock).addDocument(*d, *t)) openForm(b, repo, *id);
     });
     b->setMenu(menu);
     return b;
@@ -93,11 +95,26 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
         const QString activityId = activity.id();
         const QString typeId = doc.form->id();
         const DutyActions::Clock clock = ctx.clock;
-        trailing = TodayParts::button("doc-start-" + typeId, {}, QStringLiteral("Start"), [repo, dutyId, activityId, typeId, clock] {
+        auto* start = TodayParts::button("doc-start-" + typeId, {}, QStringLiteral("Start"), {});
+        QObject::connect(start, &QPushButton::clicked, start, [start, repo, dutyId, activityId, typeId, clock] {
             const auto d = Lookups::duty(*repo, dutyId);
             const auto a = Lookups::activity(*repo, activityId);
-            if (d && a) DutyActions(*repo, clock).startPeriod(*a, *d, typeId);
+            if (d && a) openForm(start, repo, DutyActions(*repo, clock).startPeriod(*a, *d, typeId));
         });
+        trailing = start;
+    }
+    std::function<void()> open;
+    if (dutyDocHasRecord(doc)) {
+        Repo* repo = ctx.repo;
+        const QString formId = *doc.formId;
+        auto row = std::make_shared<QPointer<QWidget>>();
+        open = [row, repo, formId] {
+            if (*row) openForm(*row, repo, formId);
+        };
+        QWidget* w = TodayParts::tapRow("doc-" + doc.form->id(), pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("description"),
+                                        title, subtitle, {trailing, menu}, open);
+        *row = w;
+        return w;
     }
     return TodayParts::listRow("doc-" + doc.form->id(), pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("description"), title,
                                subtitle, {trailing, menu});

@@ -1,5 +1,9 @@
 #include "ui/today/duty_views.h"
 
+#include "model/access.h"
+#include "model/ids.h"
+#include "ui/base/extra_duties.h"
+
 #include "duty/duty_start.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
@@ -23,6 +27,18 @@
 namespace {
 
 const QColor kRosterTickGreen = QColor::fromRgba(0xFF3BE07A);
+
+// The extra-duty dialog of the base screens; a confirmed answer becomes the day's extra roster,
+// chosen at once.
+QCoro::Task<> dutyViewsAddExtra(QPointer<QWidget> from, Repo* repo, Activity activity, QString day,
+                                std::function<void(const QString&)> choose)
+{
+    const std::optional<ExtraDutyAnswer> answer = co_await ExtraDutiesCard::ask(from);
+    if (!answer || !from) co_return;
+    const QString id = Ids::extraRoster(activity.id(), day, newId());
+    repo->patch(Roster::recordType, id, Roster::extraFields(activity, day, answer->name, answer->start, answer->end, answer->lid));
+    if (choose) choose(id);
+}
 
 QFrame* dutyViewsCard(const QString& key)
 {
@@ -142,6 +158,17 @@ QWidget* selectors(const TodayContext& ctx, const TodayChoice& c, const TodayAct
             b->setChecked(c.selectedExtra && c.selectedExtra->id() == id);
             l->addWidget(b);
         }
+    }
+    if (c.person && PersonAccess::can(c.person->record(), Access::manageBases)) {
+        Repo* repo = ctx.repo;
+        const Activity activity = *c.activity;
+        const QString day = c.shownDay;
+        auto* add = TodayParts::button(QStringLiteral("add-extra-duty"), QStringLiteral("add"), QStringLiteral("Extra duty"), {});
+        add->setToolTip(QStringLiteral("A duty besides day and night: training, ferry flight, split shift..."));
+        QObject::connect(add, &QPushButton::clicked, add, [add, repo, activity, day, choose = a.chooseExtra] {
+            dutyViewsAddExtra(add, repo, activity, day, choose);
+        });
+        l->addWidget(add);
     }
     l->addStretch();
     return box;

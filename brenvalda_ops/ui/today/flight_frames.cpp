@@ -1,15 +1,23 @@
 #include "ui/today/flight_frames.h"
 
 #include "duty/tasking.h"
+#include "flight/flight_log.h"
+#include "flight/flight_merge.h"
 #include "flight/leg_merge.h"
 #include "forms/form_catalog.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/forms/form_editor.h"
+#include "ui/today/expected_flights.h"
 #include "ui/today/tasking_card.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 
 #include <QFrame>
+#include <QHash>
+#include <QSet>
+
+#include <limits>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,16 +35,93 @@ QString legLabel(const Leg& leg)
 
 namespace {
 
-QWidget* flightsBreakBar(const QString& key, const QString& text, QPushButton* remove)
+
+// The leg each duty's flights card shows open: "-" after the user closed it, else the leg
+// opened last; none at first (the duty's last leg). Kept while the program runs, since the tab
+// builds its cards anew on every change of the store.
+QHash<QString, QString>& flightsOpenLegs()
 {
-    auto* bar = new QFrame;
-    bar->setObjectName(key);
-    bar->setFrameShape(QFrame::StyledPanel);
-    auto* l = new QHBoxLayout(bar);
-    l->setContentsMargins(8, 2, 8, 2);
-    l->addWidget(TodayParts::text(text, true, true), 1);
-    if (remove) l->addWidget(remove);
-    return bar;
+    static QHash<QString, QString> open;
+    return open;
+}
+
+// The people whose devices recorded the leg's flight: "from " and their names, once each.
+QString flightsSources(const RecordLookup& repo, const Leg& leg)
+{
+    const auto log = LandingSiteLookups::flightLog(repo, leg.flightLogId());
+    if (!log) return {};
+    QStringList names;
+    const FlightMerge group = FlightMerge::of(repo, *log);
+    for (const FlightLog& f : group.recordings()) {
+        const auto person = Lookups::person(repo, f.recordedBy());
+        const QString name = person ? person->fullName() : QStringLiteral("someone");
+        if (!names.contains(name)) names.append(name);
+    }
+    return "from " + names.join(QStringLiteral(", "));
+}
+
+// One leg: its header toggles it open; open, its times and places, who recorded it, the way
+// into the flight plan and the merge with the leg before.
+QWidget* flightsLegCard(Repo* repo, const QString& dutyId, const FormRecord& flight, const Leg& leg, int number, bool open,
+                        const std::optional<Leg>& previous, const DutyActions::Clock& clock)
+{
+    auto* box = new QWidget;
+    box->setObjectName("flight-leg-" + leg.id());
+    box->setProperty("open", open);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    const QString label = legLabel(leg);
+    QStringList times;
+    for (const QString& t : {leg.blockOff(), leg.takeoff(), leg.landing(), leg.blockOn()})
+        if (!t.isEmpty()) times.append(t);
+    const QString legId = leg.id();
+    // Toggled in place: the leg opened closes the one open before it, in this card only.
+    l->addWidget(TodayParts::tapRow("flight-leg-header-" + leg.id(), QStringLiteral("flight"),
+                                    "Leg " + QString::number(number) + (label.isEmpty() ? QString() : " · " + label),
+                                    times.join(QStringLiteral(" – ")), {}, [box, dutyId, legId] {
+                                        const bool opening = !box->property("open").toBool();
+                                        flightsOpenLegs()[dutyId] = opening ? legId : QStringLiteral("-");
+                                        QWidget* card = box;
+                                        while (card->parentWidget() && card->objectName() != u"flights-card") card = card->parentWidget();
+                                        for (QWidget* other : card->findChildren<QWidget*>()) {
+                                            if (!other->objectName().startsWith(u"flight-leg-") || !other->property("open").isValid()) continue;
+                                            const bool on = opening && other == box;
+                                            other->setProperty("open", on);
+                                            if (auto* d = other->findChild<QWidget*>("flight-leg-details-" + other->objectName().mid(11))) d->setVisible(on);
+                                        }
+                                    }));
+    const QString sources = flightsSources(*repo, leg);
+    if (!sources.isEmpty()) {
+        QLabel* line = TodayParts::text(sources, true);
+        line->setObjectName("flight-sources-" + leg.id());
+        l->addWidget(line);
+    }
+    auto* details = new QWidget;
+    details->setObjectName("flight-leg-details-" + leg.id());
+    auto* dl = new QVBoxLayout(details);
+    dl->setContentsMargins(28, 0, 0, 0);
+    const auto value = [](const QString& v) { return v.isEmpty() ? QStringLiteral("–") : v; };
+    dl->addWidget(TodayParts::text("Block off " + value(leg.blockOff()) + " · Take-off " + value(leg.takeoff()) + " · Landing " +
+                                   value(leg.landing()) + " · Block on " + value(leg.blockOn())));
+    dl->addWidget(TodayParts::text("From " + value(leg.from()) + " to " + value(leg.to()), true));
+    QList<QWidget*> actions;
+    const QString flightId = flight.id();
+    QPushButton* plan = TodayParts::button("flight-open-plan-" + leg.id(), QStringLiteral("description"), QStringLiteral("Flight plan"), {});
+    QObject::connect(plan, &QPushButton::clicked, plan, [plan, repo, flightId] { openForm(plan, repo, flightId); });
+    QWidget* merge = nullptr;
+    if (previous) {
+        const QString first = previous->id();
+        merge = TodayParts::button("merge-previous-" + leg.id(), QStringLiteral("merge"), QStringLiteral("Merge with previous"),
+                                   [repo, first, legId, clock] {
+                                       const auto a = Lookups::leg(*repo, first);
+                                       const auto b = Lookups::leg(*repo, legId);
+                                       if (a && b) DutyActions(*repo, clock).mergeLegs(*a, *b);
+                                   });
+    }
+    dl->addWidget(TodayParts::row({plan, merge}));
+    l->addWidget(details);
+    details->setVisible(open);
+    return box;
 }
 
 } // namespace
@@ -48,6 +133,8 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     const QString dutyId = duty.id();
     const DutyActions::Clock clock = ctx.clock;
 
+    ExpectedBoxes::syncOfpBreaks(repo, duty, clock);
+    ExpectedBoxes::syncPlanned(repo, duty);
     const QList<FormRecord> flights = Lookups::flightsOf(*repo, duty.id());
     QList<std::pair<FormRecord, QList<Leg>>> withLegs;
     QList<Leg> allLegs;
@@ -60,6 +147,12 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
         allLegs += legs;
         withLegs.append({f, legs});
     }
+    // The shown leg: none once the user closed it, the leg opened last, else the duty's last.
+    const QString opened = flightsOpenLegs().value(dutyId);
+    QString shown;
+    if (opened == u"-") shown.clear();
+    else if (std::any_of(allLegs.begin(), allLegs.end(), [&](const Leg& l) { return l.id() == opened; })) shown = opened;
+    else if (!allLegs.isEmpty()) shown = allLegs.last().id();
     const QString summary = allLegs.isEmpty() ? QStringLiteral("No flights yet on this duty.")
                             : allLegs.size() == 1 ? QStringLiteral("1 flight")
                                                   : QString::number(allLegs.size()) + " flights";
@@ -71,31 +164,81 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     auto* bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
     bl->addWidget(TodayParts::button(QStringLiteral("new-flight"), QStringLiteral("add"), QStringLiteral("New flight"), [repo, dutyId, clock] {
-        if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).addFlightLeg(*d);
+        if (const auto d = Lookups::duty(*repo, dutyId)) flightsOpenLegs()[dutyId] = DutyActions(*repo, clock).addFlightLeg(*d);
     }));
+    // Planned flights: the blocks, which leg flies which, and those still waiting.
+    const QList<PlannedBlock> blocks = PlannedLinks::blocks(*repo, duty);
+    QHash<QString, int> blockOfLeg;
+    for (int b = 0; b < blocks.size(); ++b)
+        for (const QString& legId : PlannedLinks::legsOf(*repo, duty, blocks[b])) blockOfLeg.insert(legId, b);
+    QList<int> waiting;
+    for (int b = 0; b < blocks.size(); ++b)
+        if (std::find(blockOfLeg.cbegin(), blockOfLeg.cend(), b) == blockOfLeg.cend()) waiting.append(b);
+    QSet<QString> overdue;
+    for (const PlannedBlock& b : PlannedLinks::unlinked(*repo, duty)) overdue.insert(b.id);
+    const auto me = Lookups::person(*repo, repo->userId());
+    const bool mayDecide = me && (me->isSecretary() || me->isAdmin() || duty.includes(me->id()));
+
     const bool tasked = duty.helicopterId() && TaskingLookups::activeTasking(*repo, *duty.helicopterId(), ctx.now());
     auto* section = new CollapsibleSection(QStringLiteral("mission.flights"), QStringLiteral("Flights"),
                                            {.icon = QStringLiteral("flight_takeoff"), .summary = summary, .trailing = buttons,
-                                            .warning = warning, .initiallyOpen = tasked});
+                                            .warning = warning, .initiallyOpen = tasked || !waiting.isEmpty()});
     section->setObjectName(QStringLiteral("flights-card"));
     if (QWidget* tasking = taskingCard(ctx, duty)) section->addWidget(tasking);
+
+    // Shown only while a leg linked to a planned flight is dragged.
+    auto* notPlanned = ExpectedBoxes::noExpectedTarget([repo, duty](const QString& legId) { ExpectedBoxes::drop(repo, duty, legId, std::nullopt); });
+    notPlanned->hide();
+    section->addWidget(notPlanned);
+    const auto dropOnto = [repo, duty](const PlannedBlock& block) {
+        return [repo, duty, block](const QString& legId) { ExpectedBoxes::drop(repo, duty, legId, block); };
+    };
+    int cursor = 0;
+    const auto waitingBefore = [&](double key) {
+        while (cursor < waiting.size() && waiting[cursor] < key) {
+            const PlannedBlock& block = blocks[waiting[cursor]];
+            QWidget* card = ExpectedBoxes::plannedWaiting(ctx, duty, block, overdue.contains(block.id), dropOnto(block), mayDecide);
+            auto* keyed = new QWidget;
+            keyed->setObjectName("planned-slot-" + block.id);
+            auto* kl = new QVBoxLayout(keyed);
+            kl->setContentsMargins(0, 0, 0, 0);
+            kl->addWidget(card);
+            section->addWidget(keyed);
+            ++cursor;
+        }
+    };
+    double running = -0.5;
 
     for (int fi = 0; fi < withLegs.size(); ++fi) {
         const QList<Leg>& legs = withLegs[fi].second;
         for (int j = 0; j < legs.size(); ++j) {
             const Leg& leg = legs[j];
+            const auto mapped = blockOfLeg.constFind(leg.id());
+            const double orderKey = mapped != blockOfLeg.cend() ? *mapped : running + 0.001;
+            running = orderKey;
+            waitingBefore(orderKey);
             auto* frame = new QFrame;
             frame->setObjectName("flight-frame-" + leg.id());
             frame->setFrameShape(QFrame::StyledPanel);
-            auto* fl = new QVBoxLayout(frame);
-            const QString label = legLabel(leg);
-            QStringList times;
-            for (const QString& t : {leg.blockOff(), leg.takeoff(), leg.record().str("landing").value_or(QString()), leg.record().str("blockOn").value_or(QString())})
-                if (!t.isEmpty()) times.append(t);
-            fl->addWidget(TodayParts::listRow("flight-leg-" + leg.id(), QStringLiteral("flight"),
-                                              "Leg " + QString::number(j + 1) + (label.isEmpty() ? QString() : " · " + label),
-                                              times.join(QStringLiteral(" – "))));
+            auto* outer = new QHBoxLayout(frame);
+            if (!blocks.isEmpty()) {
+                const QString label = legLabel(leg);
+                const bool linked = mapped != blockOfLeg.cend();
+                QPointer<QWidget> target(notPlanned);
+                outer->addWidget(ExpectedBoxes::dragHandle(leg.id(), label.isEmpty() ? "Flight " + QString::number(j + 1) : label,
+                                                             [target, linked] { if (target && linked) target->show(); },
+                                                             [target] { if (target) target->hide(); }),
+                                 0, Qt::AlignTop);
+            }
+            auto* fl = new QVBoxLayout;
+            outer->addLayout(fl, 1);
+            if (mapped != blockOfLeg.cend()) {
+                const PlannedBlock& block = blocks[*mapped];
+                fl->addWidget(ExpectedBoxes::expectedTarget(ctx, duty, block, ExpectedBoxes::applyOf(repo, leg), dropOnto(block), mayDecide, true));
+            }
             const int at = static_cast<int>(allLegs.indexOf(leg));
+            const std::optional<Leg> previous = at > 0 ? std::optional(allLegs[at - 1]) : std::nullopt;
+            fl->addWidget(flightsLegCard(repo, dutyId, withLegs[fi].first, leg, j + 1, shown == leg.id(), previous, clock));
             if (at + 1 < allLegs.size() && LegMerge::suggest(leg, allLegs[at + 1])) {
                 const Leg next = allLegs[at + 1];
                 const QString first = leg.id(), second = next.id();
@@ -105,10 +248,10 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
                     if (a && b) DutyActions(*repo, clock).mergeLegs(*a, *b);
                 });
                 auto* hint = TodayParts::listRow("suggest-merge-" + leg.id(), QStringLiteral("merge"),
-                                                 "Landing " + normalizeTime(leg.record().str("landing").value_or(QString())).value_or(QString()) + " and takeoff " +
+                                                 "Landing " + normalizeTime(leg.landing()).value_or(QString()) + " and takeoff " +
                                                      normalizeTime(next.takeoff()).value_or(QString()) + ": probably one flight.",
                                                  {}, {merge});
-                hint->setStyleSheet(QStringLiteral("color: #FF8A3D;"));
+                hint->setStyleSheet(QStringLiteral("color: #FF8A3D; background: rgba(255,138,61,26);"));
                 fl->addWidget(hint);
             }
             if (j + 1 < legs.size()) {
@@ -124,13 +267,13 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
         }
         if (fi + 1 < withLegs.size()) {
             const QString nextId = withLegs[fi + 1].first.id();
-            auto* remove = TodayParts::button("remove-break-" + nextId, {}, QStringLiteral("Remove"), [repo, dutyId, nextId, clock] {
+            section->addWidget(ExpectedBoxes::ofpBreakBar("ofp-break-" + nextId, QStringLiteral("OFP Break"), [repo, dutyId, nextId, clock] {
                 if (const auto d = Lookups::duty(*repo, dutyId)) DutyActions(*repo, clock).removeOfpBreak(*d, nextId);
-            });
-            section->addWidget(flightsBreakBar("ofp-break-" + nextId, QStringLiteral("OFP Break"), remove));
+            }));
         }
     }
+    waitingBefore(std::numeric_limits<double>::infinity());
     if (!allLegs.isEmpty())
-        section->addWidget(flightsBreakBar(QStringLiteral("ofp-break-end"), QStringLiteral("Automatic OFP Break - End of flight list"), nullptr));
+        section->addWidget(ExpectedBoxes::ofpBreakBar(QStringLiteral("ofp-break-end"), QStringLiteral("Automatic OFP Break - End of flight list"), {}));
     return section;
 }

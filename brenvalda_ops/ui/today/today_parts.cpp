@@ -1,5 +1,7 @@
 #include "ui/today/today_parts.h"
 
+#include "ui/widgets/tap_area.h"
+
 #include "services/repo.h"
 #include "ui/widgets/material_icon.h"
 
@@ -57,7 +59,20 @@ QWidget* row(std::initializer_list<QWidget*> items, bool centred)
 QWidget* listRow(const QString& key, const QString& icon, const QString& title, const QString& subtitle,
                  std::initializer_list<QWidget*> trailing)
 {
-    auto* w = new QWidget;
+    return tapRow(key, icon, title, subtitle, trailing, {});
+}
+
+QWidget* tapRow(const QString& key, const QString& icon, const QString& title, const QString& subtitle,
+                std::initializer_list<QWidget*> trailing, std::function<void()> onTap)
+{
+    QWidget* w = nullptr;
+    if (onTap) {
+        auto* area = new TapArea;
+        QObject::connect(area, &TapArea::tapped, area, std::move(onTap));
+        w = area;
+    } else {
+        w = new QWidget;
+    }
     w->setObjectName(key);
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(4, 4, 4, 4);

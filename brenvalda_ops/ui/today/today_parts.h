@@ -36,5 +36,8 @@ QWidget* row(std::initializer_list<QWidget*> items, bool centred = false);
 // A list row: leading icon, title and subtitle, trailing widgets.
 QWidget* listRow(const QString& key, const QString& icon, const QString& title, const QString& subtitle,
                  std::initializer_list<QWidget*> trailing = {});
+// The same row, tapped over its whole surface when an action is given.
+QWidget* tapRow(const QString& key, const QString& icon, const QString& title, const QString& subtitle,
+                std::initializer_list<QWidget*> trailing, std::function<void()> onTap);
 
 } // namespace TodayParts

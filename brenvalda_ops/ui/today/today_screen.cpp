@@ -5,11 +5,13 @@
 #include "model/lookups.h"
 #include "services/app_services.h"
 #include "services/repo.h"
+#include "services/session.h"
 #include "services/sync_service.h"
 #include "services/ui_prefs.h"
 #include "ui/shell/shell_view.h"
 #include "ui/today/alarm_device_readiness.h"
 #include "ui/today/alarm_readiness_card.h"
+#include "ui/today/close_duty.h"
 #include "ui/today/crew_alarm.h"
 #include "ui/today/duty_card.h"
 #include "ui/today/duty_expiry_card.h"
@@ -269,6 +271,15 @@ void TodayScreen::refreshCurrentDuty()
     todaySyncThen(&services->sync(), then);
 }
 
+void TodayScreen::closeDay(const Activity& activity, const QString& day)
+{
+    AppServices* services = AppScope::of(this);
+    Session* session = session_ ? session_ : services ? &services->session() : nullptr;
+    SyncService* sync = sync_ ? sync_ : services ? &services->sync() : nullptr;
+    if (!session) return;
+    CloseDuty::run(this, session->client(), sync, activity, day);
+}
+
 void TodayScreen::checkDay()
 {
     const QString today = isoDate(now().date());
@@ -441,7 +452,12 @@ void TodayScreen::rebuild()
                 const DutyActions::Clock clock = ctx.clock;
                 QPushButton* finish = TodayParts::button(QStringLiteral("finish-duty"), QStringLiteral("flag"), QStringLiteral("Finish duty"), {});
                 connect(finish, &QPushButton::clicked, finish, [finish, repo, dutyId, clock] { todayFinish(finish, repo, dutyId, clock); });
-                column->addWidget(TodayParts::row({finish}, true));
+                const Activity activity = *c.activity;
+                const QString day = c.shownDay;
+                QPushButton* close = TodayParts::button(QStringLiteral("close-duty"), QStringLiteral("event_busy"), QStringLiteral("Close duty"), {});
+                close->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+                connect(close, &QPushButton::clicked, this, [this, activity, day] { closeDay(activity, day); });
+                column->addWidget(TodayParts::row({finish, close}, true));
             }
             break;
         }

@@ -17,6 +17,8 @@
 class AlarmReadinessSource;
 class PageBody;
 class Repo;
+class Session;
+class SyncService;
 class UiPrefs;
 
 // Stacks the page and, while on, a dashed red frame that lets the pointer through.
@@ -60,6 +62,14 @@ public:
     // The device's alarm checks for the readiness card of an open duty; none shows no card.
     void setAlarmReadiness(AlarmReadinessSource* source) { alarmReadiness_ = source; }
     AlarmReadinessSource* alarmReadiness() const { return alarmReadiness_; }
+    // The server the screen talks to; without, the window's services.
+    void setServer(Session* session, SyncService* sync)
+    {
+        session_ = session;
+        sync_ = sync;
+    }
+    // "Close duty": the server closes the shown day of the activity.
+    void closeDay(const Activity& activity, const QString& day);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -85,6 +95,8 @@ private:
     bool pending_ = false;
     bool attached_ = false;
     AlarmReadinessSource* alarmReadiness_ = nullptr;
+    Session* session_ = nullptr;
+    SyncService* sync_ = nullptr;
     // The device's own readiness once the window's services are known, unless one was set.
     std::unique_ptr<AlarmReadinessSource> ownReadiness_;
 };
