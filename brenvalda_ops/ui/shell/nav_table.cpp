@@ -31,6 +31,8 @@
 // Fleet administration.
 #include "ui/admin/fleet_view.h"
 #include "ui/shell/admin_page.h"
+// Documents tab.
+#include "ui/documents/documents_screen.h"
 
 #include <QHash>
 
@@ -234,6 +236,10 @@ std::vector<SectionSpec> makeTable()
             return c.repo && ForYouCounts::warningCount(*c.repo) >= 1 ? QStringLiteral("warning_amber") : QStringLiteral("task_alt");
         };
     }
+    // Documents tab.
+    for (SectionSpec& s : t)
+        if (s.id == QLatin1String("documents"))
+            s.page = [](const ShellContext& c) -> QWidget* { return new DocumentsScreen(PeopleServices{.repo = c.repo}); };
     return t;
 }
 
