@@ -76,6 +76,7 @@ DayView::DayView(PeopleServices services, QString activityId, QString date, std:
         refreshActions();
         return build();
     });
+    refreshActions();
 }
 
 void DayView::started()
@@ -104,6 +105,8 @@ bool DayView::canManage() const { return services_.session && services_.session-
 
 void DayView::refreshActions()
 {
+    // The first build runs while the page is being made, before its title bar exists.
+    if (!scaffold_) return;
     const std::pair<bool, bool> state{canManage(), isOffice()};
     if (actionState_ == state) return;
     actionState_ = state;
