@@ -14,6 +14,7 @@
 #include "ui/documents/pdf_viewer.h"
 #include "ui/documents/purge_day.h"
 #include "ui/forms/form_editor.h"
+#include "ui/shell/nav_table.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -337,4 +338,16 @@ TEST(DocumentsScreens, TheConfirmationUnlocksOnlyWithItsTick)
     EXPECT_TRUE(dialog->actionButton()->isEnabled());
     EXPECT_EQ(dialog->actionButton()->text(), "Delete permanently");
     dialog->deleteLater();
+}
+
+TEST(DocumentsScreens, TheShellsDocumentsSectionOpensTheTab)
+{
+    DocumentsFixture f;
+    const Shell::ShellContext office{.repo = &f.repo, .person = f.repo.me()};
+    const QList<Shell::Section> sections = Shell::buildSections(Shell::navigationTable(), office);
+    const auto it = std::find_if(sections.begin(), sections.end(), [](const Shell::Section& s) { return s.id == "documents"; });
+    ASSERT_NE(it, sections.end());
+    EXPECT_EQ(it->group, Shell::Group::docs);
+    std::unique_ptr<QWidget> page(it->page());
+    EXPECT_TRUE(qobject_cast<DocumentsScreen*>(page.get()));
 }
