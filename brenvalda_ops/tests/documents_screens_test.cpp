@@ -8,6 +8,7 @@
 #include "model/lookups.h"
 #include "pdf/embed.h"
 #include "ui/documents/day_view.h"
+#include "ui/documents/hand_made.h"
 #include "ui/documents/documents_screen.h"
 #include "ui/documents/pdf_import.h"
 #include "ui/documents/pdf_open.h"
@@ -350,4 +351,31 @@ TEST(DocumentsScreens, TheShellsDocumentsSectionOpensTheTab)
     EXPECT_EQ(it->group, Shell::Group::docs);
     std::unique_ptr<QWidget> page(it->page());
     EXPECT_TRUE(qobject_cast<DocumentsScreen*>(page.get()));
+}
+
+TEST(DocumentsScreens, AFormMadeByHandIsADraftWithItsScope)
+{
+    DocumentsFixture f;
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    auto made = (createByHand(f.stack->top(), &f.repo, "a-1", "2024-05-01"));
+    ListEntry* row = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (row = f.window->findChild<ListEntry*>("by-hand-ATL - Day")) != nullptr; }));
+    EXPECT_TRUE(f.window->findChild<ListEntry*>("by-hand-Start/End of Duty")) << "a period form not started on a day with a duty";
+    EXPECT_FALSE(f.window->findChild<ListEntry*>("by-hand-ATL - Night")) << "a shift without a duty offers nothing";
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return qobject_cast<FormEditorScreen*>(f.stack->top()) != nullptr; }));
+    const SyncRecord* form = f.repo.get(f.atlId());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->flag(u"draft"));
+    EXPECT_EQ(form->str(u"formType"), "atl");
+    EXPECT_EQ(form->str(u"dutyId"), f.dutyId);
+
+    // Once every document has its PDF, nothing is left to make by hand.
+    f.storePdf("ATL.pdf");
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"atl"}}});
+    f.stack->pop();
+    auto none = (createByHand(f.stack->top(), &f.repo, "a-1", "2024-05-01"));
+    UiTest::pump();
+    ASSERT_TRUE(MessageBar::of(f.stack->top()));
+    EXPECT_EQ(MessageBar::of(f.stack->top())->text(), handMadeNothingLeft);
 }
