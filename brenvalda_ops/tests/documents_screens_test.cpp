@@ -379,3 +379,39 @@ TEST(DocumentsScreens, AFormMadeByHandIsADraftWithItsScope)
     ASSERT_TRUE(MessageBar::of(f.stack->top()));
     EXPECT_EQ(MessageBar::of(f.stack->top())->text(), handMadeNothingLeft);
 }
+
+TEST(DocumentsPdfLayout, OnePageShowsWholeAndManyPagesFillTheWidth)
+{
+    const QSize a4(1191, 1684);
+    const QSize landscape(1684, 1191);
+    // One portrait page in a wide view: scaled to the height.
+    PdfPagesLayout one = layoutPdfPages({a4}, 1600, 800);
+    EXPECT_NEAR(one.pages[0].height(), 800, 0.01);
+    EXPECT_NEAR(one.pages[0].center().x(), 800, 0.01) << "centred across";
+    // Ten pages fill the width and run past the view's height.
+    PdfPagesLayout ten = layoutPdfPages(QList<QSize>(10, a4), 600, 800);
+    EXPECT_NEAR(ten.pages[0].width(), 600, 0.01);
+    EXPECT_GT(ten.size.height(), 800);
+    EXPECT_NEAR(ten.pages[1].top() - ten.pages[0].bottom(), 8, 0.01);
+    // Mixed pages take the width of the widest.
+    PdfPagesLayout mixed = layoutPdfPages({a4, landscape}, 842, 400);
+    EXPECT_NEAR(mixed.scale, 842.0 / 1684, 1e-9);
+    EXPECT_NEAR(mixed.pages[0].width(), 842, 0.01);
+    EXPECT_NEAR(mixed.pages[1].width(), 842, 0.01);
+    EXPECT_NEAR(mixed.pages[0].height(), 842.0 * 1684 / 1191, 0.01);
+}
+
+TEST(DocumentsPdfLayout, BrokenBytesShowTheirErrorAndSharingStays)
+{
+    auto window = UiTest::shownWindow(600, 600);
+    auto* l = new QVBoxLayout(window.get());
+    auto* viewer = new PdfViewScreen("not a pdf", "broken.pdf");
+    l->addWidget(viewer);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }));
+    auto* message = viewer->findChild<QLabel*>("pdf-message");
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->text().startsWith("Could not show the PDF: ")) << message->text().toStdString();
+    EXPECT_TRUE(viewer->findChild<QToolButton*>("pdf-share")->isEnabled());
+    EXPECT_TRUE(viewer->findChild<QToolButton*>("pdf-print")->isEnabled());
+    EXPECT_EQ(viewer->fileName(), "broken.pdf");
+}
