@@ -88,6 +88,7 @@ void Server::addRoutes()
     addPartnerRoutes(*routes_, *this);
     addConfigRoutes(*routes_, *this);
     addDutyCloseRoutes(*routes_, *this);
+    addDocumentRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -28,5 +28,7 @@ void addPartnerRoutes(Routes& routes, Server& server);
 void addConfigRoutes(Routes& routes, Server& server);
 // Duty tab: closing or clearing the data of a day.
 void addDutyCloseRoutes(Routes& routes, Server& server);
+// The day folders' documents and the purge of a day.
+void addDocumentRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

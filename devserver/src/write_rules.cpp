@@ -823,6 +823,13 @@ const WriteRules& WriteRules::standard()
                     return QStringLiteral("a duty is closed only through the closing of its day on the server");
             return {};
         });
+        // Documents tab: a form made by hand is marked a draft, and only the office makes one.
+        r.add(FormRecord::recordType, [](const WriteRequest& w) -> QString {
+            const FieldValue* draft = w.patch.field(u"draft");
+            if (draft && draft->v == Json(true) && !(w.writer && w.writer->isSecretary()))
+                return QStringLiteral("only the office may make a document by hand");
+            return formRule(w);
+        });
         return r;
     }();
     return rules;

@@ -1130,5 +1130,31 @@ TEST_F(DevServerWriteRules, ADutyIsMarkedClosedOnlyByTheServersClosingOfItsDay)
     EXPECT_EQ(duty.field(u"crew.copilot") != nullptr, true);
 }
 
+// Documents tab: only the office makes a document by hand; the crew still fills and publishes.
+TEST_F(DevServerWriteRules, DocumentsMadeByHandAreTheOfficesOnly)
+{
+    const QString id = QStringLiteral("form:atl:duty:a1:2024-05-01:day");
+    const struct {
+        const char* name;
+        const char* writer;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot marking a form made by hand", "pia", {{"formType", "atl"}, {"draft", true}}, "only the office may make a document by hand"},
+        {"a technical crew member", "tina", {{"draft", true}}, "only the office may make a document by hand"},
+        {"the office making it by hand", "olga", {{"formType", "atl"}, {"draft", true}}, ""},
+        {"a pilot filling the draft", "pia", {{"f.remarks", "ok"}}, ""},
+        {"a pilot publishing it", "pia", {{"draft", false}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, "form", id, c.changes)), expected);
+    }
+    const SyncRecord& form = serverRecords(*server).at(id);
+    EXPECT_FALSE(form.flag(u"draft"));
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing

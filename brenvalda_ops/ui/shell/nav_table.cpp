@@ -35,6 +35,8 @@
 // Fuel and gear.
 #include "ui/fuel/fuel_screen.h"
 #include "ui/gear/gear_screen.h"
+// Documents tab.
+#include "ui/documents/documents_screen.h"
 
 #include <QHash>
 
@@ -249,6 +251,10 @@ std::vector<SectionSpec> makeTable()
             s.badge = [](const ShellContext& c) { return c.repo ? GearScreen::attention(c.repo) : 0; };
         }
     }
+    // Documents tab.
+    for (SectionSpec& s : t)
+        if (s.id == QLatin1String("documents"))
+            s.page = [](const ShellContext& c) -> QWidget* { return new DocumentsScreen(PeopleServices{.repo = c.repo}); };
     return t;
 }
 

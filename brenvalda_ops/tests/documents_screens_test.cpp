@@ -1,0 +1,417 @@
+// The documents tab as the office uses it: a day's documents with their states reached from
+// the tab, a form's PDF shown, printed and opened again from its own data, and the purge
+// dialogs.
+
+#include "today_fixture.h"
+
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "pdf/embed.h"
+#include "ui/documents/day_view.h"
+#include "ui/documents/hand_made.h"
+#include "ui/documents/documents_screen.h"
+#include "ui/documents/pdf_import.h"
+#include "ui/documents/pdf_open.h"
+#include "ui/documents/pdf_viewer.h"
+#include "ui/documents/purge_day.h"
+#include "ui/forms/form_editor.h"
+#include "ui/shell/nav_table.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/status_chip.h"
+#include "ui/widgets/zoom_pan.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DocumentsFixture : TodayFixture {
+    QString dutyId;
+    std::unique_ptr<QWidget> window;
+    PageStack* stack = nullptr;
+
+    DocumentsFixture()
+    {
+        repo.patch("activity", "a-1", {{"forms", JsonArray{"atl", "start_end_duty"}}});
+        dutyId = actions().ensureDuty(*Lookups::activity(repo, "a-1"), "2024-05-01", Shift::day);
+        actions().takeSeat(*Lookups::duty(repo, dutyId), CrewRole::commander, *Lookups::person(repo, "u-anna"));
+        signIn("u-olga");
+    }
+    QString atlId() const { return Ids::scopedForm("atl", dutyId); }
+    void storePdf(const QString& fileName)
+    {
+        repo.patch("document", Ids::document(atlId()),
+                   {{"formId", toJson(atlId())}, {"activityId", "a-1"}, {"dates", JsonArray{"2024-05-01"}},
+                    {"path", toJson("North/HEMS/2024-05-01/" + fileName)}, {"fileName", toJson(fileName)},
+                    {"generatedAt", "2024-05-01T08:15:00.000Z"}});
+    }
+    void show(QWidget* root)
+    {
+        window = UiTest::shownWindow(900, 1100);
+        auto* l = new QVBoxLayout(window.get());
+        stack = new PageStack;
+        stack->setRoot(root);
+        l->addWidget(stack);
+        UiTest::pump();
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        UiTest::pump();
+        return stack->top()->findChild<T*>(name);
+    }
+    void tap(const QString& name)
+    {
+        auto* w = find<QWidget>(name);
+        ASSERT_TRUE(w) << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 10));
+        UiTest::pump();
+    }
+    QString subtitleOf(const QString& name) const
+    {
+        auto* e = find<ListEntry>(name);
+        return e && e->subtitleLabel() ? e->subtitleLabel()->text() : QStringLiteral("<none>");
+    }
+    template <typename T>
+    static T* shownTop(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == name)
+                if (auto* t = qobject_cast<T*>(w)) return t;
+        return nullptr;
+    }
+};
+
+// Builds the form's PDF the way the viewer gets it, waiting for the device-built preview.
+PdfViewScreen* documentsPreview(DocumentsFixture& f, const QString& formId)
+{
+    auto running = previewLocal(f.stack->top(), &f.repo, formId);
+    PdfViewScreen* viewer = nullptr;
+    UiTest::waitUntil([&] { return (viewer = qobject_cast<PdfViewScreen*>(f.stack->top())) != nullptr; }, 20000);
+    return viewer;
+}
+
+} // namespace
+
+TEST(DocumentsScreens, ADayOfDocumentsFromTheTabToEachDocumentsState)
+{
+    DocumentsFixture f;
+    f.storePdf("ATL_North.pdf");
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    EXPECT_EQ(f.subtitleOf("documents-activity-a-1"), "North/HEMS");
+
+    f.tap("documents-activity-a-1");
+    ASSERT_TRUE(qobject_cast<ActivityDaysScreen*>(f.stack->top()));
+    // The form made from the duty and the period form not started count; the night shift,
+    // without a duty, does not.
+    EXPECT_EQ(f.subtitleOf("day-tile-2024-05-01"), "0 of 2 complete");
+    EXPECT_EQ(f.find<ListEntry>("day-tile-2024-05-01")->titleLabel()->text(), "Wed 01/05/2024");
+    EXPECT_FALSE(f.find<ListEntry>("day-tile-2024-05-01")->property("complete").toBool());
+
+    f.tap("day-tile-2024-05-01");
+    ASSERT_TRUE(qobject_cast<DutiesOfDayScreen*>(f.stack->top()));
+    EXPECT_EQ(f.subtitleOf("duty-tile-" + f.dutyId), "active · Anna Rossi · 0 of 2 complete");
+
+    f.tap("duty-tile-" + f.dutyId);
+    auto* day = qobject_cast<DayView*>(f.stack->top());
+    ASSERT_TRUE(day);
+    EXPECT_EQ(f.subtitleOf("day-entry-" + f.atlId()), "ATL_North.pdf · " + hhmm(QDateTime::fromString("2024-05-01T08:15:00.000Z", Qt::ISODateWithMs).toLocalTime()));
+    auto* chip = f.find<QWidget>("day-entry-" + f.atlId())->findChild<DocStatusChip*>();
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->status(), DocStatus::partial) << "PDF stored, items still missing";
+    EXPECT_EQ(f.subtitleOf("day-entry-Start/End of Duty"), "Not started yet for this rotation");
+    EXPECT_FALSE(f.find<QWidget>("day-entry-Start/End of Duty")->findChild<DocStatusChip*>());
+    EXPECT_EQ(f.find<SectionCard>("day-summary")->title(), "0 of 2 documents complete");
+
+    // The row opens: what is missing, then the form and its PDF.
+    f.tap("day-entry-" + f.atlId());
+    auto* open = f.find<QWidget>("day-row-" + f.atlId())->findChild<QPushButton*>("day-open");
+    ASSERT_TRUE(open && open->isVisible());
+    EXPECT_TRUE(f.find<QWidget>("day-row-" + f.atlId())->findChild<QPushButton*>("day-pdf"));
+    QTest::mouseClick(open, Qt::LeftButton);
+    UiTest::pump();
+    auto* editor = qobject_cast<FormEditorScreen*>(f.stack->top());
+    ASSERT_TRUE(editor) << "the existing form editor opens the document";
+    EXPECT_EQ(editor->formId(), f.atlId());
+    f.stack->top()->grab().save(UiTest::screenshotDir() + "/documents_form.png");
+    f.stack->pop();
+    UiTest::pump();
+    f.stack->top()->grab().save(UiTest::screenshotDir() + "/documents_day_view.png");
+}
+
+TEST(DocumentsScreens, TheWholeDayListsEveryShiftAndAPlaceholderHasNoButtons)
+{
+    DocumentsFixture f;
+    f.show(new DayView(PeopleServices{.repo = &f.repo}, "a-1", "2024-05-01"));
+    EXPECT_EQ(f.find<SectionCard>("day-shift-day")->title(), "Day shift");
+    EXPECT_EQ(f.find<SectionCard>("day-shift-night")->title(), "Night shift");
+    EXPECT_EQ(f.subtitleOf("day-entry-ATL - Night"), "No night duty recorded");
+    auto* atl = f.find<QWidget>("day-row-" + f.atlId());
+    ASSERT_TRUE(atl);
+    EXPECT_EQ(atl->findChild<QLabel*>("day-missing-badge") != nullptr, true) << "no PDF yet, items missing";
+    EXPECT_EQ(f.subtitleOf("day-entry-" + f.atlId()), "Waiting for upload");
+    auto* placeholder = f.find<QWidget>("day-row-ATL - Night");
+    ASSERT_TRUE(placeholder);
+    EXPECT_FALSE(placeholder->findChild<QPushButton*>("day-open"));
+    EXPECT_FALSE(placeholder->findChild<QPushButton*>("day-pdf"));
+    // Without a configured server: no file list, no create-by-hand; the purge entry stays.
+    EXPECT_FALSE(f.stack->top()->findChild<QToolButton*>("create-by-hand"));
+    EXPECT_TRUE(f.stack->top()->findChild<QToolButton*>("day-menu"));
+    EXPECT_FALSE(f.find<QWidget>("day-files"));
+
+    // A duty's day view lists only that duty's documents.
+    f.stack->push(new DayView(PeopleServices{.repo = &f.repo}, "a-1", "2024-05-01", QStringLiteral("duty:none")));
+    UiTest::pump();
+    EXPECT_EQ(f.find<SectionCard>("day-summary")->title(), "Nothing recorded for this day");
+    EXPECT_TRUE(f.find<SectionCard>("day-docs"));
+}
+
+TEST(DocumentsScreens, ACrewMemberSeesNoPurge)
+{
+    DocumentsFixture f;
+    f.signIn("u-anna");
+    f.show(new DayView(PeopleServices{.repo = &f.repo}, "a-1", "2024-05-01"));
+    EXPECT_FALSE(f.stack->top()->findChild<QToolButton*>("day-menu"));
+}
+
+TEST(DocumentsScreens, APdfShownPrintedToAFileAndOpenedAgainFromItsData)
+{
+    DocumentsFixture f;
+    f.repo.patch("form", f.atlId(), {{"formType", "atl"}, {"dutyId", toJson(f.dutyId)}, {"f.remarks", "Hoist checked"}});
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    PdfViewScreen* viewer = documentsPreview(f, f.atlId());
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->fileName().endsWith(".pdf"));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }));
+    ASSERT_FALSE(viewer->pdf()->error()) << viewer->pdf()->error()->toStdString();
+    ASSERT_FALSE(viewer->pdf()->pages().isEmpty());
+    auto* zoom = viewer->findChild<ZoomPanView*>("pdf-zoom");
+    ASSERT_TRUE(zoom);
+    EXPECT_TRUE(zoom->child()->findChild<QWidget*>("pdf-page-0"));
+    EXPECT_TRUE(viewer->findChild<QWidget*>("pdf-notice")) << "not complete: the preview says so";
+    // Printing hands the bytes to the printer as they are: here a PDF file.
+    QTemporaryDir out;
+    const QString printed = out.path() + "/printed.pdf";
+    QString job;
+    viewer->print = [&](QWidget*, const QByteArray& bytes, const QString& name) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        job = name;
+        printPdfTo(printer, bytes, name);
+        return QString();
+    };
+    QTest::mouseClick(viewer->findChild<QToolButton*>("pdf-print"), Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_EQ(job, viewer->fileName());
+    QPdfDocument back;
+    ASSERT_EQ(back.load(printed), QPdfDocument::Error::None);
+    EXPECT_EQ(back.pageCount(), viewer->pdf()->pages().size());
+    viewer->grab().save(UiTest::screenshotDir() + "/documents_pdf_viewer.png");
+    // "Close" in the notice closes the whole viewer.
+    QTest::mouseClick(viewer->findChild<QPushButton*>("pdf-notice-close"), Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_TRUE(qobject_cast<DocumentsScreen*>(f.stack->top()));
+}
+
+TEST(DocumentsScreens, AnExportedPdfOpensTheFormOnAnotherDevice)
+{
+    QByteArray pdf;
+    QString formId;
+    {
+        DocumentsFixture f;
+        formId = f.atlId();
+        f.repo.patch("form", formId, {{"formType", "atl"}, {"dutyId", toJson(f.dutyId)}, {"f.remarks", "Hoist checked"}});
+        f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+        PdfViewScreen* viewer = documentsPreview(f, formId);
+        ASSERT_TRUE(viewer);
+        pdf = viewer->bytes();
+    }
+    ASSERT_TRUE(PdfData::extract(pdf));
+    TodayFixture other;
+    other.signIn("u-olga");
+    EXPECT_FALSE(other.repo.get(formId));
+    auto window = UiTest::shownWindow(900, 1100);
+    auto* l = new QVBoxLayout(window.get());
+    auto* stack = new PageStack;
+    auto* screen = new DocumentsScreen(PeopleServices{.repo = &other.repo});
+    QTemporaryDir dir;
+    QFile file(dir.path() + "/atl.pdf");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    screen->choosePdf = [path = file.fileName()](QWidget*) -> QCoro::Task<QString> { co_return path; };
+    stack->setRoot(screen);
+    l->addWidget(stack);
+    UiTest::pump();
+    QTest::mouseClick(screen->findChild<QToolButton*>("documents-import"), Qt::LeftButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return qobject_cast<FormEditorScreen*>(stack->top()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<FormEditorScreen*>(stack->top())->formId(), formId);
+    const SyncRecord* form = other.repo.get(formId);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->str("f.remarks"), "Hoist checked");
+    // Written as the importing person's own change, so the server checks that person's rights.
+    EXPECT_EQ(form->field(u"f.remarks")->b, QStringLiteral("u-olga"));
+}
+
+TEST(DocumentsScreens, APdfOfAnotherProgramChangesNothing)
+{
+    DocumentsFixture f;
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    QPrinter printer(QPrinter::HighResolution);
+    QTemporaryDir dir;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.path() + "/plain.pdf");
+    {
+        QPainter p(&printer);
+        p.drawText(100, 100, "Not ours");
+    }
+    QFile file(dir.path() + "/plain.pdf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::uint64_t before = f.repo.revision();
+    EXPECT_EQ(importPdfBytes(f.stack->top(), &f.repo, file.readAll()), PdfImportOutcome::notOurs);
+    EXPECT_EQ(f.repo.revision(), before);
+    ASSERT_TRUE(MessageBar::of(f.stack->top()));
+    EXPECT_EQ(MessageBar::of(f.stack->top())->text(), "This PDF was not created by Brenvalda Ops - it has no data to edit.");
+}
+
+TEST(DocumentsScreens, OlderDaysAddSixtyAndGoToDateStaysInItsRange)
+{
+    DocumentsFixture f;
+    // With the fixture's own day: 100 days.
+    for (int i = 0; i < 99; ++i)
+        f.repo.patch("duty", QStringLiteral("old-%1").arg(i),
+                     {{"activityId", "a-1"}, {"date", toJson(QDate(2023, 1, 1).addDays(i).toString(Qt::ISODate))}, {"shift", "day"}});
+    auto* days = new ActivityDaysScreen(PeopleServices{.repo = &f.repo}, "a-1");
+    days->today = [] { return QDate(2024, 5, 1); };
+    std::optional<std::tuple<QDate, QDate, QDate>> offered;
+    days->pickDate = [&](QWidget*, QDate first, QDate initial, QDate last) -> std::optional<QDate> {
+        offered = std::tuple{first, initial, last};
+        return QDate(2024, 6, 15);
+    };
+    f.show(days);
+    const auto tiles = [&] { return f.stack->top()->findChildren<ListEntry*>(QRegularExpression("^day-tile-")).size(); };
+    EXPECT_EQ(tiles(), 40);
+    QTest::mouseClick(f.find<QPushButton>("days-older"), Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_EQ(tiles(), 100);
+    EXPECT_FALSE(f.find<QPushButton>("days-older"));
+    QTest::mouseClick(f.find<QToolButton>("days-go-to-date"), Qt::LeftButton);
+    UiTest::pump();
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(*offered, std::tuple(QDate(2020, 1, 1), QDate(2024, 5, 1), QDate(2024, 5, 31)));
+    EXPECT_TRUE(qobject_cast<ActivityDaysScreen*>(f.stack->top())) << "a date past the range opens nothing";
+}
+
+TEST(DocumentsScreens, TheConfirmationUnlocksOnlyWithItsTick)
+{
+    DocumentsFixture f;
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    const PurgeSummary empty;
+    auto* closing = new PurgeConfirmDialog(f.stack->top(), "HEMS North", "2024-05-01", empty, true);
+    EXPECT_EQ(closing->findChild<QLabel*>("purge-lines")->text(), "Nothing else to remove: the day is only marked as closed.");
+    closing->deleteLater();
+    PurgeSummary s;
+    s.files = {"a.pdf"};
+    s.kept = {"1 duty with its crew"};
+    auto* dialog = new PurgeConfirmDialog(f.stack->top(), "all activities", "2024-05-01", s, false);
+    EXPECT_EQ(dialog->windowTitle(), "Delete all data of 01/05/2024?");
+    EXPECT_EQ(dialog->findChild<QLabel*>("purge-lines")->text(), "For all activities this permanently deletes:\n• 1 PDF file in the day folder");
+    EXPECT_EQ(dialog->findChild<QLabel*>("purge-kept")->text(), "• 1 duty with its crew");
+    EXPECT_FALSE(dialog->actionButton()->isEnabled());
+    dialog->understood()->setChecked(true);
+    EXPECT_TRUE(dialog->actionButton()->isEnabled());
+    EXPECT_EQ(dialog->actionButton()->text(), "Delete permanently");
+    dialog->deleteLater();
+}
+
+TEST(DocumentsScreens, TheShellsDocumentsSectionOpensTheTab)
+{
+    DocumentsFixture f;
+    const Shell::ShellContext office{.repo = &f.repo, .person = f.repo.me()};
+    const QList<Shell::Section> sections = Shell::buildSections(Shell::navigationTable(), office);
+    const auto it = std::find_if(sections.begin(), sections.end(), [](const Shell::Section& s) { return s.id == "documents"; });
+    ASSERT_NE(it, sections.end());
+    EXPECT_EQ(it->group, Shell::Group::docs);
+    std::unique_ptr<QWidget> page(it->page());
+    EXPECT_TRUE(qobject_cast<DocumentsScreen*>(page.get()));
+}
+
+TEST(DocumentsScreens, AFormMadeByHandIsADraftWithItsScope)
+{
+    DocumentsFixture f;
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    auto made = (createByHand(f.stack->top(), &f.repo, "a-1", "2024-05-01"));
+    ListEntry* row = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (row = f.window->findChild<ListEntry*>("by-hand-ATL - Day")) != nullptr; }));
+    EXPECT_TRUE(f.window->findChild<ListEntry*>("by-hand-Start/End of Duty")) << "a period form not started on a day with a duty";
+    EXPECT_FALSE(f.window->findChild<ListEntry*>("by-hand-ATL - Night")) << "a shift without a duty offers nothing";
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return qobject_cast<FormEditorScreen*>(f.stack->top()) != nullptr; }));
+    const SyncRecord* form = f.repo.get(f.atlId());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->flag(u"draft"));
+    EXPECT_EQ(form->str(u"formType"), "atl");
+    EXPECT_EQ(form->str(u"dutyId"), f.dutyId);
+
+    // Once every document has its PDF, nothing is left to make by hand.
+    f.storePdf("ATL.pdf");
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"atl"}}});
+    f.stack->pop();
+    auto none = (createByHand(f.stack->top(), &f.repo, "a-1", "2024-05-01"));
+    UiTest::pump();
+    ASSERT_TRUE(MessageBar::of(f.stack->top()));
+    EXPECT_EQ(MessageBar::of(f.stack->top())->text(), handMadeNothingLeft);
+}
+
+TEST(DocumentsPdfLayout, OnePageShowsWholeAndManyPagesFillTheWidth)
+{
+    const QSize a4(1191, 1684);
+    const QSize landscape(1684, 1191);
+    // One portrait page in a wide view: scaled to the height.
+    PdfPagesLayout one = layoutPdfPages({a4}, 1600, 800);
+    EXPECT_NEAR(one.pages[0].height(), 800, 0.01);
+    EXPECT_NEAR(one.pages[0].center().x(), 800, 0.01) << "centred across";
+    // Ten pages fill the width and run past the view's height.
+    PdfPagesLayout ten = layoutPdfPages(QList<QSize>(10, a4), 600, 800);
+    EXPECT_NEAR(ten.pages[0].width(), 600, 0.01);
+    EXPECT_GT(ten.size.height(), 800);
+    EXPECT_NEAR(ten.pages[1].top() - ten.pages[0].bottom(), 8, 0.01);
+    // Mixed pages take the width of the widest.
+    PdfPagesLayout mixed = layoutPdfPages({a4, landscape}, 842, 400);
+    EXPECT_NEAR(mixed.scale, 842.0 / 1684, 1e-9);
+    EXPECT_NEAR(mixed.pages[0].width(), 842, 0.01);
+    EXPECT_NEAR(mixed.pages[1].width(), 842, 0.01);
+    EXPECT_NEAR(mixed.pages[0].height(), 842.0 * 1684 / 1191, 0.01);
+}
+
+TEST(DocumentsPdfLayout, BrokenBytesShowTheirErrorAndSharingStays)
+{
+    auto window = UiTest::shownWindow(600, 600);
+    auto* l = new QVBoxLayout(window.get());
+    auto* viewer = new PdfViewScreen("not a pdf", "broken.pdf");
+    l->addWidget(viewer);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }));
+    auto* message = viewer->findChild<QLabel*>("pdf-message");
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->text().startsWith("Could not show the PDF: ")) << message->text().toStdString();
+    EXPECT_TRUE(viewer->findChild<QToolButton*>("pdf-share")->isEnabled());
+    EXPECT_TRUE(viewer->findChild<QToolButton*>("pdf-print")->isEnabled());
+    EXPECT_EQ(viewer->fileName(), "broken.pdf");
+}

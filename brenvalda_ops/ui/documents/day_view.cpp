@@ -1,0 +1,322 @@
+#include "ui/documents/day_view.h"
+
+#include "forms/day_documents.h"
+#include "model/lookups.h"
+#include "model/person.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "services/sync_service.h"
+#include "ui/documents/documents_api.h"
+#include "ui/documents/hand_made.h"
+#include "ui/documents/pdf_open.h"
+#include "ui/documents/purge_day.h"
+#include "ui/forms/form_editor.h"
+#include "ui/today/duty_lists.h"
+#include "ui/widgets/badges.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/status_chip.h"
+#include "util/dates.h"
+#include "util/names.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor dayViewGreen(0x3BE07A);
+const QColor dayViewOrange(0xFF8A3D);
+const QColor dayViewRed(0xFF4D4F);
+
+QString dayViewTitle(const RecordLookup& lookup, const QString& activityId, const QString& date)
+{
+    const std::optional<Activity> activity = Lookups::activity(lookup, activityId);
+    return activity ? activity->displayName() + QStringLiteral(" · ") + formDate(date) : QStringLiteral("Documents");
+}
+
+QStringList dayViewMissing(const ExpectedDoc& doc)
+{
+    return doc.status ? doc.status->missing + doc.status->optionalMissing : QStringList();
+}
+
+} // namespace
+
+DayRowLook dayRowLook(const ExpectedDoc& doc)
+{
+    if (doc.complete()) return {QStringLiteral("check_circle"), dayViewGreen, DocStatus::complete};
+    if (doc.generated()) return {QStringLiteral("hourglass_top"), dayViewOrange, DocStatus::partial};
+    if (doc.formId) return {QStringLiteral("radio_button_unchecked"), dayViewRed, DocStatus::pending};
+    return {QStringLiteral("radio_button_unchecked"), std::nullopt, std::nullopt};
+}
+
+QString dayRowSubtitle(const ExpectedDoc& doc)
+{
+    if (!doc.formId) return doc.note.value_or(QStringLiteral("Not started"));
+    if (!doc.generated()) return QStringLiteral("Waiting for upload");
+    const QString name = doc.document->record().str("fileName").value_or(QString());
+    const QDateTime at = QDateTime::fromString(doc.document->record().str("generatedAt").value_or(QString()), Qt::ISODateWithMs);
+    return at.isValid() ? name + QStringLiteral(" · ") + hhmm(at.toLocalTime()) : name;
+}
+
+DayView::DayView(PeopleServices services, QString activityId, QString date, std::optional<QString> dutyId,
+                 std::optional<QString> title, QWidget* parent)
+    : DocumentsPage(services, parent), activityId_(std::move(activityId)), date_(std::move(date)), dutyId_(std::move(dutyId))
+{
+    setObjectName(QStringLiteral("day-view"));
+    setUp(title.value_or(dayViewTitle(*services_.repo, activityId_, date_)), [this] {
+        refreshActions();
+        return build();
+    });
+    refreshActions();
+}
+
+void DayView::started()
+{
+    refreshActions();
+    reloadFiles();
+}
+
+QString DayView::folder() const
+{
+    const std::optional<Activity> activity = Lookups::activity(*services_.repo, activityId_);
+    if (!activity) return {};
+    const std::optional<Base>& base = activity->base();
+    return dayFolder(base ? std::optional<QString>(base->folder()) : std::nullopt, activity->folder(), date_);
+}
+
+bool DayView::isOffice() const
+{
+    const SyncRecord* me = services_.repo->me();
+    if (!me) return false;
+    const Person person(*me);
+    return person.isSecretary() || person.isAdmin();
+}
+
+bool DayView::canManage() const { return services_.session && services_.session->client() && isOffice(); }
+
+void DayView::refreshActions()
+{
+    // The first build runs while the page is being made, before its title bar exists.
+    if (!scaffold_) return;
+    const std::pair<bool, bool> state{canManage(), isOffice()};
+    if (actionState_ == state) return;
+    actionState_ = state;
+    for (QWidget* action : actions_) action->deleteLater();
+    actions_.clear();
+    const auto add = [this](const char* name, const char* icon, const QString& tip) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(materialIcon(QString::fromLatin1(icon)));
+        button->setToolTip(tip);
+        scaffold_->addAction(button);
+        actions_.append(button);
+        return button;
+    };
+    if (state.first) {
+        connect(add("create-by-hand", "edit_document", QStringLiteral("Create by hand (preview before publish)")), &QToolButton::clicked, this,
+                [this] { createByHand(this, services_.repo, activityId_, date_); });
+    }
+    if (state.second) {
+        QToolButton* more = add("day-menu", "more_vert", QString());
+        more->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(more);
+        QAction* purge = menu->addAction(QStringLiteral("Delete all data of this day..."));
+        purge->setObjectName(QStringLiteral("purge"));
+        purge->setData(QStringLiteral("purge"));
+        more->setMenu(menu);
+        connect(purge, &QAction::triggered, this, [this] { runPurge(); });
+    }
+}
+
+void DayView::reloadFiles() { loadFiles(); }
+
+QCoro::Task<> DayView::runPurge()
+{
+    QPointer<DayView> self(this);
+    const bool done = co_await purgeDay(this, services_, activityId_, date_);
+    if (done && self) reloadFiles();
+}
+
+QCoro::Task<> DayView::loadFiles()
+{
+    QPointer<DayView> self(this);
+    std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
+    const QString path = folder();
+    if (!client || path.isEmpty()) co_return;
+    const int request = ++request_;
+    filesState_ = FilesState::pending;
+    builder_->scheduleRebuild();
+    QList<JsonObject> files;
+    bool failed = false;
+    try {
+        files = co_await DocumentsApi::listFiles(client, path);
+    } catch (...) {
+        failed = true;
+    }
+    // A later request replaces this one.
+    if (!self || request != request_) co_return;
+    filesState_ = failed ? FilesState::failed : FilesState::loaded;
+    files_ = failed ? QList<JsonObject>() : files;
+    builder_->scheduleRebuild();
+    Q_EMIT filesLoaded();
+}
+
+QWidget* DayView::checkRow(const ExpectedDoc& doc)
+{
+    auto* frame = new QFrame;
+    const QString key = doc.formId.value_or(doc.label);
+    frame->setObjectName(QStringLiteral("day-row-") + key);
+    auto* l = new QVBoxLayout(frame);
+    l->setContentsMargins(0, 0, 0, 0);
+    const DayRowLook look = dayRowLook(doc);
+    const QStringList missing = dayViewMissing(doc);
+    auto* entry = new ListEntry(doc.context ? docTitle(*doc.context) : doc.label, {.icon = look.icon, .subtitle = dayRowSubtitle(doc)}, frame);
+    entry->setObjectName(QStringLiteral("day-entry-") + key);
+    if (look.colour && entry->leading()) entry->leading()->setColour(*look.colour);
+    if (entry->subtitleLabel()) entry->subtitleLabel()->setMaximumHeight(entry->subtitleLabel()->fontMetrics().lineSpacing() * 2 + 2);
+    if (doc.formId && !doc.generated() && !missing.isEmpty()) {
+        auto* badge = new QLabel(QStringLiteral("%1 missing").arg(missing.size()), entry);
+        badge->setObjectName(QStringLiteral("day-missing-badge"));
+        badge->setStyleSheet(QStringLiteral("color: #FF8A3D; font-weight: 600;"));
+        entry->addTitleView(badge);
+    }
+    if (look.status) entry->addTitleView(new DocStatusChip(look.status, entry));
+    l->addWidget(entry);
+
+    auto* details = new QWidget(frame);
+    details->setObjectName(QStringLiteral("day-details"));
+    auto* d = new QVBoxLayout(details);
+    d->setContentsMargins(48, 0, 12, 8);
+    for (const QString& item : missing) d->addWidget(new QLabel(QStringLiteral("• ") + item, details));
+    auto* buttons = new QHBoxLayout;
+    if (doc.formId) {
+        auto* open = new QPushButton(QStringLiteral("Open / correct"), details);
+        open->setObjectName(QStringLiteral("day-open"));
+        const QString formId = *doc.formId;
+        connect(open, &QPushButton::clicked, this, [this, formId] { openForm(this, services_.repo, formId); });
+        buttons->addWidget(open);
+    }
+    if (doc.generated()) {
+        auto* pdf = new QPushButton(QStringLiteral("PDF"), details);
+        pdf->setObjectName(QStringLiteral("day-pdf"));
+        const DocumentRec document = *doc.document;
+        const QString docId = document.id();
+        connect(pdf, &QPushButton::clicked, this, [this, docId] {
+            if (const auto found = Lookups::documentFor(*services_.repo, docId.mid(4))) openServerPdf(this, services_, *found);
+        });
+        buttons->addWidget(pdf);
+    }
+    buttons->addStretch(1);
+    d->addLayout(buttons);
+    details->setVisible(false);
+    l->addWidget(details);
+    connect(entry, &ListEntry::tapped, details, [details] { details->setVisible(!details->isVisible()); });
+    return frame;
+}
+
+QWidget* DayView::folderSection(const QList<ExpectedDoc>& shown)
+{
+    auto* box = new QWidget;
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    if (filesState_ == FilesState::pending) {
+        auto* bar = new QProgressBar(box);
+        bar->setObjectName(QStringLiteral("day-files-progress"));
+        bar->setRange(0, 0);
+        bar->setMaximumHeight(4);
+        bar->setTextVisible(false);
+        l->addWidget(bar);
+        return box;
+    }
+    if (filesState_ == FilesState::failed) {
+        auto* row = new ListEntry(QStringLiteral("Server folder not reachable (offline)"), {.icon = QStringLiteral("cloud_off"), .tappable = false}, box);
+        row->setObjectName(QStringLiteral("day-files-offline"));
+        l->addWidget(row);
+        return box;
+    }
+    QSet<QString> linked;
+    for (const ExpectedDoc& doc : shown)
+        if (doc.document && !doc.document->record().str("fileName").value_or(QString()).isEmpty()) linked.insert(doc.document->record().str("fileName").value_or(QString()));
+    auto* card = new SectionCard(QStringLiteral("Files in the server folder (%1)").arg(files_.size()), {}, box);
+    card->setObjectName(QStringLiteral("day-files"));
+    if (files_.isEmpty()) card->addWidget(new QLabel(QStringLiteral("The folder is empty."), card));
+    const QString path = folder();
+    for (const JsonObject& file : files_) {
+        const Json* nameValue = file.if_contains("name");
+        const QString name = nameValue ? (nameValue->is_string() ? toQString(nameValue->as_string()) : toQString(JsonText::serializeStd(*nameValue)))
+                                       : QString();
+        const bool isLinked = linked.contains(name);
+        auto* row = new ListEntry(name,
+                                  {.icon = QStringLiteral("picture_as_pdf"),
+                                   .subtitle = isLinked ? QStringLiteral("current version") : QStringLiteral("added by hand or not linked to a form")},
+                                  card);
+        row->setObjectName(QStringLiteral("day-file-") + name);
+        if (row->leading()) row->leading()->setColour(QColor(0xE31E24));
+        connect(row, &ListEntry::tapped, this, [this, path, name] {
+            SyncRecord stand(QStringLiteral("doc:file"), QStringLiteral("document"));
+            stand.setField(QStringLiteral("path"), FieldValue{toJson(path + u'/' + name), {}, std::nullopt});
+            stand.setField(QStringLiteral("fileName"), FieldValue{toJson(name), {}, std::nullopt});
+            openServerPdf(this, services_, DocumentRec(stand));
+        });
+        card->addWidget(row);
+    }
+    l->addWidget(card);
+    return box;
+}
+
+QWidget* DayView::build()
+{
+    Repo& repo = *services_.repo;
+    const std::optional<Activity> activity = Lookups::activity(repo, activityId_);
+    if (!activity) {
+        auto* hint = new EmptyHint(QStringLiteral("description"), QStringLiteral("Activity not found"));
+        hint->setObjectName(QStringLiteral("documents-hint"));
+        return hint;
+    }
+    const QList<ExpectedDoc> docs = expectedDocs(repo, *activity, date_);
+    QList<ExpectedDoc> shown;
+    for (const ExpectedDoc& doc : docs)
+        if (!dutyId_ || doc.dutyId == dutyId_) shown.append(doc);
+    const DayDocuments::Tally tally = DayDocuments::tally(shown);
+
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    const QColor colour = tally.allDone() ? dayViewGreen : dayViewOrange;
+    auto* summary = new SectionCard(tally.counted == 0 ? QStringLiteral("Nothing recorded for this day")
+                                                       : QStringLiteral("%1 of %2 documents complete").arg(tally.done).arg(tally.counted),
+                                    {.subtitle = QStringLiteral("Folder: ") + folder(),
+                                     .icon = tally.allDone() ? QStringLiteral("verified") : QStringLiteral("pending")},
+                                    page);
+    summary->setObjectName(QStringLiteral("day-summary"));
+    summary->setStyleSheet(QStringLiteral("#day-summary { background: rgba(%1, %2, %3, 20); }").arg(colour.red()).arg(colour.green()).arg(colour.blue()));
+    l->addWidget(summary);
+
+    if (dutyId_) {
+        auto* card = new SectionCard(QString(), {}, page);
+        card->setObjectName(QStringLiteral("day-docs"));
+        if (shown.isEmpty()) card->addWidget(new QLabel(QStringLiteral("No documents for this duty yet."), card));
+        for (const ExpectedDoc& doc : shown) card->addWidget(checkRow(doc));
+        l->addWidget(card);
+    } else {
+        const QList<Shift> shifts = activity->shifts();
+        for (const Shift shift : shifts) {
+            auto* card = new SectionCard(shifts.size() > 1 ? label(shift) + QStringLiteral(" shift") : QString(), {}, page);
+            card->setObjectName(QStringLiteral("day-shift-") + key(shift));
+            for (const ExpectedDoc& doc : shown)
+                if (doc.shift == shift) card->addWidget(checkRow(doc));
+            l->addWidget(card);
+        }
+    }
+    if (filesState_ != FilesState::none) l->addWidget(folderSection(shown));
+    return page;
+}

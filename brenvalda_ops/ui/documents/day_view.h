@@ -1,0 +1,67 @@
+#pragma once
+
+// One activity's day (or one duty of it): every expected document with its state, what lies
+// in the day's folder on the server, and the office's actions on the day.
+
+#include "forms/doc_status.h"
+#include "forms/form_catalog.h"
+#include "ui/documents/documents_screen.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QMenu;
+
+// The look of a document row: the leading icon and its colour.
+struct DayRowLook {
+    QString icon;
+    std::optional<QColor> colour;
+    std::optional<DocStatus> status;
+};
+DayRowLook dayRowLook(const ExpectedDoc& doc);
+// The second line of a row.
+QString dayRowSubtitle(const ExpectedDoc& doc);
+
+class DayView : public DocumentsPage {
+    Q_OBJECT
+public:
+    DayView(PeopleServices services, QString activityId, QString date, std::optional<QString> dutyId = std::nullopt,
+            std::optional<QString> title = std::nullopt, QWidget* parent = nullptr);
+
+    QString folder() const;
+    // The file list of the day folder: pending, failed, or its entries.
+    enum class FilesState { none, pending, failed, loaded };
+    FilesState filesState() const { return filesState_; }
+    const QList<JsonObject>& files() const { return files_; }
+    void reloadFiles();
+
+    // Office staff signed in on a configured server.
+    bool canManage() const;
+    bool isOffice() const;
+
+Q_SIGNALS:
+    void filesLoaded();
+
+protected:
+    void started() override;
+
+private:
+    QWidget* build();
+    QWidget* checkRow(const ExpectedDoc& doc);
+    QWidget* folderSection(const QList<ExpectedDoc>& shown);
+    void refreshActions();
+    QCoro::Task<> loadFiles();
+    QCoro::Task<> runPurge();
+
+    QString activityId_;
+    QString date_;
+    std::optional<QString> dutyId_;
+    FilesState filesState_ = FilesState::none;
+    QList<JsonObject> files_;
+    int request_ = 0;
+    QList<QWidget*> actions_;
+    std::optional<std::pair<bool, bool>> actionState_;
+};

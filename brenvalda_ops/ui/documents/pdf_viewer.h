@@ -1,0 +1,98 @@
+#pragma once
+
+// The one PDF viewer page of the program: every page rasterised once at 144 dpi and shown one
+// under the other in a zoomable, pannable view, with sharing or saving and printing of the
+// bytes, and an optional notice above the pages.
+
+#include "ui/widgets/page_stack.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class ZoomPanController;
+
+// One rasterised page: PNG bytes and the raster's size in pixels.
+struct PdfPageImage {
+    QByteArray png;
+    int width = 0;
+    int height = 0;
+};
+
+// Every page in order at the resolution; throws std::runtime_error for bytes that are no PDF.
+QList<PdfPageImage> rasterisePdf(const QByteArray& pdf, int dpi = 144);
+
+// Pages brought to the width of the widest, 8 apart, scaled to the available width; a single
+// page is scaled to fit whole.
+struct PdfPagesLayout {
+    double scale = 1.0;
+    QList<QRectF> pages;
+    QSizeF size;
+};
+PdfPagesLayout layoutPdfPages(const QList<QSize>& pages, double availableWidth, double availableHeight);
+
+// Prints the PDF's pages onto the printer, each scaled into the printable area, in a job with
+// that name; throws std::runtime_error when the bytes cannot be read or the printer refuses.
+void printPdfTo(QPrinter& printer, const QByteArray& pdf, const QString& jobName);
+
+// The page area alone: rasterises its bytes when it starts and when given others.
+class PannablePdf : public QWidget {
+    Q_OBJECT
+public:
+    explicit PannablePdf(QByteArray bytes, QWidget* parent = nullptr);
+    ~PannablePdf() override;
+
+    void setBytes(QByteArray bytes);
+    const QList<PdfPageImage>& pages() const { return pages_; }
+    bool loaded() const { return loaded_; }
+    const std::optional<QString>& error() const { return error_; }
+    ZoomPanController* controller() const { return controller_; }
+
+Q_SIGNALS:
+    void pagesReady();
+
+private:
+    void load();
+    void showBody(QWidget* body);
+
+    QByteArray bytes_;
+    QList<PdfPageImage> pages_;
+    bool loaded_ = false;
+    std::optional<QString> error_;
+    ZoomPanController* controller_;
+    QWidget* body_ = nullptr;
+    int generation_ = 0;
+};
+
+class PdfViewScreen : public PageScaffold {
+    Q_OBJECT
+public:
+    PdfViewScreen(QByteArray bytes, QString fileName, std::optional<QString> notice = std::nullopt, QWidget* parent = nullptr);
+
+    const QByteArray& bytes() const { return bytes_; }
+    const QString& fileName() const { return fileName_; }
+    PannablePdf* pdf() const { return pdf_; }
+
+    // The platform's parts, replaceable by tests: sharing or saving the bytes under a name,
+    // and printing them in a job of that name. Each answers an error text, empty on success
+    // or when the person cancelled.
+    std::function<QString(QWidget*, const QByteArray&, const QString&)> share;
+    std::function<QString(QWidget*, const QByteArray&, const QString&)> print;
+
+private:
+    QByteArray bytes_;
+    QString fileName_;
+    PannablePdf* pdf_;
+};
+
+// Saves the bytes through the save dialog; the platform's share-or-save on the desktop.
+QString savePdfWithDialog(QWidget* from, const QByteArray& bytes, const QString& fileName);
+// The print dialog, then the pages onto the chosen printer.
+QString printPdfWithDialog(QWidget* from, const QByteArray& bytes, const QString& jobName);

@@ -1,0 +1,43 @@
+// The documents of the day folders: GET /api/files?path=<day folder> (the files stored for that
+// folder). The purge of a day is the Duty tab's POST /api/office/purge-day.
+
+#include "admin_access.h"
+#include "http_error.h"
+#include "http_routes.h"
+#include "record_store.h"
+#include "server.h"
+#include "server_routes.h"
+#include "store_lookup.h"
+
+#include "forms/day_purge.h"
+#include "model/person.h"
+
+namespace DevServer {
+
+
+void addDocumentRoutes(Routes& routes, Server& server)
+{
+    // The files of a folder are the PDFs the server stored for its documents.
+    routes.get("/api/files", Access::signedIn, [&server](const Request& request) {
+        const QString folder = QString::fromStdString(request.query("path"));
+        if (folder.isEmpty() || folder.contains(QStringLiteral("..")) || folder.startsWith(u'/')) throw HttpError(400, "Invalid folder");
+        JsonArray files;
+        auto db = server.database().lock();
+        for (const StoredRecord& stored : RecordStore::ofType(db, "document")) {
+            std::optional<SyncRecord> record;
+            try {
+                record = SyncRecord::fromJson(Json(stored.toJson()));
+            } catch (const RecordFormatError&) {
+                continue;
+            }
+            if (record->isDeleted()) continue;
+            const QString path = record->str("path").value_or(QString());
+            const QString name = path.mid(folder.size() + 1);
+            if (!path.startsWith(folder + u'/') || name.isEmpty() || name.contains(u'/')) continue;
+            files.push_back(JsonObject{{"name", toJson(name)}});
+        }
+        return Reply::json(JsonObject{{"files", std::move(files)}});
+    });
+}
+
+} // namespace DevServer
