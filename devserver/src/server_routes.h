@@ -26,5 +26,7 @@ void addAdminRoutes(Routes& routes, Server& server);
 void addBackupRoutes(Routes& routes, Server& server);
 void addPartnerRoutes(Routes& routes, Server& server);
 void addConfigRoutes(Routes& routes, Server& server);
+// Map: the forecast stand-in of the pressure centres.
+void addMapRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer
