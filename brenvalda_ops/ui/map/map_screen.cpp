@@ -38,6 +38,7 @@
 
 #include "duty/tasking.h"
 #include "model/person.h"
+#include "ui/map/company_regions.h"
 #include "ui/map/tasking_layers.h"
 #include "ui/map/tasking_plan.h"
 
@@ -329,6 +330,11 @@ void MapScreen::buildLayers()
 {
     const QDateTime t = now();
     QList<MapLayer> layers;
+    {
+        QList<GeoPoint> regionBases;
+        for (const BasePlace& p : places_) regionBases.append(p.point);
+        layers.append(CompanyRegions::layers(regionBases));
+    }
 
     MapLayer buildings;
     buildings.key = QStringLiteral("base-buildings");
