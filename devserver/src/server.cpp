@@ -89,6 +89,7 @@ void Server::addRoutes()
     addConfigRoutes(*routes_, *this);
     addDutyCloseRoutes(*routes_, *this);
     addDocumentRoutes(*routes_, *this);
+    addMapRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -36,6 +36,12 @@
 #include <QUrl>
 #include <QVariantAnimation>
 
+#include "duty/tasking.h"
+#include "model/person.h"
+#include "ui/map/company_regions.h"
+#include "ui/map/tasking_layers.h"
+#include "ui/map/tasking_plan.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -98,6 +104,8 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     });
     connect(view_, &MapView::cameraChanged, this, [this] { onCamera(); });
     connect(repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
+    plan_ = new TaskingPlan(this);
+    connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);
 
     pulse_ = new QVariantAnimation(this);
     pulse_->setStartValue(0.0);
@@ -322,6 +330,11 @@ void MapScreen::buildLayers()
 {
     const QDateTime t = now();
     QList<MapLayer> layers;
+    {
+        QList<GeoPoint> regionBases;
+        for (const BasePlace& p : places_) regionBases.append(p.point);
+        layers.append(CompanyRegions::layers(regionBases));
+    }
 
     MapLayer buildings;
     buildings.key = QStringLiteral("base-buildings");
@@ -385,7 +398,9 @@ void MapScreen::buildLayers()
             {.point = place.point, .size = MapMarkers::baseBox, .key = QStringLiteral("base-pin-") + id,
              .paint = [this, look](QPainter& p, const QRectF& box) { MapMarkers::paintBaseMarker(p, box, look, pulseValue_); },
              .hitBox = MapMarkers::baseHitBox(look),
-             .onTap = [] {},
+             .onTap = [this, copy] {
+                 if (plan_->active()) plan_->planPoint(baseTaskPoint(copy.base, copy.point, repo_));
+             },
              .onOptions = [this, copy](QPoint global) { baseOptions(copy, global); }});
     }
     for (const Craft& c : crafts_) {
@@ -425,6 +440,7 @@ void MapScreen::buildLayers()
         }
     }
     layers.append(markers);
+    layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
     view_->setLayers(layers);
 }
 
@@ -633,6 +649,21 @@ void MapScreen::onCamera()
 
 void MapScreen::onTap(const GeoPoint& point)
 {
+    if (plan_->active() && !buildingBaseId_ && !movingBaseId_) {
+        // A tap within 28 px of a drawn base takes the base; else the tapped point.
+        TaskPoint chosen{.lat = point.lat, .lon = point.lon};
+        double best = 28;
+        const QPointF tap = view_->toScreen(point);
+        for (const BasePlace& place : places_) {
+            const double d = QLineF(tap, view_->toScreen(place.point)).length();
+            if (d < best) {
+                best = d;
+                chosen = baseTaskPoint(place.base, place.point, nullptr);
+            }
+        }
+        plan_->planPoint(chosen);
+        return;
+    }
     if (buildingBaseId_) {
         buildingCentre_ = point;
         scheduleRebuild();
@@ -811,7 +842,33 @@ void MapScreen::craftOptions(const Craft& craft, const QPoint& global)
     if (point)
         actions.append({QStringLiteral("Zoom here"), QStringLiteral("zoom_in"),
                         [this, p = *point] { moveMap(p, std::max(view_->zoom(), 11.0)); }, QStringLiteral("zoom")});
+    if (mayTask()) {
+        const QString heli = craft.helicopter.id();
+        const bool current = TaskingLookups::activeTasking(*repo_, heli, now()).has_value();
+        actions.append({current ? QStringLiteral("New fly to…") : QStringLiteral("Fly to…"), QStringLiteral("near_me"),
+                        [this, heli] {
+                            plan_->start(heli);
+                            setFocusId(std::nullopt);
+                        },
+                        QStringLiteral("fly-to-") + heli});
+    }
     PointMenu::show(this, global, craft.helicopter.registration(), actions);
+}
+
+bool MapScreen::mayTask() const
+{
+    const auto person = Lookups::person(*repo_, repo_->userId());
+    return person && TaskingRules::canTask(*person);
+}
+
+std::optional<GeoPoint> MapScreen::startOf(const QString& helicopterId) const
+{
+    for (const Craft& c : crafts_)
+        if (c.helicopter.id() == helicopterId) {
+            if (c.fix) return c.fix->point();
+            if (c.base) return BasePlaces::of(*c.base);
+        }
+    return std::nullopt;
 }
 
 void MapScreen::baseOptions(const BasePlace& place, const QPoint& global)

@@ -29,6 +29,7 @@ class QVariantAnimation;
 class Repo;
 class ServiceClock;
 class ServiceTimer;
+class TaskingPlan;
 
 struct MapScreenOptions {
     // Centred at zoom 13 once the map is ready.
@@ -106,6 +107,13 @@ public:
     void setOfflineVector(bool on);
     void setProceduresOn(bool on);
     void setSitesOn(bool on);
+
+    // The route being planned; while it is active, taps on the map add its points.
+    TaskingPlan* plan() const { return plan_; }
+    // Where a helicopter's planned line starts: its latest position, else its base.
+    std::optional<GeoPoint> startOf(const QString& helicopterId) const;
+    // May send taskings ("Fly to…").
+    bool mayTask() const;
 
     // The last positions of any map, shared so that a new map draws the aircraft at once.
     static std::optional<FleetPositions>& sharedPositions();
@@ -202,5 +210,6 @@ private:
     QPointer<QWidget> buildingBar_;
     QList<QPointer<HudButton>> buttons_;
     MapAttribution* attribution_ = nullptr;
+    TaskingPlan* plan_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,0 +1,313 @@
+// The offline vector map: tiles built here are decoded and painted with a style, and the
+// polygon fill and the line land on the expected pixels; filters and zoom stops decide what is
+// drawn and how wide; the woods overlay, the shipped styles, the tile source (packs, server
+// batch, gzip) and the tile file cache with its size limit and life.
+#include "map_vector_tile_builder.h"
+#include "service_test_support.h"
+#include "store_test_support.h"
+#include "ui/map/vector_tile.h"
+#include "ui/map/vector_tile_source.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+using ServiceTest::finish;
+
+namespace {
+
+QPoint mvtPt(int x, int y) { return QPoint(x, y); }
+
+std::vector<QPoint> mvtSquare(int x0, int y0, int x1, int y1)
+{
+    return {mvtPt(x0, y0), mvtPt(x1, y0), mvtPt(x1, y1), mvtPt(x0, y1), mvtPt(x0, y0)};
+}
+
+// A forest square at pixels 64…128, a farmland square at the top right, a road along the
+// middle of pixel row 192 and a town label; extent 4096 on 256 pixels is 16 units a pixel.
+QByteArray mvtSampleTile()
+{
+    return mvtTestTile({
+        {"landuse",
+         {{3, {{"kind", "forest"}}, {mvtSquare(1024, 1024, 2048, 2048)}},
+          {3, {{"kind", "farmland"}}, {mvtSquare(3000, 500, 3600, 1000)}}}},
+        {"roads", {{2, {{"kind", "highway"}, {"ref", "A1"}}, {{mvtPt(0, 3080), mvtPt(4096, 3080)}}}}},
+        {"places", {{1, {{"name", "Bra"}}, {{mvtPt(3200, 3600)}}}}},
+    });
+}
+
+QVariantMap mvtSampleStyle(const QVariant& lineWidth)
+{
+    return QVariantMap{
+        {"version", 8},
+        {"sources", QVariantMap{{"protomaps", QVariantMap{{"type", "vector"}}}}},
+        {"layers",
+         QVariantList{
+             QVariantMap{{"id", "bg"}, {"type", "background"}, {"paint", QVariantMap{{"background-color", "#ffffff"}}}},
+             QVariantMap{{"id", "forest"}, {"type", "fill"}, {"source", "protomaps"}, {"source-layer", "landuse"},
+                         {"filter", QVariantList{"==", "kind", "forest"}},
+                         {"paint", QVariantMap{{"fill-color", "#00ff00"}}}},
+             QVariantMap{{"id", "roads"}, {"type", "line"}, {"source", "protomaps"}, {"source-layer", "roads"},
+                         {"paint", QVariantMap{{"line-color", "rgba(255, 0, 0, 1)"}, {"line-width", lineWidth}}}},
+             QVariantMap{{"id", "late"}, {"type", "line"}, {"source", "protomaps"}, {"source-layer", "roads"}, {"minzoom", 12},
+                         {"paint", QVariantMap{{"line-color", "#0000ff"}, {"line-width", 1}}}},
+         }}};
+}
+
+QImage mvtRender(const VectorStyle& style, const VectorTile& tile, double zoom, QColor clear = Qt::transparent)
+{
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    image.fill(clear);
+    QPainter painter(&image);
+    VectorRenderer::paint(painter, QRectF(0, 0, 256, 256), style, {{QStringLiteral("protomaps"), &tile}}, zoom);
+    painter.end();
+    return image;
+}
+
+QByteArray mvtGzip(const QByteArray& plain)
+{
+    z_stream s{};
+    deflateInit2(&s, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&s, uLong(plain.size()))) + 32, '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+    s.avail_in = uInt(plain.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = uInt(out.size());
+    deflate(&s, Z_FINISH);
+    out.resize(qsizetype(s.total_out));
+    deflateEnd(&s);
+    return out;
+}
+
+QByteArray mvtRecord(qint32 length, const QByteArray& body = {})
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(length, out.data());
+    return out + body;
+}
+
+} // namespace
+
+TEST(MapVectorTile, DecodesLayersPropertiesAndGeometry)
+{
+    const VectorTile tile = VectorTiles::decode(mvtSampleTile());
+    ASSERT_EQ(tile.layers.size(), 3);
+    const VectorLayer* landuse = tile.layer(QStringLiteral("landuse"));
+    ASSERT_NE(landuse, nullptr);
+    EXPECT_EQ(landuse->extent, 4096);
+    ASSERT_EQ(landuse->features.size(), 2);
+    const VectorFeature& forest = landuse->features[0];
+    EXPECT_EQ(forest.type, VectorGeometry::polygon);
+    EXPECT_EQ(forest.properties.value(QStringLiteral("kind")).toString(), QStringLiteral("forest"));
+    ASSERT_EQ(forest.parts.size(), 1);
+    EXPECT_EQ(forest.parts[0].size(), 5) << "the closed ring ends where it began";
+    EXPECT_EQ(forest.parts[0][2], QPointF(2048, 2048));
+    EXPECT_EQ(forest.parts[0][3], QPointF(1024, 2048)) << "steps back are negative deltas";
+    EXPECT_EQ(forest.parts[0].last(), forest.parts[0].first());
+    const VectorFeature& road = tile.layer(QStringLiteral("roads"))->features[0];
+    EXPECT_EQ(road.type, VectorGeometry::line);
+    EXPECT_EQ(road.parts[0], (QList<QPointF>{{0, 3080}, {4096, 3080}}));
+    EXPECT_EQ(road.properties.size(), 2);
+    EXPECT_EQ(tile.layer(QStringLiteral("places"))->features[0].parts[0][0], QPointF(3200, 3600));
+    EXPECT_EQ(tile.layer(QStringLiteral("water")), nullptr);
+
+    EXPECT_TRUE(VectorTiles::decode({}).layers.isEmpty()) << "empty bytes are an empty tile";
+    EXPECT_THROW(VectorTiles::decode(QByteArray("\x1a\x7f\x0a\x02", 4)), VectorTileError) << "a layer longer than the bytes";
+    QByteArray cut = mvtSampleTile();
+    cut.chop(7);
+    EXPECT_THROW(VectorTiles::decode(cut), VectorTileError);
+}
+
+TEST(MapVectorTile, FillsAndLinesLandOnTheirPixels)
+{
+    const VectorTile tile = VectorTiles::decode(mvtSampleTile());
+    const QImage image = mvtRender(VectorStyle::read(mvtSampleStyle(4)), tile, 11);
+    EXPECT_EQ(image.pixelColor(96, 96), QColor(0, 255, 0)) << "inside the forest";
+    EXPECT_EQ(image.pixelColor(70, 70), QColor(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(60, 96), QColor(255, 255, 255)) << "left of the forest";
+    EXPECT_EQ(image.pixelColor(132, 96), QColor(255, 255, 255)) << "right of the forest";
+    EXPECT_EQ(image.pixelColor(206, 47), QColor(255, 255, 255)) << "farmland is filtered out";
+    EXPECT_EQ(image.pixelColor(50, 192), QColor(255, 0, 0)) << "on the road";
+    EXPECT_EQ(image.pixelColor(200, 191), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(50, 198), QColor(255, 255, 255)) << "4 px wide: 2 each side";
+    EXPECT_EQ(image.pixelColor(50, 188), QColor(255, 255, 255));
+}
+
+TEST(MapVectorTile, ZoomStopsAndMinimumZoom)
+{
+    const VectorTile tile = VectorTiles::decode(mvtSampleTile());
+    const QVariantMap stops{{"stops", QVariantList{QVariantList{10, 2}, QVariantList{14, 14}}}};
+    const VectorStyle style = VectorStyle::read(mvtSampleStyle(stops));
+    const QImage at10 = mvtRender(style, tile, 10);
+    const QImage at14 = mvtRender(style, tile, 14);
+    EXPECT_EQ(at10.pixelColor(50, 196), QColor(255, 255, 255)) << "2 px at zoom 10";
+    EXPECT_EQ(at14.pixelColor(50, 197), QColor(255, 0, 0)) << "14 px at zoom 14";
+    EXPECT_EQ(at14.pixelColor(50, 192), QColor(0, 0, 255)) << "from zoom 12 the late layer draws over it";
+    EXPECT_EQ(at10.pixelColor(50, 192), QColor(255, 0, 0)) << "below zoom 12 it does not";
+
+    struct Case {
+        double zoom;
+        double width;
+    };
+    const VectorStyleLayer& roads = style.layers[2];
+    for (const Case& c : {Case{8, 2}, Case{10, 2}, Case{12, 8}, Case{14, 14}, Case{18, 14}})
+        EXPECT_DOUBLE_EQ(roads.paint[QStringLiteral("line-width")].number(c.zoom, 0), c.width) << c.zoom;
+    VectorStyleValue exponential;
+    exponential.base = 2;
+    exponential.stops = {{10, 0.0}, {12, 3.0}};
+    EXPECT_DOUBLE_EQ(exponential.number(11, 0), 1.0) << "(2^1 - 1) / (2^2 - 1) of the way";
+}
+
+TEST(MapVectorTile, Filters)
+{
+    VectorFeature f;
+    f.type = VectorGeometry::polygon;
+    f.properties = {{QStringLiteral("kind"), QStringLiteral("wood")}, {QStringLiteral("rank"), 3.0}};
+    struct Case {
+        const char* filter;
+        bool matches;
+    };
+    const std::vector<Case> cases{
+        {R"(["==", "kind", "wood"])", true},
+        {R"(["==", "kind", "forest"])", false},
+        {R"(["!=", "kind", "forest"])", true},
+        {R"(["in", "kind", "forest", "wood"])", true},
+        {R"(["!in", "kind", "forest", "wood"])", false},
+        {R"(["has", "kind"])", true},
+        {R"(["!has", "name"])", true},
+        {R"(["==", "$type", "Polygon"])", true},
+        {R"(["==", "$type", "LineString"])", false},
+        {R"(["all", ["==", "kind", "wood"], [">=", "rank", 3]])", true},
+        {R"(["all", ["==", "kind", "wood"], ["<", "rank", 3]])", false},
+        {R"(["any", ["==", "kind", "x"], [">", "rank", 2]])", true},
+        {R"(["none", ["==", "kind", "wood"]])", false},
+        {R"(["==", "rank", "3"])", false},
+        {R"(["<", "name", 3])", false},
+        {R"(["==", ["get", "kind"], "wood"])", true},
+        {R"(["in", ["get", "kind"], ["literal", ["forest", "wood"]]])", true},
+        {R"(["!", ["==", "kind", "wood"]])", false},
+    };
+    for (const Case& c : cases) {
+        const QVariant filter = QJsonDocument::fromJson(c.filter).toVariant();
+        EXPECT_EQ(VectorFilters::matches(filter, f), c.matches) << c.filter;
+    }
+}
+
+TEST(MapVectorTile, StylesThatAreNotStylesAreRefused)
+{
+    EXPECT_THROW(VectorStyle::read(QByteArray("{\"version\": 7, \"layers\": []}")), VectorTileError);
+    EXPECT_THROW(VectorStyle::read(QByteArray("{\"version\": 8,")), VectorTileError);
+    EXPECT_THROW(VectorStyle::read(QByteArray(R"({"version": 8, "layers": [{"type": "fill"}]})")), VectorTileError);
+    for (bool night : {false, true}) {
+        const VectorStyle style = OfflineVectorStyles::offlineTheme(night);
+        EXPECT_EQ(style.sources, QStringList{QStringLiteral("protomaps")});
+        EXPECT_GT(style.layers.size(), 5);
+    }
+}
+
+TEST(MapVectorTile, WoodsOverlayPaintsForestsInTranslucentRed)
+{
+    const QVariantMap style = OfflineVectorStyles::woodsStyle();
+    QStringList ids;
+    for (const QVariant& l : style.value(QStringLiteral("layers")).toList()) ids << l.toMap().value(QStringLiteral("id")).toString();
+    EXPECT_EQ(ids, (QStringList{"woods-landuse", "woods-natural", "woods-edge-landuse", "woods-edge-natural"}));
+
+    const VectorTile tile = VectorTiles::decode(mvtSampleTile());
+    const QImage image = mvtRender(OfflineVectorStyles::woodsTheme(), tile, 13);
+    const QColor inside = image.pixelColor(96, 96);
+    EXPECT_NEAR(inside.alphaF(), 0.28, 0.01);
+    EXPECT_GT(inside.red(), 150);
+    EXPECT_LT(inside.green(), 40);
+    EXPECT_EQ(image.pixelColor(206, 47).alpha(), 0) << "farmland stays clear";
+    EXPECT_EQ(image.pixelColor(50, 192).alpha(), 0) << "roads are no woods";
+}
+
+TEST(MapVectorTile, UnpackAndBatchRecords)
+{
+    const QByteArray plain = mvtSampleTile();
+    EXPECT_EQ(PackVectorProvider::unpack(mvtGzip(plain)), plain);
+    EXPECT_EQ(PackVectorProvider::unpack(plain), plain) << "without the signature the bytes pass";
+    EXPECT_EQ(PackVectorProvider::unpack(QByteArray("\x1f\x8b", 2)), QByteArray("\x1f\x8b", 2)) << "two bytes are no gzip";
+    QByteArray broken = mvtGzip(plain);
+    broken.truncate(broken.size() / 2);
+    EXPECT_THROW(PackVectorProvider::unpack(broken), VectorTileError);
+
+    EXPECT_EQ(PackVectorProvider::readTileRecord(mvtRecord(-1)), QByteArray()) << "no such tile is an empty tile";
+    EXPECT_EQ(PackVectorProvider::readTileRecord(mvtRecord(0)), QByteArray());
+    EXPECT_EQ(PackVectorProvider::readTileRecord(mvtRecord(3, "abcdef")), QByteArray("abc"));
+    EXPECT_THROW(PackVectorProvider::readTileRecord(QByteArray("\0\0", 2)), VectorTileError);
+    EXPECT_THROW(PackVectorProvider::readTileRecord(mvtRecord(10, "abc")), VectorTileError);
+    EXPECT_EQ(PackVectorProvider::tileKey({12, 2170, 1470}), QStringLiteral("z=12,x=2170,y=1470"));
+}
+
+TEST(MapVectorTile, ProviderAsksThePacksThenTheServerWhileOnline)
+{
+    const QByteArray plain = mvtSampleTile();
+    bool online = false;
+    int serverCalls = 0;
+    QByteArray reply = mvtRecord(qint32(mvtGzip(plain).size()), mvtGzip(plain));
+    std::optional<QString> serverFailure;
+    PackVectorProvider provider(
+        [&](const TileId& t) -> std::optional<QByteArray> {
+            if (t == TileId{12, 1, 1}) return mvtGzip(plain);
+            return std::nullopt;
+        },
+        [&](const TileId&) -> QCoro::Task<QByteArray> {
+            ++serverCalls;
+            if (serverFailure) throw std::runtime_error(serverFailure->toStdString());
+            co_return reply;
+        },
+        [&] { return online; });
+
+    auto fromPack = finish(provider.provide({12, 1, 1}));
+    EXPECT_EQ(fromPack->value, plain);
+
+    auto offline = finish(provider.provide({12, 2170, 1470}));
+    try {
+        offline->get();
+        ADD_FAILURE() << "a tile in no pack while offline is an error";
+    } catch (const VectorTileError& e) {
+        EXPECT_STREQ(e.what(), "Tile z=12,x=2170,y=1470 is not in an offline map");
+    }
+    EXPECT_EQ(serverCalls, 0);
+
+    online = true;
+    EXPECT_EQ(finish(provider.provide({12, 2, 2}))->value, plain);
+    reply = mvtRecord(-1);
+    EXPECT_EQ(finish(provider.provide({12, 2, 2}))->value, QByteArray());
+    serverFailure = QStringLiteral("Offline map: server error 503");
+    auto failed = finish(provider.provide({12, 2, 3}));
+    try {
+        failed->get();
+        ADD_FAILURE();
+    } catch (const VectorTileError& e) {
+        EXPECT_STREQ(e.what(), "Tile z=12,x=2,y=3: Offline map: server error 503");
+    }
+    EXPECT_EQ(serverCalls, 3);
+}
+
+TEST(MapVectorTile, FileCacheKeepsItsLimitAndItsLife)
+{
+    auto dir = makeTestDir();
+    const QDateTime t0 = QDateTime::fromString(QStringLiteral("2024-05-01T08:00:00Z"), Qt::ISODate);
+    VectorTileCache cache(dir->path() + QStringLiteral("/woods"), 2500);
+    const QByteArray kilo(1000, 'x');
+    cache.put({12, 1, 1}, kilo, t0);
+    cache.put({12, 1, 2}, kilo, t0.addSecs(60));
+    EXPECT_EQ(cache.get({12, 1, 1}, t0.addSecs(120)), kilo);
+    cache.put({12, 1, 3}, kilo, t0.addSecs(120));
+    EXPECT_LE(cache.bytes(), 2500);
+    EXPECT_FALSE(cache.get({12, 1, 1}, t0.addSecs(130))) << "the oldest goes when the limit is passed";
+    EXPECT_TRUE(cache.get({12, 1, 2}, t0.addSecs(130)));
+    EXPECT_TRUE(cache.get({12, 1, 3}, t0.addSecs(24 * 3600 + 119)));
+    EXPECT_FALSE(cache.get({12, 1, 3}, t0.addSecs(24 * 3600 + 120))) << "one day is its life";
+    cache.put({12, 9, 9}, QByteArray(3000, 'y'), t0);
+    EXPECT_FALSE(cache.get({12, 9, 9}, t0)) << "a tile larger than the cache is not kept";
+}

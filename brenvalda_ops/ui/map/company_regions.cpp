@@ -1,0 +1,89 @@
+#include "ui/map/company_regions.h"
+
+namespace {
+
+struct CompanyRegionsCache {
+    std::optional<QString> key;
+    QList<const ItalyRegion*> last;
+    int lookups = 0;
+};
+
+CompanyRegionsCache& companyRegionsCache()
+{
+    static CompanyRegionsCache cache;
+    return cache;
+}
+
+QList<GeoPoint> companyRegionsRing(const QList<double>& ring)
+{
+    QList<GeoPoint> out;
+    out.reserve(ring.size() / 2);
+    for (qsizetype i = 0; i + 1 < ring.size(); i += 2) out.append({ring[i], ring[i + 1]});
+    return out;
+}
+
+} // namespace
+
+namespace CompanyRegions {
+
+QList<const ItalyRegion*> cached(const QList<GeoPoint>& basePoints)
+{
+    QStringList parts;
+    for (const GeoPoint& p : basePoints) parts << QString::number(p.lat, 'g', 17) + QLatin1Char(',') + QString::number(p.lon, 'g', 17);
+    const QString key = parts.join(QLatin1Char(';'));
+    CompanyRegionsCache& cache = companyRegionsCache();
+    if (cache.key != key) {
+        cache.last = ItalyRegions::containing(basePoints);
+        cache.key = key;
+        ++cache.lookups;
+    }
+    return cache.last;
+}
+
+int lookups() { return companyRegionsCache().lookups; }
+
+QList<GeoPoint> regionFrame(const std::optional<GeoPoint>& point)
+{
+    const ItalyRegion* region = point ? ItalyRegions::of(*point) : nullptr;
+    QList<GeoPoint> out;
+    auto addRegion = [&out](const ItalyRegion& r) {
+        for (const QList<double>& ring : r.rings) out.append(companyRegionsRing(ring));
+    };
+    if (region) addRegion(*region);
+    else
+        for (const ItalyRegion& r : ItalyRegions::table()) addRegion(r);
+    return out;
+}
+
+QList<MapLayer> layers(const QList<GeoPoint>& basePoints)
+{
+    const QList<const ItalyRegion*> regions = cached(basePoints);
+    if (regions.isEmpty()) return {};
+    const QColor cyan(0xFF38D6F5);
+    QColor fill = cyan, border = cyan, label = cyan, glow = cyan;
+    fill.setAlphaF(0.07f);
+    border.setAlphaF(0.75f);
+    label.setAlphaF(0.55f);
+    glow.setAlphaF(0.16f);
+    MapLayer polygons{.key = QStringLiteral("company-regions")};
+    MapLayer lines{.key = QStringLiteral("company-region-glow")};
+    for (const ItalyRegion* region : regions) {
+        qsizetype labelled = -1, most = -1;
+        for (qsizetype i = 0; i < region->rings.size(); ++i)
+            if (region->rings[i].size() > most) {
+                most = region->rings[i].size();
+                labelled = i;
+            }
+        for (qsizetype i = 0; i < region->rings.size(); ++i) {
+            QList<GeoPoint> ring = companyRegionsRing(region->rings[i]);
+            polygons.polygons.append(MapPolygon{.rings = {ring}, .border = border, .borderWidth = 1.4, .fill = fill,
+                                                .label = i == labelled ? region->name.toUpper() : QString(),
+                                                .labelColour = label});
+            if (!ring.isEmpty()) ring.append(ring.first());
+            lines.lines.append(MapPolyline{.points = ring, .colour = glow, .width = 7});
+        }
+    }
+    return {polygons, lines};
+}
+
+} // namespace CompanyRegions

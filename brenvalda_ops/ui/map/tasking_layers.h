@@ -1,0 +1,21 @@
+#pragma once
+
+// The routes drawn for the plan being edited (cyan, solid) and for the helicopters' current
+// taskings (amber, dashed), each point numbered with its name.
+
+#include "ui/map/map_layers.h"
+
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+
+class RecordLookup;
+class TaskingPlan;
+
+// Where a helicopter's line starts: its latest position, else its base; none when unknown.
+using TaskingStart = std::function<std::optional<GeoPoint>(const QString& helicopterId)>;
+
+// The line layer and the marker layer, in that order; empty when there is nothing to draw.
+QList<MapLayer> taskingLayers(const RecordLookup& lookup, const TaskingPlan& plan, const TaskingStart& startOf,
+                              const QDateTime& now);

@@ -1,0 +1,525 @@
+#include "ui/map/vector_tile.h"
+
+#include <protozero/pbf_reader.hpp>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+
+#include <cmath>
+
+const VectorLayer* VectorTile::layer(const QString& name) const
+{
+    for (const VectorLayer& l : layers)
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+namespace {
+
+QVariant vectorTileValue(protozero::pbf_reader value)
+{
+    QVariant out;
+    while (value.next()) {
+        switch (value.tag()) {
+        case 1: {
+            const protozero::data_view s = value.get_view();
+            out = QString::fromUtf8(s.data(), qsizetype(s.size()));
+            break;
+        }
+        case 2: out = double(value.get_float()); break;
+        case 3: out = value.get_double(); break;
+        case 4: out = double(value.get_int64()); break;
+        case 5: out = double(value.get_uint64()); break;
+        case 6: out = double(value.get_sint64()); break;
+        case 7: out = value.get_bool(); break;
+        default: value.skip();
+        }
+    }
+    return out;
+}
+
+// The command stream: MoveTo (1), LineTo (2), ClosePath (7), parameters zigzag-encoded.
+QList<QList<QPointF>> vectorTileGeometry(const std::vector<std::uint32_t>& commands, VectorGeometry type)
+{
+    QList<QList<QPointF>> parts;
+    qint64 x = 0, y = 0;
+    std::size_t i = 0;
+    auto zigzag = [](std::uint32_t v) { return qint64(std::int32_t((v >> 1) ^ (0u - (v & 1u)))); };
+    while (i < commands.size()) {
+        const std::uint32_t command = commands[i] & 0x7;
+        const std::uint32_t count = commands[i] >> 3;
+        ++i;
+        if (command == 1 || command == 2) {
+            if (i + std::size_t(count) * 2 > commands.size()) throw VectorTileError("Vector tile: geometry ends early");
+            for (std::uint32_t n = 0; n < count; ++n) {
+                x += zigzag(commands[i++]);
+                y += zigzag(commands[i++]);
+                // Each point of a multi-point is a part of its own.
+                if (command == 1 && (type == VectorGeometry::point || n == 0)) parts.append(QList<QPointF>());
+                if (parts.isEmpty()) throw VectorTileError("Vector tile: line without a start");
+                parts.last().append(QPointF(double(x), double(y)));
+            }
+        } else if (command == 7) {
+            if (!parts.isEmpty() && !parts.last().isEmpty()) parts.last().append(parts.last().first());
+        } else {
+            throw VectorTileError("Vector tile: unknown geometry command");
+        }
+    }
+    return parts;
+}
+
+VectorLayer vectorTileLayer(protozero::pbf_reader layer)
+{
+    VectorLayer out;
+    QStringList keys;
+    QList<QVariant> values;
+    struct Raw {
+        VectorFeature feature;
+        std::vector<std::uint32_t> tags;
+        std::vector<std::uint32_t> geometry;
+    };
+    QList<Raw> raws;
+    while (layer.next()) {
+        switch (layer.tag()) {
+        case 1: out.name = QString::fromStdString(layer.get_string()); break;
+        case 2: {
+            Raw raw;
+            protozero::pbf_reader feature = layer.get_message();
+            while (feature.next()) {
+                switch (feature.tag()) {
+                case 1: raw.feature.id = feature.get_uint64(); break;
+                case 2: {
+                    const auto range = feature.get_packed_uint32();
+                    raw.tags.assign(range.begin(), range.end());
+                    break;
+                }
+                case 3: raw.feature.type = VectorGeometry(std::clamp<int>(int(feature.get_enum()), 0, 3)); break;
+                case 4: {
+                    const auto range = feature.get_packed_uint32();
+                    raw.geometry.assign(range.begin(), range.end());
+                    break;
+                }
+                default: feature.skip();
+                }
+            }
+            raws.append(std::move(raw));
+            break;
+        }
+        case 3: keys.append(QString::fromStdString(layer.get_string())); break;
+        case 4: values.append(vectorTileValue(layer.get_message())); break;
+        case 5: out.extent = int(layer.get_uint32()); break;
+        default: layer.skip();
+        }
+    }
+    if (out.extent <= 0) throw VectorTileError("Vector tile: layer without an extent");
+    out.features.reserve(raws.size());
+    for (Raw& raw : raws) {
+        for (std::size_t i = 0; i + 1 < raw.tags.size(); i += 2) {
+            const std::uint32_t k = raw.tags[i], v = raw.tags[i + 1];
+            if (k >= std::uint32_t(keys.size()) || v >= std::uint32_t(values.size()))
+                throw VectorTileError("Vector tile: property out of range");
+            raw.feature.properties.insert(keys[qsizetype(k)], values[qsizetype(v)]);
+        }
+        raw.feature.parts = vectorTileGeometry(raw.geometry, raw.feature.type);
+        out.features.append(std::move(raw.feature));
+    }
+    return out;
+}
+
+} // namespace
+
+namespace VectorTiles {
+
+VectorTile decode(const QByteArray& bytes)
+{
+    VectorTile tile;
+    try {
+        protozero::pbf_reader message(bytes.constData(), std::size_t(bytes.size()));
+        while (message.next()) {
+            if (message.tag() == 3) tile.layers.append(vectorTileLayer(message.get_message()));
+            else message.skip();
+        }
+    } catch (const protozero::exception& e) {
+        throw VectorTileError(std::string("Vector tile: ") + e.what());
+    }
+    return tile;
+}
+
+} // namespace VectorTiles
+
+// --- Style values ---
+
+namespace {
+
+QColor vectorStyleColour(const QVariant& v, const QColor& fallback)
+{
+    if (v.typeId() != QMetaType::QString) return fallback;
+    const QString text = v.toString().trimmed();
+    // rgba(r, g, b, a) with a from 0 to 1; the rest through QColor's names and hex forms.
+    if (text.startsWith(QLatin1String("rgb"))) {
+        const qsizetype open = text.indexOf(QLatin1Char('(')), close = text.lastIndexOf(QLatin1Char(')'));
+        const QStringList parts = text.mid(open + 1, close - open - 1).split(QLatin1Char(','));
+        if (parts.size() < 3) return fallback;
+        QColor c(parts[0].trimmed().toInt(), parts[1].trimmed().toInt(), parts[2].trimmed().toInt());
+        if (parts.size() > 3) c.setAlphaF(std::clamp(parts[3].trimmed().toDouble(), 0.0, 1.0));
+        return c;
+    }
+    const QColor c = QColor::fromString(text);
+    return c.isValid() ? c : fallback;
+}
+
+double vectorStyleFraction(const QList<std::pair<double, QVariant>>& stops, double base, double zoom, qsizetype& lower)
+{
+    lower = 0;
+    while (lower + 1 < stops.size() && stops[lower + 1].first <= zoom) ++lower;
+    if (lower + 1 >= stops.size() || zoom <= stops[lower].first) return 0;
+    const double span = stops[lower + 1].first - stops[lower].first;
+    const double progress = zoom - stops[lower].first;
+    if (span <= 0) return 0;
+    if (std::abs(base - 1) < 1e-9) return progress / span;
+    return (std::pow(base, progress) - 1) / (std::pow(base, span) - 1);
+}
+
+VectorStyleValue vectorStyleValue(const QVariant& v)
+{
+    VectorStyleValue out;
+    if (v.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap m = v.toMap();
+        out.base = m.value(QStringLiteral("base"), 1.0).toDouble();
+        for (const QVariant& stop : m.value(QStringLiteral("stops")).toList()) {
+            const QVariantList pair = stop.toList();
+            if (pair.size() == 2) out.stops.append({pair[0].toDouble(), pair[1]});
+        }
+    } else {
+        out.constant = v;
+    }
+    return out;
+}
+
+} // namespace
+
+double VectorStyleValue::number(double zoom, double fallback) const
+{
+    if (stops.isEmpty()) {
+        bool ok = false;
+        const double v = constant.toDouble(&ok);
+        return constant.isValid() && ok ? v : fallback;
+    }
+    if (zoom <= stops.first().first) return stops.first().second.toDouble();
+    qsizetype lower = 0;
+    const double t = vectorStyleFraction(stops, base, zoom, lower);
+    if (lower + 1 >= stops.size()) return stops.last().second.toDouble();
+    return stops[lower].second.toDouble() + t * (stops[lower + 1].second.toDouble() - stops[lower].second.toDouble());
+}
+
+QColor VectorStyleValue::colour(double zoom, const QColor& fallback) const
+{
+    if (stops.isEmpty()) return vectorStyleColour(constant, fallback);
+    if (zoom <= stops.first().first) return vectorStyleColour(stops.first().second, fallback);
+    qsizetype lower = 0;
+    const double t = vectorStyleFraction(stops, base, zoom, lower);
+    const QColor a = vectorStyleColour(stops[lower].second, fallback);
+    if (lower + 1 >= stops.size()) return a;
+    const QColor b = vectorStyleColour(stops[lower + 1].second, fallback);
+    return QColor::fromRgbF(float(a.redF() + t * (b.redF() - a.redF())), float(a.greenF() + t * (b.greenF() - a.greenF())),
+                            float(a.blueF() + t * (b.blueF() - a.blueF())), float(a.alphaF() + t * (b.alphaF() - a.alphaF())));
+}
+
+QString VectorStyleValue::text(double zoom) const
+{
+    if (stops.isEmpty()) return constant.toString();
+    qsizetype i = 0;
+    while (i + 1 < stops.size() && stops[i + 1].first <= zoom) ++i;
+    return stops[i].second.toString();
+}
+
+// --- Filters ---
+
+namespace {
+
+QVariant vectorFilterOperand(const QVariant& v, const VectorFeature& f)
+{
+    // ["get", key] and the geometry type of expressions; literals as they are.
+    if (v.typeId() == QMetaType::QVariantList) {
+        const QVariantList e = v.toList();
+        if (e.size() == 2 && e[0].toString() == QLatin1String("get")) return f.properties.value(e[1].toString());
+        if (e.size() == 1 && e[0].toString() == QLatin1String("geometry-type")) {
+            static const char* names[] = {"Unknown", "Point", "LineString", "Polygon"};
+            return QString::fromLatin1(names[int(f.type)]);
+        }
+        if (e.size() == 2 && e[0].toString() == QLatin1String("literal")) return e[1];
+    }
+    return v;
+}
+
+QVariant vectorFilterKey(const QVariant& key, const VectorFeature& f)
+{
+    if (key.typeId() == QMetaType::QString) {
+        const QString k = key.toString();
+        if (k == QLatin1String("$type")) {
+            static const char* names[] = {"Unknown", "Point", "LineString", "Polygon"};
+            return QString::fromLatin1(names[int(f.type)]);
+        }
+        if (k == QLatin1String("$id")) return f.id ? QVariant(double(*f.id)) : QVariant();
+        return f.properties.value(k);
+    }
+    return vectorFilterOperand(key, f);
+}
+
+bool vectorFilterEqual(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid()) return false;
+    const bool aNumber = a.typeId() == QMetaType::Double || a.typeId() == QMetaType::Int || a.typeId() == QMetaType::LongLong;
+    const bool bNumber = b.typeId() == QMetaType::Double || b.typeId() == QMetaType::Int || b.typeId() == QMetaType::LongLong;
+    if (aNumber && bNumber) return a.toDouble() == b.toDouble();
+    if (aNumber != bNumber) return false;
+    if (a.typeId() == QMetaType::Bool || b.typeId() == QMetaType::Bool) return a.typeId() == b.typeId() && a.toBool() == b.toBool();
+    return a.toString() == b.toString();
+}
+
+std::optional<int> vectorFilterCompare(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid()) return std::nullopt;
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) return QString::compare(a.toString(), b.toString());
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+    if (!okA || !okB || a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) return std::nullopt;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+} // namespace
+
+namespace VectorFilters {
+
+bool matches(const QVariant& filter, const VectorFeature& feature)
+{
+    if (!filter.isValid() || filter.isNull()) return true;
+    if (filter.typeId() == QMetaType::Bool) return filter.toBool();
+    const QVariantList e = filter.toList();
+    if (e.isEmpty()) return true;
+    const QString op = e[0].toString();
+    if (op == QLatin1String("all")) {
+        for (qsizetype i = 1; i < e.size(); ++i)
+            if (!matches(e[i], feature)) return false;
+        return true;
+    }
+    if (op == QLatin1String("any")) {
+        for (qsizetype i = 1; i < e.size(); ++i)
+            if (matches(e[i], feature)) return true;
+        return false;
+    }
+    if (op == QLatin1String("none")) {
+        for (qsizetype i = 1; i < e.size(); ++i)
+            if (matches(e[i], feature)) return false;
+        return true;
+    }
+    if (op == QLatin1String("!")) return e.size() > 1 && !matches(e[1], feature);
+    if (op == QLatin1String("has")) return e.size() > 1 && feature.properties.contains(e[1].toString());
+    if (op == QLatin1String("!has")) return e.size() > 1 && !feature.properties.contains(e[1].toString());
+    if (e.size() < 2) return false;
+    const QVariant value = vectorFilterKey(e[1], feature);
+    if (op == QLatin1String("in") || op == QLatin1String("!in")) {
+        bool found = false;
+        // The expression form: ["in", ["get", k], ["literal", [...]]].
+        QVariantList candidates = e.mid(2);
+        if (e.size() == 3 && e[2].typeId() == QMetaType::QVariantList) {
+            const QVariantList inner = e[2].toList();
+            candidates = !inner.isEmpty() && inner[0].toString() == QLatin1String("literal") && inner.size() == 2 ? inner[1].toList() : inner;
+        }
+        for (const QVariant& c : candidates) found = found || vectorFilterEqual(value, c);
+        return op == QLatin1String("in") ? found : !found;
+    }
+    if (e.size() < 3) return false;
+    const QVariant other = vectorFilterOperand(e[2], feature);
+    if (op == QLatin1String("==")) return vectorFilterEqual(value, other);
+    if (op == QLatin1String("!=")) return !vectorFilterEqual(value, other);
+    const std::optional<int> c = vectorFilterCompare(value, other);
+    if (!c) return false;
+    if (op == QLatin1String("<")) return *c < 0;
+    if (op == QLatin1String("<=")) return *c <= 0;
+    if (op == QLatin1String(">")) return *c > 0;
+    if (op == QLatin1String(">=")) return *c >= 0;
+    return false;
+}
+
+} // namespace VectorFilters
+
+bool VectorStyleLayer::matches(const VectorFeature& feature) const
+{
+    if (type == QLatin1String("fill") && feature.type != VectorGeometry::polygon) return false;
+    if (type == QLatin1String("line") && feature.type == VectorGeometry::point) return false;
+    return VectorFilters::matches(filter, feature);
+}
+
+VectorStyle VectorStyle::read(const QByteArray& json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) throw VectorTileError("Map style: " + error.errorString().toStdString());
+    if (!doc.isObject()) throw VectorTileError("Map style: not an object");
+    return read(doc.object().toVariantMap());
+}
+
+VectorStyle VectorStyle::read(const QVariantMap& document)
+{
+    if (document.value(QStringLiteral("version")).toInt() != 8) throw VectorTileError("Map style: version 8 expected");
+    VectorStyle style;
+    style.name = document.value(QStringLiteral("name")).toString();
+    style.sources = document.value(QStringLiteral("sources")).toMap().keys();
+    for (const QVariant& entry : document.value(QStringLiteral("layers")).toList()) {
+        const QVariantMap m = entry.toMap();
+        VectorStyleLayer layer;
+        layer.id = m.value(QStringLiteral("id")).toString();
+        layer.type = m.value(QStringLiteral("type")).toString();
+        if (layer.id.isEmpty() || layer.type.isEmpty()) throw VectorTileError("Map style: a layer without an id or a type");
+        layer.source = m.value(QStringLiteral("source")).toString();
+        layer.sourceLayer = m.value(QStringLiteral("source-layer")).toString();
+        layer.minZoom = m.value(QStringLiteral("minzoom"), 0.0).toDouble();
+        layer.maxZoom = m.value(QStringLiteral("maxzoom"), 24.0).toDouble();
+        layer.filter = m.value(QStringLiteral("filter"));
+        const QVariantMap paint = m.value(QStringLiteral("paint")).toMap();
+        for (auto it = paint.begin(); it != paint.end(); ++it) layer.paint.insert(it.key(), vectorStyleValue(it.value()));
+        const QVariantMap layout = m.value(QStringLiteral("layout")).toMap();
+        for (auto it = layout.begin(); it != layout.end(); ++it) layer.layout.insert(it.key(), vectorStyleValue(it.value()));
+        layer.visible = layout.value(QStringLiteral("visibility")).toString() != QLatin1String("none");
+        style.layers.append(std::move(layer));
+    }
+    return style;
+}
+
+// --- Rendering ---
+
+namespace {
+
+QString vectorRenderText(const QString& field, const VectorFeature& f)
+{
+    // "{name}" tokens take the feature's properties; other text stays.
+    QString out;
+    qsizetype i = 0;
+    while (i < field.size()) {
+        const qsizetype open = field.indexOf(QLatin1Char('{'), i);
+        if (open < 0) {
+            out += field.mid(i);
+            break;
+        }
+        const qsizetype close = field.indexOf(QLatin1Char('}'), open);
+        if (close < 0) {
+            out += field.mid(i);
+            break;
+        }
+        out += field.mid(i, open - i);
+        out += f.properties.value(field.mid(open + 1, close - open - 1)).toString();
+        i = close + 1;
+    }
+    return out;
+}
+
+double vectorRenderOpacity(const VectorStyleLayer& layer, const QString& key, double zoom)
+{
+    const auto it = layer.paint.find(key);
+    return it == layer.paint.end() ? 1.0 : std::clamp(it->number(zoom, 1), 0.0, 1.0);
+}
+
+VectorStyleValue vectorRenderValue(const QHash<QString, VectorStyleValue>& values, const QString& key)
+{
+    return values.value(key);
+}
+
+} // namespace
+
+namespace VectorRenderer {
+
+void paint(QPainter& painter, const QRectF& target, const VectorStyle& style,
+           const QHash<QString, const VectorTile*>& tiles, double zoom)
+{
+    painter.save();
+    painter.setClipRect(target);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const VectorStyleLayer& layer : style.layers) {
+        if (!layer.visible || zoom < layer.minZoom || zoom >= layer.maxZoom) continue;
+        if (layer.type == QLatin1String("background")) {
+            QColor c = vectorRenderValue(layer.paint, QStringLiteral("background-color")).colour(zoom, Qt::black);
+            c.setAlphaF(c.alphaF() * vectorRenderOpacity(layer, QStringLiteral("background-opacity"), zoom));
+            painter.fillRect(target, c);
+            continue;
+        }
+        const VectorTile* tile = tiles.value(layer.source);
+        const VectorLayer* source = tile ? tile->layer(layer.sourceLayer) : nullptr;
+        if (!source) continue;
+        const double scale = target.width() / source->extent;
+        QTransform toTarget;
+        toTarget.translate(target.left(), target.top());
+        toTarget.scale(scale, scale);
+
+        if (layer.type == QLatin1String("fill")) {
+            QColor fill = vectorRenderValue(layer.paint, QStringLiteral("fill-color")).colour(zoom, Qt::black);
+            fill.setAlphaF(fill.alphaF() * vectorRenderOpacity(layer, QStringLiteral("fill-opacity"), zoom));
+            const VectorStyleValue outline = vectorRenderValue(layer.paint, QStringLiteral("fill-outline-color"));
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const VectorFeature& f : source->features) {
+                if (!layer.matches(f)) continue;
+                for (const QList<QPointF>& ring : f.parts) path.addPolygon(QPolygonF(ring));
+            }
+            if (path.isEmpty()) continue;
+            const QPainterPath onTarget = toTarget.map(path);
+            painter.fillPath(onTarget, fill);
+            if (outline.isSet()) painter.strokePath(onTarget, QPen(outline.colour(zoom, fill), 1));
+        } else if (layer.type == QLatin1String("line")) {
+            QColor colour = vectorRenderValue(layer.paint, QStringLiteral("line-color")).colour(zoom, Qt::black);
+            colour.setAlphaF(colour.alphaF() * vectorRenderOpacity(layer, QStringLiteral("line-opacity"), zoom));
+            const double width = vectorRenderValue(layer.paint, QStringLiteral("line-width")).number(zoom, 1);
+            QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            const VectorStyleValue dashes = vectorRenderValue(layer.paint, QStringLiteral("line-dasharray"));
+            if (dashes.constant.typeId() == QMetaType::QVariantList) {
+                QList<qreal> pattern;
+                for (const QVariant& d : dashes.constant.toList()) pattern.append(std::max(0.01, d.toDouble()));
+                if (pattern.size() % 2 == 0 && !pattern.isEmpty()) pen.setDashPattern(pattern);
+            }
+            QPainterPath path;
+            for (const VectorFeature& f : source->features) {
+                if (!layer.matches(f)) continue;
+                for (const QList<QPointF>& part : f.parts) {
+                    if (part.size() < 2) continue;
+                    path.moveTo(part.first());
+                    for (qsizetype i = 1; i < part.size(); ++i) path.lineTo(part[i]);
+                }
+            }
+            if (!path.isEmpty()) painter.strokePath(toTarget.map(path), pen);
+        } else if (layer.type == QLatin1String("symbol")) {
+            const VectorStyleValue field = vectorRenderValue(layer.layout, QStringLiteral("text-field"));
+            if (!field.isSet()) continue;
+            QFont font = painter.font();
+            font.setPixelSize(int(std::lround(vectorRenderValue(layer.layout, QStringLiteral("text-size")).number(zoom, 12))));
+            painter.setFont(font);
+            const QColor colour = vectorRenderValue(layer.paint, QStringLiteral("text-color")).colour(zoom, Qt::black);
+            const VectorStyleValue halo = vectorRenderValue(layer.paint, QStringLiteral("text-halo-color"));
+            const QFontMetricsF metrics(font);
+            for (const VectorFeature& f : source->features) {
+                if (!layer.matches(f) || f.parts.isEmpty() || f.parts.first().isEmpty()) continue;
+                QString text = field.constant.typeId() == QMetaType::QVariantList
+                                   ? vectorFilterOperand(field.constant, f).toString()
+                                   : vectorRenderText(field.text(zoom), f);
+                if (text.isEmpty()) continue;
+                const QList<QPointF>& part = f.parts.first();
+                const QPointF at = toTarget.map(part[part.size() / 2]);
+                const QRectF box(at.x() - metrics.horizontalAdvance(text) / 2, at.y() - metrics.height() / 2,
+                                 metrics.horizontalAdvance(text), metrics.height());
+                if (halo.isSet()) {
+                    QPainterPath outline;
+                    outline.addText(box.left(), box.top() + metrics.ascent(), font, text);
+                    painter.strokePath(outline, QPen(halo.colour(zoom, Qt::white), 2));
+                }
+                painter.setPen(colour);
+                painter.drawText(box, Qt::AlignCenter, text);
+            }
+        }
+    }
+    painter.restore();
+}
+
+} // namespace VectorRenderer

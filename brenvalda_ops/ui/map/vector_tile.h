@@ -1,0 +1,110 @@
+#pragma once
+
+// Vector tiles of the offline maps: the tile format's decoder (layers of features with
+// geometry in tile units and typed properties), the style subset the offline styles use
+// (background, fill, line and symbol text layers with filters and zoom stops), and the renderer
+// that paints one tile into a square.
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <stdexcept>
+
+class QPainter;
+class QRectF;
+
+enum class VectorGeometry { unknown = 0, point = 1, line = 2, polygon = 3 };
+
+struct VectorFeature {
+    VectorGeometry type = VectorGeometry::unknown;
+    std::optional<quint64> id;
+    // Points: one part per point; lines: one part per line; polygons: rings, each outer ring
+    // followed by its holes. In tile units, 0 … extent.
+    QList<QList<QPointF>> parts;
+    QHash<QString, QVariant> properties;
+};
+
+struct VectorLayer {
+    QString name;
+    int extent = 4096;
+    QList<VectorFeature> features;
+};
+
+struct VectorTile {
+    QList<VectorLayer> layers;
+    const VectorLayer* layer(const QString& name) const;
+};
+
+class VectorTileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace VectorTiles {
+
+// Decodes uncompressed tile bytes; empty bytes are an empty tile. Throws VectorTileError for
+// bytes that are not a tile.
+VectorTile decode(const QByteArray& bytes);
+
+} // namespace VectorTiles
+
+// A value of a style property: a constant, or stops interpolated over the zoom (exponential
+// with a base, linear at base 1; colours and texts step).
+struct VectorStyleValue {
+    QVariant constant;
+    QList<std::pair<double, QVariant>> stops;
+    double base = 1;
+
+    bool isSet() const { return constant.isValid() || !stops.isEmpty(); }
+    double number(double zoom, double fallback) const;
+    QColor colour(double zoom, const QColor& fallback) const;
+    QString text(double zoom) const;
+};
+
+struct VectorStyleLayer {
+    QString id;
+    QString type; // "background", "fill", "line" or "symbol"
+    QString source;
+    QString sourceLayer;
+    double minZoom = 0;
+    double maxZoom = 24;
+    QVariant filter; // the filter as read from the style, invalid for none
+    bool visible = true;
+    QHash<QString, VectorStyleValue> paint;
+    QHash<QString, VectorStyleValue> layout;
+
+    bool matches(const VectorFeature& feature) const;
+};
+
+struct VectorStyle {
+    QString name;
+    QStringList sources;
+    QList<VectorStyleLayer> layers;
+
+    // A style document of the style format (version 8). Throws VectorTileError with the reason
+    // when the document is not one.
+    static VectorStyle read(const QByteArray& json);
+    static VectorStyle read(const QVariantMap& document);
+};
+
+namespace VectorFilters {
+
+// Both the older form (["==", "kind", "wood"], ["in", "kind", …], "$type") and expressions
+// reading properties with ["get", key].
+bool matches(const QVariant& filter, const VectorFeature& feature);
+
+} // namespace VectorFilters
+
+namespace VectorRenderer {
+
+// Paints the style's layers of one tile (by source name) at a zoom into the target square.
+void paint(QPainter& painter, const QRectF& target, const VectorStyle& style,
+           const QHash<QString, const VectorTile*>& tiles, double zoom);
+
+} // namespace VectorRenderer
