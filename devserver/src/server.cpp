@@ -87,6 +87,7 @@ void Server::addRoutes()
     addBackupRoutes(*routes_, *this);
     addPartnerRoutes(*routes_, *this);
     addConfigRoutes(*routes_, *this);
+    addRosterRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -26,5 +26,7 @@ void addAdminRoutes(Routes& routes, Server& server);
 void addBackupRoutes(Routes& routes, Server& server);
 void addPartnerRoutes(Routes& routes, Server& server);
 void addConfigRoutes(Routes& routes, Server& server);
+// The automatic roster.
+void addRosterRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -705,6 +705,10 @@ const WriteRules& WriteRules::standard()
             if (!w.writer || !w.writer->isAdmin()) return QStringLiteral("only administrators may change the Category A choices");
             return {};
         });
+        // Roster and base screens: activities are set up by those who manage the bases.
+        r.add(QStringLiteral("activity"), [](const WriteRequest& w) -> QString {
+            return editsRoster(w) ? QString() : QStringLiteral("only those who manage the bases may change activities");
+        });
         return r;
     }();
     return rules;

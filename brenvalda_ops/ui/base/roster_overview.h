@@ -198,6 +198,8 @@ private:
     void showBreaksDialog();
     void showGapsDialog();
     QCoro::Task<> reviewByPerson();
+    // Asks the server for an automatic roster and opens its review.
+    QCoro::Task<> autoRoster();
     void openTip(int line, int day, const QString& seatKey, QPoint global);
     // The menu that removes one of the extra duties of a cell, while editing.
     void removeMenu(int line, int day, QPoint global);
@@ -223,6 +225,9 @@ private:
     QToolButton* filter_ = nullptr;
     QToolButton* warnings_ = nullptr;
     QPushButton* wholeMonth_ = nullptr;
+    QToolButton* rules_ = nullptr;
+    QToolButton* autoRoster_ = nullptr;
+    QPushButton* changeView_ = nullptr;
     QWidget* filterRow_ = nullptr;
     QHBoxLayout* filterLayout_ = nullptr;
     QLabel* month_ = nullptr;
