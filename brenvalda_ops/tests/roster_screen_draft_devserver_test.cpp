@@ -6,12 +6,16 @@
 #include "model/lookups.h"
 #include "roster/roster_planner.h"
 #include "ui/base/roster_draft.h"
+#include "ui/base/roster_overview.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/message_bar.h"
 #include "ui_test_support.h"
 
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace ServiceTest;
 
@@ -198,4 +202,51 @@ TEST_F(RosterScreenDraftDevServer, AServerOutOfReachIsToldAsSuch)
     EXPECT_FALSE(planned->get());
     EXPECT_EQ(MessageBar::of(window.get())->text(), "Planning needs a connection to the server");
     server->restart();
+}
+
+TEST_F(RosterScreenDraftDevServer, ThePlannerAsksOnTheBoardReviewsTheDraftAndAcceptsIt)
+{
+    auto window = UiTest::shownWindow(1280, 900);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new PageStack(window.get());
+    layout->addWidget(stack);
+    Device* device = planner.get();
+    const auto now = [] { return QDateTime(QDate(2026, 7, 15), QTime(12, 0)); };
+    auto* board = new RosterOverview(&planner->repo, RosterOverview::Options{.now = now, .planServices = [device] { return servicesOf(*device); }});
+    stack->setRoot(board);
+    UiTest::pump();
+    auto* autoRoster = window->findChild<QToolButton*>("roster-auto");
+    ASSERT_NE(autoRoster, nullptr);
+    ASSERT_TRUE(autoRoster->isVisible()) << "the planner is offered the automatic roster";
+    QTest::mouseClick(autoRoster, Qt::LeftButton);
+    const auto clickIn = [&](const char* dialogName, const char* button) {
+        QDialog* d = nullptr;
+        ASSERT_TRUE(UiTest::waitUntil([&] { return (d = rosterScreenShownDialog(window.get(), dialogName)); }, 20000)) << dialogName;
+        QTest::mouseClick(d->findChild<QPushButton*>(button), Qt::LeftButton);
+    };
+    clickIn("roster-range-picker", "range-confirm");
+    clickIn("roster-plan-dialog", "plan-go");
+    // The review of the new draft opens on top of the board.
+    RosterOverview* review = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (review = qobject_cast<RosterOverview*>(stack->top())) && review != board; }, 20000));
+    UiTest::pump();
+    ASSERT_TRUE(review->model().draft());
+    EXPECT_EQ(review->model().draft()->entries().size(), 62) << "both bases, every day of August";
+    auto* all = review->findChild<QPushButton*>("roster-review-all");
+    ASSERT_NE(all, nullptr);
+    QTest::mouseClick(all, Qt::LeftButton);
+    clickIn("roster-decide-dialog", "decide-accept");
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !RosterDraft::current(planner->repo); }));
+    // Accepted as records: every day of August holds a pilot on both bases' shifts.
+    for (const char* activity : {"a1", "a2"})
+        for (int d = 1; d <= 31; ++d) {
+            const auto roster = Lookups::roster(planner->repo, activity, QStringLiteral("2026-08-%1").arg(d, 2, 10, QChar(u'0')), Shift::day);
+            ASSERT_TRUE(roster) << activity << " " << d;
+            EXPECT_EQ(roster->people().size(), 1) << activity << " " << d;
+        }
+    planner->syncOnce();
+    EXPECT_EQ(planner->repo.pendingCount(), 0) << planner->sync.errorText().toStdString();
+    pia->syncOnce();
+    EXPECT_TRUE(Lookups::roster(pia->repo, "a1", "2026-08-01", Shift::day)) << "the accepted roster reached the crew";
 }

@@ -155,9 +155,12 @@ QCoro::Task<bool> planRoster(QWidget* contextWidget, RosterPlanServices services
     QPointer<QWidget> context(contextWidget);
     if (!services.client || !services.repo) co_return false;
     Repo* repo = services.repo;
-    const auto [from0, to0] = initialRange(today);
-    const auto range = co_await pickRange(context, QStringLiteral("Auto roster: which days?"), QStringLiteral("Next"),
-                                          QDate(today.year() - 1, 1, 1), QDate(today.year() + 2, 1, 1), from0, to0);
+    const std::pair<QDate, QDate> initial = initialRange(today);
+    const QDate selectableFrom(today.year() - 1, 1, 1);
+    const QDate selectableTo(today.year() + 2, 1, 1);
+    const QString help = QStringLiteral("Auto roster: which days?");
+    const QString confirmText = QStringLiteral("Next");
+    const auto range = co_await pickRange(context, help, confirmText, selectableFrom, selectableTo, initial.first, initial.second);
     if (!range || !context) co_return false;
 
     const QList<Base> bases = Lookups::bases(*repo);

@@ -1864,9 +1864,12 @@ void RosterOverview::showBreaksDialog()
 QCoro::Task<> RosterOverview::autoRoster()
 {
     QPointer<RosterOverview> self(this);
-    const bool planned = co_await RosterDraftUi::planRoster(this, RosterPlanServices::of(this), now().toLocalTime().date());
+    RosterPlanServices services = RosterPlanServices::of(this);
+    if (options_.planServices) services = options_.planServices();
+    const QDate today = now().toLocalTime().date();
+    const bool planned = co_await RosterDraftUi::planRoster(this, std::move(services), today);
     if (!self || !planned) co_return;
     const std::optional<RosterDraft> draft = RosterDraft::current(*repo_);
     if (!draft) co_return;
-    pushPage(this, new RosterOverview(repo_, Options{.start = draft->from(), .review = true, .now = options_.now}));
+    pushPage(this, new RosterOverview(repo_, Options{.start = draft->from(), .review = true, .now = options_.now, .planServices = options_.planServices}));
 }

@@ -7,6 +7,7 @@
 #include "ui/base/roster_board_edit.h"
 #include "ui/base/roster_board_model.h"
 #include "ui/base/person_tip.h"
+#include "ui/base/roster_draft.h"
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
@@ -151,6 +152,8 @@ public:
         bool review = false;
         // The clock of "today" and the back limit; the wall clock when empty.
         std::function<QDateTime()> now = {};
+        // What the automatic roster needs; the window's application services when empty.
+        std::function<RosterPlanServices()> planServices = {};
     };
 
     explicit RosterOverview(Repo* repo, QWidget* parent = nullptr);

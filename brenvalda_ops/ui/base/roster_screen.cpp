@@ -469,8 +469,10 @@ QCoro::Task<> RosterScreen::pickForSlot(TeamSlot slot)
 {
     QPointer<RosterScreen> self(this);
     const QList<UserRole> roles = userRoles(slot);
-    const auto choice = co_await pickRosterPerson(this, repo_, label(slot) + QStringLiteral(" of the team"),
-                                                  roles.isEmpty() ? std::nullopt : std::optional<QList<UserRole>>(roles));
+    std::optional<QList<UserRole>> allowed;
+    if (!roles.isEmpty()) allowed = roles;
+    const QString title = label(slot) + QStringLiteral(" of the team");
+    const auto choice = co_await pickRosterPerson(this, repo_, title, allowed);
     if (!self || !choice) co_return;
     const std::optional<QString> id = brushId(*choice);
     if (!id) co_return;

@@ -9,16 +9,17 @@
 
 #include <QLabel>
 #include <QResizeEvent>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 RosterTab::RosterTab(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
 {
     setObjectName(QStringLiteral("roster-tab"));
-    stack_ = new QStackedLayout(this);
-    stack_->setContentsMargins(0, 0, 0, 0);
+    // One of the two shows; a hidden one claims no room, so the board's width never keeps a
+    // narrow window from getting the roster of one base.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     board_ = new RosterOverview(repo, this);
-    stack_->addWidget(board_);
+    layout->addWidget(board_);
     narrowHost_ = new QWidget(this);
     auto* narrowLayout = new QVBoxLayout(narrowHost_);
     narrowLayout->setContentsMargins(0, 0, 0, 0);
@@ -26,18 +27,21 @@ RosterTab::RosterTab(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
     noBases_->setObjectName(QStringLiteral("roster-no-bases"));
     noBases_->setAlignment(Qt::AlignCenter);
     narrowLayout->addWidget(noBases_);
-    stack_->addWidget(narrowHost_);
+    layout->addWidget(narrowHost_);
+    narrowHost_->hide();
     if (const auto saved = repo_->metaText(QStringLiteral("ui.rosterBase"))) chosenBase_ = *saved;
     connect(repo_, &Repo::changed, this, [this] {
-        if (stack_->currentWidget() == narrowHost_) refreshNarrow();
+        if (narrowHost_->isVisibleTo(this)) refreshNarrow();
     });
 }
 
 void RosterTab::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const bool narrow = event->size().width() < RosterScreen::kNarrowBelow;
-    stack_->setCurrentWidget(narrow ? narrowHost_ : static_cast<QWidget*>(board_));
+    // The window decides, not the room the tab was given.
+    const bool narrow = window()->width() < RosterScreen::kNarrowBelow || event->size().width() < RosterScreen::kNarrowBelow;
+    board_->setVisible(!narrow);
+    narrowHost_->setVisible(narrow);
     if (narrow) refreshNarrow();
 }
 

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QStackedLayout;
 class QLabel;
 class Repo;
 class RosterOverview;
@@ -30,7 +29,6 @@ private:
 
     Repo* repo_;
     RosterOverview* board_;
-    QStackedLayout* stack_;
     QWidget* narrowHost_;
     QPointer<RosterScreen> narrow_;
     QLabel* noBases_;
