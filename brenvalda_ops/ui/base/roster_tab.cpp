@@ -20,6 +20,8 @@ RosterTab::RosterTab(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
     layout->setContentsMargins(0, 0, 0, 0);
     board_ = new RosterOverview(repo, this);
     layout->addWidget(board_);
+    // Shown once the first size is known.
+    board_->hide();
     narrowHost_ = new QWidget(this);
     auto* narrowLayout = new QVBoxLayout(narrowHost_);
     narrowLayout->setContentsMargins(0, 0, 0, 0);
