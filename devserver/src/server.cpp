@@ -90,6 +90,7 @@ void Server::addRoutes()
     addDutyCloseRoutes(*routes_, *this);
     addDocumentRoutes(*routes_, *this);
     addMapRoutes(*routes_, *this);
+    addRosterRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -32,5 +32,7 @@ void addDutyCloseRoutes(Routes& routes, Server& server);
 void addDocumentRoutes(Routes& routes, Server& server);
 // Map: the forecast stand-in of the pressure centres.
 void addMapRoutes(Routes& routes, Server& server);
+// The automatic roster.
+void addRosterRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

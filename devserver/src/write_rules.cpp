@@ -830,6 +830,10 @@ const WriteRules& WriteRules::standard()
                 return QStringLiteral("only the office may make a document by hand");
             return formRule(w);
         });
+        // Roster and base screens: activities are set up by those who manage the bases.
+        r.add(QStringLiteral("activity"), [](const WriteRequest& w) -> QString {
+            return editsRoster(w) ? QString() : QStringLiteral("only those who manage the bases may change activities");
+        });
         return r;
     }();
     return rules;

@@ -1158,3 +1158,41 @@ TEST_F(DevServerWriteRules, DocumentsMadeByHandAreTheOfficesOnly)
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Roster and base screens: a new activity, and changes to it, come only from those who manage the
+// bases; the automatic roster's draft only from people managers.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, BasesAndActivitiesAreSetUpByThoseWhoManageTheBases)
+{
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* type;
+        const char* id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"an activity added by a pilot", "pia", "activity", "a-new", {{"baseId", "b-new"}, {"name", "New activity"}, {"order", 99}},
+         "only those who manage the bases may change activities"},
+        {"a base added by a base manager", "bea", "base", "b-new", {{"name", "New base"}, {"icaos", JsonArray{}}, {"order", 99}}, ""},
+        {"an activity added by a base manager", "bea", "activity", "a-new", {{"baseId", "b-new"}, {"name", "New activity"}}, ""},
+        {"an activity renamed by a pilot", "pia", "activity", "a-new", {{"name", "Mine"}}, "only those who manage the bases may change activities"},
+        {"a draft emptied by a base manager", "bea", "rosterDraft", "rosterDraft:current", {{"e.a-new|2024-05-02|day", nullptr}},
+         "only people managers may change the roster draft"},
+        {"a draft decided by the office", "olga", "rosterDraft", "rosterDraft:current", {{"e.a-new|2024-05-02|day", nullptr}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const QString id = QString::fromLatin1(c.id);
+        const std::string expected = *c.reason ? "Record 0 (" + id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, c.type, id, c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    EXPECT_EQ(stored.at(QStringLiteral("a-new")).str(u"name"), "New activity") << "the pilot's rename is not kept";
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

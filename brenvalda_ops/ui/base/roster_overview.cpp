@@ -7,6 +7,9 @@
 #include "model/person.h"
 #include "roster/day_status.h"
 #include "roster/roster_planner.h"
+#include "ui/base/roster_draft.h"
+#include "ui/base/roster_rules_screen.h"
+#include "ui/base/roster_screen.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
@@ -889,6 +892,18 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     warnings_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(warnings_, &QToolButton::clicked, this, &RosterOverview::showBreaksDialog);
     titleLayout->addWidget(warnings_);
+    rules_ = new QToolButton(titleBar);
+    rules_->setObjectName(QStringLiteral("roster-rules"));
+    rules_->setIcon(materialIcon(QStringLiteral("rule")));
+    rules_->setToolTip(QStringLiteral("Roster rules"));
+    connect(rules_, &QToolButton::clicked, this, [this] { pushPage(this, new RosterRulesScreen(repo_)); });
+    titleLayout->addWidget(rules_);
+    autoRoster_ = new QToolButton(titleBar);
+    autoRoster_->setObjectName(QStringLiteral("roster-auto"));
+    autoRoster_->setIcon(materialIcon(QStringLiteral("auto_awesome")));
+    autoRoster_->setToolTip(QStringLiteral("Auto roster"));
+    connect(autoRoster_, &QToolButton::clicked, this, [this] { autoRoster(); });
+    titleLayout->addWidget(autoRoster_);
     wholeMonth_ = new QPushButton(materialIcon(QStringLiteral("fit_screen")), QString(), titleBar);
     wholeMonth_->setObjectName(QStringLiteral("roster-whole-month"));
     wholeMonth_->setToolTip(QStringLiteral("Whole month"));
@@ -1138,6 +1153,7 @@ void RosterOverview::resizeEvent(QResizeEvent* event)
     model_->size(width());
     if (label != model_->labelWidth()) rebuild();
     else grid_->modelChanged(false);
+    if (changeView_) changeView_->move(width() - changeView_->width() - 16, height() - changeView_->height() - 16);
 }
 
 void RosterOverview::showEvent(QShowEvent* event)
@@ -1188,6 +1204,24 @@ void RosterOverview::refreshFrame()
     warnings_->setIcon(materialIcon(QStringLiteral("warning"), s.error));
     wholeMonth_->setVisible(model_->chosenDayWidth().has_value());
     byPerson_->setVisible(in.reviewing);
+    rules_->setVisible(in.planner && !in.reviewing);
+    if (!changeView_ && !in.reviewing) {
+        changeView_ = new QPushButton(materialIcon(QStringLiteral("calendar_month")), QStringLiteral("Change view"), this);
+        changeView_->setObjectName(QStringLiteral("roster-change-view"));
+        changeView_->setProperty("fab", true);
+        connect(changeView_, &QPushButton::clicked, this, [this] {
+            const int first = std::clamp(static_cast<int>(std::floor(grid_->scrollX() / model_->dayWidth())), 0, model_->span() - 1);
+            const QDate m = model_->dayAt(first);
+            openRosterOfBase(this, repo_, isoDate(QDate(m.year(), m.month(), 1)), options_.now);
+        });
+    }
+    if (changeView_) {
+        changeView_->setVisible(in.editing && !in.reviewing && tab_ != RosterPart::helicopter && RosterParts::shifts(tab_));
+        changeView_->adjustSize();
+        changeView_->move(width() - changeView_->width() - 16, height() - changeView_->height() - 16);
+        changeView_->raise();
+    }
+    autoRoster_->setVisible(in.planner && !in.reviewing && RosterParts::shifts(tab_));
 
     while (QLayoutItem* item = filterLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();
@@ -1825,4 +1859,17 @@ void RosterOverview::showBreaksDialog()
     connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignRight);
     dialog->open();
+}
+
+QCoro::Task<> RosterOverview::autoRoster()
+{
+    QPointer<RosterOverview> self(this);
+    RosterPlanServices services = RosterPlanServices::of(this);
+    if (options_.planServices) services = options_.planServices();
+    const QDate today = now().toLocalTime().date();
+    const bool planned = co_await RosterDraftUi::planRoster(this, std::move(services), today);
+    if (!self || !planned) co_return;
+    const std::optional<RosterDraft> draft = RosterDraft::current(*repo_);
+    if (!draft) co_return;
+    pushPage(this, new RosterOverview(repo_, Options{.start = draft->from(), .review = true, .now = options_.now, .planServices = options_.planServices}));
 }

@@ -7,6 +7,7 @@
 #include "ui/base/roster_board_edit.h"
 #include "ui/base/roster_board_model.h"
 #include "ui/base/person_tip.h"
+#include "ui/base/roster_draft.h"
 
 #include <QAbstractScrollArea>
 #include <QDateTime>
@@ -151,6 +152,8 @@ public:
         bool review = false;
         // The clock of "today" and the back limit; the wall clock when empty.
         std::function<QDateTime()> now = {};
+        // What the automatic roster needs; the window's application services when empty.
+        std::function<RosterPlanServices()> planServices = {};
     };
 
     explicit RosterOverview(Repo* repo, QWidget* parent = nullptr);
@@ -198,6 +201,8 @@ private:
     void showBreaksDialog();
     void showGapsDialog();
     QCoro::Task<> reviewByPerson();
+    // Asks the server for an automatic roster and opens its review.
+    QCoro::Task<> autoRoster();
     void openTip(int line, int day, const QString& seatKey, QPoint global);
     // The menu that removes one of the extra duties of a cell, while editing.
     void removeMenu(int line, int day, QPoint global);
@@ -223,6 +228,9 @@ private:
     QToolButton* filter_ = nullptr;
     QToolButton* warnings_ = nullptr;
     QPushButton* wholeMonth_ = nullptr;
+    QToolButton* rules_ = nullptr;
+    QToolButton* autoRoster_ = nullptr;
+    QPushButton* changeView_ = nullptr;
     QWidget* filterRow_ = nullptr;
     QHBoxLayout* filterLayout_ = nullptr;
     QLabel* month_ = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/admin/admin_screen.h"
 #include "ui/admin/server_page.h"
 #include "ui/backup/backup_screen.h"
+#include "ui/base/base_screen.h"
 #include "ui/base/roster_tab.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/checklists/checklists_screen.h"
@@ -132,7 +133,10 @@ std::vector<SectionSpec> makeTable()
     SectionSpec roster = entry("roster", "Roster", "calendar_month", Group::crew);
     roster.page = [](const ShellContext& c) -> QWidget* { return new RosterTab(c.repo); };
     t.push_back(roster);
-    t.push_back(entry("base", "Base", "location_city", Group::crew));
+    // Roster and base screens: the base section.
+    SectionSpec base = entry("base", "Base", "location_city", Group::crew);
+    base.page = [](const ShellContext& c) -> QWidget* { return new BaseScreen(c.repo); };
+    t.push_back(base);
     SectionSpec people = entry("people", "People", "groups", Group::crew);
     people.page = [](const ShellContext& c) -> QWidget* { return new PeopleScreen(PeopleServices{.repo = c.repo}); };
     t.push_back(people);

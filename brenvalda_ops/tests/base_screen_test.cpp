@@ -1,0 +1,216 @@
+// The base section as people use it: the tiles of bases and terminals, what base managers get
+// besides, the day view of one base with its phone holder and the people rostered there, and the
+// building link with its fallback to the browser.
+#include "line/line_terminal.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "roster_board_fixture.h"
+#include "ui/base/base_picture.h"
+#include "ui/base/base_screen.h"
+#include "ui/base/building_page.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/page_stack.h"
+#include "ui_test_support.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace RosterBoardTest;
+
+namespace {
+
+struct BaseScreenPage {
+    Company company{false};
+    std::unique_ptr<QWidget> window = UiTest::shownWindow(900, 800);
+    PageStack* stack = nullptr;
+
+    BaseScreenPage()
+    {
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new PageStack(window.get());
+        layout->addWidget(stack);
+    }
+    void show(QWidget* page)
+    {
+        stack->setRoot(page);
+        UiTest::pump();
+    }
+    void asPilot()
+    {
+        company.person("pil01", "Pia", "Pilot", "pilot");
+        company.repo->setUser("pil01");
+        UiTest::pump();
+    }
+    QString text(const char* name) const
+    {
+        auto* l = window->findChild<QLabel*>(name);
+        return l ? l->text() : QString();
+    }
+};
+
+// Records the addresses handed to the system.
+struct BaseScreenLaunches {
+    QList<QUrl> urls;
+    BuildingLinks::Launcher saved = BuildingLinks::launcher();
+    BaseScreenLaunches()
+    {
+        BuildingLinks::launcher() = [this](const QUrl& u) { urls.append(u); };
+    }
+    ~BaseScreenLaunches() { BuildingLinks::launcher() = saved; }
+};
+
+} // namespace
+
+TEST(BaseScreenLinks, BuildingAddressesAreWebAddressesWithAHost)
+{
+    struct Case {
+        const char* text;
+        const char* url;  // empty: none
+    };
+    const Case cases[] = {
+        {"  example.org/3d  ", "https://example.org/3d"},
+        {"HTTPS://Example.org", "https://example.org"},
+        {"http://10.0.0.1:8080/scan", "http://10.0.0.1:8080/scan"},
+        {"hangar", "https://hangar"},
+        {"ftp://example.org", ""},
+        {"file:///etc/passwd", ""},
+        {"https://", ""},
+        {"javascript://alert(1)", ""},
+        {"   ", ""},
+    };
+    for (const Case& c : cases) {
+        const auto url = BuildingLinks::buildingUri(QString::fromLatin1(c.text));
+        EXPECT_EQ(url ? url->toString() : QString(), QString::fromLatin1(c.url)) << c.text;
+    }
+    EXPECT_EQ(BaseLogo::initial("  alpha"), "A");
+    EXPECT_EQ(BaseLogo::initial("   "), "?");
+    EXPECT_EQ(BaseScreen::columnsFor(640), 3);
+    EXPECT_EQ(BaseScreen::columnsFor(639), 2);
+    EXPECT_EQ(BaseScreen::columnsFor(380), 2);
+    EXPECT_EQ(BaseScreen::columnsFor(379), 1);
+    EXPECT_EQ(BaseDetail::shiftDay("2024-03-01", -1), "2024-02-29");
+    EXPECT_EQ(BaseDetail::shiftDay("2026-12-31", 1), "2027-01-01");
+}
+
+TEST(BaseScreenTiles, ManagersSeeEveryBaseAndAddOthersSeeActiveOnes)
+{
+    BaseScreenPage p;
+    p.company.repo->patch("base", "b3", {{"name", Json("Ghost")}, {"active", Json(false)}, {"order", Json(3)}});
+    p.company.repo->patch("settings", "settings",
+                          {{"lidPresets", Json(JsonArray{JsonObject{{"lid", "L1"}}, JsonObject{{"lid", ""}}, JsonObject{{"lid", "L3"}}})}});
+    p.show(new BaseScreen(p.company.repo.get()));
+    ASSERT_NE(p.window->findChild<QWidget*>("base-tile-b3"), nullptr);
+    EXPECT_EQ(p.window->findChild<QWidget*>("base-tile-b3")->findChild<QLabel*>("tile-name")->text(), "Ghost (inactive)");
+    EXPECT_EQ(p.text("global-lids-subtitle"), "L1, L3");
+    EXPECT_NE(p.window->findChild<QWidget*>("terminals-heading"), nullptr) << "managers always see the heading";
+
+    auto* add = p.window->findChild<QWidget*>("add-base-tile");
+    ASSERT_NE(add, nullptr);
+    const int before = static_cast<int>(Lookups::bases(*p.company.repo, {.includeInactive = true}).size());
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(p.window->findChild<QWidget*>("add-base-tile"), Qt::LeftButton);
+        UiTest::pump();
+    }
+    const QList<Base> bases = Lookups::bases(*p.company.repo, {.includeInactive = true});
+    ASSERT_EQ(bases.size(), before + 2);
+    EXPECT_EQ(bases.last().record().str("name"), "New base");
+    EXPECT_EQ(bases.last().record().whole("order"), 99);
+    QTest::mouseClick(p.window->findChild<QWidget*>("add-terminal-tile"), Qt::LeftButton);
+    UiTest::pump();
+    ASSERT_EQ(LineTerminalLookups::terminals(*p.company.repo).size(), 1);
+    EXPECT_TRUE(LineTerminalLookups::terminals(*p.company.repo).first().id().startsWith("terminal:"));
+
+    p.asPilot();
+    EXPECT_EQ(p.window->findChild<QWidget*>("base-tile-b3"), nullptr);
+    EXPECT_EQ(p.window->findChild<QWidget*>("add-base-tile"), nullptr);
+    EXPECT_EQ(p.window->findChild<QWidget*>("global-lids-tile"), nullptr);
+    EXPECT_NE(p.window->findChild<QWidget*>("base-tile-b1"), nullptr);
+
+    // A tap on a base opens its day view.
+    QTest::mouseClick(p.window->findChild<QWidget*>("base-tile-b1"), Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_NE(qobject_cast<BaseDetail*>(p.stack->top()), nullptr);
+}
+
+TEST(BaseScreenTiles, NobodyToShow)
+{
+    BaseScreenPage p;
+    for (const char* b : {"b1", "b2"}) p.company.repo->patch("base", b, {{"active", Json(false)}});
+    p.asPilot();
+    p.show(new BaseScreen(p.company.repo.get()));
+    auto* hint = p.window->findChild<EmptyHint*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), "No bases yet");
+}
+
+TEST(BaseScreenDay, ThePhoneHolderAndWhoElseIsAtTheBase)
+{
+    BaseScreenPage p;
+    Company& c = p.company;
+    const QString today = isoDate(kToday);
+    c.repo->patch("base", "b1", {{"phone", Json("+39 0471 12-34")}, {"callsign", Json("Nord 1")}, {"buildingUrl", Json("scan.example.org")}});
+    c.person("cre01", "Cleo", "Creator", "creator");
+    c.shift("a1", today, "day", {{"captain", "pil01"}, {"copilot", "cop01"}});
+    c.shift("a1", today, "night", {{"captain", "pil02"}, {"copilot", "cop01"}, {"nurse", "nur01"}});
+    c.repo->patch("roster", Ids::roster("a1", today, "night"), {{"phoneUserId", Json("pil02")}});
+    c.repo->patch("roster", Ids::roster("a1", today, "day"), {{"phoneUserId", Json("cre01")}, {"p.cre01", Json(true)}});
+    c.repo->patch("activity", "a1", {{"forms", Json(JsonArray{"ofp", "meteo", "loadsheet", "tlog", "ms"})}, {"shifts", Json(JsonArray{"night", "day"})}});
+    BaseScreenLaunches launches;
+    p.show(new BaseDetail(c.repo.get(), "b1", fixedNow));
+
+    EXPECT_EQ(p.text("base-callsign"), "Nord 1");
+    EXPECT_EQ(p.text("holder-name"), "Cleo Creator") << "the day roster's holder wins";
+    EXPECT_EQ(p.text("holder-roles"), "Has the base phone · ");
+    auto* also = p.window->findChild<QWidget*>("base-also");
+    ASSERT_NE(also, nullptr);
+    QStringList chips;
+    for (QPushButton* b : also->findChildren<QPushButton*>()) chips << b->text();
+    EXPECT_EQ(chips.size(), 4) << chips.join(", ").toStdString();
+    EXPECT_FALSE(chips.contains("Cleo Creator")) << "the holder is not repeated";
+    const QString cop = Lookups::person(*c.repo, "cop01")->fullName();
+    const QString pil2 = Lookups::person(*c.repo, "pil02")->fullName();
+    EXPECT_TRUE(chips.contains(cop)) << "day and night: no mark";
+    EXPECT_TRUE(chips.contains(pil2 + " (night)"));
+    EXPECT_EQ(p.window->findChild<QWidget*>("activity-a1")->findChild<QLabel*>("activity-subtitle")->text(),
+              "5 document type(s) · " + label(Shift::day) + "/" + label(Shift::night));
+
+    QTest::mouseClick(p.window->findChild<QToolButton*>("base-call"), Qt::LeftButton);
+    ASSERT_EQ(launches.urls.size(), 1);
+    EXPECT_EQ(launches.urls.first().toString(), "tel:+3904711234");
+
+    // "Watch base" without an embedded view: the browser opens the page and the page goes.
+    QTest::mouseClick(p.window->findChild<QPushButton*>("watch-base"), Qt::LeftButton);
+    UiTest::pump(10);
+    ASSERT_EQ(launches.urls.size(), 2);
+    EXPECT_EQ(launches.urls.last().toString(), "https://scan.example.org");
+    EXPECT_NE(qobject_cast<BaseDetail*>(p.stack->top()), nullptr);
+}
+
+TEST(BaseScreenDay, TheDateBarStepsThroughDays)
+{
+    BaseScreenPage p;
+    p.show(new BaseDetail(p.company.repo.get(), "b1", fixedNow));
+    auto* chip = p.window->findChild<QPushButton*>("base-day-chip");
+    EXPECT_EQ(chip->text(), "Fri 10/07/2026 · today");
+    EXPECT_EQ(p.window->findChild<QWidget*>("base-today"), nullptr);
+    QTest::mouseClick(p.window->findChild<QToolButton*>("base-next-day"), Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_EQ(p.window->findChild<QPushButton*>("base-day-chip")->text(), "Sat 11/07/2026");
+    auto* today = p.window->findChild<QPushButton*>("base-today");
+    ASSERT_NE(today, nullptr);
+    QTest::mouseClick(today, Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_EQ(p.window->findChild<QPushButton*>("base-day-chip")->text(), "Fri 10/07/2026 · today");
+    EXPECT_EQ(p.text("holder-name"), "Nobody assigned to the phone");
+    EXPECT_EQ(p.text("base-phone"), "No base phone number");
+    EXPECT_EQ(p.window->findChild<QWidget*>("watch-base"), nullptr);
+
+    p.asPilot();
+    EXPECT_EQ(p.window->findChild<QWidget*>("base-activities"), nullptr);
+    EXPECT_EQ(p.window->findChild<QWidget*>("base-edit"), nullptr);
+}
