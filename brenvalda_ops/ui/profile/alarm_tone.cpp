@@ -195,7 +195,9 @@ QWidget* AlarmToneSection::build()
             const bool playing = previewing_ == tone.id;
             play->setIcon(materialIcon(playing ? QStringLiteral("stop") : QStringLiteral("play_arrow")));
             play->setToolTip(playing ? QStringLiteral("Stop") : QStringLiteral("Listen"));
-            connect(play, &QToolButton::clicked, this, [this, id = tone.id] { listen(id); });
+            // Queued: listening rebuilds the section, and with it this button, which must not go
+            // while it is still handling its own click.
+            connect(play, &QToolButton::clicked, this, [this, id = tone.id] { listen(id); }, Qt::QueuedConnection);
             h->addWidget(play);
             if (company && manages) {
                 auto* change = new QToolButton;
