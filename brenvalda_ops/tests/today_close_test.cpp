@@ -6,7 +6,7 @@
 #include "devserver_support.h"
 #include "model/lookups.h"
 #include "services/ui_prefs.h"
-#include "ui/today/close_duty.h"
+#include "ui/documents/purge_day.h"
 #include "ui/today/today_screen.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
@@ -84,23 +84,23 @@ TEST_F(TodayCloseTest, TheCaptainClosesTheDayAndTheTabShowsItClosed)
     auto* close = screen->findChild<QPushButton*>("close-duty");
     ASSERT_TRUE(close);
     close->click();
-    auto* options = waitFor<AskDialog>(window.get(), "close-duty-options");
+    auto* options = waitFor<AskDialog>(window.get(), "purge-options");
     ASSERT_TRUE(options);
     EXPECT_EQ(options->windowTitle(), "Close the duty of " + formDate(today));
-    EXPECT_TRUE(options->findChild<QCheckBox*>("close-duty-keep-pdfs")->isChecked()) << "closing keeps the PDFs at first";
+    EXPECT_TRUE(options->findChild<QCheckBox*>("purge-keep")->isChecked()) << "closing keeps the PDFs at first";
     options->actionButton()->click();
 
-    auto* confirm = waitFor<AskDialog>(window.get(), "close-duty-confirm");
+    auto* confirm = waitFor<AskDialog>(window.get(), "purge-confirm");
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->windowTitle(), "Close the duty of " + formDate(today) + "?");
-    EXPECT_EQ(confirm->findChild<QLabel*>("close-duty-removed")->text(),
-              "For " + Lookups::activity(pia->repo, "act-1")->displayName() + " this permanently deletes:\n• 1 form(s), checklists and signatures");
-    EXPECT_TRUE(confirm->findChild<QLabel*>("close-duty-kept")->text().contains("1 flight(s) (OFP) with 1 leg(s)"));
-    auto* run = confirm->findChild<QPushButton*>("close-duty-run");
+    EXPECT_EQ(confirm->findChild<QLabel*>("purge-lines")->text(),
+              "For " + Lookups::activity(pia->repo, "act-1")->displayName() + " this permanently deletes:\n• 1 form, checklists and signatures");
+    EXPECT_TRUE(confirm->findChild<QLabel*>("purge-kept")->text().contains("1 flight(s) (OFP) with 1 leg(s)"));
+    QPushButton* run = confirm->actionButton();
     ASSERT_TRUE(run);
     EXPECT_EQ(run->text(), "Close duty");
     EXPECT_FALSE(run->isEnabled()) << "not before the warning is ticked";
-    confirm->findChild<QCheckBox*>("close-duty-understood")->setChecked(true);
+    confirm->findChild<QCheckBox*>("purge-understood")->setChecked(true);
     EXPECT_TRUE(run->isEnabled());
     run->click();
 
@@ -126,8 +126,8 @@ TEST_F(TodayCloseTest, SomeoneNotOnTheDutyIsRefusedByTheServerAndCancellingSends
     layout->addWidget(page);
     UiTest::pump();
     const Activity activity = *Lookups::activity(otto->repo, "act-1");
-    auto refused = track(CloseDuty::run(page, otto->session.client(), &otto->sync, activity, today));
-    auto* options = waitFor<AskDialog>(window.get(), "close-duty-options");
+    auto refused = track(purgeDay(page, PeopleServices{.repo = &otto->repo, .session = &otto->session, .sync = &otto->sync}, activity.id(), today, true));
+    auto* options = waitFor<AskDialog>(window.get(), "purge-options");
     ASSERT_TRUE(options);
     options->actionButton()->click();
     ASSERT_TRUE(UiTest::waitUntil([&] { return refused->done; }, 10000));
@@ -137,11 +137,11 @@ TEST_F(TodayCloseTest, SomeoneNotOnTheDutyIsRefusedByTheServerAndCancellingSends
     EXPECT_TRUE(MessageBar::of(page)->isError());
 
     // The captain thinks again at the confirmation: nothing changes on the server.
-    auto cancelled = track(CloseDuty::run(page, pia->session.client(), &pia->sync, activity, today));
-    options = waitFor<AskDialog>(window.get(), "close-duty-options");
+    auto cancelled = track(purgeDay(page, PeopleServices{.repo = &pia->repo, .session = &pia->session, .sync = &pia->sync}, activity.id(), today, true));
+    options = waitFor<AskDialog>(window.get(), "purge-options");
     ASSERT_TRUE(options);
     options->actionButton()->click();
-    auto* confirm = waitFor<AskDialog>(window.get(), "close-duty-confirm");
+    auto* confirm = waitFor<AskDialog>(window.get(), "purge-confirm");
     ASSERT_TRUE(confirm);
     confirm->cancelButton()->click();
     ASSERT_TRUE(UiTest::waitUntil([&] { return cancelled->done; }));

@@ -11,7 +11,7 @@
 #include "ui/shell/shell_view.h"
 #include "ui/today/alarm_device_readiness.h"
 #include "ui/today/alarm_readiness_card.h"
-#include "ui/today/close_duty.h"
+#include "ui/documents/purge_day.h"
 #include "ui/today/crew_alarm.h"
 #include "ui/today/duty_card.h"
 #include "ui/today/duty_expiry_card.h"
@@ -277,7 +277,7 @@ void TodayScreen::closeDay(const Activity& activity, const QString& day)
     Session* session = session_ ? session_ : services ? &services->session() : nullptr;
     SyncService* sync = sync_ ? sync_ : services ? &services->sync() : nullptr;
     if (!session) return;
-    CloseDuty::run(this, session->client(), sync, activity, day);
+    purgeDay(this, PeopleServices{.repo = &repo_, .session = session, .sync = sync}, activity.id(), day, true);
 }
 
 void TodayScreen::checkDay()
