@@ -7,6 +7,7 @@
 #include "ui/activity/activity_screen.h"
 #include "ui/admin/person_admin.h"
 #include "ui/people/sign_in_mail.h"
+#include "ui/widgets/message_bar.h"
 #include "services/api_exception.h"
 #include "ui/admin/station_logins.h"
 #include "ui/admin/training_partners.h"
@@ -404,4 +405,27 @@ TEST(SignInMailText, TheMessageAndTheMailtoAddress)
     const QString password = generatePassword();
     EXPECT_EQ(password.size(), 10);
     for (const QChar c : password) EXPECT_FALSE(QStringLiteral("ilo IO01").contains(c));
+}
+
+TEST_F(AdminDevServer, TheEMailSignInLinkOpensTheMailProgramWhenTheServerSendsNoMail)
+{
+    auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+    server->addUser("tina", "tina-password");
+    setFields("u-tina", {{"roles", JsonArray{"pilot"}}, {"firstName", Json("Tina")}, {"email", Json("tina@company.example")}});
+    sara->syncOnce();
+    const Person tina(*sara->repo.get(QStringLiteral("u-tina")));
+    EXPECT_TRUE(canEmailSignInLink(Lookups::person(sara->repo, QStringLiteral("u-sara")), tina));
+    auto window = UiTest::shownWindow(400, 300);
+    QList<QUrl> opened;
+    SignInMail::openUrl = [&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    auto sent = finish(sendEmailSignInLink(window.get(), PeopleServices{.repo = &sara->repo, .session = &sara->session, .sync = &sara->sync}, tina));
+    SignInMail::openUrl = {};
+    ASSERT_TRUE(sent->done);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].path(), "tina@company.example") << "the company e-mail without a private one";
+    ASSERT_TRUE(MessageBar::of(window.get()));
+    EXPECT_EQ(MessageBar::of(window.get())->text(), "Your e-mail app is open. Send the message within 15 minutes.");
 }

@@ -9,6 +9,7 @@
 #include "services/repo.h"
 #include "ui/people/people_search.h"
 #include "ui/people/sign_in_qr.h"
+#include "ui/people/sign_in_mail.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
@@ -206,6 +207,24 @@ QWidget* PersonDetail::build()
                 showSignInQr(this, peopleResolved(this, services_).session, *p, isMe);
         });
         card->addWidget(qr);
+    }
+    if (canEmailSignInLink(viewer, *person)) {
+        auto* mail = new ListEntry(QStringLiteral("E-mail sign-in link"),
+                                   {.icon = QStringLiteral("inbox"),
+                                    .subtitle = QStringLiteral("A one-time link to the e-mail on the account. The password stays the same.")});
+        mail->setObjectName(QStringLiteral("person-email-link"));
+        connect(mail, &TapArea::tapped, this, [this, mail] {
+            if (mail->property("sending").toBool()) return;
+            const std::optional<Person> p = Lookups::person(*services_.repo, userId_);
+            if (!p) return;
+            mail->setProperty("sending", true);
+            QPointer<ListEntry> entry(mail);
+            [](QWidget* page, PeopleServices services, Person who, QPointer<ListEntry> e) -> QCoro::Task<> {
+                co_await sendEmailSignInLink(page, services, who);
+                if (e) e->setProperty("sending", false);
+            }(this, peopleResolved(this, services_), *p, entry);
+        });
+        card->addWidget(mail);
     }
     body->addWidget(card);
     auto* page = new PageScaffold(person->fullName(), body);
