@@ -1152,7 +1152,7 @@ TEST_F(DevServerWriteRules, DocumentsMadeByHandAreTheOfficesOnly)
         const std::string expected = *c.reason ? "Record 0 (" + id.toStdString() + "): " + c.reason : std::string();
         EXPECT_EQ(refusalText(postAs(c.writer, "form", id, c.changes)), expected);
     }
-    const SyncRecord& form = serverRecords(*server).at(id);
+    const SyncRecord form = serverRecords(*server).at(id);
     EXPECT_FALSE(form.flag(u"draft"));
 }
 

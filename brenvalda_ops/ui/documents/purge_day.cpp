@@ -38,6 +38,18 @@ ModalResult<bool> purgeDayOpen(AskDialog* dialog)
     return result;
 }
 
+// The server's own words for a refusal; offline the given text.
+QString purgeDayFailureText(std::exception_ptr failure, const QString& offline)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        if (e.status() != 0) return e.message();
+    } catch (...) {
+    }
+    return offline;
+}
+
 } // namespace
 
 PurgeOptionsDialog::PurgeOptionsDialog(QWidget* context, const QString& activityName, const QString& date, bool closing)
@@ -152,14 +164,7 @@ QCoro::Task<bool> purgeDay(QWidget* page, PeopleServices services, QString activ
     }
     if (!self) co_return false;
     if (failure) {
-        QString text = QStringLiteral("Deleting a day needs a connection to the server.");
-        try {
-            std::rethrow_exception(failure);
-        } catch (const ApiException& e) {
-            if (e.status() != 0) text = e.message();
-        } catch (...) {
-        }
-        showMessage(page, text, {.error = true});
+        showMessage(page, purgeDayFailureText(failure, QStringLiteral("Deleting a day needs a connection to the server.")), {.error = true});
         co_return false;
     }
     if (summary.total == 0 && summary.files.isEmpty() && !closing) {
@@ -180,14 +185,7 @@ QCoro::Task<bool> purgeDay(QWidget* page, PeopleServices services, QString activ
     }
     if (!self) co_return false;
     if (failure) {
-        QString text = QStringLiteral("The server could not be reached - nothing was deleted.");
-        try {
-            std::rethrow_exception(failure);
-        } catch (const ApiException& e) {
-            if (e.status() != 0) text = e.message();
-        } catch (...) {
-        }
-        showMessage(page, text, {.error = true});
+        showMessage(page, purgeDayFailureText(failure, QStringLiteral("The server could not be reached - nothing was deleted.")), {.error = true});
         co_return false;
     }
     if (services.sync) co_await services.sync->syncNow();
