@@ -1,6 +1,7 @@
 #include "admin_access.h"
 
 #include "http_error.h"
+#include "mail_outbox.h"
 #include "record_store.h"
 
 namespace DevServer::AdminAccess {
@@ -29,6 +30,13 @@ SyncRecord require(LockedDb& db, const Request& request, const std::function<boo
     std::optional<SyncRecord> record = callerRecord(db, request.signedIn().userId);
     if (!record || !allowed(Person(*record))) throw HttpError(403, refusal);
     return std::move(*record);
+}
+
+std::string mailAddressOf(const SyncRecord& person)
+{
+    std::string to = person.str(u"privateEmail").value_or(QString()).trimmed().toStdString();
+    if (to.empty()) to = person.str(u"email").value_or(QString()).trimmed().toStdString();
+    return isPlainMailAddress(to) ? to : std::string();
 }
 
 } // namespace DevServer::AdminAccess

@@ -21,5 +21,8 @@ SyncRecord require(LockedDb& db, const Request& request, const std::function<boo
                    const std::string& refusal);
 // The stored "user" record of that id (removed ones too); none when missing or of another type.
 std::optional<SyncRecord> personRecord(LockedDb& db, const std::string& id);
+// Where logins and sign-in links of the person go: the private e-mail, else the company one;
+// empty when that is not one plain address (isPlainMailAddress).
+std::string mailAddressOf(const SyncRecord& person);
 
 } // namespace DevServer::AdminAccess

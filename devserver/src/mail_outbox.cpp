@@ -1,10 +1,18 @@
 #include "mail_outbox.h"
 
+#include <algorithm>
+
 #include "secrets.h"
 
 #include <fstream>
 
 namespace DevServer {
+
+bool isPlainMailAddress(const std::string& address)
+{
+    if (address.empty() || address.size() > 254 || std::count(address.begin(), address.end(), '@') != 1) return false;
+    return address.find_first_of(" \t\r\n,;<>\"") == std::string::npos && address.front() != '@' && address.back() != '@';
+}
 
 std::filesystem::path MailOutbox::send(const Mail& mail)
 {

@@ -4,6 +4,7 @@
 // directory (readable by the owner only), and tests read them from memory.
 
 #include <filesystem>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ struct Mail {
     std::string subject;
     std::string text;
 };
+
+// One address that cannot add recipients or headers: a single "@" with text on both sides, no
+// blanks, commas, semicolons, angle brackets, quotes or line breaks, at most 254 characters.
+bool isPlainMailAddress(const std::string& address);
 
 class MailOutbox {
 public:

@@ -21,7 +21,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,14 +65,6 @@ bool adminRoutesNameTaken(LockedDb& db, const std::string& username, const std::
 }
 
 // Gives the person the login: a new account, or the existing one with the new name and password.
-// A mail address that cannot add recipients or headers: one "@", no blanks, commas, angle
-// brackets or line breaks.
-bool adminRoutesPlainAddress(const std::string& address)
-{
-    if (address.empty() || address.size() > 254 || std::count(address.begin(), address.end(), '@') != 1) return false;
-    return address.find_first_of(" \t\r\n,;<>\"") == std::string::npos && address.front() != '@' && address.back() != '@';
-}
-
 // A free login name for a person without one: first and last name in plain lower-case letters.
 std::string adminRoutesNewLoginName(LockedDb& db, const Person& person, const std::string& userId)
 {
@@ -212,9 +203,8 @@ void addAdminRoutes(Routes& routes, Server& server)
         if (adminRoutesPrivileged(p) && !adminRoutesCreator(Person(caller)))
             throw HttpError(403, "Only a creator may change the login of a creator or software specialist");
         if (p.isStation()) throw HttpError(403, "Station logins are changed on their own card");
-        std::string to = person->str(u"privateEmail").value_or(QString()).trimmed().toStdString();
-        if (to.empty()) to = person->str(u"email").value_or(QString()).trimmed().toStdString();
-        if (!adminRoutesPlainAddress(to)) throw badRequest("This person has no usable e-mail address");
+        const std::string to = AdminAccess::mailAddressOf(*person);
+        if (to.empty()) throw badRequest("This person has no usable e-mail address");
         std::string name = adminRoutesAccountName(db, id).value_or("");
         if (name.empty()) name = adminRoutesNewLoginName(db, p, id);
         const std::string password = Secrets::readablePassword(10);

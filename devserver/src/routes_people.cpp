@@ -2,6 +2,7 @@
 // account with a first password, POST /api/admin/users/<id>/login-code makes a one-time
 // sign-in link for a QR code.
 
+#include "admin_access.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "record_store.h"
@@ -18,8 +19,6 @@
 #include "sync/patch_builder.h"
 
 #include <QRegularExpression>
-
-#include <algorithm>
 
 
 namespace DevServer {
@@ -78,17 +77,6 @@ std::string usernameOf(LockedDb& db, const std::string& userId)
     return stmt.text(0);
 }
 
-
-// The person's address for sign-in links: the private e-mail, else the company one; empty when
-// neither is one plain address.
-std::string peopleMailAddress(const Person& person)
-{
-    std::string to = person.record().str(u"privateEmail").value_or(QString()).trimmed().toStdString();
-    if (to.empty()) to = person.record().str(u"email").value_or(QString()).trimmed().toStdString();
-    const bool plain = !to.empty() && to.size() <= 254 && std::count(to.begin(), to.end(), '@') == 1 &&
-                       to.find_first_of(" \t\r\n,;<>\"") == std::string::npos;
-    return plain ? to : std::string();
-}
 
 } // namespace
 
@@ -170,7 +158,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
             requirePeopleManager(lookup, request, callerHolder);
             const Person* person = activePersonOf(lookup, id, personHolder);
             if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
-            to = peopleMailAddress(*person);
+            to = AdminAccess::mailAddressOf(person->record());
             if (to.empty()) throw badRequest("This person has no usable e-mail address");
             name = person->firstName().toStdString();
         }
@@ -198,7 +186,7 @@ void addPeopleRoutes(Routes& routes, Server& server)
             if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
             if (person->hasRole(UserRole::creator) && !caller.hasRole(UserRole::creator))
                 throw HttpError(403, "You may not sign this person in");
-            to = peopleMailAddress(*person);
+            to = AdminAccess::mailAddressOf(person->record());
             if (to.empty()) throw badRequest("This person has no usable e-mail address");
             username = usernameOf(db, id);
         }

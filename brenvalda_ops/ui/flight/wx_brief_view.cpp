@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,7 +45,7 @@ QLabel* wxViewCaption(const QString& text)
     return caption;
 }
 
-QString wxViewShortest(double value) { return QString::number(value, 'g', 17).contains(u'e') ? QString::number(value) : QString::number(value, 'g', 15); }
+QString wxViewShortest(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
 } // namespace
 
@@ -269,7 +270,7 @@ LiveWxBrief::LiveWxBrief(QList<GeoPoint> points, std::optional<QDateTime> planne
     anyTime_ = anyTime;
     key_ = keyOf(points_, planned_, anyTime_);
     schedule();
-    show();
+    showState();
 }
 
 void LiveWxBrief::setInputs(QList<GeoPoint> points, std::optional<QDateTime> planned, bool anyTime)
@@ -281,7 +282,7 @@ void LiveWxBrief::setInputs(QList<GeoPoint> points, std::optional<QDateTime> pla
     planned_ = std::move(planned);
     anyTime_ = anyTime;
     schedule();
-    show();
+    showState();
 }
 
 QString LiveWxBrief::keyOf(const QList<GeoPoint>& points, const std::optional<QDateTime>& planned, bool anyTime)
@@ -317,7 +318,7 @@ QCoro::Task<> LiveWxBrief::load()
     QPointer<LiveWxBrief> self(this);
     const int mine = ++request_;
     loading_ = true;
-    show();
+    showState();
     const auto [start, end] = windowOf(planned_, anyTime_, now_());
     const Fetch fetch = fetch_;
     std::optional<WxBrief> answer;
@@ -331,10 +332,10 @@ QCoro::Task<> LiveWxBrief::load()
     if (!self || mine != request_) co_return;
     if (!failed) brief_ = std::move(answer);
     loading_ = false;
-    show();
+    showState();
 }
 
-void LiveWxBrief::show()
+void LiveWxBrief::showState()
 {
     while (QLayoutItem* item = column_->takeAt(0)) {
         delete item->widget();

@@ -89,7 +89,7 @@ public:
 private:
     void schedule();
     QCoro::Task<> load();
-    void show();
+    void showState();
 
     QList<GeoPoint> points_;
     std::optional<QDateTime> planned_;

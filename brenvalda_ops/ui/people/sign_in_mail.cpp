@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "ui/people/sign_in_qr.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 
@@ -17,12 +18,6 @@
 std::function<bool(const QUrl&)> SignInMail::openUrl;
 
 namespace {
-
-QString signInMailTextOf(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    return v && v->is_string() ? QString::fromUtf8(v->as_string().data(), qsizetype(v->as_string().size())) : QString();
-}
 
 int signInMailMinutes(const JsonObject& o)
 {
@@ -46,14 +41,14 @@ bool canEmailSignInLink(const std::optional<Person>& viewer, const Person& perso
 QString signInMailText(const Person& person, const JsonObject& answer)
 {
     const QString first = person.firstName().trimmed();
-    const QString server = signInMailTextOf(answer, "server");
+    const QString server = signInAnswerText(answer, "server");
     return QStringList{
         QStringLiteral("Hello ") + (first.isEmpty() ? person.fullName() : first) + u',',
         QString(),
         QStringLiteral("here is your link to sign in to Brenvalda Ops:"),
-        signInMailTextOf(answer, "link"),
+        signInAnswerText(answer, "link"),
         QString(),
-        QStringLiteral("It signs you in as @") + signInMailTextOf(answer, "username") + QStringLiteral(" on ") + server +
+        QStringLiteral("It signs you in as @") + signInAnswerText(answer, "username") + QStringLiteral(" on ") + server +
             QStringLiteral(", works once and expires in ") + QString::number(signInMailMinutes(answer)) +
             QStringLiteral(" minutes. Open it on the device you want to use. In the app you can also paste it under \"Sign in "
                            "with a link\" on the sign-in screen."),
@@ -110,7 +105,7 @@ QCoro::Task<bool> openSignInLinkInMailApp(QWidget* context, PeopleServices servi
         co_return false;
     }
     if (!self) co_return false;
-    const QUrl mail = signInMailto(signInMailTextOf(answer, "to"), signInMailText(person, answer));
+    const QUrl mail = signInMailto(signInAnswerText(answer, "to"), signInMailText(person, answer));
     if (!signInMailOpen(mail)) {
         showMessage(self, QStringLiteral("No e-mail app found on this device"), {.error = true});
         co_return false;
@@ -176,7 +171,7 @@ QCoro::Task<> sendEmailSignInLink(QWidget* context, PeopleServices services, Per
             QStringLiteral("/api/admin/users/") + QString::fromLatin1(QUrl::toPercentEncoding(person.id())) + QStringLiteral("/email-link"),
             JsonObject());
         if (self)
-            showMessage(self, QStringLiteral("Sign-in link sent to ") + signInMailTextOf(answer, "to") + QStringLiteral(". It works once, for ") +
+            showMessage(self, QStringLiteral("Sign-in link sent to ") + signInAnswerText(answer, "to") + QStringLiteral(". It works once, for ") +
                                   QString::number(signInMailMinutes(answer)) + QStringLiteral(" minutes."));
     } catch (const ApiException& e) {
         if (self) showMessage(self, e.message(), {.error = true});

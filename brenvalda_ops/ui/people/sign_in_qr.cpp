@@ -22,11 +22,15 @@
 
 namespace {
 
-QString qrText(const JsonObject& o, const char* key)
+} // namespace
+
+QString signInAnswerText(const JsonObject& answer, const char* key)
 {
-    const Json* v = o.if_contains(key);
+    const Json* v = answer.if_contains(key);
     return v && v->is_string() ? toQString(v->as_string()) : QString();
 }
+
+namespace {
 
 std::optional<qint64> secondsLeft(const QString& expires, const QDateTime& now)
 {
@@ -85,7 +89,7 @@ SignInQrDialog::SignInQrDialog(Session* session, const Person& person, bool isMe
     layout->addLayout(buttons);
     connect(copy_, &QPushButton::clicked, this, [this] {
         if (!answer_) return;
-        QGuiApplication::clipboard()->setText(qrText(*answer_, "link"));
+        QGuiApplication::clipboard()->setText(signInAnswerText(*answer_, "link"));
         showMessage(this, QStringLiteral("Sign-in link copied. It works once."));
     });
     connect(renew_, &QPushButton::clicked, this, [this] { makeCode(); });
@@ -136,10 +140,10 @@ void SignInQrDialog::rebuild()
     }
     renew_->setEnabled(!busy_);
     const QDateTime now = now_();
-    const QString expires = answer_ ? qrText(*answer_, "expires") : QString();
+    const QString expires = answer_ ? signInAnswerText(*answer_, "expires") : QString();
     const std::optional<qint64> left = secondsLeft(expires, now);
     const bool expired = left && *left < 0;
-    copy_->setVisible(answer_ && !error_ && !expired && !qrText(*answer_, "link").isEmpty());
+    copy_->setVisible(answer_ && !error_ && !expired && !signInAnswerText(*answer_, "link").isEmpty());
     if (error_) {
         auto* e = new QLabel(*error_);
         e->setObjectName(QStringLiteral("sign-in-error"));
@@ -154,7 +158,7 @@ void SignInQrDialog::rebuild()
         content_->addWidget(spinner);
         return;
     }
-    auto* qr = new QrCodeView(qrText(*answer_, "link"), 260);
+    auto* qr = new QrCodeView(signInAnswerText(*answer_, "link"), 260);
     qr->setObjectName(QStringLiteral("sign-in-code"));
     if (expired) {
         auto* faded = new QGraphicsOpacityEffect(qr);
@@ -175,12 +179,12 @@ void SignInQrDialog::rebuild()
     auto* how = new QLabel(QStringLiteral("On the phone: open the Brenvalda app, tap \"Scan QR code\" on the sign-in screen and point it "
                                           "here. The server address is filled in and %1 signed in as @%2. Without the app, the phone "
                                           "camera opens the web app signed in.")
-                               .arg(who, qrText(*answer_, "username")));
+                               .arg(who, signInAnswerText(*answer_, "username")));
     how->setObjectName(QStringLiteral("sign-in-how"));
     how->setWordWrap(true);
     how->setProperty("small", true);
     content_->addWidget(how);
-    auto* server = new QLabel(QStringLiteral("Server: ") + qrText(*answer_, "server"));
+    auto* server = new QLabel(QStringLiteral("Server: ") + signInAnswerText(*answer_, "server"));
     server->setProperty("small", true);
     content_->addWidget(server);
 }
