@@ -2,6 +2,9 @@
 
 #include "flight/fuel_uplift.h"
 #include "forms/form_catalog.h"
+#include "maintenance/checklists.h"
+#include "model/ids.h"
+#include "model/meteo.h"
 #include "model/duty.h"
 #include "model/form_record.h"
 #include "model/leg.h"
@@ -122,70 +125,97 @@ PurgePlan plan(const RecordLookup& lookup, const PurgeRequest& request)
 {
     PurgePlan out;
     PurgeSummary& s = out.summary;
-    const QList<Duty> duties = Lookups::duties(lookup, {.activityId = request.activityId, .date = request.date, .includeArchived = true});
-    QSet<QString> dutyIds, flightIds, legIds, helicopters;
-    QStringList meteoIds;
-    for (const Duty& duty : duties) {
-        dutyIds.insert(duty.id());
-        if (duty.helicopterId()) helicopters.insert(*duty.helicopterId());
-        if (const auto meteo = duty.meteoId(); meteo && dayPurgeLive(lookup.get(*meteo))) meteoIds << *meteo;
-        for (const FormRecord& flight : Lookups::flightsOf(lookup, duty.id())) flightIds.insert(flight.id());
-        for (const Leg& leg : Lookups::legsOfDuty(lookup, duty.id())) legIds.insert(leg.id());
-    }
-    QStringList formIds;
-    for (const SyncRecord* r : lookup.ofType(FormRecord::recordType)) {
-        if (!dayPurgeLive(r) || flightIds.contains(r->id)) continue;
-        if (dutyIds.contains(r->str("dutyId").value_or(QString())) || flightIds.contains(r->str("flightId").value_or(QString())) ||
-            legIds.contains(r->str("legId").value_or(QString())))
-            formIds << r->id;
-    }
-    QStringList documentIds, files;
-    for (const SyncRecord* r : lookup.ofType(DocumentRec::recordType)) {
-        if (!dayPurgeLive(r) || !r->strings("dates").contains(request.date)) continue;
-        if (request.activityId && r->str("activityId").value_or(QString()) != *request.activityId) continue;
-        documentIds << r->id;
-        if (const QString name = r->str("fileName").value_or(QString()); !name.isEmpty() && DocumentRec(*r).hasFile()) files << name;
-    }
-    QStringList fuelIds;
-    if (request.includeFuel && !request.close)
-        for (const SyncRecord* r : lookup.ofType(FuelUplift::recordType)) {
-            if (!dayPurgeLive(r)) continue;
-            const FuelUplift uplift(*r);
-            const std::optional<QDateTime> at = uplift.time();
-            if (!at || isoDate(*at) != request.date) continue;
-            if (request.activityId && !helicopters.contains(uplift.helicopterId().value_or(QString()))) continue;
-            fuelIds << r->id;
+    QSet<QString> taken;
+    auto take = [&](const QString& type, const QString& id) {
+        if (taken.contains(id)) return false;
+        taken.insert(id);
+        out.removed.append({type, id});
+        out.recordIds.append(id);
+        return true;
+    };
+    const QString& date = request.date;
+    const QList<Duty> duties = Lookups::duties(lookup, {.activityId = request.activityId, .date = date, .includeArchived = false});
+    QSet<QString> dutyIds, legIds, flightIds, activities;
+    int keptFlights = 0, keptLegs = 0;
+    for (const Duty& d : duties) {
+        out.dutyIds.append(d.id());
+        dutyIds.insert(d.id());
+        activities.insert(d.activityId());
+        for (const FormRecord& f : Lookups::flightsOf(lookup, d.id())) {
+            flightIds.insert(f.id());
+            const QList<Leg> legs = Lookups::legsOf(lookup, f.id());
+            for (const Leg& l : legs) legIds.insert(l.id());
+            ++keptFlights;
+            keptLegs += static_cast<int>(legs.size());
         }
-
-    s.forms = static_cast<int>(formIds.size());
-    s.meteo = static_cast<int>(meteoIds.size());
-    s.fuel = static_cast<int>(fuelIds.size());
-    out.recordIds << formIds << meteoIds << fuelIds;
-    if (request.close) {
-        if (!duties.isEmpty()) s.kept << dayPurgePlural(static_cast<int>(duties.size()), "duty", "duties") + QStringLiteral(" with its crew");
-        if (!flightIds.isEmpty())
-            s.kept << dayPurgePlural(static_cast<int>(flightIds.size()), "flight", "flights") + QStringLiteral(" with ") +
-                          dayPurgePlural(static_cast<int>(legIds.size()), "leg", "legs");
-    } else {
-        s.duties = static_cast<int>(duties.size());
-        s.flights = static_cast<int>(flightIds.size());
-        s.legs = static_cast<int>(legIds.size());
-        for (const Duty& duty : duties) out.recordIds << duty.id();
-        out.recordIds << QStringList(flightIds.begin(), flightIds.end()) << QStringList(legIds.begin(), legIds.end());
     }
-    if (request.keepDocuments) {
-        if (!files.isEmpty()) s.kept << dayPurgePlural(static_cast<int>(files.size()), "saved PDF document", "saved PDF documents");
-    } else {
-        s.files = files;
-        out.recordIds << documentIds;
+    // The forms of the day: of its duties, their flights and legs, and the period forms that start on it.
+    QList<const SyncRecord*> forms;
+    for (const SyncRecord* r : lookup.ofType(FormRecord::recordType)) {
+        if (!dayPurgeLive(r)) continue;
+        const FormRecord form(*r);
+        if (form.formType() == u"ofp" && dutyIds.contains(form.dutyId())) continue; // a flight, counted below
+        const bool startsToday = r->str("startDate") == date;
+        const bool ofDay = dutyIds.contains(form.dutyId()) || legIds.contains(form.legId()) ||
+                           flightIds.contains(r->str("flightId").value_or(QString())) ||
+                           (startsToday && activities.contains(r->str("activityId").value_or(QString()))) ||
+                           (startsToday && !request.activityId && !r->str("activityId"));
+        if (ofDay) forms.append(r);
     }
-    s.total = s.duties + s.forms + s.flights + s.legs + s.meteo + s.fuel + static_cast<int>(s.files.size());
+    for (const SyncRecord* r : forms)
+        if (take(FormRecord::recordType, r->id)) ++s.forms;
+    for (const QString& dutyId : dutyIds) {
+        const QString run = ChecklistRun::idFor(dutyId);
+        if (dayPurgeLive(lookup.get(run)) && take(ChecklistRun::recordType, run)) ++s.forms;
+    }
+    for (const Duty& d : duties)
+        if (const auto meteoId = d.meteoId(); meteoId && dayPurgeLive(lookup.get(*meteoId)) && take(Meteo::recordType, *meteoId))
+            ++s.meteo;
+    // The saved PDFs of those forms.
+    auto document = [&](const QString& formId) {
+        const QString id = Ids::document(formId);
+        const SyncRecord* doc = lookup.get(id);
+        if (!dayPurgeLive(doc) || doc->type != DocumentRec::recordType || request.keepDocuments) return;
+        if (take(DocumentRec::recordType, id)) s.files.append(doc->str("path").value_or(id).section(u'/', -1));
+    };
+    for (const SyncRecord* r : forms) document(r->id);
+    if (!request.close) {
+        for (const Duty& d : duties)
+            for (const FormRecord& f : Lookups::flightsOf(lookup, d.id())) {
+                for (const Leg& l : Lookups::legsOf(lookup, f.id()))
+                    if (take(Leg::recordType, l.id())) ++s.legs;
+                if (take(FormRecord::recordType, f.id())) ++s.flights;
+                document(f.id());
+            }
+        if (request.includeFuel) {
+            QSet<QString> helicopters;
+            for (const Duty& d : duties)
+                if (d.helicopterId()) helicopters.insert(*d.helicopterId());
+            for (const SyncRecord* r : lookup.ofType(FuelUplift::recordType)) {
+                if (!dayPurgeLive(r)) continue;
+                const FuelUplift uplift(*r);
+                const std::optional<QDateTime> at = uplift.time();
+                if (!at || isoDate(*at) != date) continue;
+                if (request.activityId && !helicopters.contains(uplift.helicopterId().value_or(QString()))) continue;
+                if (take(FuelUplift::recordType, r->id)) ++s.fuel;
+            }
+        }
+        for (const Duty& d : duties)
+            if (take(Duty::recordType, d.id())) ++s.duties;
+    } else {
+        s.kept.append(QStringLiteral("The crew and weights of the duty"));
+        if (keptFlights > 0)
+            s.kept.append(QString::number(keptFlights) + " flight(s) (OFP) with " + QString::number(keptLegs) +
+                          " leg(s): their flight times stay in the logbooks");
+    }
+    if (request.keepDocuments) s.kept.append(QStringLiteral("The saved PDF documents"));
+    s.total = static_cast<int>(out.removed.size());
     return out;
 }
 
 bool mayPurge(const RecordLookup& lookup, const Person& caller, const PurgeRequest& request)
 {
-    if (caller.isSecretary()) return true;
+    if (caller.isSecretary() || caller.isAdmin()) return true;
     if (!request.close || !request.activityId || request.includeFuel) return false;
     for (const Duty& duty : Lookups::duties(lookup, {.activityId = request.activityId, .date = request.date, .includeArchived = false}))
         if (duty.includes(caller.id())) return true;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class Person;
 
@@ -49,8 +50,11 @@ struct PurgeSummary {
 
 struct PurgePlan {
     PurgeSummary summary;
-    // Every record the run removes.
+    // Every record the run removes, as type and id in the order of removal, and the ids alone.
+    QList<std::pair<QString, QString>> removed;
     QStringList recordIds;
+    // The day's duties the request concerns, removed or closed.
+    QStringList dutyIds;
 };
 
 namespace DayPurge {
@@ -59,7 +63,7 @@ namespace DayPurge {
 PurgePlan plan(const RecordLookup& lookup, const PurgeRequest& request);
 
 // Office staff and administrators may delete any day (all activities included); a crew member
-// of one of the day's duties of the activity may only close it.
+// of one of the day's duties of the activity may only close it, without the fuel.
 bool mayPurge(const RecordLookup& lookup, const Person& caller, const PurgeRequest& request);
 
 } // namespace DayPurge

@@ -166,7 +166,9 @@ TEST(DocumentsPurge, PlanRemovesTheDayAndClosingKeepsCrewFlightsAndLegs)
     EXPECT_EQ(plan.summary.flights, 0);
     EXPECT_EQ(plan.summary.fuel, 0) << "closing never takes the fuel";
     EXPECT_TRUE(plan.summary.files.isEmpty());
-    EXPECT_EQ(plan.summary.kept, (QStringList{"1 duty with its crew", "1 flight with 2 legs", "1 saved PDF document"}));
+    EXPECT_EQ(plan.summary.kept, (QStringList{"The crew and weights of the duty",
+                                             "1 flight(s) (OFP) with 2 leg(s): their flight times stay in the logbooks",
+                                             "The saved PDF documents"}));
     for (const char* id : {"duty-1", "flight-1", "leg-1", "fuel-1", "doc:form:atl:duty-1"}) EXPECT_FALSE(plan.recordIds.contains(id)) << id;
     EXPECT_TRUE(plan.recordIds.contains("form:atl:duty-1"));
 }
