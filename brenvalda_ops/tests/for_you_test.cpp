@@ -1,6 +1,8 @@
 #include "for_you_fixture.h"
 
 #include "model/lookups.h"
+#include "personnel/paycheck.h"
+#include "roster/roster_planner.h"
 #include "ui/for_you/duty_tasks_card.h"
 #include "ui/for_you/expiry_timeline.h"
 #include "ui/for_you/for_you_items.h"
@@ -118,6 +120,56 @@ TEST(ForYouItems, APilotGetsHerDutySkillsCoursesNoticeAndProfileInOrder)
     // Once started the duty is no longer offered.
     f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, "u-anna"));
     EXPECT_FALSE(itemTitled(forYouItems(f.repo, {.prefs = &f.prefs, .now = f.now}), "Assigned duty: HEMS North · Day"));
+}
+
+TEST(ForYouItems, LastMonthsPayStatementStatementsToReviewAndTheRosterDraft)
+{
+    ForYouFixture f;
+    const auto paycheck = [&](const QString& user, const QString& month, const char* status) {
+        f.repo.patch("paycheck", Paycheck::idFor(user, month),
+                     {{"userId", toJson(user)}, {"month", toJson(month)}, {"status", status}, {"_deleted", false}});
+    };
+    const auto companyTitles = [&] {
+        QStringList out;
+        for (const ForYouItem& i : forYouItems(f.repo, {.prefs = &f.prefs, .now = f.now}))
+            if (i.section == "Company") out.append(i.title + (i.urgent ? " !" : ""));
+        return out;
+    };
+    f.signIn("u-anna");
+    EXPECT_TRUE(companyTitles().isEmpty()) << "no statement for April";
+    const struct {
+        const char* what;
+        QDateTime now;
+        const char* month;
+        const char* status;
+        QString expected;
+    } cases[] = {
+        {"a draft of the month before", f.now, "2024-04", "draft", "Send your paycheck for April 2024"},
+        {"sent back", f.now, "2024-04", "denied", "Paycheck April 2024 was sent back: correct and send it !"},
+        {"sent: nothing to do", f.now, "2024-04", "sent", QString()},
+        {"an older month is not asked for", f.now, "2024-03", "draft", QString()},
+        {"January asks for December of the year before", QDateTime(QDate(2025, 1, 10), QTime(9, 0)), "2024-12", "draft",
+         "Send your paycheck for December 2024"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.now = c.now;
+        paycheck("u-anna", c.month, c.status);
+        EXPECT_EQ(companyTitles(), c.expected.isEmpty() ? QStringList{} : QStringList{c.expected});
+        f.repo.patch("paycheck", Paycheck::idFor("u-anna", c.month), {{"_deleted", true}});
+    }
+    f.now = QDateTime(QDate(2024, 5, 1), QTime(9, 30));
+
+    // Reviewers count what was sent to them and see the planner's draft.
+    paycheck("u-anna", "2024-04", "sent");
+    f.signIn("u-olga");
+    EXPECT_EQ(companyTitles(), QStringList{"1 paycheck to review"});
+    paycheck("u-ben", "2024-04", "sent");
+    f.repo.patch("rosterDraft", RosterDraft::currentId, {{"from", "2024-06-01"}, {"to", "2024-06-30"},
+                                                         {"e.a-1|2024-06-01|day", JsonObject{{"people", JsonArray{"u-anna"}}}}});
+    EXPECT_EQ(companyTitles(), (QStringList{"2 paychecks to review", "The automatic roster waits for your review"}));
+    f.signIn("u-anna");
+    EXPECT_TRUE(companyTitles().isEmpty()) << "a pilot reviews nothing";
 }
 
 TEST(ForYouItems, TheHideKeyIsTabAndTitleSoACountInTheTitleShowsItAgain)

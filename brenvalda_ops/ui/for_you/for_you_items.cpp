@@ -9,7 +9,9 @@
 #include "model/notification.h"
 #include "model/settings.h"
 #include "model/shift.h"
+#include "personnel/paycheck.h"
 #include "planning/ntc.h"
+#include "roster/roster_planner.h"
 #include "safety/poll.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
@@ -157,6 +159,26 @@ void forYouMessages(Repo& repo, const Person& person, const QDateTime& now, QLis
 
 void forYouCompany(Repo& repo, const Person& person, const QDateTime& now, QList<ForYouItem>& out)
 {
+    // Last month's own statement while it waits to be sent or corrected.
+    const QString lastMonth = Paycheck::monthOf(isoDate(toLocal(now).date().addMonths(-1)));
+    if (const std::optional<Paycheck> own = PaycheckLookups::paycheck(repo, person.id(), lastMonth);
+        own && !own->record().isDeleted() && (own->status() == PaycheckStatus::draft || own->status() == PaycheckStatus::denied)) {
+        const bool denied = own->status() == PaycheckStatus::denied;
+        out.append({.section = QStringLiteral("Company"), .icon = QStringLiteral("receipt_long"),
+                    .title = denied ? "Paycheck " + Paycheck::monthLabel(lastMonth) + " was sent back: correct and send it"
+                                    : "Send your paycheck for " + Paycheck::monthLabel(lastMonth),
+                    .tab = QStringLiteral("paychecks"), .urgent = denied});
+    }
+    if (person.canManageBases()) {
+        const int toReview = static_cast<int>(PaycheckLookups::paychecks(repo, {.status = PaycheckStatus::sent}).size());
+        if (toReview > 0)
+            out.append({.section = QStringLiteral("Company"), .icon = QStringLiteral("fact_check"),
+                        .title = forYouPlural(toReview, QStringLiteral("1 paycheck to review"), QStringLiteral(" paychecks to review")),
+                        .tab = QStringLiteral("paychecks")});
+        if (RosterDraft::current(repo))
+            out.append({.section = QStringLiteral("Company"), .icon = QStringLiteral("calendar_month"),
+                        .title = QStringLiteral("The automatic roster waits for your review"), .tab = QStringLiteral("roster")});
+    }
     if (!BookingRules::canPlan(person)) return;
     for (const SwapIssue& issue : LineSwapLookups::swapIssues(repo, now)) {
         const std::optional<QDateTime> at = issue.flight.departAt();
