@@ -1,5 +1,7 @@
 #include "ui/today/flight_frames.h"
 
+#include "ui/today/last_flights.h"
+
 #include "duty/tasking.h"
 #include "flight/flight_log.h"
 #include "flight/flight_merge.h"
@@ -163,6 +165,9 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     auto* buttons = new QWidget;
     auto* bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
+    QPointer<QWidget> buttonsGuard = buttons;
+    bl->addWidget(TodayParts::button(QStringLiteral("last-flight"), QStringLiteral("history"), QStringLiteral("Last flight"),
+                                     [buttonsGuard, repo, duty] { LastFlights::show(buttonsGuard, repo, duty); }));
     bl->addWidget(TodayParts::button(QStringLiteral("new-flight"), QStringLiteral("add"), QStringLiteral("New flight"), [repo, dutyId, clock] {
         if (const auto d = Lookups::duty(*repo, dutyId)) flightsOpenLegs()[dutyId] = DutyActions(*repo, clock).addFlightLeg(*d);
     }));
@@ -182,7 +187,8 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     const bool tasked = duty.helicopterId() && TaskingLookups::activeTasking(*repo, *duty.helicopterId(), ctx.now());
     auto* section = new CollapsibleSection(QStringLiteral("mission.flights"), QStringLiteral("Flights"),
                                            {.icon = QStringLiteral("flight_takeoff"), .summary = summary, .trailing = buttons,
-                                            .warning = warning, .initiallyOpen = tasked || !waiting.isEmpty()});
+                                            .warning = warning,
+                                            .initiallyOpen = tasked || !PlannedForDuty::waitingFor(*repo, duty, ctx.now()).isEmpty()});
     section->setObjectName(QStringLiteral("flights-card"));
     if (QWidget* tasking = taskingCard(ctx, duty)) section->addWidget(tasking);
 
