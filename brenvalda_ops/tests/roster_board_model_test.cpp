@@ -184,6 +184,59 @@ TEST(RosterBoardModel, ShortCodes)
     }
 }
 
+TEST(RosterBoardModel, HelicopterTagsShowMovesChangesMaintenanceAndTheRouteMark)
+{
+    Board b(false);
+    const auto withHeli = [&](const char* activity, int d, JsonObject extra = {}) {
+        FieldChanges c = FieldChanges::fromJson(extra);
+        c.set(QStringLiteral("helicopterId"), Json("h1"));
+        b.company.shift(activity, day(d), "day", {});
+        b.company.repo->patch("roster", Ids::roster(activity, day(d), "day"), c);
+    };
+    withHeli("a1", 2);
+    withHeli("a2", 5, {{"heliAt", JsonObject{{"13:00", "h1"}, {"15:30", "h-gone"}}}});
+    b.company.repo->patch("presetRoute", "route-1", {{"name", "Hut round"}, {"points", JsonArray{}}});
+    withHeli("a1", 8, {{"routeId", "route-1"}});
+    b.company.repo->patch("dayStatus", "dayStatus:" + day(9), {{"date", toJson(day(9))}, {"h.h1", true}});
+    b.build(RosterPart::helicopter);
+    const auto tagOf = [&](const char* activity, int d) {
+        return b.model.cell(b.shiftLine(activity), b.dayIndex(day(d))).heliTag;
+    };
+
+    const auto plain = tagOf("a1", 2);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->isMove()) << "the helicopter's first stay is no move";
+    const auto moved = tagOf("a2", 5);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->text(), "IABCD <North") << "the narrow form of a day column under 60 px";
+    EXPECT_EQ(moved->tooltip(), "I-ABCD: North -> South");
+    const auto back = tagOf("a1", 8);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->text(), "IABCD <South") << "back at its base three days later";
+    EXPECT_TRUE(b.model.cell(b.shiftLine("a1"), b.dayIndex(day(8))).routeTip.startsWith("Route: Hut round"));
+    EXPECT_TRUE(b.model.cell(b.shiftLine("a1"), b.dayIndex(day(2))).routeTip.isEmpty());
+
+    const CellContent parked = b.model.cell(b.availLine(Avail::maintenance), b.dayIndex(day(9)));
+    ASSERT_EQ(parked.tags.size(), 1);
+    EXPECT_TRUE(parked.tags[0].second.maintenance);
+    EXPECT_EQ(parked.tags[0].second.label, "I-ABCD");
+
+    // A stay added between them moves the arrival without a full build.
+    const int full = b.model.fullBuilds();
+    for (int i = 0; i < b.model.lines().size(); ++i)
+        for (int d = 0; d < 31; ++d) b.model.cachedCell(i, b.dayIndex(day(d)));
+    withHeli("a2", 7);
+    b.build(RosterPart::helicopter);
+    EXPECT_EQ(b.model.fullBuilds(), full);
+    EXPECT_FALSE(b.model.cachedCell(b.shiftLine("a2"), b.dayIndex(day(7))).heliTag->isMove()) << "still at the south base";
+    EXPECT_EQ(b.model.cachedCell(b.shiftLine("a1"), b.dayIndex(day(8))).heliTag->text(), "IABCD <South");
+    b.company.repo->patch("roster", Ids::roster("a2", day(5), "day"), {{"_deleted", true}});
+    b.company.repo->patch("roster", Ids::roster("a2", day(7), "day"), {{"_deleted", true}});
+    b.build(RosterPart::helicopter);
+    EXPECT_FALSE(b.model.cachedCell(b.shiftLine("a1"), b.dayIndex(day(8))).heliTag->isMove())
+        << "a day far from the change is refreshed when its move goes";
+}
+
 TEST(RosterBoardModel, AChangedRosterRebuildsOnlyItsLineAndANewEventKindRebuildsAll)
 {
     Board b;

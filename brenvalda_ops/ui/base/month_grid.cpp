@@ -1,5 +1,7 @@
 #include "ui/base/month_grid.h"
 
+#include "ui/base/heli_tag_paint.h"
+
 #include "model/lookups.h"
 #include "roster/heli_tag.h"
 #include "ui/base/unassigned_filter.h"
@@ -95,7 +97,7 @@ DayCellContent content(const RecordLookup& lookup, const Activity& activity, Shi
             return a.first != b.first ? a.first < b.first : a.second.fullName() < b.second.fullName();
         });
         for (const auto& [rank, p] : listed) c.people.append(p.id());
-        if (const auto tag = HeliTag::of(lookup, roster)) c.heliTag = tag->text();
+        c.heliTag = HeliTag::of(lookup, roster);
     }
     const Shift other = shift == Shift::day ? Shift::night : Shift::day;
     if (activity.shifts().contains(other))
@@ -191,10 +193,10 @@ void MonthGrid::paintEvent(QPaintEvent*)
         p.setFont(f);
         p.setPen(c.today ? s.primary : s.onSurface);
         p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QString::number(c.dayNumber));
-        if (!c.heliTag.isEmpty()) {
-            f.setPixelSize(10);
-            p.setFont(f);
-            p.drawText(inner, Qt::AlignRight | Qt::AlignTop, c.heliTag);
+        if (c.heliTag) {
+            const double room = inner.width() - 18;
+            const QSizeF tagSize = HeliTagPaint::size(*c.heliTag, room);
+            HeliTagPaint::paint(p, QPointF(inner.right() - tagSize.width(), inner.top()), room, *c.heliTag, s);
         }
         f.setWeight(QFont::Normal);
         f.setPixelSize(11);

@@ -4,6 +4,7 @@
 // of one base: what each day holds, and taps and drags turned into "paint this day" while the
 // brush is on. It only reads; every write goes through the callbacks.
 
+#include "roster/heli_tag.h"
 #include "model/activity.h"
 #include "model/record_lookup.h"
 #include "model/shift.h"
@@ -55,7 +56,7 @@ struct DayCellContent {
     bool weekend = false;
     QStringList people;          // ids, in the order shown
     std::optional<QString> phoneHolder;
-    QString heliTag;             // empty when none
+    std::optional<HeliTag> heliTag;
     QStringList extras;          // "Training (2)"
     QStringList otherShift;      // ids of the other shift's people
 };

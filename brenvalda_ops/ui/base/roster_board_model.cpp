@@ -8,6 +8,9 @@
 #include "roster/day_status.h"
 #include "roster/roster_category.h"
 #include "roster/roster_moves.h"
+#include "roster/roster_route.h"
+#include "line/preset_route.h"
+#include "ui/base/roster_route.h"
 #include "travel/stay.h"
 #include "util/dates.h"
 
@@ -472,6 +475,22 @@ bool RosterBoardModel::update(const QHash<QString, quint64>& stamps)
         for (const QString& d : dates)
             if (it.key().endsWith(d)) drop = true;
         it = drop ? derived_.availCache.erase(it) : std::next(it);
+    }
+    // A roster change can move a helicopter's arrival to a later day of the window.
+    if (!derived_.movesWindow.isEmpty()) {
+        const QHash<QString, HeliMove> before = derived_.moves;
+        derived_.moves = movesOfWindow();
+        QSet<QString> keys;
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (derived_.moves.value(it.key()) != *it) keys.insert(it.key());
+        for (auto it = derived_.moves.cbegin(); it != derived_.moves.cend(); ++it)
+            if (!before.contains(it.key())) keys.insert(it.key());
+        for (const QString& key : keys) {
+            const HeliMove m = before.contains(key) ? before.value(key) : derived_.moves.value(key);
+            dates.insert(m.date);
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].kind == BoardLine::Kind::shift && !lines[i].extra && lines[i].shift == m.shift) marked.insert(i);
+        }
     }
     for (int i : marked) {
         derived_.lanesCache.remove(i);
@@ -963,6 +982,26 @@ bool RosterBoardModel::laned(const BoardLine& line) const
     }
 }
 
+QHash<QString, HeliMove> RosterBoardModel::movesOfWindow() const
+{
+    QHash<QString, HeliMove> out;
+    if (days_.isEmpty()) return out;
+    for (const HeliMove& m : HeliMoves::of(lookup_, days_.first(), days_.last())) out.insert(m.key() + u'|' + m.heliId, m);
+    return out;
+}
+
+std::optional<HeliMove> RosterBoardModel::arrivingMove(const QString& date, Shift shift, const QString& heliId)
+{
+    const QString window = days_.isEmpty() ? QString() : days_.first() + u'|' + days_.last();
+    if (derived_.movesWindow != window) {
+        derived_.moves = movesOfWindow();
+        derived_.movesWindow = window;
+    }
+    const auto it = derived_.moves.constFind(HeliMoves::shiftKey(date, shift) + u'|' + heliId);
+    if (it == derived_.moves.constEnd()) return std::nullopt;
+    return *it;
+}
+
 int RosterBoardModel::headLines(int index)
 {
     const auto found = derived_.headCache.constFind(index);
@@ -1212,8 +1251,14 @@ CellContent RosterBoardModel::cell(int index, int day)
             break;
         }
         const auto roster = Lookups::roster(lookup_, line.activity->id(), date, line.shift);
-        if (headLines(index) > 0 && roster && roster->helicopterId())
-            if (const auto heli = Lookups::helicopter(lookup_, roster->helicopterId())) c.headText = heli->registration();
+        if (headLines(index) > 0 && roster) {
+            std::optional<HeliMove> move;
+            if (const auto heli = roster->helicopterId()) move = arrivingMove(date, line.shift, *heli);
+            c.heliTag = HeliTag::of(lookup_, roster, move, dayWidth_ < 60);
+            if (c.heliTag) c.headTip = c.heliTag->tooltip();
+        }
+        if (roster)
+            if (const auto route = PresetRouteLookups::presetRoute(lookup_, RosterRoute::idOf(*roster))) c.routeTip = RouteMark::tipOf(*route);
         laneChips(c, index, day, roster ? &*roster : nullptr);
         break;
     }
@@ -1249,7 +1294,8 @@ CellContent RosterBoardModel::cell(int index, int day)
             }
             int row = 0;
             for (const QString& id : helis)
-                if (const auto h = Lookups::helicopter(lookup_, id)) c.texts.append({row++, h->registration()});
+                if (const auto h = Lookups::helicopter(lookup_, id))
+                    c.tags.append({row++, HeliTag{.label = h->registration(), .maintenance = true, .small = dayWidth_ < 60}});
             break;
         }
         if (folded) {

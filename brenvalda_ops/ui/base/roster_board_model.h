@@ -5,6 +5,8 @@
 // hit test. A build reads the records; a later build after a change to roster records keeps the
 // derived data and recomputes only what the changed records touch.
 
+#include "roster/heli_tag.h"
+#include "roster/roster_moves.h"
 #include "model/activity.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
@@ -121,11 +123,14 @@ struct CellContent {
     bool past = false;
     std::optional<quint32> eventColour;  // background tint of an event day
     bool arrivingMove = false;
-    QString headText;                    // helicopter registration or event chip text
+    QString headText;                    // event chip text
+    std::optional<HeliTag> heliTag;      // the shift's helicopter tag in the head strip
+    QString routeTip;                    // the shift flies a preset route: its mark's tooltip
     QString headTip;
     QString groupsText;                  // the event's groups chip
     QList<CellChip> chips;
-    QList<std::pair<int, QString>> texts; // rows of extra-duty labels or helicopter tags
+    QList<std::pair<int, QString>> texts; // rows of extra-duty labels
+    QList<std::pair<int, HeliTag>> tags;  // rows of helicopters in maintenance
     QString count;                       // a folded availability line
     QString more;                        // "+n more" of the unassigned line
     QString moreTip;
@@ -286,7 +291,13 @@ private:
         QHash<int, QList<DayLanes>> lanesCache;
         QHash<int, int> headCache;
         QList<double> heights;
+        // Helicopter moves arriving in the window: "<date>|<shift>|<helicopter>", for the window key.
+        QString movesWindow;
+        QHash<QString, HeliMove> moves;
     };
+    // The move by which the helicopter arrives for that shift, if it does.
+    std::optional<HeliMove> arrivingMove(const QString& date, Shift shift, const QString& heliId);
+    QHash<QString, HeliMove> movesOfWindow() const;
 
     quint64 fingerprint(const BoardInputs& inputs) const;
     QHash<QString, quint64> rosterStamps() const;

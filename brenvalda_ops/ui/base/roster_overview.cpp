@@ -1,4 +1,6 @@
 #include "ui/base/roster_overview.h"
+
+#include "ui/base/heli_tag_paint.h"
 #include "ui/base/dialog_closed.h"
 
 #include "model/access.h"
@@ -491,6 +493,8 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
             p.drawRoundedRect(groups, 4, 4);
             p.drawText(groups, Qt::AlignCenter, p.fontMetrics().elidedText(c.groupsText, Qt::ElideRight, static_cast<int>(groups.width() - 2)));
         }
+    } else if (c.heliTag && hh > 0) {
+        HeliTagPaint::paint(p, QPointF(rect.left() + 2, rect.top() + 1), rect.width() - 4, *c.heliTag, s);
     } else if (!c.headText.isEmpty()) {
         p.setPen(s.onSurfaceVariant);
         p.drawText(QRectF(rect.left() + 2, rect.top() + 2, rect.width() - 4, 14), Qt::AlignLeft | Qt::AlignVCenter,
@@ -502,6 +506,8 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
     }
     const BoardLine& l = model_.lines()[line];
     const double unit = l.kind == BoardLine::Kind::avail && l.avail == Avail::maintenance ? 18 : 22;
+    for (const auto& [row, tag] : c.tags)
+        HeliTagPaint::paint(p, QPointF(rect.left() + 2, rect.top() + 2 + row * unit), rect.width() - 4, tag, s);
     for (const auto& [row, text] : c.texts) {
         p.setPen(s.tertiary);
         p.drawText(QRectF(rect.left() + 2, rect.top() + 2 + row * unit, rect.width() - 4, unit), Qt::AlignLeft | Qt::AlignVCenter,
@@ -514,6 +520,8 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
         p.setFont(f);
         p.drawText(QRectF(rect.left(), chipsTop + 3 * 22, rect.width(), 22), Qt::AlignCenter, c.more);
     }
+    if (!c.routeTip.isEmpty())
+        paintMaterialIcon(p, QRectF(rect.right() - 15, rect.top() + 2, 13, 13), QStringLiteral("route"), s.primary);
     p.restore();
 }
 
