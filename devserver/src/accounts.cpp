@@ -58,6 +58,9 @@ SignInResult Accounts::signInWithPassword(const std::string& username, const std
     auto db = db_.lock();
     if (!known || !matches || !RecordStore::isActiveUser(db, userId)) {
         guard_.failed(username, ip);
+        // The login typed names the attempt; the password never reaches the log.
+        ActivityLog::add(db, {.at = clock_.nowMillis(), .kind = "sign-in-failed", .userId = known ? userId : std::string(),
+                              .text = "Sign-in failed", .username = username.substr(0, 100), .device = device, .ip = ip});
         throw HttpError(401, wrongLogin);
     }
     guard_.succeeded(username);

@@ -3,6 +3,7 @@
 // recording); and the folders of finished recorded flights, opened in a browser with a
 // short-lived ticket for one folder instead of the session token.
 
+#include "activity_log.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "secrets.h"
@@ -58,23 +59,28 @@ struct FolderTickets {
     struct Ticket {
         std::string folder;
         std::int64_t until = 0;
+        // Who asked for it and from which session, for the activity log.
+        std::string userId;
+        std::string sessionId;
     };
     std::mutex mutex;
     std::map<std::string, Ticket> byToken;
 
-    std::string issue(const std::string& folder, std::int64_t now)
+    std::string issue(const std::string& folder, std::int64_t now, const std::string& userId, const std::string& sessionId)
     {
         std::lock_guard lock(mutex);
         std::erase_if(byToken, [now](const auto& entry) { return entry.second.until <= now; });
         std::string token = Secrets::newToken();
-        byToken[token] = {folder, now + kTicketMillis};
+        byToken[token] = {folder, now + kTicketMillis, userId, sessionId};
         return token;
     }
-    bool admits(const std::string& token, const std::string& folder, std::int64_t now)
+    // The ticket when it is valid for the folder now.
+    std::optional<Ticket> admits(const std::string& token, const std::string& folder, std::int64_t now)
     {
         std::lock_guard lock(mutex);
         const auto found = byToken.find(token);
-        return found != byToken.end() && found->second.until > now && found->second.folder == folder;
+        if (found == byToken.end() || found->second.until <= now || found->second.folder != folder) return std::nullopt;
+        return found->second;
     }
 };
 
@@ -178,7 +184,7 @@ void addPositionRoutes(Routes& routes, Server& server)
         }
         const std::int64_t now = server.clock().nowMillis();
         JsonObject answer;
-        answer["ticket"] = tickets->issue(folder.toStdString(), now);
+        answer["ticket"] = tickets->issue(folder.toStdString(), now, request.signedIn().userId, request.signedIn().sessionId);
         answer["expiresAt"] = FlightTime::isoUtcJson(QDateTime::fromMSecsSinceEpoch(now + kTicketMillis, Qt::UTC));
         return Reply::json(answer);
     });
@@ -258,8 +264,13 @@ void addPositionRoutes(Routes& routes, Server& server)
     routes.get(R"(/browse/(.+)/)", Access::open, [&server, tickets](const Request& request) {
         const QString folder = checkedFolder(request.pathPart(1));
         const std::string ticket = request.query("ticket");
-        if (!tickets->admits(ticket, folder.toStdString(), server.clock().nowMillis()))
-            throw HttpError(403, "This link has expired. Open the folder again from the flight.");
+        const auto admitted = tickets->admits(ticket, folder.toStdString(), server.clock().nowMillis());
+        if (!admitted) throw HttpError(403, "This link has expired. Open the folder again from the flight.");
+        {
+            auto db = server.database().lock();
+            ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "opened", .userId = admitted->userId,
+                                  .text = "Opened the folder " + folder.toStdString(), .sessionId = admitted->sessionId});
+        }
         std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + folder.toStdString() +
                            "</title></head><body><h1>" + folder.toStdString() + "</h1><ul>";
         for (const QString& file : FlightFolders::files())
@@ -273,12 +284,14 @@ void addPositionRoutes(Routes& routes, Server& server)
         const QString folder = checkedFolder(request.pathPart(1));
         const QString file = QString::fromStdString(request.pathPart(2));
         if (!FlightFolders::files().contains(file)) throw HttpError(404, "File not found");
-        if (!tickets->admits(request.query("ticket"), folder.toStdString(), server.clock().nowMillis()))
-            throw HttpError(403, "This link has expired. Open the folder again from the flight.");
+        const auto admitted = tickets->admits(request.query("ticket"), folder.toStdString(), server.clock().nowMillis());
+        if (!admitted) throw HttpError(403, "This link has expired. Open the folder again from the flight.");
         auto db = server.database().lock();
         StoreLookup lookup(db);
         const std::optional<FlightLog> flight = flightOfFolder(lookup, folder);
         if (!flight) throw HttpError(404, "Folder not found");
+        ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "opened", .userId = admitted->userId,
+                              .text = "Opened " + folder.toStdString() + "/" + file.toStdString(), .sessionId = admitted->sessionId});
         if (file == u"track.csv") return Reply::bytes(folderCsv(*flight), "text/csv; charset=utf-8");
         if (file == u"track.gpx") return Reply::bytes(folderGpx(*flight), "application/gpx+xml");
         return Reply::bytes(folderJson(*flight), "application/json");

@@ -162,6 +162,24 @@ TEST_F(DevServerAdmin, TheActivityLogListsEveryAcceptedWriteWithItsAuthor)
     EXPECT_EQ(get("/api/admin/activity", anna).status, 403) << "the log is for those who may see activity";
 }
 
+TEST_F(DevServerAdmin, FailedSignInsAreLoggedWithTheLoginTypedAndNeverThePassword)
+{
+    const std::string creator = tokenOf("cora", {"creator"});
+    addUser("anna", "anna-password", {}, {"pilot"});
+    for (const auto& [login, password] : {std::pair{"anna", "guess-one"}, std::pair{"nobody.here", "guess-two"}}) {
+        JsonObject body{{"username", login}, {"password", password}};
+        EXPECT_EQ(post("/api/login", body).status, 401);
+    }
+    const Answer failed = get("/api/admin/activity?kind=sign-in-failed", creator);
+    ASSERT_EQ(failed.status, 200) << failed.body;
+    EXPECT_EQ(texts(failed.json, "username"), (std::vector<std::string>{"nobody.here", "anna"}));
+    const auto& events = failed.json.at("events").as_array();
+    EXPECT_EQ(events[1].as_object().at("userId").as_string(), "u-anna") << "a known login names its person";
+    EXPECT_FALSE(events[0].as_object().contains("userId")) << "an unknown one names nobody";
+    const Answer all = get("/api/admin/activity?limit=200", creator);
+    EXPECT_EQ(all.body.find("guess-"), std::string::npos) << "no password in the log";
+}
+
 TEST_F(DevServerAdmin, LoginsAndStationsFollowTheRightsOfTheStoredRecord)
 {
     const std::string creator = tokenOf("cora", {"creator"});

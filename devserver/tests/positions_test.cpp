@@ -2,6 +2,8 @@
 
 #include "sync_device.h"
 
+#include "activity_log.h"
+
 #include "flight/position_fusion.h"
 
 #include <filesystem>
@@ -91,6 +93,20 @@ TEST_F(ServerTest, AFinishedFlightGetsAFolderThatABrowserOpensWithAShortLivedTic
     EXPECT_EQ(get("/files/flights/2024-05-01/f1/other.txt?ticket=" + t).status, 404);
     EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=wrong").status, 403);
     EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=" + token).status, 403) << "not with the session token";
+
+    // What the browser opened is in the activity log under the person who asked for the ticket.
+    {
+        DevServer::ActivityQuery opened;
+        opened.kinds = {"opened"};
+        auto db = server->database().lock();
+        const JsonObject log = DevServer::ActivityLog::page(db, opened);
+        std::vector<std::string> lines;
+        for (const Json& e : log.at("events").as_array())
+            lines.push_back(std::string(e.as_object().at("userId").as_string()) + " " + std::string(e.as_object().at("text").as_string()));
+        EXPECT_EQ(lines, (std::vector<std::string>{"u-pia Opened flights/2024-05-01/f1/track.gpx",
+                                                   "u-pia Opened flights/2024-05-01/f1/track.csv",
+                                                   "u-pia Opened the folder flights/2024-05-01/f1"}));
+    }
 
     clock.advance(5 * 60 * 1000);
     EXPECT_EQ(get("/files/flights/2024-05-01/f1/track.csv?ticket=" + t).status, 403) << "five minutes only";
