@@ -853,9 +853,6 @@ const WriteRules& WriteRules::standard()
             if (namesSomeoneElse(w, QStringLiteral("signedBy"))) return QStringLiteral("\"signedBy\" must name the signed-in user");
             if (const FieldValue* at = w.patch.field(u"signedAt"); at && !at->v.is_null() && !w.patch.field(u"signedBy"))
                 return QStringLiteral("a medical sheet is signed by naming its signer");
-            if (w.stored && w.stored->has("createdAt") && w.patch.field(u"createdAt") &&
-                w.merged.str("createdAt") != w.stored->str("createdAt"))
-                return QStringLiteral("the creation time of a medical sheet cannot change");
             return {};
         });
         r.add(ManualFile::recordType,

@@ -1278,9 +1278,10 @@ TEST_F(DevServerWriteRules, AMedicalSheetIsStampedByTheServerAndLosesItsSignatur
     clock.advance(1000);
     EXPECT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, {{"signedAt", "2024-05-01T10:00:00.000Z"}})),
               sheetRefusal("a medical sheet is signed by naming its signer"));
+    // A creation time from another device gives way to the first: retention runs from it.
     clock.advance(1000);
-    EXPECT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, {{"createdAt", "2020-01-01T00:00:00.000Z"}})),
-              sheetRefusal("the creation time of a medical sheet cannot change"));
+    ASSERT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, {{"createdAt", "2030-01-01T00:00:00.000Z"}})), "");
+    EXPECT_EQ(serverRecords(*server).at(sheet).str(u"createdAt"), created.str(u"createdAt"));
 
     clock.advance(1000);
     ASSERT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, {{"signedBy", "u-nina"}})), "");

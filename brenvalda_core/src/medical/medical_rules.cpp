@@ -39,7 +39,11 @@ FieldChanges MedicalSigning::afterWrite(const SyncRecord* before, const SyncReco
     FieldChanges out;
     if (after.isDeleted()) return out;
     const Json stamp = FlightTime::isoUtcJson(now);
-    if (!after.has("createdAt")) out.set(QStringLiteral("createdAt"), stamp);
+    // Retention runs from the first creation time; a later one sent by another device is put back.
+    if (before && before->has("createdAt") && before->str("createdAt") != after.str("createdAt"))
+        out.set(QStringLiteral("createdAt"), before->str("createdAt").value_or(QString()));
+    else if (!after.has("createdAt"))
+        out.set(QStringLiteral("createdAt"), stamp);
     const bool signerChanged = changedKeys.contains(QStringLiteral("signedBy"));
     if (signerChanged && after.has("signedBy")) {
         if (!changedKeys.contains(QStringLiteral("signedAt")) || !after.has("signedAt"))

@@ -32,7 +32,7 @@ namespace MedicalSigning {
 // Every field but the creation time, the signature and the removal mark.
 bool isContentKey(const QString& key);
 // The changes to stamp after a write that changed the keys: "createdAt" when the sheet has
-// none, "signedAt" when "signedBy" was set without it, and both signature fields cleared
+// none (the stored one back when a write changed it), "signedAt" when "signedBy" was set without it, and both signature fields cleared
 // when content changed without a new signature or the signer was removed.
 FieldChanges afterWrite(const SyncRecord* before, const SyncRecord& after, const QStringList& changedKeys,
                         const QDateTime& now);
