@@ -4,6 +4,7 @@
 #include "maintenance/power_check.h"
 
 #include "comms/coc_person.h"
+#include "comms/fallback.h"
 #include "comms/manuals.h"
 #include "comms/oc_report.h"
 #include "comms/comms_rules.h"
@@ -836,8 +837,8 @@ const WriteRules& WriteRules::standard()
         r.add(QStringLiteral("activity"), [](const WriteRequest& w) -> QString {
             return editsRoster(w) ? QString() : QStringLiteral("only those who manage the bases may change activities");
         });
-        // Operation-centre reports, medical sheets and manuals: the fields the server stamps
-        // never come from a device; who confirmed or signed is the signed-in user.
+        // Operation-centre reports, medical sheets, fallback runs and manuals: the fields the
+        // server stamps never come from a device; who confirmed or signed is the signed-in user.
         r.add(FormRecord::recordType, [earlier = r.rule(FormRecord::recordType)](const WriteRequest& w) -> QString {
             if (earlier)
                 if (const QString refused = earlier(w); !refused.isEmpty()) return refused;
@@ -853,6 +854,13 @@ const WriteRules& WriteRules::standard()
             if (namesSomeoneElse(w, QStringLiteral("signedBy"))) return QStringLiteral("\"signedBy\" must name the signed-in user");
             if (const FieldValue* at = w.patch.field(u"signedAt"); at && !at->v.is_null() && !w.patch.field(u"signedBy"))
                 return QStringLiteral("a medical sheet is signed by naming its signer");
+            return {};
+        });
+        r.add(FallbackRecords::recordType, [earlier = r.rule(FallbackRecords::recordType)](const WriteRequest& w) -> QString {
+            if (earlier)
+                if (const QString refused = earlier(w); !refused.isEmpty()) return refused;
+            if (w.stored && w.merged.id.startsWith(FallbackRecords::runPrefix) && FallbackRun(*w.stored).finishedAt())
+                return QStringLiteral("a finished fallback run is no longer changed");
             return {};
         });
         r.add(ManualFile::recordType,

@@ -1304,6 +1304,20 @@ TEST_F(DevServerWriteRules, AMedicalSheetIsStampedByTheServerAndLosesItsSignatur
     EXPECT_FALSE(second.records.at(sheet).has(u"signedBy"));
 }
 
+TEST_F(DevServerWriteRules, AFinishedFallbackRunIsNoLongerChanged)
+{
+    const QString run = QStringLiteral("ocFallback:run:r9");
+    ASSERT_EQ(refusalText(postAs("olga", "ocFallback", run, {{"startedBy", "u-olga"}, {"tick.base", "2024-05-01T07:31:00.000Z"}})), "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("olga", "ocFallback", run, {{"outcome", "Captain reached"}, {"finishedAt", "2024-05-01T07:35:00.000Z"}})), "");
+    for (const FieldChanges& change : {FieldChanges{{"outcome", "Nobody"}}, FieldChanges{{"finishedAt", nullptr}}}) {
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs("olga", "ocFallback", run, change)),
+                  "Record 0 (ocFallback:run:r9): a finished fallback run is no longer changed");
+    }
+    EXPECT_EQ(serverRecords(*server).at(run).str(u"outcome"), QStringLiteral("Captain reached"));
+}
+
 TEST_F(DevServerWriteRules, ManualRecordsAreTheServersOwn)
 {
     for (const char* writer : {"pia", "olga", "cora"}) {
