@@ -98,6 +98,13 @@ TEST(OcReport, BodyWithoutDutyAndWithTypedCrewName)
     f.store.patch("duty", "d1", {{"crew.commander", JsonObject{{"name", "Guest Pilot"}}}, {"crew.nurse", nullptr}});
     const QString body = f.report().body("", "");
     EXPECT_TRUE(body.contains(QStringLiteral("Crew:\n  Commander: Guest Pilot\n\nLegs:")));
+
+    // Seats in crew order whatever the field order; a user who is gone leaves the typed name.
+    f.store.patch("duty", "d1", {{"crew.alpine_rescuer", JsonObject{{"userId", "gone"}}},
+                                 {"crew.nurse", JsonObject{{"userId", "gone"}, {"name", "Nurse Typed"}}},
+                                 {"crew.tcm", seat("u1")}});
+    EXPECT_TRUE(f.report().body("", "").contains(QStringLiteral(
+        "Crew:\n  Commander: Guest Pilot\n  HEMS technical crew: Anna Rossi\n  Nurse: Nurse Typed\n  Alpine rescuer: \n\nLegs:")));
 }
 
 TEST(OcReport, StatesFollowTheFieldsAlone)
