@@ -22,7 +22,7 @@ const ReadFilters& ReadFilters::standard()
         });
         // Patient data reach only those who may open the sheet.
         f.add(MedicalRules::sheetType, [](const ReadRequest& r) {
-            return MedicalRules::canAccess(r.reader, r.record.str("dutyId"), r.lookup, r.record.str("createdAt"));
+            return MedicalRules::canAccess(r.reader, r.record.str("dutyId"), r.lookup, r.record.str("createdAt"), r.now);
         });
         // Private details of a person reach the person and the people office only.
         f.addFieldMask(Person::recordType, [](const ReadRequest& r) {

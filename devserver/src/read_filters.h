@@ -8,6 +8,7 @@
 #include "model/record_lookup.h"
 #include "model/sync_record.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,8 @@ struct ReadRequest {
     // The person of the reader's "user" record, when there is one.
     const std::optional<Person>& reader;
     const RecordLookup& lookup;
+    // The server's time; the real clock when not given.
+    std::optional<QDateTime> now = std::nullopt;
 };
 
 using ReadFilter = std::function<bool(const ReadRequest&)>;

@@ -55,6 +55,7 @@ Server::Server(ServerOptions options, ServerClock& clock)
                                                       options_.nodeName, options_.patchMemoryMillis,
                                                       options_.patchMemoryPerDevice},
                                            WriteRules::standard(), ReadFilters::standard());
+    sync_->setMail(&mail_);
     http_ = std::make_unique<httplib::Server>();
     const int threads = std::max(4, options_.threads);
     http_->new_task_queue = [threads] { return new WorkerPool(static_cast<std::size_t>(threads)); };

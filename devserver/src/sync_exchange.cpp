@@ -4,6 +4,11 @@
 
 #include "flight/flight_folders.h"
 #include "flight/flight_log.h"
+#include "comms/oc_report.h"
+#include "mail_outbox.h"
+#include "medical/medical_rules.h"
+#include "model/form_record.h"
+#include "model/lookups.h"
 
 #include "http_error.h"
 #include "model/person.h"
@@ -336,9 +341,10 @@ bool SyncExchange::visibleTo(StoredRecord& record, const QString& userId, const 
     const bool masked = readFilters_.masks(type);
     if (!filtered && !masked) return true;
     const SyncRecord read = fromStored(record);
-    if (filtered && !readFilters_.visible({read, userId, reader, lookup})) return false;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock_.nowMillis(), QTimeZone::utc());
+    if (filtered && !readFilters_.visible({read, userId, reader, lookup, now})) return false;
     if (masked)
-        for (const QString& key : readFilters_.hiddenFields({read, userId, reader, lookup})) {
+        for (const QString& key : readFilters_.hiddenFields({read, userId, reader, lookup, now})) {
             const std::string k = key.toStdString();
             record.fields.erase(k);
             record.fieldSeqs.erase(k);
@@ -371,6 +377,8 @@ void SyncExchange::apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRe
         chatChanged = chatChanged || isChatType(record.type);
         if (record.type == PollVote::recordType) recountPoll(db, PollVote(record).pollId(), now);
         if (record.type == FlightLog::recordType) giveFlightFolder(db, record, now);
+        if (record.type == MedicalRules::sheetType) stampMedicalSheet(db, record, stored, changed, now);
+        if (record.type == FormRecord::recordType) mailOcReport(db, record, changed, now);
     }
     if (!restampedKeys.isEmpty()) restamped.push_back(fieldsOf(record, restampedKeys));
 }
@@ -453,6 +461,56 @@ QStringList SyncExchange::restamp(LockedDb& db, SyncRecord& patch, std::int64_t 
     for (const QString& key : repeats) patch.removeField(key);
     for (auto& [key, value] : fresh) patch.setField(key, std::move(value));
     return keys;
+}
+
+// Medical sheets and operation-centre reports: the fields only the server writes.
+void SyncExchange::saveServerChanges(LockedDb& db, SyncRecord& record, const FieldChanges& changes, std::int64_t now)
+{
+    if (changes.empty()) return;
+    std::optional<StoredRecord> before = RecordStore::load(db, record.id.toStdString());
+    SyncRecord stamped = PatchBuilder(*stamps_).patch(record.type, record.id, changes);
+    if (record.mergeFrom(std::move(stamped)).isEmpty()) return;
+    record.seq = RecordStore::takeSeq(db);
+    RecordStore::save(db, toStored(record), before ? &*before : nullptr, "server", now);
+}
+
+void SyncExchange::stampMedicalSheet(LockedDb& db, SyncRecord& record, const std::optional<StoredRecord>& stored,
+                                     const QStringList& changed, std::int64_t now)
+{
+    const std::optional<SyncRecord> before = stored ? std::optional(fromStored(*stored)) : std::nullopt;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(now, QTimeZone::utc());
+    saveServerChanges(db, record, MedicalSigning::afterWrite(before ? &*before : nullptr, record, changed, at), now);
+}
+
+void SyncExchange::mailOcReport(LockedDb& db, SyncRecord& record, const QStringList& changed, std::int64_t now)
+{
+    if (!mail_ || !changed.contains(OcReport::confirmedAtKey)) return;
+    const StoreLookup lookup(db);
+    const OcReport report(lookup, FormRecord(record));
+    if (record.isDeleted() || !report.applies() || !report.confirmed() || report.sent()) return;
+    const QString at = *report.confirmedAt();
+    const QString to = report.recipient();
+    FieldChanges result;
+    if (to.isEmpty()) {
+        result.set(OcReport::errorKey, QStringLiteral("The base has no e-mail address of its operation centre"));
+    } else if (!isPlainMailAddress(to.toStdString())) {
+        result.set(OcReport::errorKey, QStringLiteral("The operation-centre address of the base is not a valid e-mail address"));
+    } else {
+        // The name comes from who confirmed, as the stamp of the confirmation says.
+        const FieldValue* confirmation = record.field(OcReport::confirmedAtKey);
+        const std::optional<Person> who = Lookups::person(lookup, confirmation ? confirmation->b : std::nullopt);
+        try {
+            mail_->send({to.toStdString(), report.subject().toStdString(),
+                         report.body(at, who ? who->fullName() : QString()).toStdString()});
+            result.set(OcReport::sentAtKey, FlightTime::isoUtcJson(QDateTime::fromMSecsSinceEpoch(now, QTimeZone::utc())));
+            result.set(OcReport::sentForKey, at);
+            result.set(OcReport::sentToKey, to);
+            if (record.has(OcReport::errorKey)) result.clear(OcReport::errorKey);
+        } catch (const std::exception& e) {
+            result.set(OcReport::errorKey, QStringLiteral("The mail could not be sent: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    saveServerChanges(db, record, result, now);
 }
 
 } // namespace DevServer

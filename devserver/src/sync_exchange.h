@@ -8,6 +8,7 @@
 #include "long_polls.h"
 #include "record_store.h"
 #include "server_clock.h"
+#include "model/field_changes.h"
 #include "model/sync_record.h"
 #include "util/json.h"
 
@@ -40,6 +41,7 @@ struct SyncLimits {
     std::size_t patchMemoryPerDevice = 20'000;
 };
 
+class MailOutbox;
 class ReadFilters;
 class WriteRules;
 
@@ -59,6 +61,8 @@ public:
     // it outside a post saves it afterwards (saveStamps).
     HlcClock& stamps() { return *stamps_; }
     void saveStamps(LockedDb& db) { saveClock(db); }
+    // Where the server's own mail goes (the operation-centre reports); none sends nothing.
+    void setMail(MailOutbox* mail) { mail_ = mail; }
 
 private:
     // What the per-record rules read: the writer and the records as they were before the post.
@@ -83,6 +87,13 @@ private:
     // A finished recorded flight gets its folder on the server ("folder", a server stamp).
     void giveFlightFolder(LockedDb& db, SyncRecord& record, std::int64_t now);
     void recountPoll(LockedDb& db, const QString& pollId, std::int64_t now);
+    // Medical sheets: creation and signing times, and a changed signed sheet's signature cleared.
+    void stampMedicalSheet(LockedDb& db, SyncRecord& record, const std::optional<StoredRecord>& stored,
+                           const QStringList& changed, std::int64_t now);
+    // A new confirmation of an operation-centre report is mailed and its result stamped back.
+    void mailOcReport(LockedDb& db, SyncRecord& record, const QStringList& changed, std::int64_t now);
+    // Saves the server's own changes of a record that was just saved.
+    void saveServerChanges(LockedDb& db, SyncRecord& record, const FieldChanges& changes, std::int64_t now);
 
     // The stamp clock continues after the last stamp saved with the data (also one another
     // server of the group saved), and saves its own; with the database lock held.
@@ -104,6 +115,7 @@ private:
     const WriteRules& writeRules_;
     const ReadFilters& readFilters_;
     std::unique_ptr<HlcClock> stamps_;
+    MailOutbox* mail_ = nullptr;
 };
 
 } // namespace DevServer

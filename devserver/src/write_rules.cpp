@@ -4,6 +4,9 @@
 #include "maintenance/power_check.h"
 
 #include "comms/coc_person.h"
+#include "comms/fallback.h"
+#include "comms/manuals.h"
+#include "comms/oc_report.h"
 #include "comms/comms_rules.h"
 #include "duty/activity_category.h"
 #include "duty/alarm.h"
@@ -834,6 +837,34 @@ const WriteRules& WriteRules::standard()
         r.add(QStringLiteral("activity"), [](const WriteRequest& w) -> QString {
             return editsRoster(w) ? QString() : QStringLiteral("only those who manage the bases may change activities");
         });
+        // Operation-centre reports, medical sheets, fallback runs and manuals: the fields the
+        // server stamps never come from a device; who confirmed or signed is the signed-in user.
+        r.add(FormRecord::recordType, [earlier = r.rule(FormRecord::recordType)](const WriteRequest& w) -> QString {
+            if (earlier)
+                if (const QString refused = earlier(w); !refused.isEmpty()) return refused;
+            for (const QString& key : {OcReport::sentAtKey, OcReport::sentForKey, OcReport::sentToKey, OcReport::errorKey})
+                if (w.patch.field(key)) return "only the server sends the operation-centre report and writes " + quoted(key);
+            if (namesSomeoneElse(w, OcReport::confirmedByKey))
+                return QStringLiteral("\"oc.confirmedBy\" must name the signed-in user");
+            return {};
+        });
+        r.add(MedicalRules::sheetType, [earlier = r.rule(MedicalRules::sheetType)](const WriteRequest& w) -> QString {
+            if (earlier)
+                if (const QString refused = earlier(w); !refused.isEmpty()) return refused;
+            if (namesSomeoneElse(w, QStringLiteral("signedBy"))) return QStringLiteral("\"signedBy\" must name the signed-in user");
+            if (const FieldValue* at = w.patch.field(u"signedAt"); at && !at->v.is_null() && !w.patch.field(u"signedBy"))
+                return QStringLiteral("a medical sheet is signed by naming its signer");
+            return {};
+        });
+        r.add(FallbackRecords::recordType, [earlier = r.rule(FallbackRecords::recordType)](const WriteRequest& w) -> QString {
+            if (earlier)
+                if (const QString refused = earlier(w); !refused.isEmpty()) return refused;
+            if (w.stored && w.merged.id.startsWith(FallbackRecords::runPrefix) && FallbackRun(*w.stored).finishedAt())
+                return QStringLiteral("a finished fallback run is no longer changed");
+            return {};
+        });
+        r.add(ManualFile::recordType,
+              [](const WriteRequest&) { return QStringLiteral("manuals are changed only through the server's manual requests"); });
         return r;
     }();
     return rules;

@@ -1194,5 +1194,140 @@ TEST_F(DevServerWriteRules, BasesAndActivitiesAreSetUpByThoseWhoManageTheBases)
     EXPECT_EQ(stored.at(QStringLiteral("a-new")).str(u"name"), "New activity") << "the pilot's rename is not kept";
 }
 
+// Operation-centre reports and medical sheets: the server stamps what it alone may write.
+TEST_F(DevServerWriteRules, AConfirmedOperationCentreReportIsMailedOnceAndStampedByTheServer)
+{
+    ASSERT_EQ(refusalText(postAs("bea", "base", "b-oc", {{"name", "North"}, {"callsign", "Eagle 1"}, {"ocEmail", "coc@north.example"}})), "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("bea", "activity", "a-oc", {{"baseId", "b-oc"}, {"name", "HEMS"}, {"ocReport", true}})), "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("bea", "duty", "d-oc", {{"activityId", "a-oc"}, {"date", "2024-03-05"}, {"shift", "day"},
+                                                         {"crew.commander", JsonObject{{"userId", "u-pia"}}}})),
+              "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("pia", "form", "f-oc", {{"formType", "ofp"}, {"dutyId", "d-oc"}})), "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("pia", "leg", "l-oc", {{"flightId", "f-oc"}, {"dutyId", "d-oc"}, {"lid", "123"},
+                                                        {"blockOff", "09:00"}, {"blockOn", "09:45"}})),
+              "");
+    const auto refused = [](const char* reason) { return std::string("Record 0 (f-oc): ") + reason; };
+    struct Case {
+        const char* name;
+        FieldChanges changes;
+        std::string reason;
+    };
+    const Case forged[] = {
+        {"a sent stamp", {{"oc.sentAt", "2024-03-05T10:00:00.000Z"}},
+         refused("only the server sends the operation-centre report and writes \"oc.sentAt\"")},
+        {"the address", {{"oc.sentTo", "me@example.com"}},
+         refused("only the server sends the operation-centre report and writes \"oc.sentTo\"")},
+        {"an error cleared", {{"oc.error", nullptr}},
+         refused("only the server sends the operation-centre report and writes \"oc.error\"")},
+        {"another confirmer", {{"oc.confirmedAt", "2024-03-05T10:00:00.000Z"}, {"oc.confirmedBy", "u-otto"}},
+         refused("\"oc.confirmedBy\" must name the signed-in user")},
+    };
+    for (const Case& c : forged) {
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs("pia", "form", "f-oc", c.changes)), c.reason) << c.name;
+    }
+    EXPECT_TRUE(server->mail().sent().empty());
+
+    clock.advance(1000);
+    const QString confirmed = QStringLiteral("2024-03-05T10:00:00.000Z");
+    ASSERT_EQ(refusalText(postAs("pia", "form", "f-oc", {{"oc.confirmedAt", toJson(confirmed)}, {"oc.confirmedBy", "u-pia"}})), "");
+    ASSERT_EQ(server->mail().sent().size(), 1u);
+    const Mail mail = server->mail().sent()[0];
+    EXPECT_EQ(mail.to, "coc@north.example");
+    EXPECT_EQ(mail.subject, "Brenvalda - HEMS North - Eagle 1 - 05/03/2024 - LID 123");
+    EXPECT_NE(mail.text.find("Confirmed by pia on 05/03/2024 at 11:00."), std::string::npos) << mail.text;
+    SyncRecord form = serverRecords(*server).at(QStringLiteral("f-oc"));
+    EXPECT_EQ(form.str(u"oc.sentFor"), confirmed);
+    EXPECT_EQ(form.str(u"oc.sentTo"), QStringLiteral("coc@north.example"));
+    EXPECT_TRUE(form.has(u"oc.sentAt"));
+
+    // A note changed afterwards sends nothing; a base without an address gets the error.
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("pia", "form", "f-oc", {{"oc.note", "Later"}})), "");
+    EXPECT_EQ(server->mail().sent().size(), 1u);
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("bea", "base", "b-oc", {{"ocEmail", "  "}})), "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("pia", "form", "f-oc", {{"oc.confirmedAt", "2024-03-05T10:30:00.000Z"}})), "");
+    EXPECT_EQ(server->mail().sent().size(), 1u);
+    form = serverRecords(*server).at(QStringLiteral("f-oc"));
+    EXPECT_EQ(form.str(u"oc.error"), QStringLiteral("The base has no e-mail address of its operation centre"));
+    EXPECT_EQ(form.str(u"oc.sentFor"), confirmed) << "the earlier sending stays on record";
+}
+
+TEST_F(DevServerWriteRules, AMedicalSheetIsStampedByTheServerAndLosesItsSignatureWhenChanged)
+{
+    addUser("nina", "nina's password", {}, {"nurse"});
+    tokens["nina"] = signIn("nina", "nina's password");
+    ASSERT_EQ(refusalText(postAs("bea", "duty", "d-1", {{"date", "2024-05-01"}, {"crew.nurse", JsonObject{{"userId", "u-nina"}}}})), "");
+    const QString sheet = QStringLiteral("medical:d-1:1");
+    const auto sheetRefusal = [&sheet](const char* reason) { return "Record 0 (" + sheet.toStdString() + "): " + reason; };
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, {{"dutyId", "d-1"}, {"peso", "80"}})), "");
+    const SyncRecord created = serverRecords(*server).at(sheet);
+    ASSERT_TRUE(created.has(u"createdAt"));
+    EXPECT_FALSE(created.has(u"signedAt"));
+
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, {{"signedBy", "u-olga"}})),
+              sheetRefusal("\"signedBy\" must name the signed-in user"));
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, {{"signedAt", "2024-05-01T10:00:00.000Z"}})),
+              sheetRefusal("a medical sheet is signed by naming its signer"));
+    // A creation time from another device gives way to the first: retention runs from it.
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, {{"createdAt", "2030-01-01T00:00:00.000Z"}})), "");
+    EXPECT_EQ(serverRecords(*server).at(sheet).str(u"createdAt"), created.str(u"createdAt"));
+
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("nina", "medicalSheet", sheet, {{"signedBy", "u-nina"}})), "");
+    const SyncRecord signedSheet = serverRecords(*server).at(sheet);
+    EXPECT_TRUE(signedSheet.has(u"signedAt"));
+    EXPECT_EQ(signedSheet.str(u"createdAt"), created.str(u"createdAt"));
+
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("olga", "medicalSheet", sheet, {{"peso", "82"}})), "");
+    const SyncRecord changed = serverRecords(*server).at(sheet);
+    EXPECT_EQ(changed.str(u"peso"), QStringLiteral("82"));
+    EXPECT_FALSE(changed.has(u"signedAt")) << "the signature vouched for the weight before";
+    EXPECT_FALSE(changed.has(u"signedBy"));
+
+    // The server's stamps reach the nurse's second device.
+    Device second(*this, tokens.at("nina"), "nina000009");
+    second.syncAll();
+    ASSERT_TRUE(second.records.contains(sheet));
+    EXPECT_EQ(second.records.at(sheet).str(u"createdAt"), created.str(u"createdAt"));
+    EXPECT_FALSE(second.records.at(sheet).has(u"signedBy"));
+}
+
+TEST_F(DevServerWriteRules, AFinishedFallbackRunIsNoLongerChanged)
+{
+    const QString run = QStringLiteral("ocFallback:run:r9");
+    ASSERT_EQ(refusalText(postAs("olga", "ocFallback", run, {{"startedBy", "u-olga"}, {"tick.base", "2024-05-01T07:31:00.000Z"}})), "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("olga", "ocFallback", run, {{"outcome", "Captain reached"}, {"finishedAt", "2024-05-01T07:35:00.000Z"}})), "");
+    for (const FieldChanges& change : {FieldChanges{{"outcome", "Nobody"}}, FieldChanges{{"finishedAt", nullptr}}}) {
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs("olga", "ocFallback", run, change)),
+                  "Record 0 (ocFallback:run:r9): a finished fallback run is no longer changed");
+    }
+    EXPECT_EQ(serverRecords(*server).at(run).str(u"outcome"), QStringLiteral("Captain reached"));
+}
+
+TEST_F(DevServerWriteRules, ManualRecordsAreTheServersOwn)
+{
+    for (const char* writer : {"pia", "olga", "cora"}) {
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs(writer, "manual", "manual:om-a.hems", {{"fileName", "hems.pdf"}})),
+                  "Record 0 (manual:om-a.hems): manuals are changed only through the server's manual requests")
+            << writer;
+    }
+    EXPECT_FALSE(serverRecords(*server).contains(QStringLiteral("manual:om-a.hems")));
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing

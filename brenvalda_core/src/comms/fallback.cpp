@@ -36,9 +36,10 @@ QList<FallbackStep> stepsOf(const Json& value)
         if (!entry.is_object()) continue;
         const JsonObject& map = entry.as_object();
         const auto id = map.find("id");
-        const auto text = map.find("text");
-        if (id == map.end() || !id->value().is_string() || text == map.end() || !text->value().is_string()) continue;
-        const QString trimmed = toQString(text->value().as_string()).trimmed();
+        if (id == map.end() || !id->value().is_string()) continue;
+        // A text typed as a number still reads; an absent one is empty.
+        const Json* text = map.if_contains("text");
+        const QString trimmed = (text ? textOf(*text).value_or(QString()) : QString()).trimmed();
         if (trimmed.isEmpty()) continue;
         out.push_back({toQString(id->value().as_string()), trimmed});
     }

@@ -3,11 +3,13 @@
 // Retention and access of the medical sheet (record type "medicalSheet"): the medical crew of
 // its duty and the office for 10 days from its creation, people managers always.
 
+#include "model/field_changes.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,3 +23,18 @@ bool canAccess(const std::optional<Person>& person, const std::optional<QString>
                const std::optional<QString>& createdAt, const std::optional<QDateTime>& now = std::nullopt);
 
 } // namespace MedicalRules
+
+// The times of a sheet that its writers do not set themselves: when it was first stored and
+// when it was signed. A signed sheet whose content changes without a new signature is no
+// longer signed: the signature vouched for what it said before.
+namespace MedicalSigning {
+
+// Every field but the creation time, the signature and the removal mark.
+bool isContentKey(const QString& key);
+// The changes to stamp after a write that changed the keys: "createdAt" when the sheet has
+// none (the stored one back when a write changed it), "signedAt" when "signedBy" was set without it, and both signature fields cleared
+// when content changed without a new signature or the signer was removed.
+FieldChanges afterWrite(const SyncRecord* before, const SyncRecord& after, const QStringList& changedKeys,
+                        const QDateTime& now);
+
+} // namespace MedicalSigning

@@ -15,10 +15,11 @@ TEST(FallbackChecklist, StoredStepsElseTheEightBuiltInOnesAndTheDraftFlag)
     // Entries that are no maps, without a text id or with a blank text are skipped.
     f.put("ocFallback", "ocFallback:checklist",
           {{"steps", JsonArray{JsonObject{{"id", "a1"}, {"text", "  Call the base  "}}, "junk", JsonObject{{"id", 7}, {"text", "x"}},
-                               JsonObject{{"id", "b2"}, {"text", "   "}}}},
+                               JsonObject{{"id", "b2"}, {"text", "   "}}, JsonObject{{"id", "c3"}, {"text", 112}},
+                               JsonObject{{"id", "d4"}}}},
            {"draft", false}});
     const FallbackChecklist stored = FallbackLookups::fallbackChecklist(f.store);
-    EXPECT_EQ(stored.steps(), (QList<FallbackStep>{{"a1", "Call the base"}}));
+    EXPECT_EQ(stored.steps(), (QList<FallbackStep>{{"a1", "Call the base"}, {"c3", "112"}}));
     EXPECT_FALSE(stored.draft());
 
     // Saved empty, the list reads as the built-in steps again; only exactly false is no draft.
