@@ -157,3 +157,29 @@ TEST(Tlv, UntrustedParsersFailOnlyWithFormatErrors)
     EXPECT_EQ(message([] { return std::vector<int>(Tlv::parse(QByteArray::fromHex("3000")).children().size()).at(0); }).left(15), QStringLiteral("Malformed data "));
     EXPECT_EQ(message([] { return Tlv::parse(QByteArray::fromHex("0401")).tag(); }), QStringLiteral("TLV element runs past the end"));
 }
+
+TEST(SecurityInfos, FindsDomainParametersByIdOrTheOnlyEntry)
+{
+    // PACEDomainParameterInfo: the ECDH identifier, an algorithm identifier naming the curve, an id.
+    const auto entry = [](std::optional<int> id) {
+        const QByteArray algorithm = tlv(0x30, derObjectIdentifier(QStringLiteral("1.2.840.10045.2.1")) + derObjectIdentifier(QStringLiteral("1.2.840.10045.3.1.7")));
+        QByteArray body = derObjectIdentifier(QStringLiteral("0.4.0.127.0.7.2.2.4.2")) + algorithm;
+        if (id) body += tlv(0x02, QByteArray(1, char(*id)));
+        return tlv(0x30, body);
+    };
+    const QByteArray withoutId = siPaceInfo(siEcdhGmAes128, 2, std::nullopt);
+    const auto curveName = [](const SecurityInfos& infos) -> std::optional<QString> {
+        const auto chosen = infos.preferredPace();
+        if (!chosen) return std::nullopt;
+        return std::get<std::shared_ptr<const EcCurve>>(*infos.domainParametersOf(*chosen))->name();
+    };
+    EXPECT_EQ(curveName(SecurityInfos::parse(tlv(0x31, withoutId + entry(0)))), QStringLiteral("NIST P-256"));
+    EXPECT_EQ(curveName(SecurityInfos::parse(tlv(0x31, withoutId + entry(0) + entry(1)))), std::nullopt);
+    // A stored entry under the info's id wins over the standard parameters of that id.
+    EXPECT_EQ(curveName(SecurityInfos::parse(tlv(0x31, siPaceInfo(siEcdhGmAes128, 2, 13) + entry(13)))), QStringLiteral("NIST P-256"));
+    EXPECT_EQ(curveName(SecurityInfos::parse(tlv(0x31, siPaceInfo(siEcdhGmAes128, 2, 13) + entry(12)))), QStringLiteral("brainpoolP256r1"));
+    // A named curve outside the table: the whole file fails.
+    const QByteArray unknown = tlv(0x30, derObjectIdentifier(QStringLiteral("0.4.0.127.0.7.2.2.4.2"))
+                                             + tlv(0x30, derObjectIdentifier(QStringLiteral("1.2.840.10045.2.1")) + derObjectIdentifier(QStringLiteral("1.3.132.0.10"))));
+    EXPECT_EQ(siFormatMessage(tlv(0x31, withoutId + unknown)), QStringLiteral("Unsupported named curve 1.3.132.0.10"));
+}
