@@ -6,6 +6,7 @@
 #include "icao_reader.h"
 #include "icao_tlv_lite.h"
 #include "simulated_chip.h"
+#include "simulated_secure_chip.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +67,11 @@ IcaoDocument idChipDocument(const QString& mrz, std::optional<QByteArray> dg11By
     return IcaoDocument::fromFiles(IcaoAccessProtocol::bac, std::nullopt, files, {});
 }
 
-// A tag reader over a simulated chip, for the road through NFC.
+// A tag reader over a simulated chip that opens with basic access control, for the road through NFC.
 class IdChipNfcDriver : public NfcTagDriver
 {
 public:
-    SimulatedChip chip = standardChip();
+    SimulatedSecureChip chip{standardChip(), QStringLiteral("D23145890"), PartialDate(1974, 8, 12), QDate(2012, 4, 15), QStringLiteral("123456")};
     std::vector<std::pair<std::optional<QString>, std::optional<QString>>> finishes;
     NfcAvailability availability() const override { return NfcAvailability::available; }
     QCoro::Task<NfcTag> poll(std::chrono::milliseconds, QString, std::chrono::milliseconds) override { co_return NfcTag{.isIso7816 = true}; }
@@ -82,13 +83,16 @@ public:
     }
 };
 
+// The simulated chip answers in the clear.
+IcaoPlainAccess idChipPlainAccess;
+
 } // namespace
 
 TEST(IdChip, ReadsTheSimulatedCardIntoTheCardData)
 {
     SimulatedChip chip = standardChip();
     std::vector<double> progress;
-    const ChipRead read = eidAwait(IdChip::readFrom(&chip, idChipMrzKey, [&](double f) { progress.push_back(f); }));
+    const ChipRead read = eidAwait(IdChip::readFrom(&chip, idChipMrzKey, [&](double f) { progress.push_back(f); }, &idChipPlainAccess));
     EXPECT_EQ(read.data.lastName, QStringLiteral("Eriksson"));
     EXPECT_EQ(read.data.firstName, QStringLiteral("Anna Maria"));
     EXPECT_EQ(read.data.birthDate, QStringLiteral("1974-08-12"));
@@ -120,7 +124,7 @@ TEST(IdChip, EndsTheNfcSessionWithTheOutcome)
     ASSERT_EQ(driver.finishes.size(), 1u);
     EXPECT_EQ(driver.finishes[0].second, QStringLiteral("Card read"));
 
-    driver.chip.hasApplication = false;
+    driver.chip.files.hasApplication = false;
     const std::exception_ptr failure = eidFailure(IdChip::read(idChipMrzKey, [](double) {}));
     NfcTagDriver::setShared(nullptr);
     ASSERT_EQ(driver.finishes.size(), 2u);
@@ -135,7 +139,7 @@ TEST(IdChip, LogsHeadersAndSizesButNoData)
 {
     SimulatedChip chip = standardChip();
     chip.hasApplication = false;
-    const ChipReadException e = idChipFailure(eidFailure(IdChip::readFrom(&chip, idChipMrzKey, [](double) {})));
+    const ChipReadException e = idChipFailure(eidFailure(IdChip::readFrom(&chip, idChipMrzKey, [](double) {}, &idChipPlainAccess)));
     EXPECT_EQ(e.log().value(0), QStringLiteral("00A4000C +3 -> 9000"));
     EXPECT_EQ(e.log().value(1), QStringLiteral("00A4020C +3 -> 6A82"));
     EXPECT_EQ(e.log().value(2), QStringLiteral("00A4040C +8 -> 6A82"));

@@ -1,5 +1,7 @@
 #include "icao_chip_access.h"
 
+#include "icao_crypto_access.h"
+
 namespace {
 
 // Passes every command to the transport below unchanged.
@@ -17,8 +19,8 @@ private:
 
 IcaoChipAccess& IcaoChipAccess::standard()
 {
-    static IcaoPlainAccess plain;
-    return plain;
+    static IcaoCryptoAccess secure;
+    return secure;
 }
 
 std::shared_ptr<const IcaoPaceOffer> IcaoPlainAccess::preferredPace(const QByteArray&) const { return nullptr; }

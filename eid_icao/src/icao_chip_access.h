@@ -2,8 +2,8 @@
 
 // The ways into a chip that the reader uses: reading the card access information, PACE,
 // basic access control and the chip-authentication check after PACE. The cryptographic
-// protocols plug in here; until they do, the plain access opens the chip without secure
-// messaging and offers no PACE.
+// protocols plug in here: the standard access runs them (IcaoCryptoAccess); the plain access
+// opens the chip without secure messaging and offers no PACE, for tests of what lies above.
 
 #include "card_channel.h"
 #include "icao_types.h"

@@ -73,6 +73,15 @@ boost::json::object IcaoDocument::toJson() const
     out["dataGroups"] = std::move(groups);
     if (_cardSecurity) out["cardSecurity"] = documentBase64(*_cardSecurity);
     if (_accessProtocol) out["accessProtocol"] = key(*_accessProtocol).toStdString();
+    // The signer's signature may hold, but its certificate's chain is not checked here.
     out["signaturesVerified"] = false;
+    if (_sodSignature) out["sodSignature"] = *_sodSignature == SodSignature::valid ? "valid" : *_sodSignature == SodSignature::absent ? "absent" : "broken";
+    return out;
+}
+
+IcaoDocument IcaoDocument::withSodSignature(SodSignature signature) const
+{
+    IcaoDocument out = *this;
+    out._sodSignature = signature;
     return out;
 }

@@ -4,6 +4,7 @@
 // the problems met in optional data groups.
 
 #include "icao_records.h"
+#include "passive_authentication.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,6 +37,10 @@ public:
     // The message of each optional group's FormatError.
     const QList<std::pair<IcaoDataGroup, QString>>& problems() const { return _problems; }
 
+    // Whether the document signer's signature over EF.SOD held; none when it was not checked.
+    std::optional<SodSignature> sodSignature() const { return _sodSignature; }
+    IcaoDocument withSodSignature(SodSignature signature) const;
+
     // The image of the first face, if any.
     std::optional<IcaoImage> face() const;
     // Without DG1 and DG11, the zone's optional data and the personal number.
@@ -53,5 +58,6 @@ private:
     Files _dataGroups;
     std::optional<QByteArray> _cardSecurity;
     std::optional<IcaoAccessProtocol> _accessProtocol;
+    std::optional<SodSignature> _sodSignature;
     QList<std::pair<IcaoDataGroup, QString>> _problems;
 };

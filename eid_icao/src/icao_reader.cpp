@@ -2,6 +2,7 @@
 
 #include "icao_access_key.h"
 #include "icao_tlv_lite.h"
+#include "passive_authentication.h"
 
 #include <QMap>
 #include <QTimer>
@@ -178,12 +179,15 @@ QCoro::Task<IcaoDocument> IcaoReader::readFlow(const IcaoAccessKey& key, Progres
     const QByteArray sod = co_await readFile(secure, readerSodFile, &progress);
     const IcaoSodHashes hashes = sodHashes(sod);
     const QList<IcaoDataGroup> listed = sodDataGroups(sod);
+    // A security object whose signature does not hold was altered: nothing of it is used.
+    const SodSignature signature = checkSodSignature(sod);
+    if (signature == SodSignature::broken) throw FormatError(QStringLiteral("EF.SOD fails its signature"));
 
     IcaoDocument::Files files;
     const QByteArray dg1 = co_await readFile(secure, fileId(IcaoDataGroup::dg1), &progress);
     (void)parseDg1(dg1); // a zone that does not read ends the read here
-    // The signature of EF.SOD is not checked, but a group that does not match its hash there
-    // was altered or forged: it never reaches the person's record.
+    // A group that does not match its hash in EF.SOD was altered or forged: it never reaches
+    // the person's record.
     hashes.check(IcaoDataGroup::dg1, dg1);
     files.append({IcaoDataGroup::dg1, dg1});
 
@@ -199,7 +203,7 @@ QCoro::Task<IcaoDocument> IcaoReader::readFlow(const IcaoAccessKey& key, Progres
         files.append({group, bytes});
     }
     progress.finish();
-    co_return IcaoDocument::fromFiles(opened.protocol, cardSecurity, files, sod).withoutPrivateData();
+    co_return IcaoDocument::fromFiles(opened.protocol, cardSecurity, files, sod).withSodSignature(signature).withoutPrivateData();
 }
 
 QCoro::Task<std::shared_ptr<const IcaoPaceOffer>> IcaoReader::cardAccess()

@@ -57,7 +57,10 @@ struct ReaderRun
     std::vector<double> progress;
 };
 
-ReaderRun readerRead(SimulatedChip& chip, const IcaoAccessKey& key, IcaoChipAccess& access = IcaoChipAccess::standard())
+// The simulated chip of these tests answers in the clear.
+IcaoPlainAccess readerPlainAccess;
+
+ReaderRun readerRead(SimulatedChip& chip, const IcaoAccessKey& key, IcaoChipAccess& access = readerPlainAccess)
 {
     ReaderRun run;
     IcaoReader reader(&chip, access);
@@ -316,7 +319,7 @@ TEST(IcaoReader, KeepsNoMoreOfAnAnswerThanTheFileHolds)
             co_return answer;
         }
     } padding;
-    IcaoReader reader(&padding);
+    IcaoReader reader(&padding, readerPlainAccess);
     const IcaoDocument d = eidAwait(reader.read(readerMrzKey, [](double) {}));
     EXPECT_EQ(d.sod(), padding.chip.applicationFiles[0x011D]);
     EXPECT_EQ(d.dataGroup(IcaoDataGroup::dg2), padding.chip.applicationFiles[0x0102]);
@@ -357,7 +360,7 @@ TEST(IcaoReader, RefusesGroupsThatDoNotMatchTheirHashes)
 TEST(IcaoReader, RunsQueuedReadsOneAfterAnother)
 {
     SimulatedChip chip = standardChip();
-    IcaoReader reader(&chip);
+    IcaoReader reader(&chip, readerPlainAccess);
     std::vector<int> order;
     auto both = [&]() -> QCoro::Task<int> {
         auto first = reader.read(readerMrzKey, [&](double) { order.push_back(1); });
