@@ -7,6 +7,8 @@
 #include "ui/voting/poll_result_chart.h"
 #include "ui/voting/voting_screen.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/message_bar.h"
+#include "util/dates.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
@@ -233,4 +235,61 @@ TEST(VotingTexts, CountdownsAndResultSharesReadAsThePeopleExpect)
     // Nine colours wrap to the first.
     EXPECT_EQ(pollAnswerColour(8), pollAnswerColour(0));
     EXPECT_NE(pollAnswerColour(7), pollAnswerColour(0));
+}
+
+TEST_F(VotingDevServerTest, TheEditorRefusesAnIncompletePollAndTheVotingScreenGroupsByState)
+{
+    auto office = person("olga", "secretary");
+    PageStack* stack = show(new PollEditor(&office->repo, std::nullopt));
+    auto* editor = qobject_cast<PollEditor*>(stack->top());
+    ASSERT_NE(editor, nullptr);
+    const auto answers = stack->top()->findChildren<QLineEdit*>("poll-edit-answer-text");
+    ASSERT_EQ(answers.size(), 2);
+    for (QToolButton* bin : stack->top()->findChildren<QToolButton*>("poll-edit-answer-remove"))
+        EXPECT_FALSE(bin->isEnabled()) << "two answers are the least";
+    struct Case {
+        const char* question;
+        const char* first;
+        const char* second;
+        const char* error; // "" when it is saved
+    };
+    for (const Case& c : {Case{"", "Yes", "No", "Write the question."}, Case{"Lunch?", "Yes", "  ", "Give at least two answers."},
+                          Case{"Lunch?", "Yes", "No", ""}}) {
+        SCOPED_TRACE(c.question + std::string(" / ") + c.second);
+        find<QLineEdit>(stack, "poll-edit-question")->setText(c.question);
+        answers[0]->setText(c.first);
+        answers[1]->setText(c.second);
+        EXPECT_EQ(editor->save(), !*c.error);
+        if (*c.error) {
+            MessageBar* bar = MessageBar::of(stack);
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->text(), c.error);
+            EXPECT_TRUE(PollLookups::polls(office->repo).isEmpty());
+        }
+    }
+    ASSERT_EQ(PollLookups::polls(office->repo).size(), 1);
+    const Poll made = PollLookups::polls(office->repo).first();
+    EXPECT_EQ(made.record().str("createdBy").value_or(""), "u-olga");
+    ASSERT_TRUE(made.endAt());
+    EXPECT_EQ(toLocal(*made.endAt()).time(), QTime(20, 0)) << "a week on, in the evening";
+    EXPECT_EQ(toLocal(*made.endAt()).date(), toLocal(*made.startAt()).date().addDays(7));
+
+    // The voting screen: an open poll, and an old one in the archive's badge.
+    const QString longAgo = QDateTime::fromMSecsSinceEpoch(clock.nowMillis() - 20LL * 86400'000, Qt::UTC).toString(Qt::ISODateWithMs);
+    const QString ended = QDateTime::fromMSecsSinceEpoch(clock.nowMillis() - 8LL * 86400'000, Qt::UTC).toString(Qt::ISODateWithMs);
+    JsonArray options;
+    for (const char* id : {"a", "b"}) options.push_back(PollOption{id, id, std::nullopt}.toJson());
+    store("poll:old", "poll", {{"question", "Old"}, {"options", options}, {"startAt", toJson(longAgo)}, {"endAt", toJson(ended)}});
+    office->syncOnce();
+    PageStack* voting = show(new VotingScreen(&office->repo));
+    auto* archive = find<QToolButton>(voting, "voting-archive");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->property("badge").toInt(), 1);
+    QStringList headings;
+    for (QLabel* h : voting->top()->findChildren<QLabel*>("voting-heading")) headings << h->text();
+    EXPECT_EQ(headings, QStringList{"Open"});
+    EXPECT_NE(find(voting, QStringLiteral("poll-card-") + made.id()), nullptr);
+    EXPECT_EQ(find(voting, "poll-card-poll:old"), nullptr);
+    click(archive);
+    EXPECT_NE(find(voting, "poll-card-poll:old"), nullptr);
 }
