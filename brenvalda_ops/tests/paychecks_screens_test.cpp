@@ -11,6 +11,7 @@
 #include "ui/paychecks/paychecks_screen.h"
 #include "ui/paychecks/service_types_screen.h"
 #include "ui/paychecks/statino_card.h"
+#include "ui/paychecks/vehicles_section.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/list_entry.h"
@@ -470,4 +471,69 @@ TEST(PaychecksScreensTest, TheShellOpensThePaychecksVotingAndNoticeSections)
         std::unique_ptr<QWidget> page(spec->page(context));
         EXPECT_NE(page, nullptr);
     }
+}
+
+TEST(PaychecksScreensTest, VehiclesAreKeptInCapitalsAndAnUnknownKindShowsAsOther)
+{
+    PayStore s;
+    s.signIn("u-anna");
+    s.show(new VehiclesScreen(&s.repo));
+    const auto hasText = [&s](const QString& text) {
+        UiTest::pump();
+        for (QLabel* l : s.stack->top()->findChildren<QLabel*>())
+            if (l->text() == text) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasText("No vehicles yet. Tap + to add your car."));
+    s.click(s.find("vehicle-add"));
+    EXPECT_FALSE(hasText("No vehicles yet. Tap + to add your car."));
+    std::optional<Person> anna = Lookups::person(s.repo, QStringLiteral("u-anna"));
+    ASSERT_EQ(PersonVehicles::vehicles(*anna).size(), 1);
+    const QString id = PersonVehicles::vehicles(*anna).first().id;
+    EXPECT_EQ(PersonVehicles::vehicles(*anna).first().type, "Car");
+    s.type(s.find<AutoField>("vehicle-plate"), " ab 123 cd ");
+    s.type(s.find<AutoField>("vehicle-model"), "Panda");
+    s.type(s.find<AutoField>("vehicle-model"), "");
+    const JsonObject& stored = s.repo.get("u-anna")->map(Vehicle::key(id));
+    EXPECT_EQ(stored.at("plate").as_string(), "AB 123 CD") << "the model's commit kept the plate";
+    EXPECT_FALSE(stored.contains("model")) << "an emptied model is left out";
+
+    s.repo.patch("user", "u-anna", {{Vehicle::key(id), JsonObject{{"plate", "AB 123 CD"}, {"type", "Truck"}}}});
+    EXPECT_EQ(s.find<QComboBox>("vehicle-kind")->currentText(), "Other");
+
+    // The day editor now offers trips with that vehicle.
+    s.show(new PaycheckDayScreen(&s.repo, "u-anna", "2024-05-02"));
+    ASSERT_TRUE(s.find<QToolButton>("paycheck-add-trip")->isEnabled());
+    s.click(s.find("paycheck-add-trip"));
+    const QList<PaycheckTrip> trips = Paycheck(*s.paycheck()).day("2024-05-02").trips;
+    ASSERT_EQ(trips.size(), 1);
+    EXPECT_EQ(trips.first().vehicleId, id);
+}
+
+TEST(PaychecksScreensTest, TheFolderListsEveryMonthAndItsTileOnlyTheSignedOnes)
+{
+    PayStore s;
+    PaycheckActions::patch(s.repo, "u-anna", "2024-04", {{"status", "draft"}});
+    s.signIn("u-anna");
+    std::unique_ptr<QWidget> tile(paycheckFolderTile(&s.repo, *s.repo.get("u-anna")));
+    auto* entry = qobject_cast<ListEntry*>(tile.get());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->subtitleLabel()->text(), "Signed months and their PDFs") << "drafts are not signed months";
+    PaycheckActions::patch(s.repo, "u-anna", "2024-03", {{"status", "denied"}, {"reviewNote", "Missing receipt"}});
+    PaycheckActions::patch(s.repo, "u-anna", "2024-02", {{"status", "accepted"}});
+    tile.reset(paycheckFolderTile(&s.repo, *s.repo.get("u-anna")));
+    EXPECT_EQ(qobject_cast<ListEntry*>(tile.get())->subtitleLabel()->text(), "1 accepted · March 2024: Denied");
+
+    // Another pilot sees no tile on Anna's page.
+    s.signIn("u-ben");
+    tile.reset(paycheckFolderTile(&s.repo, *s.repo.get("u-anna")));
+    EXPECT_EQ(qobject_cast<ListEntry*>(tile.get()), nullptr);
+
+    s.signIn("u-anna");
+    s.show(new PaycheckFolderScreen(&s.repo, "u-anna"));
+    EXPECT_NE(s.find("paycheck-folder-2024-04"), nullptr) << "the folder lists drafts";
+    EXPECT_EQ(s.find<ListEntry>("paycheck-folder-2024-03")->subtitleLabel()->text(), "Reason: Missing receipt · Tap to correct it");
+    s.click(s.find("paycheck-folder-2024-03"));
+    ASSERT_EQ(s.stack->depth(), 2);
+    EXPECT_EQ(s.find<QLabel>("paycheck-month-label")->text(), "March 2024");
 }
