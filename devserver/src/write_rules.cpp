@@ -36,6 +36,7 @@
 #include "model/people_rules.h"
 #include "personnel/authority.h"
 #include "personnel/paycheck.h"
+#include "planning/ntc.h"
 #include "roster/roster_notices.h"
 #include "roster/presentation_team.h"
 #include "model/sample_data.h"
@@ -865,6 +866,18 @@ const WriteRules& WriteRules::standard()
         });
         r.add(ManualFile::recordType,
               [](const WriteRequest&) { return QStringLiteral("manuals are changed only through the server's manual requests"); });
+        // Paychecks and notices to crew: the service types are the pay reviewers'; a notice is
+        // its editors', and every other reader writes only their own read stamp on it.
+        r.add(ServiceType::recordType, [](const WriteRequest& w) -> QString {
+            return PaycheckRules::isReviewer(w.writer) ? QString() : QStringLiteral("only pay reviewers may change service types");
+        });
+        r.add(QStringLiteral("notice"), [](const WriteRequest& w) -> QString {
+            if (w.writer && (managesPeople(w) || w.writer->hasRole(UserRole::softwareSpecialist))) return {};
+            if (!w.stored || w.stored->isDeleted()) return QStringLiteral("only notice editors may publish notices");
+            for (const auto& entry : w.patch.fields())
+                if (entry.key != Notice::readKey(w.writerId)) return QStringLiteral("you may only confirm that you read a notice");
+            return {};
+        });
         return r;
     }();
     return rules;

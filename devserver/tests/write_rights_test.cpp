@@ -1329,5 +1329,41 @@ TEST_F(DevServerWriteRules, ManualRecordsAreTheServersOwn)
     EXPECT_FALSE(serverRecords(*server).contains(QStringLiteral("manual:om-a.hems")));
 }
 
+// Paychecks and notices to crew: service types belong to the pay reviewers; a notice is
+// published and changed by its editors, and a reader writes only their own read stamp.
+TEST_F(DevServerWriteRules, ServiceTypesAreThePayReviewersAndANoticeReaderWritesOnlyTheirReadStamp)
+{
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* type;
+        const char* id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a service type by a pilot", "pia", "serviceType", "serviceType:1", {{"name", "Office"}, {"order", 0}},
+         "only pay reviewers may change service types"},
+        {"a service type by the office", "olga", "serviceType", "serviceType:1", {{"name", "Office"}, {"order", 0}}, ""},
+        {"a notice published by a pilot", "pia", "notice", "ntc:1", {{"title", "Crane"}}, "only notice editors may publish notices"},
+        {"a notice published by the office", "olga", "notice", "ntc:1", {{"title", "Crane"}, {"validFrom", "2024-05-01"}}, ""},
+        {"a pilot's own read stamp", "pia", "notice", "ntc:1", {{"r.u-pia", "2024-05-01T08:00:00.000Z"}}, ""},
+        {"another's read stamp", "pia", "notice", "ntc:1", {{"r.u-otto", "2024-05-01T08:00:00.000Z"}},
+         "you may only confirm that you read a notice"},
+        {"a notice rewritten by a reader", "pia", "notice", "ntc:1", {{"r.u-pia", "2024-05-01T09:00:00.000Z"}, {"title", "Nothing"}},
+         "you may only confirm that you read a notice"},
+        {"a notice withdrawn by a reader", "pia", "notice", "ntc:1", {{"_deleted", true}}, "you may only confirm that you read a notice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const QString id = QString::fromLatin1(c.id);
+        const std::string expected = *c.reason ? "Record 0 (" + id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, c.type, id, c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    EXPECT_EQ(stored.at(QStringLiteral("ntc:1")).str(u"title"), "Crane");
+    EXPECT_EQ(stored.at(QStringLiteral("ntc:1")).str(u"r.u-pia"), "2024-05-01T08:00:00.000Z");
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing

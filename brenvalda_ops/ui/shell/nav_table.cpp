@@ -38,6 +38,11 @@
 #include "ui/gear/gear_screen.h"
 // Documents tab.
 #include "ui/documents/documents_screen.h"
+// Paychecks, voting, feedback and notices to crew.
+#include "ui/feedback/feedback_screen.h"
+#include "ui/ntc/ntc_screen.h"
+#include "ui/paychecks/paychecks_screen.h"
+#include "ui/voting/voting_screen.h"
 
 #include <QHash>
 
@@ -259,6 +264,21 @@ std::vector<SectionSpec> makeTable()
     for (SectionSpec& s : t)
         if (s.id == QLatin1String("documents"))
             s.page = [](const ShellContext& c) -> QWidget* { return new DocumentsScreen(PeopleServices{.repo = c.repo}); };
+    // Paychecks, voting, feedback and notices to crew.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("paychecks")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new PaychecksScreen(c.repo); };
+        } else if (s.id == QLatin1String("voting")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new VotingScreen(c.repo); };
+            s.dot = [](const ShellContext& c) { return c.repo && VotingScreen::attentionDot(*c.repo); };
+        } else if (s.id == QLatin1String("ntc")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new NtcScreen(c.repo); };
+            s.badge = [](const ShellContext& c) { return c.repo ? NtcScreen::attention(*c.repo) : 0; };
+        } else if (s.id == QLatin1String("feedback")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new FeedbackScreen(c.repo); };
+            s.badge = [](const ShellContext& c) { return c.repo ? FeedbackScreen::attention(*c.repo) : 0; };
+        }
+    }
     return t;
 }
 

@@ -1,0 +1,295 @@
+// Polls between devices through the stand-in server: a poll published by the office, voted on
+// three devices whose votes stay secret while everybody gets the counts, a vote refused once
+// the poll is closed; and the poll screens' own rules (time texts, choosing, taking back).
+#include "devserver_support.h"
+#include "services/sync_service.h"
+#include "ui/voting/poll_editor.h"
+#include "ui/voting/poll_result_chart.h"
+#include "ui/voting/voting_screen.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/message_bar.h"
+#include "util/dates.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/tap_area.h"
+#include "ui_test_support.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace ServiceTest;
+
+namespace {
+
+class VotingDevServerTest : public DevServerTest {
+protected:
+    void store(const std::string& id, const std::string& type, const JsonObject& values)
+    {
+        auto db = server->server().database().lock();
+        DevServer::StoredRecord record = DevServer::RecordStore::load(db, id).value_or(DevServer::StoredRecord{id, type, 0, {}});
+        const std::string stamp = "00000lvmtq" + QStringLiteral("%1").arg(++writes, 3, 36, QLatin1Char('0')).toStdString() + "-00000-test";
+        for (const auto& v : values) record.fields[v.key()] = JsonObject{{"v", v.value()}, {"t", stamp}};
+        record.seq = DevServer::RecordStore::takeSeq(db);
+        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
+    }
+    std::unique_ptr<Device> person(const std::string& name, const char* role)
+    {
+        auto d = signedInDevice(name);
+        store("u-" + name, "user", {{"firstName", toJson(QString::fromStdString(name))}, {"lastName", "Test"}, {"active", true},
+                                    {"roles", JsonArray{role}}});
+        d->syncOnce();
+        EXPECT_TRUE(spinUntil([&] { return d->repo.me() && d->repo.me()->has("roles"); }, 2000));
+        return d;
+    }
+    PageStack* show(QWidget* root)
+    {
+        windows.push_back(UiTest::shownWindow(900, 1200));
+        auto* stack = new PageStack(windows.back().get());
+        stack->resize(900, 1200);
+        stack->setRoot(root);
+        stack->show();
+        UiTest::pump();
+        return stack;
+    }
+    static void click(QWidget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        UiTest::pump();
+    }
+    template <typename T = QWidget>
+    static T* find(PageStack* stack, const QString& name)
+    {
+        UiTest::pump();
+        return stack->top()->findChild<T*>(name);
+    }
+    // Picks the answers on the poll screen and presses the vote button.
+    static void voteOn(PageStack* stack, const QStringList& answers)
+    {
+        for (const QString& a : answers) click(find(stack, QStringLiteral("poll-option-") + a));
+        auto* vote = find<QPushButton>(stack, "poll-vote");
+        ASSERT_NE(vote, nullptr);
+        ASSERT_TRUE(vote->isEnabled());
+        click(vote);
+    }
+
+    int writes = 0;
+    std::vector<std::unique_ptr<QWidget>> windows;
+};
+
+const QString kPoll = QStringLiteral("poll:p1");
+
+} // namespace
+
+TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsOnlyTheTallyToEach)
+{
+    auto office = person("olga", "secretary");
+    auto pia = person("pia", "pilot");
+    auto otto = person("otto", "pilot");
+    auto ugo = person("ugo", "pilot");
+
+    // The office publishes the poll in the editor.
+    PageStack* editorStack = show(new PollEditor(&office->repo, std::nullopt));
+    find<QLineEdit>(editorStack, "poll-edit-question")->setText("Summer uniform?");
+    const auto answers = editorStack->top()->findChildren<QLineEdit*>("poll-edit-answer-text");
+    ASSERT_EQ(answers.size(), 2);
+    answers[0]->setText("Polo");
+    answers[1]->setText("Shirt");
+    auto* editor = qobject_cast<PollEditor*>(editorStack->top());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->save());
+    const QList<Poll> polls = PollLookups::polls(office->repo);
+    ASSERT_EQ(polls.size(), 1);
+    const QString pollId = polls.first().id();
+    const QList<PollOption> options = polls.first().options();
+    ASSERT_EQ(options.size(), 2);
+    office->syncOnce();
+
+    // Each pilot votes on their own device.
+    const std::vector<std::pair<Device*, QString>> votes{{pia.get(), options[0].id}, {otto.get(), options[0].id}, {ugo.get(), options[1].id}};
+    for (const auto& [device, answer] : votes) {
+        device->syncOnce();
+        PageStack* stack = show(new PollScreen(&device->repo, pollId));
+        EXPECT_NE(find(stack, "poll-results-later"), nullptr) << "no numbers before one has voted";
+        voteOn(stack, {answer});
+        EXPECT_NE(find(stack, "poll-take-back"), nullptr);
+        device->syncOnce();
+    }
+    for (Device* device : {pia.get(), otto.get(), ugo.get(), office.get()}) device->syncOnce();
+
+    for (const auto& [device, answer] : votes) {
+        const std::optional<Poll> poll = PollLookups::poll(device->repo, pollId);
+        ASSERT_TRUE(poll);
+        EXPECT_EQ(poll->voterCount(), 3);
+        EXPECT_EQ(poll->tally(), (QList<std::pair<QString, qint64>>{{options[0].id, 2}, {options[1].id, 1}}));
+        EXPECT_TRUE(poll->voters().isEmpty()) << "a secret poll names nobody";
+        int ownVotes = 0, others = 0;
+        for (const SyncRecord* v : device->repo.ofType(PollVote::recordType))
+            (PollVote(*v).userId() == *device->repo.userId() ? ownVotes : others)++;
+        EXPECT_EQ(ownVotes, 1);
+        EXPECT_EQ(others, 0) << "another's vote never reaches this device";
+        // The screen shows the counts with shares of the voters.
+        PageStack* stack = show(new PollScreen(&device->repo, pollId));
+        auto* count = find<QLabel>(stack, "poll-voter-count");
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->text(), "3 people voted");
+        auto* first = find(stack, QStringLiteral("poll-option-") + options[0].id);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->findChild<QLabel*>("poll-option-count")->text(), "2 · 67%");
+        EXPECT_EQ(first->findChild<QWidget*>("poll-option-voters"), nullptr);
+    }
+
+    // The office closes the poll; a vote cast afterwards on a device that had not heard of it
+    // is refused by the server and the count stays.
+    PageStack* officeStack = show(new PollScreen(&office->repo, pollId));
+    auto* menuButton = find<QToolButton>(officeStack, "poll-menu");
+    ASSERT_NE(menuButton, nullptr);
+    QAction* close = menuButton->menu()->findChild<QAction*>("poll-menu-close");
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    UiTest::pump();
+    QDialog* ask = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "ask-dialog") ask = d;
+    ASSERT_NE(ask, nullptr);
+    click(ask->findChild<QPushButton*>("dialog-action"));
+    ASSERT_TRUE(PollLookups::poll(office->repo, pollId)->closedAt());
+    office->syncOnce();
+    ugo->repo.patch(PollVote::recordType, PollVote::idFor(pollId, "u-ugo"),
+                    {{"pollId", toJson(pollId)}, {"userId", "u-ugo"}, {"choices", JsonArray{toJson(options[0].id)}}});
+    ugo->syncOnce();
+    ugo->syncOnce();
+    const auto stored = server->record(PollVote::idFor(pollId, "u-ugo").toStdString());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->fields.at("choices").as_object().at("v").as_array().at(0).as_string(), options[1].id.toStdString())
+        << "the closed poll kept the vote as it was";
+    office->syncOnce();
+    EXPECT_EQ(PollLookups::poll(office->repo, pollId)->tally(),
+              (QList<std::pair<QString, qint64>>{{options[0].id, 2}, {options[1].id, 1}}));
+
+    // Ended: the result chart for everybody.
+    pia->syncOnce();
+    PageStack* piaStack = show(new PollScreen(&pia->repo, pollId));
+    EXPECT_NE(find(piaStack, "poll-result"), nullptr);
+    EXPECT_EQ(find<QLabel>(piaStack, "poll-result-summary")->text(), "3 people voted");
+    EXPECT_EQ(find<QPushButton>(piaStack, "poll-take-back"), nullptr) << "no vote buttons once closed";
+}
+
+TEST_F(VotingDevServerTest, ChoosingChangingAndTakingBackAVoteOnOneDevice)
+{
+    auto pia = person("pia", "pilot");
+    const QString start = QDateTime::fromMSecsSinceEpoch(clock.nowMillis() - 60'000, Qt::UTC).toString(Qt::ISODateWithMs);
+    JsonArray options;
+    for (const char* id : {"a", "b", "c"}) options.push_back(PollOption{id, QString::fromLatin1(id).toUpper(), std::nullopt}.toJson());
+    store(kPoll.toStdString(), "poll", {{"question", "Lunch?"}, {"options", options}, {"startAt", toJson(start)}, {"multiple", false}});
+    pia->syncOnce();
+    PageStack* stack = show(new PollScreen(&pia->repo, kPoll));
+
+    // Opening the poll marks it seen, once.
+    ASSERT_TRUE(PollLookups::pollVote(pia->repo, kPoll, "u-pia"));
+    const QString seen = PollLookups::pollVote(pia->repo, kPoll, "u-pia")->record().str("seenAt").value_or("");
+    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_FALSE(find<QPushButton>(stack, "poll-vote")->isEnabled()) << "nothing picked yet";
+    // Single choice: a second answer replaces the first.
+    click(find(stack, "poll-option-a"));
+    click(find(stack, "poll-option-b"));
+    EXPECT_FALSE(find(stack, "poll-option-a")->property("selected").toBool());
+    EXPECT_TRUE(find(stack, "poll-option-b")->property("selected").toBool());
+    click(find(stack, "poll-vote"));
+    EXPECT_EQ(PollLookups::pollVote(pia->repo, kPoll, "u-pia")->choices(), QStringList{"b"});
+    EXPECT_EQ(PollLookups::pollVote(pia->repo, kPoll, "u-pia")->record().str("seenAt").value_or(""), seen);
+
+    // Change, then cancel: nothing written.
+    click(find(stack, "poll-change"));
+    EXPECT_TRUE(find(stack, "poll-option-b")->property("selected").toBool());
+    click(find(stack, "poll-option-c"));
+    click(find(stack, "poll-cancel"));
+    EXPECT_EQ(PollLookups::pollVote(pia->repo, kPoll, "u-pia")->choices(), QStringList{"b"});
+    EXPECT_TRUE(VotingScreen::attentionDot(pia->repo) == false);
+
+    // Taking back writes an empty list and the dot returns.
+    click(find(stack, "poll-take-back"));
+    QDialog* ask = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "ask-dialog") ask = d;
+    ASSERT_NE(ask, nullptr);
+    click(ask->findChild<QPushButton*>("dialog-action"));
+    EXPECT_TRUE(PollLookups::pollVote(pia->repo, kPoll, "u-pia")->choices().isEmpty());
+    EXPECT_TRUE(VotingScreen::attentionDot(pia->repo));
+    EXPECT_NE(find(stack, "poll-results-later"), nullptr);
+}
+
+TEST(VotingTexts, CountdownsAndResultSharesReadAsThePeopleExpect)
+{
+    using std::chrono::milliseconds;
+    const std::vector<std::pair<qint64, const char*>> countdowns{
+        {59'000, "00:00:59"}, {25LL * 3600'000, "1 d 01:00:00"}, {-5'000, "00:00:00"}, {2 * 86400'000LL + 7 * 3600'000 + 5 * 60'000 + 9'000, "2 d 07:05:09"}};
+    for (const auto& [ms, text] : countdowns) EXPECT_EQ(pollCountdown(milliseconds(ms)), text) << ms;
+
+    // Nine colours wrap to the first.
+    EXPECT_EQ(pollAnswerColour(8), pollAnswerColour(0));
+    EXPECT_NE(pollAnswerColour(7), pollAnswerColour(0));
+}
+
+TEST_F(VotingDevServerTest, TheEditorRefusesAnIncompletePollAndTheVotingScreenGroupsByState)
+{
+    auto office = person("olga", "secretary");
+    PageStack* stack = show(new PollEditor(&office->repo, std::nullopt));
+    auto* editor = qobject_cast<PollEditor*>(stack->top());
+    ASSERT_NE(editor, nullptr);
+    const auto answers = stack->top()->findChildren<QLineEdit*>("poll-edit-answer-text");
+    ASSERT_EQ(answers.size(), 2);
+    for (QToolButton* bin : stack->top()->findChildren<QToolButton*>("poll-edit-answer-remove"))
+        EXPECT_FALSE(bin->isEnabled()) << "two answers are the least";
+    struct Case {
+        const char* question;
+        const char* first;
+        const char* second;
+        const char* error; // "" when it is saved
+    };
+    for (const Case& c : {Case{"", "Yes", "No", "Write the question."}, Case{"Lunch?", "Yes", "  ", "Give at least two answers."},
+                          Case{"Lunch?", "Yes", "No", ""}}) {
+        SCOPED_TRACE(c.question + std::string(" / ") + c.second);
+        find<QLineEdit>(stack, "poll-edit-question")->setText(c.question);
+        answers[0]->setText(c.first);
+        answers[1]->setText(c.second);
+        EXPECT_EQ(editor->save(), !*c.error);
+        if (*c.error) {
+            MessageBar* bar = MessageBar::of(stack);
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->text(), c.error);
+            EXPECT_TRUE(PollLookups::polls(office->repo).isEmpty());
+        }
+    }
+    ASSERT_EQ(PollLookups::polls(office->repo).size(), 1);
+    const Poll made = PollLookups::polls(office->repo).first();
+    EXPECT_EQ(made.record().str("createdBy").value_or(""), "u-olga");
+    ASSERT_TRUE(made.endAt());
+    EXPECT_EQ(toLocal(*made.endAt()).time(), QTime(20, 0)) << "a week on, in the evening";
+    EXPECT_EQ(toLocal(*made.endAt()).date(), toLocal(*made.startAt()).date().addDays(7));
+
+    // The voting screen: an open poll, and an old one in the archive's badge.
+    const QString longAgo = QDateTime::fromMSecsSinceEpoch(clock.nowMillis() - 20LL * 86400'000, Qt::UTC).toString(Qt::ISODateWithMs);
+    const QString ended = QDateTime::fromMSecsSinceEpoch(clock.nowMillis() - 8LL * 86400'000, Qt::UTC).toString(Qt::ISODateWithMs);
+    JsonArray options;
+    for (const char* id : {"a", "b"}) options.push_back(PollOption{id, id, std::nullopt}.toJson());
+    store("poll:old", "poll", {{"question", "Old"}, {"options", options}, {"startAt", toJson(longAgo)}, {"endAt", toJson(ended)}});
+    office->syncOnce();
+    PageStack* voting = show(new VotingScreen(&office->repo));
+    auto* archive = find<QToolButton>(voting, "voting-archive");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->property("badge").toInt(), 1);
+    QStringList headings;
+    for (QLabel* h : voting->top()->findChildren<QLabel*>("voting-heading")) headings << h->text();
+    EXPECT_EQ(headings, QStringList{"Open"});
+    EXPECT_NE(find(voting, QStringLiteral("poll-card-") + made.id()), nullptr);
+    EXPECT_EQ(find(voting, "poll-card-poll:old"), nullptr);
+    click(archive);
+    EXPECT_NE(find(voting, "poll-card-poll:old"), nullptr);
+}

@@ -1,0 +1,425 @@
+#include "ui/paychecks/paycheck_day_screen.h"
+
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "model/person.h"
+#include "personnel/pay.h"
+#include "services/repo.h"
+#include "ui/gear/gear_widgets.h"
+#include "ui/paychecks/paycheck_actions.h"
+#include "ui/paychecks/statino_card.h"
+#include "ui/paychecks/vehicles_section.h"
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/photo_pick.h"
+#include "ui/widgets/section_card.h"
+#include "util/dates.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+std::optional<Number> paycheckDayNumber(const QString& text)
+{
+    const std::optional<double> v = parseDecimal(text);
+    return v ? std::optional<Number>(Number(*v)) : std::nullopt;
+}
+
+QString paycheckDayPlain(double v) { return Number(v).toText(); }
+
+QToolButton* paycheckDayAdd(const QString& key, const QString& tip)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(key);
+    b->setIcon(materialIcon(QStringLiteral("add")));
+    b->setToolTip(tip);
+    b->setText(tip);
+    return b;
+}
+
+QCoro::Task<> paycheckDayAskRemove(QWidget* page, QString what, QString detail, std::function<void()> then)
+{
+    QPointer<QWidget> self(page);
+    if (!co_await confirmDelete(page, what, {.detail = detail}) || !self) co_return;
+    then();
+}
+
+QCoro::Task<> paycheckDayReceipt(QWidget* page, Repo* repo, PaycheckCost cost, std::function<void(const PaycheckCost&)> onChange)
+{
+    QPointer<QWidget> self(page);
+    const std::optional<QString> blob = co_await pickAndStorePhoto(page, repo, {.cameraLabel = QStringLiteral("Photograph the receipt")});
+    if (!blob || !self) co_return;
+    cost.receipt = *blob;
+    onChange(cost);
+}
+
+} // namespace
+
+PaycheckCostRow::PaycheckCostRow(Repo* repo, PaycheckCost cost, bool editable, QWidget* page,
+                                 std::function<void(const PaycheckCost&)> onChange, std::function<void()> onRemove, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("paycheck-cost-") + cost.id);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 12);
+    auto* column = new QVBoxLayout;
+    auto* fields = new QHBoxLayout;
+    auto* what = new AutoField(cost.what, [cost, onChange](const QString& text) {
+        PaycheckCost c = cost;
+        c.what = text.trimmed();
+        onChange(c);
+    }, {.label = QStringLiteral("What"), .hint = QStringLiteral("Taxi, hotel, meal..."), .enabled = editable});
+    what->setObjectName(QStringLiteral("paycheck-cost-what"));
+    auto* amount = new AutoField(cost.amount ? QString::number(cost.amount->toDouble(), 'f', 2) : QString(),
+                                 [cost, onChange](const QString& text) {
+                                     PaycheckCost c = cost;
+                                     c.amount = paycheckDayNumber(text);
+                                     onChange(c);
+                                 },
+                                 {.label = QStringLiteral("Amount"), .unit = QStringLiteral("€"), .keyboard = KeyboardKind::decimal,
+                                  .enabled = editable});
+    amount->setObjectName(QStringLiteral("paycheck-cost-amount"));
+    amount->setFixedWidth(110);
+    fields->addWidget(what, 1);
+    fields->addWidget(amount);
+    column->addLayout(fields);
+    if (editable) {
+        auto* actions = new QWidget;
+        auto* flow = new FlowLayout(actions, 4, 4);
+        auto* photo = new QPushButton(materialIcon(QStringLiteral("photo_camera")),
+                                      cost.receipt ? QStringLiteral("New receipt photo") : QStringLiteral("Add receipt"));
+        photo->setObjectName(QStringLiteral("paycheck-cost-photo"));
+        photo->setFlat(true);
+        connect(photo, &QPushButton::clicked, page, [page, repo, cost, onChange] { paycheckDayReceipt(page, repo, cost, onChange); });
+        flow->addWidget(photo);
+        if (cost.receipt) {
+            auto* drop = new QPushButton(QStringLiteral("Remove photo"));
+            drop->setObjectName(QStringLiteral("paycheck-cost-drop-photo"));
+            drop->setFlat(true);
+            connect(drop, &QPushButton::clicked, this, [cost, onChange] {
+                PaycheckCost c = cost;
+                c.receipt.reset();
+                onChange(c);
+            });
+            flow->addWidget(drop);
+        }
+        auto* remove = new QPushButton(QStringLiteral("Remove cost"));
+        remove->setObjectName(QStringLiteral("paycheck-cost-remove"));
+        remove->setFlat(true);
+        connect(remove, &QPushButton::clicked, page, [page, onRemove] {
+            paycheckDayAskRemove(page, QStringLiteral("this cost"), QStringLiteral("Its receipt photo goes too."), onRemove);
+        });
+        flow->addWidget(remove);
+        column->addWidget(actions);
+    }
+    row->addLayout(column, 1);
+}
+
+PaycheckDayScreen::PaycheckDayScreen(Repo* repo, const QString& userId, const QString& date, QWidget* parent)
+    : QWidget(parent), repo_(repo), userId_(userId), date_(date)
+{
+    setObjectName(QStringLiteral("paycheck-day-screen"));
+    page_ = new BuiltPage(repo, QString(), [this](BuiltPage* p) { return build(p); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page_);
+}
+
+void PaycheckDayScreen::step(int delta)
+{
+    const QDate d = QDate::fromString(date_, Qt::ISODate).addDays(delta);
+    if (Paycheck::monthOf(isoDate(d)) != Paycheck::monthOf(date_)) return;
+    date_ = isoDate(d);
+    page_->builder()->rebuild();
+}
+
+void PaycheckDayScreen::save(const PaycheckDay& day) { PaycheckActions::saveDay(*repo_, userId_, day); }
+
+QWidget* PaycheckDayScreen::build(BuiltPage* page)
+{
+    const QDate d = QDate::fromString(date_, Qt::ISODate);
+    page->scaffold()->setTitle(QLocale(QLocale::English).dayName(d.dayOfWeek()) + u' ' + formDate(date_));
+    auto* prev = new QToolButton;
+    prev->setObjectName(QStringLiteral("paycheck-prev-day"));
+    prev->setIcon(materialIcon(QStringLiteral("chevron_left")));
+    prev->setToolTip(QStringLiteral("Previous day"));
+    prev->setEnabled(d.day() != 1);
+    auto* next = new QToolButton;
+    next->setObjectName(QStringLiteral("paycheck-next-day"));
+    next->setIcon(materialIcon(QStringLiteral("chevron_right")));
+    next->setToolTip(QStringLiteral("Next day"));
+    next->setEnabled(d.addDays(1).month() == d.month());
+    connect(prev, &QToolButton::clicked, this, [this] { step(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { step(+1); });
+    page->setActions({prev, next});
+
+    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    const std::optional<Person> person = Lookups::person(*repo_, userId_);
+    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(*repo_, userId_, Paycheck::monthOf(date_));
+    const PaycheckDay day = paycheck ? paycheck->day(date_) : PaycheckDay{.key = date_};
+    const bool own = me && me->id() == userId_;
+    const bool reviewer = me && me->canManageBases();
+    const bool editable = PaycheckActions::canEdit(me, userId_, paycheck);
+    const QList<PlannedService> planned = PaycheckLookups::plannedFor(*repo_, paycheck, userId_, date_);
+    const QList<ServiceType> types = PaycheckLookups::serviceTypes(*repo_);
+    const QList<Vehicle> vehicles = person ? PersonVehicles::vehicles(*person) : QList<Vehicle>();
+    const QString firstName = person ? person->firstName() : QString();
+
+    auto* body = new PageBody(720);
+    body->column()->setObjectName(date_);
+
+    if (!editable) {
+        const PaycheckStatus status = paycheck ? paycheck->status() : PaycheckStatus::draft;
+        QString line = QStringLiteral("Read only");
+        if (status == PaycheckStatus::sent && own) line = QStringLiteral("Sent - take the month back to change it");
+        else if (status == PaycheckStatus::sent) line = QStringLiteral("Sent by ") + (person ? person->fullName() : QString());
+        else if (status == PaycheckStatus::accepted) line = QStringLiteral("Accepted - no more changes");
+        auto* lock = new ListEntry(line, {.icon = QStringLiteral("lock"), .tappable = false});
+        lock->setObjectName(QStringLiteral("paycheck-day-lock"));
+        body->addWidget(lock);
+    }
+
+    // Services.
+    auto* services = new SectionCard(QStringLiteral("Services"),
+                                     {.subtitle = planned.isEmpty() ? QString()
+                                                                    : QStringLiteral("Planned in the roster: ticked automatically. Untick what you did not do."),
+                                      .icon = QStringLiteral("work")});
+    services->setObjectName(QStringLiteral("paycheck-day-services"));
+    for (const PlannedService& s : planned) {
+        auto* box = new QCheckBox(s.label + QStringLiteral(" - From the roster"));
+        box->setObjectName(QStringLiteral("paycheck-planned-") + s.rosterId);
+        box->setChecked(!day.skipped.contains(s.rosterId));
+        box->setEnabled(editable);
+        connect(box, &QCheckBox::clicked, this, [this, day, id = s.rosterId](bool on) {
+            PaycheckDay next = day;
+            next.skipped.removeAll(id);
+            if (!on) next.skipped.append(id);
+            save(next);
+        });
+        services->addWidget(box);
+    }
+    if (!types.isEmpty()) {
+        auto* chips = new QWidget;
+        auto* flow = new FlowLayout(chips, 8, 8);
+        QStringList listed;
+        const auto chip = [&](const QString& id, const QString& text, bool selected) {
+            auto* c = new QPushButton(text);
+            c->setObjectName(QStringLiteral("paycheck-type-") + id);
+            c->setCheckable(true);
+            c->setChecked(selected);
+            c->setEnabled(editable);
+            connect(c, &QPushButton::clicked, this, [this, day, id](bool on) {
+                PaycheckDay next = day;
+                next.services.removeAll(id);
+                if (on) next.services.append(id);
+                save(next);
+            });
+            flow->addWidget(c);
+        };
+        for (const ServiceType& t : types) {
+            listed << t.id();
+            chip(t.id(), t.name(), day.services.contains(t.id()));
+        }
+        for (const QString& id : day.services) {
+            if (listed.contains(id)) continue;
+            const SyncRecord* r = repo_->get(id);
+            chip(id, r && r->type == ServiceType::recordType ? ServiceType(*r).name() : QStringLiteral("Removed type"), true);
+        }
+        services->addWidget(chips);
+    } else {
+        auto* none = new QLabel(QStringLiteral("No service types yet. The office, management or a creator adds them (Paychecks > Service types)."));
+        none->setWordWrap(true);
+        services->addWidget(none);
+    }
+    services->addWidget(new DiariaTile(repo_, userId_, date_, editable));
+    body->addWidget(services);
+
+    // The company's pay of the day.
+    if (reviewer && editable) {
+        auto* payCard = new SectionCard(QStringLiteral("Pay of this day"),
+                                        {.subtitle = QStringLiteral("Only the company changes it. Empty: the usual pay of ") +
+                                                     (person ? firstName : QStringLiteral("the person")) + u'.',
+                                         .icon = QStringLiteral("payments")});
+        payCard->setObjectName(QStringLiteral("paycheck-day-pay"));
+        QList<std::pair<PayItem, double>> current;
+        if (paycheck) {
+            const Json& stored = paycheck->record()[PayRates::dayKey(date_)];
+            if (stored.is_object())
+                for (PayItem item : {PayItem::service, PayItem::duty, PayItem::travel})
+                    if (const auto* v = stored.as_object().if_contains(key(item).toStdString()); v && v->is_number())
+                        current.append({item, v->to_number<double>()});
+        }
+        auto* fields = new QHBoxLayout;
+        for (PayItem item : {PayItem::service, PayItem::duty, PayItem::travel}) {
+            QString value;
+            for (const auto& [i, a] : current)
+                if (i == item) value = paycheckDayPlain(a);
+            const double usual = PayLookups::payPersonal(person, item).apply(PayLookups::payBase(*repo_, person, item));
+            auto* field = new AutoField(value, [this, current, item](const QString& text) {
+                QList<std::pair<PayItem, double>> next;
+                for (const auto& entry : current)
+                    if (entry.first != item) next.append(entry);
+                if (const std::optional<double> v = parseDecimal(text)) next.append({item, *v});
+                std::sort(next.begin(), next.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                PaycheckActions::savePayDay(*repo_, userId_, date_, next);
+            }, {.label = label(item), .hint = QString::number(usual, 'f', usual == std::floor(usual) ? 1 : 2), .unit = QStringLiteral("€"),
+                .keyboard = KeyboardKind::decimal});
+            field->setObjectName(QStringLiteral("day-pay-") + key(item) + u'-' + date_);
+            fields->addWidget(field);
+        }
+        auto* holder = new QWidget;
+        holder->setLayout(fields);
+        payCard->addWidget(holder);
+        body->addWidget(payCard);
+    }
+
+    // Driving.
+    QToolButton* addTrip = nullptr;
+    if (editable) {
+        addTrip = paycheckDayAdd(QStringLiteral("paycheck-add-trip"), QStringLiteral("Add a trip"));
+        addTrip->setEnabled(!vehicles.isEmpty());
+        connect(addTrip, &QToolButton::clicked, this, [this, day, vehicles] {
+            PaycheckDay next = day;
+            next.trips.append(PaycheckTrip{.id = newId(), .vehicleId = vehicles.first().id});
+            save(next);
+        });
+    }
+    auto* driving = new SectionCard(QStringLiteral("Driving"), {.subtitle = QStringLiteral("Moving from one place to another with your own vehicle"),
+                                                                .icon = QStringLiteral("directions_car"),
+                                                                .trailing = addTrip});
+    driving->setObjectName(QStringLiteral("paycheck-day-driving"));
+    if (vehicles.isEmpty() && editable) {
+        if (own) {
+            auto* line = new QWidget;
+            auto* l = new QHBoxLayout(line);
+            l->setContentsMargins(0, 0, 0, 0);
+            l->addWidget(new QLabel(QStringLiteral("Add your vehicle first.")));
+            auto* go = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Vehicles"));
+            go->setObjectName(QStringLiteral("paycheck-vehicles"));
+            go->setFlat(true);
+            connect(go, &QPushButton::clicked, this, [this] { pushPage(this, new VehiclesScreen(repo_)); });
+            l->addWidget(go);
+            l->addStretch();
+            driving->addWidget(line);
+        } else {
+            driving->addWidget(new QLabel((person ? firstName : QStringLiteral("The person")) + QStringLiteral(" has no vehicles.")));
+        }
+    } else if (day.trips.isEmpty() && !vehicles.isEmpty()) {
+        driving->addWidget(new QLabel(QStringLiteral("No trips this day.")));
+    }
+    for (const PaycheckTrip& trip : day.trips) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("paycheck-trip-") + trip.id);
+        auto* rl = new QVBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 12);
+        const auto change = [this, day, id = trip.id](const std::function<void(PaycheckTrip&)>& edit) {
+            PaycheckDay next = day;
+            for (PaycheckTrip& t : next.trips)
+                if (t.id == id) edit(t);
+            save(next);
+        };
+        auto* top = new QHBoxLayout;
+        auto* vehicle = new QComboBox;
+        vehicle->setObjectName(QStringLiteral("paycheck-trip-vehicle"));
+        for (const Vehicle& v : vehicles) vehicle->addItem(v.label(), v.id);
+        const int at = trip.vehicleId ? vehicle->findData(*trip.vehicleId) : -1;
+        vehicle->setCurrentIndex(at);
+        vehicle->setEnabled(editable);
+        connect(vehicle, &QComboBox::activated, this, [vehicle, change](int index) {
+            const QString id = vehicle->itemData(index).toString();
+            change([id](PaycheckTrip& t) { t.vehicleId = id; });
+        });
+        top->addWidget(vehicle, 1);
+        if (editable) {
+            auto* remove = new QToolButton;
+            remove->setObjectName(QStringLiteral("paycheck-trip-remove"));
+            remove->setIcon(materialIcon(QStringLiteral("delete")));
+            remove->setToolTip(QStringLiteral("Remove trip"));
+            connect(remove, &QToolButton::clicked, this, [this, day, id = trip.id] {
+                paycheckDayAskRemove(this, QStringLiteral("this trip"), QString(), [this, day, id] {
+                    PaycheckDay next = day;
+                    next.trips.removeIf([&id](const PaycheckTrip& t) { return t.id == id; });
+                    save(next);
+                });
+            });
+            top->addWidget(remove);
+        }
+        rl->addLayout(top);
+        if (trip.vehicleId && at < 0) rl->addWidget(new QLabel(QStringLiteral("Removed: vehicle")));
+        auto* places = new QHBoxLayout;
+        auto* from = new AutoField(trip.from, [change](const QString& t) { change([t](PaycheckTrip& x) { x.from = t.trimmed(); }); },
+                                   {.label = QStringLiteral("From"), .enabled = editable});
+        from->setObjectName(QStringLiteral("paycheck-trip-from"));
+        auto* to = new AutoField(trip.to, [change](const QString& t) { change([t](PaycheckTrip& x) { x.to = t.trimmed(); }); },
+                                 {.label = QStringLiteral("To"), .enabled = editable});
+        to->setObjectName(QStringLiteral("paycheck-trip-to"));
+        auto* km = new AutoField(trip.km ? trip.km->toText() : QString(),
+                                 [change](const QString& t) { change([t](PaycheckTrip& x) { x.km = paycheckDayNumber(t); }); },
+                                 {.label = QStringLiteral("km"), .keyboard = KeyboardKind::decimal, .enabled = editable});
+        km->setObjectName(QStringLiteral("paycheck-trip-km"));
+        km->setFixedWidth(90);
+        places->addWidget(from, 1);
+        places->addWidget(to, 1);
+        places->addWidget(km);
+        rl->addLayout(places);
+        driving->addWidget(row);
+    }
+    body->addWidget(driving);
+
+    // Costs.
+    QToolButton* addCost = nullptr;
+    if (editable) {
+        addCost = paycheckDayAdd(QStringLiteral("paycheck-add-cost"), QStringLiteral("Add a cost"));
+        connect(addCost, &QToolButton::clicked, this, [this, day] {
+            PaycheckDay next = day;
+            next.costs.append(PaycheckCost{.id = newId()});
+            save(next);
+        });
+    }
+    auto* costs = new SectionCard(QStringLiteral("Costs"), {.subtitle = day.costs.isEmpty() ? QStringLiteral("Expenses of the day, with a photo of the receipt")
+                                                                                            : QStringLiteral("Total ") + Paycheck::formatEuro(day.costTotal().toDouble()),
+                                                            .icon = QStringLiteral("receipt_long"),
+                                                            .trailing = addCost});
+    costs->setObjectName(QStringLiteral("paycheck-day-costs"));
+    if (day.costs.isEmpty()) costs->addWidget(new QLabel(QStringLiteral("No costs this day.")));
+    for (const PaycheckCost& cost : day.costs)
+        costs->addWidget(new PaycheckCostRow(repo_, cost, editable, this,
+                                             [this, day](const PaycheckCost& changed) {
+                                                 PaycheckDay next = day;
+                                                 for (PaycheckCost& c : next.costs)
+                                                     if (c.id == changed.id) c = changed;
+                                                 save(next);
+                                             },
+                                             [this, day, id = cost.id] {
+                                                 PaycheckDay next = day;
+                                                 next.costs.removeIf([&id](const PaycheckCost& c) { return c.id == id; });
+                                                 save(next);
+                                             }));
+    body->addWidget(costs);
+
+    // Notes: applied to the day as stored when the field commits, on the date it was built for.
+    auto* notesCard = new SectionCard(QStringLiteral("Notes"), {.icon = QStringLiteral("notes")});
+    auto* notes = new AutoField(day.notes, [repo = repo_, userId = userId_, date = date_](const QString& text) {
+        const std::optional<Paycheck> now = PaycheckLookups::paycheck(*repo, userId, Paycheck::monthOf(date));
+        PaycheckDay stored = now ? now->day(date) : PaycheckDay{.key = date};
+        stored.notes = text.trimmed();
+        PaycheckActions::saveDay(*repo, userId, stored);
+    }, {.hint = QStringLiteral("Anything the office should know about this day"), .lines = 4, .enabled = editable});
+    notes->setObjectName(QStringLiteral("paycheck-day-notes"));
+    notesCard->addWidget(notes);
+    body->addWidget(notesCard);
+    return body;
+}

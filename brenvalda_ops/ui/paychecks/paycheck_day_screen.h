@@ -1,0 +1,39 @@
+#pragma once
+
+// One day of a paycheck month: the services (planned and added by hand), the per-diem, the
+// company's pay of the day, the trips, the costs with their receipts and the notes.
+
+#include "personnel/paycheck.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class Repo;
+class BuiltPage;
+
+// One cost line; it never writes: a change goes to onChange as a changed copy, and "Remove
+// cost" asks and then calls onRemove.
+class PaycheckCostRow : public QWidget {
+    Q_OBJECT
+public:
+    PaycheckCostRow(Repo* repo, PaycheckCost cost, bool editable, QWidget* page, std::function<void(const PaycheckCost&)> onChange,
+                    std::function<void()> onRemove, QWidget* parent = nullptr);
+};
+
+class PaycheckDayScreen : public QWidget {
+    Q_OBJECT
+public:
+    PaycheckDayScreen(Repo* repo, const QString& userId, const QString& date, QWidget* parent = nullptr);
+    QString date() const { return date_; }
+
+private:
+    QWidget* build(BuiltPage* page);
+    void step(int delta);
+    void save(const PaycheckDay& day);
+
+    Repo* repo_;
+    QString userId_;
+    QString date_;
+    BuiltPage* page_;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+// The paychecks section: one's own month (or, for reviewers, everybody's sent months), a
+// single person's month, the month view they share, a person's folder of months and its tile.
+
+#include "personnel/paycheck.h"
+#include "ui/widgets/status_chip.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class Repo;
+class BuiltPage;
+
+class PaycheckStatusChip : public StatusChip {
+    Q_OBJECT
+public:
+    explicit PaycheckStatusChip(std::optional<PaycheckStatus> status, QWidget* parent = nullptr);
+};
+
+// One person's month. The page is the screen that outlives rebuilds: the actions stop once it
+// is gone.
+QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, const QString& month,
+                           std::function<void(const QString&)> onMonth);
+// The month key delta months away.
+QString paycheckShiftMonth(const QString& month, int delta);
+
+class PaychecksScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaychecksScreen(Repo* repo, QWidget* parent = nullptr);
+    QString month() const { return month_; }
+    bool reviewMode() const { return review_; }
+
+private:
+    QWidget* build(BuiltPage* page);
+
+    Repo* repo_;
+    BuiltPage* page_;
+    QString month_;
+    bool review_ = false;
+};
+
+class PaycheckScreen : public QWidget {
+    Q_OBJECT
+public:
+    PaycheckScreen(Repo* repo, const QString& userId, const QString& month, QWidget* parent = nullptr);
+    QString month() const { return month_; }
+
+private:
+    Repo* repo_;
+    BuiltPage* page_;
+    QString userId_;
+    QString month_;
+};
+
+class PaycheckFolderScreen : public QWidget {
+    Q_OBJECT
+public:
+    PaycheckFolderScreen(Repo* repo, const QString& userId, QWidget* parent = nullptr);
+};
+
+// The entry to a person's folder; empty unless it is the signed-in person's or they review pay.
+QWidget* paycheckFolderTile(Repo* repo, const SyncRecord& person);

@@ -1,0 +1,381 @@
+#include "ui/paychecks/statino_card.h"
+
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "pdf/resources.h"
+#include "pdf/statino_modern_pdf.h"
+#include "personnel/pay.h"
+#include "services/api_exception.h"
+#include "services/repo.h"
+#include "ui/documents/pdf_viewer.h"
+#include "ui/paychecks/paycheck_actions.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/toggle_switch.h"
+#include "util/dates.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+const PdfResources& statinoCardResources()
+{
+    static const PdfResources resources = PdfResources::builtIn();
+    return resources;
+}
+
+QString statinoCardDuration(const std::optional<qint64>& minutes)
+{
+    return minutes ? hoursText(*minutes) : QStringLiteral("-");
+}
+
+} // namespace
+
+namespace StatinoMonths {
+
+std::optional<bool> diariaOverride(const SyncRecord* paycheck, const QString& date)
+{
+    if (!paycheck) return std::nullopt;
+    const Json& value = (*paycheck)[QStringLiteral("dia.") + date];
+    if (!value.is_bool()) return std::nullopt;
+    return value.as_bool();
+}
+
+QList<TngRow> tngRows(const SyncRecord& paycheck)
+{
+    QList<TngRow> rows;
+    const JsonObject all = paycheck.withPrefix(u"tng.");
+    for (const auto& member : all) {
+        if (!member.value().is_object()) continue;
+        const JsonObject& o = member.value().as_object();
+        TngRow row;
+        row.key = toQString(std::string_view(member.key()));
+        const auto text = [&o](const char* k) {
+            const auto* v = o.if_contains(k);
+            return v && v->is_string() ? toQString(std::string_view(v->as_string())) : QString();
+        };
+        row.date = text("date");
+        row.type = text("type");
+        row.applicant = text("applicant");
+        row.category = parseTngCategory(text("cat"));
+        if (const auto* m = o.if_contains("min"); m && m->is_number()) row.minutes = static_cast<qint64>(std::llround(m->to_number<double>()));
+        if (const QString duty = text("dutyId"); !duty.isEmpty()) row.dutyId = duty;
+        rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end(), [](const TngRow& a, const TngRow& b) {
+        return a.date != b.date ? a.date < b.date : a.key < b.key;
+    });
+    return rows;
+}
+
+JsonObject tngJson(const TngRow& row)
+{
+    JsonObject o;
+    o["date"] = toJson(row.date);
+    o["type"] = toJson(row.type);
+    o["applicant"] = toJson(row.applicant);
+    o["cat"] = toJson(key(row.category));
+    if (row.minutes) o["min"] = *row.minutes;
+    if (row.dutyId) o["dutyId"] = toJson(*row.dutyId);
+    return o;
+}
+
+std::optional<qint64> minutesOf(const QString& typed)
+{
+    QString t = typed.trimmed();
+    t.replace(u',', u'.');
+    if (t.isEmpty()) return std::nullopt;
+    static const QRegularExpression clock(QStringLiteral("^(\\d+):(\\d{1,2})$"));
+    if (const auto m = clock.match(t); m.hasMatch()) return m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong();
+    if (const std::optional<double> hours = parseDecimal(t)) return static_cast<qint64>(std::llround(*hours * 60));
+    return std::nullopt;
+}
+
+StatinoMonth statino(const RecordLookup& lookup, const QString& userId, const QString& month)
+{
+    StatinoMonth s;
+    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(lookup, userId, month);
+    s.paycheck = paycheck ? &paycheck->record() : nullptr;
+    const QStringList travel = PayLookups::pay(lookup, userId, month).travelDates();
+    for (const QString& date : Paycheck::datesOf(month)) {
+        const QStringList labels = PaycheckLookups::dayServiceLabels(lookup, paycheck, userId, date);
+        const PaycheckDay day = paycheck ? paycheck->day(date) : PaycheckDay{.key = date};
+        StatinoDay d;
+        d.date = date;
+        d.inService = !labels.isEmpty();
+        d.services = labels.join(QStringLiteral(", "));
+        d.perDiem = diariaOverride(s.paycheck, date).value_or(d.inService || travel.contains(date));
+        d.notes = day.notes.trimmed();
+        s.days.append(d);
+        for (const PaycheckCost& c : day.costs)
+            s.costs.append({.date = date, .description = c.what,
+                            .amount = c.amount ? std::optional<double>(c.amount->toDouble()) : std::nullopt});
+        for (const PaycheckTrip& t : day.trips) {
+            StatinoCost trip{.date = date, .description = t.from + QStringLiteral(" - ") + t.to};
+            if (t.km) {
+                trip.km = t.km->toDouble();
+                trip.kmAmount = *trip.km * s.kmRate;
+            }
+            s.costs.append(trip);
+        }
+    }
+    if (paycheck) {
+        for (const PaycheckCost& c : paycheck->extraCosts())
+            s.costs.append({.description = c.what, .amount = c.amount ? std::optional<double>(c.amount->toDouble()) : std::nullopt});
+        s.training = tngRows(paycheck->record());
+    }
+    if (const std::optional<Person> person = Lookups::person(lookup, userId)) {
+        const QList<Vehicle> vehicles = PersonVehicles::vehicles(*person);
+        if (!vehicles.isEmpty())
+            s.vehicle = StatinoVehicle{vehicles.first().id, vehicles.first().plate, vehicles.first().type, vehicles.first().model};
+    }
+    return s;
+}
+
+} // namespace StatinoMonths
+
+QCoro::Task<> openStatino(QWidget* context, Repo* repo, QString userId, QString month, bool modern)
+{
+    QPointer<QWidget> self(context);
+    // The layouts read images synchronously: the signatures are fetched before.
+    std::map<QString, QByteArray> images;
+    QStringList wanted;
+    if (const std::optional<Paycheck> p = PaycheckLookups::paycheck(*repo, userId, month); p && p->sentSignature())
+        wanted << *p->sentSignature();
+    if (const std::optional<Person> person = Lookups::person(*repo, userId); person && person->signatureId())
+        wanted << *person->signatureId();
+    for (const QString& id : wanted) {
+        const std::optional<QByteArray> bytes = co_await repo->blob(id);
+        if (bytes) images[id] = *bytes;
+    }
+    if (!self) co_return;
+    QByteArray pdf;
+    QString failure;
+    try {
+        const StatinoMonth statement = StatinoMonths::statino(*repo, userId, month);
+        const StatinoBlob blob = [&images](const QString& id) -> std::optional<QByteArray> {
+            const auto it = images.find(id);
+            return it == images.end() ? std::nullopt : std::optional<QByteArray>(it->second);
+        };
+        pdf = modern ? StatinoModernPdf::build(statinoCardResources(), *repo, userId, month, statement, blob)
+                     : StatinoPdf::build(statinoCardResources(), *repo, userId, month, statement, blob);
+    } catch (...) {
+        failure = ApiException::textOf(std::current_exception());
+    }
+    if (!failure.isEmpty()) {
+        showMessage(context, QStringLiteral("Statino not possible: ") + failure, {.error = true});
+        co_return;
+    }
+    pushPage(context, new PdfViewScreen(pdf, Statino::fileName(month, Lookups::person(*repo, userId), userId)));
+}
+
+StatinoCard::StatinoCard(Repo* repo, const QString& userId, const QString& month, QWidget* parent)
+    : QWidget(parent), repo_(repo), userId_(userId), month_(month)
+{
+    setObjectName(QStringLiteral("statino-card"));
+    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(*repo, userId, month);
+    const bool editable = PaycheckActions::canEdit(Lookups::person(*repo, repo->userId()), userId, paycheck);
+    const StatinoMonth s = StatinoMonths::statino(*repo, userId, month);
+    const int service = s.serviceDays();
+
+    auto* pdf = new QToolButton;
+    pdf->setObjectName(QStringLiteral("statino-pdf"));
+    pdf->setToolTip(QStringLiteral("Statino PDF"));
+    pdf->setText(QStringLiteral("PDF"));
+    pdf->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(pdf);
+    QAction* classic = menu->addAction(QStringLiteral("PDF (company layout)"));
+    classic->setObjectName(QStringLiteral("statino-pdf-classic"));
+    QAction* modern = menu->addAction(QStringLiteral("PDF (modern layout)"));
+    modern->setObjectName(QStringLiteral("statino-pdf-modern"));
+    connect(classic, &QAction::triggered, this, [this] { openStatino(this, repo_, userId_, month_, false); });
+    connect(modern, &QAction::triggered, this, [this] { openStatino(this, repo_, userId_, month_, true); });
+    pdf->setMenu(menu);
+
+    auto* card = new SectionCard(QStringLiteral("Statino Piloti"),
+                                 {.subtitle = QString::number(service) + QStringLiteral(" service ") +
+                                              (service == 1 ? QStringLiteral("day") : QStringLiteral("days")) + QStringLiteral(" · ") +
+                                              QString::number(s.diarie()) + QStringLiteral(" per-diem · costs and travel ") +
+                                              Paycheck::formatEuro(s.total()),
+                                  .icon = QStringLiteral("assignment"),
+                                  .trailing = pdf});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+
+    auto* head = new QWidget;
+    auto* headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    auto* headTitle = new QLabel(QStringLiteral("Training given (TNG)"));
+    headTitle->setProperty("textStyle", QStringLiteral("titleSmall"));
+    headRow->addWidget(headTitle, 1);
+    if (editable) {
+        auto* add = new QPushButton(QStringLiteral("Add"));
+        add->setObjectName(QStringLiteral("tng-add"));
+        add->setFlat(true);
+        connect(add, &QPushButton::clicked, this, [this] {
+            const QStringList dates = Paycheck::datesOf(month_);
+            const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(repo_->wallMillis(), Qt::UTC));
+            TngRow row{.key = newId(), .date = dates.contains(today) ? today : dates.value(0)};
+            edit(row);
+        });
+        headRow->addWidget(add);
+    }
+    card->addWidget(head);
+    if (s.training.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No training given this month. Instructors and examiners add it here."));
+        none->setObjectName(QStringLiteral("tng-none"));
+        none->setWordWrap(true);
+        card->addWidget(none);
+    }
+    for (const TngRow& row : s.training) {
+        QWidget* trailing = nullptr;
+        if (editable) {
+            auto* remove = new QToolButton;
+            remove->setObjectName(QStringLiteral("tng-remove-") + row.key);
+            remove->setToolTip(QStringLiteral("Remove"));
+            remove->setText(QStringLiteral("Remove"));
+            connect(remove, &QToolButton::clicked, this, [this, key = row.key] { removeRow(key); });
+            trailing = remove;
+        }
+        const QString title = (row.type.trimmed().isEmpty() ? QStringLiteral("Training") : row.type) +
+                              (row.applicant.isEmpty() ? QString() : QStringLiteral(" · ") + row.applicant);
+        auto* entry = new ListEntry(title, {.icon = QStringLiteral("school"),
+                                            .subtitle = formDate(row.date) + QStringLiteral(" · ") + label(row.category) +
+                                                        QStringLiteral(" · ") + statinoCardDuration(row.minutes),
+                                            .trailing = trailing,
+                                            .tappable = editable});
+        entry->setObjectName(QStringLiteral("tng-") + row.key);
+        if (editable) connect(entry, &TapArea::tapped, this, [this, row] { edit(row); });
+        card->addWidget(entry);
+    }
+}
+
+QCoro::Task<> StatinoCard::edit(TngRow row)
+{
+    QPointer<StatinoCard> self(this);
+    auto* dialog = new TngDialog(this, row, month_);
+    ModalResult<bool> done;
+    connect(dialog, &QDialog::finished, dialog, [done](int code) { done.complete(code == QDialog::Accepted); });
+    connect(dialog, &QObject::destroyed, [done] { done.complete(false); });
+    std::optional<TngRow> edited;
+    connect(dialog, &QDialog::accepted, dialog, [dialog, &edited] { edited = dialog->result(); });
+    dialog->open();
+    const bool saved = (co_await done).value_or(false);
+    if (!saved || !edited || !self) co_return;
+    PaycheckActions::patch(*repo_, userId_, month_, {{QStringLiteral("tng.") + edited->key, Json(StatinoMonths::tngJson(*edited))}});
+}
+
+QCoro::Task<> StatinoCard::removeRow(QString key)
+{
+    QPointer<StatinoCard> self(this);
+    if (!co_await confirmDelete(this, QStringLiteral("this training")) || !self) co_return;
+    PaycheckActions::patch(*repo_, userId_, month_, {{QStringLiteral("tng.") + key, Json()}});
+}
+
+TngDialog::TngDialog(QWidget* context, TngRow row, const QString& month)
+    : QDialog(context ? context->window() : nullptr), row_(std::move(row)), date_(new QComboBox), type_(new QLineEdit),
+      applicant_(new QLineEdit), category_(new QComboBox), hours_(new QLineEdit)
+{
+    setObjectName(QStringLiteral("tng-dialog"));
+    setWindowTitle(QStringLiteral("Training given"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    setMinimumWidth(380);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    const QStringList dates = Paycheck::datesOf(month);
+    for (const QString& d : dates) date_->addItem(formDate(d), d);
+    date_->setObjectName(QStringLiteral("tng-date"));
+    date_->setCurrentIndex(std::max(0, static_cast<int>(dates.indexOf(row_.date))));
+    form->addRow(QStringLiteral("Date"), date_);
+    type_->setObjectName(QStringLiteral("tng-type"));
+    type_->setPlaceholderText(QStringLiteral("TRPC - AW169"));
+    type_->setText(row_.type);
+    form->addRow(QStringLiteral("Type of training"), type_);
+    applicant_->setObjectName(QStringLiteral("tng-applicant"));
+    applicant_->setPlaceholderText(QStringLiteral("ATO, OPERATIVO, names"));
+    applicant_->setText(row_.applicant);
+    form->addRow(QStringLiteral("Applicant"), applicant_);
+    for (TngCategory c : {TngCategory::gi, TngCategory::fi, TngCategory::tri}) {
+        category_->addItem(label(c), key(c));
+        category_->setItemData(category_->count() - 1, description(c), Qt::ToolTipRole);
+    }
+    category_->setObjectName(QStringLiteral("tng-category"));
+    category_->setCurrentIndex(category_->findData(key(row_.category)));
+    form->addRow(QStringLiteral("Category"), category_);
+    hours_->setObjectName(QStringLiteral("tng-hours"));
+    hours_->setPlaceholderText(QStringLiteral("4:00"));
+    if (row_.minutes) hours_->setText(hoursText(*row_.minutes));
+    form->addRow(QStringLiteral("Hours (hh:mm)"), hours_);
+    layout->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("tng-cancel"));
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("tng-save"));
+    save->setProperty("filled", true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TngRow TngDialog::result() const
+{
+    TngRow out = row_;
+    out.date = date_->currentData().toString();
+    out.type = type_->text().trimmed();
+    out.applicant = applicant_->text().trimmed();
+    out.category = parseTngCategory(category_->currentData().toString());
+    out.minutes = StatinoMonths::minutesOf(hours_->text());
+    return out;
+}
+
+DiariaTile::DiariaTile(Repo* repo, const QString& userId, const QString& date, bool editable, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("diaria"));
+    const QString month = Paycheck::monthOf(date);
+    const StatinoMonth s = StatinoMonths::statino(*repo, userId, month);
+    bool on = false;
+    for (const StatinoDay& d : s.days)
+        if (d.date == date) on = d.perDiem;
+    const bool byHand = StatinoMonths::diariaOverride(s.paycheck, date).has_value();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(new QLabel(QStringLiteral("Diaria (per-diem)")));
+    auto* sub = new QLabel(byHand ? QStringLiteral("Changed by hand") : QStringLiteral("Automatic: a day with a service or a trip"));
+    sub->setObjectName(QStringLiteral("diaria-subtitle"));
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    auto* toggle = new ToggleSwitch;
+    toggle->setObjectName(QStringLiteral("diaria-switch"));
+    toggle->setCheckable(true);
+    toggle->setChecked(on);
+    toggle->setEnabled(editable);
+    row->addWidget(toggle);
+    connect(toggle, &QAbstractButton::toggled, this, [repo, userId, date, month](bool value) {
+        PaycheckActions::patch(*repo, userId, month, {{QStringLiteral("dia.") + date, Json(value)}});
+    });
+}

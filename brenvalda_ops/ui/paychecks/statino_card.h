@@ -1,0 +1,73 @@
+#pragma once
+
+// The pilot's monthly statement at the foot of a paycheck month: the month worked out from
+// the paycheck and the roster, the card with its totals, the training given and the PDF menu,
+// the dialog of one training row, and the per-diem switch of one day.
+
+#include "pdf/statino_pdf.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+
+class Repo;
+class RecordLookup;
+class QComboBox;
+class QLineEdit;
+
+namespace StatinoMonths {
+
+// The statement of a person's month: every date with its services and per-diem, the costs
+// and trips, and the training rows ("tng." fields) by date, then key.
+StatinoMonth statino(const RecordLookup& lookup, const QString& userId, const QString& month);
+// The "tng." + key fields of a paycheck record.
+QList<TngRow> tngRows(const SyncRecord& paycheck);
+JsonObject tngJson(const TngRow& row);
+// Whole minutes of a typed duration: "4:00", "1:30", "1,5", "1.5"; none for anything else.
+std::optional<qint64> minutesOf(const QString& typed);
+// A day with a service or travel has its per-diem; a hand-set "dia." + date wins.
+std::optional<bool> diariaOverride(const SyncRecord* paycheck, const QString& date);
+
+} // namespace StatinoMonths
+
+// Builds the statement PDF (modern or company layout) and pushes the viewer.
+QCoro::Task<> openStatino(QWidget* context, Repo* repo, QString userId, QString month, bool modern);
+
+class StatinoCard : public QWidget {
+    Q_OBJECT
+public:
+    StatinoCard(Repo* repo, const QString& userId, const QString& month, QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<> edit(TngRow row);
+    QCoro::Task<> removeRow(QString key);
+
+    Repo* repo_;
+    QString userId_;
+    QString month_;
+};
+
+// The training row dialog: gives the edited row, none when cancelled.
+class TngDialog : public QDialog {
+    Q_OBJECT
+public:
+    TngDialog(QWidget* context, TngRow row, const QString& month);
+    TngRow result() const;
+
+private:
+    TngRow row_;
+    QComboBox* date_;
+    QLineEdit* type_;
+    QLineEdit* applicant_;
+    QComboBox* category_;
+    QLineEdit* hours_;
+};
+
+// The per-diem switch of one date; writes "dia." + date while editable.
+class DiariaTile : public QWidget {
+    Q_OBJECT
+public:
+    DiariaTile(Repo* repo, const QString& userId, const QString& date, bool editable, QWidget* parent = nullptr);
+};

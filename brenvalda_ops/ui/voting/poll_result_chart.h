@@ -1,0 +1,32 @@
+#pragma once
+
+// The final result of an ended poll: how many voted, a pie of the answers' shares of all
+// answers picked, and a legend with each answer's count and share.
+
+#include "safety/poll.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+// Answer n's colour, the eight repeating.
+QColor pollAnswerColour(int index);
+
+class PollPie : public QWidget {
+    Q_OBJECT
+public:
+    explicit PollPie(QList<qint64> counts, QWidget* parent = nullptr);
+    const QList<qint64>& counts() const { return counts_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<qint64> counts_;
+};
+
+class PollResultChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit PollResultChart(const Poll& poll, QWidget* parent = nullptr);
+};
