@@ -1,5 +1,7 @@
 #include "ui/forms/form_editor.h"
-#include "ui/fuel/fuel_widgets.h"
+#include "services/app_services.h"
+#include "ui/documents/pdf_open.h"
+#include "ui/widgets/material_icon.h"
 
 #include "forms/form_catalog.h"
 #include "model/ids.h"
@@ -7,6 +9,7 @@
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
 #include "ui/forms/form_writers.h"
+#include "ui/forms/section_editors.h"
 #include "ui/theme/status_look.h"
 #include "ui/today/duty_lists.h"
 #include "ui/widgets/dialogs.h"
@@ -168,6 +171,23 @@ FormEditorScreen::FormEditorScreen(Repo* repo, QString formId, QWidget* parent) 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scaffold_ = new PageScaffold(QStringLiteral("Document"), scroll, this);
+    auto* preview = new QToolButton(scaffold_);
+    preview->setObjectName(QStringLiteral("form-preview"));
+    preview->setIcon(materialIcon(QStringLiteral("preview")));
+    preview->setToolTip(QStringLiteral("Preview PDF (works offline)"));
+    connect(preview, &QToolButton::clicked, this, [this] { previewLocal(this, repo_, formId_); });
+    scaffold_->addAction(preview);
+    serverPdf_ = new QToolButton(scaffold_);
+    serverPdf_->setObjectName(QStringLiteral("form-server-pdf"));
+    serverPdf_->setIcon(materialIcon(QStringLiteral("picture_as_pdf")));
+    serverPdf_->setToolTip(QStringLiteral("Open the PDF on the server"));
+    connect(serverPdf_, &QToolButton::clicked, this, [this] {
+        const auto doc = Lookups::documentFor(*repo_, formId_);
+        if (!doc || !doc->hasFile()) return;
+        AppServices* app = AppScope::of(this);
+        openServerPdf(this, PeopleServices{.repo = repo_, .session = app ? &app->session() : nullptr, .sync = app ? &app->sync() : nullptr}, *doc);
+    });
+    scaffold_->addAction(serverPdf_);
     more_ = new QToolButton(scaffold_);
     more_->setObjectName(QStringLiteral("form-more"));
     more_->setText(QStringLiteral("⋮"));
@@ -192,12 +212,15 @@ QWidget* FormEditorScreen::build()
     if (!ctx) {
         scaffold_->setTitle(QStringLiteral("Document"));
         more_->setVisible(false);
+        serverPdf_->setVisible(false);
         l->addWidget(new EmptyHint(QStringLiteral("inventory"), QStringLiteral("This document does not exist (anymore)."), nullptr, column));
         l->addStretch();
         return content;
     }
     FormContext::EvaluationScope scope(*ctx);
     scaffold_->setTitle(docTitle(*ctx));
+    const auto docRec = Lookups::documentFor(*repo_, formId_);
+    serverPdf_->setVisible(docRec && docRec->hasFile());
     auto* menu = new QMenu(more_);
     menu->setObjectName(QStringLiteral("form-more-menu"));
     if (ctx->formType().scope() == FormScope::flight || ctx->formType().scope() == FormScope::period) {
@@ -288,13 +311,15 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
     }
     l->addWidget(header);
     if (open) {
-        // The editors of special sections come with their own issue; until then their ordinary
-        // inputs are shown, so that nothing of the form is out of reach.
+        // A key without an editor of its own shows its inputs, so that nothing of the form is out
+        // of reach.
+        const auto editor = s.editorKey ? formSectionEditor(*s.editorKey) : std::nullopt;
         QList<FieldDef> ordinary;
-        for (const FieldDef& f : visible)
-            if (!s.editorKey || f.kind != FieldKind::info) ordinary << f;
-        if (s.editorKey == QStringLiteral("fuel_uplift")) l->addWidget(new FuelUpliftSuggestion(repo_, ctx));
-        l->addWidget(feSectionFields(repo_, ctx, ordinary, needs, card));
+        if (!editor || editor->ordinaryInputs)
+            for (const FieldDef& f : visible)
+                if (!s.editorKey || f.kind != FieldKind::info) ordinary << f;
+        if (editor) l->addWidget(editor->make({.repo = repo_, .context = &ctx, .visibleFields = visible, .state = &sectionState_[cardKey]}));
+        if (!ordinary.isEmpty() || !editor) l->addWidget(feSectionFields(repo_, ctx, ordinary, needs, card));
     }
     return card;
 }
@@ -370,6 +395,10 @@ QWidget* FormEditorScreen::draftCard(const FormContext& ctx)
     l->addWidget(feLabel(ready ? QStringLiteral("Look at the preview, then publish: only then the PDF is written to the day folder.")
                                : QStringLiteral("Fill in what is needed (see below), look at the preview, then publish."),
                          card));
+    auto* preview = new QPushButton(materialIcon(QStringLiteral("preview")), QStringLiteral("Preview"), card);
+    preview->setObjectName(QStringLiteral("draft-preview"));
+    connect(preview, &QPushButton::clicked, this, [this] { previewLocal(this, repo_, formId_); });
+    l->addWidget(preview);
     auto* publish = new QPushButton(QStringLiteral("Publish"), card);
     publish->setObjectName(QStringLiteral("draft-publish"));
     publish->setEnabled(ready);

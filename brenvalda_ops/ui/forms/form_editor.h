@@ -8,6 +8,7 @@
 #include "forms/form_context.h"
 
 #include <QHash>
+#include <QVariantMap>
 #include <QWidget>
 
 class Repo;
@@ -38,8 +39,11 @@ private:
     PageScaffold* scaffold_ = nullptr;
     RepoBuilder* builder_ = nullptr;
     class QToolButton* more_ = nullptr;
+    class QToolButton* serverPdf_ = nullptr;
     // The open state of each section card while the page shows it.
     QHash<QString, bool> open_;
+    // What the section editors keep while the page shows them, by section card.
+    QHash<QString, QVariantMap> sectionState_;
 };
 
 // Pushes the form editor of the instance onto the window's page stack.

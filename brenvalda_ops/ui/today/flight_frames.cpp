@@ -10,6 +10,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/forms/form_editor.h"
+#include "ui/forms/ofp_leg_card.h"
 #include "ui/today/expected_flights.h"
 #include "ui/today/tasking_card.h"
 #include "ui/widgets/section_card.h"
@@ -102,10 +103,11 @@ QWidget* flightsLegCard(Repo* repo, const QString& dutyId, const FormRecord& fli
     details->setObjectName("flight-leg-details-" + leg.id());
     auto* dl = new QVBoxLayout(details);
     dl->setContentsMargins(28, 0, 0, 0);
-    const auto value = [](const QString& v) { return v.isEmpty() ? QStringLiteral("–") : v; };
-    dl->addWidget(TodayParts::text("Block off " + value(leg.blockOff()) + " · Take-off " + value(leg.takeoff()) + " · Landing " +
-                                   value(leg.landing()) + " · Block on " + value(leg.blockOn())));
-    dl->addWidget(TodayParts::text("From " + value(leg.from()) + " to " + value(leg.to()), true));
+    // The leg's own values are edited in place, as in the flight plan.
+    if (const auto fctx = formContext(*repo, flight.id(), clock ? clock() : QDateTime::currentDateTime())) {
+        static QVariantMap groupState;
+        dl->addWidget(new OfpLegCard(repo, *fctx, leg, {.number = number, .expanded = true, .dutyView = true, .state = &groupState}));
+    }
     QList<QWidget*> actions;
     const QString flightId = flight.id();
     QPushButton* plan = TodayParts::button("flight-open-plan-" + leg.id(), QStringLiteral("description"), QStringLiteral("Flight plan"), {});

@@ -1,0 +1,42 @@
+#pragma once
+
+// The alpine rescuer's daily report: the duty's hoist cycles (read only), the patients with sex,
+// age, weight and a note, and the report text with its "No report" shortcut. Only the duty's
+// alpine rescuer, or a creator, changes it.
+
+#include "forms/form_context.h"
+
+#include <QVariantMap>
+#include <QWidget>
+
+class Repo;
+
+class AlpineHoistEditor : public QWidget {
+    Q_OBJECT
+public:
+    AlpineHoistEditor(Repo* repo, const FormContext& context, QWidget* parent = nullptr);
+};
+
+class AlpinePatientsEditor : public QWidget {
+    Q_OBJECT
+public:
+    AlpinePatientsEditor(Repo* repo, const FormContext& context, QWidget* parent = nullptr);
+};
+
+class AlpineTextEditor : public QWidget {
+    Q_OBJECT
+public:
+    // The state map keeps the counter that makes the text field anew after "No report".
+    AlpineTextEditor(Repo* repo, const FormContext& context, QVariantMap* state = nullptr, QWidget* parent = nullptr);
+
+private:
+    void build();
+    Repo* repo_;
+    FormContext ctx_;
+    QWidget* content_ = nullptr;
+    QVariantMap* state_;
+    QVariantMap ownState_;
+};
+
+void writeNoReport(Repo& repo, const FormContext& context);
+void writeReportText(Repo& repo, const FormContext& context, const QString& text);

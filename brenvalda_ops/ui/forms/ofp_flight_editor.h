@@ -1,0 +1,41 @@
+#pragma once
+
+// The header of a flight plan: values already known read as compact tiles, the rest are
+// inputs; the flight rules are one choice of VFR or IFR.
+
+#include "forms/form_context.h"
+
+#include <QVariantMap>
+#include <QWidget>
+
+class Repo;
+
+class OfpFlightEditor : public QWidget {
+    Q_OBJECT
+public:
+    // The state map keeps which fields were filled and whether they are being edited while the
+    // page shows the section.
+    OfpFlightEditor(Repo* repo, const FormContext& context, const QList<FieldDef>& fields, QVariantMap* state = nullptr, QWidget* parent = nullptr);
+
+private:
+    void build();
+    Repo* repo_;
+    FormContext ctx_;
+    QList<FieldDef> fields_;
+    QVariantMap* state_;
+    QVariantMap ownState_;
+    QWidget* content_ = nullptr;
+};
+
+// A read-only field of the header: its icon, label, value and whether it came from the records.
+class OfpInfoTile : public QFrame {
+    Q_OBJECT
+public:
+    OfpInfoTile(const FormContext& context, const FieldDef& field, const QString& icon, QWidget* parent = nullptr);
+    QString valueText() const;
+    QString labelText() const;
+
+private:
+    class QLabel* label_;
+    class QLabel* value_;
+};
