@@ -1,6 +1,7 @@
 // The application library's entry, called once by the host program.
 #include "services/app_services.h"
 #include "services/flight_recorder_setup.h"
+#include "services/my_location/my_location.h"
 #include "services/platform/app_entry.h"
 #include "services/platform/plugin_registry.h"
 #include "services/repo.h"
@@ -72,6 +73,8 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     FlightRecorder* recorder = FlightRecorderSetup::make(*services);
     services->setFlightRecorder(recorder);
     recorder->load();
+    // Map tools: a position share still valid from the last run resumes at once.
+    MyLocation::of(*services);
     MainWindowControl* control = host->plugins ? host->plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr;
     if (control)
         QObject::connect(&services->repo(), &Repo::raiseRequested, host->window, [control] { control->raiseAndAlert(); });

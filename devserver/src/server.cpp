@@ -92,6 +92,7 @@ void Server::addRoutes()
     addDocumentRoutes(*routes_, *this);
     addMapRoutes(*routes_, *this);
     addRosterRoutes(*routes_, *this);
+    addMap14Routes(*routes_, *this);
     routes_->finish();
 }
 

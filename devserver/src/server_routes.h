@@ -34,5 +34,7 @@ void addDocumentRoutes(Routes& routes, Server& server);
 void addMapRoutes(Routes& routes, Server& server);
 // The automatic roster.
 void addRosterRoutes(Routes& routes, Server& server);
+// Map tools: offline map information, place search, aerodromes and webcams.
+void addMap14Routes(Routes& routes, Server& server);
 
 } // namespace DevServer

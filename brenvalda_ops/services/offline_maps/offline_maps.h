@@ -1,0 +1,193 @@
+#pragma once
+
+// The registry of offline map packs: what a pack covers, the installed packs kept in
+// "packs.json", the storage they live in (a folder "offline_maps" in the application-support
+// directory, or memory when there is none) and the program's one pack manager. Installing and
+// downloading packs and reading their tiles are built on top of this.
+
+#include "util/json.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class AppServices;
+
+enum class PackKind { italy, region, corridor, area };
+QString packKindName(PackKind kind);
+
+struct GeoBox {
+    double south = 0;
+    double west = 0;
+    double north = 0;
+    double east = 0;
+
+    static GeoBox fromJson(const JsonObject& map);
+    JsonObject toJson() const;
+    bool operator==(const GeoBox&) const = default;
+};
+
+struct MapPackSpec {
+    QString id;
+    QString name;
+    PackKind kind = PackKind::area;
+    QList<GeoBox> boxes;
+    QList<std::pair<double, double>> line; // latitude, longitude
+    double corridorKm = 0;
+    int vz = 0;
+    int tz = 0;
+
+    // Throws std::runtime_error for a missing key or a value of another type, and for an id
+    // that cannot name a file.
+    static MapPackSpec fromJson(const JsonObject& map);
+    JsonObject toJson() const;
+    bool operator==(const MapPackSpec&) const = default;
+};
+
+enum class PackState { downloading, paused, ready };
+QString packStateName(PackState state);
+
+struct InstalledPack {
+    MapPackSpec spec;
+    PackState state = PackState::paused;
+    std::int64_t bytes = 0;
+    std::int64_t tiles = 0;
+    QDateTime installed;
+    QDateTime used;
+    std::optional<QString> error;
+
+    // A state other than "ready" reads as paused: a download cut by the program's end waits.
+    static InstalledPack fromJson(const JsonObject& map);
+    JsonObject toJson() const;
+};
+
+// A pack id, or any file name of the storage: letters, digits, ".", "_" and "-", starting with
+// a letter or digit, without "..".
+bool isSafePackName(const QString& name);
+
+// Named byte files. Names that are not safe are refused (nothing read, written or deleted).
+class PackBackend {
+public:
+    virtual ~PackBackend() = default;
+    virtual std::optional<QByteArray> readAll(const QString& name) = 0;
+    virtual bool writeAll(const QString& name, const QByteArray& bytes) = 0;
+    virtual bool append(const QString& name, const QByteArray& bytes) = 0;
+    virtual std::optional<QByteArray> read(const QString& name, qint64 offset, qint64 length) = 0;
+    virtual qint64 length(const QString& name) = 0;
+    virtual void remove(const QString& name) = 0;
+};
+
+class FolderPackBackend final : public PackBackend {
+public:
+    explicit FolderPackBackend(QString folder);
+    const QString& folder() const { return folder_; }
+    std::optional<QByteArray> readAll(const QString& name) override;
+    // Through name + ".tmp" renamed over the name, so the file is never half written.
+    bool writeAll(const QString& name, const QByteArray& bytes) override;
+    bool append(const QString& name, const QByteArray& bytes) override;
+    // Reuses one open handle per file.
+    std::optional<QByteArray> read(const QString& name, qint64 offset, qint64 length) override;
+    qint64 length(const QString& name) override;
+    void remove(const QString& name) override;
+
+private:
+    QString pathOf(const QString& name) const;
+    void closeHandle(const QString& name);
+
+    QString folder_;
+    std::map<QString, std::unique_ptr<QFile>> open_;
+};
+
+class MemoryPackBackend final : public PackBackend {
+public:
+    std::optional<QByteArray> readAll(const QString& name) override;
+    bool writeAll(const QString& name, const QByteArray& bytes) override;
+    bool append(const QString& name, const QByteArray& bytes) override;
+    std::optional<QByteArray> read(const QString& name, qint64 offset, qint64 length) override;
+    qint64 length(const QString& name) override;
+    void remove(const QString& name) override;
+    int readAllCalls() const { return readAllCalls_; }
+
+private:
+    QHash<QString, QByteArray> files_;
+    int readAllCalls_ = 0;
+};
+
+// The folder "offline_maps" under the given application-support directory (the platform's
+// when empty); memory when it cannot be made.
+std::unique_ptr<PackBackend> openPackBackend(const QString& supportDir = {});
+
+struct PackTileKey {
+    int z = 0;
+    int x = 0;
+    int y = 0;
+};
+// The bytes of a tile batch of one kind ("vector" or "terrain").
+using PackTileFetcher = std::function<QCoro::Task<QByteArray>(QString kind, QList<PackTileKey> tiles)>;
+
+class PackManager : public QObject {
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+    using Log = std::function<void(const QString&)>;
+
+    PackManager(std::unique_ptr<PackBackend> storage, PackTileFetcher fetcher, Clock clock = {}, Log log = {},
+                QObject* parent = nullptr);
+
+    PackBackend& storage() const { return *storage_; }
+    const PackTileFetcher& fetcher() const { return fetcher_; }
+    // Installed packs, oldest installation first.
+    QList<InstalledPack> packs() const;
+    const InstalledPack* pack(const QString& id) const;
+    void put(const InstalledPack& pack);
+    const QDateTime& lastSave() const { return lastSave_; }
+
+    // Reads "packs.json". A missing file leaves the registry empty without a word; a damaged
+    // entry is logged and skipped, the others are kept; listeners are told.
+    void load();
+    // Writes "packs.json" whole, in the order of packs().
+    bool save();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::unique_ptr<PackBackend> storage_;
+    PackTileFetcher fetcher_;
+    Clock clock_;
+    Log log_;
+    std::map<QString, InstalledPack> packs_;
+    QSet<QString> cancelRequests_;
+    QSet<QString> busy_;
+    QDateTime lastSave_;
+};
+
+namespace OfflineMaps {
+
+// The program's one pack manager, opened on the first call; every caller, also those that
+// come while it opens, gets the same one and the registry is read once.
+QCoro::Task<PackManager*> of(AppServices& services);
+// For tests: the folder to open in place of the platform's application-support directory.
+void setSupportDirForTest(const QString& dir);
+
+// GET "/api/maps/info" of the signed-in server; none while signed out. Throws on failure.
+QCoro::Task<std::optional<JsonObject>> serverInfo(AppServices& services);
+// The offline maps screen's text for a failed information request.
+QString unreachableText(const QString& error);
+
+} // namespace OfflineMaps

@@ -1,0 +1,183 @@
+#include "ui/map/kml/kml_assets.h"
+
+#include <QDebug>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QFile>
+#include <QPromise>
+#include <QRegularExpression>
+
+#include <qcorofuture.h>
+#include <qcorotimer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+const QList<KmlAssetRow>& kmlAssetTable()
+{
+    static const QList<KmlAssetRow> table{
+        {QStringLiteral("campania"), QStringLiteral(":/assets/kml/vud_campania_hems.kml")},
+        {QStringLiteral("sicilia"), QStringLiteral(":/assets/kml/vud_sicilia_hems.kml")},
+        {QStringLiteral("generale"), QStringLiteral(":/assets/kml/vud_generale.kml")},
+        {QStringLiteral("sentiero"), QStringLiteral(":/assets/kml/sentiero_degli_dei.kml")},
+    };
+    return table;
+}
+
+KmlAssetLoader::KmlAssetLoader(QList<KmlAssetRow> table, Log log) : table_(std::move(table)), log_(std::move(log))
+{
+    if (!log_) log_ = [](const QString& line) { qDebug().noquote() << line; };
+}
+
+KmlAssetLoader& KmlAssetLoader::shared()
+{
+    static KmlAssetLoader loader(kmlAssetTable());
+    return loader;
+}
+
+QCoro::Task<std::vector<KmlSource>> KmlAssetLoader::load()
+{
+    if (!pending_) {
+        auto promise = std::make_shared<QPromise<std::vector<KmlSource>>>();
+        pending_ = promise->future();
+        promise->start();
+        ++reads_;
+        // Detached: the read belongs to the loader, not to the first caller.
+        [](KmlAssetLoader* self, std::shared_ptr<QPromise<std::vector<KmlSource>>> p) -> QCoro::Task<> {
+            std::vector<KmlSource> out;
+            const QList<KmlAssetRow> table = self->table_;
+            for (const KmlAssetRow& row : table) {
+                try {
+                    QFile file(row.path);
+                    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+                    const QByteArray bytes = file.readAll();
+                    out.push_back({row.id, parseKmlBytes(bytes, row.id)});
+                } catch (const KmlException& e) {
+                    self->log_(QStringLiteral("KML ") + row.path + QStringLiteral(" not loaded: ") + e.text());
+                } catch (const std::exception& e) {
+                    self->log_(QStringLiteral("KML ") + row.path + QStringLiteral(" not loaded: ") + QString::fromUtf8(e.what()));
+                }
+                // One turn of the event loop between files keeps the screen responsive.
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            }
+            if (out.empty()) self->pending_.reset();
+            p->addResult(std::move(out));
+            p->finish();
+        }(this, promise);
+    }
+    const QFuture<std::vector<KmlSource>> future = *pending_;
+    co_await future;
+    std::vector<KmlSource> result = future.result();
+    co_return result;
+}
+
+QString KmlRoute::key() const
+{
+    const GeoPoint first = points.isEmpty() ? GeoPoint{} : points.front();
+    return source + u'|' + name + u'|' + QString::number(first.lat, 'f', 4) + u',' + QString::number(first.lon, 'f', 4);
+}
+
+QString identOf(const QString& text)
+{
+    static const QRegularExpression cut(QStringLiteral("[\\s(\\[]"));
+    QString t = text.trimmed();
+    const qsizetype at = t.indexOf(cut);
+    if (at >= 0) t.truncate(at);
+    return t.toUpper();
+}
+
+std::vector<KmlRoute> kmlRoutes(const std::vector<KmlSource>& sources)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(.+?)\\s*\u21C6\\s*(.+?)\\s*(?:\\[\\s*(\\d+)\\s*ft\\s*\\])?\\s*$"));
+    std::vector<KmlRoute> out;
+    std::set<QString> seen;
+    for (const KmlSource& source : sources)
+        for (const KmlFolder* folder : source.file.root.all())
+            for (const KmlPlacemark& placemark : folder->placemarks) {
+                const QRegularExpressionMatch m = pattern.match(placemark.name);
+                if (!m.hasMatch()) continue;
+                for (const KmlGeometry& part : placemark.parts()) {
+                    const auto* line = std::get_if<KmlLine>(&part);
+                    if (!line || line->points.size() < 2) continue;
+                    KmlRoute route;
+                    route.name = m.captured(1) + QStringLiteral(" \u21C6 ") + m.captured(2);
+                    route.fromIdent = identOf(m.captured(1));
+                    route.toIdent = identOf(m.captured(2));
+                    if (m.hasCaptured(3)) {
+                        bool ok = false;
+                        const int alt = m.captured(3).toInt(&ok);
+                        if (ok) route.altFt = alt;
+                    }
+                    for (const KmlPos& p : line->points) route.points << p.latLng();
+                    route.source = source.file.name;
+                    if (!seen.insert(route.key()).second) continue;
+                    out.push_back(std::move(route));
+                }
+            }
+    std::stable_sort(out.begin(), out.end(), [](const KmlRoute& a, const KmlRoute& b) { return a.name < b.name; });
+    return out;
+}
+
+JsonObject kmlRoutesGeoJson(const std::vector<KmlRoute>& routes)
+{
+    const QString color = QStringLiteral("#%1").arg(kmlRouteColor & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    JsonArray features;
+    for (const KmlRoute& route : routes) {
+        JsonArray coordinates;
+        for (const GeoPoint& p : route.points) coordinates.push_back(JsonArray{p.lon, p.lat});
+        JsonObject properties{{"kind", "kmlRoute"}, {"name", toJson(route.name)}, {"color", toJson(color)}, {"width", 3}};
+        if (route.altFt) properties["altM"] = *route.altFt * 0.3048;
+        features.push_back(JsonObject{{"type", "Feature"},
+                                      {"geometry", JsonObject{{"type", "LineString"}, {"coordinates", std::move(coordinates)}}},
+                                      {"properties", std::move(properties)}});
+    }
+    return JsonObject{{"type", "FeatureCollection"}, {"features", std::move(features)}};
+}
+
+std::vector<CompanyWaypoint> companyWaypoints(const std::vector<KmlSource>& sources)
+{
+    std::vector<CompanyWaypoint> out;
+    for (const KmlSource& source : sources)
+        for (const KmlFolder* folder : source.file.root.all())
+            for (const KmlPlacemark& placemark : folder->placemarks)
+                for (const KmlGeometry& part : placemark.parts()) {
+                    const auto* point = std::get_if<KmlPoint>(&part);
+                    if (!point || placemark.name.trimmed().isEmpty()) continue;
+                    const QRgb color = placemark.style.hrefColor().value_or(
+                        placemark.style.iconColor.value_or(companyWaypointDefaultColor));
+                    out.push_back({placemark.name.trimmed(), point->pos.latLng(), folder->name,
+                                   source.id + u'|' + folder->id, color});
+                }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const CompanyWaypoint& a, const CompanyWaypoint& b) { return a.name.toLower() < b.name.toLower(); });
+    return out;
+}
+
+QList<MapLayer> kmlRouteLayers(const std::vector<KmlRoute>& routes)
+{
+    if (routes.empty()) return {};
+    MapLayer layer;
+    layer.key = QStringLiteral("kml-routes");
+    for (const KmlRoute& route : routes) {
+        layer.lines << MapPolyline{route.points, QColor::fromRgba(kmlRouteColor), 3};
+        QString text = route.name;
+        if (route.altFt) text += QStringLiteral(" \u00b7 %1 ft").arg(*route.altFt);
+        MapMarker label;
+        label.point = route.points.at(route.points.size() / 2);
+        const QFontMetricsF metrics{QFont()};
+        label.size = QSizeF(metrics.horizontalAdvance(text) + 12, metrics.height() + 6);
+        label.key = QStringLiteral("kml-route-") + route.key();
+        label.passThrough = true;
+        label.paint = [text](QPainter& p, const QRectF& box) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 160));
+            p.drawRoundedRect(box, 4, 4);
+            p.setPen(QColor::fromRgba(kmlRouteColor));
+            p.drawText(box, Qt::AlignCenter, text);
+        };
+        layer.markers << label;
+    }
+    return {layer};
+}
