@@ -91,6 +91,7 @@ void Server::addRoutes()
     addDocumentRoutes(*routes_, *this);
     addMapRoutes(*routes_, *this);
     addRosterRoutes(*routes_, *this);
+    addCallRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -34,5 +34,7 @@ void addDocumentRoutes(Routes& routes, Server& server);
 void addMapRoutes(Routes& routes, Server& server);
 // The automatic roster.
 void addRosterRoutes(Routes& routes, Server& server);
+// Calls: starting them, their actions and the relay of their connection set-up.
+void addCallRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer
