@@ -16,6 +16,9 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -26,7 +29,48 @@ int callNetOpenPeers = 0;
 int callNetRunningSources = 0;
 
 const QByteArray callNetMagic = QByteArrayLiteral("BRVC");
-constexpr int callNetKeyBytes = 8;
+// Each side's AES-256-GCM key for what it receives, named in its own session description.
+constexpr int callNetKeyBytes = 32;
+constexpr int callNetNonceBytes = 12;
+constexpr int callNetTagBytes = 16;
+
+// Nonce, cipher text and tag of the payload; the head is authenticated too.
+QByteArray callNetSeal(const QByteArray& key, const QByteArray& head, const QByteArray& plain)
+{
+    QByteArray out(callNetNonceBytes + plain.size() + callNetTagBytes, Qt::Uninitialized);
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    if (RAND_bytes(bytes, callNetNonceBytes) != 1) return {};
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int len = 0;
+    bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()), bytes) == 1 &&
+              EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(head.constData()), int(head.size())) == 1 &&
+              EVP_EncryptUpdate(ctx, bytes + callNetNonceBytes, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
+                                int(plain.size())) == 1 &&
+              EVP_EncryptFinal_ex(ctx, bytes + callNetNonceBytes + len, &len) == 1 &&
+              EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, callNetTagBytes, bytes + callNetNonceBytes + plain.size()) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? out : QByteArray();
+}
+
+// The payload, or nullopt when the datagram was not sealed with this key or was changed.
+std::optional<QByteArray> callNetOpen(const QByteArray& key, const QByteArray& head, const QByteArray& sealed)
+{
+    if (sealed.size() < callNetNonceBytes + callNetTagBytes) return std::nullopt;
+    const int size = int(sealed.size()) - callNetNonceBytes - callNetTagBytes;
+    QByteArray plain(size, Qt::Uninitialized);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sealed.constData());
+    QByteArray tag = sealed.right(callNetTagBytes);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int len = 0;
+    bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()), bytes) == 1 &&
+              EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(head.constData()), int(head.size())) == 1 &&
+              EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, bytes + callNetNonceBytes, size) == 1 &&
+              EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, callNetTagBytes, tag.data()) == 1 &&
+              EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok) return std::nullopt;
+    return plain;
+}
 
 QAudioFormat callNetAudioFormat()
 {
@@ -189,6 +233,7 @@ public:
         ++callNetOpenPeers;
         key_.resize(callNetKeyBytes);
         QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key_.data()), callNetKeyBytes / 4);
+        origin_ = QString::number(QRandomGenerator::system()->generate64());
     }
     ~CallNetPeer() override { close(); }
 
@@ -215,7 +260,7 @@ public:
             const bool receives = wants(kind == CallTrack::Kind::audio ? "offerToReceiveAudio" : "offerToReceiveVideo");
             if (sends || receives) offer.sections.push_back({kind, sends, receives});
         }
-        return {offer.write(QString::fromLatin1(key_.toHex())), QStringLiteral("offer")};
+        return {offer.write(origin_), QStringLiteral("offer")};
     }
 
     CallSessionDescription createAnswer() override
@@ -224,7 +269,7 @@ public:
         CallNetDescription answer{key_, {}};
         for (const CallNetDescription::Section& s : remote_->sections)
             answer.sections.push_back({s.kind, s.receives && hasLocal(s.kind), s.sends});
-        return {answer.write(QString::fromLatin1(key_.toHex())), QStringLiteral("answer")};
+        return {answer.write(origin_), QStringLiteral("answer")};
     }
 
     void setLocalDescription(const CallSessionDescription& description) override
@@ -326,7 +371,10 @@ private:
     {
         if (closed_ || !socket_ || !remote_ || targets_.isEmpty()) return;
         if (!remoteReceives(kind == 0 ? CallTrack::Kind::audio : CallTrack::Kind::video)) return;
-        const QByteArray datagram = callNetMagic + kind + remote_->key + payload;
+        const QByteArray head = callNetMagic + kind;
+        const QByteArray sealed = callNetSeal(remote_->key, head, payload);
+        if (sealed.isEmpty()) return;
+        const QByteArray datagram = head + sealed;
         if (datagram.size() > 65'000) return;
         // Every candidate until the other side was heard, then the address it spoke from.
         if (heard_)
@@ -343,16 +391,17 @@ private:
             quint16 port = 0;
             QByteArray datagram(int(socket_->pendingDatagramSize()), Qt::Uninitialized);
             datagram.resize(int(socket_->readDatagram(datagram.data(), datagram.size(), &from, &port)));
-            const int head = int(callNetMagic.size()) + 1 + callNetKeyBytes;
-            if (datagram.size() < head || !datagram.startsWith(callNetMagic)) continue;
-            // Only datagrams of this connection: they carry our own key.
-            if (datagram.mid(callNetMagic.size() + 1, callNetKeyBytes) != key_) continue;
+            const int headSize = int(callNetMagic.size()) + 1;
+            if (datagram.size() < headSize || !datagram.startsWith(callNetMagic)) continue;
+            // Only datagrams of this connection open with our own key.
+            const std::optional<QByteArray> opened = callNetOpen(key_, datagram.left(headSize), datagram.mid(headSize));
+            if (!opened) continue;
             if (!heard_) {
                 heard_ = true;
                 heardFrom_ = {from, port};
             }
             const char kind = datagram.at(callNetMagic.size());
-            const QByteArray payload = datagram.mid(head);
+            const QByteArray& payload = *opened;
             if (kind == 0) {
                 if (auto track = remoteTracks_.value(int(CallTrack::Kind::audio))) {
                     ++counts_->audioReceived;
@@ -385,6 +434,7 @@ private:
     std::shared_ptr<CallNetCounts> counts_;
     bool closed_ = false;
     QByteArray key_;
+    QString origin_;
     QUdpSocket* socket_ = nullptr;
     std::optional<CallNetDescription> remote_;
     QList<std::pair<QHostAddress, quint16>> targets_;

@@ -2,8 +2,8 @@
 
 // The call media of this program: sound and pictures travel as datagrams straight between the
 // two devices (no relay; each side names its own addresses as host candidates). Session
-// descriptions say which kinds each side sends and receives and carry the key that marks the
-// datagrams of one connection. Microphone and camera come from Qt Multimedia's devices; where
+// descriptions say which kinds each side sends and receives and carry the key with which the
+// other side seals (AES-256-GCM) every datagram it sends to this one; others are dropped. Microphone and camera come from Qt Multimedia's devices; where
 // a device has none (or when told to), test sources make a tone and a moving pattern on the
 // service clock. Pictures travel as JPEG, sound as raw 16-bit samples.
 

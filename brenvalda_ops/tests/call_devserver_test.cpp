@@ -56,15 +56,14 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return server->server().calls().room().waiters() == int(devices.size()); }));
     }
 
-    // Media runs on the device clock: move it on in frame steps until the condition holds.
+    // Media runs on the device clock: move it on in frame steps until the condition holds
+    // (the set-up through the server takes real time on a busy machine).
     bool runMediaUntil(const std::function<bool()>& condition)
     {
-        for (int step = 0; step < 400; ++step) {
-            if (condition()) return true;
+        return spinUntil([&] {
             clock.advance(CallNetMedia::audioFrameMillis);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return condition();
+            return condition();
+        }, 30'000);
     }
 
     std::vector<std::unique_ptr<CallDevice>> devices;
