@@ -162,7 +162,10 @@ TEST_F(DevServerCalls, ACallNobodyAnswersEndsAfterItsRingTime)
     const Answer missed = waiting.get();
     ASSERT_EQ(missed.status, 200);
     JsonObject wait = missed.json;
-    if (wait.at("events").as_array().empty()) wait = waitFor("bert", cursor);
+    // The wait may have ended at its own limit just before the call did: a new one is woken
+    // by the ending (the hand-driven clock stands still meanwhile).
+    if (wait.at("events").as_array().empty())
+        wait = get("/api/calls/wait?after=" + std::to_string(cursor) + "&timeout=25", tokens["bert"]).json;
     ASSERT_EQ(types(wait), std::vector<std::string>{"missed"});
     EXPECT_FALSE(wait.at("events").as_array()[0].at("call").at("endedAt").is_null());
     EXPECT_TRUE(wait.at("calls").as_array().empty());
