@@ -93,6 +93,7 @@ void Server::addRoutes()
     addMapRoutes(*routes_, *this);
     addRosterRoutes(*routes_, *this);
     addMap14Routes(*routes_, *this);
+    addCallRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -36,5 +36,7 @@ void addMapRoutes(Routes& routes, Server& server);
 void addRosterRoutes(Routes& routes, Server& server);
 // Map tools: offline map information, place search, aerodromes and webcams.
 void addMap14Routes(Routes& routes, Server& server);
+// Calls: starting them, their actions and the relay of their connection set-up.
+void addCallRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -1,13 +1,47 @@
 #include "ui/comms/comms_services.h"
 
 #include "services/app_services.h"
+#include "services/call_net_media.h"
+#include "services/call_service.h"
 #include "services/chat_sound.h"
 #include "services/comms_watch.h"
 #include "services/voice_audio.h"
+#include "ui/comms/call_screens.h"
 #include "ui/comms/mission_alert.h"
 #include "ui/comms/voice_messages.h"
 
+#include "services/repo.h"
+
 #include <QWidget>
+
+namespace {
+
+// The calls of the shell's session: media, service and the layer over the pages, gone with
+// the shell.
+class CommsCalls : public QObject {
+public:
+    CommsCalls(AppServices& services, QWidget* shell)
+        : QObject(shell), media_(services.clock()),
+          service_(services.session(), [&services] { return services.repo().userId(); }, media_, services.clock())
+    {
+        service_.start();
+        installCalls(&service_);
+        host_ = new CallHost(service_, services.repo(), shell);
+    }
+    ~CommsCalls() override
+    {
+        delete host_;
+        installCalls(nullptr);
+        service_.dispose();
+    }
+
+private:
+    CallNetMedia media_;
+    CallService service_;
+    QPointer<CallHost> host_;
+};
+
+} // namespace
 
 void startCommsServices(AppServices& services, QWidget* shell)
 {
@@ -17,4 +51,5 @@ void startCommsServices(AppServices& services, QWidget* shell)
     watch->start();
     new ChatSound(services.repo(), {}, shell);
     new MissionAlertHost(services.repo(), shell);
+    new CommsCalls(services, shell);
 }

@@ -1,0 +1,486 @@
+#include "ui/comms/call_screens.h"
+
+#include "services/call_service.h"
+#include "services/repo.h"
+#include "ui/comms/chat_messages.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/person_avatar.h"
+
+#include "model/lookups.h"
+#include "model/person.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoroTask>
+
+namespace {
+
+QPointer<CallService> callScreensInstalled;
+
+QString callScreensName(const Repo& repo, const QString& userId, const QString& none)
+{
+    const std::optional<Person> person = Lookups::person(repo, userId);
+    return person ? person->fullName() : none;
+}
+
+// A round button with a white icon and its label in small dimmed white under it.
+QWidget* callRoundButton(const QString& objectName, const QString& icon, const QString& label,
+                         std::function<void()> action, const QColor& colour = QColor(255, 255, 255, 40))
+{
+    auto* box = new QWidget;
+    box->setObjectName(objectName + QStringLiteral("-box"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(materialIcon(icon, Qt::white));
+    button->setIconSize({28, 28});
+    button->setFixedSize(60, 60);
+    button->setAccessibleName(label);
+    button->setToolTip(label);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 30px; background: %1; }")
+                              .arg(colour.name(QColor::HexArgb)));
+    QObject::connect(button, &QToolButton::clicked, box, std::move(action));
+    auto* text = new QLabel(label);
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: rgba(255,255,255,180); font-size: 11px;"));
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    return box;
+}
+
+// Runs a user operation that yields a message and shows a failure while the widget lives.
+void callScreensRun(QWidget* context, QCoro::Task<std::optional<QString>> task)
+{
+    QPointer<QWidget> guard(context);
+    [](QPointer<QWidget> page, QCoro::Task<std::optional<QString>> running) -> QCoro::Task<> {
+        const std::optional<QString> failure = co_await std::move(running);
+        if (failure && page) showMessage(page, *failure, {.error = true});
+    }(guard, std::move(task));
+}
+
+} // namespace
+
+void installCalls(CallService* service)
+{
+    callScreensInstalled = service;
+    if (service)
+        ChatHooks::callStarter() = [](QWidget* context, const QString& chatId, bool video) {
+            Calls::start(context, video, std::nullopt, chatId);
+        };
+    else
+        ChatHooks::callStarter() = {};
+}
+
+void Calls::start(QWidget* context, bool video, std::optional<QString> baseId, std::optional<QString> chatId)
+{
+    if (!callScreensInstalled) return;
+    callScreensRun(context, callScreensInstalled->startCall(std::move(baseId), std::move(chatId), video));
+}
+
+QString callTitle(const Repo& repo, const CallInfo& call)
+{
+    const QString name = callScreensName(repo, call.by(), QStringLiteral("Someone"));
+    const std::optional<QString> baseId = call.baseId();
+    if (!baseId) return name;
+    const SyncRecord* base = repo.get(*baseId);
+    const QString baseName = base && base->type == QLatin1String("base") && !base->isDeleted()
+                                 ? base->str("name").value_or(QString())
+                                 : QStringLiteral("the base");
+    return name + QStringLiteral(" calls ") + baseName;
+}
+
+// ---- pictures ----
+
+CallVideoView::CallVideoView(CallRenderer* renderer, bool mirrored, QWidget* parent)
+    : QWidget(parent), renderer_(renderer), mirrored_(mirrored)
+{
+    if (renderer) connect(renderer, &CallRenderer::frameChanged, this, qOverload<>(&QWidget::update));
+}
+
+void CallVideoView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.setClipPath(clip);
+    painter.fillRect(rect(), QColor(10, 10, 12));
+    if (!renderer_ || renderer_->frame().isNull()) return;
+    QImage frame = renderer_->frame();
+    if (mirrored_) frame = frame.mirrored(true, false);
+    // Cropped to fill the view.
+    const QSize scaled = frame.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+    const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
+    painter.drawImage(target, frame);
+}
+
+// ---- offered call ----
+
+CallIncomingCard::CallIncomingCard(CallService& service, Repo& repo, const CallInfo& call, QWidget* parent)
+    : QFrame(parent), service_(service), call_(call)
+{
+    setObjectName(QStringLiteral("call-incoming"));
+    setFixedWidth(460);
+    setStyleSheet(QStringLiteral("#call-incoming { background: palette(base); border-radius: 12px; border: 1px solid palette(mid); }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 12);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new IconLabel(call.video() ? QStringLiteral("videocam") : QStringLiteral("call"), 32));
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(callTitle(repo, call));
+    title->setObjectName(QStringLiteral("call-title"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
+    const bool listenOnly = service.listenOnly(call);
+    auto* line = new QLabel(listenOnly ? QStringLiteral("Base call answered by the base phone: join to listen")
+                                       : (call.video() ? QStringLiteral("Video call") : QStringLiteral("Call")));
+    line->setObjectName(QStringLiteral("call-status"));
+    line->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    column->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    if (!listenOnly) {
+        auto* decline = new QPushButton(materialIcon(QStringLiteral("call_end"), QColor(211, 47, 47)), QStringLiteral("Decline"));
+        decline->setObjectName(QStringLiteral("call-decline"));
+        connect(decline, &QPushButton::clicked, this, [this] { service_.decline(call_); });
+        buttons->addWidget(decline);
+    }
+    if (call.isBaseCall()) {
+        auto* listen = new QPushButton(materialIcon(QStringLiteral("hearing")), QStringLiteral("Listen"));
+        listen->setObjectName(QStringLiteral("call-listen"));
+        connect(listen, &QPushButton::clicked, this, [this] { join(true); });
+        buttons->addWidget(listen);
+    }
+    if (!listenOnly) {
+        auto* answer = new QPushButton(materialIcon(QStringLiteral("call"), Qt::white), QStringLiteral("Answer"));
+        answer->setObjectName(QStringLiteral("call-answer"));
+        answer->setStyleSheet(QStringLiteral("QPushButton { background: #2e7d32; color: white; border-radius: 6px; padding: 6px 14px; }"));
+        connect(answer, &QPushButton::clicked, this, [this] { join(false); });
+        buttons->addWidget(answer);
+    }
+    column->addLayout(buttons);
+}
+
+void CallIncomingCard::join(bool listen)
+{
+    callScreensRun(this, service_.answer(call_, listen));
+}
+
+// ---- current call ----
+
+CallPanel::CallPanel(CallService& service, Repo& repo, QWidget* parent) : QWidget(parent), service_(service), repo_(repo)
+{
+    setObjectName(QStringLiteral("call-panel"));
+    const CallInfo call = *service.current();
+    const QString me = service.deviceId();
+    const std::optional<QString> user = this->user();
+    const auto members = call.members();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* title = new QLabel(callTitle(repo, call));
+    title->setObjectName(QStringLiteral("call-title"));
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 24px; font-weight: bold;"));
+    title->setAlignment(Qt::AlignCenter);
+    const bool alone = std::none_of(members.begin(), members.end(), [&](const auto& m) { return m.first != me; });
+    QString status;
+    if (alone)
+        status = QStringLiteral("Calling...");
+    else if (service.listening())
+        status = QStringLiteral("You are listening");
+    else if (!call.isBaseCall() || service.mayTalk())
+        status = QStringLiteral("Connected");
+    else
+        status = callScreensName(repo, call.speaker().value_or(QString()), QStringLiteral("Somebody")) +
+                 QStringLiteral(" has the word");
+    auto* statusLine = new QLabel(status);
+    statusLine->setObjectName(QStringLiteral("call-status"));
+    statusLine->setAlignment(Qt::AlignCenter);
+    statusLine->setStyleSheet(QStringLiteral("color: rgba(255,255,255,170); font-size: 15px;"));
+    column->addWidget(title);
+    column->addWidget(statusLine);
+
+    area_ = new QWidget;
+    area_->setObjectName(QStringLiteral("call-participants"));
+    area_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    area_->installEventFilter(this);
+    column->addWidget(area_, 1);
+    if (alone) {
+        auto* ringing = new IconLabel(QStringLiteral("ring_volume"), 96, QColor(255, 255, 255, 90), area_);
+        ringing->setObjectName(QStringLiteral("call-ringing"));
+    }
+    for (const auto& [device, userId] : members) {
+        if (device == me) continue;
+        tileDevices_ << device;
+        tiles_ << buildTile(device, userId, call.video());
+    }
+    if (call.video() && !service.cameraOff() && service.localRendererReady()) {
+        ownPicture_ = new CallVideoView(&service.localRenderer(), true, area_);
+        ownPicture_->setObjectName(QStringLiteral("call-own-picture"));
+        ownPicture_->setFixedSize(ownPictureWidth, ownPictureHeight);
+    }
+
+    auto* buttonsBox = new QWidget;
+    auto* buttons = new FlowLayout(buttonsBox, 18, 12);
+    if (!service.listening())
+        buttons->addWidget(callRoundButton(QStringLiteral("call-mute"), service.muted() ? QStringLiteral("mic_off") : QStringLiteral("mic"),
+                                           service.muted() ? QStringLiteral("Unmute") : QStringLiteral("Mute"),
+                                           [this] { service_.toggleMute(); }));
+    if (call.video())
+        buttons->addWidget(callRoundButton(QStringLiteral("call-camera"),
+                                           service.cameraOff() ? QStringLiteral("videocam_off") : QStringLiteral("videocam"),
+                                           QStringLiteral("Camera"), [this] { service_.toggleCamera(); }));
+    buttons->addWidget(callRoundButton(QStringLiteral("call-speaker"),
+                                       service.speakerOn() ? QStringLiteral("volume_up") : QStringLiteral("hearing"),
+                                       service.speakerOn() ? QStringLiteral("Speaker") : QStringLiteral("Earpiece"),
+                                       [this] { service_.toggleSpeaker(); }));
+    const bool holdsWord = user && (call.speaker() == *user || call.by() == *user);
+    if (call.isBaseCall() && holdsWord && !alone)
+        buttons->addWidget(callRoundButton(QStringLiteral("call-handover"), QStringLiteral("swap_horiz"), QStringLiteral("Hand over"),
+                                           [this] { openHandOver(); }));
+    buttons->addWidget(callRoundButton(QStringLiteral("call-hangup"), QStringLiteral("call_end"), QStringLiteral("Hang up"),
+                                       [this] { service_.hangUp(); }, QColor(211, 47, 47)));
+    column->addWidget(buttonsBox, 0, Qt::AlignHCenter);
+}
+
+std::optional<QString> CallPanel::user() const
+{
+    // Nobody is the user without a person record of the signed-in user.
+    const std::optional<QString> id = service_.currentUser();
+    if (!id || !Lookups::person(repo_, *id)) return std::nullopt;
+    return id;
+}
+
+int CallPanel::columnsFor(int tiles, int width)
+{
+    if (tiles <= 1) return 1;
+    return width > 700 ? 3 : 2;
+}
+
+QWidget* CallPanel::buildTile(const QString& device, const QString& userId, bool video)
+{
+    auto* tile = new QFrame(area_);
+    tile->setObjectName(QStringLiteral("call-tile"));
+    tile->setProperty("device", device);
+    tile->setStyleSheet(QStringLiteral("#call-tile { background: #121214; border-radius: 12px; }"));
+    const CallInfo call = *service_.current();
+    const std::shared_ptr<CallRenderer> renderer = service_.remoteRenderers().value(device);
+    if (video && renderer) {
+        auto* picture = new CallVideoView(renderer.get(), false, tile);
+        picture->setObjectName(QStringLiteral("call-remote-picture"));
+        tile->setProperty("picture", QVariant::fromValue<QObject*>(picture));
+    } else {
+        const SyncRecord* person = repo_.get(userId);
+        auto* avatar = PersonAvatar::withRadius(&repo_, person && person->type == Person::recordType ? person : nullptr, 40, tile);
+        avatar->setObjectName(QStringLiteral("call-avatar"));
+        tile->setProperty("picture", QVariant::fromValue<QObject*>(avatar));
+    }
+    QString label = callScreensName(repo_, userId, QStringLiteral("?"));
+    if (call.speaker() == userId) label += QStringLiteral(" · talking");
+    if (call.listeners().contains(userId)) label += QStringLiteral(" · listening");
+    auto* name = new QLabel(label, tile);
+    name->setObjectName(QStringLiteral("call-tile-name"));
+    name->setStyleSheet(QStringLiteral("color: white; background: rgba(0,0,0,150); border-radius: 6px; padding: 3px 8px;"));
+    name->adjustSize();
+    return tile;
+}
+
+void CallPanel::resizeEvent(QResizeEvent*) { layoutTiles(); }
+
+void CallPanel::layoutTiles()
+{
+    if (!area_) return;
+    const QRect box = area_->rect();
+    if (QWidget* ringing = area_->findChild<QWidget*>(QStringLiteral("call-ringing")))
+        ringing->move(box.center() - QPoint(48, 48));
+    columns_ = columnsFor(int(tiles_.size()), box.width());
+    const int gap = 8;
+    for (qsizetype i = 0; i < tiles_.size(); ++i) {
+        QRect cell;
+        if (tiles_.size() == 1) {
+            // One tile fills the area.
+            cell = box;
+        } else {
+            const int w = (box.width() - gap * (columns_ - 1)) / columns_;
+            const int h = w * 3 / 4;
+            cell = QRect(int(i % columns_) * (w + gap), int(i / columns_) * (h + gap), w, h);
+        }
+        QWidget* tile = tiles_[i];
+        tile->setGeometry(cell);
+        if (auto* picture = qobject_cast<QWidget*>(tile->property("picture").value<QObject*>())) {
+            if (qobject_cast<CallVideoView*>(picture))
+                picture->setGeometry(tile->rect());
+            else
+                picture->move(tile->rect().center() - QPoint(40, 40));
+        }
+        if (auto* name = tile->findChild<QLabel*>(QStringLiteral("call-tile-name")))
+            name->move(8, tile->height() - name->height() - 8);
+    }
+    if (ownPicture_) {
+        ownPicture_->move(box.width() - ownPictureWidth - 8, box.height() - ownPictureHeight - 8);
+        ownPicture_->raise();
+    }
+}
+
+void CallPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(24, 26, 30));
+}
+
+bool CallPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == area_ && event->type() == QEvent::Resize) layoutTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
+QStringList CallPanel::handOverCandidates() const
+{
+    QStringList out;
+    if (!service_.current()) return out;
+    const CallInfo call = *service_.current();
+    const std::optional<QString> me = user();
+    for (const auto& [device, userId] : call.members())
+        if (userId != me && userId != call.by() && !out.contains(userId)) out << userId;
+    return out;
+}
+
+void CallPanel::openHandOver()
+{
+    const CallInfo call = *service_.current();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("call-handover-sheet"));
+    auto* column = new QVBoxLayout(content);
+    auto* heading = new QLabel(QStringLiteral("Who continues the call?"));
+    heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    column->addWidget(heading);
+    auto* sheet = new BottomSheet(this, content, {});
+    for (const QString& userId : handOverCandidates()) {
+        auto* row = new QPushButton;
+        row->setObjectName(QStringLiteral("call-handover-row"));
+        row->setProperty("userId", userId);
+        row->setCheckable(true);
+        row->setChecked(call.speaker() == userId);
+        auto* line = new QHBoxLayout(row);
+        const SyncRecord* person = repo_.get(userId);
+        line->addWidget(PersonAvatar::withRadius(&repo_, person && person->type == Person::recordType ? person : nullptr, 16));
+        auto* name = new QLabel(callScreensName(repo_, userId, QStringLiteral("?")));
+        line->addWidget(name, 1);
+        if (row->isChecked()) line->addWidget(new IconLabel(QStringLiteral("check"), 20));
+        row->setMinimumHeight(48);
+        connect(row, &QPushButton::clicked, sheet, [sheet, userId] { sheet->close(userId); });
+        column->addWidget(row);
+    }
+    QPointer<CallPanel> self(this);
+    [](QPointer<CallPanel> panel, BottomSheet* opened) -> QCoro::Task<> {
+        const std::optional<QVariant> chosen = co_await opened->open();
+        if (!chosen || !panel) co_return;
+        QCoro::Task<std::optional<QString>> handing = panel->service_.handOver(chosen->toString());
+        const std::optional<QString> failure = co_await std::move(handing);
+        if (failure && panel) showMessage(panel, *failure, {.error = true});
+    }(self, sheet);
+}
+
+// ---- layer and host ----
+
+CallLayer::CallLayer(CallService& service, Repo& repo, QWidget* parent) : QWidget(parent), service_(service), repo_(repo)
+{
+    setObjectName(QStringLiteral("call-layer"));
+    rebuild();
+}
+
+void CallLayer::rebuild()
+{
+    // Out of the layer at once, deleted later: a button of the old one may be what changed.
+    for (QWidget* old : {static_cast<QWidget*>(panel_.data()), static_cast<QWidget*>(card_.data())}) {
+        if (!old) continue;
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    panel_ = nullptr;
+    card_ = nullptr;
+    if (service_.current()) {
+        panel_ = new CallPanel(service_, repo_, this);
+        panel_->show();
+    } else if (const std::optional<CallInfo> offered = service_.incoming()) {
+        card_ = new CallIncomingCard(service_, repo_, *offered, this);
+        card_->show();
+    }
+    // Only the panel takes the whole window; around the card the pages stay usable.
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    place();
+}
+
+void CallLayer::resizeEvent(QResizeEvent*) { place(); }
+
+void CallLayer::place()
+{
+    if (panel_) panel_->setGeometry(rect());
+    if (card_) {
+        card_->adjustSize();
+        card_->move((width() - card_->width()) / 2, 16);
+    }
+}
+
+CallHost::CallHost(CallService& service, Repo& repo, QWidget* frame)
+    : QObject(frame), service_(service), repo_(repo), frame_(frame)
+{
+    // The host looks only at the service's notices.
+    connect(&service_, &CallService::changed, this, &CallHost::update);
+}
+
+CallHost::~CallHost()
+{
+    // At once: the layer reads the service, which may go right after the host.
+    delete layer_;
+}
+
+bool CallHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Resize && layer_) {
+        // The card's layer is only as high as the card, so the pages below it stay usable.
+        const bool full = layer_->panel();
+        layer_->setGeometry(full ? window_->rect() : QRect(0, 0, window_->width(), layer_->card() ? layer_->card()->sizeHint().height() + 32 : 0));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CallHost::update()
+{
+    if (!frame_) return;
+    const bool active = service_.current() || service_.incoming();
+    if (active && !layer_) {
+        window_ = frame_->window();
+        window_->installEventFilter(this);
+        layer_ = new CallLayer(service_, repo_, window_);
+        ++inserted_;
+        layer_->show();
+    } else if (!active && layer_) {
+        layer_->hide();
+        layer_->deleteLater();
+        layer_ = nullptr;
+        return;
+    } else if (layer_) {
+        layer_->rebuild();
+    }
+    if (!layer_) return;
+    const bool full = layer_->panel();
+    layer_->setGeometry(full ? window_->rect()
+                             : QRect(0, 0, window_->width(), layer_->card() ? layer_->card()->sizeHint().height() + 32 : 0));
+    layer_->raise();
+}
