@@ -57,7 +57,7 @@ Json parseStored(boost::json::parser& parser, std::string_view text, const char*
 QByteArray jsonBytes(const Json& value) { return JsonText::serialize(value); }
 
 // A field row: {"v", "t", "b"} as the record form holds it; nullopt for any other shape.
-std::optional<FieldValue> decodeFieldRow(boost::json::parser& parser, std::string_view text, StringPool& authors)
+std::optional<FieldValue> decodeFieldRow(boost::json::parser& parser, std::string_view text)
 {
     boost::system::error_code ec;
     parser.reset();
@@ -70,11 +70,11 @@ std::optional<FieldValue> decodeFieldRow(boost::json::parser& parser, std::strin
     if (Json* v = object->if_contains("v")) value.v = std::move(*v);
     if (const Json* t = object->if_contains("t"); t && !t->is_null()) {
         if (!t->is_string()) return std::nullopt;
-        value.t = toQString(t->get_string());
+        value.t = FieldStamp(std::string_view(t->get_string()));
     }
     if (const Json* b = object->if_contains("b"); b && !b->is_null()) {
         if (!b->is_string()) return std::nullopt;
-        value.b = authors.get(b->get_string());
+        value.b = FieldAuthor::fromUtf8(b->get_string());
     }
     return value;
 }
@@ -276,7 +276,7 @@ void Repo::loadFieldRows(Sqlite::Database& db, const char* table, bool outbox)
             written[id].insert(key);
             continue; // its row went with the record
         }
-        const std::optional<FieldValue> value = decodeFieldRow(parser, rows.columnView(2), keys);
+        const std::optional<FieldValue> value = decodeFieldRow(parser, rows.columnView(2));
         if (!value) {
             // The record keeps the value its whole row holds.
             unreadable_.push_back({table, id, key, QStringLiteral("not a stored field")});
@@ -562,7 +562,9 @@ void Repo::dropOutbox(const QString& id, StoreChange& change)
 void Repo::receiveStamps(const SyncRecord& record)
 {
     for (const auto& entry : record.fields()) {
-        if (!entry.value.t.isEmpty()) clock_.receive(entry.value.t);
+        const FieldStamp& stamp = entry.value.t;
+        if (stamp.isPacked()) clock_.receive(Hlc{stamp.millis(), stamp.counter(), stamp.node()});
+        else if (!stamp.isEmpty()) clock_.receive(stamp.text());
     }
 }
 

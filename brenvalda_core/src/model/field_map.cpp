@@ -29,14 +29,15 @@ std::size_t FieldKey::hash() const
 
 qsizetype FieldMap::indexOf(FieldKey key) const
 {
-    if (slots_.empty()) {
+    const std::size_t count = slotCount();
+    if (count == 0) {
         for (std::size_t i = 0; i < entries_.size(); ++i)
             if (key.matches(entries_[i].key)) return static_cast<qsizetype>(i);
         return -1;
     }
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = count - 1;
     for (std::size_t slot = key.hash() & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t at = slots_[slot];
+        const std::uint32_t at = slotAt(slot);
         if (at == 0) return -1;
         if (key.matches(entries_[at - 1].key)) return static_cast<qsizetype>(at - 1);
     }
@@ -69,14 +70,15 @@ void FieldMap::appendNew(QString key, FieldValue value)
     entries_.push_back(Entry{std::move(key), std::move(value)});
     // Keep the load at most one half so that probes stay short.
     if (entries_.size() > scanLimit) {
-        if (slots_.size() < entries_.size() * 2) rebuildIndex();
+        if (slotCount() < entries_.size() * 2) rebuildIndex();
         else indexEntry(static_cast<std::uint32_t>(entries_.size() - 1));
     }
 }
 
 std::vector<FieldMap::Entry> FieldMap::release()
 {
-    slots_.clear();
+    narrowSlots_.clear();
+    wideSlots_.clear();
     return std::exchange(entries_, {});
 }
 
@@ -92,27 +94,32 @@ bool FieldMap::remove(FieldKey key)
 void FieldMap::clear()
 {
     entries_.clear();
-    slots_.clear();
+    narrowSlots_.clear();
+    wideSlots_.clear();
 }
 
 void FieldMap::reserve(std::size_t count) { entries_.reserve(count); }
 
 void FieldMap::rebuildIndex()
 {
-    slots_.clear();
+    narrowSlots_.clear();
+    wideSlots_.clear();
     if (entries_.size() <= scanLimit) return;
     std::size_t capacity = 16;
     while (capacity < entries_.size() * 2) capacity *= 2;
-    slots_.assign(capacity, 0);
+    // The index is rebuilt as the record grows, so the width follows the count.
+    if (capacity <= 0xffff) narrowSlots_.assign(capacity, 0);
+    else wideSlots_.assign(capacity, 0);
     for (std::size_t i = 0; i < entries_.size(); ++i) indexEntry(static_cast<std::uint32_t>(i));
 }
 
 void FieldMap::indexEntry(std::uint32_t position)
 {
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slotCount() - 1;
     std::size_t slot = FieldKey::hashOf(entries_[position].key) & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = position + 1;
+    while (slotAt(slot) != 0) slot = (slot + 1) & mask;
+    if (narrowSlots_.empty()) wideSlots_[slot] = position + 1;
+    else narrowSlots_[slot] = static_cast<std::uint16_t>(position + 1);
 }
 
 bool FieldMap::operator==(const FieldMap& other) const

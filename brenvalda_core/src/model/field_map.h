@@ -80,8 +80,12 @@ private:
     qsizetype indexOf(FieldKey key) const;
     void rebuildIndex();
     void indexEntry(std::uint32_t position);
+    std::size_t slotCount() const { return narrowSlots_.empty() ? wideSlots_.size() : narrowSlots_.size(); }
+    std::uint32_t slotAt(std::size_t slot) const { return narrowSlots_.empty() ? wideSlots_[slot] : narrowSlots_[slot]; }
 
     std::vector<Entry> entries_;
-    // Entry position + 1 per slot, 0 for a free slot; empty while the record is small.
-    std::vector<std::uint32_t> slots_;
+    // Entry position + 1 per slot, 0 for a free slot; empty while the record is small. Two
+    // bytes a slot while the record has fewer than 65 535 fields, four beyond.
+    std::vector<std::uint16_t> narrowSlots_;
+    std::vector<std::uint32_t> wideSlots_;
 };

@@ -110,10 +110,10 @@ JsonObject SyncRecord::values() const
 
 QString SyncRecord::lastStamp() const
 {
-    const QString* best = nullptr;
+    const FieldStamp* best = nullptr;
     for (const auto& entry : fields_)
         if (!best || *best < entry.value.t) best = &entry.value.t;
-    return best ? *best : QString();
+    return best ? best->text() : QString();
 }
 
 QStringList SyncRecord::mergeFrom(const SyncRecord& other)
@@ -211,9 +211,12 @@ SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
     auto* fieldObject = fields->if_object();
     if (!fieldObject) fail(record.id, "\"f\" must be an object");
     record.fields_.reserve(fieldObject->size());
-    // Fields written together share their stamp: one text for all of them.
+    // Fields written together share their stamp and mostly their author: read each once.
     std::string_view previousStamp;
-    QString previousStampText;
+    FieldStamp previousStampValue;
+    bool havePreviousStamp = false;
+    std::string_view previousAuthor;
+    FieldAuthor previousAuthorValue;
     for (auto& member : *fieldObject) {
         const std::string_view key = member.key();
         auto* body = member.value().if_object();
@@ -227,18 +230,22 @@ SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
         if (const auto* t = body->if_contains("t"); t && !t->is_null()) {
             if (!t->is_string()) fail(record.id, "field \"" + std::string(key) + "\": \"t\" must be a text");
             const std::string_view stamp = t->get_string();
-            if (previousStampText.isNull() || stamp != previousStamp) {
+            if (!havePreviousStamp || stamp != previousStamp) {
                 previousStamp = stamp;
-                previousStampText = toQString(stamp);
+                previousStampValue = FieldStamp(stamp);
+                havePreviousStamp = true;
             }
-            value.t = previousStampText;
-        } else {
-            value.t = QString();
+            value.t = previousStampValue;
         }
         if (const auto* b = body->if_contains("b"); b && !b->is_null()) {
             if (!b->is_string())
                 fail(record.id, "field \"" + std::string(key) + "\": \"b\" must be a text or null");
-            value.b = keyText(b->get_string(), pool);
+            const std::string_view author = b->get_string();
+            if (!previousAuthorValue || author != previousAuthor) {
+                previousAuthor = author;
+                previousAuthorValue = FieldAuthor::fromUtf8(author);
+            }
+            value.b = previousAuthorValue;
         }
         record.fields_.appendNew(keyText(key, pool), std::move(value));
     }
@@ -262,7 +269,8 @@ Json SyncRecord::toJson() const
         JsonObject body;
         body.reserve(3);
         body["v"] = entry.value.v;
-        body["t"] = toJsonString(entry.value.t);
+        const QByteArray stamp = entry.value.t.toUtf8();
+        body["t"] = JsonString(std::string_view(stamp.constData(), static_cast<std::size_t>(stamp.size())));
         if (entry.value.b) body["b"] = toJsonString(*entry.value.b);
         f[toStdView(entry.key.toUtf8())] = std::move(body);
     }

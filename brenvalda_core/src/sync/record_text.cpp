@@ -73,7 +73,14 @@ void appendField(QByteArray& out, const FieldValue& value)
     out.append(R"({"v":)");
     appendValue(out, value.v);
     out.append(R"(,"t":)");
-    appendText(out, value.t);
+    if (value.t.isPacked()) {
+        // Base-36 digits and "-": nothing to escape.
+        out.append('"');
+        value.t.appendUtf8(out);
+        out.append('"');
+    } else {
+        appendText(out, value.t.text());
+    }
     if (value.b) {
         out.append(R"(,"b":)");
         appendText(out, *value.b);

@@ -30,7 +30,7 @@ TEST(PatchBuilder, StampsEveryFieldWithItsOwnStampAndTheAuthor)
     HlcClock editor("editor");
     const SyncRecord unsaved = PatchBuilder(editor).patch("procedure", "x", {{"a", 1}});
     EXPECT_FALSE(unsaved.field(u"a")->b.has_value());
-    EXPECT_TRUE(unsaved.field(u"a")->t.endsWith("-editor"));
+    EXPECT_TRUE(unsaved.field(u"a")->t.text().endsWith("-editor"));
 
     const SyncRecord typedEarlier = builder.patchAt(500, "duty", "d1", {{"x", 1}});
     EXPECT_GT(typedEarlier.field(u"x")->t, previous) << "never below an issued stamp";

@@ -1,0 +1,217 @@
+#include "model/sync_record.h"
+#include "sync/hlc.h"
+#include "sync/record_text.h"
+#include "util/string_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct StampCase {
+    const char* text;
+    bool packed;
+};
+
+// Clock stamps pack; every other text is kept as it is, whatever it looks like.
+const StampCase kStampCases[] = {
+    {"00000m2k3x9qo-00004-a8d0k2m1zq", true},
+    {"0000000000000-00000-0", true},
+    {"00000lvmtqo00-00000-a1", true},
+    {"00000lvmtqo00-00000-a10", true},
+    {"00000lvmtqo00-00001-a1", true},
+    {"00000lvmtqo00-00000-zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", true},
+    {"", false},
+    {"s", false},
+    {"t2", false},
+    {"0000000000000:00000:template", false},
+    {"00000M2K3X9QO-00004-a8d0k2m1zq", false},                  // upper case
+    {"00000m2k3x9qo-00004-", false},                            // no node
+    {"00000m2k3x9qo-00004-A1", false},                          // node not lower case
+    {"00000m2k3x9qo-00004-zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", false}, // node of 33
+    {"0000m2k3x9qo-00004-a1", false},                           // 12 time digits
+    {"zzzzzzzzzzzzz-00000-a1", false},                          // time past the packed range
+    {"00000lvmtqo00-zzzzz-a1", false},                          // counter past the packed range
+    {"00000lvmtqo00-00000-a1 ", false},
+    {"stämp-ü", false},
+};
+
+TEST(FieldStamp, EveryTextReadsBackAsWrittenAndPacksOnlyClockStamps)
+{
+    for (const StampCase& c : kStampCases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QByteArray utf8(c.text);
+        const FieldStamp fromText(text);
+        const FieldStamp fromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        EXPECT_EQ(fromText.text(), text) << c.text;
+        EXPECT_EQ(fromText.toUtf8(), utf8) << c.text;
+        EXPECT_EQ(fromText.size(), text.size()) << c.text;
+        EXPECT_EQ(fromText.isPacked(), c.packed) << c.text;
+        EXPECT_EQ(fromText.isEmpty(), text.isEmpty()) << c.text;
+        EXPECT_TRUE(fromText == fromUtf8) << c.text;
+        EXPECT_TRUE(fromText == text) << c.text;
+    }
+}
+
+TEST(FieldStamp, OrdersExactlyAsItsTexts)
+{
+    std::vector<QString> texts;
+    for (const StampCase& c : kStampCases) texts.push_back(QString::fromUtf8(c.text));
+    for (const QString& a : texts) {
+        for (const QString& b : texts) {
+            const FieldStamp sa(a);
+            const FieldStamp sb(b);
+            const int want = QString::compare(a, b);
+            const auto got = sa <=> sb;
+            EXPECT_EQ(got < 0, want < 0) << a.toStdString() << " vs " << b.toStdString();
+            EXPECT_EQ(got == 0, want == 0) << a.toStdString() << " vs " << b.toStdString();
+            EXPECT_EQ(sa == sb, a == b) << a.toStdString() << " vs " << b.toStdString();
+            EXPECT_EQ(sa < b, a < b) << a.toStdString() << " vs " << b.toStdString();
+        }
+    }
+}
+
+TEST(FieldStamp, PartsGiveTheClocksTextAlsoOutsideThePackedRange)
+{
+    const struct {
+        qint64 millis;
+        qint64 counter;
+        const char* node;
+    } cases[] = {{1714548600000, 0, "k2f8d0a9qz"},
+                 {1714548600000, 4194303, "a"},
+                 {1714548600000, 4194304, "a"},
+                 {Hlc::maxMillis, Hlc::maxCounter, "zz"},
+                 {0, 0, "0"}};
+    for (const auto& c : cases) {
+        const Hlc hlc{c.millis, c.counter, QString::fromLatin1(c.node)};
+        const FieldStamp stamp = FieldStamp::fromParts(c.millis, c.counter, hlc.node);
+        EXPECT_EQ(stamp.text(), hlc.pack()) << c.millis << " " << c.counter;
+        EXPECT_TRUE(stamp == FieldStamp(hlc.pack()));
+        if (stamp.isPacked()) {
+            EXPECT_EQ(stamp.millis(), c.millis);
+            EXPECT_EQ(stamp.counter(), c.counter);
+            EXPECT_EQ(stamp.node(), hlc.node);
+        }
+    }
+}
+
+TEST(FieldStamp, CopiesOfAKeptTextOutliveTheOriginal)
+{
+    std::vector<FieldStamp> copies;
+    {
+        FieldStamp original(QStringLiteral("0000000000000:00000:template"));
+        FieldStamp same = original;
+        same = same; // self-assignment keeps the text
+        copies.push_back(same);
+        copies.push_back(std::move(same));
+        EXPECT_TRUE(same.isEmpty());
+        original = QStringLiteral("00000lvmtqo00-00000-a1");
+        copies.push_back(original);
+    }
+    copies[0] = copies[1];
+    EXPECT_EQ(copies[0].text(), QStringLiteral("0000000000000:00000:template"));
+    EXPECT_EQ(copies[1].text(), QStringLiteral("0000000000000:00000:template"));
+    EXPECT_EQ(copies[2].text(), QStringLiteral("00000lvmtqo00-00000-a1"));
+}
+
+TEST(FieldAuthor, ReadsLikeAnOptionalText)
+{
+    const FieldAuthor none;
+    const FieldAuthor empty(QString(""));
+    const FieldAuthor anna(QStringLiteral("u-anna"));
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(none == std::nullopt);
+    EXPECT_TRUE(empty.has_value()) << "an empty author is not the same as none";
+    EXPECT_FALSE(empty == none);
+    EXPECT_EQ(*anna, QStringLiteral("u-anna"));
+    EXPECT_TRUE(anna == QStringLiteral("u-anna"));
+    EXPECT_TRUE(anna == std::optional<QString>(QStringLiteral("u-anna")));
+    EXPECT_FALSE(anna == std::optional<QString>());
+    EXPECT_TRUE(anna == FieldAuthor::fromUtf8("u-anna"));
+    EXPECT_EQ(none.value_or(QStringLiteral("x")), QStringLiteral("x"));
+    EXPECT_THROW((void)none.value(), std::bad_optional_access);
+    const std::optional<QString> back = anna;
+    EXPECT_EQ(back, QStringLiteral("u-anna"));
+}
+
+// Decoding runs on several threads at once: each text must get one place, readable at once.
+TEST(FieldAuthor, ThreadsAddingTheSameTextsShareThem)
+{
+    constexpr int kThreads = 6;
+    constexpr int kTexts = 3000;
+    std::vector<std::vector<FieldAuthor>> seen(kThreads);
+    std::vector<std::vector<FieldStamp>> stamps(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &seen, &stamps] {
+            for (int i = 0; i < kTexts; ++i) {
+                const int n = (i * 7 + t * 13) % kTexts;
+                seen[t].push_back(FieldAuthor(QStringLiteral("threaded-author-%1").arg(n)));
+                stamps[t].push_back(FieldStamp::fromParts(1714548600000 + n, 0, QStringLiteral("thr%1").arg(n, 0, 36)));
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kTexts; ++i) {
+            const int n = (i * 7 + t * 13) % kTexts;
+            ASSERT_EQ(*seen[t][i], QStringLiteral("threaded-author-%1").arg(n));
+            ASSERT_EQ(stamps[t][i].node(), QStringLiteral("thr%1").arg(n, 0, 36));
+        }
+    }
+    // The same text read on two threads is one author.
+    for (int i = 0; i < kTexts; ++i) {
+        const auto other = std::find_if(seen[1].begin(), seen[1].end(), [&](FieldAuthor a) { return *a == *seen[0][i]; });
+        ASSERT_NE(other, seen[1].end());
+        EXPECT_TRUE(*other == seen[0][i]) << seen[0][i]->toStdString();
+        EXPECT_TRUE(FieldAuthor(*seen[0][i]) == seen[0][i]);
+    }
+}
+
+// A record that arrives by sync and the same record read from the file are stored alike, and
+// both write back the bytes they were read from.
+TEST(FieldValue, RecordsDecodedWithOrWithoutAPoolAreAlikeAndWriteTheSameBytes)
+{
+    const std::string text =
+        R"({"id":"d1","type":"duty","seq":4,"f":{"status":{"v":"open","t":"00000lvmtqo00-00000-a1","b":"u-1"},)"
+        R"("note":{"v":null,"t":"00000lvmtqo00-00000-a1"},"old":{"v":3,"t":"s","b":""},)"
+        R"("far":{"v":[1,2],"t":"zzzzzzzzzzzzz-00000-a1","b":"u-2"}}})";
+    const Json json = JsonText::parse(std::string_view(text));
+    StringPool pool;
+    const SyncRecord pooled = SyncRecord::fromJson(json, &pool);
+    const SyncRecord plain = SyncRecord::fromJson(json);
+    EXPECT_EQ(pooled, plain);
+    EXPECT_EQ(RecordText::encode(plain).toStdString(), text);
+    EXPECT_EQ(JsonText::serializeStd(plain.toJson()), text);
+    EXPECT_TRUE(plain.field(u"status")->t.isPacked());
+    EXPECT_FALSE(plain.field(u"far")->t.isPacked());
+    EXPECT_TRUE(plain.field(u"old")->b.has_value());
+    EXPECT_FALSE(plain.field(u"note")->b.has_value());
+    EXPECT_EQ(plain.lastStamp(), QStringLiteral("zzzzzzzzzzzzz-00000-a1"));
+}
+
+// The index narrows its slots for ordinary records; lookups hold on both sides of each width.
+TEST(FieldMap, FindsEveryKeyAtEverySize)
+{
+    for (const int size : {8, 9, 40, 32767, 32768, 70000}) {
+        FieldMap map;
+        for (int i = 0; i < size; ++i)
+            map.appendNew(QStringLiteral("k%1").arg(i), FieldValue{Json(i), QString(), std::nullopt});
+        ASSERT_TRUE(map.remove(QStringLiteral("k%1").arg(size / 2))) << size;
+        for (int i = 0; i < size; ++i) {
+            const FieldValue* found = map.find(QStringLiteral("k%1").arg(i));
+            if (i == size / 2) {
+                ASSERT_EQ(found, nullptr) << size;
+                continue;
+            }
+            ASSERT_NE(found, nullptr) << size << " " << i;
+            ASSERT_EQ(found->v.as_int64(), i) << size;
+        }
+        EXPECT_EQ(map.find("absent"), nullptr) << size;
+    }
+}
+
+} // namespace
