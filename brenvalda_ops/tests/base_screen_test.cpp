@@ -115,12 +115,19 @@ TEST(BaseScreenTiles, ManagersSeeEveryBaseAndAddOthersSeeActiveOnes)
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(p.window->findChild<QWidget*>("add-base-tile"), Qt::LeftButton);
         UiTest::pump();
+        // The new base opens in its editor; back to the board.
+        EXPECT_EQ(p.stack->top()->objectName(), "base-editor");
+        p.stack->pop();
+        UiTest::pump();
     }
     const QList<Base> bases = Lookups::bases(*p.company.repo, {.includeInactive = true});
     ASSERT_EQ(bases.size(), before + 2);
     EXPECT_EQ(bases.last().record().str("name"), "New base");
     EXPECT_EQ(bases.last().record().whole("order"), 99);
     QTest::mouseClick(p.window->findChild<QWidget*>("add-terminal-tile"), Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_EQ(p.stack->top()->objectName(), "terminal-editor");
+    p.stack->pop();
     UiTest::pump();
     ASSERT_EQ(LineTerminalLookups::terminals(*p.company.repo).size(), 1);
     EXPECT_TRUE(LineTerminalLookups::terminals(*p.company.repo).first().id().startsWith("terminal:"));

@@ -878,6 +878,52 @@ const WriteRules& WriteRules::standard()
                 if (entry.key != Notice::readKey(w.writerId)) return QStringLiteral("you may only confirm that you read a notice");
             return {};
         });
+        // Base and activity editors: a document folder is one folder on the server (it never
+        // climbs or branches); addresses the app opens or the server fetches are web addresses;
+        // the base settings that steer the crews' work are kept by those who manage bases and a
+        // base is removed by administrators. Its name, phone, code, notes and order stay open as before.
+        // Those who manage bases also keep the company's LID presets of the settings record.
+        {
+            const auto badFolder = [](const WriteRequest& w) -> QString {
+                const FieldValue* f = w.patch.field(u"folder");
+                if (!f || !f->v.is_string()) return {};
+                const QString folder = toQString(f->v.as_string());
+                if (folder.contains(u'/') || folder.contains(u'\\') || folder.contains(QStringLiteral("..")))
+                    return QStringLiteral("a folder name may not hold \"/\", \"\\\" or \"..\"");
+                return {};
+            };
+            const auto webAddress = [](const Json& v) {
+                if (!v.is_string()) return false;
+                const QString t = toQString(v.as_string());
+                return t.startsWith(QStringLiteral("https://")) || t.startsWith(QStringLiteral("http://"));
+            };
+            r.add(QStringLiteral("activity"), [earlier = r.rule(QStringLiteral("activity")), badFolder](const WriteRequest& w) -> QString {
+                if (const QString refused = earlier ? earlier(w) : QString(); !refused.isEmpty()) return refused;
+                return badFolder(w);
+            });
+            r.add(Base::recordType, [badFolder, webAddress](const WriteRequest& w) -> QString {
+                if (const QString refused = badFolder(w); !refused.isEmpty()) return refused;
+                if (const FieldValue* url = w.patch.field(u"buildingUrl"); url && !url->v.is_null() && !webAddress(url->v))
+                    return QStringLiteral("the building address must be a web address");
+                if (const FieldValue* urls = w.patch.field(u"sigwxUrls"); urls && urls->v.is_array())
+                    for (const Json& u : urls->v.as_array())
+                        if (!webAddress(u)) return QStringLiteral("weather chart addresses must be web addresses");
+                if (const FieldValue* gone = w.patch.field(u"_deleted"); gone && gone->v == Json(true) && !(w.writer && w.writer->isAdmin()))
+                    return QStringLiteral("only administrators may remove a base");
+                static const QSet<QString> guarded{"folder", "callsign", "buildingUrl", "lat", "lon", "ocEmail", "defaultOc", "lidStart", "active",
+                                                   "logo", "cityPhoto", "cityPhotoSource", "cityPhotoLookup", "icaos", "sigwxUrls"};
+                for (const auto& entry : w.patch.fields())
+                    if (guarded.contains(entry.key) && !editsRoster(w)) return "only those who manage the bases may change " + quoted(entry.key);
+                return {};
+            });
+            r.add(QStringLiteral("settings"), [earlier = r.rule(QStringLiteral("settings"))](const WriteRequest& w) -> QString {
+                bool onlyLids = !w.patch.fields().empty();
+                for (const auto& entry : w.patch.fields())
+                    if (entry.key != u"lidPresets" && !entry.key.startsWith(u'_')) onlyLids = false;
+                if (onlyLids && editsRoster(w)) return {};
+                return earlier ? earlier(w) : QString();
+            });
+        }
         return r;
     }();
     return rules;

@@ -1367,3 +1367,57 @@ TEST_F(DevServerWriteRules, ServiceTypesAreThePayReviewersAndANoticeReaderWrites
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Base and activity editors: a document folder never climbs or branches, the addresses a base
+// opens or fetches are web addresses, the base settings that steer the crews and the company's
+// LID presets are kept by those who manage bases, and only administrators remove a base.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, BaseAndActivitySettingsKeepTheirFoldersAddressesAndWriters)
+{
+    ASSERT_EQ(refusalText(postAs("bea", "base", "b-ed", {{"name", "North"}})), "");
+    ASSERT_EQ(refusalText(postAs("bea", "activity", "a-ed", {{"name", "HEMS"}, {"baseId", "b-ed"}})), "");
+    const JsonArray presets{JsonObject{{"lid", "701"}, {"to", "Elba"}}};
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* type;
+        const char* id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a base folder that climbs", "bea", "base", "b-ed", {{"folder", "../other"}}, "a folder name may not hold \"/\", \"\\\" or \"..\""},
+        {"an activity folder that branches", "bea", "activity", "a-ed", {{"folder", "a/b"}}, "a folder name may not hold \"/\", \"\\\" or \"..\""},
+        {"a plain activity folder", "bea", "activity", "a-ed", {{"folder", "Rescue"}}, ""},
+        {"a building page on the disk", "bea", "base", "b-ed", {{"buildingUrl", "file:///etc/passwd"}}, "the building address must be a web address"},
+        {"a weather chart the server would fetch from inside", "bea", "base", "b-ed", {{"sigwxUrls", JsonArray{"https://charts.example/a.png", "gopher://x"}}},
+         "weather chart addresses must be web addresses"},
+        {"a pilot's forged operations centre", "pia", "base", "b-ed", {{"ocEmail", "me@example.com"}},
+         "only those who manage the bases may change \"ocEmail\""},
+        {"a pilot's forged LID start", "pia", "base", "b-ed", {{"lidStart", 1}}, "only those who manage the bases may change \"lidStart\""},
+        {"the base manager's LID start", "bea", "base", "b-ed", {{"lidStart", 500}}, ""},
+        {"a base removed by a base manager", "bea", "base", "b-ed", {{"_deleted", true}}, "only administrators may remove a base"},
+        {"a pilot's global LIDs", "pia", "settings", "settings", {{"lidPresets", presets}}, "only the office may change \"lidPresets\""},
+        {"the base manager's global LIDs", "bea", "settings", "settings", {{"lidPresets", presets}}, ""},
+        {"the base manager's LIDs riding with another setting", "bea", "settings", "settings", {{"lidPresets", presets}, {"dayStartHour", 6}},
+         "only the office may change \"lidPresets\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const QString id = QString::fromLatin1(c.id);
+        const std::string expected = *c.reason ? "Record 0 (" + id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, c.type, id, c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    EXPECT_EQ(stored.at(QStringLiteral("b-ed")).whole(u"lidStart"), 500);
+    EXPECT_FALSE(stored.at(QStringLiteral("b-ed")).has(u"folder"));
+    EXPECT_FALSE(stored.at(QStringLiteral("b-ed")).isDeleted());
+    EXPECT_EQ(stored.at(QStringLiteral("a-ed")).str(u"folder"), "Rescue");
+    EXPECT_EQ(stored.at(QStringLiteral("settings")).list(u"lidPresets").size(), 1u);
+    EXPECT_EQ(refusalText(postAs("cora", "base", "b-ed", {{"_deleted", true}})), "");
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

@@ -7,6 +7,11 @@
 #include "model/lookups.h"
 #include "model/roles.h"
 #include "services/repo.h"
+#include "ui/admin/activity_editor.h"
+#include "ui/admin/base_editor.h"
+#include "ui/admin/category_settings_screen.h"
+#include "ui/admin/lid_presets.h"
+#include "ui/admin/terminal_editor.h"
 #include "ui/base/base_picture.h"
 #include "ui/base/building_page.h"
 #include "ui/people/people_screen.h"
@@ -205,8 +210,10 @@ QWidget* BaseScreen::build()
         const QList<LidPreset> presets = Lookups::globalLidPresets(*repo_);
         QStringList lids;
         for (const LidPreset& p : presets) lids << p.lid;
-        auto* lidsTile = new QFrame;
+        auto* lidsTile = new BaseScreenTap;
         lidsTile->setObjectName(QStringLiteral("global-lids-tile"));
+        lidsTile->setCursor(Qt::PointingHandCursor);
+        lidsTile->onTap = [this] { pushPage(this, makeGlobalLidsPage(repo_)); };
         lidsTile->setFrameShape(QFrame::StyledPanel);
         auto* row = new QHBoxLayout(lidsTile);
         auto* icon = new QLabel(lidsTile);
@@ -228,8 +235,10 @@ QWidget* BaseScreen::build()
     }
     if (manager)
         baseGrid->add(baseScreenAddTile(QStringLiteral("Add base"), "add-base-tile", [this] {
-            repo_->patch(QStringLiteral("base"), newId(),
+            const QString id = newId();
+            repo_->patch(QStringLiteral("base"), id,
                          {{"name", Json("New base")}, {"icaos", Json(JsonArray{})}, {"active", Json(true)}, {"order", Json(99)}});
+            pushPage(this, new BaseEditor(repo_, id));
         }, this));
     body->addWidget(baseGrid);
     if (!terminals.isEmpty() || manager) {
@@ -241,12 +250,15 @@ QWidget* BaseScreen::build()
         auto* termGrid = new BaseScreenGrid;
         for (const LineTerminal& t : terminals) {
             const std::optional<QString> photo = t.record().str("photo");
-            termGrid->add(baseScreenTile(repo_, t.record(), photo && !photo->isEmpty() ? photo : std::nullopt, [] {}));
+            const QString id = t.id();
+            termGrid->add(baseScreenTile(repo_, t.record(), photo && !photo->isEmpty() ? photo : std::nullopt,
+                                         [this, id] { pushPage(this, new TerminalEditor(repo_, id)); }));
         }
         if (manager)
             termGrid->add(baseScreenAddTile(QStringLiteral("Add terminal"), "add-terminal-tile", [this] {
-                repo_->patch(QStringLiteral("terminal"), QStringLiteral("terminal:") + newId(),
-                             {{"name", Json("New terminal")}, {"active", Json(true)}, {"order", Json(99)}});
+                const QString id = QStringLiteral("terminal:") + newId();
+                repo_->patch(QStringLiteral("terminal"), id, {{"name", Json("New terminal")}, {"active", Json(true)}, {"order", Json(99)}});
+                pushPage(this, new TerminalEditor(repo_, id));
             }, this));
         body->addWidget(termGrid);
     }
@@ -292,6 +304,8 @@ QWidget* BaseDetail::build()
         edit->setObjectName(QStringLiteral("base-edit"));
         edit->setIcon(materialIcon(QStringLiteral("edit_outlined")));
         edit->setToolTip(QStringLiteral("Edit base"));
+        const QString id = base->id();
+        connect(edit, &QToolButton::clicked, this, [this, id] { pushPage(this, new BaseEditor(repo_, id)); });
         scaffold->addAction(edit);
     }
     auto* picture = new QWidget;
@@ -511,6 +525,7 @@ QWidget* BaseDetail::build()
             tune->setObjectName(QStringLiteral("base-category-settings"));
             tune->setIcon(materialIcon(QStringLiteral("tune")));
             tune->setToolTip(QStringLiteral("Category settings (Line, Offshore, HEMS)"));
+            connect(tune, &QToolButton::clicked, this, [this] { pushPage(this, new CategorySettingsScreen(repo_)); });
             trailing = tune;
         }
         auto* acts = new SectionCard(QStringLiteral("Activities"), {.subtitle = QStringLiteral("Documents, shifts, fuel plan and LID presets"),
@@ -518,8 +533,10 @@ QWidget* BaseDetail::build()
                                                                  .trailing = trailing});
         acts->setObjectName(QStringLiteral("base-activities"));
         for (const Activity& a : Lookups::activities(*repo_, {.baseId = base->id(), .includeInactive = true})) {
-            auto* row = new QWidget(acts);
+            auto* row = new BaseScreenTap(acts);
             row->setObjectName(QStringLiteral("activity-") + a.id());
+            row->setCursor(Qt::PointingHandCursor);
+            row->onTap = [this, id = a.id()] { pushPage(this, new ActivityEditor(repo_, id)); };
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 2, 0, 2);
             const std::optional<ActivityCategory> cat = a.category();
@@ -550,7 +567,8 @@ QWidget* BaseDetail::build()
         add->setFlat(true);
         const QString baseId = base->id();
         connect(add, &QPushButton::clicked, this, [this, baseId] {
-            repo_->patch(QStringLiteral("activity"), newId(),
+            const QString id = newId();
+            repo_->patch(QStringLiteral("activity"), id,
                          {{"baseId", toJson(baseId)},
                           {"name", Json("New activity")},
                           {"forms", Json(JsonArray{"ofp", "meteo", "loadsheet"})},
@@ -558,6 +576,7 @@ QWidget* BaseDetail::build()
                           {"roles", Json(JsonArray{"commander", "copilot"})},
                           {"active", Json(true)},
                           {"order", Json(99)}});
+            pushPage(this, new ActivityEditor(repo_, id));
         });
         auto* addRow = new QHBoxLayout;
         addRow->addWidget(add);

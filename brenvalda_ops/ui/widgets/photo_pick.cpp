@@ -100,6 +100,12 @@ void PhotoSources::setChooser(Chooser chooser) { chooserSlot() = std::move(choos
 
 void PhotoSources::setCamera(PhotoCamera* camera) { cameraSlot() = camera; }
 
+QCoro::Task<std::optional<QByteArray>> PhotoSources::choose(QWidget* context)
+{
+    const Chooser chooser = chooserSlot() ? chooserSlot() : Chooser(&PhotoSources::chooseImageFile);
+    co_return co_await chooser(context);
+}
+
 PhotoCamera& PhotoSources::camera() { return cameraSlot() ? *cameraSlot() : noCamera(); }
 
 QCoro::Task<std::optional<QByteArray>> PhotoSources::chooseImageFile(QWidget* context)

@@ -44,6 +44,9 @@ PhotoCamera& camera();
 
 // The file dialog over image files.
 QCoro::Task<std::optional<QByteArray>> chooseImageFile(QWidget* context);
+// The chooser in use (the file dialog unless replaced), for callers that prepare the bytes
+// their own way.
+QCoro::Task<std::optional<QByteArray>> choose(QWidget* context);
 } // namespace PhotoSources
 
 // With a camera present the user first picks between the two labels; without one the labels

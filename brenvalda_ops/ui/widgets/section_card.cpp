@@ -14,9 +14,30 @@
 
 namespace {
 constexpr const char* kCollapsedMark = "collapsedSections";
+constexpr const char* kCollapsedKey = "collapsedSectionsKey";
+
+// The cards opened under a keyed marker, by screen key and title.
+QHash<QString, bool>& sectionCardOpenUnderMarker()
+{
+    static QHash<QString, bool> table;
+    return table;
+}
 } // namespace
 
 void markCollapsedSections(QWidget* page) { page->setProperty(kCollapsedMark, true); }
+
+void markCollapsedSections(QWidget* page, const QString& screenKey)
+{
+    page->setProperty(kCollapsedMark, true);
+    page->setProperty(kCollapsedKey, screenKey);
+}
+
+QString collapsedSectionsKeyAt(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const QString key = w->property(kCollapsedKey).toString(); !key.isEmpty()) return key;
+    return {};
+}
 
 bool collapsedSectionsAt(const QWidget* widget)
 {
@@ -124,7 +145,18 @@ void SectionCard::refreshBody()
 
 void SectionCard::showEvent(QShowEvent* event)
 {
-    if (!decided_) makeCollapsible(askedCollapsible_ || collapsedSectionsAt(parentWidget()));
+    if (!decided_) {
+        const bool marked = collapsedSectionsAt(parentWidget());
+        makeCollapsible(askedCollapsible_ || marked);
+        // A card that is collapsible of its own accord keeps its own memory (if any).
+        if (marked && !askedCollapsible_) {
+            if (const QString screen = collapsedSectionsKeyAt(parentWidget()); !screen.isEmpty()) {
+                rememberKey_ = screen + u'/' + title();
+                if (sectionCardOpenUnderMarker().value(rememberKey_, false)) setOpen(true);
+                connect(this, &SectionCard::toggled, this, [this](bool isOpen) { sectionCardOpenUnderMarker().insert(rememberKey_, isOpen); });
+            }
+        }
+    }
     QFrame::showEvent(event);
 }
 
@@ -188,4 +220,8 @@ std::optional<bool> CollapsibleSection::rememberedOpen(const QString& key)
     return *it;
 }
 
-void CollapsibleSection::forgetAll() { openTable().clear(); }
+void CollapsibleSection::forgetAll()
+{
+    openTable().clear();
+    sectionCardOpenUnderMarker().clear();
+}

@@ -63,11 +63,17 @@ private:
     bool collapsible_ = false;
     bool decided_ = false;
     bool open_ = true;
+    QString rememberKey_;
 };
 
 // Marks a page so that the section cards inside it are collapsible.
 void markCollapsedSections(QWidget* page);
+// The same, and the cards remember which of them the user opened under the screen's key (and
+// each card's title) while the program runs, so that a rebuild of the page keeps them open.
+void markCollapsedSections(QWidget* page, const QString& screenKey);
 bool collapsedSectionsAt(const QWidget* widget);
+// The key of the nearest keyed marker above the widget; empty when there is none.
+QString collapsedSectionsKeyAt(const QWidget* widget);
 
 struct CollapsibleSectionOptions {
     QString icon = {};

@@ -1,0 +1,59 @@
+#pragma once
+
+// Three cards of the activity editor: the default fuel figures of the flight plan per
+// helicopter (with their total and a bar of their shares), the equipment every duty of the
+// activity carries as cargo, and the activity's own LID numbering and LID presets.
+
+#include "model/activity.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class Repo;
+class SectionCard;
+
+// What the fuel plan card keeps while its editor is open: the helicopter chosen and, per
+// helicopter and fuel key, the amount last committed in the card (none for a cleared figure).
+struct FuelPlanState {
+    std::optional<QString> helicopterId;
+    QHash<QString, std::optional<double>> committed;
+};
+
+struct FuelFigure {
+    QString key;
+    QString label;
+    QRgb colour;
+};
+
+// The seven figures of the flight plan's fuel, in their order.
+const QList<FuelFigure>& fuelPlanFigures();
+
+// The bar of the figures' shares: one segment per amount above 0, in figure order.
+class FuelPlanBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Segment {
+        QRgb colour;
+        qint64 parts;
+        QString tip;
+    };
+    explicit FuelPlanBar(QList<Segment> segments, QWidget* parent = nullptr);
+    const QList<Segment>& segments() const { return segments_; }
+    // The amount × 1000 to the nearest whole number, at least 1 and at most 2^30.
+    static qint64 partsOf(double amount);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QList<Segment> segments_;
+};
+
+SectionCard* makeFuelPlanCard(Repo* repo, const Activity& activity, std::shared_ptr<FuelPlanState> state);
+SectionCard* makeEquipmentCard(Repo* repo, const Activity& activity);
+SectionCard* makeActivityLidCard(Repo* repo, const Activity& activity);

@@ -1,0 +1,413 @@
+#include "ui/admin/base_editor.h"
+
+#include "comms/comms_rules.h"
+#include "model/lookups.h"
+#include "model/photo.h"
+#include "planning/frequencies.h"
+#include "services/image_prep.h"
+#include "services/repo.h"
+#include "ui/base/base_picture.h"
+#include "ui/comms/frequencies_view.h"
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/photo_pick.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/toggle_switch.h"
+#include "util/names.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString baseEditorNumber(double v) { return QLocale::c().toString(v, 'g', QLocale::FloatingPointShortest); }
+
+QCoro::Task<> baseEditorPickLogo(QPointer<QWidget> from, QPointer<Repo> repo, QString id)
+{
+    try {
+        const std::optional<QByteArray> bytes = co_await PhotoSources::choose(from);
+        if (!bytes || !repo) co_return;
+        const std::optional<QByteArray> png = prepareLogo(*bytes);
+        if (!png) {
+            if (from) showMessage(from, PhotoPickTexts::unsupported, {.error = true});
+            co_return;
+        }
+        const QString blob = repo->addBlob(*png, QStringLiteral("image/png"));
+        repo->patch(Base::recordType, id, {{QStringLiteral("logo"), toJson(blob)}});
+    } catch (const std::exception& e) {
+        if (from) showMessage(from, QStringLiteral("Could not load the logo: ") + QString::fromUtf8(e.what()), {.error = true});
+    }
+}
+
+QCoro::Task<> baseEditorPickCityPhoto(QPointer<QWidget> from, QPointer<Repo> repo, QString id)
+{
+    const std::optional<QString> blob = co_await pickAndStorePhoto(from, repo);
+    if (!blob || !repo) co_return;
+    const auto base = Lookups::base(*repo, id);
+    if (!base) co_return;
+    PhotoLookup lookup;
+    lookup.registration = base->record().str("name").value_or(QString()).trimmed();
+    lookup.at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    lookup.status = QStringLiteral("manual");
+    repo->patch(Base::recordType, id,
+                {{QStringLiteral("cityPhoto"), toJson(*blob)}, {QStringLiteral("cityPhotoSource"), nullptr}, {QStringLiteral("cityPhotoLookup"), Json(lookup.toJson())}});
+}
+
+QCoro::Task<> baseEditorConfirmThen(QPointer<QWidget> from, QString title, QString message, std::function<void()> then)
+{
+    if (!from || !from->isVisible()) co_return;
+    const bool ok = co_await confirm(from, title, message, QStringLiteral("Remove"));
+    if (ok && then) then();
+}
+
+QWidget* baseEditorBody(Repo* repo, const Base& base)
+{
+    QPointer<Repo> store(repo);
+    const QString id = base.id();
+    const auto write = [store, id](const QString& key, Json value) {
+        if (store) store->patch(Base::recordType, id, {{key, std::move(value)}});
+    };
+    const auto optionalText = [write](const QString& key) {
+        return [write, key](const QString& t) {
+            const QString v = t.trimmed();
+            write(key, v.isEmpty() ? Json(nullptr) : toJson(v));
+        };
+    };
+    const SyncRecord& rec = base.record();
+    const QString name = rec.str("name").value_or(QString());
+    auto* body = new PageBody(720);
+
+    auto* card = new SectionCard(QStringLiteral("Base"), {.icon = QStringLiteral("location_city")});
+    card->setObjectName(QStringLiteral("base-section"));
+    const auto field = [&](const QString& objectName, const QString& value, AutoFieldOptions options, std::function<void(const QString&)> changed) {
+        auto* f = new AutoField(value, std::move(changed), std::move(options));
+        f->setObjectName(objectName);
+        card->addWidget(f);
+        return f;
+    };
+    field(QStringLiteral("base-name-field"), name, {.label = QStringLiteral("Name")}, [write](const QString& t) { write(QStringLiteral("name"), toJson(t.trimmed())); });
+    field(QStringLiteral("base-phone-field"), base.phone(),
+          {.label = QStringLiteral("Base phone number"), .hint = QStringLiteral("+39 ..."),
+           .helperText = QStringLiteral("Shown to everybody in the Base tab, with the person who has the phone that day"), .keyboard = KeyboardKind::phone},
+          optionalText(QStringLiteral("phone")));
+    field(QStringLiteral("base-folder"), rec.str("folder").value_or(QString()),
+          {.label = QStringLiteral("Folder name on the server"), .hint = name,
+           .helperText = QStringLiteral("Documents go to ") + base.folder() + QStringLiteral("/<activity>/<date>/")},
+          [write](const QString& t) {
+              // One part of a path on the server: it may not climb or branch.
+              const QString v = AdminEdit::folderName(t);
+              write(QStringLiteral("folder"), v.isEmpty() ? Json(nullptr) : toJson(v));
+          });
+    field(QStringLiteral("base-code"), rec.str("code").value_or(QString()),
+          {.label = QStringLiteral("Short code (file names)"), .hint = base.code(),
+           .helperText = QStringLiteral("e.g. north -> north_2026-10-11_190020_MeteoeAIS.pdf")},
+          [write](const QString& t) { write(QStringLiteral("code"), t.trimmed().isEmpty() ? Json(nullptr) : toJson(slugify(t.trimmed()))); });
+    field(QStringLiteral("base-callsign-field"), rec.str("callsign").value_or(QString()),
+          {.label = QStringLiteral("Helicopter callsign"), .hint = QStringLiteral("RESCUE 12")}, [write](const QString& t) {
+              const QString v = t.trimmed().toUpper();
+              write(QStringLiteral("callsign"), v.isEmpty() ? Json(nullptr) : toJson(v));
+          });
+    field(QStringLiteral("base-building-url"), base.buildingUrl(),
+          {.label = QStringLiteral("Building web address"), .hint = QStringLiteral("https://..."),
+           .helperText = QStringLiteral("A 3D tour or page of the building. The Base tab shows a \"Show building\" button that opens it inside the "
+                                        "app. Empty: no button."),
+           .keyboard = KeyboardKind::url},
+          [write](const QString& t) {
+              // Opened inside the app: only a web page, never a file or another scheme.
+              const QString v = t.trimmed();
+              write(QStringLiteral("buildingUrl"), BaseEditor::isWebAddress(v) ? toJson(v) : Json(nullptr));
+          });
+    const std::optional<double> lat = rec.real("lat"), lon = rec.real("lon");
+    const QString shownPosition = lat && lon ? baseEditorNumber(*lat) + QStringLiteral(", ") + baseEditorNumber(*lon) : QString();
+    auto* position = field(QStringLiteral("base-pos-") + (lat ? baseEditorNumber(*lat) : QString()) + u'-' + (lon ? baseEditorNumber(*lon) : QString()),
+                           shownPosition,
+                           {.label = QStringLiteral("Position on the map (latitude, longitude)"), .hint = QStringLiteral("41.4329, 15.5350"),
+                            .helperText = QStringLiteral("Empty: the airport of the first ICAO code, else the city")},
+                           [store, id](const QString& t) {
+                               if (!store) return;
+                               const auto p = BaseEditor::parsePosition(t);
+                               store->patch(Base::recordType, id,
+                                            {{QStringLiteral("lat"), p ? Json(p->first) : Json(nullptr)}, {QStringLiteral("lon"), p ? Json(p->second) : Json(nullptr)}});
+                           });
+    position->setProperty("basePosition", true);
+    field(QStringLiteral("base-oc-email"), base.ocEmail(),
+          {.label = QStringLiteral("E-mail of the operations centre (Centrale Operativa)"), .hint = QStringLiteral("118@..."),
+           .helperText = QStringLiteral("After each flight the commander confirms and the flight data is e-mailed here. Several addresses: separate "
+                                        "them with a comma."),
+           .keyboard = KeyboardKind::email},
+          optionalText(QStringLiteral("ocEmail")));
+
+    // Default operations centre.
+    const Linked<Person> oc = CommsRules::defaultOc(id, *repo);
+    auto* ocBox = new QComboBox;
+    ocBox->setObjectName(QStringLiteral("default-oc-") + (oc.override ? oc.override->id() : QString()));
+    ocBox->setProperty("defaultOc", true);
+    ocBox->addItem(oc.linked ? oc.linked->fullName() : QStringLiteral("None"), QString());
+    QList<Person> centres;
+    for (const Person& p : Lookups::people(*repo))
+        if (p.active() && p.hasRole(UserRole::coc)) centres << p;
+    std::sort(centres.begin(), centres.end(), [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
+    int ocIndex = 0;
+    for (const Person& p : centres) {
+        if (oc.override && oc.override->id() == p.id()) ocIndex = ocBox->count();
+        ocBox->addItem(p.fullName(), p.id());
+    }
+    ocBox->setCurrentIndex(ocIndex);
+    QObject::connect(ocBox, &QComboBox::activated, ocBox, [ocBox, write] {
+        const QString chosen = ocBox->currentData().toString();
+        write(QStringLiteral("defaultOc"), chosen.isEmpty() ? Json(nullptr) : toJson(chosen));
+    });
+    card->addWidget(new QLabel(QStringLiteral("Default operations centre")));
+    card->addWidget(ocBox);
+    QString ocNote;
+    if (!oc.override && oc.linked) ocNote = QStringLiteral("Linked to its ") + oc.source + QStringLiteral(": ") + oc.linked->fullName() + QStringLiteral(". Pick another centre to type over it.");
+    else if (!oc.override && !oc.linked) {
+        const auto region = CommsRules::italianRegionOf(base);
+        ocNote = region ? QStringLiteral("No operations centre of ") + region->left(1).toUpper() + region->mid(1) + QStringLiteral(" yet: pick one.")
+                        : QStringLiteral("The region of ") + name + QStringLiteral(" is not known: pick the centre.");
+    }
+    if (!ocNote.isEmpty()) {
+        auto* l = new QLabel(ocNote);
+        l->setObjectName(QStringLiteral("default-oc-note"));
+        l->setWordWrap(true);
+        if (oc.linked && !oc.override) l->setStyleSheet(QStringLiteral("color: #3BE07A;"));
+        card->addWidget(l);
+    }
+    if (oc.canRelink()) {
+        auto* relink = new QPushButton(QStringLiteral("Follow its ") + oc.source + QStringLiteral(" again: ") + oc.linked->fullName());
+        relink->setObjectName(QStringLiteral("default-oc-relink"));
+        relink->setFlat(true);
+        QObject::connect(relink, &QPushButton::clicked, relink, [write] { write(QStringLiteral("defaultOc"), nullptr); });
+        card->addWidget(relink);
+    }
+    const std::optional<qint64> lidStart = base.lidStart();
+    field(QStringLiteral("base-lid-start"), lidStart ? QString::number(*lidStart) : QString(),
+          {.label = QStringLiteral("Starting LID number"), .hint = QStringLiteral("500"),
+           .helperText = QStringLiteral("The first leg of every day gets this LID, every further leg +1. The count restarts at 00:00."),
+           .keyboard = KeyboardKind::number},
+          [write](const QString& t) {
+              bool ok = false;
+              const qint64 v = t.trimmed().toLongLong(&ok);
+              write(QStringLiteral("lidStart"), ok ? Json(v) : Json(nullptr));
+          });
+    auto* activeRow = new QWidget;
+    auto* ar = new QHBoxLayout(activeRow);
+    ar->setContentsMargins(0, 0, 0, 0);
+    ar->addWidget(new QLabel(QStringLiteral("Active"), activeRow), 1);
+    auto* active = new ToggleSwitch(activeRow);
+    active->setObjectName(QStringLiteral("base-active"));
+    active->setChecked(base.active());
+    QObject::connect(active, &ToggleSwitch::toggled, active, [write](bool on) { write(QStringLiteral("active"), on); });
+    ar->addWidget(active);
+    card->addWidget(activeRow);
+    body->addWidget(card);
+
+    // Logo.
+    auto* logo = new SectionCard(QStringLiteral("Logo"),
+                                 {.subtitle = QStringLiteral("Shown in the Base tab. Without a logo the first letter of the name is shown."), .icon = QStringLiteral("image")});
+    logo->setObjectName(QStringLiteral("base-logo-section"));
+    auto* logoRow = new QWidget(logo);
+    auto* lr = new QHBoxLayout(logoRow);
+    lr->setContentsMargins(0, 0, 0, 0);
+    lr->addWidget(new BaseLogo(repo, rec, 72, logoRow));
+    const bool hasLogo = base.logoId().has_value();
+    auto* pickLogo = new QPushButton(hasLogo ? QStringLiteral("Change logo") : QStringLiteral("Add logo"), logoRow);
+    pickLogo->setObjectName(QStringLiteral("base-logo-pick"));
+    QObject::connect(pickLogo, &QPushButton::clicked, pickLogo, [pickLogo, store, id] { baseEditorPickLogo(QPointer<QWidget>(pickLogo), store, id); });
+    lr->addWidget(pickLogo);
+    if (hasLogo) {
+        auto* removeLogo = new QPushButton(QStringLiteral("Remove"), logoRow);
+        removeLogo->setObjectName(QStringLiteral("base-logo-remove"));
+        QObject::connect(removeLogo, &QPushButton::clicked, removeLogo, [removeLogo, write, name] {
+            baseEditorConfirmThen(QPointer<QWidget>(removeLogo), QStringLiteral("Remove the logo of ") + name + QStringLiteral("?"),
+                                  QStringLiteral("This cannot be undone here."), [write] { write(QStringLiteral("logo"), nullptr); });
+        });
+        lr->addWidget(removeLogo);
+    }
+    lr->addStretch();
+    logo->addWidget(logoRow);
+    body->addWidget(logo);
+
+    // City picture.
+    const auto lookup = base.cityPhotoLookup();
+    const bool manual = lookup && lookup->status == u"manual";
+    auto* city = new SectionCard(QStringLiteral("City picture"),
+                                 {.subtitle = manual ? QStringLiteral("Your own picture.")
+                                                     : QStringLiteral("Found online by the server (Wikipedia, free licence). You can choose your own instead."),
+                                  .icon = QStringLiteral("landscape")});
+    city->setObjectName(QStringLiteral("base-city-section"));
+    city->addWidget(new CityPicture(repo, base, std::nullopt, 150, city));
+    if (const auto credit = base.cityPhotoCredit()) {
+        auto* line = new QLabel(credit->line(), city);
+        line->setProperty("textStyle", QStringLiteral("labelSmall"));
+        city->addWidget(line);
+    }
+    auto* cityButtons = new QWidget(city);
+    auto* cb = new QHBoxLayout(cityButtons);
+    cb->setContentsMargins(0, 0, 0, 0);
+    auto* own = new QPushButton(materialIcon(QStringLiteral("upload")), QStringLiteral("Choose own picture"), cityButtons);
+    own->setObjectName(QStringLiteral("base-city-own"));
+    QObject::connect(own, &QPushButton::clicked, own, [own, store, id] { baseEditorPickCityPhoto(QPointer<QWidget>(own), store, id); });
+    auto* again = new QPushButton(materialIcon(QStringLiteral("travel_explore")), QStringLiteral("Find online again"), cityButtons);
+    again->setObjectName(QStringLiteral("base-city-again"));
+    QObject::connect(again, &QPushButton::clicked, again, [write] { write(QStringLiteral("cityPhotoLookup"), nullptr); });
+    cb->addWidget(own);
+    cb->addWidget(again);
+    cb->addStretch();
+    city->addWidget(cityButtons);
+    body->addWidget(city);
+
+    // Meteo.
+    auto* meteo = new SectionCard(QStringLiteral("Meteo e AIS"), {.subtitle = QStringLiteral("Stations used for METAR, TAF and NOTAM of this base."), .icon = QStringLiteral("cloud")});
+    meteo->setObjectName(QStringLiteral("base-meteo"));
+    auto* icaos = new AutoField(base.icaos().join(QStringLiteral(", ")),
+                                [write](const QString& t) {
+                                    JsonArray out;
+                                    for (const QString& c : BaseEditor::parseIcaos(t)) out.push_back(toJson(c));
+                                    write(QStringLiteral("icaos"), Json(std::move(out)));
+                                },
+                                {.label = QStringLiteral("ICAO stations"), .hint = QStringLiteral("LIBF, LIBA, LIBR, LIBD")});
+    icaos->setObjectName(QStringLiteral("base-icaos"));
+    meteo->addWidget(icaos);
+    auto* sigwx = new AutoField(base.sigwxUrls().join(u'\n'),
+                                [write](const QString& t) {
+                                    JsonArray out;
+                                    // The server downloads them: web addresses only.
+                                    for (const QString& line : t.split(u'\n'))
+                                        if (const QString v = line.trimmed(); !v.isEmpty() && BaseEditor::isWebAddress(v)) out.push_back(toJson(v));
+                                    write(QStringLiteral("sigwxUrls"), Json(std::move(out)));
+                                },
+                                {.label = QStringLiteral("Significant weather chart image URLs (one per line)"),
+                                 .helperText = QStringLiteral("Images (PNG/JPEG) downloaded by the server and added to the report"), .lines = 4});
+    sigwx->setObjectName(QStringLiteral("base-sigwx"));
+    meteo->addWidget(sigwx);
+    body->addWidget(meteo);
+
+    // Frequencies.
+    auto* freqs = new SectionCard(QStringLiteral("Frequencies"),
+                                  {.subtitle = QStringLiteral("Radio frequencies of this base, shown with its aerodrome on the Frequencies tab."),
+                                   .icon = QStringLiteral("settings_input_antenna")});
+    freqs->setObjectName(QStringLiteral("base-frequencies"));
+    for (const CompanyFrequency& f : FrequencyLookups::baseFrequencies(*repo, id)) {
+        auto* row = new QWidget(freqs);
+        row->setObjectName(QStringLiteral("base-frequency-") + f.id());
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(new QLabel(f.name().trimmed() + QStringLiteral(" · ") + f.mhz().trimmed(), row));
+        QStringList sub;
+        if (!f.callsign().trimmed().isEmpty()) sub << f.callsign().trimmed();
+        if (!f.note().trimmed().isEmpty()) sub << f.note().trimmed();
+        if (!sub.isEmpty()) {
+            auto* s = new QLabel(sub.join(QStringLiteral(" · ")), row);
+            s->setProperty("muted", true);
+            texts->addWidget(s);
+        }
+        h->addLayout(texts, 1);
+        const QString fid = f.id(), fname = f.name().trimmed();
+        auto* change = new QPushButton(QStringLiteral("Change"), row);
+        QObject::connect(change, &QPushButton::clicked, change, [change, store, fid] {
+            if (store) editFrequency(change, *store, fid);
+        });
+        h->addWidget(change);
+        auto* remove = new QPushButton(QStringLiteral("Remove"), row);
+        remove->setObjectName(QStringLiteral("base-frequency-remove"));
+        QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, fid, fname] {
+            baseEditorConfirmThen(QPointer<QWidget>(remove), QStringLiteral("Remove ") + fname + QStringLiteral("?"), QStringLiteral("It disappears for everybody."),
+                                  [store, fid] {
+                                      if (store) store->remove(QStringLiteral("frequency"), fid);
+                                  });
+        });
+        h->addWidget(remove);
+        freqs->addWidget(row);
+    }
+    auto* addFreq = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add frequency"), freqs);
+    addFreq->setObjectName(QStringLiteral("base-frequency-add"));
+    QObject::connect(addFreq, &QPushButton::clicked, addFreq, [addFreq, store, id] {
+        if (store) editFrequency(addFreq, *store, std::nullopt, id);
+    });
+    freqs->addWidget(addFreq);
+    body->addWidget(freqs);
+
+    const auto me = Lookups::person(*repo, repo->userId());
+    if (me && me->isAdmin()) {
+        auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), QStringLiteral("Remove base"));
+        remove->setObjectName(QStringLiteral("base-remove"));
+        QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, id, name] {
+            QPointer<QWidget> from(remove);
+            baseEditorConfirmThen(from, QStringLiteral("Remove ") + name + QStringLiteral("?"),
+                                  QStringLiteral("The base disappears from the app. Documents already generated stay in their folders."), [from, store, id] {
+                                      if (!store) return;
+                                      store->remove(Base::recordType, id);
+                                      AdminEdit::closePage(from);
+                                  });
+        });
+        auto* row = new QHBoxLayout;
+        row->addWidget(remove);
+        row->addStretch();
+        body->columnLayout()->addLayout(row);
+    }
+    body->columnLayout()->addStretch();
+    return body;
+}
+
+} // namespace
+
+BaseEditor::BaseEditor(Repo* repo, const QString& baseId, QWidget* parent)
+    : AdminEditPage(
+          repo, QStringLiteral("base-editor"),
+          [repo, baseId](PageScaffold* scaffold) -> QWidget* {
+              const std::optional<Base> base = Lookups::base(*repo, baseId);
+              if (!base) {
+                  scaffold->setTitle(QString());
+                  return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Base not found"));
+              }
+              scaffold->setTitle(base->record().str("name").value_or(QString()));
+              return baseEditorBody(repo, *base);
+          },
+          AdminEdit::managesBases, parent)
+{
+}
+
+std::optional<std::pair<double, double>> BaseEditor::parsePosition(const QString& typed)
+{
+    static const QRegularExpression split(QStringLiteral("[,;\\s]+"));
+    const QStringList parts = typed.split(split, Qt::SkipEmptyParts);
+    if (parts.size() != 2) return std::nullopt;
+    bool okLat = false, okLon = false;
+    const double lat = QLocale::c().toDouble(parts[0], &okLat);
+    const double lon = QLocale::c().toDouble(parts[1], &okLon);
+    if (!okLat || !okLon || !std::isfinite(lat) || !std::isfinite(lon) || std::abs(lat) > 90 || std::abs(lon) > 180) return std::nullopt;
+    return std::pair{lat, lon};
+}
+
+QStringList BaseEditor::parseIcaos(const QString& typed)
+{
+    static const QRegularExpression split(QStringLiteral("[\\s,;]+"));
+    QStringList out;
+    for (const QString& piece : typed.split(split, Qt::SkipEmptyParts))
+        if (const QString c = piece.trimmed().toUpper(); !c.isEmpty()) out << c;
+    return out;
+}
+
+bool BaseEditor::isWebAddress(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
+}
