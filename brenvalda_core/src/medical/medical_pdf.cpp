@@ -219,6 +219,7 @@ QByteArray build(const MedicalSheet& sheet, const PdfResources& resources, const
                  const std::optional<Person>& signer, const std::optional<QDateTime>& now)
 {
     Pdf::Document doc = pdfDocument(resources, QStringLiteral("Scheda sanitaria"), companyLegalName());
+    doc.setSubject(QStringLiteral("COT 118 Elisoccorso"));
 
     const QString subtitle = QStringLiteral("Paziente ") + QString::number(medPdfPatientNo(sheet)) +
                              QStringLiteral(" · n. progr. ") + sheet.text(QStringLiteral("numProgr")) +

@@ -34,9 +34,9 @@ QPageLayout documentPageLayout(const PageFormat& format)
 
 std::string documentStd(const QByteArray& bytes) { return std::string(bytes.constData(), std::size_t(bytes.size())); }
 
-// Author and attached files, written by QPDF over what QPdfWriter made. The existing streams
+// Author, subject and attached files, written by QPDF over what QPdfWriter made. The existing streams
 // are copied as they are; only the attached files are written uncompressed.
-QByteArray documentFinish(const QByteArray& painted, const QString& author, const std::vector<Attachment>& files)
+QByteArray documentFinish(const QByteArray& painted, const QString& author, const QString& subject, const std::vector<Attachment>& files)
 {
     try {
         QPDF pdf;
@@ -51,6 +51,8 @@ QByteArray documentFinish(const QByteArray& painted, const QString& author, cons
         }
         if (!author.isEmpty())
             info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(author.toStdString()));
+        if (!subject.isEmpty())
+            info.replaceKey("/Subject", QPDFObjectHandle::newUnicodeString(subject.toStdString()));
         if (!files.empty()) {
             QPDFEmbeddedFileDocumentHelper embedded(pdf);
             for (const auto& [name, spec] : embedded.getEmbeddedFiles())
@@ -240,7 +242,7 @@ QByteArray Document::save() const
     }
     if (painted.isEmpty())
         throw BuildError("The PDF writer produced no bytes.");
-    return documentFinish(painted, author_, attachments_);
+    return documentFinish(painted, author_, subject_, attachments_);
 }
 
 } // namespace Pdf

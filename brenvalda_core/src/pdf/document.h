@@ -82,6 +82,8 @@ public:
     const QString& author() const { return author_; }
     void setTitle(const QString& title) { title_ = title; }
     void setAuthor(const QString& author) { author_ = author; }
+    const QString& subject() const { return subject_; }
+    void setSubject(const QString& subject) { subject_ = subject; }
 
     void add(Section section) { sections_.push_back(std::move(section)); }
     // A single page of the given format holding the body column.
@@ -107,6 +109,7 @@ private:
     Theme theme_;
     QString title_;
     QString author_;
+    QString subject_;
     std::vector<Section> sections_;
     std::vector<Attachment> attachments_;
 };

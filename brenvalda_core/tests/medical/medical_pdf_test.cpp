@@ -67,6 +67,7 @@ TEST(MedicalSheetPdf, TheTextLayerReadsBackEverySectionAndTheSignature)
     const PdfFixture::Opened opened = PdfFixture::open(bytes);
     EXPECT_EQ(opened.title, "Scheda sanitaria");
     EXPECT_EQ(opened.author, companyLegalName().toStdString());
+    EXPECT_EQ(opened.subject, "COT 118 Elisoccorso");
     ASSERT_GE(opened.pages, 1);
     EXPECT_TRUE(opened.fonts.allEmbedded);
     const QStringList pages = PdfFixture::pageTexts(bytes);

@@ -46,6 +46,7 @@ struct Opened {
     std::map<std::string, std::pair<std::string, std::string>> attachments;
     std::string title;
     std::string author;
+    std::string subject;
     // Page sizes in points.
     std::vector<std::pair<double, double>> sizes;
     // Images drawn on each page.
@@ -106,6 +107,8 @@ inline Opened open(const QByteArray& bytes)
             out.title = info.getKey("/Title").getUTF8Value();
         if (info.getKey("/Author").isString())
             out.author = info.getKey("/Author").getUTF8Value();
+        if (info.getKey("/Subject").isString())
+            out.subject = info.getKey("/Subject").getUTF8Value();
     }
     return out;
 }
