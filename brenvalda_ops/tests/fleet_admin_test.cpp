@@ -4,6 +4,7 @@
 #include "forms/form_catalog.h"
 #include "forms/loadsheet_form.h"
 #include "mb/sample_mb_definition.h"
+#include "planning/fpl_preset.h"
 #include "model/lookups.h"
 #include "today_fixture.h"
 #include "ui/admin/admin_screen.h"
@@ -20,6 +21,7 @@
 #include "ui/admin/mb_config_target.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/auto_field.h"
+#include "ui/widgets/fpl_pickers.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
@@ -511,3 +513,59 @@ TEST(FleetHangar, ASimulatorFollowsItsAirportUntilCoordinatesAreTypedAndAnUnname
 }
 
 } // namespace
+
+TEST(FleetFplPreset, ControlsWriteTheirFieldsAndTheMissingListFollowsTheTypeDefaults)
+{
+    FleetFixture f;
+    f.open(new HelicopterEditor(&f.repo, "h-9"));
+    auto* card = f.find<CollapsibleSection>(QStringLiteral("fpl-preset"));
+    ASSERT_TRUE(card);
+    const auto shows = [](QWidget* w, const QString& text) {
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->text() == text) return true;
+        return false;
+    };
+    // An AW169: its designator and wake come from the type, ten fields from nobody.
+    EXPECT_TRUE(shows(card, "10 to fill in"));
+    f.openSection(QStringLiteral("fpl-preset"));
+    auto* missing = f.find<QLabel>(QStringLiteral("fpl-preset-missing"));
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->text().startsWith("Still to fill in (no source gives them): 10 Equipment and capabilities, "));
+
+    const auto stored = [&](const char* field) { return f.repo.get("h-9")->str(FplPreset::key(QString::fromLatin1(field))); };
+    auto* nav = f.find<FplMultiDropdown>(QStringLiteral("fpl-preset-equipment"));
+    auto* sur = f.find<FplMultiDropdown>(QStringLiteral("fpl-preset-surveillance"));
+    ASSERT_TRUE(nav && sur);
+    for (const char* code : {"G", "S", "D"}) {
+        nav->toggle(QString::fromLatin1(code));
+        UiTest::pump();
+        nav = f.find<FplMultiDropdown>(QStringLiteral("fpl-preset-equipment"));
+    }
+    f.find<FplMultiDropdown>(QStringLiteral("fpl-preset-surveillance"))->toggle(QStringLiteral("C"));
+    UiTest::pump();
+    EXPECT_EQ(stored("equipment"), "SDG/C") << "S first, the rest in alphabetical order";
+    for (const char* code : {"G", "S", "D"}) {
+        f.find<FplMultiDropdown>(QStringLiteral("fpl-preset-equipment"))->toggle(QString::fromLatin1(code));
+        UiTest::pump();
+    }
+    f.find<FplMultiDropdown>(QStringLiteral("fpl-preset-surveillance"))->toggle(QStringLiteral("C"));
+    UiTest::pump();
+    EXPECT_FALSE(stored("equipment")) << "both halves empty remove the field";
+
+    f.type(f.find<AutoField>(QStringLiteral("fpl-preset-endurance")), QStringLiteral("  0230 "));
+    EXPECT_EQ(stored("endurance"), "0230");
+    f.find<FplMultiDropdown>(QStringLiteral("fpl-preset-radio"))->toggle(QStringLiteral("E"));
+    UiTest::pump();
+    f.find<FplMultiDropdown>(QStringLiteral("fpl-preset-radio"))->toggle(QStringLiteral("U"));
+    UiTest::pump();
+    EXPECT_EQ(stored("radio"), "UE") << "in the table's order";
+    EXPECT_TRUE(shows(f.find<CollapsibleSection>(QStringLiteral("fpl-preset")), "8 to fill in"));
+
+    // Someone without the people-management right sees the values and changes nothing.
+    f.signIn("u-anna");
+    UiTest::pump(3);
+    auto* endurance = f.find<AutoField>(QStringLiteral("fpl-preset-endurance"));
+    ASSERT_TRUE(endurance);
+    EXPECT_FALSE(endurance->editor()->isEnabled());
+    EXPECT_FALSE(f.find<FplMultiDropdown>(QStringLiteral("fpl-preset-radio"))->anchor()->isEnabled());
+}

@@ -1,5 +1,7 @@
 #include "ui/admin/helicopter_editor.h"
 
+#include "ui/admin/fpl_preset_card.h"
+
 #include "model/lookups.h"
 #include "mb/mb_definition.h"
 #include "services/repo.h"
@@ -190,6 +192,7 @@ HelicopterEditor::HelicopterEditor(Repo* repo, const QString& helicopterId, QWid
                   for (QWidget* w = b; w; w = w->parentWidget())
                       if (auto* rb = qobject_cast<RepoBuilder*>(w)) return rb->scheduleRebuild();
               };
+              body->addWidget(fplPresetCard(*repo, *heli));
               body->addWidget(new MbConfigsCard(repo, ConfigTarget::helicopter(*heli), configs));
 
               auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), QStringLiteral("Remove helicopter"));
