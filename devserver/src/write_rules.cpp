@@ -924,6 +924,14 @@ const WriteRules& WriteRules::standard()
                 return earlier ? earlier(w) : QString();
             });
         }
+        // Helicopter editor: the flight-plan preset ("fpl." fields) is also kept by people managers.
+        r.add(QStringLiteral("helicopter"), [earlier = r.rule(QStringLiteral("helicopter"))](const WriteRequest& w) -> QString {
+            bool onlyPreset = !w.patch.fields().empty();
+            for (const auto& entry : w.patch.fields())
+                if (!entry.key.startsWith(u"fpl.")) onlyPreset = false;
+            if (onlyPreset && w.stored && !w.stored->isDeleted() && managesPeople(w)) return {};
+            return earlier ? earlier(w) : QString();
+        });
         return r;
     }();
     return rules;

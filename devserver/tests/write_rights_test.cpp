@@ -1419,5 +1419,36 @@ TEST_F(DevServerWriteRules, BaseAndActivitySettingsKeepTheirFoldersAddressesAndW
     EXPECT_EQ(refusalText(postAs("cora", "base", "b-ed", {{"_deleted", true}})), "");
 }
 
+// Helicopter editor: the flight-plan preset of a helicopter is also the people managers'.
+TEST_F(DevServerWriteRules, AHelicoptersFlightPlanPresetIsKeptByPeopleManagersAndTheRestByAdministrators)
+{
+    ASSERT_EQ(refusalText(postAs("cora", "helicopter", "h-1", {{"registration", "I-ABCD"}, {"active", true}})), "");
+    const struct {
+        const char* name;
+        const char* writer;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"the office sets the endurance", "olga", {{"fpl.endurance", "0230"}}, ""},
+        {"the office clears it again", "olga", {{"fpl.endurance", nullptr}}, ""},
+        {"a pilot sets the endurance", "pia", {{"fpl.endurance", "0300"}}, "only administrators may change the fleet"},
+        {"the office renames the helicopter with the preset", "olga", {{"fpl.remarks", "x"}, {"registration", "I-XXXX"}},
+         "only administrators may change the fleet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? std::string("Record 0 (h-1): ") + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, "helicopter", "h-1", c.changes)), expected);
+    }
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("olga", "helicopter", "h-new", {{"fpl.endurance", "0230"}})),
+              "Record 0 (h-new): only administrators may change the fleet")
+        << "a preset never makes a helicopter";
+    const auto stored = serverRecords(*server);
+    EXPECT_EQ(stored.at(QStringLiteral("h-1")).str(u"registration"), "I-ABCD");
+    EXPECT_FALSE(stored.at(QStringLiteral("h-1")).has(QStringLiteral("fpl.remarks")));
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
