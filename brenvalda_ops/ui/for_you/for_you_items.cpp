@@ -18,6 +18,7 @@
 #include "skills/skills.h"
 #include "ui/for_you/hidden_items.h"
 #include "ui/forms/form_signing.h"
+#include "ui/forms/oc_report_card.h"
 #include "ui/profile/change_password.h"
 #include "ui/today/duty_actions.h"
 #include "ui/widgets/message_bar.h"
@@ -115,17 +116,21 @@ void forYouDocumentTasks(Repo& repo, const Person& person, const QDateTime& now,
                                      .join(QStringLiteral(" · "));
         for (const DutyTask& task : dutyTasks(repo, duty, person, repo.creatorActsAsAllRoles())) {
             const bool signs = !task.pending.isEmpty();
+            const bool report = task.reportFormId.has_value();
             ForYouItem item{.section = QStringLiteral("Mission"),
-                            .icon = signs ? QStringLiteral("draw") : QStringLiteral("edit_note"),
+                            .icon = report ? QStringLiteral("outgoing_mail") : signs ? QStringLiteral("draw") : QStringLiteral("edit_note"),
                             .title = task.title,
                             .subtitle = subtitle,
                             .tab = QStringLiteral("today")};
-            item.actionLabel = signs ? QStringLiteral("Sign") : QStringLiteral("Open");
-            if (signs) {
-                Repo* store = &repo;
+            item.actionLabel = report ? QStringLiteral("Review") : signs ? QStringLiteral("Sign") : QStringLiteral("Open");
+            Repo* store = &repo;
+            if (report) {
+                const QString formId = *task.reportFormId;
+                item.action = [store, formId](QWidget* page) { reviewOcReport(page, store, formId); };
+            } else if (signs) {
                 item.action = [store, task](QWidget* page) { forYouSign(page, store, task.context, task.pending); };
             }
-            item.urgent = signs;
+            item.urgent = signs || report;
             if (task.missing >= 1) item.badge = QString::number(task.missing) + " missing";
             item.task = task;
             out.append(item);

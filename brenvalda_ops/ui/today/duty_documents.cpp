@@ -1,3 +1,4 @@
+#include "ui/forms/oc_report_card.h"
 #include "ui/today/duty_documents.h"
 
 #include "duty/duty_testing.h"
@@ -300,8 +301,13 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
         const bool signs = !task.pending.isEmpty();
         const FormContext context = task.context;
         const QList<FieldDef> pending = task.pending;
-        auto* tile = new TodoTile(signs ? QStringLiteral("draw") : QStringLiteral("note"), task.title, false,
-                                  {.onTap = [repo, context, pending, signs, clock, section] {
+        const std::optional<QString> report = task.reportFormId;
+        auto* tile = new TodoTile(report ? QStringLiteral("outgoing_mail") : signs ? QStringLiteral("draw") : QStringLiteral("note"), task.title, false,
+                                  {.onTap = [repo, context, pending, signs, clock, section, report] {
+                                       if (report) {
+                                           reviewOcReport(section, repo, *report);
+                                           return;
+                                       }
                                        if (!signs) {
                                            showMessage(section, QStringLiteral("This document fills itself from what the crew enters. To check or change it, open it in Documents below."));
                                            return;

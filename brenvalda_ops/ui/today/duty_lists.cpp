@@ -1,5 +1,6 @@
 #include "ui/today/duty_lists.h"
 
+#include "comms/oc_report.h"
 #include "forms/form_catalog.h"
 #include "model/lookups.h"
 #include "model/roles.h"
@@ -27,6 +28,14 @@ QList<DutyTask> dutyTasks(const RecordLookup& repo, const Duty& duty, const std:
             const FormStatus status = ctx->formType().status(*ctx);
             if (!status.complete) out.append({*ctx, title, {}, static_cast<int>(status.missing.size())});
         }
+    }
+    if (!lead) return out;
+    for (const OcReport& report : OcReports::ocReportsToConfirm(repo, duty)) {
+        const auto base = report.base();
+        if (!base || base->ocEmail().isEmpty()) continue;
+        const auto ctx = formContext(repo, report.record().id());
+        if (!ctx) continue;
+        out.append({*ctx, docTitle(*ctx) + " - send flight data to the operations centre", {}, 0, report.record().id()});
     }
     return out;
 }

@@ -23,6 +23,8 @@ struct DutyTask {
     QString title;
     QList<FieldDef> pending;
     int missing = 0;
+    // The flight's form record whose operation-centre report waits for the commander.
+    std::optional<QString> reportFormId = std::nullopt;
 };
 } // namespace DutyLists
 using DutyLists::DutyTask;
