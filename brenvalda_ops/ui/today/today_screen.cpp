@@ -1,5 +1,7 @@
 #include "ui/today/today_screen.h"
 
+#include "ui/today/paxcargo_card.h"
+
 #include "duty/current_duty.h"
 #include "duty/generic_mission.h"
 #include "model/lookups.h"
@@ -445,6 +447,7 @@ void TodayScreen::rebuild()
                 column->addWidget(expiry);
             column->addWidget(myTasksCard(ctx, duty));
             if (QWidget* flights = flightsCard(ctx, duty, *c.activity)) column->addWidget(flights);
+            column->addWidget(passengersCargoCard(ctx, duty));
             column->addWidget(dutyDocumentsCard(ctx, duty, *c.activity));
             column->addWidget(new ReadingCard(repo_, duty));
             if (c.person && (c.person->isSecretary() || c.person->isAdmin() || duty.includes(c.person->id()))) {
