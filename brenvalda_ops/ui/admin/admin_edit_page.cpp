@@ -3,10 +3,15 @@
 #include "model/access.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -47,4 +52,31 @@ QString AdminEdit::folderName(const QString& typed)
 void AdminEdit::closePage(QWidget* from)
 {
     if (from) popPage(from);
+}
+
+QCoro::Task<> AdminEdit::confirmRemoval(QPointer<QWidget> from, QString title, QString message, std::function<void()> then)
+{
+    if (!from || !from->isVisible()) co_return;
+    const bool yes = co_await confirm(from, title, message, QStringLiteral("Remove"));
+    if (yes && then) then();
+}
+
+void AdminEdit::addRemoveButton(PageBody* body, const QString& key, const QString& label, const QString& title, const QString& message,
+                                Repo* repo, const QString& type, const QString& id)
+{
+    auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), label);
+    remove->setObjectName(key);
+    QPointer<Repo> store(repo);
+    QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, title, message, type, id] {
+        QPointer<QWidget> from(remove);
+        confirmRemoval(from, title, message, [from, store, type, id] {
+            if (!store) return;
+            store->remove(type, id);
+            closePage(from);
+        });
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(remove);
+    row->addStretch();
+    body->columnLayout()->addLayout(row);
 }

@@ -4,10 +4,13 @@
 // makes again on every store change (shown read-only to people who may not change it), and
 // the folder name that stays one folder on the server.
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class PageBody;
 class Repo;
 class PageScaffold;
 class RepoBuilder;
@@ -36,5 +39,10 @@ bool managesBases(const Repo& repo);
 QString folderName(const QString& typed);
 // The page is shown by a page stack and still exists: close it.
 void closePage(QWidget* from);
+// Asks with "Remove" as the action; runs `then` on yes while the asking widget is still shown.
+QCoro::Task<> confirmRemoval(QPointer<QWidget> from, QString title, QString message, std::function<void()> then);
+// The page's last row: the removal button of the record, which asks first and closes the page.
+void addRemoveButton(PageBody* body, const QString& key, const QString& label, const QString& title, const QString& message,
+                     Repo* repo, const QString& type, const QString& id);
 
 } // namespace AdminEdit

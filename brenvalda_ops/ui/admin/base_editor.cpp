@@ -69,13 +69,6 @@ QCoro::Task<> baseEditorPickCityPhoto(QPointer<QWidget> from, QPointer<Repo> rep
                 {{QStringLiteral("cityPhoto"), toJson(*blob)}, {QStringLiteral("cityPhotoSource"), nullptr}, {QStringLiteral("cityPhotoLookup"), Json(lookup.toJson())}});
 }
 
-QCoro::Task<> baseEditorConfirmThen(QPointer<QWidget> from, QString title, QString message, std::function<void()> then)
-{
-    if (!from || !from->isVisible()) co_return;
-    const bool ok = co_await confirm(from, title, message, QStringLiteral("Remove"));
-    if (ok && then) then();
-}
-
 QWidget* baseEditorBody(Repo* repo, const Base& base)
 {
     QPointer<Repo> store(repo);
@@ -235,7 +228,7 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
         auto* removeLogo = new QPushButton(QStringLiteral("Remove"), logoRow);
         removeLogo->setObjectName(QStringLiteral("base-logo-remove"));
         QObject::connect(removeLogo, &QPushButton::clicked, removeLogo, [removeLogo, write, name] {
-            baseEditorConfirmThen(QPointer<QWidget>(removeLogo), QStringLiteral("Remove the logo of ") + name + QStringLiteral("?"),
+            AdminEdit::confirmRemoval(QPointer<QWidget>(removeLogo), QStringLiteral("Remove the logo of ") + name + QStringLiteral("?"),
                                   QStringLiteral("This cannot be undone here."), [write] { write(QStringLiteral("logo"), nullptr); });
         });
         lr->addWidget(removeLogo);
@@ -329,7 +322,7 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
         auto* remove = new QPushButton(QStringLiteral("Remove"), row);
         remove->setObjectName(QStringLiteral("base-frequency-remove"));
         QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, fid, fname] {
-            baseEditorConfirmThen(QPointer<QWidget>(remove), QStringLiteral("Remove ") + fname + QStringLiteral("?"), QStringLiteral("It disappears for everybody."),
+            AdminEdit::confirmRemoval(QPointer<QWidget>(remove), QStringLiteral("Remove ") + fname + QStringLiteral("?"), QStringLiteral("It disappears for everybody."),
                                   [store, fid] {
                                       if (store) store->remove(QStringLiteral("frequency"), fid);
                                   });
@@ -347,21 +340,9 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
 
     const auto me = Lookups::person(*repo, repo->userId());
     if (me && me->isAdmin()) {
-        auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), QStringLiteral("Remove base"));
-        remove->setObjectName(QStringLiteral("base-remove"));
-        QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, id, name] {
-            QPointer<QWidget> from(remove);
-            baseEditorConfirmThen(from, QStringLiteral("Remove ") + name + QStringLiteral("?"),
-                                  QStringLiteral("The base disappears from the app. Documents already generated stay in their folders."), [from, store, id] {
-                                      if (!store) return;
-                                      store->remove(Base::recordType, id);
-                                      AdminEdit::closePage(from);
-                                  });
-        });
-        auto* row = new QHBoxLayout;
-        row->addWidget(remove);
-        row->addStretch();
-        body->columnLayout()->addLayout(row);
+        AdminEdit::addRemoveButton(body, QStringLiteral("base-remove"), QStringLiteral("Remove base"), QStringLiteral("Remove ") + name + u'?',
+                                   QStringLiteral("The base disappears from the app. Documents already generated stay in their folders."),
+                                   repo, Base::recordType, id);
     }
     body->columnLayout()->addStretch();
     return body;

@@ -35,12 +35,6 @@ QCoro::Task<> terminalEditorPickPhoto(QPointer<QWidget> from, QPointer<Repo> rep
     repo->patch(LineTerminal::recordType, id, LineTerminal::manualPhoto(*blob));
 }
 
-QCoro::Task<> terminalEditorConfirm(QPointer<QWidget> from, QString title, QString message, std::function<void()> then)
-{
-    if (!from || !from->isVisible()) co_return;
-    if (co_await confirm(from, title, message, QStringLiteral("Remove")) && then) then();
-}
-
 QWidget* terminalEditorRow(const QString& icon, const QString& text, const QString& name)
 {
     auto* row = new QWidget;
@@ -117,7 +111,7 @@ QWidget* terminalEditorBody(Repo* repo, const LineTerminal& terminal, const std:
             auto* remove = new QPushButton(QStringLiteral("Remove picture"), buttons);
             remove->setObjectName(QStringLiteral("terminal-photo-remove"));
             QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, id, name] {
-                terminalEditorConfirm(QPointer<QWidget>(remove), QStringLiteral("Remove the picture of ") + name + QStringLiteral("?"),
+                AdminEdit::confirmRemoval(QPointer<QWidget>(remove), QStringLiteral("Remove the picture of ") + name + QStringLiteral("?"),
                                       QStringLiteral("This cannot be undone here."), [store, id] {
                                           if (store) store->patch(LineTerminal::recordType, id, LineTerminal::manualPhoto(std::nullopt));
                                       });
@@ -168,21 +162,10 @@ QWidget* terminalEditorBody(Repo* repo, const LineTerminal& terminal, const std:
     body->addWidget(tanks);
 
     if (manage) {
-        auto* remove = new QPushButton(materialIcon(QStringLiteral("delete_outline")), QStringLiteral("Remove terminal"));
-        remove->setObjectName(QStringLiteral("terminal-remove"));
-        QObject::connect(remove, &QPushButton::clicked, remove, [remove, store, id, name] {
-            QPointer<QWidget> from(remove);
-            terminalEditorConfirm(from, QStringLiteral("Remove ") + name + QStringLiteral("?"),
-                                  QStringLiteral("The terminal disappears from the Base tab and the Terminal tab. Its tanks stay unused."), [from, store, id] {
-                                      if (!store) return;
-                                      store->remove(LineTerminal::recordType, id);
-                                      AdminEdit::closePage(from);
-                                  });
-        });
-        auto* row = new QHBoxLayout;
-        row->addWidget(remove);
-        row->addStretch();
-        body->columnLayout()->addLayout(row);
+        AdminEdit::addRemoveButton(body, QStringLiteral("terminal-remove"), QStringLiteral("Remove terminal"),
+                                   QStringLiteral("Remove ") + name + u'?',
+                                   QStringLiteral("The terminal disappears from the Base tab and the Terminal tab. Its tanks stay unused."),
+                                   repo, LineTerminal::recordType, id);
     }
     body->columnLayout()->addStretch();
     return body;
