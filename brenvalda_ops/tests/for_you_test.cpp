@@ -8,6 +8,7 @@
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/for_you_screen.h"
 #include "ui/for_you/hidden_items.h"
+#include "ui/ntc/ntc_screen.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 #include "ui/shell/nav_table.h"
@@ -312,7 +313,13 @@ TEST(ForYouScreen, ItemsLeadToTheirTabsAndHidingMovesThemToTheHiddenCard)
     ASSERT_TRUE(notice);
     QTest::mouseClick(notice, Qt::LeftButton, {}, QPoint(10, 10));
     UiTest::pump();
-    EXPECT_EQ(f.selected, QStringList{"ntc"});
+    EXPECT_TRUE(f.selected.isEmpty()) << "a notice row opens its page, not the section";
+    NoticePage* page = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<NoticePage*>(w); p && p->isVisible()) page = p;
+    ASSERT_TRUE(page);
+    page->close();
+    UiTest::pump();
 
     f.hideByMenu(notice);
     EXPECT_FALSE(f.find("foryou-ntc-Read the notice: Hoist limits"));

@@ -19,9 +19,11 @@
 #include "ui/for_you/hidden_items.h"
 #include "ui/forms/form_signing.h"
 #include "ui/forms/oc_report_card.h"
+#include "ui/ntc/ntc_screen.h"
 #include "ui/profile/change_password.h"
 #include "ui/today/duty_actions.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_stack.h"
 #include "util/dates.h"
 
 #include <QCoroTask>
@@ -155,10 +157,20 @@ void forYouMessages(Repo& repo, const Person& person, const QDateTime& now, QLis
                     .title = "Vote: " + poll.question(), .tab = QStringLiteral("voting")});
     for (const Notice& notice : NtcLookups::unreadNotices(repo, person, todayIso(now))) {
         const QString title = notice.title().trimmed();
-        // No notice page in this program yet: the row opens the notices section.
+        Repo* store = &repo;
+        const QString noticeId = notice.id();
         out.append({.section = QStringLiteral("Messages"), .icon = QStringLiteral("campaign"),
                     .title = "Read the notice: " + (title.isEmpty() ? QStringLiteral("Untitled notice") : title),
-                    .tab = QStringLiteral("ntc"), .actionLabel = QStringLiteral("Read"), .urgent = true});
+                    .tab = QStringLiteral("ntc"), .actionLabel = QStringLiteral("Read"),
+                    .action = [store, noticeId](QWidget* page) {
+                        if (pushPage(page, new NoticePage(store, noticeId))) return;
+                        // Outside a page stack the notice gets a window of its own.
+                        auto* own = new NoticePage(store, noticeId);
+                        own->setAttribute(Qt::WA_DeleteOnClose);
+                        own->resize(page ? page->window()->size() : QSize(700, 900));
+                        own->show();
+                    },
+                    .urgent = true, .tapRunsAction = true});
     }
 }
 
