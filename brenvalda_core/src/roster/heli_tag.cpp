@@ -21,10 +21,16 @@ QString registrationOr(const RecordLookup& lookup, const QString& helicopterId, 
 
 } // namespace RosterHelicopters
 
+QString HeliTag::shownLabel() const
+{
+    QString shown = label;
+    if (small) shown.remove(u'-');
+    return shown;
+}
+
 QString HeliTag::text() const
 {
-    QString plain = label;
-    if (small) plain.remove(u'-');
+    const QString plain = shownLabel();
     if (isMove()) return small ? plain + QStringLiteral(" <") + *fromBase : label + QStringLiteral(" <- ") + *fromBase;
     if (maintenance || changes.isEmpty()) return plain;
     return plain + QStringLiteral(" +") + QString::number(changes.size());

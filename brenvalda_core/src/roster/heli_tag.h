@@ -23,6 +23,8 @@ struct HeliTag {
     QStringList changes;             // "from HH:MM <registration>" each
 
     bool isMove() const { return fromBase.has_value(); }
+    // The label as shown: without its "-" characters in the small form.
+    QString shownLabel() const;
     // What the tag reads (the icon in front of the full forms is the view's).
     QString text() const;
     QString tooltip() const;

@@ -31,9 +31,7 @@ HeliTagParts heliTagParts(const HeliTag& tag)
         parts.text = tag.text();
         return parts;
     }
-    QString label = tag.label;
-    if (tag.small) label.remove(u'-');
-    parts.text = label;
+    parts.text = tag.shownLabel();
     if (!tag.small) parts.icon = tag.maintenance ? QStringLiteral("build") : QStringLiteral("flight");
     if (!tag.maintenance && !tag.changes.isEmpty()) parts.count = QStringLiteral("+") + QString::number(tag.changes.size());
     return parts;

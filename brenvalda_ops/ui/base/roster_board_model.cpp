@@ -9,7 +9,6 @@
 #include "roster/roster_category.h"
 #include "roster/roster_moves.h"
 #include "roster/roster_route.h"
-#include "line/preset_route.h"
 #include "ui/base/roster_route.h"
 #include "travel/stay.h"
 #include "util/dates.h"
@@ -477,7 +476,8 @@ bool RosterBoardModel::update(const QHash<QString, quint64>& stamps)
         it = drop ? derived_.availCache.erase(it) : std::next(it);
     }
     // A roster change can move a helicopter's arrival to a later day of the window.
-    if (!derived_.movesWindow.isEmpty()) {
+    const bool rostersChanged = std::any_of(changed.begin(), changed.end(), [](const SyncRecord* rec) { return rec->type == QLatin1String("roster"); });
+    if (rostersChanged && !derived_.movesWindow.isEmpty()) {
         const QHash<QString, HeliMove> before = derived_.moves;
         derived_.moves = movesOfWindow();
         QSet<QString> keys;
@@ -1257,8 +1257,7 @@ CellContent RosterBoardModel::cell(int index, int day)
             c.heliTag = HeliTag::of(lookup_, roster, move, dayWidth_ < 60);
             if (c.heliTag) c.headTip = c.heliTag->tooltip();
         }
-        if (roster)
-            if (const auto route = PresetRouteLookups::presetRoute(lookup_, RosterRoute::idOf(*roster))) c.routeTip = RouteMark::tipOf(*route);
+        if (const auto route = RosterRoute::routeOf(lookup_, roster)) c.routeTip = RouteMark::tipOf(*route);
         laneChips(c, index, day, roster ? &*roster : nullptr);
         break;
     }
