@@ -197,17 +197,16 @@ QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo* repo, QString formI
     buttons->addWidget(send);
     l->addLayout(buttons);
 
-    QString typed;
-    QObject::connect(note, &QPlainTextEdit::textChanged, sheet, [&typed, note] { typed = note->toPlainText(); });
-    typed = note->toPlainText();
+    const QPointer<QPlainTextEdit> typed(note);
     ModalResult<bool> result;
     QObject::connect(sheet, &QDialog::finished, sheet, [result](int code) { result.complete(code == QDialog::Accepted); });
     QObject::connect(sheet, &QObject::destroyed, [result] { result.complete(false); });
     sheet->open();
     const bool yes = (co_await result).value_or(false);
+    // Read before the sheet goes; a sheet destroyed without an answer confirmed nothing.
+    const QString trimmed = typed ? typed->toPlainText().trimmed() : QString();
     if (sheet) sheet->deleteLater();
     if (!yes || !screen) co_return;
-    const QString trimmed = typed.trimmed();
     const QString now = QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC).toString(Qt::ISODateWithMs);
     repo->patch(FormRecord::recordType, formId,
                 {{OcReport::confirmedAtKey, toJson(now)},
