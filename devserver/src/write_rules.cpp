@@ -872,7 +872,7 @@ const WriteRules& WriteRules::standard()
             return PaycheckRules::isReviewer(w.writer) ? QString() : QStringLiteral("only pay reviewers may change service types");
         });
         r.add(QStringLiteral("notice"), [](const WriteRequest& w) -> QString {
-            if (w.writer && (managesPeople(w) || w.writer->hasRole(UserRole::softwareSpecialist))) return {};
+            if (w.writer && NtcRules::isEditor(*w.writer)) return {};
             if (!w.stored || w.stored->isDeleted()) return QStringLiteral("only notice editors may publish notices");
             for (const auto& entry : w.patch.fields())
                 if (entry.key != Notice::readKey(w.writerId)) return QStringLiteral("you may only confirm that you read a notice");

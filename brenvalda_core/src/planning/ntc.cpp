@@ -6,13 +6,12 @@
 
 #include <algorithm>
 
-namespace {
-
-// Editors see every notice: people managers and software specialists.
-bool isEditor(const Person& person)
+bool NtcRules::isEditor(const Person& person)
 {
     return PersonAccess::can(person.record(), Access::managePeople) || person.hasRole(UserRole::softwareSpecialist);
 }
+
+namespace {
 
 int stateRank(NtcState s) { return static_cast<int>(s); }
 
@@ -82,7 +81,7 @@ QList<Notice> live(const RecordLookup& lookup)
 
 QList<Notice> notices(const RecordLookup& lookup, const Person& person, const QString& day)
 {
-    const bool editor = isEditor(person);
+    const bool editor = NtcRules::isEditor(person);
     QList<Notice> out;
     for (const Notice& n : live(lookup))
         if (editor || (n.isFor(person) && n.state(day) != NtcState::expired)) out.append(n);

@@ -45,6 +45,11 @@ private:
     const SyncRecord* record_;
 };
 
+namespace NtcRules {
+// Editors publish and change notices and see every one: people managers and software specialists.
+bool isEditor(const Person& person);
+} // namespace NtcRules
+
 namespace NtcLookups {
 // What the notices screen lists for a person on a day: everything for an editor, else the
 // notices that concern the person and have not expired.

@@ -111,11 +111,6 @@ QStringList ntcHeliTypes(const Repo& repo, const Notice& notice)
 
 namespace NtcTexts {
 
-bool isEditor(const Person& person)
-{
-    return PersonAccess::can(person.record(), Access::managePeople) || person.hasRole(UserRole::softwareSpecialist);
-}
-
 QString audience(const RecordLookup& lookup, const Notice& notice)
 {
     if (notice.forEveryone()) return QStringLiteral("All crew");
@@ -194,7 +189,7 @@ QWidget* NtcScreen::build(BuiltPage* page)
         page->setFab(QString(), QString(), QString(), {});
         return new QWidget;
     }
-    const bool editor = NtcTexts::isEditor(*me);
+    const bool editor = NtcRules::isEditor(*me);
     const QString today = ntcToday(*repo_);
     if (editor)
         page->setFab(QStringLiteral("add"), QStringLiteral("New notice"), QStringLiteral("ntc-new"), [this, today] {
@@ -284,7 +279,7 @@ QWidget* NoticePage::build(BuiltPage* page)
         return new EmptyHint(QStringLiteral("error_outline"), QStringLiteral("Notice not found"));
     }
     page->scaffold()->titleBar()->show();
-    const bool editor = NtcTexts::isEditor(*me);
+    const bool editor = NtcRules::isEditor(*me);
     const QString today = ntcToday(*repo_);
     QStringList sub{label(notice->state(today)), NtcTexts::validity(*notice)};
     if (const std::optional<Person> author = Lookups::person(*repo_, notice->authorId())) sub << author->fullName();

@@ -25,8 +25,6 @@ QString validity(const Notice& notice);
 QString when(const QString& isoTime);
 // The active people the notice addresses, without "user-admin" and operation-centre-only logins.
 QList<Person> readers(const RecordLookup& lookup, const Notice& notice);
-// Who may publish, edit and withdraw notices.
-bool isEditor(const Person& person);
 // Days typed as day/month/year or as ISO dates; none for a blank text.
 std::optional<QString> typedDay(const QString& text);
 
