@@ -9,12 +9,15 @@
 #include "ui/for_you/for_you_screen.h"
 #include "ui/for_you/hidden_items.h"
 #include "ui/ntc/ntc_screen.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 #include "ui/shell/nav_table.h"
 #include "ui/shell/shell_view.h"
 #include "ui/theme/hud.h"
 #include "util/dates.h"
+#include "forms/form_catalog.h"
+#include "model/roster.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -406,4 +409,39 @@ TEST(ForYouScreen, TheShellOpensItAsTheForYouSectionWithItsBadge)
                                          {"at", "2024-05-01T07:00:00.000Z"}});
     EXPECT_EQ(section().label, "Warning");
     EXPECT_EQ(section().badge, 11);
+}
+
+TEST(ForYouScreen, TheMissionsGroupSignsEveryWaitingDocumentAtOnce)
+{
+    CollapsibleSection::forgetAll();
+    ForYouScreenFixture f;
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")),
+                                                     *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    const QString first = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    f.open();
+    ASSERT_TRUE(f.find("foryou-group-Mission"));
+    EXPECT_FALSE(f.find("sign-tick-all")) << "one document alone is signed from its tile";
+
+    const QString second = f.actions().addFlightLeg(*Lookups::duty(f.repo, dutyId));
+    UiTest::pump();
+    auto* button = f.find("foryou-group-Mission")->findChild<QPushButton*>("sign-tick-all");
+    ASSERT_TRUE(button);
+    button->click();
+    AskDialog* dialog = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<AskDialog*>(w); d && d->isVisible()) dialog = d;
+        if (!dialog) dialog = f.window->findChild<AskDialog*>();
+        return dialog != nullptr;
+    }));
+    dialog->actionButton()->click();
+    UiTest::pump();
+    for (const QString& leg : {first, second}) {
+        const auto ctx = formContext(f.repo, "form:loadsheet:" + leg);
+        ASSERT_TRUE(ctx);
+        EXPECT_TRUE(ctx->pendingSignaturesFor("u-anna").isEmpty()) << leg.toStdString();
+    }
+    EXPECT_FALSE(f.find("sign-tick-all"));
 }

@@ -7,6 +7,7 @@
 #include "util/dates.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -79,6 +80,24 @@ TEST(ManageDuties, AManagerWalksTheDaysAndDeletesOnlyWhatWasNotFlown)
     EXPECT_EQ(f.page->day(), "2024-05-02");
     EXPECT_EQ(f.rows(), QStringList{"d-2"});
     EXPECT_TRUE(f.labelsOf("d-2").join("|").contains("Ferry flight · ")) << f.labelsOf("d-2").join("|").toStdString();
+
+    // The date opens a calendar from 2024 to 400 days ahead; the day picked is listed.
+    f.page->findChild<QPushButton*>("manage-duties-date")->click();
+    QCalendarWidget* calendar = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = w->findChild<QCalendarWidget*>("manage-duties-calendar"); c && c->isVisible()) calendar = c;
+        return calendar != nullptr;
+    }));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 5, 2));
+    EXPECT_EQ(calendar->minimumDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), f.now.date().addDays(400)) << "400 days after the store's today";
+    calendar->setSelectedDate(QDate(2024, 5, 1));
+    qobject_cast<AskDialog*>(calendar->window())->actionButton()->click();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.page->day() == "2024-05-01"; }));
+    EXPECT_EQ(f.rows(), QStringList{"d-1"});
+    f.page->findChild<QPushButton*>("manage-duties-next")->click();
+    UiTest::pump();
 
     // "Show in the Duty tab" points the tab at the mission kind and the day.
     f.page->findChild<QPushButton*>("manage-duty-open-d-2")->click();

@@ -228,7 +228,10 @@ TEST(MedicalBodyMap, SheetMarksByTapAndScreenshot)
     front->window()->activateWindow();
     QTest::mouseClick(front, Qt::LeftButton, {}, medCentreOf(front, 0.5, 0.3).toPoint());
     UiTest::pump();
-    QTest::mouseClick(medNamed<BodySideView>(screen, "body-back"), Qt::LeftButton, {}, medCentreOf(back, 0.3, 0.8).toPoint());
+    // The first mark rebuilt the sheet: the back view is a new widget.
+    back = medNamed<BodySideView>(screen, "body-back");
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton, {}, medCentreOf(back, 0.3, 0.8).toPoint());
     UiTest::pump();
     const QList<BodyMark> marks = MedicalSheet(*f.repo.get(medSheetId)).marks();
     ASSERT_EQ(marks.size(), 2);

@@ -10,6 +10,7 @@
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/hidden_items.h"
 #include "ui/shell/shell_view.h"
+#include "ui/today/duty_documents.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
@@ -212,7 +213,12 @@ QWidget* ForYouScreen::build()
         return out;
     };
     if (const QList<ForYouItem> mission = groupOf(QStringLiteral("Mission")); !mission.isEmpty()) {
-        auto* card = new SectionCard(QStringLiteral("To do for your missions"), {.icon = QStringLiteral("today")});
+        QList<DutyTask> tasks;
+        for (const ForYouItem& item : mission)
+            if (item.task) tasks.append(*item.task);
+        const TodayContext ctx{.repo = &repo_, .prefs = prefs_, .clock = clock_};
+        auto* card = new SectionCard(QStringLiteral("To do for your missions"),
+                                     {.icon = QStringLiteral("today"), .trailing = signTickAllButton(ctx, tasks)});
         card->setObjectName(QStringLiteral("foryou-group-Mission"));
         QList<QWidget*> tiles;
         for (const ForYouItem& item : mission) {

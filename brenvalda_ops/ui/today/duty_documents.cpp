@@ -252,6 +252,8 @@ QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo* repo, QList<DutyTask>
     }
 }
 
+} // namespace
+
 // Shown when two documents wait for the person's signature, or one does and some document
 // of the tasks has open checklist items.
 QWidget* signTickAllButton(const TodayContext& ctx, const QList<DutyTask>& tasks)
@@ -268,8 +270,6 @@ QWidget* signTickAllButton(const TodayContext& ctx, const QList<DutyTask>& tasks
     QObject::connect(b, &QPushButton::clicked, b, [b, repo, toSign, checks, clock] { runSignTickAll(b, repo, toSign, checks, clock); });
     return b;
 }
-
-} // namespace
 
 QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
 {

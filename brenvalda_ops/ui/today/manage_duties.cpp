@@ -48,6 +48,15 @@ QCoro::Task<> manageDutiesDelete(QPointer<QWidget> page, Repo* repo, QString dut
     showMessage(page, QStringLiteral("Duty deleted."));
 }
 
+// Any day from 2024 to a good year ahead.
+QCoro::Task<> manageDutiesPickDay(QPointer<ManageDutiesPage> page, QDate shown, QDate today)
+{
+    const AskDayOptions options{.initial = shown, .first = QDate(2024, 1, 1), .last = today.addDays(400),
+                                .key = QStringLiteral("manage-duties-calendar")};
+    const std::optional<QDate> day = co_await askDay(page, QStringLiteral("Pick a day"), options);
+    if (day && page) page->setDay(isoDate(*day));
+}
+
 } // namespace
 
 bool ManageDuties::managesAnyDuty(const Person& person)
@@ -158,8 +167,12 @@ QWidget* ManageDutiesPage::build()
         QPointer<ManageDutiesPage> self(this);
         QPushButton* prev = TodayParts::button(QStringLiteral("manage-duties-prev"), QStringLiteral("chevron_left"), QStringLiteral("Day before"),
                                                [self, d] { if (self) self->setDay(isoDate(d.addDays(-1))); });
-        auto* date = new QLabel("<b>" + formDate(shownDay) + "</b>");
-        date->setObjectName(QStringLiteral("manage-duties-date"));
+        QPushButton* date = TodayParts::button(QStringLiteral("manage-duties-date"), QStringLiteral("calendar_today"), formDate(shownDay),
+                                               [self, d, t] { manageDutiesPickDay(self, d, toLocal(t).date()); });
+        date->setFlat(true);
+        QFont bold = date->font();
+        bold.setBold(true);
+        date->setFont(bold);
         QPushButton* next = TodayParts::button(QStringLiteral("manage-duties-next"), QStringLiteral("chevron_right"), QStringLiteral("Day after"),
                                                [self, d] { if (self) self->setDay(isoDate(d.addDays(1))); });
         page->addWidget(TodayParts::row({prev, date, next}, true));

@@ -30,10 +30,7 @@
 #include "ui/widgets/page_body.h"
 #include "util/dates.h"
 
-#include <QCalendarWidget>
 #include <QCoroTask>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -354,22 +351,12 @@ QCoro::Task<> todayFinish(QPointer<QWidget> page, Repo* repo, QString dutyId, Du
 
 QCoro::Task<> todayPickDate(QPointer<QWidget> page, UiPrefs* prefs, QString shown)
 {
-    QDialog dialog(page);
-    dialog.setWindowTitle(QStringLiteral("Pick a day"));
-    auto* l = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("duty-day-picker"));
-    calendar->setMinimumDate(QDate(2024, 1, 1));
-    calendar->setMaximumDate(QDate::currentDate().addDays(60));
     const auto parsed = tryParseIsoDay(shown);
-    calendar->setSelectedDate(parsed ? *parsed : QDate::currentDate());
-    l->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    l->addWidget(buttons);
-    if (dialog.exec() == QDialog::Accepted && page) prefs->setMissionDate(calendar->selectedDate());
-    co_return;
+    const QDate today = QDate::currentDate();
+    const AskDayOptions options{.initial = parsed.value_or(today), .first = QDate(2024, 1, 1), .last = today.addDays(60),
+                                .key = QStringLiteral("duty-day-picker")};
+    const std::optional<QDate> day = co_await askDay(page, QStringLiteral("Pick a day"), options);
+    if (day && page) prefs->setMissionDate(*day);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/modal_result.h"
 
+#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,4 +134,20 @@ QCoro::Task<std::optional<double>> askNumber(QWidget* context, const QString& ti
     const std::optional<QString> typed = co_await runFieldDialog(dialog, field);
     if (!typed) co_return std::nullopt;
     co_return parseDecimal(*typed);
+}
+
+QCoro::Task<std::optional<QDate>> askDay(QWidget* context, const QString& title, AskDayOptions options)
+{
+    auto* dialog = new AskDialog(context, title, QStringLiteral("OK"));
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(options.key);
+    calendar->setDateRange(options.first, options.last);
+    calendar->setSelectedDate(options.initial);
+    dialog->setBody(calendar);
+    QDate picked;
+    QObject::connect(dialog, &QDialog::finished, calendar, [calendar, &picked] { picked = calendar->selectedDate(); });
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    const bool accepted = (co_await openDialog(dialog)).value_or(false);
+    if (!accepted || !picked.isValid()) co_return std::nullopt;
+    co_return picked;
 }

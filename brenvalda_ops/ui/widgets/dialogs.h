@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QDate>
 #include <QDialog>
 #include <QString>
 
@@ -17,6 +18,13 @@ struct AskTextOptions {
 
 struct AskNumberOptions {
     std::optional<double> initial;
+};
+
+struct AskDayOptions {
+    QDate initial;
+    QDate first;
+    QDate last;
+    QString key = QStringLiteral("ask-day-calendar"); // the calendar's object name
 };
 
 struct ConfirmDeleteOptions {
@@ -36,6 +44,9 @@ QCoro::Task<std::optional<QString>> askText(QWidget* context, const QString& tit
 // One decimal field with the suffix "kg"; gives the number ("," read as "."), none when cancelled
 // or unreadable.
 QCoro::Task<std::optional<double>> askNumber(QWidget* context, const QString& title, AskNumberOptions options = {});
+
+// A calendar from first to last opening on the initial day; "OK" gives the day picked.
+QCoro::Task<std::optional<QDate>> askDay(QWidget* context, const QString& title, AskDayOptions options);
 
 // Reads a typed decimal number: trimmed, "," as ".", none when not a finite number.
 std::optional<double> parseDecimal(const QString& text);
