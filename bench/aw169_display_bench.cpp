@@ -23,6 +23,12 @@ void frames(benchmark::State& bench, double scale)
     state.radios.choose(3);
     Aw169Pages pages(state, nullptr, [] {});
     QImage image(int(Aw169Ui::canvasWidth * scale), int(Aw169Ui::canvasHeight * scale), QImage::Format_ARGB32_Premultiplied);
+    {
+        // One frame first: fonts and icon glyphs are loaded once for the life of the program.
+        QPainter warm(&image);
+        warm.scale(scale, scale);
+        paintSimItems(warm, pages.screen());
+    }
     for (auto _ : bench) {
         const SimItems items = pages.screen();
         QPainter p(&image);

@@ -221,9 +221,13 @@ TEST(SimulatorScreen, LosingTheMainBusesShowsOnEveryPage)
     EXPECT_TRUE(s.find("POSIT")->lit) << "LT POSN is on ESS2";
     EXPECT_FALSE(s.find("ANTI COLL")->lit);
     EXPECT_FALSE(s.find("CABIN")->lit);
+    s.shot("light_battery_only");
     s.tap("HOME");
     s.tap("ECS");
     EXPECT_TRUE(s.shows("ECS UNPOWERED"));
+    const QImage ecs = s.shot("ecs_unpowered");
+    EXPECT_TRUE(simNear(s.pixel(ecs, s.find("ECS SOV1", "ring")->rect.center() + QPointF(0, 38)), Aw169Ui::amber))
+        << "the valve ring turns amber without power";
     EXPECT_EQ(s.texts("reading"), QStringList{"--"});
     EXPECT_FALSE(s.acts("TEMP +"));
     s.tap("SOV1 CLOSE");
@@ -334,6 +338,7 @@ TEST(SimulatorScreen, AFailedFuelValveCommandShowsOnBothPanels)
     EXPECT_TRUE(s.texts("msg").isEmpty()) << "a successful command clears them";
     EXPECT_TRUE(s.find("SOV1 CLOSED LAMP")->lit);
     EXPECT_TRUE(s.find("FEED 1", "ring")->dashed);
+    s.shot("fuel_valve_closed");
     s.tap("Burn 10 min");
     EXPECT_EQ(s.texts("quantity:1"), QStringList{"220 kg"});
     EXPECT_EQ(s.texts("quantity:2"), QStringList{"192 kg"});
@@ -357,6 +362,7 @@ TEST(SimulatorScreen, DirectToShowsItsLineOrSaysThereIsNoData)
     ASSERT_NE(MessageBar::of(s.screen), nullptr);
     EXPECT_EQ(MessageBar::of(s.screen)->text(), "No distance data for this waypoint from the chosen start");
     EXPECT_EQ(s.texts("status"), QStringList{"TO NDBB   DIST 40 NM   BRG 090°   ETE 00:18"});
+    s.shot("direct_to");
     s.tap("CANCEL");
     EXPECT_EQ(s.texts("status"), QStringList{"NO ACTIVE DIRECT TO"});
     EXPECT_FALSE(s.shows("CANCEL"));
@@ -376,6 +382,7 @@ TEST(SimulatorScreen, TheActiveFlightPlanPagesThroughItsRows)
     s.tap("DOWN");
     EXPECT_TRUE(s.shows("pag 2/ 2"));
     EXPECT_TRUE(s.shows("1   VORC   VOR"));
+    s.shot("active_fpl");
     EXPECT_EQ(s.find("0.5000", "scroll") != nullptr, true) << "page 2 of 2 fills half the bar";
     s.tap("FPL02");
     EXPECT_TRUE(s.shows("pag 1/ 1"));
@@ -402,6 +409,7 @@ TEST(SimulatorScreen, TuningARadioShowsOnTheStripWhilePowered)
     s.tap("DOWN");
     EXPECT_TRUE(s.shows("14    125.000"));
     EXPECT_FALSE(s.acts("DOWN"));
+    s.shot("tune_vhf1_presets");
     s.tap("CH11    128.900");
     EXPECT_EQ(s.texts("standby"), QStringList{"128.900"});
 
@@ -433,6 +441,7 @@ TEST(SimulatorScreen, TheTransponderTakesItsCodeFromTheKeypad)
     for (const char* d : {"7", "7", "0"}) s.tap(d);
     EXPECT_EQ(s.texts("standby"), QStringList{"770_"});
     EXPECT_FALSE(s.acts("ENTER"));
+    s.shot("transponder");
     s.tap("1200");
     EXPECT_EQ(s.texts("standby"), QStringList{"770_"}) << "the entry stays shown until ENTER or CLR";
     s.tap("0");
@@ -461,6 +470,9 @@ TEST(SimulatorScreen, TestsPassOnlyWithTheEssentialBus)
     EXPECT_EQ(s.texts("result:LAMP TEST"), QStringList{"FAIL"});
     EXPECT_EQ(s.texts("result:FIRE TEST"), QStringList{"OK"});
     EXPECT_EQ(s.find("FAIL", "result:LAMP TEST")->color, Aw169Ui::red);
+    const QImage dead = s.shot("test_dead_bus");
+    const QRectF box = s.find("FAIL", "result:LAMP TEST")->rect;
+    EXPECT_TRUE(simNear(s.pixel(dead, {box.left() + 20, box.top() - 10}), Qt::white)) << "the result box's border";
     // Every tab of the strip is dark, the standby values stay.
     EXPECT_EQ(s.details("tab"), (QStringList{"---|190.0", "---|111.80", "---|109.00", "----|1234", "---|122.000", "---|121.000"}));
 }
@@ -482,6 +494,7 @@ TEST(SimulatorScreen, TheOptionListPagesThroughEightPages)
     EXPECT_TRUE(s.shows("pag 8/ 8"));
     EXPECT_FALSE(s.acts("DOWN"));
     EXPECT_EQ(s.texts("option"), (QStringList{"VIB MON", "VNAV", "WASHER", "WINDSHIELD"}));
+    s.shot("maintenance_options");
 }
 
 TEST(SimulatorScreen, MiscWarningsFollowTheHeaterAndWiperBreakers)
@@ -502,12 +515,14 @@ TEST(SimulatorScreen, MiscWarningsFollowTheHeaterAndWiperBreakers)
     });
     EXPECT_TRUE(s.shows("WIPER UNPOWERED"));
     EXPECT_FALSE(s.find(QString(), "canopy:wipers")->lit);
+    s.shot("misc_unpowered");
     s.tap("HOME");
     s.tap("UTILITIES");
     EXPECT_FALSE(s.acts("FMS DB"));
     s.tap("FMS\nTUNING");
     EXPECT_EQ(s.texts("tuning").size(), 28);
     EXPECT_EQ(s.texts("tuning").last(), "SI=0");
+    s.shot("fms_tuning");
     s.tap("BACK");
     EXPECT_EQ(s.state().page, Aw169Page::utils);
 }

@@ -50,7 +50,8 @@ void edcuText(QPainter& p, const QRectF& box, const QString& text, double size, 
     else if (align & Qt::AlignRight) left = box.right() - w * scale;
     p.translate(left, top);
     p.scale(scale, scale);
-    const int h = int(align & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter)) | Qt::AlignTop;
+    // Text wider than its box runs over the edges rather than being cut.
+    const int h = int(align & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter)) | Qt::AlignTop | Qt::TextDontClip;
     for (int i = 0; i < lines.size(); ++i)
         p.drawText(QRectF(0, i * lineHeight, w, lineHeight + size), h, lines.at(i));
     p.restore();
