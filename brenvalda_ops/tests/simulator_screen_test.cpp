@@ -234,6 +234,53 @@ TEST(SimulatorScreen, LosingTheMainBusesShowsOnEveryPage)
     EXPECT_FALSE(s.state().ecs.sov1Open) << "valve keys still work unpowered";
 }
 
+TEST(SimulatorScreen, TheElectricSwitchesAndTheDimmersWorkByTaps)
+{
+    SimScreen s;
+    s.tap("ELEC");
+    s.tap("NON ESS R OVRD");
+    EXPECT_TRUE(s.find("NON ESS R OVRD")->lit);
+    EXPECT_FALSE(s.find("NON ESS R AUTO")->lit);
+    s.tap("BUS TIE OVRD");
+    EXPECT_FALSE(s.state().elec.busLive("NONESS3"));
+    EXPECT_TRUE(s.state().elec.busLive("NONESS1"));
+    s.tap("RESET");
+    EXPECT_TRUE(s.find("NON ESS R AUTO")->lit) << "the top RESET brings NON ESS back to AUTO";
+    EXPECT_TRUE(s.find("BUS TIE OVRD")->lit) << "but not BUS TIE";
+    s.tap("GEN BUS OVRD");
+    s.tap("EXT");
+    EXPECT_TRUE(s.state().elec.busLive("MAIN1")) << "external power feeds the main buses through OVRD";
+    s.tap("GEN BUS RESET");
+    EXPECT_TRUE(s.find("GEN BUS AUTO")->lit);
+    EXPECT_TRUE(s.find("EXT")->lit) << "GEN BUS RESET leaves external power";
+
+    s.tap("LIGHT");
+    for (int i = 0; i < 3; ++i) s.tap("INSTRUMENT +");
+    EXPECT_DOUBLE_EQ(s.state().light.instrumentLevel, 100);
+    EXPECT_EQ(s.find("1.00", "ramp:INSTRUMENT")->color, Aw169Ui::green);
+    s.screen->change([](Aw169State& st) { st.breakers.toggle("LT INST PNL"); });
+    EXPECT_FALSE(s.acts("INSTRUMENT -"));
+    EXPECT_FALSE(s.acts("INSTRUMENT +"));
+    EXPECT_EQ(s.find("1.00", "ramp:INSTRUMENT")->color, QColor(0x55, 0x77, 0x55)) << "dim at the unchanged level";
+    EXPECT_TRUE(s.acts("DOME -"));
+    for (int i = 0; i < 5; ++i) s.tap("DOME -");
+    EXPECT_DOUBLE_EQ(s.state().light.domeLevel, 0);
+
+    s.tap("HOME");
+    s.tap("ECS");
+    EXPECT_EQ(s.texts("reading"), QStringList{"21 °C"});
+    EXPECT_FALSE(s.acts("COCKPIT +")) << "flows are set by hand outside AUTO";
+    s.tap("TEMP +");
+    EXPECT_EQ(s.texts("reading"), QStringList{"22 °C"});
+    s.tap("MANUAL");
+    EXPECT_FALSE(s.acts("TEMP +"));
+    s.tap("COCKPIT +");
+    EXPECT_DOUBLE_EQ(s.state().ecs.cockpit, 60);
+    EXPECT_TRUE(s.shows("SOV1 OPEN")) << "the open key reads OPEN outside AUTO";
+    s.tap("BACKUP");
+    EXPECT_FALSE(s.shows("WAVES"));
+}
+
 TEST(SimulatorScreen, BreakersAreTrippedAndResetOnTheirPages)
 {
     SimScreen s;
