@@ -43,6 +43,9 @@
 #include "ui/ntc/ntc_screen.h"
 #include "ui/paychecks/paychecks_screen.h"
 #include "ui/voting/voting_screen.h"
+// Helicopter systems simulator and engine teardown.
+#include "ui/engine/engine_screen.h"
+#include "ui/simulator/aw169_screen.h"
 
 #include <QHash>
 
@@ -278,6 +281,11 @@ std::vector<SectionSpec> makeTable()
             s.page = [](const ShellContext& c) -> QWidget* { return new FeedbackScreen(c.repo); };
             s.badge = [](const ShellContext& c) { return c.repo ? FeedbackScreen::attention(*c.repo) : 0; };
         }
+    }
+    // Helicopter systems simulator and engine teardown.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("aw169-sim")) s.page = [](const ShellContext&) -> QWidget* { return new Aw169Screen; };
+        else if (s.id == QLatin1String("engine")) s.page = [](const ShellContext&) -> QWidget* { return new EngineScreen; };
     }
     return t;
 }

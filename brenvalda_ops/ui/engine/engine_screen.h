@@ -1,0 +1,48 @@
+#pragma once
+
+// The 3D teardown of a helicopter turbine engine: a page shipped with the program, shown in the
+// platform's embedded web view, or the reason the view could not start.
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+// The embedded web view as this screen uses it. The platform registers one where it has a web
+// engine. A view it creates must show only the content it is handed: no remote scripts or
+// addresses, no navigation away, no script bridge.
+class EngineWebViews {
+public:
+    virtual ~EngineWebViews() = default;
+    // The installed web engine's version; none when no engine is installed.
+    virtual std::optional<QString> version() const = 0;
+    // One initialised view with the background set and the HTML text loaded as its content;
+    // nullptr with the failure's text when it cannot be made.
+    virtual QWidget* create(QWidget* parent, const QColor& background, const QString& html, QString* error) = 0;
+};
+
+class EngineScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* assetPath = ":/assets/engine/pt6c_teardown.html";
+    static const QColor background;
+
+    static void setWebViews(std::shared_ptr<EngineWebViews> views);
+
+    explicit EngineScreen(QWidget* parent = nullptr);
+
+    bool isReady() const { return ready_; }
+    const std::optional<QString>& error() const { return error_; }
+    QWidget* view() const { return view_; }
+
+private:
+    void start();
+    void fail(const QString& why);
+
+    bool ready_ = false;
+    std::optional<QString> error_;
+    QPointer<QWidget> view_;
+};
