@@ -43,6 +43,8 @@
 #include "ui/ntc/ntc_screen.h"
 #include "ui/paychecks/paychecks_screen.h"
 #include "ui/voting/voting_screen.h"
+// Safety management.
+#include "ui/sms/sms_pages.h"
 
 #include <QHash>
 
@@ -278,6 +280,12 @@ std::vector<SectionSpec> makeTable()
             s.page = [](const ShellContext& c) -> QWidget* { return new FeedbackScreen(c.repo); };
             s.badge = [](const ShellContext& c) { return c.repo ? FeedbackScreen::attention(*c.repo) : 0; };
         }
+    }
+    // Safety management: the SMS home with what waits for a safety manager as its badge.
+    for (SectionSpec& s : t) {
+        if (s.id != QLatin1String("sms")) continue;
+        s.page = [](const ShellContext& c) -> QWidget* { return new SmsScreen(c.repo); };
+        s.badge = [](const ShellContext& c) { return c.repo ? SmsScreen::attention(*c.repo) : 0; };
     }
     return t;
 }
