@@ -63,6 +63,8 @@ public:
              QWidget* footer, QWidget* trailing)
         : colour_(colour), icon_(icon)
     {
+        // The card is dark in every look, so its text is light.
+        setStyleSheet(QStringLiteral("QLabel, QPushButton { color: #E6EEF8; }"));
         auto* v = new QVBoxLayout(this);
         v->setContentsMargins(14, 14, 14, 10);
         auto* header = new TapArea;
@@ -150,8 +152,9 @@ QWidget* smsScreenSectionCard(Repo* repo, QWidget* from, SmsSection section)
     strip->setFixedHeight(34);
     QColor tint = colour;
     tint.setAlphaF(0.16);
-    strip->setAutoFillBackground(true);
-    strip->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4);").arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alphaF()));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("#%5 { background: rgba(%1,%2,%3,%4); }")
+                             .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alphaF()).arg(strip->objectName()));
     auto* h = new QHBoxLayout(strip);
     h->setContentsMargins(0, 0, 0, 0);
     h->addStretch(1);
@@ -260,6 +263,7 @@ QWidget* SmsScreen::build(BuiltPage* page)
 
     auto* body = new PageBody(1180, {12, 12, 12, 90});
     body->addWidget(smsScreenReportsCard(repo_, this));
+    body->columnLayout()->addSpacing(14);
     auto* pillars = new SmsFlowGrid({{0, 1}, {640, 2}}, 28, 14);
     pillars->setObjectName(QStringLiteral("sms-pillars"));
     for (SmsSection section : SmsSections::pillars()) pillars->addWidget(smsScreenSectionCard(repo_, this, section));
