@@ -207,7 +207,7 @@ QWidget* SmsAnalysisPage::build(BuiltPage* page)
         exportButton->setObjectName(QStringLiteral("sms-export"));
         exportButton->setIcon(materialIcon(QStringLiteral("download")));
         exportButton->setToolTip(QStringLiteral("Export reports as CSV"));
-        connect(exportButton, &QToolButton::clicked, this, [this, reports] { exportSafetyReports(this, repo_, reports); });
+        connect(exportButton, &QToolButton::clicked, this, [this] { exportSafetyReports(this, repo_, SmsLookups::occurrences(*repo_)); });
         page->setActions({exportButton});
     }
     const QColor colour = SmsTexts::colour(page_.section);

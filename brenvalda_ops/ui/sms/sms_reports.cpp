@@ -226,7 +226,8 @@ QWidget* OccurrencesPage::build(BuiltPage* page)
         exportButton->setObjectName(QStringLiteral("sms-export"));
         exportButton->setIcon(materialIcon(QStringLiteral("download")));
         exportButton->setToolTip(QStringLiteral("Export as CSV"));
-        connect(exportButton, &QToolButton::clicked, this, [this, reports] { exportSafetyReports(this, repo_, reports); });
+        // Listed again at the tap: the views of this build point into records a later change replaces.
+        connect(exportButton, &QToolButton::clicked, this, [this] { exportSafetyReports(this, repo_, listed(*repo_, page_, query_)); });
         page->setActions({exportButton});
     }
     auto* body = new PageBody(860, {12, 12, 12, 90});
