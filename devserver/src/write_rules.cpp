@@ -42,6 +42,7 @@
 #include "model/sample_data.h"
 #include "safety/feedback.h"
 #include "safety/poll.h"
+#include "safety/safety_pages.h"
 #include "skills/reading.h"
 #include "skills/skills.h"
 #include "skills/training.h"
@@ -932,6 +933,30 @@ const WriteRules& WriteRules::standard()
             if (onlyPreset && w.stored && !w.stored->isDeleted() && managesPeople(w)) return {};
             return earlier ? earlier(w) : QString();
         });
+        // Safety management: reports, hazards, follow-up actions and document entries are the
+        // safety managers'; who reported, wrote or completed one is the one who sent it.
+        {
+            const auto ownName = [](const WriteRequest& w, const char* key, bool fixed) -> QString {
+                const QString k = QString::fromLatin1(key);
+                const FieldValue* f = w.patch.field(k);
+                if (!f) return {};
+                if (fixed && w.stored && !w.stored->isDeleted() && w.stored->has(k))
+                    return w.stored->str(k) == w.merged.str(k) ? QString() : quoted(k) + QStringLiteral(" cannot change");
+                if (!f->v.is_null() && w.merged.str(k) != w.writerId) return quoted(k) + QStringLiteral(" must name the signed-in user");
+                return {};
+            };
+            const auto safetyRow = [ownName](const char* what, const char* named, bool fixed) {
+                return [ownName, what, named, fixed](const WriteRequest& w) -> QString {
+                    if (!w.writer || !SmsRules::canManage(*w.writer))
+                        return QStringLiteral("only the safety office may change ") + QString::fromLatin1(what);
+                    return named ? ownName(w, named, fixed) : QString();
+                };
+            };
+            r.add(Occurrence::recordType, safetyRow("safety reports", "reportedBy", true));
+            r.add(Hazard::recordType, safetyRow("the hazard register", nullptr, false));
+            r.add(SmsAction::recordType, safetyRow("follow-up actions", "doneBy", false));
+            r.add(SmsEntry::recordType, safetyRow("the safety pages", "authorId", true));
+        }
         return r;
     }();
     return rules;

@@ -1450,5 +1450,56 @@ TEST_F(DevServerWriteRules, AHelicoptersFlightPlanPresetIsKeptByPeopleManagersAn
     EXPECT_FALSE(stored.at(QStringLiteral("h-1")).has(QStringLiteral("fpl.remarks")));
 }
 
+// Safety management: reports, hazards, actions and safety pages are the safety managers';
+// a report names its real reporter and keeps it, an action is ticked in one's own name.
+TEST_F(DevServerWriteRules, SafetyRecordsAreWrittenOnlyByTheSafetyOfficeInItsOwnName)
+{
+    ASSERT_EQ(refusalText(postAs("cora", "occurrence", "occurrence:1", {{"category", "flight"}, {"reportedBy", "u-cora"}})), "");
+    ASSERT_EQ(refusalText(postAs("cora", "smsEntry", "smsEntry:1", {{"pageId", "policies"}, {"authorId", "u-cora"}})), "");
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* type;
+        const char* id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot files a report", "pia", "occurrence", "occurrence:2", {{"category", "flight"}, {"reportedBy", "u-pia"}},
+         "only the safety office may change safety reports"},
+        {"a pilot closes a report", "pia", "occurrence", "occurrence:1", {{"status", "closed"}}, "only the safety office may change safety reports"},
+        {"a pilot removes a report", "pia", "occurrence", "occurrence:1", {{"_deleted", true}}, "only the safety office may change safety reports"},
+        {"a manager files in another's name", "carl", "occurrence", "occurrence:3", {{"category", "ground"}, {"reportedBy", "u-pia"}},
+         "\"reportedBy\" must name the signed-in user"},
+        {"a manager rewrites the reporter", "carl", "occurrence", "occurrence:1", {{"reportedBy", "u-carl"}}, "\"reportedBy\" cannot change"},
+        {"another manager reviews the report", "carl", "occurrence", "occurrence:1", {{"status", "review"}, {"likelihood", 4}, {"severity", "C"}}, ""},
+        {"a pilot adds a hazard", "pia", "hazard", "hazard:1", {{"title", "Wires"}}, "only the safety office may change the hazard register"},
+        {"a manager adds a hazard", "carl", "hazard", "hazard:1", {{"title", "Wires"}, {"status", "open"}}, ""},
+        {"a pilot ticks an action", "pia", "smsAction", "smsAction:1", {{"done", true}, {"doneBy", "u-pia"}},
+         "only the safety office may change follow-up actions"},
+        {"a manager ticks in another's name", "carl", "smsAction", "smsAction:1", {{"title", "Brief"}, {"done", true}, {"doneBy", "u-cora"}},
+         "\"doneBy\" must name the signed-in user"},
+        {"a manager ticks in their own name", "carl", "smsAction", "smsAction:1", {{"title", "Brief"}, {"done", true}, {"doneBy", "u-carl"}}, ""},
+        {"the tick is taken back", "cora", "smsAction", "smsAction:1", {{"done", false}, {"doneBy", nullptr}}, ""},
+        {"a pilot writes a policy", "pia", "smsEntry", "smsEntry:1", {{"body", "Anything goes"}}, "only the safety office may change the safety pages"},
+        {"a manager takes over an entry", "carl", "smsEntry", "smsEntry:1", {{"authorId", "u-carl"}}, "\"authorId\" cannot change"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const QString id = QString::fromLatin1(c.id);
+        const std::string expected = *c.reason ? "Record 0 (" + id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, QString::fromLatin1(c.type), id, c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    EXPECT_FALSE(stored.contains(QStringLiteral("occurrence:2")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("occurrence:3")));
+    EXPECT_EQ(stored.at(QStringLiteral("occurrence:1")).str(u"status"), "review");
+    EXPECT_EQ(stored.at(QStringLiteral("occurrence:1")).str(u"reportedBy"), "u-cora");
+    EXPECT_FALSE(stored.at(QStringLiteral("occurrence:1")).isDeleted());
+    EXPECT_FALSE(stored.at(QStringLiteral("smsAction:1")).flag(u"done"));
+    EXPECT_EQ(stored.at(QStringLiteral("smsEntry:1")).str(u"authorId"), "u-cora");
+    EXPECT_FALSE(stored.at(QStringLiteral("smsEntry:1")).has(u"body"));
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing

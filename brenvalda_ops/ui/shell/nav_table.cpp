@@ -46,6 +46,8 @@
 // Helicopter systems simulator and engine teardown.
 #include "ui/engine/engine_screen.h"
 #include "ui/simulator/aw169_screen.h"
+// Safety management.
+#include "ui/sms/sms_pages.h"
 
 #include <QHash>
 
@@ -286,6 +288,12 @@ std::vector<SectionSpec> makeTable()
     for (SectionSpec& s : t) {
         if (s.id == QLatin1String("aw169-sim")) s.page = [](const ShellContext&) -> QWidget* { return new Aw169Screen; };
         else if (s.id == QLatin1String("engine")) s.page = [](const ShellContext&) -> QWidget* { return new EngineScreen; };
+    }
+    // Safety management: the SMS home with what waits for a safety manager as its badge.
+    for (SectionSpec& s : t) {
+        if (s.id != QLatin1String("sms")) continue;
+        s.page = [](const ShellContext& c) -> QWidget* { return new SmsScreen(c.repo); };
+        s.badge = [](const ShellContext& c) { return c.repo ? SmsScreen::attention(*c.repo) : 0; };
     }
     return t;
 }
