@@ -14,28 +14,51 @@
 #include <optional>
 
 enum class IcaoImageFormat { jpeg, jpeg2000, png, other };
+// "IcaoImageFormat.jpeg" and so on.
+QString toString(IcaoImageFormat format);
+// The format by its leading bytes.
+IcaoImageFormat imageFormatOf(const QByteArray& bytes);
 
 class IcaoImage
 {
 public:
-    // Recognises the format by the leading bytes.
+    // sniffImage with nothing declared.
     static IcaoImage sniff(const QByteArray& bytes);
 
     const QByteArray& bytes() const { return _bytes; }
-    // What a viewer can show: JPEG and PNG as they are; none for other formats.
+    // What a viewer can show: JPEG and PNG as they are, JPEG 2000 as PNG; none for other formats
+    // and for JPEG 2000 that does not decode.
     const std::optional<QByteArray>& displayBytes() const { return _displayBytes; }
     IcaoImageFormat format() const { return _format; }
+    std::optional<int> width() const { return _width; }
+    std::optional<int> height() const { return _height; }
+    // "IcaoImage(jpeg, 640x480, 1000 bytes)", "?" for an unknown side.
+    QString toString() const;
 
 private:
+    friend IcaoImage sniffImage(const QByteArray&, IcaoImageFormat, std::optional<int>, std::optional<int>);
+
     QByteArray _bytes;
     std::optional<QByteArray> _displayBytes;
     IcaoImageFormat _format = IcaoImageFormat::other;
+    std::optional<int> _width, _height;
 };
+
+// An image with what its record declares; the image's own header wins over the declarations.
+IcaoImage sniffImage(const QByteArray& bytes, IcaoImageFormat declared = IcaoImageFormat::other, std::optional<int> width = {},
+                     std::optional<int> height = {});
 
 struct IcaoFace
 {
     IcaoImage image;
 };
+
+class Tlv;
+// The faces of one biometric data block (the value of 5F2E or 7F2E): an ISO/IEC 19794-5 record
+// or the elements of an ISO/IEC 39794-5 face image data block. FormatError for a malformed one.
+QList<IcaoFace> facesOfBlock(const QByteArray& value);
+// The images of the top-level elements of an ISO/IEC 39794-5 block.
+QList<IcaoImage> faces39794(const QList<Tlv>& elements);
 
 struct IcaoPersonalDetails
 {
