@@ -8,6 +8,7 @@
 #include "icao_types.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QStringList>
 
@@ -72,6 +73,38 @@ struct IcaoPersonalDetails
     static IcaoPersonalDetails parse(const QByteArray& bytes);
     IcaoPersonalDetails withoutPersonalNumber() const;
 };
+
+// DG12: what the issuer records of the document.
+struct IcaoDocumentDetails
+{
+    std::optional<QString> issuingAuthority;
+    std::optional<PartialDate> dateOfIssue;
+    QStringList otherPersons;
+    std::optional<QString> endorsements;
+    std::optional<QString> taxOrExitRequirements;
+    std::optional<IcaoImage> frontImage;
+    std::optional<IcaoImage> rearImage;
+    std::optional<QDateTime> personalizationTime; // UTC
+    std::optional<QString> personalizationSystemSerial;
+
+    // FormatError "Not DG12" or a malformed element.
+    static IcaoDocumentDetails parse(const QByteArray& bytes);
+};
+
+// One person to notify of DG16.
+struct IcaoPersonToNotify
+{
+    std::optional<PartialDate> recordedOn;
+    std::optional<QString> name;
+    std::optional<QString> telephone;
+    std::optional<QStringList> address;
+};
+
+// FormatError "Not DG16" or a malformed element.
+QList<IcaoPersonToNotify> parseDg16(const QByteArray& bytes);
+// A date element of the data groups: 4 bytes of packed BCD or 8 characters YYYYMMDD; unknown
+// parts make a partial date, an unknown year none.
+std::optional<PartialDate> icaoDateOf(const QByteArray& value);
 
 // The zone of DG1 (tag 61, the text in 5F1F).
 IcaoMrz parseDg1(const QByteArray& bytes);
