@@ -350,8 +350,9 @@ Jpeg2000Codestream decodeCodestream(QByteArrayView bytes)
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec.get(), &parameters)) throw std::bad_alloc();
-    // Data that ends inside the packets still gives the image decoded so far.
-    opj_decoder_set_strict_mode(codec.get(), OPJ_FALSE);
+    // Strict: packet lengths are held against the data there is. The lenient mode decodes cut
+    // codestreams, but lets a few hostile bytes ask for gigabytes.
+    opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
 
     J2kStreamData data{reinterpret_cast<const unsigned char*>(bytes.data()), OPJ_SIZE_T(bytes.size())};
     const std::unique_ptr<opj_stream_t, decltype(&opj_stream_destroy)> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE),

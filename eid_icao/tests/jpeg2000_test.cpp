@@ -276,10 +276,24 @@ TEST(DecodeJpeg2000, TruncatedAndCorruptedFilesNeverFailOtherwise)
     ASSERT_FALSE(file.isEmpty());
     ASSERT_FALSE(lossy.isEmpty());
 
-    // Data that ends inside the packets still gives the full-size picture.
-    const DecodedImage cut = decodeJpeg2000(lossy.chopped(40));
-    EXPECT_EQ(cut.width, 40);
-    EXPECT_EQ(cut.height, 30);
+    // Data that ends inside the packets is refused rather than half decoded.
+    EXPECT_EQ(jpeg2000Failure(lossy.chopped(40)).rfind("Malformed data (", 0), 0u);
+    // A grey picture in tiles whose packet header asks for far more data than there is (found
+    // by fuzzing: the lenient decoder wanted 3 GB for it).
+    const QByteArray greedy = QByteArray::fromHex(
+        "ff4fff510029000000000021000000150000000000000000000000100000001000000000000000000001070101ff5200"
+        "0c00000001000104040001ff5c00074040484850ff640025000178787878787878787878787878787878787878787878"
+        "7878787878787878787878ff90000a00000000006e0001ff93df81c0122b04dccff41fe4705f24012cefd9915ccc58bf"
+        "a8060ca464c2fb6a6419f8b386376b1ad449a0036ef4b619bf7fc680b894bd85f5958c4fcfc0327e0193f30562584405"
+        "ebc6849f6e395617624e0eba8af9fab1e294db7f61b83638a9ff90000a0001000000a70001ff93df81f029265e3a7440"
+        "a4bdc37cf0318b3abe9c57e579d93eb6e29fe5d3a5fd933ac96fe3758e78a0622d698c23c16f0b7523b9b45dae51699a"
+        "aa54bbfd7f88199fcfc0867e03b1f80880379fe39cd0b455c4581c9b70874473cfe644bb0fac7de207532fbe739e72a0"
+        "497f292a0372d7efd03a187776ebb299cba7261d503dff7db8fc3804b45d7f2925beea89745265355b7ffb2bcf63ff7f"
+        "ff90000a0002b60000210001ff93df804806f30dba3485ba8b9bcfc0100d2814bfff90000a0003000000520001ff93df"
+        "80c01a62ae4f5f6bb5f73e9d6227bf8bb21d674cedc17e6786b7c7da1d3f00a8fc02001933c7b84036ff2d1ce50ef44f"
+        "ef1d403a92850911393ddf1870f7a54b0d555fff90000a00040000002c0001ff93cfb4540836bfddb1c46c563474d0fc"
+        "b5d992bee9cf27ed7fc07c21003579ff90000a0005000000150001ff93c7d4060ada3a80ffd9");
+    EXPECT_EQ(jpeg2000Failure(greedy).rfind("Malformed data (", 0), 0u);
 
     int decoded = 0, refused = 0, refusedByTheDecoder = 0;
     const auto decodeOrFormatError = [&](const QByteArray& bytes) {
