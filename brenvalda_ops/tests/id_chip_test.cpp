@@ -7,6 +7,11 @@
 #include "icao_tlv_lite.h"
 #include "simulated_chip.h"
 #include "simulated_secure_chip.h"
+#include "jpeg2000_samples.h"
+#include "ui/people/new_person.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -371,4 +376,54 @@ TEST(IdChip, ExplainsEveryKindOfFailure)
     };
     for (const Case& c : cases) EXPECT_EQ(IdChip::explain(c.error), QString::fromUtf8(c.text));
     EXPECT_EQ(IdChip::titleCase(QStringLiteral("  d'ANGELO  ROSSI ")), QStringLiteral("D'Angelo Rossi"));
+}
+
+TEST(IdChip, AJpeg2000FaceOnTheChipIsShownOnTheNewPersonForm)
+{
+    if (Jpeg2000Samples::encoderPath().isEmpty()) GTEST_SKIP() << "opj_compress is not installed";
+    // A face: skin-coloured oval with two dark eyes on a blue background.
+    const int w = 60, h = 80;
+    std::vector<int> samples;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double fx = (x - 30) / 20.0, fy = (y - 40) / 28.0;
+            const bool eye = (x - 22) * (x - 22) + (y - 32) * (y - 32) < 9 || (x - 38) * (x - 38) + (y - 32) * (y - 32) < 9;
+            const bool skin = fx * fx + fy * fy < 1;
+            const std::array<int, 3> rgb = eye ? std::array{40, 30, 20} : skin ? std::array{230, 180, 150} : std::array{30, 60, 160};
+            samples.insert(samples.end(), rgb.begin(), rgb.end());
+        }
+    const QByteArray face = Jpeg2000Samples::encode(QStringLiteral("face.ppm"), Jpeg2000Samples::pnm(w, h, 3, 255, samples),
+                                                    QStringLiteral("jp2"), {"-n", "3"});
+    ASSERT_FALSE(face.isEmpty());
+
+    SimulatedChip chip = standardChip(face);
+    const ChipRead read = eidAwait(IdChip::readFrom(&chip, idChipMrzKey, [](double) {}, &idChipPlainAccess));
+    ASSERT_TRUE(read.photo);
+    EXPECT_TRUE(read.photo->startsWith("\x89PNG"));
+
+    NewPersonDialog dialog(NewPersonForm{.firstName = read.data.firstName, .lastName = read.data.lastName}, read.photo);
+    dialog.show();
+    auto* photo = dialog.findChild<QLabel*>(QStringLiteral("new-person-photo"));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->pixmap().size(), QSize(90, 120));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("new-person-source"))->text(),
+              QStringLiteral("Read from the chip of the identity card. The photo becomes the profile picture."));
+    EXPECT_EQ(dialog.field(QStringLiteral("lastName"))->text(), QStringLiteral("Eriksson"));
+
+    // On screen: the skin in the middle of the photo, the background at its side, the corner rounded off.
+    const QImage shot = dialog.grab().toImage();
+    const QPoint origin = photo->mapTo(&dialog, QPoint(0, 0));
+    const auto near = [&](QPoint at, QRgb expected) {
+        const QRgb seen = shot.pixel(origin + at);
+        return std::abs(qRed(seen) - qRed(expected)) < 16 && std::abs(qGreen(seen) - qGreen(expected)) < 16
+            && std::abs(qBlue(seen) - qBlue(expected)) < 16;
+    };
+    EXPECT_TRUE(near({45, 75}, qRgb(230, 180, 150)));
+    EXPECT_TRUE(near({4, 60}, qRgb(30, 60, 160)));
+    EXPECT_FALSE(near({0, 0}, qRgb(30, 60, 160)));
+
+    // A face the decoder cannot read: the form opens without a photo.
+    SimulatedChip broken = standardChip(face.left(80));
+    const ChipRead unread = eidAwait(IdChip::readFrom(&broken, idChipMrzKey, [](double) {}, &idChipPlainAccess));
+    EXPECT_FALSE(unread.photo);
 }

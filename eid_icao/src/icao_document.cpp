@@ -39,6 +39,8 @@ IcaoDocument IcaoDocument::fromFiles(std::optional<IcaoAccessProtocol> accessPro
     optional(IcaoDataGroup::dg2, [&](const QByteArray& b) { d._faces = parseDg2(b); });
     optional(IcaoDataGroup::dg7, [&](const QByteArray& b) { d._signatures = parseDg7(b); });
     optional(IcaoDataGroup::dg11, [&](const QByteArray& b) { d._personalDetails = IcaoPersonalDetails::parse(b); });
+    optional(IcaoDataGroup::dg12, [&](const QByteArray& b) { d._documentDetails = IcaoDocumentDetails::parse(b); });
+    optional(IcaoDataGroup::dg16, [&](const QByteArray& b) { d._personsToNotify = parseDg16(b); });
     d._dataGroups = files;
     d._sod = std::move(sod);
     d._cardSecurity = std::move(cardSecurity);

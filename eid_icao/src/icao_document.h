@@ -29,6 +29,10 @@ public:
     const QList<IcaoFace>& faces() const { return _faces; }
     const QList<IcaoImage>& signatures() const { return _signatures; }
     const std::optional<IcaoPersonalDetails>& personalDetails() const { return _personalDetails; }
+    // DG12, when read.
+    const std::optional<IcaoDocumentDetails>& documentDetails() const { return _documentDetails; }
+    // DG16; empty when not read.
+    const QList<IcaoPersonToNotify>& personsToNotify() const { return _personsToNotify; }
     const QByteArray& sod() const { return _sod; }
     const Files& dataGroups() const { return _dataGroups; }
     std::optional<QByteArray> dataGroup(IcaoDataGroup group) const;
@@ -54,6 +58,8 @@ private:
     QList<IcaoFace> _faces;
     QList<IcaoImage> _signatures;
     std::optional<IcaoPersonalDetails> _personalDetails;
+    std::optional<IcaoDocumentDetails> _documentDetails;
+    QList<IcaoPersonToNotify> _personsToNotify;
     QByteArray _sod;
     Files _dataGroups;
     std::optional<QByteArray> _cardSecurity;

@@ -65,7 +65,28 @@ Sex mrzSex(QChar c)
     return Sex::unspecified;
 }
 
+// Whether the check character holds the digit of `field`: "<" stands for 0, anything else
+// that is no digit never matches.
+bool mrzChecks(const QString& field, QChar check)
+{
+    if (check == QLatin1Char('<')) return mrzCheckDigit(field) == 0;
+    if (check < QLatin1Char('0') || check > QLatin1Char('9')) return false;
+    return mrzCheckDigit(field) == check.unicode() - '0';
+}
+
 } // namespace
+
+QString toString(IcaoMrzField field)
+{
+    switch (field) {
+    case IcaoMrzField::documentNumber: return QStringLiteral("IcaoMrzField.documentNumber");
+    case IcaoMrzField::birthDate: return QStringLiteral("IcaoMrzField.birthDate");
+    case IcaoMrzField::expiryDate: return QStringLiteral("IcaoMrzField.expiryDate");
+    case IcaoMrzField::personalNumber: return QStringLiteral("IcaoMrzField.personalNumber");
+    case IcaoMrzField::composite: break;
+    }
+    return QStringLiteral("IcaoMrzField.composite");
+}
 
 int mrzCheckDigit(const QString& text)
 {
@@ -120,17 +141,28 @@ IcaoMrz IcaoMrz::parse(const QString& input)
     const QString& l2 = rows[1];
     m._documentCode = mrzCodeOf(l1.mid(0, 2));
     m._issuingState = mrzCodeOf(l1.mid(2, 3));
-    if (m._format == Format::td1) {
-        const QString number = l1.mid(5, 9), optional = l1.mid(15, 15);
-        if (l1[14] == QLatin1Char('<') && !optional.startsWith(QLatin1Char('<'))) {
+    const auto check = [&m](const QString& field, QChar digit, IcaoMrzField name) {
+        if (!mrzChecks(field, digit)) m._failedChecks.append(name);
+    };
+    // A number longer than nine characters runs on into the optional field, its check digit last.
+    const auto number = [&](const QString& nine, QChar digit, const QString& optional) {
+        if (digit == QLatin1Char('<') && !optional.startsWith(QLatin1Char('<'))) {
             const qsizetype end = optional.indexOf(QLatin1Char('<'));
             const QString overflow = end < 0 ? optional : optional.left(end);
-            m._documentNumber = number + overflow.left(overflow.size() - 1);
+            m._documentNumber = nine + overflow.left(overflow.size() - 1);
+            check(m._documentNumber, overflow.isEmpty() ? QChar() : overflow.back(), IcaoMrzField::documentNumber);
             m._optionalData = mrzClean(end < 0 ? QString() : optional.mid(end));
         } else {
-            m._documentNumber = mrzClean(number);
+            check(nine, digit, IcaoMrzField::documentNumber);
+            m._documentNumber = mrzClean(nine);
             m._optionalData = mrzClean(optional);
         }
+    };
+    if (m._format == Format::td1) {
+        number(l1.mid(5, 9), l1[14], l1.mid(15, 15));
+        check(l2.mid(0, 6), l2[6], IcaoMrzField::birthDate);
+        check(l2.mid(8, 6), l2[14], IcaoMrzField::expiryDate);
+        check(l1.mid(5, 25) + l2.mid(0, 7) + l2.mid(8, 7) + l2.mid(18, 11), l2[29], IcaoMrzField::composite);
         const QString more = mrzClean(l2.mid(18, 11));
         if (!more.isEmpty()) m._optionalData = m._optionalData.isEmpty() ? more : m._optionalData + QLatin1Char(' ') + more;
         m._birthDate = mrzBirth(l2.mid(0, 6));
@@ -138,13 +170,29 @@ IcaoMrz IcaoMrz::parse(const QString& input)
         m._expiryDate = mrzExpiry(l2.mid(8, 6));
         m._nationality = mrzCodeOf(l2.mid(15, 3));
         std::tie(m._primaryIdentifier, m._secondaryIdentifier) = mrzNames(rows[2]);
+    } else if (m._format == Format::td2) {
+        number(l2.mid(0, 9), l2[9], l2.mid(28, 7));
+        check(l2.mid(13, 6), l2[19], IcaoMrzField::birthDate);
+        check(l2.mid(21, 6), l2[27], IcaoMrzField::expiryDate);
+        check(l2.mid(0, 10) + l2.mid(13, 7) + l2.mid(21, 14), l2[35], IcaoMrzField::composite);
+        m._nationality = mrzCodeOf(l2.mid(10, 3));
+        m._birthDate = mrzBirth(l2.mid(13, 6));
+        m._sex = mrzSex(l2[20]);
+        m._expiryDate = mrzExpiry(l2.mid(21, 6));
+        std::tie(m._primaryIdentifier, m._secondaryIdentifier) = mrzNames(l1.mid(5));
     } else {
+        check(l2.mid(0, 9), l2[9], IcaoMrzField::documentNumber);
+        check(l2.mid(13, 6), l2[19], IcaoMrzField::birthDate);
+        check(l2.mid(21, 6), l2[27], IcaoMrzField::expiryDate);
+        const QString personal = l2.mid(28, 14);
+        if (!(personal == QString(14, QLatin1Char('<')) && l2[42] == QLatin1Char('<'))) check(personal, l2[42], IcaoMrzField::personalNumber);
+        check(l2.mid(0, 10) + l2.mid(13, 7) + l2.mid(21, 22), l2[43], IcaoMrzField::composite);
         m._documentNumber = mrzClean(l2.mid(0, 9));
         m._nationality = mrzCodeOf(l2.mid(10, 3));
         m._birthDate = mrzBirth(l2.mid(13, 6));
         m._sex = mrzSex(l2[20]);
         m._expiryDate = mrzExpiry(l2.mid(21, 6));
-        m._optionalData = mrzClean(l2.mid(28, m._format == Format::td3 ? 14 : 7));
+        m._optionalData = mrzClean(personal);
         std::tie(m._primaryIdentifier, m._secondaryIdentifier) = mrzNames(l1.mid(5));
     }
     return m;

@@ -6,6 +6,7 @@
 #include "partial_date.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,11 @@
 int mrzCheckDigit(const QString& text);
 // YYMMDD with "<<" for an unknown month or day.
 QString mrzDate(const PartialDate& date);
+
+// The fields a check digit protects.
+enum class IcaoMrzField { documentNumber, birthDate, expiryDate, personalNumber, composite };
+// "IcaoMrzField.documentNumber" and so on.
+QString toString(IcaoMrzField field);
 
 class IcaoMrz
 {
@@ -35,6 +41,9 @@ public:
     Sex sex() const { return _sex; }
     const std::optional<QDate>& expiryDate() const { return _expiryDate; }
     const QString& optionalData() const { return _optionalData; }
+    // The fields whose check digit did not match, in the order checked; a wrong digit never
+    // fails the parse.
+    const QList<IcaoMrzField>& failedChecks() const { return _failedChecks; }
 
     // The zone with its optional data (personal numbers) turned into fillers.
     IcaoMrz withoutOptionalData() const;
@@ -47,4 +56,5 @@ private:
     Sex _sex = Sex::unspecified;
     std::optional<QDate> _expiryDate;
     QString _optionalData;
+    QList<IcaoMrzField> _failedChecks;
 };

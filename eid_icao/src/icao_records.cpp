@@ -10,36 +10,9 @@
 
 namespace {
 
-const QByteArray recordsJpegStart = QByteArray::fromHex("FFD8FF");
-const QByteArray recordsPngStart = QByteArray::fromHex("89504E470D0A1A0A");
-const QByteArray recordsJp2Start = QByteArray::fromHex("0000000C6A5020200D0A870A");
-const QByteArray recordsJ2kStart = QByteArray::fromHex("FF4FFF51");
-
-// The image inside a face record: the first recognised image start, or the whole block.
-QByteArray recordsImageIn(const QByteArray& block)
-{
-    qsizetype best = -1;
-    for (const QByteArray* start : {&recordsJpegStart, &recordsPngStart, &recordsJp2Start, &recordsJ2kStart}) {
-        const qsizetype at = block.indexOf(*start);
-        if (at >= 0 && (best < 0 || at < best)) best = at;
-    }
-    return best < 0 ? block : block.mid(best);
-}
-
 QString recordsAscii(const QByteArray& value) { return QString::fromUtf8(value); }
 
 } // namespace
-
-IcaoImage IcaoImage::sniff(const QByteArray& bytes)
-{
-    IcaoImage image;
-    image._bytes = bytes;
-    if (bytes.startsWith(recordsJpegStart)) image._format = IcaoImageFormat::jpeg;
-    else if (bytes.startsWith(recordsPngStart)) image._format = IcaoImageFormat::png;
-    else if (bytes.startsWith(recordsJp2Start) || bytes.startsWith(recordsJ2kStart)) image._format = IcaoImageFormat::jpeg2000;
-    if (image._format == IcaoImageFormat::jpeg || image._format == IcaoImageFormat::png) image._displayBytes = bytes;
-    return image;
-}
 
 IcaoMrz parseDg1(const QByteArray& bytes)
 {
@@ -58,7 +31,7 @@ QList<IcaoFace> parseDg2(const QByteArray& bytes)
         for (const IcaoTlvItem& bit : IcaoTlvLite::items(group.value)) {
             if (bit.tag != 0x7F60) continue;
             for (const IcaoTlvItem& part : IcaoTlvLite::items(bit.value))
-                if (part.tag == 0x5F2E || part.tag == 0x7F2E) faces.append(IcaoFace{IcaoImage::sniff(recordsImageIn(part.value))});
+                if (part.tag == 0x5F2E || part.tag == 0x7F2E) faces.append(facesOfBlock(part.value));
         }
     }
     return faces;

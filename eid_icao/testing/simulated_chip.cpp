@@ -136,11 +136,13 @@ QByteArray jpegLike(int size)
     return bytes + QByteArray::fromHex("FFD9");
 }
 
-SimulatedChip standardChip()
+SimulatedChip standardChip() { return standardChip(jpegLike(2000)); }
+
+SimulatedChip standardChip(const QByteArray& faceImage)
 {
     SimulatedChip chip;
     const QByteArray one = dg1(specimenMrz());
-    const QByteArray two = dg2(jpegLike(2000));
+    const QByteArray two = dg2(faceImage);
     const QByteArray eleven = dg11(QStringLiteral("ERIKSSON<<ANNA<MARIA"), QStringLiteral("19740812"), QStringLiteral("BOLZANO/BOZEN (BZ)<ITALIA"));
     chip.applicationFiles[0x0101] = one;
     chip.applicationFiles[0x0102] = two;

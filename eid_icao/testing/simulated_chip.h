@@ -57,5 +57,7 @@ QByteArray jpegLike(int size);
 
 // A document with DG1, DG2 and DG11 listed in EF.SOD and no EF.CardAccess.
 SimulatedChip standardChip();
+// The same document with another face image in DG2 (a JPEG 2000 face, say).
+SimulatedChip standardChip(const QByteArray& faceImage);
 
 } // namespace SimulatedChipFiles

@@ -109,6 +109,7 @@ QByteArray SimulatedSecureChip::generalAuthenticate(const QByteArray& command)
         }
         case 1: {
             const auto pair = agreement.generateKeyPair();
+            st.mappingPrivate = pair.first;
             st.mapped = agreement.mapGeneric(BigInt::fromBytes(st.nonce), pair.first, in.at(0x81));
             return tlv(0x7C, tlv(0x82, pair.second)) + secChipSw(0x9000);
         }
@@ -129,9 +130,19 @@ QByteArray SimulatedSecureChip::generalAuthenticate(const QByteArray& command)
                 return secChipSw(0x6300);
             }
             const QByteArray token = cipher.authenticationToken(st.macKey, publicKeyDataObject(st.protocol, st.terminalPublic, elliptic));
+            QByteArray answer = tlv(0x86, token);
+            if (info.mapping() == PaceMapping::chipAuthentication && chipAuthenticationKey) {
+                // CA = mapping key × static key⁻¹, so that CA × static public key = mapping public key.
+                const auto curve = std::get<std::shared_ptr<const EcCurve>>(*parameters);
+                const EidBnCtx ctx = eidBnCtx();
+                const BigInt inverse = BigInt::adopt(BN_mod_inverse(nullptr, chipAuthenticationKey->get(), curve->order().get(), ctx.get()));
+                const BigInt value = st.mappingPrivate.modMul(inverse, curve->order());
+                const QByteArray iv = cipher.encryptBlock(st.encKey, QByteArray(cipher.blockSize(), '\xFF'));
+                answer += tlv(0x8A, cipher.encrypt(st.encKey, pad(value.toBytes(curve->byteLength()), cipher.blockSize()), iv));
+            }
             _session = Session{cipher, st.encKey, st.macKey, QByteArray(cipher.blockSize(), '\0')};
             _pace.reset();
-            return tlv(0x7C, tlv(0x86, token)) + secChipSw(0x9000);
+            return tlv(0x7C, answer) + secChipSw(0x9000);
         }
         default: break;
         }
@@ -192,3 +203,20 @@ QByteArray SimulatedSecureChip::protectedAnswer(const QByteArray& command)
         return secChipSw(0x6988);
     }
 }
+
+namespace SimulatedChipFiles {
+
+QByteArray cardSecurity(const EcCurve& curve, const EcPoint& publicKey)
+{
+    const QByteArray keyInfo = tlv(0x30, tlv(0x30, derObjectIdentifier(QStringLiteral("1.2.840.10045.2.1")) + derObjectIdentifier(*curve.objectIdentifier()))
+                                             + tlv(0x03, QByteArray(1, '\0') + curve.encode(publicKey)));
+    const QByteArray infos = tlv(0x31, tlv(0x30, derObjectIdentifier(QStringLiteral("0.4.0.127.0.7.2.2.1.2")) + keyInfo + tlv(0x02, QByteArray(1, '\1'))));
+    const QByteArray encapsulated = tlv(0x30, derObjectIdentifier(QStringLiteral("0.4.0.127.0.7.3.2.1")) + tlv(0xA0, tlv(0x04, infos)));
+    const QByteArray signer = tlv(0x30, tlv(0x02, QByteArray(1, '\3')) + tlv(0x80, QByteArray::fromHex("01020304"))
+                                            + tlv(0x30, derObjectIdentifier(QStringLiteral("2.16.840.1.101.3.4.2.1")))
+                                            + tlv(0x30, derObjectIdentifier(QStringLiteral("1.2.840.10045.4.3.2"))) + tlv(0x04, QByteArray("unsigned")));
+    const QByteArray signedData = tlv(0x30, tlv(0x02, QByteArray(1, '\3')) + tlv(0x31, {}) + encapsulated + tlv(0x31, signer));
+    return tlv(0x30, derObjectIdentifier(QStringLiteral("1.2.840.113549.1.7.2")) + tlv(0xA0, signedData));
+}
+
+} // namespace SimulatedChipFiles

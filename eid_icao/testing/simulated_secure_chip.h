@@ -14,6 +14,14 @@
 
 #include <optional>
 
+namespace SimulatedChipFiles {
+
+// EF.CardSecurity: signed data (unsigned here) whose security information lists the chip's
+// static chip-authentication public key on the curve.
+QByteArray cardSecurity(const EcCurve& curve, const EcPoint& publicKey);
+
+} // namespace SimulatedChipFiles
+
 class SimulatedSecureChip : public CardTransport
 {
 public:
@@ -22,6 +30,9 @@ public:
     SimulatedChip files;
     // Flips a bit of the MAC of the next protected answer.
     bool corruptNextAnswerMac = false;
+    // The static chip-authentication private key that PACE with the chip-authentication mapping
+    // proves; EF.CardSecurity lists its public key.
+    std::optional<BigInt> chipAuthenticationKey;
     // Answers every protected command; a plain command inside the session ends it.
     bool sessionOpen() const { return _session.has_value(); }
     std::vector<QByteArray> sent;

@@ -10,6 +10,10 @@
 #include "ui/widgets/message_bar.h"
 
 #include <QClipboard>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -67,11 +71,46 @@ JsonObject accountRequest(const NewPersonForm& form)
     return body;
 }
 
-NewPersonDialog::NewPersonDialog(const NewPersonForm& initial, QWidget* parent) : QDialog(parent)
+namespace {
+
+// The chip's photo, 120 high with rounded corners; nullptr when the bytes are no picture.
+QLabel* newPersonChipPhoto(const QByteArray& bytes)
+{
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull()) return nullptr;
+    const QImage scaled = image.scaledToHeight(120, Qt::SmoothTransformation);
+    QPixmap rounded(scaled.size());
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rounded.rect()), 8, 8);
+    painter.setClipPath(clip);
+    painter.drawImage(0, 0, scaled);
+    painter.end();
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("new-person-photo"));
+    label->setPixmap(rounded);
+    return label;
+}
+
+} // namespace
+
+NewPersonDialog::NewPersonDialog(const NewPersonForm& initial, QWidget* parent) : NewPersonDialog(initial, std::nullopt, parent) {}
+
+NewPersonDialog::NewPersonDialog(const NewPersonForm& initial, const std::optional<QByteArray>& chipPhoto, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("new-person-form"));
     setWindowTitle(QStringLiteral("New person"));
     auto* layout = new QVBoxLayout(this);
+    if (chipPhoto) {
+        if (QLabel* photo = newPersonChipPhoto(*chipPhoto)) layout->addWidget(photo, 0, Qt::AlignLeft);
+        auto* note = new QLabel(QStringLiteral("Read from the chip of the identity card. The photo becomes the profile picture."));
+        note->setObjectName(QStringLiteral("new-person-source"));
+        note->setProperty("small", true);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     auto* form = new QFormLayout;
     auto add = [&](const char* key, const QString& label, const QString& text, const QString& hint = {}) {
         auto* e = new QLineEdit(text);

@@ -45,6 +45,8 @@ class NewPersonDialog : public QDialog {
     Q_OBJECT
 public:
     explicit NewPersonDialog(const NewPersonForm& initial, QWidget* parent = nullptr);
+    // The form filled from a card's chip, with the chip's face photo (JPEG or PNG) above it.
+    NewPersonDialog(const NewPersonForm& initial, const std::optional<QByteArray>& chipPhoto, QWidget* parent = nullptr);
     NewPersonForm form() const;
     QLineEdit* field(const QString& key) const;
 

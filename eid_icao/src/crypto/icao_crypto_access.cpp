@@ -1,27 +1,14 @@
 #include "icao_crypto_access.h"
 
 #include "pace.h"
+#include "signed_data.h"
 
 #include "icao_access_key.h"
 
 std::shared_ptr<const IcaoPaceOffer> IcaoCryptoAccess::preferredPace(const QByteArray& cardAccess) const
 {
     const SecurityInfos infos = SecurityInfos::parse(cardAccess);
-    // The chip-authentication mapping needs EF.CardSecurity's static keys checked, which this
-    // access does not do yet: such a chip is opened with its best generic mapping instead.
-    std::optional<PaceInfo> best = infos.preferredPace();
-    if (best && best->mapping() == PaceMapping::chipAuthentication) {
-        best.reset();
-        int bestScore = -1;
-        for (const PaceInfo& info : infos.paceInfos()) {
-            if (!info.isSupported() || info.mapping() != PaceMapping::generic || !infos.domainParametersOf(info)) continue;
-            const int score = (info.isElliptic() ? 4 : 0) + (*info.cipher() == SymmetricCipher::tripleDes ? 0 : 2);
-            if (score > bestScore) {
-                best = info;
-                bestScore = score;
-            }
-        }
-    }
+    const std::optional<PaceInfo> best = infos.preferredPace();
     if (!best) return nullptr;
     return std::make_shared<IcaoPaceChoice>(*best, *infos.domainParametersOf(*best));
 }
@@ -34,6 +21,21 @@ QCoro::Task<IcaoOpened> IcaoCryptoAccess::performPace(CardChannel& raw, const Ic
     IcaoOpened opened;
     opened.secure = std::move(result.secureMessaging);
     opened.protocol = IcaoAccessProtocol::pace;
+    if (result.chipAuthenticationValue && result.chipMappingKey) {
+        // The chip is genuine when one of its static keys, times the value it sent, gives the
+        // mapping key it used.
+        const auto* curve = std::get_if<std::shared_ptr<const EcCurve>>(&choice->parameters);
+        if (!curve) throw IcaoAccessException(IcaoAccessFailure::protocolError, QStringLiteral("Chip authentication over a group"));
+        opened.checkChip = [curve = *curve, value = *result.chipAuthenticationValue, mappingKey = *result.chipMappingKey](const QByteArray& cardSecurity) {
+            const SecurityInfos infos = SecurityInfos::parse(SignedData::parse(cardSecurity).content());
+            const EcPoint mapped = curve->decode(mappingKey);
+            for (const auto& entry : infos.chipAuthenticationPublicKeys()) {
+                const EcPublicKey* key = entry.second.ec();
+                if (key && key->curve->sameAs(*curve) && curve->multiply(value, key->point) == std::optional<EcPoint>(mapped)) return true;
+            }
+            return false;
+        };
+    }
     co_return opened;
 }
 

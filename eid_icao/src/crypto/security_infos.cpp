@@ -96,6 +96,9 @@ SecurityInfos SecurityInfos::parseUnchecked(const QByteArray& bytes)
         } else if (oid.startsWith(QStringLiteral("0.4.0.127.0.7.2.2.3.")) && components == 11) {
             (void)optionalInteger(1);
             (void)optionalInteger(2);
+        } else if (oid.startsWith(QStringLiteral("0.4.0.127.0.7.2.2.1.")) && parts.size() >= 2) {
+            PublicKey key = PublicKey::fromTlv(parts[1]);
+            out._chipAuthenticationKeys.append({optionalInteger(2), std::move(key)});
         } else if (oid == QLatin1String("2.23.136.1.1.5") && parts.size() >= 3) {
             out._activeAuthentication = decodeObjectIdentifier(parts[2].value());
         }

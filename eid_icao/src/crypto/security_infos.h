@@ -4,6 +4,7 @@
 // parameters, and the active-authentication algorithm.
 
 #include "domain_parameters.h"
+#include "public_key.h"
 #include "symmetric_cipher.h"
 
 #include "icao_chip_access.h"
@@ -38,6 +39,8 @@ public:
 
     const QList<PaceInfo>& paceInfos() const { return _paceInfos; }
     const std::optional<QString>& activeAuthenticationAlgorithm() const { return _activeAuthentication; }
+    // The chip's static chip-authentication keys (EF.CardSecurity), with their key ids, in file order.
+    const QList<std::pair<std::optional<qint64>, PublicKey>>& chipAuthenticationPublicKeys() const { return _chipAuthenticationKeys; }
 
     std::optional<PaceInfo> preferredPace() const;
     std::optional<DomainParameters> domainParametersOf(const PaceInfo& info) const;
@@ -49,6 +52,7 @@ private:
     // Keyed by parameter id; the entry without id under none.
     std::map<std::optional<qint64>, DomainParameters> _parameters;
     std::optional<QString> _activeAuthentication;
+    QList<std::pair<std::optional<qint64>, PublicKey>> _chipAuthenticationKeys;
 };
 
 // The offer the reader hands back to PACE: the chosen info and its parameters.

@@ -169,3 +169,34 @@ TEST(SecureReader, ChecksTheSignatureOfTheSecurityObject)
     EXPECT_EQ(secureReaderRead(plain, secureReaderMrz).document->sodSignature(), SodSignature::absent);
     for (const char* hex : {"", "77", "7703300100", "778400000000"}) EXPECT_EQ(checkSodSignature(QByteArray::fromHex(hex)), SodSignature::broken) << hex;
 }
+
+TEST(SecureReader, TheChipAuthenticationMappingIsProvedByCardSecurity)
+{
+    const auto curve = brainpoolP256r1();
+    const auto [secret, publicKey] = curve->generateKeyPair();
+    const auto chipListing = [&, secret = secret](const EcPoint& listed) {
+        SimulatedSecureChip chip = secureReaderChip(secureReaderCardAccess("0.4.0.127.0.7.2.2.4.6.2", 13));
+        chip.files.masterFiles[0x011D] = cardSecurity(*curve, listed);
+        chip.chipAuthenticationKey = secret;
+        return chip;
+    };
+
+    SimulatedSecureChip genuine = chipListing(publicKey);
+    const SecureReaderRun run = secureReaderRead(genuine, IcaoCanKey(QStringLiteral("123456")));
+    ASSERT_FALSE(run.failure) << eidErrorText(run.failure).toStdString();
+    EXPECT_EQ(run.document->accessProtocol(), IcaoAccessProtocol::pace);
+    EXPECT_EQ(run.document->cardSecurity(), genuine.files.masterFiles[0x011D]);
+    // PACE ran with the chip-authentication mapping, not a generic fallback.
+    const QByteArray camProtocol = derObjectIdentifier(QStringLiteral("0.4.0.127.0.7.2.2.4.6.2")).mid(2);
+    EXPECT_TRUE(std::any_of(genuine.sent.begin(), genuine.sent.end(), [&](const QByteArray& c) { return c.contains(camProtocol); }));
+    secureReaderExpectProtectedAfter(genuine, 0x86);
+
+    // A card security file listing another key: the chip cannot prove itself.
+    SimulatedSecureChip cloned = chipListing(*curve->multiplyGenerator(BigInt(7)));
+    const SecureReaderRun refused = secureReaderRead(cloned, IcaoCanKey(QStringLiteral("123456")));
+    EXPECT_EQ(eidErrorText(refused.failure), QStringLiteral("IcaoAccessException: The chip failed its chip authentication"));
+    SimulatedSecureChip unreadable = chipListing(publicKey);
+    unreadable.files.masterFiles[0x011D] = tlv(0x30, {});
+    EXPECT_EQ(eidErrorText(secureReaderRead(unreadable, IcaoCanKey(QStringLiteral("123456"))).failure),
+              QStringLiteral("IcaoAccessException: The chip failed its chip authentication"));
+}
