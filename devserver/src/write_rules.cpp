@@ -43,6 +43,7 @@
 #include "safety/feedback.h"
 #include "safety/poll.h"
 #include "skills/reading.h"
+#include "skills/skill_rights.h"
 #include "skills/skills.h"
 #include "skills/training.h"
 #include "skills/training_rights.h"
@@ -931,6 +932,13 @@ const WriteRules& WriteRules::standard()
                 if (!entry.key.startsWith(u"fpl.")) onlyPreset = false;
             if (onlyPreset && w.stored && !w.stored->isDeleted() && managesPeople(w)) return {};
             return earlier ? earlier(w) : QString();
+        });
+        // Skills and courses: holdings, access details, course tasks and licence packages of a person.
+        r.add(Person::recordType, [earlier = r.rule(Person::recordType)](const WriteRequest& w) -> QString {
+            if (const QString refused = earlier ? earlier(w) : QString(); !refused.isEmpty()) return refused;
+            for (const auto& entry : w.patch.fields())
+                if (const QString refused = SkillRights::refusal(w.writer, w.merged.id, entry.key); !refused.isEmpty()) return refused;
+            return {};
         });
         return r;
     }();

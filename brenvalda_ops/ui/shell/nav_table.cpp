@@ -43,6 +43,9 @@
 #include "ui/ntc/ntc_screen.h"
 #include "ui/paychecks/paychecks_screen.h"
 #include "ui/voting/voting_screen.h"
+// Skills and courses.
+#include "ui/courses/courses_screen.h"
+#include "ui/skills/skills_screen.h"
 
 #include <QHash>
 
@@ -278,6 +281,11 @@ std::vector<SectionSpec> makeTable()
             s.page = [](const ShellContext& c) -> QWidget* { return new FeedbackScreen(c.repo); };
             s.badge = [](const ShellContext& c) { return c.repo ? FeedbackScreen::attention(*c.repo) : 0; };
         }
+    }
+    // Skills and courses.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("skills")) s.page = [](const ShellContext& c) -> QWidget* { return new SkillsScreen(c.repo); };
+        else if (s.id == QLatin1String("courses")) s.page = [](const ShellContext& c) -> QWidget* { return new CoursesScreen(c.repo); };
     }
     return t;
 }
