@@ -317,3 +317,66 @@ TEST_F(PartnerCourseDevServerTest, OnlyAuthorisedPeopleStartAPartnerCourse)
     ASSERT_TRUE(url);
     EXPECT_EQ(url->host(), QUrl(client->baseUrl()).host());
 }
+
+TEST(PartnerCourseCard, SetAuthoriseStartAndCertificateFollowThePersonsRecord)
+{
+    CoursesScreens f;
+    f.repo.patch("settings", "settings",
+                 {{"courses", JsonArray{JsonObject{{"id", "c-1"}, {"name", "Mountain flying"}, {"order", 0}}}},
+                  {"courseInfo.c-1", JsonObject{{"mode", "online"}, {"partner", "Alpine Academy"}}}});
+    const SkillNode node{"c-1", "Mountain flying", std::nullopt, 0};
+    f.signIn("u-olga");
+    f.show(new PartnerCourseCard(&f.repo, "u-anna", node));
+    const auto status = [&] { return f.find<QLabel>("partner-status")->text(); };
+    EXPECT_EQ(status(), "Not set for Anna Rossi yet.");
+    coursesClick(f.find<QPushButton>("set-course"));
+    EXPECT_EQ(status(), "Set 01/05/2024. Waiting for authorization: nothing has been sent to Alpine Academy yet.");
+    EXPECT_EQ(f.find("set-course"), nullptr);
+    coursesClick(f.find<QPushButton>("authorize-course"));
+    EXPECT_EQ(status(), "Authorized 01/05/2024. Alpine Academy has been told about Anna Rossi.");
+    EXPECT_EQ(f.find("start-course"), nullptr) << "only the person starts the course";
+    EXPECT_NE(f.find("withdraw-course"), nullptr);
+
+    // Anna starts it; a certificate shows only when valid and with a code.
+    f.signIn("u-anna");
+    f.show(new PartnerCourseCard(&f.repo, "u-anna", node));
+    EXPECT_EQ(f.find("authorize-course"), nullptr);
+    EXPECT_NE(f.find("start-course"), nullptr);
+    const std::pair<JsonObject, bool> certificates[] = {{JsonObject{{"valid", false}, {"code", "A1"}}, false},
+                                                        {JsonObject{{"valid", true}, {"code", ""}}, false},
+                                                        {JsonObject{{"code", "A1"}}, true}};
+    for (const auto& [cert, shown] : certificates) {
+        f.repo.patch("user", "u-anna", {{CourseTask::certKey("c-1"), Json(cert)}});
+        UiTest::pump();
+        EXPECT_EQ(f.find("view-certificate") != nullptr, shown) << JsonText::serializeStd(Json(cert));
+    }
+    // Without a server client both calls only say so.
+    coursesClick(f.find<QPushButton>("start-course"));
+    EXPECT_EQ(MessageBar::of(f.stack)->text(), "Not connected to the server");
+
+    // Someone else without the right to manage people sees no card.
+    f.signIn("u-ben");
+    f.show(new PartnerCourseCard(&f.repo, "u-anna", node));
+    EXPECT_EQ(f.find("partner-course"), nullptr);
+}
+
+TEST(CoursesScreen, APartnerGroupCountsOnlyAuthorisedCourses)
+{
+    CoursesScreens f;
+    f.repo.patch("settings", "settings",
+                 {{"courses", JsonArray{JsonObject{{"id", "c-1"}, {"name", "Mountain flying"}, {"order", 0}},
+                                        JsonObject{{"id", "c-2"}, {"name", "Fire fighting"}, {"order", 1}}}},
+                  {"courseInfo.c-1", JsonObject{{"mode", "online"}, {"partner", "Alpine Academy"}}}});
+    f.signIn("u-anna");
+    auto* screen = new CoursesScreen(&f.repo);
+    f.show(screen);
+    coursesClick(f.find("group-partner-Alpine Academy"));
+    QWidget* partner = f.find("group-partner-Alpine Academy");
+    ASSERT_NE(partner, nullptr);
+    EXPECT_EQ(partner->findChild<QLabel*>("group-summary")->text(), "None authorized yet");
+    EXPECT_NE(f.find("course-c-1"), nullptr) << "listed while the group is open, though not counted";
+    EXPECT_EQ(f.find("group-brenvalda")->findChild<QLabel*>("group-summary")->text(), "0 of 1 done · 1 still missing");
+    f.repo.patch("user", "u-anna", {{"skill.c-2", Json(JsonObject{{"taken", "2024-04-01"}})}});
+    UiTest::pump();
+    EXPECT_EQ(f.find("group-brenvalda")->findChild<QLabel*>("group-summary")->text(), "All 1 done");
+}
