@@ -475,3 +475,43 @@ TEST(SkillsNavigation, TheTrainingSectionsOpenTheSkillsAndCoursesScreens)
     }
     EXPECT_EQ(opened, (QStringList{"skills=skills-screen", "courses=courses-screen"}));
 }
+
+TEST(CourseSheet, RowsAndTheDatesActionFollowTheHolding)
+{
+    struct Case {
+        const char* expires;
+        const char* leftLabel; // "" for no line
+        const char* leftValue;
+        const char* action;
+    };
+    const Case cases[] = {
+        {"2024-05-01", "Left", "0 days (0% of the validity)", "Edit dates"},
+        {"2024-04-26", "Expired", "5 days ago", "Renew"},
+        {nullptr, "", "", "Edit dates"},
+    };
+    for (const Case& c : cases) {
+        SkillsScreens f;
+        f.repo.patch("user", "u-anna", {{"skill.crm", Json(skillsHolding("2023-05-01", c.expires))}});
+        f.signIn("u-olga");
+        f.repo.patch("settings", "settings", {{"skillTree", JsonArray{JsonObject{{"id", "crm"}, {"name", "CRM"}, {"order", 0}}}}});
+        f.show(new CourseSheet(&f.repo, "u-anna", SkillNode{"crm", "CRM", std::nullopt, 0}));
+        EXPECT_EQ(f.find<QLabel>("course-row-expires-value")->text(), c.expires ? formDate(QString::fromLatin1(c.expires)) : QStringLiteral("Never"));
+        QWidget* left = f.find("course-row-left");
+        if (*c.leftLabel) {
+            ASSERT_NE(left, nullptr) << c.leftValue;
+            EXPECT_EQ(f.find<QLabel>("course-row-left-value")->text(), c.leftValue);
+        } else {
+            EXPECT_EQ(left, nullptr);
+        }
+        EXPECT_EQ(f.find<QPushButton>("course-dates-button")->text(), c.action);
+    }
+    // Without the right to manage people a person's own sheet offers nothing to change.
+    SkillsScreens f;
+    f.repo.patch("user", "u-anna", {{"skill.crm", Json(skillsHolding("2023-05-01", "2025-05-01", JsonArray{JsonObject{{"blob", "b"}, {"name", "c.pdf"}, {"pdf", true}}}))}});
+    f.signIn("u-anna");
+    f.show(new CourseSheet(&f.repo, "u-anna", SkillNode{"crm", "CRM", std::nullopt, 0}));
+    EXPECT_EQ(f.find("course-dates-button"), nullptr);
+    EXPECT_EQ(f.find("course-file-remove"), nullptr);
+    EXPECT_NE(f.find("course-file-open"), nullptr);
+    EXPECT_EQ(f.find("edit-course-access"), nullptr);
+}
