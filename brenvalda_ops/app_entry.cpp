@@ -11,6 +11,8 @@
 #include "ui/shell/banners.h"
 #include "ui/alarm/alarm_setup.h"
 #include "ui/comms/comms_services.h"
+#include "ui/skills/course_passwords.h"
+#include "ui/skills/course_sheet.h"
 #include "ui/shell/root_app.h"
 #include "ui/widgets/image_cache.h"
 
@@ -70,6 +72,9 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
         host->window->setCentralWidget(storeProblemPage(host->window, e.message()));
         return 0;
     }
+    // Skills and courses: platform passwords in the system keychain.
+    static KeychainCoursePasswords coursePasswords;
+    CoursePasswordStore::install(&coursePasswords);
     FlightRecorder* recorder = FlightRecorderSetup::make(*services);
     services->setFlightRecorder(recorder);
     recorder->load();

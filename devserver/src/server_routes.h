@@ -38,5 +38,7 @@ void addRosterRoutes(Routes& routes, Server& server);
 void addMap14Routes(Routes& routes, Server& server);
 // Calls: starting them, their actions and the relay of their connection set-up.
 void addCallRoutes(Routes& routes, Server& server);
+// Skills and courses: partner course launch and certificate links.
+void addCourseRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -44,6 +44,7 @@
 #include "safety/poll.h"
 #include "safety/safety_pages.h"
 #include "skills/reading.h"
+#include "skills/skill_rights.h"
 #include "skills/skills.h"
 #include "skills/training.h"
 #include "skills/training_rights.h"
@@ -957,6 +958,13 @@ const WriteRules& WriteRules::standard()
             r.add(SmsAction::recordType, safetyRow("follow-up actions", "doneBy", false));
             r.add(SmsEntry::recordType, safetyRow("the safety pages", "authorId", true));
         }
+        // Skills and courses: holdings, access details, course tasks and licence packages of a person.
+        r.add(Person::recordType, [earlier = r.rule(Person::recordType)](const WriteRequest& w) -> QString {
+            if (const QString refused = earlier ? earlier(w) : QString(); !refused.isEmpty()) return refused;
+            for (const auto& entry : w.patch.fields())
+                if (const QString refused = SkillRights::refusal(w.writer, w.merged.id, entry.key); !refused.isEmpty()) return refused;
+            return {};
+        });
         return r;
     }();
     return rules;

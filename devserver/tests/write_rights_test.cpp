@@ -1503,3 +1503,44 @@ TEST_F(DevServerWriteRules, SafetyRecordsAreWrittenOnlyByTheSafetyOfficeInItsOwn
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Skills and courses: a person's holdings, course tasks and licence package.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, SkillsAndCoursesOfAPersonComeFromTheOfficeSaveTheirOwnCertification)
+{
+    const JsonObject held{{"taken", "2024-01-01"}, {"expires", "2025-01-01"}};
+    const JsonObject package{{"id", JsonArray{JsonObject{{"blob", "b"}, {"name", "id.jpg"}, {"pdf", false}}}}};
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* personId;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot grants themself a licence", "pia", "u-pia", {{"skill.atpl", Json(held)}}, "only the office may change skills and their access details"},
+        {"a pilot keeps their own certification", "pia", "u-pia", {{"skill.ca", Json(held)}}, ""},
+        {"a pilot authorises their own partner course", "pia", "u-pia", {{"courseAuth.c-1", "2024-05-01"}},
+         "only the office may assign and authorise courses"},
+        {"a pilot marks their course done", "pia", "u-pia", {{"courseDone.c-1", "2024-05-01"}}, ""},
+        {"a pilot writes a partner certificate", "pia", "u-pia", {{"courseCert.c-1", Json(JsonObject{{"valid", true}, {"code", "X"}})}},
+         "course certificates come from the partner through the server"},
+        {"a pilot adds to their licence package", "pia", "u-pia", {{"ato.ppl", Json(package)}}, ""},
+        {"the office grants a licence", "olga", "u-pia", {{"skill.atpl", Json(held)}}, ""},
+        {"the office assigns a course", "olga", "u-pia", {{"courseTask.c-1", Json(JsonObject{{"assigned", "2024-05-01"}})}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + std::string(c.personId) + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, "user", QString::fromLatin1(c.personId), c.changes)), expected);
+    }
+    const SyncRecord pia = serverRecords(*server).at(QStringLiteral("u-pia"));
+    EXPECT_TRUE(pia.has(u"skill.atpl"));
+    EXPECT_FALSE(pia.has(u"courseAuth.c-1"));
+    EXPECT_FALSE(pia.has(u"courseCert.c-1"));
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

@@ -48,6 +48,9 @@
 #include "ui/simulator/aw169_screen.h"
 // Safety management.
 #include "ui/sms/sms_pages.h"
+// Skills and courses.
+#include "ui/courses/courses_screen.h"
+#include "ui/skills/skills_screen.h"
 
 #include <QHash>
 
@@ -294,6 +297,11 @@ std::vector<SectionSpec> makeTable()
         if (s.id != QLatin1String("sms")) continue;
         s.page = [](const ShellContext& c) -> QWidget* { return new SmsScreen(c.repo); };
         s.badge = [](const ShellContext& c) { return c.repo ? SmsScreen::attention(*c.repo) : 0; };
+    }
+    // Skills and courses.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("skills")) s.page = [](const ShellContext& c) -> QWidget* { return new SkillsScreen(c.repo); };
+        else if (s.id == QLatin1String("courses")) s.page = [](const ShellContext& c) -> QWidget* { return new CoursesScreen(c.repo); };
     }
     return t;
 }

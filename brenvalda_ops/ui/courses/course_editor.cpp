@@ -1,0 +1,475 @@
+#include "ui/courses/course_editor.h"
+
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "model/roles.h"
+#include "roster/roster_notices.h"
+#include "safety/poll.h"
+#include "services/repo.h"
+#include "ui/gear/gear_widgets.h"
+#include "ui/skills/skill_files.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/repo_builder.h"
+#include "util/dates.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QLabel* courseEditorHeading(const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    return l;
+}
+
+QPlainTextEdit* courseEditorText(const QString& text, const QString& key, int lines)
+{
+    auto* t = new QPlainTextEdit(text);
+    t->setObjectName(key);
+    t->setFixedHeight(lines * 22 + 12);
+    return t;
+}
+
+QLineEdit* courseEditorLine(const QString& text, const QString& key, const QString& placeholder)
+{
+    auto* t = new QLineEdit(text);
+    t->setObjectName(key);
+    t->setPlaceholderText(placeholder);
+    return t;
+}
+
+} // namespace
+
+CourseEditorScreen::CourseEditorScreen(Repo* repo, QString courseId, QWidget* parent)
+    : QWidget(parent), repo_(repo), courseId_(std::move(courseId))
+{
+    setObjectName(QStringLiteral("course-editor"));
+    const SkillTree list = SkillLookups::courseList(*repo_);
+    const CourseBlueprint b = CourseBlueprints::courseBlueprint(*repo_, courseId_);
+    files_ = b.files;
+    auto* body = new PageBody(900, {16, 16, 16, 16});
+    name_ = courseEditorLine(list.node(courseId_) ? list.node(courseId_)->name : QString(), QStringLiteral("course-name"), QStringLiteral("Course name"));
+    body->addWidget(new QLabel(QStringLiteral("Course name")));
+    body->addWidget(name_);
+    mode_ = new QComboBox;
+    mode_->setObjectName(QStringLiteral("course-mode"));
+    for (CourseMode m : allCourseModes) mode_->addItem(label(m), key(m));
+    mode_->setCurrentIndex(int(std::find(allCourseModes.begin(), allCourseModes.end(), b.mode) - allCourseModes.begin()));
+    body->addWidget(new QLabel(QStringLiteral("How it is taken")));
+    body->addWidget(mode_);
+    description_ = courseEditorText(b.description, QStringLiteral("course-description"), 3);
+    body->addWidget(new QLabel(QStringLiteral("How the course works")));
+    body->addWidget(description_);
+    minutes_ = courseEditorLine(b.minutes ? QString::number(*b.minutes) : QString(), QStringLiteral("course-minutes"), QStringLiteral("Duration (minutes)"));
+    body->addWidget(new QLabel(QStringLiteral("Duration (minutes)")));
+    body->addWidget(minutes_);
+    locationBox_ = new QWidget;
+    auto* ll = new QVBoxLayout(locationBox_);
+    ll->setContentsMargins(0, 0, 0, 0);
+    location_ = courseEditorLine(b.location, QStringLiteral("course-location"), QStringLiteral("Location / address"));
+    ll->addWidget(new QLabel(QStringLiteral("Location / address")));
+    ll->addWidget(location_);
+    body->addWidget(locationBox_);
+    onlineBox_ = new QWidget;
+    auto* ol = new QVBoxLayout(onlineBox_);
+    ol->setContentsMargins(0, 0, 0, 0);
+    link_ = courseEditorLine(b.link, QStringLiteral("course-link"), QStringLiteral("Online link"));
+    instructions_ = courseEditorText(b.instructions, QStringLiteral("course-instructions"), 2);
+    ol->addWidget(new QLabel(QStringLiteral("Online link")));
+    ol->addWidget(link_);
+    ol->addWidget(new QLabel(QStringLiteral("How to log in or join")));
+    ol->addWidget(instructions_);
+    auto* guide = new QLabel(QStringLiteral("No passwords here. Personal logins go in the person's course details."));
+    guide->setProperty("muted", true);
+    ol->addWidget(guide);
+    body->addWidget(onlineBox_);
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this] { refreshMode(); });
+    body->addWidget(courseEditorHeading(QStringLiteral("Files")));
+    auto* files = new QWidget;
+    filesLayout_ = new QVBoxLayout(files);
+    filesLayout_->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(files);
+    auto* add = new QPushButton(materialIcon(QStringLiteral("attach_file")), QStringLiteral("Add file"));
+    add->setObjectName(QStringLiteral("course-editor-add-file"));
+    connect(add, &QPushButton::clicked, this, [this] { addFile(); });
+    body->addWidget(add);
+    body->columnLayout()->addSpacing(16);
+    body->addWidget(new CourseAssignments(repo_, courseId_));
+    body->columnLayout()->addSpacing(16);
+    auto* note = new QLabel(QStringLiteral("Courses with a day are planned in the roster; people added there get this information. Self-paced courses are assigned here."));
+    note->setWordWrap(true);
+    note->setProperty("muted", true);
+    body->addWidget(note);
+
+    auto* scaffold = new PageScaffold(QStringLiteral("Edit course"), body);
+    auto* del = new QToolButton;
+    del->setObjectName(QStringLiteral("course-delete"));
+    del->setIcon(materialIcon(QStringLiteral("delete")));
+    del->setToolTip(QStringLiteral("Delete course"));
+    connect(del, &QToolButton::clicked, this, [this] { remove(); });
+    scaffold->addAction(del);
+    auto* saveButton = new QPushButton(QStringLiteral("Save"));
+    saveButton->setObjectName(QStringLiteral("course-save"));
+    saveButton->setFlat(true);
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    scaffold->addAction(saveButton);
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(scaffold);
+    refreshMode();
+    refreshFiles();
+}
+
+void CourseEditorScreen::refreshMode()
+{
+    const CourseMode m = parseCourseMode(toJson(mode_->currentData().toString()));
+    locationBox_->setVisible(m == CourseMode::inPerson || m == CourseMode::mixed);
+    onlineBox_->setVisible(m != CourseMode::inPerson);
+}
+
+void CourseEditorScreen::refreshFiles()
+{
+    while (QLayoutItem* item = filesLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    for (qsizetype i = 0; i < files_.size(); ++i) {
+        const SkillFile f = files_[i];
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("course-editor-file"));
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 0);
+        auto* open = new QPushButton(materialIcon(f.pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image")),
+                                     f.name.isEmpty() ? QStringLiteral("File") : f.name);
+        open->setFlat(true);
+        connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, repo_, f); });
+        rl->addWidget(open, 1);
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("course-editor-remove-file"));
+        remove->setIcon(materialIcon(QStringLiteral("close")));
+        remove->setToolTip(QStringLiteral("Remove file"));
+        connect(remove, &QToolButton::clicked, this, [this, i] {
+            if (i < files_.size()) files_.removeAt(i);
+            refreshFiles();
+        });
+        rl->addWidget(remove);
+        filesLayout_->addWidget(row);
+    }
+}
+
+QCoro::Task<> CourseEditorScreen::addFile()
+{
+    QPointer<CourseEditorScreen> self(this);
+    const std::optional<SkillFile> f = co_await pickSkillFile(this, repo_);
+    if (!self || !f) co_return;
+    files_.append(*f);
+    refreshFiles();
+}
+
+void CourseEditorScreen::save()
+{
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty()) {
+        showMessage(this, QStringLiteral("The course needs a name."), {.error = true});
+        return;
+    }
+    const SkillTree list = SkillLookups::courseList(*repo_);
+    const std::optional<SkillNode> node = list.node(courseId_);
+    if (!node || node->name != name)
+        repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{QStringLiteral("courses"), Json(list.rename(courseId_, name).toJson())}});
+    // The stored description is read again so the partner name, which only the server writes, is kept.
+    CourseBlueprint b = CourseBlueprints::courseBlueprint(*repo_, courseId_);
+    b.mode = parseCourseMode(toJson(mode_->currentData().toString()));
+    b.description = description_->toPlainText();
+    b.location = location_->text();
+    b.link = link_->text();
+    b.instructions = instructions_->toPlainText();
+    b.minutes = CourseBlueprint::minutesFromField(minutes_->text());
+    b.files = files_;
+    const QString partner = b.partner;
+    b = b.edited();
+    b.partner = partner;
+    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), {{CourseBlueprint::key(courseId_), Json(b.toJson())}});
+    popPage(this);
+}
+
+QCoro::Task<> CourseEditorScreen::remove()
+{
+    QPointer<CourseEditorScreen> self(this);
+    const SkillTree list = SkillLookups::courseList(*repo_);
+    const std::optional<SkillNode> node = list.node(courseId_);
+    const QString title = node ? QStringLiteral("Delete ") + node->name + u'?' : QStringLiteral("Delete this course?");
+    if (!co_await confirm(this, title,
+                          QStringLiteral("It leaves the Courses tab and everyone's skill tree. Dates people entered are kept on their profile."),
+                          QStringLiteral("Delete")) ||
+        !self)
+        co_return;
+    repo_->patch(QStringLiteral("settings"), QStringLiteral("settings"), CourseBlueprints::deletion(SkillLookups::courseList(*repo_), courseId_));
+    if (self && isVisible()) popPage(this);
+}
+
+CourseAssignments::CourseAssignments(Repo* repo, QString courseId, QWidget* parent) : QWidget(parent), repo_(repo), courseId_(std::move(courseId))
+{
+    setObjectName(QStringLiteral("course-assignments"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new RepoBuilder(repo, [this] { return build(); }));
+}
+
+QWidget* CourseAssignments::build()
+{
+    const QString today = skillsToday(*repo_);
+    const QString partner = CourseBlueprints::courseBlueprint(*repo_, courseId_).partner.trimmed();
+    QList<std::pair<Person, CourseTask>> assigned;
+    for (const Person& p : Lookups::people(*repo_))
+        for (const CourseTask& t : CourseTasksOfPerson::courseTasks(p))
+            if (t.courseId == courseId_) assigned.append({p, t});
+    std::stable_sort(assigned.begin(), assigned.end(), [](const auto& a, const auto& b) { return a.first.fullName() < b.first.fullName(); });
+    QStringList waiting;
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(courseEditorHeading(QStringLiteral("Assigned")));
+    if (assigned.isEmpty()) l->addWidget(new QLabel(QStringLiteral("Nobody yet.")));
+    for (const auto& [p, t] : assigned) {
+        const bool authorised = CourseTasksOfPerson::courseAuthorized(p, courseId_).has_value();
+        if (!partner.isEmpty() && !t.done && !authorised) waiting << p.id();
+        QStringList sub;
+        sub << (t.done ? QStringLiteral("Done ") + formDate(*t.done)
+                       : t.due ? QStringLiteral("To do, due by ") + formDate(*t.due) : QStringLiteral("To do"));
+        if (!partner.isEmpty()) sub << (authorised ? QStringLiteral("authorized") : QStringLiteral("waiting for authorization"));
+        const bool late = !t.done && t.due && *t.due < today;
+        auto* icon = new IconLabel(t.done ? QStringLiteral("check_circle") : late ? QStringLiteral("error") : QStringLiteral("radio_button_unchecked"), 22,
+                                   t.done ? QColor::fromRgba(0xFF3BE07A) : late ? QColor::fromRgba(0xFFFF4D4F) : QColor());
+        auto* trailing = new QWidget;
+        auto* tl = new QHBoxLayout(trailing);
+        tl->setContentsMargins(0, 0, 0, 0);
+        const QString pid = p.id();
+        if (!partner.isEmpty() && !t.done && !authorised) {
+            auto* auth = new QPushButton(QStringLiteral("Authorize"));
+            auth->setObjectName(QStringLiteral("assigned-authorize"));
+            auth->setFlat(true);
+            connect(auth, &QPushButton::clicked, this, [this, pid, today] {
+                repo_->patch(Person::recordType, pid, {{CourseTask::authKey(courseId_), toJson(today)}});
+            });
+            tl->addWidget(auth);
+        }
+        auto* take = new QToolButton;
+        take->setObjectName(QStringLiteral("assigned-take-away"));
+        take->setIcon(materialIcon(QStringLiteral("close")));
+        take->setToolTip(QStringLiteral("Take away"));
+        connect(take, &QToolButton::clicked, this, [this, pid] { repo_->patch(Person::recordType, pid, CourseTask::removal(courseId_)); });
+        tl->addWidget(take);
+        auto* row = new GearRow(p.fullName(), {.subtitle = sub.join(QStringLiteral(" · ")), .leading = icon, .trailing = trailing});
+        row->setObjectName(QStringLiteral("assigned-") + pid);
+        l->addWidget(row);
+    }
+    auto* buttons = new QWidget;
+    auto* bl = new FlowLayout(buttons, 8, 8);
+    auto* assignButton = new QPushButton(materialIcon(QStringLiteral("person_add")),
+                                         partner.isEmpty() ? QStringLiteral("Assign people") : QStringLiteral("Set course for people"));
+    assignButton->setObjectName(QStringLiteral("assign-people"));
+    connect(assignButton, &QPushButton::clicked, this, [this] { assign(); });
+    bl->addWidget(assignButton);
+    if (!waiting.isEmpty()) {
+        auto* all = new QPushButton(materialIcon(QStringLiteral("verified")), QStringLiteral("Authorize ") + QString::number(waiting.size()) + QStringLiteral(" waiting"));
+        all->setObjectName(QStringLiteral("authorize-waiting"));
+        all->setProperty("filled", true);
+        connect(all, &QPushButton::clicked, this, [this, waiting, today, partner] {
+            for (const QString& id : waiting) repo_->patch(Person::recordType, id, {{CourseTask::authKey(courseId_), toJson(today)}});
+            showMessage(this, QString::number(waiting.size()) + QStringLiteral(" authorized: ") + partner + QStringLiteral(" is told."));
+        });
+        bl->addWidget(all);
+    }
+    l->addWidget(buttons);
+    return w;
+}
+
+QCoro::Task<std::optional<CourseAssignPick>> pickCourseAssignees(QWidget* context, Repo* repo, QString courseId)
+{
+    const QString today = skillsToday(*repo);
+    const QString partner = CourseBlueprints::courseBlueprint(*repo, courseId).partner.trimmed();
+    QList<Person> candidates;
+    for (const Person& p : Lookups::people(*repo)) {
+        if (p.hasRole(UserRole::coc)) continue;
+        const QList<CourseTask> tasks = CourseTasksOfPerson::courseTasks(p);
+        if (std::any_of(tasks.begin(), tasks.end(), [&](const CourseTask& t) { return t.courseId == courseId; })) continue;
+        candidates.append(p);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
+    auto state = std::make_shared<CourseAssignPick>();
+    state->authorizeNow = !partner.isEmpty();
+    auto search = std::make_shared<QString>();
+
+    auto* dialog = new AskDialog(context, QStringLiteral("Assign people"), QStringLiteral("Assign 0"));
+    dialog->setObjectName(QStringLiteral("assign-dialog"));
+    auto* body = new QWidget;
+    body->setFixedWidth(420);
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* dueRow = new QHBoxLayout;
+    auto* dueLabel = new QLabel;
+    dueLabel->setObjectName(QStringLiteral("assign-due"));
+    auto* setDue = new QPushButton(QStringLiteral("Set due date"));
+    setDue->setObjectName(QStringLiteral("assign-set-due"));
+    setDue->setFlat(true);
+    auto* clearDue = new QToolButton;
+    clearDue->setObjectName(QStringLiteral("assign-clear-due"));
+    clearDue->setIcon(materialIcon(QStringLiteral("close")));
+    clearDue->setToolTip(QStringLiteral("No due date"));
+    dueRow->addWidget(dueLabel, 1);
+    dueRow->addWidget(setDue);
+    dueRow->addWidget(clearDue);
+    l->addLayout(dueRow);
+    auto* chipsBox = new QScrollArea;
+    chipsBox->setFixedHeight(44);
+    chipsBox->setWidgetResizable(true);
+    auto* chips = new QWidget;
+    auto* chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(6);
+    chipsBox->setWidget(chips);
+    l->addWidget(chipsBox);
+    auto* find = new QLineEdit;
+    find->setObjectName(QStringLiteral("assign-search"));
+    find->setPlaceholderText(QStringLiteral("Find a person"));
+    find->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    l->addWidget(find);
+    auto* tools = new QHBoxLayout;
+    auto* selectShown = new QPushButton(QStringLiteral("Select all shown"));
+    selectShown->setObjectName(QStringLiteral("assign-select-shown"));
+    selectShown->setFlat(true);
+    auto* clear = new QPushButton(QStringLiteral("Clear"));
+    clear->setObjectName(QStringLiteral("assign-clear"));
+    clear->setFlat(true);
+    tools->addWidget(selectShown);
+    tools->addWidget(clear);
+    tools->addStretch();
+    l->addLayout(tools);
+    QCheckBox* authNow = nullptr;
+    if (!partner.isEmpty()) {
+        authNow = new QCheckBox(QStringLiteral("Authorize now: tell ") + partner + QStringLiteral(" about them"));
+        authNow->setObjectName(QStringLiteral("assign-authorize-now"));
+        authNow->setChecked(true);
+        QObject::connect(authNow, &QCheckBox::toggled, dialog, [state](bool on) { state->authorizeNow = on; });
+        l->addWidget(authNow);
+    }
+    auto* listBox = new QWidget;
+    auto* list = new QVBoxLayout(listBox);
+    list->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(listBox);
+    QList<QCheckBox*> checks;
+    if (candidates.isEmpty()) list->addWidget(new QLabel(QStringLiteral("Everybody has it already.")));
+    for (const Person& p : candidates) {
+        auto* c = new QCheckBox(p.fullName());
+        c->setObjectName(QStringLiteral("assign-") + p.id());
+        c->setProperty("personId", p.id());
+        checks.append(c);
+        list->addWidget(c);
+    }
+    const auto refresh = [state, search, checks, dialog, dueLabel, clearDue] {
+        for (QCheckBox* c : checks) {
+            const QSignalBlocker block(c);
+            c->setChecked(state->selected.contains(c->property("personId").toString()));
+            c->setVisible(c->text().toLower().contains(*search));
+        }
+        dialog->actionButton()->setText(QStringLiteral("Assign ") + QString::number(state->selected.size()));
+        dialog->actionButton()->setEnabled(!state->selected.isEmpty());
+        dueLabel->setText(state->due ? QStringLiteral("Due by ") + formDate(*state->due) : QStringLiteral("No due date"));
+        clearDue->setVisible(state->due.has_value());
+    };
+    for (QCheckBox* c : checks)
+        QObject::connect(c, &QCheckBox::toggled, dialog, [state, refresh, id = c->property("personId").toString()](bool on) {
+            state->selected.removeAll(id);
+            if (on) state->selected.append(id);
+            refresh();
+        });
+    for (const auto& [key, text] : PollAudience::choices(*repo)) {
+        auto* chip = new QPushButton(text);
+        chip->setObjectName(QStringLiteral("assign-group-") + key);
+        QStringList members;
+        for (const Person& p : candidates)
+            if (PollAudience::includes({key}, p, *repo)) members << p.id();
+        QObject::connect(chip, &QPushButton::clicked, dialog, [state, refresh, members] {
+            const bool all = std::all_of(members.begin(), members.end(), [&](const QString& id) { return state->selected.contains(id); });
+            for (const QString& id : members) {
+                state->selected.removeAll(id);
+                if (!all) state->selected.append(id);
+            }
+            refresh();
+        });
+        chipRow->addWidget(chip);
+    }
+    chipRow->addStretch();
+    QObject::connect(find, &QLineEdit::textChanged, dialog, [search, refresh](const QString& t) {
+        *search = t.trimmed().toLower();
+        refresh();
+    });
+    QObject::connect(selectShown, &QPushButton::clicked, dialog, [state, search, candidates, refresh] {
+        for (const Person& p : candidates)
+            if (p.fullName().toLower().contains(*search) && !state->selected.contains(p.id())) state->selected.append(p.id());
+        refresh();
+    });
+    QObject::connect(clear, &QPushButton::clicked, dialog, [state, refresh] {
+        state->selected.clear();
+        refresh();
+    });
+    QObject::connect(clearDue, &QToolButton::clicked, dialog, [state, refresh] {
+        state->due.reset();
+        refresh();
+    });
+    QObject::connect(setDue, &QPushButton::clicked, dialog, [dialog, state, refresh, today] {
+        const QString start = isoDate(QDate::fromString(today, Qt::ISODate).addDays(14));
+        [](QWidget* from, QString s, std::shared_ptr<CourseAssignPick> st, std::function<void()> done) -> QCoro::Task<> {
+            QPointer<QWidget> guard(from);
+            const std::optional<QString> day = co_await SkillFiles::dayPicker()(from, s);
+            if (!guard || !day) co_return;
+            st->due = day->left(10);
+            done();
+        }(dialog, start, state, refresh);
+    });
+    dialog->setBody(body);
+    refresh();
+    if (!co_await runSkillDialog(dialog)) co_return std::nullopt;
+    co_return *state;
+}
+
+QCoro::Task<> CourseAssignments::assign()
+{
+    QPointer<CourseAssignments> self(this);
+    const std::optional<CourseAssignPick> pick = co_await pickCourseAssignees(this, repo_, courseId_);
+    if (!self || !pick || pick->selected.isEmpty() || !isVisible()) co_return;
+    const QString today = skillsToday(*repo_);
+    const std::optional<QString> meId = repo_->userId();
+    const std::optional<Person> me = Lookups::person(*repo_, meId);
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_->wallMillis(), Qt::UTC);
+    for (const QString& id : pick->selected) {
+        FieldChanges changes{{CourseTask::key(courseId_), Json(CourseTask::assignJson(today, pick->due))}};
+        if (pick->authorizeNow) changes.set(CourseTask::authKey(courseId_), today);
+        repo_->patch(Person::recordType, id, changes);
+        if (meId && id == *meId) continue;
+        repo_->patch(QStringLiteral("notification"), QStringLiteral("notification:") + newId(),
+                     RosterNotices::courseTaskNotification(id, courseId_, *repo_, me, pick->due, now));
+    }
+    const qsizetype n = pick->selected.size();
+    showMessage(this, QString::number(n) + (n == 1 ? QStringLiteral(" person told") : QStringLiteral(" people told")) +
+                          (pick->authorizeNow ? QStringLiteral(" and authorized") : QString()));
+}

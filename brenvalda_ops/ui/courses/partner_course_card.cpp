@@ -1,0 +1,288 @@
+#include "ui/courses/partner_course_card.h"
+
+#include "model/access.h"
+#include "model/lookups.h"
+#include "services/api_client.h"
+#include "services/api_exception.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "ui/base/building_page.h"
+#include "ui/skills/skill_files.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/repo_builder.h"
+#include "util/dates.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace PartnerLinks {
+
+Open& browser()
+{
+    static Open open = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return open;
+}
+
+OpenPage& page()
+{
+    static OpenPage open = [](QWidget* context, const QUrl& url, const QString& title) { showBuilding(context, url, title); };
+    return open;
+}
+
+Client& client()
+{
+    static Client get = [](QWidget* context) -> std::shared_ptr<ApiClient> {
+        AppServices* services = AppScope::of(context);
+        return services ? services->session().client() : nullptr;
+    };
+    return get;
+}
+
+std::optional<QUrl> launchUrl(const QString& text, const QUrl& server)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != server.scheme().toLower()) return std::nullopt;
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) return std::nullopt;
+    return url;
+}
+
+std::optional<QUrl> certificateUrl(const QString& path, const QUrl& server)
+{
+    if (!path.startsWith(u'/') || path.startsWith(QLatin1String("//")) || path.contains(u'\\')) return std::nullopt;
+    const QUrl resolved = server.resolved(QUrl(path, QUrl::StrictMode));
+    if (!resolved.isValid() || resolved.host() != server.host() || resolved.port() != server.port() ||
+        resolved.scheme() != server.scheme())
+        return std::nullopt;
+    return resolved;
+}
+
+} // namespace PartnerLinks
+
+namespace {
+
+void partnerNotConnected(QWidget* context)
+{
+    showMessage(context, QStringLiteral("Not connected to the server"), {.duration = std::chrono::milliseconds(4000)});
+}
+
+QLabel* partnerMuted(const QString& text, const QString& key = {})
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(key);
+    l->setWordWrap(true);
+    l->setProperty("muted", true);
+    return l;
+}
+
+QFrame* partnerFrame(const QString& key)
+{
+    auto* f = new QFrame;
+    f->setObjectName(key);
+    f->setFrameShape(QFrame::StyledPanel);
+    return f;
+}
+
+} // namespace
+
+QCoro::Task<> openPartnerCourse(QWidget* context, QString courseId, QString title)
+{
+    QPointer<QWidget> page(context);
+    const std::shared_ptr<ApiClient> client = PartnerLinks::client()(context);
+    if (!client) {
+        partnerNotConnected(context);
+        co_return;
+    }
+    try {
+        JsonObject body;
+        body["courseId"] = toJsonString(courseId);
+        const JsonObject answer = co_await client->postJson(QStringLiteral("/api/partner/launch"), body);
+        if (!page) co_return;
+        const QString text = answer.if_contains("url") ? jsonText(answer.at("url")).value_or(QString()) : QString();
+        const std::optional<QUrl> url = PartnerLinks::launchUrl(text, QUrl(client->baseUrl()));
+        if (!url) co_return;
+        PartnerLinks::page()(page, *url, title);
+    } catch (...) {
+        if (page) showMessage(page, ApiException::textOf(std::current_exception()), {.error = true});
+    }
+}
+
+QCoro::Task<> openPartnerCertificate(QWidget* context, QString courseId, QString personId)
+{
+    QPointer<QWidget> page(context);
+    const std::shared_ptr<ApiClient> client = PartnerLinks::client()(context);
+    if (!client) {
+        partnerNotConnected(context);
+        co_return;
+    }
+    try {
+        JsonObject body;
+        body["courseId"] = toJsonString(courseId);
+        body["personId"] = toJsonString(personId);
+        const JsonObject answer = co_await client->postJson(QStringLiteral("/api/partner/certificate-link"), body);
+        const QString path = answer.if_contains("path") ? jsonText(answer.at("path")).value_or(QString()) : QString();
+        const std::optional<QUrl> url = PartnerLinks::certificateUrl(path, QUrl(client->baseUrl()));
+        if (!url) {
+            if (page) showMessage(page, QStringLiteral("The server gave no usable certificate address"), {.error = true});
+            co_return;
+        }
+        PartnerLinks::browser()(*url);
+    } catch (...) {
+        if (page) showMessage(page, ApiException::textOf(std::current_exception()), {.error = true});
+    }
+}
+
+PartnerCourseCard::PartnerCourseCard(Repo* repo, QString personId, SkillNode node, QWidget* parent)
+    : QWidget(parent), repo_(repo), personId_(std::move(personId)), node_(std::move(node))
+{
+    setObjectName(QStringLiteral("partner-card"));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new RepoBuilder(repo, [this] { return build(); }));
+}
+
+QWidget* PartnerCourseCard::build()
+{
+    const CourseBlueprint blueprint = CourseBlueprints::courseBlueprint(*repo_, node_.id);
+    const QString partner = blueprint.partner.trimmed();
+    const std::optional<Person> person = Lookups::person(*repo_, personId_);
+    const SyncRecord* me = repo_->me();
+    const bool manager = me && PersonAccess::can(*me, Access::managePeople);
+    const bool self = me && me->id == personId_;
+    if (partner.isEmpty() || !person || (!manager && !self)) {
+        auto* none = new QWidget;
+        none->setFixedHeight(0);
+        return none;
+    }
+    const QString courseId = node_.id;
+    std::optional<CourseTask> task;
+    for (const CourseTask& t : CourseTasksOfPerson::courseTasks(*person))
+        if (t.courseId == courseId) task = t;
+    const std::optional<QString> auth = CourseTasksOfPerson::courseAuthorized(*person, courseId);
+    const bool completed = task && task->done;
+    const std::optional<JsonObject> cert = CourseTasksOfPerson::courseCertificate(*person, courseId);
+    bool certShown = false;
+    if (cert) {
+        const bool invalid = cert->if_contains("valid") && cert->at("valid").is_bool() && !cert->at("valid").as_bool();
+        QString code;
+        if (cert->if_contains("code")) {
+            const Json& c = cert->at("code");
+            code = jsonText(c).value_or(c.is_null() ? QString() : toQString(JsonText::serializeStd(c)));
+        }
+        certShown = !invalid && !code.trimmed().isEmpty();
+    }
+    const QString name = person->fullName();
+    QString status;
+    if (task && !auth)
+        status = QStringLiteral("Set ") + formDate(task->assigned) + QStringLiteral(". Waiting for authorization: nothing has been sent to ") + partner +
+                 QStringLiteral(" yet.");
+    else if (task && completed) status = QStringLiteral("Completed ") + formDate(*task->done) + u'.';
+    else if (task)
+        status = QStringLiteral("Authorized ") + formDate(*auth) + u'.' + u' ' + partner + QStringLiteral(" has been told") +
+                 (self ? QString() : QStringLiteral(" about ") + name) + u'.';
+    else if (manager) status = self ? QStringLiteral("Not set for you yet.") : QStringLiteral("Not set for ") + name + QStringLiteral(" yet.");
+    else status = QStringLiteral("This course has not been set for you.");
+
+    auto* card = partnerFrame(QStringLiteral("partner-course"));
+    auto* l = new QVBoxLayout(card);
+    auto* title = new QLabel(QStringLiteral("Course with ") + partner);
+    title->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    l->addWidget(title);
+    l->addWidget(partnerMuted(status, QStringLiteral("partner-status")));
+    auto* buttons = new QWidget;
+    auto* bl = new FlowLayout(buttons, 8, 8);
+    const QString today = skillsToday(*repo_);
+    const auto button = [&](const QString& icon, const QString& text, const QString& key, bool filled, std::function<void()> act) {
+        auto* b = new QPushButton(materialIcon(icon), text);
+        b->setObjectName(key);
+        if (filled) b->setProperty("filled", true);
+        connect(b, &QPushButton::clicked, this, std::move(act));
+        bl->addWidget(b);
+    };
+    const QString pid = personId_;
+    if (manager && !task)
+        button(QStringLiteral("assignment_ind"), QStringLiteral("Set course"), QStringLiteral("set-course"), true, [this, pid, courseId, today, partner, self, name] {
+            repo_->patch(Person::recordType, pid, {{CourseTask::key(courseId), Json(CourseTask::assignJson(today, std::nullopt))}});
+            showMessage(this, QStringLiteral("Set. Authorize it to send ") + (self ? QStringLiteral("it") : name) + QStringLiteral(" to ") + partner + u'.');
+        });
+    if (manager && task && !auth)
+        button(QStringLiteral("verified"), QStringLiteral("Authorize course"), QStringLiteral("authorize-course"), true, [this, pid, courseId, today, partner] {
+            repo_->patch(Person::recordType, pid, {{CourseTask::authKey(courseId), toJson(today)}});
+            showMessage(this, QStringLiteral("Authorized: ") + partner + QStringLiteral(" is told."));
+        });
+    if (manager && auth && !completed)
+        button(QStringLiteral("block"), QStringLiteral("Withdraw authorization"), QStringLiteral("withdraw-course"), false,
+               [this, pid, courseId] { repo_->patch(Person::recordType, pid, {{CourseTask::authKey(courseId), Json()}}); });
+    const QString courseName = node_.name;
+    if (self && auth && !completed)
+        button(QStringLiteral("play_arrow"), QStringLiteral("Start course"), QStringLiteral("start-course"), true,
+               [this, courseId, courseName] { openPartnerCourse(this, courseId, courseName); });
+    if (self && auth && completed)
+        button(QStringLiteral("replay"), QStringLiteral("Open again"), QStringLiteral("start-course"), false,
+               [this, courseId, courseName] { openPartnerCourse(this, courseId, courseName); });
+    if (certShown)
+        button(QStringLiteral("emoji_events"), QStringLiteral("View certificate"), QStringLiteral("view-certificate"), false,
+               [this, courseId, pid] { openPartnerCertificate(this, courseId, pid); });
+    l->addWidget(buttons);
+    return card;
+}
+
+CourseInfoCard::CourseInfoCard(Repo* repo, QString courseId, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("course-info"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 12, 0, 0);
+    const CourseBlueprint b = CourseBlueprints::courseBlueprint(*repo, courseId);
+    if (b.isEmpty()) {
+        setVisible(false);
+        outer->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    auto* card = partnerFrame(QStringLiteral("course-info-card"));
+    auto* l = new QVBoxLayout(card);
+    l->setContentsMargins(12, 12, 12, 12);
+    auto* heading = new QLabel(QStringLiteral("About this course"));
+    heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    l->addWidget(heading);
+    const auto line = [&](const QString& icon, const QString& text, const QString& key) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(new IconLabel(icon, 18), 0, Qt::AlignTop);
+        auto* t = new QLabel(text.trimmed());
+        t->setObjectName(key);
+        t->setWordWrap(true);
+        t->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(t, 1);
+        l->addSpacing(6);
+        l->addLayout(row);
+    };
+    QString mode = label(b.mode);
+    if (b.minutes) mode += QStringLiteral(" · ") + b.durationLabel();
+    line(QStringLiteral("school"), mode, QStringLiteral("course-info-mode"));
+    if (!b.description.trimmed().isEmpty()) line(QStringLiteral("notes"), b.description, QStringLiteral("course-info-description"));
+    const bool place = b.mode == CourseMode::inPerson || b.mode == CourseMode::mixed;
+    if (place && !b.location.trimmed().isEmpty()) line(QStringLiteral("place"), b.location, QStringLiteral("course-info-location"));
+    if (b.mode != CourseMode::inPerson && !b.link.trimmed().isEmpty()) line(QStringLiteral("link"), b.link, QStringLiteral("course-info-link"));
+    if (b.mode != CourseMode::inPerson && !b.instructions.trimmed().isEmpty())
+        line(QStringLiteral("login"), b.instructions, QStringLiteral("course-info-instructions"));
+    for (const SkillFile& f : b.files) {
+        auto* open = new QPushButton(materialIcon(f.pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image")),
+                                     f.name.isEmpty() ? QStringLiteral("File") : f.name);
+        open->setObjectName(QStringLiteral("course-info-file"));
+        open->setFlat(true);
+        connect(open, &QPushButton::clicked, this, [this, repo, f] { openSkillFile(this, repo, f); });
+        l->addWidget(open);
+    }
+    outer->addWidget(card);
+}

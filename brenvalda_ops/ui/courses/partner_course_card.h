@@ -1,0 +1,54 @@
+#pragma once
+
+// Courses given by a partner training firm on its own platform: the card that sets, authorises
+// and starts the course for a person, the launch and certificate calls through the company
+// server; and the read-only card of what the company wrote about a course.
+
+#include "skills/skills.h"
+
+#include <QCoro/QCoroTask>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ApiClient;
+class Repo;
+
+namespace PartnerLinks {
+// Opens an address in the system's browser; tests replace it.
+using Open = std::function<void(const QUrl&)>;
+Open& browser();
+// Opens a launch address with a title (inside the program where it can, else the browser).
+using OpenPage = std::function<void(QWidget* context, const QUrl&, const QString& title)>;
+OpenPage& page();
+// The server client of the widget's window; tests replace it.
+using Client = std::function<std::shared_ptr<ApiClient>(QWidget* context)>;
+Client& client();
+// The launch address when it is https (or the server's own scheme) with a host.
+std::optional<QUrl> launchUrl(const QString& text, const QUrl& server);
+// The certificate address: a path starting with exactly one "/", on the server's own host.
+std::optional<QUrl> certificateUrl(const QString& path, const QUrl& server);
+} // namespace PartnerLinks
+
+QCoro::Task<> openPartnerCourse(QWidget* context, QString courseId, QString title);
+QCoro::Task<> openPartnerCertificate(QWidget* context, QString courseId, QString personId);
+
+class PartnerCourseCard : public QWidget {
+    Q_OBJECT
+public:
+    PartnerCourseCard(Repo* repo, QString personId, SkillNode node, QWidget* parent = nullptr);
+
+private:
+    QWidget* build();
+    Repo* repo_;
+    QString personId_;
+    SkillNode node_;
+};
+
+class CourseInfoCard : public QWidget {
+    Q_OBJECT
+public:
+    CourseInfoCard(Repo* repo, QString courseId, QWidget* parent = nullptr);
+};

@@ -1,0 +1,468 @@
+#include "ui/skills/course_sheet.h"
+
+#include "model/access.h"
+#include "model/lookups.h"
+#include "personnel/ato_licence.h"
+#include "services/repo.h"
+#include "skills/skill_rights.h"
+#include "ui/ato/ato_licence.h"
+#include "ui/courses/partner_course_card.h"
+#include "ui/skills/skill_files.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/status_chip.h"
+#include "util/dates.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace CoursePasswordStore {
+namespace {
+CoursePasswords* courseSheetInstalled = nullptr;
+}
+CoursePasswords& current()
+{
+    static MemoryCoursePasswords memory;
+    return courseSheetInstalled ? *courseSheetInstalled : memory;
+}
+void install(CoursePasswords* passwords) { courseSheetInstalled = passwords; }
+} // namespace CoursePasswordStore
+
+namespace {
+
+QLabel* courseSheetMuted(const QString& text, const QString& key = {})
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(key);
+    l->setWordWrap(true);
+    l->setProperty("muted", true);
+    return l;
+}
+
+QWidget* courseSheetRow(const QString& label, const QString& value, const QString& key)
+{
+    auto* w = new QWidget;
+    w->setObjectName(key);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 2, 0, 2);
+    auto* name = courseSheetMuted(label);
+    name->setFixedWidth(90);
+    l->addWidget(name);
+    auto* v = new QLabel(value);
+    v->setObjectName(key + QStringLiteral("-value"));
+    v->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    l->addWidget(v, 1);
+    return w;
+}
+
+QPushButton* courseSheetButton(const QString& icon, const QString& text, const QString& key, bool filled = false)
+{
+    auto* b = new QPushButton(materialIcon(icon), text);
+    b->setObjectName(key);
+    if (filled) b->setProperty("filled", true);
+    return b;
+}
+
+std::optional<Person> courseSheetPerson(const Repo& repo, const QString& id) { return Lookups::person(repo, id); }
+
+} // namespace
+
+CourseSheet::CourseSheet(Repo* repo, QString personId, SkillNode node, QWidget* parent)
+    : QWidget(parent), repo_(repo), personId_(std::move(personId)), node_(std::move(node))
+{
+    setObjectName(QStringLiteral("course-sheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* builder = new RepoBuilder(repo, [this] { return build(); });
+    layout->addWidget(builder);
+}
+
+bool CourseSheet::canEdit() const
+{
+    const SyncRecord* me = repo_->me();
+    return me && SkillRights::canEditHolding(Person(*me), personId_, node_.id);
+}
+
+QWidget* CourseSheet::build()
+{
+    const SkillTree tree = SkillLookups::skillTree(*repo_);
+    const SkillNode node = tree.node(node_.id).value_or(node_);
+    node_ = node;
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(16, 8, 16, 16);
+    const std::optional<Person> person = courseSheetPerson(*repo_, personId_);
+    if (!person) {
+        l->addWidget(courseSheetMuted(QStringLiteral("Unknown person")));
+        return w;
+    }
+    const QString today = skillsToday(*repo_);
+    const std::optional<SkillHolding> shown = tree.holding(*person, node.id);
+    const SkillStatus status = shown ? shown->status(today) : SkillStatus::none;
+    const bool edit = canEdit();
+
+    // Path of ancestors, cut at a repeated id.
+    QStringList path;
+    QSet<QString> seen{node.id};
+    for (std::optional<QString> p = node.parent; p && !seen.contains(*p);) {
+        const std::optional<SkillNode> up = tree.node(*p);
+        if (!up) break;
+        seen.insert(*p);
+        path.prepend(up->name);
+        p = up->parent;
+    }
+    if (!path.isEmpty()) {
+        auto* pathLabel = courseSheetMuted(path.join(QStringLiteral(" › ")), QStringLiteral("course-path"));
+        l->addWidget(pathLabel);
+    }
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(node.name);
+    title->setObjectName(QStringLiteral("course-title"));
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    titleRow->addWidget(title, 1);
+    auto* chip = new StatusChip(SkillColours::of(status), label(status));
+    chip->setObjectName(QStringLiteral("course-status"));
+    titleRow->addWidget(chip);
+    l->addLayout(titleRow);
+    l->addSpacing(4);
+    l->addWidget(new QLabel(person->fullName()));
+    l->addSpacing(12);
+
+    if (!shown) {
+        l->addWidget(courseSheetMuted(edit ? QStringLiteral("Not held yet.")
+                                           : QStringLiteral("Not held yet. The office, management or a creator adds it."),
+                                      QStringLiteral("course-not-held")));
+    } else {
+        if (node.id == QLatin1String("ca"))
+            l->addWidget(courseSheetRow(QStringLiteral("CA code"), shown->code.value_or(QStringLiteral("Not entered")), QStringLiteral("course-row-code")));
+        l->addWidget(courseSheetRow(QStringLiteral("Taken"), formDate(shown->taken), QStringLiteral("course-row-taken")));
+        l->addWidget(courseSheetRow(QStringLiteral("Expires"), shown->expires ? formDate(*shown->expires) : QStringLiteral("Never"),
+                                    QStringLiteral("course-row-expires")));
+        if (const std::optional<qint64> d = shown->daysLeft(today)) {
+            if (*d < 0) {
+                l->addWidget(courseSheetRow(QStringLiteral("Expired"), QString::number(-*d) + QStringLiteral(" days ago"),
+                                            QStringLiteral("course-row-left")));
+            } else {
+                const double share = shown->remaining(today).value_or(0.0);
+                const int p = int(std::lround(std::clamp(share * 100, 0.0, 100.0)));
+                l->addWidget(courseSheetRow(QStringLiteral("Left"),
+                                            QString::number(*d) + QStringLiteral(" days (") + QString::number(p) + QStringLiteral("% of the validity)"),
+                                            QStringLiteral("course-row-left")));
+            }
+        }
+        l->addSpacing(12);
+        auto* heading = new QLabel(QStringLiteral("Certificates"));
+        heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
+        l->addWidget(heading);
+        if (shown->files.isEmpty()) l->addWidget(courseSheetMuted(QStringLiteral("No files yet."), QStringLiteral("course-no-files")));
+        int index = 0;
+        for (const SkillFile& f : shown->files) {
+            auto* line = new QWidget;
+            line->setObjectName(QStringLiteral("course-file-") + QString::number(index++));
+            auto* fl = new QHBoxLayout(line);
+            fl->setContentsMargins(0, 0, 0, 0);
+            const QString name = !f.name.isEmpty() ? f.name : (f.pdf ? QStringLiteral("Certificate.pdf") : QStringLiteral("Photo"));
+            auto* open = new QPushButton(materialIcon(f.pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image")), name);
+            open->setObjectName(QStringLiteral("course-file-open"));
+            open->setFlat(true);
+            connect(open, &QPushButton::clicked, this, [this, f] { openSkillFile(this, repo_, f); });
+            fl->addWidget(open, 1);
+            if (edit) {
+                auto* remove = new QToolButton;
+                remove->setObjectName(QStringLiteral("course-file-remove"));
+                remove->setIcon(materialIcon(QStringLiteral("close")));
+                remove->setToolTip(QStringLiteral("Remove file"));
+                connect(remove, &QToolButton::clicked, this, [this, f] { removeFile(f); });
+                fl->addWidget(remove);
+            }
+            l->addWidget(line);
+        }
+    }
+
+    if (const std::optional<AtoLicence> licence = AtoLicences::forSkillName(node.name))
+        l->addWidget(new AtoLicenceCard(repo_, person->id(), *licence));
+    l->addWidget(new CourseInfoCard(repo_, node.id));
+    l->addWidget(new PartnerCourseCard(repo_, person->id(), node));
+    l->addWidget(new CourseAccessCard(repo_, person->id(), node, edit));
+
+    l->addSpacing(16);
+    if (edit) {
+        auto* buttons = new QWidget;
+        auto* bl = new FlowLayout(buttons, 8, 8);
+        const QString label = !shown ? QStringLiteral("Switch on") : status == SkillStatus::expired ? QStringLiteral("Renew") : QStringLiteral("Edit dates");
+        auto* dates = courseSheetButton(shown ? QStringLiteral("edit") : QStringLiteral("add"), label, QStringLiteral("course-dates-button"), true);
+        connect(dates, &QPushButton::clicked, this, [this] { editDates(); });
+        bl->addWidget(dates);
+        if (shown) {
+            auto* add = courseSheetButton(QStringLiteral("attach_file"), QStringLiteral("Add file"), QStringLiteral("course-add-file"));
+            connect(add, &QPushButton::clicked, this, [this] { addFile(); });
+            bl->addWidget(add);
+            auto* off = courseSheetButton(QStringLiteral("toggle_off"), QStringLiteral("Switch off"), QStringLiteral("course-switch-off"));
+            off->setFlat(true);
+            connect(off, &QPushButton::clicked, this, [this] { switchOff(); });
+            bl->addWidget(off);
+        }
+        l->addWidget(buttons);
+    }
+    l->addStretch();
+    return w;
+}
+
+void CourseSheet::save(const std::optional<SkillHolding>& holding)
+{
+    repo_->patch(Person::recordType, personId_,
+                 {{SkillHolding::key(node_.id), holding ? Json(holding->toJson()) : Json()}});
+}
+
+QCoro::Task<> CourseSheet::editDates()
+{
+    QPointer<CourseSheet> self(this);
+    const std::optional<Person> person = courseSheetPerson(*repo_, personId_);
+    if (!person) co_return;
+    const SkillTree tree = SkillLookups::skillTree(*repo_);
+    // The dialog starts from what is shown, a covering skill's dates included.
+    const std::optional<SkillHolding> shown = tree.holding(*person, node_.id);
+    const std::optional<SkillHolding> next = co_await editCourseDates(this, node_, shown, skillsToday(*repo_));
+    if (!self || !next) co_return;
+    save(next);
+}
+
+QCoro::Task<> CourseSheet::addFile()
+{
+    QPointer<CourseSheet> self(this);
+    const std::optional<SkillFile> file = co_await pickSkillFile(this, repo_);
+    if (!self || !file) co_return;
+    const std::optional<Person> person = courseSheetPerson(*repo_, personId_);
+    const std::optional<SkillHolding> current = person ? SkillsOfPerson::skill(*person, node_.id) : std::nullopt;
+    if (!current) {
+        // The dates shown come from a covering skill: the file needs an own entry first.
+        showMessage(this, QStringLiteral("Set the dates of this item first: it is held through another one."), {.error = true});
+        co_return;
+    }
+    QList<SkillFile> files = current->files;
+    files.append(*file);
+    save(current->copyWith(files));
+}
+
+QCoro::Task<> CourseSheet::removeFile(SkillFile file)
+{
+    QPointer<CourseSheet> self(this);
+    const QString name = file.name.isEmpty() ? (file.pdf ? QStringLiteral("Certificate.pdf") : QStringLiteral("Photo")) : file.name;
+    if (!co_await confirm(this, QStringLiteral("Remove ") + name + u'?', QStringLiteral("The file is taken off this course."), QStringLiteral("Remove")) || !self)
+        co_return;
+    const std::optional<Person> person = courseSheetPerson(*repo_, personId_);
+    const std::optional<SkillHolding> current = person ? SkillsOfPerson::skill(*person, node_.id) : std::nullopt;
+    if (!current) co_return;
+    QList<SkillFile> files;
+    for (const SkillFile& f : current->files)
+        if (f.blob != file.blob) files.append(f);
+    save(current->copyWith(files));
+}
+
+QCoro::Task<> CourseSheet::switchOff()
+{
+    QPointer<CourseSheet> self(this);
+    const std::optional<Person> person = courseSheetPerson(*repo_, personId_);
+    if (!person) co_return;
+    if (!co_await confirm(this, QStringLiteral("Switch off ") + node_.name + u'?',
+                          QStringLiteral("The course and its files leave ") + person->fullName() + QStringLiteral("'s skill tree."),
+                          QStringLiteral("Switch off")) ||
+        !self)
+        co_return;
+    save(std::nullopt);
+}
+
+CourseAccessCard::CourseAccessCard(Repo* repo, QString personId, SkillNode node, bool canEdit, QWidget* parent)
+    : QWidget(parent), repo_(repo), personId_(std::move(personId)), node_(std::move(node)), canEdit_(canEdit)
+{
+    setObjectName(QStringLiteral("course-access"));
+    new QVBoxLayout(this);
+    layout()->setContentsMargins(0, 16, 0, 0);
+    rebuild();
+}
+
+void CourseAccessCard::rebuild()
+{
+    while (QLayoutItem* item = layout()->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const std::optional<Person> person = Lookups::person(*repo_, personId_);
+    const std::optional<SkillAccess> access =
+        person ? SkillAccessStore::load(*person, node_.id, CoursePasswordStore::current()) : std::nullopt;
+    if (!access && !canEdit_) {
+        setVisible(false);
+        return;
+    }
+    auto* body = new QWidget;
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Course access and notes"));
+    title->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    header->addWidget(title, 1);
+    if (canEdit_) {
+        auto* edit = new QPushButton(materialIcon(QStringLiteral("edit")), access ? QStringLiteral("Edit") : QStringLiteral("Add"));
+        edit->setObjectName(QStringLiteral("edit-course-access"));
+        edit->setFlat(true);
+        connect(edit, &QPushButton::clicked, this, [this] { this->edit(); });
+        header->addWidget(edit);
+    }
+    l->addLayout(header);
+    if (!access) {
+        l->addWidget(courseSheetMuted(QStringLiteral("No link, login or notes yet."), QStringLiteral("course-access-empty")));
+    } else {
+        if (!access->link.trimmed().isEmpty()) {
+            auto* link = new QPushButton(materialIcon(QStringLiteral("link")), access->link.trimmed() + QStringLiteral("\nCourse platform"));
+            link->setObjectName(QStringLiteral("course-link"));
+            link->setFlat(true);
+            const std::optional<QString> uri = access->uri();
+            link->setEnabled(uri.has_value());
+            if (uri) connect(link, &QPushButton::clicked, this, [u = *uri] { PartnerLinks::browser()(QUrl(u)); });
+            l->addWidget(link);
+        }
+        const auto copyLine = [&](const QString& icon, const QString& value, const QString& copied, const QString& caption, const QString& key,
+                                  QWidget* extra) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(new IconLabel(icon, 18));
+            auto* text = new QLabel(value + QStringLiteral("\n") + caption);
+            text->setObjectName(key);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            row->addWidget(text, 1);
+            if (extra) row->addWidget(extra);
+            auto* copy = new QToolButton;
+            copy->setObjectName(key + QStringLiteral("-copy"));
+            copy->setIcon(materialIcon(QStringLiteral("content_copy")));
+            copy->setToolTip(QStringLiteral("Copy ") + caption.toLower());
+            connect(copy, &QToolButton::clicked, this, [this, caption, copied] {
+                QApplication::clipboard()->setText(copied);
+                showMessage(this, caption + QStringLiteral(" copied"));
+            });
+            row->addWidget(copy);
+            l->addLayout(row);
+        };
+        if (!access->username.trimmed().isEmpty())
+            copyLine(QStringLiteral("person"), access->username.trimmed(), access->username.trimmed(), QStringLiteral("Username"), QStringLiteral("course-username"), nullptr);
+        if (!access->password.isEmpty()) {
+            auto* flip = new QToolButton;
+            flip->setObjectName(QStringLiteral("course-password-show"));
+            flip->setIcon(materialIcon(showPassword_ ? QStringLiteral("visibility_off") : QStringLiteral("visibility")));
+            flip->setToolTip(showPassword_ ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+            connect(flip, &QToolButton::clicked, this, [this] {
+                showPassword_ = !showPassword_;
+                rebuild();
+            });
+            copyLine(QStringLiteral("key"), showPassword_ ? access->password : QString(10, QChar(0x2022)), access->password, QStringLiteral("Password"),
+                     QStringLiteral("course-password"), flip);
+        }
+        if (!access->notes.trimmed().isEmpty()) {
+            auto* notes = new QLabel(access->notes.trimmed());
+            notes->setObjectName(QStringLiteral("course-notes"));
+            notes->setWordWrap(true);
+            notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            l->addWidget(notes);
+        }
+    }
+    layout()->addWidget(body);
+    setVisible(true);
+}
+
+QCoro::Task<> CourseAccessCard::edit()
+{
+    QPointer<CourseAccessCard> self(this);
+    const std::optional<Person> person = Lookups::person(*repo_, personId_);
+    if (!person) co_return;
+    const std::optional<SkillAccess> current = SkillAccessStore::load(*person, node_.id, CoursePasswordStore::current());
+    const std::optional<SkillAccess> next = co_await editSkillAccess(this, node_, current);
+    if (!self || !next || !self->isVisible()) co_return;
+    const std::optional<FieldChanges> patch = SkillAccessStore::save(personId_, node_.id, *next, CoursePasswordStore::current());
+    if (!patch) {
+        showMessage(this, QStringLiteral("The password could not be kept in this device's protected storage."), {.error = true});
+        co_return;
+    }
+    repo_->patch(Person::recordType, personId_, *patch);
+    rebuild();
+}
+
+QCoro::Task<std::optional<SkillAccess>> editSkillAccess(QWidget* context, SkillNode node, std::optional<SkillAccess> access)
+{
+    auto* dialog = new AskDialog(context, node.name, QStringLiteral("Save"));
+    dialog->setObjectName(QStringLiteral("course-access-dialog"));
+    auto* body = new QWidget;
+    body->setFixedWidth(420);
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    const SkillAccess start = access.value_or(SkillAccess{});
+    auto* link = new QLineEdit(start.link);
+    link->setObjectName(QStringLiteral("access-link"));
+    link->setPlaceholderText(QStringLiteral("https://..."));
+    auto* linkError = new QLabel(QStringLiteral("Not a web address"));
+    linkError->setObjectName(QStringLiteral("access-link-error"));
+    linkError->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+    auto* user = new QLineEdit(start.username);
+    user->setObjectName(QStringLiteral("access-user"));
+    auto* pass = new QLineEdit(start.password);
+    pass->setObjectName(QStringLiteral("access-pass"));
+    pass->setEchoMode(QLineEdit::Password);
+    auto* eye = new QToolButton;
+    eye->setObjectName(QStringLiteral("access-pass-show"));
+    eye->setIcon(materialIcon(QStringLiteral("visibility")));
+    QObject::connect(eye, &QToolButton::clicked, pass, [pass, eye] {
+        const bool shown = pass->echoMode() == QLineEdit::Normal;
+        pass->setEchoMode(shown ? QLineEdit::Password : QLineEdit::Normal);
+        eye->setIcon(materialIcon(shown ? QStringLiteral("visibility") : QStringLiteral("visibility_off")));
+    });
+    auto* notes = new QPlainTextEdit(start.notes);
+    notes->setObjectName(QStringLiteral("access-notes"));
+    notes->setFixedHeight(90);
+    l->addWidget(new QLabel(QStringLiteral("Course link")));
+    l->addWidget(link);
+    l->addWidget(linkError);
+    l->addWidget(new QLabel(QStringLiteral("Username on the platform")));
+    l->addWidget(user);
+    l->addWidget(new QLabel(QStringLiteral("Password on the platform")));
+    auto* passRow = new QHBoxLayout;
+    passRow->addWidget(pass, 1);
+    passRow->addWidget(eye);
+    l->addLayout(passRow);
+    l->addWidget(new QLabel(QStringLiteral("Notes")));
+    l->addWidget(notes);
+    dialog->setBody(body);
+    const auto check = [dialog, link, linkError] {
+        SkillAccess a;
+        a.link = link->text();
+        const bool bad = !link->text().trimmed().isEmpty() && !a.uri();
+        linkError->setVisible(bad);
+        dialog->actionButton()->setEnabled(!bad);
+    };
+    QObject::connect(link, &QLineEdit::textChanged, dialog, check);
+    check();
+    SkillAccess typed;
+    QObject::connect(dialog, &QDialog::accepted, dialog, [&typed, link, user, pass, notes] {
+        typed = SkillAccess{notes->toPlainText(), link->text(), user->text(), pass->text()};
+    });
+    if (!co_await runSkillDialog(dialog)) co_return std::nullopt;
+    co_return typed;
+}
+
+QCoro::Task<> showCourse(QWidget* context, Repo* repo, QString personId, SkillNode node)
+{
+    auto* sheet = new BottomSheet(context, new CourseSheet(repo, std::move(personId), std::move(node)), {.fullHeight = true});
+    co_await sheet->open();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The company's skill list: branches and the points under them, in tree order. Each change
+// rewrites the whole list in the settings record ("skillTree"); generated points (courses,
+// partners, bases) are shown locked and never saved.
+
+#include "skills/skills.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class Repo;
+class BuiltPage;
+
+// "Name" dialog; the trimmed name, none when cancelled or blank.
+QCoro::Task<std::optional<QString>> askSkillName(QWidget* context, QString title, QString initial);
+// The audience of a node: the picked keys in the order of the choices, none when cancelled.
+QCoro::Task<std::optional<QStringList>> pickSkillGroups(QWidget* context, Repo* repo, SkillNode node);
+
+// "<n> courses", "Never expires", "For <audience>", joined with " · ".
+QString skillRowSubtitle(const SkillNode& node, bool course, const SkillTree& tree, const Repo& repo);
+
+class SkillListEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit SkillListEditor(Repo* repo, QWidget* parent = nullptr);
+
+    // Runs a menu action ("add", "groups", "noExpiry", "rename", "up", "down", "remove").
+    QCoro::Task<> act(QString nodeId, QString action);
+    QCoro::Task<> add(std::optional<QString> parentId);
+
+private:
+    QWidget* build(BuiltPage* page);
+    void save(const SkillTree& tree);
+    Repo* repo_;
+};
