@@ -18,6 +18,7 @@
 #include "forms/form_catalog.h"
 #include "forms/form_context.h"
 #include "line/booking.h"
+#include "line/line_swap.h"
 #include "line/line_terminal.h"
 #include "logbook/logbook_entries.h"
 #include "maintenance/gear.h"
@@ -964,6 +965,39 @@ const WriteRules& WriteRules::standard()
             for (const auto& entry : w.patch.fields())
                 if (const QString refused = SkillRights::refusal(w.writer, w.merged.id, entry.key); !refused.isEmpty()) return refused;
             return {};
+        // Line planning: the trip types, day plans, timetable, fares and website settings of the
+        // settings record are the line planners'; so is the line's feed of a day's roster that
+        // painting a day plan writes, and nothing else of that roster.
+        r.add(QStringLiteral("settings"), [earlier = r.rule(QStringLiteral("settings"))](const WriteRequest& w) -> QString {
+            static const QSet<QString> lineKeys{"lineTypes", "linePlans", "lineTimetable", "linePrices", "website"};
+            bool anyLine = false;
+            bool onlyLine = !w.patch.fields().empty();
+            for (const auto& entry : w.patch.fields()) {
+                if (lineKeys.contains(entry.key)) anyLine = true;
+                else if (!entry.key.startsWith(u'_')) onlyLine = false;
+            }
+            if (!anyLine) return earlier ? earlier(w) : QString();
+            const bool plans = w.writer && BookingRules::canPlan(*w.writer);
+            if (!plans)
+                for (const auto& entry : w.patch.fields())
+                    if (lineKeys.contains(entry.key)) return "only those who plan the line may change " + quoted(entry.key);
+            return onlyLine || !earlier ? QString() : earlier(w);
+        });
+        r.add(QStringLiteral("roster"), [earlier = r.rule(QStringLiteral("roster"))](const WriteRequest& w) -> QString {
+            static const QSet<QString> feedKeys{"baseId", "activityId", "date", "shift", "routeId", "lineTrips", "lineFeed"};
+            bool feeds = !w.patch.fields().empty();
+            for (const auto& entry : w.patch.fields())
+                if (!feedKeys.contains(entry.key) && !entry.key.startsWith(u'_')) feeds = false;
+            if (const FieldValue* gone = w.patch.field(u"_deleted"); gone && gone->v == Json(true)) feeds = false;
+            // A day's keys never move: a feed writes them only as they are.
+            for (const char* key : {"baseId", "activityId", "date", "shift"})
+                if (w.stored && w.patch.field(QLatin1String(key)) && w.stored->str(key) != w.merged.str(key)) feeds = false;
+            if (feeds && w.writer && BookingRules::canPlan(*w.writer) && w.patch.field(u"lineTrips")) {
+                const QString activity = w.merged.str("activityId").value_or(QString());
+                for (const Activity& a : LineHelicopterLookups::lineActivities(w.lookup))
+                    if (a.id() == activity) return {};
+            }
+            return earlier ? earlier(w) : QString();
         });
         return r;
     }();

@@ -1542,5 +1542,72 @@ TEST_F(DevServerWriteRules, SkillsAndCoursesOfAPersonComeFromTheOfficeSaveTheirO
     EXPECT_FALSE(pia.has(u"courseCert.c-1"));
 }
 
+// Line planning: the line's settings and the line's feed of a day's roster are the planners'.
+TEST_F(DevServerWriteRules, TheLinesSettingsAndItsRosterFeedAreWrittenByThoseWhoPlanTheLine)
+{
+    const Json timetable = JsonObject{{"enabled", false}, {"daysAhead", 30}, {"seasons", JsonArray{}}};
+    const struct {
+        const char* name;
+        const char* writer;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot's forged timetable", "pia", {{"lineTimetable", timetable}}, "only those who plan the line may change \"lineTimetable\""},
+        {"a pilot's forged trip types", "pia", {{"lineTypes", JsonObject{{"short", JsonObject{{"removed", true}}}}}},
+         "only those who plan the line may change \"lineTypes\""},
+        {"a pilot's forged day plans", "pia", {{"linePlans", JsonArray{}}}, "only those who plan the line may change \"linePlans\""},
+        {"a pilot's forged website", "pia", {{"website", JsonObject{}}}, "only those who plan the line may change \"website\""},
+        {"the office's timetable", "olga", {{"lineTimetable", timetable}}, ""},
+        {"a creator's trip types and website in one patch", "cora", {{"lineTypes", JsonObject{}}, {"website", JsonObject{{"groundMinutes", 5}}}}, ""},
+        {"a planner's line setting riding with a creator's setting", "olga", {{"linePlans", JsonArray{}}, {"gsFoo", 1}},
+         "only a creator may change \"gsFoo\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? std::string("Record 0 (settings): ") + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, "settings", "settings", c.changes)), expected);
+    }
+    EXPECT_TRUE(serverRecords(*server).at(QStringLiteral("settings")).has(u"lineTimetable"));
+
+    // The roster of a line activity takes the painted trips from a planner who edits no roster, and nothing more.
+    {
+        auto db = server->database().lock();
+        StoredRecord otto = *RecordStore::load(db, "u-otto");
+        otto.fields["accessAdd"] = JsonText::parse(std::string_view(R"({"v":["fn.managePeople"],"t":"00000lvmtqo00-00000-test"})"));
+        RecordStore::save(db, otto, "test", startMillis);
+    }
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("cora", "base", "b-line", {{"name", "North"}, {"active", true}})), "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("cora", "activity", "act-line", {{"name", "Line"}, {"operation", "line"}, {"baseId", "b-line"}, {"active", true}})), "");
+    clock.advance(1000);
+    ASSERT_EQ(refusalText(postAs("cora", "activity", "act-hems", {{"name", "HEMS"}, {"operation", "hems"}, {"baseId", "b-line"}, {"active", true}})), "");
+    const FieldChanges feed{{"baseId", "b-line"}, {"activityId", "act-line"}, {"date", "2026-03-12"}, {"shift", "day"},
+                            {"lineTrips", JsonArray{"09:00|short"}}, {"lineFeed", JsonObject{{"routeId", nullptr}, {"trips", 1}}}};
+    FieldChanges crew = feed;
+    crew.set(QStringLiteral("pilotId"), QStringLiteral("u-pia"));
+    FieldChanges other = feed;
+    other.set(QStringLiteral("activityId"), QStringLiteral("act-hems"));
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* id;
+        FieldChanges changes;
+        bool refused;
+    } feeds[] = {
+        {"a pilot's forged feed", "pia", "roster:act-line:2026-03-12:day", feed, true},
+        {"a planner's feed", "otto", "roster:act-line:2026-03-12:day", feed, false},
+        {"a planner's feed with a crew member", "otto", "roster:act-line:2026-03-13:day", crew, true},
+        {"a planner's feed of another activity", "otto", "roster:act-hems:2026-03-12:day", other, true},
+        {"a roster editor's crew member", "bea", "roster:act-line:2026-03-13:day", crew, false},
+    };
+    for (const auto& c : feeds) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs(c.writer, "roster", QString::fromLatin1(c.id), c.changes)).empty(), !c.refused);
+    }
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing

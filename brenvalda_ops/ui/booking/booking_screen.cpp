@@ -10,6 +10,9 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/booking/standard_masses.h"
+#include "ui/booking/line_flight_editor.h"
+#include "ui/booking/line_pricing.h"
+#include "ui/booking/timetable.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
@@ -354,6 +357,10 @@ void BookingFlightList::redraw()
                                                {.icon = QStringLiteral("settings"),
                                                 .summary = QStringLiteral("Timetable, advanced pricing and standard masses")});
         section->setObjectName(QStringLiteral("booking-settings"));
+        timetable_ = new TimetableCard(repo_);
+        section->addWidget(timetable_);
+        pricing_ = new LinePricingCard(repo_);
+        section->addWidget(pricing_);
         masses_ = new StandardMassesCard(repo_);
         section->addWidget(masses_);
         settings_ = section;
@@ -361,7 +368,11 @@ void BookingFlightList::redraw()
     }
     if (settings_) {
         settings_->setVisible(canPlan);
-        if (canPlan) masses_->refresh();
+        if (canPlan) {
+            timetable_->refresh();
+            pricing_->refresh();
+            masses_->refresh();
+        }
     }
 }
 
@@ -447,7 +458,13 @@ void FlightDetail::resizeEvent(QResizeEvent* event)
 QWidget* FlightDetail::flightPanel(const LineFlight& flight)
 {
     const DisplayTheme& theme = displayThemeOf(this);
-    auto* panel = new BookingPanel(QStringLiteral("FLIGHT"));
+    QPushButton* change = nullptr;
+    if (bookingCanPlan(repo_)) {
+        change = new QPushButton(QStringLiteral("Change"));
+        change->setObjectName(QStringLiteral("booking-change"));
+        connect(change, &QPushButton::clicked, this, [this, flight] { editLineFlight(this, repo_, flight); });
+    }
+    auto* panel = new BookingPanel(QStringLiteral("FLIGHT"), change);
     panel->setObjectName(QStringLiteral("booking-flight-panel"));
     auto* title = bookingText(flight.routeLabel(), {}, 18, true);
     title->setObjectName(QStringLiteral("booking-title"));

@@ -54,6 +54,8 @@ public:
     QDate day() const { return day_; }
     QDate month() const { return month_; }
     StandardMassesCard* masses() const { return masses_; }
+    class TimetableCard* timetable() const { return timetable_; }
+    class LinePricingCard* pricing() const { return pricing_; }
 
 private:
     void redraw();
@@ -71,6 +73,8 @@ private:
     QWidget* content_ = nullptr;
     QWidget* settings_ = nullptr;
     StandardMassesCard* masses_ = nullptr;
+    class TimetableCard* timetable_ = nullptr;
+    class LinePricingCard* pricing_ = nullptr;
 };
 
 // One line flight with its manifest. The manifest is fetched when the detail opens, when the

@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "ui/booking/booking_format.h"
 #include "ui/booking/booking_screen.h"
+#include "ui/line/line_roster.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
@@ -102,9 +103,9 @@ QWidget* LineScreen::makeContent(const QString& key)
 {
     if (key == u"booking") return new BookingScreen(repo_, session_);
     if (key == u"terminal") return new TerminalScreen(repo_, session_);
-    // The roster and the cancellations list come with their own screens.
-    const QString what = key == u"cancellations" ? QStringLiteral("The list of line cancellations is not in this version yet.")
-                                                    : QStringLiteral("The line roster is not in this version yet.");
+    if (key == u"roster") return new LineRoster(repo_);
+    // The cancellations list comes with its own screen.
+    const QString what = QStringLiteral("The list of line cancellations is not in this version yet.");
     auto* hint = new EmptyHint(QStringLiteral("construction"), what);
     hint->setObjectName(QStringLiteral("line-") + key + QStringLiteral("-hint"));
     return hint;

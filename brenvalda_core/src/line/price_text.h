@@ -1,0 +1,23 @@
+#pragma once
+
+// Prices as people type and read them: euros with a comma or a point, stored in whole cents.
+
+#include <QString>
+
+#include <optional>
+
+struct TypedPrice {
+    // false for text that is no finite number of zero or more.
+    bool valid = true;
+    // None for an empty text.
+    std::optional<qint64> cents;
+};
+
+namespace PriceText {
+
+// Trimmed, every "€" removed, "," read as ".", trimmed again; rounded to the cent, halves away from zero.
+TypedPrice read(const QString& text);
+// 4900 as "49", 4950 as "49,50", 4905 as "49,05"; "" for none.
+QString plain(std::optional<qint64> cents);
+
+} // namespace PriceText

@@ -1,0 +1,582 @@
+#include "ui/line/line_settings.h"
+
+#include "line/line_plan.h"
+#include "line/line_route_check.h"
+#include "line/line_types.h"
+#include "line/preset_route.h"
+#include "line/website.h"
+#include "model/person.h"
+#include "services/repo.h"
+#include "ui/booking/booking_format.h"
+#include "ui/line/trips.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/tap_area.h"
+#include "util/dates.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+bool lineSettingsMayPlan(const Repo& repo)
+{
+    const SyncRecord* me = repo.me();
+    return me && BookingRules::canPlan(Person(*me));
+}
+
+QLabel* lineSettingsText(const QString& text, const QColor& colour = {}, bool bold = false)
+{
+    auto* l = new QLabel(text);
+    l->setWordWrap(true);
+    QString style;
+    if (colour.isValid()) style += QStringLiteral("color: %1;").arg(colour.name());
+    if (bold) style += QStringLiteral("font-weight: 700;");
+    if (!style.isEmpty()) l->setStyleSheet(style);
+    return l;
+}
+
+// A titled section: small capitals, a one-line explanation, then its controls.
+QFrame* lineSettingsBox(const QString& title, const QString& note, QVBoxLayout** body)
+{
+    auto* box = new QFrame;
+    box->setFrameShape(QFrame::StyledPanel);
+    auto* v = new QVBoxLayout(box);
+    v->addWidget(BookingFormat::heading(title));
+    if (!note.isEmpty()) {
+        auto* n = new QLabel(note);
+        n->setWordWrap(true);
+        QFont f = n->font();
+        f.setPointSizeF(f.pointSizeF() * 0.9);
+        n->setFont(f);
+        v->addWidget(n);
+    }
+    *body = v;
+    return box;
+}
+
+QLineEdit* lineSettingsField(const QString& key, const QString& text, const QString& placeholder)
+{
+    auto* field = new QLineEdit(text);
+    field->setObjectName(key);
+    field->setPlaceholderText(placeholder);
+    return field;
+}
+
+QString lineSettingsPresetItem(const PresetRoute& p, const QString& defaultId)
+{
+    QString out = (p.isTrip() ? QStringLiteral("Trip") : QStringLiteral("Route")) + QStringLiteral(" · ") + p.name();
+    if (p.isTrip()) out += QStringLiteral(" · %1 sectors").arg(p.sectorIds().size());
+    if (p.id() == defaultId) out += QStringLiteral(" (default)");
+    return out;
+}
+
+// The preset routes that are not sectors, trips first, each group by name in character order.
+QList<PresetRoute> lineSettingsFlyable(const Repo& repo)
+{
+    QList<PresetRoute> out;
+    for (const PresetRoute& p : PresetRouteLookups::presetRoutes(repo))
+        if (!p.isSector()) out.append(p);
+    std::stable_sort(out.begin(), out.end(), [](const PresetRoute& a, const PresetRoute& b) {
+        if (a.isTrip() != b.isTrip()) return a.isTrip();
+        return a.name() < b.name();
+    });
+    return out;
+}
+
+} // namespace
+
+// --- List of trip types ---
+
+LineSettingsPage::LineSettingsPage(Repo& repo, QWidget* parent) : PageScaffold(QStringLiteral("Line settings"), new QWidget, parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("line-settings-page"));
+    layout_ = new QVBoxLayout(body());
+    layout_->setContentsMargins(0, 0, 0, 0);
+    connect(&repo_, &Repo::changed, this, &LineSettingsPage::scheduleRebuild);
+    rebuild();
+}
+
+void LineSettingsPage::scheduleRebuild()
+{
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        rebuild();
+    });
+}
+
+std::optional<int> LineSettingsPage::minutes(const WebsiteSettings& website, const LineRoute& type)
+{
+    if (type.stops.size() < 2) return std::nullopt;
+    int sum = 0;
+    for (qsizetype i = 0; i + 1 < type.stops.size(); ++i) {
+        const auto m = website.legMinutes(type.stops[i], type.stops[i + 1]);
+        if (!m) return std::nullopt;
+        sum += *m;
+    }
+    return sum + website.groundMinutes() * int(type.stops.size() - 2);
+}
+
+void LineSettingsPage::rebuild()
+{
+    if (content_) BookingFormat::drop(content_);
+    if (!lineSettingsMayPlan(repo_)) {
+        content_ = new EmptyHint(QStringLiteral("settings"), QStringLiteral("The trip types are set by the company."));
+        layout_->addWidget(content_);
+        return;
+    }
+    auto* page = new PageBody(900);
+    content_ = page;
+    page->addWidget(BookingFormat::heading(QStringLiteral("TRIP TYPES")));
+    page->addWidget(lineSettingsText(QStringLiteral("The types the Line roster paints. Each flies the route of its Map trip (sectors, reporting "
+                                                    "points, LIDs); the website shows the passengers its stops only.")));
+    for (const LineRoute& t : LineTypeLookups::lineTypes(repo_)) page->addWidget(tile(t));
+    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add a trip type"));
+    add->setObjectName(QStringLiteral("line-type-add"));
+    connect(add, &QPushButton::clicked, this, [this] { this->add(); });
+    page->addWidget(add);
+
+    const QMap<QString, JsonObject> entries = LineTypes::entries(repo_);
+    QList<LineRoute> removed;
+    for (const LineRoute& t : LineTypeLookups::lineTypes(repo_, {.removed = true})) {
+        const auto e = entries.constFind(t.id);
+        const Json* flag = e != entries.cend() ? e->if_contains("removed") : nullptr;
+        if (flag && *flag == Json(true)) removed.append(t);
+    }
+    if (!removed.isEmpty()) {
+        page->addWidget(BookingFormat::heading(QStringLiteral("REMOVED")));
+        page->addWidget(lineSettingsText(QStringLiteral("Not offered on the roster any more; flights already planned keep flying them.")));
+        for (const LineRoute& t : removed) {
+            auto* row = new QWidget;
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto* square = new QFrame;
+            square->setFixedSize(9, 9);
+            square->setStyleSheet(QStringLiteral("background: %1;").arg(tripColor(t).name()));
+            h->addWidget(square);
+            h->addWidget(new QLabel(t.name), 1);
+            auto* restore = new QPushButton(QStringLiteral("Restore"));
+            restore->setObjectName(QStringLiteral("line-type-restore-") + t.id);
+            restore->setFlat(true);
+            const QString id = t.id;
+            connect(restore, &QPushButton::clicked, this, [this, id] {
+                repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), LineTypes::restore(repo_, id));
+            });
+            h->addWidget(restore);
+            page->addWidget(row);
+        }
+    }
+    layout_->addWidget(content_);
+}
+
+QWidget* LineSettingsPage::tile(const LineRoute& type)
+{
+    const QColor colour = tripColor(type);
+    const QColor warn = displayThemeOf(this).look.warn;
+    const std::optional<PresetRoute> pilots = PresetRouteLookups::presetRoute(repo_, LinePlanner::presetFor(repo_, type));
+    const QList<FlownLeg> legs = LineRouteCheck::flownLegs(repo_, pilots);
+    const QStringList issues = LineRouteCheck::mismatches(repo_, type, legs);
+    const std::optional<int> mins = minutes(WebsiteSettings::of(repo_), type);
+
+    auto* tile = new TapArea;
+    tile->setObjectName(QStringLiteral("line-type-") + type.id);
+    tile->setHighlight(true);
+    auto* h = new QHBoxLayout(tile);
+    auto* bar = new QFrame;
+    bar->setFixedWidth(5);
+    bar->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
+    h->addWidget(bar);
+    auto* v = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    top->addWidget(lineSettingsText(type.name, {}, true));
+    if (!type.dir.isEmpty()) top->addWidget(lineSettingsText(type.dir == u"cw" ? QStringLiteral("↻") : QStringLiteral("↺"), colour));
+    top->addWidget(lineSettingsText(type.code(), colour, true));
+    top->addStretch(1);
+    v->addLayout(top);
+
+    const bool pilotsWarn = !pilots || !issues.isEmpty();
+    const QString pilotsText = !pilots ? QStringLiteral("no Map trip yet")
+                                       : pilots->name() + QStringLiteral(" · %1 leg%2").arg(legs.size()).arg(legs.size() == 1 ? "" : "s");
+    auto* pilotsLine = lineSettingsText(QStringLiteral("✈ Pilots: ") + pilotsText, pilotsWarn ? warn : QColor());
+    pilotsLine->setObjectName(QStringLiteral("line-type-pilots"));
+    pilotsLine->setProperty("warning", pilotsWarn);
+    if (!issues.isEmpty()) pilotsLine->setToolTip(issues.join(u'\n'));
+    v->addWidget(pilotsLine);
+    const bool paxWarn = type.stops.size() < 2;
+    QString paxText = paxWarn ? QStringLiteral("no route yet: choose it") : type.stopsLine();
+    if (!paxWarn && mins) paxText += QStringLiteral(" · %1 min").arg(*mins);
+    auto* paxLine = lineSettingsText(QStringLiteral("🌐 Passengers: ") + paxText, paxWarn ? warn : QColor());
+    paxLine->setObjectName(QStringLiteral("line-type-passengers"));
+    paxLine->setProperty("warning", paxWarn);
+    v->addWidget(paxLine);
+    h->addLayout(v, 1);
+    auto* chevron = new QLabel;
+    chevron->setPixmap(materialIcon(QStringLiteral("chevron_right")).pixmap(18, 18));
+    h->addWidget(chevron);
+    const LineRoute copy = type;
+    connect(tile, &TapArea::tapped, this, [this, copy] { pushPage(this, new LineTypePage(repo_, copy)); });
+    return tile;
+}
+
+QCoro::Task<> LineSettingsPage::add()
+{
+    QPointer<LineSettingsPage> self(this);
+    Repo& repo = repo_;
+    const std::optional<QString> name = co_await askText(this, QStringLiteral("New trip type"), {.label = QStringLiteral("Name")});
+    if (!self || !name || name->trimmed().isEmpty()) co_return;
+    const auto [id, patch] = LineTypes::add(repo, name->trimmed(), QDateTime::fromMSecsSinceEpoch(repo.wallMillis()));
+    repo.patch(QStringLiteral("settings"), QStringLiteral("settings"), patch);
+    if (const auto type = LineTypeLookups::lineType(repo, id)) pushPage(self, new LineTypePage(repo, *type));
+}
+
+// --- One trip type ---
+
+LineTypePage::LineTypePage(Repo& repo, const LineRoute& type, QWidget* parent)
+    : PageScaffold(type.name, new QWidget, parent), repo_(repo), given_(type)
+{
+    setObjectName(QStringLiteral("line-type-page"));
+    layout_ = new QVBoxLayout(body());
+    layout_->setContentsMargins(0, 0, 0, 0);
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("line-type-remove"));
+    remove->setIcon(materialIcon(QStringLiteral("delete")));
+    remove->setToolTip(QStringLiteral("Remove the trip type"));
+    connect(remove, &QToolButton::clicked, this, [this] { this->remove(); });
+    addAction(remove);
+    auto* save = new QPushButton(materialIcon(QStringLiteral("save")), QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("line-type-save"));
+    save->setProperty("filled", true);
+    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
+    addAction(save);
+    connect(&repo_, &Repo::changed, this, &LineTypePage::scheduleRebuild);
+    rebuild();
+}
+
+void LineTypePage::scheduleRebuild()
+{
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        rebuild();
+    });
+}
+
+LineRoute LineTypePage::type() const { return LineTypeLookups::lineType(repo_, given_.id).value_or(given_); }
+
+std::optional<LineRoute> LineTypePage::builtIn() const { return LineRoute::tryParse(given_.id); }
+
+std::pair<QStringList, QMap<QString, QString>> LineTypePage::stopsNow() const
+{
+    const auto fromPreset = [this](const std::optional<QString>& id) -> std::optional<std::pair<QStringList, QMap<QString, QString>>> {
+        const auto p = PresetRouteLookups::presetRoute(repo_, id);
+        if (!p) return std::nullopt;
+        const auto stops = LineTypeLookups::lineStopsOf(repo_, TaskPoint::landings(p->points()));
+        return std::pair{stops.keys, stops.names};
+    };
+    if (const auto pax = fromPreset(paxPreset_)) return *pax;
+    if (const auto b = builtIn()) return {b->stops, {}};
+    if (const auto pilots = fromPreset(preset_)) return *pilots;
+    return {};
+}
+
+LineRoute LineTypePage::routeNow() const
+{
+    const LineRoute t = type();
+    const auto [stops, names] = stopsNow();
+    const QString name = name_.trimmed().isEmpty() ? t.name : name_.trimmed();
+    QString code = code_.trimmed();
+    if (code.isEmpty() && builtIn()) code = builtIn()->storedCode;
+    return LineRoute(t.id, name, stops, dir_, code, names, t.color);
+}
+
+void LineTypePage::refreshPreview()
+{
+    const LineRoute r = routeNow();
+    setTitle(r.name);
+    if (!preview_) return;
+    delete preview_->layout();
+    for (QWidget* w : preview_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) BookingFormat::drop(w);
+    auto* h = new QHBoxLayout(preview_);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(new QLabel(QStringLiteral("On the roster: ")));
+    auto* label = new TripLabel(LineTrip{QStringLiteral("08:40"), r, QString()}, 11);
+    label->setObjectName(QStringLiteral("line-type-preview"));
+    h->addWidget(label);
+    h->addStretch(1);
+}
+
+void LineTypePage::rebuild()
+{
+    preview_ = nullptr;
+    if (content_) BookingFormat::drop(content_);
+    if (!lineSettingsMayPlan(repo_)) {
+        content_ = new EmptyHint(QStringLiteral("settings"), QStringLiteral("The trip types are set by the company."));
+        layout_->addWidget(content_);
+        for (QWidget* a : titleBar()->findChildren<QWidget*>(QStringLiteral("line-type-save"))) a->hide();
+        for (QWidget* a : titleBar()->findChildren<QWidget*>(QStringLiteral("line-type-remove"))) a->hide();
+        return;
+    }
+    const WebsiteSettings website = WebsiteSettings::of(repo_);
+    if (!loaded_) {
+        const LineRoute t = type();
+        name_ = t.name;
+        code_ = t.storedCode;
+        dir_ = t.dir;
+        preset_ = LinePlanner::presetFor(repo_, t);
+        paxPreset_ = LineTypeLookups::linePaxPreset(repo_, t.id);
+        ground_ = QString::number(website.groundMinutes());
+        loaded_ = true;
+    }
+    const QColor warn = displayThemeOf(this).look.warn;
+    auto* page = new PageBody(900);
+    content_ = page;
+
+    QVBoxLayout* box = nullptr;
+    page->addWidget(lineSettingsBox(QStringLiteral("TRIP TYPE"),
+                                    QStringLiteral("Its name, the label of its trips on the Line roster and, for a round trip, the way round."), &box));
+    auto* name = lineSettingsField(QStringLiteral("line-type-name"), name_, QStringLiteral("Name"));
+    connect(name, &QLineEdit::textChanged, this, [this](const QString& t) {
+        name_ = t;
+        refreshPreview();
+    });
+    box->addWidget(new QLabel(QStringLiteral("Name")));
+    box->addWidget(name);
+    auto* code = lineSettingsField(QStringLiteral("line-type-code"), code_, routeNow().code());
+    connect(code, &QLineEdit::textChanged, this, [this, code](const QString& t) {
+        if (t != t.toUpper()) {
+            code->setText(t.toUpper());
+            return;
+        }
+        code_ = t;
+        refreshPreview();
+    });
+    box->addWidget(new QLabel(QStringLiteral("Label on the roster")));
+    box->addWidget(code);
+    auto* dir = new QComboBox;
+    dir->setObjectName(QStringLiteral("line-type-dir"));
+    dir->addItem(QStringLiteral("None"), QString());
+    dir->addItem(QStringLiteral("Clockwise ↻"), QStringLiteral("cw"));
+    dir->addItem(QStringLiteral("Counterclockwise ↺"), QStringLiteral("ccw"));
+    dir->setCurrentIndex(std::max(0, dir->findData(dir_)));
+    connect(dir, &QComboBox::activated, this, [this, dir](int i) {
+        dir_ = dir->itemData(i).toString();
+        refreshPreview();
+    });
+    box->addWidget(new QLabel(QStringLiteral("Way round")));
+    box->addWidget(dir);
+    preview_ = new QWidget;
+    box->addWidget(preview_);
+    refreshPreview();
+
+    // Pilots' route.
+    page->addWidget(lineSettingsBox(QStringLiteral("PILOTS' ROUTE"),
+                                    QStringLiteral("What the crew flies: the Map trip, its sectors with their reporting points and LIDs."), &box));
+    const QString defaultId = LinePlanner::presetId(type());
+    const QList<PresetRoute> flyable = lineSettingsFlyable(repo_);
+    auto* trip = new QComboBox;
+    trip->setObjectName(QStringLiteral("line-type-trip"));
+    trip->setPlaceholderText(QStringLiteral("None: make one on the Map"));
+    for (const PresetRoute& p : flyable) trip->addItem(lineSettingsPresetItem(p, defaultId), p.id());
+    trip->setCurrentIndex(preset_ ? trip->findData(*preset_) : -1);
+    connect(trip, &QComboBox::activated, this, [this, trip](int i) {
+        preset_ = trip->itemData(i).toString();
+        scheduleRebuild();
+    });
+    box->addWidget(new QLabel(QStringLiteral("Map trip")));
+    box->addWidget(trip);
+    const std::optional<PresetRoute> pilots = PresetRouteLookups::presetRoute(repo_, preset_);
+    const QList<FlownLeg> legs = LineRouteCheck::flownLegs(repo_, pilots);
+    if (!pilots) {
+        box->addWidget(lineSettingsText(QStringLiteral("No route yet. The flights of this type take the LIDs of the base's counter."), warn));
+    } else {
+        for (int i = 0; i < legs.size(); ++i) {
+            const FlownLeg& leg = legs[i];
+            QString text = QStringLiteral("<b>%1</b>  ").arg(i + 1);
+            text += leg.lid.isEmpty() ? QStringLiteral("<span style=\"color:gray\">counter</span>") : QStringLiteral("LID ") + leg.lid.toHtmlEscaped();
+            text += QStringLiteral("  ") + ((leg.from ? leg.from->routeName() + QStringLiteral(" → ") : QString()) + leg.to.routeName()).toHtmlEscaped();
+            if (!leg.via.isEmpty()) {
+                QStringList via;
+                for (const TaskPoint& p : leg.via) via.append(p.routeName());
+                text += QStringLiteral("<br>via ") + via.join(QStringLiteral(", ")).toHtmlEscaped();
+            }
+            auto* row = new QLabel(text);
+            row->setObjectName(QStringLiteral("line-type-leg-row-%1").arg(i));
+            box->addWidget(row);
+        }
+    }
+    const QStringList issues = LineRouteCheck::mismatches(repo_, routeNow(), legs);
+    for (int i = 0; i < issues.size(); ++i) {
+        auto* issue = lineSettingsText(QStringLiteral("⚠ ") + issues[i], warn);
+        issue->setObjectName(QStringLiteral("line-type-issue-%1").arg(issues.indexOf(issues[i])));
+        issue->setProperty("issue", issues[i]);
+        box->addWidget(issue);
+    }
+    box->addWidget(lineSettingsText(QStringLiteral("To change it on the Map: plan each leg from one stop to the next with its reporting points between, "
+                                                   "Save it as a Sector with its LID; then Load > Trips builds the trip from the sectors in order.")));
+
+    // Passengers' route.
+    page->addWidget(lineSettingsBox(QStringLiteral("PASSENGERS' ROUTE"),
+                                    QStringLiteral("What the website shows: from stop to stop, without the reporting points. Pick it from the Map "
+                                                   "presets, or leave it automatic."),
+                                    &box));
+    auto* pax = new QComboBox;
+    pax->setObjectName(QStringLiteral("line-type-pax"));
+    QString automatic = QStringLiteral("Automatic: ");
+    if (const auto b = builtIn()) automatic += b->stopsLine();
+    else if (!pilots) automatic += QStringLiteral("the landings of the pilots' route");
+    else automatic += QStringLiteral("the landings of the pilots' route (%1 stops)").arg(TaskPoint::landings(pilots->points()).size());
+    pax->addItem(automatic, QString());
+    QList<PresetRoute> offered = flyable;
+    QList<PresetRoute> sectors = PresetRouteLookups::sectorRoutes(repo_);
+    std::stable_sort(sectors.begin(), sectors.end(), [](const PresetRoute& a, const PresetRoute& b) { return a.name().toLower() < b.name().toLower(); });
+    offered.append(sectors);
+    for (const PresetRoute& p : offered) {
+        const auto stops = LineTypeLookups::lineStopsOf(repo_, TaskPoint::landings(p.points()));
+        QStringList names;
+        for (const QString& k : stops.keys) names.append(stops.names.value(k, LineStops::name(k)));
+        pax->addItem(p.name() + QStringLiteral(": ") + names.join(QStringLiteral(" → ")), p.id());
+    }
+    pax->setCurrentIndex(paxPreset_ ? std::max(0, pax->findData(*paxPreset_)) : 0);
+    connect(pax, &QComboBox::activated, this, [this, pax](int i) {
+        const QString id = pax->itemData(i).toString();
+        paxPreset_ = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+        scheduleRebuild();
+    });
+    box->addWidget(new QLabel(QStringLiteral("Passengers' route")));
+    box->addWidget(pax);
+    const LineRoute now = routeNow();
+    auto* stopsLine = now.stops.size() > 1 ? lineSettingsText(now.stopsLine())
+                                            : lineSettingsText(QStringLiteral("No stops yet: choose a Map preset or the pilots' route"), warn);
+    stopsLine->setObjectName(QStringLiteral("line-type-stops"));
+    box->addWidget(stopsLine);
+    box->addWidget(new QLabel(QStringLiteral("Flight time of each leg (minutes)")));
+    QList<std::pair<QString, QString>> pairs;
+    for (qsizetype i = 0; i + 1 < now.stops.size(); ++i) {
+        const std::pair<QString, QString> p{now.stops[i], now.stops[i + 1]};
+        if (!pairs.contains(p) && !pairs.contains(std::pair{p.second, p.first})) pairs.append(p);
+    }
+    for (const auto& [a, b] : pairs) {
+        const QString key = WebsiteSettings::legKey(a, b);
+        if (!legs_.contains(key)) {
+            const auto m = website.legMinutes(a, b);
+            legs_.insert(key, m ? QString::number(*m) : QString());
+        }
+        auto* field = lineSettingsField(QStringLiteral("line-type-leg-") + key, legs_.value(key), {});
+        field->setInputMethodHints(Qt::ImhDigitsOnly);
+        connect(field, &QLineEdit::textChanged, this, [this, key](const QString& t) { legs_[key] = t; });
+        box->addWidget(new QLabel(now.stopName(a) + QStringLiteral(" – ") + now.stopName(b)));
+        box->addWidget(field);
+    }
+    if (now.stops.size() > 2) {
+        auto* ground = lineSettingsField(QStringLiteral("line-type-ground"), ground_, {});
+        connect(ground, &QLineEdit::textChanged, this, [this](const QString& t) { ground_ = t; });
+        box->addWidget(new QLabel(QStringLiteral("On the ground at a stop")));
+        box->addWidget(ground);
+    }
+    box->addWidget(lineSettingsText(QStringLiteral("Landing sites and flight times are shared by the trip types and the Website settings. With "
+                                                   "every leg time set, the website shows the time at each stop.")));
+    layout_->addWidget(content_);
+}
+
+bool LineTypePage::save()
+{
+    const LineRoute t = type();
+    if (name_.trimmed().isEmpty()) {
+        showMessage(this, QStringLiteral("The trip type needs a name"), {.error = true});
+        return false;
+    }
+    JsonObject website = WebsiteSettings::of(repo_).website;
+    const Json* storedLegs = website.if_contains("legs");
+    JsonObject legs = storedLegs && storedLegs->is_object() ? storedLegs->as_object() : JsonObject{};
+    const auto [stops, names] = stopsNow();
+    QList<std::pair<QString, QString>> pairs;
+    for (qsizetype i = 0; i + 1 < stops.size(); ++i) {
+        const std::pair<QString, QString> p{stops[i], stops[i + 1]};
+        if (!pairs.contains(p) && !pairs.contains(std::pair{p.second, p.first})) pairs.append(p);
+    }
+    const WebsiteSettings stored = WebsiteSettings::of(repo_);
+    for (const auto& [a, b] : pairs) {
+        const QString key = WebsiteSettings::legKey(a, b);
+        QString text = legs_.contains(key) ? legs_.value(key) : (stored.legMinutes(a, b) ? QString::number(*stored.legMinutes(a, b)) : QString());
+        text = text.trimmed();
+        bool ok = false;
+        const int minutes = text.toInt(&ok);
+        if (!text.isEmpty() && (!ok || minutes < 1 || minutes > 599)) {
+            showMessage(this, QStringLiteral("Flight times in minutes, 1 to 599"), {.error = true});
+            return false;
+        }
+        legs.erase(WebsiteSettings::legKey(b, a).toStdString());
+        if (text.isEmpty()) legs.erase(key.toStdString());
+        else legs[key.toStdString()] = minutes;
+    }
+    bool groundOk = false;
+    const int ground = ground_.trimmed().toInt(&groundOk);
+    if (!groundOk || ground < 0 || ground > 239) {
+        showMessage(this, QStringLiteral("Time on the ground in minutes, 0 to 239"), {.error = true});
+        return false;
+    }
+    website["legs"] = std::move(legs);
+    if (!website.if_contains("stops") || !website["stops"].is_object()) website["stops"] = JsonObject{};
+    website["groundMinutes"] = ground;
+
+    // Built-in values are not stored while they equal the built-in ones.
+    const std::optional<LineRoute> b = builtIn();
+    const QString name = name_.trimmed();
+    const QString code = code_.trimmed();
+    JsonObject values;
+    values["name"] = b && name == b->name ? Json() : ::toJson(name);
+    values["code"] = code.isEmpty() || (b && code == b->storedCode) ? Json() : ::toJson(code);
+    if (b) values["dir"] = dir_ == b->dir ? Json() : ::toJson(dir_);
+    else values["dir"] = dir_.isEmpty() ? Json() : ::toJson(dir_);
+    values["paxPreset"] = paxPreset_ ? ::toJson(*paxPreset_) : Json();
+    values["preset"] = !preset_ || *preset_ == LinePlanner::presetId(t) ? Json() : ::toJson(*preset_);
+    FieldChanges patch = LineTypes::patch(repo_, t.id, values);
+    patch.set(QStringLiteral("website"), Json(std::move(website)));
+    repo_.patch(QStringLiteral("settings"), QStringLiteral("settings"), patch);
+
+    const auto updated = LineTypeLookups::lineType(repo_, t.id);
+    const QList<RecordWrite> writes =
+        updated ? LinePlanner::followType(repo_, *updated, {.now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis())}) : QList<RecordWrite>{};
+    int flights = 0;
+    for (const RecordWrite& w : writes) {
+        repo_.patch(w.type, w.id, w.values);
+        if (w.type == LineFlight::recordType) ++flights;
+    }
+    showMessage(this, flights == 0 ? QStringLiteral("Saved")
+                                   : QStringLiteral("Saved: %1 coming flight%2 the change").arg(flights).arg(flights == 1 ? " follows" : "s follow"));
+    return true;
+}
+
+QCoro::Task<> LineTypePage::remove()
+{
+    QPointer<LineTypePage> self(this);
+    Repo& repo = repo_;
+    const LineRoute t = type();
+    const QDate today = toLocal(QDateTime::fromMSecsSinceEpoch(repo.wallMillis())).date();
+    int coming = 0;
+    for (const LineFlight& f : LineFlightLookups::lineFlights(repo, {.from = QDateTime(today, QTime(0, 0), localZone()).toUTC()}))
+        if (const auto r = f.route(); r && r->id == t.id && f.status() != LineFlightStatus::cancelled) ++coming;
+    QString message = QStringLiteral("It is no longer offered on the Line roster.");
+    if (coming > 0) message += QStringLiteral(" Its %1 coming flight%2 flying it.").arg(coming).arg(coming == 1 ? " keeps" : "s keep");
+    message += QStringLiteral(" It can be restored in the Line settings.");
+    const bool yes = co_await confirm(this, QStringLiteral("Remove the trip type \"") + t.name + QStringLiteral("\"?"), message, QStringLiteral("Remove"));
+    if (!yes || !self) co_return;
+    repo.patch(QStringLiteral("settings"), QStringLiteral("settings"), LineTypes::remove(repo, t.id));
+    popPage(self);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// The line's trip types: the list with each type's pilots' and passengers' routes and whether
+// they agree, adding and restoring types, and the page that edits one type.
+
+#include "line/booking.h"
+#include "ui/widgets/page_stack.h"
+
+#include <QMap>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QVBoxLayout;
+class Repo;
+class WebsiteSettings;
+
+class LineSettingsPage : public PageScaffold {
+    Q_OBJECT
+public:
+    explicit LineSettingsPage(Repo& repo, QWidget* parent = nullptr);
+
+    // Minutes from the first to the last stop; none when a leg has no minutes.
+    static std::optional<int> minutes(const WebsiteSettings& website, const LineRoute& type);
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    QWidget* tile(const LineRoute& type);
+    QCoro::Task<> add();
+
+    Repo& repo_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    bool pending_ = false;
+};
+
+class LineTypePage : public PageScaffold {
+    Q_OBJECT
+public:
+    LineTypePage(Repo& repo, const LineRoute& type, QWidget* parent = nullptr);
+
+    // The route as the page edits it.
+    LineRoute routeNow() const;
+    bool save();
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    LineRoute type() const;
+    std::optional<LineRoute> builtIn() const;
+    std::pair<QStringList, QMap<QString, QString>> stopsNow() const;
+    QCoro::Task<> remove();
+    // The title and the roster preview follow the typing without a rebuild, which would take the focus.
+    void refreshPreview();
+
+    Repo& repo_;
+    LineRoute given_;
+    QWidget* preview_ = nullptr;
+    bool loaded_ = false;
+    QString name_;
+    QString code_;
+    QString dir_;
+    std::optional<QString> preset_;
+    std::optional<QString> paxPreset_;
+    QMap<QString, QString> legs_;
+    QString ground_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    bool pending_ = false;
+};
