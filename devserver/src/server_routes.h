@@ -38,5 +38,7 @@ void addRosterRoutes(Routes& routes, Server& server);
 void addMap14Routes(Routes& routes, Server& server);
 // Calls: starting them, their actions and the relay of their connection set-up.
 void addCallRoutes(Routes& routes, Server& server);
+// Building scans: photos, the model build and the room plans.
+void addScanRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer
