@@ -95,6 +95,7 @@ void Server::addRoutes()
     addMap14Routes(*routes_, *this);
     addCallRoutes(*routes_, *this);
     addCourseRoutes(*routes_, *this);
+    addScanRoutes(*routes_, *this);
     routes_->finish();
 }
 

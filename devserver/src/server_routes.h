@@ -40,5 +40,7 @@ void addMap14Routes(Routes& routes, Server& server);
 void addCallRoutes(Routes& routes, Server& server);
 // Skills and courses: partner course launch and certificate links.
 void addCourseRoutes(Routes& routes, Server& server);
+// Building scans: photos, the model build and the room plans.
+void addScanRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -14,6 +14,7 @@
 #include "ui/admin/terminal_editor.h"
 #include "ui/base/base_picture.h"
 #include "ui/base/building_page.h"
+#include "ui/base/scans/base_buildings.h"
 #include "ui/people/people_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
@@ -349,6 +350,28 @@ QWidget* BaseDetail::build()
         row->setContentsMargins(0, 8, 0, 0);
         row->addStretch();
         row->addWidget(watch);
+        row->addStretch();
+        body->columnLayout()->addLayout(row);
+    }
+
+    {
+        // The building scans: everyone may look at the finished ones, managers start new ones.
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 8, 0, 0);
+        row->addStretch();
+        auto* enter = new QPushButton(materialIcon(QStringLiteral("door_front")), QStringLiteral("Enter the building"));
+        enter->setObjectName(QStringLiteral("base-enter"));
+        enter->setFlat(true);
+        const Base shown = *base;
+        connect(enter, &QPushButton::clicked, this, [this, shown] { openBaseBuildings(this, shown); });
+        row->addWidget(enter);
+        if (manager) {
+            auto* scan = new QPushButton(materialIcon(QStringLiteral("add_a_photo")), QStringLiteral("Scan a building"));
+            scan->setObjectName(QStringLiteral("base-scan-building"));
+            scan->setFlat(true);
+            connect(scan, &QPushButton::clicked, this, [this, shown] { startBuildingScan(this, shown); });
+            row->addWidget(scan);
+        }
         row->addStretch();
         body->columnLayout()->addLayout(row);
     }

@@ -1,0 +1,641 @@
+#include "ui/base/scans/scan_detail_screen.h"
+
+#include "services/api_exception.h"
+#include "services/service_clock.h"
+#include "ui/base/scans/scan_api.h"
+#include "ui/base/scans/scan_capture_screen.h"
+#include "ui/base/scans/scan_photos_screen.h"
+#include "ui/base/scans/scan_room_tabs.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/theme/display_theme.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ScanProcessing {
+EngineCheck& engineCheck()
+{
+    static EngineCheck check = [] {
+        return ScanLocalEngine{ScanLocalEngine::Kind::none, QStringLiteral("no Docker worker or COLMAP was found"), false};
+    };
+    return check;
+}
+} // namespace ScanProcessing
+
+namespace ScanUi {
+
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return e.message();
+    } catch (const NetworkError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Unknown failure");
+}
+
+ModalResult<bool> dialogResult(QDialog* dialog)
+{
+    ModalResult<bool> result;
+    QObject::connect(dialog, &QDialog::finished, dialog, [result](int code) { result.complete(code == QDialog::Accepted); });
+    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(false); });
+    dialog->open();
+    return result;
+}
+
+QCoro::Task<bool> ask(QWidget* context, QString title, QString text, QString cancelLabel, QString actionLabel)
+{
+    auto* dialog = new AskDialog(context, title, actionLabel);
+    dialog->cancelButton()->setText(cancelLabel);
+    auto* body = new QLabel(text, dialog);
+    body->setObjectName(QStringLiteral("dialog-message"));
+    body->setWordWrap(true);
+    dialog->setBody(body);
+    co_return (co_await dialogResult(dialog)).value_or(false);
+}
+
+} // namespace ScanUi
+
+namespace {
+
+QLabel* scanDetailText(const QString& text, const QString& name = {}, bool small = false)
+{
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    if (!name.isEmpty()) label->setObjectName(name);
+    if (small) label->setProperty("textStyle", QStringLiteral("bodySmall"));
+    return label;
+}
+
+QLabel* scanDetailErrorText(const QWidget* context, const QString& text, const QString& name)
+{
+    auto* label = scanDetailText(text, name);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, displayThemeOf(context).scheme.error);
+    label->setPalette(p);
+    label->setProperty("error", true);
+    return label;
+}
+
+} // namespace
+
+ScanDetailScreen::ScanDetailScreen(std::shared_ptr<ScanApi> api, BuildingScan scan, bool canManage, QWidget* parent)
+    : QWidget(parent), api_(std::move(api)), scan_(std::move(scan)), canManage_(canManage),
+      rooms_([this] { scheduleSave(); })
+{
+    setObjectName(QStringLiteral("scan-detail"));
+    auto* body = new QWidget;
+    column_ = new QVBoxLayout(body);
+    column_->setContentsMargins(12, 8, 12, 12);
+    scaffold_ = new PageScaffold(scan_.name, body, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold_);
+    if (canManage_) {
+        auto* photos = new QToolButton;
+        photos->setObjectName(QStringLiteral("scan-look-photos"));
+        photos->setIcon(materialIcon(QStringLiteral("photo_library")));
+        photos->setToolTip(QStringLiteral("Look at the photos"));
+        connect(photos, &QToolButton::clicked, this, [this] { pushPage(this, new ScanPhotosScreen(api_, scan_)); });
+        auto* download = new QToolButton;
+        download->setObjectName(QStringLiteral("scan-download-photos"));
+        download->setIcon(materialIcon(QStringLiteral("download")));
+        download->setToolTip(QStringLiteral("Download the photos"));
+        connect(download, &QToolButton::clicked, this, [this] { downloadScanPhotos(this, *api_, scan_); });
+        menuButton_ = new QToolButton;
+        menuButton_->setObjectName(QStringLiteral("scan-menu"));
+        menuButton_->setIcon(materialIcon(QStringLiteral("more_vert")));
+        menuButton_->setPopupMode(QToolButton::InstantPopup);
+        menuButton_->setMenu(new QMenu(menuButton_));
+        scaffold_->addAction(photos);
+        scaffold_->addAction(download);
+        scaffold_->addAction(menuButton_);
+        photosButton_ = photos;
+        downloadButton_ = download;
+    }
+
+    pollTimer_ = api_->clock().makeTimer();
+    connect(pollTimer_.get(), &ServiceTimer::timeout, this, [this] {
+        pollTimer_->start(pollMillis);
+        const ScanStatus s = scan_.status;
+        if (s == ScanStatus::capturing || isBuilding(s)) refresh();
+    });
+    pollTimer_->start(pollMillis);
+    saveTimer_ = api_->clock().makeTimer();
+    connect(saveTimer_.get(), &ServiceTimer::timeout, this, [this] { saveNow(); });
+    rebuild();
+    refresh();
+}
+
+ScanDetailScreen::~ScanDetailScreen()
+{
+    *alive_ = false;
+    pollTimer_->stop();
+    saveTimer_->stop();
+    // A change of the last 800 ms still reaches the server.
+    if (saveState_ == QLatin1String("pending")) {
+        auto last = [](std::shared_ptr<ScanApi> api, QString id, RoomPlanPtr plan) -> QCoro::Task<> {
+            try {
+                co_await api->saveRooms(id, plan);
+            } catch (...) {
+            }
+        };
+        last(api_, scan_.id, rooms_.plan());
+    }
+    // The tabs listen to the controller, which goes before them.
+    delete scaffold_;
+    if (onClosed) onClosed(deleted_);
+}
+
+void ScanDetailScreen::setError(const QString& text)
+{
+    error_ = text;
+    rebuild();
+}
+
+QCoro::Task<> ScanDetailScreen::refresh()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    try {
+        BuildingScan fresh = co_await api_->get(scan_.id);
+        if (!*alive) co_return;
+        scan_ = std::move(fresh);
+        error_.clear();
+        rebuild();
+        if (isDone(scan_.status) && !model_ && !loading_) co_await loadModel();
+    } catch (...) {
+        if (*alive) setError(ScanUi::failureText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ScanDetailScreen::run(std::function<QCoro::Task<BuildingScan>()> action)
+{
+    const std::shared_ptr<bool> alive = alive_;
+    try {
+        BuildingScan fresh = co_await action();
+        if (!*alive) co_return;
+        scan_ = std::move(fresh);
+        error_.clear();
+        rebuild();
+        if (isDone(scan_.status) && !model_) co_await loadModel();
+    } catch (...) {
+        if (*alive) setError(ScanUi::failureText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ScanDetailScreen::loadModel()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    loading_ = true;
+    try {
+        ScanModel model = co_await api_->model(scan_.id);
+        RoomPlanPtr plan = co_await api_->rooms(scan_.id);
+        if (!*alive) co_return;
+        model_ = std::move(model);
+        rebuild();
+        rooms_.reset(plan);
+    } catch (...) {
+        if (!*alive) co_return;
+        error_ = QStringLiteral("The model could not be loaded: ") + ScanUi::failureText(std::current_exception());
+        rebuild();
+    }
+    loading_ = false;
+}
+
+void ScanDetailScreen::scheduleSave()
+{
+    saveState_ = QStringLiteral("pending");
+    saveTimer_->stop();
+    saveTimer_->start(saveDelayMillis);
+    rebuild();
+}
+
+QCoro::Task<> ScanDetailScreen::saveNow()
+{
+    saveTimer_->stop();
+    const RoomPlanPtr plan = rooms_.plan();
+    const std::shared_ptr<bool> alive = alive_;
+    saveState_ = QStringLiteral("saving");
+    rebuild();
+    try {
+        co_await api_->saveRooms(scan_.id, plan);
+        if (!*alive) co_return;
+        saveState_ = rooms_.plan() == plan ? QStringLiteral("saved") : QStringLiteral("pending");
+    } catch (...) {
+        if (!*alive) co_return;
+        saveState_ = QStringLiteral("failed");
+        error_ = QStringLiteral("Rooms not saved: ") + ScanUi::failureText(std::current_exception());
+    }
+    rebuild();
+}
+
+void ScanDetailScreen::fillMenu()
+{
+    QMenu* menu = menuButton_->menu();
+    menu->clear();
+    const bool building = isBuilding(scan_.status);
+    const bool done = isDone(scan_.status);
+    auto item = [this, menu](const QString& value, const QString& text, auto action) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QStringLiteral("scan-menu-") + value);
+        a->setData(value);
+        connect(a, &QAction::triggered, this, action);
+    };
+    item(QStringLiteral("rename"), QStringLiteral("Rename"), [this] { renameScan(); });
+    if (!building) item(QStringLiteral("photos"), QStringLiteral("Add photos"), [this] { takePhotos(); });
+    if (!building && scan_.photoCount >= 30)
+        item(QStringLiteral("again"), QStringLiteral("Process again"), [this] { process(true); });
+    if (done && scan_.photoCount >= 1)
+        item(QStringLiteral("discard"), QStringLiteral("Delete photos now"), [this] { discardPhotos(); });
+    item(QStringLiteral("delete"), QStringLiteral("Delete scan"), [this] { deleteScan(); });
+}
+
+QWidget* ScanDetailScreen::statusCard()
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("scan-status-card"));
+    card->setFrameShape(QFrame::StyledPanel);
+    card->setProperty("card", true);
+    auto* column = new QVBoxLayout(card);
+    const bool done = isDone(scan_.status);
+    const qint64 n = scan_.photoCount;
+    auto* head = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setPixmap(materialIcon(done ? QStringLiteral("view_in_ar") : QStringLiteral("photo_library")).pixmap(24, 24));
+    head->addWidget(icon);
+    auto* title = scanDetailText(label(scan_.status), QStringLiteral("scan-status-label"));
+    title->setProperty("textStyle", QStringLiteral("titleMedium"));
+    head->addWidget(title, 1);
+    column->addLayout(head);
+
+    auto* buttons = new QWidget;
+    auto* row = new FlowLayout(buttons, 8, 8);
+    auto button = [this, row](const QString& name, const QString& icon, const QString& text, bool filled, auto action) {
+        auto* b = new QPushButton(materialIcon(icon), text);
+        b->setObjectName(name);
+        if (filled) b->setProperty("filled", true);
+        connect(b, &QPushButton::clicked, this, action);
+        row->addWidget(b);
+    };
+    const bool local = scan_.builder == QLatin1String("local");
+    auto builderLine = [&] {
+        if (!local)
+            return QStringLiteral("Built on the server. This takes from half an hour to a few hours. You can leave this page.");
+        return QStringLiteral("Being built on a computer. If that computer was closed, you can start again after 15 minutes.");
+    };
+    auto stageText = [&] { return scan_.stage.isEmpty() ? label(scan_.status) : scan_.stage; };
+    QString body;
+    switch (scan_.status) {
+    case ScanStatus::capturing:
+    case ScanStatus::uploaded: {
+        if (!scan_.message.isEmpty()) column->addWidget(scanDetailText(scan_.message, QStringLiteral("scan-message"), true));
+        body = QString::number(n) + QStringLiteral(" photos on the server");
+        if (n < 30) body += QStringLiteral(" (at least 30, 80 to 150 is best)");
+        column->addWidget(scanDetailText(body + u'.', QStringLiteral("scan-status-body")));
+        if (canManage_) {
+            button(QStringLiteral("scan-take-photos"), QStringLiteral("photo_camera"),
+                   n == 0 ? QStringLiteral("Take photos") : QStringLiteral("Add photos"), false, [this] { takePhotos(); });
+            if (n >= 30)
+                button(QStringLiteral("scan-make-model"), QStringLiteral("auto_fix_high"), QStringLiteral("Make the 3D model"),
+                       true, [this] { process(false); });
+        }
+        break;
+    }
+    case ScanStatus::queued: {
+        column->addWidget(scanDetailText(QStringLiteral("Waiting for the server to start."), QStringLiteral("scan-status-body")));
+        auto* bar = new QProgressBar;
+        bar->setObjectName(QStringLiteral("scan-progress"));
+        bar->setRange(0, 0);
+        column->addWidget(bar);
+        column->addWidget(scanDetailText(builderLine(), QStringLiteral("scan-builder-line"), true));
+        if (canManage_) button(QStringLiteral("scan-stop"), QStringLiteral("stop"), QStringLiteral("Stop"), false, [this] { cancelBuild(); });
+        break;
+    }
+    case ScanStatus::processing:
+    case ScanStatus::finishing: {
+        column->addWidget(scanDetailText(stageText() + QStringLiteral("..."), QStringLiteral("scan-status-body")));
+        auto* bar = new QProgressBar;
+        bar->setObjectName(QStringLiteral("scan-progress"));
+        bar->setRange(0, 1000);
+        bar->setValue(static_cast<int>(std::lround(std::clamp(scan_.progress, 0.0, 1.0) * 1000)));
+        column->addWidget(bar);
+        column->addWidget(scanDetailText(builderLine(), QStringLiteral("scan-builder-line"), true));
+        if (canManage_ && scan_.status == ScanStatus::processing)
+            button(QStringLiteral("scan-stop"), QStringLiteral("stop"), QStringLiteral("Stop"), false, [this] { cancelBuild(); });
+        break;
+    }
+    case ScanStatus::failed: {
+        column->addWidget(scanDetailErrorText(this, scan_.message.isEmpty() ? QStringLiteral("Processing failed.") : scan_.message,
+                                              QStringLiteral("scan-status-body")));
+        if (canManage_) {
+            button(QStringLiteral("scan-take-photos"), QStringLiteral("photo_camera"), QStringLiteral("Add photos"), false,
+                   [this] { takePhotos(); });
+            if (n >= 30)
+                button(QStringLiteral("scan-try-again"), QStringLiteral("refresh"), QStringLiteral("Try again"), true,
+                       [this] { process(true); });
+        }
+        break;
+    }
+    case ScanStatus::ready: {
+        column->addWidget(scanDetailText(QString::number(scan_.roomCount) +
+                                             QStringLiteral(" room(s) found. Check the model and the rooms. The ") +
+                                             QString::number(n) +
+                                             QStringLiteral(" photos are kept; press \"Building complete\" when the model is right."),
+                                         QStringLiteral("scan-status-body")));
+        if (!scan_.message.isEmpty()) column->addWidget(scanDetailText(scan_.message, QStringLiteral("scan-message"), true));
+        if (canManage_) {
+            button(QStringLiteral("scan-confirm"), QStringLiteral("check"), QStringLiteral("Building complete"), true,
+                   [this] { confirmScan(); });
+            button(QStringLiteral("scan-process-again"), QStringLiteral("refresh"), QStringLiteral("Process again"), false,
+                   [this] { process(true); });
+        }
+        break;
+    }
+    case ScanStatus::confirmed: {
+        if (!scan_.message.isEmpty()) column->addWidget(scanDetailErrorText(this, scan_.message, QStringLiteral("scan-message")));
+        const QString size = QString::number(scan_.modelBytes / 1024.0 / 1024.0, 'f', 1);
+        QString text;
+        if (n == 0) {
+            text = QStringLiteral("Complete. Only the 3D model and the rooms are kept (") + size +
+                   QStringLiteral(" MB); the raw photos are deleted.");
+        } else {
+            text = QStringLiteral("Complete. The ") + QString::number(n) + QStringLiteral(" raw photos are kept");
+            if (!scan_.rawDeleteAt.isEmpty()) text += QStringLiteral(" until ") + scan_.rawDeleteAt.left(10);
+            text += QStringLiteral(" so the model can be rebuilt or extended; then they are deleted. The 3D model and rooms (") +
+                    size + QStringLiteral(" MB) stay.");
+        }
+        column->addWidget(scanDetailText(text, QStringLiteral("scan-status-body"), true));
+        if (canManage_) {
+            button(QStringLiteral("scan-take-photos"), QStringLiteral("add_a_photo"), QStringLiteral("Add photos"), false,
+                   [this] { takePhotos(); });
+            if (n >= 30)
+                button(QStringLiteral("scan-rebuild"), QStringLiteral("refresh"), QStringLiteral("Rebuild"), false,
+                       [this] { process(true); });
+            if (n >= 1)
+                button(QStringLiteral("scan-discard"), QStringLiteral("cleaning_services"), QStringLiteral("Delete photos now"),
+                       false, [this] { discardPhotos(); });
+        }
+        break;
+    }
+    }
+    if (row->count() > 0) column->addWidget(buttons);
+    else delete buttons;
+    if (!error_.isEmpty()) column->addWidget(scanDetailErrorText(this, error_, QStringLiteral("scan-error")));
+    return card;
+}
+
+void ScanDetailScreen::rebuild()
+{
+    scaffold_->setTitle(scan_.name);
+    const bool done = isDone(scan_.status);
+    if (canManage_) {
+        photosButton_->setVisible(scan_.photoCount >= 1);
+        downloadButton_->setVisible(scan_.photoCount >= 1);
+        fillMenu();
+        QWidget* card = statusCard();
+        if (card_) {
+            column_->replaceWidget(card_, card);
+            delete card_;
+        } else {
+            column_->insertWidget(0, card);
+        }
+        card_ = card;
+    }
+
+    // The tabs stay once made, so the plan editor keeps its view.
+    if (done && model_) {
+        if (!tabs_) {
+            delete content_;
+            content_ = nullptr;
+            if (canManage_) {
+                tabs_ = new QTabWidget;
+                tabs_->setObjectName(QStringLiteral("scan-tabs"));
+                tabs_->addTab(new ScanViewTab(&*model_, &rooms_), materialIcon(QStringLiteral("view_in_ar")), QStringLiteral("3D"));
+                tabs_->addTab(new ScanPlanTab(this), materialIcon(QStringLiteral("grid_on")), QStringLiteral("Rooms"));
+                content_ = tabs_;
+            } else {
+                content_ = new ScanViewTab(&*model_, &rooms_);
+            }
+            column_->addWidget(content_, 1);
+        }
+        if (auto* plan = findChild<ScanPlanTab*>()) plan->refresh();
+        return;
+    }
+    if (tabs_) return; // a model once held stays for the life of the screen
+    QWidget* fresh = nullptr;
+    if (done) {
+        fresh = scanDetailText(QStringLiteral("Loading the 3D model…"), QStringLiteral("scan-model-loading"));
+    } else if (!canManage_) {
+        fresh = scanDetailText(error_.isEmpty() ? QStringLiteral("This building has no 3D model yet.") : error_,
+                               QStringLiteral("scan-no-model"));
+    } else {
+        fresh = new QWidget;
+    }
+    if (auto* label = qobject_cast<QLabel*>(fresh)) label->setAlignment(Qt::AlignCenter);
+    if (content_) {
+        column_->replaceWidget(content_, fresh);
+        delete content_;
+    } else {
+        column_->addWidget(fresh, 1);
+    }
+    content_ = fresh;
+}
+
+QCoro::Task<> ScanDetailScreen::takePhotos()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    try {
+        const bool added = co_await captureBuilding(this, api_, scan_);
+        if (*alive && added) co_await refresh();
+    } catch (...) {
+        if (*alive) setError(QStringLiteral("The camera could not be used: ") + ScanUi::failureText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ScanDetailScreen::process(bool again)
+{
+    const std::shared_ptr<bool> alive = alive_;
+    double ceiling = scan_.ceilingHeight;
+    bool flip = scan_.flipUp;
+    const ScanLocalEngine engine = ScanProcessing::engineCheck()();
+    const bool hereOk = engine.kind != ScanLocalEngine::Kind::none || engine.canInstall;
+
+    auto* dialog = new AskDialog(this, again ? QStringLiteral("Process again") : QStringLiteral("Make the 3D model"),
+                                 QStringLiteral("Start"));
+    dialog->setObjectName(QStringLiteral("scan-process-dialog"));
+    auto* body = new QWidget(dialog);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(scanDetailText(QString::number(scan_.photoCount) +
+                                     QStringLiteral(" photos are turned into the 3D model. It takes from half an hour to a few hours.")));
+    auto* segments = new QHBoxLayout;
+    auto* onServer = new QPushButton(materialIcon(QStringLiteral("dns")), QStringLiteral("Build on server"));
+    onServer->setObjectName(QStringLiteral("scan-build-server"));
+    auto* onHere = new QPushButton(materialIcon(QStringLiteral("computer")), QStringLiteral("Build on this computer"));
+    onHere->setObjectName(QStringLiteral("scan-build-here"));
+    for (QPushButton* b : {onServer, onHere}) {
+        b->setCheckable(true);
+        segments->addWidget(b);
+    }
+    auto* group = new QButtonGroup(body);
+    group->setExclusive(true);
+    group->addButton(onServer);
+    group->addButton(onHere);
+    onServer->setChecked(true);
+    onHere->setEnabled(hereOk);
+    column->addLayout(segments);
+    auto* explain = scanDetailText({}, QStringLiteral("scan-build-explain"), true);
+    column->addWidget(explain);
+    auto explainNow = [=] {
+        if (onHere->isChecked()) {
+            explain->setText(engine.kind == ScanLocalEngine::Kind::none
+                                 ? QStringLiteral("This computer needs COLMAP, a free open-source program. After you agree, the app "
+                                                  "downloads it once into its own folder (no administrator rights), then builds "
+                                                  "here. Keep the app open until it is done.")
+                                 : QStringLiteral("This computer downloads the photos, builds here and sends the result back. Keep "
+                                                  "the app open until it is done."));
+        } else if (hereOk) {
+            explain->setText(QStringLiteral("The server builds it; this computer and the phone stay free and you can leave this page."));
+        } else {
+            explain->setText(QStringLiteral("The server builds it: nothing to install, and you can leave this page. (Building on "
+                                            "this computer is not available: ") +
+                             engine.reason + QStringLiteral(".)"));
+        }
+    };
+    explainNow();
+    connect(group, &QButtonGroup::buttonClicked, body, [explainNow](QAbstractButton*) { explainNow(); });
+    column->addWidget(scanDetailText(QStringLiteral("Ceiling height (m)")));
+    auto* field = new QLineEdit(QString::number(ceiling, 'f', 2));
+    field->setObjectName(QStringLiteral("scan-ceiling-height"));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(field);
+    column->addWidget(scanDetailText(QStringLiteral("Photos have no scale: this gives the model its size"), {}, true));
+    auto ceilingRead = std::make_shared<double>(ceiling);
+    connect(field, &QLineEdit::textEdited, body, [ceilingRead](const QString& text) {
+        bool ok = false;
+        const double v = QString(text).replace(u',', u'.').trimmed().toDouble(&ok);
+        if (ok && std::isfinite(v)) *ceilingRead = v;
+    });
+    auto* turn = new QCheckBox(QStringLiteral("Turn the model upside down"));
+    turn->setObjectName(QStringLiteral("scan-flip"));
+    turn->setChecked(flip);
+    column->addWidget(turn);
+    column->addWidget(scanDetailText(QStringLiteral("If the last result had the floor on top"), {}, true));
+    dialog->setBody(body);
+    bool here = false;
+    connect(dialog, &QDialog::accepted, body, [&here, &flip, turn, onHere] {
+        flip = turn->isChecked();
+        here = onHere->isChecked();
+    });
+    const bool start = (co_await ScanUi::dialogResult(dialog)).value_or(false);
+    if (!*alive || !start) co_return;
+    ceiling = *ceilingRead;
+    if (here && engine.kind == ScanLocalEngine::Kind::none) {
+        // Installing the photogrammetry program belongs to the local build; none here.
+        setError(QStringLiteral("COLMAP could not be looked up: the local build is not available. Build on the server instead."));
+        co_return;
+    }
+    const QString id = scan_.id;
+    const std::shared_ptr<ScanApi> api = api_;
+    const std::function<QCoro::Task<BuildingScan>()> action = [api, id, ceiling, flip, here]() { return api->start(id, ceiling, flip, here); };
+    co_await run(action);
+}
+
+QCoro::Task<> ScanDetailScreen::cancelBuild()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const bool stop = co_await ScanUi::ask(this, QStringLiteral("Stop building the model?"),
+                                       QStringLiteral("The build is stopped. The photos stay, so you can start it again, also in another way."),
+                                       QStringLiteral("Go on"), QStringLiteral("Stop"));
+    if (!*alive || !stop) co_return;
+    const QString id = scan_.id;
+    const std::shared_ptr<ScanApi> api = api_;
+    const std::function<QCoro::Task<BuildingScan>()> action = [api, id]() { return api->cancel(id); };
+    co_await run(action);
+}
+
+QCoro::Task<> ScanDetailScreen::confirmScan()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const bool yes = co_await ScanUi::ask(
+        this, QStringLiteral("Is this building complete?"),
+        QStringLiteral("The 3D model and its rooms are final. The raw photos stay on the server for 30 days, so you can still "
+                       "rebuild the model or add pictures; then they are deleted by themselves (or earlier, whenever you choose "
+                       "\"Delete photos now\"). Afterwards only the optimised 3D model and its rooms remain."),
+        QStringLiteral("Not yet"), QStringLiteral("Building complete"));
+    if (!*alive || !yes) co_return;
+    const QString id = scan_.id;
+    const std::shared_ptr<ScanApi> api = api_;
+    const std::function<QCoro::Task<BuildingScan>()> action = [api, id]() { return api->confirm(id); };
+    co_await run(action);
+}
+
+QCoro::Task<> ScanDetailScreen::discardPhotos()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const bool yes = co_await ScanUi::ask(this, QStringLiteral("Delete the raw photos now?"),
+                                      QStringLiteral("The photos are deleted from the server for good. The 3D model and the rooms "
+                                                     "stay, but the model can no longer be rebuilt."),
+                                      QStringLiteral("Keep"), QStringLiteral("Delete photos"));
+    if (!*alive || !yes) co_return;
+    const QString id = scan_.id;
+    const std::shared_ptr<ScanApi> api = api_;
+    const std::function<QCoro::Task<BuildingScan>()> action = [api, id]() { return api->discardPhotos(id); };
+    co_await run(action);
+}
+
+QCoro::Task<> ScanDetailScreen::renameScan()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const AskTextOptions options{.initial = scan_.name};
+    const QString title = QStringLiteral("Name of the building");
+    const std::optional<QString> name = co_await askText(this, title, options);
+    if (!*alive || !name || name->trimmed().isEmpty()) co_return;
+    const QString id = scan_.id;
+    const QString trimmed = name->trimmed();
+    const std::shared_ptr<ScanApi> api = api_;
+    const std::function<QCoro::Task<BuildingScan>()> action = [api, id, trimmed]() { return api->rename(id, trimmed); };
+    co_await run(action);
+}
+
+QCoro::Task<> ScanDetailScreen::deleteScan()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const bool yes = co_await ScanUi::ask(this, QStringLiteral("Delete this scan?"),
+                                      u'"' + scan_.name + QStringLiteral("\" with its photos, model and rooms is deleted from the server."),
+                                      QStringLiteral("Cancel"), QStringLiteral("Delete"));
+    if (!*alive || !yes) co_return;
+    try {
+        co_await api_->remove(scan_.id);
+        if (!*alive) co_return;
+        deleted_ = true;
+        if (!popPage(this)) deleteLater();
+    } catch (...) {
+        if (*alive) setError(ScanUi::failureText(std::current_exception()));
+    }
+}
