@@ -38,5 +38,7 @@ void addRosterRoutes(Routes& routes, Server& server);
 void addMap14Routes(Routes& routes, Server& server);
 // Calls: starting them, their actions and the relay of their connection set-up.
 void addCallRoutes(Routes& routes, Server& server);
+// Stays: a hotel's booking e-mail.
+void addStayRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -43,6 +43,10 @@
 #include "ui/ntc/ntc_screen.h"
 #include "ui/paychecks/paychecks_screen.h"
 #include "ui/voting/voting_screen.h"
+// Travel and stays.
+#include "travel/travel.h"
+#include "ui/stay/stay_screen.h"
+#include "ui/travel/travel_screen.h"
 
 #include <QHash>
 
@@ -277,6 +281,17 @@ std::vector<SectionSpec> makeTable()
         } else if (s.id == QLatin1String("feedback")) {
             s.page = [](const ShellContext& c) -> QWidget* { return new FeedbackScreen(c.repo); };
             s.badge = [](const ShellContext& c) { return c.repo ? FeedbackScreen::attention(*c.repo) : 0; };
+        }
+    }
+    // Travel and stays: the travel section marked while something waits, the stays for those
+    // who manage travel.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("travel")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new TravelScreen(c.repo); };
+            s.dot = [](const ShellContext& c) { return c.repo && TravelScreen::attention(*c.repo); };
+        } else if (s.id == QLatin1String("stay")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new StayScreen(c.repo); };
+            s.shows = [](const ShellContext& c) { return c.person && PersonTravel::canManageTravel(Person(*c.person)); };
         }
     }
     return t;
