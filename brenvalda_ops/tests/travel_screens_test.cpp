@@ -1,10 +1,13 @@
 // The travel and stay screens on one device as the office and the crews use them: the travel
 // days a trip marks and clears, the trip and booking editors, the costs card, allowances and
 // monthly costs, the travel screen's views, the stay picker and the travel desk.
+#include "model/lookups.h"
 #include "personnel/paycheck.h"
 #include "today_fixture.h"
 #include "travel/stay.h"
 #include "travel/travel.h"
+#include "travel/travel_allowances.h"
+#include "travel/travel_queue.h"
 #include "ui/shell/nav_table.h"
 #include "ui/stay/stay_picker.h"
 #include "ui/stay/stay_screen.h"
@@ -151,10 +154,15 @@ TEST(TravelScreensTest, SavedTripsMarkAndClearTheTravellersDaysAndLeaveOthersAlo
     TravelActions::removeTrip(s.repo, *TravelLookups::trip(s.repo, QStringLiteral("trip:t3")));
     EXPECT_EQ(s.state("2024-03-09"), "travelling");
 
-    // Another person on the trip: the first one's days go, the new one's come.
+    // Another person on the trip: the first one's days go, the new one's come; a day the trip
+    // never marked stays as it is.
+    TravelActions::saveTrip(s.repo, "trip:t4", {{"userId", "u-anna"}, {"date", "2024-03-15"}, {"fromBaseId", "b-1"}, {"toBaseId", "b-2"}, {"status", "accepted"}});
+    EXPECT_EQ(s.state("2024-03-15"), "travelling");
+    TravelActions::saveTrip(s.repo, "trip:t4", {{"userId", "u-ben"}});
+    EXPECT_EQ(s.state("2024-03-15"), "");
+    EXPECT_EQ(s.state("2024-03-15", "u-ben"), "travelling");
     TravelActions::saveTrip(s.repo, "trip:t2", {{"userId", "u-ben"}});
-    EXPECT_EQ(s.state("2024-03-06"), "");
-    EXPECT_EQ(s.state("2024-03-06", "u-ben"), "travelling");
+    EXPECT_EQ(s.state("2024-03-06"), "travelling") << "the first trip marked it, not this one";
 
     // At most 62 days are marked.
     TravelActions::saveTrip(s.repo, "trip:long", {{"userId", "u-ben"}, {"date", "2024-04-01"}, {"endDate", "2024-06-09"}, {"toPlace", "X"}, {"fromPlace", "Y"}, {"status", "accepted"}});
@@ -421,6 +429,10 @@ TEST(TravelScreensTest, AProposalAndADenialReadAsTheViewerIs)
 TEST(TravelScreensTest, AllowancesAreSavedPerRoleAndCostsAddUpByMonth)
 {
     TravelStore s;
+    s.signIn("u-anna");
+    s.show(new AllowancesScreen(&s.repo));
+    s.click(s.find("allowances-save"));
+    EXPECT_FALSE((*Lookups::settingsRecord(s.repo))["travelAllowances"].is_object()) << "a pilot saves nothing";
     s.signIn("u-olga");
     auto* page = new AllowancesScreen(&s.repo);
     s.show(page);
@@ -498,8 +510,12 @@ TEST(TravelScreensTest, TheTravelScreenShowsManagersTheirViewsAndOthersTheirOwnT
     EXPECT_EQ(queue->property("badge").toString(), QString::number(items));
     EXPECT_EQ(s.find<QToolButton>("travel-view-proposals")->property("badge").toString(), "");
     s.click(s.find("travel-view-costs"));
-    EXPECT_NE(s.find("travel-costs"), nullptr);
+    ASSERT_NE(s.find<TravelCostsView>("travel-costs"), nullptr);
     EXPECT_EQ(s.find("travel-new"), nullptr) << "no new trip in the costs";
+    s.click(s.find("costs-previous"));
+    s.repo.patch("trip", "trip:a", {{"notes", "changed elsewhere"}});
+    UiTest::pump();
+    EXPECT_EQ(s.find<TravelCostsView>("travel-costs")->month(), "2024-02") << "a rebuild keeps the month shown";
 
     // A pilot sees only his own trips and may propose.
     s.signIn("u-ben");

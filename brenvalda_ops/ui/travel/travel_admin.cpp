@@ -128,6 +128,12 @@ AllowancesScreen::AllowancesScreen(Repo* repo, QWidget* parent) : QWidget(parent
 
 void AllowancesScreen::save()
 {
+    // The amounts are paid with the paycheck: the page checks the right itself, not only the button that opens it.
+    const std::optional<Person> me = Lookups::person(*repo_, repo_->userId());
+    if (!me || !PersonTravel::canManageTravel(*me)) {
+        showMessage(this, QStringLiteral("Only those who manage travel may change the allowances."), {.error = true});
+        return;
+    }
     JsonObject map;
     for (UserRole role : TravelAllowances::roles())
         if (const QLineEdit* f = fields_.value(key(role)))
@@ -138,8 +144,10 @@ void AllowancesScreen::save()
 
 // ---------------------------------------------------------------------------------------------
 
-TravelCostsView::TravelCostsView(Repo* repo, QWidget* parent)
-    : QWidget(parent), repo_(repo), month_(Paycheck::monthOf(todayIso(QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC))))
+TravelCostsView::TravelCostsView(Repo* repo, QString month, std::function<void(const QString&)> onMonth, QWidget* parent)
+    : QWidget(parent), repo_(repo),
+      month_(month.isEmpty() ? Paycheck::monthOf(todayIso(QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC))) : month),
+      onMonth_(std::move(onMonth))
 {
     setObjectName(QStringLiteral("travel-costs"));
     builder_ = new RepoBuilder(repo_, [this] { return build(); });
@@ -158,6 +166,7 @@ void TravelCostsView::shift(int months)
 void TravelCostsView::showMonth(const QString& month)
 {
     month_ = month;
+    if (onMonth_) onMonth_(month);
     builder_->scheduleRebuild();
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class Repo;
 class RepoBuilder;
@@ -26,7 +28,9 @@ private:
 class TravelCostsView : public QWidget {
     Q_OBJECT
 public:
-    explicit TravelCostsView(Repo* repo, QWidget* parent = nullptr);
+    // month: the month to show first (the current one when empty); onMonth hears every change,
+    // so that a screen rebuilt around the view can show the same month again.
+    explicit TravelCostsView(Repo* repo, QString month = {}, std::function<void(const QString&)> onMonth = {}, QWidget* parent = nullptr);
     QString month() const { return month_; }
     void shift(int months);
     void showMonth(const QString& month);
@@ -36,6 +40,7 @@ private:
 
     Repo* repo_;
     QString month_;
+    std::function<void(const QString&)> onMonth_;
     RepoBuilder* builder_;
 };
 

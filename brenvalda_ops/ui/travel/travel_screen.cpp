@@ -457,7 +457,10 @@ QWidget* TravelScreen::build(BuiltPage* page)
             order_ = o;
             page_->builder()->scheduleRebuild();
         }, selected_, openTrip, newFor);
-    else if (manager && view == View::costs) list = new TravelCostsView(repo_);
+    else if (manager && view == View::costs)
+        list = new TravelCostsView(repo_, costsMonth_, [self = QPointer<TravelScreen>(this)](const QString& m) {
+            if (self) self->costsMonth_ = m;
+        });
     else if (manager && view == View::proposals) list = travelScreenProposals(repo_, selected_, openTrip);
     else
         list = travelScreenTripList(repo_, manager, me->id(), selected_, showPast_, [this] {

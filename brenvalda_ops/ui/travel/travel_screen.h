@@ -48,5 +48,6 @@ private:
     TravelQueueOrder order_ = TravelQueueOrder::travelDate;
     std::optional<QString> selected_;
     bool showPast_ = false;
+    QString costsMonth_;
     int builtWidth_ = 0;
 };
