@@ -25,6 +25,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -690,4 +691,37 @@ TEST(TravelScreensTest, TheTravelDeskIsSwitchedPerPersonAndTheShellOpensTravelAn
         for (const Section& x : sections)
             if (x.id == u"travel" || x.id == u"stay") EXPECT_NE(std::unique_ptr<QWidget>(x.page()), nullptr);
     }
+}
+
+TEST(TravelScreensTest, ATicketOfTwentyMegabytesIsTakenAndOneByteMoreIsRefused)
+{
+    TravelStore s;
+    s.signIn("u-olga");
+    s.show(new QWidget);
+    QString path;
+    TravelActions::choosePdf = [&path](QWidget*) { return path; };
+    TravelActions::chooseKind = [](QWidget*) -> QCoro::Task<QString> { co_return QStringLiteral("pdf"); };
+    const auto pick = [&](qint64 size) {
+        path = s.dir->path() + QStringLiteral("/ticket-%1.pdf").arg(size);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.resize(size);
+        f.close();
+        std::optional<TravelFile> got;
+        bool done = false;
+        [](QWidget* from, Repo* repo, std::optional<TravelFile>* got, bool* done) -> QCoro::Task<> {
+            *got = co_await TravelActions::pickTravelFile(from, repo);
+            *done = true;
+        }(s.stack->top(), &s.repo, &got, &done);
+        EXPECT_TRUE(UiTest::waitUntil([&] { return done; }));
+        return got;
+    };
+    const std::optional<TravelFile> taken = pick(TravelActions::maxFileBytes);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(taken->pdf);
+    EXPECT_EQ(taken->name, QStringLiteral("ticket-%1.pdf").arg(TravelActions::maxFileBytes));
+    EXPECT_FALSE(pick(TravelActions::maxFileBytes + 1));
+    EXPECT_EQ(MessageBar::of(s.stack)->text(), "The file is larger than 20 MB.");
+    TravelActions::choosePdf = {};
+    TravelActions::chooseKind = {};
 }
