@@ -509,6 +509,8 @@ TEST(TravelScreensTest, TheTravelScreenShowsManagersTheirViewsAndOthersTheirOwnT
     UiTest::pump();
     queue = s.find<QToolButton>("travel-view-queue");
     EXPECT_EQ(queue->property("badge").toString(), QString::number(items));
+    EXPECT_EQ(queue->text(), QString::number(items));
+    EXPECT_EQ(queue->toolTip(), "Queue");
     EXPECT_EQ(s.find<QToolButton>("travel-view-proposals")->property("badge").toString(), "");
     s.click(s.find("travel-view-costs"));
     ASSERT_NE(s.find<TravelCostsView>("travel-costs"), nullptr);

@@ -432,9 +432,10 @@ QWidget* TravelScreen::build(BuiltPage* page)
                 b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
                 b->setText(count ? label + QStringLiteral(" (") + QString::number(count) + u')' : label);
             } else {
-                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+                // Compact: the icon with its label as tooltip and the count beside it as a badge.
                 b->setToolTip(label);
-                b->setText(label);
+                b->setToolButtonStyle(count > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+                b->setText(count > 0 ? QString::number(count) : label);
                 b->setProperty("badge", count > 0 ? QString::number(count) : QString());
             }
             b->setStyleSheet(QStringLiteral("background: %1;").arg((v == view ? Hud::s().secondaryContainer : Hud::s().surface).name()));
