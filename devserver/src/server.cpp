@@ -96,6 +96,7 @@ void Server::addRoutes()
     addCallRoutes(*routes_, *this);
     addCourseRoutes(*routes_, *this);
     addScanRoutes(*routes_, *this);
+    addStayRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -42,5 +42,7 @@ void addCallRoutes(Routes& routes, Server& server);
 void addCourseRoutes(Routes& routes, Server& server);
 // Building scans: photos, the model build and the room plans.
 void addScanRoutes(Routes& routes, Server& server);
+// Stays: a hotel's booking e-mail.
+void addStayRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

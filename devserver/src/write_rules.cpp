@@ -50,6 +50,7 @@
 #include "skills/training.h"
 #include "skills/training_rights.h"
 #include "util/dates.h"
+#include "travel/stay.h"
 #include "travel/travel.h"
 
 #include <QSet>
@@ -997,6 +998,57 @@ const WriteRules& WriteRules::standard()
                 for (const Activity& a : LineHelicopterLookups::lineActivities(w.lookup))
                     if (a.id() == activity) return {};
             }
+        // Travel and stays: trips are written by those who manage travel, a person proposes
+        // their own and changes or withdraws them until the company answers; the travel desk
+        // marks and clears travelling days; places to stay, the allowance per role and who is on
+        // the desk are kept by those who manage travel and people.
+        r.add(Trip::recordType, [](const WriteRequest& w) -> QString {
+            if (w.writer && PersonTravel::canManageTravel(*w.writer)) return {};
+            bool onlyPainted = !w.patch.fields().empty();
+            for (const auto& entry : w.patch.fields())
+                if (entry.key != u"painted") onlyPainted = false;
+            if (onlyPainted && editsRoster(w)) return {};
+            const QString owner = w.stored ? Trip(*w.stored).userId() : Trip(w.merged).userId();
+            if (owner != w.writerId || Trip(w.merged).userId() != w.writerId)
+                return QStringLiteral("you may propose trips only for yourself");
+            if (w.stored && !w.stored->isDeleted()) {
+                const TripState was = Trip(*w.stored).state();
+                if (was != TripState::proposed && was != TripState::denied)
+                    return QStringLiteral("the company has answered this trip: only those who manage travel may change it");
+            }
+            static const QSet<QString> company{"allowance", "costs", "bookings", "reviewNote", "reviewedBy", "reviewedAt", "createdBy", "painted"};
+            for (const auto& entry : w.patch.fields()) {
+                if (company.contains(entry.key)) return "only those who manage travel may change " + quoted(entry.key);
+                if (entry.key == u"status" && entry.value.v != Json("proposed")) return QStringLiteral("only those who manage travel may answer a proposal");
+            }
+            if (!w.stored && w.merged.str("status") != QStringLiteral("proposed"))
+                return QStringLiteral("a trip of your own is sent as a proposal");
+            return {};
+        });
+        r.add(QStringLiteral("dayStatus"), [earlier = r.rule(QStringLiteral("dayStatus"))](const WriteRequest& w) -> QString {
+            const QString refused = earlier ? earlier(w) : QString();
+            if (refused.isEmpty() || !w.writer || !PersonTravel::isTravelDesk(*w.writer)) return refused;
+            for (const auto& entry : w.patch.fields()) {
+                if (entry.key == u"date" || entry.key.startsWith(u"s.")) continue;
+                const bool travelling = entry.value.v.is_null() || entry.value.v == Json("travelling");
+                const std::optional<QString> was = w.stored ? w.stored->str(entry.key) : std::nullopt;
+                if (!entry.key.startsWith(u"p.") || !travelling || (was && *was != u"travelling")) return refused;
+            }
+            return {};
+        });
+        r.add(Hotel::recordType, [](const WriteRequest& w) -> QString {
+            return w.writer && PersonTravel::canManageTravel(*w.writer) ? QString()
+                                                                        : QStringLiteral("only those who manage travel may change places to stay");
+        });
+        r.add(QStringLiteral("settings"), [earlier = r.rule(QStringLiteral("settings"))](const WriteRequest& w) -> QString {
+            bool onlyAllowances = !w.patch.fields().empty();
+            for (const auto& entry : w.patch.fields())
+                if (entry.key != u"travelAllowances") onlyAllowances = false;
+            if (onlyAllowances && w.writer && PersonTravel::canManageTravel(*w.writer)) return {};
+            return earlier ? earlier(w) : QString();
+        });
+        r.add(Person::recordType, [earlier = r.rule(Person::recordType)](const WriteRequest& w) -> QString {
+            if (w.patch.field(u"travelDesk") && !managesPeople(w)) return QStringLiteral("only people managers may change the travel desk");
             return earlier ? earlier(w) : QString();
         });
         return r;

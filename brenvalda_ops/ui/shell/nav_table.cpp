@@ -51,6 +51,10 @@
 // Skills and courses.
 #include "ui/courses/courses_screen.h"
 #include "ui/skills/skills_screen.h"
+// Travel and stays.
+#include "travel/travel.h"
+#include "ui/stay/stay_screen.h"
+#include "ui/travel/travel_screen.h"
 
 #include <QHash>
 
@@ -302,6 +306,17 @@ std::vector<SectionSpec> makeTable()
     for (SectionSpec& s : t) {
         if (s.id == QLatin1String("skills")) s.page = [](const ShellContext& c) -> QWidget* { return new SkillsScreen(c.repo); };
         else if (s.id == QLatin1String("courses")) s.page = [](const ShellContext& c) -> QWidget* { return new CoursesScreen(c.repo); };
+    }
+    // Travel and stays: the travel section marked while something waits, the stays for those
+    // who manage travel.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("travel")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new TravelScreen(c.repo); };
+            s.dot = [](const ShellContext& c) { return c.repo && TravelScreen::attention(*c.repo); };
+        } else if (s.id == QLatin1String("stay")) {
+            s.page = [](const ShellContext& c) -> QWidget* { return new StayScreen(c.repo); };
+            s.shows = [](const ShellContext& c) { return c.person && PersonTravel::canManageTravel(Person(*c.person)); };
+        }
     }
     return t;
 }

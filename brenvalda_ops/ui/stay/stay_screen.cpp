@@ -1,0 +1,637 @@
+#include "ui/stay/stay_screen.h"
+
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "model/person.h"
+#include "services/api_client.h"
+#include "services/api_exception.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "travel/travel.h"
+#include "ui/mission/mission_map_host.h"
+#include "ui/people/sign_in_mail.h"
+#include "ui/stay/stay_picker.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/hints.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/modal_result.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/person_avatar.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/tap_area.h"
+#include "util/dates.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+std::function<bool(const QUrl&)> StayMailLink::openUrl;
+
+namespace {
+
+ModalResult<bool> stayScreenOpen(QDialog* dialog)
+{
+    ModalResult<bool> result;
+    QObject::connect(dialog, &QDialog::finished, dialog, [result](int code) { result.complete(code == QDialog::Accepted); });
+    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(false); });
+    dialog->open();
+    return result;
+}
+
+QLabel* stayScreenMuted(const QString& text, const QString& key)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(key);
+    l->setProperty("muted", true);
+    l->setWordWrap(true);
+    return l;
+}
+
+QToolButton* stayScreenButton(const QString& key, const QString& icon, const QString& tip)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(key);
+    b->setIcon(materialIcon(icon));
+    b->setToolTip(tip);
+    return b;
+}
+
+QString stayScreenPosition(std::optional<double> lat, std::optional<double> lon)
+{
+    if (!lat || !lon) return {};
+    return QString::number(*lat, 'f', 5) + QStringLiteral(", ") + QString::number(*lon, 'f', 5);
+}
+
+Json stayScreenText(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() ? Json() : toJson(t);
+}
+
+bool stayScreenMayEdit(const Repo& repo)
+{
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    return me && PersonTravel::canManageTravel(*me);
+}
+
+} // namespace
+
+QUrl stayMailto(const QString& to, const QString& subject, const QString& body)
+{
+    // The address is encoded as well: a stored address must not add recipients or headers.
+    const auto enc = [](const QString& s) { return QString::fromLatin1(QUrl::toPercentEncoding(s, "@")); };
+    return QUrl(QStringLiteral("mailto:") + enc(to.trimmed()) + QStringLiteral("?subject=") + enc(subject) + QStringLiteral("&body=") + enc(body),
+                QUrl::StrictMode);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+StayScreen::StayScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("stay-screen"));
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(QStringLiteral("Stay"), builder_));
+}
+
+void StayScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if ((event->size().width() >= 900) != wide_) builder_->scheduleRebuild();
+}
+
+QWidget* StayScreen::placeTile(const StayPlace& place, bool editor)
+{
+    auto* tile = new QWidget;
+    tile->setObjectName(QStringLiteral("stay-place-") + place.id);
+    auto* outer = new QVBoxLayout(tile);
+    outer->setContentsMargins(0, 4, 0, 4);
+    const std::optional<Hotel> hotel = place.kind == StayKind::base ? std::nullopt : TravelLookups::hotel(*repo_, place.id);
+    QStringList details;
+    if (place.baseId)
+        if (const SyncRecord* b = repo_->get(*place.baseId); b && b->type == QLatin1String("base"))
+            details << QStringLiteral("Near ") + b->str("name").value_or(QString());
+    if (hotel) {
+        if (!hotel->phone().isEmpty()) details << hotel->phone();
+    }
+    if (!place.email.isEmpty()) details << place.email;
+    if (hotel)
+        if (const std::optional<Number> price = hotel->pricePerNight())
+            details << QStringLiteral("€ ") + price->toText() + QStringLiteral(" / night");
+    auto* row = new QHBoxLayout;
+    auto* col = new QVBoxLayout;
+    auto* name = new QLabel(place.name);
+    name->setObjectName(QStringLiteral("stay-place-name"));
+    col->addWidget(name);
+    if (!place.where().isEmpty()) col->addWidget(stayScreenMuted(place.where(), QStringLiteral("stay-place-where")));
+    if (!details.isEmpty()) col->addWidget(stayScreenMuted(details.join(QStringLiteral(" · ")), QStringLiteral("stay-place-details")));
+    if (hotel && !hotel->notes().isEmpty()) col->addWidget(stayScreenMuted(hotel->notes(), QStringLiteral("stay-place-notes")));
+    row->addLayout(col, 1);
+    if (editor && place.kind == StayKind::hotel) {
+        auto* list = stayScreenButton(QStringLiteral("stay-booking-list"), QStringLiteral("forward_to_inbox"), QStringLiteral("Booking list for the hotel"));
+        connect(list, &QToolButton::clicked, this, [this, id = place.id] { pushPage(this, new StayBookingListPage(repo_, id)); });
+        row->addWidget(list);
+    }
+    if (editor && hotel) {
+        auto* edit = stayScreenButton(QStringLiteral("stay-edit"), QStringLiteral("edit"), QStringLiteral("Edit"));
+        connect(edit, &QToolButton::clicked, this, [this, id = place.id] { editStayPlace(this, repo_, id); });
+        row->addWidget(edit);
+    }
+    outer->addLayout(row);
+    if (place.kind == StayKind::privateAccommodation && hotel) {
+        for (const StayRoom& room : HotelStay::rooms(*hotel)) {
+            auto* r = new QWidget;
+            r->setObjectName(QStringLiteral("stay-room-") + room.id);
+            auto* rl = new QHBoxLayout(r);
+            rl->setContentsMargins(16, 0, 0, 0);
+            rl->addWidget(new IconLabel(QStringLiteral("subdirectory_arrow_right"), 18));
+            auto* rc = new QVBoxLayout;
+            auto* rn = new QLabel(room.name);
+            rn->setObjectName(QStringLiteral("stay-room-title"));
+            rc->addWidget(rn);
+            if (const QString pos = stayScreenPosition(room.lat, room.lon); !pos.isEmpty())
+                rc->addWidget(stayScreenMuted(pos, QStringLiteral("stay-room-position")));
+            rl->addLayout(rc, 1);
+            if (editor) {
+                auto* edit = stayScreenButton(QStringLiteral("stay-room-edit"), QStringLiteral("edit"), QStringLiteral("Edit the room"));
+                edit->setIconSize({20, 20});
+                connect(edit, &QToolButton::clicked, this, [this, id = hotel->id(), room] { editStayRoom(this, repo_, id, room); });
+                rl->addWidget(edit);
+            }
+            outer->addWidget(r);
+        }
+        if (editor) {
+            auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add a room"));
+            add->setObjectName(QStringLiteral("stay-add-room-") + place.id);
+            add->setFlat(true);
+            connect(add, &QPushButton::clicked, this, [this, id = hotel->id()] { editStayRoom(this, repo_, id); });
+            outer->addWidget(add, 0, Qt::AlignLeft);
+        }
+    }
+    return tile;
+}
+
+QWidget* StayScreen::build()
+{
+    wide_ = width() >= 900;
+    const bool editor = stayScreenMayEdit(*repo_);
+    QList<SectionCard*> cards;
+    for (StayKind kind : {StayKind::base, StayKind::hotel, StayKind::privateAccommodation}) {
+        QToolButton* add = nullptr;
+        if (editor && kind != StayKind::base) {
+            add = stayScreenButton(QStringLiteral("stay-add-") + key(kind), QStringLiteral("add"),
+                                   kind == StayKind::hotel ? QStringLiteral("Add a hotel") : QStringLiteral("Add private accommodation"));
+            connect(add, &QToolButton::clicked, this, [this, kind] { editStayPlace(this, repo_, std::nullopt, kind); });
+        }
+        auto* card = new SectionCard(label(kind), {.subtitle = kind == StayKind::base ? QStringLiteral("From the Base tab") : QString(),
+                                                   .icon = stayKindIcon(int(kind)), .trailing = add});
+        card->setObjectName(QStringLiteral("stay-") + key(kind));
+        const QList<StayPlace> places = StayLookups::stayPlaces(*repo_, {.kind = kind});
+        if (places.isEmpty())
+            card->addWidget(stayScreenMuted(kind == StayKind::hotel ? QStringLiteral("No hotels yet") : QStringLiteral("None yet"),
+                                            QStringLiteral("stay-none")));
+        for (const StayPlace& p : places) card->addWidget(placeTile(p, editor));
+        cards << card;
+    }
+    if (wide_) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto* row = new QWidget;
+        auto* l = new QHBoxLayout(row);
+        for (SectionCard* c : cards) l->addWidget(c, 1, Qt::AlignTop);
+        scroll->setWidget(row);
+        return scroll;
+    }
+    auto* body = new PageBody(760);
+    for (SectionCard* c : cards) body->addWidget(c);
+    return body;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QCoro::Task<> editStayPlace(QWidget* context, Repo* repo, std::optional<QString> hotelId, StayKind kind)
+{
+    QPointer<QWidget> guard(context);
+    std::optional<SyncRecord> stored;
+    if (const std::optional<Hotel> h = TravelLookups::hotel(*repo, hotelId)) stored = h->record();
+    const bool isNew = !stored.has_value();
+    if (stored) kind = HotelStay::kind(Hotel(*stored));
+    const auto text = [&](const char* key) { return stored ? stored->str(QString::fromLatin1(key)).value_or(QString()) : QString(); };
+    std::optional<QString> baseId = stored ? nonBlank(stored->str("baseId")) : std::nullopt;
+    std::optional<double> lat = stored ? stored->real("lat") : std::nullopt;
+    std::optional<double> lon = stored ? stored->real("lon") : std::nullopt;
+
+    const QString title = isNew ? (kind == StayKind::hotel ? QStringLiteral("New hotel") : QStringLiteral("New private accommodation")) : text("name");
+    auto* dialog = new AskDialog(context, title, QStringLiteral("Save"));
+    dialog->setObjectName(QStringLiteral("stay-place-dialog"));
+    dialog->setMinimumWidth(420);
+    auto* body = new QWidget(dialog);
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    const auto field = [&](const char* key, const QString& label, const QString& initial, const QString& prefix = {}) {
+        l->addWidget(new QLabel(label));
+        auto* e = new QLineEdit(initial);
+        e->setObjectName(QStringLiteral("stay-place-") + QString::fromLatin1(key));
+        if (prefix.isEmpty()) {
+            l->addWidget(e);
+        } else {
+            auto* row = new QHBoxLayout;
+            row->addWidget(new QLabel(prefix));
+            row->addWidget(e, 1);
+            l->addLayout(row);
+        }
+        return e;
+    };
+    QLineEdit* name = field("name", QStringLiteral("Name"), text("name"));
+    QLineEdit* address = field("address", QStringLiteral("Address"), text("address"));
+    QLineEdit* city = field("city", QStringLiteral("City"), text("city"));
+    auto* positionRow = new QHBoxLayout;
+    auto* position = new QLabel;
+    position->setObjectName(QStringLiteral("stay-place-position"));
+    const auto showPosition = [position, &lat, &lon] {
+        const QString p = stayScreenPosition(lat, lon);
+        position->setText(p.isEmpty() ? QStringLiteral("No position on the map") : p);
+    };
+    showPosition();
+    positionRow->addWidget(position, 1);
+    auto* pickOnMap = new QPushButton(materialIcon(QStringLiteral("map")), QStringLiteral("Pick on the map"));
+    pickOnMap->setObjectName(QStringLiteral("stay-place-map"));
+    positionRow->addWidget(pickOnMap);
+    l->addLayout(positionRow);
+    QObject::connect(pickOnMap, &QPushButton::clicked, dialog, [=, &lat, &lon] {
+        [](QPointer<QWidget> d, QLineEdit* name, QLineEdit* address, QLineEdit* city, std::optional<double>* lat, std::optional<double>* lon,
+           std::function<void()> show) -> QCoro::Task<> {
+            const QString n = name->text().trimmed();
+            std::optional<GeoPoint> start;
+            if (*lat && *lon) start = GeoPoint{**lat, **lon};
+            const std::optional<PickedPlace> picked =
+                co_await MissionPlacePick::place(d, QStringLiteral("Where is ") + (n.isEmpty() ? QStringLiteral("it") : n) + u'?', start);
+            if (!d || !picked) co_return;
+            *lat = picked->point.lat;
+            *lon = picked->point.lon;
+            if (address->text().trimmed().isEmpty() && !picked->address.isEmpty()) address->setText(picked->address);
+            if (city->text().trimmed().isEmpty() && !picked->city.isEmpty()) city->setText(picked->city);
+            show();
+        }(dialog, name, address, city, &lat, &lon, showPosition);
+    });
+    l->addWidget(new QLabel(QStringLiteral("Near the base")));
+    auto* base = new QComboBox;
+    base->setObjectName(QStringLiteral("stay-place-base"));
+    base->addItem(QStringLiteral("No base"), QString());
+    for (const Base& b : Lookups::bases(*repo)) base->addItem(b.name(), b.id());
+    base->setCurrentIndex(baseId ? std::max(0, base->findData(*baseId)) : 0);
+    QObject::connect(base, &QComboBox::activated, dialog, [base, &baseId](int i) {
+        const QString id = base->itemData(i).toString();
+        baseId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    });
+    l->addWidget(base);
+    QLineEdit* phone = field("phone", QStringLiteral("Phone"), text("phone"));
+    QLineEdit* email = field("email", kind == StayKind::hotel ? QStringLiteral("E-mail for bookings") : QStringLiteral("E-mail"), text("email"));
+    const std::optional<Number> price = stored ? stored->number("pricePerNight") : std::nullopt;
+    QLineEdit* perNight = field("price", QStringLiteral("Usual price per night"), price ? price->toText() : QString(), QStringLiteral("€ "));
+    QLineEdit* notes = field("notes", QStringLiteral("Notes"), text("notes"));
+    bool removeAsked = false;
+    if (!isNew) {
+        auto* remove = new QPushButton(QStringLiteral("Remove"));
+        remove->setObjectName(QStringLiteral("stay-place-remove"));
+        remove->setFlat(true);
+        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, &removeAsked] {
+            removeAsked = true;
+            dialog->accept();
+        });
+        l->addWidget(remove, 0, Qt::AlignLeft);
+    }
+    dialog->setBody(body);
+    QHash<QString, QString> typed;
+    QObject::connect(dialog, &QDialog::finished, body, [&] {
+        typed = {{"name", name->text()},   {"address", address->text()}, {"city", city->text()},       {"phone", phone->text()},
+                 {"email", email->text()}, {"price", perNight->text()},  {"notes", notes->text()}};
+    });
+    if (isNew) name->setFocus();
+    const bool accepted = (co_await stayScreenOpen(dialog)).value_or(false);
+    if (!guard || !accepted) co_return;
+    if (removeAsked) {
+        const QString placeName = stored->str("name").value_or(QString());
+        if (!co_await confirm(context, QStringLiteral("Remove ") + placeName + u'?',
+                              QStringLiteral("Trips already booked keep its name and address. Roster days that point to it show no place."),
+                              QStringLiteral("Remove")) ||
+            !guard)
+            co_return;
+        repo->remove(Hotel::recordType, stored->id);
+        co_return;
+    }
+    const QString placeName = typed.value(QStringLiteral("name")).trimmed();
+    if (placeName.isEmpty()) co_return;
+    QString priceText = typed.value(QStringLiteral("price")).trimmed();
+    priceText.replace(u',', u'.');
+    const std::optional<double> perNightValue = parseDecimal(priceText);
+    repo->patch(Hotel::recordType, stored ? stored->id : Hotel::newRecordId(),
+                {{QStringLiteral("kind"), toJson(key(kind))},
+                 {QStringLiteral("baseId"), baseId ? toJson(*baseId) : Json()},
+                 {QStringLiteral("name"), toJson(placeName)},
+                 {QStringLiteral("address"), stayScreenText(typed.value(QStringLiteral("address")))},
+                 {QStringLiteral("city"), stayScreenText(typed.value(QStringLiteral("city")))},
+                 {QStringLiteral("lat"), lat ? Json(*lat) : Json()},
+                 {QStringLiteral("lon"), lon ? Json(*lon) : Json()},
+                 {QStringLiteral("phone"), stayScreenText(typed.value(QStringLiteral("phone")))},
+                 {QStringLiteral("email"), stayScreenText(typed.value(QStringLiteral("email")))},
+                 {QStringLiteral("pricePerNight"), perNightValue ? Json(*perNightValue) : Json()},
+                 {QStringLiteral("notes"), stayScreenText(typed.value(QStringLiteral("notes")))}});
+}
+
+QCoro::Task<> editStayRoom(QWidget* context, Repo* repo, QString hotelId, std::optional<StayRoom> room)
+{
+    QPointer<QWidget> guard(context);
+    const std::optional<Hotel> hotel = TravelLookups::hotel(*repo, hotelId);
+    if (!hotel) co_return;
+    const QString hotelName = hotel->name();
+    std::optional<double> hotelLat = hotel->record().real("lat"), hotelLon = hotel->record().real("lon");
+    std::optional<double> lat = room ? room->lat : std::nullopt;
+    std::optional<double> lon = room ? room->lon : std::nullopt;
+    auto* dialog = new AskDialog(context, room ? room->name : QStringLiteral("New room in ") + hotelName, QStringLiteral("Save"));
+    dialog->setObjectName(QStringLiteral("stay-room-dialog"));
+    dialog->setMinimumWidth(380);
+    dialog->actionButton()->setObjectName(QStringLiteral("stay-room-save"));
+    auto* body = new QWidget(dialog);
+    auto* l = new QVBoxLayout(body);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new QLabel(QStringLiteral("Room name")));
+    auto* name = new QLineEdit(room ? room->name : QString());
+    name->setObjectName(QStringLiteral("stay-room-name"));
+    l->addWidget(name);
+    auto* position = new QLabel;
+    position->setObjectName(QStringLiteral("stay-room-position"));
+    const auto showPosition = [position, &lat, &lon] {
+        const QString p = stayScreenPosition(lat, lon);
+        position->setText(p.isEmpty() ? QStringLiteral("No position set") : p);
+    };
+    showPosition();
+    l->addWidget(position);
+    auto* pickOnMap = new QPushButton(materialIcon(QStringLiteral("map")), QStringLiteral("Pick on the map"));
+    pickOnMap->setObjectName(QStringLiteral("stay-room-map"));
+    l->addWidget(pickOnMap, 0, Qt::AlignLeft);
+    QObject::connect(pickOnMap, &QPushButton::clicked, dialog, [=, &lat, &lon] {
+        [](QPointer<QWidget> d, QLineEdit* name, std::optional<GeoPoint> start, std::optional<double>* lat, std::optional<double>* lon,
+           std::function<void()> show) -> QCoro::Task<> {
+            const QString n = name->text().trimmed();
+            const std::optional<PickedPlace> picked =
+                co_await MissionPlacePick::place(d, QStringLiteral("Where is ") + (n.isEmpty() ? QStringLiteral("the room") : n) + u'?', start);
+            if (!d || !picked) co_return;
+            *lat = picked->point.lat;
+            *lon = picked->point.lon;
+            show();
+        }(dialog, name,
+          lat && lon                 ? std::optional<GeoPoint>(GeoPoint{*lat, *lon})
+          : hotelLat && hotelLon     ? std::optional<GeoPoint>(GeoPoint{*hotelLat, *hotelLon})
+                                     : std::nullopt,
+          &lat, &lon, showPosition);
+    });
+    bool removeAsked = false;
+    if (room) {
+        auto* remove = new QPushButton(QStringLiteral("Remove"));
+        remove->setObjectName(QStringLiteral("stay-room-remove"));
+        remove->setFlat(true);
+        QObject::connect(remove, &QPushButton::clicked, dialog, [dialog, &removeAsked] {
+            removeAsked = true;
+            dialog->accept();
+        });
+        l->addWidget(remove, 0, Qt::AlignLeft);
+    }
+    dialog->setBody(body);
+    QString typed;
+    QObject::connect(dialog, &QDialog::finished, name, [&typed, name] { typed = name->text(); });
+    if (!room) name->setFocus();
+    const bool accepted = (co_await stayScreenOpen(dialog)).value_or(false);
+    if (!guard || !accepted) co_return;
+    const std::optional<Hotel> now = TravelLookups::hotel(*repo, hotelId);
+    if (!now) co_return;
+    const QList<StayRoom> rooms = HotelStay::rooms(*now);
+    JsonArray list;
+    if (removeAsked) {
+        for (const StayRoom& r : rooms)
+            if (r.id != room->id) list.push_back(Json(r.toJson()));
+    } else {
+        const QString n = typed.trimmed();
+        if (n.isEmpty()) co_return;
+        const StayRoom saved{.id = room ? room->id : newId(), .name = n, .lat = lat, .lon = lon};
+        bool replaced = false;
+        for (const StayRoom& r : rooms) {
+            const bool same = r.id == saved.id;
+            replaced = replaced || same;
+            list.push_back(Json((same ? saved : r).toJson()));
+        }
+        if (!replaced) list.push_back(Json(saved.toJson()));
+    }
+    repo->patch(Hotel::recordType, hotelId, {{QStringLiteral("rooms"), Json(list)}});
+}
+
+// ---------------------------------------------------------------------------------------------
+
+StayBookingListPage::StayBookingListPage(Repo* repo, QString placeId, QWidget* parent)
+    : QWidget(parent), repo_(repo), placeId_(std::move(placeId))
+{
+    setObjectName(QStringLiteral("stay-booking-list"));
+    const QDate today = tryParseIsoDay(todayIso(QDateTime::fromMSecsSinceEpoch(repo_->wallMillis(), Qt::UTC))).value_or(QDate::currentDate());
+    from_ = isoDate(today);
+    to_ = isoDate(today.addDays(13));
+    builder_ = new RepoBuilder(repo_, [this] { return build(); });
+    const std::optional<StayPlace> place = StayLookups::stayPlace(*repo_, placeId_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(QStringLiteral("Booking list · ") + (place ? place->name : QString()), builder_));
+    QMetaObject::invokeMethod(this, [this] { askServer(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> StayBookingListPage::askServer()
+{
+    QPointer<StayBookingListPage> self(this);
+    AppServices* app = AppScope::of(this);
+    std::shared_ptr<ApiClient> client = app ? app->session().client() : nullptr;
+    if (!client) co_return;
+    const bool sends = co_await serverSendsEmail(client);
+    if (!self) co_return;
+    serverSends_ = sends;
+    builder_->scheduleRebuild();
+}
+
+void StayBookingListPage::setRange(const QString& first, const QString& last)
+{
+    from_ = first;
+    to_ = last;
+    builder_->scheduleRebuild();
+}
+
+void StayBookingListPage::pick()
+{
+    QDialog dialog(window());
+    dialog.setObjectName(QStringLiteral("stay-range-picker"));
+    auto* l = new QHBoxLayout(&dialog);
+    QCalendarWidget* calendars[2];
+    const QString days[2] = {from_, to_};
+    for (int i = 0; i < 2; ++i) {
+        calendars[i] = new QCalendarWidget;
+        calendars[i]->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
+        calendars[i]->setSelectedDate(tryParseIsoDay(days[i]).value_or(QDate::currentDate()));
+        l->addWidget(calendars[i]);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical);
+    l->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return;
+    QDate a = calendars[0]->selectedDate(), b = calendars[1]->selectedDate();
+    if (b < a) std::swap(a, b);
+    setRange(isoDate(a), isoDate(b));
+}
+
+QWidget* StayBookingListPage::build()
+{
+    const QList<StayNights> stays = StayLookups::stayBookingList(*repo_, placeId_, from_, to_);
+    const StayMail mail = StayLookups::stayBookingMail(*repo_, placeId_, from_, to_);
+    const bool noRecipient = mail.to.trimmed().isEmpty();
+    auto* body = new PageBody(680);
+    auto* range = new TapArea;
+    range->setObjectName(QStringLiteral("stay-range"));
+    auto* rl = new QHBoxLayout(range);
+    rl->addWidget(new IconLabel(QStringLiteral("date_range"), 22));
+    auto* rc = new QVBoxLayout;
+    auto* nights = new QLabel(QStringLiteral("Nights ") + formDate(from_) + QStringLiteral(" - ") + formDate(to_));
+    nights->setObjectName(QStringLiteral("stay-range-title"));
+    rc->addWidget(nights);
+    rc->addWidget(stayScreenMuted(QString::number(stays.size()) +
+                                      (stays.size() == 1 ? QStringLiteral(" stay set in the roster") : QStringLiteral(" stays set in the roster")),
+                                  QStringLiteral("stay-range-count")));
+    rl->addLayout(rc, 1);
+    rl->addWidget(new IconLabel(QStringLiteral("edit"), 20));
+    connect(range, &TapArea::tapped, this, [this] { QMetaObject::invokeMethod(this, [this] { pick(); }, Qt::QueuedConnection); });
+    body->addWidget(range);
+
+    auto* who = new SectionCard(QStringLiteral("Who stays"), {.icon = QStringLiteral("people")});
+    who->setObjectName(QStringLiteral("stay-who"));
+    if (stays.isEmpty())
+        who->addWidget(stayScreenMuted(QStringLiteral("Nobody stays here these nights. Set the stays on the roster days."), QStringLiteral("stay-who-none")));
+    for (const StayNights& s : stays) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("stay-guest-") + s.personId + u'-' + s.checkIn);
+        auto* l = new QHBoxLayout(row);
+        const std::optional<Person> p = Lookups::person(*repo_, s.personId);
+        l->addWidget(new PersonAvatar(repo_, p ? &p->record() : nullptr, 28));
+        auto* c = new QVBoxLayout;
+        auto* n = new QLabel(p ? p->fullName() : s.personId);
+        n->setObjectName(QStringLiteral("stay-guest-name"));
+        c->addWidget(n);
+        const QDate in = tryParseIsoDay(s.checkIn).value_or(QDate());
+        c->addWidget(stayScreenMuted(formDate(s.checkIn) + QStringLiteral(" - ") + formDate(isoDate(in.addDays(s.nights))),
+                                     QStringLiteral("stay-guest-dates")));
+        l->addLayout(c, 1);
+        auto* count = new QLabel(QString::number(s.nights) + (s.nights == 1 ? QStringLiteral(" night") : QStringLiteral(" nights")));
+        count->setObjectName(QStringLiteral("stay-guest-nights"));
+        l->addWidget(count);
+        who->addWidget(row);
+    }
+    body->addWidget(who);
+
+    auto* email = new SectionCard(QStringLiteral("E-mail"),
+                                  {.subtitle = noRecipient ? QStringLiteral("Add the hotel's e-mail for bookings first (edit the hotel).")
+                                                           : QStringLiteral("To ") + mail.to,
+                                   .icon = QStringLiteral("mail")});
+    email->setObjectName(QStringLiteral("stay-email"));
+    auto* subject = new QLabel(mail.subject);
+    subject->setObjectName(QStringLiteral("stay-mail-subject"));
+    subject->setProperty("textStyle", QStringLiteral("titleSmall"));
+    email->addWidget(subject);
+    auto* text = new QLabel(mail.body);
+    text->setObjectName(QStringLiteral("stay-mail-body"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    email->addWidget(text);
+    body->addWidget(email);
+
+    auto* buttons = new QWidget;
+    auto* bl = new QHBoxLayout(buttons);
+    bl->addStretch();
+    auto* sendButton = new QPushButton(materialIcon(sending_ ? QStringLiteral("hourglass_empty") : QStringLiteral("send")),
+                                       sending_ ? QStringLiteral("Sending…") : QStringLiteral("Send"));
+    sendButton->setObjectName(QStringLiteral("stay-mail-send"));
+    sendButton->setProperty("filled", true);
+    sendButton->setEnabled(serverSends_.value_or(false) && !noRecipient && !stays.isEmpty() && !sending_);
+    connect(sendButton, &QPushButton::clicked, this, [this] { send(); });
+    auto* open = new QPushButton(QStringLiteral("Open in my e-mail app"));
+    open->setObjectName(QStringLiteral("stay-mail-open"));
+    open->setEnabled(!noRecipient && !stays.isEmpty());
+    connect(open, &QPushButton::clicked, this, [this, mail] {
+        const QUrl url = stayMailto(mail.to, mail.subject, mail.body);
+        const bool opened = StayMailLink::openUrl ? StayMailLink::openUrl(url) : QDesktopServices::openUrl(url);
+        if (!opened) showMessage(this, QStringLiteral("No e-mail app found on this device"), {.error = true});
+    });
+    auto* copy = new QPushButton(QStringLiteral("Copy"));
+    copy->setObjectName(QStringLiteral("stay-mail-copy"));
+    connect(copy, &QPushButton::clicked, this, [this, mail] {
+        QApplication::clipboard()->setText(mail.subject + QStringLiteral("\n\n") + mail.body);
+        showMessage(this, QStringLiteral("Copied"));
+    });
+    bl->addWidget(sendButton);
+    bl->addWidget(open);
+    bl->addWidget(copy);
+    bl->addStretch();
+    body->addWidget(buttons);
+    if (serverSends_ == false) {
+        auto* note = stayScreenMuted(QStringLiteral("Send works once e-mail is set up on the server. Until then use your own e-mail app."),
+                                     QStringLiteral("stay-mail-note"));
+        note->setAlignment(Qt::AlignCenter);
+        body->addWidget(note);
+    }
+    return body;
+}
+
+QCoro::Task<> StayBookingListPage::send()
+{
+    QPointer<StayBookingListPage> self(this);
+    AppServices* app = AppScope::of(this);
+    std::shared_ptr<ApiClient> client = app ? app->session().client() : nullptr;
+    if (!client || sending_) co_return;
+    sending_ = true;
+    builder_->rebuild();
+    QString said;
+    bool error = false;
+    try {
+        JsonObject request;
+        request["placeId"] = toJson(placeId_);
+        request["from"] = toJson(from_);
+        request["to"] = toJson(to_);
+        const QString path = QStringLiteral("/api/stay/booking-mail");
+        const JsonObject answer = co_await client->postJson(path, request);
+        const Json* to = answer.if_contains("to");
+        said = QStringLiteral("Sent to ") + (to && to->is_string() ? toQString(to->as_string()) : QString());
+    } catch (const ApiException& e) {
+        said = e.status() > 0 ? e.message() : QStringLiteral("Needs a connection to the server");
+        error = true;
+    } catch (...) {
+        // A time-out or a broken connection is told like every other failed server call.
+        said = QStringLiteral("Needs a connection to the server");
+        error = true;
+    }
+    if (!self) co_return;
+    sending_ = false;
+    builder_->scheduleRebuild();
+    showMessage(this, said, {.error = error});
+}

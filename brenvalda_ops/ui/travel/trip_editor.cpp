@@ -1,0 +1,704 @@
+#include "ui/travel/trip_editor.h"
+
+#include "model/hangar.h"
+#include "model/ids.h"
+#include "model/lookups.h"
+#include "model/person.h"
+#include "services/repo.h"
+#include "travel/stay.h"
+#include "travel/travel_allowances.h"
+#include "ui/travel/travel_actions.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/person_avatar.h"
+#include "ui/widgets/person_picker.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/tap_area.h"
+#include "ui/widgets/toggle_switch.h"
+#include "util/dates.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tripEditorToday(const Repo& repo) { return todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC)); }
+
+Json tripEditorText(const QString& text) { return text.isEmpty() ? Json() : toJson(text); }
+
+Json tripEditorNumber(const QString& text)
+{
+    const std::optional<Number> n = travelNumber(text);
+    return n ? n->toJson() : Json();
+}
+
+QString tripEditorNumberText(const std::optional<Number>& n) { return n ? n->toText() : QString(); }
+
+QLineEdit* tripEditorField(const QString& key, const QString& text, const QString& placeholder, QString* bound)
+{
+    auto* e = new QLineEdit(text);
+    e->setObjectName(key);
+    e->setPlaceholderText(placeholder);
+    if (bound) QObject::connect(e, &QLineEdit::textEdited, e, [bound](const QString& t) { *bound = t; });
+    return e;
+}
+
+QWidget* tripEditorLabelled(const QString& label, QWidget* field, const QString& prefix = {})
+{
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    auto* caption = new QLabel(label);
+    caption->setProperty("muted", true);
+    l->addWidget(caption);
+    if (prefix.isEmpty()) {
+        l->addWidget(field);
+    } else {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(prefix));
+        row->addWidget(field, 1);
+        l->addLayout(row);
+    }
+    return w;
+}
+
+QString tripEditorRoles(const Person& p)
+{
+    QStringList out;
+    for (UserRole r : p.roles()) out << label(r);
+    return out.join(QStringLiteral(", "));
+}
+
+// A day dialog over 2020 to 2100.
+std::optional<QDate> tripEditorAskDay(QWidget* context, const QDate& initial)
+{
+    QDialog dialog(context ? context->window() : nullptr);
+    dialog.setObjectName(QStringLiteral("trip-date-picker"));
+    auto* l = new QVBoxLayout(&dialog);
+    auto* calendar = new QCalendarWidget;
+    calendar->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
+    calendar->setSelectedDate(initial);
+    l->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    l->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return calendar->selectedDate();
+}
+
+std::optional<QTime> tripEditorAskTime(QWidget* context, const QTime& initial)
+{
+    QDialog dialog(context ? context->window() : nullptr);
+    dialog.setObjectName(QStringLiteral("trip-time-picker"));
+    auto* l = new QVBoxLayout(&dialog);
+    auto* edit = new QTimeEdit(initial);
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    l->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    l->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return edit->time();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Trip editor
+
+TripEditorPage::TripEditorPage(Repo* repo, TripEditorOptions options, QWidget* parent)
+    : QWidget(parent), repo_(repo), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("trip-editor"));
+    std::optional<Trip> trip;
+    if (options_.tripId)
+        if (const SyncRecord* r = repo_->get(*options_.tripId); r && !r->isDeleted() && r->type == Trip::recordType) {
+            trip_ = *r;
+            trip.emplace(*trip_);
+        }
+    const QString today = tripEditorToday(*repo_);
+    if (trip) {
+        userId_ = trip->userId();
+        from_ = {trip->fromBaseId(), trip->fromSimId(), trip->fromPlace()};
+        to_ = {trip->toBaseId(), trip->toSimId(), trip->toPlace()};
+        date_ = trip->date();
+        endDate_ = trip->endDate();
+        time_ = trip->time();
+        endTime_ = trip->endTime();
+        means_ = trip->means();
+        hotel_ = trip->needsHotel();
+        notes_ = trip->notes();
+        estimate_ = tripEditorNumberText(trip->estimate());
+        allowance_ = tripEditorNumberText(trip->allowance());
+        files_ = trip->files();
+    } else {
+        userId_ = options_.userId;
+        date_ = options_.date.value_or(today);
+        endDate_ = date_;
+    }
+    if (!trip && options_.proposal) userId_.reset();
+
+    const bool isNew = !trip_.has_value();
+    const QString title = options_.proposal ? (isNew ? QStringLiteral("Propose a trip") : QStringLiteral("Your proposal"))
+                                            : (isNew ? QStringLiteral("New trip") : QStringLiteral("Trip"));
+    auto* body = new PageBody(640);
+    column_ = body->columnLayout();
+    scaffold_ = new PageScaffold(title, body);
+    auto* action = new QPushButton(isNew && options_.proposal ? QStringLiteral("Send") : QStringLiteral("Save"));
+    action->setObjectName(QStringLiteral("trip-save-top"));
+    action->setFlat(true);
+    connect(action, &QPushButton::clicked, this, [this] { save(); });
+    scaffold_->addAction(action);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold_);
+    rebuild();
+    if (isNew && !options_.proposal) QTimer::singleShot(0, this, [this] { presetAllowance(); });
+}
+
+bool TripEditorPage::proposalView() const
+{
+    return options_.proposal || (trip_ && Trip(*trip_).state() == TripState::proposed);
+}
+
+QString TripEditorPage::allowanceText() const { return allowance_; }
+
+void TripEditorPage::presetAllowance()
+{
+    if (allowanceEdited_) return;
+    const std::optional<double> amount = TravelLookups::travelAllowanceFor(*repo_, Lookups::person(*repo_, userId_));
+    allowance_ = amount ? travelAmountText(*amount) : QString();
+    rebuild();
+}
+
+void TripEditorPage::setPerson(const QString& userId)
+{
+    userId_ = userId;
+    if (!trip_) presetAllowance();
+    rebuild();
+}
+
+void TripEditorPage::setLeaving(const QDate& day)
+{
+    const QDate oldStart = tryParseIsoDay(date_).value_or(day);
+    const QDate oldEnd = tryParseIsoDay(endDate_).value_or(day);
+    const qint64 length = std::max<qint64>(0, oldStart.daysTo(oldEnd));
+    date_ = isoDate(day);
+    endDate_ = isoDate(day.addDays(length));
+    rebuild();
+}
+
+void TripEditorPage::setArrival(const QDate& day)
+{
+    endDate_ = isoDate(day);
+    rebuild();
+}
+
+void TripEditorPage::setTime(bool end, const QString& hhmm)
+{
+    (end ? endTime_ : time_) = hhmm;
+    rebuild();
+}
+
+void TripEditorPage::pickDate(bool end)
+{
+    const QDate now = tryParseIsoDay(tripEditorToday(*repo_)).value_or(QDate::currentDate());
+    const QDate initial = tryParseIsoDay(end ? endDate_ : date_).value_or(now);
+    QPointer<TripEditorPage> self(this);
+    const std::optional<QDate> picked = tripEditorAskDay(this, initial);
+    if (!self || !picked) return;
+    if (end) setArrival(*picked);
+    else setLeaving(*picked);
+}
+
+void TripEditorPage::pickTime(bool end)
+{
+    const std::optional<int> minutes = minutesOfDay(end ? endTime_ : time_);
+    const QTime initial = minutes ? QTime(*minutes / 60, *minutes % 60) : QTime(8, 0);
+    QPointer<TripEditorPage> self(this);
+    const std::optional<QTime> picked = tripEditorAskTime(this, initial);
+    if (!self || !picked) return;
+    setTime(end, picked->toString(QStringLiteral("HH:mm")));
+}
+
+void TripEditorPage::addFile()
+{
+    QPointer<TripEditorPage> self(this);
+    [](QPointer<TripEditorPage> page, Repo* repo) -> QCoro::Task<> {
+        const std::optional<TravelFile> file = co_await TravelActions::pickTravelFile(page, repo);
+        if (!page || !file) co_return;
+        page->files_.append(*file);
+        page->rebuild();
+    }(self, repo_);
+}
+
+QWidget* TripEditorPage::endBlock(const QString& label, End& end)
+{
+    auto* w = new QWidget;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* choice = new QComboBox;
+    choice->setObjectName(QStringLiteral("trip-end-") + label.toLower());
+    const QList<Base> bases = Lookups::bases(*repo_);
+    const QList<Simulator> sims = HangarLookups::simulators(*repo_);
+    for (const Base& b : bases) choice->addItem(b.name(), b.id());
+    for (const Simulator& s : sims) {
+        const QString text = s.place().isEmpty() ? s.label() : s.label() + QStringLiteral(" · ") + s.place();
+        choice->addItem(materialIcon(QStringLiteral("flight_class")), text, QStringLiteral("sim|") + s.id());
+    }
+    choice->addItem(QStringLiteral("Another place"), QString());
+    int index = choice->count() - 1;
+    if (end.simId && choice->findData(QStringLiteral("sim|") + *end.simId) >= 0)
+        index = choice->findData(QStringLiteral("sim|") + *end.simId);
+    else if (end.baseId && !end.baseId->isEmpty() && choice->findData(*end.baseId) >= 0)
+        index = choice->findData(*end.baseId);
+    choice->setCurrentIndex(index);
+    l->addWidget(tripEditorLabelled(label, choice));
+    connect(choice, &QComboBox::activated, this, [this, choice, &end](int i) {
+        const QString value = choice->itemData(i).toString();
+        if (value.startsWith(QStringLiteral("sim|"))) {
+            end.simId = value.mid(4);
+            end.baseId.reset();
+        } else {
+            end.baseId = value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+            end.simId.reset();
+        }
+        QTimer::singleShot(0, this, [this] { rebuild(); });
+    });
+    if (const std::optional<Simulator> sim = HangarLookups::simulator(*repo_, end.simId);
+        sim && (!sim->trainingCentre().isEmpty() || !sim->address().isEmpty())) {
+        QStringList parts{sim->trainingCentre(), sim->address(), sim->place()};
+        if (!sim->icao().isEmpty()) parts << QStringLiteral("nearest airport ") + sim->icao();
+        parts.removeAll(QString());
+        auto* caption = new QLabel(parts.join(QStringLiteral(" · ")));
+        caption->setObjectName(QStringLiteral("trip-end-caption"));
+        caption->setProperty("muted", true);
+        l->addWidget(caption);
+    }
+    if (!end.baseId && !end.simId) {
+        auto* place = tripEditorField(QStringLiteral("trip-place-") + label.toLower(), end.place,
+                                      QStringLiteral("A city, home, an airport…"), &end.place);
+        l->addWidget(tripEditorLabelled(label + QStringLiteral(" (place)"), place));
+    }
+    return w;
+}
+
+QWidget* TripEditorPage::whenRow(const QString& label, bool end)
+{
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    const QString day = end ? endDate_ : date_;
+    const QString time = end ? endTime_ : time_;
+    const QString key = end ? QStringLiteral("trip-arrives") : QStringLiteral("trip-leaves");
+    auto* date = new QPushButton(materialIcon(QStringLiteral("event")), label + u' ' + tripWhen(day, {}));
+    date->setObjectName(key + QStringLiteral("-date"));
+    l->addWidget(date, 3);
+    auto* clock = new QPushButton(materialIcon(QStringLiteral("schedule")), time.isEmpty() ? QStringLiteral("Time") : time);
+    clock->setObjectName(key + QStringLiteral("-time"));
+    l->addWidget(clock, 2);
+    connect(date, &QPushButton::clicked, this, [this, end] { pickDate(end); });
+    connect(clock, &QPushButton::clicked, this, [this, end] { pickTime(end); });
+    if (!time.isEmpty()) {
+        auto* clear = new QToolButton;
+        clear->setObjectName(key + QStringLiteral("-no-time"));
+        clear->setIcon(materialIcon(QStringLiteral("close")));
+        clear->setToolTip(QStringLiteral("No time"));
+        l->addWidget(clear);
+        connect(clear, &QToolButton::clicked, this, [this, end] { QTimer::singleShot(0, this, [this, end] { setTime(end, {}); }); });
+    }
+    return w;
+}
+
+void TripEditorPage::rebuild()
+{
+    if (content_) content_->deleteLater();
+    content_ = new QWidget;
+    auto* l = new QVBoxLayout(content_);
+    l->setContentsMargins(0, 0, 0, 0);
+    const bool proposal = options_.proposal;
+    const bool view = proposalView();
+
+    if (!proposal) {
+        const std::optional<Person> person = Lookups::person(*repo_, userId_);
+        auto* card = new TapArea;
+        card->setObjectName(QStringLiteral("trip-person"));
+        auto* cl = new QHBoxLayout(card);
+        cl->addWidget(new PersonAvatar(repo_, person ? &person->record() : nullptr, 36));
+        auto* names = new QVBoxLayout;
+        auto* name = new QLabel(person ? person->fullName() : QStringLiteral("Choose the person"));
+        name->setObjectName(QStringLiteral("trip-person-name"));
+        names->addWidget(name);
+        if (person) {
+            auto* roles = new QLabel(tripEditorRoles(*person));
+            roles->setProperty("muted", true);
+            names->addWidget(roles);
+        }
+        cl->addLayout(names, 1);
+        cl->addWidget(new IconLabel(QStringLiteral("edit"), 20));
+        connect(card, &TapArea::tapped, this, [this] {
+            [](QPointer<TripEditorPage> page, Repo* repo) -> QCoro::Task<> {
+                const std::optional<Person> chosen = co_await pickPerson(page, repo, QStringLiteral("Who travels?"), std::nullopt, true);
+                if (!page || !chosen) co_return;
+                page->setPerson(chosen->id());
+            }(this, repo_);
+        });
+        l->addWidget(card);
+    }
+
+    auto* route = new SectionCard(QStringLiteral("Route"), {.icon = QStringLiteral("route")});
+    route->addWidget(endBlock(QStringLiteral("From"), from_));
+    route->addWidget(endBlock(QStringLiteral("To"), to_));
+    auto* means = new QComboBox;
+    means->setObjectName(QStringLiteral("trip-means"));
+    means->addItem(QStringLiteral("Not decided"), QString());
+    for (TravelMeans m : TravelMeansRules::transport()) means->addItem(materialIcon(meansIcon(m)), label(m), key(m));
+    means->setCurrentIndex(means_ ? std::max(0, means->findData(key(*means_))) : 0);
+    connect(means, &QComboBox::activated, this, [this, means](int i) {
+        means_ = TravelMeansRules::parse(toJson(means->itemData(i).toString()));
+    });
+    route->addWidget(tripEditorLabelled(QStringLiteral("Travelling by"), means));
+    auto* hotelRow = new QWidget;
+    auto* hl = new QHBoxLayout(hotelRow);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(new IconLabel(QStringLiteral("hotel"), 20));
+    hl->addWidget(new QLabel(QStringLiteral("Hotel needed")), 1);
+    auto* hotel = new ToggleSwitch;
+    hotel->setObjectName(QStringLiteral("trip-needs-hotel"));
+    hotel->setChecked(hotel_);
+    connect(hotel, &QAbstractButton::toggled, this, [this](bool on) { hotel_ = on; });
+    hl->addWidget(hotel);
+    route->addWidget(hotelRow);
+    l->addWidget(route);
+
+    auto* when = new SectionCard(QStringLiteral("When"), {.icon = QStringLiteral("event")});
+    when->addWidget(whenRow(QStringLiteral("Leaves"), false));
+    when->addWidget(whenRow(QStringLiteral("Arrives"), true));
+    l->addWidget(when);
+
+    const QString notesTitle = proposal ? QStringLiteral("Your proposal") : view ? QStringLiteral("Proposal") : QStringLiteral("Notes and files");
+    auto* notesCard = new SectionCard(notesTitle, {.icon = view ? QStringLiteral("edit_note") : QStringLiteral("notes")});
+    auto* notes = new QPlainTextEdit(notes_);
+    notes->setObjectName(QStringLiteral("trip-notes"));
+    notes->setPlaceholderText(view ? QStringLiteral("What you would like and why") : QStringLiteral("Notes"));
+    notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 4 + 16);
+    connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] { notes_ = notes->toPlainText(); });
+    notesCard->addWidget(tripEditorLabelled(view ? QStringLiteral("What you would like and why") : QStringLiteral("Notes"), notes));
+    if (view)
+        notesCard->addWidget(tripEditorLabelled(QStringLiteral("What it costs"),
+                                                tripEditorField(QStringLiteral("trip-estimate"), estimate_, {}, &estimate_),
+                                                QStringLiteral("€ ")));
+    notesCard->addWidget(new TravelFileChips(
+        repo_, files_,
+        [this](const TravelFile& f) {
+            QList<TravelFile> kept;
+            for (const TravelFile& x : files_)
+                if (x.blob != f.blob) kept << x;
+            files_ = kept;
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        },
+        [this] { addFile(); }));
+    l->addWidget(notesCard);
+
+    if (!proposal) {
+        auto* money = new SectionCard(QStringLiteral("Travel allowance"),
+                                      {.subtitle = QStringLiteral("Paid with the paycheck of the month the trip leaves. Filled in from the "
+                                                                  "preset of the person's role."),
+                                       .icon = QStringLiteral("euro")});
+        auto* field = tripEditorField(QStringLiteral("trip-allowance"), allowance_, QStringLiteral("None"), nullptr);
+        connect(field, &QLineEdit::textEdited, this, [this](const QString& t) {
+            allowance_ = t;
+            allowanceEdited_ = true;
+        });
+        money->addWidget(tripEditorLabelled(QStringLiteral("Allowance for this trip"), field, QStringLiteral("€ ")));
+        l->addWidget(money);
+    }
+
+    const bool send = proposal && !trip_;
+    auto* button = new QPushButton(materialIcon(send ? QStringLiteral("send") : QStringLiteral("check")),
+                                   send ? QStringLiteral("Send to the company") : QStringLiteral("Save"));
+    button->setObjectName(QStringLiteral("trip-save"));
+    button->setProperty("filled", true);
+    connect(button, &QPushButton::clicked, this, [this] { save(); });
+    l->addWidget(button);
+    column_->addWidget(content_);
+}
+
+bool TripEditorPage::save()
+{
+    std::optional<QString> person = userId_;
+    if (options_.proposal) person = repo_->me() ? std::optional<QString>(repo_->me()->id) : std::nullopt;
+    if (!person || person->isEmpty()) {
+        showMessage(this, QStringLiteral("Choose the person who travels."), {.error = true});
+        return false;
+    }
+    if (!from_.isSet() || !to_.isSet()) {
+        showMessage(this, QStringLiteral("Say where the trip starts and where it goes."), {.error = true});
+        return false;
+    }
+    const QString id = trip_ ? trip_->id : QStringLiteral("trip:") + newId();
+    const bool wasProposed = trip_ && Trip(*trip_).state() == TripState::proposed;
+    const auto ends = [](FieldChanges& c, const QString& prefix, const End& e) {
+        c.set(prefix + QStringLiteral("BaseId"), e.baseId ? toJson(*e.baseId) : Json());
+        c.set(prefix + QStringLiteral("SimId"), e.simId ? toJson(*e.simId) : Json());
+        c.set(prefix + QStringLiteral("Place"), !e.baseId && !e.simId ? tripEditorText(e.place.trimmed()) : Json());
+    };
+    FieldChanges c;
+    c.set(QStringLiteral("userId"), *person);
+    ends(c, QStringLiteral("from"), from_);
+    ends(c, QStringLiteral("to"), to_);
+    c.set(QStringLiteral("date"), date_);
+    c.set(QStringLiteral("time"), tripEditorText(time_));
+    c.set(QStringLiteral("endDate"), endDate_ > date_ ? toJson(endDate_) : Json());
+    c.set(QStringLiteral("endTime"), tripEditorText(endTime_));
+    c.set(QStringLiteral("means"), means_ ? toJson(key(*means_)) : Json());
+    c.set(QStringLiteral("notes"), tripEditorText(notes_.trimmed()));
+    c.set(QStringLiteral("needsHotel"), hotel_ ? Json(true) : Json());
+    JsonArray files;
+    for (const TravelFile& f : files_) files.push_back(Json(f.toJson()));
+    c.set(QStringLiteral("files"), files.empty() ? Json() : Json(files));
+    if (options_.proposal || wasProposed) c.set(QStringLiteral("estimate"), tripEditorNumber(estimate_));
+    if (options_.proposal) c.set(QStringLiteral("status"), Json("proposed"));
+    else if (!trip_) c.set(QStringLiteral("status"), Json("accepted"));
+    if (!options_.proposal) c.set(QStringLiteral("allowance"), tripEditorNumber(allowance_));
+    TravelActions::saveTrip(*repo_, id, c);
+    Q_EMIT saved(id);
+    popPage(this);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Booking editor
+
+namespace {
+
+const QList<TravelMeans> bookingEditorMeans{TravelMeans::train,  TravelMeans::plane,      TravelMeans::bus,
+                                            TravelMeans::ferry,  TravelMeans::ownCar,     TravelMeans::companyCar,
+                                            TravelMeans::taxi,   TravelMeans::hotel,      TravelMeans::other};
+
+QString bookingEditorJoin(const QString& a, const QString& b)
+{
+    QStringList parts{a, b};
+    parts.removeAll(QString());
+    return parts.join(u' ');
+}
+
+} // namespace
+
+BookingEditorPage::BookingEditorPage(Repo* repo, const Trip& trip, std::optional<TravelBooking> booking,
+                                     std::optional<TravelMeans> means, QWidget* parent)
+    : QWidget(parent), repo_(repo), trip_(trip.record()), booking_(std::move(booking))
+{
+    setObjectName(QStringLiteral("booking-editor"));
+    means_ = booking_ ? booking_->means : means ? *means : trip.means().value_or(TravelMeans::train);
+    if (booking_) {
+        const TravelBooking& b = *booking_;
+        texts_ = {{"carrier", b.carrier}, {"from", b.from},       {"to", b.to},           {"departs", b.departs},
+                  {"arrives", b.arrives}, {"reference", b.reference}, {"seat", b.seat},   {"address", b.address},
+                  {"notes", b.notes},     {"nights", b.nights ? b.nights->toText() : QString()},
+                  {"cost", b.cost ? b.cost->toText() : QString()}};
+        files_ = b.files;
+        hotelId_ = b.hotelId;
+    } else if (means_ == TravelMeans::hotel) {
+        texts_[QStringLiteral("departs")] = trip.endDate();
+    } else {
+        texts_[QStringLiteral("from")] = TravelLookups::tripPlace(*repo_, trip.fromBaseId(), trip.fromPlace(), trip.fromSimId());
+        texts_[QStringLiteral("to")] = TravelLookups::tripPlace(*repo_, trip.toBaseId(), trip.toPlace(), trip.toSimId());
+        texts_[QStringLiteral("departs")] = bookingEditorJoin(trip.date(), trip.time());
+        texts_[QStringLiteral("arrives")] = bookingEditorJoin(trip.endDate(), trip.endTime());
+    }
+    auto* body = new PageBody(640);
+    column_ = body->columnLayout();
+    auto* scaffold = new PageScaffold(booking_ ? QStringLiteral("Booking") : QStringLiteral("New booking"), body);
+    auto* top = new QPushButton(QStringLiteral("Save"));
+    top->setObjectName(QStringLiteral("booking-save-top"));
+    top->setFlat(true);
+    connect(top, &QPushButton::clicked, this, [this] { save(); });
+    scaffold->addAction(top);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+    rebuild();
+}
+
+QString BookingEditorPage::field(const QString& key) const { return texts_.value(key); }
+
+void BookingEditorPage::setField(const QString& key, const QString& text)
+{
+    texts_[key] = text;
+    rebuild();
+}
+
+void BookingEditorPage::setMeans(TravelMeans means)
+{
+    means_ = means;
+    rebuild();
+}
+
+void BookingEditorPage::pickHotel(const QString& hotelId)
+{
+    const std::optional<Hotel> hotel = TravelLookups::hotel(*repo_, hotelId);
+    if (!hotel) return;
+    hotelId_ = hotel->id();
+    texts_[QStringLiteral("carrier")] = hotel->name();
+    texts_[QStringLiteral("address")] = hotel->address();
+    const std::optional<Number> nights = travelNumber(texts_.value(QStringLiteral("nights")));
+    if (const std::optional<Number> price = hotel->pricePerNight(); price && nights)
+        texts_[QStringLiteral("cost")] = Number(price->toDouble() * nights->toDouble()).toText();
+    rebuild();
+}
+
+void BookingEditorPage::rebuild()
+{
+    if (content_) content_->deleteLater();
+    content_ = new QWidget;
+    auto* l = new QVBoxLayout(content_);
+    l->setContentsMargins(0, 0, 0, 0);
+    const bool hotel = means_ == TravelMeans::hotel;
+
+    auto* chips = new QWidget;
+    auto* cl = new QHBoxLayout(chips);
+    cl->setContentsMargins(0, 0, 0, 0);
+    for (TravelMeans m : bookingEditorMeans) {
+        auto* chip = new QToolButton;
+        chip->setObjectName(QStringLiteral("booking-means-") + key(m));
+        chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        chip->setIcon(materialIcon(meansIcon(m)));
+        chip->setText(label(m));
+        chip->setCheckable(true);
+        chip->setChecked(m == means_);
+        cl->addWidget(chip);
+        connect(chip, &QToolButton::clicked, this, [this, m] { QTimer::singleShot(0, this, [this, m] { setMeans(m); }); });
+    }
+    cl->addStretch();
+    l->addWidget(chips);
+
+    const Trip trip(trip_);
+    if (hotel) {
+        const QList<Hotel> hotels = StayHotels::bookableHotels(*repo_, trip.toBaseId());
+        if (!hotels.isEmpty()) {
+            const std::optional<Base> base = Lookups::base(*repo_, trip.toBaseId());
+            l->addWidget(new QLabel(QStringLiteral("Hotels of ") + (base ? base->name() : QStringLiteral("the base"))));
+            auto* row = new QWidget;
+            auto* rl = new QHBoxLayout(row);
+            rl->setContentsMargins(0, 0, 0, 0);
+            for (const Hotel& h : hotels) {
+                auto* chip = new QToolButton;
+                chip->setObjectName(QStringLiteral("booking-hotel-") + h.id());
+                chip->setText(h.name());
+                chip->setCheckable(true);
+                chip->setChecked(hotelId_ == h.id());
+                rl->addWidget(chip);
+                connect(chip, &QToolButton::clicked, this, [this, id = h.id()] { QTimer::singleShot(0, this, [this, id] { pickHotel(id); }); });
+            }
+            rl->addStretch();
+            l->addWidget(row);
+        }
+    }
+    const auto add = [&](const char* key, const QString& label, const QString& hint = {}, const QString& prefix = {}) {
+        const QString k = QString::fromLatin1(key);
+        auto* e = new QLineEdit(texts_.value(k));
+        e->setObjectName(QStringLiteral("booking-") + k);
+        e->setPlaceholderText(hint);
+        connect(e, &QLineEdit::textEdited, this, [this, k](const QString& t) { texts_[k] = t; });
+        l->addWidget(tripEditorLabelled(label, e, prefix));
+    };
+    if (hotel) {
+        add("carrier", QStringLiteral("Hotel"));
+        add("address", QStringLiteral("Address"));
+        add("departs", QStringLiteral("Check-in"), QStringLiteral("2026-10-21"));
+        add("nights", QStringLiteral("Nights"));
+        add("reference", QStringLiteral("Booking code"));
+    } else {
+        add("carrier", QStringLiteral("Company"), QStringLiteral("A railway or an airline"));
+        add("from", QStringLiteral("From"));
+        add("to", QStringLiteral("To"));
+        add("departs", QStringLiteral("Departs"), QStringLiteral("2026-10-21 08:10"));
+        add("arrives", QStringLiteral("Arrives"), QStringLiteral("2026-10-21 11:40"));
+        add("seat", QStringLiteral("Seat"));
+        add("reference", QStringLiteral("Booking code, train or flight number"));
+    }
+    add("cost", QStringLiteral("Cost"), {}, QStringLiteral("€ "));
+    add("notes", QStringLiteral("Notes"));
+    l->addWidget(new TravelFileChips(
+        repo_, files_,
+        [this](const TravelFile& f) {
+            QList<TravelFile> kept;
+            for (const TravelFile& x : files_)
+                if (x.blob != f.blob) kept << x;
+            files_ = kept;
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        },
+        [this] {
+            [](QPointer<BookingEditorPage> page, Repo* repo) -> QCoro::Task<> {
+                const std::optional<TravelFile> file = co_await TravelActions::pickTravelFile(page, repo);
+                if (!page || !file) co_return;
+                page->files_.append(*file);
+                page->rebuild();
+            }(this, repo_);
+        }));
+    auto* button = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Save booking"));
+    button->setObjectName(QStringLiteral("booking-save"));
+    button->setProperty("filled", true);
+    connect(button, &QPushButton::clicked, this, [this] { save(); });
+    l->addWidget(button);
+    column_->addWidget(content_);
+}
+
+void BookingEditorPage::save()
+{
+    const bool hotel = means_ == TravelMeans::hotel;
+    const auto t = [this](const char* key) { return texts_.value(QString::fromLatin1(key)).trimmed(); };
+    TravelBooking b;
+    b.id = booking_ ? booking_->id : newId();
+    b.means = means_;
+    b.carrier = t("carrier");
+    b.from = hotel ? QString() : t("from");
+    b.to = hotel ? QString() : t("to");
+    b.departs = t("departs");
+    b.arrives = t("arrives");
+    b.reference = t("reference");
+    b.seat = hotel ? QString() : t("seat");
+    b.address = hotel ? t("address") : QString();
+    b.nights = hotel ? travelNumber(t("nights")) : std::nullopt;
+    b.cost = travelNumber(t("cost"));
+    b.notes = t("notes");
+    b.hotelId = hotel ? hotelId_ : std::nullopt;
+    b.files = files_;
+
+    const std::optional<Trip> stored = TravelLookups::trip(*repo_, trip_.id);
+    const Trip trip = stored ? *stored : Trip(trip_);
+    JsonArray list;
+    bool replaced = false;
+    for (const TravelBooking& x : trip.bookings()) {
+        if (x.id == b.id) {
+            list.push_back(Json(b.toJson()));
+            replaced = true;
+        } else {
+            list.push_back(Json(x.toJson()));
+        }
+    }
+    if (!replaced) list.push_back(Json(b.toJson()));
+    FieldChanges c{{QStringLiteral("bookings"), Json(list)}};
+    if (trip.state() == TripState::proposed) c.set(QStringLiteral("status"), Json("accepted"));
+    TravelActions::saveTrip(*repo_, trip_.id, c);
+    popPage(this);
+}
