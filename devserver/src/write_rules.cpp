@@ -966,6 +966,7 @@ const WriteRules& WriteRules::standard()
             for (const auto& entry : w.patch.fields())
                 if (const QString refused = SkillRights::refusal(w.writer, w.merged.id, entry.key); !refused.isEmpty()) return refused;
             return {};
+        });
         // Line planning: the trip types, day plans, timetable, fares and website settings of the
         // settings record are the line planners'; so is the line's feed of a day's roster that
         // painting a day plan writes, and nothing else of that roster.
@@ -998,6 +999,8 @@ const WriteRules& WriteRules::standard()
                 for (const Activity& a : LineHelicopterLookups::lineActivities(w.lookup))
                     if (a.id() == activity) return {};
             }
+            return earlier ? earlier(w) : QString();
+        });
         // Travel and stays: trips are written by those who manage travel, a person proposes
         // their own and changes or withdraws them until the company answers; the travel desk
         // marks and clears travelling days; places to stay, the allowance per role and who is on
