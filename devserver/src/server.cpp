@@ -94,6 +94,7 @@ void Server::addRoutes()
     addRosterRoutes(*routes_, *this);
     addMap14Routes(*routes_, *this);
     addCallRoutes(*routes_, *this);
+    addAuthorityRoutes(*routes_, *this);
     routes_->finish();
 }
 

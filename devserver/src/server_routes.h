@@ -4,6 +4,7 @@
 
 namespace DevServer {
 
+class LockedDb;
 class Routes;
 class Server;
 
@@ -38,5 +39,9 @@ void addRosterRoutes(Routes& routes, Server& server);
 void addMap14Routes(Routes& routes, Server& server);
 // Calls: starting them, their actions and the relay of their connection set-up.
 void addCallRoutes(Routes& routes, Server& server);
+// Requests to the aviation authority: sending one by certified mail.
+void addAuthorityRoutes(Routes& routes, Server& server);
+// The server has a certified-mail (PEC) account: the configuration holds its password.
+bool authorityPecReady(LockedDb& db);
 
 } // namespace DevServer

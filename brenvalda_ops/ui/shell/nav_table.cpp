@@ -43,6 +43,8 @@
 #include "ui/ntc/ntc_screen.h"
 #include "ui/paychecks/paychecks_screen.h"
 #include "ui/voting/voting_screen.h"
+// Requests to the authority.
+#include "ui/authority/authority_screen.h"
 
 #include <QHash>
 
@@ -278,6 +280,14 @@ std::vector<SectionSpec> makeTable()
             s.page = [](const ShellContext& c) -> QWidget* { return new FeedbackScreen(c.repo); };
             s.badge = [](const ShellContext& c) { return c.repo ? FeedbackScreen::attention(*c.repo) : 0; };
         }
+    }
+    // Requests to the authority, with the count of what waits for the signed-in person.
+    for (SectionSpec& s : t) {
+        if (s.id != QLatin1String("authority")) continue;
+        s.page = [](const ShellContext& c) -> QWidget* { return new AuthorityScreen(c.repo); };
+        s.badge = [](const ShellContext& c) {
+            return c.repo && c.person ? AuthorityScreens::authorityAttention(*c.repo, Person(*c.person)) : 0;
+        };
     }
     return t;
 }
