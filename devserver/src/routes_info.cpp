@@ -90,7 +90,10 @@ void addInfoRoutes(Routes& routes, Server& server)
             info["dataId"] = readMeta(db, "dataId").value_or("");
         }
         info["email"] = false;
-        info["pec"] = false;
+        {
+            auto db = server.database().lock();
+            info["pec"] = authorityPecReady(db);
+        }
         info["servers"] = JsonArray();
         info["now"] = server.clock().nowMillis();
         info["app"] = appInfo(server);

@@ -97,6 +97,7 @@ void Server::addRoutes()
     addCourseRoutes(*routes_, *this);
     addScanRoutes(*routes_, *this);
     addStayRoutes(*routes_, *this);
+    addAuthorityRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -4,6 +4,7 @@
 
 namespace DevServer {
 
+class LockedDb;
 class Routes;
 class Server;
 
@@ -44,5 +45,9 @@ void addCourseRoutes(Routes& routes, Server& server);
 void addScanRoutes(Routes& routes, Server& server);
 // Stays: a hotel's booking e-mail.
 void addStayRoutes(Routes& routes, Server& server);
+// Requests to the aviation authority: sending one by certified mail.
+void addAuthorityRoutes(Routes& routes, Server& server);
+// The server has a certified-mail (PEC) account: the configuration holds its password.
+bool authorityPecReady(LockedDb& db);
 
 } // namespace DevServer

@@ -55,6 +55,8 @@
 #include "travel/travel.h"
 #include "ui/stay/stay_screen.h"
 #include "ui/travel/travel_screen.h"
+// Requests to the authority.
+#include "ui/authority/authority_screen.h"
 
 #include <QHash>
 
@@ -317,6 +319,14 @@ std::vector<SectionSpec> makeTable()
             s.page = [](const ShellContext& c) -> QWidget* { return new StayScreen(c.repo); };
             s.shows = [](const ShellContext& c) { return c.person && PersonTravel::canManageTravel(Person(*c.person)); };
         }
+    }
+    // Requests to the authority, with the count of what waits for the signed-in person.
+    for (SectionSpec& s : t) {
+        if (s.id != QLatin1String("authority")) continue;
+        s.page = [](const ShellContext& c) -> QWidget* { return new AuthorityScreen(c.repo); };
+        s.badge = [](const ShellContext& c) {
+            return c.repo && c.person ? AuthorityScreens::authorityAttention(*c.repo, Person(*c.person)) : 0;
+        };
     }
     return t;
 }

@@ -1,0 +1,274 @@
+#include "ui/authority/authority_package.h"
+
+#include "model/lookups.h"
+#include "pdf/authority_package_pdf.h"
+#include "pdf/resources.h"
+#include "services/api_client.h"
+#include "services/api_exception.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_stack.h"
+#include "util/dates.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+QList<AuthorityPickedFile> authorityPackagePickFiles(QWidget* from, const QStringList& extensions, bool multiple)
+{
+    QStringList patterns;
+    for (const QString& e : extensions) patterns.append(QStringLiteral("*.") + e);
+    const QString filter = QStringLiteral("Files (") + patterns.join(u' ') + u')';
+    const QStringList paths = multiple ? QFileDialog::getOpenFileNames(from, QString(), QString(), filter)
+                                       : QStringList{QFileDialog::getOpenFileName(from, QString(), QString(), filter)};
+    QList<AuthorityPickedFile> out;
+    for (const QString& path : paths) {
+        if (path.isEmpty()) continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        out.append({QFileInfo(path).fileName(), file.readAll()});
+    }
+    return out;
+}
+
+std::optional<QDate> authorityPackagePickDate(QWidget* from, QDate initial)
+{
+    QDialog dialog(from);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* calendar = new QCalendarWidget(&dialog);
+    calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
+    calendar->setSelectedDate(initial);
+    layout->addWidget(calendar);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return calendar->selectedDate();
+}
+
+std::shared_ptr<ApiClient> authorityPackageClientOf(QWidget* from)
+{
+    AppServices* services = AppScope::of(from);
+    return services ? services->session().client() : nullptr;
+}
+
+// Requests posted from here whose stamp has not come back, and posts under way.
+QSet<QString>& authorityPackageSending()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+const PdfResources& authorityPackageResources()
+{
+    static const PdfResources resources = PdfResources::builtIn();
+    return resources;
+}
+
+QString authorityPackageError(const ApiResponse& answer)
+{
+    const std::optional<Json> body = JsonText::tryParse(std::string_view(answer.body.constData(), size_t(answer.body.size())));
+    if (body && body->is_object())
+        if (const Json* error = body->as_object().if_contains("error"))
+            return error->is_string() ? QString::fromStdString(std::string(error->as_string()))
+                                      : QString::fromStdString(JsonText::serializeStd(*error));
+    return QStringLiteral("Server error ") + QString::number(answer.status);
+}
+
+} // namespace
+
+namespace AuthorityPlatform {
+
+PickFiles& pickFiles()
+{
+    static PickFiles pick = authorityPackagePickFiles;
+    return pick;
+}
+
+PickDate& pickDate()
+{
+    static PickDate pick = authorityPackagePickDate;
+    return pick;
+}
+
+ClientOf& clientOf()
+{
+    static ClientOf of = authorityPackageClientOf;
+    return of;
+}
+
+QString mediaTypeOf(const QString& fileName)
+{
+    const QString lower = fileName.toLower();
+    if (lower.endsWith(QStringLiteral(".pdf"))) return QStringLiteral("application/pdf");
+    if (lower.endsWith(QStringLiteral(".png"))) return QStringLiteral("image/png");
+    return QStringLiteral("image/jpeg");
+}
+
+} // namespace AuthorityPlatform
+
+namespace AuthorityPackage {
+
+bool isPdf(const QByteArray& bytes) { return bytes.size() > 4 && bytes.startsWith("%PDF"); }
+
+QString todayOf(const Repo& repo) { return isoDate(toLocal(QDateTime::fromMSecsSinceEpoch(repo.wallMillis()))); }
+
+std::optional<AuthorityEvaluation> evaluate(const Repo& repo, const QString& requestId)
+{
+    const auto doc = AuthorityLookups::authorityDoc(repo, requestId);
+    if (!doc) return std::nullopt;
+    const auto tpl = AuthorityLookups::authorityTemplate(repo, doc->templateId());
+    if (!tpl) return std::nullopt;
+    return AuthorityEvaluation(repo, *doc, *tpl, todayOf(repo));
+}
+
+QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId)
+{
+    // What to read is copied out first: the records may change while the blobs arrive.
+    QList<std::pair<QString, QStringList>> wanted;
+    std::optional<QString> signatureId;
+    {
+        const auto fill = evaluate(*repo, requestId);
+        if (!fill) throw std::runtime_error("The request was deleted");
+        for (const FilledAttachment& a : fill->attachments()) {
+            QStringList blobs;
+            for (const SkillFile& f : a.files) blobs.append(f.blob);
+            wanted.append({a.attachment.id, blobs});
+        }
+        if (const auto confirmed = fill->request().confirmed())
+            if (const auto signer = Lookups::person(*repo, confirmed->userId)) signatureId = signer->signatureId();
+    }
+    AuthorityPackagePdf::AttachmentImages images;
+    for (const auto& [id, blobs] : wanted) {
+        QList<QByteArray> pages;
+        for (const QString& blob : blobs) {
+            const std::optional<QByteArray> bytes = co_await repo->blob(blob);
+            if (!bytes) continue;
+            if (!isPdf(*bytes)) {
+                pages.append(*bytes);
+                continue;
+            }
+            for (const PdfPageImage& page : rasterisePdf(*bytes, 150)) pages.append(page.png);
+        }
+        if (!pages.isEmpty()) images.insert(id, pages);
+    }
+    std::optional<QByteArray> signature;
+    if (signatureId) signature = co_await repo->blob(*signatureId);
+    const auto fill = evaluate(*repo, requestId);
+    if (!fill) throw std::runtime_error("The request was deleted");
+    const QByteArray pdf = AuthorityPackagePdf::build(fill->toPdf(), images, authorityPackageResources(), signature);
+    co_return pdf;
+}
+
+QCoro::Task<> previewRequest(QWidget* context, Repo* repo, QString requestId)
+{
+    QPointer<QWidget> self(context);
+    QByteArray bytes;
+    QString failure;
+    try {
+        bytes = co_await buildRequestPdf(repo, requestId);
+    } catch (...) {
+        failure = ApiException::textOf(std::current_exception());
+    }
+    if (!self) co_return;
+    if (!failure.isEmpty()) {
+        showMessage(context, QStringLiteral("Could not make the PDF: ") + failure, {.error = true});
+        co_return;
+    }
+    const auto fill = evaluate(*repo, requestId);
+    if (!fill) co_return;
+    std::optional<QString> banner;
+    if (!fill->complete()) {
+        const QStringList blockers = fill->blockers();
+        banner = QStringLiteral("Not complete yet: ") + (blockers.isEmpty() ? QString() : blockers.first());
+    }
+    pushPage(context, new PdfViewScreen(bytes, AuthorityPdf::fileName(fill->toPdf()), banner));
+}
+
+QCoro::Task<bool> pecReady(std::shared_ptr<ApiClient> client)
+{
+    if (!client) co_return false;
+    bool ready = false;
+    try {
+        const JsonObject info = co_await client->info();
+        const Json* pec = info.if_contains("pec");
+        ready = pec && pec->is_bool() && pec->as_bool();
+    } catch (...) {
+        ready = false;
+    }
+    co_return ready;
+}
+
+QString sendPath(const QString& requestId)
+{
+    return QStringLiteral("/api/authority/") + QString::fromUtf8(QUrl::toPercentEncoding(requestId)) +
+           QStringLiteral("/send");
+}
+
+bool sendInProgress(const QString& requestId) { return authorityPackageSending().contains(requestId); }
+
+QCoro::Task<> sendRequest(QWidget* context, Repo* repo, QString requestId)
+{
+    QPointer<QWidget> self(context);
+    const std::shared_ptr<ApiClient> client = AuthorityPlatform::clientOf()(context);
+    if (!client) {
+        showMessage(context, QStringLiteral("Connect to the server to send."), {.error = true});
+        co_return;
+    }
+    QString address;
+    {
+        const auto fill = evaluate(*repo, requestId);
+        if (!fill) co_return;
+        address = fill->requestTemplate().pecTo();
+    }
+    const bool yes = co_await confirm(context, QStringLiteral("Send to the authority?"),
+                                      QStringLiteral("One PDF with the form and every attachment goes by PEC to ") + address +
+                                          QStringLiteral(". This cannot be undone."),
+                                      QStringLiteral("Send"));
+    if (!yes || !self) co_return;
+    if (sendInProgress(requestId)) co_return;
+    authorityPackageSending().insert(requestId);
+    QString failure;
+    try {
+        const QByteArray pdf = co_await buildRequestPdf(repo, requestId);
+        const auto fill = evaluate(*repo, requestId);
+        if (!fill) throw std::runtime_error("The request was deleted");
+        const QString name = AuthorityPdf::fileName(fill->toPdf());
+        const QByteArray method("POST");
+        const QString path = sendPath(requestId);
+        const ApiQuery query{{QStringLiteral("name"), name}};
+        const QString type = QStringLiteral("application/pdf");
+        RequestOptions options;
+        options.waitMillis = 120'000;
+        options.repeatable = false;
+        const ApiResponse answer = co_await client->send(method, path, query, pdf, type, options);
+        if (answer.status >= 400) failure = authorityPackageError(answer);
+    } catch (...) {
+        failure = ApiException::textOf(std::current_exception());
+    }
+    // After a failure it may be tried again; after a success the button waits for the stamp.
+    if (!failure.isEmpty()) authorityPackageSending().remove(requestId);
+    if (!self) co_return;
+    if (failure.isEmpty())
+        showMessage(context, QStringLiteral("Sent to ") + address);
+    else
+        showMessage(context, QStringLiteral("Not sent: ") + failure, {.error = true});
+}
+
+} // namespace AuthorityPackage

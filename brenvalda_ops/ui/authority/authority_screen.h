@@ -1,0 +1,63 @@
+#pragma once
+
+// Requests to the aviation authority: the list with the cycle strip and the status filter, the
+// people due to renew something, starting a request from a template, the badge of the section;
+// and the status colours and strip the request page shares.
+
+#include "personnel/authority.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QFrame>
+#include <QMap>
+#include <QWidget>
+
+#include <optional>
+
+class BuiltPage;
+class Person;
+class Repo;
+
+// Draft outline, ready orange, sent blue, received green.
+QColor statusColor(AuthorityStatus status);
+
+// The five steps of a request's cycle; the current one and those before it marked done.
+class AuthorityLoop : public QFrame {
+    Q_OBJECT
+public:
+    AuthorityLoop(std::optional<AuthorityStatus> current, std::optional<QMap<AuthorityStatus, int>> counts, bool compact,
+                  QWidget* parent = nullptr);
+    // Steps 0..4 that are shown as reached.
+    QList<bool> reached() const { return reached_; }
+    // The counts shown under the steps, "" where none is shown.
+    QStringList countTexts() const { return countTexts_; }
+
+private:
+    QList<bool> reached_;
+    QStringList countTexts_;
+};
+
+namespace AuthorityScreens {
+
+// The section's badge: my open requests I have not confirmed, and for people managers every
+// request ready to send.
+int authorityAttention(const Repo& repo, const std::optional<Person>& person);
+
+// Asks for a template and a subject, creates the draft and opens it.
+QCoro::Task<> newRequest(QWidget* context, Repo* repo);
+
+// A new draft request of the template about the subject, then its page.
+QString start(QWidget* context, Repo* repo, const QString& templateId, const QString& subjectId);
+
+} // namespace AuthorityScreens
+
+class AuthorityScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AuthorityScreen(Repo* repo, QWidget* parent = nullptr);
+
+private:
+    QWidget* build(BuiltPage* page);
+    Repo* repo_;
+    std::optional<AuthorityStatus> filter_;
+};
