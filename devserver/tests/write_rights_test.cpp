@@ -1456,18 +1456,6 @@ TEST_F(DevServerWriteRules, SafetyRecordsAreWrittenOnlyByTheSafetyOfficeInItsOwn
 {
     ASSERT_EQ(refusalText(postAs("cora", "occurrence", "occurrence:1", {{"category", "flight"}, {"reportedBy", "u-cora"}})), "");
     ASSERT_EQ(refusalText(postAs("cora", "smsEntry", "smsEntry:1", {{"pageId", "policies"}, {"authorId", "u-cora"}})), "");
-}
-
-// Travel and stays.
-TEST_F(DevServerWriteRules, TripsAreProposedByTheTravellerAndAnsweredBookedAndPaintedByTheTravelDesk)
-{
-    // Olga (the office) puts Otto on the travel desk; Otto cannot do it himself for Pia.
-    ASSERT_EQ(refusalText(postAs("otto", "user", "u-pia", {{"travelDesk", true}})),
-              "Record 0 (u-pia): only people managers may change the travel desk");
-    ASSERT_EQ(refusalText(postAs("pia", "user", "u-pia", {{"travelDesk", true}})),
-              "Record 0 (u-pia): only people managers may change the travel desk")
-        << "nobody joins the desk on their own";
-    ASSERT_EQ(refusalText(postAs("olga", "user", "u-otto", {{"travelDesk", true}})), "");
     const struct {
         const char* name;
         const char* writer;
@@ -1494,27 +1482,6 @@ TEST_F(DevServerWriteRules, TripsAreProposedByTheTravellerAndAnsweredBookedAndPa
         {"the tick is taken back", "cora", "smsAction", "smsAction:1", {{"done", false}, {"doneBy", nullptr}}, ""},
         {"a pilot writes a policy", "pia", "smsEntry", "smsEntry:1", {{"body", "Anything goes"}}, "only the safety office may change the safety pages"},
         {"a manager takes over an entry", "carl", "smsEntry", "smsEntry:1", {{"authorId", "u-carl"}}, "\"authorId\" cannot change"},
-}
-
-        {"pia proposes her own trip", "pia", "trip", "trip:p1", {{"userId", "u-pia"}, {"date", "2024-05-20"}, {"status", "proposed"}, {"estimate", 180}}, ""},
-        {"pia changes her proposal", "pia", "trip", "trip:p1", {{"notes", "Recurrent"}}, ""},
-        {"pia gives herself an allowance", "pia", "trip", "trip:p1", {{"allowance", 999}}, "only those who manage travel may change \"allowance\""},
-        {"pia accepts her own proposal", "pia", "trip", "trip:p1", {{"status", "accepted"}}, "only those who manage travel may answer a proposal"},
-        {"pia proposes a trip for Dora", "pia", "trip", "trip:p2", {{"userId", "u-dora"}, {"status", "proposed"}}, "you may propose trips only for yourself"},
-        {"pia books herself a trip", "pia", "trip", "trip:p3", {{"userId", "u-pia"}, {"status", "accepted"}}, "only those who manage travel may answer a proposal"},
-        {"the desk accepts it", "otto", "trip", "trip:p1", {{"status", "accepted"}, {"allowance", 150}}, ""},
-        {"pia changes it once answered", "pia", "trip", "trip:p1", {{"notes", "Other"}}, "the company has answered this trip: only those who manage travel may change it"},
-        {"pia withdraws it once answered", "pia", "trip", "trip:p1", {{"_deleted", true}}, "the company has answered this trip: only those who manage travel may change it"},
-        {"the desk marks her travelling", "otto", "dayStatus", "dayStatus:2024-05-20", {{"date", "2024-05-20"}, {"p.u-pia", "travelling"}}, ""},
-        {"the desk sets her off", "otto", "dayStatus", "dayStatus:2024-05-21", {{"date", "2024-05-21"}, {"p.u-pia", "off"}}, "only people who may edit the roster may change day states"},
-        {"the desk clears the travelling day", "otto", "dayStatus", "dayStatus:2024-05-20", {{"p.u-pia", nullptr}}, ""},
-        {"a pilot marks herself travelling", "pia", "dayStatus", "dayStatus:2024-05-22", {{"date", "2024-05-22"}, {"p.u-pia", "travelling"}}, "only people who may edit the roster may change day states"},
-        {"the desk adds a hotel", "otto", "hotel", "hotel:h1", {{"name", "Alpina"}, {"email", "desk@alpina.example"}}, ""},
-        {"a pilot changes the hotel's address", "pia", "hotel", "hotel:h1", {{"email", "me@example.com"}}, "only those who manage travel may change places to stay"},
-        {"the desk sets the allowances", "otto", "settings", "settings", {{"travelAllowances", JsonObject{{"pilot", 160}}}}, ""},
-        {"a pilot sets the allowances", "pia", "settings", "settings", {{"travelAllowances", JsonObject{{"pilot", 999}}}}, "only the office may change \"travelAllowances\""},
-        {"the desk changes another setting with them", "otto", "settings", "settings", {{"travelAllowances", JsonObject{}}, {"dayStartHour", 7}}, "only the office may change \"travelAllowances\""},
-        {"the roster editor writes the painted days", "bea", "trip", "trip:p1", {{"painted", JsonArray{"2024-05-20"}}}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1642,6 +1609,47 @@ TEST_F(DevServerWriteRules, TheLinesSettingsAndItsRosterFeedAreWrittenByThoseWho
     }
 }
 
+// Travel and stays.
+TEST_F(DevServerWriteRules, TripsAreProposedByTheTravellerAndAnsweredBookedAndPaintedByTheTravelDesk)
+{
+    // Olga (the office) puts Otto on the travel desk; Otto cannot do it himself for Pia.
+    ASSERT_EQ(refusalText(postAs("otto", "user", "u-pia", {{"travelDesk", true}})),
+              "Record 0 (u-pia): only people managers may change the travel desk");
+    ASSERT_EQ(refusalText(postAs("pia", "user", "u-pia", {{"travelDesk", true}})),
+              "Record 0 (u-pia): only people managers may change the travel desk")
+        << "nobody joins the desk on their own";
+    ASSERT_EQ(refusalText(postAs("olga", "user", "u-otto", {{"travelDesk", true}})), "");
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* type;
+        const char* id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"pia proposes her own trip", "pia", "trip", "trip:p1", {{"userId", "u-pia"}, {"date", "2024-05-20"}, {"status", "proposed"}, {"estimate", 180}}, ""},
+        {"pia changes her proposal", "pia", "trip", "trip:p1", {{"notes", "Recurrent"}}, ""},
+        {"pia gives herself an allowance", "pia", "trip", "trip:p1", {{"allowance", 999}}, "only those who manage travel may change \"allowance\""},
+        {"pia accepts her own proposal", "pia", "trip", "trip:p1", {{"status", "accepted"}}, "only those who manage travel may answer a proposal"},
+        {"pia proposes a trip for Dora", "pia", "trip", "trip:p2", {{"userId", "u-dora"}, {"status", "proposed"}}, "you may propose trips only for yourself"},
+        {"pia books herself a trip", "pia", "trip", "trip:p3", {{"userId", "u-pia"}, {"status", "accepted"}}, "only those who manage travel may answer a proposal"},
+        {"the desk accepts it", "otto", "trip", "trip:p1", {{"status", "accepted"}, {"allowance", 150}}, ""},
+        {"pia changes it once answered", "pia", "trip", "trip:p1", {{"notes", "Other"}}, "the company has answered this trip: only those who manage travel may change it"},
+        {"pia withdraws it once answered", "pia", "trip", "trip:p1", {{"_deleted", true}}, "the company has answered this trip: only those who manage travel may change it"},
+        {"the desk marks her travelling", "otto", "dayStatus", "dayStatus:2024-05-20", {{"date", "2024-05-20"}, {"p.u-pia", "travelling"}}, ""},
+        {"the desk sets her off", "otto", "dayStatus", "dayStatus:2024-05-21", {{"date", "2024-05-21"}, {"p.u-pia", "off"}}, "only people who may edit the roster may change day states"},
+        {"the desk clears the travelling day", "otto", "dayStatus", "dayStatus:2024-05-20", {{"p.u-pia", nullptr}}, ""},
+        {"a pilot marks herself travelling", "pia", "dayStatus", "dayStatus:2024-05-22", {{"date", "2024-05-22"}, {"p.u-pia", "travelling"}}, "only people who may edit the roster may change day states"},
+        {"the desk adds a hotel", "otto", "hotel", "hotel:h1", {{"name", "Alpina"}, {"email", "desk@alpina.example"}}, ""},
+        {"a pilot changes the hotel's address", "pia", "hotel", "hotel:h1", {{"email", "me@example.com"}}, "only those who manage travel may change places to stay"},
+        {"the desk sets the allowances", "otto", "settings", "settings", {{"travelAllowances", JsonObject{{"pilot", 160}}}}, ""},
+        {"a pilot sets the allowances", "pia", "settings", "settings", {{"travelAllowances", JsonObject{{"pilot", 999}}}}, "only the office may change \"travelAllowances\""},
+        {"the desk changes another setting with them", "otto", "settings", "settings", {{"travelAllowances", JsonObject{}}, {"dayStartHour", 7}}, "only the office may change \"travelAllowances\""},
+        {"the roster editor writes the painted days", "bea", "trip", "trip:p1", {{"painted", JsonArray{"2024-05-20"}}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
         const std::string expected = *c.reason ? "Record 0 (" + std::string(c.id) + "): " + c.reason : std::string();
         EXPECT_EQ(refusalText(postAs(c.writer, QString::fromLatin1(c.type), QString::fromLatin1(c.id), c.changes)), expected);
     }
