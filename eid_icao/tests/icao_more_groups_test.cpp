@@ -10,7 +10,6 @@
 
 #include <functional>
 
-using IcaoTlvLite::tlv;
 
 namespace {
 
@@ -41,11 +40,11 @@ TEST(DataGroupDates, ReadPackedDigitsTextAndUnknownParts)
 TEST(DocumentDetails, ReadsTheIssuerRecordOfDG12)
 {
     const QByteArray png = QByteArray::fromHex("89504E470D0A1A0A0000000D49484452") + QByteArray::fromHex("0000000A00000014");
-    const QByteArray dg12 = tlv(0x6C, tlv(0x5C, QByteArray::fromHex("5F195F26")) + tlv(0x5F19, "  COMUNE DI BOLZANO ")
-                                          + tlv(0x5F26, QByteArray::fromHex("20190312")) + tlv(0x5F1A, "ROSSI<<MARIO")
-                                          + tlv(0xA0, tlv(0x02, QByteArray::fromHex("01")) + tlv(0x5F1A, "BIANCHI<LUCA")) + tlv(0x5F1B, "")
-                                          + tlv(0x5F1D, png) + tlv(0x5F55, QByteArray::fromHex("20240230120000")) + tlv(0x5F56, "SN-42")
-                                          + tlv(0x5F60, "skipped"));
+    const QByteArray dg12 = IcaoTlvLite::tlv(0x6C, IcaoTlvLite::tlv(0x5C, QByteArray::fromHex("5F195F26")) + IcaoTlvLite::tlv(0x5F19, "  COMUNE DI BOLZANO ")
+                                          + IcaoTlvLite::tlv(0x5F26, QByteArray::fromHex("20190312")) + IcaoTlvLite::tlv(0x5F1A, "ROSSI<<MARIO")
+                                          + IcaoTlvLite::tlv(0xA0, IcaoTlvLite::tlv(0x02, QByteArray::fromHex("01")) + IcaoTlvLite::tlv(0x5F1A, "BIANCHI<LUCA")) + IcaoTlvLite::tlv(0x5F1B, "")
+                                          + IcaoTlvLite::tlv(0x5F1D, png) + IcaoTlvLite::tlv(0x5F55, QByteArray::fromHex("20240230120000")) + IcaoTlvLite::tlv(0x5F56, "SN-42")
+                                          + IcaoTlvLite::tlv(0x5F60, "skipped"));
     const IcaoDocumentDetails d = IcaoDocumentDetails::parse(dg12);
     EXPECT_EQ(d.issuingAuthority, QStringLiteral("COMUNE DI BOLZANO"));
     EXPECT_EQ(moreGroupsDate(d.dateOfIssue), QStringLiteral("2019-03-12"));
@@ -58,16 +57,16 @@ TEST(DocumentDetails, ReadsTheIssuerRecordOfDG12)
     EXPECT_EQ(d.personalizationTime, QDateTime(QDate(2024, 3, 1), QTime(12, 0), QTimeZone::utc()));
     EXPECT_EQ(d.personalizationSystemSerial, QStringLiteral("SN-42"));
 
-    EXPECT_FALSE(IcaoDocumentDetails::parse(tlv(0x6C, tlv(0x5F55, "2024023012"))).personalizationTime);
-    EXPECT_EQ(moreGroupsFailure([] { IcaoDocumentDetails::parse(tlv(0x6B, {})); }), "Not DG12");
+    EXPECT_FALSE(IcaoDocumentDetails::parse(IcaoTlvLite::tlv(0x6C, IcaoTlvLite::tlv(0x5F55, "2024023012"))).personalizationTime);
+    EXPECT_EQ(moreGroupsFailure([] { IcaoDocumentDetails::parse(IcaoTlvLite::tlv(0x6B, {})); }), "Not DG12");
 }
 
 TEST(PersonsToNotify, EachPersonOfDG16)
 {
-    const QByteArray dg16 = tlv(0x70, tlv(0x02, QByteArray::fromHex("02"))
-                                          + tlv(0xA1, tlv(0x5F50, "20200101") + tlv(0x5F51, "ERIKSSON<<LARS") + tlv(0x5F52, " +39 0471 123 ")
-                                                          + tlv(0x5F53, "VIA ROMA 1<39100 BOLZANO<"))
-                                          + tlv(0xA0, tlv(0x5F51, "NOT A PERSON")) + tlv(0xA2, tlv(0x5F52, "")) + tlv(0xAA, tlv(0x5F51, "NOR THIS")));
+    const QByteArray dg16 = IcaoTlvLite::tlv(0x70, IcaoTlvLite::tlv(0x02, QByteArray::fromHex("02"))
+                                          + IcaoTlvLite::tlv(0xA1, IcaoTlvLite::tlv(0x5F50, "20200101") + IcaoTlvLite::tlv(0x5F51, "ERIKSSON<<LARS") + IcaoTlvLite::tlv(0x5F52, " +39 0471 123 ")
+                                                          + IcaoTlvLite::tlv(0x5F53, "VIA ROMA 1<39100 BOLZANO<"))
+                                          + IcaoTlvLite::tlv(0xA0, IcaoTlvLite::tlv(0x5F51, "NOT A PERSON")) + IcaoTlvLite::tlv(0xA2, IcaoTlvLite::tlv(0x5F52, "")) + IcaoTlvLite::tlv(0xAA, IcaoTlvLite::tlv(0x5F51, "NOR THIS")));
     const QList<IcaoPersonToNotify> persons = parseDg16(dg16);
     ASSERT_EQ(persons.size(), 2);
     EXPECT_EQ(moreGroupsDate(persons[0].recordedOn), QStringLiteral("2020-01-01"));
@@ -77,15 +76,15 @@ TEST(PersonsToNotify, EachPersonOfDG16)
     EXPECT_FALSE(persons[1].name);
     EXPECT_EQ(persons[1].telephone, QString());
     EXPECT_FALSE(persons[1].address);
-    EXPECT_EQ(moreGroupsFailure([] { parseDg16(tlv(0x6C, {})); }), "Not DG16");
+    EXPECT_EQ(moreGroupsFailure([] { parseDg16(IcaoTlvLite::tlv(0x6C, {})); }), "Not DG16");
 }
 
 TEST(PersonsToNotify, ReachTheDocumentAndABadGroupIsOnlyAProblem)
 {
     using namespace SimulatedChipFiles;
-    const QByteArray dg16 = tlv(0x70, tlv(0xA1, tlv(0x5F51, "ERIKSSON<<LARS")));
+    const QByteArray dg16 = IcaoTlvLite::tlv(0x70, IcaoTlvLite::tlv(0xA1, IcaoTlvLite::tlv(0x5F51, "ERIKSSON<<LARS")));
     const IcaoDocument d = IcaoDocument::fromFiles({}, {},
-                                                   {{IcaoDataGroup::dg1, dg1(specimenMrz())}, {IcaoDataGroup::dg12, tlv(0x6B, {})}, {IcaoDataGroup::dg16, dg16}}, {});
+                                                   {{IcaoDataGroup::dg1, dg1(specimenMrz())}, {IcaoDataGroup::dg12, IcaoTlvLite::tlv(0x6B, {})}, {IcaoDataGroup::dg16, dg16}}, {});
     ASSERT_EQ(d.personsToNotify().size(), 1);
     EXPECT_EQ(d.personsToNotify()[0].name, QStringLiteral("ERIKSSON LARS"));
     EXPECT_FALSE(d.documentDetails());
