@@ -11,6 +11,7 @@
 #include "ui/shell/banners.h"
 #include "ui/alarm/alarm_setup.h"
 #include "ui/comms/comms_services.h"
+#include "ui/engine/engine_screen.h"
 #include "ui/skills/course_passwords.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/shell/root_app.h"
@@ -49,6 +50,20 @@ QWidget* storeProblemPage(QWidget* parent, const QString& message)
     return page;
 }
 
+// The engine teardown's web view is the host's.
+class HostEngineViews : public EngineWebViews {
+public:
+    explicit HostEngineViews(WebViewFactory* factory) : factory_(factory) {}
+    std::optional<QString> version() const override { return factory_->version(); }
+    QWidget* create(QWidget* parent, const QColor& background, const QString& html, QString* error) override
+    {
+        return factory_->createLocalPage(parent, background, html, error);
+    }
+
+private:
+    WebViewFactory* factory_;
+};
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, const char* const* argv)
@@ -80,6 +95,8 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     recorder->load();
     // Map tools: a position share still valid from the last run resumes at once.
     MyLocation::of(*services);
+    if (WebViewFactory* web = host->plugins ? host->plugins->find<WebViewFactory>(PluginNames::webView) : nullptr; web && web->available())
+        EngineScreen::setWebViews(std::make_shared<HostEngineViews>(web));
     MainWindowControl* control = host->plugins ? host->plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr;
     if (control)
         QObject::connect(&services->repo(), &Repo::raiseRequested, host->window, [control] { control->raiseAndAlert(); });

@@ -118,10 +118,9 @@ function(brenvalda_moc target)
     if(EXISTS "${source_dir}/${dir}/${name}.cpp")
       string(REGEX REPLACE "\\.h$" ".cpp" key "${key}")
     endif()
+    # moc writes its output also when it finds no class (an empty file).
     add_custom_command(OUTPUT "${output}"
-      COMMAND "${CMAKE_COMMAND}" -E rm -f "${output}"
       COMMAND Qt6::moc --no-notes "${definitions}" -f "${relative}" "${path}" -o "${output}"
-      COMMAND "${CMAKE_COMMAND}" -E touch "${output}"
       DEPENDS "${path}" Qt6::moc
       COMMENT "moc ${relative}"
       VERBATIM COMMAND_EXPAND_LISTS)

@@ -11,6 +11,9 @@
 #ifdef Q_OS_WIN
 #include "win/win_host.h"
 #endif
+#ifdef BRENVALDA_HAVE_WEBENGINE
+#include "web_view_plugin.h"
+#endif
 
 namespace {
 
@@ -96,11 +99,6 @@ private:
 
 void registerPlatformPlugins(PluginRegistry& registry, QWidget* mainWindow)
 {
-#ifdef BRENVALDA_HAVE_WEBENGINE
-    constexpr bool webView = true;
-#else
-    constexpr bool webView = false;
-#endif
     registry.add(std::make_unique<AudioPlaybackPlugin>());
     registry.add(std::make_unique<ConnectivityPlugin>());
     registry.add(std::make_unique<SimplePlugin>(PluginNames::fileSelector, true, QString()));
@@ -110,7 +108,11 @@ void registerPlatformPlugins(PluginRegistry& registry, QWidget* mainWindow)
     registry.add(std::make_unique<SimplePlugin>(PluginNames::printing, true, QString()));
     registry.add(std::make_unique<AudioRecordingPlugin>());
     registry.add(std::make_unique<SimplePlugin>(PluginNames::urlLauncher, true, QString()));
-    registry.add(std::make_unique<SimplePlugin>(PluginNames::webView, webView,
+#ifdef BRENVALDA_HAVE_WEBENGINE
+    registry.add(makeWebViewFactory());
+#else
+    registry.add(std::make_unique<SimplePlugin>(PluginNames::webView, false,
         QStringLiteral("Web pages cannot be shown on this computer.")));
+#endif
     registry.add(std::make_unique<MainWindowRaise>(mainWindow));
 }

@@ -12,10 +12,11 @@ cmake --preset debug "${ci_options[@]}" >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs" --timeout 600
 
-# Only the store and sync tests of the core and the server (programs of their own) and what
-# they link are built under the sanitizers, which keeps CI short; the program's own store and
-# sync tests need the whole application built under them: cmake --build --preset asan --target
-# ops_tests_store_sync; the whole suite: cmake --preset asan, then ctest --preset asan.
+# Only the store and sync tests of the core (a program of its own) and what it links are built
+# under the sanitizers, which keeps CI short. The server's and the program's own store and sync
+# tests need the server or the whole application built under them: cmake --build --preset asan
+# --target devserver_tests_store_sync ops_tests_store_sync; the whole suite: cmake --preset asan,
+# then ctest --preset asan.
 cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs" --target core_tests_store_sync devserver_tests_store_sync
-ctest --preset asan-store-sync -j "$jobs" --timeout 600 -E "^ops_tests[.]"
+cmake --build --preset asan -j "$jobs" --target core_tests_store_sync
+ctest --preset asan-store-sync -j "$jobs" --timeout 600 -R "^core_tests[.]"

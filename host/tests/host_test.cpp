@@ -1,6 +1,7 @@
 #include "app_library.h"
 #include "engine_window.h"
 #include "host_arguments.h"
+#include "local_page_rules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,4 +211,27 @@ TEST(HostProgram, ASecondStartOnTheSameStoreIsRefusedAndRaisesTheFirst)
     }
     QCoreApplication::setApplicationName(appName);
     QCoreApplication::setOrganizationName(orgName);
+}
+
+TEST(LocalPageRules, APageShippedWithTheProgramLoadsOnlyItsOwnContent)
+{
+    const struct {
+        const char* url;
+        bool request;
+    } cases[] = {
+        {"data:text/html,<p>x</p>", true},
+        {"about:blank", true},
+        {"blob:null/1234", true},
+        {"https://cdn.example/three.js", false},
+        {"http://10.0.0.1/", false},
+        {"file:///etc/passwd", false},
+        {"qrc:/assets/engine/page.html", false},
+        {"javascript:alert(1)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(LocalPageRules::allowsRequest(QUrl(QString::fromLatin1(c.url))), c.request);
+        EXPECT_EQ(LocalPageRules::allowsNavigation(QUrl(QString::fromLatin1(c.url)), true), c.request);
+        EXPECT_FALSE(LocalPageRules::allowsNavigation(QUrl(QString::fromLatin1(c.url)), false)) << "nothing after the first load";
+    }
 }

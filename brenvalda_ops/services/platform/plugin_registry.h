@@ -3,10 +3,12 @@
 // The platform plug-ins the host program registers and the application looks up by name.
 // Shared by the host and the application library, so it stays header-only and free of moc.
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,8 @@ public:
     // Empty when available; otherwise a sentence the user can be shown.
     virtual QString unavailableText() const { return {}; }
 };
+
+class QWidget;
 
 class PluginRegistry {
 public:
@@ -67,6 +71,19 @@ inline const QString webView = QStringLiteral("web_view");
 // Not one of the nine: the window raise the alarm device uses.
 inline const QString mainWindow = QStringLiteral("main_window");
 } // namespace PluginNames
+
+// The embedded web view, where the host has a web engine: pages shipped with the program,
+// shown as they are handed over.
+class WebViewFactory : public PlatformPlugin {
+public:
+    QString name() const override { return PluginNames::webView; }
+    // The web engine's version; none when it cannot start.
+    virtual std::optional<QString> version() const = 0;
+    // A view showing the HTML text alone: nothing is loaded from anywhere else, links and
+    // scripts cannot navigate away or open windows, and the page has no channel to the program.
+    // nullptr with the failure's text in error when no view can be made.
+    virtual QWidget* createLocalPage(QWidget* parent, const QColor& background, const QString& html, QString* error) = 0;
+};
 
 // Raises the main window and asks for attention (alarms).
 class MainWindowControl : public PlatformPlugin {
