@@ -1054,6 +1054,10 @@ const WriteRules& WriteRules::standard()
             if (w.patch.field(u"travelDesk") && !managesPeople(w)) return QStringLiteral("only people managers may change the travel desk");
             return earlier ? earlier(w) : QString();
         });
+        // Flight procedures: written by their editors, the people managers.
+        r.add(QStringLiteral("procedure"), [](const WriteRequest& w) -> QString {
+            return managesPeople(w) ? QString() : QStringLiteral("only people managers may change flight procedures");
+        });
         return r;
     }();
     return rules;

@@ -731,6 +731,23 @@ TEST_F(DevServerWriteRules, ChecklistsRunsAndPowerChecksKeepTheirWriters)
     EXPECT_EQ(stored.at(QStringLiteral("powerCheck:p1")).whole(QStringLiteral("e1.itt")), 740);
 }
 
+// Flight procedures.
+TEST_F(DevServerWriteRules, FlightProceduresAreWrittenOnlyByPeopleManagers)
+{
+    ASSERT_EQ(refusalText(postAs("olga", "procedure", "procedure:p1", {{"name", "RNP 24"}, {"kind", "approach"}})), "");
+    ASSERT_EQ(refusalText(postAs("pia", "procedure", "procedure:p1", {{"fixes", JsonArray{}}})),
+              "Record 0 (procedure:p1): only people managers may change flight procedures")
+        << "a forged patch from a pilot does not replace the path";
+    ASSERT_EQ(refusalText(postAs("pia", "procedure", "procedure:p2", {{"name", "Mine"}})),
+              "Record 0 (procedure:p2): only people managers may change flight procedures");
+    ASSERT_EQ(refusalText(postAs("pia", "procedure", "procedure:p1", {{"_deleted", true}})),
+              "Record 0 (procedure:p1): only people managers may change flight procedures");
+    const auto stored = serverRecords(*server);
+    EXPECT_EQ(stored.at(QStringLiteral("procedure:p1")).str(u"name"), "RNP 24");
+    EXPECT_FALSE(stored.at(QStringLiteral("procedure:p1")).isDeleted());
+    EXPECT_FALSE(stored.contains(QStringLiteral("procedure:p2")));
+}
+
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
 

@@ -57,6 +57,8 @@
 #include "ui/travel/travel_screen.h"
 // Requests to the authority.
 #include "ui/authority/authority_screen.h"
+// Flight procedures.
+#include "ui/procedures/procedures_screen.h"
 
 #include <QHash>
 
@@ -328,6 +330,9 @@ std::vector<SectionSpec> makeTable()
             return c.repo && c.person ? AuthorityScreens::authorityAttention(*c.repo, Person(*c.person)) : 0;
         };
     }
+    // Flight procedures: the overview map of sites, the editor in place for editors.
+    for (SectionSpec& s : t)
+        if (s.id == QLatin1String("procedures")) s.page = [](const ShellContext& c) -> QWidget* { return new ProceduresScreen(c.repo); };
     return t;
 }
 

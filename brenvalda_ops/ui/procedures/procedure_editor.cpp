@@ -1,0 +1,689 @@
+#include "ui/procedures/procedures_screen.h"
+
+#include "flight/flight_log.h"
+#include "model/landing_site.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/map/map_projection.h"
+#include "ui/map/map_view.h"
+#include "ui/map/place_search.h"
+#include "ui/procedures/procedure_map.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_stack.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+using namespace ProcedureText;
+
+constexpr std::array procEditorRoles{FixRole::fix, FixRole::iaf, FixRole::inter, FixRole::faf,
+                                     FixRole::mapt, FixRole::mahf, FixRole::tdp};
+constexpr std::array procEditorRules{AltRule::at, AltRule::min, AltRule::max};
+constexpr std::array procEditorKinds{ProcedureKind::approach, ProcedureKind::departure, ProcedureKind::arrival,
+                                     ProcedureKind::heliportPins, ProcedureKind::siteCard, ProcedureKind::other};
+
+QWidget* procEditorLabelled(const QString& label, QWidget* control)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* caption = new QLabel(label);
+    caption->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(mid);"));
+    column->addWidget(caption);
+    column->addWidget(control);
+    return box;
+}
+
+QLineEdit* procEditorLine(const QString& key, const QString& text)
+{
+    auto* edit = new QLineEdit(text);
+    edit->setObjectName(key);
+    return edit;
+}
+
+QWidget* procEditorRow(std::initializer_list<std::pair<QWidget*, int>> parts)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (const auto& [w, stretch] : parts) layout->addWidget(w, stretch);
+    return row;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Fix dialog
+
+ProcedureFixDialog::ProcedureFixDialog(Repo* repo, std::optional<ProcFix> edited, QWidget* parent)
+    : QDialog(parent), repo_(repo)
+{
+    setObjectName(QStringLiteral("fix-dialog"));
+    setWindowTitle(edited ? QStringLiteral("Edit fix") : QStringLiteral("New fix"));
+    const ProcFix f = edited.value_or(ProcFix{});
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(12);
+    auto* title = new QLabel(windowTitle());
+    title->setObjectName(QStringLiteral("fix-dialog-title"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
+    column->addWidget(title);
+    name_ = procEditorLine(QStringLiteral("fix-name"), f.name);
+    column->addWidget(procEditorLabelled(QStringLiteral("Fix name"), name_));
+    role_ = new QComboBox;
+    role_->setObjectName(QStringLiteral("fix-role"));
+    for (FixRole r : procEditorRoles) role_->addItem(label(r), key(r));
+    role_->setCurrentIndex(role_->findData(key(f.role)));
+    column->addWidget(procEditorLabelled(QStringLiteral("Role"), role_));
+    coords_ = procEditorLine(QStringLiteral("fix-coords"),
+                             f.lat && f.lon ? fmt(GeoPoint{*f.lat, *f.lon}) : QString());
+    coordsError_ = new QLabel(QStringLiteral("Not a position"));
+    coordsError_->setObjectName(QStringLiteral("fix-coords-error"));
+    coordsError_->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+    auto* coordsBox = procEditorLabelled(QStringLiteral("Coordinates"), coords_);
+    coordsBox->layout()->addWidget(coordsError_);
+    column->addWidget(coordsBox);
+    alt_ = procEditorLine(QStringLiteral("fix-alt"), num(f.altFt));
+    rule_ = new QComboBox;
+    rule_->setObjectName(QStringLiteral("fix-rule"));
+    for (AltRule r : procEditorRules) rule_->addItem(label(r), key(r));
+    rule_->setCurrentIndex(rule_->findData(key(f.altRule)));
+    column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Altitude (ft MSL)"), alt_), 1},
+                                     {procEditorLabelled(QStringLiteral("Restriction"), rule_), 1}}));
+    course_ = procEditorLine(QStringLiteral("fix-course"), num(f.courseDeg));
+    speed_ = procEditorLine(QStringLiteral("fix-speed"), num(f.speedKt));
+    column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Course to this fix (°)"), course_), 1},
+                                     {procEditorLabelled(QStringLiteral("Speed (kt)"), speed_), 1}}));
+    missed_ = new QCheckBox(QStringLiteral("Missed approach"));
+    missed_->setObjectName(QStringLiteral("fix-missed"));
+    missed_->setChecked(f.missed);
+    column->addWidget(missed_);
+    note_ = procEditorLine(QStringLiteral("fix-note"), f.note);
+    column->addWidget(procEditorLabelled(QStringLiteral("Note"), note_));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("fix-cancel"));
+    ok_ = new QPushButton(QStringLiteral("OK"));
+    ok_->setObjectName(QStringLiteral("fix-save"));
+    ok_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok_);
+    column->addLayout(buttons);
+    setFixedWidth(420);
+    connect(coords_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok_, &QPushButton::clicked, this, [this] { finish(); });
+    refresh();
+}
+
+void ProcedureFixDialog::refresh()
+{
+    const bool bad = !coords_->text().trimmed().isEmpty() && !parseCoordinates(coords_->text());
+    coordsError_->setVisible(bad);
+    ok_->setEnabled(!bad);
+}
+
+void ProcedureFixDialog::finish()
+{
+    const auto point = parseCoordinates(coords_->text());
+    if (!coords_->text().trimmed().isEmpty() && !point) return;
+    if (point && repo_) SearchHistory::noteCoordinates(*repo_, QStringLiteral("fix"), point->lat, point->lon, repo_->wallMillis());
+    ProcFix f;
+    f.name = name_->text().trimmed();
+    f.role = parseFixRole(role_->currentData().toString());
+    if (point) {
+        f.lat = point->lat;
+        f.lon = point->lon;
+    }
+    f.altFt = dbl(alt_->text());
+    f.altRule = parseAltRule(rule_->currentData().toString());
+    f.courseDeg = dbl(course_->text());
+    f.speedKt = dbl(speed_->text());
+    f.missed = missed_->isChecked();
+    f.note = note_->text().trimmed();
+    result_ = f;
+    accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editor
+
+ProcedureEditor::ProcedureEditor(Repo* repo, Options options, QWidget* parent)
+    : QWidget(parent), repo_(repo), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("procedure-editor"));
+    const std::optional<Procedure> procedure =
+        options_.procedureId ? ProcedureLookups::procedure(*repo_, options_.procedureId) : std::nullopt;
+    draft_ = procedure ? ProcedureDraft::of(*procedure) : ProcedureDraft::fresh(repo_, options_.siteId);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("procedure-bar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    auto* title = new QLabel(procedure ? QStringLiteral("Edit procedure") : QStringLiteral("New procedure"));
+    title->setObjectName(QStringLiteral("procedure-title"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 17px;"));
+    barLayout->addWidget(title, 1);
+    auto* saveButton = new QPushButton(QStringLiteral("Save"));
+    saveButton->setObjectName(QStringLiteral("procedure-save"));
+    saveButton->setFlat(true);
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    barLayout->addWidget(saveButton);
+    if (options_.embedded) {
+        auto* close = new QToolButton;
+        close->setObjectName(QStringLiteral("procedure-close"));
+        close->setIcon(materialIcon(QStringLiteral("close")));
+        close->setToolTip(QStringLiteral("Close"));
+        connect(close, &QToolButton::clicked, this, [this] { leave(); });
+        barLayout->addWidget(close);
+    }
+    outer->addWidget(bar);
+
+    auto* body = new QWidget;
+    split_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
+    split_->setContentsMargins(0, 0, 0, 0);
+    split_->setSpacing(0);
+    pane_ = buildMapPane();
+    form_ = buildForm();
+    split_->addWidget(pane_);
+    split_->addWidget(form_, 1);
+    outer->addWidget(body, 1);
+    refreshFixes();
+    refreshMap();
+}
+
+void ProcedureEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= (options_.embedded ? 760 : 900);
+    if (wide) {
+        split_->setDirection(QBoxLayout::RightToLeft);
+        form_->setFixedWidth(460);
+        form_->setMaximumHeight(QWIDGETSIZE_MAX);
+        pane_->setMinimumHeight(0);
+        pane_->setMaximumHeight(QWIDGETSIZE_MAX);
+        split_->setStretchFactor(pane_, 1);
+        split_->setStretchFactor(form_, 0);
+    } else {
+        split_->setDirection(QBoxLayout::TopToBottom);
+        form_->setMinimumWidth(0);
+        form_->setMaximumWidth(QWIDGETSIZE_MAX);
+        pane_->setFixedHeight(260);
+        split_->setStretchFactor(pane_, 0);
+        split_->setStretchFactor(form_, 1);
+    }
+}
+
+QLineEdit* ProcedureEditor::field(const QString& key, const QString& label, QString ProcedureDraft::*member,
+                                  QVBoxLayout* into)
+{
+    auto* edit = procEditorLine(key, draft_.*member);
+    connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) { draft_.*member = text; });
+    if (into) into->addWidget(procEditorLabelled(label, edit));
+    return edit;
+}
+
+QWidget* ProcedureEditor::buildForm()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("procedure-form"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(14);
+
+    field(QStringLiteral("procedure-name"), QStringLiteral("Name (e.g. RNP RWY 24, Heliport PinS)"), &ProcedureDraft::name, column);
+    auto* kind = new QComboBox;
+    kind->setObjectName(QStringLiteral("procedure-kind"));
+    for (ProcedureKind k : procEditorKinds) kind->addItem(label(k), key(k));
+    kind->setCurrentIndex(kind->findData(key(draft_.kind)));
+    connect(kind, &QComboBox::activated, this, [this, kind] { draft_.kind = parseProcedureKind(kind->currentData().toString()); });
+    column->addWidget(procEditorLabelled(QStringLiteral("Type"), kind));
+
+    auto* ident = field(QStringLiteral("procedure-ident"), {}, &ProcedureDraft::ident, nullptr);
+    auto* site = field(QStringLiteral("procedure-site"), {}, &ProcedureDraft::site, nullptr);
+    column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Aerodrome / heliport code"), ident), 1},
+                                     {procEditorLabelled(QStringLiteral("Aerodrome / heliport name"), site), 2}}));
+
+    auto* sites = new QComboBox;
+    sites->setObjectName(QStringLiteral("procedure-landing-site"));
+    sites->addItem(QStringLiteral("None"), QString());
+    for (const LandingSite& s : LandingSiteLookups::landingSites(*repo_)) sites->addItem(s.displayName(), s.id());
+    sites->setCurrentIndex(std::max(0, sites->findData(draft_.siteId)));
+    column->addWidget(procEditorLabelled(QStringLiteral("Landing site of the app (optional)"), sites));
+
+    auto* coords = field(QStringLiteral("procedure-coords"), {}, &ProcedureDraft::coords, nullptr);
+    auto* coordsBox = procEditorLabelled(QStringLiteral("Position (40.7375, 15.0535 or N40°44.25' E015°03.21')"), coords);
+    coordsError_ = new QLabel(QStringLiteral("Not a position"));
+    coordsError_->setObjectName(QStringLiteral("procedure-coords-error"));
+    coordsError_->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+    coordsBox->layout()->addWidget(coordsError_);
+    column->addWidget(coordsBox);
+    auto coordsState = [this] {
+        coordsError_->setVisible(!draft_.coords.trimmed().isEmpty() && !draft_.point());
+    };
+    coordsState();
+    connect(coords, &QLineEdit::textEdited, this, [this, coordsState] {
+        coordsState();
+        changed();
+    });
+
+    auto* elev = field(QStringLiteral("procedure-elevation"), {}, &ProcedureDraft::elev, nullptr);
+    auto* tdp = field(QStringLiteral("procedure-tdp"), {}, &ProcedureDraft::tdp, nullptr);
+    connect(elev, &QLineEdit::textEdited, this, [this] { refreshMap(); });
+    column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Elevation (ft)"), elev), 1},
+                                     {procEditorLabelled(QStringLiteral("TDP/LDP AGL (ft)"), tdp), 1}}));
+    field(QStringLiteral("procedure-courses"), QStringLiteral("Approach / departure courses (060, 265)"), &ProcedureDraft::courses, column);
+    auto* from = field(QStringLiteral("procedure-sector-from"), {}, &ProcedureDraft::secFrom, nullptr);
+    auto* to = field(QStringLiteral("procedure-sector-to"), {}, &ProcedureDraft::secTo, nullptr);
+    auto* nm = field(QStringLiteral("procedure-sector-nm"), {}, &ProcedureDraft::secNm, nullptr);
+    column->addWidget(procEditorRow({{procEditorLabelled(QStringLiteral("Approach sector from (°)"), from), 1},
+                                     {procEditorLabelled(QStringLiteral("to (°, clockwise)"), to), 1},
+                                     {procEditorLabelled(QStringLiteral("Radius (NM)"), nm), 1}}));
+
+    auto* heli = new QComboBox;
+    heli->setObjectName(QStringLiteral("procedure-heli-type"));
+    heli->addItem(QStringLiteral("All helicopters"), QString());
+    for (const HeliType& t : Lookups::heliTypes(*repo_)) heli->addItem(t.record().str(u"name").value_or(QString()), t.id());
+    heli->setCurrentIndex(std::max(0, heli->findData(draft_.heliType)));
+    connect(heli, &QComboBox::activated, this, [this, heli] { draft_.heliType = heli->currentData().toString(); });
+    column->addWidget(procEditorLabelled(QStringLiteral("Helicopter type (a variant for one type; none = all)"), heli));
+
+    connect(sites, &QComboBox::activated, this, [this, sites, site, ident, coords, elev, coordsState] {
+        draft_.siteId = sites->currentData().toString();
+        if (const SyncRecord* r = draft_.siteId.isEmpty() ? nullptr : repo_->get(draft_.siteId)) {
+            const LandingSite s(*r);
+            auto fill = [](QLineEdit* edit, QString& value, const QString& from) {
+                if (!value.trimmed().isEmpty()) return;
+                value = from;
+                edit->setText(from);
+            };
+            fill(site, draft_.site, r->str(u"name").value_or(QString()).trimmed());
+            fill(ident, draft_.ident, s.code());
+            fill(coords, draft_.coords, fmt(s.point()));
+            fill(elev, draft_.elev, num(r->real(u"elevationFt")));
+            coordsState();
+        }
+        changed();
+    });
+
+    // The interpreted profile.
+    auto* profile = new QFrame;
+    profile->setObjectName(QStringLiteral("procedure-profile"));
+    profile->setFrameShape(QFrame::StyledPanel);
+    auto* profileColumn = new QVBoxLayout(profile);
+    auto* profileTitle = new QLabel(QStringLiteral("Interpreted profile (editable)"));
+    profileTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    profileColumn->addWidget(profileTitle);
+    auto* profileHint = new QLabel(
+        QStringLiteral("Level initial segment, initial descent, then an almost vertical final descent from the TDP"));
+    profileHint->setWordWrap(true);
+    profileHint->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    profileColumn->addWidget(profileHint);
+    profileColumn->addWidget(procEditorRow(
+        {{procEditorLabelled(QStringLiteral("Initial segment from (NM)"),
+                             field(QStringLiteral("procedure-p-iaf"), {}, &ProcedureDraft::pIaf, nullptr)), 1},
+         {procEditorLabelled(QStringLiteral("Initial descent from (NM)"),
+                             field(QStringLiteral("procedure-p-ip"), {}, &ProcedureDraft::pIp, nullptr)), 1}}));
+    profileColumn->addWidget(procEditorRow(
+        {{procEditorLabelled(QStringLiteral("Initial descent angle (°)"),
+                             field(QStringLiteral("procedure-p-initial"), {}, &ProcedureDraft::pInitial, nullptr)), 1},
+         {procEditorLabelled(QStringLiteral("Final descent GS (kt)"),
+                             field(QStringLiteral("procedure-p-gs"), {}, &ProcedureDraft::pGs, nullptr)), 1},
+         {procEditorLabelled(QStringLiteral("Final rate (ft/min)"),
+                             field(QStringLiteral("procedure-p-rate"), {}, &ProcedureDraft::pRate, nullptr)), 1}}));
+    auto* rebuild = new QPushButton(materialIcon(QStringLiteral("auto_fix_high")), QStringLiteral("Build the path from the card values"));
+    rebuild->setObjectName(QStringLiteral("procedure-rebuild"));
+    rebuild->setFlat(true);
+    connect(rebuild, &QPushButton::clicked, this, [this] { rebuildPath(); });
+    profileColumn->addWidget(rebuild);
+    column->addWidget(profile);
+
+    auto textBox = [&](const QString& key, const QString& label, QString ProcedureDraft::*member, int lines) {
+        auto* edit = new QPlainTextEdit(draft_.*member);
+        edit->setObjectName(key);
+        edit->setFixedHeight(lines * 20 + 12);
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, member] { draft_.*member = edit->toPlainText(); });
+        column->addWidget(procEditorLabelled(label, edit));
+    };
+    textBox(QStringLiteral("procedure-minima"), QStringLiteral("Minima (DA/MDA, visibility, ceiling)"), &ProcedureDraft::minima, 2);
+    textBox(QStringLiteral("procedure-missed"), QStringLiteral("Missed approach"), &ProcedureDraft::missed, 2);
+    textBox(QStringLiteral("procedure-notes"), QStringLiteral("Notes and limitations"), &ProcedureDraft::notes, 6);
+
+    auto* visionTitle = new QLabel(QStringLiteral("Approach vision"));
+    visionTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    column->addWidget(visionTitle);
+    auto* visionHint = new QLabel(QStringLiteral("The official chart image; it must be shown with the procedure."));
+    visionHint->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    visionHint->setWordWrap(true);
+    column->addWidget(visionHint);
+    if (!draft_.image.isEmpty()) {
+        auto* remove = new QPushButton(QStringLiteral("Remove"));
+        remove->setObjectName(QStringLiteral("procedure-image-remove"));
+        remove->setFlat(true);
+        connect(remove, &QPushButton::clicked, this, [this, remove] {
+            draft_.image.clear();
+            remove->hide();
+        });
+        column->addWidget(remove);
+    }
+
+    auto* fixHead = new QHBoxLayout;
+    auto* fixTitle = new QLabel(QStringLiteral("Fixes and legs"));
+    fixTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    fixHead->addWidget(fixTitle, 1);
+    auto* addFix = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Fix"));
+    addFix->setObjectName(QStringLiteral("procedure-add-fix"));
+    connect(addFix, &QPushButton::clicked, this, [this] { editFix(std::nullopt); });
+    fixHead->addWidget(addFix);
+    column->addLayout(fixHead);
+    auto* fixHolder = new QWidget;
+    fixList_ = new QVBoxLayout(fixHolder);
+    fixList_->setContentsMargins(0, 0, 0, 0);
+    fixList_->setSpacing(6);
+    column->addWidget(fixHolder);
+
+    if (!draft_.unreadable.isEmpty()) {
+        auto* unreadableTitle = new QLabel(QStringLiteral("Not readable on the chart (left empty)"));
+        unreadableTitle->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        column->addWidget(unreadableTitle);
+        for (const QString& item : draft_.unreadable) {
+            auto* chip = new QPushButton(item + QStringLiteral("  ✕"));
+            chip->setObjectName(QStringLiteral("procedure-unreadable-") + item);
+            connect(chip, &QPushButton::clicked, this, [this, chip, item] {
+                draft_.unreadable.removeAll(item);
+                chip->hide();
+            });
+            column->addWidget(chip);
+        }
+    }
+    column->addStretch();
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void ProcedureEditor::refreshFixes()
+{
+    while (QLayoutItem* item = fixList_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    if (draft_.fixes.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No fixes yet. A leg runs from each fix to the next."));
+        none->setObjectName(QStringLiteral("procedure-no-fixes"));
+        none->setWordWrap(true);
+        fixList_->addWidget(none);
+        return;
+    }
+    const int count = int(draft_.fixes.size());
+    for (int i = 0; i < count; ++i) {
+        const ProcFix& f = draft_.fixes[i];
+        auto* card = new QPushButton;
+        card->setObjectName(QStringLiteral("procedure-fix-%1").arg(i));
+        card->setCheckable(true);
+        card->setChecked(selected_ == i);
+        card->setStyleSheet(selected_ == i ? QStringLiteral("QPushButton { background: #2E5E45; text-align: left; }")
+                                           : QStringLiteral("QPushButton { text-align: left; }"));
+        card->setMinimumHeight(48);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(8, 4, 4, 4);
+        auto* badge = new QLabel(QString::number(i + 1));
+        badge->setFixedSize(24, 24);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("border-radius: 12px; background: #0A1424; color: #E6EEF8;"));
+        row->addWidget(badge);
+        QStringList titleParts;
+        for (const QString& part : {mark(f.role), f.name.trimmed(), f.missed ? QStringLiteral("(missed)") : QString()})
+            if (!part.isEmpty()) titleParts.append(part);
+        QStringList sub;
+        sub.append(f.lat && f.lon ? QString::number(*f.lat, 'f', 4) + QStringLiteral(", ") + QString::number(*f.lon, 'f', 4)
+                                  : QStringLiteral("no position"));
+        if (f.altFt) sub.append(f.altLabel());
+        if (f.courseDeg)
+            sub.append(QStringLiteral("crs %1°").arg(static_cast<long long>(std::round(*f.courseDeg)), 3, 10, QLatin1Char('0')));
+        if (f.speedKt) sub.append(QStringLiteral("%1 kt").arg(static_cast<long long>(std::round(*f.speedKt))));
+        auto* text = new QLabel(QStringLiteral("<b>%1</b><br><small>%2</small>")
+                                    .arg(titleParts.join(QLatin1Char(' ')).toHtmlEscaped(), sub.join(QStringLiteral(" · ")).toHtmlEscaped()));
+        text->setObjectName(QStringLiteral("procedure-fix-text-%1").arg(i));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(text, 1);
+        auto tool = [&](const QString& key, const QString& icon, const QString& tip, bool enabled, auto action) {
+            auto* b = new QToolButton;
+            b->setObjectName(key + QStringLiteral("-%1").arg(i));
+            b->setIcon(materialIcon(icon));
+            b->setIconSize(QSize(18, 18));
+            b->setToolTip(tip);
+            b->setEnabled(enabled);
+            connect(b, &QToolButton::clicked, this, action);
+            row->addWidget(b);
+        };
+        tool(QStringLiteral("fix-up"), QStringLiteral("arrow_upward"), QStringLiteral("Up"), i > 0, [this, i] {
+            QList<ProcFix> list = draft_.fixes;
+            list.swapItemsAt(i, i - 1);
+            draft_.fixes = list;
+            changed();
+        });
+        tool(QStringLiteral("fix-down"), QStringLiteral("arrow_downward"), QStringLiteral("Down"), i < count - 1, [this, i] {
+            QList<ProcFix> list = draft_.fixes;
+            list.swapItemsAt(i, i + 1);
+            draft_.fixes = list;
+            changed();
+        });
+        tool(QStringLiteral("fix-edit"), QStringLiteral("edit"), QStringLiteral("Edit"), true, [this, i] { editFix(i); });
+        tool(QStringLiteral("fix-remove"), QStringLiteral("delete_outline"), QStringLiteral("Remove"), true, [this, i] {
+            QList<ProcFix> list = draft_.fixes;
+            list.removeAt(i);
+            draft_.fixes = list;
+            selected_.reset();
+            changed();
+        });
+        connect(card, &QPushButton::clicked, this, [this, i] {
+            if (selected_ == i) selected_.reset();
+            else selected_ = i;
+            refreshFixes();
+            refreshMap();
+        });
+        fixList_->addWidget(card);
+    }
+}
+
+QWidget* ProcedureEditor::buildMapPane()
+{
+    auto* pane = new QWidget;
+    pane->setObjectName(QStringLiteral("procedure-map-pane"));
+    auto* stackLayout = new QVBoxLayout(pane);
+    stackLayout->setContentsMargins(0, 0, 0, 0);
+    stackLayout->setSpacing(0);
+    auto* toggleRow = new QHBoxLayout;
+    toggleRow->setContentsMargins(8, 8, 8, 4);
+    auto* two = new QPushButton(QStringLiteral("2D"));
+    two->setObjectName(QStringLiteral("procedure-3d-toggle-2d"));
+    auto* three = new QPushButton(QStringLiteral("3D"));
+    three->setObjectName(QStringLiteral("procedure-3d-toggle"));
+    for (QPushButton* b : {two, three}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        toggleRow->addWidget(b);
+    }
+    two->setChecked(true);
+    toggleRow->addStretch();
+    stackLayout->addLayout(toggleRow);
+    views_ = new QStackedWidget;
+    map_ = new MapView;
+    map_->setObjectName(QStringLiteral("procedure-map"));
+    map_->setBackground(QColor(0xE0, 0xE0, 0xE0));
+    const auto centre = draft_.centre();
+    map_->moveTo(centre.value_or(GeoPoint{41.0, 14.0}), centre ? 13 : 6);
+    connect(map_, &MapView::ready, this, [this] { fit(); });
+    connect(map_, &MapView::tapped, this, [this](const GeoPoint& point, const QPoint&) {
+        if (picking_) placeSelectedAt(point);
+    });
+    views_->addWidget(map_);
+    profileHolder_ = new QWidget;
+    profileHolder_->setObjectName(QStringLiteral("procedure-profile-pane"));
+    new QVBoxLayout(profileHolder_);
+    profileHolder_->layout()->setContentsMargins(0, 0, 0, 0);
+    views_->addWidget(profileHolder_);
+    stackLayout->addWidget(views_, 1);
+    pick_ = new QPushButton(materialIcon(QStringLiteral("place")), QString());
+    pick_->setObjectName(QStringLiteral("procedure-fix-pick"));
+    pick_->setCheckable(true);
+    connect(pick_, &QPushButton::toggled, this, [this](bool on) { picking_ = on; });
+    stackLayout->addWidget(pick_);
+    connect(two, &QPushButton::clicked, this, [this] {
+        threeD_ = false;
+        refreshMap();
+        fit();
+    });
+    connect(three, &QPushButton::clicked, this, [this] {
+        threeD_ = true;
+        refreshMap();
+    });
+    return pane;
+}
+
+void ProcedureEditor::refreshMap()
+{
+    views_->setCurrentWidget(threeD_ ? profileHolder_ : map_);
+    if (threeD_) {
+        while (QLayoutItem* item = profileHolder_->layout()->takeAt(0)) {
+            if (item->widget()) item->widget()->deleteLater();
+            delete item;
+        }
+        auto* view = new Procedure3dView(draft_.fixes, dbl(draft_.elev).value_or(0));
+                profileHolder_->layout()->addWidget(view);
+    }
+    QList<MapLayer> layers;
+    const QList<MapPolyline> lines = procedureLines(draft_.fixes, 4);
+    if (!lines.isEmpty()) layers.append(MapLayer{.key = QStringLiteral("procedure-lines"), .lines = lines});
+    MapLayer markers{.key = QStringLiteral("procedure-markers")};
+    if (const auto point = draft_.point()) {
+        MapMarker site;
+        site.point = *point;
+        site.size = QSizeF(28, 28);
+        site.key = QStringLiteral("procedure-site");
+        site.paint = [](QPainter& painter, const QRectF& box) {
+            paintMaterialIcon(painter, box.adjusted(2, 2, -2, -2), QStringLiteral("flight_land"), ProcedureColours::procedure);
+        };
+        markers.markers.append(site);
+    }
+    markers.markers.append(fixMarkers(draft_.fixes));
+    if (!markers.markers.isEmpty()) layers.append(markers);
+    map_->setLayers(layers);
+    const bool canPick = !threeD_ && selected_ && *selected_ < draft_.fixes.size();
+    pick_->setVisible(canPick);
+    if (!canPick) pick_->setChecked(false);
+    if (canPick) {
+        const QString name = draft_.fixes[*selected_].name;
+        pick_->setText(name.isEmpty() ? QStringLiteral("Place the selected fix on the map")
+                                      : QStringLiteral("Place ") + name + QStringLiteral(" on the map"));
+    }
+}
+
+void ProcedureEditor::placeSelectedAt(const GeoPoint& point)
+{
+    pick_->setChecked(false);
+    if (!selected_ || *selected_ >= draft_.fixes.size()) return;
+    QList<ProcFix> list = draft_.fixes;
+    list[*selected_] = list[*selected_].copyWith(point.lat, point.lon);
+    draft_.fixes = list;
+    changed();
+}
+
+void ProcedureEditor::changed()
+{
+    refreshFixes();
+    refreshMap();
+    fit();
+}
+
+void ProcedureEditor::fit()
+{
+    QList<GeoPoint> points;
+    if (const auto p = draft_.point()) points.append(*p);
+    for (const ProcFix& f : draft_.fixes)
+        if (f.lat && f.lon) points.append(GeoPoint{*f.lat, *f.lon});
+    if (points.isEmpty() || threeD_) return;
+    if (points.size() == 1) {
+        map_->moveTo(points.first(), 13);
+        return;
+    }
+    map_->fitPoints(points, MapFitOptions{.insets = QMarginsF(48, 48, 48, 48), .maxZoom = 15});
+}
+
+void ProcedureEditor::editFix(std::optional<int> index)
+{
+    const std::optional<ProcFix> edited =
+        index && *index < draft_.fixes.size() ? std::optional<ProcFix>(draft_.fixes[*index]) : std::nullopt;
+    auto* dialog = new ProcedureFixDialog(repo_, edited, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, index, edited] {
+        const std::optional<ProcFix> fix = dialog->fix();
+        if (!fix) return;
+        QList<ProcFix> list = draft_.fixes;
+        if (edited && index && *index < list.size()) {
+            list[*index] = *fix;
+        } else {
+            list.append(*fix);
+            selected_ = int(list.size()) - 1;
+        }
+        draft_.fixes = list;
+        changed();
+    });
+    dialog->open();
+}
+
+void ProcedureEditor::rebuildPath()
+{
+    if (const auto problem = draft_.rebuildPath()) {
+        showMessage(this, *problem, {.error = true});
+        return;
+    }
+    changed();
+}
+
+void ProcedureEditor::save()
+{
+    if (const auto problem = draft_.saveProblem()) {
+        showMessage(this, *problem, {.error = true});
+        return;
+    }
+    if (const auto p = draft_.point())
+        SearchHistory::noteCoordinates(*repo_, QStringLiteral("procedure"), p->lat, p->lon, repo_->wallMillis());
+    repo_->patch(QStringLiteral("procedure"), draft_.id, draft_.changes());
+    leave();
+}
+
+void ProcedureEditor::leave()
+{
+    if (options_.onClose) {
+        options_.onClose();
+        return;
+    }
+    popPage(this);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// Procedures as the maps draw them: the feature collection for the 3D page, the labels of
+// fixes, the procedures of a flight phase, the departures derived from a site's data, and the
+// 2D layers (sectors, leg lines coloured by speed, fix markers, pins).
+
+#include "planning/procedures.h"
+#include "ui/map/map_layers.h"
+#include "util/json.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class SyncRecord;
+
+enum class ProcedureShow { departure, arrival };
+
+// "IAF N 2500+ ft": role code, name and altitude label, empty parts left out.
+QString fixLabel(const ProcFix& fix);
+
+QList<Procedure> proceduresForPhase(const QList<Procedure>& procedures, bool departure);
+inline QList<Procedure> proceduresForShow(const QList<Procedure>& procedures, ProcedureShow show)
+{
+    return proceduresForPhase(procedures, show == ProcedureShow::departure);
+}
+
+// Procedures drawn from records made here; the records live as long as this list.
+struct DerivedProcedures {
+    QList<Procedure> procedures;
+    std::vector<std::shared_ptr<SyncRecord>> owned;
+};
+// Departures with a profile, a position, an elevation and a course are flown out opposite the
+// first course along the generated path; everything else passes unchanged.
+DerivedProcedures withDeparturesOppositeArrivals(const QList<Procedure>& procedures);
+
+// One sector, funnel, leg and fix feature per distinct piece, by the first procedure that has it.
+JsonObject procedureGeoJson(const QList<Procedure>& procedures);
+
+namespace ProcedureColours {
+inline const QColor procedure{0x7C, 0xF7, 0xA6};
+inline const QColor missed{0xFF, 0x9F, 0x43};
+inline const QColor labelBox{0x0A, 0x14, 0x24};
+} // namespace ProcedureColours
+
+// 20 kt and slower red, 70 kt yellow, 120 kt and faster green.
+QColor speedColor(double kt);
+// Pieces a speed leg is cut into, so that its colour runs from one end to the other.
+inline constexpr int procedureSpeedPieces = 8;
+QList<MapPolyline> procedureLines(const QList<ProcFix>& fixes, double width = 3);
+// Markers of 26 by 26 pixels; fixes in one cell of 1/20000 degree share one.
+QList<MapMarker> fixMarkers(const QList<ProcFix>& fixes);
+QList<MapLayer> procedureLayers(double zoom, const QList<Procedure>& procedures,
+                                const std::function<void(const Procedure&)>& onTap);

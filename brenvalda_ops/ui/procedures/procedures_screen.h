@@ -1,0 +1,169 @@
+#pragma once
+
+// The procedures section: the overview map of sites with procedures, the read-only view of one
+// procedure, the editor (form, map pane, fix dialog) and the self-drawn profile of its path.
+
+#include "planning/procedures.h"
+#include "ui/procedures/procedure_draft.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Repo;
+class SyncRecord;
+class MapView;
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class RepoBuilder;
+
+// One fix: name, role, position, altitude with its rule, course, speed, missed flag, note.
+class ProcedureFixDialog : public QDialog {
+    Q_OBJECT
+public:
+    ProcedureFixDialog(Repo* repo, std::optional<ProcFix> edited, QWidget* parent = nullptr);
+    // The finished fix after OK.
+    const std::optional<ProcFix>& fix() const { return result_; }
+
+private:
+    void refresh();
+    void finish();
+
+    Repo* repo_;
+    std::optional<ProcFix> result_;
+    QLineEdit* name_;
+    QComboBox* role_;
+    QLineEdit* coords_;
+    QLabel* coordsError_;
+    QLineEdit* alt_;
+    QComboBox* rule_;
+    QLineEdit* course_;
+    QLineEdit* speed_;
+    QCheckBox* missed_;
+    QLineEdit* note_;
+    QPushButton* ok_;
+};
+
+// The path of fixes in perspective over the ground, turned and tilted by dragging.
+class Procedure3dView : public QWidget {
+    Q_OBJECT
+public:
+    explicit Procedure3dView(QList<ProcFix> fixes, double groundFt = 0, QWidget* parent = nullptr);
+    double yaw() const { return yaw_; }
+    double pitch() const { return pitch_; }
+    // Vertical exaggeration of the fixes: horizontal over vertical extent, 1 to 6.
+    static double exaggeration(const QList<ProcFix>& fixes, double groundFt);
+    // "Altitude x2.5, ground 0 ft"; empty without a positioned fix.
+    static QString caption(const QList<ProcFix>& fixes, double groundFt);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QList<ProcFix> fixes_;
+    double ground_;
+    double yaw_ = -0.6;
+    double pitch_ = 0.9;
+    QPointF last_{};
+};
+
+class ProcedureEditor : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        std::optional<QString> procedureId{};
+        QString siteId{};
+        bool embedded = false;
+        std::function<void()> onClose{};
+    };
+    ProcedureEditor(Repo* repo, Options options, QWidget* parent = nullptr);
+
+    const ProcedureDraft& draft() const { return draft_; }
+    std::optional<int> selected() const { return selected_; }
+    MapView* map() const { return map_; }
+    void editFix(std::optional<int> index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildForm();
+    QWidget* buildMapPane();
+    QLineEdit* field(const QString& key, const QString& label, QString ProcedureDraft::*member, QVBoxLayout* into);
+    void changed();
+    void refreshFixes();
+    void refreshMap();
+    void fit();
+    void rebuildPath();
+    void save();
+    void leave();
+    void placeSelectedAt(const GeoPoint& point);
+
+    Repo* repo_;
+    Options options_;
+    ProcedureDraft draft_;
+    std::optional<int> selected_;
+    bool threeD_ = false;
+    bool picking_ = false;
+    QBoxLayout* split_ = nullptr;
+    QWidget* form_ = nullptr;
+    QWidget* pane_ = nullptr;
+    QLabel* coordsError_ = nullptr;
+    QVBoxLayout* fixList_ = nullptr;
+    QStackedWidget* views_ = nullptr;
+    MapView* map_ = nullptr;
+    QWidget* profileHolder_ = nullptr;
+    QPushButton* pick_ = nullptr;
+};
+
+// One procedure, read only; editors get Edit and Delete.
+class ProcedureView : public QWidget {
+    Q_OBJECT
+public:
+    // A procedure derived for the map is shown from the record given.
+    ProcedureView(Repo* repo, std::shared_ptr<const SyncRecord> record, QWidget* parent = nullptr);
+
+private:
+    QWidget* build();
+    QWidget* actions();
+
+    Repo* repo_;
+    std::shared_ptr<const SyncRecord> given_;
+};
+
+// Pushes the view of the procedure on the page stack of from's window.
+void showProcedure(QWidget* from, Repo* repo, const Procedure& procedure);
+
+class ProceduresScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProceduresScreen(Repo* repo, QWidget* parent = nullptr);
+
+    // Absent (overview), "*new" or a procedure id.
+    const std::optional<QString>& openId() const { return openId_; }
+    static bool isEditor(const Repo& repo);
+
+private:
+    QWidget* buildOverview();
+    // The editor while one is open and may stay open, else the overview.
+    void refresh();
+    void openGroup(const QList<Procedure>& group);
+    void openProcedure(const Procedure& procedure);
+
+    Repo* repo_;
+    RepoBuilder* overview_;
+    ProcedureEditor* editor_ = nullptr;
+    std::optional<QString> openId_;
+};
