@@ -139,8 +139,8 @@ std::string map14ConfigText(Server& server, const std::string& section, const st
 void addMap14Routes(Routes& routes, Server& server)
 {
     routes.get("/api/maps/info", Access::signedIn, [](const Request&) {
-        // This stand-in keeps no vector or terrain tile sets of its own.
-        return Reply::json(JsonObject{{"vector", JsonObject{{"available", false}, {"maxZoom", 14}, {"format", "mvt"}}},
+        // Vector tiles come from the batch route of the offline packs; no elevation source here.
+        return Reply::json(JsonObject{{"vector", JsonObject{{"available", true}, {"maxZoom", 15}, {"format", "mvt"}}},
                                       {"terrain", JsonObject{{"available", false}, {"maxZoom", 12}, {"format", "terrarium"}}}});
     });
 

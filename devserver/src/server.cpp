@@ -98,6 +98,8 @@ void Server::addRoutes()
     addScanRoutes(*routes_, *this);
     addStayRoutes(*routes_, *this);
     addAuthorityRoutes(*routes_, *this);
+    // offline map packs
+    addOfflinePackRoutes(*routes_, *this);
     routes_->finish();
 }
 

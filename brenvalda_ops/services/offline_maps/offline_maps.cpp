@@ -254,6 +254,15 @@ void FolderPackBackend::remove(const QString& name)
     QFile::remove(pathOf(name));
 }
 
+bool FolderPackBackend::truncate(const QString& name, qint64 length)
+{
+    if (!isSafePackName(name) || length < 0) return false;
+    closeHandle(name);
+    QFile file(pathOf(name));
+    if (!file.exists() || file.size() < length) return false;
+    return file.resize(length);
+}
+
 std::optional<QByteArray> MemoryPackBackend::readAll(const QString& name)
 {
     ++readAllCalls_;
@@ -286,6 +295,14 @@ std::optional<QByteArray> MemoryPackBackend::read(const QString& name, qint64 of
 qint64 MemoryPackBackend::length(const QString& name) { return files_.value(name).size(); }
 
 void MemoryPackBackend::remove(const QString& name) { files_.remove(name); }
+
+bool MemoryPackBackend::truncate(const QString& name, qint64 length)
+{
+    const auto found = files_.find(name);
+    if (found == files_.end() || length < 0 || length > found->size()) return false;
+    found->truncate(length);
+    return true;
+}
 
 std::unique_ptr<PackBackend> openPackBackend(const QString& supportDir)
 {
@@ -388,29 +405,41 @@ namespace OfflineMaps {
 
 void setSupportDirForTest(const QString& dir) { offlineMapsSupportDir() = dir; }
 
+PackTileFetcher batchFetcher(AppServices& services)
+{
+    QPointer<AppServices> owner(&services);
+    return batchFetcher([owner]() -> std::shared_ptr<ApiClient> {
+        return owner && owner->session().isSignedIn() ? owner->session().client() : nullptr;
+    });
+}
+
+PackTileFetcher batchFetcher(std::function<std::shared_ptr<ApiClient>()> clientOf)
+{
+    return [clientOf](QString kind, QList<PackTileKey> tiles) -> QCoro::Task<QByteArray> {
+        const std::shared_ptr<ApiClient> client = clientOf();
+        if (!client) throw std::logic_error("Not signed in");
+        JsonArray list;
+        for (const PackTileKey& t : tiles) list.push_back(JsonArray{t.z, t.x, t.y});
+        const QByteArray method("POST");
+        const QString path = QStringLiteral("/api/maps/%1/batch").arg(kind);
+        const QByteArray body = JsonText::serialize(Json(JsonObject{{"tiles", std::move(list)}}));
+        RequestOptions options;
+        options.waitMillis = 120'000;
+        const ApiResponse reply =
+            co_await client->send(method, path, std::nullopt, body, QStringLiteral("application/json"), options);
+        if (reply.status >= 400) throw ApiException(reply.status, QStringLiteral("Offline map: server error %1").arg(reply.status));
+        QByteArray answer = reply.body;
+        co_return answer;
+    };
+}
+
 QCoro::Task<PackManager*> of(AppServices& services)
 {
     if (!offlineMapsPending()) {
         QPromise<PackManager*> promise;
         offlineMapsPending() = promise.future();
         promise.start();
-        QPointer<AppServices> owner(&services);
-        PackTileFetcher fetcher = [owner](QString kind, QList<PackTileKey> tiles) -> QCoro::Task<QByteArray> {
-            const std::shared_ptr<ApiClient> client = owner && owner->session().isSignedIn() ? owner->session().client() : nullptr;
-            if (!client) throw std::logic_error("Not signed in");
-            JsonArray list;
-            for (const PackTileKey& t : tiles) list.push_back(JsonArray{t.z, t.x, t.y});
-            const QByteArray method("POST");
-            const QString path = QStringLiteral("/api/maps/%1/batch").arg(kind);
-            const QByteArray body = JsonText::serialize(Json(JsonObject{{"tiles", std::move(list)}}));
-            RequestOptions options;
-            options.waitMillis = 120'000;
-            const ApiResponse reply =
-                co_await client->send(method, path, std::nullopt, body, QStringLiteral("application/json"), options);
-            if (reply.status >= 400) throw ApiException(reply.status, QStringLiteral("Offline map: server error %1").arg(reply.status));
-            QByteArray answer = reply.body;
-            co_return answer;
-        };
+        PackTileFetcher fetcher = batchFetcher(services);
         // The manager lives for the whole run.
         auto* manager = new PackManager(openPackBackend(offlineMapsSupportDir()), std::move(fetcher));
         manager->load();

@@ -25,6 +25,7 @@
 #include <optional>
 #include <stdexcept>
 
+class ApiClient;
 class AppServices;
 
 enum class PackKind { italy, region, corridor, area };
@@ -41,6 +42,18 @@ struct GeoBox {
     bool operator==(const GeoBox&) const = default;
 };
 
+struct PackTileKey {
+    int z = 0;
+    int x = 0;
+    int y = 0;
+    bool operator==(const PackTileKey&) const = default;
+};
+
+// The tile (x, y) at zoom z holding a point, latitudes clamped to the Web Mercator range.
+std::pair<int, int> tileOf(int z, double latitude, double longitude);
+// Ellipsoidal distance in kilometres (WGS 84); not finite when the formula does not converge.
+double vincentyKm(double lat1, double lon1, double lat2, double lon2);
+
 struct MapPackSpec {
     QString id;
     QString name;
@@ -56,6 +69,10 @@ struct MapPackSpec {
     static MapPackSpec fromJson(const JsonObject& map);
     JsonObject toJson() const;
     bool operator==(const MapPackSpec&) const = default;
+
+    // Every tile of the kind ("terrain" up to tz, any other up to vz), each once, sorted by
+    // z, then x, then y.
+    QList<PackTileKey> tiles(const QString& kind) const;
 };
 
 enum class PackState { downloading, paused, ready };
@@ -89,6 +106,8 @@ public:
     virtual std::optional<QByteArray> read(const QString& name, qint64 offset, qint64 length) = 0;
     virtual qint64 length(const QString& name) = 0;
     virtual void remove(const QString& name) = 0;
+    // Cuts the file to its first `length` bytes (never longer); false on failure.
+    virtual bool truncate(const QString& name, qint64 length) = 0;
 };
 
 class FolderPackBackend final : public PackBackend {
@@ -103,6 +122,7 @@ public:
     std::optional<QByteArray> read(const QString& name, qint64 offset, qint64 length) override;
     qint64 length(const QString& name) override;
     void remove(const QString& name) override;
+    bool truncate(const QString& name, qint64 length) override;
 
 private:
     QString pathOf(const QString& name) const;
@@ -120,6 +140,7 @@ public:
     std::optional<QByteArray> read(const QString& name, qint64 offset, qint64 length) override;
     qint64 length(const QString& name) override;
     void remove(const QString& name) override;
+    bool truncate(const QString& name, qint64 length) override;
     int readAllCalls() const { return readAllCalls_; }
 
 private:
@@ -131,11 +152,7 @@ private:
 // when empty); memory when it cannot be made.
 std::unique_ptr<PackBackend> openPackBackend(const QString& supportDir = {});
 
-struct PackTileKey {
-    int z = 0;
-    int x = 0;
-    int y = 0;
-};
+class PackReader;
 // The bytes of a tile batch of one kind ("vector" or "terrain").
 using PackTileFetcher = std::function<QCoro::Task<QByteArray>(QString kind, QList<PackTileKey> tiles)>;
 
@@ -163,6 +180,23 @@ public:
     // Writes "packs.json" whole, in the order of packs().
     bool save();
 
+    bool isBusy(const QString& id) const { return busy_.contains(id); }
+    std::int64_t totalBytes() const;
+    // Downloads what the pack still lacks, kind "vector" then "terrain"; true once both are
+    // complete, false when stopped, failed or already running (the entry's error says why).
+    QCoro::Task<bool> install(MapPackSpec spec);
+    // A running download stops before its next batch.
+    void cancel(const QString& id);
+    void uninstall(const QString& id);
+    // The tile from the smallest ready pack holding it: bytes, empty bytes for a tile the
+    // server does not have, none when no pack holds it or its data cannot be read. A pack
+    // whose files turn out damaged is paused for a new download.
+    std::optional<QByteArray> tile(const QString& kind, const PackTileKey& tile);
+    // Ready, idle packs not used for 30 days; the removed entries.
+    QList<InstalledPack> removeUnused();
+    // For tests: the waits between tries of a batch.
+    void setRetryWait(std::function<QCoro::Task<void>(int millis)> wait) { retryWait_ = std::move(wait); }
+
 Q_SIGNALS:
     void changed();
 
@@ -171,7 +205,14 @@ private:
     PackTileFetcher fetcher_;
     Clock clock_;
     Log log_;
+    QCoro::Task<bool> download(QString id, QString kind, std::int64_t bytesBefore, std::int64_t tilesBefore);
+    void removeFiles(const QString& id);
+    void touch(InstalledPack& pack);
+    void markDamaged(const QString& id, const QString& kind);
+
     std::map<QString, InstalledPack> packs_;
+    std::map<QString, std::shared_ptr<PackReader>> readers_;
+    std::function<QCoro::Task<void>(int)> retryWait_;
     QSet<QString> cancelRequests_;
     QSet<QString> busy_;
     QDateTime lastSave_;
@@ -182,11 +223,17 @@ namespace OfflineMaps {
 // The program's one pack manager, opened on the first call; every caller, also those that
 // come while it opens, gets the same one and the registry is read once.
 QCoro::Task<PackManager*> of(AppServices& services);
+// The batch request of the signed-in server ("Not signed in" while signed out).
+PackTileFetcher batchFetcher(AppServices& services);
+PackTileFetcher batchFetcher(std::function<std::shared_ptr<ApiClient>()> clientOf);
 // For tests: the folder to open in place of the platform's application-support directory.
 void setSupportDirForTest(const QString& dir);
 
 // GET "/api/maps/info" of the signed-in server; none while signed out. Throws on failure.
 QCoro::Task<std::optional<JsonObject>> serverInfo(AppServices& services);
+// Installs, one after another, every spec whose pack is neither ready nor downloading; the
+// number of installs started.
+QCoro::Task<int> ensure(PackManager& manager, QList<MapPackSpec> specs);
 // The offline maps screen's text for a failed information request.
 QString unreachableText(const QString& error);
 
