@@ -23,6 +23,7 @@
 #include "ui/maintenance/mx_flight.h"
 #include "ui/maintenance/mx_screens.h"
 #include "ui/line/line_screen.h"
+#include "ui/website/website_screen.h"
 #include "ui/mel/mel_screen.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/people/logbook.h"
@@ -184,7 +185,9 @@ std::vector<SectionSpec> makeTable()
     SectionSpec line = entry("line", "Line", "airline_stops", Group::ops);
     line.page = [](const ShellContext& c) -> QWidget* { return new LineScreen(*c.repo); };
     t.push_back(line);
-    t.push_back(entry("website", "Website", "language", Group::ops));
+    SectionSpec website = entry("website", "Website", "language", Group::ops);
+    website.page = [](const ShellContext& c) -> QWidget* { return new WebsiteScreen(*c.repo); };
+    t.push_back(website);
     t.push_back(entry("aw169-sim", "Simulation", "videogame_asset", Group::ops));
     t.push_back(entry("engine", "Engine", "speed", Group::ops));
 

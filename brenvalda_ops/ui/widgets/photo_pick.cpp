@@ -170,7 +170,7 @@ QCoro::Task<std::optional<QString>> pickAndStorePhoto(QWidget* context, Repo* re
         if (!store) throw std::runtime_error("the local store is closed");
         co_return store->addBlob(*photo, QStringLiteral("image/jpeg"));
     } catch (const std::exception& e) {
-        if (page) showMessage(page, PhotoPickTexts::failedPrefix + QString::fromUtf8(e.what()), {.error = true});
+        if (page) showMessage(page, options.failedPrefix + QString::fromUtf8(e.what()), {.error = true});
     }
     co_return std::nullopt;
 }

@@ -19,6 +19,8 @@ struct PhotoPickOptions {
     QString galleryLabel = QStringLiteral("Choose an existing photo");
     // The longer side of the stored photo at most.
     int maxSide = 1800;
+    // Put before the failure's text when the photo could not be had.
+    QString failedPrefix = QStringLiteral("Could not take the photo: ");
 };
 
 // A camera of the device.
