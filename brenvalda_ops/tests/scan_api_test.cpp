@@ -5,6 +5,8 @@
 #include "ui/base/scans/photo_uploader.h"
 #include "ui/base/scans/scan_api.h"
 
+#include "../../brenvalda_core/tests/support/glb_fixture.h"
+
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
@@ -13,7 +15,8 @@ using namespace ServiceTest;
 
 namespace {
 
-const QByteArray kScanApiGlb = QByteArray("glTF\x02\x00\x00\x00\x0c\x00\x00\x00", 12);
+const QList<float> kScanApiPositions{0, 0, 0, 1, 0, 0, 0, 1, 0};
+const QByteArray kScanApiGlb = glb_fixture::glb({.positions = kScanApiPositions, .indices = QList<quint32>{0, 1, 2}});
 
 class ScanApiTest : public ::testing::Test {
 protected:
@@ -82,9 +85,9 @@ TEST_F(ScanApiTest, TheModelComesFromTheCacheWhenUnchangedOrOutOfReach)
         return StubReply{StubReply::Kind::answer, 200, kScanApiGlb, "model/gltf-binary", {{"ETag", "\"v1\""}}};
     });
     auto scans = api();
-    EXPECT_EQ(finish(scans->model("s1"))->get().bytes, kScanApiGlb);
+    EXPECT_EQ(finish(scans->model("s1"))->get().positions, kScanApiPositions);
     EXPECT_FALSE(stub.requests().at(0).headers.contains("if-none-match"));
-    EXPECT_EQ(finish(scans->model("s1"))->get().bytes, kScanApiGlb);
+    EXPECT_EQ(finish(scans->model("s1"))->get().positions, kScanApiPositions);
     EXPECT_EQ(stub.requests().at(1).headers.value("if-none-match"), "\"v1\"");
 
     finish(scans->model("untagged"));
@@ -92,7 +95,7 @@ TEST_F(ScanApiTest, TheModelComesFromTheCacheWhenUnchangedOrOutOfReach)
     EXPECT_FALSE(stub.requests().at(3).headers.contains("if-none-match")) << "an answer without a tag is not kept";
 
     stub.close();
-    EXPECT_EQ(finish(scans->model("s1"))->get().bytes, kScanApiGlb) << "out of reach: the kept model";
+    EXPECT_EQ(finish(scans->model("s1"))->get().positions, kScanApiPositions) << "out of reach: the kept model";
     EXPECT_THROW(finish(scans->model("other"))->get(), NetworkError);
 }
 

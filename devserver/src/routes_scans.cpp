@@ -22,6 +22,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace DevServer {
@@ -98,20 +99,37 @@ std::int64_t photoCountOf(LockedDb& db, const std::string& id)
     return stmt.integer(0);
 }
 
-// A small valid binary glTF without meshes: where the real builder would leave its model.
+// A small valid binary glTF: the floor under the stand-in's rooms as two triangles, where the
+// real builder would leave its model.
 std::string standInModel(const std::string& scanId)
 {
-    std::string json = R"({"asset":{"version":"2.0","generator":"devserver stand-in )" + scanId + R"("}})";
-    while (json.size() % 4) json += ' ';
     auto u32 = [](std::string& out, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
     };
+    const float positions[] = {-2, 0, -1.5f, 6, 0, -1.5f, 6, 0, 1.5f, -2, 0, 1.5f};
+    const std::uint32_t indices[] = {0, 1, 2, 0, 2, 3};
+    std::string bin;
+    for (float f : positions) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, 4);
+        u32(bin, bits);
+    }
+    for (std::uint32_t i : indices) u32(bin, i);
+    std::string json = R"({"asset":{"version":"2.0","generator":"devserver stand-in )" + scanId +
+                       R"("},"buffers":[{"byteLength":72}],"bufferViews":[{"buffer":0,"byteLength":48},)"
+                       R"({"buffer":0,"byteOffset":48,"byteLength":24}],"accessors":[{"bufferView":0,"componentType":5126,)"
+                       R"("count":4,"type":"VEC3"},{"bufferView":1,"componentType":5125,"count":6,"type":"SCALAR"}],)"
+                       R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1}]}]})";
+    while (json.size() % 4) json += ' ';
     std::string glb = "glTF";
     u32(glb, 2);
-    u32(glb, static_cast<std::uint32_t>(12 + 8 + json.size()));
+    u32(glb, static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
     u32(glb, static_cast<std::uint32_t>(json.size()));
     glb += "JSON";
     glb += json;
+    u32(glb, static_cast<std::uint32_t>(bin.size()));
+    glb += std::string("BIN\0", 4);
+    glb += bin;
     return glb;
 }
 

@@ -4,6 +4,7 @@
 #include "ui/base/scans/room_plan_editor.h"
 #include "ui/base/scans/scan_api.h"
 #include "ui/base/scans/scan_detail_screen.h"
+#include "ui/base/scans/scan_viewer.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -45,12 +46,10 @@ ScanViewTab::ScanViewTab(const ScanModel* model, RoomEditController* controller,
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setObjectName(QStringLiteral("scan-room-chips"));
     column->addWidget(scroll);
-    // The 3D view of the model takes this place.
-    auto* view = new QFrame;
-    view->setObjectName(QStringLiteral("scan-viewer"));
-    view->setFrameShape(QFrame::StyledPanel);
-    view->setMinimumHeight(200);
-    column->addWidget(view, 1);
+    // The screen owns the model and outlives this tab.
+    viewer_ = new ScanViewer(std::shared_ptr<const ScanModel>(std::shared_ptr<void>(), model_), controller_->plan(),
+                             controller_->selectedId(), [this](std::optional<QString> id) { controller_->select(id); });
+    column->addWidget(viewer_, 1);
     hint_ = new QLabel;
     hint_->setObjectName(QStringLiteral("scan-view-hint"));
     hint_->setProperty("textStyle", QStringLiteral("bodySmall"));
@@ -92,6 +91,8 @@ void ScanViewTab::refresh()
     }
     chipRow_->addStretch();
     hint_->setText(hint());
+    viewer_->setConfiguration(std::shared_ptr<const ScanModel>(std::shared_ptr<void>(), model_), controller_->plan(),
+                              controller_->selectedId());
 }
 
 ScanPlanTab::ScanPlanTab(ScanDetailScreen* screen, QWidget* parent)

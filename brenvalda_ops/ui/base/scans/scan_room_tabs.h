@@ -9,6 +9,7 @@
 class RoomEditController;
 class RoomPlanEditor;
 class ScanDetailScreen;
+class ScanViewer;
 struct ScanModel;
 class QHBoxLayout;
 class QLabel;
@@ -23,6 +24,7 @@ public:
     ~ScanViewTab() override;
 
     QString hint() const;
+    ScanViewer* viewer() const { return viewer_; }
 
 private:
     void refresh();
@@ -33,6 +35,7 @@ private:
     QWidget* chips_;
     QHBoxLayout* chipRow_;
     QLabel* hint_;
+    ScanViewer* viewer_ = nullptr;
 };
 
 class ScanPlanTab : public QWidget {
