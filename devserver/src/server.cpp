@@ -98,6 +98,7 @@ void Server::addRoutes()
     addScanRoutes(*routes_, *this);
     addStayRoutes(*routes_, *this);
     addAuthorityRoutes(*routes_, *this);
+    addManualRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -49,5 +49,7 @@ void addStayRoutes(Routes& routes, Server& server);
 void addAuthorityRoutes(Routes& routes, Server& server);
 // The server has a certified-mail (PEC) account: the configuration holds its password.
 bool authorityPecReady(LockedDb& db);
+// The company manuals: uploads, versions, settings and the authority's approval.
+void addManualRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

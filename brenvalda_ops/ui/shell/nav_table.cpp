@@ -57,6 +57,8 @@
 #include "ui/travel/travel_screen.h"
 // Requests to the authority.
 #include "ui/authority/authority_screen.h"
+// The company manuals.
+#include "ui/manuals/manuals_screen.h"
 
 #include <QHash>
 
@@ -327,6 +329,10 @@ std::vector<SectionSpec> makeTable()
         s.badge = [](const ShellContext& c) {
             return c.repo && c.person ? AuthorityScreens::authorityAttention(*c.repo, Person(*c.person)) : 0;
         };
+    }
+    // The company manuals.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("manuals")) s.page = [](const ShellContext& c) -> QWidget* { return new ManualsScreen(c.repo); };
     }
     return t;
 }
