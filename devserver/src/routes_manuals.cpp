@@ -108,10 +108,11 @@ void addManualRoutes(Routes& routes, Server& server)
                 if (const auto v = ManualVersion::fromJson(h)) version = std::max(version, v->version + 1);
 
             const std::string blob = Secrets::sha256Hex(pdf);
+            const std::string pdfType = "application/pdf";
             db.prepare(R"(INSERT INTO blobs(id, content_type, size, data, uploaded_by, uploaded_at)
 VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO NOTHING)")
                 .bind(1, blob)
-                .bind(2, std::string("application/pdf"))
+                .bind(2, pdfType)
                 .bind(3, static_cast<std::int64_t>(pdf.size()))
                 .bindBlob(4, pdf.data(), pdf.size())
                 .bind(5, request.signedIn().userId)
@@ -222,7 +223,8 @@ VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO NOTHING)")
         const Json* blob = files.if_contains(key);
         if (!blob || !blob->is_string()) throw HttpError(404, "No such version");
         auto stmt = db.prepare("SELECT data FROM blobs WHERE id = ?");
-        stmt.bind(1, std::string(blob->as_string()));
+        const std::string blobId(blob->as_string());
+        stmt.bind(1, blobId);
         if (!stmt.step()) throw HttpError(404, "No such version");
         return Reply::bytes(stmt.blob(0), "application/pdf");
     });
