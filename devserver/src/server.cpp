@@ -100,6 +100,7 @@ void Server::addRoutes()
     addAuthorityRoutes(*routes_, *this);
     // offline map packs
     addOfflinePackRoutes(*routes_, *this);
+    addManualRoutes(*routes_, *this);
     routes_->finish();
 }
 

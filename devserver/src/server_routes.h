@@ -51,5 +51,7 @@ void addAuthorityRoutes(Routes& routes, Server& server);
 bool authorityPecReady(LockedDb& db);
 // Offline map packs: tiles in batches.
 void addOfflinePackRoutes(Routes& routes, Server& server);
+// The company manuals: uploads, versions, settings and the authority's approval.
+void addManualRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

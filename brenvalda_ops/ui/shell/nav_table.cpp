@@ -60,6 +60,8 @@
 #include "ui/authority/authority_screen.h"
 // Flight procedures.
 #include "ui/procedures/procedures_screen.h"
+// The company manuals.
+#include "ui/manuals/manuals_screen.h"
 
 #include <QHash>
 
@@ -336,6 +338,11 @@ std::vector<SectionSpec> makeTable()
     // Flight procedures: the overview map of sites, the editor in place for editors.
     for (SectionSpec& s : t)
         if (s.id == QLatin1String("procedures")) s.page = [](const ShellContext& c) -> QWidget* { return new ProceduresScreen(c.repo); };
+    }
+    // The company manuals.
+    for (SectionSpec& s : t) {
+        if (s.id == QLatin1String("manuals")) s.page = [](const ShellContext& c) -> QWidget* { return new ManualsScreen(c.repo); };
+    }
     return t;
 }
 
