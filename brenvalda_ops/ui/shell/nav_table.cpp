@@ -338,7 +338,6 @@ std::vector<SectionSpec> makeTable()
     // Flight procedures: the overview map of sites, the editor in place for editors.
     for (SectionSpec& s : t)
         if (s.id == QLatin1String("procedures")) s.page = [](const ShellContext& c) -> QWidget* { return new ProceduresScreen(c.repo); };
-    }
     // The company manuals.
     for (SectionSpec& s : t) {
         if (s.id == QLatin1String("manuals")) s.page = [](const ShellContext& c) -> QWidget* { return new ManualsScreen(c.repo); };
