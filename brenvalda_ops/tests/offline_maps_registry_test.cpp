@@ -223,7 +223,9 @@ TEST_F(OfflineMapsServicesTest, OneManagerForEveryCallerAndTheServerInformation)
     PackManager* manager = first->get();
     EXPECT_EQ(manager, second->get());
     // Opened once per run: an earlier test of this process may have opened it already.
-    if (manager->pack(QStringLiteral("campania"))) EXPECT_EQ(manager->pack(QStringLiteral("campania"))->state, PackState::ready);
+    if (manager->pack(QStringLiteral("campania"))) {
+        EXPECT_EQ(manager->pack(QStringLiteral("campania"))->state, PackState::ready);
+    }
 
     // Signed out: no information and a fetcher that refuses.
     auto none = ServiceTest::finish(OfflineMaps::serverInfo(*services));
