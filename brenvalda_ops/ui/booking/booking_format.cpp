@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -55,6 +56,14 @@ void drop(QWidget* widget)
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+}
+
+void dropAll(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        drop(item->widget());
+        delete item;
+    }
 }
 
 } // namespace BookingFormat

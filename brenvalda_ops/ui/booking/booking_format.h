@@ -19,6 +19,7 @@
 
 class ApiClient;
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -34,6 +35,8 @@ QLabel* heading(const QString& text, QWidget* parent = nullptr);
 // Takes a widget off screen and deletes it once the event loop is back: a button may be
 // replacing the very content it sits in.
 void drop(QWidget* widget);
+// drop for every widget of the layout, which is left empty.
+void dropAll(QLayout* layout);
 
 } // namespace BookingFormat
 

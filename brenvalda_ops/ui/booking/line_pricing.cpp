@@ -47,10 +47,7 @@ LinePricingCard::LinePricingCard(Repo& repo, QWidget* parent) : QWidget(parent),
 
 void LinePricingCard::refresh()
 {
-    while (QLayoutItem* item = body_->takeAt(0)) {
-        if (QWidget* w = item->widget()) BookingFormat::drop(w);
-        delete item;
-    }
+    BookingFormat::dropAll(body_);
     const LinePrices prices = LinePriceLookups::linePrices(repo_);
     const DisplayTheme& theme = displayThemeOf(this);
     auto* count = new QLabel(prices.isEmpty() ? QStringLiteral("DEFAULT FARES") : QStringLiteral("%1 SPECIAL").arg(prices.rules.size()));

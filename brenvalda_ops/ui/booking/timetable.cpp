@@ -128,10 +128,7 @@ TimetableCard::TimetableCard(Repo& repo, QWidget* parent) : QWidget(parent), rep
 
 void TimetableCard::refresh()
 {
-    while (QLayoutItem* item = body_->takeAt(0)) {
-        if (QWidget* w = item->widget()) BookingFormat::drop(w);
-        delete item;
-    }
+    BookingFormat::dropAll(body_);
     const LineTimetable tt = LineTimetableLookups::lineTimetable(repo_);
     const DisplayTheme& theme = displayThemeOf(this);
     auto* state = new QLabel(tt.enabled ? QStringLiteral("ON SALE") : QStringLiteral("OFF"));
@@ -270,10 +267,7 @@ TimetableEditor::TimetableEditor(Repo& repo, QWidget* parent) : PageScaffold(QSt
 
 void TimetableEditor::rebuild()
 {
-    while (QLayoutItem* item = list_->takeAt(0)) {
-        if (QWidget* w = item->widget()) BookingFormat::drop(w);
-        delete item;
-    }
+    BookingFormat::dropAll(list_);
     for (int i = 0; i < seasons_.size(); ++i) list_->addWidget(seasonCard(i));
 }
 

@@ -169,10 +169,7 @@ TripsDialog::TripsDialog(QWidget* context, Repo& repo, const QString& title, con
 
 void TripsDialog::rebuild()
 {
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) BookingFormat::drop(w);
-        delete item;
-    }
+    BookingFormat::dropAll(rowsLayout_);
     const QList<LineRoute> types = LineTypeLookups::lineTypes(repo_);
     for (int i = 0; i < rows_.size(); ++i) {
         auto* row = new QWidget;

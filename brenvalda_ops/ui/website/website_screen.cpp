@@ -499,10 +499,7 @@ QWidget* WebsiteScreen::photosBox()
 
 void WebsiteScreen::rebuildPhotos()
 {
-    while (QLayoutItem* item = photoRows_->takeAt(0)) {
-        if (QWidget* w = item->widget()) BookingFormat::drop(w);
-        delete item;
-    }
+    BookingFormat::dropAll(photoRows_);
     const DisplayTheme& theme = displayThemeOf(this);
     for (const auto& [key, label] : websitePhotosTable()) {
         auto* row = new QWidget;
@@ -594,10 +591,7 @@ void WebsiteScreen::rebuildStop(const QString& key)
 {
     QWidget* holder = stopRows_.value(key);
     if (!holder) return;
-    while (QLayoutItem* item = holder->layout()->takeAt(0)) {
-        if (QWidget* w = item->widget()) BookingFormat::drop(w);
-        delete item;
-    }
+    BookingFormat::dropAll(holder->layout());
     QString name;
     for (const auto& [k, n] : stopOptions_)
         if (k == key) name = n;
