@@ -44,6 +44,11 @@ public:
 
     QWidget* createLocalPage(QWidget* parent, const QColor& background, const QString& html, QString* error) override
     {
+        // setHtml goes through a data address, which has a size limit.
+        if (html.toUtf8().size() > 2 * 1024 * 1024 - 64) {
+            if (error) *error = QStringLiteral("The page is too large to show.");
+            return nullptr;
+        }
         auto* view = new QWebEngineView(parent);
         // Off the record and private to the view: no cookies, cache or storage on disk.
         auto* profile = new QWebEngineProfile(view);
@@ -59,12 +64,6 @@ public:
         page->setBackgroundColor(background);
         view->setPage(page);
         view->setContextMenuPolicy(Qt::NoContextMenu);
-        // setHtml goes through a data address, which has a size limit.
-        if (html.toUtf8().size() > 2 * 1024 * 1024 - 64) {
-            if (error) *error = QStringLiteral("The page is too large to show.");
-            delete view;
-            return nullptr;
-        }
         page->setHtml(html, QUrl(QStringLiteral("about:blank")));
         return view;
     }
