@@ -19,7 +19,7 @@ namespace {
 
 class ActivityAdminDevServer : public DevServerTest {
 protected:
-    std::unique_ptr<Device> activityAdminDevice(const std::string& username, JsonArray roles)
+    std::shared_ptr<Device> activityAdminDevice(const std::string& username, JsonArray roles)
     {
         const QString id = server->addUser(username, username + "-password");
         {

@@ -33,7 +33,7 @@ namespace {
 class AdminDevServer : public DevServerTest {
 protected:
     // A signed-in device of a person with a name and roles, as the server holds them.
-    std::unique_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
+    std::shared_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
     {
         const QString id = server->addUser(username, username + "-password");
         setFields(id.toStdString(), {{"roles", roles}, {"firstName", Json(first)}, {"lastName", Json("Test")}});

@@ -45,8 +45,8 @@ protected:
         return done->get();
     }
 
-    std::unique_ptr<Device> olga;
-    std::unique_ptr<Device> ben;
+    std::shared_ptr<Device> olga;
+    std::shared_ptr<Device> ben;
 };
 
 } // namespace

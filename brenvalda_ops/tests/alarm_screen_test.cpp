@@ -62,7 +62,7 @@ protected:
         UiTest::pump();
     }
 
-    std::unique_ptr<Device> ben;
+    std::shared_ptr<Device> ben;
     std::unique_ptr<QWidget> window;
     AlarmOverlay* overlay = nullptr;
     AlarmTest::FakeSink* sink = nullptr;

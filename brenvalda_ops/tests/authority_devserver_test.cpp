@@ -27,7 +27,7 @@ namespace {
 
 class AuthorityDevServer : public DevServerTest {
 protected:
-    std::unique_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
+    std::shared_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
     {
         const QString id = server->addUser(username, username + "-password");
         {

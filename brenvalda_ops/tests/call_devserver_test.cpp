@@ -17,7 +17,7 @@ using namespace ServiceTest;
 namespace {
 
 struct CallDevice {
-    CallDevice(std::unique_ptr<Device> d, ManualClock& clock)
+    CallDevice(std::shared_ptr<Device> d, ManualClock& clock)
         : device(std::move(d)),
           media(clock, CallNetMediaOptions{.testSources = true, .playRemoteAudio = false, .loopbackOnly = true}),
           service(device->session, [this] { return device->repo.userId(); }, media, clock)
@@ -31,7 +31,7 @@ struct CallDevice {
         return renderer ? renderer->frames() : 0;
     }
 
-    std::unique_ptr<Device> device;
+    std::shared_ptr<Device> device;
     CallNetMedia media;
     CallService service;
 };

@@ -107,8 +107,8 @@ protected:
         UiTest::pump();
     }
 
-    std::unique_ptr<Device> anna;
-    std::unique_ptr<Device> bert;
+    std::shared_ptr<Device> anna;
+    std::shared_ptr<Device> bert;
     CallTest::FakeMedia annaMedia;
     CallTest::FakeMedia media;
     std::unique_ptr<CallService> annaService;

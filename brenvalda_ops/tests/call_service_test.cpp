@@ -72,7 +72,7 @@ protected:
         return static_cast<CallTest::FakePeer*>(service->peers().value(device).get());
     }
 
-    std::unique_ptr<Device> anna;
+    std::shared_ptr<Device> anna;
     CallTest::FakeMedia media;
     std::unique_ptr<CallService> service;
     QString callId;

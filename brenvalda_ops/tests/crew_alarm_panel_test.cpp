@@ -84,9 +84,9 @@ protected:
         return p->findChild<QWidget*>("crew-alarm-member-" + member)->findChild<IconLabel*>()->iconName();
     }
 
-    std::unique_ptr<Device> pia;
-    std::unique_ptr<Device> olga;
-    std::unique_ptr<Device> ben;
+    std::shared_ptr<Device> pia;
+    std::shared_ptr<Device> olga;
+    std::shared_ptr<Device> ben;
     std::unique_ptr<QWidget> window;
     QVBoxLayout* layout = nullptr;
 };

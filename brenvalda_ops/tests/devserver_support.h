@@ -124,6 +124,13 @@ struct Device {
 class DevServerTest : public ::testing::Test {
 protected:
     void TearDown() override { closeConnections(); }
+    // Runs once the test's own members (its windows) are gone: the devices follow, then what
+    // they left for the event loop.
+    ~DevServerTest() override
+    {
+        devices_.clear();
+        closeConnections();
+    }
 
     void closeConnections()
     {
@@ -136,14 +143,24 @@ protected:
         return std::make_unique<DevServerHarness>(dataDir, [this] { closeConnections(); }, std::move(options));
     }
 
-    std::unique_ptr<Device> device(std::int64_t leadMillis = 0)
+    // The fixture keeps every device to its end, past the test's own windows: a page left open
+    // must never outlive the store it reads.
+    std::shared_ptr<Device> device(std::int64_t leadMillis = 0)
     {
         folders.push_back(makeTestDir());
-        return std::make_unique<Device>(folders.back()->path(), clock, network, leadMillis);
+        devices_.push_back(std::make_shared<Device>(folders.back()->path(), clock, network, leadMillis));
+        return devices_.back();
+    }
+
+    // Closes a device before the test ends (a restart of the program on its store).
+    void closeDevice(std::shared_ptr<Device>& d)
+    {
+        std::erase(devices_, d);
+        d.reset();
     }
 
     // A device signed in as a new user of that name (password: the name + "-password").
-    std::unique_ptr<Device> signedInDevice(const std::string& username)
+    std::shared_ptr<Device> signedInDevice(const std::string& username)
     {
         server->addUser(username, username + "-password");
         auto d = device();
@@ -162,6 +179,9 @@ protected:
     std::shared_ptr<QNetworkAccessManager> network = std::make_shared<QNetworkAccessManager>();
     std::vector<std::unique_ptr<QTemporaryDir>> folders;
     std::unique_ptr<DevServerHarness> server = makeServer();
+
+private:
+    std::vector<std::shared_ptr<Device>> devices_; // last: they go before the server and folders
 };
 
 } // namespace ServiceTest

@@ -41,7 +41,7 @@ bool docsRepoGone(const Repo& repo, const QString& id)
 
 class DocumentsDevServer : public DevServerTest {
 protected:
-    std::unique_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
+    std::shared_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
     {
         const QString id = server->addUser(username, username + "-password");
         {

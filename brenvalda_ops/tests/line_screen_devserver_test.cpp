@@ -44,7 +44,7 @@ protected:
         auto db = server->server().database().lock();
         DevServer::BookingManifests::put(db, flightId, JsonText::parse(std::string_view(passengers)).as_array());
     }
-    std::unique_ptr<Device> person(const std::string& name, const char* role)
+    std::shared_ptr<Device> person(const std::string& name, const char* role)
     {
         auto d = signedInDevice(name);
         store("u-" + name, "user", {{"roles", JsonArray{role}}, {"firstName", name}});

@@ -45,7 +45,7 @@ QByteArray manualsServerPdf(const QString& text)
 
 class ManualsDevServer : public DevServerTest {
 protected:
-    std::unique_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
+    std::shared_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
     {
         const QString id = server->addUser(username, username + "-password");
         {

@@ -53,7 +53,7 @@ protected:
         record.seq = DevServer::RecordStore::takeSeq(db);
         DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
     }
-    std::unique_ptr<Device> person(const std::string& name, const JsonObject& fields)
+    std::shared_ptr<Device> person(const std::string& name, const JsonObject& fields)
     {
         auto d = signedInDevice(name);
         JsonObject all = fields;

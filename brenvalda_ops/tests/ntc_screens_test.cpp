@@ -31,7 +31,7 @@ protected:
         record.seq = DevServer::RecordStore::takeSeq(db);
         DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
     }
-    std::unique_ptr<Device> person(const std::string& name, const char* role, const char* base = "b-1")
+    std::shared_ptr<Device> person(const std::string& name, const char* role, const char* base = "b-1")
     {
         auto d = signedInDevice(name);
         store("u-" + name, "user", {{"firstName", toJson(QString::fromStdString(name))}, {"lastName", "Test"}, {"active", true},

@@ -26,7 +26,7 @@ namespace {
 class PeopleDevServer : public DevServerTest {
 protected:
     // A signed-in device of a person with the given roles.
-    std::unique_ptr<Device> officeDevice(const std::string& username, JsonArray roles)
+    std::shared_ptr<Device> officeDevice(const std::string& username, JsonArray roles)
     {
         const QString id = server->addUser(username, username + "-password");
         {

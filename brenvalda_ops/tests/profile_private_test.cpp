@@ -31,7 +31,7 @@ namespace {
 class PrivateDetails : public DevServerTest {
 protected:
     // A user whose record carries roles, written on the server as the office would.
-    std::unique_ptr<Device> signedInWithRoles(const std::string& name, const char* role)
+    std::shared_ptr<Device> signedInWithRoles(const std::string& name, const char* role)
     {
         server->addUser(name, name + "-password");
         {

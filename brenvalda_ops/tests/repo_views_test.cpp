@@ -102,6 +102,23 @@ TEST_F(RepoViews, RepoBuilderWatchingTypesRebuildsOnlyForThem)
     EXPECT_EQ(builder->builds(), before + 2) << "a change beside the records";
 }
 
+// A window outliving its store (a test's devices go before its windows) must not build from it.
+TEST_F(RepoViews, RepoBuilderBuildsNothingOnceItsStoreIsGone)
+{
+    int builds = 0;
+    auto* builder = new RepoBuilder(repo.get(), [&builds] { ++builds; return new QLabel(); }, window.get());
+    builder->show();
+    settle();
+    ASSERT_EQ(builds, 1);
+    repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Nord"))}});
+    repo.reset(); // the queued rebuild is still waiting
+    settle();
+    builder->rebuild();
+    builder->hide();
+    builder->show();
+    EXPECT_EQ(builds, 1);
+}
+
 TEST_F(RepoViews, ATypingFieldInsideARebuildKeepsItsTextAndFocus)
 {
     QApplication::setActiveWindow(window.get());

@@ -63,7 +63,7 @@ protected:
         QTest::mouseClick(login->signInButton(), Qt::LeftButton);
     }
 
-    std::unique_ptr<Device> dev;
+    std::shared_ptr<Device> dev;
     std::unique_ptr<UiPrefs> prefs;
     std::unique_ptr<RootApp> root;
     QStringList overlayKeys;

@@ -55,7 +55,7 @@ protected:
         record.seq = DevServer::RecordStore::takeSeq(db);
         DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
     }
-    std::unique_ptr<Device> person(const std::string& name, const JsonObject& values)
+    std::shared_ptr<Device> person(const std::string& name, const JsonObject& values)
     {
         auto d = signedInDevice(name);
         seedUser(name, values);
@@ -68,7 +68,7 @@ protected:
         return RosterPlanServices{&d.repo, d.session.client(), [device]() -> QCoro::Task<> { co_await device->sync.syncNow(); }};
     }
 
-    std::unique_ptr<Device> planner, pia, otto;
+    std::shared_ptr<Device> planner, pia, otto;
 };
 
 } // namespace

@@ -36,7 +36,7 @@ protected:
         record.seq = DevServer::RecordStore::takeSeq(db);
         DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
     }
-    std::unique_ptr<Device> person(const std::string& name, const JsonObject& values)
+    std::shared_ptr<Device> person(const std::string& name, const JsonObject& values)
     {
         auto d = signedInDevice(name);
         seedUser(name, values);
@@ -59,7 +59,7 @@ protected:
         planner->repo.patch("dayStatus", Ids::dayStatus("2024-06-15"), {{"date", "2024-06-15"}, {"p.u-piet", "off"}});
     }
 
-    std::unique_ptr<Device> planner, pia, otto;
+    std::shared_ptr<Device> planner, pia, otto;
 };
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(ServerSettingsRules, SettingsWithoutATopicAndTheirTexts)
 
 class ServerSettingsDevServer : public DevServerTest {
 protected:
-    std::unique_ptr<Device> personDevice(const std::string& username, JsonArray roles)
+    std::shared_ptr<Device> personDevice(const std::string& username, JsonArray roles)
     {
         const QString id = server->addUser(username, username + "-password");
         {

@@ -60,7 +60,7 @@ protected:
         return root->findChild<AskDialog*>();
     }
 
-    std::unique_ptr<Device> dev;
+    std::shared_ptr<Device> dev;
     std::unique_ptr<UiPrefs> prefs;
     std::unique_ptr<RootApp> root;
 };

@@ -270,7 +270,7 @@ protected:
     std::unique_ptr<QTemporaryDir> data = makeTestDir();
     std::unique_ptr<QTemporaryDir> downloads = makeTestDir();
     FailingInstaller installer;
-    std::unique_ptr<Device> dev;
+    std::shared_ptr<Device> dev;
     std::unique_ptr<AppUpdater> updater;
     std::unique_ptr<QWidget> window;
     PageStack* stack = nullptr;

@@ -40,7 +40,7 @@ JsonArray texts(std::initializer_list<const char*> items)
 class StartSectionSignIn : public DevServerTest {
 protected:
     struct Installation {
-        std::unique_ptr<Device> device;
+        std::shared_ptr<Device> device;
         std::unique_ptr<UiPrefs> prefs;
         std::unique_ptr<RootApp> root;
     };

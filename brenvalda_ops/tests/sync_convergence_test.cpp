@@ -149,7 +149,7 @@ TEST_F(DevServerTest, ARepostAfterALostAnswerWithAnotherDeviceWritingMeanwhileKe
 // with their later fields sent in the same post or the next one: twelve arrival orders.
 TEST_F(DevServerTest, EveryArrivalOrderOfTheSameWritesGivesOneFieldOrderOnEveryDeviceAndTheServer)
 {
-    std::vector<std::unique_ptr<Device>> devices;
+    std::vector<std::shared_ptr<Device>> devices;
     for (const char* name : {"anna", "ben", "cara"}) devices.push_back(signedInDevice(name));
     const std::vector<std::vector<const char*>> firstKeys = {{"a", "b"}, {"c", "a"}, {"d", "b", "e"}};
     const auto write = [&](std::size_t d, const QString& id, const std::vector<const char*>& keys) {
@@ -192,7 +192,7 @@ TEST_F(DevServerTest, EveryArrivalOrderOfTheSameWritesGivesOneFieldOrderOnEveryD
 
     // The adopted order is what the store keeps.
     const QString path = devices[1]->repo.path();
-    devices[1].reset();
+    closeDevice(devices[1]);
     Repo reopened(RepoOptions{.path = path});
     for (int n = 1; n <= scenario; ++n) {
         const QString id = QStringLiteral("n-%1").arg(n);

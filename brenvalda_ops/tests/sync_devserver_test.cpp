@@ -314,7 +314,7 @@ TEST_F(DevServerTest, ARecordAndABlobTheServerRefusesAreKeptAsideAndEverythingEl
 
     // The refusals survive a restart of the program.
     const QString path = a->repo.path();
-    a.reset();
+    closeDevice(a);
     Repo reopened(RepoOptions{.path = path});
     ASSERT_EQ(reopened.refusedPatches().size(), 2u);
     EXPECT_EQ(reopened.refusedPatches()[1].record.field("notes")->v, toJson(QString(6000, 'x')));

@@ -112,7 +112,7 @@ protected:
                 .as_array());
     }
 
-    std::unique_ptr<Device> signedIn(const std::string& name)
+    std::shared_ptr<Device> signedIn(const std::string& name)
     {
         auto d = device();
         d->signIn(server->address(), QString::fromStdString(name), QString::fromStdString(name + "-password"));

@@ -66,7 +66,7 @@ protected:
         return found;
     }
 
-    std::unique_ptr<Device> pia, otto;
+    std::shared_ptr<Device> pia, otto;
     QString today, dutyId;
     std::unique_ptr<QWidget> window;
     QVBoxLayout* layout = nullptr;

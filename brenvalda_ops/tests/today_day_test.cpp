@@ -58,7 +58,7 @@ protected:
              {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"shift", "day"}, {"p.u-anna", true}, {"helicopterId", "h-1"}});
     }
 
-    std::unique_ptr<Device> signedIn(const std::string& name)
+    std::shared_ptr<Device> signedIn(const std::string& name)
     {
         auto d = device();
         d->signIn(server->address(), QString::fromStdString(name), QString::fromStdString(name + "-password"));

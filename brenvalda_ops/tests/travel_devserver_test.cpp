@@ -45,7 +45,7 @@ protected:
         record.seq = DevServer::RecordStore::takeSeq(db);
         DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
     }
-    std::unique_ptr<Device> person(const std::string& name, const char* first, const char* role, bool desk = false)
+    std::shared_ptr<Device> person(const std::string& name, const char* first, const char* role, bool desk = false)
     {
         auto d = signedInDevice(name);
         JsonObject fields{{"firstName", first}, {"lastName", "Test"}, {"active", true}, {"roles", JsonArray{role}}};

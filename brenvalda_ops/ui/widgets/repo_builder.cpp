@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 RepoBuilder::RepoBuilder(Repo* repo, Builder builder, QWidget* parent)
-    : QWidget(parent), builder_(std::move(builder)), repo_(repo)
+    : QWidget(parent), builder_(std::move(builder)), repo_(repo), hadRepo_(repo != nullptr)
 {
     setObjectName(QStringLiteral("repo-builder"));
     auto* layout = new QVBoxLayout(this);
@@ -39,6 +39,7 @@ void RepoBuilder::scheduleRebuild()
 void RepoBuilder::rebuild()
 {
     stale_ = false;
+    if (storeGone()) return;
     // The focused field inside keeps the focus when the new content has one of its name.
     QString focusName;
     int cursor = -1;

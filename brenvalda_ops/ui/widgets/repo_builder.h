@@ -40,7 +40,11 @@ private:
     void noticed();
 
     Builder builder_;
-    Repo* repo_ = nullptr; // only read while it sends a notice
+    // A page left over after its store has gone (a closing window's queued rebuild) builds
+    // nothing more: its builder would read the gone store.
+    QPointer<Repo> repo_;
+    bool hadRepo_ = false;
+    bool storeGone() const { return hadRepo_ && repo_.isNull(); }
     QSet<QString> watched_;
     QPointer<QWidget> content_;
     bool pending_ = false;
