@@ -8,11 +8,16 @@
 #include "ui/base/base_picture.h"
 #include "ui/base/base_screen.h"
 #include "ui/base/building_page.h"
+#include "ui/admin/station_logins.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 
+#include <QBuffer>
+#include <QDialog>
+#include <QImage>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -220,4 +225,76 @@ TEST(BaseScreenDay, TheDateBarStepsThroughDays)
     p.asPilot();
     EXPECT_EQ(p.window->findChild<QWidget*>("base-activities"), nullptr);
     EXPECT_EQ(p.window->findChild<QWidget*>("base-edit"), nullptr);
+}
+
+// Base managers get the station logins of bases and of terminals on the page; a list opened stays
+// open when the page rebuilds for a change in the store.
+TEST(BaseScreenTiles, StationLoginsForManagersStayOpenAcrossRebuilds)
+{
+    BaseScreenPage p;
+    p.show(new BaseScreen(p.company.repo.get()));
+    auto* bases = p.window->findChild<StationLoginsCard*>("base-station-logins");
+    auto* terminals = p.window->findChild<StationLoginsCard*>("terminal-station-logins");
+    ASSERT_NE(bases, nullptr);
+    ASSERT_NE(terminals, nullptr);
+    ASSERT_NE(bases->findChild<QWidget*>("station-logins-card"), nullptr);
+    QTest::mouseClick(bases->findChild<QPushButton*>("station-logins-toggle"), Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_NE(bases->findChild<QWidget*>("station-row-station-base-b1"), nullptr);
+
+    p.company.repo->patch("base", "b1", {{"name", Json("Nord")}});
+    UiTest::pump();
+    bases = p.window->findChild<StationLoginsCard*>("base-station-logins");
+    ASSERT_NE(bases, nullptr);
+    EXPECT_TRUE(bases->isOpen());
+    EXPECT_NE(bases->findChild<QWidget*>("station-row-station-base-b1"), nullptr);
+    EXPECT_FALSE(p.window->findChild<StationLoginsCard*>("terminal-station-logins")->isOpen());
+
+    p.asPilot();
+    EXPECT_EQ(p.window->findChild<StationLoginsCard*>("base-station-logins"), nullptr);
+}
+
+// A tap on the phone holder's avatar shows the person's photo large; without a photo, the avatar.
+TEST(BaseScreenDay, ThePhoneHoldersAvatarOpensTheirPhoto)
+{
+    BaseScreenPage p;
+    Company& c = p.company;
+    const QString today = isoDate(kToday);
+    c.shift("a1", today, "day", {{"captain", "pil01"}});
+    c.repo->patch("roster", Ids::roster("a1", today, "day"), {{"phoneUserId", Json("pil01")}});
+    p.show(new BaseDetail(c.repo.get(), "b1", fixedNow));
+    const auto openPhoto = [&]() -> QDialog* {
+        auto* avatar = p.window->findChild<QWidget*>("holder-avatar");
+        if (!avatar) return nullptr;
+        QTest::mouseClick(avatar, Qt::LeftButton);
+        UiTest::pump();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "person-photo-dialog") return d;
+        return nullptr;
+    };
+    QDialog* dialog = openPhoto();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>("person-photo-name")->text(), Lookups::person(*c.repo, "pil01")->fullName());
+    EXPECT_EQ(dialog->findChild<QLabel*>("person-photo-roles")->text(), label(UserRole::pilot));
+    auto* stage = dialog->findChild<QStackedWidget*>("person-photo-stage");
+    EXPECT_EQ(stage->currentWidget()->objectName(), "person-photo-avatar") << "no photo stored";
+    QPointer<QDialog> gone(dialog);
+    QTest::mouseClick(dialog->findChild<QWidget*>("person-photo-close"), Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_TRUE(gone.isNull());
+
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    c.repo->patch("user", "pil01", {{"photo", toJson(c.repo->addBlob(png, "image/png"))}});
+    UiTest::pump();
+    dialog = openPhoto();
+    ASSERT_NE(dialog, nullptr);
+    stage = dialog->findChild<QStackedWidget*>("person-photo-stage");
+    ASSERT_TRUE(UiTest::waitUntil([&] { return stage->currentWidget()->objectName() == "person-photo-zoom"; }, 3000));
+    dialog->close();
+    UiTest::pump();
 }

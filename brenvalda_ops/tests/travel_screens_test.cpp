@@ -690,8 +690,11 @@ TEST(TravelScreensTest, TheTravelDeskIsSwitchedPerPersonAndTheShellOpensTravelAn
         };
         EXPECT_TRUE(has("travel")) << who;
         EXPECT_EQ(has("stay"), std::string(who) == "u-olga") << who;
-        for (const Section& x : sections)
-            if (x.id == u"travel" || x.id == u"stay") EXPECT_NE(std::unique_ptr<QWidget>(x.page()), nullptr);
+        for (const Section& x : sections) {
+            if (x.id == u"travel" || x.id == u"stay") {
+                EXPECT_NE(std::unique_ptr<QWidget>(x.page()), nullptr);
+            }
+        }
     }
 }
 

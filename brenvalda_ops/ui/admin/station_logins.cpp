@@ -67,6 +67,7 @@ void StationLoginsCard::setOpen(bool open)
     open_ = open;
     ++opening_;
     builder_->rebuild();
+    Q_EMIT openChanged(open_);
 }
 
 QList<StationRow> StationLoginsCard::rows() const

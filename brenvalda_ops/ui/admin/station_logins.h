@@ -32,6 +32,8 @@ public:
 
 Q_SIGNALS:
     void finished();
+    // The list was opened or closed (a page that rebuilds keeps the choice).
+    void openChanged(bool open);
 
 private:
     QWidget* build();

@@ -14,9 +14,7 @@
 #include "ui/widgets/page_stack.h"
 #include "util/dates.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,18 +46,8 @@ QList<AuthorityPickedFile> authorityPackagePickFiles(QWidget* from, const QStrin
 
 std::optional<QDate> authorityPackagePickDate(QWidget* from, QDate initial)
 {
-    QDialog dialog(from);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
-    calendar->setSelectedDate(initial);
-    layout->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
+    return askDayNow(from, QStringLiteral("Date"),
+                     AskDayOptions{.initial = initial, .first = QDate(2000, 1, 1), .last = QDate(2100, 1, 1)});
 }
 
 std::shared_ptr<ApiClient> authorityPackageClientOf(QWidget* from)

@@ -11,12 +11,15 @@
 #include "ui/admin/base_editor.h"
 #include "ui/admin/category_settings_screen.h"
 #include "ui/admin/lid_presets.h"
+#include "ui/admin/station_logins.h"
 #include "ui/admin/terminal_editor.h"
 #include "ui/base/base_picture.h"
 #include "ui/base/building_page.h"
 #include "ui/base/scans/base_buildings.h"
 #include "ui/people/people_screen.h"
+#include "ui/people/person_photo.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -26,11 +29,10 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sync_badge.h"
+#include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -228,6 +230,7 @@ QWidget* BaseScreen::build()
         texts->addWidget(sub);
         row->addLayout(texts, 1);
         body->addWidget(lidsTile);
+        body->addWidget(stationLogins(false));
     }
     auto* baseGrid = new BaseScreenGrid;
     for (const Base& b : bases) {
@@ -248,6 +251,7 @@ QWidget* BaseScreen::build()
         heading->setObjectName(QStringLiteral("terminals-heading"));
         heading->setProperty("textStyle", QStringLiteral("titleMedium"));
         body->addWidget(heading);
+        if (manager) body->addWidget(stationLogins(true));
         auto* termGrid = new BaseScreenGrid;
         for (const LineTerminal& t : terminals) {
             const std::optional<QString> photo = t.record().str("photo");
@@ -264,6 +268,17 @@ QWidget* BaseScreen::build()
         body->addWidget(termGrid);
     }
     return page;
+}
+
+// The card decides itself whom it shows anything to.
+QWidget* BaseScreen::stationLogins(bool terminals)
+{
+    auto* card = new StationLoginsCard(PeopleServices{.repo = repo_}, false, terminals);
+    card->setObjectName(terminals ? QStringLiteral("terminal-station-logins") : QStringLiteral("base-station-logins"));
+    bool& open = terminals ? terminalLoginsOpen_ : baseLoginsOpen_;
+    card->setOpen(open);
+    connect(card, &StationLoginsCard::openChanged, this, [&open](bool now) { open = now; });
+    return card;
 }
 
 BaseDetail::BaseDetail(Repo* repo, QString baseId, std::function<QDateTime()> now, QWidget* parent)
@@ -396,24 +411,13 @@ QWidget* BaseDetail::build()
     chip->setObjectName(QStringLiteral("base-day-chip"));
     chip->setProperty("chip", true);
     connect(chip, &QPushButton::clicked, this, [this, shown] {
-        auto* dialog = new QDialog(window());
-        dialog->setObjectName(QStringLiteral("base-date-picker"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* l = new QVBoxLayout(dialog);
-        auto* cal = new QCalendarWidget(dialog);
-        cal->setDateRange(QDate(2024, 1, 1), QDate(2100, 1, 1));
-        cal->setSelectedDate(shown);
-        cal->setFirstDayOfWeek(Qt::Monday);
-        l->addWidget(cal);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-        l->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
         QPointer<BaseDetail> self(this);
-        connect(dialog, &QDialog::accepted, this, [self, cal] {
-            if (self) self->setDay(isoDate(cal->selectedDate()));
-        });
-        dialog->open();
+        askDayThen(this, QStringLiteral("Pick a day"),
+                   AskDayOptions{.initial = shown, .first = QDate(2024, 1, 1), .last = QDate(2100, 1, 1),
+                                 .dialogName = QStringLiteral("base-date-picker")},
+                   [self](const QDate& day) {
+                       if (self) self->setDay(isoDate(day));
+                   });
     });
     dateRow->addWidget(chip);
     auto* nextDay = new QToolButton(dateBar);
@@ -497,7 +501,16 @@ QWidget* BaseDetail::build()
         none->setObjectName(QStringLiteral("holder-name"));
         hr->addWidget(none, 1);
     } else {
-        hr->addWidget(new PersonAvatar(repo_, &holder->record(), 24, {}, holderRow));
+        auto* avatarTap = new TapArea(holderRow);
+        avatarTap->setObjectName(QStringLiteral("holder-avatar"));
+        auto* avatarBox = new QHBoxLayout(avatarTap);
+        avatarBox->setContentsMargins(0, 0, 0, 0);
+        avatarBox->addWidget(new PersonAvatar(repo_, &holder->record(), 24, {}, avatarTap));
+        const QString holderId = holder->id();
+        connect(avatarTap, &TapArea::tapped, this, [this, holderId] {
+            if (const std::optional<Person> p = Lookups::person(*repo_, holderId)) showPersonPhoto(this, repo_, *p);
+        });
+        hr->addWidget(avatarTap);
         auto* texts = new QVBoxLayout;
         auto* who = new QLabel(holder->fullName(), holderRow);
         who->setObjectName(QStringLiteral("holder-name"));

@@ -24,8 +24,13 @@ public:
 private:
     QWidget* build();
 
+    QWidget* stationLogins(bool terminals);
+
     Repo* repo_;
     RepoBuilder* builder_;
+    // The station logins lists stay open across the page's rebuilds.
+    bool baseLoginsOpen_ = false;
+    bool terminalLoginsOpen_ = false;
 };
 
 class BaseDetail : public QWidget {

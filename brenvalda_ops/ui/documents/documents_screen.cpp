@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/documents/day_view.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
@@ -18,9 +19,7 @@
 #include "ui/widgets/sync_badge.h"
 #include "util/dates.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -63,19 +62,7 @@ QString documentsTallyText(const DayDocuments::Tally& tally)
 // The calendar of "Go to date", limited to the given days.
 std::optional<QDate> documentsPickDate(QWidget* from, QDate first, QDate initial, QDate last)
 {
-    QDialog dialog(from);
-    dialog.setWindowTitle(QStringLiteral("Go to date"));
-    auto* l = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(initial);
-    l->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    l->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
+    return askDayNow(from, QStringLiteral("Go to date"), AskDayOptions{.initial = initial, .first = first, .last = last});
 }
 
 QWidget* documentsHint(const QString& text)

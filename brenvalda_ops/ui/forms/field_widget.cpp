@@ -13,7 +13,6 @@
 #include "util/dates.h"
 #include "util/json.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -175,23 +174,14 @@ QWidget* fwTimeInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWid
 
 QCoro::Task<> fwPickDate(QPointer<QWidget> from, Repo* repo, FormContext ctx, FieldDef f)
 {
-    auto* dialog = new AskDialog(from, f.label, QStringLiteral("OK"));
-    auto* cal = new QCalendarWidget(dialog);
-    cal->setObjectName(QStringLiteral("date-picker"));
     const QDate today = ctx.now().date();
-    cal->setDateRange(QDate(2020, 1, 1), today.addDays(365));
     const QDate current = QDate::fromString(ctx.text(f.key), Qt::ISODate);
-    cal->setSelectedDate(current.isValid() ? current : today);
-    dialog->setBody(cal);
-    QDate picked;
-    QObject::connect(dialog, &QDialog::accepted, cal, [cal, &picked] { picked = cal->selectedDate(); });
-    ModalResult<bool> result;
-    QObject::connect(dialog, &QDialog::finished, dialog, [result](int code) { result.complete(code == QDialog::Accepted); });
-    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(false); });
-    dialog->open();
-    const bool ok = (co_await result).value_or(false);
-    if (!ok || !from || !picked.isValid()) co_return;
-    writeField(*repo, ctx, f, toJson(isoDate(picked)));
+    const std::optional<QDate> picked =
+        co_await askDay(from, f.label,
+                        AskDayOptions{.initial = current.isValid() ? current : today, .first = QDate(2020, 1, 1),
+                                      .last = today.addDays(365), .key = QStringLiteral("date-picker")});
+    if (!picked || !from) co_return;
+    writeField(*repo, ctx, f, toJson(isoDate(*picked)));
 }
 
 QWidget* fwLabelled(const FormContext& ctx, const FieldDef& f, QWidget* inner, const QString& helper, QWidget* parent)

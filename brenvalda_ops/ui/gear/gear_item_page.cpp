@@ -16,7 +16,6 @@
 #include "util/dates.h"
 
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -68,13 +67,10 @@ void point(QWidget* context, const QString& title, std::optional<GeoPoint> start
 void gearPickDay(QWidget* context, const QDate& current, const QDate& first, const QDate& last,
                  std::function<void(const QDate&)> onPicked)
 {
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("gear-calendar"));
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(current);
-    auto* dialog = openMxDialog(context, QStringLiteral("Pick a day"), QStringLiteral("OK"), calendar, {});
-    dialog->setObjectName(QStringLiteral("gear-date-dialog"));
-    QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked] { onPicked(calendar->selectedDate()); });
+    askDayThen(context, QStringLiteral("Pick a day"),
+               AskDayOptions{.initial = current, .first = first, .last = last, .key = QStringLiteral("gear-calendar"),
+                             .dialogName = QStringLiteral("gear-date-dialog")},
+               std::move(onPicked));
 }
 
 namespace {

@@ -9,7 +9,6 @@
 #include "ui/widgets/scope_marks.h"
 #include "util/dates.h"
 
-#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -218,14 +217,11 @@ int WrapGrid::columns() const { return layout_->columnsAt(width()); }
 void pickIsoDate(QWidget* context, const std::optional<QString>& current, std::function<void(const QString&)> onPicked,
                  const QDate& last)
 {
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("mx-date-picker"));
-    calendar->setMinimumDate(QDate(2020, 1, 1));
-    calendar->setMaximumDate(last);
     const auto start = current ? tryParseIsoDay(*current) : std::nullopt;
-    calendar->setSelectedDate(start.value_or(localNow().date()));
-    auto* dialog = openMxDialog(context, QStringLiteral("Pick a day"), QStringLiteral("OK"), calendar, {});
-    QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked] { onPicked(isoDate(calendar->selectedDate())); });
+    askDayThen(context, QStringLiteral("Pick a day"),
+               AskDayOptions{.initial = start.value_or(localNow().date()), .first = QDate(2020, 1, 1), .last = last,
+                             .key = QStringLiteral("mx-date-picker")},
+               [onPicked = std::move(onPicked)](const QDate& day) { onPicked(isoDate(day)); });
 }
 
 DateField::DateField(const QString& label, const std::optional<QString>& value,

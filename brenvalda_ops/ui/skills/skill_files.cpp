@@ -11,10 +11,8 @@
 #include "ui/widgets/photo_viewer.h"
 #include "util/dates.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -67,25 +65,13 @@ ChoosePdf& pdfChooser()
 PickDay& dayPicker()
 {
     static PickDay pick = [](QWidget* from, QString initial) -> QCoro::Task<std::optional<QString>> {
-        auto* dialog = new QDialog(from ? from->window() : nullptr);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(dialog);
-        auto* calendar = new QCalendarWidget(dialog);
-        calendar->setDateRange(QDate(1970, 1, 1), QDate(2100, 1, 1));
         const QDate start = QDate::fromString(initial.left(10), Qt::ISODate);
-        if (start.isValid()) calendar->setSelectedDate(start);
-        layout->addWidget(calendar);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-        layout->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-        ModalResult<QString> result;
-        QObject::connect(dialog, &QDialog::finished, dialog, [result, calendar](int code) {
-            result.complete(code == QDialog::Accepted ? std::optional<QString>(isoDate(calendar->selectedDate())) : std::nullopt);
-        });
-        QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
-        dialog->open();
-        co_return co_await result;
+        const std::optional<QDate> day =
+            co_await askDay(from, QStringLiteral("Date"),
+                            AskDayOptions{.initial = start.isValid() ? start : QDate::currentDate(), .first = QDate(1970, 1, 1),
+                                          .last = QDate(2100, 1, 1)});
+        if (!day) co_return std::nullopt;
+        co_return isoDate(*day);
     };
     return pick;
 }

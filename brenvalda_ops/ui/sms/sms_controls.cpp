@@ -12,10 +12,8 @@
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -98,19 +96,7 @@ void SmsPlatform::setOpenPdfPath(OpenPdfPath chooser) { smsControlsOpenPdf() = s
 std::optional<QDate> SmsPlatform::pickDate(QWidget* from, QDate first, QDate initial, QDate last)
 {
     if (smsControlsDatePicker()) return smsControlsDatePicker()(from, first, initial, last);
-    QDialog dialog(from);
-    dialog.setWindowTitle(QStringLiteral("Date"));
-    auto* l = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(initial);
-    l->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    l->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
+    return askDayNow(from, QStringLiteral("Date"), AskDayOptions{.initial = initial, .first = first, .last = last});
 }
 
 QString SmsPlatform::savePath(QWidget* from, const QString& title, const QString& suggestedName)

@@ -4,14 +4,13 @@
 #include "services/repo.h"
 #include "ui/terminal/terminal_api.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/person_picker.h"
 #include "util/dates.h"
 
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,22 +85,9 @@ QDialog* terminalDialogFrame(QWidget* context, const QString& title, const QStri
 // A picked day, none when dismissed.
 QCoro::Task<std::optional<QDate>> terminalDialogPickDate(QWidget* context, QDate first, QDate initial, QDate last)
 {
-    auto* dialog = terminalDialogFrame(context, QStringLiteral("Choose a day"), QStringLiteral("terminal-date-picker"));
-    auto* l = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("terminal-calendar"));
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(initial);
-    l->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    l->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QDate picked;
-    QObject::connect(dialog, &QDialog::finished, calendar, [&picked, calendar] { picked = calendar->selectedDate(); });
-    const bool ok = (co_await TerminalUi::run(dialog)).value_or(false);
-    if (!ok) co_return std::nullopt;
-    co_return picked;
+    co_return co_await askDay(context, QStringLiteral("Choose a day"),
+                              AskDayOptions{.initial = initial, .first = first, .last = last, .key = QStringLiteral("terminal-calendar"),
+                                            .dialogName = QStringLiteral("terminal-date-picker")});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "travel/stay.h"
 #include "travel/travel_allowances.h"
 #include "ui/travel/travel_actions.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
@@ -19,7 +20,6 @@
 #include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -88,19 +88,9 @@ QString tripEditorRoles(const Person& p)
 // A day dialog over 2020 to 2100.
 std::optional<QDate> tripEditorAskDay(QWidget* context, const QDate& initial)
 {
-    QDialog dialog(context ? context->window() : nullptr);
-    dialog.setObjectName(QStringLiteral("trip-date-picker"));
-    auto* l = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget;
-    calendar->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
-    calendar->setSelectedDate(initial);
-    l->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    l->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return calendar->selectedDate();
+    return askDayNow(context, QStringLiteral("Date"),
+                     AskDayOptions{.initial = initial, .first = QDate(2020, 1, 1), .last = QDate(2100, 1, 1),
+                                   .dialogName = QStringLiteral("trip-date-picker")});
 }
 
 std::optional<QTime> tripEditorAskTime(QWidget* context, const QTime& initial)

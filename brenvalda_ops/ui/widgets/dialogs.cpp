@@ -136,18 +136,55 @@ QCoro::Task<std::optional<double>> askNumber(QWidget* context, const QString& ti
     co_return parseDecimal(*typed);
 }
 
-QCoro::Task<std::optional<QDate>> askDay(QWidget* context, const QString& title, AskDayOptions options)
+namespace {
+
+// The calendar in its frame; "OK" or a double-click on a day picks it.
+AskDialog* dialogsDayDialog(QWidget* context, const QString& title, const AskDayOptions& options, QCalendarWidget*& calendar)
 {
     auto* dialog = new AskDialog(context, title, QStringLiteral("OK"));
-    auto* calendar = new QCalendarWidget(dialog);
+    if (!options.dialogName.isEmpty()) dialog->setObjectName(options.dialogName);
+    calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(options.key);
+    calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setDateRange(options.first, options.last);
     calendar->setSelectedDate(options.initial);
     dialog->setBody(calendar);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    return dialog;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QDate>> askDay(QWidget* context, const QString& title, AskDayOptions options)
+{
+    QCalendarWidget* calendar = nullptr;
+    AskDialog* dialog = dialogsDayDialog(context, title, options, calendar);
     QDate picked;
     QObject::connect(dialog, &QDialog::finished, calendar, [calendar, &picked] { picked = calendar->selectedDate(); });
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     const bool accepted = (co_await openDialog(dialog)).value_or(false);
     if (!accepted || !picked.isValid()) co_return std::nullopt;
     co_return picked;
+}
+
+std::optional<QDate> askDayNow(QWidget* context, const QString& title, AskDayOptions options)
+{
+    QCalendarWidget* calendar = nullptr;
+    QPointer<AskDialog> dialog = dialogsDayDialog(context, title, options, calendar);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog) return std::nullopt; // its window closed under it
+    const QDate picked = calendar->selectedDate();
+    delete dialog.data();
+    if (!accepted || !picked.isValid()) return std::nullopt;
+    return picked;
+}
+
+void askDayThen(QWidget* context, const QString& title, AskDayOptions options, std::function<void(const QDate&)> onPicked)
+{
+    QCalendarWidget* calendar = nullptr;
+    AskDialog* dialog = dialogsDayDialog(context, title, options, calendar);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [calendar, onPicked = std::move(onPicked)] {
+        if (calendar->selectedDate().isValid()) onPicked(calendar->selectedDate());
+    });
+    dialog->open();
 }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct AskTextOptions {
@@ -25,6 +26,7 @@ struct AskDayOptions {
     QDate first;
     QDate last;
     QString key = QStringLiteral("ask-day-calendar"); // the calendar's object name
+    QString dialogName = {};                          // the dialog's object name; "ask-dialog" when empty
 };
 
 struct ConfirmDeleteOptions {
@@ -47,6 +49,10 @@ QCoro::Task<std::optional<double>> askNumber(QWidget* context, const QString& ti
 
 // A calendar from first to last opening on the initial day; "OK" gives the day picked.
 QCoro::Task<std::optional<QDate>> askDay(QWidget* context, const QString& title, AskDayOptions options);
+// The same calendar, waited for in place (for callers that cannot wait as a coroutine).
+std::optional<QDate> askDayNow(QWidget* context, const QString& title, AskDayOptions options);
+// The same calendar, the picked day handed on; nothing happens when dismissed.
+void askDayThen(QWidget* context, const QString& title, AskDayOptions options, std::function<void(const QDate&)> onPicked);
 
 // Reads a typed decimal number: trimmed, "," as ".", none when not a finite number.
 std::optional<double> parseDecimal(const QString& text);
