@@ -1,6 +1,7 @@
 // The brush bar on the roster board as a planner uses it: kinds, the presentation team, the
 // flight-plan brush that plans flights at once beside the staged roster, and the unassigned
 // filter that both roster screens share.
+#include "model/ids.h"
 #include "model/lookups.h"
 #include "roster/roster_route.h"
 #include "roster_board_fixture.h"
@@ -9,7 +10,10 @@
 #include "ui/base/unassigned_filter.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -216,4 +220,49 @@ TEST(BrushBar, TheShowOnlyButtonCarriesADotWhileAFilterIsSet)
     s.board->setView({});
     UiTest::pump();
     EXPECT_FALSE(filter->property("dot").toBool());
+}
+
+// The stay list of the people brush writes where the active people sleep over a range of nights
+// picked around the month on show; "No stay set" clears it.
+TEST(BrushBar, TheStayListSetsOrClearsTheNightsOfTheActivePeople)
+{
+    BrushScreen s;
+    s.company.repo->patch("hotel", "hotel:h1", {{"name", Json("Alpina")}});
+    UiTest::pump();
+    EXPECT_EQ(s.board->findChild<QWidget*>("brush-stays"), nullptr) << "nobody on the brush";
+    s.board->editor().people = {"pil01", "cop01"};
+    s.click("brush-mode-add");
+    ASSERT_NE(s.board->findChild<QWidget*>("brush-stays"), nullptr);
+    ASSERT_NE(s.board->findChild<QWidget*>("brush-stay-b1"), nullptr) << "the bases come first";
+
+    const auto pickNights = [&](int from, int to) {
+        QDialog* picker = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "roster-range-picker") picker = d;
+        ASSERT_NE(picker, nullptr);
+        auto* start = picker->findChild<QCalendarWidget*>("range-from");
+        EXPECT_EQ(start->selectedDate(), QDate(kFirst.year(), kFirst.month(), 1)) << "opens on the first of the month on show";
+        EXPECT_EQ(start->minimumDate(), QDate(kFirst.year() - 1, 1, 1));
+        EXPECT_EQ(start->maximumDate(), QDate(kFirst.year() + 2, 1, 1));
+        start->setSelectedDate(kFirst.addDays(from));
+        picker->findChild<QCalendarWidget*>("range-to")->setSelectedDate(kFirst.addDays(to));
+        QTest::mouseClick(picker->findChild<QPushButton*>("range-confirm"), Qt::LeftButton);
+        UiTest::pump();
+    };
+    const auto stayOn = [&](int d, const char* person) -> std::optional<QString> {
+        const SyncRecord* r = s.company.repo->get(Ids::dayStatus(day(d)));
+        return r ? r->str(QStringLiteral("s.") + QLatin1String(person)) : std::nullopt;
+    };
+    s.click("brush-stay-hotel:h1");
+    pickNights(4, 6);
+    for (int d = 4; d <= 6; ++d) {
+        EXPECT_EQ(stayOn(d, "pil01"), "hotel:h1") << d;
+        EXPECT_EQ(stayOn(d, "cop01"), "hotel:h1") << d;
+    }
+    EXPECT_EQ(stayOn(7, "pil01"), std::nullopt);
+
+    s.click("brush-stay-none");
+    pickNights(5, 5);
+    EXPECT_EQ(stayOn(5, "pil01"), std::nullopt);
+    EXPECT_EQ(stayOn(4, "pil01"), "hotel:h1");
 }

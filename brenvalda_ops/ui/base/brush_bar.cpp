@@ -250,6 +250,7 @@ QWidget* BrushBar::kindControls(QWidget* parent)
             if (cb_.onAddPerson) cb_.onAddPerson();
         });
         flow->addWidget(add);
+        if (cb_.onStay && !values_.active.isEmpty()) flow->addWidget(stayList(box));
         break;
     }
     case BrushKind::team: {
@@ -380,4 +381,38 @@ QWidget* BrushBar::kindControls(QWidget* parent)
     }
     }
     return box;
+}
+
+QWidget* BrushBar::stayList(QWidget* parent)
+{
+    auto* list = new QFrame(parent);
+    list->setObjectName(QStringLiteral("brush-stays"));
+    list->setFixedWidth(200);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* heading = new QLabel(QStringLiteral("Stay"), list);
+    heading->setProperty("textStyle", QStringLiteral("labelMedium"));
+    column->addWidget(heading);
+    const auto row = [this, list, column](const QString& key, const QString& icon, const QString& name, std::optional<QString> placeId) {
+        auto* b = new QToolButton(list);
+        b->setObjectName(QStringLiteral("brush-stay-") + key);
+        b->setAutoRaise(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setIcon(materialIcon(icon));
+        b->setText(b->fontMetrics().elidedText(name, Qt::ElideRight, 200 - 40));
+        b->setToolTip(name);
+        connect(b, &QToolButton::clicked, this, [this, placeId = std::move(placeId)] {
+            if (cb_.onStay) cb_.onStay(placeId);
+        });
+        column->addWidget(b);
+    };
+    for (const StayPlace& p : values_.stayPlaces) {
+        const QString icon = p.kind == StayKind::base ? QStringLiteral("location_city")
+                             : p.kind == StayKind::hotel ? QStringLiteral("hotel") : QStringLiteral("house");
+        row(p.id, icon, p.name, p.id);
+    }
+    row(QStringLiteral("none"), QStringLiteral("close"), QStringLiteral("No stay set"), std::nullopt);
+    return list;
 }

@@ -9,6 +9,7 @@
 #include "model/person.h"
 #include "model/roles.h"
 #include "roster/roster_paint.h"
+#include "travel/stay.h"
 #include "ui/base/roster_board_model.h"
 
 #include <QFrame>
@@ -46,6 +47,7 @@ struct BrushBarValues {
     QList<PresetRoute> presets;
     std::optional<QString> flightPlanId;
     bool teamPicking = false;
+    QList<StayPlace> stayPlaces;  // the people brush's stay list, with active people
 
     // The kind's selection is there.
     bool empty() const;
@@ -69,6 +71,7 @@ struct BrushBarCallbacks {
     std::function<void(const std::optional<QString>&)> onFlightPlan;
     std::function<void()> onStop;
     std::function<void()> onTeamPicker;                     // optional: no team picker without it
+    std::function<void(const std::optional<QString>&)> onStay; // optional: no stay list without it
 };
 
 class BrushBar : public QFrame {
@@ -85,6 +88,7 @@ public:
 private:
     void rebuild();
     QWidget* kindControls(QWidget* parent);
+    QWidget* stayList(QWidget* parent);
 
     BrushBarCallbacks cb_;
     BrushBarValues values_;

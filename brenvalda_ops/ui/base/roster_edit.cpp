@@ -7,6 +7,9 @@
 #include "model/notification.h"
 #include "roster/roster_notices.h"
 #include "services/repo.h"
+#include "util/dates.h"
+#include "ui/base/roster_draft.h"
+#include "ui/stay/stay_picker.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -129,4 +132,17 @@ void RosterEditButtons::runAccept()
     if (told == 1) text += QStringLiteral(", 1 person told");
     else if (told > 1) text += QStringLiteral(", %1 people told").arg(told);
     showMessage(this, text);
+}
+
+QCoro::Task<> stayForBrush(QWidget* context, Repo* repo, QStringList people, QDate month, std::optional<QString> placeId)
+{
+    if (people.isEmpty() || !repo) co_return;
+    QPointer<QWidget> screen(context);
+    const QDate first = QDate(month.year(), month.month(), 1);
+    const auto range = co_await RosterDraftUi::pickRange(context, QStringLiteral("Nights of the stay"), QStringLiteral("OK"), QDate(month.year() - 1, 1, 1),
+                                          QDate(month.year() + 2, 1, 1), first, first);
+    if (!range || !screen) co_return;
+    QStringList nights;
+    for (QDate d = range->first; d <= range->second; d = d.addDays(1)) nights << isoDate(d);
+    setStay(*repo, nights, placeId, people);
 }

@@ -8,6 +8,11 @@
 
 #include <QCoroTask>
 
+#include <QDate>
+#include <QStringList>
+
+#include <optional>
+
 class Repo;
 class QHBoxLayout;
 
@@ -20,6 +25,11 @@ int accept(Repo& repo);
 QCoro::Task<bool> discard(QWidget* context, Repo* repo);
 
 } // namespace RosterEditing
+
+// The stay brush: asks for the nights (a range around the month on show) and writes the place
+// (none clears) for the people on each of them; nothing for no people, a dismissed picker or a
+// screen closed meanwhile.
+QCoro::Task<> stayForBrush(QWidget* context, Repo* repo, QStringList people, QDate month, std::optional<QString> placeId);
 
 // "Edit roster", or the count of changes with "Discard" and "Accept"; nothing for a person who
 // may not manage bases.

@@ -1251,9 +1251,7 @@ void RosterOverview::refreshFrame()
         filterLayout_->addStretch();
     }
 
-    // The month of the left-most visible day.
-    const int first = std::clamp(static_cast<int>(std::floor(grid_->scrollX() / model_->dayWidth())), 0, model_->span() - 1);
-    const QDate m = model_->dayAt(first);
+    const QDate m = shownMonth();
     month_->setText(QString::fromLatin1(rov::kMonths[m.month() - 1]) + u' ' + QString::number(m.year()));
     lock_->setVisible(atBackLimit_ && !model_->unlocked());
 
@@ -1622,6 +1620,7 @@ void RosterOverview::refreshBrushBar()
             editor_->picking = !editor_->picking;
             changed();
         };
+        cb.onStay = [this](const std::optional<QString>& placeId) { stayForBrush(this, repo_, editor_->active(), shownMonth(), placeId); };
         bar_ = new BrushBar(std::move(cb), brushBar_);
         brushLayout_->addWidget(bar_);
     }
@@ -1674,7 +1673,14 @@ void RosterOverview::refreshBrushBar()
     for (const SyncRecord* r : repo_->ofType(PresetRoute::recordType))
         if (!r->isDeleted()) v.presets.append(PresetRoute(*r));
     v.flightPlanId = editor_->route;
+    v.stayPlaces = StayLookups::stayPlaces(lookup);
     bar_->setValues(std::move(v));
+}
+
+QDate RosterOverview::shownMonth() const
+{
+    const int first = std::clamp(static_cast<int>(std::floor(grid_->scrollX() / model_->dayWidth())), 0, model_->span() - 1);
+    return model_->dayAt(first);
 }
 
 QCoro::Task<> RosterOverview::pickSlot(TeamSlot slot)

@@ -194,6 +194,8 @@ private:
     void refreshBrushBar();
     QCoro::Task<> addToBrush();
     QCoro::Task<> pickSlot(TeamSlot slot);
+    // The month of the left-most visible day.
+    QDate shownMonth() const;
     QCoro::Task<> editLabel(std::optional<QString> labelId);
     QCoro::Task<> openCell(int line, int day);
     QCoro::Task<> editEvent(QString kind, QString day);

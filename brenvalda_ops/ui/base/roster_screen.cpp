@@ -408,6 +408,7 @@ void RosterScreen::refreshBrushBar(const Activity& activity, const QList<TeamSlo
     };
     cb.onEventKind = [](const std::optional<QString>&) {};
     cb.onFlightPlan = [](const std::optional<QString>&) {};
+    cb.onStay = [this](const std::optional<QString>& placeId) { stayForBrush(this, repo_, active(), month_, placeId); };
     cb.onStop = [this] {
         if (kind == BrushKind::people) people.clear();
         else if (kind == BrushKind::team) team.clear();
@@ -441,6 +442,7 @@ void RosterScreen::refreshBrushBar(const Activity& activity, const QList<TeamSlo
         if (auto p = personOf(m.personId)) v.team.append({m.slot, *p});
     v.helicopters = Lookups::helicopters(*repo_);
     v.helicopterId = helicopterId;
+    v.stayPlaces = StayLookups::stayPlaces(*repo_);
     bar_->setValues(v);
 }
 
