@@ -1058,6 +1058,13 @@ const WriteRules& WriteRules::standard()
         r.add(QStringLiteral("procedure"), [](const WriteRequest& w) -> QString {
             return managesPeople(w) ? QString() : QStringLiteral("only people managers may change flight procedures");
         });
+        // Places: marking a landing site as a hospital is for those who task flights; the site's
+        // other fields keep their own rules.
+        r.add(LandingSite::recordType, [earlier = r.rule(LandingSite::recordType)](const WriteRequest& w) -> QString {
+            if (w.patch.field(u"hospital") && !(w.writer && TaskingRules::canTask(*w.writer)))
+                return QStringLiteral("only those who task flights may mark hospitals");
+            return earlier ? earlier(w) : QString();
+        });
         return r;
     }();
     return rules;

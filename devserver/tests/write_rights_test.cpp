@@ -1679,3 +1679,37 @@ TEST_F(DevServerWriteRules, TripsAreProposedByTheTravellerAndAnsweredBookedAndPa
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Places: marking a landing site as a hospital is for those who task flights; KML routes saved
+// as routes keep the preset-route row.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, OnlyThoseWhoTaskFlightsMarkALandingSiteAsAHospital)
+{
+    const QString id = QStringLiteral("landingSite:places");
+    ASSERT_EQ(refusalText(postAs("olga", "landingSite", id, {{"name", "Nord"}, {"kind", "helipad"}})), "");
+    const struct {
+        const char* name;
+        const char* writer;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot's forged hospital mark", "pia", {{"hospital", true}}, "only those who task flights may mark hospitals"},
+        {"a pilot's mark hidden in a note", "pia", {{"notes", "ER"}, {"hospital", true}}, "only those who task flights may mark hospitals"},
+        {"the office marks it", "olga", {{"hospital", true}}, ""},
+        {"a pilot removes the mark", "otto", {{"hospital", nullptr}}, "only those who task flights may mark hospitals"},
+        {"a forged Category A choice with the mark", "olga", {{"hospital", true}, {"catA", JsonObject{}}},
+         "only administrators may change the Category A choices"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + id.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, "landingSite", id, c.changes)), expected);
+    }
+    EXPECT_EQ(serverRecords(*server).at(id).flag(u"hospital"), true);
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

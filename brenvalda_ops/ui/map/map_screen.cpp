@@ -19,6 +19,7 @@
 #include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
 #include "ui/map/point_menu.h"
+#include "ui/map/webcams.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -103,6 +104,17 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
         view_->setPinchEnabled(!mousePointer_);
     });
     connect(view_, &MapView::cameraChanged, this, [this] { onCamera(); });
+    webcams_ = new MapWebcams(
+        {.shown = [this] { return mapReady_ && isVisible(); },
+         .view = [this] { return std::pair{view_->centre(), view_->toGeo(QPointF(view_->width(), 0))}; },
+         .feed = [this]() -> MapWebcams::Feed {
+             AppServices* services = AppScope::of(this);
+             std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
+             if (!client) return {};
+             return [client](ApiQuery query) { return client->getJson(QStringLiteral("/api/webcams"), std::move(query)); };
+         }},
+        this);
+    connect(webcams_, &MapWebcams::changed, this, &MapScreen::scheduleRebuild);
     connect(repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
     plan_ = new TaskingPlan(this);
     connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);
@@ -512,6 +524,8 @@ void MapScreen::buildControls()
                   woodsOn_ = !woodsOn_;
                   scheduleRebuild();
               });
+    hudButton(QStringLiteral("map-webcams"), QStringLiteral("videocam"), QStringLiteral("Webcams of this area"), webcams_->on(),
+              [this] { webcams_->toggle(); });
     hudButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
               pressureOn_, [this] {
                   pressureOn_ = !pressureOn_;
@@ -585,6 +599,12 @@ void MapScreen::buildControls()
             }
     }
 
+    webcamPanel_ = nullptr;
+    if (webcams_->on()) {
+        webcamPanel_ = new WebcamPanel(webcams_->webcams(), webcams_->needsKey(), webcams_->error(), webcams_->loading(), !wide_, {}, this);
+        controls_.append(webcamPanel_);
+    }
+
     dropdown_ = nullptr;
     if (fleetOpen_) {
         dropdown_ = MapPanels::fleetDropdown(crafts_, t, [this] { toggleFleet(); },
@@ -630,6 +650,15 @@ void MapScreen::placeControls()
         const int height = buildingBar_->sizeHint().height();
         buildingBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
     }
+    if (webcamPanel_) {
+        if (wide_) {
+            const int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;
+            webcamPanel_->setGeometry(W - 12 - 240, top, 240, std::max(0, std::min(H - 34 - top, 520)));
+        } else {
+            const int height = webcamPanel_->sizeHint().height();
+            webcamPanel_->setGeometry(70, H - 84 - height, std::max(0, W - 70 - 12), height);
+        }
+    }
     if (dropdown_) {
         dropdown_->setGeometry(rect());
         dropdown_->raise();
@@ -638,6 +667,7 @@ void MapScreen::placeControls()
 
 void MapScreen::onCamera()
 {
+    webcams_->cameraMoved();
     const double z = view_->zoom();
     const bool below85 = z < 8.5, below8 = z < 8;
     if (below85 != zoomBelow85_ || below8 != zoomBelow8_) {

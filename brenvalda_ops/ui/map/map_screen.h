@@ -25,6 +25,7 @@ class MapAttribution;
 class MapTileLayer;
 struct TileId;
 class MapView;
+class MapWebcams;
 class QVariantAnimation;
 class Repo;
 class ServiceClock;
@@ -58,6 +59,7 @@ public:
     ~MapScreen() override;
 
     MapView* mapView() const { return view_; }
+    MapWebcams* webcams() const { return webcams_; }
     // The tile layer drawn now; nullptr without a base map.
     MapTileLayer* tileLayer() const;
     Repo* repo() const { return repo_; }
@@ -204,6 +206,9 @@ private:
 
     QList<QPointer<QWidget>> controls_;
     QPointer<QWidget> card_;
+    // The webcams of the view and their panel.
+    MapWebcams* webcams_ = nullptr;
+    QPointer<QWidget> webcamPanel_;
     QPointer<QWidget> fleet_;
     QPointer<QWidget> dropdown_;
     QPointer<QWidget> moveBar_;

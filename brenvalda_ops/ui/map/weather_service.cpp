@@ -125,7 +125,9 @@ QList<Webcam> Webcam::listOf(const JsonObject& reply)
     if (!list || !list->is_array()) return out;
     const auto text = [](const JsonObject& m, const char* key) {
         const Json* v = m.if_contains(key);
-        return v && v->is_string() ? toQString(v->as_string()) : QString();
+        if (!v || v->is_null()) return QString();
+        // A number or a flag is read in its text form ("id": 123 is "123").
+        return v->is_string() ? toQString(v->as_string()) : QString::fromUtf8(JsonText::serialize(*v));
     };
     for (const Json& member : list->as_array()) {
         if (!member.is_object()) continue;

@@ -62,8 +62,12 @@
 #include "ui/procedures/procedures_screen.h"
 // The company manuals.
 #include "ui/manuals/manuals_screen.h"
+// Places.
+#include "line/preset_route.h"
+#include "ui/places/places_screen.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -341,6 +345,24 @@ std::vector<SectionSpec> makeTable()
     // The company manuals.
     for (SectionSpec& s : t) {
         if (s.id == QLatin1String("manuals")) s.page = [](const ShellContext& c) -> QWidget* { return new ManualsScreen(c.repo); };
+    }
+    // Places: its three requests open the map at the place, or at the route's first point.
+    for (SectionSpec& s : t) {
+        if (s.id != QLatin1String("places")) continue;
+        s.page = [](const ShellContext& c) -> QWidget* {
+            auto screen = std::make_shared<QPointer<QWidget>>();
+            Repo* repo = c.repo;
+            const auto openMap = [screen, repo](const GeoPoint& at) {
+                if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Map"), new MapScreen(repo, {.focusPoint = at})));
+            };
+            const auto openRoute = [openMap](const PresetRoute& route) {
+                const QList<TaskPoint> points = route.points();
+                if (!points.isEmpty()) openMap(points.first().point());
+            };
+            auto* page = new PlacesScreen(c.repo, {.showPoint = openMap, .showRoute = openRoute, .editRoute = openRoute});
+            *screen = page;
+            return page;
+        };
     }
     return t;
 }
