@@ -4,6 +4,9 @@
 #include "shell_test_support.h"
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/lid_presets.h"
+#include "ui/map/map_view.h"
+
+#include <QPainter>
 
 #include <QTemporaryDir>
 
@@ -89,8 +92,79 @@ TEST(KmlRoutes, GeoJsonForTheThreeDView)
     const JsonObject json = kmlRoutesGeoJson({high, flat});
     EXPECT_EQ(JsonText::serializeStd(json),
               R"({"type":"FeatureCollection","features":[)"
-              R"({"type":"Feature","geometry":{"type":"LineString","coordinates":[[1.4E1,4E1],[1.5E1,4.1E1]]},"properties":{"kind":"kmlRoute","name":"A ⇆ B","color":"#ff2bd6","width":3,"altM":3.048E2}},)"
-              R"({"type":"Feature","geometry":{"type":"LineString","coordinates":[[1.4E1,4E1],[1.5E1,4.1E1]]},"properties":{"kind":"kmlRoute","name":"A ⇆ B","color":"#ff2bd6","width":3}}]})");
+              R"({"type":"Feature","properties":{"kind":"kmlRoute","name":"A ⇆ B","color":"#ff2bd6","width":3,"altM":3.048E2},"geometry":{"type":"LineString","coordinates":[[1.4E1,4E1],[1.5E1,4.1E1]]}},)"
+              R"({"type":"Feature","properties":{"kind":"kmlRoute","name":"A ⇆ B","color":"#ff2bd6","width":3},"geometry":{"type":"LineString","coordinates":[[1.4E1,4E1],[1.5E1,4.1E1]]}}]})");
+    // Metres unrounded, to the last digit of the product.
+    high.altFt = 1500;
+    const Json altM = kmlRoutesGeoJson({high}).at("features").as_array()[0].at("properties").at("altM");
+    EXPECT_EQ(altM.as_double(), 1500 * 0.3048);
+    EXPECT_EQ(JsonText::serializeStd(kmlRoutesGeoJson({})), R"({"type":"FeatureCollection","features":[]})");
+}
+
+TEST(KmlRouteLayers, HalosUnderEveryLineAndLabelsAtTheMiddlePoint)
+{
+    const KmlRoute two{QStringLiteral("LIRN ⇆ LIRI"), QStringLiteral("LIRN"), QStringLiteral("LIRI"), 1500,
+                       {{40.80, 14.10}, {40.90, 14.40}}, QStringLiteral("s")};
+    const KmlRoute five{QStringLiteral("A ⇆ B"), QStringLiteral("A"), QStringLiteral("B"), std::nullopt,
+                        {{40.70, 14.20}, {40.75, 14.25}, {40.85, 14.30}, {40.95, 14.35}, {41.0, 14.4}}, QStringLiteral("s")};
+    const QList<MapLayer> layers = kmlRouteLayers({two, five});
+    ASSERT_EQ(layers.size(), 2);
+    EXPECT_EQ(layers[0].key, QStringLiteral("kml-routes"));
+    // Both halos come before both lines, so that where the routes cross no halo covers a line.
+    ASSERT_EQ(layers[0].lines.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const MapPolyline& l = layers[0].lines[i];
+        EXPECT_EQ(l.colour.rgb(), QColor(0xFF, 0x2B, 0xD6).rgb()) << i;
+        EXPECT_EQ(l.width, i < 2 ? 9 : 2.6) << i;
+        EXPECT_NEAR(l.colour.alphaF(), i < 2 ? 0.22 : 1.0, 0.005) << i;
+        EXPECT_TRUE(l.dashes.isEmpty());
+    }
+    EXPECT_EQ(layers[0].lines[0].points, two.points);
+    EXPECT_EQ(layers[0].lines[3].points, five.points);
+    EXPECT_TRUE(layers[0].markers.isEmpty());
+
+    const MapLayer& names = layers[1];
+    EXPECT_EQ(names.minZoom, 9);
+    ASSERT_EQ(names.markers.size(), 2);
+    EXPECT_EQ(names.markers[0].point, two.points[1]);
+    EXPECT_EQ(names.markers[1].point, five.points[2]);
+    EXPECT_EQ(names.markers[0].size, QSizeF(170, 20));
+    EXPECT_FALSE(names.markers[0].onTap);
+    EXPECT_EQ(kmlRouteLabel(two), QStringLiteral("LIRN ⇆ LIRI  1500 ft"));
+    EXPECT_EQ(kmlRouteLabel(five), QStringLiteral("A ⇆ B"));
+
+    // No routes: two empty layers.
+    const QList<MapLayer> none = kmlRouteLayers({});
+    ASSERT_EQ(none.size(), 2);
+    EXPECT_TRUE(none[0].lines.isEmpty());
+    EXPECT_TRUE(none[1].markers.isEmpty());
+}
+
+TEST(KmlRouteLayers, LabelsShowFromZoomNineAsTheCameraMoves)
+{
+    const KmlRoute route{QStringLiteral("LIRN ⇆ LIRI"), QStringLiteral("LIRN"), QStringLiteral("LIRI"), 1500,
+                         {{40.80, 14.10}, {40.85, 14.25}, {40.90, 14.40}}, QStringLiteral("s")};
+    MapView view;
+    view.resize(400, 300);
+    view.setBackground(Qt::white);
+    view.setLayers(kmlRouteLayers({route}));
+    const auto navyPixels = [&](double zoom) {
+        view.setCamera({route.points[1], zoom});
+        QImage image(view.size(), QImage::Format_RGB32);
+        QPainter p(&image);
+        view.render(p);
+        p.end();
+        int n = 0;
+        for (int y = 140; y < 160; ++y)
+            for (int x = 120; x < 280; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() < 60 && c.green() < 60 && c.blue() < 80) ++n;
+            }
+        return n;
+    };
+    EXPECT_EQ(navyPixels(8.99), 0);
+    EXPECT_GT(navyPixels(9), 200);
+    EXPECT_EQ(navyPixels(8.5), 0);
 }
 
 TEST(KmlRoutes, IdentIsTheFirstWordUpperCased)

@@ -5,15 +5,19 @@
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "planning/italy_regions.h"
+#include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
+#include "ui/map/place_search_box.h"
+#include "ui/map/whats_here.h"
 #include "ui/map/point_menu.h"
 #include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui_test_support.h"
 
 #include <QBuffer>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QToolButton>
@@ -486,4 +490,108 @@ TEST_F(MapScreenTest, TheDutyFrameFirstAndAJumpToTheDutyHelicopterAtEachTakeOff)
     answer(true);
     poll(); // landed and off again: one more jump
     EXPECT_NEAR(view->centre().lat, 41.25, 1e-6);
+}
+
+TEST_F(MapScreenTest, TheRoutesButtonDrawsTheShippedKmlRoutes)
+{
+    open();
+    const auto keys = [&] {
+        QStringList out;
+        for (const MapLayer& l : map->mapView()->layers()) out << l.key;
+        return out;
+    };
+    // Off by default: no route layers even once the files are read.
+    ASSERT_FALSE(ServiceTest::finish(loadKmlAssets())->get().empty());
+    pump(20);
+    EXPECT_FALSE(keys().contains(QStringLiteral("kml-routes")));
+
+    QTest::mouseClick(map->findChild<QAbstractButton*>(QStringLiteral("map-routes-button")), Qt::LeftButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] { pump(); return keys().contains(QStringLiteral("kml-routes")); }));
+    const QStringList on = keys();
+    // Above the buildings, under the aircraft and base markers, the names right above the lines.
+    EXPECT_EQ(on.indexOf(QStringLiteral("kml-route-names")), on.indexOf(QStringLiteral("kml-routes")) + 1);
+    EXPECT_GT(on.indexOf(QStringLiteral("kml-routes")), on.indexOf(QStringLiteral("base-buildings")));
+    EXPECT_LT(on.indexOf(QStringLiteral("kml-route-names")), on.indexOf(QStringLiteral("markers")));
+    for (const MapLayer& l : map->mapView()->layers())
+        if (l.key == u"kml-routes") EXPECT_FALSE(l.lines.isEmpty());
+
+    QTest::mouseClick(map->findChild<QAbstractButton*>(QStringLiteral("map-routes-button")), Qt::LeftButton);
+    pump();
+    EXPECT_FALSE(keys().contains(QStringLiteral("kml-routes")));
+    EXPECT_EQ(store.repo->metaBool(QStringLiteral("map.routesOn")), false);
+}
+
+TEST_F(MapScreenTest, AMiddleClickAsksWhatIsHere)
+{
+    open();
+    MapView* view = map->mapView();
+    const QPointF at(640, 400);
+    const GeoPoint point = view->toGeo(at);
+    UiTest::sendMouse(view, QEvent::MouseButtonPress, at, 50'000, Qt::MiddleButton, Qt::MiddleButton);
+    UiTest::sendMouse(view, QEvent::MouseButtonRelease, at, 50'050, Qt::MiddleButton, Qt::NoButton);
+    pump();
+    auto* panel = map->findChild<QWidget*>(QStringLiteral("whats-here"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_LE(panel->height(), 800 * 0.6 + 1);
+    ASSERT_TRUE(map->whatsHere()->point());
+    EXPECT_EQ(*map->whatsHere()->point(), point);
+    // Nobody signed in: no address to wait for, no aerodrome data.
+    EXPECT_FALSE(map->whatsHere()->roadLoading());
+    const auto markKeys = [&] {
+        QStringList out;
+        for (const MapLayer& l : view->layers())
+            for (const MapMarker& m : l.markers) out << m.key;
+        return out;
+    };
+    EXPECT_TRUE(markKeys().contains(QStringLiteral("whats-here-mark")));
+    // The Napoli base lies within 10 km of a point next to it.
+    map->whatsHere()->show({40.89, 14.30});
+    pump();
+    panel = map->findChild<QWidget*>(QStringLiteral("whats-here"));
+    EXPECT_NE(panel->findChild<QWidget*>(QStringLiteral("whats-here-near-b-nap")), nullptr);
+
+    QTest::mouseClick(panel->findChild<QAbstractButton*>(QStringLiteral("whats-here-close")), Qt::LeftButton);
+    pump();
+    EXPECT_FALSE(map->whatsHere()->point());
+    EXPECT_EQ(map->findChild<QWidget*>(QStringLiteral("whats-here")), nullptr);
+    EXPECT_FALSE(markKeys().contains(QStringLiteral("whats-here-mark")));
+}
+
+TEST_F(MapScreenTest, TheSearchFieldGoesToAPickedPlaceAndAsksWhatIsThere)
+{
+    open();
+    PlaceSearchBox* box = map->searchBox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->geometry().topLeft(), QPoint(236, 12));
+    EXPECT_EQ(box->field()->placeholderText(), QStringLiteral("Search places, addresses, coordinates"));
+    map->moveMap({40.0, 14.0}, 8);
+    pump();
+    QTest::keyClicks(box->field(), QStringLiteral("sal"));
+    clock.advance(PlaceSearchBox::debounceMillis);
+    pump();
+    ASSERT_EQ(box->hits().size(), 1);
+    QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("place-hit-0")), Qt::LeftButton);
+    pump();
+    map->mapView()->finishAnimation();
+    // A base at zoom 8 goes to 12; the panel asks what is there.
+    EXPECT_EQ(map->mapView()->zoom(), 12);
+    EXPECT_EQ(map->mapView()->centre(), (GeoPoint{40.62, 14.92}));
+    ASSERT_TRUE(map->whatsHere()->point());
+    EXPECT_EQ(*map->whatsHere()->point(), (GeoPoint{40.62, 14.92}));
+
+    // Typed coordinates of a place while zoomed in keep the zoom.
+    map->moveMap({40.0, 14.0}, 16);
+    box->field()->clear();
+    QTest::keyClicks(box->field(), QStringLiteral("40.7 14.5"));
+    QTest::keyClick(box->field(), Qt::Key_Return);
+    pump();
+    map->mapView()->finishAnimation();
+    EXPECT_EQ(map->mapView()->zoom(), 16);
+    EXPECT_EQ(map->mapView()->centre(), (GeoPoint{40.7, 14.5}));
+
+    // Narrow: no search field over the map.
+    map->resize(700, 800);
+    pump();
+    EXPECT_FALSE(box->isVisible());
 }

@@ -69,4 +69,6 @@ struct MapLayer {
     QList<MapPolyline> lines{};
     QList<MapMarker> markers{};
     double opacity = 1;
+    // Drawn only from this zoom on; it follows the camera without a new set of layers.
+    double minZoom = 0;
 };

@@ -42,6 +42,9 @@
 #include "ui/map/company_regions.h"
 #include "ui/map/tasking_layers.h"
 #include "ui/map/tasking_plan.h"
+#include "ui/map/kml/kml_assets.h"
+#include "ui/map/place_search_box.h"
+#include "ui/map/whats_here.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +138,29 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
             [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.openstreetmap.org/copyright"))); });
 
     readSettings();
+    // The shipped routes arrive after the first frame; a screen closed meanwhile takes nothing.
+    [](MapScreen* self, std::shared_ptr<bool> alive) -> QCoro::Task<> {
+        const std::vector<KmlSource> sources = co_await loadKmlAssets();
+        if (!*alive) co_return;
+        const std::vector<KmlRoute> routes = kmlRoutes(sources);
+        self->kmlLayers_ = routes.empty() ? QList<MapLayer>{} : kmlRouteLayers(routes);
+        self->scheduleRebuild();
+    }(this, alive_);
+    here_ = new WhatsHereHost(this, *repo_, {.changed = [this] { scheduleRebuild(); }});
+    connect(view_, &MapView::middleClicked, this, [this](const GeoPoint& point, const QPoint& position) {
+        PointMenu::close();
+        focusId_.reset();
+        here_->show(point, QPointF(view_->mapTo(this, position)));
+    });
+    search_ = new PlaceSearchBox(*repo_,
+                                 {.hint = QStringLiteral("Search places, addresses, coordinates"),
+                                  .onPick = [this](const PlaceHit& hit) { goTo(hit); },
+                                  .nearPoint = [this]() -> std::optional<GeoPoint> { return view_->centre(); },
+                                  .aero = [this] { return here_->aero(); }, .clock = options_.clock},
+                                 this);
+    connect(qApp, &QApplication::focusChanged, search_, [this](QWidget*, QWidget* now) {
+        if (now == search_->field()) here_->loadAero();
+    });
     pendingFocusId_ = options_.focusHelicopterId;
     startTimers();
     scheduleRebuild();
@@ -195,7 +221,9 @@ void MapScreen::startTimers()
     if (options_.focusPoint) {
         focusTimer_ = c.makeTimer();
         connect(focusTimer_.get(), &ServiceTimer::timeout, this, [this] {
-            if (mapReady_) moveMap(*options_.focusPoint, 13);
+            if (!mapReady_) return;
+            moveMap(*options_.focusPoint, 13);
+            here_->show(*options_.focusPoint);
         });
         focusTimer_->start(400);
     }
@@ -362,6 +390,7 @@ void MapScreen::buildLayers()
         }
     }
     layers.append(buildings);
+    if (routesOn_) layers.append(kmlLayers_);
 
     QList<GeoPoint> basePoints;
     for (const BasePlace& p : places_) basePoints.append(p.point);
@@ -453,6 +482,7 @@ void MapScreen::buildLayers()
     }
     layers.append(markers);
     layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
+    if (!focusId_) layers.append(here_->markLayer());
     view_->setLayers(layers);
 }
 
@@ -616,9 +646,21 @@ void MapScreen::buildControls()
     placeControls();
 }
 
+void MapScreen::goTo(const PlaceHit& hit)
+{
+    if (!mapReady_) return;
+    moveMap(hit.point, std::max(view_->zoom(), hit.kind == u"Place" ? 14.0 : 12.0));
+    here_->show(hit.point);
+}
+
 void MapScreen::placeControls()
 {
     const int W = width(), H = height();
+    search_->setVisible(wide_);
+    if (wide_) {
+        search_->setGeometry(236, 12, 340, search_->sizeHint().height());
+        search_->raise();
+    }
     attribution_->setGeometry(12, H - 6 - 18, std::max(0, W - 24), 18);
     attribution_->raise();
     if (fleet_) {

@@ -8,6 +8,7 @@
 #include "model/geo_point.h"
 #include "ui/map/map_aircraft.h"
 #include "ui/map/map_bases.h"
+#include "ui/map/map_layers.h"
 #include "ui/map/map_style.h"
 
 #include <QPointer>
@@ -31,6 +32,9 @@ class Repo;
 class ServiceClock;
 class ServiceTimer;
 class TaskingPlan;
+class WhatsHereHost;
+class PlaceSearchBox;
+struct PlaceHit;
 
 struct MapScreenOptions {
     // Centred at zoom 13 once the map is ready.
@@ -112,6 +116,11 @@ public:
 
     // The route being planned; while it is active, taps on the map add its points.
     TaskingPlan* plan() const { return plan_; }
+    // The what's-here panel of a point (a middle click on the map).
+    WhatsHereHost* whatsHere() const { return here_; }
+    // The search field of the wide map; a pick goes to the place and asks what is there.
+    PlaceSearchBox* searchBox() const { return search_; }
+    void goTo(const PlaceHit& hit);
     // Where a helicopter's planned line starts: its latest position, else its base.
     std::optional<GeoPoint> startOf(const QString& helicopterId) const;
     // May send taskings ("Fly to…").
@@ -197,6 +206,9 @@ private:
     bool proceduresOn_ = true;
     bool sitesOn_ = true;
     QStringList hiddenKinds_;
+    QList<MapLayer> kmlLayers_; // the shipped KML routes, empty until loaded
+    WhatsHereHost* here_ = nullptr;
+    PlaceSearchBox* search_ = nullptr;
     bool nextFlightsOn_ = false;
     bool travelOn_ = false;
     bool pressureOn_ = true;

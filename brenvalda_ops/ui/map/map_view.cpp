@@ -192,6 +192,7 @@ QList<const MapMarker*> MapView::hitsAt(const QPointF& position) const
 {
     QList<const MapMarker*> hits;
     for (auto layer = layers_.crbegin(); layer != layers_.crend(); ++layer) {
+        if (camera_.zoom < layer->minZoom) continue;
         for (auto m = layer->markers.crbegin(); m != layer->markers.crend(); ++m) {
             if (!m->onTap && !m->onOptions) continue;
             const QRectF box = markerBox(*m);
@@ -326,6 +327,7 @@ const QList<MapMarker> mapViewNoMapMarkers;
 void MapView::drawLayer(QPainter& painter, const MapLayer& layer, QPointF origin, const QRectF& view, LayerParts parts) const
 {
     const double zoom = camera_.zoom;
+    if (zoom < layer.minZoom) return;
     const auto at = [&](const GeoPoint& p) { return MapProjection::project(p, zoom) + origin; };
     const bool shapes = parts != LayerParts::markers;
     const bool markers = parts != LayerParts::shapes;

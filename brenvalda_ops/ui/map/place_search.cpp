@@ -4,6 +4,7 @@
 #include "model/base_places.h"
 #include "model/landing_site.h"
 #include "model/lookups.h"
+#include "planning/geo_formats.h"
 #include "services/repo.h"
 
 #include <QSet>
@@ -53,6 +54,22 @@ std::optional<PlaceHit> placeHitFromJson(const Json& value)
     if (!lat || !lon) return std::nullopt;
     return PlaceHit{placeText(map, "name"), placeText(map, "display"), QStringLiteral("Place"), {*lat, *lon},
                     placeText(map, "address"), placeText(map, "city"), placeText(map, "country")};
+}
+
+PlaceHit coordinatePlaceHit(const GeoPoint& point, const QString& via)
+{
+    QString description = QStringLiteral("Coordinates");
+    if (!via.isEmpty()) description += QStringLiteral(" (") + via + u')';
+    description += QStringLiteral(" \u00b7 ") + GeoFormats::format(point, GeoFormat::ddm);
+    return PlaceHit{QString::number(point.lat, 'f', 5) + QStringLiteral(", ") + QString::number(point.lon, 'f', 5),
+                    description, QStringLiteral("Coordinates"), point, {}, {}, {}};
+}
+
+std::optional<PlaceHit> coordinateHitOf(const QString& text)
+{
+    const std::optional<GeoPoint> point = GeoFormats::parse(text);
+    if (!point) return std::nullopt;
+    return coordinatePlaceHit(*point);
 }
 
 std::optional<SearchEntry> SearchEntry::fromJson(const Json& value)
@@ -112,7 +129,7 @@ QList<SearchEntry> load(Repo& store, std::int64_t nowMillis)
     return kept;
 }
 
-void add(Repo& store, const SearchEntry& entry, std::int64_t nowMillis)
+QList<SearchEntry> add(Repo& store, const SearchEntry& entry, std::int64_t nowMillis)
 {
     QList<SearchEntry> entries{entry};
     for (const SearchEntry& e : load(store, nowMillis)) {
@@ -122,24 +139,28 @@ void add(Repo& store, const SearchEntry& entry, std::int64_t nowMillis)
     }
     while (entries.size() > maxEntries) entries.removeLast();
     save(store, entries);
+    return entries;
 }
 
 void noteCoordinates(Repo& store, const QString& label, double lat, double lon, std::int64_t nowMillis)
 {
+    if (!(std::abs(lat) <= 90) || !(std::abs(lon) <= 180)) return;
+    const PlaceHit hit = coordinatePlaceHit({lat, lon}, label);
     SearchEntry e;
-    e.query = label;
-    e.name = label;
-    e.kind = QStringLiteral("Coordinates");
-    e.point = {lat, lon};
+    e.name = hit.name;
+    e.description = hit.display;
+    e.kind = hit.kind;
+    e.point = hit.point;
     e.at = QDateTime::fromMSecsSinceEpoch(nowMillis, Qt::UTC);
     add(store, e, nowMillis);
 }
 
-void remove(Repo& store, const SearchEntry& entry, std::int64_t nowMillis)
+QList<SearchEntry> remove(Repo& store, const SearchEntry& entry, std::int64_t nowMillis)
 {
     QList<SearchEntry> entries = load(store, nowMillis);
     entries.removeIf([&](const SearchEntry& e) { return e.at == entry.at && e.name == entry.name; });
     save(store, entries);
+    return entries;
 }
 
 void clear(Repo& store) { store.removeMeta(metaKey); }
@@ -209,6 +230,17 @@ QList<MapAeroData::Near> MapAeroData::airportsNear(const GeoPoint& point, double
         if (d <= km * 1000) out << Near{a, d};
     }
     std::stable_sort(out.begin(), out.end(), [](const Near& a, const Near& b) { return a.metres < b.metres; });
+    return out;
+}
+
+QList<MapAeroData::NearNavaid> MapAeroData::navaidsNear(const GeoPoint& point) const
+{
+    QList<NearNavaid> out;
+    for (const MapAeroNavaid& n : navaids) {
+        const double d = distanceMetres(point, n.point);
+        if (d <= 60'000) out << NearNavaid{n, d};
+    }
+    std::stable_sort(out.begin(), out.end(), [](const NearNavaid& a, const NearNavaid& b) { return a.metres < b.metres; });
     return out;
 }
 

@@ -25,6 +25,12 @@ class Repo;
 // PickedPlace (ui/mission/mission_map_host.h).
 std::optional<PlaceHit> placeHitFromJson(const Json& value);
 
+// A hit of kind "Coordinates": named "lat, lon" with 5 decimals, described as "Coordinates",
+// " (via)" when via is given, " · " and the point in degrees and decimal minutes.
+PlaceHit coordinatePlaceHit(const GeoPoint& point, const QString& via = {});
+// The hit of the point a text reads as in any notation, or none.
+std::optional<PlaceHit> coordinateHitOf(const QString& text);
+
 struct SearchEntry {
     QString query;
     QString name;
@@ -49,9 +55,12 @@ constexpr int maxEntries = 40;
 QList<SearchEntry> load(Repo& store, std::int64_t nowMillis);
 void save(Repo& store, const QList<SearchEntry>& entries);
 // First in the list; older entries of the same name at the same place go; at most 40 kept.
-void add(Repo& store, const SearchEntry& entry, std::int64_t nowMillis);
+// Returns the stored list.
+QList<SearchEntry> add(Repo& store, const SearchEntry& entry, std::int64_t nowMillis);
+// Typed coordinates, named by the point and described with the label; ignored out of range.
 void noteCoordinates(Repo& store, const QString& label, double lat, double lon, std::int64_t nowMillis);
-void remove(Repo& store, const SearchEntry& entry, std::int64_t nowMillis);
+// Drops the entries of the same name picked at the same instant; returns the stored list.
+QList<SearchEntry> remove(Repo& store, const SearchEntry& entry, std::int64_t nowMillis);
 void clear(Repo& store);
 
 } // namespace SearchHistory
@@ -102,6 +111,12 @@ struct MapAeroData {
     };
     // Within km of the point, nearest first.
     QList<Near> airportsNear(const GeoPoint& point, double km = 40) const;
+    struct NearNavaid {
+        MapAeroNavaid navaid;
+        double metres = 0;
+    };
+    // Within 60 km of the point, nearest first.
+    QList<NearNavaid> navaidsNear(const GeoPoint& point) const;
 };
 
 // The server's JSON GET, none while nobody is signed in.

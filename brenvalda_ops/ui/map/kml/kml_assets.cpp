@@ -130,8 +130,8 @@ JsonObject kmlRoutesGeoJson(const std::vector<KmlRoute>& routes)
         JsonObject properties{{"kind", "kmlRoute"}, {"name", toJson(route.name)}, {"color", toJson(color)}, {"width", 3}};
         if (route.altFt) properties["altM"] = *route.altFt * 0.3048;
         features.push_back(JsonObject{{"type", "Feature"},
-                                      {"geometry", JsonObject{{"type", "LineString"}, {"coordinates", std::move(coordinates)}}},
-                                      {"properties", std::move(properties)}});
+                                      {"properties", std::move(properties)},
+                                      {"geometry", JsonObject{{"type", "LineString"}, {"coordinates", std::move(coordinates)}}}});
     }
     return JsonObject{{"type", "FeatureCollection"}, {"features", std::move(features)}};
 }
@@ -155,29 +155,50 @@ std::vector<CompanyWaypoint> companyWaypoints(const std::vector<KmlSource>& sour
     return out;
 }
 
+QString kmlRouteLabel(const KmlRoute& route)
+{
+    return route.altFt ? route.name + QStringLiteral("  %1 ft").arg(*route.altFt) : route.name;
+}
+
 QList<MapLayer> kmlRouteLayers(const std::vector<KmlRoute>& routes)
 {
-    if (routes.empty()) return {};
-    MapLayer layer;
-    layer.key = QStringLiteral("kml-routes");
+    const QColor colour = QColor::fromRgba(kmlRouteColor);
+    QColor halo = colour;
+    halo.setAlphaF(0.22f);
+    MapLayer lines;
+    lines.key = QStringLiteral("kml-routes");
+    // Every halo first, so that where routes cross no halo covers a line.
+    for (const KmlRoute& route : routes) lines.lines << MapPolyline{route.points, halo, 9};
+    for (const KmlRoute& route : routes) lines.lines << MapPolyline{route.points, colour, 2.6};
+
+    MapLayer names;
+    names.key = QStringLiteral("kml-route-names");
+    names.minZoom = kmlRouteLabelsFromZoom;
     for (const KmlRoute& route : routes) {
-        layer.lines << MapPolyline{route.points, QColor::fromRgba(kmlRouteColor), 3};
-        QString text = route.name;
-        if (route.altFt) text += QStringLiteral(" \u00b7 %1 ft").arg(*route.altFt);
+        if (route.points.isEmpty()) continue;
         MapMarker label;
         label.point = route.points.at(route.points.size() / 2);
-        const QFontMetricsF metrics{QFont()};
-        label.size = QSizeF(metrics.horizontalAdvance(text) + 12, metrics.height() + 6);
+        label.size = QSizeF(170, 20);
         label.key = QStringLiteral("kml-route-") + route.key();
         label.passThrough = true;
-        label.paint = [text](QPainter& p, const QRectF& box) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 160));
-            p.drawRoundedRect(box, 4, 4);
-            p.setPen(QColor::fromRgba(kmlRouteColor));
-            p.drawText(box, Qt::AlignCenter, text);
+        label.paint = [text = kmlRouteLabel(route), colour](QPainter& p, const QRectF& space) {
+            QFont font = p.font();
+            font.setPointSizeF(9.5);
+            font.setWeight(QFont::Bold);
+            const QFontMetricsF metrics(font);
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, space.width() - 14);
+            const double w = std::min(space.width(), metrics.horizontalAdvance(shown) + 14);
+            const QRectF box(space.center().x() - w / 2, space.top(), w, space.height());
+            QColor border = colour;
+            border.setAlphaF(0.7f);
+            p.setPen(QPen(border, 0.8));
+            p.setBrush(QColor(0x0A, 0x14, 0x24, int(0.85 * 255)));
+            p.drawRoundedRect(box.adjusted(0.4, 0.4, -0.4, -0.4), 6, 6);
+            p.setFont(font);
+            p.setPen(colour);
+            p.drawText(box, Qt::AlignCenter, shown);
         };
-        layer.markers << label;
+        names.markers << label;
     }
-    return {layer};
+    return {lines, names};
 }

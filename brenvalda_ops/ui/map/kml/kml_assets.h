@@ -75,8 +75,12 @@ QString identOf(const QString& text);
 // The routes as line features for the 3D view.
 JsonObject kmlRoutesGeoJson(const std::vector<KmlRoute>& routes);
 inline constexpr QRgb kmlRouteColor = 0xFFFF2BD6;
-// The routes as map lines, each with a label at its middle point ("kml-route-" + key).
+// Two layers: the glowing lines ("kml-routes"), then from zoom 9 a label at each route's middle
+// point ("kml-route-" + key).
+inline constexpr double kmlRouteLabelsFromZoom = 9;
 QList<MapLayer> kmlRouteLayers(const std::vector<KmlRoute>& routes);
+// The name, and "  n ft" when the route has an altitude.
+QString kmlRouteLabel(const KmlRoute& route);
 
 struct CompanyWaypoint {
     QString name;

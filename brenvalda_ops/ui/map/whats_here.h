@@ -1,0 +1,142 @@
+#pragma once
+
+// The what's-here panel of a map point: its coordinates in every notation, ground height, road
+// and address, the company's sites and bases within 10 km, aerodromes within 40 km and navaids
+// within 60 km. It only shows what the map screen fetched and passes in.
+
+#include "model/geo_point.h"
+
+#include "ui/map/map_layers.h"
+#include "ui/map/place_search.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class RecordLookup;
+class QVBoxLayout;
+
+struct WhatsHereNearby {
+    double bearing = 0;
+    QString id;
+    QString kind; // the landing site kind's label, or "Base"
+    double metres = 0;
+    QString name;
+};
+
+namespace WhatsHere {
+
+constexpr double nearbyMetres = 10'000;
+constexpr double airportMetres = 40'000;
+constexpr double navaidMetres = 60'000;
+
+// Landing sites, then active bases with a position, within 10 km; nearest first.
+QList<WhatsHereNearby> nearby(const RecordLookup& store, const GeoPoint& point);
+// "12.3 km" from 1000 m, "999 m" below; not-a-number takes the kilometre form.
+QString km(double metres);
+// "007°".
+QString bearingText(double degrees);
+// How full a distance bar is: 1 − distance ÷ range, held between 0.04 and 1.
+double barFill(double metres, double range);
+// The notations of a point, those for aviation first.
+QList<std::pair<QString, QString>> notations(const GeoPoint& point);
+// Icon and colour of a nearby entry by its kind.
+QString nearbyIcon(const QString& kind);
+QColor nearbyColour(const QString& kind);
+// Charts are offered for a code of four capital letters A to Z.
+bool chartsCode(const QString& icao);
+
+} // namespace WhatsHere
+
+struct WhatsHereInputs {
+    GeoPoint point;
+    std::function<void()> onClose{};
+    std::function<void(const QString& icao)> onOpenCharts{};
+    const MapAeroData* aero = nullptr;
+    bool aeroLoading = false;
+    std::optional<double> groundMetres{};
+    std::optional<QString> roadName{};
+    QString address{};
+    bool roadLoading = false;
+};
+
+class WhatsHerePanel : public QFrame {
+    Q_OBJECT
+public:
+    WhatsHerePanel(const RecordLookup& store, WhatsHereInputs inputs, QWidget* parent = nullptr);
+
+    const WhatsHereInputs& inputs() const { return inputs_; }
+
+private:
+    QWidget* coordinatesCard();
+    QWidget* roadCard();
+    QWidget* nearbyCard(const QList<WhatsHereNearby>& entries);
+    void addAeroCards(QVBoxLayout* into);
+
+    WhatsHereInputs inputs_;
+};
+
+struct WhatsHereHostOptions {
+    // The server's JSON GET; the signed-in session's client when empty (none: nobody signed in).
+    std::function<PlaceFeed()> feed{};
+    // The bytes of "/api/aero"; through the offline cache of the signed-in client when empty.
+    std::function<QCoro::Task<QByteArray>()> aeroFile{};
+    std::function<void(const QString& icao)> onOpenCharts{};
+    // The point or what is known of it changed: the map redraws its mark.
+    std::function<void()> changed{};
+};
+
+// The map's side of the panel: the point asked about, its address and the aeronautical data
+// looked up for it, the panel laid out over the map near the point.
+class WhatsHereHost : public QObject {
+    Q_OBJECT
+public:
+    WhatsHereHost(QWidget* overlay, const RecordLookup& store, WhatsHereHostOptions options = {});
+    ~WhatsHereHost() override;
+
+    // Opens the panel for a point, at a position of the overlay (its centre when none).
+    void show(const GeoPoint& point, std::optional<QPointF> anchor = std::nullopt, std::optional<double> groundMetres = std::nullopt);
+    void close();
+    const std::optional<GeoPoint>& point() const { return point_; }
+    const MapAeroData* aero() const { return aero_ ? &*aero_ : nullptr; }
+    bool aeroLoading() const { return aeroLoading_; }
+    bool roadLoading() const { return roadLoading_; }
+    const std::optional<QString>& name() const { return name_; }
+    const QString& address() const { return address_; }
+    WhatsHerePanel* panel() const { return panel_; }
+    // The mark at the point ("whats-here-mark"), transparent to the pointer; empty when closed.
+    MapLayer markLayer() const;
+    // Lays the panel out again (the overlay was resized).
+    void place();
+    // Once per map; a failed load is tried again at the next call.
+    QCoro::Task<> loadAero();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<> lookUp(GeoPoint point);
+    PlaceFeed currentFeed() const;
+    void rebuild();
+
+    QWidget* overlay_;
+    const RecordLookup& store_;
+    WhatsHereHostOptions options_;
+    std::optional<GeoPoint> point_;
+    std::optional<QPointF> anchor_;
+    std::optional<double> ground_;
+    std::optional<QString> name_;
+    QString address_;
+    bool roadLoading_ = false;
+    std::optional<MapAeroData> aero_;
+    bool aeroLoading_ = false;
+    QPointer<WhatsHerePanel> panel_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
