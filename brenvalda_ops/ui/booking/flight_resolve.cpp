@@ -353,10 +353,9 @@ QCoro::Task<> FlightResolve::mailCancelledFlight(QWidget* context, std::shared_p
         co_return;
     }
     const QString id = flight.id();
-    co_await mailPreview(
-        context, [client, id] { return TerminalApi::cancelMailDraft(client, id); },
-        [client, id](QString subject, QString text) { return TerminalApi::sendCancelMail(client, id, subject, text); },
-        QStringLiteral("E-mail the passengers"));
+    DraftLoader loader = [client, id] { return TerminalApi::cancelMailDraft(client, id); };
+    MailSender sender = [client, id](QString subject, QString text) { return TerminalApi::sendCancelMail(client, id, subject, text); };
+    co_await mailPreview(context, std::move(loader), std::move(sender), QStringLiteral("E-mail the passengers"));
 }
 
 // --- Resolve dialog ---
@@ -528,12 +527,15 @@ QCoro::Task<> ResolveDialog::run(QString action, QString reason, std::optional<Q
     accept();
     // The dialog is gone from here on; the mail belongs to the calling screen.
     if (!resolveShown(context)) co_return;
-    co_await FlightResolve::mailPreview(
-        context, [client, flightId, bookingIds, reason, toFlightId] { return BookingCalls::noticeMailDraft(client, flightId, bookingIds, reason, toFlightId); },
-        [client, flightId, bookingIds](QString subject, QString text) {
-            return BookingCalls::sendNoticeMail(client, flightId, bookingIds, subject, text);
-        },
-        action == u"move" ? QStringLiteral("Tell the moved passengers") : QStringLiteral("Tell the cancelled passengers"));
+    QString title = QStringLiteral("Tell the cancelled passengers");
+    if (action == u"move") title = QStringLiteral("Tell the moved passengers");
+    FlightResolve::DraftLoader loader = [client, flightId, bookingIds, reason, toFlightId] {
+        return BookingCalls::noticeMailDraft(client, flightId, bookingIds, reason, toFlightId);
+    };
+    FlightResolve::MailSender sender = [client, flightId, bookingIds](QString subject, QString text) {
+        return BookingCalls::sendNoticeMail(client, flightId, bookingIds, subject, text);
+    };
+    co_await FlightResolve::mailPreview(context, std::move(loader), std::move(sender), title);
 }
 
 QCoro::Task<> ResolveDialog::extraFlight()
@@ -657,14 +659,20 @@ FlightActionsPanel::FlightActionsPanel(Repo& repo, std::shared_ptr<ApiClient> cl
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 4, 0, 0);
-    QWidget* context = this;
+    // The flows outlive this panel, which is rebuilt on every change of the store: they belong
+    // to the flight detail around it.
+    const auto context = [this]() -> QWidget* {
+        for (QWidget* w = this; w; w = w->parentWidget())
+            if (w->inherits("FlightDetail")) return w;
+        return this;
+    };
     const bool cancelled = status == LineFlightStatus::cancelled;
     if (flight.hasBookings() && !cancelled) {
         auto* resolve = new QPushButton(materialIcon(QStringLiteral("swap_horiz")),
                                         over < 1 ? QStringLiteral("Move or cancel passengers") : QStringLiteral("Resolve overbooking"));
         resolve->setObjectName(QStringLiteral("flight-resolve"));
         connect(resolve, &QPushButton::clicked, this, [context, &repo, client, flight] {
-            FlightResolve::showResolveSheet(context, repo, client, flight);
+            FlightResolve::showResolveSheet(context(), repo, client, flight);
         });
         h->addWidget(resolve);
     }
@@ -673,14 +681,14 @@ FlightActionsPanel::FlightActionsPanel(Repo& repo, std::shared_ptr<ApiClient> cl
         auto* mail = new QPushButton(materialIcon(QStringLiteral("mail")), mailed ? QStringLiteral("E-mail them again") : QStringLiteral("E-mail the passengers"));
         mail->setObjectName(QStringLiteral("flight-cancel-mail"));
         mail->setFlat(true);
-        connect(mail, &QPushButton::clicked, this, [context, client, flight] { FlightResolve::mailCancelledFlight(context, client, flight); });
+        connect(mail, &QPushButton::clicked, this, [context, client, flight] { FlightResolve::mailCancelledFlight(context(), client, flight); });
         h->addWidget(mail);
     } else {
         auto* cancel = new QPushButton(materialIcon(QStringLiteral("cancel"), kAlertRed), QStringLiteral("Cancel the flight"));
         cancel->setObjectName(QStringLiteral("flight-cancel"));
         cancel->setFlat(true);
         cancel->setStyleSheet(QStringLiteral("color: %1;").arg(kAlertRed.name()));
-        connect(cancel, &QPushButton::clicked, this, [context, client, flight] { FlightResolve::cancelLineFlightFlow(context, client, flight); });
+        connect(cancel, &QPushButton::clicked, this, [context, client, flight] { FlightResolve::cancelLineFlightFlow(context(), client, flight); });
         h->addWidget(cancel);
     }
     h->addStretch(1);
