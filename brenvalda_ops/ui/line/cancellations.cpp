@@ -246,9 +246,9 @@ QWidget* LineCancellations::card(const LineCancellation& c)
     const QColor strip = handled ? theme.scheme.onSurfaceVariant : c.onlySuspended() ? theme.look.warn : theme.look.bad;
     card->setProperty("strip", strip.name(QColor::HexArgb));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-left: 4px solid %3; border-radius: 6px; }")
-                            .arg(QString(flight.id()).replace(u':', QStringLiteral("\\:")), theme.scheme.outlineVariant.name(QColor::HexArgb),
-                                 strip.name(QColor::HexArgb)));
+    card->setProperty("cancellationCard", true);
+    card->setStyleSheet(QStringLiteral("[cancellationCard=\"true\"] { border: 1px solid %1; border-left: 4px solid %2; border-radius: 6px; }")
+                            .arg(theme.scheme.outlineVariant.name(QColor::HexArgb), strip.name(QColor::HexArgb)));
     auto* v = new QVBoxLayout(card);
 
     auto* header = new QHBoxLayout;
