@@ -9,7 +9,9 @@
 #include "ui_test_support.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +162,62 @@ TEST(LineOffice, TheSeatsPanelOffersWhatTheFlightsStateAllows)
     auto* panel = new FlightActionsPanel(*s.repo, nullptr, *LineFlightLookups::lineFlight(*s.repo, QStringLiteral("lineFlight:1")), window.get());
     EXPECT_FALSE(panel->offered()) << "only planners";
     delete panel;
+}
+
+TEST(LineOffice, AnExtraFlightTakesTheSeatsGivenOrGoesAgain)
+{
+    OfficeStore s;
+    s.signIn(QStringLiteral("u-ada"), "creator");
+    s.repo->patch(QStringLiteral("helicopter"), QStringLiteral("h1"),
+                  FieldChanges{{QStringLiteral("registration"), toJson(QStringLiteral("I-EXTR"))}, {QStringLiteral("active"), Json(true)}});
+    const LineFlight flight = s.flight(QStringLiteral("lineFlight:1"),
+                                       {{QStringLiteral("status"), toJson(QStringLiteral("open"))},
+                                        {QStringLiteral("maxPax"), Json(2)},
+                                        {QStringLiteral("bookedAdults"), Json(3)},
+                                        {QStringLiteral("priceAdult"), Json(4900)},
+                                        {QStringLiteral("cancelMailCount"), Json(2)}});
+    auto window = UiTest::shownWindow(600, 600);
+    auto* dialog = new ResolveDialog(window.get(), *s.repo, nullptr, flight, {officePax("a")}, {}, {});
+    dialog->show();
+    const auto extraFlights = [&] {
+        QList<LineFlight> out;
+        for (const LineFlight& f : LineFlightLookups::lineFlights(*s.repo))
+            if (f.id() != flight.id()) out.append(f);
+        return out;
+    };
+    // Answers the three questions: the time, the helicopter, the seats typed.
+    const auto answer = [&](const QString& seats) {
+        dialog->extraFlight();
+        QDialog* time = nullptr;
+        ASSERT_TRUE(UiTest::waitUntil([&] { return (time = dialog->findChild<QDialog*>(QStringLiteral("resolve-extra-time"))) && time->isVisible(); }));
+        auto* edit = time->findChild<QTimeEdit*>(QStringLiteral("resolve-extra-time-edit"));
+        EXPECT_EQ(edit->time(), QTime(12, 30)) << "half an hour after the flight";
+        edit->setTime(QTime(12, 45));
+        time->findChild<QPushButton*>(QStringLiteral("dialog-action"))->click();
+        QDialog* heli = nullptr;
+        ASSERT_TRUE(UiTest::waitUntil([&] { return (heli = dialog->findChild<QDialog*>(QStringLiteral("resolve-extra-heli"))) && heli->isVisible(); }));
+        heli->findChild<QPushButton*>(QStringLiteral("resolve-extra-heli-h1"))->click();
+        QDialog* ask = nullptr;
+        ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = dialog->findChild<QDialog*>(QStringLiteral("resolve-extra-seats"))) && ask->isVisible(); }));
+        ask->findChild<QLineEdit*>(QStringLiteral("resolve-extra-seats-field"))->setText(seats);
+        ask->findChild<QPushButton*>(QStringLiteral("dialog-action"))->click();
+        UiTest::pump();
+    };
+    for (const char* refused : {"40", "abc"}) {
+        answer(QString::fromLatin1(refused));
+        EXPECT_TRUE(extraFlights().isEmpty()) << refused;
+    }
+    answer(QStringLiteral(" 3 "));
+    const QList<LineFlight> made = extraFlights();
+    ASSERT_EQ(made.size(), 1);
+    const LineFlight& extra = made.front();
+    EXPECT_EQ(extra.maxPax(), 3);
+    EXPECT_EQ(extra.status(), LineFlightStatus::open);
+    EXPECT_EQ(extra.helicopterId(), QStringLiteral("h1"));
+    EXPECT_EQ(extra.departAt()->toLocalTime().time(), QTime(12, 45));
+    EXPECT_EQ(extra.bookedAdults(), 0) << "no bookings copied";
+    EXPECT_FALSE(extra.record().whole("cancelMailCount"));
+    EXPECT_EQ(extra.price(PaxCategory::adult), 4900) << "the fares are";
+    EXPECT_EQ(extra.note(), QStringLiteral("Extra flight (overbooking of 10/03/2026 12:00)"));
+    delete dialog;
 }
