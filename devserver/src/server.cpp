@@ -101,6 +101,7 @@ void Server::addRoutes()
     // offline map packs
     addOfflinePackRoutes(*routes_, *this);
     addManualRoutes(*routes_, *this);
+    addLineBookingRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -53,5 +53,7 @@ bool authorityPecReady(LockedDb& db);
 void addOfflinePackRoutes(Routes& routes, Server& server);
 // The company manuals: uploads, versions, settings and the authority's approval.
 void addManualRoutes(Routes& routes, Server& server);
+// Line bookings by the office: booking, check-in ticks, documents, moves, cancellations, notices.
+void addLineBookingRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -9,7 +9,13 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/booking/booking_calls.h"
+#include "ui/booking/flight_resolve.h"
+#include "ui/booking/staff_booking.h"
 #include "ui/booking/standard_masses.h"
+#include "ui/terminal/terminal_api.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/booking/line_flight_editor.h"
 #include "ui/booking/line_pricing.h"
 #include "ui/booking/timetable.h"
@@ -22,6 +28,7 @@
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -129,8 +136,8 @@ void BookingSeatGauge::paintEvent(QPaintEvent*)
 // --- Flight list ---
 
 BookingFlightList::BookingFlightList(Repo& repo, std::function<void(const LineFlight&)> onOpen,
-                                     std::function<void()> onPassengerView, QWidget* parent)
-    : QWidget(parent), repo_(repo), onOpen_(std::move(onOpen)), onPassengerView_(std::move(onPassengerView))
+                                     std::function<void()> onPassengerView, QWidget* parent, Session* session)
+    : QWidget(parent), repo_(repo), session_(session), onOpen_(std::move(onOpen)), onPassengerView_(std::move(onPassengerView))
 {
     setObjectName(QStringLiteral("booking-flight-list"));
     auto* layout = new QVBoxLayout(this);
@@ -286,16 +293,27 @@ void BookingFlightList::redraw()
     auto* v = new QVBoxLayout(content_);
     v->setContentsMargins(0, 0, 0, 0);
 
+    v->addWidget(new SwapIssuesBanner(repo_, onOpen_));
+    QMap<QDate, QList<LineFlight>> byDay;
+    for (const LineFlight& f : flights_) byDay[f.departAt()->toLocalTime().date()].append(f);
+
     auto* header = new QHBoxLayout;
     header->addWidget(BookingFormat::heading(QStringLiteral("LINE FLIGHTS")));
     header->addStretch(1);
+    if (canPlan) {
+        auto* book = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("New booking"));
+        book->setObjectName(QStringLiteral("booking-new"));
+        book->setFlat(true);
+        const QList<LineFlight> ofDay = byDay.value(day_);
+        connect(book, &QPushButton::clicked, this, [this, ofDay] {
+            StaffBooking::newStaffBooking(this, repo_, bookingClient(this, session_), ofDay);
+        });
+        header->addWidget(book);
+    }
     auto* viewSwitch = new ViewSwitchButton(QStringLiteral("Passenger view"), onPassengerView_, theme.scheme.primary);
     viewSwitch->setObjectName(QStringLiteral("booking-passenger-view"));
     header->addWidget(viewSwitch);
     v->addLayout(header);
-
-    QMap<QDate, QList<LineFlight>> byDay;
-    for (const LineFlight& f : flights_) byDay[f.departAt()->toLocalTime().date()].append(f);
     v->addWidget(calendar(byDay));
 
     auto* dayHeading = BookingFormat::heading(formDate(isoDate(day_)).toUpper());
@@ -588,41 +606,34 @@ QWidget* FlightDetail::passengersPanel()
     }
     if (manifest_.passengers.isEmpty()) add(bookingText(QStringLiteral("Nobody booked yet."), theme.scheme.onSurfaceVariant), "booking-pax-none");
     double total = 0;
+    const bool canPlan = bookingCanPlan(repo_);
     for (const ManifestPax& pax : manifest_.passengers) {
         total += pax.massKg.toDouble();
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("booking-pax-") + pax.id);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 2, 0, 2);
-        auto* tick = new IconLabel(pax.checkedIn ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"), 18,
-                                   theme.scheme.onSurfaceVariant);
-        tick->setToolTip(pax.checkedIn ? QStringLiteral("Checked in") : QStringLiteral("Not checked in"));
-        h->addWidget(tick);
-        auto* texts = new QVBoxLayout;
-        auto* name = bookingText(pax.name, {}, 0, true);
-        name->setObjectName(QStringLiteral("pax-name"));
-        texts->addWidget(name);
-        const QString mass = QString::number(std::lround(pax.massKg.toDouble())) + (pax.declaredKg ? QStringLiteral(" kg") : QStringLiteral(" kg std"));
-        auto* line = bookingText(label(pax.category) + QStringLiteral(" · ") + mass + QStringLiteral(" · ") + pax.bookingRef,
-                                 theme.scheme.onSurfaceVariant);
-        line->setObjectName(QStringLiteral("pax-line"));
-        texts->addWidget(line);
-        h->addLayout(texts, 1);
-        if (manifest_.documentsOf(pax.id).isEmpty()) {
-            auto* noDoc = new IconLabel(QStringLiteral("badge"), 18, theme.look.warn);
-            noDoc->setToolTip(QStringLiteral("No identity document uploaded"));
-            h->addWidget(noDoc);
-        } else {
-            for (const JsonObject& doc : manifest_.documentsOf(pax.id)) {
-                const Json* type = doc.if_contains("type");
-                const Json* kind = doc.if_contains("kind");
-                const bool pdf = type && jsonText(*type) == QStringLiteral("application/pdf");
-                auto* icon = new IconLabel(pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("badge"), 18);
-                icon->setToolTip(QStringLiteral("Open ") + (kind ? jsonText(*kind).value_or(QString()) : QString()));
-                h->addWidget(icon);
-            }
-        }
-        panel->addRow(row);
+        panel->addRow(passengerRow(pax, canPlan && pax.bookingRef == u"OFFICE"));
+    }
+    const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(repo_, flightId_);
+    if (canPlan && flight && StaffBooking::bookable(*flight)) {
+        auto* book = new QPushButton(materialIcon(QStringLiteral("person_add")), QStringLiteral("Book a passenger"));
+        book->setObjectName(QStringLiteral("booking-add-passenger"));
+        const LineFlight f = *flight;
+        connect(book, &QPushButton::clicked, this, [this, f] {
+            StaffBooking::bookPassengerOnFlight(this, repo_, bookingClient(this, session_), f, manifest_.passengers, [this, alive = alive_] {
+                if (*alive) reload();
+            });
+        });
+        panel->addRow(book);
+        auto* sample = new SampleDataButton(
+            &repo_,
+            [this, f] {
+                StaffBooking::generateSamplePassengers(this, bookingClient(this, session_), f, manifest_.passengers, [this, alive = alive_] {
+                    if (*alive) reload();
+                });
+            },
+            {.label = QStringLiteral("Generate test data"),
+             .tooltip = QStringLiteral("Creator only. Books a few [Sample] passengers onto this flight (nothing else is made), saved for "
+                                       "everybody.")});
+        if (sample->button()) sample->button()->setObjectName(QStringLiteral("generate-test-data"));
+        panel->addRow(sample);
     }
     if (!manifest_.passengers.isEmpty()) {
         auto* line = new QFrame;
@@ -638,6 +649,106 @@ QWidget* FlightDetail::passengersPanel()
     return panel;
 }
 
+QWidget* FlightDetail::passengerRow(const ManifestPax& pax, bool canRemove)
+{
+    const DisplayTheme& theme = displayThemeOf(this);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("booking-pax-") + pax.id);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 2, 0, 2);
+    auto* tick = new QCheckBox;
+    tick->setObjectName(QStringLiteral("booking-checkin-") + pax.id);
+    tick->setChecked(pax.checkedIn);
+    tick->setEnabled(!pax.bookingId.isEmpty());
+    tick->setToolTip(QStringLiteral("Checked in"));
+    const QString id = pax.id;
+    connect(tick, &QCheckBox::clicked, this, [this, id](bool on) { checkIn(id, on); });
+    h->addWidget(tick);
+    auto* texts = new QVBoxLayout;
+    auto* name = bookingText(pax.name, {}, 0, true);
+    name->setObjectName(QStringLiteral("pax-name"));
+    texts->addWidget(name);
+    const QString mass = QString::number(std::lround(pax.massKg.toDouble())) + (pax.declaredKg ? QStringLiteral(" kg") : QStringLiteral(" kg std"));
+    auto* line = bookingText(label(pax.category) + QStringLiteral(" · ") + mass + QStringLiteral(" · ") + pax.bookingRef,
+                             theme.scheme.onSurfaceVariant);
+    line->setObjectName(QStringLiteral("pax-line"));
+    texts->addWidget(line);
+    h->addLayout(texts, 1);
+    const QList<JsonObject> docs = manifest_.documentsOf(pax.id);
+    if (docs.isEmpty()) {
+        auto* noDoc = new IconLabel(QStringLiteral("badge"), 18, theme.look.warn);
+        noDoc->setObjectName(QStringLiteral("booking-no-document"));
+        noDoc->setToolTip(QStringLiteral("No identity document uploaded"));
+        h->addWidget(noDoc);
+    }
+    for (const JsonObject& doc : docs) {
+        const Json* type = doc.if_contains("type");
+        const Json* kind = doc.if_contains("kind");
+        const bool pdf = type && jsonText(*type) == QStringLiteral("application/pdf");
+        auto* open = new QToolButton;
+        open->setObjectName(QStringLiteral("booking-document"));
+        open->setIcon(materialIcon(pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("badge")));
+        open->setToolTip(QStringLiteral("Open ") + (kind ? jsonText(*kind).value_or(QString()) : QString()));
+        connect(open, &QToolButton::clicked, this, [this, doc] { StaffBooking::openDocument(this, bookingClient(this, session_), doc); });
+        h->addWidget(open);
+    }
+    if (canRemove) {
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("booking-remove-") + pax.id);
+        remove->setIcon(materialIcon(QStringLiteral("person_remove")));
+        remove->setToolTip(QStringLiteral("Take off this flight"));
+        const ManifestPax passenger = pax;
+        connect(remove, &QToolButton::clicked, this, [this, passenger] {
+            [](FlightDetail* self, std::shared_ptr<bool> alive, std::shared_ptr<ApiClient> client, ManifestPax p) -> QCoro::Task<> {
+                if (!client || p.bookingId.isEmpty()) co_return;
+                const bool sure = co_await confirm(self, QStringLiteral("Take ") + p.name + QStringLiteral(" off this flight?"),
+                                                   QStringLiteral("The booking is cancelled. It shows under Cancellations, Passengers."),
+                                                   QStringLiteral("Take off"));
+                if (!sure || !*alive) co_return;
+                try {
+                    co_await BookingCalls::cancelBooking(client, p.bookingId);
+                } catch (...) {
+                    const QString failure = TerminalApi::errorText(std::current_exception());
+                    if (*alive && self->isVisible()) showMessage(self, failure, {.error = true});
+                    co_return;
+                }
+                if (*alive) self->reload();
+            }(this, alive_, bookingClient(this, session_), passenger);
+        });
+        h->addWidget(remove);
+    }
+    return row;
+}
+
+void FlightDetail::checkIn(const QString& passengerId, bool ticked)
+{
+    const std::shared_ptr<ApiClient> client = bookingClient(this, session_);
+    std::optional<ManifestPax> pax;
+    for (ManifestPax& p : manifest_.passengers)
+        if (p.id == passengerId) {
+            // The tick shows at once and outlives redraws of the panel.
+            if (client && !p.bookingId.isEmpty()) p.checkedIn = ticked;
+            pax = p;
+        }
+    if (!client || !pax || pax->bookingId.isEmpty()) {
+        draw();
+        return;
+    }
+    [](FlightDetail* self, std::shared_ptr<bool> alive, std::shared_ptr<ApiClient> client, ManifestPax p, bool on) -> QCoro::Task<> {
+        try {
+            co_await BookingCalls::checkIn(client, p.bookingId, p.id, on);
+        } catch (...) {
+            // A refusal in the server's words, else the connection.
+            const QString failure = TerminalApi::errorText(std::current_exception());
+            if (!*alive) co_return;
+            for (ManifestPax& q : self->manifest_.passengers)
+                if (q.id == p.id) q.checkedIn = !on;
+            self->draw();
+            if (self->isVisible()) showMessage(self, failure, {.error = true});
+        }
+    }(this, alive_, client, *pax, ticked);
+}
+
 void FlightDetail::draw()
 {
     const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(repo_, flightId_);
@@ -650,6 +761,7 @@ void FlightDetail::draw()
     columns->setContentsMargins(0, 0, 0, 0);
     auto* first = new QVBoxLayout;
     first->addWidget(flightPanel(*flight));
+    first->addWidget(new FlightActionsPanel(repo_, bookingClient(this, session_), *flight));
     first->addWidget(planPanel(*flight, bookingCanPlan(repo_)));
     if (twoColumns_) {
         first->addStretch(1);
@@ -845,7 +957,7 @@ void BookingScreen::refresh()
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        list_ = new BookingFlightList(repo_, [this](const LineFlight& f) { open(f); }, [this] { toggle(); });
+        list_ = new BookingFlightList(repo_, [this](const LineFlight& f) { open(f); }, [this] { toggle(); }, nullptr, session_);
         scroll->setWidget(list_);
         if (isWide) {
             scroll->setFixedWidth(400);

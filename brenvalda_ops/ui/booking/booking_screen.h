@@ -46,7 +46,7 @@ class BookingFlightList : public QWidget {
     Q_OBJECT
 public:
     BookingFlightList(Repo& repo, std::function<void(const LineFlight&)> onOpen, std::function<void()> onPassengerView,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, Session* session = nullptr);
     // Draws the given flights (by departure), highlighting one.
     void show(const QList<LineFlight>& flights, const std::optional<QString>& highlight);
     void pick(const QDate& day);
@@ -62,6 +62,7 @@ private:
     QWidget* calendar(const QMap<QDate, QList<LineFlight>>& byDay);
 
     Repo& repo_;
+    Session* session_ = nullptr;
     std::function<void(const LineFlight&)> onOpen_;
     std::function<void()> onPassengerView_;
     QList<LineFlight> flights_;
@@ -102,6 +103,8 @@ private:
     QWidget* flightPanel(const LineFlight& flight);
     QWidget* planPanel(const LineFlight& flight, bool canPlan);
     QWidget* passengersPanel();
+    QWidget* passengerRow(const ManifestPax& pax, bool canRemove);
+    void checkIn(const QString& passengerId, bool ticked);
 
     Repo& repo_;
     Session* session_;

@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "ui/booking/booking_format.h"
 #include "ui/booking/booking_screen.h"
+#include "ui/line/cancellations.h"
 #include "ui/line/line_roster.h"
 #include "ui/terminal/terminal_screen.h"
 #include "ui/theme/display_theme.h"
@@ -50,9 +51,8 @@ int LineScreen::openCancellations(const Repo& repo)
 {
     const SyncRecord* me = repo.me();
     if (!me || !BookingRules::canPlan(Person(*me))) return 0;
-    const QDateTime from = QDateTime(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc()).toLocalTime().date().addDays(-7), QTime(0, 0)).toUTC();
     int open = 0;
-    for (const LineCancellation& c : LineDecisionLookups::lineCancellations(repo, from))
+    for (const LineCancellation& c : recentCancellations(repo))
         if (!c.handled()) ++open;
     return open;
 }
@@ -104,11 +104,7 @@ QWidget* LineScreen::makeContent(const QString& key)
     if (key == u"booking") return new BookingScreen(repo_, session_);
     if (key == u"terminal") return new TerminalScreen(repo_, session_);
     if (key == u"roster") return new LineRoster(repo_);
-    // The cancellations list comes with its own screen.
-    const QString what = QStringLiteral("The list of line cancellations is not in this version yet.");
-    auto* hint = new EmptyHint(QStringLiteral("construction"), what);
-    hint->setObjectName(QStringLiteral("line-") + key + QStringLiteral("-hint"));
-    return hint;
+    return new LineCancellations(repo_, session_);
 }
 
 void LineScreen::rebuild()

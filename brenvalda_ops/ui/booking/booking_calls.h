@@ -1,0 +1,38 @@
+#pragma once
+
+// The office's calls of the booking service for one line flight and its bookings; the ids go
+// into the paths URL-encoded. A refusal throws ApiException with the server's message.
+
+#include "util/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class ApiClient;
+
+namespace BookingCalls {
+
+QCoro::Task<JsonObject> book(std::shared_ptr<ApiClient> client, QString flightId, JsonObject booking);
+QCoro::Task<JsonObject> cancelBooking(std::shared_ptr<ApiClient> client, QString bookingId);
+QCoro::Task<JsonObject> checkIn(std::shared_ptr<ApiClient> client, QString bookingId, QString travellerId, bool checkedIn);
+
+struct Document {
+    QByteArray bytes;
+    // Before any ";", trimmed.
+    QString contentType;
+};
+QCoro::Task<Document> document(std::shared_ptr<ApiClient> client, QString documentId);
+QCoro::Task<JsonObject> cancelledPassengers(std::shared_ptr<ApiClient> client);
+QCoro::Task<JsonObject> resolve(std::shared_ptr<ApiClient> client, QString flightId, QString action, QStringList travellerIds,
+                                std::optional<QString> toFlightId);
+QCoro::Task<JsonObject> noticeMailDraft(std::shared_ptr<ApiClient> client, QString flightId, QStringList bookingIds, QString reason,
+                                        std::optional<QString> toFlightId);
+QCoro::Task<JsonObject> sendNoticeMail(std::shared_ptr<ApiClient> client, QString flightId, QStringList bookingIds, QString subject,
+                                       QString text);
+
+} // namespace BookingCalls

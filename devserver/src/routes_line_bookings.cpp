@@ -1,0 +1,544 @@
+// The office's calls of the booking service: booking a passenger, taking an office booking off,
+// the check-in tick, identity documents, the cancelled passengers of the last days, moving or
+// cancelling passengers of a flight and the notice mail to them. Each checks the caller's rights
+// here; the booked counters of the flights reach the devices by synchronisation.
+
+#include "booking_manifests.h"
+#include "http_error.h"
+#include "http_routes.h"
+#include "line_bookings.h"
+#include "mail_outbox.h"
+#include "request_json.h"
+#include "secrets.h"
+#include "server.h"
+#include "server_clock.h"
+#include "server_records.h"
+#include "server_routes.h"
+#include "store_lookup.h"
+
+#include "flight/flight_log.h"
+#include "line/booking.h"
+#include "line/line_swap.h"
+#include "model/lookups.h"
+#include "model/person.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace DevServer {
+
+namespace LineBookings {
+
+void ensureTables(LockedDb& db)
+{
+    db.exec(R"(
+CREATE TABLE IF NOT EXISTS booking_cancellations(booking_id TEXT NOT NULL, traveller_id TEXT NOT NULL, flight_id TEXT NOT NULL,
+  passenger TEXT NOT NULL, cancelled_by TEXT NOT NULL, cancelled_by_name TEXT NOT NULL, cancelled_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS booking_documents(id TEXT PRIMARY KEY, content_type TEXT NOT NULL, data BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS booking_resolutions(flight_id TEXT NOT NULL, booking_id TEXT NOT NULL, PRIMARY KEY(flight_id, booking_id));
+)");
+}
+
+void recordCancellation(LockedDb& db, const Cancelled& c)
+{
+    ensureTables(db);
+    db.prepare(R"(INSERT INTO booking_cancellations(booking_id, traveller_id, flight_id, passenger, cancelled_by, cancelled_by_name,
+  cancelled_at) VALUES(?, ?, ?, ?, ?, ?, ?))")
+        .bind(1, c.bookingId)
+        .bind(2, c.travellerId)
+        .bind(3, c.flightId)
+        .bind(4, JsonText::serializeStd(c.passenger))
+        .bind(5, c.by)
+        .bind(6, c.byName)
+        .bind(7, c.atMillis)
+        .run();
+}
+
+void putDocument(LockedDb& db, const std::string& documentId, const std::string& bytes, const std::string& contentType)
+{
+    ensureTables(db);
+    db.prepare(R"(INSERT INTO booking_documents(id, content_type, data) VALUES(?, ?, ?)
+ON CONFLICT(id) DO UPDATE SET content_type = excluded.content_type, data = excluded.data)")
+        .bind(1, documentId)
+        .bind(2, contentType)
+        .bindBlob(3, bytes.data(), bytes.size())
+        .run();
+}
+
+} // namespace LineBookings
+
+namespace {
+
+std::optional<Person> lineBookingsMe(const StoreLookup& lookup, const Request& request)
+{
+    const SyncRecord* me = lookup.get(toQString(request.signedIn().userId));
+    if (!me || me->type != Person::recordType || me->isDeleted()) return std::nullopt;
+    return Person(*me);
+}
+
+Person lineBookingsPlanner(const StoreLookup& lookup, const Request& request)
+{
+    const std::optional<Person> me = lineBookingsMe(lookup, request);
+    if (!me || !BookingRules::canPlan(*me)) throw HttpError(403, "Only the office may do this");
+    return *me;
+}
+
+LineFlight lineBookingsFlight(const StoreLookup& lookup, const std::string& id)
+{
+    const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(lookup, toQString(id));
+    if (!flight) throw HttpError(404, "No such line flight");
+    return *flight;
+}
+
+QString lineBookingsNow(Server& server)
+{
+    return FlightTime::isoUtc(QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), QTimeZone::utc()));
+}
+
+std::string lineBookingsText(const JsonObject& p, const char* key)
+{
+    const Json* v = p.if_contains(key);
+    return v && v->is_string() ? std::string(v->as_string()) : std::string();
+}
+
+bool lineBookingsFlag(const JsonObject& p, const char* key)
+{
+    const Json* v = p.if_contains(key);
+    return v && *v == Json(true);
+}
+
+std::vector<std::string> lineBookingsFlightIds(LockedDb& db)
+{
+    auto stmt = db.prepare("SELECT flight_id FROM booking_manifests ORDER BY flight_id");
+    std::vector<std::string> out;
+    while (stmt.step()) out.push_back(stmt.text(0));
+    return out;
+}
+
+// The booked counters of a flight from its manifest (walk-ins are the desk's), with a new
+// bookings stamp; per-leg counts when the route has more than one leg.
+void lineBookingsPublish(Server& server, LockedDb& db, const LineFlight& flight, const JsonArray& passengers)
+{
+    std::int64_t adults = 0, children = 0, infants = 0;
+    double mass = 0;
+    const int legs = std::max(1, flight.stopCount() - 1);
+    std::vector<std::int64_t> perLeg(static_cast<std::size_t>(legs), 0);
+    for (const Json& item : passengers) {
+        const auto* p = item.if_object();
+        if (!p || lineBookingsFlag(*p, "walkIn")) continue;
+        const PaxCategory category = p->if_contains("category") ? parsePaxCategory(p->at("category")) : PaxCategory::adult;
+        (category == PaxCategory::infant ? infants : category == PaxCategory::child ? children : adults) += 1;
+        if (const Json* m = p->if_contains("massKg"); m && m->is_number()) mass += m->to_number<double>();
+        if (category == PaxCategory::infant) continue;
+        const Json* f = p->if_contains("fromStop");
+        const Json* t = p->if_contains("toStop");
+        const int from = f && f->is_number() ? int(f->to_number<double>()) : 0;
+        const int to = t && t->is_number() ? int(t->to_number<double>()) : legs;
+        for (int i = 0; i < legs; ++i)
+            if (legs == 1 || (from <= i && i < to)) ++perLeg[static_cast<std::size_t>(i)];
+    }
+    FieldChanges changes{{QStringLiteral("bookedAdults"), Json(adults)},
+                         {QStringLiteral("bookedChildren"), Json(children)},
+                         {QStringLiteral("bookedInfants"), Json(infants)},
+                         {QStringLiteral("paxMassKg"), Json(std::round(mass * 10) / 10)},
+                         {QStringLiteral("bookedUpdatedAt"), toJson(lineBookingsNow(server))}};
+    if (legs > 1) {
+        JsonArray counts;
+        for (std::int64_t n : perLeg) counts.push_back(Json(n));
+        changes.set(QStringLiteral("legSeats"), Json(std::move(counts)));
+    }
+    ServerRecords::write(server, db, LineFlight::recordType, flight.id(), changes, "booking");
+}
+
+// A copy: a range over a member of the optional itself would outlive it.
+BookingManifests::Manifest lineBookingsManifest(LockedDb& db, const std::string& flightId)
+{
+    return BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
+}
+
+struct LineBookingsFound {
+    std::string flightId;
+    BookingManifests::Manifest manifest;
+};
+
+// The flight whose manifest holds a passenger of that booking.
+std::optional<LineBookingsFound> lineBookingsFind(LockedDb& db, const std::string& bookingId)
+{
+    for (const std::string& flightId : lineBookingsFlightIds(db)) {
+        std::optional<BookingManifests::Manifest> m = BookingManifests::get(db, flightId);
+        if (!m) continue;
+        for (const Json& item : m->passengers)
+            if (const auto* p = item.if_object(); p && lineBookingsText(*p, "bookingId") == bookingId)
+                return LineBookingsFound{flightId, std::move(*m)};
+    }
+    return std::nullopt;
+}
+
+// Each booking account's address once; only one plain address per passenger.
+std::vector<std::string> lineBookingsRecipients(const StoreLookup& lookup, const std::vector<JsonObject>& passengers)
+{
+    std::vector<std::string> out;
+    for (const JsonObject& p : passengers) {
+        std::string address = lineBookingsText(p, "email");
+        if (address.empty())
+            if (const auto person = Lookups::person(lookup, toQString(lineBookingsText(p, "userId"))))
+                address = person->record().str("email").value_or(QString()).trimmed().toStdString();
+        if (!isPlainMailAddress(address)) continue;
+        if (std::find(out.begin(), out.end(), address) == out.end()) out.push_back(address);
+    }
+    return out;
+}
+
+// The passengers of the bookings a move or cancellation of this flight touched; other booking
+// ids are refused, so the mail never reaches anyone the resolution did not concern.
+std::vector<JsonObject> lineBookingsNoticed(LockedDb& db, const std::string& flightId, const std::vector<std::string>& bookingIds)
+{
+    LineBookings::ensureTables(db);
+    for (const std::string& b : bookingIds) {
+        auto stmt = db.prepare("SELECT 1 FROM booking_resolutions WHERE flight_id = ? AND booking_id = ?");
+        stmt.bind(1, flightId).bind(2, b);
+        if (!stmt.step()) throw badRequest("The booking " + b + " was not moved or cancelled from this flight");
+    }
+    const std::set<std::string> wanted(bookingIds.begin(), bookingIds.end());
+    std::vector<JsonObject> out;
+    for (const std::string& f : lineBookingsFlightIds(db))
+        for (const Json& item : lineBookingsManifest(db, f).passengers)
+            if (const auto* p = item.if_object(); p && wanted.count(lineBookingsText(*p, "bookingId"))) out.push_back(*p);
+    auto stmt = db.prepare("SELECT booking_id, passenger FROM booking_cancellations WHERE flight_id = ?");
+    stmt.bind(1, flightId);
+    while (stmt.step())
+        if (wanted.count(stmt.text(0)))
+            if (const auto value = JsonText::tryParse(stmt.text(1)); value && value->is_object()) out.push_back(value->as_object());
+    return out;
+}
+
+QString lineBookingsWhen(const LineFlight& flight)
+{
+    return flight.departAt() ? flight.departAt()->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+}
+
+std::int64_t lineBookingsSeatsTaken(const JsonArray& passengers)
+{
+    std::int64_t n = 0;
+    for (const Json& item : passengers)
+        if (const auto* p = item.if_object(); p && !lineBookingsFlag(*p, "walkIn")
+                                              && !(p->if_contains("category") && parsePaxCategory(p->at("category")) == PaxCategory::infant))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+void addLineBookingRoutes(Routes& routes, Server& server)
+{
+    routes.post(R"(/api/booking/flights/([^/]+)/book)", Access::signedIn, [&server](const Request& request) {
+        const std::string flightId = request.pathPart(1);
+        const JsonObject body = request.jsonBody();
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        lineBookingsPlanner(lookup, request);
+        const LineFlight flight = lineBookingsFlight(lookup, flightId);
+        if (flight.status() == LineFlightStatus::cancelled || flight.status() == LineFlightStatus::flown)
+            throw HttpError(409, "A cancelled or flown flight cannot be booked");
+        BookingManifests::Manifest manifest = BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
+        const PaxStandardMasses masses = LineFlightLookups::paxStandardMasses(lookup);
+        const std::string bookingId = "bk-" + Secrets::newId().substr(0, 12);
+        JsonObject pax{{"bookingId", std::string_view(bookingId)}, {"bookingRef", "OFFICE"}};
+        PaxCategory category = PaxCategory::adult;
+        std::optional<double> declared;
+        if (const Json* d = body.if_contains("declaredKg")) {
+            if (!d->is_number() || !std::isfinite(d->to_number<double>()) || d->to_number<double>() <= 0 || d->to_number<double>() >= 400)
+                throw badRequest("\"declaredKg\" must be a mass in kilograms");
+            declared = d->to_number<double>();
+        }
+        if (const auto userId = RequestJson::optionalText(body, "userId", 200)) {
+            const auto person = Lookups::person(lookup, toQString(*userId));
+            if (!person) throw badRequest("No such person");
+            pax["id"] = std::string_view(*userId);
+            pax["userId"] = std::string_view(*userId);
+            pax["name"] = toJson(person->fullName());
+            if (!declared) declared = person->record().real("weight");
+        } else if (const auto travellerId = RequestJson::optionalText(body, "travellerId", 200)) {
+            std::optional<JsonObject> known;
+            for (const std::string& f : lineBookingsFlightIds(db))
+                for (const Json& item : lineBookingsManifest(db, f).passengers)
+                    if (const auto* p = item.if_object(); !known && p && lineBookingsText(*p, "id") == *travellerId) known = *p;
+            if (!known) throw badRequest("No such traveller");
+            pax["id"] = std::string_view(*travellerId);
+            pax["name"] = known->if_contains("name") ? known->at("name") : Json("");
+            if (const Json* c = known->if_contains("category")) category = parsePaxCategory(*c);
+            for (const char* k : {"email", "userId", "gender"})
+                if (const Json* v = known->if_contains(k)) pax[k] = *v;
+        } else {
+            const QString name = QString::fromStdString(RequestJson::optionalText(body, "name", 200).value_or("")).trimmed();
+            if (name.isEmpty()) throw badRequest("A name is needed");
+            pax["id"] = std::string_view("tr-" + Secrets::newId().substr(0, 12));
+            pax["name"] = toJson(name);
+            if (const Json* c = body.if_contains("category")) category = parsePaxCategory(*c);
+        }
+        for (const Json& item : manifest.passengers)
+            if (const auto* p = item.if_object(); p && p->if_contains("id") && p->at("id") == pax.at("id"))
+                throw HttpError(409, "This passenger is already booked on this flight");
+        if (const auto with = RequestJson::optionalText(body, "withTravellerId", 200)) {
+            bool found = false;
+            for (const Json& item : manifest.passengers)
+                if (const auto* p = item.if_object(); p && lineBookingsText(*p, "id") == *with) found = true;
+            if (!found) throw badRequest("The adult of the infant is not on this flight");
+            pax["withAdultId"] = std::string_view(*with);
+        }
+        if (category != PaxCategory::infant && lineBookingsSeatsTaken(manifest.passengers) >= flight.maxPax())
+            throw HttpError(409, "No free seat left on this flight");
+        pax["category"] = toJson(key(category));
+        const double standard = category == PaxCategory::child    ? masses.childKg.toDouble()
+                                : category == PaxCategory::infant ? masses.infantKg.toDouble()
+                                                                  : masses.adultKg.toDouble();
+        if (declared) pax["declaredKg"] = *declared;
+        pax["massKg"] = declared ? *declared + masses.allowanceKg.toDouble() : standard;
+        const Json id = pax.at("id");
+        manifest.passengers.push_back(std::move(pax));
+        BookingManifests::put(db, flightId, manifest.passengers, manifest.documents);
+        lineBookingsPublish(server, db, flight, manifest.passengers);
+        server.log("line booking flight=" + flightId + " booking=" + bookingId + " by=" + request.signedIn().userId);
+        return Reply::json(JsonObject{{"bookingId", std::string_view(bookingId)}, {"travellerId", id}});
+    });
+
+    routes.post(R"(/api/booking/bookings/([^/]+)/cancel)", Access::signedIn, [&server](const Request& request) {
+        const std::string bookingId = request.pathPart(1);
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        const Person me = lineBookingsPlanner(lookup, request);
+        std::optional<LineBookingsFound> found = lineBookingsFind(db, bookingId);
+        if (!found) throw HttpError(404, "No such booking");
+        const LineFlight flight = lineBookingsFlight(lookup, found->flightId);
+        JsonArray kept;
+        std::vector<JsonObject> taken;
+        for (const Json& item : found->manifest.passengers) {
+            const auto* p = item.if_object();
+            if (p && lineBookingsText(*p, "bookingId") == bookingId) taken.push_back(*p);
+            else kept.push_back(item);
+        }
+        // Website bookings are the passengers' own, with their payment: not cancelled from here.
+        for (const JsonObject& p : taken)
+            if (lineBookingsText(p, "bookingRef") != "OFFICE") throw HttpError(409, "Only office bookings can be taken off here");
+        for (const JsonObject& p : taken)
+            LineBookings::recordCancellation(db, {bookingId, lineBookingsText(p, "id"), found->flightId, p, "office",
+                                                  me.fullName().toStdString(), server.clock().nowMillis()});
+        BookingManifests::put(db, found->flightId, kept, found->manifest.documents);
+        lineBookingsPublish(server, db, flight, kept);
+        server.log("line booking cancelled booking=" + bookingId + " by=" + request.signedIn().userId);
+        return Reply::json(JsonObject{{"ok", true}});
+    });
+
+    routes.post(R"(/api/booking/bookings/([^/]+)/checkin)", Access::signedIn, [&server](const Request& request) {
+        const std::string bookingId = request.pathPart(1);
+        const JsonObject body = request.jsonBody();
+        const std::string traveller = RequestJson::requireText(body, "travellerId", 200);
+        const Json* value = body.if_contains("checkedIn");
+        if (!value || !value->is_bool()) throw badRequest("\"checkedIn\" must be true or false");
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        std::optional<LineBookingsFound> found = lineBookingsFind(db, bookingId);
+        if (!found) throw HttpError(404, "No such booking");
+        const LineFlight flight = lineBookingsFlight(lookup, found->flightId);
+        const std::optional<Person> me = lineBookingsMe(lookup, request);
+        if (!me || !BookingRules::canSeePassengers(*me, flight, lookup))
+            throw HttpError(403, "Only the office, the check-in desk and the crew of this flight may check passengers in");
+        bool changed = false;
+        for (Json& item : found->manifest.passengers) {
+            auto* p = item.if_object();
+            if (!p || lineBookingsText(*p, "bookingId") != bookingId || lineBookingsText(*p, "id") != traveller) continue;
+            if (value->as_bool()) (*p)["checkedIn"] = true;
+            else p->erase("checkedIn");
+            changed = true;
+        }
+        if (!changed) throw HttpError(404, "No such passenger in this booking");
+        BookingManifests::put(db, found->flightId, found->manifest.passengers, found->manifest.documents);
+        lineBookingsPublish(server, db, flight, found->manifest.passengers);
+        return Reply::json(JsonObject{{"ok", true}});
+    });
+
+    routes.get(R"(/api/booking/documents/([^/]+))", Access::signedIn, [&server](const Request& request) {
+        const std::string documentId = request.pathPart(1);
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        LineBookings::ensureTables(db);
+        std::optional<std::string> flightId;
+        for (const std::string& f : lineBookingsFlightIds(db))
+            for (const Json& item : lineBookingsManifest(db, f).documents)
+                if (const auto* d = item.if_object(); d && lineBookingsText(*d, "id") == documentId) flightId = f;
+        // Identity documents are shown to those who may see the flight's passengers, as the list.
+        const std::optional<LineFlight> flight = flightId ? LineFlightLookups::lineFlight(lookup, toQString(*flightId)) : std::nullopt;
+        if (!flight) throw HttpError(404, "No such document");
+        const std::optional<Person> me = lineBookingsMe(lookup, request);
+        if (!me || !BookingRules::canSeePassengers(*me, *flight, lookup))
+            throw HttpError(403, "Only the office, the check-in desk and the crew of this flight may see its passengers");
+        auto stmt = db.prepare("SELECT content_type, data FROM booking_documents WHERE id = ?");
+        stmt.bind(1, documentId);
+        if (!stmt.step()) throw HttpError(404, "No such document");
+        return Reply::bytes(stmt.blob(1), stmt.text(0));
+    });
+
+    routes.get("/api/booking/cancelled-passengers", Access::signedIn, [&server](const Request& request) {
+        const QString daysText = QString::fromStdString(request.query("days"));
+        bool ok = false;
+        const int days = daysText.isEmpty() ? 7 : daysText.toInt(&ok);
+        if (!daysText.isEmpty() && (!ok || days < 1 || days > 366)) throw badRequest("\"days\" must be a number of days from 1 to 366");
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        lineBookingsPlanner(lookup, request);
+        LineBookings::ensureTables(db);
+        auto stmt = db.prepare(R"(SELECT booking_id, traveller_id, flight_id, passenger, cancelled_by, cancelled_by_name, cancelled_at
+FROM booking_cancellations WHERE cancelled_at >= ? ORDER BY cancelled_at DESC, rowid ASC)");
+        stmt.bind(1, server.clock().nowMillis() - std::int64_t(days) * 86'400'000);
+        JsonArray out;
+        while (stmt.step()) {
+            const auto passenger = JsonText::tryParse(stmt.text(3));
+            const JsonObject p = passenger && passenger->is_object() ? passenger->as_object() : JsonObject();
+            JsonObject row{{"bookingId", std::string_view(stmt.text(0))},
+                           {"travellerId", std::string_view(stmt.text(1))},
+                           {"flightId", std::string_view(stmt.text(2))},
+                           {"name", p.if_contains("name") ? p.at("name") : Json("")},
+                           {"category", p.if_contains("category") ? p.at("category") : Json("adult")},
+                           {"ref", p.if_contains("bookingRef") ? p.at("bookingRef") : Json("")},
+                           {"cancelledBy", std::string_view(stmt.text(4))},
+                           {"cancelledByName", std::string_view(stmt.text(5))},
+                           {"cancelledAt", toJson(FlightTime::isoUtc(QDateTime::fromMSecsSinceEpoch(stmt.integer(6), QTimeZone::utc())))}};
+            out.push_back(std::move(row));
+        }
+        return Reply::json(JsonObject{{"passengers", std::move(out)}});
+    });
+
+    routes.post(R"(/api/booking/flights/([^/]+)/resolve)", Access::signedIn, [&server](const Request& request) {
+        const std::string flightId = request.pathPart(1);
+        const JsonObject body = request.jsonBody();
+        const std::string action = RequestJson::requireText(body, "action", 20);
+        if (action != "move" && action != "cancel") throw badRequest("\"action\" must be \"move\" or \"cancel\"");
+        std::vector<std::string> ids;
+        for (const Json& v : RequestJson::requireArray(body, "travellerIds")) {
+            if (!v.is_string()) throw badRequest("\"travellerIds\" must be a list of texts");
+            ids.emplace_back(v.as_string());
+        }
+        if (ids.empty()) throw badRequest("No passenger given");
+        const std::optional<std::string> toFlightId = RequestJson::optionalText(body, "toFlightId", 200);
+        if (action == "move" && !toFlightId) throw badRequest("\"toFlightId\" is needed to move passengers");
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        const Person me = lineBookingsPlanner(lookup, request);
+        LineBookings::ensureTables(db);
+        const LineFlight flight = lineBookingsFlight(lookup, flightId);
+        BookingManifests::Manifest manifest = BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
+        const std::set<std::string> wanted(ids.begin(), ids.end());
+        JsonArray kept, moving;
+        for (const Json& item : manifest.passengers) {
+            const auto* p = item.if_object();
+            if (p && wanted.count(lineBookingsText(*p, "id"))) moving.push_back(item);
+            else kept.push_back(item);
+        }
+        if (moving.size() != wanted.size()) throw badRequest("Not every passenger given is booked on this flight");
+        std::vector<std::string> bookingIds;
+        for (const Json& item : moving) {
+            const std::string b = lineBookingsText(item.as_object(), "bookingId");
+            if (!b.empty() && std::find(bookingIds.begin(), bookingIds.end(), b) == bookingIds.end()) bookingIds.push_back(b);
+        }
+        if (action == "move") {
+            if (*toFlightId == flightId) throw badRequest("The passengers are already on this flight");
+            const LineFlight target = lineBookingsFlight(lookup, *toFlightId);
+            if (target.status() == LineFlightStatus::cancelled || target.status() == LineFlightStatus::draft)
+                throw HttpError(409, "Passengers cannot be moved to a cancelled or draft flight");
+            BookingManifests::Manifest other = BookingManifests::get(db, *toFlightId).value_or(BookingManifests::Manifest{});
+            if (lineBookingsSeatsTaken(other.passengers) + lineBookingsSeatsTaken(moving) > target.maxPax())
+                throw HttpError(409, "Too few free seats on that flight");
+            for (Json& item : moving) {
+                // Checked in, seated and boarded on the old flight only.
+                for (const char* k : {"checkedIn", "boarded", "seat", "noShow"}) item.as_object().erase(k);
+                other.passengers.push_back(std::move(item));
+            }
+            BookingManifests::put(db, *toFlightId, other.passengers, other.documents);
+            lineBookingsPublish(server, db, target, other.passengers);
+        } else {
+            for (const Json& item : moving)
+                LineBookings::recordCancellation(db, {lineBookingsText(item.as_object(), "bookingId"), lineBookingsText(item.as_object(), "id"),
+                                                      flightId, item.as_object(), "office", me.fullName().toStdString(),
+                                                      server.clock().nowMillis()});
+        }
+        BookingManifests::put(db, flightId, kept, manifest.documents);
+        lineBookingsPublish(server, db, flight, kept);
+        JsonArray answerIds;
+        for (const std::string& b : bookingIds) {
+            db.prepare("INSERT OR IGNORE INTO booking_resolutions(flight_id, booking_id) VALUES(?, ?)").bind(1, flightId).bind(2, b).run();
+            answerIds.push_back(Json(std::string_view(b)));
+        }
+        server.log("line resolve " + action + " flight=" + flightId + " by=" + request.signedIn().userId);
+        return Reply::json(JsonObject{{"bookingIds", std::move(answerIds)}});
+    });
+
+    routes.get(R"(/api/booking/flights/([^/]+)/notice-mail)", Access::signedIn, [&server](const Request& request) {
+        const std::string flightId = request.pathPart(1);
+        std::vector<std::string> bookingIds;
+        for (const QString& b : QString::fromStdString(request.query("bookings")).split(u',', Qt::SkipEmptyParts))
+            bookingIds.push_back(b.trimmed().toStdString());
+        const std::string to = request.query("to");
+        const QString reason = QString::fromStdString(request.query("reason")).simplified();
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        lineBookingsPlanner(lookup, request);
+        const LineFlight flight = lineBookingsFlight(lookup, flightId);
+        const std::vector<JsonObject> noticed = lineBookingsNoticed(db, flightId, bookingIds);
+        const std::optional<LineFlight> target = to.empty() ? std::nullopt : LineFlightLookups::lineFlight(lookup, toQString(to));
+        if (!to.empty() && !target) throw HttpError(404, "No such line flight");
+        const QString when = lineBookingsWhen(flight);
+        const QString flightText = flight.routeLabel() + (when.isEmpty() ? QString() : QStringLiteral(" of ") + when);
+        const QString due = reason.isEmpty() ? QString() : QStringLiteral(" due to ") + reason;
+        QString subject, text;
+        if (target) {
+            const QString toWhen = lineBookingsWhen(*target);
+            subject = QStringLiteral("Your flight ") + flight.routeLabel() + QStringLiteral(" has changed");
+            text = QStringLiteral("Dear passenger,\n\nyour booking on the flight ") + flightText + QStringLiteral(" was moved") + due
+                   + QStringLiteral(" to the flight ") + target->routeLabel() + (toWhen.isEmpty() ? QString() : QStringLiteral(" of ") + toWhen)
+                   + QStringLiteral(".\nPlease answer this e-mail if the new flight does not suit you.\n\nBrenvalda");
+        } else {
+            subject = QStringLiteral("Your booking on ") + flight.routeLabel() + QStringLiteral(" is cancelled");
+            text = QStringLiteral("Dear passenger,\n\nyour booking on the flight ") + flightText + QStringLiteral(" was cancelled") + due
+                   + QStringLiteral(".\nWe will refund your ticket or book you on another flight.\n\nBrenvalda");
+        }
+        return Reply::json(JsonObject{{"subject", toJson(subject)},
+                                      {"text", toJson(text)},
+                                      {"recipients", static_cast<std::int64_t>(lineBookingsRecipients(lookup, noticed).size())}});
+    });
+
+    routes.post(R"(/api/booking/flights/([^/]+)/notice-mail)", Access::signedIn, [&server](const Request& request) {
+        const std::string flightId = request.pathPart(1);
+        const JsonObject body = request.jsonBody();
+        std::vector<std::string> bookingIds;
+        for (const Json& v : RequestJson::requireArray(body, "bookingIds")) {
+            if (!v.is_string()) throw badRequest("\"bookingIds\" must be a list of texts");
+            bookingIds.emplace_back(v.as_string());
+        }
+        const std::string subject = RequestJson::optionalText(body, "subject", 300).value_or("");
+        const std::string text = RequestJson::optionalText(body, "text", 20000).value_or("");
+        if (subject.find_first_of("\r\n") != std::string::npos) throw badRequest("The subject must be one line");
+        if (QString::fromStdString(subject).trimmed().isEmpty() || QString::fromStdString(text).trimmed().isEmpty())
+            throw badRequest("A subject and a text are needed");
+        auto db = server.database().lock();
+        const StoreLookup lookup(db);
+        lineBookingsPlanner(lookup, request);
+        lineBookingsFlight(lookup, flightId);
+        const std::vector<JsonObject> noticed = lineBookingsNoticed(db, flightId, bookingIds);
+        std::int64_t sent = 0, failed = 0;
+        for (const std::string& to : lineBookingsRecipients(lookup, noticed)) {
+            try {
+                server.mail().send(Mail{to, subject, text});
+                ++sent;
+            } catch (const std::exception&) {
+                ++failed;
+            }
+        }
+        server.log("line notice mail flight=" + flightId + " sent=" + std::to_string(sent) + " by=" + request.signedIn().userId);
+        return Reply::json(JsonObject{{"sent", sent}, {"failed", failed}});
+    });
+}
+
+} // namespace DevServer
