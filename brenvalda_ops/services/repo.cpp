@@ -202,15 +202,27 @@ void Repo::load(Sqlite::Database& db)
     if (const auto offset = metaInt(kMetaOffset)) clockOffset_ = *offset;
     refused_ = readRefused(meta_.value(kMetaRefused));
 
+    // Room for every row at once: pos only grows, so its largest value bounds the count.
+    {
+        Sqlite::Statement last = db.prepare("SELECT max(pos) FROM records");
+        if (last.step()) byId_.reserve(static_cast<std::size_t>(std::clamp<qint64>(last.columnInt(0), 0, 1 << 24)));
+    }
     Sqlite::Statement records = db.prepare("SELECT id, data FROM records ORDER BY pos");
+    // Rows come grouped by type more often than not: the type's list is looked up on a change.
+    QString lastType;
+    QList<const SyncRecord*>* lastTypeList = nullptr;
     RecordLoader::load(
         records,
-        [this](SyncRecord&& decoded) {
-            if (byId_.contains(decoded.id)) return;
-            auto record = std::make_unique<SyncRecord>(std::move(decoded));
-            byType_[record->type].append(record.get());
-            const QString id = record->id;
-            byId_.emplace(id, std::move(record));
+        [&](std::unique_ptr<SyncRecord> record) {
+            const auto [place, added] = byId_.try_emplace(record->id);
+            if (!added) return;
+            place->second = std::move(record);
+            const SyncRecord* stored = place->second.get();
+            if (!lastTypeList || stored->type != lastType) {
+                lastType = stored->type;
+                lastTypeList = &byType_[lastType];
+            }
+            lastTypeList->append(stored);
         },
         [this](const QString& id, const QString& reason) {
             unreadable_.push_back({"records", id, {}, reason});
@@ -221,11 +233,11 @@ void Repo::load(Sqlite::Database& db)
     Sqlite::Statement outbox = db.prepare("SELECT id, data FROM outbox ORDER BY pos");
     RecordLoader::load(
         outbox,
-        [this](SyncRecord&& record) {
+        [this](std::unique_ptr<SyncRecord> record) {
             const std::int64_t order = nextOutboxOrder_++;
-            outboxOrder_.emplace(order, record.id);
-            const QString id = record.id;
-            outbox_.insert(id, OutboxEntry{order, std::move(record)});
+            outboxOrder_.emplace(order, record->id);
+            const QString id = record->id;
+            outbox_.insert(id, OutboxEntry{order, std::move(*record)});
         },
         [this](const QString& id, const QString& reason) {
             unreadable_.push_back({"outbox", id, {}, reason});
@@ -245,15 +257,16 @@ void Repo::load(Sqlite::Database& db)
     if (const auto saved = jsonText(meta_.value(kMetaClock)); saved && Hlc::isCanonical(*saved)) {
         clock_.restore(Hlc::parse(*saved));
     } else {
-        QString maxStamp;
-        for (const auto& [id, record] : byId_) {
-            const QString stamp = record->lastStamp();
-            if (stamp > maxStamp) maxStamp = stamp;
-        }
+        // Compared in their packed form: one text at the end, not one per record.
+        const FieldStamp* maxStamp = nullptr;
+        for (const auto& [id, record] : byId_)
+            for (const auto& entry : record->fields())
+                if (!maxStamp || *maxStamp < entry.value.t) maxStamp = &entry.value.t;
         for (const auto& entry : std::as_const(outbox_)) receiveStamps(entry.record);
-        if (!maxStamp.isEmpty()) clock_.receive(maxStamp);
+        if (maxStamp && !maxStamp->isEmpty()) clock_.receive(maxStamp->text());
     }
     meta_.remove(kMetaClock);
+    RecordLoader::releaseFreedMemory();
 }
 
 void Repo::loadFieldRows(Sqlite::Database& db, const char* table, bool outbox)
@@ -561,10 +574,22 @@ void Repo::dropOutbox(const QString& id, StoreChange& change)
 
 void Repo::receiveStamps(const SyncRecord& record)
 {
+    // The clock keeps only the latest stamp it takes, and takes every stamp below one it
+    // takes: the record's latest packed stamp stands for all of them. Only when the clock
+    // refuses that one (too far ahead) are the others offered one by one.
+    const FieldStamp* latest = nullptr;
     for (const auto& entry : record.fields()) {
         const FieldStamp& stamp = entry.value.t;
-        if (stamp.isPacked()) clock_.receive(Hlc{stamp.millis(), stamp.counter(), stamp.node()});
-        else if (!stamp.isEmpty()) clock_.receive(stamp.text());
+        if (stamp.isPacked()) {
+            if (!latest || *latest < stamp) latest = &stamp;
+        } else if (!stamp.isEmpty()) {
+            clock_.receive(stamp.text());
+        }
+    }
+    if (!latest || clock_.receive(Hlc{latest->millis(), latest->counter(), latest->node()})) return;
+    for (const auto& entry : record.fields()) {
+        const FieldStamp& stamp = entry.value.t;
+        if (stamp.isPacked() && &stamp != latest) clock_.receive(Hlc{stamp.millis(), stamp.counter(), stamp.node()});
     }
 }
 

@@ -69,9 +69,10 @@ std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, St
             out.push_back(SyncRecord::fromJson(std::move(item), &pool));
             if (inPart) orders->insert(out.back().id, std::move(order));
             // Only stamps in the fixed form are taken; another spelling could win every merge.
+            // A packed stamp is in that form already; only texts kept as written need a look.
             QStringList odd;
             for (const auto& field : out.back().fields())
-                if (!Hlc::isCanonical(field.value.t)) odd << field.key;
+                if (!field.value.t.isPacked() && !Hlc::isCanonical(field.value.t)) odd << field.key;
             for (const QString& field : odd) out.back().removeField(field);
         }
     } catch (const std::invalid_argument&) {

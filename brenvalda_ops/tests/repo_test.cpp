@@ -458,6 +458,39 @@ TEST_F(RepoTest, ImportMergesObservesStampsAndQueuesAllButLocalTypes)
     EXPECT_GT(repo->get("e1")->field(u"from")->t, stampAt(near, "other"));
 }
 
+// The clock takes a received record's stamps as a whole when it can, and still takes the
+// ones within its lead when the record's latest is too far ahead.
+TEST_F(RepoTest, ReceivedStampsMoveTheClockOnlyWithinItsLead)
+{
+    struct Case {
+        const char* name;
+        std::vector<qint64> offsets; // from now, one field each
+        qint64 taken;                // the latest the clock must be past
+        std::optional<qint64> refused;
+    };
+    const Case cases[] = {
+        {"all within", {1000, 5 * 60'000, 2000}, 5 * 60'000, std::nullopt},
+        {"latest a day ahead", {1000, 86'400'000, 4 * 60'000}, 4 * 60'000, 86'400'000},
+        {"only one field, a day ahead", {86'400'000}, -1000, 86'400'000},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        path = dir->filePath(QStringLiteral("clock-%1.db").arg(n));
+        auto repo = open();
+        const QString id = QStringLiteral("r%1").arg(n++);
+        SyncRecord remote(id, "duty", 10 + n);
+        for (std::size_t i = 0; i < c.offsets.size(); ++i)
+            remote.setField(QStringLiteral("f%1").arg(i), stamped(Json(int(i)), stampAt(now + c.offsets[i], "other")));
+        SyncApplication answer;
+        answer.records.push_back(remote);
+        repo->applySync(std::move(answer));
+        repo->patch("duty", id, {{"mine", 1}});
+        const FieldStamp& mine = repo->get(id)->field(u"mine")->t;
+        EXPECT_GT(mine, stampAt(now + c.taken, "other")) << c.name;
+        if (c.refused) EXPECT_LT(mine, stampAt(now + *c.refused, "other")) << c.name;
+    }
+}
+
 namespace {
 
 class FakeDownloader : public BlobDownloader {

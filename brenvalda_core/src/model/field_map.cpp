@@ -10,6 +10,10 @@ namespace {
 constexpr std::size_t fnvBasis = 14695981039346656037ull;
 constexpr std::size_t fnvPrime = 1099511628211ull;
 
+// The index is kept at most 70 % full: probes stay short (about two for a key that is there)
+// while a record of 40 fields needs 64 slots, not 128.
+bool indexHasRoomFor(std::size_t slots, std::size_t entries) { return slots * 7 >= entries * 10; }
+
 } // namespace
 
 std::size_t FieldKey::hashOf(QStringView key)
@@ -68,9 +72,8 @@ FieldValue& FieldMap::set(const QString& key, FieldValue value)
 void FieldMap::appendNew(QString key, FieldValue value)
 {
     entries_.push_back(Entry{std::move(key), std::move(value)});
-    // Keep the load at most one half so that probes stay short.
     if (entries_.size() > scanLimit) {
-        if (slotCount() < entries_.size() * 2) rebuildIndex();
+        if (!indexHasRoomFor(slotCount(), entries_.size())) rebuildIndex();
         else indexEntry(static_cast<std::uint32_t>(entries_.size() - 1));
     }
 }
@@ -106,7 +109,7 @@ void FieldMap::rebuildIndex()
     wideSlots_.clear();
     if (entries_.size() <= scanLimit) return;
     std::size_t capacity = 16;
-    while (capacity < entries_.size() * 2) capacity *= 2;
+    while (!indexHasRoomFor(capacity, entries_.size())) capacity *= 2;
     // The index is rebuilt as the record grows, so the width follows the count.
     if (capacity <= 0xffff) narrowSlots_.assign(capacity, 0);
     else wideSlots_.assign(capacity, 0);

@@ -16,8 +16,23 @@ namespace {
 class FieldTextTable
 {
 public:
+    explicit FieldTextTable(int id) : id_(id) {}
+
     // The text's place + 1.
     std::uint32_t intern(std::string_view utf8)
+    {
+        // Parallel decoders meet the same few texts on every record: a small cache per thread
+        // answers repeats without the lock. Places never change, so a cached place stays right.
+        FieldTextCacheSlot& slot = fieldTextCache(id_, utf8);
+        if (slot.place != 0 && slot.text == utf8) return slot.place;
+        const std::uint32_t place = internLocked(utf8);
+        if (utf8.size() <= kCachedTextMax) {
+            slot.text.assign(utf8);
+            slot.place = place;
+        }
+        return place;
+    }
+    std::uint32_t internLocked(std::string_view utf8)
     {
         std::lock_guard lock(mutex_);
         if (const auto found = byText_.find(utf8); found != byText_.end()) return found->second;
@@ -44,6 +59,19 @@ public:
     }
 
 private:
+    struct FieldTextCacheSlot
+    {
+        std::string text;
+        std::uint32_t place = 0;
+    };
+    static constexpr std::size_t kCacheSlots = 64;
+    static constexpr std::size_t kCachedTextMax = 64;
+    static FieldTextCacheSlot& fieldTextCache(int table, std::string_view utf8)
+    {
+        thread_local FieldTextCacheSlot slots[2][kCacheSlots];
+        return slots[table][std::hash<std::string_view>{}(utf8) & (kCacheSlots - 1)];
+    }
+
     static constexpr std::uint32_t kChunkBits = 10;
     static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
     static constexpr std::uint32_t kMaxChunks = 1u << 16;
@@ -53,6 +81,7 @@ private:
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
 
+    const int id_;
     std::mutex mutex_;
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> byText_;
     std::uint32_t count_ = 0;
@@ -61,13 +90,13 @@ private:
 
 FieldTextTable& stampNodes()
 {
-    static FieldTextTable* table = new FieldTextTable; // outlives every record, also static ones
+    static FieldTextTable* table = new FieldTextTable(0); // outlives every record, also static ones
     return *table;
 }
 
 FieldTextTable& fieldAuthors()
 {
-    static FieldTextTable* table = new FieldTextTable;
+    static FieldTextTable* table = new FieldTextTable(1);
     return *table;
 }
 

@@ -46,7 +46,7 @@ QString postedProblem(const SyncRecord& record)
 {
     if (QString problem = shapeProblem(record); !problem.isEmpty()) return problem;
     for (const auto& entry : record.fields()) {
-        if (!Hlc::isCanonical(entry.value.t)) return "field \"" + entry.key + "\" has no valid stamp";
+        if (!entry.value.t.isPacked() && !Hlc::isCanonical(entry.value.t)) return "field \"" + entry.key + "\" has no valid stamp";
         if (entry.value.b && (entry.value.b->size() > maxIdLength || !isPlainText(*entry.value.b)))
             return "field \"" + entry.key + "\" has an invalid author";
     }

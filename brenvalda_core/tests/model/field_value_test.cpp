@@ -53,6 +53,8 @@ TEST(FieldStamp, EveryTextReadsBackAsWrittenAndPacksOnlyClockStamps)
         EXPECT_EQ(fromText.isEmpty(), text.isEmpty()) << c.text;
         EXPECT_TRUE(fromText == fromUtf8) << c.text;
         EXPECT_TRUE(fromText == text) << c.text;
+        // Readers skip the clock's own check for packed stamps.
+        if (fromText.isPacked()) EXPECT_TRUE(Hlc::isCanonical(text)) << c.text;
     }
 }
 
@@ -171,6 +173,34 @@ TEST(FieldAuthor, ThreadsAddingTheSameTextsShareThem)
     }
 }
 
+// Texts too long for a thread's cache, and texts whose cache places collide, still get one
+// place each, on every thread.
+TEST(FieldAuthor, LongAndCollidingTextsKeepOnePlace)
+{
+    const QString longText = QString(200, QLatin1Char('w')) + QStringLiteral("-author");
+    std::vector<FieldAuthor> fromThreads(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &fromThreads, &longText] {
+            FieldAuthor last;
+            // Many short texts in turn through the same few cache places.
+            for (int round = 0; round < 50; ++round)
+                for (int i = 0; i < 300; ++i) last = FieldAuthor::fromUtf8(QStringLiteral("collide-%1").arg(i).toStdString());
+            EXPECT_EQ(*last, QStringLiteral("collide-299"));
+            fromThreads[t] = FieldAuthor(longText);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const FieldAuthor& author : fromThreads) {
+        EXPECT_TRUE(author == fromThreads[0]);
+        EXPECT_EQ(*author, longText);
+    }
+    for (int i = 0; i < 300; ++i) {
+        const QString text = QStringLiteral("collide-%1").arg(i);
+        EXPECT_EQ(*FieldAuthor::fromUtf8(text.toStdString()), text);
+        EXPECT_TRUE(FieldAuthor::fromUtf8(text.toStdString()) == FieldAuthor(text));
+    }
+}
+
 // A record that arrives by sync and the same record read from the file are stored alike, and
 // both write back the bytes they were read from.
 TEST(FieldValue, RecordsDecodedWithOrWithoutAPoolAreAlikeAndWriteTheSameBytes)
@@ -193,10 +223,12 @@ TEST(FieldValue, RecordsDecodedWithOrWithoutAPoolAreAlikeAndWriteTheSameBytes)
     EXPECT_EQ(plain.lastStamp(), QStringLiteral("zzzzzzzzzzzzz-00000-a1"));
 }
 
-// The index narrows its slots for ordinary records; lookups hold on both sides of each width.
+// The index narrows its slots for ordinary records and is kept at most 70 % full; lookups
+// hold on both sides of each width and of each growth of the index (44 keys fill 64 slots, 45
+// take 128; 22 937 keys are the most two-byte slots hold).
 TEST(FieldMap, FindsEveryKeyAtEverySize)
 {
-    for (const int size : {8, 9, 40, 32767, 32768, 70000}) {
+    for (const int size : {8, 9, 11, 12, 40, 44, 45, 89, 90, 22937, 22938, 32768, 70000}) {
         FieldMap map;
         for (int i = 0; i < size; ++i)
             map.appendNew(QStringLiteral("k%1").arg(i), FieldValue{Json(i), QString(), std::nullopt});

@@ -8,8 +8,13 @@
 #include <boost/json/monotonic_resource.hpp>
 #include <boost/json/parser.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,27 +23,31 @@ namespace RecordLoader {
 namespace {
 
 constexpr std::size_t kBatchRows = 1000;
+// A batch is cut at this many bytes as well, so that large records do not make huge batches.
+constexpr std::size_t kBatchBytes = 2 * 1024 * 1024;
 
 struct Span {
     std::size_t offset;
     std::size_t size;
 };
 
+// The rows' ids and JSON one after the other; the ids become texts only where they are needed
+// (on the decoding thread, and for an unreadable row).
 struct Batch {
-    std::string text; // the rows' JSON one after the other
+    std::string text;
     std::vector<Span> rows;
-    std::vector<QString> ids;
+    std::vector<Span> ids;
 };
 
 struct LoaderFailure {
     std::size_t row; // its place among the batch's rows
+    QString id;
     QString reason;
 };
 
 struct Decoded {
-    std::vector<SyncRecord> records; // the readable rows, in order
+    std::vector<std::unique_ptr<SyncRecord>> records; // the readable rows, in order
     std::vector<LoaderFailure> failures;
-    std::vector<QString> failedIds;
 };
 
 Decoded decode(const Batch& batch)
@@ -58,10 +67,11 @@ Decoded decode(const Batch& batch)
             parser.write(batch.text.data() + span.offset, span.size, ec);
             if (ec) throw RecordFormatError(ec.message());
             Json tree = parser.release();
-            out.records.push_back(SyncRecord::fromJson(std::move(tree), &pool));
+            out.records.push_back(std::make_unique<SyncRecord>(SyncRecord::fromJson(std::move(tree), &pool)));
         } catch (const std::exception& e) {
-            out.failures.push_back({i, QString::fromUtf8(e.what())});
-            out.failedIds.push_back(batch.ids[i]);
+            const Span id = batch.ids[i];
+            out.failures.push_back({i, QString::fromUtf8(batch.text.data() + id.offset, static_cast<qsizetype>(id.size)),
+                                    QString::fromUtf8(e.what())});
         }
     }
     return out;
@@ -69,7 +79,7 @@ Decoded decode(const Batch& batch)
 
 } // namespace
 
-void load(Sqlite::Statement& rows, const std::function<void(SyncRecord&&)>& sink,
+void load(Sqlite::Statement& rows, const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
           const std::function<void(const QString& id, const QString& reason)>& unreadable)
 {
     const std::size_t maxInFlight = static_cast<std::size_t>(std::max(2, QThread::idealThreadCount() * 2));
@@ -89,7 +99,7 @@ void load(Sqlite::Statement& rows, const std::function<void(SyncRecord&&)>& sink
                 ++row;
             }
             if (f < decoded.failures.size()) {
-                unreadable(decoded.failedIds[f], decoded.failures[f].reason);
+                unreadable(decoded.failures[f].id, decoded.failures[f].reason);
                 ++row;
             }
         }
@@ -101,18 +111,27 @@ void load(Sqlite::Statement& rows, const std::function<void(SyncRecord&&)>& sink
 
     try {
         Batch batch;
+        auto startBatch = [&] {
+            batch = Batch();
+            batch.text.reserve(kBatchBytes + kBatchBytes / 4);
+            batch.rows.reserve(kBatchRows);
+            batch.ids.reserve(kBatchRows);
+        };
         auto dispatch = [&] {
             if (batch.rows.empty()) return;
             inFlight.push_back(QtConcurrent::run([b = std::move(batch)] { return decode(b); }));
-            batch = Batch();
+            startBatch();
             while (inFlight.size() > maxInFlight) handOverFront();
         };
+        startBatch();
         while (rows.step()) {
+            const std::string_view id = rows.columnView(0);
+            batch.ids.push_back(Span{batch.text.size(), id.size()});
+            batch.text.append(id);
             const std::string_view data = rows.columnView(1);
             batch.rows.push_back(Span{batch.text.size(), data.size()});
             batch.text.append(data);
-            batch.ids.push_back(rows.columnText(0));
-            if (batch.rows.size() >= kBatchRows) dispatch();
+            if (batch.rows.size() >= kBatchRows || batch.text.size() >= kBatchBytes) dispatch();
         }
         dispatch();
         while (!inFlight.empty()) handOverFront();
@@ -120,6 +139,13 @@ void load(Sqlite::Statement& rows, const std::function<void(SyncRecord&&)>& sink
         drain();
         throw;
     }
+}
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace RecordLoader
