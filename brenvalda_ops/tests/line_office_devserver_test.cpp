@@ -71,7 +71,7 @@ protected:
             out.append(toQString(p.as_object().at("name").as_string()));
         return out;
     }
-    std::unique_ptr<Device> planner(const std::string& name, const char* first)
+    std::shared_ptr<Device> planner(const std::string& name, const char* first)
     {
         auto d = signedInDevice(name);
         store("u-" + name, "user", {{"roles", JsonArray{"creator"}}, {"firstName", first}, {"lastName", "Berg"}});

@@ -512,8 +512,11 @@ TEST_F(MapScreenTest, TheRoutesButtonDrawsTheShippedKmlRoutes)
     EXPECT_EQ(on.indexOf(QStringLiteral("kml-route-names")), on.indexOf(QStringLiteral("kml-routes")) + 1);
     EXPECT_GT(on.indexOf(QStringLiteral("kml-routes")), on.indexOf(QStringLiteral("base-buildings")));
     EXPECT_LT(on.indexOf(QStringLiteral("kml-route-names")), on.indexOf(QStringLiteral("markers")));
-    for (const MapLayer& l : map->mapView()->layers())
-        if (l.key == u"kml-routes") EXPECT_FALSE(l.lines.isEmpty());
+    for (const MapLayer& l : map->mapView()->layers()) {
+        if (l.key == u"kml-routes") {
+            EXPECT_FALSE(l.lines.isEmpty());
+        }
+    }
 
     QTest::mouseClick(map->findChild<QAbstractButton*>(QStringLiteral("map-routes-button")), Qt::LeftButton);
     pump();

@@ -487,7 +487,9 @@ TEST_F(RepoTest, ReceivedStampsMoveTheClockOnlyWithinItsLead)
         repo->patch("duty", id, {{"mine", 1}});
         const FieldStamp& mine = repo->get(id)->field(u"mine")->t;
         EXPECT_GT(mine, stampAt(now + c.taken, "other")) << c.name;
-        if (c.refused) EXPECT_LT(mine, stampAt(now + *c.refused, "other")) << c.name;
+        if (c.refused) {
+            EXPECT_LT(mine, stampAt(now + *c.refused, "other")) << c.name;
+        }
     }
 }
 

@@ -54,7 +54,9 @@ TEST(FieldStamp, EveryTextReadsBackAsWrittenAndPacksOnlyClockStamps)
         EXPECT_TRUE(fromText == fromUtf8) << c.text;
         EXPECT_TRUE(fromText == text) << c.text;
         // Readers skip the clock's own check for packed stamps.
-        if (fromText.isPacked()) EXPECT_TRUE(Hlc::isCanonical(text)) << c.text;
+        if (fromText.isPacked()) {
+            EXPECT_TRUE(Hlc::isCanonical(text)) << c.text;
+        }
     }
 }
 
