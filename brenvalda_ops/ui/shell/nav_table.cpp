@@ -62,6 +62,8 @@
 #include "ui/procedures/procedures_screen.h"
 // The company manuals.
 #include "ui/manuals/manuals_screen.h"
+// The data-flow guide.
+#include "ui/data_flow/data_flow_screen.h"
 
 #include <QHash>
 
@@ -342,6 +344,9 @@ std::vector<SectionSpec> makeTable()
     for (SectionSpec& s : t) {
         if (s.id == QLatin1String("manuals")) s.page = [](const ShellContext& c) -> QWidget* { return new ManualsScreen(c.repo); };
     }
+    // The data-flow guide: a constant page that reads no records.
+    for (SectionSpec& s : t)
+        if (s.id == QLatin1String("dataflow")) s.page = [](const ShellContext&) -> QWidget* { return new DataFlowScreen; };
     return t;
 }
 
