@@ -531,3 +531,280 @@ TEST(TemplatesScreen, AddingFromAnAuthorityFormOrEmpty)
     EXPECT_EQ(s.message(), "Requests use it: delete them first.");
     EXPECT_TRUE(AuthorityLookups::authorityTemplate(s.repo, s.tplId)) << "the template stays";
 }
+
+// ---- The template editor's lists and pickers -------------------------------------------------
+
+#include "personnel/enac_forms.h"
+#include "ui/widgets/bottom_sheet.h"
+
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+
+struct TemplateDesk : AuthorityStore {
+    TemplateDesk()
+    {
+        signIn("u-olga");
+        show(new TemplateEditor(&repo, tplId));
+    }
+    AuthorityTemplate tpl() const { return *AuthorityLookups::authorityTemplate(repo, tplId); }
+    QStringList fieldIds() const
+    {
+        QStringList out;
+        for (const AuthorityField& f : tpl().fields()) out.append(f.id);
+        return out;
+    }
+    // Types into the editor's text dialog and saves, or cancels it.
+    void answer(const std::optional<QString>& text, const QString& title = {})
+    {
+        AskDialog* d = dialog("template-dialog");
+        ASSERT_NE(d, nullptr);
+        if (!title.isEmpty()) {
+            EXPECT_EQ(d->windowTitle(), title);
+        }
+        if (!text) {
+            click(d->cancelButton());
+            return;
+        }
+        d->findChild<QLineEdit*>("template-text")->setText(*text);
+        click(d->actionButton());
+    }
+    void confirmIt()
+    {
+        AskDialog* d = dialog("ask-dialog");
+        ASSERT_NE(d, nullptr);
+        click(d->actionButton());
+    }
+    static BottomSheet* sheet(const QString& name)
+    {
+        UiTest::pump();
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* s = qobject_cast<BottomSheet*>(w); s && s->isVisible() && s->objectName() == name) return s;
+        return nullptr;
+    }
+    void pick(const QString& sheetName, const QString& row)
+    {
+        BottomSheet* s = sheet(sheetName);
+        ASSERT_NE(s, nullptr) << sheetName.toStdString();
+        click(s->content()->findChild<QWidget*>(row));
+    }
+    static void choose(const QString& menuName, const QString& value)
+    {
+        UiTest::pump();
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && m->objectName() == menuName) menu = m;
+        ASSERT_NE(menu, nullptr) << menuName.toStdString();
+        for (QAction* a : menu->actions())
+            if (a->data().toString() == value) {
+                a->trigger();
+                menu->close();
+                UiTest::pump();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << value.toStdString();
+    }
+    // Drags a field's handle and lets it go over a point of another tile.
+    void drag(const QString& fieldId, const QString& overField, double fraction)
+    {
+        QWidget* handle = find("template-drag-" + fieldId);
+        QWidget* target = find("template-field-" + overField);
+        ASSERT_TRUE(handle && target);
+        const QPoint at = target->mapTo(handle->window(), QPoint(target->width() / 2, int(target->height() * fraction)));
+        QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, handle->mapFrom(handle->window(), at));
+        UiTest::pump();
+    }
+};
+
+} // namespace
+
+TEST(TemplateEditor, FieldsMoveByDragAndKeepTheirOrderAsWritten)
+{
+    using F = QList<AuthorityField>;
+    const F abc{{"a", "A"}, {"b", "B"}, {"c", "C"}};
+    const auto ids = [](const F& list) {
+        QStringList out;
+        for (const AuthorityField& f : list) out.append(f.id);
+        return out;
+    };
+    EXPECT_EQ(ids(AuthorityTemplates::moveField(abc, 0, 2)), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(ids(AuthorityTemplates::moveField(abc, 2, 0)), (QStringList{"c", "a", "b"}));
+    EXPECT_EQ(ids(AuthorityTemplates::moveField(abc, 1, 9)), (QStringList{"a", "c", "b"}));
+    EXPECT_EQ(ids(AuthorityTemplates::moveField(abc, 5, 0)), (QStringList{"a", "b", "c"}));
+
+    TemplateDesk d;
+    ASSERT_EQ(d.fieldIds(), (QStringList{"name", "aeroporto", "note"}));
+    d.drag("name", "note", 0.9);
+    EXPECT_EQ(d.fieldIds(), (QStringList{"aeroporto", "note", "name"}));
+    d.drag("name", "aeroporto", 0.1);
+    EXPECT_EQ(d.fieldIds(), (QStringList{"name", "aeroporto", "note"}));
+    // Let go over itself: nothing is written.
+    const QString before = d.repo.get(d.tplId)->lastStamp();
+    d.drag("aeroporto", "aeroporto", 0.5);
+    EXPECT_EQ(d.fieldIds(), (QStringList{"name", "aeroporto", "note"}));
+    EXPECT_EQ(d.repo.get(d.tplId)->lastStamp(), before);
+}
+
+TEST(TemplateEditor, AFieldsLabelHeadingSourceDefaultAndRemoval)
+{
+    TemplateDesk d;
+    // An emptied label is ignored; a new one replaces it.
+    d.click(d.find("template-label-note"));
+    d.answer(QString(), "Label");
+    EXPECT_EQ(d.tpl().fields()[2].label, "Note");
+    d.click(d.find("template-label-note"));
+    d.answer(QString("Remarks"));
+    EXPECT_EQ(d.tpl().fields()[2].label, "Remarks");
+    // The heading: written even when empty.
+    d.click(d.find("template-heading-aeroporto"));
+    d.answer(QString(), "Printed under");
+    EXPECT_EQ(d.tpl().fields()[1].section, "");
+    EXPECT_FALSE(d.has("template-section-aeroporto"));
+    d.click(d.find("template-heading-note"));
+    d.answer(QString("Altro"));
+    EXPECT_EQ(d.text("template-section-note"), "Altro");
+    // Required is a toggle.
+    auto* required = d.find<QPushButton>("template-required-note");
+    EXPECT_FALSE(required->isChecked());
+    d.click(required);
+    EXPECT_TRUE(d.tpl().fields()[2].required);
+
+    // The binding chip opens the source picker with the sample's values.
+    EXPECT_EQ(d.find<QPushButton>("template-binding-name")->text(), "Person · Full name");
+    EXPECT_FALSE(d.has("template-default-name"));
+    d.click(d.find("template-binding-name"));
+    BottomSheet* picker = TemplateDesk::sheet("template-source-picker");
+    ASSERT_NE(picker, nullptr);
+    auto* current = picker->content()->findChild<ListEntry*>("source-person.name");
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->property("current").toBool());
+    EXPECT_EQ(current->subtitleLabel()->text(), d.find<QComboBox>("template-sample")->currentText());
+    d.pick("template-source-picker", "source-");
+    EXPECT_EQ(d.tpl().fields()[0].source, "");
+    EXPECT_EQ(d.find<QPushButton>("template-binding-name")->text(), "Typed in the request");
+    EXPECT_EQ(d.text("template-preview-name"), "→ (no default)");
+    d.click(d.find("template-default-name"));
+    d.answer(QString("Mario"), "Default value");
+    EXPECT_EQ(d.text("template-preview-name"), "→ Mario");
+    d.click(d.find("template-default-name"));
+    d.answer(QString());
+    EXPECT_EQ(d.text("template-preview-name"), "→ (no default)");
+    // A dismissed picker changes nothing.
+    d.click(d.find("template-binding-name"));
+    TemplateDesk::sheet("template-source-picker")->dismiss();
+    UiTest::pump();
+    EXPECT_EQ(d.tpl().fields()[0].source, "");
+
+    // A key naming no source reads as typed in, without a default, and previews as empty.
+    d.repo.patch("authorityTemplate", d.tplId,
+                 {{"fields", JsonArray{JsonObject{{"id", "x"}, {"label", "X"}, {"source", "gone.key"}}}}});
+    EXPECT_EQ(d.find<QPushButton>("template-binding-x")->text(), "Typed in the request");
+    EXPECT_FALSE(d.has("template-default-x"));
+    EXPECT_EQ(d.text("template-preview-x"), "→ (empty for the sample)");
+    d.click(d.find("template-remove-x"));
+    d.confirmIt();
+    EXPECT_TRUE(d.tpl().fields().isEmpty());
+}
+
+TEST(TemplateEditor, AttachmentsChangeKindKeepTheirNodeAndFlipRequired)
+{
+    TemplateDesk d;
+    d.click(d.find("template-attachment-menu-copy"));
+    TemplateDesk::choose("template-attachment-actions", "node");
+    d.pick("template-node-picker", "node-medical1");
+    AuthorityAttachmentDef copy = d.tpl().attachments()[0];
+    EXPECT_EQ(copy.kind, AttachmentKind::skill);
+    EXPECT_EQ(copy.node, "medical1");
+    EXPECT_TRUE(d.subtitle("template-attachment-copy").startsWith("Skills: Medical class 1"));
+    // To a licence copy: the node stays for a later switch back.
+    d.click(d.find("template-attachment-menu-copy"));
+    TemplateDesk::choose("template-attachment-actions", "licence");
+    copy = d.tpl().attachments()[0];
+    EXPECT_EQ(copy.kind, AttachmentKind::licence);
+    EXPECT_EQ(copy.node, "medical1");
+    // Back through the Skills entry: the picker asks again, the current node marked.
+    d.click(d.find("template-attachment-menu-copy"));
+    TemplateDesk::choose("template-attachment-actions", "node");
+    BottomSheet* picker = TemplateDesk::sheet("template-node-picker");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->content()->findChild<ListEntry*>("node-medical1")->property("current").toBool());
+    EXPECT_EQ(picker->content()->findChild<ListEntry*>("node-medical1")->subtitleLabel()->text(), "Medical");
+    d.pick("template-node-picker", "node-medical2");
+    EXPECT_EQ(d.tpl().attachments()[0].node, "medical2");
+
+    d.click(d.find("template-attachment-menu-lic"));
+    TemplateDesk::choose("template-attachment-actions", "required");
+    EXPECT_TRUE(d.tpl().attachments()[1].required);
+    EXPECT_TRUE(d.subtitle("template-attachment-lic").endsWith("required"));
+    d.click(d.find("template-attachment-menu-lic"));
+    TemplateDesk::choose("template-attachment-actions", "delete");
+    d.confirmIt();
+    ASSERT_EQ(d.tpl().attachments().size(), 1);
+    EXPECT_EQ(d.tpl().attachments()[0].id, "copy");
+}
+
+TEST(TemplateEditor, RequirementsAreAddedFromSkillsOrFiguresAndRemovedAtOnce)
+{
+    TemplateDesk d;
+    EXPECT_TRUE(d.has("template-add-requirement"));
+    d.click(d.find("template-add-requirement"));
+    TemplateDesk::choose("template-requirement-menu", "skill");
+    d.pick("template-node-picker", "node-medical1");
+    ASSERT_EQ(d.tpl().requires_().size(), 1);
+    AuthorityRequirement skill = d.tpl().requires_()[0];
+    EXPECT_EQ(skill.label, "Medical class 1 valid");
+    EXPECT_EQ(skill.node, "medical1");
+    EXPECT_EQ(skill.source, "");
+
+    // A figure: the source, then the minimum as typed, h:mm counted in minutes.
+    d.click(d.find("template-add-requirement"));
+    TemplateDesk::choose("template-requirement-menu", "source");
+    d.pick("template-source-picker", "source-log.total");
+    d.answer(QString("1:30"), "At least");
+    ASSERT_EQ(d.tpl().requires_().size(), 2);
+    const AuthorityRequirement figure = d.tpl().requires_()[1];
+    EXPECT_EQ(figure.label, "Total flight time at least 1:30");
+    EXPECT_EQ(figure.source, "log.total");
+    EXPECT_EQ(figure.node, "");
+    EXPECT_EQ(figure.min.toDouble(), 90);
+    // "Typed in each request" ends it; so does a cancelled minimum.
+    d.click(d.find("template-add-requirement"));
+    TemplateDesk::choose("template-requirement-menu", "source");
+    d.pick("template-source-picker", "source-");
+    d.click(d.find("template-add-requirement"));
+    TemplateDesk::choose("template-requirement-menu", "source");
+    d.pick("template-source-picker", "source-log.pic");
+    d.answer(std::nullopt);
+    EXPECT_EQ(d.tpl().requires_().size(), 2);
+
+    d.click(d.find("template-requirement-remove-" + skill.id));
+    ASSERT_EQ(d.tpl().requires_().size(), 1);
+    EXPECT_EQ(d.tpl().requires_()[0].id, figure.id);
+}
+
+TEST(TemplateEditor, TheRenewedSkillsItemAndTheAuthorityFormsPage)
+{
+    TemplateDesk d;
+    EXPECT_EQ(d.subtitle("template-returns"), "Medical class 1");
+    d.click(d.find("template-returns"));
+    d.pick("template-node-picker", "node-cpl");
+    EXPECT_EQ(d.tpl().record().str("returns"), "cpl");
+    EXPECT_EQ(d.subtitle("template-returns"), "CPL");
+    d.repo.patch("authorityTemplate", d.tplId, {{"returns", "gone"}});
+    EXPECT_EQ(d.subtitle("template-returns"), "gone");
+
+    // Without a form there is no page to open; with one it opens that form's page.
+    EXPECT_FALSE(d.has("template-enac-page"));
+    QList<QUrl> opened;
+    AuthorityTemplates::openUrl() = [&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    d.repo.patch("authorityTemplate", d.tplId, {{"enacForm", "renewal"}});
+    d.click(d.find("template-enac-page"));
+    AuthorityTemplates::openUrl() = [](const QUrl&) { return false; };
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), EnacForms::pageUrl(EnacForm::renewal, AuthorityTemplates::authorityHost(d.repo)));
+}

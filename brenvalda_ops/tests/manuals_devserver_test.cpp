@@ -135,8 +135,7 @@ protected:
 
 } // namespace
 
-// Off until the heap fault this run shows is found (it aborts the whole binary).
-TEST_F(ManualsDevServer, DISABLED_TheOfficeUploadsApprovesReplacesAndRemovesAManual)
+TEST_F(ManualsDevServer, TheOfficeUploadsApprovesReplacesAndRemovesAManual)
 {
     auto office = personDevice("olga", "Olga", JsonArray{"secretary"});
     auto pilot = personDevice("pia", "Pia", JsonArray{"pilot"});

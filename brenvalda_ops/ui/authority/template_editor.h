@@ -5,12 +5,18 @@
 // person whose values the fields preview, the fields with their data sources, the attachments
 // and the requirements).
 
+#include "model/person.h"
+#include "personnel/authority.h"
 #include "util/json.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class BuiltPage;
+class QUrl;
 class Repo;
 
 namespace AuthorityTemplates {
@@ -24,6 +30,10 @@ QString authorityHost(const Repo& repo);
 QString create(Repo& repo, const QString& value);
 // "1:30" → 90, "12" → 12, "2.5" → 2.5, anything else 0.
 double minimumOf(const QString& typed);
+// The fields with the one at from moved to the index to, counted after its removal.
+QList<AuthorityField> moveField(QList<AuthorityField> fields, int from, int to);
+// Opens a web page with the platform's launcher; replaced in tests.
+std::function<bool(const QUrl&)>& openUrl();
 
 } // namespace AuthorityTemplates
 
@@ -43,16 +53,40 @@ class TemplateEditor : public QWidget {
 public:
     TemplateEditor(Repo* repo, QString templateId, QWidget* parent = nullptr);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* build(BuiltPage* page);
     QCoro::Task<> editText(QString key, QString title, QString initial, QString hint);
     QCoro::Task<> addField();
     QCoro::Task<> addAttachment();
+    QCoro::Task<> addRequirement();
     QCoro::Task<> deleteTemplate();
+    QCoro::Task<> editFieldLabel(int index);
+    QCoro::Task<> editFieldHeading(int index);
+    QCoro::Task<> pickFieldSource(int index);
+    QCoro::Task<> removeField(int index);
+    QCoro::Task<> pickReturns();
+    QCoro::Task<> attachmentMenu(int index, QWidget* anchor);
+    // The skill-item picker and the data-source picker; none when dismissed.
+    QCoro::Task<std::optional<QString>> pickNode(QString current);
+    QCoro::Task<std::optional<QString>> pickSource(QString current);
     void set(const QString& key, const Json& value);
+    void writeFields(const QList<AuthorityField>& fields);
+    void writeAttachments(const QList<AuthorityAttachmentDef>& attachments);
+    void writeRequirements(const QList<AuthorityRequirement>& requirements);
 
     Repo* repo_;
     QString id_;
     QString sampleId_;
     BuiltPage* page_ = nullptr;
+    // The lists as read for the page on screen; item operations start from them.
+    QList<AuthorityField> fields_;
+    QList<AuthorityAttachmentDef> attachments_;
+    QList<AuthorityRequirement> requirements_;
+    std::optional<Person> sample_;
+    QWidget* fieldList_ = nullptr;
+    QList<QWidget*> fieldTiles_;
+    int dragFrom_ = -1;
 };

@@ -620,15 +620,21 @@ QCoro::Task<> ManualsScreen::manage(ManualPoint point, QString choice)
         JsonObject body;
         body["revision"] = toJson(revision);
         const QString done = QStringLiteral("Revision saved");
-        co_await run([client, id, body]() -> QCoro::Task<> { co_await ManualsScreens::manualSettings(client, id, body); },
-                     done);
+        // Every capturing lambda is made before its co_await: GCC 12 destroys one made inside a
+        // co_await operand twice, which dropped a shared reference too many.
+        const std::function<QCoro::Task<>()> call = [client, id, body]() -> QCoro::Task<> {
+            co_await ManualsScreens::manualSettings(client, id, body);
+        };
+        co_await run(call, done);
     } else if (choice == manualsChoiceNeeds) {
         const bool value = !(info && info->needsApproval());
         const QString done = name + (value ? QStringLiteral(" needs the authority's approval") : QStringLiteral(" no longer needs approval"));
         JsonObject body;
         body["needsApproval"] = value;
-        co_await run([client, id, body]() -> QCoro::Task<> { co_await ManualsScreens::manualSettings(client, id, body); },
-                     done);
+        const std::function<QCoro::Task<>()> call = [client, id, body]() -> QCoro::Task<> {
+            co_await ManualsScreens::manualSettings(client, id, body);
+        };
+        co_await run(call, done);
     } else if (choice.startsWith(manualsChoiceState)) {
         const std::optional<ManualApproval> state = ManualApprovals::parse(toJson(choice.mid(manualsChoiceState.size())));
         if (!state) co_return;
@@ -642,8 +648,10 @@ QCoro::Task<> ManualsScreen::manage(ManualPoint point, QString choice)
         }
         const ManualApproval s = *state;
         const QString done = name + QStringLiteral(": ") + ManualApprovals::label(s).toLower();
-        co_await run([client, id, s, note]() -> QCoro::Task<> { co_await ManualsScreens::manualApproval(client, id, s, note); },
-                     done);
+        const std::function<QCoro::Task<>()> call = [client, id, s, note]() -> QCoro::Task<> {
+            co_await ManualsScreens::manualApproval(client, id, s, note);
+        };
+        co_await run(call, done);
     }
 }
 
@@ -672,11 +680,12 @@ QCoro::Task<> ManualsScreen::upload(ManualPoint point)
     const QString rev = *revision;
     std::exception_ptr failure;
     try {
-        co_await manualsBusy<bool>(this, QStringLiteral("Uploading ") + fileName + QStringLiteral("..."),
-                                   [client, id, bytes, fileName, rev]() -> QCoro::Task<bool> {
-                                       co_await ManualsScreens::uploadManual(client, id, bytes, fileName, rev);
-                                       co_return true;
-                                   });
+        const QString busy = QStringLiteral("Uploading ") + fileName + QStringLiteral("...");
+        const std::function<QCoro::Task<bool>()> task = [client, id, bytes, fileName, rev]() -> QCoro::Task<bool> {
+            co_await ManualsScreens::uploadManual(client, id, bytes, fileName, rev);
+            co_return true;
+        };
+        co_await manualsBusy<bool>(this, busy, task);
         co_await manualsScreenSync(this);
     } catch (...) {
         failure = std::current_exception();
@@ -811,26 +820,28 @@ QCoro::Task<> ManualsScreen::open(ManualPoint point, std::optional<int> version,
     try {
         if (version) {
             const int n = *version;
-            file.bytes = co_await manualsBusy<QByteArray>(this, QStringLiteral("Opening ") + name + QStringLiteral("..."),
-                                                          [client, id, n]() -> QCoro::Task<QByteArray> {
-                                                              QByteArray bytes = co_await ManualsScreens::downloadManual(client, id, n);
-                                                              co_return bytes;
-                                                          });
+            const QString busy = QStringLiteral("Opening ") + name + QStringLiteral("...");
+            const std::function<QCoro::Task<QByteArray>()> task = [client, id, n]() -> QCoro::Task<QByteArray> {
+                QByteArray bytes = co_await ManualsScreens::downloadManual(client, id, n);
+                co_return bytes;
+            };
+            file.bytes = co_await manualsBusy<QByteArray>(this, busy, task);
         } else {
             if (!cache) throw std::runtime_error("no device storage");
             const QString key = ManualFile::idFor(id);
             const QString path = ManualsScreens::manualPath(id);
             const QString unreachable = QStringLiteral("No server can be reached");
-            file = co_await manualsBusy<CachedFile>(
-                this, QStringLiteral("Opening ") + name + QStringLiteral("..."),
-                [cache, key, path, client, unreachable]() -> QCoro::Task<CachedFile> {
-                    CachedFile got = co_await cache->get(key, [client, path, unreachable](std::optional<QString> etag) -> QCoro::Task<CachedFetch> {
-                        if (!client) throw ApiException(0, unreachable);
-                        CachedFetch fetched = co_await client->fetchCached(path, etag, manualsScreenFileMillis);
-                        co_return fetched;
-                    });
-                    co_return got;
-                });
+            const QString busy = QStringLiteral("Opening ") + name + QStringLiteral("...");
+            const std::function<QCoro::Task<CachedFile>()> task = [cache, key, path, client, unreachable]() -> QCoro::Task<CachedFile> {
+                const OfflineCache::Fetch fetch = [client, path, unreachable](std::optional<QString> etag) -> QCoro::Task<CachedFetch> {
+                    if (!client) throw ApiException(0, unreachable);
+                    CachedFetch fetched = co_await client->fetchCached(path, etag, manualsScreenFileMillis);
+                    co_return fetched;
+                };
+                CachedFile got = co_await cache->get(key, fetch);
+                co_return got;
+            };
+            file = co_await manualsBusy<CachedFile>(this, busy, task);
         }
     } catch (...) {
         failure = ApiException::textOf(std::current_exception());

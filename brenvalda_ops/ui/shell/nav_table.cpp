@@ -65,6 +65,8 @@
 // Places.
 #include "line/preset_route.h"
 #include "ui/places/places_screen.h"
+// The data-flow guide.
+#include "ui/data_flow/data_flow_screen.h"
 
 #include <QHash>
 #include <QPointer>
@@ -364,6 +366,9 @@ std::vector<SectionSpec> makeTable()
             return page;
         };
     }
+    // The data-flow guide: a constant page that reads no records.
+    for (SectionSpec& s : t)
+        if (s.id == QLatin1String("dataflow")) s.page = [](const ShellContext&) -> QWidget* { return new DataFlowScreen; };
     return t;
 }
 

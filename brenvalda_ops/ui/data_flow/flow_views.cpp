@@ -1,0 +1,627 @@
+#include "ui/data_flow/flow_views.h"
+
+#include "ui/data_flow/doc_diagram.h"
+#include "ui/data_flow/flow_paint.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
+#include "ui/widgets/zoom_pan.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+double flowViewsPulse(const QVariantAnimation* pulse)
+{
+    return pulse ? std::clamp(pulse->currentValue().toDouble(), 0.0, 1.0) : 0.0;
+}
+
+// A box of the network canvas, fading when it is not next to the selection.
+class FlowViewsNetBox : public TapArea {
+public:
+    FlowViewsNetBox(const NetNode& node, QWidget* parent) : TapArea(parent), node_(node)
+    {
+        setHighlight(false);
+        setObjectName(QStringLiteral("net-") + node.key);
+        setGeometry(node.rect.toRect());
+        fade_ = new QVariantAnimation(this);
+        fade_->setDuration(150);
+        QObject::connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            opacity_ = v.toDouble();
+            update();
+        });
+    }
+    void setLook(bool bright, bool selected)
+    {
+        selected_ = selected;
+        update();
+        const double target = bright ? 1.0 : 0.25;
+        if (target == target_) return;
+        target_ = target;
+        fade_->stop();
+        fade_->setStartValue(opacity_);
+        fade_->setEndValue(target);
+        fade_->start();
+    }
+    double targetOpacity() const { return target_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const DisplayTheme& theme = displayThemeOf(this);
+        const QColor kind = netColor(node_.kind, theme);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity_);
+        const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+        // A soft glow of the kind's colour around the card.
+        for (int i = 3; i >= 1; --i) {
+            p.setPen(QPen(withOpacity(kind, 0.05 * (4 - i)), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(-i, -i, i, i), 14 + i, 14 + i);
+        }
+        p.setPen(QPen(withOpacity(kind, selected_ ? 1.0 : 0.7), selected_ ? 2 : 1));
+        p.setBrush(theme.scheme.surfaceContainer);
+        p.drawRoundedRect(box, 14, 14);
+        const QRectF inner = box.adjusted(12, 10, -12, -8);
+        paintMaterialIcon(p, QRectF(inner.left(), inner.top(), 20, 20), node_.icon, kind);
+        QFont title = sizedFont(font(), 14, 700);
+        p.setFont(title);
+        p.setPen(kind);
+        const QRectF titleBox(inner.left() + 26, inner.top(), inner.width() - 26, 20);
+        p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(title).elidedText(node_.title, Qt::ElideRight, titleBox.width()));
+        QFont small = sizedFont(font(), 11.5, 400);
+        p.setFont(small);
+        p.setPen(theme.scheme.onSurfaceVariant);
+        const QFontMetricsF fm(small);
+        double y = inner.top() + 26;
+        for (const QString& line : node_.lines) {
+            // At most two lines each, the second cut with an ellipsis.
+            QString rest = line;
+            for (int row = 0; row < 2 && !rest.isEmpty() && y + fm.height() <= inner.bottom() + 2; ++row) {
+                QString shown = rest;
+                if (fm.horizontalAdvance(rest) > inner.width()) {
+                    if (row == 1) {
+                        shown = fm.elidedText(rest, Qt::ElideRight, inner.width());
+                    } else {
+                        int cut = int(rest.size());
+                        while (cut > 0 && fm.horizontalAdvance(rest.left(cut)) > inner.width()) cut = int(rest.lastIndexOf(u' ', cut - 1));
+                        if (cut <= 0) cut = int(rest.size());
+                        shown = rest.left(cut);
+                    }
+                }
+                p.drawText(QRectF(inner.left(), y, inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop, shown);
+                rest = rest.mid(shown.size()).trimmed();
+                if (row == 1) rest.clear();
+                y += fm.height();
+            }
+        }
+    }
+
+private:
+    NetNode node_;
+    QVariantAnimation* fade_;
+    double opacity_ = 1;
+    double target_ = 1;
+    bool selected_ = false;
+};
+
+} // namespace
+
+// The network canvas: row headings, the animated lines beneath the boxes; a tap on its empty
+// space clears the selection.
+class FlowNetCanvas : public QWidget {
+public:
+    FlowNetCanvas(FlowNetworkView* view, QVariantAnimation* pulse) : view_(view), pulse_(pulse)
+    {
+        setObjectName(QStringLiteral("net-canvas"));
+        setFixedSize(int(kNetWidth), int(kNetHeight));
+        for (const NetNode& n : netNodes()) {
+            auto* box = new FlowViewsNetBox(n, this);
+            QObject::connect(box, &TapArea::tapped, view_, [this, key = n.key] { view_->toggle(key); });
+            boxes.insert(n.key, box);
+        }
+        if (pulse_) QObject::connect(pulse_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+    QHash<QString, FlowViewsNetBox*> boxes;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const DisplayTheme& theme = displayThemeOf(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setFont(sizedFont(font(), 11, 800));
+        p.setPen(theme.scheme.onSurfaceVariant);
+        const std::pair<double, const char*> headings[] = {
+            {2, "WHO"}, {255, "WHAT THEY USE"}, {480, "WHERE THE DATA LIVES"}, {695, "WHAT THEY REACH"}};
+        for (const auto& [top, text] : headings) p.drawText(QRectF(20, top, 600, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(text));
+        const double phase = flowViewsPulse(pulse_);
+        const auto& highlight = view_->highlight();
+        const QString& selected = view_->selected();
+        for (const NetEdge& e : netEdges()) {
+            const NetNode* a = netNode(e.from);
+            const NetNode* b = netNode(e.to);
+            if (!a || !b) continue;
+            const bool lit = netEdgeLit(e, highlight, selected);
+            const QColor base = e.hue.resolve(theme);
+            const QPainterPath path = netEdgePath(a->rect, b->rect);
+            const double width = lit && highlight ? 2.6 : 1.8;
+            paintFlow(p, path, withOpacity(base, lit ? 1.0 : 0.12), e.twoWay, phase, 3, width);
+            if (!lit) continue;
+            const QPointF mid = path.pointAtPercent(path.percentAtLength(path.length() / 2));
+            QFont f = sizedFont(font(), 10.5, 600);
+            const QFontMetricsF fm(f);
+            QRectF box(0, 0, fm.horizontalAdvance(e.label) + 8, fm.height() + 2);
+            box.moveCenter(mid);
+            p.setPen(Qt::NoPen);
+            p.setBrush(theme.scheme.surface);
+            p.drawRoundedRect(box, 4, 4);
+            p.setFont(f);
+            p.setPen(base);
+            p.drawText(box, Qt::AlignCenter, e.label);
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override { down_ = event->position(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (down_ && (event->position() - *down_).manhattanLength() < 8) view_->toggle(QString());
+        down_.reset();
+    }
+
+private:
+    FlowNetworkView* view_;
+    QVariantAnimation* pulse_;
+    std::optional<QPointF> down_;
+};
+
+// ---- Hand-off line ---------------------------------------------------------------------------
+
+FlowLine::FlowLine(QVariantAnimation* pulse, QColor color, bool vertical, QWidget* parent)
+    : QWidget(parent), pulse_(pulse), color_(color), vertical_(vertical)
+{
+    setObjectName(QStringLiteral("flow-line"));
+    if (pulse_) connect(pulse_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+void FlowLine::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QPainterPath path;
+    if (vertical_) {
+        path.moveTo(width() / 2.0, 0);
+        path.lineTo(width() / 2.0, height());
+    } else {
+        path.moveTo(0, height() / 2.0);
+        path.lineTo(width(), height() / 2.0);
+    }
+    paintFlow(p, path, color_, false, flowViewsPulse(pulse_), 2);
+}
+
+// ---- Devices and servers ---------------------------------------------------------------------
+
+FlowNetworkView::FlowNetworkView(QVariantAnimation* pulse, QWidget* parent) : QWidget(parent), pulse_(pulse)
+{
+    setObjectName(QStringLiteral("flow-network"));
+    const DisplayTheme& theme = displayThemeOf(parent);
+    zoom_ = new ZoomPanController(this);
+    canvas_ = new FlowNetCanvas(this, pulse);
+    ZoomPanOptions options;
+    options.minScale = 0.2;
+    options.maxScale = 2.5;
+    options.onDoubleTap = [this] {
+        lastSize_.reset();
+        refit();
+    };
+    view_ = new ZoomPanView(zoom_, canvas_, options);
+    view_->setObjectName(QStringLiteral("net-view"));
+    view_->setStyleSheet(QStringLiteral("border: none;"));
+
+    auto* notesBody = new QWidget;
+    auto* notes = new FlowLayout(notesBody, 16, 10);
+    notes->setContentsMargins(16, 8, 16, 8);
+    for (const NetNote& n : netNotes()) {
+        auto* note = new QWidget;
+        note->setObjectName(QStringLiteral("net-note"));
+        note->setFixedWidth(360);
+        auto* row = new QHBoxLayout(note);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        const QColor c = n.hue.resolve(theme);
+        row->addWidget(new IconLabel(n.icon, 20, c), 0, Qt::AlignTop);
+        auto* text = new QLabel(QStringLiteral("<span style=\"color:%1; font-weight:700\">%2</span>&nbsp;&nbsp;%3")
+                                    .arg(c.name(), n.title.toHtmlEscaped(), n.text.toHtmlEscaped()));
+        text->setTextFormat(Qt::RichText);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        notes->addWidget(note);
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("net-notes"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumHeight(150);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(notesBody);
+    notes_ = scroll;
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(view_, 1);
+    column->addWidget(scroll);
+}
+
+QWidget* FlowNetworkView::canvas() const { return canvas_; }
+
+QWidget* FlowNetworkView::box(const QString& key) const { return canvas_->boxes.value(key); }
+
+double FlowNetworkView::boxOpacity(const QString& key) const
+{
+    const FlowViewsNetBox* b = canvas_->boxes.value(key);
+    return b ? b->targetOpacity() : 0;
+}
+
+double FlowNetworkView::pulseValue() const { return flowViewsPulse(pulse_); }
+
+void FlowNetworkView::toggle(const QString& key)
+{
+    selected_ = key == selected_ ? QString() : key;
+    highlight_ = netHighlight(selected_);
+    for (auto it = canvas_->boxes.cbegin(); it != canvas_->boxes.cend(); ++it)
+        it.value()->setLook(!highlight_ || highlight_->contains(it.key()), it.key() == selected_);
+    canvas_->update();
+}
+
+void FlowNetworkView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refit();
+}
+
+void FlowNetworkView::refit()
+{
+    const QSize available = view_->size();
+    if (lastSize_ == available) return;
+    lastSize_ = available;
+    zoom_->set(QPointF(0, 0), netFitScale(available.width()));
+}
+
+// ---- The pipeline ----------------------------------------------------------------------------
+
+namespace {
+
+class FlowViewsItemCard : public TapArea {
+public:
+    FlowViewsItemCard(const QColor& border, QWidget* parent = nullptr) : TapArea(parent), border_(border) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(border_, 1));
+            p.setBrush(displayThemeOf(this).scheme.surfaceContainer);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        }
+        TapArea::paintEvent(event);
+    }
+
+private:
+    QColor border_;
+};
+
+// A text of at most some lines at a width, the last shown line cut with an ellipsis.
+class FlowViewsClampedText : public QWidget {
+public:
+    FlowViewsClampedText(QString text, int lines, QFont font, QColor color) : text_(std::move(text)), lines_(lines), color_(color)
+    {
+        setFont(font);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    const QString& text() const { return text_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::ceil(layoutLines(width).size() * QFontMetricsF(font()).lineSpacing())); }
+    QSize sizeHint() const override { return {160, heightForWidth(160)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(color_);
+        p.setFont(font());
+        const QFontMetricsF fm(font());
+        double y = 0;
+        for (const QString& line : layoutLines(width())) {
+            p.drawText(QRectF(0, y, width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignTop, line);
+            y += fm.lineSpacing();
+        }
+    }
+
+private:
+    QStringList layoutLines(int width) const
+    {
+        QStringList out;
+        if (width <= 0) return out;
+        QTextLayout layout(text_, font());
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            if (out.size() == lines_ - 1) {
+                const QString rest = text_.mid(line.textStart());
+                out.append(QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width));
+                break;
+            }
+            out.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return out;
+    }
+
+    QString text_;
+    int lines_;
+    QColor color_;
+};
+
+QLabel* flowViewsBadge(const DisplayTheme& theme)
+{
+    QLabel* badge = DataFlowUi::text(QStringLiteral("COMING"), 9.5, 800, theme.look.warn);
+    badge->setObjectName(QStringLiteral("story-badge"));
+    QFont f = badge->font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    badge->setFont(f);
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 1px 5px;")
+                             .arg(DataFlowUi::rgba(theme.look.warn), DataFlowUi::rgba(withOpacity(theme.look.warn, 0.18)),
+                                  DataFlowUi::rgba(withOpacity(theme.look.warn, 0.7))));
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return badge;
+}
+
+} // namespace
+
+FlowStoryView::FlowStoryView(QVariantAnimation* pulse, std::function<void(const QStringList&)> onShowInMap, QWidget* parent)
+    : QWidget(parent), pulse_(pulse), onShowInMap_(std::move(onShowInMap))
+{
+    setObjectName(QStringLiteral("flow-story"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("story-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    content_ = new QWidget;
+    page_ = new QVBoxLayout(content_);
+    page_->setContentsMargins(16, 16, 16, 16);
+    page_->setSpacing(14);
+    scroll->setWidget(content_);
+    column->addWidget(scroll);
+    rebuild();
+}
+
+void FlowStoryView::showEvent(QShowEvent*)
+{
+    QWidget* w = window();
+    if (w != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = w;
+        w->installEventFilter(this);
+    }
+    rebuild();
+}
+
+bool FlowStoryView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize) rebuild();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FlowStoryView::rebuild()
+{
+    const double w = window()->width();
+    const std::optional<double> width = storyColumnWidth(w);
+    if (built_ && width == columnWidth_) return;
+    built_ = true;
+    columnWidth_ = width;
+    wide_ = width.has_value();
+    while (QLayoutItem* item = page_->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    const DisplayTheme& theme = displayThemeOf(this);
+    page_->addWidget(DataFlowUi::text(QStringLiteral("One day of work, from the roster to the paper. Tap a box for what happens there."),
+                                      14, 400, theme.scheme.onSurface, true));
+    const QList<StoryStage>& stages = storyStages();
+    auto* pipeline = new QWidget;
+    pipeline->setObjectName(QStringLiteral("story-pipeline"));
+    if (wide_) {
+        auto* row = new QHBoxLayout(pipeline);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        for (int k = 0; k < stages.size(); ++k) {
+            row->addWidget(stage(k + 1, stages[k], width), 0, Qt::AlignTop);
+            if (k + 1 < stages.size()) row->addWidget(handOff(stages[k], storyHandOffs().value(k), false), 0, Qt::AlignTop);
+        }
+        row->addStretch(1);
+        auto* across = new QScrollArea;
+        across->setObjectName(QStringLiteral("story-across"));
+        across->setWidgetResizable(true);
+        across->setFrameShape(QFrame::NoFrame);
+        across->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        across->setWidget(pipeline);
+        across->setMinimumHeight(pipeline->sizeHint().height() + 20);
+        page_->addWidget(across);
+    } else {
+        auto* col = new QVBoxLayout(pipeline);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        for (int k = 0; k < stages.size(); ++k) {
+            col->addWidget(stage(k + 1, stages[k], std::nullopt));
+            if (k + 1 < stages.size()) col->addWidget(handOff(stages[k], storyHandOffs().value(k), true));
+        }
+        page_->addWidget(pipeline);
+    }
+    QLabel* loopsHeading = DataFlowUi::text(QStringLiteral("LOOPS"), 13, 700, theme.scheme.primary);
+    page_->addWidget(loopsHeading);
+    auto* loops = new QWidget;
+    auto* flow = new FlowLayout(loops, 12, 12);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const StoryLoop& loop : storyLoops()) {
+        const QColor c = loop.hue.resolve(theme);
+        auto* card = new FlowViewsItemCard(withOpacity(c, 0.6));
+        card->setObjectName(QStringLiteral("story-loop-") + loop.title);
+        card->setFixedWidth(340);
+        auto* l = new QVBoxLayout(card);
+        l->setContentsMargins(12, 10, 12, 10);
+        auto* head = new QHBoxLayout;
+        head->addWidget(new IconLabel(loop.icon, 18, c));
+        QLabel* title = DataFlowUi::text(loop.title.toUpper(), 12.5, 700, c);
+        QFont f = title->font();
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+        title->setFont(f);
+        head->addWidget(title, 1);
+        l->addLayout(head);
+        l->addWidget(DataFlowUi::text(loop.text, 12, 400, theme.scheme.onSurfaceVariant, true));
+        connect(card, &TapArea::tapped, this, [this, ids = loop.ids] {
+            if (onShowInMap_) onShowInMap_(ids);
+        });
+        flow->addWidget(card);
+    }
+    page_->addWidget(loops);
+    page_->addStretch(1);
+}
+
+QWidget* FlowStoryView::stage(int number, const StoryStage& s, std::optional<double> width)
+{
+    const DisplayTheme& theme = displayThemeOf(this);
+    const QColor c = s.hue.resolve(theme);
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("story-stage-") + s.title);
+    if (width) column->setFixedWidth(int(*width));
+    auto* l = new QVBoxLayout(column);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    auto* header = new QFrame;
+    header->setObjectName(QStringLiteral("story-header"));
+    header->setStyleSheet(QStringLiteral("QFrame#story-header { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, "
+                                         "stop:1 %2); border: 1px solid %3; border-radius: 14px; }")
+                              .arg(DataFlowUi::rgba(withOpacity(c, 0.28)), DataFlowUi::rgba(withOpacity(c, 0.06)),
+                                   DataFlowUi::rgba(withOpacity(c, 0.8))));
+    auto* glow = new QGraphicsDropShadowEffect(header);
+    glow->setColor(withOpacity(c, 0.25));
+    glow->setBlurRadius(16);
+    glow->setOffset(0, 0);
+    header->setGraphicsEffect(glow);
+    auto* hl = new QHBoxLayout(header);
+    hl->setContentsMargins(10, 8, 10, 8);
+    hl->addWidget(new IconLabel(s.icon, 22, c), 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    QLabel* title = DataFlowUi::text(QString::number(number) + QStringLiteral(" · ") + s.title, 13, 700, c);
+    title->setObjectName(QStringLiteral("story-stage-title"));
+    titles->addWidget(title);
+    titles->addWidget(DataFlowUi::text(s.subtitle, 11.5, 400, theme.scheme.onSurfaceVariant, true));
+    hl->addLayout(titles, 1);
+    l->addWidget(header);
+    for (const StoryItem& item : s.items) {
+        auto* card = new FlowViewsItemCard(withOpacity(c, item.coming ? 0.35 : 0.55));
+        card->setObjectName(QStringLiteral("story-") + s.title + u'-' + item.title);
+        auto* cl = new QVBoxLayout(card);
+        cl->setContentsMargins(10, 8, 10, 8);
+        cl->setSpacing(3);
+        auto* head = new QHBoxLayout;
+        head->setSpacing(6);
+        auto* icon = new IconLabel(item.icon, 16, item.coming ? theme.scheme.onSurfaceVariant : c);
+        icon->setObjectName(QStringLiteral("story-item-icon"));
+        head->addWidget(icon);
+        head->addWidget(DataFlowUi::text(item.title, 12.5, 600, theme.scheme.onSurface, true), 1);
+        if (item.coming) head->addWidget(flowViewsBadge(theme));
+        cl->addLayout(head);
+        auto* text = new FlowViewsClampedText(item.text, 3, sizedFont(font(), 11.5, 400), theme.scheme.onSurfaceVariant);
+        text->setObjectName(QStringLiteral("story-item-text"));
+        cl->addWidget(text);
+        connect(card, &TapArea::tapped, this, [this, s, item] { open(s, item); });
+        l->addWidget(card);
+    }
+    l->addStretch(1);
+    return column;
+}
+
+QWidget* FlowStoryView::handOff(const StoryStage& s, const QString& label, bool vertical)
+{
+    const QColor c = s.hue.resolve(displayThemeOf(this));
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("story-handoff"));
+    box->setProperty("label", label);
+    if (vertical) {
+        box->setFixedHeight(52);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* line = new FlowLine(pulse_, c, true);
+        line->setFixedWidth(40);
+        row->addWidget(line);
+        row->addWidget(DataFlowUi::text(label, 11.5, 600, c), 1);
+    } else {
+        box->setFixedWidth(64);
+        auto* col = new QVBoxLayout(box);
+        col->setContentsMargins(0, 40, 0, 0);
+        col->setSpacing(2);
+        auto* line = new FlowLine(pulse_, c, false);
+        line->setFixedHeight(24);
+        col->addWidget(line);
+        QLabel* text = DataFlowUi::text(label, 10.5, 600, c, true);
+        text->setAlignment(Qt::AlignHCenter);
+        col->addWidget(text);
+        col->addStretch(1);
+    }
+    return box;
+}
+
+void FlowStoryView::open(const StoryStage& s, const StoryItem& item)
+{
+    const DisplayTheme& theme = displayThemeOf(this);
+    const QColor c = s.hue.resolve(theme);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("story-sheet"));
+    auto* l = new QVBoxLayout(content);
+    l->setContentsMargins(16, 8, 16, 16);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new IconLabel(item.icon, 22, c));
+    QLabel* title = DataFlowUi::text(item.title, 16, 700, theme.scheme.onSurface);
+    title->setObjectName(QStringLiteral("story-sheet-title"));
+    head->addWidget(title, 1);
+    if (item.coming) head->addWidget(flowViewsBadge(theme));
+    l->addLayout(head);
+    l->addWidget(DataFlowUi::text(item.text, 13, 400, theme.scheme.onSurface, true));
+    auto* show = new QPushButton(materialIcon(QStringLiteral("account_tree"), theme.scheme.primary), QStringLiteral("Show in the full map"));
+    show->setObjectName(QStringLiteral("story-show-in-map"));
+    show->setFlat(true);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(show);
+    l->addLayout(row);
+    auto* sheet = new BottomSheet(this, content, {});
+    sheet->setObjectName(QStringLiteral("story-item-sheet"));
+    connect(show, &QPushButton::clicked, this, [this, sheet, ids = item.ids] {
+        sheet->close({});
+        if (onShowInMap_) onShowInMap_(ids);
+    });
+    (void)sheet->open();
+}
