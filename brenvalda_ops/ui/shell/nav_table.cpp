@@ -62,6 +62,9 @@
 #include "ui/procedures/procedures_screen.h"
 // The company manuals.
 #include "ui/manuals/manuals_screen.h"
+// Map tools: landing sites and the weather minima.
+#include "ui/landing_sites/landing_sites_screen.h"
+#include "ui/map/wx_minima_editor.h"
 
 #include <QHash>
 
@@ -341,6 +344,15 @@ std::vector<SectionSpec> makeTable()
     // The company manuals.
     for (SectionSpec& s : t) {
         if (s.id == QLatin1String("manuals")) s.page = [](const ShellContext& c) -> QWidget* { return new ManualsScreen(c.repo); };
+    }
+    // Map tools: the landing sites and the company's weather minima.
+    {
+        SectionSpec sites = entry("landing-sites", "Landing sites", "add_location_alt", Group::map);
+        sites.page = [](const ShellContext& c) -> QWidget* { return new LandingSitesScreen(c.repo); };
+        t.push_back(sites);
+        SectionSpec minima = entry("wx-minima", "Weather minima", "cloud", Group::map);
+        minima.page = [](const ShellContext& c) -> QWidget* { return new WxMinimaScreen(c.repo); };
+        t.push_back(minima);
     }
     return t;
 }
