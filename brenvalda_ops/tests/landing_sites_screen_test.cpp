@@ -440,6 +440,18 @@ TEST(LandingSitesScreenTest, TheShellOpensTheScreenAndEachLookShowsTheOverlapWar
     for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
         applyDisplayTheme(look);
         f.show();
+        // The list: both rows carry the overlap icon in the look's warning colour.
+        const QImage list = f.window->grab().toImage();
+        ASSERT_TRUE(list.save(UiTest::screenshotDir() + "/landing-sites-" + key(look) + ".png"));
+        const QColor warn = DisplayLook::of(look).warn.toHsv();
+        int marked = 0;
+        for (int y = 0; y < list.height(); ++y)
+            for (int x = 0; x < list.width(); ++x) {
+                const QColor c = list.pixelColor(x, y).toHsv();
+                const int dh = std::abs(c.hsvHue() - warn.hsvHue());
+                if (c.hsvSaturation() > 100 && c.value() > 60 && std::min(dh, 360 - dh) < 12) ++marked;
+            }
+        EXPECT_GT(marked, 40) << key(look).toStdString();
         editLandingSite(f.screen, &f.repo, LandingSiteLookups::landingSite(f.repo, QStringLiteral("s-a")));
         UiTest::pump();
         ASSERT_TRUE(f.has("site-warn-overlap"));

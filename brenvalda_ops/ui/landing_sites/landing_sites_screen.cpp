@@ -29,7 +29,25 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+namespace {
+
+// A choice that shows whether it is chosen: filled while checked, outlined otherwise.
+void landingSitesChoiceLook(QAbstractButton* button)
+{
+    const auto look = [button](bool on) {
+        button->setProperty("outlined", !on);
+        button->setProperty("filled", on);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    };
+    look(button->isChecked());
+    QObject::connect(button, &QAbstractButton::toggled, button, look);
+}
+
+} // namespace
 
 namespace {
 
@@ -90,6 +108,7 @@ LandingSitesScreen::LandingSitesScreen(Repo* repo, Options options, QWidget* par
     mapButton_->setObjectName(QStringLiteral("sites-view-map"));
     for (QPushButton* b : {listButton_, mapButton_}) {
         b->setCheckable(true);
+        landingSitesChoiceLook(b);
         views->addButton(b);
         header->addWidget(b);
     }
@@ -151,6 +170,7 @@ QWidget* LandingSitesScreen::buildChips()
         b->setObjectName(id);
         b->setCheckable(true);
         b->setChecked(filter_ == kind);
+        landingSitesChoiceLook(b);
         connect(b, &QPushButton::clicked, this, [this, kind] {
             filter_ = kind;
             chips_->scheduleRebuild();

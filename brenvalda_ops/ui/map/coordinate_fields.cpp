@@ -8,9 +8,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+
+// A choice that shows whether it is chosen: filled while checked, outlined otherwise.
+void coordFieldsChoiceLook(QAbstractButton* button)
+{
+    const auto look = [button](bool on) {
+        button->setProperty("outlined", !on);
+        button->setProperty("filled", on);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    };
+    look(button->isChecked());
+    QObject::connect(button, &QAbstractButton::toggled, button, look);
+}
+
+} // namespace
 
 QString CoordinateEntry::formatName(Block block)
 {
@@ -184,6 +202,7 @@ QWidget* CoordinateFields::hemisphere(const QString& key, const QString& first, 
         b->setObjectName(QStringLiteral("coord-") + key + u'-' + label);
         b->setCheckable(true);
         b->setChecked(label == first);
+        coordFieldsChoiceLook(b);
         b->setFixedWidth(34);
         group->addButton(b);
         row->addWidget(b);
