@@ -219,8 +219,9 @@ QWidget* LandingSitesScreen::buildList(const std::vector<LandingSite>& sites, co
     column->setSpacing(2);
     for (const LandingSite& site : sites) {
         const std::vector<LandingSite> overlaps = overlappingSites(site, all);
-        auto* tile = new LandingSiteTile([this, id = site.id(), all] {
-            if (const auto s = LandingSiteLookups::landingSite(*repo_, id)) open(*s, all);
+        // Looked up again on the tap: the store may have changed since this row was built.
+        auto* tile = new LandingSiteTile([this, id = site.id()] {
+            if (const auto s = LandingSiteLookups::landingSite(*repo_, id)) open(*s, LandingSiteLookups::landingSites(*repo_));
         });
         tile->setObjectName(QStringLiteral("landing-site-") + site.id());
         auto* row = new QHBoxLayout(tile);
@@ -301,8 +302,8 @@ QWidget* LandingSitesScreen::buildMap(const std::vector<LandingSite>& sites)
             p.drawText(label, Qt::AlignCenter, m.elidedText(text, Qt::ElideRight, w - 8));
         };
         // Overlaps on the map are among the sites on the map, the filtered ones.
-        marker.onTap = [this, id = site.id(), sites] {
-            if (const auto s = LandingSiteLookups::landingSite(*repo_, id)) open(*s, sites);
+        marker.onTap = [this, id = site.id()] {
+            if (const auto s = LandingSiteLookups::landingSite(*repo_, id)) open(*s, shown());
         };
         layer.markers.append(marker);
     }
