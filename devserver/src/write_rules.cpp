@@ -1058,6 +1058,14 @@ const WriteRules& WriteRules::standard()
         r.add(QStringLiteral("procedure"), [](const WriteRequest& w) -> QString {
             return managesPeople(w) ? QString() : QStringLiteral("only people managers may change flight procedures");
         });
+        // Landing sites: created, changed and deleted by those who manage people; the Category A
+        // choices and the hospital mark keep their own rules.
+        r.add(LandingSite::recordType, [earlier = r.rule(LandingSite::recordType)](const WriteRequest& w) -> QString {
+            if (const QString refused = earlier ? earlier(w) : QString(); !refused.isEmpty()) return refused;
+            for (const auto& entry : w.patch.fields())
+                if (entry.key != u"catA" && entry.key != u"hospital" && !managesPeople(w)) return QStringLiteral("only people managers may change landing sites");
+            return {};
+        });
         // Places: marking a landing site as a hospital is for those who task flights; the site's
         // other fields keep their own rules.
         r.add(LandingSite::recordType, [earlier = r.rule(LandingSite::recordType)](const WriteRequest& w) -> QString {

@@ -853,7 +853,7 @@ namespace WriteRightsTest {
 TEST_F(DevServerWriteRules, CategoryAChoicesOfALandingSiteAreSetOnlyByAdministrators)
 {
     const QString id = QStringLiteral("landingSite:catA");
-    ASSERT_EQ(refusalText(postAs("pia", "landingSite", id, {{"name", "Ospedale"}, {"kind", "hospital"}})), "");
+    ASSERT_EQ(refusalText(postAs("olga", "landingSite", id, {{"name", "Ospedale"}, {"kind", "hospital"}})), "");
     const JsonObject choice{{"AW139", JsonObject{{"takeoff", "aw139.to.shortfield"}, {"takeoffFt", 120}}}};
     const struct {
         const char* name;
@@ -865,7 +865,7 @@ TEST_F(DevServerWriteRules, CategoryAChoicesOfALandingSiteAreSetOnlyByAdministra
         {"a technician clearing the choices", "teo", {{"catA", nullptr}}, "only administrators may change the Category A choices"},
         {"a forged choice beside an open field", "otto", {{"notes", "pad lit"}, {"catA", choice}},
          "only administrators may change the Category A choices"},
-        {"a pilot's note on the site", "otto", {{"notes", "pad lit"}}, ""},
+        {"the office's note on the site", "olga", {{"notes", "pad lit"}}, ""},
         {"an administrator's choice", "cora", {{"catA", choice}}, ""},
         {"an administrator's clearing", "cora", {{"catA", nullptr}}, ""},
     };
@@ -1709,6 +1709,59 @@ TEST_F(DevServerWriteRules, OnlyThoseWhoTaskFlightsMarkALandingSiteAsAHospital)
         EXPECT_EQ(refusalText(postAs(c.writer, "landingSite", id, c.changes)), expected);
     }
     EXPECT_EQ(serverRecords(*server).at(id).flag(u"hospital"), true);
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing
+
+// Landing sites and the map tools' company settings: sites, the reporting offices and the
+// weather minima are the office's; a crew member's forged patch changes nothing.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, LandingSitesOfficesAndMinimaAreKeptByTheOffice)
+{
+    const JsonArray offices{JsonObject{{"name", "ARO"}, {"email", "aro@example.org"}, {"regions", JsonArray{}}}};
+    const JsonObject minima{{"day", JsonArray{JsonObject{{"ceilingFt", 500}, {"visM", 1500}}}}, {"radiusNm", 25}};
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* type;
+        const char* id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot adds a site", "pia", "landingSite", "landingSite:p1", {{"name", "My field"}, {"kind", "field"}, {"lat", 46.0}, {"lon", 11.0}},
+         "only people managers may change landing sites"},
+        {"the office adds one", "olga", "landingSite", "landingSite:o1", {{"name", "Pad"}, {"kind", "helipad"}, {"lat", 46.0}, {"lon", 11.0}}, ""},
+        {"a pilot moves it", "pia", "landingSite", "landingSite:o1", {{"lat", 45.0}}, "only people managers may change landing sites"},
+        {"a technician flags it a hospital", "teo", "landingSite", "landingSite:o1", {{"hospital", true}},
+         "only those who task flights may mark hospitals"},
+        {"a pilot deletes it", "otto", "landingSite", "landingSite:o1", {{"_deleted", true}}, "only people managers may change landing sites"},
+        {"the office sets its radius", "olga", "landingSite", "landingSite:o1", {{"radius", 300}}, ""},
+        {"a pilot changes the offices", "pia", "settings", "settings", {{"aroOffices", offices}}, "only the office may change \"aroOffices\""},
+        {"the office changes them", "olga", "settings", "settings", {{"aroOffices", offices}}, ""},
+        {"a pilot changes the minima", "otto", "settings", "settings", {{"wxMinima", minima}}, "only the office may change \"wxMinima\""},
+        {"the office changes them", "olga", "settings", "settings", {{"wxMinima", minima}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + std::string(c.id) + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, QString::fromLatin1(c.type), QString::fromLatin1(c.id), c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    EXPECT_FALSE(stored.contains(QStringLiteral("landingSite:p1")));
+    const SyncRecord& site = stored.at(QStringLiteral("landingSite:o1"));
+    EXPECT_EQ(site.real(u"lat"), 46.0);
+    EXPECT_EQ(site.real(u"radius"), 300);
+    EXPECT_FALSE(site.isDeleted());
+    EXPECT_FALSE(site.flag(u"hospital"));
+    const SyncRecord& settings = stored.at(QStringLiteral("settings"));
+    ASSERT_NE(settings.field(u"aroOffices"), nullptr);
+    EXPECT_EQ(settings.field(u"aroOffices")->v, Json(offices));
+    ASSERT_NE(settings.field(u"wxMinima"), nullptr);
+    EXPECT_EQ(settings.field(u"wxMinima")->v, Json(minima));
 }
 
 } // namespace WriteRightsTest

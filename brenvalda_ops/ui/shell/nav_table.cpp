@@ -67,6 +67,9 @@
 #include "ui/places/places_screen.h"
 // The data-flow guide.
 #include "ui/data_flow/data_flow_screen.h"
+// Map tools: landing sites and the weather minima.
+#include "ui/landing_sites/landing_sites_screen.h"
+#include "ui/map/wx_minima_editor.h"
 
 #include <QHash>
 #include <QPointer>
@@ -361,7 +364,10 @@ std::vector<SectionSpec> makeTable()
                 const QList<TaskPoint> points = route.points();
                 if (!points.isEmpty()) openMap(points.first().point());
             };
-            auto* page = new PlacesScreen(c.repo, {.showPoint = openMap, .showRoute = openRoute, .editRoute = openRoute});
+            auto* page = new PlacesScreen(c.repo, {.showPoint = openMap,
+                                                   .showRoute = openRoute,
+                                                   .editRoute = openRoute,
+                                                   .sitesPage = [repo]() -> QWidget* { return new LandingSitesScreen(repo); }});
             *screen = page;
             return page;
         };
@@ -369,6 +375,15 @@ std::vector<SectionSpec> makeTable()
     // The data-flow guide: a constant page that reads no records.
     for (SectionSpec& s : t)
         if (s.id == QLatin1String("dataflow")) s.page = [](const ShellContext&) -> QWidget* { return new DataFlowScreen; };
+    // Map tools: the landing sites and the company's weather minima.
+    {
+        SectionSpec sites = entry("landing-sites", "Landing sites", "add_location_alt", Group::map);
+        sites.page = [](const ShellContext& c) -> QWidget* { return new LandingSitesScreen(c.repo); };
+        t.push_back(sites);
+        SectionSpec minima = entry("wx-minima", "Weather minima", "cloud", Group::map);
+        minima.page = [](const ShellContext& c) -> QWidget* { return new WxMinimaScreen(c.repo); };
+        t.push_back(minima);
+    }
     return t;
 }
 
