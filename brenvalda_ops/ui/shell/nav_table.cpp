@@ -18,6 +18,7 @@
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/for_you_screen.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/offline_maps_screen.h"
 #include "ui/maintenance/maintenance_screen.h"
 #include "ui/maintenance/mx_expiries.h"
 #include "ui/maintenance/mx_flight.h"
@@ -342,6 +343,10 @@ std::vector<SectionSpec> makeTable()
     for (SectionSpec& s : t) {
         if (s.id == QLatin1String("manuals")) s.page = [](const ShellContext& c) -> QWidget* { return new ManualsScreen(c.repo); };
     }
+    // Map tools: the offline map packs of this device.
+    SectionSpec offlineMaps = entry("offline-maps", "Offline maps", "download_for_offline", Group::map);
+    offlineMaps.page = [](const ShellContext& c) -> QWidget* { return new OfflineMapsScreen(*c.repo); };
+    t.push_back(offlineMaps);
     return t;
 }
 
