@@ -2,6 +2,7 @@
 #include "services/app_services.h"
 #include "services/flight_recorder_setup.h"
 #include "services/my_location/my_location.h"
+#include "services/offline_maps/map_pack.h"
 #include "services/platform/app_entry.h"
 #include "services/platform/plugin_registry.h"
 #include "services/repo.h"
@@ -95,6 +96,8 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     recorder->load();
     // Map tools: a position share still valid from the last run resumes at once.
     MyLocation::of(*services);
+    // Offline maps: packs unused for a month go, the operating regions' packs are kept.
+    services->setOfflinePrefetch([services] { return OfflineMaps::prefetch(*services); });
     if (WebViewFactory* web = host->plugins ? host->plugins->find<WebViewFactory>(PluginNames::webView) : nullptr; web && web->available())
         EngineScreen::setWebViews(std::make_shared<HostEngineViews>(web));
     MainWindowControl* control = host->plugins ? host->plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr;

@@ -276,3 +276,74 @@ TEST(MyLocation, PhoneFixFallsBackToAFreshSharedRecord)
     rig.advance(1000);
     EXPECT_FALSE(rig.location->phoneFix()); // older than 120 s
 }
+
+TEST(MyLocation, OwnFixWinsOverTheSharedRecord)
+{
+    MyLocationRig rig;
+    rig.location->watch();
+    ServiceTest::pump();
+    ASSERT_TRUE(rig.location->lastFix());
+    rig.repo.patch(LiveLocation::recordType, LiveLocation::idOf(QStringLiteral("u1")),
+                   {{QStringLiteral("sharing"), Json(true)},
+                    {QStringLiteral("until"), FlightTime::isoUtcJson(rig.now().addSecs(3600))},
+                    {QStringLiteral("lat"), Json(41.0)},
+                    {QStringLiteral("lon"), Json(15.0)},
+                    {QStringLiteral("at"), FlightTime::isoUtcJson(rig.now().addSecs(5))}});
+    EXPECT_FALSE(rig.location->phoneFix());
+}
+
+TEST(MyLocation, SharingStartsTwelveHoursAndEndsThem)
+{
+    MyLocationRig rig;
+    rig.advance(rig.now().msecsTo(QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC)));
+    rig.location->startSharing();
+    const QDateTime ten(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC), ten_pm(QDate(2024, 5, 1), QTime(22, 0), Qt::UTC);
+    EXPECT_EQ(rig.record()->str("since"), FlightTime::isoUtc(ten));
+    EXPECT_EQ(rig.record()->str("until"), FlightTime::isoUtc(ten_pm));
+    EXPECT_EQ(rig.location->sharingUntil(), ten_pm);
+    rig.advance(12LL * 3600 * 1000);
+    EXPECT_FALSE(rig.location->sharingUntil());
+
+    MyLocationRig nobody(false);
+    nobody.location->startSharing();
+    EXPECT_FALSE(nobody.record());
+    EXPECT_FALSE(nobody.location->sharingUntil());
+    EXPECT_FALSE(nobody.location->timerRunning());
+}
+
+TEST(MyLocation, ShareAsksAPositionOffAtTheFirstLookAgain)
+{
+    MyLocationRig rig;
+    rig.sensors.reason = QStringLiteral("Location is switched off on this device.");
+    rig.location->watch();
+    ServiceTest::pump();
+    EXPECT_EQ(rig.sensors.prepares, 1);
+    rig.sensors.reason.reset();
+    rig.location->startSharing();
+    ServiceTest::pump();
+    rig.advance(20'000);
+    ServiceTest::pump();
+    EXPECT_EQ(rig.sensors.prepares, 2);
+    EXPECT_FALSE(rig.location->unusableReason());
+    EXPECT_TRUE(rig.writtenAt()); // the first fix is written at once
+}
+
+TEST(MyLocation, UnwatchNeverGoesBelowNoneAndDisposeStopsEverything)
+{
+    MyLocationRig rig;
+    rig.location->unwatch();
+    rig.location->unwatch();
+    EXPECT_EQ(rig.location->watchers(), 0);
+    rig.location->watch();
+    EXPECT_EQ(rig.location->watchers(), 1);
+    rig.location->startSharing();
+    EXPECT_TRUE(rig.location->timerRunning());
+    rig.location->dispose();
+    EXPECT_FALSE(rig.location->timerRunning());
+    const int asked = rig.sensors.currents;
+    rig.repo.patch(QStringLiteral("note"), QStringLiteral("n1"), {{QStringLiteral("t"), Json(1)}});
+    ServiceTest::pump();
+    rig.advance(60'000);
+    EXPECT_FALSE(rig.location->timerRunning());
+    EXPECT_EQ(rig.sensors.currents, asked);
+}

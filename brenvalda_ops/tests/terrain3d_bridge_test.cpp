@@ -65,7 +65,7 @@ TEST(Terrain3dBridge, NothingBeforeReadyThenReplayAndOnlyChanges)
     ASSERT_EQ(rig.scripts.size(), 3);
     EXPECT_EQ(rig.scripts[0], QStringLiteral("window.setKml({});window.setFeatures({});window.setPlanning(false);window.setProcedures(null);"
                                              "window.setHelis([]);window.setPads([]);window.setPaused(true);"));
-    EXPECT_EQ(rig.scripts[1], QStringLiteral("window.followHeli('h1');"));
+    EXPECT_EQ(rig.scripts[1], QStringLiteral("window.followHeli(\"h1\");"));
     EXPECT_EQ(rig.scripts[2], QStringLiteral("window.setFlat(true);"));
     rig.scripts.clear();
 
@@ -78,8 +78,8 @@ TEST(Terrain3dBridge, NothingBeforeReadyThenReplayAndOnlyChanges)
     next.day = false;
     rig.bridge->update(next);
     EXPECT_EQ(rig.scripts, (QStringList{QStringLiteral(R"(window.setKml({"type":"FeatureCollection","features":[]});)"),
-                                        QStringLiteral("window.setPads([[4.01E1,1.42E1]]);"), QStringLiteral("window.setPlanning(true);"),
-                                        QStringLiteral("window.setProcedures(null);"), QStringLiteral("window.setDay(false);")}));
+                                        QStringLiteral("window.setPads([[4.01E1,1.42E1]]);"), QStringLiteral("window.setPlanning(true);window.setProcedures(null);"),
+                                        QStringLiteral("window.setDay(false);")}));
     rig.scripts.clear();
     rig.bridge->setCamera({40.5, 14.25}, 9);
     EXPECT_EQ(rig.scripts, (QStringList{QStringLiteral("window.setCamera(40.5,14.25,9);")}));

@@ -92,7 +92,8 @@ bool MyLocation::engineOn() const
 
 std::optional<TrackPoint> MyLocation::phoneFix() const
 {
-    if (lastFix_) return lastFix_;
+    // This device's own position is used then.
+    if (lastFix_) return std::nullopt;
     const std::optional<QString> user = me();
     if (!user) return std::nullopt;
     const std::optional<LiveLocation> record = LiveLocationLookups::liveLocation(store_, *user);
@@ -112,6 +113,7 @@ bool MyLocation::timerRunning() const { return timer_ && timer_->isActive(); }
 
 void MyLocation::ensure()
 {
+    if (disposed()) return;
     const bool shared = sharing();
     const bool active = watchers_ > 0 || shared;
     const std::int64_t wanted = shared && engineOn() ? fastPeriodMillis : slowPeriodMillis;
@@ -187,7 +189,18 @@ void MyLocation::startSharing()
     store_.patch(LiveLocation::recordType, LiveLocation::idOf(*user), changes);
     lastWritten_ = lastFix_;
     lastWriteAt_ = t;
+    // A device whose position was off at the first look is asked again: a share must not
+    // run without ever sending a position.
+    if (unusable_) prepared_ = false;
     ensure();
+}
+
+void MyLocation::dispose()
+{
+    disposed_ = true;
+    timer_.reset();
+    disconnect(storeConnection_);
+    guard_.end();
 }
 
 void MyLocation::stopSharing()

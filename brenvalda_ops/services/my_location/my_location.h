@@ -54,7 +54,8 @@ public:
     void stopSharing();
 
     const std::optional<TrackPoint>& lastFix() const { return lastFix_; }
-    // The own last fix, else the shared record's position while it shares and is fresh.
+    // None while this device has its own fix; else the shared record's position (from another
+    // device of the user) while it shares and is at most 120 s old.
     std::optional<TrackPoint> phoneFix() const;
     const std::optional<QString>& unusableReason() const { return unusable_; }
 
@@ -63,6 +64,9 @@ public:
 
     // Decides whether and how fast the timer runs; every store change runs it.
     void ensure();
+    // Stops the timer and the listening to the store; the service does nothing afterwards.
+    void dispose();
+    bool disposed() const { return disposed_; }
 
 Q_SIGNALS:
     // After every fix, and on every tick while positions cannot be had.
@@ -87,5 +91,6 @@ private:
     std::optional<TrackPoint> lastWritten_;
     std::optional<QDateTime> lastWriteAt_;
     QMetaObject::Connection storeConnection_;
+    bool disposed_ = false;
     LifeGuard guard_;
 };

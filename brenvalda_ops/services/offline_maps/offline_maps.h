@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class ApiClient;
 class AppServices;
@@ -40,6 +41,8 @@ struct GeoBox {
     static GeoBox fromJson(const JsonObject& map);
     JsonObject toJson() const;
     bool operator==(const GeoBox&) const = default;
+    // Grown by 0.06 degrees on each side.
+    GeoBox padded() const;
 };
 
 struct PackTileKey {
@@ -73,6 +76,13 @@ struct MapPackSpec {
     // Every tile of the kind ("terrain" up to tz, any other up to vz), each once, sorted by
     // z, then x, then y.
     QList<PackTileKey> tiles(const QString& kind) const;
+    // The number of "vector" plus "terrain" tiles, counted without listing them.
+    std::int64_t tileCount() const;
+    std::int64_t tileCount(const QString& kind) const;
+    std::int64_t estimateBytes(std::int64_t bytesPerVectorTile) const;
+    // The line with points added every half corridor width, each the centre of a corridor box.
+    std::vector<std::pair<double, double>> corridorPoints() const;
+    double clampedCorridorKm() const;
 };
 
 enum class PackState { downloading, paused, ready };

@@ -81,29 +81,35 @@ double vincentyKm(double lat1, double lon1, double lat2, double lon2)
     return std::nan("");
 }
 
+double MapPackSpec::clampedCorridorKm() const { return std::clamp(corridorKm, 2.0, 200.0); }
+
+std::vector<std::pair<double, double>> MapPackSpec::corridorPoints() const
+{
+    std::vector<std::pair<double, double>> dense;
+    const double step = clampedCorridorKm() / 2;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const auto [lat, lon] = line[i];
+        dense.push_back({lat, lon});
+        if (i + 1 == line.size()) continue;
+        const auto [nlat, nlon] = line[i + 1];
+        double d = std::round(vincentyKm(lat, lon, nlat, nlon));
+        if (!std::isfinite(d)) d = 0;
+        if (d <= 0) continue;
+        const int parts = static_cast<int>(std::floor(d / step));
+        for (int j = 1; j <= parts; ++j) {
+            const double t = j * step / d;
+            dense.push_back({lat + (nlat - lat) * t, lon + (nlon - lon) * t});
+        }
+    }
+    return dense;
+}
+
 QList<PackTileKey> MapPackSpec::tiles(const QString& kind) const
 {
     const int top = kind == QLatin1String("terrain") ? tz : vz;
     // The corridor's points do not depend on the zoom.
-    std::vector<std::pair<double, double>> dense;
-    const double k = std::clamp(corridorKm, 2.0, 200.0);
-    if (!line.isEmpty()) {
-        const double step = k / 2;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const auto [lat, lon] = line[i];
-            dense.push_back({lat, lon});
-            if (i + 1 == line.size()) continue;
-            const auto [nlat, nlon] = line[i + 1];
-            double d = std::round(vincentyKm(lat, lon, nlat, nlon));
-            if (!std::isfinite(d)) d = 0;
-            if (d <= 0) continue;
-            const int parts = static_cast<int>(std::floor(d / step));
-            for (int j = 1; j <= parts; ++j) {
-                const double t = j * step / d;
-                dense.push_back({lat + (nlat - lat) * t, lon + (nlon - lon) * t});
-            }
-        }
-    }
+    const std::vector<std::pair<double, double>> dense = corridorPoints();
+    const double k = clampedCorridorKm();
     std::set<std::tuple<int, int, int>> found;
     for (int z = 0; z <= top; ++z) {
         for (const GeoBox& box : boxes) packManagerAddBox(found, z, box.south, box.west, box.north, box.east);

@@ -4,8 +4,10 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/offline_maps_screen.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QButtonGroup>
@@ -115,6 +117,20 @@ void MapSettingsContent::refill()
         QStringLiteral("Draws the downloaded OpenStreetMap on the device (same look as online). It is also used by itself "
                        "when the server cannot be reached."),
         map_->offlineVector(), [this, after](bool on) { map_->setOfflineVector(on); after(); }, this));
+    // The offline maps page, on top of the map; the sheet goes.
+    auto* packs = new QPushButton(materialIcon(QStringLiteral("download_for_offline")), QStringLiteral("Offline maps"), this);
+    packs->setObjectName(QStringLiteral("map-offline-maps"));
+    packs->setProperty("outlined", true);
+    connect(packs, &QPushButton::clicked, this, [this] {
+        auto* page = new PageScaffold(QStringLiteral("Offline maps"), new OfflineMapsScreen(*map_->repo(), {.titled = false}));
+        if (!pushPage(map_, page)) return;
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
+                sheet->dismiss();
+                break;
+            }
+    });
+    rows_->addWidget(packs);
     rows_->addWidget(new MapStyleTile(map_->style(), map_->isDay(), [this, after](MapStyleMode m) {
         map_->setStyle(m);
         after();

@@ -139,10 +139,9 @@ void Terrain3dBridge::update(Terrain3dInputs next)
     const Terrain3dInputs before = std::exchange(inputs_, std::move(next));
     if (inputs_.followId != before.followId) follow(inputs_.followId);
     if (inputs_.flat != before.flat) call("setFlat", bool_(inputs_.flat));
-    if (inputs_.planning != before.planning) {
-        call("setPlanning", bool_(inputs_.planning));
-        call("setProcedures", lastProcedures_);
-    }
+    if (inputs_.planning != before.planning)
+        run(QStringLiteral("window.setPlanning(") + bool_(inputs_.planning) + QStringLiteral(");window.setProcedures(") + lastProcedures_ +
+            QStringLiteral(");"));
     if (inputs_.day != before.day) call("setDay", bool_(inputs_.day));
 }
 
@@ -156,7 +155,8 @@ void Terrain3dBridge::follow(const QString& id)
 {
     QString clean = id;
     clean.remove(u'\'');
-    run(QStringLiteral("window.followHeli('") + clean + QStringLiteral("');"));
+    // As a script string: a backslash or line separator in a record id cannot break out.
+    run(QStringLiteral("window.followHeli(") + Terrain3d::jsonForScript(Json(toJsonString(clean))) + QStringLiteral(");"));
 }
 
 void Terrain3dBridge::setPaused(bool paused)

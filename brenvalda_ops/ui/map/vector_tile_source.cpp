@@ -1,12 +1,23 @@
 #include "ui/map/vector_tile_source.h"
 
+#include "services/offline_maps/offline_maps.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QtEndian>
 
 #include <zlib.h>
+
+PackVectorProvider::PackLookup PackVectorProvider::fromPacks(PackManager* manager)
+{
+    return [packs = QPointer<PackManager>(manager)](const TileId& tile) -> std::optional<QByteArray> {
+        if (!packs) return std::nullopt;
+        return packs->tile(QStringLiteral("vector"), PackTileKey{tile.z, tile.x, tile.y});
+    };
+}
 
 PackVectorProvider::PackVectorProvider(PackLookup packs, ServerBatch server, std::function<bool()> online)
     : packs_(std::move(packs)), server_(std::move(server)), online_(std::move(online))

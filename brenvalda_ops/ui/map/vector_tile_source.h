@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+class PackManager;
+
 class PackVectorProvider {
 public:
     static constexpr int maxZoom = 15;
@@ -30,6 +32,8 @@ public:
     using ServerBatch = std::function<QCoro::Task<QByteArray>(const TileId&)>;
 
     PackVectorProvider(PackLookup packs, ServerBatch server, std::function<bool()> online);
+    // The "vector" tiles of the manager's ready packs; none once the manager is gone.
+    static PackLookup fromPacks(PackManager* manager);
 
     // The tile's plain bytes; empty for an empty tile. Throws VectorTileError with
     // "Tile z=…,x=…,y=…: …" or "… is not in an offline map".

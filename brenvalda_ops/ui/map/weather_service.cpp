@@ -145,3 +145,76 @@ int webcamRadiusKm(const GeoPoint& centre, const GeoPoint& northEast)
     if (!std::isfinite(km)) return 5;
     return static_cast<int>(std::lround(std::clamp(km, 5.0, 250.0)));
 }
+
+WindyFit WindyOverlayState::fit(const MapCamera& camera, const QSizeF& view, const GeoPoint& anchor, int anchorZoom)
+{
+    const QPointF middle(view.width() / 2, view.height() / 2);
+    return {std::pow(2.0, camera.zoom - anchorZoom), MapProjection::toScreen(camera, view, anchor) - middle};
+}
+
+QString WindyOverlayState::pointerScript(const QString& phase, const QPointF& page)
+{
+    const QString x = QString::number(page.x(), 'f', 1), y = QString::number(page.y(), 'f', 1);
+    // One function for the three phases; failures to make or send an event are ignored.
+    QString script = QStringLiteral(
+        "(function(){var x=%1,y=%2;function send(el,type,buttons){try{var o={bubbles:true,cancelable:true,composed:true,"
+        "clientX:x,clientY:y,screenX:x,screenY:y,button:0,buttons:buttons,pointerId:41,pointerType:'mouse',isPrimary:true};"
+        "var e=type.indexOf('pointer')===0?new PointerEvent(type,o):new MouseEvent(type,o);el.dispatchEvent(e);}catch(err){}}"
+        "var at=document.elementFromPoint(x,y)||document.body;")
+                         .arg(x, y);
+    if (phase == QLatin1String("down"))
+        script += QStringLiteral("window.__windyDown={el:at,x:x,y:y};send(at,'pointerdown',1);send(at,'mousedown',1);");
+    else if (phase == QLatin1String("move"))
+        script += QStringLiteral("send(at,'pointermove',1);send(at,'mousemove',1);");
+    else
+        script += QStringLiteral("var d=window.__windyDown;var el=d&&d.el?d.el:at;send(el,'pointerup',0);send(el,'mouseup',0);"
+                                 "if(d&&Math.hypot(x-d.x,y-d.y)<6)send(el,'click',0);window.__windyDown=null;");
+    return script + QStringLiteral("})();");
+}
+
+QPointF WindyOverlayState::pagePoint(const QPointF& position, const QSizeF& overlay, double bearingDegrees, const WindyFit& fit)
+{
+    const QPointF p = position - QPointF(overlay.width() / 2, overlay.height() / 2);
+    const double b = bearingDegrees * M_PI / 180.0;
+    const QPointF turned(p.x() * std::cos(b) - p.y() * std::sin(b), p.x() * std::sin(b) + p.y() * std::cos(b));
+    return (turned - fit.offset) / fit.scale + QPointF(overlay.width() * 1.5 / 2, overlay.height() * 1.5 / 2);
+}
+
+void WindyOverlayState::anchorAt(const MapCamera& camera)
+{
+    anchor_ = camera.centre;
+    anchorZoom_ = Windy::zoomFor(camera.zoom);
+    if (load_) load_(*anchor_, anchorZoom_);
+}
+
+bool WindyOverlayState::onCamera(const MapCamera& camera, const QSizeF& view)
+{
+    camera_ = camera;
+    view_ = view;
+    if (!anchor_) {
+        anchorAt(camera);
+        return false;
+    }
+    return true;
+}
+
+void WindyOverlayState::settle()
+{
+    if (!anchor_) return;
+    const QPointF off = MapProjection::toScreen(camera_, view_, *anchor_) - QPointF(view_.width() / 2, view_.height() / 2);
+    if (Windy::zoomFor(camera_.zoom) == anchorZoom_ && std::hypot(off.x(), off.y()) <= 4) return;
+    anchorAt(camera_);
+}
+
+void WindyOverlayState::reload()
+{
+    if (anchor_ && load_) load_(*anchor_, anchorZoom_);
+}
+
+WindyFit WindyOverlayState::fit() const { return anchor_ ? fit(camera_, view_, *anchor_, anchorZoom_) : WindyFit{}; }
+
+void WindyOverlayState::forward(const QString& phase, const QPointF& position, const QSizeF& overlay, double bearingDegrees)
+{
+    if (!loaded_ || !anchor_ || !run_) return;
+    run_(pointerScript(phase, pagePoint(position, overlay, bearingDegrees, fit())));
+}

@@ -4,14 +4,19 @@
 // public page, and the webcams near the map centre that the company server lists.
 
 #include "model/geo_point.h"
+#include "ui/map/map_projection.h"
 #include "util/json.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QUrl>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 enum class WindyLayer { wind, gust, rain, radar, clouds, satellite, temp, pressure, waves };
 enum class WindyLevel { surface, h950, h925, h900, h850, h800, h700, h600, h500, h400, h300, h250, h200, h150 };
@@ -79,3 +84,53 @@ struct Webcam {
 // The search radius of the webcams: centre to the north-east corner of the view, 5 … 250 km.
 int webcamRadiusKm(const GeoPoint& centre, const GeoPoint& northEast);
 inline QString webcamsErrorText(const QString& error) { return QStringLiteral("Webcams not available: ") + error; }
+
+// The weather overlay's sums: the service's page is loaded at an anchor (a map centre and a
+// whole zoom level) and then scaled and moved with the map until it is loaded again.
+struct WindyFit {
+    double scale = 1;
+    QPointF offset;
+};
+
+class WindyOverlayState {
+public:
+    // Loads the service's embeddable map at a centre and whole zoom level.
+    using Load = std::function<void(const GeoPoint& centre, int zoom)>;
+    using Run = std::function<void(const QString& script)>;
+
+    WindyOverlayState(Load load, Run run) : load_(std::move(load)), run_(std::move(run)) {}
+
+    // scale 2^(camera zoom - anchor zoom); offset: where the anchor lies less the view's middle.
+    static WindyFit fit(const MapCamera& camera, const QSizeF& view, const GeoPoint& anchor, int anchorZoom);
+    // Synthetic pointer events in the page at a point ("down", "move", anything else: "up").
+    static QString pointerScript(const QString& phase, const QPointF& page);
+    // A point of the overlay (relative to its top left) in the page, which is 1.5 times as
+    // large, turned by the map's bearing and fitted.
+    static QPointF pagePoint(const QPointF& position, const QSizeF& overlay, double bearingDegrees, const WindyFit& fit);
+
+    // A camera of the map: the first one anchors and loads; later ones wait for settle().
+    // True when a settle is due (the owner restarts its 700 ms timer).
+    bool onCamera(const MapCamera& camera, const QSizeF& view);
+    // The camera stood still: loads again unless at the anchor's zoom level and within 4 pixels.
+    void settle();
+    // Another layer or level: the page again at the anchor.
+    void reload();
+    void setLoaded(bool loaded) { loaded_ = loaded; }
+    bool loaded() const { return loaded_; }
+    bool anchored() const { return anchor_.has_value(); }
+    const std::optional<GeoPoint>& anchor() const { return anchor_; }
+    int anchorZoom() const { return anchorZoom_; }
+    WindyFit fit() const;
+    void forward(const QString& phase, const QPointF& position, const QSizeF& overlay, double bearingDegrees);
+
+private:
+    void anchorAt(const MapCamera& camera);
+
+    Load load_;
+    Run run_;
+    bool loaded_ = false;
+    std::optional<GeoPoint> anchor_;
+    int anchorZoom_ = 6;
+    MapCamera camera_;
+    QSizeF view_;
+};

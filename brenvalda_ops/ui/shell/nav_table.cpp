@@ -18,6 +18,7 @@
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/for_you_screen.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/offline_maps_screen.h"
 #include "ui/maintenance/maintenance_screen.h"
 #include "ui/maintenance/mx_expiries.h"
 #include "ui/maintenance/mx_flight.h"
@@ -384,6 +385,10 @@ std::vector<SectionSpec> makeTable()
         minima.page = [](const ShellContext& c) -> QWidget* { return new WxMinimaScreen(c.repo); };
         t.push_back(minima);
     }
+    // Map tools: the offline map packs of this device.
+    SectionSpec offlineMaps = entry("offline-maps", "Offline maps", "download_for_offline", Group::map);
+    offlineMaps.page = [](const ShellContext& c) -> QWidget* { return new OfflineMapsScreen(*c.repo); };
+    t.push_back(offlineMaps);
     return t;
 }
 

@@ -1,0 +1,141 @@
+// The weather overlay's sums: its fit to the map camera, when it loads the service's page
+// again, and pointer events passed into the page through the map's bearing and the fit.
+#include "ui/map/weather_service.h"
+#include "ui/map/weather_views.h"
+#include "ui_test_support.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WeatherOverlayRig {
+    QList<std::pair<GeoPoint, int>> loads;
+    QStringList scripts;
+    WindyOverlayState state{[this](const GeoPoint& c, int z) { loads.append({c, z}); }, [this](const QString& s) { scripts << s; }};
+    const QSizeF view{800, 600};
+};
+
+} // namespace
+
+TEST(WeatherOverlay, AnchorsFitsAndLoadsAgainOnlyWhenTheMapMovedEnough)
+{
+    WeatherOverlayRig rig;
+    EXPECT_EQ(rig.state.fit().scale, 1);
+    const MapCamera start{{41.0, 14.0}, 12.9};
+    EXPECT_FALSE(rig.state.onCamera(start, rig.view));
+    ASSERT_EQ(rig.loads.size(), 1);
+    EXPECT_EQ(rig.loads[0].second, 11); // 12.9 anchors at level 11
+    EXPECT_EQ(rig.state.fit().offset, QPointF(0, 0));
+    EXPECT_NEAR(rig.state.fit().scale, std::pow(2.0, 1.9), 1e-9);
+
+    // 3 pixels east at the same level: no reload; 5 pixels: the page anew.
+    const auto moved = [&](double px) { return MapProjection::panBy(start, QPointF(-px, 0)); };
+    EXPECT_TRUE(rig.state.onCamera(moved(3), rig.view));
+    EXPECT_NEAR(rig.state.fit().offset.x(), -3, 1e-6);
+    rig.state.settle();
+    EXPECT_EQ(rig.loads.size(), 1);
+    rig.state.onCamera(moved(5), rig.view);
+    rig.state.settle();
+    ASSERT_EQ(rig.loads.size(), 2);
+    EXPECT_NEAR(rig.loads[1].first.lon, moved(5).centre.lon, 1e-12);
+
+    // Another level at the same centre loads too; a layer change loads at the anchor.
+    WeatherOverlayRig low;
+    low.state.onCamera({{41.0, 14.0}, 2.5}, low.view);
+    EXPECT_EQ(low.loads[0].second, 3);
+    low.state.onCamera({{41.0, 14.0}, 4.0}, low.view);
+    EXPECT_NEAR(low.state.fit().scale, 2.0, 1e-9); // anchor zoom plus one: twice the size
+    low.state.settle();
+    EXPECT_EQ(low.loads.last().second, 4);
+    low.state.reload();
+    EXPECT_EQ(low.loads.size(), 3);
+    EXPECT_EQ(low.loads.last().second, 4);
+}
+
+TEST(WeatherOverlay, PointerEventsReachThePageThroughBearingAndFit)
+{
+    const QSizeF overlay(400, 300);
+    const QPointF middle(300, 225); // of the page, 1.5 times the overlay
+    EXPECT_EQ(WindyOverlayState::pagePoint({200, 150}, overlay, 0, {}), middle);
+    // Turned by 90 degrees, 10 pixels right of the middle lands 10 below it.
+    const QPointF turned = WindyOverlayState::pagePoint({210, 150}, overlay, 90, {});
+    EXPECT_NEAR(turned.x(), middle.x(), 1e-9);
+    EXPECT_NEAR(turned.y(), middle.y() + 10, 1e-9);
+    const QPointF fitted = WindyOverlayState::pagePoint({210, 150}, overlay, 0, {2.0, {4, 0}});
+    EXPECT_NEAR(fitted.x(), middle.x() + 3, 1e-9);
+
+    const QString down = WindyOverlayState::pointerScript(QStringLiteral("down"), {100, 100});
+    EXPECT_TRUE(down.contains(QStringLiteral("var x=100.0,y=100.0;")));
+    EXPECT_TRUE(down.contains(QStringLiteral("'pointerdown',1")) && down.contains(QStringLiteral("'mousedown',1")));
+    EXPECT_TRUE(down.contains(QStringLiteral("pointerId:41")));
+    const QString up = WindyOverlayState::pointerScript(QStringLiteral("up"), {104.04, 103});
+    EXPECT_TRUE(up.contains(QStringLiteral("var x=104.0,y=103.0;")));
+    EXPECT_TRUE(up.contains(QStringLiteral("'pointerup',0")) && up.contains(QStringLiteral("<6)send(el,'click',0)")));
+    EXPECT_TRUE(WindyOverlayState::pointerScript(QStringLiteral("move"), {1, 2}).contains(QStringLiteral("'pointermove',1")));
+
+    // Nothing is passed before the page is loaded and anchored.
+    WeatherOverlayRig rig;
+    rig.state.forward(QStringLiteral("down"), {200, 150}, overlay, 0);
+    rig.state.onCamera({{41.0, 14.0}, 8}, rig.view);
+    rig.state.forward(QStringLiteral("down"), {200, 150}, overlay, 0);
+    EXPECT_TRUE(rig.scripts.isEmpty());
+    rig.state.setLoaded(true);
+    rig.state.forward(QStringLiteral("down"), {200, 150}, overlay, 0);
+    ASSERT_EQ(rig.scripts.size(), 1);
+    EXPECT_TRUE(rig.scripts[0].contains(QStringLiteral("var x=300.0,y=225.0;")));
+}
+
+TEST(WeatherViews, PickersSheetRowAndTheBrowser)
+{
+    Windy& windy = Windy::instance();
+    windy.setLayer(WindyLayer::wind);
+    windy.setLevel(WindyLevel::surface);
+    auto window = UiTest::shownWindow(600, 700);
+    auto* pickers = new WindyPickers(window.get());
+    pickers->show();
+    auto* layer = pickers->findChild<QComboBox*>(QStringLiteral("windy-layer"));
+    auto* level = pickers->findChild<QComboBox*>(QStringLiteral("windy-level"));
+    ASSERT_TRUE(layer && level);
+    EXPECT_EQ(layer->count(), 9);
+    EXPECT_EQ(level->count(), 14);
+    EXPECT_EQ(level->itemText(4), QStringLiteral("850 hPa (about FL050)"));
+    layer->setCurrentIndex(2);
+    EXPECT_EQ(windy.layer(), WindyLayer::rain);
+    windy.setLevel(WindyLevel::h700); // set elsewhere: the pickers follow
+    EXPECT_EQ(level->currentText(), QStringLiteral("700 hPa (about FL100)"));
+
+    // The sheet: the current layer is marked while the overlay is on; a row picks its layer.
+    auto picked = WindyViews::showLayers(window.get(), WindyLayer::rain, true);
+    UiTest::pump();
+    auto* rain = window->findChild<QPushButton*>(QStringLiteral("windy-pick-rain"));
+    auto* clouds = window->findChild<QPushButton*>(QStringLiteral("windy-pick-clouds"));
+    ASSERT_TRUE(rain && clouds);
+    EXPECT_TRUE(rain->isChecked());
+    EXPECT_FALSE(clouds->isChecked());
+    QTest::mouseClick(clouds, Qt::LeftButton);
+    UiTest::pump();
+    ASSERT_TRUE(picked.isReady());
+    EXPECT_EQ(QCoro::waitFor(picked), WindyLayer::clouds);
+
+    // The row and the browser: the public page at the map view.
+    QList<QUrl> opened;
+    WindyViews::setLauncherForTest([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    EXPECT_FALSE(WindyViews::canOverlay());
+    auto* tile = new WindyTile([&] { WindyViews::open({40.85, 14.27}, 9.4); }, window.get());
+    tile->resize(300, 60);
+    tile->show();
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].toString().endsWith(QStringLiteral("?rain,700h,40.8500,14.2700,9"))) << opened[0].toString().toStdString();
+    WindyViews::setLauncherForTest({});
+    windy.setLayer(WindyLayer::wind);
+    windy.setLevel(WindyLevel::surface);
+}

@@ -1,0 +1,135 @@
+#include "ui/map/terrain3d_view.h"
+
+#include "ui/widgets/zoom_pan.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+
+void Terrain3dGestures::reset()
+{
+    lastScale_ = 1;
+    lastPan_ = {};
+}
+
+void Terrain3dGestures::update(const TouchpadPanZoom& step)
+{
+    if (step.scale > 0 && step.scale != lastScale_) {
+        const double zoom = std::log2(step.scale / lastScale_);
+        lastScale_ = step.scale;
+        runner_(QStringLiteral("window.pinchZoom(%1,%2,%3);").arg(zoom).arg(step.position.x()).arg(step.position.y()));
+    }
+    const QPointF slide = touchpadSlide(step);
+    const QPointF delta = slide - lastPan_;
+    if (delta != QPointF()) {
+        lastPan_ = slide;
+        runner_(QStringLiteral("window.touchpadPan(%1,%2);").arg(delta.x()).arg(delta.y()));
+    }
+}
+
+namespace HeliMeshes {
+
+QByteArray encode(const std::vector<Vertex>& vertices, const std::vector<unsigned>& indices, bool rgb)
+{
+    const qsizetype n = qsizetype(vertices.size());
+    const qsizetype colourEnd = rgb ? 12 * n : 10 * n;
+    const qsizetype indexAt = (colourEnd + 3) / 4 * 4;
+    QByteArray out(indexAt + 2 * qsizetype(indices.size()), '\0');
+    char* d = out.data();
+    for (qsizetype v = 0; v < n; ++v) {
+        const Vertex& p = vertices[size_t(v)];
+        const double xyz[3] = {p.x, p.y, p.z}, normal[3] = {p.nx, p.ny, p.nz};
+        for (int k = 0; k < 3; ++k) {
+            qToLittleEndian<qint16>(qint16(std::clamp(std::lround(xyz[k] * 1000), -32768L, 32767L)), d + 6 * v + 2 * k);
+            d[6 * n + 3 * v + k] = char(qint8(std::clamp(std::lround(normal[k] * 127), -127L, 127L)));
+        }
+        if (rgb) {
+            d[9 * n + 3 * v] = char(p.r);
+            d[9 * n + 3 * v + 1] = char(p.g);
+            d[9 * n + 3 * v + 2] = char(p.b);
+        } else {
+            d[9 * n + v] = char(p.r);
+        }
+    }
+    for (size_t i = 0; i < indices.size(); ++i) qToLittleEndian<quint16>(quint16(indices[i]), d + indexAt + 2 * qsizetype(i));
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+// A plain stand-in body: cabin and tail boom as boxes with face normals.
+void terrainMeshBox(std::vector<HeliMeshes::Vertex>& v, std::vector<unsigned>& idx, double cx, double cy, double cz, double lx,
+                    double ly, double lz, int r, int g, int b)
+{
+    const double hx = lx / 2, hy = ly / 2, hz = lz / 2;
+    struct Face {
+        double nx, ny, nz;
+    };
+    for (const Face f : {Face{1, 0, 0}, Face{-1, 0, 0}, Face{0, 1, 0}, Face{0, -1, 0}, Face{0, 0, 1}, Face{0, 0, -1}}) {
+        // Two axes across the face.
+        const double ux = f.nx == 0 ? 1 : 0, uy = f.nx == 0 ? 0 : 1, uz = 0;
+        const double wx = f.ny * uz - f.nz * uy, wy = f.nz * ux - f.nx * uz, wz = f.nx * uy - f.ny * ux;
+        const unsigned base = unsigned(v.size());
+        for (const auto& [a, c] : {std::pair{-1.0, -1.0}, std::pair{1.0, -1.0}, std::pair{1.0, 1.0}, std::pair{-1.0, 1.0}})
+            v.push_back({cx + (f.nx + a * ux + c * wx) * hx, cy + (f.ny + a * uy + c * wy) * hy, cz + (f.nz + a * uz + c * wz) * hz,
+                         f.nx, f.ny, f.nz, r, g, b});
+        for (unsigned k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
+    }
+}
+
+HeliMesh terrainBuiltInMesh(const QString& type, double tailX, bool rgb)
+{
+    std::vector<HeliMeshes::Vertex> v;
+    std::vector<unsigned> idx;
+    if (rgb) {
+        terrainMeshBox(v, idx, 1.0, 0, 1.5, 5.2, 2.0, 2.0, 235, 237, 242);
+        terrainMeshBox(v, idx, (tailX - 1.6) / 2, 0, 2.1, -1.6 - tailX, 0.56, 0.56, 235, 237, 242);
+        terrainMeshBox(v, idx, tailX + 0.3, 0, 3.1, 0.5, 0.08, 1.8, 209, 41, 33);
+    } else {
+        terrainMeshBox(v, idx, 1.0, 0, 1.5, 5.2, 2.0, 2.0, 0, 0, 0);
+        terrainMeshBox(v, idx, (tailX - 1.6) / 2, 0, 2.1, -1.6 - tailX, 0.56, 0.56, 0, 0, 0);
+        terrainMeshBox(v, idx, tailX + 0.3, 0, 3.25, 0.5, 0.08, 1.8, 9, 0, 0);
+    }
+    QString meta = QStringLiteral("{n: %1, i: %2, wide: false, ").arg(v.size()).arg(idx.size());
+    if (rgb) {
+        meta += QStringLiteral("rgb: true}");
+    } else {
+        meta += QStringLiteral("pal: [[0.92, 0.93, 0.95], [0.07, 0.07, 0.08], [0.55, 0.57, 0.6], [0.04, 0.04, 0.045], "
+                               "[0.1, 0.35, 0.85], [0.02, 0.035, 0.07], [0.1, 0.11, 0.13], [0.95, 0.62, 0.1], "
+                               "[0.42, 0.44, 0.48], [1.0, 0.05, 0.05], [0.05, 0.9, 0.2]]}");
+    }
+    return {type, meta, QString::fromLatin1(HeliMeshes::encode(v, idx, rgb).toBase64())};
+}
+
+} // namespace
+
+namespace HeliMeshes {
+
+const std::vector<HeliMesh>& builtIn()
+{
+    static const std::vector<HeliMesh> table{terrainBuiltInMesh(QStringLiteral("aw169"), -7.34, true),
+                                             terrainBuiltInMesh(QStringLiteral("aw139"), -8.4, false)};
+    return table;
+}
+
+} // namespace HeliMeshes
+
+QStringList heliMeshScripts(const QStringList& wanted, const std::vector<HeliMesh>& table)
+{
+    QStringList out;
+    for (const HeliMesh& mesh : table) {
+        if (!wanted.contains(mesh.type)) continue;
+        const qsizetype total = (mesh.base64.size() + HeliMeshes::pieceChars - 1) / HeliMeshes::pieceChars;
+        for (qsizetype p = 0; p < total; ++p)
+            out << QStringLiteral("window.heliMeshPart('%1', %2, '%3', %4, %5);")
+                       .arg(mesh.type, p == 0 ? mesh.meta : QStringLiteral("null"),
+                            mesh.base64.mid(p * HeliMeshes::pieceChars, HeliMeshes::pieceChars))
+                       .arg(p)
+                       .arg(total);
+        out << QStringLiteral("window.heliMeshDone('%1');").arg(mesh.type);
+    }
+    return out;
+}

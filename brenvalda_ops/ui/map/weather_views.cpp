@@ -1,0 +1,164 @@
+#include "ui/map/weather_views.h"
+
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+std::function<bool(const QUrl&)>& weatherViewsLauncher()
+{
+    static std::function<bool(const QUrl&)> launcher = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return launcher;
+}
+
+const char* weatherViewsIcon(WindyLayer layer)
+{
+    switch (layer) {
+    case WindyLayer::wind: return "air";
+    case WindyLayer::gust: return "storm";
+    case WindyLayer::rain: return "thunderstorm";
+    case WindyLayer::radar: return "radar";
+    case WindyLayer::clouds: return "cloud";
+    case WindyLayer::satellite: return "satellite";
+    case WindyLayer::temp: return "thermometer";
+    case WindyLayer::pressure: return "speed";
+    case WindyLayer::waves: return "waves";
+    }
+    return "air";
+}
+
+QComboBox* weatherViewsLevelBox(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("windy-level"));
+    for (const WindyLevelRow& row : windyLevels()) box->addItem(QString::fromUtf8(row.label));
+    box->setCurrentIndex(int(Windy::instance().level()));
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [](int i) {
+        Windy::instance().setLevel(i < 0 ? WindyLevel::surface : WindyLevel(i));
+    });
+    QObject::connect(&Windy::instance(), &Windy::chosenChanged, box, [box] {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(int(Windy::instance().level()));
+    });
+    return box;
+}
+
+} // namespace
+
+namespace WindyViews {
+
+bool canOverlay() { return false; }
+
+bool open(const GeoPoint& point, double zoom) { return weatherViewsLauncher()(Windy::instance().at(point, zoom)); }
+
+QCoro::Task<> show(QWidget*, const GeoPoint& point, double zoom)
+{
+    open(point, zoom);
+    co_return;
+}
+
+void setLauncherForTest(std::function<bool(const QUrl&)> launcher)
+{
+    weatherViewsLauncher() = launcher ? std::move(launcher) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+QCoro::Task<std::optional<WindyLayer>> showLayers(QWidget* context, WindyLayer current, bool overlayOn)
+{
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(18, 12, 18, 18);
+    auto* title = new QLabel(QStringLiteral("Weather (Windy)"));
+    title->setObjectName(QStringLiteral("windy-sheet-title"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    v->addWidget(title);
+    auto* note = new QLabel(QStringLiteral("One layer at a time; the Weather button makes it more see-through, then off"));
+    note->setProperty("muted", true);
+    note->setWordWrap(true);
+    v->addWidget(note);
+    auto* levelRow = new QWidget;
+    levelRow->setObjectName(QStringLiteral("windy-level-row"));
+    auto* h = new QHBoxLayout(levelRow);
+    h->setContentsMargins(0, 6, 0, 6);
+    h->addWidget(new QLabel(QStringLiteral("Altitude")), 1);
+    h->addWidget(weatherViewsLevelBox(levelRow));
+    v->addWidget(levelRow);
+    auto* sheet = new BottomSheet(context, content, {});
+    QPointer<BottomSheet> guard(sheet);
+    for (const WindyLayerRow& row : windyLayers()) {
+        auto* b = new QPushButton(materialIcon(QString::fromLatin1(weatherViewsIcon(row.value))), QString::fromUtf8(row.label));
+        b->setObjectName(QStringLiteral("windy-pick-") + QString::fromLatin1(row.key));
+        b->setFlat(true);
+        b->setCheckable(true);
+        b->setChecked(overlayOn && row.value == current);
+        QObject::connect(b, &QPushButton::clicked, sheet, [guard, value = row.value] {
+            if (guard) guard->close(QVariant(int(value)));
+        });
+        v->addWidget(b);
+    }
+    const std::optional<QVariant> picked = co_await sheet->open();
+    if (!picked || !picked->isValid()) co_return std::nullopt;
+    co_return std::optional<WindyLayer>(WindyLayer(picked->toInt()));
+}
+
+} // namespace WindyViews
+
+WindyPickers::WindyPickers(QWidget* parent) : QWidget(parent)
+{
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    layer_ = new QComboBox(this);
+    layer_->setObjectName(QStringLiteral("windy-layer"));
+    for (const WindyLayerRow& row : windyLayers()) layer_->addItem(QString::fromUtf8(row.label));
+    level_ = weatherViewsLevelBox(this);
+    h->addWidget(layer_);
+    h->addWidget(level_);
+    h->addStretch(1);
+    follow();
+    connect(layer_, &QComboBox::currentIndexChanged, this, [](int i) {
+        Windy::instance().setLayer(i < 0 ? WindyLayer::wind : WindyLayer(i));
+    });
+    connect(&Windy::instance(), &Windy::chosenChanged, this, &WindyPickers::follow);
+}
+
+void WindyPickers::follow()
+{
+    const QSignalBlocker quiet(layer_);
+    layer_->setCurrentIndex(int(Windy::instance().layer()));
+}
+
+WindyTile::WindyTile(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap))
+{
+    setObjectName(QStringLiteral("map-windy"));
+    setCursor(Qt::PointingHandCursor);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(12, 6, 12, 6);
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Windy weather here"));
+    title->setObjectName(QStringLiteral("map-windy-title"));
+    auto* second = new QLabel(QStringLiteral("Opens the Windy web site at this map view: wind, rain, clouds and more"));
+    second->setProperty("muted", true);
+    second->setWordWrap(true);
+    texts->addWidget(title);
+    texts->addWidget(second);
+    h->addLayout(texts, 1);
+    auto* icon = new QLabel;
+    icon->setPixmap(materialIcon(QStringLiteral("open_in_new")).pixmap(20, 20));
+    h->addWidget(icon);
+}
+
+void WindyTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
