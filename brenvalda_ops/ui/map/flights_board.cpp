@@ -132,11 +132,12 @@ private:
     QColor bar_;
 };
 
-QLabel* flightsBoardLabel(const QString& text, double points, QWidget* parent, int weight = QFont::Normal, double spacing = 0)
+// Sizes in logical pixels, so that the 62-pixel time column holds "PLANNED" and "any time".
+QLabel* flightsBoardLabel(const QString& text, int pixels, QWidget* parent, int weight = QFont::Normal, double spacing = 0)
 {
     auto* l = new QLabel(text, parent);
     QFont f = l->font();
-    f.setPointSizeF(points);
+    f.setPixelSize(pixels);
     f.setWeight(QFont::Weight(weight));
     if (spacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     l->setFont(f);
@@ -229,7 +230,11 @@ QWidget* FlightsBoard::row(const FlightOpsEntry& entry, bool mayTask, const QDat
     h->setContentsMargins(12, 6, 6, 6);
 
     auto* left = new QWidget(row);
-    left->setFixedWidth(62);
+    // 62 wide, unless this machine's fonts need more for the longest stage.
+    QLabel* probe = flightsBoardLabel(QString(), 10, nullptr, QFont::Black, 1);
+    const int longest = QFontMetrics(probe->font()).horizontalAdvance(QStringLiteral("CANCELLED")) + 2;
+    delete probe;
+    left->setFixedWidth(std::max(62, longest));
     auto* lv = new QVBoxLayout(left);
     lv->setContentsMargins(0, 0, 0, 0);
     lv->setSpacing(1);

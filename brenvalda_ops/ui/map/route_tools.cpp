@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -133,7 +134,7 @@ QWidget* routeToolsLevelHeader(const QString& title, const QString& hint)
     auto* t = new QLabel(title, w);
     t->setObjectName(QStringLiteral("level-title"));
     QFont f = t->font();
-    f.setPointSizeF(12);
+    f.setPixelSize(12);
     f.setBold(true);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     t->setFont(f);
@@ -141,7 +142,7 @@ QWidget* routeToolsLevelHeader(const QString& title, const QString& hint)
     v->addWidget(t);
     auto* h = routeToolsMuted(hint, w);
     QFont hf = h->font();
-    hf.setPointSizeF(12);
+    hf.setPixelSize(12);
     h->setFont(hf);
     v->addWidget(h);
     return w;
@@ -265,6 +266,7 @@ private:
             b->setCheckable(true);
             b->setChecked(i == tab_);
             b->setFlat(true);
+            b->setStyleSheet(QStringLiteral("padding: 4px 8px;"));
             connect(b, &QPushButton::clicked, this, [this, i] {
                 tab_ = i;
                 builder_->scheduleRebuild();
@@ -273,7 +275,8 @@ private:
         }
         tabRow->addStretch(1);
         tabsArea->setWidget(tabs);
-        tabsArea->setFixedHeight(tabs->sizeHint().height() + 6);
+        // Room for the sideways scroll bar under the tabs when they do not fit.
+        tabsArea->setFixedHeight(tabs->sizeHint().height() + tabsArea->horizontalScrollBar()->sizeHint().height() + 4);
         v->addWidget(tabsArea);
 
         const auto page = [&](QWidget* content) {
