@@ -1,4 +1,5 @@
 #include "ui/map/map_screen.h"
+#include "ui/map/procedure_helicopter.h"
 
 #include "duty/duty_helicopter.h"
 #include "flight/fuel_tanks.h"
@@ -184,6 +185,7 @@ QDateTime MapScreen::now() const { return QDateTime::fromMSecsSinceEpoch(clock()
 
 void MapScreen::readSettings()
 {
+    ProcedureHelicopter::load(*repo_);
     if (auto hidden = repo_->metaText(QStringLiteral("map.landingSites.hiddenKinds"))) {
         hiddenKinds_.clear();
         for (const QString& k : hidden->split(QLatin1Char(','), Qt::SkipEmptyParts)) hiddenKinds_ << k.trimmed();
@@ -561,6 +563,9 @@ void MapScreen::buildControls()
                   pressureOn_ = !pressureOn_;
                   scheduleRebuild();
               });
+    if (mayTask())
+        hudButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), plan_ && plan_->active(),
+                  [this] { openLoad(); });
 
     // The card of the selected aircraft, else of the selected base.
     card_ = nullptr;

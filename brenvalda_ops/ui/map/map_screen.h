@@ -12,6 +12,7 @@
 #include "ui/map/map_style.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -125,6 +126,12 @@ public:
     std::optional<GeoPoint> startOf(const QString& helicopterId) const;
     // May send taskings ("Fly to…").
     bool mayTask() const;
+
+    // Planning starts: the load dialog (and what its answer asks for) and the saved-routes page.
+    QCoro::Task<> openLoad();
+    void openSavedRoutes();
+    // Helicopters sending live positions that are not reported on the ground.
+    QSet<QString> airborne() const;
 
     // The last positions of any map, shared so that a new map draws the aircraft at once.
     static std::optional<FleetPositions>& sharedPositions();

@@ -5,6 +5,9 @@
 #include "services/repo.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/offline_maps_screen.h"
+#include "ui/map/procedure_helicopter.h"
+#include "duty/duty_helicopter.h"
+#include "ui/widgets/list_entry.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
@@ -139,6 +142,24 @@ void MapSettingsContent::refill()
         QStringLiteral("map-procedures-switch"), QStringLiteral("Procedures"),
         QStringLiteral("Approach and departure procedures of the Procedure Editor, with their fixes"), map_->proceduresOn(),
         [this, after](bool on) { map_->setProceduresOn(on); after(); }, this));
+    // Map planning: the type whose procedures are drawn, and the stored routes.
+    if (map_->proceduresOn()) {
+        Repo* repo = map_->repo();
+        rows_->addWidget(new ProcedureHelicopterTile(
+            repo,
+            [repo]() -> std::optional<Duty> {
+                const auto user = repo->userId();
+                return user ? DutyHelicopter::currentDutyOf(*user, *repo, QDateTime::currentDateTime()) : std::nullopt;
+            },
+            [this, after] { map_->scheduleRebuild(); after(); }, this));
+    }
+    auto* savedRoutes = new ListEntry(QStringLiteral("Saved routes"), ListEntryOptions{.icon = QStringLiteral("route")});
+    savedRoutes->setObjectName(QStringLiteral("map-saved-routes"));
+    connect(savedRoutes, &ListEntry::tapped, this, [this] {
+        if (BottomSheet* sheet = BottomSheet::of(this)) sheet->dismiss();
+        map_->openSavedRoutes();
+    });
+    rows_->addWidget(savedRoutes);
     bool managePeople = false;
     if (const auto person = Lookups::person(*map_->repo(), map_->repo()->userId()))
         managePeople = PersonAccess::can(person->record(), Access::managePeople);
