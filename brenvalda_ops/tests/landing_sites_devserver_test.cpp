@@ -31,7 +31,7 @@ protected:
         record.seq = DevServer::RecordStore::takeSeq(db);
         DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
     }
-    std::unique_ptr<Device> person(const std::string& name, const char* role)
+    std::shared_ptr<Device> person(const std::string& name, const char* role)
     {
         auto d = signedInDevice(name);
         store("u-" + name, "user", {{"firstName", toJson(QString::fromStdString(name))}, {"active", true}, {"roles", JsonArray{role}}});

@@ -290,8 +290,12 @@ TEST(OfflineMapsScreen, WithoutAReadyServerNothingCanBeTickedOrContinued)
             EXPECT_FALSE(rig.find(QStringLiteral("offline-warning")));
             EXPECT_FALSE(rig.find(QStringLiteral("offline-error")));
         }
-        if (c.error) EXPECT_EQ(rig.text(QStringLiteral("offline-error-title")), QStringLiteral("The server cannot be reached (timeout)"));
-        if (c.info) EXPECT_EQ(rig.text(QStringLiteral("offline-warning-note")),
-                              QStringLiteral("The administrator makes it once with tools/make_italy_pmtiles.ps1"));
+        if (c.error) {
+            EXPECT_EQ(rig.text(QStringLiteral("offline-error-title")), QStringLiteral("The server cannot be reached (timeout)"));
+        }
+        if (c.info) {
+            EXPECT_EQ(rig.text(QStringLiteral("offline-warning-note")),
+                      QStringLiteral("The administrator makes it once with tools/make_italy_pmtiles.ps1"));
+        }
     }
 }

@@ -230,14 +230,18 @@ void addTerminalRoutes(Routes& routes, Server& server)
             auto stmt = db.prepare("SELECT flight_id FROM booking_manifests");
             std::vector<std::string> flights;
             while (stmt.step()) flights.push_back(stmt.text(0));
-            for (const std::string& f : flights)
-                for (const Json& item : BookingManifests::get(db, f)->passengers)
+            for (const std::string& f : flights) {
+                // Held in a local: a loop over a member of the returned copy would read it after it is gone.
+                const std::optional<BookingManifests::Manifest> manifest = BookingManifests::get(db, f);
+                if (!manifest) continue;
+                for (const Json& item : manifest->passengers)
                     if (const auto* p = item.if_object(); !known && p && p->if_contains("id") && p->at("id") == Json(toJson(toQString(*travellerId)))) {
                         known = true;
                         pax["name"] = p->if_contains("name") ? p->at("name") : Json("");
                         if (const Json* c = p->if_contains("category")) category = parsePaxCategory(*c);
                         if (const Json* d = p->if_contains("declaredKg"); d && d->is_number()) given = d->to_number<double>();
                     }
+            }
             if (!known) throw badRequest("No such traveller");
         } else {
             const std::string name = RequestJson::optionalText(body, "name", 200).value_or("");
@@ -291,8 +295,11 @@ void addTerminalRoutes(Routes& routes, Server& server)
             auto stmt = db.prepare("SELECT flight_id FROM booking_manifests ORDER BY flight_id");
             std::vector<std::string> flights;
             while (stmt.step()) flights.push_back(stmt.text(0));
-            for (const std::string& f : flights)
-                for (const Json& item : BookingManifests::get(db, f)->passengers) {
+            for (const std::string& f : flights) {
+                // Held in a local: a loop over a member of the returned copy would read it after it is gone.
+                const std::optional<BookingManifests::Manifest> manifest = BookingManifests::get(db, f);
+                if (!manifest) continue;
+                for (const Json& item : manifest->passengers) {
                     const auto* p = item.if_object();
                     if (!p || p->if_contains("walkIn") || !p->if_contains("id") || !p->at("id").is_string()) continue;
                     const std::string id(p->at("id").as_string());
@@ -305,6 +312,7 @@ void addTerminalRoutes(Routes& routes, Server& server)
                     travellers.push_back(std::move(t));
                     if (travellers.size() >= 20) break;
                 }
+            }
         }
         return Reply::json(JsonObject{{"travellers", std::move(travellers)}});
     });

@@ -38,7 +38,9 @@ QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId)
     QByteArray bytes;
     std::exception_ptr failure;
     try {
-        bytes = co_await ctx->formType().buildPdf(*ctx, pdfOpenResources(), [repo](QString id) { return repo->blob(std::move(id)); });
+        // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
+        const LoadBlob loadBlob = [repo](QString id) { return repo->blob(std::move(id)); };
+        bytes = co_await ctx->formType().buildPdf(*ctx, pdfOpenResources(), loadBlob);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -69,9 +71,9 @@ QCoro::Task<> openServerPdf(QWidget* page, PeopleServices services, DocumentRec 
     std::exception_ptr failure;
     try {
         if (app) {
-            file = co_await app->offlineCache().get(QStringLiteral("file:") + path, [client, serverPath](std::optional<QString> etag) {
-                return client->fetchCached(serverPath, etag);
-            });
+            // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
+            OfflineCache::Fetch fetch = [client, serverPath](std::optional<QString> etag) { return client->fetchCached(serverPath, etag); };
+            file = co_await app->offlineCache().get(QStringLiteral("file:") + path, std::move(fetch));
         } else {
             const ApiResponse answer = co_await client->getBytes(serverPath);
             file.bytes = answer.body;

@@ -5,6 +5,7 @@
 #include "planning/fpl_codes.h"
 #include "planning/fpl_filing.h"
 #include "services/repo.h"
+#include "ui/map/aro_flight_plan.h"
 #include "ui/map/save_flight.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -32,7 +33,6 @@
 #include <QVBoxLayout>
 
 std::function<bool(const QUrl&)> AroMail::openUrl;
-std::function<QCoro::Task<>(QWidget*)> AroMail::editOffices;
 
 namespace {
 
@@ -143,11 +143,11 @@ QWidget* AroFlightPlanPage::build()
     }
 
     QPushButton* manage = nullptr;
-    if (known && AroMail::editOffices) {
+    if (known) {
         manage = new QPushButton(QStringLiteral("Addresses"));
         manage->setObjectName(QStringLiteral("aro-manage"));
         manage->setFlat(true);
-        connect(manage, &QPushButton::clicked, this, [this] { AroMail::editOffices(this); });
+        connect(manage, &QPushButton::clicked, this, [this] { editAroOffices(this, repo_); });
     }
     auto* office = new SectionCard(QStringLiteral("ATS reporting office"),
                                    SectionCardOptions{.icon = QStringLiteral("cell_tower"), .trailing = manage});

@@ -27,8 +27,6 @@ namespace AroMail {
 // Hands the mail link to the desktop (QDesktopServices when not set); false when nothing
 // opened. Tests replace it.
 extern std::function<bool(const QUrl&)> openUrl;
-// The offices' list editor behind "Addresses"; the button shows only while one is set.
-extern std::function<QCoro::Task<>(QWidget*)> editOffices;
 } // namespace AroMail
 
 class AroFlightPlanPage : public QWidget {

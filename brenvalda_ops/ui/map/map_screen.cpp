@@ -1,4 +1,6 @@
 #include "ui/map/map_screen.h"
+
+#include "ui/plates/plates_screen.h"
 #include "ui/map/procedure_helicopter.h"
 
 #include "duty/duty_helicopter.h"
@@ -147,7 +149,9 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
         self->kmlLayers_ = routes.empty() ? QList<MapLayer>{} : kmlRouteLayers(routes);
         self->scheduleRebuild();
     }(this, alive_);
-    here_ = new WhatsHereHost(this, *repo_, {.changed = [this] { scheduleRebuild(); }});
+    here_ = new WhatsHereHost(this, *repo_,
+                              {.onOpenCharts = [this](const QString& icao) { PlatesScreen::open(this, icao); },
+                               .changed = [this] { scheduleRebuild(); }});
     connect(view_, &MapView::middleClicked, this, [this](const GeoPoint& point, const QPoint& position) {
         PointMenu::close();
         focusId_.reset();

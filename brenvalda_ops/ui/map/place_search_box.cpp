@@ -1,5 +1,7 @@
 #include "ui/map/place_search_box.h"
 
+#include "ui/map/coordinate_fields.h"
+
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/service_clock.h"
@@ -23,7 +25,10 @@ namespace {
 
 PlaceSearchBox::CoordinatePanel& placeSearchBoxPanelFactory()
 {
-    static PlaceSearchBox::CoordinatePanel make;
+    // The program's own coordinate fields unless a caller sets another panel.
+    static PlaceSearchBox::CoordinatePanel make = [](std::function<void(const GeoPoint&, const QString&)> report) -> QWidget* {
+        return new CoordinateFields(std::move(report));
+    };
     return make;
 }
 

@@ -156,12 +156,14 @@ QCoro::Task<> MyDevicesScreen::logoutOthers()
                                      QStringLiteral("Every device except this one is signed out now. They can sign in again with your password."),
                                      QStringLiteral("Log out others"));
     if (!ok || !self) co_return;
-    co_await run([client]() -> QCoro::Task<QString> {
+    // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
+    std::function<QCoro::Task<QString>()> action = [client]() -> QCoro::Task<QString> {
         const JsonObject answer = co_await client->postJson(QStringLiteral("/api/me/sessions/logout-others"), JsonObject{});
         int n = 0;
         if (const Json* e = answer.if_contains("ended"); e && e->is_number()) n = int(std::floor(e->to_number<double>()));
         co_return endedDevicesText(n);
-    });
+    };
+    co_await run(std::move(action));
 }
 
 void MyDevicesScreen::rebuild()
