@@ -168,6 +168,20 @@ protected:
         return d;
     }
 
+    // Writes fields straight into the server's store, each with a stamp of its own and a new
+    // sequence, so that the next sync hands them out.
+    void store(const std::string& id, const std::string& type, const JsonObject& values)
+    {
+        auto db = server->server().database().lock();
+        DevServer::StoredRecord record = DevServer::RecordStore::load(db, id).value_or(DevServer::StoredRecord{id, type, 0, {}});
+        const std::string stamp = "00000lvmtq" + QStringLiteral("%1").arg(++storedWrites_, 3, 36, QLatin1Char('0')).toStdString() + "-00000-test";
+        for (const auto& v : values) record.fields[v.key()] = JsonObject{{"v", v.value()}, {"t", stamp}};
+        record.seq = DevServer::RecordStore::takeSeq(db);
+        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
+        // Past the sync exchange: the long polls must hear of the new sequence.
+        server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
+    }
+
     // Both clocks move together.
     void advance(std::int64_t millis)
     {
@@ -181,6 +195,7 @@ protected:
     std::unique_ptr<DevServerHarness> server = makeServer();
 
 private:
+    int storedWrites_ = 0;
     std::vector<std::shared_ptr<Device>> devices_; // last: they go before the server and folders
 };
 

@@ -48,16 +48,6 @@ protected:
         manifest("lineFlight:2", R"([{"id":"t5","bookingId":"W8","bookingRef":"W8K1","name":"Ida Wolf","massKg":70}])");
     }
 
-    void store(const std::string& id, const std::string& type, const JsonObject& values)
-    {
-        auto db = server->server().database().lock();
-        DevServer::StoredRecord record = DevServer::RecordStore::load(db, id).value_or(DevServer::StoredRecord{id, type, 0, {}});
-        const std::string stamp = "00000lvmtq" + QStringLiteral("%1").arg(++writes, 3, 36, QLatin1Char('0')).toStdString() + "-00000-test";
-        for (const auto& v : values) record.fields[v.key()] = JsonObject{{"v", v.value()}, {"t", stamp}};
-        record.seq = DevServer::RecordStore::takeSeq(db);
-        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
-        server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
-    }
     void manifest(const std::string& flightId, const char* passengers)
     {
         auto db = server->server().database().lock();
@@ -134,7 +124,6 @@ protected:
     }
 
     std::unique_ptr<QWidget> window;
-    int writes = 0;
 };
 
 } // namespace

@@ -30,15 +30,6 @@ protected:
     }
 
     // A record as the server holds it; each write stamped after the one before.
-    void store(const std::string& id, const std::string& type, const JsonObject& values)
-    {
-        auto db = server->server().database().lock();
-        DevServer::StoredRecord record = DevServer::RecordStore::load(db, id).value_or(DevServer::StoredRecord{id, type, 0, {}});
-        const std::string stamp = "00000lvmtq" + QStringLiteral("%1").arg(++writes, 3, 36, QLatin1Char('0')).toStdString() + "-00000-test";
-        for (const auto& v : values) record.fields[v.key()] = JsonObject{{"v", v.value()}, {"t", stamp}};
-        record.seq = DevServer::RecordStore::takeSeq(db);
-        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
-    }
     void manifest(const std::string& flightId, const char* passengers)
     {
         auto db = server->server().database().lock();
@@ -75,7 +66,6 @@ protected:
     }
 
     std::unique_ptr<QWidget> window;
-    int writes = 0;
 };
 
 } // namespace

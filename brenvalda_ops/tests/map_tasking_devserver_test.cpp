@@ -12,15 +12,6 @@ namespace {
 
 class MapTaskingDevServer : public DevServerTest {
 protected:
-    void store(const std::string& id, const std::string& type, const JsonObject& values)
-    {
-        auto db = server->server().database().lock();
-        DevServer::StoredRecord record = DevServer::RecordStore::load(db, id).value_or(DevServer::StoredRecord{id, type, 0, {}});
-        const std::string stamp = "00000lvmtq" + QStringLiteral("%1").arg(++writes, 3, 36, QLatin1Char('0')).toStdString() + "-00000-test";
-        for (const auto& v : values) record.fields[v.key()] = JsonObject{{"v", v.value()}, {"t", stamp}};
-        record.seq = DevServer::RecordStore::takeSeq(db);
-        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
-    }
     std::shared_ptr<Device> person(const std::string& name, const JsonObject& fields)
     {
         auto d = signedInDevice(name);
@@ -41,7 +32,6 @@ protected:
     }
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC); }
 
-    int writes = 0;
 };
 
 } // namespace

@@ -343,7 +343,8 @@ TEST_F(ScanScreens, SomeoneWithoutTheManageRightSeesOnlyTheFinishedModel)
     EXPECT_EQ(find(QStringLiteral("scan-status-card")), nullptr);
     EXPECT_EQ(find(QStringLiteral("scan-menu")), nullptr);
     EXPECT_EQ(find(QStringLiteral("scan-tabs")), nullptr) << "no Rooms tab";
-    EXPECT_NE(find<ScanViewTab>(QStringLiteral("scan-view-tab")), nullptr);
+    // The view comes with the page's next build after the model arrives.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return find<ScanViewTab>(QStringLiteral("scan-view-tab")) != nullptr; }));
     click(QStringLiteral("room-chip-r2"));
     EXPECT_EQ(text("scan-view-hint"), "Room 2: 12.0 m², 2.70 m high");
     click(QStringLiteral("room-chip-r2"));

@@ -772,15 +772,6 @@ namespace {
 
 class SmsDevServerTest : public ServiceTest::DevServerTest {
 protected:
-    void store(const std::string& id, const std::string& type, const JsonObject& values)
-    {
-        auto db = server->server().database().lock();
-        DevServer::StoredRecord record = DevServer::RecordStore::load(db, id).value_or(DevServer::StoredRecord{id, type, 0, {}});
-        const std::string stamp = "00000lvmtq" + QStringLiteral("%1").arg(++writes, 3, 36, QLatin1Char('0')).toStdString() + "-00000-test";
-        for (const auto& v : values) record.fields[v.key()] = JsonObject{{"v", v.value()}, {"t", stamp}};
-        record.seq = DevServer::RecordStore::takeSeq(db);
-        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
-    }
     std::shared_ptr<ServiceTest::Device> person(const std::string& name, const char* role)
     {
         auto d = signedInDevice(name);
@@ -827,7 +818,6 @@ protected:
         ADD_FAILURE() << prefix.toStdString();
     }
 
-    int writes = 0;
     std::vector<std::unique_ptr<QWidget>> windows;
 };
 

@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace DevServer {
+class StoreLookup;
+}
 
 namespace DevServer::LineBookings {
 
@@ -30,5 +35,10 @@ struct Cancelled {
 void recordCancellation(LockedDb& db, const Cancelled& cancelled);
 
 void putDocument(LockedDb& db, const std::string& documentId, const std::string& bytes, const std::string& contentType);
+
+// The booking accounts' addresses of these passengers, each once: the passenger's "email", else
+// that of the person named by "userId"; anything but one plain address is left out, so no
+// header can be slipped in.
+std::vector<std::string> recipients(const StoreLookup& lookup, const std::vector<const JsonObject*>& passengers);
 
 } // namespace DevServer::LineBookings

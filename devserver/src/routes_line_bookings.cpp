@@ -68,6 +68,22 @@ ON CONFLICT(id) DO UPDATE SET content_type = excluded.content_type, data = exclu
         .run();
 }
 
+std::vector<std::string> recipients(const StoreLookup& lookup, const std::vector<const JsonObject*>& passengers)
+{
+    std::vector<std::string> out;
+    for (const JsonObject* p : passengers) {
+        std::string address;
+        if (const Json* e = p->if_contains("email"); e && e->is_string()) address = std::string(e->as_string());
+        if (address.empty())
+            if (const Json* u = p->if_contains("userId"); u && u->is_string())
+                if (const auto person = Lookups::person(lookup, toQString(u->as_string())))
+                    address = person->record().str("email").value_or(QString()).trimmed().toStdString();
+        if (!isPlainMailAddress(address)) continue;
+        if (std::find(out.begin(), out.end(), address) == out.end()) out.push_back(address);
+    }
+    return out;
+}
+
 } // namespace LineBookings
 
 namespace {
@@ -177,19 +193,12 @@ std::optional<LineBookingsFound> lineBookingsFind(LockedDb& db, const std::strin
     return std::nullopt;
 }
 
-// Each booking account's address once; only one plain address per passenger.
+// The addresses of the passengers' booking accounts.
 std::vector<std::string> lineBookingsRecipients(const StoreLookup& lookup, const std::vector<JsonObject>& passengers)
 {
-    std::vector<std::string> out;
-    for (const JsonObject& p : passengers) {
-        std::string address = lineBookingsText(p, "email");
-        if (address.empty())
-            if (const auto person = Lookups::person(lookup, toQString(lineBookingsText(p, "userId"))))
-                address = person->record().str("email").value_or(QString()).trimmed().toStdString();
-        if (!isPlainMailAddress(address)) continue;
-        if (std::find(out.begin(), out.end(), address) == out.end()) out.push_back(address);
-    }
-    return out;
+    std::vector<const JsonObject*> of;
+    for (const JsonObject& p : passengers) of.push_back(&p);
+    return LineBookings::recipients(lookup, of);
 }
 
 // The passengers of the bookings a move or cancellation of this flight touched; other booking

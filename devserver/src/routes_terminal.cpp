@@ -7,6 +7,7 @@
 #include "booking_manifests.h"
 #include "http_error.h"
 #include "http_routes.h"
+#include "line_bookings.h"
 #include "record_store.h"
 #include "request_json.h"
 #include "secrets.h"
@@ -159,22 +160,10 @@ double routesTerminalNumber(const JsonObject& body, const char* key)
 // The addresses of the booking accounts of a flight's passengers, each once.
 std::vector<std::string> routesTerminalRecipients(const StoreLookup& lookup, const JsonArray& passengers)
 {
-    std::vector<std::string> out;
-    for (const Json& item : passengers) {
-        const auto* p = item.if_object();
-        if (!p) continue;
-        std::string address;
-        if (const Json* e = p->if_contains("email"); e && e->is_string()) address = std::string(e->as_string());
-        if (address.empty())
-            if (const Json* u = p->if_contains("userId"); u && u->is_string())
-                if (const auto person = Lookups::person(lookup, toQString(u->as_string())))
-                    address = person->record().str("email").value_or(QString()).trimmed().toStdString();
-        // One plain address per recipient: no header can be slipped in.
-        if (address.empty() || address.find_first_of("\r\n,;<> ") != std::string::npos || address.find('@') == std::string::npos)
-            continue;
-        if (std::find(out.begin(), out.end(), address) == out.end()) out.push_back(address);
-    }
-    return out;
+    std::vector<const JsonObject*> of;
+    for (const Json& item : passengers)
+        if (const auto* p = item.if_object()) of.push_back(p);
+    return LineBookings::recipients(lookup, of);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/map/map_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/choice_look.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -31,23 +32,6 @@
 #include <QToolButton>
 #include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-// A choice that shows whether it is chosen: filled while checked, outlined otherwise.
-void landingSitesChoiceLook(QAbstractButton* button)
-{
-    const auto look = [button](bool on) {
-        button->setProperty("outlined", !on);
-        button->setProperty("filled", on);
-        button->style()->unpolish(button);
-        button->style()->polish(button);
-    };
-    look(button->isChecked());
-    QObject::connect(button, &QAbstractButton::toggled, button, look);
-}
-
-} // namespace
 
 namespace {
 
@@ -108,7 +92,7 @@ LandingSitesScreen::LandingSitesScreen(Repo* repo, Options options, QWidget* par
     mapButton_->setObjectName(QStringLiteral("sites-view-map"));
     for (QPushButton* b : {listButton_, mapButton_}) {
         b->setCheckable(true);
-        landingSitesChoiceLook(b);
+        followChoiceLook(b);
         views->addButton(b);
         header->addWidget(b);
     }
@@ -170,7 +154,7 @@ QWidget* LandingSitesScreen::buildChips()
         b->setObjectName(id);
         b->setCheckable(true);
         b->setChecked(filter_ == kind);
-        landingSitesChoiceLook(b);
+        followChoiceLook(b);
         connect(b, &QPushButton::clicked, this, [this, kind] {
             filter_ = kind;
             chips_->scheduleRebuild();

@@ -1,4 +1,5 @@
 #include "ui/map/aro_flight_plan.h"
+#include "ui/widgets/choice_look.h"
 
 #include "model/access.h"
 #include "planning/italy_regions.h"
@@ -18,23 +19,6 @@
 #include <QToolButton>
 #include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-// A choice that shows whether it is chosen: filled while checked, outlined otherwise.
-void aroOfficesChoiceLook(QAbstractButton* button)
-{
-    const auto look = [button](bool on) {
-        button->setProperty("outlined", !on);
-        button->setProperty("filled", on);
-        button->style()->unpolish(button);
-        button->style()->polish(button);
-    };
-    look(button->isChecked());
-    QObject::connect(button, &QAbstractButton::toggled, button, look);
-}
-
-} // namespace
 
 namespace AroOfficeList {
 
@@ -194,7 +178,7 @@ void AroOfficesDialog::rebuildRows()
             chip->setObjectName(QStringLiteral("aro-region-%1-").arg(i) + region.name);
             chip->setCheckable(true);
             chip->setChecked(rows_[i].regions.contains(region.name));
-            aroOfficesChoiceLook(chip);
+            followChoiceLook(chip);
             chip->setEnabled(editable_);
             chip->setStyleSheet(QStringLiteral("font-size: 11px; padding: 2px 6px;"));
             connect(chip, &QPushButton::clicked, this, [this, i, name = region.name] {

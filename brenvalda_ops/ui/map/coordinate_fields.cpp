@@ -1,6 +1,7 @@
 #include "ui/map/coordinate_fields.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/choice_look.h"
 #include "ui/widgets/dialogs.h"
 
 #include <QButtonGroup>
@@ -12,23 +13,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-// A choice that shows whether it is chosen: filled while checked, outlined otherwise.
-void coordFieldsChoiceLook(QAbstractButton* button)
-{
-    const auto look = [button](bool on) {
-        button->setProperty("outlined", !on);
-        button->setProperty("filled", on);
-        button->style()->unpolish(button);
-        button->style()->polish(button);
-    };
-    look(button->isChecked());
-    QObject::connect(button, &QAbstractButton::toggled, button, look);
-}
-
-} // namespace
 
 QString CoordinateEntry::formatName(Block block)
 {
@@ -202,7 +186,7 @@ QWidget* CoordinateFields::hemisphere(const QString& key, const QString& first, 
         b->setObjectName(QStringLiteral("coord-") + key + u'-' + label);
         b->setCheckable(true);
         b->setChecked(label == first);
-        coordFieldsChoiceLook(b);
+        followChoiceLook(b);
         b->setFixedWidth(34);
         group->addButton(b);
         row->addWidget(b);

@@ -1,4 +1,5 @@
 #include "ui/map/wx_minima_editor.h"
+#include "ui/widgets/choice_look.h"
 
 #include "model/access.h"
 #include "services/repo.h"
@@ -19,23 +20,6 @@
 #include <QToolButton>
 #include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-// A choice that shows whether it is chosen: filled while checked, outlined otherwise.
-void wxMinimaChoiceLook(QAbstractButton* button)
-{
-    const auto look = [button](bool on) {
-        button->setProperty("outlined", !on);
-        button->setProperty("filled", on);
-        button->style()->unpolish(button);
-        button->style()->polish(button);
-    };
-    look(button->isChecked());
-    QObject::connect(button, &QAbstractButton::toggled, button, look);
-}
-
-} // namespace
 
 WxMinimaForm WxMinimaForm::of(const WxMinima& m)
 {
@@ -286,7 +270,7 @@ QWidget* WxMinimaScreen::ruleChoice(const QString& key, const QString& label, Wx
         b->setObjectName(QStringLiteral("wx-rule-%1-%2").arg(key, ::key(value)));
         b->setCheckable(true);
         b->setChecked(rule == value);
-        wxMinimaChoiceLook(b);
+        followChoiceLook(b);
         b->setEnabled(canEdit_);
         group->addButton(b);
         connect(b, &QPushButton::toggled, this, [&rule, value](bool on) {
