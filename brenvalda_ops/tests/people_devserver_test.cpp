@@ -3,6 +3,7 @@
 // from "My devices" so that its next synchronisation is refused.
 #include "devserver_support.h"
 #include "model/lookups.h"
+#include "ui/admin/person_admin.h"
 #include "ui/people/new_person.h"
 #include "ui/people/people_screen.h"
 #include "ui/people/sign_in_qr.h"
@@ -152,6 +153,54 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
     EXPECT_TRUE(phone->session.isExpired()) << "the ended device's next sync is refused";
     laptop->syncOnce();
     EXPECT_FALSE(laptop->session.isExpired());
+}
+
+TEST_F(PeopleDevServer, TheLoginDialogGivesRolesAndOffersE_mailOnlyForAnAddress)
+{
+    auto office = officeDevice("sara", JsonArray{"secretary"});
+    auto window = UiTest::shownWindow(800, 900);
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    const PeopleServices services{.repo = &office->repo, .session = &office->session, .sync = &office->sync};
+    auto* card = new NewPersonCard(services);
+    stack->setRoot(card);
+    settle();
+    QString newId;
+    QObject::connect(card, &NewPersonCard::created, [&](const QString& id) { newId = id; });
+
+    // The login dialog of a new person with the given private e-mail.
+    const auto created = [&](const QString& first, const QString& email) -> LoginCreatedDialog* {
+        QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-without-card")), Qt::LeftButton);
+        settle();
+        auto* form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"));
+        if (!form) return nullptr;
+        QTest::keyClicks(form->field("firstName"), first);
+        QTest::keyClicks(form->field("lastName"), QStringLiteral("Neri"));
+        QTest::keyClicks(form->field("privateEmail"), email);
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
+        LoginCreatedDialog* login = nullptr;
+        UiTest::waitUntil([&] { return (login = topLevel<LoginCreatedDialog>(QStringLiteral("login-created"))); });
+        return login;
+    };
+
+    LoginCreatedDialog* withMail = created(QStringLiteral("Luca"), QStringLiteral(" luca@example.org "));
+    ASSERT_TRUE(withMail);
+    EXPECT_TRUE(withMail->findChild<QPushButton*>(QStringLiteral("login-send")));
+    withMail->reject();
+    settle();
+
+    LoginCreatedDialog* login = created(QStringLiteral("Lia"), QStringLiteral("lia at home"));
+    ASSERT_TRUE(login);
+    EXPECT_FALSE(login->findChild<QPushButton*>(QStringLiteral("login-send"))) << "no address, no e-mail";
+    const QString liaId = newId;
+    QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("login-give-roles")), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(topLevel<LoginCreatedDialog>(QStringLiteral("login-created")));
+    auto* admin = qobject_cast<PersonAdmin*>(stack->top());
+    ASSERT_TRUE(admin) << "the new person's administration page is open";
+    EXPECT_TRUE(Lookups::person(office->repo, liaId));
+    EXPECT_TRUE(admin->findChild<QLineEdit*>()) << "built for a person the device knows";
 }
 
 TEST_F(PeopleDevServer, OnlyPeopleManagersMakeAccountsAndOthersCodes)

@@ -5,7 +5,10 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "ui/admin/person_admin.h"
 #include "ui/base/dialog_closed.h"
+#include "ui/people/sign_in_mail.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 
@@ -166,7 +169,14 @@ NewPersonForm NewPersonDialog::form() const
     return f;
 }
 
-LoginCreatedDialog::LoginCreatedDialog(const QString& username, const QString& password, QWidget* parent) : QDialog(parent)
+LoginCreatedDialog::LoginCreatedDialog(const QString& username, const QString& password, QWidget* parent)
+    : LoginCreatedDialog(username, password, QString(), parent)
+{
+}
+
+LoginCreatedDialog::LoginCreatedDialog(const QString& username, const QString& password, const QString& email,
+                                       QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("login-created"));
     setWindowTitle(QStringLiteral("Account created"));
@@ -189,10 +199,20 @@ LoginCreatedDialog::LoginCreatedDialog(const QString& username, const QString& p
     auto* close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("login-close"));
     buttons->addWidget(copy);
+    if (email.contains(QLatin1Char('@'))) {
+        auto* send = new QPushButton(QStringLiteral("Send by e-mail"));
+        send->setObjectName(QStringLiteral("login-send"));
+        buttons->addWidget(send);
+        connect(send, &QPushButton::clicked, this, &LoginCreatedDialog::sendRequested);
+    }
+    auto* roles = new QPushButton(QStringLiteral("Give roles"));
+    roles->setObjectName(QStringLiteral("login-give-roles"));
+    buttons->addWidget(roles);
     buttons->addStretch(1);
     buttons->addWidget(close);
     layout->addLayout(buttons);
     connect(copy, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(text_); });
+    connect(roles, &QPushButton::clicked, this, [this] { done(giveRoles); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -334,10 +354,21 @@ QCoro::Task<> NewPersonCard::create(NewPersonForm form)
     };
     const QString userId = text("userId");
     Q_EMIT created(userId);
-    auto* login = new LoginCreatedDialog(text("username"), text("password"), window());
+    const QString email = form.privateEmail.trimmed();
+    auto* login = new LoginCreatedDialog(text("username"), text("password"), email, window());
     login->setAttribute(Qt::WA_DeleteOnClose);
+    const PeopleServices services = services_;
+    QPointer<LoginCreatedDialog> shown(login);
+    connect(login, &LoginCreatedDialog::sendRequested, login, [shown, services, userId, email] {
+        [](QPointer<LoginCreatedDialog> dialog, PeopleServices s, QString id, QString to) -> QCoro::Task<> {
+            const bool sent = co_await sendLoginByMail(dialog, s, id, to);
+            if (sent && dialog) dialog->accept();
+        }(shown, services, userId, email);
+    });
     const ModalResult<int> closed = dialogClosed(login);
     login->open();
-    co_await closed;
+    const std::optional<int> closedWith = co_await closed;
+    if (!self) co_return;
+    if (closedWith == LoginCreatedDialog::giveRoles && !userId.isEmpty()) pushPage(this, new PersonAdmin(services_, userId));
     end();
 }
