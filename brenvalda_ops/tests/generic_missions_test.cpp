@@ -6,9 +6,12 @@
 #include "ui/widgets/page_stack.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TEST(GenericMissions, EachStartMakesANewMissionOfTheDayAndAMissingKindIsRefused)
@@ -61,4 +64,75 @@ TEST(GenericMissions, EachStartMakesANewMissionOfTheDayAndAMissingKindIsRefused)
     bool gone = false;
     for (QLabel* label : screen->findChildren<QLabel*>()) gone |= label->text() == "This mission was deleted.";
     EXPECT_TRUE(gone);
+}
+
+namespace {
+
+bool genericMissionsShows(QWidget* w, const QString& text)
+{
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->text() == text) return true;
+    return false;
+}
+
+// The page's cards from top to bottom, by the names the test looks for.
+QStringList genericMissionsCardOrder(QWidget* screen, const QStringList& names)
+{
+    QList<std::pair<int, QString>> found;
+    for (const QString& n : names)
+        if (QWidget* w = screen->findChild<QWidget*>(n); w && w->isVisibleTo(screen))
+            found.append({w->mapTo(screen, QPoint(0, 0)).y(), n});
+    std::sort(found.begin(), found.end());
+    QStringList out;
+    for (const auto& [y, n] : found) out.append(n);
+    return out;
+}
+
+} // namespace
+
+TEST(GenericMissions, TheMissionPageCarriesTheReportOfAMaintenanceFlightTheCrewsTasksAndTheLoad)
+{
+    TodayFixture f;
+    f.signIn("u-anna");
+    for (const char* id : {"act-free-flight", "act-maintenance-flight"})
+        f.repo.patch("activity", id, {{"name", "Generic"}, {"active", true}, {"dutyTask.all.before.walk", "Walk round the helicopter"}});
+    auto window = UiTest::shownWindow(900, 1400);
+    auto* l = new QVBoxLayout(window.get());
+    auto* stack = new PageStack;
+    auto* root = new QWidget;
+    stack->addWidget(root);
+    l->addWidget(stack);
+    const TodayContext ctx{.repo = &f.repo, .prefs = &f.prefs, .clock = f.clock()};
+    const std::optional<QString> mx = GenericMissions::start(root, ctx, GenericMission::maintenanceFlight, "2024-05-01");
+    ASSERT_TRUE(mx);
+    UiTest::pump();
+    auto* screen = qobject_cast<GenericMissionScreen*>(stack->currentWidget());
+    ASSERT_TRUE(screen);
+    const QStringList cards{"mx-flight-card", "duty-tasks-grid-" + *mx, "paxcargo-card"};
+    EXPECT_EQ(genericMissionsCardOrder(screen, cards), QStringList({"mx-flight-card", "paxcargo-card"}))
+        << "no seat on the mission yet: no duty tasks";
+    EXPECT_TRUE(genericMissionsShows(screen, "Add a flight with its legs to place passengers and cargo."));
+
+    // The crew writes the maintenance report on the mission itself.
+    QTest::keyClicks(screen->findChild<QPlainTextEdit*>("mx-report-" + *mx), "Vibration check");
+    EXPECT_EQ(Lookups::duty(f.repo, *mx)->record().str("mxf.report"), "Vibration check");
+
+    // Once Anna holds the commander seat, her tasks of the activity are on the page and ticked there.
+    f.repo.patch("duty", *mx, {{"crew.commander", JsonObject{{"userId", "u-anna"}}}});
+    UiTest::pump();
+    EXPECT_EQ(genericMissionsCardOrder(screen, cards), cards);
+    QWidget* tile = screen->findChild<QWidget*>("duty-task-" + *mx + "-walk");
+    ASSERT_TRUE(tile);
+    window->grab().save(UiTest::screenshotDir() + "/generic_mission_maintenance.png");
+    QTest::mouseClick(tile, Qt::LeftButton);
+    UiTest::pump();
+    EXPECT_TRUE(Lookups::duty(f.repo, *mx)->record().flag("taskDone.u-anna.walk"));
+
+    // A free flight has no maintenance report.
+    const std::optional<QString> free = GenericMissions::start(root, ctx, GenericMission::freeFlight, "2024-05-01");
+    ASSERT_TRUE(free);
+    UiTest::pump();
+    auto* freeScreen = qobject_cast<GenericMissionScreen*>(stack->currentWidget());
+    ASSERT_TRUE(freeScreen && freeScreen != screen);
+    EXPECT_EQ(genericMissionsCardOrder(freeScreen, {"mx-flight-card", "paxcargo-card"}), QStringList({"paxcargo-card"}));
 }

@@ -1073,6 +1073,15 @@ const WriteRules& WriteRules::standard()
                 return QStringLiteral("only those who task flights may mark hospitals");
             return earlier ? earlier(w) : QString();
         });
+        // Duty tasks (mission page and For you): each person ticks only their own tasks; the
+        // duty's other fields keep their own rules.
+        r.add(QStringLiteral("duty"), [earlier = r.rule(QStringLiteral("duty"))](const WriteRequest& w) -> QString {
+            static const QString tickPrefix = QStringLiteral("taskDone.");
+            for (const auto& entry : w.patch.fields())
+                if (entry.key.startsWith(tickPrefix) && !entry.key.startsWith(tickPrefix + w.writerId + u'.'))
+                    return QStringLiteral("you may not tick duty tasks for another person");
+            return earlier ? earlier(w) : QString();
+        });
         return r;
     }();
     return rules;

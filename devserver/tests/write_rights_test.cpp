@@ -1766,3 +1766,41 @@ TEST_F(DevServerWriteRules, LandingSitesOfficesAndMinimaAreKeptByTheOffice)
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Duty tasks: each person ticks their own tasks on the duty; a forged tick for a crewmate
+// is refused and changes nothing.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, EachPersonTicksOnlyTheirOwnDutyTasks)
+{
+    const QString duty = QStringLiteral("duty:act-free-flight:2024-05-01:freeflight-1");
+    ASSERT_EQ(postAs("pia", "duty", duty, {{"crew.commander", JsonObject{{"userId", "u-pia"}}}, {"crew.copilot", JsonObject{{"userId", "u-otto"}}}})
+                  .status,
+              200);
+    const struct {
+        const char* name;
+        const char* writer;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"the commander ticks her own", "pia", {{"taskDone.u-pia.walk", true}}, ""},
+        {"the copilot ticks hers for her", "otto", {{"taskDone.u-pia.fuel", true}}, "you may not tick duty tasks for another person"},
+        {"the copilot takes her tick back", "otto", {{"taskDone.u-pia.walk", nullptr}}, "you may not tick duty tasks for another person"},
+        {"an id that only begins like his", "otto", {{"taskDone.u-ottox.walk", true}}, "you may not tick duty tasks for another person"},
+        {"the copilot ticks his own beside a crew change", "otto", {{"taskDone.u-otto.walk", true}, {"helicopterId", "h-1"}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + duty.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, "duty", duty, c.changes)), expected);
+    }
+    const SyncRecord& stored = serverRecords(*server).at(duty);
+    EXPECT_TRUE(stored.flag(u"taskDone.u-pia.walk"));
+    EXPECT_FALSE(stored.flag(u"taskDone.u-pia.fuel"));
+    EXPECT_TRUE(stored.flag(u"taskDone.u-otto.walk"));
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

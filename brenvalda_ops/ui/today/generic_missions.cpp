@@ -2,9 +2,12 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/for_you/duty_tasks_card.h"
+#include "ui/maintenance/mx_flight.h"
 #include "ui/today/duty_card.h"
 #include "ui/today/duty_documents.h"
 #include "ui/today/flight_frames.h"
+#include "ui/today/paxcargo_card.h"
 #include "ui/today/training_card.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -142,8 +145,14 @@ QWidget* GenericMissionScreen::build()
     body->addWidget(intro);
     body->addWidget(dutyCard(ctx_, *duty, *activity));
     if (*kind == GenericMission::training) body->addWidget(trainingCard(*ctx_.repo, *duty));
+    if (*kind == GenericMission::maintenanceFlight) body->addWidget(new MaintenanceFlightCard(ctx_.repo, dutyId_));
     body->addWidget(myTasksCard(ctx_, *duty));
+    if (const std::optional<QString>& me = ctx_.repo->userId(); me && !me->isEmpty())
+        if (const std::optional<Person> person = Lookups::person(*ctx_.repo, *me))
+            if (const std::optional<DutyChecklist> checklist = DutyChecklist::forDuty(*ctx_.repo, *person, *duty, ctx_.now()))
+                body->addWidget(dutyTasksGrid(*ctx_.repo, *checklist, *person));
     if (QWidget* flights = flightsCard(ctx_, *duty, *activity)) body->addWidget(flights);
+    body->addWidget(passengersCargoCard(ctx_, *duty));
     body->columnLayout()->addStretch();
     auto* page = new PageScaffold(label(*kind) + " · " + formDate(duty->date()), body);
     auto* remove = new QToolButton;
