@@ -15,6 +15,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QNativeGestureEvent>
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -397,4 +399,73 @@ TEST(RosterBoard, ARightClickOrAHeldFingerRemovesAnExtraDuty)
     EXPECT_TRUE(s.company.repo->get("x-late")->isDeleted());
     EXPECT_FALSE(s.company.repo->get("x-early")->isDeleted());
     EXPECT_EQ(Lookups::extrasOn(*s.company.repo, day(12), "a1").size(), 1);
+}
+
+// The cells are painted, so the board itself answers a resting pointer with the tooltip of the
+// item under it: the event and groups chips, the route mark, a warning, a stay and "+n more".
+TEST(RosterBoard, PaintedItemsShowTheirTooltips)
+{
+    Screen s;
+    Repo& repo = *s.company.repo;
+    FieldChanges meeting = RosterEvent::keyFields("meeting", day(13));
+    meeting.set("time", QStringLiteral("09:00"));
+    meeting.set("note", QStringLiteral("Room 2"));
+    meeting.set("groups", Json(JsonArray{"role:doctor"}));
+    repo.patch("rosterEvent", RosterEvent::id("meeting", day(13)), meeting);
+    for (int d = 12; d <= 19; ++d)
+        repo.patch("roster", Ids::roster("a2", day(d), "day"),
+                   {{"baseId", Json("b2")}, {"activityId", Json("a2")}, {"date", toJson(day(d))}, {"shift", Json("day")}, {"p.cop10", Json(true)}});
+    repo.patch("dayStatus", Ids::dayStatus(day(19)), {{"date", toJson(day(19))}, {"s.cop10", Json("b1")}});
+    repo.patch("presetRoute", "r1", {{"name", Json("Valley")}, {"points", Json(JsonArray{JsonObject{{"lat", 46.0}, {"lon", 9.0}, {"name", "A"}}})}});
+    repo.patch("roster", Ids::roster("a1", day(12), "day"), {{"routeId", Json("r1")}});
+    s.board->rebuild();
+    s.board->flushRuleWarnings();
+    UiTest::pump();
+
+    const auto tooltipAt = [&](QPoint p) {
+        // A hidden tooltip lingers a moment; let it go so that each answer is fresh.
+        QToolTip::hideText();
+        for (int k = 0; k < 50 && QToolTip::isVisible(); ++k) QTest::qWait(20);
+        QHelpEvent help(QEvent::ToolTip, p, s.viewport()->mapToGlobal(p));
+        QApplication::sendEvent(s.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const double w = s.model().dayWidth();
+    const int a1 = s.line("a1");
+    const int a2 = s.line("a2");
+    const int event = [&] {
+        for (int i = 0; i < s.model().lines().size(); ++i)
+            if (s.model().lines()[i].kind == BoardLine::Kind::event && s.model().lines()[i].eventKind == QLatin1String("meeting")) return i;
+        return -1;
+    }();
+    ASSERT_GE(event, 0);
+    const auto point = [&](int line, int d, double x, double y) { return s.board->grid()->cellPoint(line, s.dayIndex(d), x, y); };
+
+    EXPECT_EQ(tooltipAt(point(event, 13, w / 2, 11)), "Standardization meeting\n09:00\nRoom 2");
+    const QStringList groups = tooltipAt(point(event, 13, w / 2, 33)).split(u'\n');
+    EXPECT_TRUE(groups.first().endsWith(": 10 people")) << groups.first().toStdString();
+    EXPECT_EQ(groups.size(), 11) << "one line per doctor";
+    EXPECT_EQ(tooltipAt(point(a1, 12, w - 8, 8)), "Route: Valley (A)");
+
+    // cop10's eighth day in a row: the warning in the chip's top right, the stay beside it.
+    const QList<RuleBreak> breaks = s.model().breaksOf("cop10", day(19));
+    ASSERT_FALSE(breaks.isEmpty());
+    double top = 2 + s.model().headHeight(a2);
+    for (const CellChip& c : s.model().cachedCell(a2, s.dayIndex(19)).chips)
+        if (c.personId == "cop10") top += c.lane * RosterBoardModel::kLane;
+    EXPECT_EQ(tooltipAt(point(a2, 19, w - 7, top + 4)), breaks.first().rule.description() + u'\n' + breaks.first().text);
+    EXPECT_EQ(tooltipAt(point(a2, 19, w - 20, top + 17)), "Stays at North");
+    EXPECT_EQ(s.model().tipAt(a2, s.dayIndex(19), {w / 2, top + 11}), QString()) << "the code itself opens the person tip instead";
+
+    const int unassigned = s.avail(Avail::unassigned);
+    const CellContent& free = s.model().cachedCell(unassigned, s.dayIndex(15));
+    ASSERT_TRUE(free.more.startsWith('+')) << free.more.toStdString();
+    const QStringList others = tooltipAt(point(unassigned, 15, w / 2, 2 + 3 * 22 + 11)).split(u'\n');
+    EXPECT_EQ(QStringLiteral("+%1 more").arg(others.size()), free.more);
+
+    // The labels' hints.
+    const QString hems = s.model().lines()[a1].activity->displayName();
+    EXPECT_EQ(tooltipAt(QPoint(20, point(a1, 12, 0, 8).y())), hems + " · Day shift");
+    EXPECT_EQ(s.model().labelHint(event), QString()) << "an event line has no hint";
+    QToolTip::hideText();
 }

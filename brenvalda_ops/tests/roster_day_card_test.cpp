@@ -9,6 +9,7 @@
 #include "ui/base/roster_day_card.h"
 #include "ui/base/roster_route.h"
 #include "ui/base/roster_overview.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -166,9 +167,12 @@ TEST(RosterDayCard, HelicopterChangesAndTheRoute)
     auto* route = sheet->findChild<RosterRouteRow*>();
     EXPECT_EQ(route->findChild<QLabel*>("line-title")->text(), "No route for this day");
     clickIn(route, "roster-route-choose");
-    pick = shownDialog("roster-route-picker");
-    ASSERT_NE(pick, nullptr);
-    clickIn(pick, "roster-route-picker-r1");
+    auto* routes = sheet->findChild<BottomSheet*>();
+    ASSERT_NE(routes, nullptr) << "the route comes from the saved-route picker";
+    QWidget* valley = routes->findChild<QWidget*>("route-r1");
+    ASSERT_NE(valley, nullptr);
+    QTest::mouseClick(valley, Qt::LeftButton, {}, valley->rect().center());
+    UiTest::pump(5);
     EXPECT_EQ(RosterRoute::idOf(Roster(*s.roster())), "r1");
     route = sheet->findChild<RosterRouteRow*>();
     EXPECT_EQ(route->findChild<QLabel*>("line-title")->text(), "Route: Valley");

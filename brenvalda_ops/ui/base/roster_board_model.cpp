@@ -13,6 +13,8 @@
 #include "travel/stay.h"
 #include "util/dates.h"
 
+#include <QRectF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -1275,6 +1277,9 @@ CellContent RosterBoardModel::cell(int index, int day)
                 for (const QString& g : event->groups()) names.append(RosterEventLookups::eventGroupName(lookup_, g));
                 const int n = static_cast<int>(RosterEventLookups::attendeesOf(lookup_, *event).size());
                 c.groupsText = compact() ? QString::number(n) : names.join(QStringLiteral(", ")) + QStringLiteral(" · ") + QString::number(n);
+                QStringList tip{names.join(QStringLiteral(", ")) + QStringLiteral(": ") + QString::number(n) + QStringLiteral(" people")};
+                for (const Person& p : RosterEventLookups::attendeesOf(lookup_, *event)) tip.append(p.fullName());
+                c.groupsTip = tip.join(u'\n');
             }
         }
         laneChips(c, index, day, nullptr);
@@ -1377,4 +1382,46 @@ std::optional<CellChip> RosterBoardModel::chipAt(int line, int day, double y)
     for (const CellChip& chip : cachedCell(line, day).chips)
         if (chip.lane == row) return chip;
     return std::nullopt;
+}
+
+// --- Tooltips --------------------------------------------------------------------------------
+
+// The places match RosterGrid's painting of the cell.
+QString RosterBoardModel::tipAt(int index, int day, QPointF at)
+{
+    if (index < 0 || index >= derived_.lines.size() || day < 0 || day >= days_.size()) return {};
+    const CellContent& c = cachedCell(index, day);
+    if (c.heading) return {};
+    const double w = dayWidth_;
+    const double hh = headHeight(index);
+    if (!c.routeTip.isEmpty() && QRectF(w - 15, 2, 13, 13).contains(at)) return c.routeTip;
+    if (hh > 0 && c.eventColour) {
+        if (QRectF(1.5, 2, w - 3, 19).contains(at)) return c.headTip;
+        if (!c.groupsText.isEmpty() && QRectF(1.5, 24, w - 3, 19).contains(at)) return c.groupsTip;
+    } else if (hh > 0 && c.heliTag && QRectF(2, 1, w - 4, hh).contains(at)) {
+        return c.headTip;
+    }
+    const double top = 2 + (laned(derived_.lines[index]) ? hh : 0);
+    for (const CellChip& chip : c.chips) {
+        const double right = w - (chip.joinRight ? 0 : 1.5);
+        const double boxTop = top + chip.lane * kLane;
+        if (!chip.breaks.isEmpty() && QRectF(right - 12, boxTop - 2, 13, 13).contains(at)) return chip.breaks.join(QStringLiteral("\n\n"));
+        if (!chip.stay.isEmpty() && QRectF(right - (chip.breaks.isEmpty() ? 11 : 24), boxTop + 21 - 9, 11, 11).contains(at))
+            return QStringLiteral("Stays at ") + chip.stay;
+    }
+    if (!c.more.isEmpty() && QRectF(0, top + 3 * kLane, w, kLane).contains(at)) return c.moreTip;
+    return {};
+}
+
+QString RosterBoardModel::labelHint(int index) const
+{
+    if (index < 0 || index >= derived_.lines.size()) return {};
+    const BoardLine& line = derived_.lines[index];
+    if (line.kind == BoardLine::Kind::stay && line.placeId.isEmpty())
+        return QStringLiteral("Where people stay shows here. In Edit roster: right-click a person on a day, or pick a stay from the list on the brush.");
+    if (line.kind != BoardLine::Kind::shift || !line.activity) return {};
+    if (line.extra) return line.activity->displayName() + QStringLiteral(" · Extra duties");
+    QString hint = line.activity->displayName() + QStringLiteral(" · ") + label(line.shift) + QStringLiteral(" shift");
+    if (const auto window = line.activity->shiftWindowLabel(line.shift)) hint += QStringLiteral(" · ") + *window;
+    return hint;
 }

@@ -128,6 +128,7 @@ struct CellContent {
     QString routeTip;                    // the shift flies a preset route: its mark's tooltip
     QString headTip;
     QString groupsText;                  // the event's groups chip
+    QString groupsTip;
     QList<CellChip> chips;
     QList<std::pair<int, QString>> texts; // rows of extra-duty labels
     QList<std::pair<int, HeliTag>> tags;  // rows of helicopters in maintenance
@@ -271,6 +272,13 @@ public:
     std::optional<BoardHit> cellAt(QPointF position, double scrollX, double scrollY) const;
     // The chip under a position inside a cell.
     std::optional<CellChip> chipAt(int line, int day, double y);
+
+    // --- Tooltips ---
+    // The tooltip of what lies under a point of a cell (x from the cell's left, y from the
+    // line's top), as the cell is painted; empty over nothing that has one.
+    QString tipAt(int line, int day, QPointF at);
+    // The hint of a line's label; empty for lines without one.
+    QString labelHint(int line) const;
 
     // Marks drawn by the eraser of a running stroke: "<line>|<day>|<lane>".
     void setErasing(QSet<QString> keys) { erasing_ = std::move(keys); }

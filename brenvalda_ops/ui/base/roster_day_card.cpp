@@ -2,6 +2,7 @@
 #include "ui/base/dialog_closed.h"
 
 #include "line/preset_route.h"
+#include "ui/map/route_tools.h"
 #include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -245,12 +246,9 @@ RosterRouteRow::RosterRouteRow(Repo* repo, QString activityId, QString date, Shi
 QCoro::Task<> RosterRouteRow::chooseRoute()
 {
     QPointer<RosterRouteRow> self(this);
-    QList<std::pair<QString, QString>> options;
-    for (const SyncRecord* r : repo_->ofType(PresetRoute::recordType))
-        if (!r->isDeleted()) options.append({r->id, PresetRoute(*r).name()});
-    const auto id = co_await dayCardChoose(this, QStringLiteral("roster-route-picker"), QStringLiteral("Saved routes"), options);
-    if (!self || !id) co_return;
-    if (const auto activity = Lookups::activity(*repo_, activityId_)) RosterRoute::setRoute(*repo_, *activity, date_, shift_, *id);
+    const auto route = co_await pickPresetRoute(this, repo_);
+    if (!self || !route) co_return;
+    if (const auto activity = Lookups::activity(*repo_, activityId_)) RosterRoute::setRoute(*repo_, *activity, date_, shift_, route->id());
 }
 
 QCoro::Task<> RosterRouteRow::removeRoute()

@@ -47,6 +47,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -841,8 +842,33 @@ bool RosterGrid::viewportEvent(QEvent* event)
         event->accept();
         return true;
     }
+    case QEvent::ToolTip: {
+        // The cells are painted, not widgets: the tooltip comes from the item under the pointer.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = tipAt(help->pos());
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, viewport());
+        }
+        return true;
+    }
     default: return QAbstractScrollArea::viewportEvent(event);
     }
+}
+
+QString RosterGrid::tipAt(QPoint at) const
+{
+    if (at.y() < rov::kHeader) return {};
+    if (at.x() < model_.labelWidth()) {
+        const auto cell = model_.cellAt(QPointF(model_.labelWidth(), at.y()), scrollX(), scrollY());
+        return cell ? model_.labelHint(cell->line) : QString();
+    }
+    const auto cell = model_.cellAt(at, scrollX(), scrollY());
+    if (!cell) return {};
+    const QRectF r = cellRect(cell->line, cell->day);
+    return model_.tipAt(cell->line, cell->day, QPointF(at.x() - r.left(), cell->y));
 }
 
 // =============================================================================================

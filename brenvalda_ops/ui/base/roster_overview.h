@@ -128,6 +128,8 @@ private:
     QTimer restTimer_;
     QPoint restAt_;
     void hover(QPointF at);
+    // The tooltip of the painted item at a viewport position.
+    QString tipAt(QPoint at) const;
     // A single finger held still: where it went down, and the timer that makes it a long press.
     std::optional<QPointF> holdAt_;
     QTimer holdTimer_;
