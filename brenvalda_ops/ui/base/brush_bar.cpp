@@ -1,5 +1,6 @@
 #include "ui/base/brush_bar.h"
 
+#include "ui/stay/stay_picker.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 
@@ -408,11 +409,7 @@ QWidget* BrushBar::stayList(QWidget* parent)
         });
         column->addWidget(b);
     };
-    for (const StayPlace& p : values_.stayPlaces) {
-        const QString icon = p.kind == StayKind::base ? QStringLiteral("location_city")
-                             : p.kind == StayKind::hotel ? QStringLiteral("hotel") : QStringLiteral("house");
-        row(p.id, icon, p.name, p.id);
-    }
+    for (const StayPlace& p : values_.stayPlaces) row(p.id, stayKindIcon(int(p.kind)), p.name, p.id);
     row(QStringLiteral("none"), QStringLiteral("close"), QStringLiteral("No stay set"), std::nullopt);
     return list;
 }

@@ -7,12 +7,12 @@
 #include "model/notification.h"
 #include "roster/roster_notices.h"
 #include "services/repo.h"
-#include "util/dates.h"
 #include "ui/base/roster_draft.h"
 #include "ui/stay/stay_picker.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "util/dates.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
