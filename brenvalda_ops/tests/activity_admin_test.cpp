@@ -17,6 +17,7 @@
 #include "ui/admin/terminal_editor.h"
 #include "ui/admin/text_list_editor.h"
 #include "ui/base/base_screen.h"
+#include "ui/map/location_picker.h"
 #include "ui/today/crew_alarm.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/page_stack.h"
@@ -489,6 +490,53 @@ TEST(ActivityAdmin, TheBasePageOpensTheEditors)
     f.stack->pop();
     f.click(f.find("base-category-settings"));
     EXPECT_TRUE(qobject_cast<CategorySettingsScreen*>(f.stack->top()));
+}
+
+// "Pick on the map" opens the picker under "Where is <name>?" at the stored position; the base
+// keeps six decimals, the terminal the point as picked, and going back writes nothing.
+TEST(BaseEditor, PickOnTheMapWritesThePickedPoint)
+{
+    ActivityAdminFixture f;
+    f.repo.patch("base", "b-1", {{"icaos", JsonArray{"LIBF"}}});
+    f.repo.patch("terminal", "terminal:t1", {{"name", "Harbour"}, {"active", true}});
+    struct Case {
+        const char* button;
+        const char* id;
+        const char* title;
+        std::optional<GeoPoint> start;
+        double lat, lon;
+    };
+    for (const Case& c : {Case{"base-pick-on-map", "b-1", "Where is North?", GeoPoint{41.4329, 15.535}, 41.123457, 15.987654},
+                          Case{"terminal-pick-on-map", "terminal:t1", "Where is Harbour?", std::nullopt, 41.123456789, 15.987654321}}) {
+        SCOPED_TRACE(c.button);
+        const bool base = QString::fromUtf8(c.id) == u"b-1";
+        for (const bool use : {false, true}) {
+            f.open(base ? static_cast<QWidget*>(new BaseEditor(&f.repo, c.id)) : new TerminalEditor(&f.repo, c.id));
+            QWidget* editor = f.stack->top();
+            f.click(f.find(c.button));
+            auto* picker = f.stack->top()->findChild<LocationPickerPage*>();
+            ASSERT_TRUE(picker);
+            bool titled = false;
+            for (QLabel* l : f.stack->top()->findChildren<QLabel*>()) titled = titled || l->text() == QString::fromUtf8(c.title);
+            EXPECT_TRUE(titled);
+            EXPECT_EQ(picker->at(), c.start.value_or(LocationPickerPage::defaultPoint));
+            picker->moved(GeoPoint{41.123456789, 15.987654321});
+            if (use) {
+                f.click(picker->findChild<QPushButton*>(QStringLiteral("picker-use")));
+            } else {
+                f.stack->pop();
+                UiTest::pump();
+            }
+            EXPECT_EQ(f.stack->top(), editor);
+            const SyncRecord* rec = f.repo.get(c.id);
+            if (use) {
+                EXPECT_DOUBLE_EQ(*rec->real("lat"), c.lat);
+                EXPECT_DOUBLE_EQ(*rec->real("lon"), c.lon);
+            } else {
+                EXPECT_FALSE(rec->has(u"lat"));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -19,6 +19,9 @@
 #include "ui/admin/helicopter_editor.h"
 #include "ui/admin/mb_config_editor.h"
 #include "ui/admin/mb_config_target.h"
+#include "ui/admin/simulator_place.h"
+#include "ui/map/location_picker.h"
+#include "ui/map/place_search.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/fpl_pickers.h"
@@ -510,6 +513,70 @@ TEST(FleetHangar, ASimulatorFollowsItsAirportUntilCoordinatesAreTypedAndAnUnname
     d->reject();
     UiTest::pump();
     EXPECT_FALSE(f.repo.get("air-1")->isDeleted());
+}
+
+TEST(FleetHangar, APickedPlaceNamesTheNearestRealAirport)
+{
+    const auto airport = [](const char* icao, const char* type, double lat, double lon) {
+        MapAeroAirport a;
+        a.ident = QString::fromUtf8(icao);
+        a.icao = QString::fromUtf8(icao);
+        a.type = QString::fromUtf8(type);
+        a.point = GeoPoint{lat, lon};
+        return a;
+    };
+    MapAeroData aero;
+    aero.airports = {airport("LIMB", "small_airport", 45.70, 8.70), airport("IT-0042", "large_airport", 45.71, 8.70),
+                     airport("LIMH", "heliport", 45.70, 8.71), airport("LIMC", "large_airport", 45.63, 8.72)};
+    struct Case {
+        GeoPoint point;
+        const MapAeroData* data;
+        std::optional<QString> icao;
+    } cases[] = {
+        {{45.70, 8.70}, &aero, QStringLiteral("LIMC")},         // small fields, heliports and odd codes are passed over
+        {{41.40, 15.50}, &aero, QStringLiteral("LIBF")},        // nothing in the data within 100 km: the built-in table
+        {{41.40, 15.50}, nullptr, QStringLiteral("LIBF")},
+        {{41.339, 16.2}, nullptr, QStringLiteral("LIBA")},      // nearest of the table, not the first
+        {{45.70, 8.70}, nullptr, std::nullopt},                 // nothing within 100 km
+    };
+    for (const Case& c : cases) EXPECT_EQ(SimulatorPlace::nearestIcao(c.point, c.data), c.icao) << c.point.lat << ", " << c.point.lon;
+
+    FleetFixture f;
+    f.repo.patch("simulator", "s-1", {{"model", "AW169"}, {"active", true}});
+    f.open(new SimulatorEditor(&f.repo, "s-1"));
+    auto* choose = f.find<QPushButton>(QStringLiteral("sim-pick-on-map"));
+    ASSERT_TRUE(choose);
+    EXPECT_EQ(choose->text(), "Choose on the map");
+    f.click(choose);
+    auto* picker = f.stack->top()->findChild<LocationPickerPage*>();
+    ASSERT_TRUE(picker);
+    picker->moved(GeoPoint{41.45123456789, 15.55}, PickedPlace{{41.45123456789, 15.55}, {}, "Sim Centre", "Via Roma 1", "Foggia", "Italy"});
+    f.click(picker->findChild<QPushButton*>(QStringLiteral("picker-use")));
+    for (int i = 0; i < 20 && !f.repo.get("s-1")->has(u"lat"); ++i) UiTest::pump();
+    const SyncRecord* rec = f.repo.get("s-1");
+    EXPECT_DOUBLE_EQ(*rec->real("lat"), 41.451235);
+    EXPECT_EQ(rec->str("icao"), "LIBF");
+    EXPECT_EQ(rec->str("operator"), "Sim Centre");
+    EXPECT_EQ(rec->str("city"), "Foggia");
+    EXPECT_EQ(f.find<QPushButton>(QStringLiteral("sim-pick-on-map"))->text(), "Change on the map");
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("sim-place-title"))->text(), "Sim Centre");
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("sim-place-subtitle"))->text(), "Via Roma 1 · Foggia, Italy · near LIBF");
+
+    // A training centre already named stays; an unnamed place does not become one.
+    const Simulator sim(*rec);
+    EXPECT_FALSE(SimulatorPlace::patchFor(sim, PickedPlace{{45, 9}, {}, "Elsewhere", "", "", ""}, std::nullopt).contains(u"operator"));
+    f.repo.patch("simulator", "s-2", {{"active", true}});
+    const Simulator bare(*f.repo.get("s-2"));
+    EXPECT_FALSE(SimulatorPlace::patchFor(bare, PickedPlace{{45, 9}, {}, "Via Roma 1", "Via Roma 1", "", ""}, std::nullopt).contains(u"operator"));
+    EXPECT_FALSE(SimulatorPlace::patchFor(bare, PickedPlace{{45, 9}, {}, "", "", "", ""}, std::nullopt).contains(u"address"));
+
+    // Coordinates typed by hand go to the map's recent searches once both read.
+    SearchHistory::clear(f.repo);
+    SimulatorPlace::noteCoordinates(f.repo, "s-2");
+    EXPECT_TRUE(SearchHistory::load(f.repo, QDateTime::currentMSecsSinceEpoch()).isEmpty());
+    SimulatorPlace::noteCoordinates(f.repo, "s-1");
+    const auto history = SearchHistory::load(f.repo, QDateTime::currentMSecsSinceEpoch());
+    ASSERT_EQ(history.size(), 1);
 }
 
 } // namespace

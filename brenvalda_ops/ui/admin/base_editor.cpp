@@ -1,6 +1,7 @@
 #include "ui/admin/base_editor.h"
 
 #include "comms/comms_rules.h"
+#include "model/base_places.h"
 #include "model/lookups.h"
 #include "model/photo.h"
 #include "planning/frequencies.h"
@@ -8,6 +9,7 @@
 #include "services/repo.h"
 #include "ui/base/base_picture.h"
 #include "ui/comms/frequencies_view.h"
+#include "ui/map/pick_on_map.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -126,11 +128,23 @@ QWidget* baseEditorBody(Repo* repo, const Base& base)
               const QString v = t.trimmed();
               write(QStringLiteral("buildingUrl"), BaseEditor::isWebAddress(v) ? toJson(v) : Json(nullptr));
           });
+    auto* pick = pickOnMapButton(
+        *repo, [name] { return QStringLiteral("Where is ") + name + u'?'; }, [base] { return BasePlaces::of(base); },
+        [store, id](const PickedPlace& place) {
+            if (!store) return;
+            const auto round6 = [](double v) { return std::round(v * 1e6) / 1e6; };
+            store->patch(Base::recordType, id,
+                         {{QStringLiteral("lat"), Json(round6(place.point.lat))}, {QStringLiteral("lon"), Json(round6(place.point.lon))}});
+        });
+    pick->setObjectName(QStringLiteral("base-pick-on-map"));
+    card->addWidget(pick);
     const std::optional<double> lat = rec.real("lat"), lon = rec.real("lon");
+    const std::optional<GeoPoint> known = BasePlaces::of(base);
     const QString shownPosition = lat && lon ? baseEditorNumber(*lat) + QStringLiteral(", ") + baseEditorNumber(*lon) : QString();
     auto* position = field(QStringLiteral("base-pos-") + (lat ? baseEditorNumber(*lat) : QString()) + u'-' + (lon ? baseEditorNumber(*lon) : QString()),
                            shownPosition,
-                           {.label = QStringLiteral("Position on the map (latitude, longitude)"), .hint = QStringLiteral("41.4329, 15.5350"),
+                           {.label = QStringLiteral("Position on the map (latitude, longitude)"),
+                            .hint = known ? baseEditorNumber(known->lat) + QStringLiteral(", ") + baseEditorNumber(known->lon) : QStringLiteral("41.4329, 15.5350"),
                             .helperText = QStringLiteral("Empty: the airport of the first ICAO code, else the city")},
                            [store, id](const QString& t) {
                                if (!store) return;

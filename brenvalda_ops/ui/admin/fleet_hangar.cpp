@@ -4,6 +4,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/admin/heli_type_editor.h"
+#include "ui/admin/simulator_place.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/empty_hint.h"
@@ -265,6 +266,37 @@ SimulatorEditor::SimulatorEditor(Repo* repo, const QString& id, QWidget* parent)
               auto* where = new SectionCard(QStringLiteral("Position"),
                                             {.subtitle = QStringLiteral("Where the simulator is, for travel planning."), .icon = QStringLiteral("place")});
               const auto link = s->positionLink();
+              const QString simCentre = s->trainingCentre(), simAddress = s->address(), simPlace = s->place();
+              if (link.override || link.linked || !simAddress.isEmpty() || !str("city").isEmpty()) {
+                  QStringList parts;
+                  if (!simCentre.isEmpty() && !simAddress.isEmpty()) parts.append(simAddress);
+                  if (!simPlace.isEmpty()) parts.append(simPlace);
+                  if (!s->icao().isEmpty()) parts.append(QStringLiteral("near ") + s->icao());
+                  auto* placeLine = new QWidget;
+                  auto* pl = new QHBoxLayout(placeLine);
+                  pl->setContentsMargins(0, 0, 0, 0);
+                  auto* pin = new QLabel;
+                  pin->setPixmap(materialIcon(QStringLiteral("place")).pixmap(20, 20));
+                  pl->addWidget(pin, 0, Qt::AlignTop);
+                  auto* texts = new QVBoxLayout;
+                  auto* title = new QLabel(!simCentre.isEmpty() ? simCentre : !simAddress.isEmpty() ? simAddress : simPlace);
+                  title->setObjectName(QStringLiteral("sim-place-title"));
+                  texts->addWidget(title);
+                  if (!parts.isEmpty()) {
+                      auto* sub = new QLabel(parts.join(QStringLiteral(" · ")));
+                      sub->setObjectName(QStringLiteral("sim-place-subtitle"));
+                      sub->setProperty("muted", true);
+                      texts->addWidget(sub);
+                  }
+                  pl->addLayout(texts, 1);
+                  where->addWidget(placeLine);
+              }
+              auto* onMap = new QPushButton(materialIcon(QStringLiteral("pin_drop")),
+                                            link.override || link.linked ? QStringLiteral("Change on the map") : QStringLiteral("Choose on the map"));
+              onMap->setObjectName(QStringLiteral("sim-pick-on-map"));
+              onMap->setProperty("filled", true);
+              QObject::connect(onMap, &QPushButton::clicked, onMap, [onMap, store, id] { SimulatorPlace::pick(onMap, store, id); });
+              where->addWidget(onMap);
               if (link.override || !link.linked) {
                   if (link.canRelink()) {
                       auto* relink = new QPushButton(materialIcon(QStringLiteral("link")),
@@ -291,7 +323,9 @@ SimulatorEditor::SimulatorEditor(Repo* repo, const QString& id, QWidget* parent)
                   const auto v = s->record().real(key);
                   auto* f = new AutoField(v ? QString::number(*v, 'g', 12) : QString(),
                                           [store, id, k](const QString& t) {
-                                              if (store) store->patch(Simulator::recordType, id, {{k, coordinate(t)}});
+                                              if (!store) return;
+                                              store->patch(Simulator::recordType, id, {{k, coordinate(t)}});
+                                              SimulatorPlace::noteCoordinates(*store, id);
                                           },
                                           {.label = label, .hint = hint, .keyboard = KeyboardKind::decimal});
                   f->setObjectName(QStringLiteral("hangar-") + k);

@@ -6,6 +6,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/fuel/base_tanks.h"
+#include "ui/map/pick_on_map.h"
 #include "ui/terminal/terminal_photo.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
@@ -137,6 +138,18 @@ QWidget* terminalEditorBody(Repo* repo, const LineTerminal& terminal, const std:
             cl->addWidget(f, 1);
         }
         picture->addWidget(coords);
+        const std::optional<double> lat = rec.real("lat"), lon = rec.real("lon");
+        const std::optional<GeoPoint> start = lat && lon ? std::optional(GeoPoint{*lat, *lon}) : std::nullopt;
+        auto* mapPick = pickOnMapButton(
+            *repo, [name] { return QStringLiteral("Where is ") + name + u'?'; }, [start] { return start; },
+            [store, id](const PickedPlace& place) {
+                if (store)
+                    store->patch(LineTerminal::recordType, id,
+                                 {{QStringLiteral("lat"), Json(place.point.lat)}, {QStringLiteral("lon"), Json(place.point.lon)}});
+            },
+            picture);
+        mapPick->setObjectName(QStringLiteral("terminal-pick-on-map"));
+        picture->addWidget(mapPick);
     }
     body->addWidget(picture);
 
