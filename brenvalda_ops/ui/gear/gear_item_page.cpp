@@ -2,10 +2,12 @@
 
 #include "gear/gear_lists.h"
 #include "model/lookups.h"
+#include "services/app_services.h"
 #include "services/repo.h"
 #include "ui/gear/gear_screen.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/maintenance/mx_common.h"
+#include "ui/map/pick_on_map.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -39,10 +41,24 @@ Picker& gearMapPicker()
 
 void setPicker(Picker picker) { gearMapPicker() = std::move(picker); }
 
+namespace {
+QCoro::Task<> gearMapPickOnMap(QPointer<QWidget> context, Repo* store, QString title, std::optional<GeoPoint> start,
+                               std::function<void(std::optional<GeoPoint>)> done)
+{
+    const std::optional<PickedPlace> place = co_await MapPick::place(context, *store, std::move(title), start);
+    if (context) done(place ? std::optional(place->point) : std::nullopt);
+}
+} // namespace
+
 void point(QWidget* context, const QString& title, std::optional<GeoPoint> start, std::function<void(std::optional<GeoPoint>)> done)
 {
     if (gearMapPicker()) {
         gearMapPicker()(context, title, start, std::move(done));
+        return;
+    }
+    // Inside the program the map itself is asked; the typed dialog is left for a page shown alone.
+    if (AppServices* services = AppScope::of(context)) {
+        gearMapPickOnMap(context, &services->repo(), title, start, std::move(done));
         return;
     }
     auto* body = new QWidget;
