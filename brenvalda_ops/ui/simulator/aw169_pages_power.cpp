@@ -19,10 +19,14 @@ SimPaint powerRamp(double level, bool live)
         path.lineTo(r.bottomRight());
         path.closeSubpath();
         p.fillPath(path, QColor(0x22, 0x22, 0x22));
-        p.save();
-        p.setClipRect(QRectF(r.left(), r.top(), r.width() * std::clamp(level, 0.0, 1.0), r.height()));
-        p.fillPath(path, live ? green : QColor(0x55, 0x77, 0x55));
-        p.restore();
+        // The lit share is the triangle up to the level's x, filled as such: a clip would cost
+        // more than the whole ramp at a large scale.
+        const double x = r.left() + r.width() * std::clamp(level, 0.0, 1.0);
+        QPainterPath lit(r.bottomLeft());
+        lit.lineTo(x, r.bottom() - r.height() * (x - r.left()) / std::max(r.width(), 1e-9));
+        lit.lineTo(x, r.bottom());
+        lit.closeSubpath();
+        p.fillPath(lit, live ? green : QColor(0x55, 0x77, 0x55));
         p.setPen(QPen(QColor(255, 255, 255, 179), 2));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +38,6 @@ void edcuText(QPainter& p, const QRectF& box, const QString& text, double size, 
     const double lineHeight = size * 1.05;
     const double blockHeight = lineHeight * double(lines.size());
     const double scale = shrink && widest > box.width() && widest > 0 ? box.width() / widest : 1.0;
-    p.save();
-    p.setFont(font);
-    p.setPen(color);
     // Lay the block out in an unscaled box and scale it about the anchor the alignment names.
     const double w = box.width() / scale;
     double top = box.top();
@@ -48,12 +46,27 @@ void edcuText(QPainter& p, const QRectF& box, const QString& text, double size, 
     double left = box.left();
     if (align & Qt::AlignHCenter) left = box.center().x() - w * scale / 2;
     else if (align & Qt::AlignRight) left = box.right() - w * scale;
-    p.translate(left, top);
-    p.scale(scale, scale);
     // Text wider than its box runs over the edges rather than being cut.
     const int h = int(align & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter)) | Qt::AlignTop | Qt::TextDontClip;
-    for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QRectF(0, i * lineHeight, w, lineHeight + size), h, lines.at(i));
+    p.save();
+    p.setPen(color);
+    const QTransform outer = p.transform();
+    if (outer.type() <= QTransform::TxScale && outer.m11() > 0 && qFuzzyCompare(outer.m11(), outer.m22())) {
+        // A scaled painter draws glyphs as paths; a font of the device's size under a plain
+        // translation is drawn from the glyph cache, which keeps a 4K frame cheap.
+        const double k = outer.m11() * scale;
+        p.setTransform(QTransform::fromTranslate(outer.dx(), outer.dy()));
+        p.setFont(edcuFont(size * k, weight, spacing * k));
+        const double x = left * outer.m11(), y = top * outer.m11();
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(QRectF(x, y + i * lineHeight * k, w * k, (lineHeight + size) * k), h, lines.at(i));
+    } else {
+        p.setFont(font);
+        p.translate(left, top);
+        p.scale(scale, scale);
+        for (int i = 0; i < lines.size(); ++i)
+            p.drawText(QRectF(0, i * lineHeight, w, lineHeight + size), h, lines.at(i));
+    }
     p.restore();
 }
 
