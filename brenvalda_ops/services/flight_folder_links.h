@@ -17,5 +17,7 @@ namespace FlightFolderLinks {
 // Throws ApiException (400 for a folder or file that cannot be used, the server's refusal
 // otherwise) or NetworkError.
 QCoro::Task<QUrl> open(ApiClient& client, QString folder, QString file = {});
+// The list of the documents' day folders ("/browse/"), with its own short-lived ticket.
+QCoro::Task<QUrl> openDocuments(ApiClient& client);
 
 } // namespace FlightFolderLinks

@@ -3,8 +3,13 @@
 #include "devserver_support.h"
 
 #include "services/flight_folder_links.h"
+#include "ui/admin/server_page.h"
+#include "ui_test_support.h"
 
+#include <QDesktopServices>
 #include <QNetworkReply>
+#include <QPushButton>
+#include <QTest>
 #include <QNetworkRequest>
 
 using namespace ServiceTest;
@@ -38,4 +43,51 @@ TEST_F(DevServerTest, AFlightFolderOpensWithAFolderTicketAndNeverWithTheToken)
                        QStringLiteral("This flight has no usable folder."));
     expectApiError(*finish(FlightFolderLinks::open(client, *folder, QStringLiteral("../db"))), 400,
                    QStringLiteral("This file is not in a flight folder."));
+}
+
+// The server page's "Open the document folders in the browser": the browser gets a ticket for
+// the folder list, the list shows each day folder with its files, names escaped.
+TEST_F(DevServerTest, TheDocumentFoldersOpenInTheBrowserWithATicket)
+{
+    store("document:1", "document", {{"path", "north/hems/2026-12-15/ofp_1.pdf"}});
+    store("document:2", "document", {{"path", "north/hems/2026-12-15/<i>odd.pdf"}});
+    store("document:3", "document", {{"path", "south/line/2026-12-14/meteo.pdf"}});
+    auto d = signedInDevice("pia");
+    std::optional<QUrl> opened;
+    ServerAdminBody::browser() = [&opened](const QUrl& url) {
+        opened = url;
+        return true;
+    };
+    auto window = UiTest::shownWindow(900, 900);
+    auto* page = new ServerAdminBody(PeopleServices{.repo = &d->repo, .session = &d->session}, nullptr, window.get());
+    page->resize(window->size());
+    page->show();
+    UiTest::pump();
+    auto* button = page->findChild<QPushButton*>(QStringLiteral("server-open-folders"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return opened.has_value(); }));
+    ServerAdminBody::browser() = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    EXPECT_EQ(opened->path(), QStringLiteral("/browse/"));
+    EXPECT_FALSE(opened->toString().contains(*d->session.client()->token()));
+
+    const auto fetch = [&](const QUrl& url) {
+        std::unique_ptr<QNetworkReply> reply(network->get(QNetworkRequest(url)));
+        EXPECT_TRUE(spinUntil([&] { return reply->isFinished(); }));
+        return std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), QString::fromUtf8(reply->readAll())};
+    };
+    const auto [status, html] = fetch(*opened);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>north/hems/2026-12-15</h2>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<li>ofp_1.pdf</li>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<h2>south/line/2026-12-14</h2>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;i&gt;odd.pdf")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<i>odd")));
+
+    // Without the ticket or with a made-up one: refused.
+    QUrl forged = *opened;
+    forged.setQuery(QStringLiteral("ticket=nope"));
+    EXPECT_EQ(fetch(forged).first, 403);
+    forged.setQuery(QString());
+    EXPECT_EQ(fetch(forged).first, 403);
 }

@@ -1,11 +1,13 @@
 // The flight routes: GET /api/positions, the fleet's live positions, here fed from the
 // recordings the devices synchronise (the last track row of each helicopter's running
 // recording); and the folders of finished recorded flights, opened in a browser with a
-// short-lived ticket for one folder instead of the session token.
+// short-lived ticket for one folder instead of the session token, and the list of the documents' day
+// folders with a ticket of its own.
 
 #include "activity_log.h"
 #include "http_error.h"
 #include "http_routes.h"
+#include "record_store.h"
 #include "secrets.h"
 #include "server.h"
 #include "server_routes.h"
@@ -277,6 +279,49 @@ void addPositionRoutes(Routes& routes, Server& server)
             page += "<li><a href=\"/files/" + folder.toStdString() + "/" + file.toStdString() + "?ticket=" + ticket + "\">" +
                     file.toStdString() + "</a></li>";
         page += "</ul></body></html>";
+        return Reply::bytes(page, "text/html; charset=utf-8");
+    });
+
+    // The day folders of the documents: one ticket for the whole list, never the session token.
+    routes.post("/api/documents/folder-ticket", Access::signedIn, [&server, tickets](const Request& request) {
+        const std::int64_t now = server.clock().nowMillis();
+        JsonObject answer;
+        answer["ticket"] = tickets->issue(std::string(), now, request.signedIn().userId, request.signedIn().sessionId);
+        answer["expiresAt"] = FlightTime::isoUtcJson(QDateTime::fromMSecsSinceEpoch(now + kTicketMillis, Qt::UTC));
+        return Reply::json(answer);
+    });
+
+    routes.get("/browse/", Access::open, [&server, tickets](const Request& request) {
+        const auto admitted = tickets->admits(request.query("ticket"), std::string(), server.clock().nowMillis());
+        if (!admitted) throw HttpError(403, "This link has expired. Open the document folders again from the program.");
+        auto db = server.database().lock();
+        ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "opened", .userId = admitted->userId,
+                              .text = "Opened the document folders", .sessionId = admitted->sessionId});
+        std::map<QString, QStringList> folders;
+        for (const StoredRecord& stored : RecordStore::ofType(db, "document")) {
+            std::optional<SyncRecord> record;
+            try {
+                record = SyncRecord::fromJson(Json(stored.toJson()));
+            } catch (const RecordFormatError&) {
+                continue;
+            }
+            if (record->isDeleted()) continue;
+            const QString path = record->str("path").value_or(QString());
+            const qsizetype cut = path.lastIndexOf(u'/');
+            if (cut <= 0 || cut == path.size() - 1) continue;
+            folders[path.left(cut)].append(path.mid(cut + 1));
+        }
+        // Names come from records: escaped, so a name cannot become markup.
+        const auto html = [](const QString& text) { return text.toHtmlEscaped().toStdString(); };
+        std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Documents</title></head><body><h1>Documents</h1>";
+        if (folders.empty()) page += "<p>No documents yet.</p>";
+        for (auto& [folder, files] : folders) {
+            files.sort();
+            page += "<h2>" + html(folder) + "</h2><ul>";
+            for (const QString& file : files) page += "<li>" + html(file) + "</li>";
+            page += "</ul>";
+        }
+        page += "</body></html>";
         return Reply::bytes(page, "text/html; charset=utf-8");
     });
 

@@ -8,6 +8,7 @@
 
 #include "model/lookups.h"
 #include "services/api_exception.h"
+#include "services/flight_folder_links.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +33,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <QCoroTask>
 
 namespace {
 
@@ -48,6 +52,19 @@ QLabel* serverPageSelectable(const QString& text, bool mono)
     l->setWordWrap(true);
     if (mono) l->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     return l;
+}
+
+// The browser gets a short-lived ticket for the folder list, never the session token.
+QCoro::Task<> serverPageOpenFolders(QPointer<QWidget> from, std::shared_ptr<ApiClient> client)
+{
+    QString failure;
+    try {
+        const QUrl url = co_await FlightFolderLinks::openDocuments(*client);
+        if (!ServerAdminBody::browser()(url)) failure = QStringLiteral("No browser could be started");
+    } catch (...) {
+        failure = ApiException::textOf(std::current_exception());
+    }
+    if (from && !failure.isEmpty()) showMessage(from, QStringLiteral("Could not open the document folders: ") + failure, {.error = true});
 }
 
 } // namespace
@@ -237,6 +254,12 @@ QCoro::Task<> ServerGroupCard::addServer()
     dialog->open();
 }
 
+std::function<bool(const QUrl&)>& ServerAdminBody::browser()
+{
+    static std::function<bool(const QUrl&)> open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return open;
+}
+
 ServerAdminBody::ServerAdminBody(PeopleServices services, UiPrefs* prefs, QWidget* parent)
     : QWidget(parent), services_(services), prefs_(prefs)
 {
@@ -346,6 +369,17 @@ QWidget* ServerAdminBody::build()
         info->setObjectName(QStringLiteral("server-info"));
         info->setWordWrap(true);
         server->addWidget(info);
+    }
+    if (client) {
+        auto* folders = new QPushButton(materialIcon(QStringLiteral("open_in_browser")), QStringLiteral("Open the document folders in the browser"));
+        folders->setObjectName(QStringLiteral("server-open-folders"));
+        connect(folders, &QPushButton::clicked, folders, [folders, client] { serverPageOpenFolders(folders, client); });
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->addWidget(folders);
+        rowLayout->addStretch();
+        server->addWidget(row);
     }
     bodyLayout->addWidget(server);
     if (cards_) QMetaObject::invokeMethod(this, &ServerAdminBody::placeCards, Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class RepoBuilder;
@@ -41,6 +42,8 @@ private:
     QWidget* content_ = nullptr;
 };
 
+class QUrl;
+
 class ServerAdminBody : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +51,9 @@ public:
 
     // "Not reachable right now", the three lines, or empty while loading or without a client.
     QString infoLine() const { return info_; }
+
+    // How an address goes to the system browser; tests put their own in its place.
+    static std::function<bool(const QUrl&)>& browser();
 
 Q_SIGNALS:
     void infoLoaded();
