@@ -8,6 +8,7 @@
 #include "model/lookups.h"
 #include "today_fixture.h"
 #include "ui/admin/admin_screen.h"
+#include "ui/admin/cat_a_settings.h"
 #include "ui/admin/cabin_rows.h"
 #include "ui/admin/envelope_chart.h"
 #include "ui/admin/envelope_values.h"
@@ -26,6 +27,8 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/fpl_pickers.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/linked_field.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 
@@ -35,7 +38,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -577,6 +583,157 @@ TEST(FleetHangar, APickedPlaceNamesTheNearestRealAirport)
     SimulatorPlace::noteCoordinates(f.repo, "s-1");
     const auto history = SearchHistory::load(f.repo, QDateTime::currentMSecsSinceEpoch());
     ASSERT_EQ(history.size(), 1);
+}
+
+// The Category A choices from the type editor: automatic choices by site kind, the picker's
+// heights and the patch that keeps the site's "catA" map tidy.
+struct CatAFixture : FleetFixture {
+    CatAFixture()
+    {
+        repo.patch("heliType", "t-139", {{"name", "AW139"}});
+        repo.patch("landingSite", "ls-h", {{"name", "Ospedale Nord"}, {"code", "HN"}, {"kind", "hospital"}, {"lat", 45.0}, {"lon", 9.0}});
+        repo.patch("landingSite", "ls-o", {{"name", "Prato"}, {"kind", "other"}, {"lat", 45.1}, {"lon", 9.1}});
+    }
+    void openType(const char* typeId)
+    {
+        open(new HeliTypeEditor(&repo, QString::fromLatin1(typeId)));
+        auto* section = find<SectionCard>(QStringLiteral("cat-a-section"));
+        ASSERT_TRUE(section);
+        if (!section->isOpen()) click(section->header());
+    }
+    CatAChoiceChip* chip(const char* phase, const char* site) const
+    {
+        return find<CatAChoiceChip>(QStringLiteral("cat-a-chip-%1-%2").arg(QLatin1String(phase), QLatin1String(site)));
+    }
+    BottomSheet* openPicker(const char* phase, const char* site)
+    {
+        CatAChoiceChip* c = chip(phase, site);
+        EXPECT_TRUE(c);
+        if (!c) return nullptr;
+        click(c->findChild<QToolButton*>(QStringLiteral("cat-a-chip")));
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* s = qobject_cast<BottomSheet*>(w); s && s->isVisible() && s->objectName() == u"cat-a-picker") return s;
+        return nullptr;
+    }
+    void choose(BottomSheet* sheet, const QString& option)
+    {
+        auto* radio = sheet->content()->findChild<QRadioButton*>(QStringLiteral("cat-a-option-") + option);
+        ASSERT_TRUE(radio) << option.toStdString();
+        radio->click();
+        UiTest::pump();
+    }
+    void save(BottomSheet* sheet) { click(sheet->content()->findChild<QPushButton*>(QStringLiteral("cat-a-save"))); }
+    JsonObject entry(const char* site) const
+    {
+        const JsonObject& all = repo.get(QString::fromLatin1(site))->map(u"catA");
+        const Json* e = all.if_contains("AW139");
+        return e && e->is_object() ? e->as_object() : JsonObject();
+    }
+};
+
+TEST(FleetCatA, AutomaticChoicesFollowTheSiteKindAndThePickerStoresTidyChoices)
+{
+    CatAFixture f;
+    f.openType("t-139");
+    // A hospital: vertical take-off and heliport landing, both automatic; a site no procedure suits: "None".
+    EXPECT_EQ(f.chip("takeoff", "ls-h")->text(), "Vertical (heliport, ground or elevated) 35 ft");
+    EXPECT_TRUE(f.chip("takeoff", "ls-h")->findChild<AutoMark*>());
+    EXPECT_EQ(f.chip("landing", "ls-h")->text(), "Heliport (LDP 50 ft)");
+    EXPECT_EQ(f.chip("landing", "ls-o")->text(), "None");
+    EXPECT_FALSE(f.chip("landing", "ls-o")->findChild<AutoMark*>());
+
+    BottomSheet* sheet = f.openPicker("landing", "ls-o");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->content()->findChild<QLabel*>(QStringLiteral("cat-a-option-auto-subtitle"))->text(), "Not obvious for a other: pick one");
+    EXPECT_TRUE(sheet->content()->findChild<QRadioButton*>(QStringLiteral("cat-a-option-auto"))->isChecked());
+    sheet->dismiss();
+    UiTest::pump();
+
+    // A range saved without moving the slider stores its minimum; the slider steps by 5 ft.
+    sheet = f.openPicker("takeoff", "ls-h");
+    f.choose(sheet, "aw139.to.shortfield");
+    auto* slider = sheet->content()->findChild<QSlider*>(QStringLiteral("cat-a-slider"));
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->maximum(), 73);
+    f.save(sheet);
+    EXPECT_EQ(f.entry("ls-h"), (JsonObject{{"takeoff", "aw139.to.shortfield"}, {"takeoffFt", 35.0}}));
+
+    // A moved slider stores the height; a fixed procedure then drops it.
+    sheet = f.openPicker("takeoff", "ls-h");
+    EXPECT_TRUE(sheet->content()->findChild<QRadioButton*>(QStringLiteral("cat-a-option-aw139.to.shortfield"))->isChecked());
+    sheet->content()->findChild<QSlider*>(QStringLiteral("cat-a-slider"))->setValue(13);
+    f.save(sheet);
+    EXPECT_EQ(f.entry("ls-h").at("takeoffFt"), Json(100.0));
+    sheet = f.openPicker("landing", "ls-h");
+    f.choose(sheet, "aw139.ldg.variable");
+    f.save(sheet);
+    sheet = f.openPicker("takeoff", "ls-h");
+    f.choose(sheet, "aw139.to.offshore");
+    f.save(sheet);
+    EXPECT_EQ(f.entry("ls-h"), (JsonObject{{"takeoff", "aw139.to.offshore"}, {"landing", "aw139.ldg.variable"}, {"landingFt", 50.0}}));
+
+    // "Automatic" takes the phase's keys away, and the map goes when nothing is left.
+    for (const char* phase : {"takeoff", "landing"}) {
+        sheet = f.openPicker(phase, "ls-h");
+        f.choose(sheet, "auto");
+        f.save(sheet);
+    }
+    EXPECT_FALSE(f.repo.get("ls-h")->has(u"catA"));
+}
+
+TEST(FleetCatA, TheSiteListIsSearchedByNameOrCodeAndCutAtForty)
+{
+    CatAFixture f;
+    for (int i = 0; i < 40; ++i)
+        f.repo.patch("landingSite", QStringLiteral("ls-%1").arg(i, 2, 10, QChar('0')),
+                     {{"name", toJson(QStringLiteral("Campo %1").arg(i, 2, 10, QChar('0')))}, {"lat", 45.0}, {"lon", 9.0}});
+    f.openType("t-139");
+    auto* search = f.find<QLineEdit>(QStringLiteral("cat-a-search"));
+    ASSERT_TRUE(search);
+    const auto rows = [&] {
+        int n = 0;
+        for (QWidget* w : f.stack->top()->findChildren<QWidget*>())
+            if (w->objectName().startsWith(u"cat-a-site-") && w->isVisibleTo(f.stack->top())) ++n;
+        return n;
+    };
+    EXPECT_EQ(rows(), 40);
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("cat-a-more"))->text(), "2 more: narrow the search.");
+    QTest::keyClicks(search, "hn");
+    UiTest::pump();
+    EXPECT_EQ(rows(), 1) << "the code matches";
+    search->setText("nowhere");
+    UiTest::pump();
+    EXPECT_TRUE(f.find(QStringLiteral("cat-a-no-site")));
+
+    // A type without a manual offers nothing.
+    f.repo.patch("heliType", "t-x", {{"name", "EC135"}});
+    f.openType("t-x");
+    EXPECT_TRUE(f.find<QLabel>(QStringLiteral("cat-a-no-manual"))->text().startsWith("No flight manual for EC135 is on file"));
+    EXPECT_FALSE(f.find(QStringLiteral("cat-a-search")));
+}
+
+TEST(FleetCatA, TheSiteCardListsTheFleetsTypesWithAManualAndHandsTheLandingToThePreview)
+{
+    CatAFixture f;
+    f.repo.patch("helicopter", "h-9", {{"active", false}});
+    f.repo.patch("helicopter", "h-139", {{"registration", "I-BRVB"}, {"model", "aw139 "}, {"active", true}});
+    f.repo.patch("helicopter", "h-135", {{"registration", "I-BRVC"}, {"model", "EC135"}, {"active", true}});
+    f.repo.patch("helicopter", "h-noreg", {{"registration", " "}, {"model", "AW169"}, {"active", true}});
+    f.repo.patch("landingSite", "ls-h", {{"catA", JsonObject{{"AW139", JsonObject{{"landing", "aw139.ldg.variable"}, {"landingFt", 90.0}}}}}});
+    std::optional<std::pair<QString, CatAChoice>> previewed;
+    f.open(new CatASiteCard(&f.repo, "ls-h", [&](const QString& key, const CatAChoice& choice) { previewed = {key, choice}; }));
+    EXPECT_TRUE(f.find(QStringLiteral("cat-a-type-AW139")));
+    EXPECT_FALSE(f.find(QStringLiteral("cat-a-type-AW169"))) << "a helicopter without a registration does not count";
+    EXPECT_EQ(f.chip("landing", "ls-h")->text(), "Heliport, variable LDP 90 ft");
+    f.click(f.find(QStringLiteral("cata-preview-AW139")));
+    ASSERT_TRUE(previewed);
+    EXPECT_EQ(previewed->first, "AW139");
+    EXPECT_EQ(previewed->second.procedure->id, "aw139.ldg.variable");
+    EXPECT_EQ(previewed->second.ft, 90.0);
+
+    f.repo.patch("helicopter", "h-139", {{"active", false}});
+    f.open(new CatASiteCard(&f.repo, "ls-h", {}));
+    EXPECT_FALSE(f.find(QStringLiteral("cat-a-site-card"))) << "no type with a manual: no card";
 }
 
 } // namespace

@@ -465,6 +465,28 @@ TEST(ProcedureEditorSave, BuildingThePathNeedsAnApproachOrDepartureWithItsValues
     EXPECT_DOUBLE_EQ(c.find(u"profile")->as_object().at("ipNm").to_number<double>(), 2.5) << "the values at save time";
 }
 
+TEST(ProcedureEditorSave, TheCategoryALandingReplacesTheFixesOnlyWithPositionCourseAndProcedure)
+{
+    ProcedureDraft d = ProcedureDraft::fresh();
+    d.coords = "40.7375, 15.0535";
+    d.tdp = "80";
+    d.fixes = {fixAt(1, 1)};
+    const CatAProcedure* fixed = CatACatalog::byId(QStringLiteral("aw139.ldg.heliport"));
+    const CatAProcedure* ranged = CatACatalog::byId(QStringLiteral("aw139.ldg.variable"));
+    ASSERT_TRUE(fixed && ranged);
+    const QString refusal = QStringLiteral("Needs the position, a course and a landing procedure for AW139.");
+    EXPECT_EQ(d.previewCatA("AW139", CatAChoice{fixed, false, std::nullopt}), refusal) << "no course";
+    d.courses = "060, 240";
+    EXPECT_EQ(d.previewCatA("AW139", CatAChoice{}), refusal) << "no procedure";
+    EXPECT_EQ(d.fixes.size(), 1);
+    const std::optional<ProfileParams> before = d.profile;
+    ASSERT_FALSE(d.previewCatA("AW139", CatAChoice{ranged, false, std::nullopt}));
+    EXPECT_EQ(fixList(d.fixes), fixList(CatAProfile::landing(*ranged, {40.7375, 15.0535}, 80.0, d.params(), 60, 0))) << "the TDP/LDP field stands in";
+    ASSERT_FALSE(d.previewCatA("AW139", CatAChoice{ranged, false, 120.0}));
+    EXPECT_EQ(fixList(d.fixes), fixList(CatAProfile::landing(*ranged, {40.7375, 15.0535}, 120.0, d.params(), 60, 0)));
+    EXPECT_EQ(d.profile.has_value(), before.has_value());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Screens
 

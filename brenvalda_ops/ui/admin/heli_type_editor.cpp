@@ -2,6 +2,7 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/admin/cat_a_settings.h"
 #include "ui/admin/heli_type_combos.h"
 #include "ui/admin/helicopter_editor.h"
 #include "ui/admin/mb_configs_card.h"
@@ -177,6 +178,7 @@ HeliTypeEditor::HeliTypeEditor(Repo* repo, const QString& typeId, QWidget* paren
                   model->addWidget(relink);
               }
               body->addWidget(model);
+              body->addWidget(new CatATypeSection(repo, *type));
 
               configs->refresh = [b = QPointer<QWidget>(body)] {
                   for (QWidget* w = b; w; w = w->parentWidget())

@@ -167,6 +167,16 @@ std::optional<QString> ProcedureDraft::rebuildPath()
     return std::nullopt;
 }
 
+std::optional<QString> ProcedureDraft::previewCatA(const QString& typeKey, const CatAChoice& choice)
+{
+    const auto position = point();
+    const auto course = firstCourse(courses);
+    if (!choice.procedure || !position || !course)
+        return QStringLiteral("Needs the position, a course and a landing procedure for ") + typeKey + u'.';
+    fixes = CatAProfile::landing(*choice.procedure, *position, choice.ft ? choice.ft : dbl(tdp), params(), *course, dbl(elev).value_or(0));
+    return std::nullopt;
+}
+
 std::optional<QString> ProcedureDraft::saveProblem() const
 {
     if (name.trimmed().isEmpty() && ident.trimmed().isEmpty()) return QStringLiteral("Give the procedure a name");

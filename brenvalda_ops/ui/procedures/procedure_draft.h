@@ -3,6 +3,7 @@
 // The procedure editor's form as plain values: the texts of its fields, the fix list, and
 // what reading, path building and saving make of them.
 
+#include "maintenance/cat_a.h"
 #include "model/field_changes.h"
 #include "planning/procedures.h"
 
@@ -61,6 +62,9 @@ struct ProcedureDraft {
     ProfileParams params() const;
     // The error message, or none when the fixes were replaced by the generated path.
     std::optional<QString> rebuildPath();
+    // The fixes replaced by the Category A landing of the choice; the error message when the
+    // choice has no procedure or the position or course is missing. The profile stays.
+    std::optional<QString> previewCatA(const QString& typeKey, const CatAChoice& choice);
     // The error message when neither a name nor a code is given; else none.
     std::optional<QString> saveProblem() const;
     FieldChanges changes() const;

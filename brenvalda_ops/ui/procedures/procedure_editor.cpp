@@ -7,7 +7,9 @@
 #include "ui/map/map_projection.h"
 #include "ui/map/map_view.h"
 #include "ui/map/place_search.h"
+#include "ui/admin/cat_a_settings.h"
 #include "ui/procedures/procedure_map.h"
+#include "ui/widgets/repo_builder.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -314,8 +316,23 @@ QWidget* ProcedureEditor::buildForm()
     connect(heli, &QComboBox::activated, this, [this, heli] { draft_.heliType = heli->currentData().toString(); });
     column->addWidget(procEditorLabelled(QStringLiteral("Helicopter type (a variant for one type; none = all)"), heli));
 
-    connect(sites, &QComboBox::activated, this, [this, sites, site, ident, coords, elev, coordsState] {
+    // The Category A choices of the chosen landing site, drawn here by their eye buttons.
+    auto* catA = new RepoBuilder(repo_, [this]() -> QWidget* {
+        if (draft_.siteId.isEmpty()) return new QWidget;
+        return new CatASiteCard(repo_, draft_.siteId, [this](const QString& typeKey, const CatAChoice& choice) {
+            if (const auto problem = draft_.previewCatA(typeKey, choice)) {
+                showMessage(this, *problem, {.error = true});
+                return;
+            }
+            changed();
+        });
+    });
+    catA->setObjectName(QStringLiteral("procedure-cat-a"));
+    column->addWidget(catA);
+
+    connect(sites, &QComboBox::activated, this, [this, sites, site, ident, coords, elev, coordsState, catA] {
         draft_.siteId = sites->currentData().toString();
+        catA->scheduleRebuild();
         if (const SyncRecord* r = draft_.siteId.isEmpty() ? nullptr : repo_->get(draft_.siteId)) {
             const LandingSite s(*r);
             auto fill = [](QLineEdit* edit, QString& value, const QString& from) {
