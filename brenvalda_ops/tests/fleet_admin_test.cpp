@@ -15,6 +15,7 @@
 #include "ui/admin/fleet_common.h"
 #include "ui/admin/fleet_hangar.h"
 #include "ui/admin/fleet_view.h"
+#include "ui/admin/heli_seating_card.h"
 #include "ui/admin/heli_type_editor.h"
 #include "ui/admin/helicopter_card.h"
 #include "ui/admin/helicopter_editor.h"
@@ -28,6 +29,7 @@
 #include "ui/widgets/fpl_pickers.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/linked_field.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
@@ -734,6 +736,52 @@ TEST(FleetCatA, TheSiteCardListsTheFleetsTypesWithAManualAndHandsTheLandingToThe
     f.repo.patch("helicopter", "h-139", {{"active", false}});
     f.open(new CatASiteCard(&f.repo, "ls-h", {}));
     EXPECT_FALSE(f.find(QStringLiteral("cat-a-site-card"))) << "no type with a manual: no card";
+}
+
+// The seat plan of an activity: a picked role tapped onto a seat moves there, tapping its seat
+// again frees it, and the stored map keeps only plans that hold a station.
+TEST(FleetSeating, APickedRoleGoesWhereItIsTappedAndAnEmptyPlanLeavesNothingStored)
+{
+    FleetFixture f;
+    HeliSeatingCard::forgetChoices();
+    f.open(new HelicopterEditor(&f.repo, "h-9"));
+    EXPECT_TRUE(f.find(QStringLiteral("heli-seating-needs"))) << "no activity with a loadsheet yet";
+
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"loadsheet"}}, {"roles", JsonArray{"commander", "tcm", "doctor"}}});
+    f.open(new HelicopterEditor(&f.repo, "h-9"));
+    auto* section = f.find<SectionCard>(QStringLiteral("heli-seating"));
+    ASSERT_TRUE(section);
+    if (!section->isOpen()) f.click(section->header());
+    const auto seat = [&](const char* key) {
+        auto* view = f.find<HelicopterTopView>(QStringLiteral("heli-seating-view"));
+        return view ? static_cast<QWidget*>(view->seat(QString::fromLatin1(key))) : nullptr;
+    };
+    const auto plan = [&] {
+        const JsonObject& seating = f.repo.get("h-9")->map(u"seating");
+        const Json* activity = seating.if_contains("a-1");
+        const Json* config = activity && activity->is_object() ? activity->as_object().if_contains("c-hems") : nullptr;
+        return config && config->is_object() ? config->as_object() : JsonObject();
+    };
+    ASSERT_TRUE(f.find(QStringLiteral("heli-seating-role-tcm")));
+    EXPECT_FALSE(f.find(QStringLiteral("heli-seating-role-commander")));
+    EXPECT_FALSE(f.find<QPushButton>(QStringLiteral("heli-seating-clear"))->isEnabled());
+
+    f.click(f.find(QStringLiteral("heli-seating-role-tcm")));
+    f.click(seat("S1"));
+    EXPECT_EQ(plan(), (JsonObject{{"S1", "tcm"}}));
+    EXPECT_EQ(f.find<QPushButton>(QStringLiteral("heli-seating-role-tcm"))->text(), "Technician (placed)");
+    EXPECT_TRUE(f.find<QPushButton>(QStringLiteral("heli-seating-role-tcm"))->isChecked()) << "the pick outlives the page's rebuild";
+    f.click(seat("S3"));
+    EXPECT_EQ(plan(), (JsonObject{{"S3", "tcm"}})) << "a role stands on one seat";
+    f.click(seat("M"));
+    EXPECT_EQ(plan(), (JsonObject{{"S3", "tcm"}})) << "only seats take a role";
+    f.click(f.find(QStringLiteral("heli-seating-role-doctor")));
+    f.click(seat("S4"));
+    EXPECT_EQ(plan(), (JsonObject{{"S3", "tcm"}, {"S4", "doctor"}}));
+    f.click(seat("S4"));
+    EXPECT_EQ(plan(), (JsonObject{{"S3", "tcm"}}));
+    f.click(f.find(QStringLiteral("heli-seating-clear")));
+    EXPECT_FALSE(f.repo.get("h-9")->map(u"seating").contains("a-1"));
 }
 
 } // namespace

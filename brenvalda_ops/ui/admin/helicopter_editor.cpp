@@ -1,6 +1,7 @@
 #include "ui/admin/helicopter_editor.h"
 
 #include "ui/admin/fpl_preset_card.h"
+#include "ui/admin/heli_seating_card.h"
 
 #include "model/lookups.h"
 #include "mb/mb_definition.h"
@@ -187,6 +188,7 @@ HelicopterEditor::HelicopterEditor(Repo* repo, const QString& helicopterId, QWid
                   kits->addWidget(only);
               }
               body->addWidget(kits);
+              body->addWidget(new HeliSeatingCard(repo, *heli));
 
               configs->refresh = [b = QPointer<QWidget>(body)] {
                   for (QWidget* w = b; w; w = w->parentWidget())

@@ -1,0 +1,222 @@
+#include "ui/admin/heli_seating_card.h"
+
+#include "duty/seating.h"
+#include "mb/mb_definition.h"
+#include "model/activity.h"
+#include "model/helicopter.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/widgets/helicopter_top_view.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/section_card.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+struct HeliSeatingChoice {
+    QString activityId;
+    QString configId;
+    std::optional<CrewRole> role;
+};
+
+QHash<QString, HeliSeatingChoice>& heliSeatingChoices()
+{
+    static QHash<QString, HeliSeatingChoice> choices;
+    return choices;
+}
+
+QList<CrewRole> heliSeatingCabinRoles(const Activity& activity)
+{
+    QList<CrewRole> out;
+    for (const CrewRole r : activity.crewRoles())
+        if (r != CrewRole::commander && r != CrewRole::copilot) out.append(r);
+    return out;
+}
+
+} // namespace
+
+void HeliSeatingCard::forgetChoices() { heliSeatingChoices().clear(); }
+
+HeliSeatingCard::HeliSeatingCard(Repo* repo, const Helicopter& helicopter, QWidget* parent)
+    : QWidget(parent), repo_(repo), heliId_(helicopter.id())
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    fill();
+}
+
+void HeliSeatingCard::fill()
+{
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = new QWidget;
+    layout()->addWidget(content_);
+    auto* outer = new QVBoxLayout(content_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Repo* repo = repo_;
+    const QString heliId = heliId_;
+    const std::optional<Helicopter> found = Lookups::helicopter(*repo, heliId);
+    if (!found) return;
+    const Helicopter& helicopter = *found;
+    auto* card = new CollapsibleSection(QStringLiteral("heli-seating-") + heliId, QStringLiteral("Seating per activity"),
+                                        {.icon = QStringLiteral("airline_seat_recline_normal"),
+                                         .summary = QStringLiteral("Pick a role, then tap its seat. The loadsheet seats the crew like this by "
+                                                                   "itself (shown green); a seat changed on a leg wins.")});
+    card->setObjectName(QStringLiteral("heli-seating"));
+    outer->addWidget(card);
+    HeliSeatingChoice& choice = heliSeatingChoices()[heliId];
+
+    QList<Activity> eligible;
+    for (const Activity& a : Lookups::activities(*repo))
+        if (a.requiresForm(QStringLiteral("loadsheet")) && !heliSeatingCabinRoles(a).isEmpty()) eligible.append(a);
+    std::optional<Activity> activity;
+    for (const Activity& a : eligible)
+        if (a.id() == choice.activityId) activity = a;
+    if (!activity) {
+        const QString base = HelicopterLocation::heliBaseId(*repo, helicopter);
+        for (const Activity& a : eligible)
+            if (!activity && a.record().str(u"baseId").value_or(QString()) == base) activity = a;
+    }
+    if (!activity && !eligible.isEmpty()) activity = eligible.first();
+    const QList<HeliConfig> configs = helicopter.configs();
+    std::optional<HeliConfig> config;
+    for (const HeliConfig& c : configs)
+        if (c.id == choice.configId) config = c;
+    if (!config) config = helicopter.config();
+    const std::optional<MbDefinition> definition = config ? definitionOf(*config, helicopter.model()) : std::nullopt;
+    if (!activity || !definition) {
+        auto* needs = new QLabel(QStringLiteral("Needs an activity with a loadsheet and a configuration with mass & balance data."));
+        needs->setObjectName(QStringLiteral("heli-seating-needs"));
+        needs->setWordWrap(true);
+        card->addWidget(needs);
+        return;
+    }
+    const QString activityId = activity->id(), configId = config->id;
+    QPointer<Repo> store(repo);
+
+    auto* menus = new QWidget;
+    auto* menuRow = new QHBoxLayout(menus);
+    menuRow->setContentsMargins(0, 0, 0, 0);
+    auto* activities = new QComboBox;
+    activities->setObjectName(QStringLiteral("heli-seating-activity"));
+    for (const Activity& a : eligible) activities->addItem(a.displayName(), a.id());
+    activities->setCurrentIndex(activities->findData(activityId));
+    auto* configsBox = new QComboBox;
+    configsBox->setObjectName(QStringLiteral("heli-seating-config"));
+    for (const HeliConfig& c : configs) configsBox->addItem(c.name.isEmpty() ? QStringLiteral("Unnamed") : c.name, c.id);
+    configsBox->setCurrentIndex(std::max(0, configsBox->findData(configId)));
+    menuRow->addWidget(new QLabel(QStringLiteral("Activity")));
+    menuRow->addWidget(activities, 1);
+    menuRow->addWidget(new QLabel(QStringLiteral("Configuration")));
+    menuRow->addWidget(configsBox, 1);
+    card->addWidget(menus);
+
+    // A choice changes only what is shown: the card fills itself again.
+    connect(activities, &QComboBox::activated, this, [this, heliId, activities] {
+        HeliSeatingChoice& c = heliSeatingChoices()[heliId];
+        c.activityId = activities->currentData().toString();
+        c.role.reset();
+        QMetaObject::invokeMethod(this, &HeliSeatingCard::fill, Qt::QueuedConnection);
+    });
+    connect(configsBox, &QComboBox::activated, this, [this, heliId, configsBox] {
+        heliSeatingChoices()[heliId].configId = configsBox->currentData().toString();
+        QMetaObject::invokeMethod(this, &HeliSeatingCard::fill, Qt::QueuedConnection);
+    });
+
+    const SeatPlan plan = HelicopterSeating::seatingFor(helicopter, activityId, configId);
+    const auto roleAt = [plan](const QString& station) -> std::optional<CrewRole> {
+        for (const auto& [s, r] : plan)
+            if (s == station) return r;
+        return std::nullopt;
+    };
+    const auto savePlan = [store, heliId, activityId, configId](const SeatPlan& next) {
+        if (!store) return;
+        const auto heli = Lookups::helicopter(*store, heliId);
+        if (!heli) return;
+        store->patch(Helicopter::recordType, heliId,
+                     {{QStringLiteral("seating"), Json(HelicopterSeating::seatingWith(*heli, activityId, configId, next))}});
+    };
+
+    auto* chips = new QWidget;
+    auto* chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    for (const CrewRole role : heliSeatingCabinRoles(*activity)) {
+        bool placed = false;
+        for (const auto& entry : plan) placed = placed || entry.second == role;
+        auto* chip = new QPushButton(title(role) + (placed ? QStringLiteral(" (placed)") : QString()));
+        chip->setObjectName(QStringLiteral("heli-seating-role-") + key(role));
+        chip->setCheckable(true);
+        chip->setChecked(choice.role == role);
+        connect(chip, &QPushButton::toggled, this, [heliId, role, chips, chip](bool on) {
+            std::optional<CrewRole>& picked = heliSeatingChoices()[heliId].role;
+            if (on) picked = role;
+            else if (picked == role) picked.reset();
+            if (on)
+                for (QPushButton* other : chips->findChildren<QPushButton*>())
+                    if (other != chip && other->isCheckable()) other->setChecked(false);
+        });
+        chipRow->addWidget(chip);
+    }
+    chipRow->addStretch();
+    auto* clear = new QPushButton(materialIcon(QStringLiteral("clear_all")), QStringLiteral("Clear"));
+    clear->setObjectName(QStringLiteral("heli-seating-clear"));
+    clear->setFlat(true);
+    clear->setEnabled(!plan.isEmpty());
+    connect(clear, &QPushButton::clicked, this, [savePlan] { savePlan({}); });
+    chipRow->addWidget(clear);
+    card->addWidget(chips);
+
+    const MbDefinition def = *definition;
+    HelicopterTopViewOptions options;
+    options.place = [def, roleAt](const QString& placeKey) -> TopViewPlace {
+        if (placeKey == u"pic") return {.label = QStringLiteral("Captain"), .detail = QStringLiteral("fixed"), .filled = true};
+        if (placeKey == u"sic") return {.label = QStringLiteral("Co-pilot"), .detail = QStringLiteral("fixed"), .filled = true};
+        if (placeKey == u"baggage") return {.label = QStringLiteral("Baggage")};
+        for (const MbStation& s : def.stations())
+            if (s.id == placeKey) {
+                const std::optional<CrewRole> r = roleAt(s.id);
+                return {.label = s.label,
+                        .detail = r ? title(*r) : s.kind == MbStationKind::seat ? QStringLiteral("free") : key(s.kind),
+                        .filled = r.has_value()};
+            }
+        return {.label = placeKey};
+    };
+    options.onTap = [def, plan, heliId, savePlan](const QString& placeKey) {
+        std::optional<MbStation> station;
+        for (const MbStation& s : def.stations())
+            if (s.id == placeKey) station = s;
+        if (!station || station->kind != MbStationKind::seat) return;
+        const std::optional<CrewRole> picked = heliSeatingChoices().value(heliId).role;
+        SeatPlan next = plan;
+        std::optional<CrewRole> held;
+        for (const auto& [s, r] : plan)
+            if (s == placeKey) held = r;
+        if (held && (!picked || picked == held)) {
+            next.removeIf([&](const auto& entry) { return entry.first == placeKey; });
+        } else if (picked) {
+            next.removeIf([&](const auto& entry) { return entry.second == *picked; });
+            next.append({placeKey, *picked});
+        }
+        savePlan(next);
+    };
+    auto* view = new HelicopterTopView(def, options);
+    view->setObjectName(QStringLiteral("heli-seating-view"));
+    auto* centred = new QWidget;
+    auto* centreRow = new QHBoxLayout(centred);
+    centreRow->setContentsMargins(0, 0, 0, 0);
+    centreRow->addStretch();
+    centreRow->addWidget(view);
+    centreRow->addStretch();
+    card->addWidget(centred);
+}
