@@ -44,13 +44,10 @@ public:
     bool stopped() const { return stopped_; }
     void stop();
 
-    // Frames that passed the track.
-    int frames() const { return frames_; }
-    void pushAudio(const QByteArray& samples);
+    // A picture for those who draw the track (sound goes from capture to connection unseen).
     void pushVideo(const QImage& picture);
 
 Q_SIGNALS:
-    void audio(const QByteArray& samples);
     void video(const QImage& picture);
     void ended();
 
@@ -58,7 +55,6 @@ private:
     Kind kind_;
     std::atomic<bool> enabled_ = true;
     std::atomic<bool> stopped_ = false;
-    int frames_ = 0;
 };
 
 class CallStream {
