@@ -7,17 +7,9 @@ void CallTrack::stop()
     Q_EMIT ended();
 }
 
-void CallTrack::pushAudio(const QByteArray& samples)
-{
-    if (stopped_ || !enabled_) return;
-    ++frames_;
-    Q_EMIT audio(samples);
-}
-
 void CallTrack::pushVideo(const QImage& picture)
 {
     if (stopped_ || !enabled_) return;
-    ++frames_;
     Q_EMIT video(picture);
 }
 

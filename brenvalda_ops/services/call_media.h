@@ -3,7 +3,7 @@
 // The media layer of calls: tracks and streams of sound and pictures, video renderers, and
 // peer connections that carry a stream to one other device once session descriptions and
 // candidates were exchanged through the server. CallService speaks only to these interfaces;
-// CallNetMedia is the real one, tests may put a recording one in its place.
+// CallGstMedia is the real one, tests may put a recording one in its place.
 
 #include "util/json.h"
 
@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -27,14 +28,13 @@ struct CallIceCandidate {
     std::optional<int> sdpMLineIndex;
 };
 
-// One track of sound (blocks of 16-bit mono samples at 16 kHz) or pictures. A disabled
-// track passes nothing on; a stopped one never again.
+// One track of sound or pictures. A disabled track passes nothing on; a stopped one never
+// again. The media threads read both switches, so they are atomic.
 class CallTrack : public QObject {
     Q_OBJECT
 
 public:
     enum class Kind { audio, video };
-    static constexpr int sampleRate = 16'000;
 
     explicit CallTrack(Kind kind, QObject* parent = nullptr) : QObject(parent), kind_(kind) {}
 
@@ -44,21 +44,17 @@ public:
     bool stopped() const { return stopped_; }
     void stop();
 
-    // Frames that passed the track.
-    int frames() const { return frames_; }
-    void pushAudio(const QByteArray& samples);
+    // A picture for those who draw the track (sound goes from capture to connection unseen).
     void pushVideo(const QImage& picture);
 
 Q_SIGNALS:
-    void audio(const QByteArray& samples);
     void video(const QImage& picture);
     void ended();
 
 private:
     Kind kind_;
-    bool enabled_ = true;
-    bool stopped_ = false;
-    int frames_ = 0;
+    std::atomic<bool> enabled_ = true;
+    std::atomic<bool> stopped_ = false;
 };
 
 class CallStream {

@@ -5,7 +5,7 @@
 
 #include "alarm_test_support.h"
 #include "devserver_support.h"
-#include "services/call_net_media.h"
+#include "services/call_gst_media.h"
 #include "services/call_service.h"
 
 #include "comms/comms.h"
@@ -19,7 +19,7 @@ namespace {
 struct CallDevice {
     CallDevice(std::shared_ptr<Device> d, ManualClock& clock)
         : device(std::move(d)),
-          media(clock, CallNetMediaOptions{.testSources = true, .playRemoteAudio = false, .loopbackOnly = true}),
+          media(CallGstMediaOptions{.testSources = true, .playRemoteAudio = false}),
           service(device->session, [this] { return device->repo.userId(); }, media, clock)
     {
         service.start();
@@ -32,12 +32,18 @@ struct CallDevice {
     }
 
     std::shared_ptr<Device> device;
-    CallNetMedia media;
+    CallGstMedia media;
     CallService service;
 };
 
 class CallDevServerTest : public DevServerTest {
 protected:
+    void SetUp() override
+    {
+        if (const QStringList missing = CallGstMedia::missingElements(); !missing.isEmpty())
+            GTEST_SKIP() << "GStreamer elements missing: " << missing.join(", ").toStdString();
+        DevServerTest::SetUp();
+    }
     void TearDown() override
     {
         devices.clear();
@@ -56,15 +62,8 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return server->server().calls().room().waiters() == int(devices.size()); }));
     }
 
-    // Media runs on the device clock: move it on in frame steps until the condition holds
-    // (the set-up through the server takes real time on a busy machine).
-    bool runMediaUntil(const std::function<bool()>& condition)
-    {
-        return spinUntil([&] {
-            clock.advance(CallNetMedia::audioFrameMillis);
-            return condition();
-        }, 30'000);
-    }
+    // Media runs in real time; the set-up through the server takes a while on a busy machine.
+    bool runMediaUntil(const std::function<bool()>& condition) { return spinUntil(condition, 30'000); }
 
     std::vector<std::unique_ptr<CallDevice>> devices;
 };
@@ -106,6 +105,7 @@ TEST_F(CallDevServerTest, AVideoCallRingsConnectsCarriesBothWaysAndHangsUpClean)
 
     // Muted, Anna sends no more sound; Bert keeps receiving her pictures.
     anna.service.toggleMute();
+    spinUntil([] { return false; }, 100); // a block already on its way
     const int soundsSent = anna.media.counts().audioSent;
     const int picturesBefore = bert.framesFrom(annaDevice);
     ASSERT_TRUE(runMediaUntil([&] { return bert.framesFrom(annaDevice) > picturesBefore + 3; }));
@@ -116,8 +116,8 @@ TEST_F(CallDevServerTest, AVideoCallRingsConnectsCarriesBothWaysAndHangsUpClean)
     EXPECT_FALSE(anna.service.current());
     ASSERT_TRUE(spinUntil([&] { return !bert.service.current(); })) << "the call ended for Bert too";
     EXPECT_TRUE(bert.service.peers().isEmpty());
-    EXPECT_EQ(CallNetMedia::openPeers(), 0);
-    EXPECT_EQ(CallNetMedia::runningSources(), 0);
+    EXPECT_EQ(CallGstMedia::openPeers(), 0);
+    EXPECT_EQ(CallGstMedia::runningSources(), 0);
     EXPECT_FALSE(bert.service.incoming());
 }
 
@@ -163,8 +163,8 @@ TEST_F(CallDevServerTest, AThirdDeviceJoinsABaseCallAsAListener)
     EXPECT_TRUE(ben.service.current());
     auto piaLeft = finish(pia.service.hangUp());
     ASSERT_TRUE(spinUntil([&] { return !ben.service.current(); }));
-    EXPECT_EQ(CallNetMedia::openPeers(), 0);
-    EXPECT_EQ(CallNetMedia::runningSources(), 0);
+    EXPECT_EQ(CallGstMedia::openPeers(), 0);
+    EXPECT_EQ(CallGstMedia::runningSources(), 0);
 }
 
 TEST_F(CallDevServerTest, ACallNobodyAnswersEndsOnBothDevices)
@@ -187,7 +187,7 @@ TEST_F(CallDevServerTest, ACallNobodyAnswersEndsOnBothDevices)
         clock.advance(100);
         return !anna.service.current() && !bert.service.incoming();
     }));
-    EXPECT_EQ(CallNetMedia::runningSources(), 0) << "the caller's microphone is closed";
+    EXPECT_EQ(CallGstMedia::runningSources(), 0) << "the caller's microphone is closed";
     auto late = finish(bert.service.answer(offered, false));
     EXPECT_EQ(late->get(), QStringLiteral("The call has ended"));
     EXPECT_FALSE(bert.service.current());

@@ -2,7 +2,7 @@
 // direct chat's "Call" button starts the call, the call panel covers the window while it
 // rings, and "Hang up" takes it away again.
 #include "app_services_fixture.h"
-#include "services/call_net_media.h"
+#include "services/call_gst_media.h"
 #include "services/repo.h"
 #include "ui/comms/call_screens.h"
 #include "ui/comms/comms_screen.h"
@@ -20,6 +20,8 @@ using namespace ServiceTest;
 
 TEST_F(SignedInAppTest, TheChatsCallButtonRingsAndHangUpEndsTheCall)
 {
+    if (const QStringList missing = CallGstMedia::missingElements(); !missing.isEmpty())
+        GTEST_SKIP() << "GStreamer elements missing: " << missing.join(", ").toStdString();
     server->addUser("bert", "pw-bert-1");
     signInAnna({"pilot"});
     services->repo().patch("user", "u-bert", {{"firstName", toJson(QStringLiteral("Bert"))}});
@@ -49,9 +51,9 @@ TEST_F(SignedInAppTest, TheChatsCallButtonRingsAndHangUpEndsTheCall)
     EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("call-title"))->text(), "Anna");
     EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("call-status"))->text(), "Calling...");
     EXPECT_TRUE(panel->findChild<QWidget*>(QStringLiteral("call-ringing")));
-    EXPECT_EQ(CallNetMedia::runningSources(), 1) << "the microphone is open";
+    EXPECT_EQ(CallGstMedia::runningSources(), 1) << "the microphone is open";
 
     QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("call-hangup")), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return root->findChild<CallPanel*>() == nullptr; }));
-    EXPECT_EQ(CallNetMedia::runningSources(), 0);
+    EXPECT_EQ(CallGstMedia::runningSources(), 0);
 }

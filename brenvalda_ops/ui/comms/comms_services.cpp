@@ -1,7 +1,7 @@
 #include "ui/comms/comms_services.h"
 
 #include "services/app_services.h"
-#include "services/call_net_media.h"
+#include "services/call_gst_media.h"
 #include "services/call_service.h"
 #include "services/chat_sound.h"
 #include "services/comms_watch.h"
@@ -21,7 +21,7 @@ namespace {
 class CommsCalls : public QObject {
 public:
     CommsCalls(AppServices& services, QWidget* shell)
-        : QObject(shell), media_(services.clock()),
+        : QObject(shell), media_(),
           service_(services.session(), [&services] { return services.repo().userId(); }, media_, services.clock())
     {
         service_.start();
@@ -36,7 +36,7 @@ public:
     }
 
 private:
-    CallNetMedia media_;
+    CallGstMedia media_;
     CallService service_;
     QPointer<CallHost> host_;
 };
