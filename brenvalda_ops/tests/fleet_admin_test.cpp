@@ -784,6 +784,38 @@ TEST(FleetSeating, APickedRoleGoesWhereItIsTappedAndAnEmptyPlanLeavesNothingStor
     EXPECT_FALSE(f.repo.get("h-9")->map(u"seating").contains("a-1"));
 }
 
+TEST(FleetConfigs, FromAThousandPixelsTheSectionsStandInTwoColumnsUnderTheNotices)
+{
+    FleetFixture f;
+    HeliConfig config{.id = "c-x", .name = "HEMS", .mb = sampleMbDefinition().toJson(), .estimate = true};
+    auto* editor = new MbConfigEditor({.editorKey = "test", .config = config, .changed = [](const HeliConfig&) {}});
+    f.open(editor, 999, 1400);
+    const auto columnOf = [&](const char* name) -> QString {
+        for (QWidget* w = editor->findChild<QWidget*>(QString::fromLatin1(name)); w && w != editor; w = w->parentWidget())
+            if (w->objectName().startsWith(u"mb-column-")) return w->objectName();
+        return QStringLiteral("one");
+    };
+    struct Case {
+        int width;
+        const char* basics;
+        const char* cabin;
+        const char* envelope;
+        const char* notes;
+    };
+    for (const Case& c : {Case{999, "one", "one", "one", "one"}, Case{1000, "mb-column-left", "mb-column-left", "mb-column-right", "mb-column-right"},
+                          Case{700, "one", "one", "one", "one"}}) {
+        f.window->resize(c.width, 1400);
+        UiTest::pump();
+        ASSERT_EQ(editor->width(), c.width);
+        EXPECT_EQ(editor->twoColumns(), c.width >= 1000) << c.width;
+        EXPECT_EQ(columnOf("mb-section-basics"), c.basics) << c.width;
+        EXPECT_EQ(columnOf("mb-section-cabin"), c.cabin) << c.width;
+        EXPECT_EQ(columnOf("mb-section-envelope"), c.envelope) << c.width;
+        EXPECT_EQ(columnOf("mb-section-notes"), c.notes) << c.width;
+        EXPECT_EQ(columnOf("mb-estimate"), "one") << "the notices stand across the full width";
+    }
+}
+
 } // namespace
 
 TEST(FleetFplPreset, ControlsWriteTheirFieldsAndTheMissingListFollowsTheTypeDefaults)

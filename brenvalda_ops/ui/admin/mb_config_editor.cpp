@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -363,4 +364,51 @@ MbConfigEditor::MbConfigEditor(MbConfigEditorInputs inputs, QWidget* parent) : Q
         notesField("footnotes", QStringLiteral("Footnotes \"Note [n]\" (one per line)"));
         layout->addWidget(s);
     }
+
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* w = layout->itemAt(i)->widget()) order_.append(w);
+    columns_ = new QWidget(this);
+    columns_->setObjectName(QStringLiteral("mb-columns"));
+    auto* row = new QHBoxLayout(columns_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    for (const char* side : {"mb-column-left", "mb-column-right"}) {
+        auto* column = new QWidget;
+        column->setObjectName(QString::fromLatin1(side));
+        auto* cl = new QVBoxLayout(column);
+        cl->setContentsMargins(0, 0, 0, 0);
+        cl->setAlignment(Qt::AlignTop);
+        row->addWidget(column, 1, Qt::AlignTop);
+    }
+    columns_->hide();
+}
+
+void MbConfigEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool two = width() >= twoColumnWidth;
+    if (two != twoColumns_) arrange(two);
+}
+
+void MbConfigEditor::arrange(bool two)
+{
+    twoColumns_ = two;
+    auto* main = qobject_cast<QVBoxLayout*>(layout());
+    auto* left = columns_->findChild<QWidget*>(QStringLiteral("mb-column-left"));
+    auto* right = columns_->findChild<QWidget*>(QStringLiteral("mb-column-right"));
+    if (!main || !left || !right) return;
+    for (QWidget* w : order_) {
+        main->removeWidget(w);
+        left->layout()->removeWidget(w);
+        right->layout()->removeWidget(w);
+    }
+    main->removeWidget(columns_);
+    for (QWidget* w : order_) {
+        const QString name = w->objectName();
+        if (two && (name == u"mb-section-basics" || name == u"mb-section-cabin")) left->layout()->addWidget(w);
+        else if (two && name.startsWith(u"mb-section-")) right->layout()->addWidget(w);
+        else main->addWidget(w);
+    }
+    if (two) main->addWidget(columns_);
+    columns_->setVisible(two);
 }

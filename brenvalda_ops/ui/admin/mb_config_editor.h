@@ -38,8 +38,20 @@ public:
     static QString summary(const JsonObject& mb);
     static std::optional<double> emptyCg(const JsonObject& mb);
 
+    // From this width on the sections stand in two columns under the notices.
+    static constexpr int twoColumnWidth = 1000;
+    bool twoColumns() const { return twoColumns_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void arrange(bool two);
+
     MbConfigEditorInputs in_;
+    QList<QWidget*> order_;
+    QWidget* columns_ = nullptr;
+    bool twoColumns_ = false;
 };
 
 // The label and detail of a place of the cabin top view.
