@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace {
 
 struct Terrain3dPageRun {
@@ -46,8 +44,9 @@ struct Terrain3dPageRun {
 
 void startTerrain3dPage(Terrain3dPageRun& run)
 {
-    // Chromium refuses to start its sandbox as root (containers, CI).
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Test machines (containers, root) often cannot give the engine's sandbox what it needs;
+    // the page under test is our own.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     run.factory = makeWebViewFactory();
     run.window = std::make_unique<QWidget>();
     run.window->resize(480, 320);
