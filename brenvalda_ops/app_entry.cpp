@@ -13,6 +13,7 @@
 #include "ui/alarm/alarm_setup.h"
 #include "ui/comms/comms_services.h"
 #include "ui/engine/engine_screen.h"
+#include "ui/map/terrain3d_view.h"
 #include "ui/skills/course_passwords.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/shell/root_app.h"
@@ -20,6 +21,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -65,6 +67,16 @@ private:
     WebViewFactory* factory_;
 };
 
+// The 3D page's base map and terrain: the offline packs' tiles.
+QCoro::Task<> serveTerrain3dTiles(AppServices* services)
+{
+    QPointer<PackManager> packs = co_await OfflineMaps::of(*services);
+    Terrain3dView::setTiles([packs](const QString& kind, int z, int x, int y) -> std::optional<QByteArray> {
+        if (!packs) return std::nullopt;
+        return packs->tile(kind, PackTileKey{z, x, y});
+    });
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, const char* const* argv)
@@ -98,8 +110,11 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     MyLocation::of(*services);
     // Offline maps: packs unused for a month go, the operating regions' packs are kept.
     services->setOfflinePrefetch([services] { return OfflineMaps::prefetch(*services); });
-    if (WebViewFactory* web = host->plugins ? host->plugins->find<WebViewFactory>(PluginNames::webView) : nullptr; web && web->available())
+    if (WebViewFactory* web = host->plugins ? host->plugins->find<WebViewFactory>(PluginNames::webView) : nullptr; web && web->available()) {
         EngineScreen::setWebViews(std::make_shared<HostEngineViews>(web));
+        Terrain3dView::setWebViews(web);
+        serveTerrain3dTiles(services);
+    }
     MainWindowControl* control = host->plugins ? host->plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr;
     if (control)
         QObject::connect(&services->repo(), &Repo::raiseRequested, host->window, [control] { control->raiseAndAlert(); });

@@ -21,4 +21,23 @@ inline bool allowsNavigation(const QUrl& url, bool firstLoad)
     return firstLoad && allowsRequest(url);
 }
 
+// The program's own pages live under one address of their own scheme, served by the program.
+inline constexpr char appScheme[] = "brenvalda";
+inline constexpr char appHost[] = "app";
+inline QUrl appPageUrl() { return QUrl(QStringLiteral("brenvalda://app/index.html")); }
+
+// A request of a program page: its own files and inline data, nothing else.
+inline bool allowsAppPageRequest(const QUrl& url)
+{
+    if (allowsRequest(url)) return true;
+    return url.scheme() == QLatin1String(appScheme) && url.host() == QLatin1String(appHost) && url.userInfo().isEmpty()
+        && url.port() == -1;
+}
+
+// The page itself, once; no navigation after it.
+inline bool allowsAppPageNavigation(const QUrl& url, bool firstLoad)
+{
+    return firstLoad && url.adjusted(QUrl::RemoveFragment) == appPageUrl();
+}
+
 } // namespace LocalPageRules

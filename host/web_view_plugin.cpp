@@ -2,10 +2,17 @@
 
 #include "local_page_rules.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QPointer>
+#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
@@ -37,8 +44,133 @@ private:
     bool loaded_ = false;
 };
 
+// Requests of a program page: its own scheme and inline data.
+class AppPageRequestFilter : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (!LocalPageRules::allowsAppPageRequest(info.requestUrl())) info.block(true);
+    }
+};
+
+class AppPageWebPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame) return false;
+        const bool first = !loaded_;
+        loaded_ = true;
+        return LocalPageRules::allowsAppPageNavigation(url, first);
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    bool loaded_ = false;
+};
+
+// The page's files, from the program; the channel's script from the web channel module.
+class AppPageFiles : public QWebEngineUrlSchemeHandler {
+public:
+    AppPageFiles(std::function<std::optional<WebViewFactory::PageFile>(const QString&)> file, QObject* parent)
+        : QWebEngineUrlSchemeHandler(parent), file_(std::move(file))
+    {
+    }
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QUrl url = job->requestUrl();
+        if (job->requestMethod() != "GET" || url.host() != QLatin1String(LocalPageRules::appHost)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QString path = url.path();
+        std::optional<WebViewFactory::PageFile> found;
+        if (path == QLatin1String("/qwebchannel.js")) {
+            QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+            if (f.open(QIODevice::ReadOnly)) found = WebViewFactory::PageFile{"application/javascript", f.readAll()};
+        } else if (file_) {
+            found = file_(path);
+        }
+        if (!found) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(found->data);
+        body->open(QIODevice::ReadOnly);
+        job->reply(found->mimeType, body);
+    }
+
+private:
+    std::function<std::optional<WebViewFactory::PageFile>(const QString&)> file_;
+};
+
+} // namespace
+
+// The object a program page reaches as BrenvaldaApp through the web channel.
+class AppPageChannelObject : public QObject {
+    Q_OBJECT
+
+public:
+    AppPageChannelObject(std::function<void(const QString&)> onMessage, QObject* parent)
+        : QObject(parent), onMessage_(std::move(onMessage))
+    {
+    }
+    Q_INVOKABLE void postMessage(const QString& message)
+    {
+        if (onMessage_) onMessage_(message);
+    }
+
+private:
+    std::function<void(const QString&)> onMessage_;
+};
+
+namespace {
+
+class WebEngineAppPage : public WebViewFactory::AppPage {
+public:
+    WebEngineAppPage(QWebEngineView* view, QWebEnginePage* page) : view_(view), page_(page) {}
+    ~WebEngineAppPage() override { delete view_.data(); }
+    QWidget* widget() const override { return view_; }
+    void runScript(const QString& script) override
+    {
+        if (page_) page_->runJavaScript(script);
+    }
+    void setSuspended(bool suspended) override
+    {
+        if (!page_) return;
+        // A visible page cannot be frozen; it stays as it is then.
+        if (suspended && view_ && view_->isVisible()) return;
+        page_->setLifecycleState(suspended ? QWebEnginePage::LifecycleState::Frozen
+                                           : QWebEnginePage::LifecycleState::Active);
+    }
+
+private:
+    QPointer<QWebEngineView> view_;
+    QPointer<QWebEnginePage> page_;
+};
+
+void registerAppPageScheme()
+{
+    // Once, before the engine starts.
+    static const bool registered = [] {
+        QWebEngineUrlScheme scheme(LocalPageRules::appScheme);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        // Not a local scheme: the page reads its own files but never file: addresses. Only the
+        // program pages' profiles serve it; every other page's requests for it are blocked.
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+        QWebEngineUrlScheme::registerScheme(scheme);
+        return true;
+    }();
+    (void)registered;
+}
+
 class WebEngineViews : public WebViewFactory {
 public:
+    WebEngineViews() { registerAppPageScheme(); }
     bool available() const override { return true; }
     std::optional<QString> version() const override { return QString::fromLatin1(qWebEngineVersion()); }
 
@@ -67,8 +199,43 @@ public:
         page->setHtml(html, QUrl(QStringLiteral("about:blank")));
         return view;
     }
+
+    std::unique_ptr<AppPage> createAppPage(QWidget* parent, AppPageSpec spec, QString* error) override
+    {
+        if (!spec.file) {
+            if (error) *error = QStringLiteral("The page has no content.");
+            return nullptr;
+        }
+        auto* view = new QWebEngineView(parent);
+        // Off the record and private to the view; its scheme is served to this profile alone.
+        auto* profile = new QWebEngineProfile(view);
+        profile->setUrlRequestInterceptor(new AppPageRequestFilter(profile));
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->installUrlSchemeHandler(LocalPageRules::appScheme, new AppPageFiles(std::move(spec.file), profile));
+        auto* page = new AppPageWebPage(profile, view);
+        // The profile must outlive its page: it goes last of the view's children.
+        profile->setParent(nullptr);
+        profile->setParent(view);
+        QWebEngineSettings* s = page->settings();
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::WebGLEnabled, true);
+        page->setBackgroundColor(spec.background);
+        auto* channel = new QWebChannel(page);
+        channel->registerObject(QStringLiteral("BrenvaldaApp"), new AppPageChannelObject(std::move(spec.onMessage), channel));
+        page->setWebChannel(channel);
+        view->setPage(page);
+        view->setContextMenuPolicy(Qt::NoContextMenu);
+        page->load(LocalPageRules::appPageUrl());
+        return std::make_unique<WebEngineAppPage>(view, page);
+    }
 };
 
 } // namespace
 
 std::unique_ptr<WebViewFactory> makeWebViewFactory() { return std::make_unique<WebEngineViews>(); }
+
+#include "web_view_plugin.moc"

@@ -45,3 +45,17 @@ if [ ! -f "$ICONS_DIR/$ICONS_VERSION/material-icons.woff" ]; then
   mkdir -p "$ICONS_DIR/$ICONS_VERSION"
   cp "$tmp/package/iconfont/material-icons.woff" "$tmp/package/LICENSE" "$ICONS_DIR/$ICONS_VERSION/"
 fi
+
+# The map library of the 3D terrain page, pinned and checked; shipped inside the program.
+MAPLIBRE_VERSION=4.7.1
+MAPLIBRE_SHA256=7e8a778cff03abad64ae19674977058616e1cf7c3712cabd1c35461ae465f923
+MAPLIBRE_DIR=.deps/maplibre-gl
+if [ ! -f "$MAPLIBRE_DIR/$MAPLIBRE_VERSION/maplibre-gl.js" ]; then
+  mltmp=$(mktemp -d)
+  (cd "$mltmp" && npm pack --silent "maplibre-gl@$MAPLIBRE_VERSION" >/dev/null)
+  echo "$MAPLIBRE_SHA256  $mltmp/maplibre-gl-$MAPLIBRE_VERSION.tgz" | sha256sum -c --quiet
+  tar -xzf "$mltmp/maplibre-gl-$MAPLIBRE_VERSION.tgz" -C "$mltmp" package/dist/maplibre-gl.js package/dist/maplibre-gl.css package/LICENSE.txt
+  mkdir -p "$MAPLIBRE_DIR/$MAPLIBRE_VERSION"
+  cp "$mltmp/package/dist/maplibre-gl.js" "$mltmp/package/dist/maplibre-gl.css" "$mltmp/package/LICENSE.txt" "$MAPLIBRE_DIR/$MAPLIBRE_VERSION/"
+  rm -rf "$mltmp"
+fi

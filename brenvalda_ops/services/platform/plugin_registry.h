@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -83,6 +86,38 @@ public:
     // scripts cannot navigate away or open windows, and the page has no channel to the program.
     // nullptr with the failure's text in error when no view can be made.
     virtual QWidget* createLocalPage(QWidget* parent, const QColor& background, const QString& html, QString* error) = 0;
+
+    // A page of the program's own: its files come from the program alone (nothing from the
+    // network or the disk), and it talks to the program both ways.
+    struct PageFile {
+        QByteArray mimeType;
+        QByteArray data;
+    };
+    struct AppPageSpec {
+        QColor background;
+        // The page's files by path; "/index.html" is the page. None: no such file.
+        std::function<std::optional<PageFile>(const QString& path)> file;
+        // A text the page posted through BrenvaldaApp.postMessage.
+        std::function<void(const QString& message)> onMessage;
+    };
+    class AppPage {
+    public:
+        // The view goes with it.
+        virtual ~AppPage() = default;
+        virtual QWidget* widget() const = 0;
+        // Starts a page script without waiting for it.
+        virtual void runScript(const QString& script) = 0;
+        // A covered page stops its timers and drawing.
+        virtual void setSuspended(bool suspended) = 0;
+    };
+    // nullptr with the failure's text in error when no view can be made.
+    virtual std::unique_ptr<AppPage> createAppPage(QWidget* parent, AppPageSpec spec, QString* error)
+    {
+        (void)parent;
+        (void)spec;
+        if (error) *error = unavailableText();
+        return nullptr;
+    }
 };
 
 // Raises the main window and asks for attention (alarms).

@@ -46,6 +46,7 @@
 #include "ui/map/tasking_layers.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/kml/kml_assets.h"
+#include "ui/map/map_3d.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/whats_here.h"
 
@@ -166,6 +167,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     connect(qApp, &QApplication::focusChanged, search_, [this](QWidget*, QWidget* now) {
         if (now == search_->field()) here_->loadAero();
     });
+    mode3d_ = new Map3dMode(this);
     pendingFocusId_ = options_.focusHelicopterId;
     startTimers();
     scheduleRebuild();
@@ -490,6 +492,7 @@ void MapScreen::buildLayers()
     layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
     if (!focusId_) layers.append(here_->markLayer());
     view_->setLayers(layers);
+    if (mode3d_) mode3d_->refresh();
 }
 
 HudButton* MapScreen::hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
@@ -526,6 +529,9 @@ void MapScreen::buildControls()
     controls_.append(fleet_);
 
     // Round buttons, from the bottom up.
+    if (mode3d_ && Map3dMode::available())
+        hudButton(QStringLiteral("map-3d-button"), QStringLiteral("view_in_ar"),
+                  mode3d_->on() ? QStringLiteral("2D map") : QStringLiteral("3D view"), mode3d_->on(), [this] { mode3d_->toggle(); });
     hudButton(QStringLiteral("map-settings-button"), QStringLiteral("layers"), QStringLiteral("Map settings"), false,
               [this] { openSettings(); });
     hudButton(QStringLiteral("map-procedures-button"), QStringLiteral("flight_land"),
@@ -796,7 +802,11 @@ void MapScreen::toggleFleet()
     scheduleRebuild();
 }
 
-void MapScreen::moveMap(const GeoPoint& point, double zoom) { view_->moveTo(point, zoom); }
+void MapScreen::moveMap(const GeoPoint& point, double zoom)
+{
+    view_->moveTo(point, zoom);
+    if (mode3d_) mode3d_->setCamera(point, zoom);
+}
 
 void MapScreen::fitAll(QList<GeoPoint> points, double maxZoom)
 {

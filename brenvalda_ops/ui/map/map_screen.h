@@ -23,6 +23,7 @@
 #include <optional>
 
 class HudButton;
+class Map3dMode;
 class MapAttribution;
 class MapTileLayer;
 struct TileId;
@@ -133,6 +134,8 @@ public:
     // Helicopters sending live positions that are not reported on the ground.
     QSet<QString> airborne() const;
 
+    // The screen's clock time (the 3D view's helicopters are those plottable then).
+    QDateTime clockNow() const { return now(); }
     // The last positions of any map, shared so that a new map draws the aircraft at once.
     static std::optional<FleetPositions>& sharedPositions();
 
@@ -214,6 +217,7 @@ private:
     bool sitesOn_ = true;
     QStringList hiddenKinds_;
     QList<MapLayer> kmlLayers_; // the shipped KML routes, empty until loaded
+    Map3dMode* mode3d_ = nullptr; // the 3D terrain view over the map while on
     WhatsHereHost* here_ = nullptr;
     PlaceSearchBox* search_ = nullptr;
     bool nextFlightsOn_ = false;

@@ -212,6 +212,10 @@ void Terrain3dBridge::onMessage(const QString& message)
         } else if (type == u"follow") {
             const QString id = terrainText(m, "id", false);
             if (events_.onFollow) events_.onFollow(id);
+        } else if (type == u"error") {
+            // The page could not draw (no WebGL): the view shows why.
+            const QString text = terrainText(m, "text", false);
+            if (events_.onError) events_.onError(text.isEmpty() ? QStringLiteral("the page could not start") : text);
         } else if (type == u"here" || type == u"what") {
             const GeoPoint p = at();
             const std::optional<double> g = ground();

@@ -1,6 +1,15 @@
 #include "ui/map/terrain3d_view.h"
 
+#include "services/platform/plugin_registry.h"
 #include "ui/widgets/zoom_pan.h"
+
+#include <QChildEvent>
+#include <QLabel>
+#include <QNativeGestureEvent>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <QtEndian>
 
@@ -133,3 +142,183 @@ QStringList heliMeshScripts(const QStringList& wanted, const std::vector<HeliMes
     }
     return out;
 }
+
+namespace {
+
+WebViewFactory*& terrain3dViewFactory()
+{
+    static WebViewFactory* factory = nullptr;
+    return factory;
+}
+
+Terrain3d::TileSource& terrain3dViewTiles()
+{
+    static Terrain3d::TileSource tiles;
+    return tiles;
+}
+
+} // namespace
+
+class Terrain3dView::PageHolder {
+public:
+    std::unique_ptr<WebViewFactory::AppPage> page;
+};
+
+void Terrain3dView::setWebViews(WebViewFactory* factory) { terrain3dViewFactory() = factory; }
+WebViewFactory* Terrain3dView::webViews() { return terrain3dViewFactory(); }
+bool Terrain3dView::available()
+{
+    WebViewFactory* f = terrain3dViewFactory();
+    return f && f->available();
+}
+void Terrain3dView::setTiles(Terrain3d::TileSource tiles) { terrain3dViewTiles() = std::move(tiles); }
+
+Terrain3dView::Terrain3dView(Terrain3dCamera camera, Terrain3dInputs inputs, Terrain3dEvents events, QWidget* parent)
+    : QWidget(parent), events_(std::move(events)), page_(std::make_unique<PageHolder>())
+{
+    setObjectName(QStringLiteral("terrain3d-view"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0x0A, 0x14, 0x24));
+    setPalette(p);
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new QWidget(this);
+    spinner->setObjectName(QStringLiteral("terrain-progress"));
+    auto* spinLayout = new QVBoxLayout(spinner);
+    auto* bar = new QProgressBar(spinner);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(160, 4);
+    spinLayout->addWidget(bar, 0, Qt::AlignCenter);
+    stack_->addWidget(spinner);
+    errorText_ = new QLabel(this);
+    errorText_->setObjectName(QStringLiteral("terrain-error"));
+    errorText_->setAlignment(Qt::AlignCenter);
+    errorText_->setWordWrap(true);
+    errorText_->setStyleSheet(QStringLiteral("color: #E6EEF8;"));
+    stack_->addWidget(errorText_);
+
+    Terrain3dEvents handlers = events_;
+    // The page says so when it cannot draw (no WebGL).
+    handlers.onError = [this](const QString& text) { fail(text); };
+    bridge_ = std::make_unique<Terrain3dBridge>(std::move(inputs), std::move(handlers), [this](const QString& s) { run(s); });
+    gestures_ = std::make_unique<Terrain3dGestures>([this](const QString& s) {
+        if (bridge_->ready()) run(s);
+    });
+    start(camera);
+}
+
+Terrain3dView::~Terrain3dView()
+{
+    // The web view goes first: no message may reach a half-destroyed view.
+    page_->page.reset();
+}
+
+QWidget* Terrain3dView::webWidget() const { return page_->page ? page_->page->widget() : nullptr; }
+
+void Terrain3dView::run(const QString& script)
+{
+    if (page_->page) page_->page->runScript(script);
+}
+
+void Terrain3dView::start(const Terrain3dCamera& camera)
+{
+    WebViewFactory* factory = terrain3dViewFactory();
+    if (!factory || !factory->available() || !factory->version()) {
+        fail(QStringLiteral("The web engine is not installed"));
+        return;
+    }
+    const Terrain3dInputs& in = bridge_->inputs();
+    const QString page = Terrain3d::html(camera.center, in.day, in.planning, camera.bearing, camera.pitch, camera.zoom);
+    Terrain3d::TileSource tiles = terrain3dViewTiles();
+    WebViewFactory::AppPageSpec spec;
+    spec.background = QColor(0x0A, 0x14, 0x24);
+    spec.file = [page, tiles](const QString& path) -> std::optional<WebViewFactory::PageFile> {
+        std::optional<Terrain3d::PageFile> f = Terrain3d::pageFile(path, page, tiles);
+        if (!f) return std::nullopt;
+        return WebViewFactory::PageFile{f->mimeType, f->data};
+    };
+    QPointer<Terrain3dView> self(this);
+    spec.onMessage = [self](const QString& message) {
+        if (self) self->bridge_->onMessage(message);
+    };
+    QString why;
+    page_->page = factory->createAppPage(this, std::move(spec), &why);
+    if (!page_->page) {
+        fail(why.isEmpty() ? QStringLiteral("The web view could not be made") : why);
+        return;
+    }
+    QWidget* web = page_->page->widget();
+    stack_->addWidget(web);
+    stack_->setCurrentWidget(web);
+    watchGestures(web);
+    loaded_ = true;
+}
+
+void Terrain3dView::fail(const QString& text)
+{
+    if (error_) return;
+    error_ = text;
+    errorText_->setText(QStringLiteral("The 3D view could not start: ") + text);
+    stack_->setCurrentWidget(errorText_);
+    // The owner hears of it after this frame, once the view is in its place.
+    QPointer<Terrain3dView> self(this);
+    QTimer::singleShot(0, this, [self, text] {
+        if (self && self->events_.onError) self->events_.onError(text);
+    });
+}
+
+void Terrain3dView::watchGestures(QWidget* widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool Terrain3dView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) child->installEventFilter(this);
+    } else if (event->type() == QEvent::NativeGesture) {
+        auto* g = static_cast<QNativeGestureEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        const QPointF at = w ? QPointF(w->mapTo(this, g->position().toPoint())) : g->position();
+        switch (g->gestureType()) {
+        case Qt::BeginNativeGesture:
+        case Qt::EndNativeGesture:
+            gestures_->reset();
+            pinchScale_ = 1;
+            return true;
+        case Qt::ZoomNativeGesture:
+            pinchScale_ *= 1 + g->value();
+            gestures_->update(TouchpadPanZoom{.pan = {}, .position = at, .scale = pinchScale_});
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Terrain3dView::setPaused(bool paused)
+{
+    if (paused == bridge_->paused()) return;
+    bridge_->setPaused(paused);
+    if (page_->page) page_->page->setSuspended(paused);
+}
+
+void Terrain3dView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setPaused(false);
+}
+
+void Terrain3dView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    setPaused(true);
+}
+
+void Terrain3dView::setInputs(Terrain3dInputs inputs) { bridge_->update(std::move(inputs)); }
+void Terrain3dView::setCamera(const GeoPoint& centre, double zoom) { bridge_->setCamera(centre, zoom); }
+void Terrain3dView::follow(const QString& id) { bridge_->follow(id); }

@@ -3,14 +3,24 @@
 // The app side of the 3D terrain view beside the page bridge: touchpad pinch and pan turned
 // into page scripts, and the helicopter body meshes handed to a page in pieces.
 
+#include "ui/map/terrain3d_bridge.h"
+#include "ui/map/terrain3d_page.h"
+
 #include <QByteArray>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
+class QLabel;
+class QStackedLayout;
+class WebViewFactory;
 struct TouchpadPanZoom;
 
 // Pinch and slide of one touchpad pan-zoom gesture, as the page's zoom and pan calls.
@@ -55,3 +65,62 @@ QByteArray encode(const std::vector<Vertex>& vertices, const std::vector<unsigne
 
 // The page scripts that deliver the meshes of the wanted types, in the table's order.
 QStringList heliMeshScripts(const QStringList& wanted, const std::vector<HeliMesh>& table = HeliMeshes::builtIn());
+
+// The first camera of the page.
+struct Terrain3dCamera {
+    GeoPoint center;
+    double zoom = 8;
+    double bearing = 0;
+    double pitch = 65;
+};
+
+// The 3D terrain view: a spinner while the page starts, then the page in the host's web view
+// (or the reason it could not start); the inputs go to the page as they change.
+class Terrain3dView : public QWidget {
+    Q_OBJECT
+
+public:
+    Terrain3dView(Terrain3dCamera camera, Terrain3dInputs inputs, Terrain3dEvents events, QWidget* parent = nullptr);
+    ~Terrain3dView() override;
+
+    // The host's web views; without them the view cannot start.
+    static void setWebViews(WebViewFactory* factory);
+    static WebViewFactory* webViews();
+    static bool available();
+    // Where the page's tiles come from; none: the page has no base map tiles or terrain.
+    static void setTiles(Terrain3d::TileSource tiles);
+
+    // New inputs from the owner: only what changed reaches the page.
+    void setInputs(Terrain3dInputs inputs);
+    void setCamera(const GeoPoint& centre, double zoom);
+    void follow(const QString& id);
+
+    const Terrain3dBridge& bridge() const { return *bridge_; }
+    const std::optional<QString>& error() const { return error_; }
+    // The page was handed to the web view, which is shown.
+    bool loaded() const { return loaded_; }
+    QWidget* webWidget() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class PageHolder;
+    void start(const Terrain3dCamera& camera);
+    void fail(const QString& text);
+    void watchGestures(QWidget* widget);
+    void setPaused(bool paused);
+    void run(const QString& script);
+
+    Terrain3dEvents events_;
+    std::unique_ptr<Terrain3dBridge> bridge_;
+    std::unique_ptr<Terrain3dGestures> gestures_;
+    std::unique_ptr<PageHolder> page_;
+    QStackedLayout* stack_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    std::optional<QString> error_;
+    bool loaded_ = false;
+    double pinchScale_ = 1;
+};

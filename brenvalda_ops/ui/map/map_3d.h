@@ -1,0 +1,50 @@
+#pragma once
+
+// The map screen's 3D mode: the 3D terrain view over the map, fed with the screen's routes,
+// bases and helicopters, its camera and taps sent back to the screen.
+
+#include "model/geo_point.h"
+#include "util/json.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class MapScreen;
+class Terrain3dView;
+struct Terrain3dInputs;
+
+class Map3dMode : public QObject {
+public:
+    explicit Map3dMode(MapScreen* screen);
+    ~Map3dMode() override;
+
+    // The platform can show the view.
+    static bool available();
+    bool on() const { return view_ != nullptr; }
+    Terrain3dView* view() const { return view_; }
+    void toggle();
+    // The screen rebuilt: the view gets what changed.
+    void refresh();
+    // Camera jumps of the screen go to the 3D camera too.
+    void setCamera(const GeoPoint& point, double zoom);
+    const QString& followId() const { return followId_; }
+    void follow(const QString& id);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Terrain3dInputs inputs() const;
+    void place();
+
+    MapScreen* screen_;
+    QPointer<Terrain3dView> view_;
+    JsonObject kml_;
+    QString followId_;
+    double bearing_ = 0;
+    double pitch_ = 65;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
