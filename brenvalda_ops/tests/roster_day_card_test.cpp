@@ -9,7 +9,9 @@
 #include "ui/base/roster_day_card.h"
 #include "ui/base/roster_route.h"
 #include "ui/base/roster_overview.h"
+#include "ui/map/map_screen.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -245,4 +247,46 @@ TEST(RouteOfDayCard, PointsOfTheRouteAndItsLegsInTheFlightPlan)
     to.sort();
     EXPECT_EQ(to.size(), 2);
     EXPECT_TRUE(to.contains("C<A"));
+}
+
+TEST(RouteOfDayCard, OnTheMapAndATapOnTheRouteRowOpenTheRoutePage)
+{
+    Company company(false);
+    company.repo->patch("presetRoute", "r1",
+                        {{"name", Json("Valley")},
+                         {"points", Json(JsonArray{JsonObject{{"lat", 46.0}, {"lon", 9.0}, {"name", "A"}},
+                                                   JsonObject{{"lat", 46.2}, {"lon", 9.2}, {"name", "C"}}})}});
+    company.shift("a1", day(9), "day", {});
+    company.repo->patch("roster", Ids::roster("a1", day(9), "day"), {{"routeId", Json("r1")}});
+    company.repo->patch("duty", "d1", {{"activityId", Json("a1")}, {"date", toJson(day(9))}, {"shift", Json("day")}});
+    auto window = UiTest::shownWindow(900, 700);
+    auto* stack = new PageStack(window.get());
+    stack->setGeometry(0, 0, 900, 700);
+    auto* root = new QWidget;
+    auto* layout = new QVBoxLayout(root);
+    auto* card = new RouteOfDayCard(company.repo.get(), "d1", root);
+    layout->addWidget(card);
+    auto* row = new RosterRouteRow(company.repo.get(), "a1", day(9), Shift::day, root);
+    layout->addWidget(row);
+    stack->setRoot(root);
+    stack->show();
+    UiTest::pump();
+    const auto shownRoute = [&]() -> std::optional<QString> {
+        if (stack->depth() != 2) return std::nullopt;
+        auto* map = stack->top()->findChild<MapScreen*>();
+        return map ? map->routeId() : std::nullopt;
+    };
+    auto* onMap = card->findChild<QPushButton*>("route-of-day-map");
+    ASSERT_NE(onMap, nullptr);
+    QTest::mouseClick(onMap, Qt::LeftButton);
+    UiTest::pump(5);
+    EXPECT_EQ(shownRoute(), QStringLiteral("r1"));
+    stack->pop();
+    UiTest::pump(5);
+    ASSERT_EQ(stack->depth(), 1);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, row->height() / 2));
+    UiTest::pump(5);
+    EXPECT_EQ(shownRoute(), QStringLiteral("r1")) << "tapping the row with a route opens the map on it";
+    stack->pop();
+    UiTest::pump(5);
 }

@@ -2,6 +2,7 @@
 #include "ui/base/dialog_closed.h"
 
 #include "line/preset_route.h"
+#include "ui/map/map_screen.h"
 #include "ui/map/route_tools.h"
 #include "model/access.h"
 #include "model/ids.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -217,6 +219,10 @@ RosterRouteRow::RosterRouteRow(Repo* repo, QString activityId, QString date, Shi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const auto route = RosterRoute::routeOf(*repo_, Lookups::roster(*repo_, activityId_, date_, shift_));
+    if (route) {
+        routeId_ = route->id();
+        setCursor(Qt::PointingHandCursor);
+    }
     const SyncRecord* me = repo_->me();
     const bool manager = me && PersonAccess::can(*me, Access::manageBases);
     QString subtitle;
@@ -241,6 +247,13 @@ RosterRouteRow::RosterRouteRow(Repo* repo, QString activityId, QString date, Shi
         connect(remove, &QToolButton::clicked, this, [this] { removeRoute(); });
         row->addWidget(remove);
     }
+}
+
+void RosterRouteRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (routeId_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        MapScreen::showRoute(this, repo_, *routeId_);
 }
 
 QCoro::Task<> RosterRouteRow::chooseRoute()

@@ -42,6 +42,10 @@ class RosterRouteRow : public QWidget {
 public:
     RosterRouteRow(Repo* repo, QString activityId, QString date, Shift shift, QWidget* parent = nullptr);
 
+protected:
+    // Tapping the row with a route opens the map on it.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     QCoro::Task<> chooseRoute();
     QCoro::Task<> removeRoute();
@@ -50,6 +54,7 @@ private:
     QString activityId_;
     QString date_;
     Shift shift_;
+    std::optional<QString> routeId_;
 };
 
 class RosterDayCard : public QFrame {

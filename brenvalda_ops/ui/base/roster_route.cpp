@@ -3,6 +3,7 @@
 #include "model/lookups.h"
 #include "roster/roster_route.h"
 #include "services/repo.h"
+#include "ui/map/map_screen.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 
@@ -82,6 +83,10 @@ void RouteOfDayCard::build()
         if (line.startsWith(u' ')) l->setProperty("textStyle", QStringLiteral("bodySmall"));
         v->addWidget(l);
     }
+    auto* onMap = new QPushButton(materialIcon(QStringLiteral("map_outlined")), QStringLiteral("On the map"), content_);
+    onMap->setObjectName(QStringLiteral("route-of-day-map"));
+    connect(onMap, &QPushButton::clicked, this, [this, id = route->id()] { MapScreen::showRoute(this, repo_, id); });
+    v->addWidget(onMap, 0, Qt::AlignLeft);
     if (duty->record().has(u"helicopterId")) {
         auto* put = new QPushButton(materialIcon(QStringLiteral("playlist_add")), QStringLiteral("Put in the flight plan"), content_);
         put->setObjectName(QStringLiteral("route-of-day-add"));

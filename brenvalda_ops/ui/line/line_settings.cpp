@@ -9,6 +9,7 @@
 #include "services/repo.h"
 #include "ui/booking/booking_format.h"
 #include "ui/line/trips.h"
+#include "ui/map/map_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -426,6 +427,12 @@ void LineTypePage::rebuild()
         issue->setObjectName(QStringLiteral("line-type-issue-%1").arg(issues.indexOf(issues[i])));
         issue->setProperty("issue", issues[i]);
         box->addWidget(issue);
+    }
+    if (pilots) {
+        auto* onMap = new QPushButton(materialIcon(QStringLiteral("map")), QStringLiteral("On the map"));
+        onMap->setObjectName(QStringLiteral("line-type-map"));
+        connect(onMap, &QPushButton::clicked, this, [this, id = pilots->id()] { MapScreen::showRoute(this, &repo_, id); });
+        box->addWidget(onMap, 0, Qt::AlignLeft);
     }
     box->addWidget(lineSettingsText(QStringLiteral("To change it on the Map: plan each leg from one stop to the next with its reporting points between, "
                                                    "Save it as a Sector with its LID; then Load > Trips builds the trip from the sectors in order.")));

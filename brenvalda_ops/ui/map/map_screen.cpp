@@ -22,6 +22,10 @@
 #include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
 #include "ui/map/point_menu.h"
+#include "ui/map/route_layer.h"
+#include "ui/map/map_pack_layers.h"
+#include "ui/map/pressure_centres.h"
+#include "line/preset_route.h"
 #include "ui/map/webcams.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
@@ -123,6 +127,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
         this);
     connect(webcams_, &MapWebcams::changed, this, &MapScreen::scheduleRebuild);
     connect(repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
+    connect(&PressureCentres::shared(), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
     plan_ = new TaskingPlan(this);
     connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);
 
@@ -169,6 +174,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     });
     mode3d_ = new Map3dMode(this);
     pendingFocusId_ = options_.focusHelicopterId;
+    routeId_ = options_.routeId;
     startTimers();
     scheduleRebuild();
 }
@@ -292,6 +298,7 @@ void MapScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     ensureTiles();
+    startPackLayers();
     // The map is the page on screen while it is shown; a hidden one stops polling.
     setActive(true);
 }
@@ -348,8 +355,7 @@ void MapScreen::rebuild()
         if (auto place = BasePlaces::of(base)) places_.append({*place, base});
     day_ = mapIsDay(style_, mapReady_ ? view_->centre() : GeoPoint{41.4, 15.5}, t);
     view_->setBackground(mapBackground(day_));
-    if (dayTiles_) view_->setTileLayers({tileLayer()});
-    else view_->setTileLayers({});
+    view_->setTileLayers(tileLayersNow());
     buildLayers();
     buildControls();
 
@@ -361,6 +367,10 @@ void MapScreen::rebuild()
         fitted_ = true;
         QMetaObject::invokeMethod(this, [this, all] {
             if (jumped_) return;
+            if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_); route && !routeLine(*route).isEmpty()) {
+                fitAll(routeLine(*route), 11);
+                return;
+            }
             const QList<GeoPoint> frame = dutyFrame();
             if (!frame.isEmpty()) {
                 frameDutyId_ = currentDutyId();
@@ -399,6 +409,7 @@ void MapScreen::buildLayers()
     }
     layers.append(buildings);
     if (routesOn_) layers.append(kmlLayers_);
+    if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_)) layers.append(routeLayers(*route));
 
     QList<GeoPoint> basePoints;
     for (const BasePlace& p : places_) basePoints.append(p.point);
@@ -489,6 +500,9 @@ void MapScreen::buildLayers()
         }
     }
     layers.append(markers);
+    if (pressureOn_)
+        layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
+                                                   view_->zoom()));
     layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
     if (!focusId_) layers.append(here_->markLayer());
     view_->setLayers(layers);
@@ -571,6 +585,7 @@ void MapScreen::buildControls()
     hudButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
               pressureOn_, [this] {
                   pressureOn_ = !pressureOn_;
+                  if (pressureOn_) startPackLayers();
                   scheduleRebuild();
               });
     if (mayTask())
@@ -586,6 +601,7 @@ void MapScreen::buildControls()
         if (craft) {
             GlassCard* card = MapPanels::craftCard(repo_, *craft, t, this);
             card->body()->insertWidget(0, new HelicopterLook(repo_, craft->helicopter, 170, card));
+            for (QWidget* item : taskingExtra(*craft, card)) card->body()->addWidget(item);
             connect(card, &GlassCard::closeRequested, this, [this] { setFocusId(std::nullopt); });
             card_ = card;
         } else {
@@ -643,6 +659,8 @@ void MapScreen::buildControls()
                 controls_.append(buildingBar_);
             }
     }
+
+    buildPlanControls();
 
     webcamPanel_ = nullptr;
     if (webcams_->on()) {
@@ -707,6 +725,7 @@ void MapScreen::placeControls()
         const int height = buildingBar_->sizeHint().height();
         buildingBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
     }
+    placePlanControls();
     if (webcamPanel_) {
         if (wide_) {
             const int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;
@@ -727,9 +746,13 @@ void MapScreen::onCamera()
     webcams_->cameraMoved();
     const double z = view_->zoom();
     const bool below85 = z < 8.5, below8 = z < 8;
-    if (below85 != zoomBelow85_ || below8 != zoomBelow8_) {
+    // The pressure marks show up to zoom 8, the woods from zoom 12.
+    const bool atMost8 = z <= 8, from12 = z >= 12;
+    if (below85 != zoomBelow85_ || below8 != zoomBelow8_ || atMost8 != zoomAtMost8_ || from12 != zoomFrom12_) {
         zoomBelow85_ = below85;
         zoomBelow8_ = below8;
+        zoomAtMost8_ = atMost8;
+        zoomFrom12_ = from12;
         scheduleRebuild();
     }
 }

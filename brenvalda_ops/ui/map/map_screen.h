@@ -33,8 +33,11 @@ class QVariantAnimation;
 class Repo;
 class ServiceClock;
 class ServiceTimer;
+class TaskingBar;
+struct MapPackTiles;
 class TaskingPlan;
 class WhatsHereHost;
+struct TaskPoint;
 class PlaceSearchBox;
 struct PlaceHit;
 
@@ -51,6 +54,8 @@ struct MapScreenOptions {
     // Where the base map's tiles come from; the server's tiles through the offline cache when
     // empty.
     std::function<QCoro::Task<QByteArray>(TileId)> tileFetch{};
+    // A preset route shown from the start (the "Route" page).
+    std::optional<QString> routeId{};
 };
 
 class MapScreen : public QWidget {
@@ -130,7 +135,20 @@ public:
 
     // Planning starts: the load dialog (and what its answer asks for) and the saved-routes page.
     QCoro::Task<> openLoad();
+    // The planning bar's "Load": the load dialog on its planned tab.
+    QCoro::Task<> loadIntoPlan();
     void openSavedRoutes();
+    // The preset route shown with its banner; the camera fits it (at most zoom 11).
+    void showPresetRoute(const QString& routeId);
+    const std::optional<QString>& routeId() const { return routeId_; }
+    // Pushes a page titled "Route" with the map on the preset route; completes when it closes.
+    static QCoro::Task<> showRoute(QWidget* context, Repo* repo, QString routeId);
+    // The planning bar while a route is planned; nullptr otherwise.
+    TaskingBar* taskingBar() const;
+    // The place-search dialog of the planning bar: a route point, or none when closed.
+    QCoro::Task<std::optional<TaskPoint>> choosePlaceForPlan();
+    // The bar's send: writes the tasking and tells the user what went where.
+    void sendPlan();
     // Helicopters sending live positions that are not reported on the ground.
     QSet<QString> airborne() const;
 
@@ -166,6 +184,15 @@ private:
     void placeBase(const Base& base, const GeoPoint& point);
     QList<SiteBuilding> buildingsOf(const BasePlace& place) const;
     QWidget* buildingBar(const BasePlace& place);
+    // The planning bar and the route banner; their places on the screen.
+    void buildPlanControls();
+    void placePlanControls();
+    // Opens the packs for the two vector tile layers and starts the pressure centres' load.
+    void startPackLayers();
+    // The tile layers to draw now: the base map (or the offline one) and the woods over it.
+    QList<MapTileLayer*> tileLayersNow() const;
+    // What the aircraft card shows below its content: the current tasking and "Fly to…".
+    QList<QWidget*> taskingExtra(const Craft& craft, QWidget* parent);
     bool mayManageBases() const;
     HudButton* hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                          std::function<void()> action);
@@ -236,6 +263,13 @@ private:
     QPointer<QWidget> dropdown_;
     QPointer<QWidget> moveBar_;
     QPointer<QWidget> buildingBar_;
+    QPointer<TaskingBar> taskingBar_;
+    QPointer<QWidget> routeBanner_;
+    std::optional<QString> routeId_;
+    // The offline vector base map and the woods overlay, once the packs are open.
+    std::unique_ptr<MapPackTiles> packTiles_;
+    bool zoomAtMost8_ = true;
+    bool zoomFrom12_ = false;
     QList<QPointer<HudButton>> buttons_;
     MapAttribution* attribution_ = nullptr;
     TaskingPlan* plan_ = nullptr;

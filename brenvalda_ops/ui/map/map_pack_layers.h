@@ -1,0 +1,47 @@
+#pragma once
+
+// The three layers drawn from outside data: the pressure centres as H and L marks, and the two
+// layers painted from the vector tiles of the offline packs (the woods overlay and the whole
+// offline base map), each through a tile layer of its own with a file cache.
+
+#include "ui/map/map_layers.h"
+#include "ui/map/map_tiles.h"
+
+#include <QDateTime>
+#include <QImage>
+
+#include <memory>
+#include <optional>
+
+class PackVectorProvider;
+class VectorTileCache;
+struct PressureCentre;
+struct VectorStyle;
+
+namespace MapPackLayers {
+
+// "pressure-H-46.0-9.0".
+QString pressureKey(const PressureCentre& centre);
+// The tooltip: "Updated 5 min ago", or "Pressure" before any load.
+QString pressureTip(const std::optional<QDateTime>& loadedAt, const QDateTime& now);
+// One 54 x 54 mark per centre; nothing above zoom 8.
+MapLayer pressureLayer(const QList<PressureCentre>& centres, const std::optional<QDateTime>& loadedAt, const QDateTime& now,
+                       double zoom);
+
+// A tile painted with the style at the tile's zoom; a transparent image for an empty tile.
+QImage renderTile(const VectorStyle& style, const QByteArray& plainBytes, int zoom, int size = 256);
+
+// The fetch of a tile layer painted from vector tiles: the cache first, else the provider
+// (whose answer the cache keeps); the tile comes back as PNG bytes. A tile that cannot be had
+// is empty.
+MapTileLayer::Fetch vectorFetch(std::shared_ptr<const PackVectorProvider> provider, std::shared_ptr<const VectorStyle> style,
+                                std::shared_ptr<VectorTileCache> cache);
+
+} // namespace MapPackLayers
+
+// The map screen's vector tile layers: none until the packs are open.
+struct MapPackTiles {
+    std::unique_ptr<MapTileLayer> woods;
+    std::unique_ptr<MapTileLayer> offlineDay;
+    std::unique_ptr<MapTileLayer> offlineNight;
+};
