@@ -5,6 +5,7 @@
 #include "devserver_support.h"
 #include "model/lookups.h"
 #include "ui/comms/chat_messages.h"
+#include "ui/comms/mission_card.h"
 #include "ui/map/map_view.h"
 #include "ui/mission/cargo_card.h"
 #include "ui/mission/mission_editor.h"
@@ -123,14 +124,13 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     crew->syncOnce();
     auto* tab = new MissionScreen(crew->repo, [this] { return now(); });
     PageStack* crewStack = stackFor(tab);
-    auto* take = tab->findChild<QPushButton*>(QStringLiteral("mission-take"));
+    auto* take = tab->findChild<QPushButton*>(QStringLiteral("mission-accept"));
     ASSERT_NE(take, nullptr);
-    EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("mission-summary"))->text().left(13), QStringLiteral("Road accident"));
+    ASSERT_TRUE(take->isEnabled());
+    auto* card = tab->findChild<MissionCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->texts().join(QStringLiteral("\n")).contains(QStringLiteral("Road accident")));
     take->click();
-    UiTest::pump();
-    auto* ask = windows.back()->findChild<AskDialog*>();
-    ASSERT_NE(ask, nullptr);
-    ask->actionButton()->click();
     UiTest::pump(10);
     crew->syncOnce();
     EXPECT_EQ(serverField(id->toStdString(), "takenBy").as_object().at("userId"), Json("u-pia"));
@@ -139,7 +139,7 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     other->syncOnce();
     auto* otherTab = new MissionScreen(other->repo, [this] { return now(); });
     stackFor(otherTab);
-    EXPECT_EQ(otherTab->findChild<QWidget*>(QStringLiteral("mission-take")), nullptr);
+    EXPECT_EQ(otherTab->findChild<QWidget*>(QStringLiteral("mission-accept")), nullptr);
     other->repo.patch(ChatMessage::recordType, *id, {{"takenBy", Json(JsonObject{{"userId", "u-otto"}})}});
     other->syncOnce();
     EXPECT_EQ(serverField(id->toStdString(), "takenBy").as_object().at("userId"), Json("u-pia")) << "the server checks the same rule";

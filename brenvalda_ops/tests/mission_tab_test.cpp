@@ -60,7 +60,7 @@ TEST(MissionTab, DoctorRunsRescue)
     QWidget* s = t.screen;
     ASSERT_EQ(t.screen->dutyId(), "d-1");
     EXPECT_NE(missionNamed(s, "no-patient"), nullptr);
-    missionClick(s, "patient-add");
+    missionClick(s, "add-patient");
     const SyncRecord* sum = t.f.repo.get("medsum:d-1:1");
     ASSERT_NE(sum, nullptr);
     EXPECT_EQ(sum->str("missionId"), "d-1");
@@ -108,7 +108,7 @@ TEST(MissionTab, PilotSeesNoMedicalData)
 {
     MissionTab t("u-pil");
     QWidget* s = t.screen;
-    missionClick(s, "patient-add");
+    missionClick(s, "add-patient");
     ASSERT_NE(missionNamed(s, "patient-1"), nullptr);
     EXPECT_EQ(missionNamed(s, "patient-1-sheet"), nullptr) << "no medical sheet for the pilot";
     EXPECT_EQ(missionNamed(s, "still-sheet-d-1-1"), nullptr);
@@ -131,7 +131,7 @@ TEST(MissionTab, NoPatientAndRemoval)
     missionClick(s, "no-patient-undo");
     EXPECT_FALSE(t.f.repo.get("d-1")->has("noPatient.d-1"));
 
-    missionClick(s, "patient-add");
+    missionClick(s, "add-patient");
     missionClick(s, "patient-1-sheet");
     UiTest::pump(5);
     ASSERT_NE(t.f.repo.get("medical:d-1:1"), nullptr);
@@ -144,7 +144,7 @@ TEST(MissionTab, NoPatientAndRemoval)
     UiTest::pump(10);
     EXPECT_TRUE(t.f.repo.get("medsum:d-1:1")->isDeleted());
     EXPECT_TRUE(t.f.repo.get("medical:d-1:1")->isDeleted()) << "the unsigned sheet goes with the patient";
-    missionClick(s, "patient-add");
+    missionClick(s, "add-patient");
     EXPECT_NE(t.f.repo.get("medsum:d-1:2"), nullptr) << "a removed number is not used again";
 }
 
