@@ -3,12 +3,14 @@
 #include "comms/comms.h"
 #include "comms/comms_lookups.h"
 #include "medical_fixture.h"
+#include "model/ids.h"
 #include "services/ui_prefs.h"
 #include "ui/mission/mission_linked.h"
 #include "ui/mission/mission_links.h"
 #include "ui/mission/mission_objective.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/mission/patient_purge.h"
+#include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/linked_field.h"
@@ -406,4 +408,43 @@ TEST(PatientPurge, TheShellPurgesAtStartAndEveryHour)
     timer->start(0);
     UiTest::pump();
     EXPECT_EQ(f.repo.get("medical:a:2"), nullptr) << "gone at the next hourly run after it turned ten days old";
+}
+
+TEST(AlpineReport, TheRescuerWritesItOnTheTab)
+{
+    MedicalFixture f;
+    f.person("u-alp", "Aldo", "Roccia", JsonArray{"alpineRescuer"});
+    f.repo.patch("duty", "d-1", {{"crew.alpine_rescuer", JsonObject{{"userId", "u-alp"}}}});
+    const QString id = Ids::scopedForm(QStringLiteral("alpine_report"), QStringLiteral("d-1"));
+    f.repo.patch("form", id, {{"formType", "alpine_report"}, {"dutyId", "d-1"}, {"f.report", "Lifted two hikers"}});
+    UiPrefs prefs(f.repo);
+
+    f.repo.setUser(QStringLiteral("u-pil"));
+    auto* pilotTab = new MissionScreen(f.repo, [&f] { return f.now; }, nullptr, &prefs);
+    f.stackWith(pilotTab);
+    EXPECT_EQ(objectiveNamed(pilotTab, "mission-alpine-report"), nullptr) << "only for the alpine rescuer";
+
+    f.repo.setUser(QStringLiteral("u-alp"));
+    auto* screen = new MissionScreen(f.repo, [&f] { return f.now; }, nullptr, &prefs);
+    f.stackWith(screen);
+    QWidget* card = objectiveNamed(screen, "mission-alpine-report");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(objectiveText(card, "section-subtitle"), "Written");
+    auto* field = objectiveNamed<AutoField>(card, "mission-report-text/0");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "Lifted two hikers");
+
+    objectiveClick(card, "mission-no-report");
+    EXPECT_EQ((*f.repo.get(id))["f.report"], Json("No report")) << "the written text is replaced";
+    card = objectiveNamed(screen, "mission-alpine-report");
+    auto* fresh = objectiveNamed<AutoField>(card, "mission-report-text/1");
+    ASSERT_NE(fresh, nullptr) << "a fresh field shows what was written";
+    EXPECT_EQ(fresh->text(), "No report");
+    EXPECT_EQ(objectiveText(card, "section-subtitle"), "No report");
+
+    // Something else changing in the store leaves the card, and typing in it, alone.
+    fresh->setValue(QString());
+    f.repo.patch("duty", "d-1", {{"noPatient.d-1", true}});
+    UiTest::pump(8);
+    EXPECT_EQ(objectiveNamed(screen, "mission-alpine-report"), card) << "kept over the tab's rebuild";
 }

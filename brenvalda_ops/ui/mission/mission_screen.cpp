@@ -29,6 +29,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/sync_badge.h"
 
 #include <QHBoxLayout>
 #include <QTimeZone>
@@ -78,6 +79,7 @@ MissionScreen::MissionScreen(Repo& repo, Clock clock, QWidget* parent, UiPrefs* 
     setObjectName(QStringLiteral("mission-screen"));
     hostLayout_ = new QVBoxLayout(body());
     hostLayout_->setContentsMargins(0, 0, 0, 0);
+    addAction(new NarrowSyncBadge(this));
     connect(&repo_, &Repo::changed, this, &MissionScreen::scheduleRebuild);
     if (recorder_) connect(recorder_, &FlightRecorder::changed, this, &MissionScreen::scheduleRebuild);
     rebuild();
