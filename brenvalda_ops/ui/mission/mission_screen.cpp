@@ -30,6 +30,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sync_badge.h"
+#include "ui/widgets/weight_wheel.h"
 
 #include <QHBoxLayout>
 #include <QTimeZone>
@@ -269,17 +270,30 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
         auto* chips = new QWidget;
         auto* flow = new FlowLayout(chips, 8, 8);
         const auto recovered = s.recoveredAt();
-        auto* rec = new QLabel(recovered ? QStringLiteral("Recovered ") + recovered->toLocalTime().toString(QStringLiteral("HH:mm"))
-                                         : QStringLiteral("Set recovery time"));
+        auto* rec = new QPushButton(materialIcon(QStringLiteral("schedule")),
+                                    recovered ? QStringLiteral("Recovered ") + recovered->toLocalTime().toString(QStringLiteral("HH:mm"))
+                                              : QStringLiteral("Set recovery time"));
         rec->setObjectName(p + QStringLiteral("-recovered"));
+        const std::optional<QDateTime> recoveredLocal = recovered ? std::optional(recovered->toLocalTime()) : std::nullopt;
+        connect(rec, &QPushButton::clicked, this, [this, rec, sumId, fixed, n, recoveredLocal]() -> QCoro::Task<> {
+            QPointer<MissionScreen> self(this);
+            Repo& repo = repo_;
+            const QString summaryId = sumId;
+            const FieldChanges base = fixed(n);
+            const QDateTime at = now();
+            const std::optional<QDateTime> picked = co_await MissionControls::pickEventTime(rec, recoveredLocal, at);
+            if (!picked || !self) co_return;
+            FieldChanges c = base;
+            c.set("recoveredAt", FlightTime::isoUtc(*picked));
+            repo.patch(MedicalSummary::recordType, summaryId, c);
+        });
         flow->addWidget(rec);
-        auto* nowButton = new QPushButton(QStringLiteral("Now"));
-        nowButton->setObjectName(p + QStringLiteral("-recovered-now"));
-        connect(nowButton, &QPushButton::clicked, this, [this, sumId, fixed, n] {
+        QPushButton* nowButton = MissionControls::setToNowButton([this, sumId, fixed, n] {
             FieldChanges c = fixed(n);
             c.set("recoveredAt", FlightTime::isoUtc(now()));
             repo_.patch(MedicalSummary::recordType, sumId, c);
         });
+        nowButton->setObjectName(p + QStringLiteral("-recovered-now"));
         flow->addWidget(nowButton);
         for (auto [code, label] : {std::pair{"M", "Male"}, std::pair{"F", "Female"}}) {
             auto* chip = new QPushButton(QString::fromLatin1(label));
@@ -296,12 +310,39 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
             flow->addWidget(chip);
         }
         const auto kg = s.overrideKg() ? s.overrideKg() : s.weightKg();
-        auto* weight = new QLabel(!kg ? QStringLiteral("Set weight")
-                                  : s.weightIsStandard() ? missionKg(*kg) + QStringLiteral(" kg · standard")
-                                                         : missionKg(*kg) + QStringLiteral(" kg"));
+        auto* weight = new QPushButton(materialIcon(QStringLiteral("scale")),
+                                       !kg                    ? QStringLiteral("Set weight")
+                                       : s.weightIsStandard() ? missionKg(*kg) + QStringLiteral(" kg · standard")
+                                                              : missionKg(*kg) + QStringLiteral(" kg"));
         weight->setObjectName(p + QStringLiteral("-weight"));
+        connect(weight, &QPushButton::clicked, this, [this, weight, sumId, fixed, n, kg]() -> QCoro::Task<> {
+            QPointer<MissionScreen> self(this);
+            Repo& repo = repo_;
+            const QString summaryId = sumId;
+            const FieldChanges base = fixed(n);
+            const QString title = QStringLiteral("Weight of patient ") + QString::number(n);
+            const std::optional<int> picked = co_await askWeightWheel(weight, kg, title);
+            if (!picked || !self) co_return;
+            FieldChanges c = base;
+            c.set("overrideKg", Json(*picked));
+            repo.patch(MedicalSummary::recordType, summaryId, c);
+        });
         flow->addWidget(weight);
+        if (s.overrideKg()) {
+            auto* reset = new QToolButton;
+            reset->setIcon(materialIcon(QStringLiteral("restart_alt")));
+            reset->setToolTip(QStringLiteral("Back to the medic's weight"));
+            reset->setObjectName(p + QStringLiteral("-weight-reset"));
+            connect(reset, &QToolButton::clicked, this,
+                    [this, sumId] { repo_.patch(MedicalSummary::recordType, sumId, {{"overrideKg", Json()}}); });
+            flow->addWidget(reset);
+        }
         col->addWidget(chips);
+        if (s.overrideKg() && s.weightKg()) {
+            auto* typed = new QLabel(QStringLiteral("Weight typed by the crew (the medic wrote %1 kg)").arg(missionKg(*s.weightKg())));
+            typed->setObjectName(p + QStringLiteral("-weight-typed"));
+            col->addWidget(typed);
+        }
         card->addWidget(box);
     }
     return card;
