@@ -211,23 +211,21 @@ TEST(MissionTake, OfferedOnlyWhereTheRulesAllow)
         return screen;
     };
     MissionScreen* screen = tabFor("u-pil");
-    ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("mission-entry")), nullptr) << "the waiting mission of the base";
-    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("mission-take")), nullptr) << "a duty without a helicopter may not take it";
+    ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("mission-entry-chatMessage:m-1")), nullptr) << "the waiting mission of the base";
+    EXPECT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("mission-accept"))->isEnabled())
+        << "a duty without a helicopter may not take it";
 
     f.repo.patch("duty", "d-1", {{"helicopterId", "h-1"}});
     screen = tabFor("u-pil");
-    auto* take = screen->findChild<QPushButton*>(QStringLiteral("mission-take"));
+    auto* take = screen->findChild<QPushButton*>(QStringLiteral("mission-accept"));
     ASSERT_NE(take, nullptr);
+    ASSERT_TRUE(take->isEnabled());
     take->click();
-    UiTest::pump();
-    auto* ask = f.window->findChild<AskDialog*>();
-    ASSERT_NE(ask, nullptr);
-    ask->actionButton()->click();
     UiTest::pump(10);
     const ChatMessage m = *CommsLookups::chatMessage(f.repo, QStringLiteral("chatMessage:m-1"));
     EXPECT_EQ(m.takenByUser(), QStringLiteral("u-pil"));
     EXPECT_EQ(m.dutyId(), QStringLiteral("d-1"));
-    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("mission-take")), nullptr);
-    EXPECT_NE(screen->findChild<QLabel*>(QStringLiteral("mission-taken")), nullptr);
+    EXPECT_FALSE(screen->findChild<QPushButton*>(QStringLiteral("mission-accept"))->isEnabled());
+    EXPECT_NE(screen->findChild<QWidget*>(QStringLiteral("mission-accepted")), nullptr);
     EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("pre-missions")), nullptr);
 }

@@ -5,11 +5,13 @@
 #include "devserver_support.h"
 #include "model/lookups.h"
 #include "ui/comms/chat_messages.h"
+#include "ui/comms/mission_card.h"
 #include "ui/map/map_view.h"
 #include "ui/mission/cargo_card.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/mission_map_host.h"
 #include "ui/mission/mission_screen.h"
+#include "ui/mission/patient_purge.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/page_stack.h"
@@ -123,14 +125,13 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     crew->syncOnce();
     auto* tab = new MissionScreen(crew->repo, [this] { return now(); });
     PageStack* crewStack = stackFor(tab);
-    auto* take = tab->findChild<QPushButton*>(QStringLiteral("mission-take"));
+    auto* take = tab->findChild<QPushButton*>(QStringLiteral("mission-accept"));
     ASSERT_NE(take, nullptr);
-    EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("mission-summary"))->text().left(13), QStringLiteral("Road accident"));
+    ASSERT_TRUE(take->isEnabled());
+    auto* card = tab->findChild<MissionCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->texts().join(QStringLiteral("\n")).contains(QStringLiteral("Road accident")));
     take->click();
-    UiTest::pump();
-    auto* ask = windows.back()->findChild<AskDialog*>();
-    ASSERT_NE(ask, nullptr);
-    ask->actionButton()->click();
     UiTest::pump(10);
     crew->syncOnce();
     EXPECT_EQ(serverField(id->toStdString(), "takenBy").as_object().at("userId"), Json("u-pia"));
@@ -139,7 +140,7 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     other->syncOnce();
     auto* otherTab = new MissionScreen(other->repo, [this] { return now(); });
     stackFor(otherTab);
-    EXPECT_EQ(otherTab->findChild<QWidget*>(QStringLiteral("mission-take")), nullptr);
+    EXPECT_EQ(otherTab->findChild<QWidget*>(QStringLiteral("mission-accept")), nullptr);
     other->repo.patch(ChatMessage::recordType, *id, {{"takenBy", Json(JsonObject{{"userId", "u-otto"}})}});
     other->syncOnce();
     EXPECT_EQ(serverField(id->toStdString(), "takenBy").as_object().at("userId"), Json("u-pia")) << "the server checks the same rule";
@@ -184,4 +185,42 @@ TEST_F(MissionDevServerTest, CreatedAtTheCentreTakenByTheCrewCargoPlaced)
     const QList<CargoLine> seen = DutyCargo::cargoItems(*Lookups::duty(centre->repo, QStringLiteral("d-1")));
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0].place, QStringLiteral("s1"));
+}
+
+// Ten days after its creation a medical sheet leaves the doctor's device, outbox included;
+// the server keeps it, sends it again to nobody but people managers, and the doctor's devices
+// never get it back.
+TEST_F(MissionDevServerTest, ArchivedSheetsLeaveTheDoctorsDeviceNotTheServer)
+{
+    auto doc = person("dora", {{"roles", JsonArray{"doctor"}}});
+    auto hr = person("ugo", {{"roles", JsonArray{"management"}}});
+    store("d-1", "duty", {{"crew.doctor", JsonObject{{"userId", "u-dora"}}}});
+    doc->syncOnce();
+    doc->repo.patch("medicalSheet", "medical:d-1:1", {{"dutyId", "d-1"}, {"missionId", "d-1"}, {"patientNo", 1}, {"diagnosi", "Frattura"}});
+    doc->syncOnce();
+    ASSERT_TRUE(server->record("medical:d-1:1"));
+    ASSERT_TRUE(serverField("medical:d-1:1", "createdAt").is_string()) << "the server starts the retention";
+    hr->syncOnce();
+    ASSERT_NE(hr->repo.get("medical:d-1:1"), nullptr);
+
+    advance(10LL * 24 * 3600 * 1000 - 60'000);
+    doc->syncOnce();
+    EXPECT_EQ(PatientPurge::purgeArchivedPatientData(doc->repo, now()), 0) << "a minute short of ten days";
+    doc->repo.patch("medicalSheet", "medical:d-1:1", {{"diagnosi", "Frattura esposta"}}); // not sent yet
+    advance(60'000);
+    EXPECT_EQ(PatientPurge::purgeArchivedPatientData(doc->repo, now()), 1);
+    EXPECT_EQ(doc->repo.get("medical:d-1:1"), nullptr);
+    EXPECT_FALSE(doc->repo.hasPending("medical:d-1:1"));
+    doc->syncOnce();
+    EXPECT_EQ(doc->repo.get("medical:d-1:1"), nullptr) << "nothing brings it back";
+    EXPECT_EQ(serverField("medical:d-1:1", "diagnosi"), Json("Frattura")) << "the server keeps the sheet as it was";
+
+    // A fresh device of the doctor is not sent the archived sheet; the people manager's keeps it.
+    auto second = device();
+    second->signIn(server->address(), QStringLiteral("dora"), QStringLiteral("dora-password"));
+    second->syncOnce();
+    ASSERT_TRUE(spinUntil([&] { return second->repo.get(QStringLiteral("d-1")) != nullptr; }, 2000));
+    EXPECT_EQ(second->repo.get("medical:d-1:1"), nullptr);
+    EXPECT_EQ(PatientPurge::purgeArchivedPatientData(hr->repo, now()), 0);
+    EXPECT_NE(hr->repo.get("medical:d-1:1"), nullptr);
 }

@@ -1,13 +1,16 @@
 #include "flight/hoist.h"
+#include "medical/medical_sheet.h"
 #include "medical_fixture.h"
 #include "model/lookups.h"
 #include "ui/mission/medical_sheet_screen.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/weight_wheel.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -60,17 +63,17 @@ TEST(MissionTab, DoctorRunsRescue)
     QWidget* s = t.screen;
     ASSERT_EQ(t.screen->dutyId(), "d-1");
     EXPECT_NE(missionNamed(s, "no-patient"), nullptr);
-    missionClick(s, "patient-add");
+    missionClick(s, "add-patient");
     const SyncRecord* sum = t.f.repo.get("medsum:d-1:1");
     ASSERT_NE(sum, nullptr);
     EXPECT_EQ(sum->str("missionId"), "d-1");
     EXPECT_EQ(sum->str("dutyId"), "d-1");
     EXPECT_TRUE(sum->has("recoveredAt"));
     EXPECT_EQ(missionNamed(s, "no-patient"), nullptr);
-    EXPECT_EQ(missionNamed<QLabel>(s, "patient-1-recovered")->text(), "Recovered 10:00");
+    EXPECT_EQ(missionNamed<QPushButton>(s, "patient-1-recovered")->text(), "Recovered 10:00");
 
     missionClick(s, "patient-1-sex-F");
-    EXPECT_EQ(missionNamed<QLabel>(s, "patient-1-weight")->text(), "78 kg · standard");
+    EXPECT_EQ(missionNamed<QPushButton>(s, "patient-1-weight")->text(), "78 kg · standard");
     EXPECT_NE(missionNamed(s, "still-sheet-d-1-1"), nullptr) << "the unsigned sheet is still to fill";
 
     missionClick(s, "add-hoist-descent");
@@ -108,12 +111,12 @@ TEST(MissionTab, PilotSeesNoMedicalData)
 {
     MissionTab t("u-pil");
     QWidget* s = t.screen;
-    missionClick(s, "patient-add");
+    missionClick(s, "add-patient");
     ASSERT_NE(missionNamed(s, "patient-1"), nullptr);
     EXPECT_EQ(missionNamed(s, "patient-1-sheet"), nullptr) << "no medical sheet for the pilot";
     EXPECT_EQ(missionNamed(s, "still-sheet-d-1-1"), nullptr);
     missionClick(s, "patient-1-sex-M");
-    EXPECT_EQ(missionNamed<QLabel>(s, "patient-1-weight")->text(), "96 kg · standard") << "the weight is for everybody";
+    EXPECT_EQ(missionNamed<QPushButton>(s, "patient-1-weight")->text(), "96 kg · standard") << "the weight is for everybody";
     missionClick(s, "add-hoist-descent");
     EXPECT_EQ(t.cycles().size(), 1);
     const QImage shot = s->grab().toImage();
@@ -131,7 +134,7 @@ TEST(MissionTab, NoPatientAndRemoval)
     missionClick(s, "no-patient-undo");
     EXPECT_FALSE(t.f.repo.get("d-1")->has("noPatient.d-1"));
 
-    missionClick(s, "patient-add");
+    missionClick(s, "add-patient");
     missionClick(s, "patient-1-sheet");
     UiTest::pump(5);
     ASSERT_NE(t.f.repo.get("medical:d-1:1"), nullptr);
@@ -144,7 +147,7 @@ TEST(MissionTab, NoPatientAndRemoval)
     UiTest::pump(10);
     EXPECT_TRUE(t.f.repo.get("medsum:d-1:1")->isDeleted());
     EXPECT_TRUE(t.f.repo.get("medical:d-1:1")->isDeleted()) << "the unsigned sheet goes with the patient";
-    missionClick(s, "patient-add");
+    missionClick(s, "add-patient");
     EXPECT_NE(t.f.repo.get("medsum:d-1:2"), nullptr) << "a removed number is not used again";
 }
 
@@ -160,4 +163,37 @@ TEST(MissionTab, SheetsOwed)
                           Case{false, 2, 1, 2}, Case{true, 3, 4, 4}, Case{false, -1, 0, 1}})
         EXPECT_EQ(MedicalNeeds::due(c.said, c.announced, c.recorded), c.owed)
             << c.said << " " << c.announced.value_or(-9) << " " << c.recorded;
+}
+
+TEST(MissionTab, PatientWeightAndRecoveryTimeByHand)
+{
+    MissionTab t("u-pil");
+    QWidget* s = t.screen;
+    missionClick(s, "add-patient");
+    missionClick(s, "patient-1-sex-M");
+    missionClick(s, "patient-1-weight");
+    auto* ask = t.f.window->findChild<AskDialog*>();
+    ASSERT_NE(ask, nullptr);
+    auto* wheel = ask->findChild<WeightWheel*>();
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(wheel->value(), 96) << "starts at the weight shown";
+    wheel->setValue(84);
+    ask->actionButton()->click();
+    UiTest::pump(10);
+    EXPECT_EQ(t.f.repo.get("medsum:d-1:1")->real("overrideKg"), 84.0);
+    EXPECT_EQ(missionNamed<QPushButton>(s, "patient-1-weight")->text(), "84 kg");
+    EXPECT_EQ(missionNamed<QLabel>(s, "patient-1-weight-typed")->text(), "Weight typed by the crew (the medic wrote 96 kg)");
+    missionClick(s, "patient-1-weight-reset");
+    EXPECT_FALSE(t.f.repo.get("medsum:d-1:1")->has("overrideKg"));
+    EXPECT_EQ(missionNamed<QPushButton>(s, "patient-1-weight")->text(), "96 kg · standard");
+
+    missionClick(s, "patient-1-recovered");
+    auto* edit = t.f.window->findChild<QTimeEdit*>(QStringLiteral("ask-time-edit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->time(), QTime(10, 0));
+    edit->setTime(QTime(9, 35));
+    t.f.window->findChild<AskDialog*>()->actionButton()->click();
+    UiTest::pump(10);
+    EXPECT_EQ(MedicalSummary(*t.f.repo.get("medsum:d-1:1")).recoveredAt(), QDateTime(QDate(2024, 5, 1), QTime(9, 35)).toUTC());
+    EXPECT_EQ(missionNamed<QPushButton>(s, "patient-1-recovered")->text(), "Recovered 09:35");
 }

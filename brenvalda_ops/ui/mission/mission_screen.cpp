@@ -12,14 +12,25 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/mission/cargo_card.h"
+#include "model/person.h"
 #include "ui/mission/medical_sheet_screen.h"
-#include "ui/mission/mission_take.h"
+#include "forms/defs/alpine_report_form.h"
+#include "line/line_swap.h"
+#include "services/app_services.h"
+#include "services/flight_recorder.h"
+#include "services/ui_prefs.h"
+#include "ui/mission/mission_linked.h"
+#include "ui/mission/mission_links.h"
+#include "ui/mission/mission_objective.h"
+#include "ui/mission/passengers_section.h"
 #include "ui/mission/pre_missions_card.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/weight_wheel.h"
 
 #include <QHBoxLayout>
 #include <QTimeZone>
@@ -62,42 +73,84 @@ bool missionSheetDone(const Repo& repo, const QString& id)
 
 } // namespace
 
-MissionScreen::MissionScreen(Repo& repo, Clock clock, QWidget* parent)
-    : PageScaffold(QStringLiteral("Mission"), new QWidget, parent), repo_(repo), clock_(std::move(clock))
+MissionScreen::MissionScreen(Repo& repo, Clock clock, QWidget* parent, UiPrefs* prefs, FlightRecorder* recorder)
+    : PageScaffold(QStringLiteral("Mission"), new QWidget, parent), repo_(repo), clock_(std::move(clock)), prefs_(prefs),
+      recorder_(recorder)
 {
     setObjectName(QStringLiteral("mission-screen"));
     hostLayout_ = new QVBoxLayout(body());
     hostLayout_->setContentsMargins(0, 0, 0, 0);
-    connect(&repo_, &Repo::changed, this, [this] {
-        if (queued_) return;
-        queued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            queued_ = false;
-            rebuild();
-        });
-    });
+    addAction(new NarrowSyncBadge(this));
+    connect(&repo_, &Repo::changed, this, &MissionScreen::scheduleRebuild);
+    if (recorder_) connect(recorder_, &FlightRecorder::changed, this, &MissionScreen::scheduleRebuild);
     rebuild();
 }
+
+MissionScreen::~MissionScreen() = default;
+
+void MissionScreen::scheduleRebuild()
+{
+    if (queued_) return;
+    queued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        queued_ = false;
+        rebuild();
+    });
+}
+
+void MissionScreen::showEvent(QShowEvent* event)
+{
+    PageScaffold::showEvent(event);
+    // The window's services are known once the page lives in it.
+    if (!recorder_)
+        if (AppServices* services = AppScope::of(this))
+            if (auto* r = qobject_cast<FlightRecorder*>(services->flightRecorder())) {
+                recorder_ = r;
+                connect(recorder_, &FlightRecorder::changed, this, &MissionScreen::scheduleRebuild);
+                scheduleRebuild();
+            }
+    if (!prefs_ && AppScope::of(this)) scheduleRebuild();
+}
+
+UiPrefs& MissionScreen::prefs() const
+{
+    if (!prefs_) {
+        if (AppServices* services = AppScope::of(this)) {
+            prefs_ = &services->uiPrefs();
+        } else {
+            if (!ownPrefs_) ownPrefs_ = std::make_unique<UiPrefs>(repo_);
+            return *ownPrefs_;
+        }
+    }
+    if (!prefsWatched_) {
+        prefsWatched_ = true;
+        connect(prefs_, &UiPrefs::changed, this, &MissionScreen::scheduleRebuild);
+    }
+    return *prefs_;
+}
+
+FlightRecorder* MissionScreen::recorder() const { return recorder_; }
 
 QDateTime MissionScreen::now() const
 {
     return clock_ ? clock_() : QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
 }
 
+MissionLinks MissionScreen::links() const { return MissionLinks::of(repo_, recorder(), &prefs(), now()); }
+
 std::optional<QString> MissionScreen::dutyId() const
 {
-    const std::optional<QString> user = repo_.userId();
-    if (!user) return std::nullopt;
-    const std::optional<Duty> duty = DutyHelicopter::currentDutyOf(*user, repo_, now().toLocalTime());
-    return duty ? std::optional(duty->id()) : std::nullopt;
+    const MissionLinks l = links();
+    return l.duty ? std::optional(l.duty->id()) : std::nullopt;
 }
 
 QString MissionScreen::scope() const
 {
-    const std::optional<QString> duty = dutyId();
-    if (!duty) return {};
-    const std::optional<ChatMessage> mission = MissionOfDuty::currentMissionOf(repo_, *duty, now().toUTC());
-    return mission ? mission->id() : *duty;
+    const MissionLinks l = links();
+    if (!l.duty) return {};
+    const std::optional<ChatMessage> mission =
+        ActiveMission::activeMissionFor(repo_, l.duty, prefs().setAsideMissions().values(), now().toUTC());
+    return mission ? mission->id() : l.duty->id();
 }
 
 void MissionScreen::openSheet(const QString& scope, const QString& dutyId, int patientNo)
@@ -130,20 +183,21 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
     auto fixed = [sc, dutyId](int n) {
         return FieldChanges{{"missionId", toJson(sc)}, {"dutyId", toJson(dutyId)}, {"patientNo", Json(n)}};
     };
-    auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add patient"));
-    add->setObjectName(QStringLiteral("patient-add"));
-    connect(add, &QPushButton::clicked, this, [this, sc, next, fixed, listed] {
+    // The boarding panel's "Add patient": the first listed patient not yet recovered, else a
+    // new one, recovered now.
+    auto addPatient = [this, sc, next, fixed, listed]() -> QString {
         const QString at = FlightTime::isoUtc(now());
         for (const MedicalSummary& s : listed)
             if (!s.record().has("recoveredAt")) {
                 repo_.patch(MedicalSummary::recordType, s.id(), {{"recoveredAt", toJson(at)}});
-                return;
+                return Boarding::patientKey(s.id());
             }
         FieldChanges c = fixed(next);
         c.set("recoveredAt", at);
         repo_.patch(MedicalSummary::recordType, MedicalSummary::idFor(sc, next), c);
-    });
-    card->addWidget(add);
+        return Boarding::patientKey(MedicalSummary::idFor(sc, next));
+    };
+    card->addWidget(Passengers::boardingPanel(repo_, dutyId, addPatient, [this] { return now(); }));
 
     if (listed.isEmpty()) {
         if (!noPatient && announced != 0) {
@@ -216,17 +270,30 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
         auto* chips = new QWidget;
         auto* flow = new FlowLayout(chips, 8, 8);
         const auto recovered = s.recoveredAt();
-        auto* rec = new QLabel(recovered ? QStringLiteral("Recovered ") + recovered->toLocalTime().toString(QStringLiteral("HH:mm"))
-                                         : QStringLiteral("Set recovery time"));
+        auto* rec = new QPushButton(materialIcon(QStringLiteral("schedule")),
+                                    recovered ? QStringLiteral("Recovered ") + recovered->toLocalTime().toString(QStringLiteral("HH:mm"))
+                                              : QStringLiteral("Set recovery time"));
         rec->setObjectName(p + QStringLiteral("-recovered"));
+        const std::optional<QDateTime> recoveredLocal = recovered ? std::optional(recovered->toLocalTime()) : std::nullopt;
+        connect(rec, &QPushButton::clicked, this, [this, rec, sumId, fixed, n, recoveredLocal]() -> QCoro::Task<> {
+            QPointer<MissionScreen> self(this);
+            Repo& repo = repo_;
+            const QString summaryId = sumId;
+            const FieldChanges base = fixed(n);
+            const QDateTime at = now();
+            const std::optional<QDateTime> picked = co_await MissionControls::pickEventTime(rec, recoveredLocal, at);
+            if (!picked || !self) co_return;
+            FieldChanges c = base;
+            c.set("recoveredAt", FlightTime::isoUtc(*picked));
+            repo.patch(MedicalSummary::recordType, summaryId, c);
+        });
         flow->addWidget(rec);
-        auto* nowButton = new QPushButton(QStringLiteral("Now"));
-        nowButton->setObjectName(p + QStringLiteral("-recovered-now"));
-        connect(nowButton, &QPushButton::clicked, this, [this, sumId, fixed, n] {
+        QPushButton* nowButton = MissionControls::setToNowButton([this, sumId, fixed, n] {
             FieldChanges c = fixed(n);
             c.set("recoveredAt", FlightTime::isoUtc(now()));
             repo_.patch(MedicalSummary::recordType, sumId, c);
         });
+        nowButton->setObjectName(p + QStringLiteral("-recovered-now"));
         flow->addWidget(nowButton);
         for (auto [code, label] : {std::pair{"M", "Male"}, std::pair{"F", "Female"}}) {
             auto* chip = new QPushButton(QString::fromLatin1(label));
@@ -243,12 +310,39 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
             flow->addWidget(chip);
         }
         const auto kg = s.overrideKg() ? s.overrideKg() : s.weightKg();
-        auto* weight = new QLabel(!kg ? QStringLiteral("Set weight")
-                                  : s.weightIsStandard() ? missionKg(*kg) + QStringLiteral(" kg · standard")
-                                                         : missionKg(*kg) + QStringLiteral(" kg"));
+        auto* weight = new QPushButton(materialIcon(QStringLiteral("scale")),
+                                       !kg                    ? QStringLiteral("Set weight")
+                                       : s.weightIsStandard() ? missionKg(*kg) + QStringLiteral(" kg · standard")
+                                                              : missionKg(*kg) + QStringLiteral(" kg"));
         weight->setObjectName(p + QStringLiteral("-weight"));
+        connect(weight, &QPushButton::clicked, this, [this, weight, sumId, fixed, n, kg]() -> QCoro::Task<> {
+            QPointer<MissionScreen> self(this);
+            Repo& repo = repo_;
+            const QString summaryId = sumId;
+            const FieldChanges base = fixed(n);
+            const QString title = QStringLiteral("Weight of patient ") + QString::number(n);
+            const std::optional<int> picked = co_await askWeightWheel(weight, kg, title);
+            if (!picked || !self) co_return;
+            FieldChanges c = base;
+            c.set("overrideKg", Json(*picked));
+            repo.patch(MedicalSummary::recordType, summaryId, c);
+        });
         flow->addWidget(weight);
+        if (s.overrideKg()) {
+            auto* reset = new QToolButton;
+            reset->setIcon(materialIcon(QStringLiteral("restart_alt")));
+            reset->setToolTip(QStringLiteral("Back to the medic's weight"));
+            reset->setObjectName(p + QStringLiteral("-weight-reset"));
+            connect(reset, &QToolButton::clicked, this,
+                    [this, sumId] { repo_.patch(MedicalSummary::recordType, sumId, {{"overrideKg", Json()}}); });
+            flow->addWidget(reset);
+        }
         col->addWidget(chips);
+        if (s.overrideKg() && s.weightKg()) {
+            auto* typed = new QLabel(QStringLiteral("Weight typed by the crew (the medic wrote %1 kg)").arg(missionKg(*s.weightKg())));
+            typed->setObjectName(p + QStringLiteral("-weight-typed"));
+            col->addWidget(typed);
+        }
         card->addWidget(box);
     }
     return card;
@@ -368,33 +462,59 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
 
 void MissionScreen::rebuild()
 {
-    while (QLayoutItem* item = hostLayout_->takeAt(0)) {
+    // One page body for the life of the screen: the scroll position stays, and so does the
+    // report card (with its focus) while it is still offered.
+    if (!page_) {
+        page_ = new PageBody;
+        hostLayout_->addWidget(page_);
+    }
+    QVBoxLayout* column = page_->columnLayout();
+    if (alpine_) column->removeWidget(alpine_);
+    while (column->count() > 1) {
+        QLayoutItem* item = column->takeAt(0);
         if (QWidget* w = item->widget()) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
-    auto* page = new PageBody;
-    const std::optional<QString> duty = dutyId();
-    if (!duty) {
+    int at = 0;
+    const auto place = [&](QWidget* w) { column->insertWidget(at++, w); };
+    const MissionLinks l = links();
+    const QDateTime time = now();
+    AlpineReportCard* kept = alpine_;
+    alpine_ = nullptr;
+    if (!l.duty) {
+        auto* addPax = new QPushButton(QStringLiteral("Add passenger"));
+        addPax->setObjectName(QStringLiteral("pax-add"));
+        addPax->setEnabled(false);
         auto* pax = new SectionCard(QStringLiteral("Passengers"), {.subtitle = QStringLiteral("Start a duty to add passengers."),
-                                                                   .icon = QStringLiteral("airline_seat_recline_normal_outlined")});
+                                                                   .icon = QStringLiteral("airline_seat_recline_normal_outlined"),
+                                                                   .trailing = addPax});
         pax->setObjectName(QStringLiteral("mission-passengers"));
-        page->addWidget(pax);
-        page->addWidget(new QLabel(QStringLiteral("No open duty")));
+        place(pax);
     } else {
-        // The duty's missions: taken or waiting, with the pre-alerts of its base while none is.
-        if (const std::optional<Duty> d = Lookups::duty(repo_, *duty)) {
-            const QList<ChatMessage> missions = MissionTake::activeMissionsFor(repo_, *d, now());
-            for (const ChatMessage& m : missions) page->addWidget(new MissionTakeEntry(repo_, m, *duty, now()));
-            if (missions.isEmpty())
-                if (QWidget* pre = PreMissionsCard::build(repo_, d->baseId(), now().toLocalTime())) page->addWidget(pre);
+        const Duty& d = *l.duty;
+        const QList<ChatMessage> missions = ActiveMission::activeMissionsFor(repo_, d, prefs().setAsideMissions().values(), time.toUTC());
+        const bool line = LineHelicopterLookups::isLineDuty(repo_, d);
+        if (missions.isEmpty())
+            if (QWidget* pre = PreMissionsCard::build(repo_, d.baseId(), time.toLocalTime())) place(pre);
+        place(MissionObjective::card(repo_, d, missions, time));
+        place(Passengers::section(repo_, d.id(), [this] { return now(); }));
+        if (!line) place(patientsCard(d.id()));
+        place(new CargoCard(repo_, d.id()));
+        if (!line) place(hoistCard(d.id()));
+        const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+        if (!line && me && AlpineReportRules::canFill(*me, d)) {
+            if (kept && kept->dutyId() == d.id()) std::swap(alpine_, kept);
+            else alpine_ = new AlpineReportCard(repo_, d.id());
+            place(alpine_);
         }
-        page->addWidget(patientsCard(*duty));
-        page->addWidget(hoistCard(*duty));
-        page->addWidget(new CargoCard(repo_, *duty));
-        page->addWidget(stillToFill(*duty));
+        place(stillToFill(d.id()));
     }
-    hostLayout_->addWidget(page);
+    if (kept) {
+        kept->hide();
+        kept->deleteLater();
+    }
+    place(MissionLinked::card(repo_, prefs(), l, time));
 }

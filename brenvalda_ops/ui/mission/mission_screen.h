@@ -9,10 +9,16 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class AlpineReportCard;
+class PageBody;
+class FlightRecorder;
 class Repo;
 class QVBoxLayout;
+class UiPrefs;
+struct MissionLinks;
 
 namespace MedicalNeeds {
 QString noPatientKey(const QString& scope);
@@ -24,14 +30,25 @@ class MissionScreen : public PageScaffold {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
-    explicit MissionScreen(Repo& repo, Clock clock = {}, QWidget* parent = nullptr);
+    // Without prefs or recorder the screen takes those of the window's services (its own
+    // in-memory preferences when there are none).
+    explicit MissionScreen(Repo& repo, Clock clock = {}, QWidget* parent = nullptr, UiPrefs* prefs = nullptr,
+                           FlightRecorder* recorder = nullptr);
+    ~MissionScreen() override;
 
     std::optional<QString> dutyId() const;
-    // The mission message id, or the duty id without a mission.
+    // The first active mission's message id, or the duty id without one.
     QString scope() const;
+    MissionLinks links() const;
+    UiPrefs& prefs() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
+    void scheduleRebuild();
+    FlightRecorder* recorder() const;
     QWidget* patientsCard(const QString& dutyId);
     QWidget* stillToFill(const QString& dutyId);
     QWidget* hoistCard(const QString& dutyId);
@@ -42,4 +59,11 @@ private:
     Clock clock_;
     QVBoxLayout* hostLayout_;
     bool queued_ = false;
+    mutable UiPrefs* prefs_;
+    mutable std::unique_ptr<UiPrefs> ownPrefs_;
+    mutable bool prefsWatched_ = false;
+    FlightRecorder* recorder_;
+    // Kept over rebuilds so that typing in its text is never cut off.
+    AlpineReportCard* alpine_ = nullptr;
+    PageBody* page_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/ui_prefs.h"
+#include "ui/mission/patient_purge.h"
 #include "ui/shell/reconnect_banner.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
@@ -46,6 +47,8 @@ RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo
     connect(&prefs_, &UiPrefs::changed, display_.get(), &DisplayScope::refresh);
     connect(&session_, &Session::changed, this, &RootApp::sessionChanged);
     applyLook(display_->resolved());
+    // Archived patient data leave the devices of those who may no longer open them.
+    PatientPurge::startPurging(repo_, this);
     rebuild();
 }
 

@@ -1,0 +1,214 @@
+// The passengers card of the Mission tab and the boarding panel of its patient card: who is
+// listed where, adding and retyping travellers, taking them off, and patients boarding the
+// flight in the air.
+#include "line/boarding.h"
+#include "medical_fixture.h"
+#include "model/lookups.h"
+#include "services/ui_prefs.h"
+#include "ui/mission/mission_screen.h"
+#include "ui/mission/passengers_section.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/dialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename T = QWidget>
+T* paxNamed(QWidget* root, const QString& name)
+{
+    return root->findChild<T*>(name);
+}
+
+void paxClick(QWidget* root, const QString& name)
+{
+    auto* button = paxNamed<QAbstractButton>(root, name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    button->click();
+    UiTest::pump(8);
+}
+
+QString paxText(QWidget* root, const QString& name)
+{
+    if (auto* l = paxNamed<QLabel>(root, name)) return l->text();
+    if (auto* b = paxNamed<QAbstractButton>(root, name)) return b->text();
+    return QStringLiteral("<none>");
+}
+
+struct PaxTab {
+    PaxTab()
+    {
+        f.repo.setUser(QStringLiteral("u-pil"));
+        f.repo.patch("form", "ofp-1", {{"formType", "ofp"}, {"dutyId", "d-1"}, {"createdAt", "2024-05-01T06:00:00Z"}});
+        int index = 0;
+        for (auto [id, from, to, off, on] : {std::tuple{"leg-1", "Base", "Crash site", "09:00", "09:20"},
+                                             std::tuple{"leg-2", "Crash site", "Hospital", "09:40", ""},
+                                             std::tuple{"leg-3", "Hospital", "Base", "", ""}}) {
+            FieldChanges c{{"dutyId", "d-1"}, {"flightId", "ofp-1"}, {"index", index++}, {"from", from}, {"to", to}};
+            if (*off) c.set("blockOff", QString::fromLatin1(off));
+            if (*on) c.set("blockOn", QString::fromLatin1(on));
+            f.repo.patch("leg", QString::fromLatin1(id), c);
+        }
+    }
+    MissionScreen* open()
+    {
+        screen = new MissionScreen(f.repo, [this] { return f.now; }, nullptr, &prefs);
+        f.stackWith(screen);
+        return screen;
+    }
+    Duty duty() { return *Lookups::duty(f.repo, QStringLiteral("d-1")); }
+    QList<OtherEntry> others() { return duty().otherEntries(); }
+    QWidget* card() { return paxNamed(screen, "mission-passengers"); }
+    BottomSheet* sheet() { return f.window->findChild<BottomSheet*>(); }
+    MedicalFixture f;
+    UiPrefs prefs{f.repo};
+    MissionScreen* screen = nullptr;
+};
+
+} // namespace
+
+TEST(MissionPassengers, AddRetypeWeighAndRemove)
+{
+    PaxTab t;
+    t.open();
+    EXPECT_EQ(paxText(t.card(), "section-subtitle"), "2 passengers") << "doctor and nurse fly along";
+    EXPECT_NE(paxNamed(t.card(), "pax-crew-doctor"), nullptr);
+
+    paxClick(t.card(), "pax-add");
+    QList<OtherEntry> others = t.others();
+    ASSERT_EQ(others.size(), 1);
+    const QString key = others[0].key;
+    EXPECT_EQ(others[0].slot.name, "Man");
+    EXPECT_EQ(others[0].slot.weight->toDouble(), 96);
+    EXPECT_EQ(t.duty().record().map(key).at("generic"), Json("male"));
+    const QList<BoardSegment> segs = Boarding::segments(t.duty(), key);
+    EXPECT_EQ(segs.first().boardAt, "leg-3") << "the first flight not started yet";
+    EXPECT_EQ(paxText(t.card(), "pax-type-" + key), "Man");
+    EXPECT_EQ(paxText(t.card(), "pax-board-" + key), "↑ Hospital");
+    EXPECT_EQ(paxText(t.card(), "section-subtitle"), "3 passengers");
+    const Json at = t.duty().record().map(key).at("at");
+
+    // Retyped as somebody typed by name: the kind goes, the entry's time stays.
+    paxClick(t.card(), "pax-type-" + key);
+    ASSERT_NE(t.sheet(), nullptr);
+    paxClick(t.sheet()->content(), "add-pax-guest");
+    auto* ask = t.f.window->findChild<AskDialog*>();
+    ASSERT_NE(ask, nullptr);
+    ask->findChild<QLineEdit*>()->setText("  Anna Rossi ");
+    ask->actionButton()->click();
+    UiTest::pump(8);
+    ask = t.f.window->findChild<AskDialog*>();
+    ASSERT_NE(ask, nullptr);
+    ask->findChild<QLineEdit*>()->setText("61");
+    ask->actionButton()->click();
+    UiTest::pump(8);
+    const JsonObject entry = t.duty().record().map(key);
+    EXPECT_EQ(entry.at("name"), Json("Anna Rossi"));
+    EXPECT_EQ(JsonNumber::of(entry.at("weight")), 61.0);
+    EXPECT_FALSE(entry.contains("generic"));
+    EXPECT_EQ(entry.at("at"), at);
+    EXPECT_EQ(paxText(t.card(), "pax-type-" + key), "Guest");
+
+    // Weighed again and removed through the person sheet.
+    paxClick(t.card(), "pax-name-" + key);
+    paxClick(t.sheet()->content(), "pax-edit-weight");
+    ask = t.f.window->findChild<AskDialog*>();
+    ASSERT_NE(ask, nullptr);
+    ask->findChild<QLineEdit*>()->setText("63.5");
+    ask->actionButton()->click();
+    UiTest::pump(8);
+    EXPECT_EQ(JsonNumber::of(t.duty().record().map(key).at("weight")), 63.5);
+    EXPECT_TRUE(paxText(t.card(), "pax-name-" + key).endsWith("63.5 kg"));
+    const QImage shot = t.screen->grab().toImage();
+    shot.save(UiTest::screenshotDir() + "/mission_passengers.png");
+    EXPECT_FALSE(shot.isNull());
+
+    paxClick(t.card(), "pax-name-" + key);
+    paxClick(t.sheet()->content(), "pax-edit-off");
+    EXPECT_TRUE(t.others().isEmpty());
+    EXPECT_EQ(paxNamed(t.card(), "pax-row-" + key), nullptr);
+}
+
+TEST(MissionPassengers, DismissedWhoSheetWritesNothing)
+{
+    PaxTab t;
+    t.open();
+    paxClick(t.card(), "pax-add");
+    const QString key = t.others()[0].key;
+    const JsonObject before = t.duty().record().map(key);
+    paxClick(t.card(), "pax-type-" + key);
+    ASSERT_NE(t.sheet(), nullptr);
+    t.sheet()->dismiss();
+    UiTest::pump(8);
+    EXPECT_EQ(t.duty().record().map(key), before);
+}
+
+TEST(MissionPassengers, AddPointsAndSamples)
+{
+    PaxTab t;
+    // Every flight started: the traveller waits for the flight after the last.
+    t.f.repo.patch("leg", "leg-3", {{"blockOff", "10:00"}});
+    t.open();
+    paxClick(t.card(), "pax-add");
+    EXPECT_EQ(Boarding::segments(t.duty(), t.others()[0].key).first().boardAt, "flight:4");
+    EXPECT_TRUE(paxText(t.card(), "pax-board-" + t.others()[0].key).contains("Flight 4"));
+
+    // The samples add only the names not there yet.
+    t.f.repo.setUser(QStringLiteral("u-hr"));
+    t.f.repo.patch("user", "u-hr", {{"roles", JsonArray{"creator"}}});
+    t.f.repo.patch("duty", "d-1", {{"other.s2", JsonObject{{"name", "[Sample] Passenger 2"}, {"function", "Passenger"}}}});
+    t.open();
+    auto* sample = paxNamed(t.card(), "generate-test-data");
+    ASSERT_NE(sample, nullptr);
+    sample->findChild<QPushButton*>()->click();
+    UiTest::pump(8);
+    QStringList names;
+    for (const OtherEntry& e : t.others()) names << e.slot.name.value_or("");
+    EXPECT_EQ(names.count("[Sample] Passenger 1"), 1);
+    EXPECT_EQ(names.count("[Sample] Passenger 2"), 1);
+    EXPECT_EQ(names.count("[Sample] Passenger 3"), 1);
+}
+
+TEST(MissionPassengers, Texts)
+{
+    for (const auto& [code, text] : {std::pair{"AD/M", "Adult male"}, std::pair{"CH", "Child"}, std::pair{"INF/f", "Infant female"},
+                                     std::pair{"AD/X", "Adult x"}})
+        EXPECT_EQ(Passengers::codeText(QString::fromLatin1(code)), QString::fromLatin1(text)) << code;
+    EXPECT_EQ(Passengers::massText(78.0), "78 kg");
+    EXPECT_EQ(Passengers::massText(72.54), "72.5 kg");
+    EXPECT_EQ(Passengers::massText(std::nullopt), "weight missing");
+}
+
+TEST(MissionPassengers, PatientBoardsTheFlightInTheAir)
+{
+    PaxTab t;
+    t.f.repo.setUser(QStringLiteral("u-doc"));
+    t.open();
+    paxClick(t.screen, "add-patient");
+    ASSERT_NE(t.f.repo.get("medsum:d-1:1"), nullptr);
+    const QString member = Boarding::patientKey(QStringLiteral("medsum:d-1:1"));
+    const std::optional<BoardingSet> on = Boarding::latest(t.duty(), member, BoardKind::embark);
+    ASSERT_TRUE(on);
+    EXPECT_EQ(on->legId, "leg-2") << "the leg in flight";
+    const std::optional<BoardingSet> off = Boarding::latest(t.duty(), member, BoardKind::disembark);
+    ASSERT_TRUE(off);
+    EXPECT_EQ(off->id, "auto-off-leg-2-patient_medsum_d_1_1");
+    EXPECT_NE(paxNamed(t.card(), "pax-row-" + member), nullptr) << "listed among the patients";
+
+    // No leg in the air: the panel itself writes nothing beyond the host's action.
+    t.f.repo.patch("leg", "leg-2", {{"blockOn", "09:55"}});
+    UiTest::pump(8);
+    const qsizetype sets = Boarding::sets(t.duty()).size();
+    int asked = 0;
+    std::unique_ptr<QWidget> panel(Passengers::boardingPanel(t.f.repo, QStringLiteral("d-1"), [&] {
+        ++asked;
+        return Boarding::patientKey(QStringLiteral("medsum:d-1:9"));
+    }, [&] { return t.f.now; }));
+    static_cast<QPushButton*>(panel.get())->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Boarding::sets(t.duty()).size(), sets);
+}

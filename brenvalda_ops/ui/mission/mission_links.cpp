@@ -1,0 +1,102 @@
+#include "ui/mission/mission_links.h"
+
+#include "duty/current_duty.h"
+#include "duty/duty_start.h"
+#include "model/lookups.h"
+#include "model/person.h"
+#include "services/flight_recorder.h"
+#include "services/repo.h"
+#include "services/ui_prefs.h"
+#include "ui/map/save_flight.h"
+#include "ui/widgets/material_icon.h"
+#include "util/dates.h"
+
+#include <QLabel>
+
+namespace {
+
+bool missionLinksUsable(const std::optional<Duty>& d) { return d && !d->isDeleted() && !d->isClosed() && !d->isFinished(); }
+
+} // namespace
+
+MissionLinks MissionLinks::of(const Repo& lookup, const FlightRecorder* recorder, const UiPrefs* prefs, const QDateTime& now)
+{
+    MissionLinks links;
+    const std::optional<QString> user = lookup.userId();
+    std::optional<Duty> d = prefs ? Lookups::duty(lookup, prefs->linkedDuty()) : std::nullopt;
+    links.autoDuty = !missionLinksUsable(d);
+    if (links.autoDuty) {
+        d.reset();
+        // The recorder's current duty, at the tab's clock.
+        if (user && Lookups::person(lookup, *user))
+            d = DutyStart::preferred(lookup, *user, CurrentDuty::openDuties(lookup, *user, now));
+    }
+    if (!d) {
+        const std::optional<Person> me = Lookups::person(lookup, user);
+        if (me && me->canManagePeople()) {
+            const QDateTime local = now.toLocalTime();
+            const QString today = isoDate(local.date());
+            const QString earlier = isoDate(local.addSecs(-12 * 3600).date());
+            for (const Duty& candidate : Lookups::duties(lookup))
+                if (missionLinksUsable(candidate) && (candidate.date() == today || candidate.date() == earlier)) {
+                    d = candidate;
+                    break;
+                }
+        }
+    }
+    links.duty = d;
+    links.flight = prefs ? LandingSiteLookups::flightLog(lookup, prefs->linkedFlight()) : std::nullopt;
+    links.autoFlight = !links.flight;
+    if (!links.flight && recorder) links.flight = LandingSiteLookups::flightLog(lookup, recorder->activeId);
+    return links;
+}
+
+std::optional<QString> MissionLinks::ofpFlightId(const RecordLookup& lookup) const
+{
+    if (!flight || !duty) return std::nullopt;
+    for (const Leg& leg : Lookups::legsOfDuty(lookup, duty->id()))
+        if (leg.flightLogId() == flight->id()) return leg.flightId();
+    return std::nullopt;
+}
+
+namespace MissionControls {
+
+QCoro::Task<std::optional<QDateTime>> pickEventTime(QWidget* context, std::optional<QDateTime> initial, QDateTime now)
+{
+    const QDateTime t = (initial ? *initial : now).toLocalTime();
+    const std::optional<QTime> picked = co_await askTimeOfDay(context, QStringLiteral("Time"), t.time());
+    if (!picked) co_return std::nullopt;
+    co_return QDateTime(t.date(), QTime(picked->hour(), picked->minute()));
+}
+
+QPushButton* bigButton(const QString& icon, const QString& label, std::function<void()> onPressed, bool tonal)
+{
+    auto* b = new QPushButton(materialIcon(icon), label);
+    b->setMinimumHeight(56);
+    QFont f = b->font();
+    f.setPointSize(17);
+    f.setBold(true);
+    b->setFont(f);
+    b->setProperty("tonal", tonal);
+    if (!tonal) b->setDefault(true);
+    QObject::connect(b, &QPushButton::clicked, b, [run = std::move(onPressed)] { run(); });
+    return b;
+}
+
+QPushButton* setToNowButton(std::function<void()> onPressed)
+{
+    auto* b = new QPushButton(materialIcon(QStringLiteral("update")), QStringLiteral("Set to now"));
+    b->setIconSize(QSize(18, 18));
+    b->setFlat(true);
+    QObject::connect(b, &QPushButton::clicked, b, [run = std::move(onPressed)] { run(); });
+    return b;
+}
+
+QLabel* autoTick(int size, const QString& tooltip)
+{
+    auto* l = new IconLabel(QStringLiteral("check_circle"), size, QColor(0xFF3BE07A));
+    l->setToolTip(tooltip);
+    return l;
+}
+
+} // namespace MissionControls
