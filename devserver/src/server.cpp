@@ -90,6 +90,7 @@ void Server::addRoutes()
     addConfigRoutes(*routes_, *this);
     addDutyCloseRoutes(*routes_, *this);
     addDocumentRoutes(*routes_, *this);
+    addFormRoutes(*routes_, *this);
     addMapRoutes(*routes_, *this);
     addRosterRoutes(*routes_, *this);
     addMap14Routes(*routes_, *this);

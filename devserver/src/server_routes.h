@@ -31,6 +31,7 @@ void addConfigRoutes(Routes& routes, Server& server);
 void addDutyCloseRoutes(Routes& routes, Server& server);
 // The day folders' documents and the purge of a day.
 void addDocumentRoutes(Routes& routes, Server& server);
+void addFormRoutes(Routes& routes, Server& server);
 // Map: the forecast stand-in of the pressure centres.
 void addMapRoutes(Routes& routes, Server& server);
 // The automatic roster.

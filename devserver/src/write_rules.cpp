@@ -1082,6 +1082,10 @@ const WriteRules& WriteRules::standard()
                     return QStringLiteral("you may not tick duty tasks for another person");
             return earlier ? earlier(w) : QString();
         });
+        // Form screens: the documents' PDF records and the duties' weather are written by the
+        // server alone (regeneration, weather fetch); a device asks for them by request.
+        r.add(QStringLiteral("document"), [](const WriteRequest&) { return QStringLiteral("only the server writes document records"); });
+        r.add(QStringLiteral("meteo"), [](const WriteRequest&) { return QStringLiteral("only the server writes weather records"); });
         return r;
     }();
     return rules;

@@ -1804,3 +1804,37 @@ TEST_F(DevServerWriteRules, EachPersonTicksOnlyTheirOwnDutyTasks)
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Form screens: document records and weather come from the server alone; a device's forged
+// patch of either is refused, the office's and a creator's too.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, DocumentAndWeatherRecordsAreTheServersAlone)
+{
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* type;
+        const char* id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot marks a PDF made", "pia", "document", "doc:form:atl:d-1", {{"path", "x/atl.pdf"}, {"version", 9}}, "only the server writes document records"},
+        {"the office clears an error", "olga", "document", "doc:form:atl:d-1", {{"error", nullptr}}, "only the server writes document records"},
+        {"a creator deletes one", "cora", "document", "doc:form:atl:d-1", {{"_deleted", true}}, "only the server writes document records"},
+        {"a pilot writes the weather", "pia", "meteo", "meteo:d-1", {{"fetchedAt", "2024-05-01T06:00:00Z"}}, "only the server writes weather records"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        EXPECT_EQ(refusalText(postAs(c.writer, QString::fromLatin1(c.type), QString::fromLatin1(c.id), c.changes)),
+                  "Record 0 (" + std::string(c.id) + "): " + c.reason);
+    }
+    const auto stored = serverRecords(*server);
+    EXPECT_FALSE(stored.contains(QStringLiteral("doc:form:atl:d-1")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("meteo:d-1")));
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

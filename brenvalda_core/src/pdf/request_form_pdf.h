@@ -44,6 +44,9 @@ struct RequestForm {
     QString description;
     QList<RequestField> fields;
     QList<RequestLine> lines;
+    // The e-mail's subject and text; "{name}" stands for the person's formal name.
+    QString mailSubject = {};
+    QString mailBody = {};
 
     // The first field with that id.
     const RequestField* field(const QString& id) const;

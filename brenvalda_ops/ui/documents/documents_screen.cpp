@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/documents/day_view.h"
+#include "ui/documents/request_forms.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
@@ -130,6 +131,10 @@ QWidget* DocumentsScreen::build()
         l->addWidget(documentsHint(QStringLiteral("No bases yet.")));
         return page;
     }
+    auto* requests = new QPushButton(materialIcon(QStringLiteral("assignment")), QStringLiteral("Request forms"), page);
+    requests->setObjectName(QStringLiteral("request-forms"));
+    connect(requests, &QPushButton::clicked, this, [this] { pushPage(this, new RequestFormsScreen(services_)); });
+    l->addWidget(requests, 0, Qt::AlignLeft);
     auto* heading = new QLabel(QStringLiteral("Compiled docs"), page);
     heading->setObjectName(QStringLiteral("documents-heading"));
     heading->setProperty("heading", true);

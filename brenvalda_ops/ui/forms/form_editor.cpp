@@ -3,7 +3,14 @@
 #include "ui/documents/pdf_open.h"
 #include "ui/widgets/material_icon.h"
 
+#include "forms/defs/alpine_report_form.h"
 #include "forms/form_catalog.h"
+#include "forms/form_samples.h"
+#include "model/sample_data.h"
+#include "services/session.h"
+#include "services/sync_service.h"
+#include "ui/forms/forms_api.h"
+#include "ui/widgets/small_marks.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "services/repo.h"
@@ -223,6 +230,9 @@ QWidget* FormEditorScreen::build()
     serverPdf_->setVisible(docRec && docRec->hasFile());
     auto* menu = new QMenu(more_);
     menu->setObjectName(QStringLiteral("form-more-menu"));
+    QAction* regen = menu->addAction(QStringLiteral("Regenerate PDF now"));
+    regen->setObjectName(QStringLiteral("regen"));
+    connect(regen, &QAction::triggered, this, [this] { regenerate(); });
     if (ctx->formType().scope() == FormScope::flight || ctx->formType().scope() == FormScope::period) {
         QAction* del = menu->addAction(QStringLiteral("Delete"));
         del->setObjectName(QStringLiteral("delete"));
@@ -320,6 +330,16 @@ QWidget* FormEditorScreen::section(const FormContext& ctx, const SectionDef& s)
                 if (!s.editorKey || f.kind != FieldKind::info) ordinary << f;
         if (editor) l->addWidget(editor->make({.repo = repo_, .context = &ctx, .visibleFields = visible, .state = &sectionState_[cardKey]}));
         if (!ordinary.isEmpty() || !editor) l->addWidget(feSectionFields(repo_, ctx, ordinary, needs, card));
+        const QString key = s.editorKey.value_or(QString());
+        const bool noFields = key == QLatin1String("alpine_patients") || key == QLatin1String("alpine_hoists");
+        auto* sample = new SampleDataButton(repo_, [this, fields = noFields ? QList<FieldDef>() : visible, key] {
+            fillSamples(fields, key);
+        });
+        if (QPushButton* b = sample->button()) {
+            b->setObjectName(QStringLiteral("generate-test-data"));
+            b->setIcon(materialIcon(QStringLiteral("auto_fix_high")));
+        }
+        l->addWidget(sample);
     }
     return card;
 }
@@ -416,6 +436,40 @@ QWidget* FormEditorScreen::draftCard(const FormContext& ctx)
     });
     l->addWidget(publish);
     return card;
+}
+
+void FormEditorScreen::fillSamples(const QList<FieldDef>& fields, const QString& editorKey)
+{
+    const auto ctx = formContext(*repo_, formId_);
+    if (!ctx) return;
+    FieldChanges values = FormSamples::formFields(*ctx, fields);
+    if (editorKey == u"alpine_patients" && AlpineReportForm::patients(*ctx).isEmpty())
+        if (const auto patients = ctx->field(QStringLiteral("patients")))
+            values.set(patients->recordKey(), JsonArray{JsonObject{{"sex", "Female"}, {"age", 54}, {"weight", 68}, {"note", toJson(SampleData::label(QStringLiteral("Patient")))}}});
+    if (values.empty()) {
+        showMessage(this, QStringLiteral("Nothing empty to fill here"));
+        return;
+    }
+    writeFields(*repo_, *ctx, values);
+}
+
+void FormEditorScreen::regenerate()
+{
+    AppServices* app = AppScope::of(this);
+    std::shared_ptr<ApiClient> client = app ? app->session().client() : nullptr;
+    if (!client) return;
+    [](QPointer<FormEditorScreen> page, std::shared_ptr<ApiClient> client, AppServices* app, QString formId) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+            co_await FormsApi::regenerate(client, formId);
+            co_await app->sync().syncNow();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!page) co_return;
+        if (failure) showMessage(page, FormsApi::failureText(failure, QStringLiteral("Needs a connection to the server")), {.error = true});
+        else showMessage(page, QStringLiteral("PDF regenerated"));
+    }(QPointer<FormEditorScreen>(this), client, app, formId_);
 }
 
 void FormEditorScreen::deleteForm()

@@ -33,6 +33,9 @@ private:
     QWidget* statusBanner(const FormContext& ctx);
     QWidget* draftCard(const FormContext& ctx);
     void deleteForm();
+    void regenerate();
+    // Sample values for the section's empty fields (creators only).
+    void fillSamples(const QList<FieldDef>& fields, const QString& editorKey);
 
     Repo* repo_;
     QString formId_;

@@ -4,6 +4,7 @@
 #include "ui/forms/alpine_editors.h"
 #include "ui/forms/atl_editors.h"
 #include "ui/forms/loadsheet_cabin.h"
+#include "ui/forms/meteo_view.h"
 #include "ui/forms/ofp_flight_editor.h"
 #include "ui/forms/ofp_legs_editor.h"
 #include "ui/forms/scheda_photo_card.h"
@@ -26,6 +27,7 @@ std::optional<FormSectionEditor> formSectionEditor(const QString& editorKey)
         {QStringLiteral("alpine_text"), {[](const FormSectionInput& in) -> QWidget* { return new AlpineTextEditor(in.repo, *in.context, in.state); }, false}},
         {QStringLiteral("oc_report"), {[](const FormSectionInput& in) -> QWidget* { return new OcReportCard(in.repo, *in.context); }, false}},
         {QStringLiteral("scheda_photo"), {[](const FormSectionInput& in) -> QWidget* { return new SchedaPhotoCard(in.repo, *in.context); }, false}},
+        {QStringLiteral("meteo_view"), {[](const FormSectionInput& in) -> QWidget* { return new MeteoView(in.repo, *in.context); }, true}},
         {QStringLiteral("fuel_uplift"), {[](const FormSectionInput& in) -> QWidget* { return new FuelUpliftSuggestion(in.repo, *in.context); }, true}},
     };
     const auto it = editors.constFind(editorKey);

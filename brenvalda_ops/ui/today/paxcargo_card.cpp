@@ -1,6 +1,10 @@
 #include "ui/today/paxcargo_card.h"
 
 #include "forms/form_catalog.h"
+#include "forms/form_samples.h"
+#include "ui/forms/form_writers.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/small_marks.h"
 #include "forms/loadsheet_form.h"
 #include "mb/mb_compute.h"
 #include "model/ids.h"
@@ -102,7 +106,24 @@ QWidget* paxCargoBuild(const TodayContext& ctx, const Duty& duty)
         }
         section->addWidget(chips);
     }
-    if (loadsheet) section->addWidget(new LoadsheetCabin(repo, *loadsheet));
+    if (loadsheet) {
+        section->addWidget(new LoadsheetCabin(repo, *loadsheet));
+        const QString formId = loadsheet->formId();
+        const QDateTime now = ctx.now();
+        auto* sample = new SampleDataButton(repo, [repo, formId, now] {
+            const auto form = formContext(*repo, formId, now);
+            if (!form) return;
+            QList<FieldDef> fields;
+            for (const SectionDef& s : form->sections())
+                if (s.isVisible(*form)) fields << s.fields;
+            writeFields(*repo, *form, FormSamples::formFields(*form, fields));
+        });
+        if (QPushButton* b = sample->button()) {
+            b->setObjectName(QStringLiteral("generate-test-data"));
+            b->setIcon(materialIcon(QStringLiteral("auto_fix_high")));
+        }
+        section->addWidget(sample);
+    }
     return section;
 }
 
