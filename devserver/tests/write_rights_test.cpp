@@ -1796,7 +1796,7 @@ TEST_F(DevServerWriteRules, EachPersonTicksOnlyTheirOwnDutyTasks)
         const std::string expected = *c.reason ? "Record 0 (" + duty.toStdString() + "): " + c.reason : std::string();
         EXPECT_EQ(refusalText(postAs(c.writer, "duty", duty, c.changes)), expected);
     }
-    const SyncRecord& stored = serverRecords(*server).at(duty);
+    const SyncRecord stored = serverRecords(*server).at(duty);
     EXPECT_TRUE(stored.flag(u"taskDone.u-pia.walk"));
     EXPECT_FALSE(stored.flag(u"taskDone.u-pia.fuel"));
     EXPECT_TRUE(stored.flag(u"taskDone.u-otto.walk"));

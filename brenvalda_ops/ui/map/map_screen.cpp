@@ -265,7 +265,10 @@ QCoro::Task<> MapScreen::load()
     if (!loader) {
         AppServices* services = AppScope::of(this);
         std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
-        if (!client) co_return;
+        if (!client) {
+            firstPollDone(alive);
+            co_return;
+        }
         loader = [client]() -> QCoro::Task<FleetPositions> {
             const JsonObject answer = co_await client->getJson(QStringLiteral("/api/positions"));
             co_return FleetPositions::fromJson(Json(answer));
@@ -276,13 +279,22 @@ QCoro::Task<> MapScreen::load()
         positions = co_await loader();
     } catch (...) {
         // The last positions stay; the next tick tries again.
+        firstPollDone(alive);
         co_return;
     }
     if (!*alive || !positions) co_return;
     sharedPositions() = std::move(*positions);
+    firstPollDone_ = true;
     rebuild();
     autoFocus();
     checkDutyFrame();
+}
+
+void MapScreen::firstPollDone(const std::shared_ptr<bool>& alive)
+{
+    if (!*alive || firstPollDone_) return;
+    firstPollDone_ = true;
+    scheduleRebuild();
 }
 
 void MapScreen::scheduleRebuild()
@@ -363,7 +375,8 @@ void MapScreen::rebuild()
     for (const BasePlace& p : places_) all.append(p.point);
     for (const Craft& c : crafts_)
         if (c.plottable(t)) all.append(c.fix->point());
-    if (!fitted_ && mapReady_ && !all.isEmpty()) {
+    // The first fit waits for the fleet's first answer, so that it takes the aircraft in too.
+    if (!fitted_ && mapReady_ && firstPollDone_ && !all.isEmpty()) {
         fitted_ = true;
         QMetaObject::invokeMethod(this, [this, all] {
             if (jumped_) return;

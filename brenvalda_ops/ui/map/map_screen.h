@@ -79,6 +79,7 @@ public:
 
     // One poll of the fleet positions; failures leave the last ones.
     QCoro::Task<> load();
+    void firstPollDone(const std::shared_ptr<bool>& alive);
     void scheduleRebuild();
     void rebuild();
     int builds() const { return builds_; }
@@ -220,6 +221,8 @@ private:
     std::optional<QString> dutyHeliId_;
     bool mapReady_ = false;
     bool fitted_ = false;
+    // The fleet answered (or could not be asked) at least once.
+    bool firstPollDone_ = false;
     bool jumped_ = false;
     std::optional<QString> frameDutyId_;
     bool frameDutyKnown_ = false;
