@@ -95,21 +95,27 @@ FlightDetailScreen::FlightDetailScreen(Repo& repo, FlightRecorder* recorder, QSt
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget(scroll);
-    auto* centre = new QVBoxLayout(holder);
-    centre->setContentsMargins(12, 12, 12, 12);
-    body_ = new QWidget(holder);
-    body_->setMaximumWidth(1100);
+    auto* sides = new QHBoxLayout(holder);
+    sides->setContentsMargins(12, 12, 12, 12);
+    // At most 1100 wide, centred in a wider window.
+    auto* page = new QWidget(holder);
+    page->setMaximumWidth(1100);
+    sides->addStretch(0);
+    sides->addWidget(page, 1);
+    sides->addStretch(0);
+    auto* centre = new QVBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
+    body_ = new QWidget(page);
     column_ = new QVBoxLayout(body_);
     column_->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(body_, 0, Qt::AlignHCenter);
+    centre->addWidget(body_);
     const QString noteId = id_;
     Repo* store = &repo_;
     note_ = new AutoField(QString(), [store, noteId](const QString& text) {
         const QString trimmed = text.trimmed();
         store->patch(FlightLog::recordType, noteId, {{"note", trimmed.isEmpty() ? Json() : toJson(trimmed)}});
-    }, AutoFieldOptions{.label = QStringLiteral("Note"), .lines = 3, .inputAt = storeInputAt(&repo_)}, holder);
+    }, AutoFieldOptions{.label = QStringLiteral("Note"), .lines = 3, .inputAt = storeInputAt(&repo_)}, page);
     note_->setObjectName(id_ + QStringLiteral("/note"));
-    note_->setMaximumWidth(1100);
     centre->addWidget(note_);
     centre->addStretch();
     scroll->setWidget(holder);
