@@ -1,5 +1,7 @@
 #include "services/flight_recorder.h"
 
+#include "line/planned_links.h"
+
 #include "duty/ofp_flights.h"
 #include "duty/current_duty.h"
 #include "duty/duty_start.h"
@@ -672,6 +674,7 @@ void FlightRecorder::adjust(FlightEvent event, int minutes, const std::optional<
     patchLog(flight->id(), {{FlightLog::timeKey(event), FlightTime::isoUtcJson(time->addSecs(60LL * minutes))},
                             {FlightLog::autoKey(event), Json()},
                             {FlightLog::sourceKey(event), Json(FlightSource::manual(QStringLiteral("edit"), repo_.userId()))}});
+    syncLeg(flight->id());
 }
 
 void FlightRecorder::clear(FlightEvent event, const std::optional<QString>& log)
@@ -680,6 +683,7 @@ void FlightRecorder::clear(FlightEvent event, const std::optional<QString>& log)
     if (!flight) return;
     if (event == FlightEvent::engineOff && apuLogId == flight->id()) endApu(true);
     patchLog(flight->id(), FlightLog::clearEvent(event));
+    syncLeg(flight->id());
 }
 
 void FlightRecorder::setFuel(FlightEvent event, std::optional<double> kg, const std::optional<QString>& log)
@@ -826,6 +830,15 @@ std::optional<QString> FlightRecorder::registerInOfp(const QString& id)
     ofp["leg"] = toJson(legId);
     ofp["created"] = created;
     patchLog(id, {{"legId", toJson(legId)}, {"ofp", Json(ofp)}});
+
+    // The leg belongs to the duty's planned block it fits, and flies under that block's LID.
+    const PlannedLinks::Clock planClock{now()};
+    if (const std::optional<Duty> fresh = Lookups::duty(repo_, duty->id()))
+        if (const std::optional<FieldChanges> link = PlannedLinks::linkLeg(repo_, *fresh, legId, planClock))
+            repo_.patch(Duty::recordType, fresh->id(), *link);
+    if (const std::optional<Leg> leg = Lookups::leg(repo_, legId))
+        if (const std::optional<PlannedBlock> block = PlannedLinks::plannedFor(repo_, *leg, planClock); block && !block->lid.isEmpty())
+            repo_.patch(Leg::recordType, legId, {{"lid", toJson(block->lid)}});
     notify();
     return legId;
 }

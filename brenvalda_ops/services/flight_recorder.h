@@ -119,6 +119,9 @@ public:
     int autoEvents = 0;
     bool autoShowFlight = true;
 
+    // Brings the leg the recording is registered in up to date with it.
+    void syncLeg(const QString& id);
+
 Q_SIGNALS:
     void changed();
 
@@ -161,7 +164,6 @@ private:
     void startFleetTimer();
 
     // OFP.
-    void syncLeg(const QString& id);
 
     QCoro::Task<QString> generateBareFlight(std::optional<QString> helicopterId);
     QString writeSampleRecording(const SampleFlight& flight, const SamplePlan& plan,

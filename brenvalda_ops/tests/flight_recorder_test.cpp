@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/notification.h"
 #include "services/aircraft_position.h"
+#include "line/planned_links.h"
 
 using namespace FlightTest;
 
@@ -564,4 +565,29 @@ TEST(FlightRecorder, AQuietPositionIsAskedForOnlyAfterEightSeconds)
     EXPECT_TRUE(recorder.fixFresh());
     rig.world.clock.advance(12'000);
     EXPECT_FALSE(recorder.fixFresh());
+}
+
+TEST(FlightRecorder, ARegisteredLegJoinsTheDutysPlannedFlightAndTakesItsLid)
+{
+    Rig rig;
+    FlightRecorder& recorder = rig.make();
+    const JsonArray points{JsonObject{{"lat", 46.1}, {"lon", 11.12}, {"name", "Base"}},
+                           JsonObject{{"lat", 46.18}, {"lon", 11.10}, {"name", "Ospedale"}, {"lid", "BRN12"}}};
+    rig.world.put("tasking", "tasking-1", {{"helicopterId", "h-1"}, {"plannedAt", "2024-05-01T08:30:00.000Z"},
+                                           {"sentAt", "2024-04-30T18:00:00.000Z"}, {"points", points}});
+    const std::optional<QString> leg = recorder.registerInOfp(rig.startFlight());
+    ASSERT_TRUE(leg);
+    EXPECT_EQ(rig.world.repo->get(*leg)->str(u"lid"), QStringLiteral("BRN12"));
+    const std::optional<PlannedBlock> block = PlannedLinks::plannedFor(*rig.world.repo, *Lookups::leg(*rig.world.repo, *leg));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->id, QStringLiteral("tasking-1"));
+    EXPECT_TRUE(rig.world.repo->get(QStringLiteral("duty-1"))->has(u"planlink.tasking-1"))
+        << "the link is kept on the duty, not only worked out";
+
+    // Without a plan the leg has no LID.
+    Rig plain;
+    FlightRecorder& other = plain.make();
+    const std::optional<QString> free = other.registerInOfp(plain.startFlight());
+    ASSERT_TRUE(free);
+    EXPECT_FALSE(plain.world.repo->get(*free)->str(u"lid"));
 }

@@ -499,6 +499,9 @@ TEST(FlightTabList, TheUsersOwnFlightsShowNewestFirstEachWithItsMiniMap)
     auto* list = new MyFlightsScreen(*f.world.repo, f.recorder.get());
     l->addWidget(list);
     UiTest::pump(10);
+    // Yesterday's flights are behind their closed group.
+    list->findChild<QPushButton*>("flights-group-yesterday")->click();
+    UiTest::pump(10);
     QStringList rows;
     for (QWidget* w : list->findChildren<QWidget*>())
         if (w->objectName().startsWith("flight-row-")) rows << w->objectName();

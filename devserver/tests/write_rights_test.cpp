@@ -1838,3 +1838,46 @@ TEST_F(DevServerWriteRules, DocumentAndWeatherRecordsAreTheServersAlone)
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// The flight list and detail: choosing the recording that counts ("primary") and merging a
+// flight into the one before it change every recording touched; another pilot's forged
+// change of either is refused, the recorder's own and a people manager's pass.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, OnlyTheRecorderOrAPeopleManagerChoosesOrMergesARecordedFlight)
+{
+    const QString flight = QStringLiteral("flightLog:merge-1");
+    ASSERT_EQ(postAs("pia", "flightLog", flight,
+                     {{"recordedBy", "u-pia"}, {"helicopterId", "h-1"}, {"t.engineOn", "2024-05-01T08:00:00.000Z"}})
+                  .status,
+              200);
+    const struct {
+        const char* name;
+        const char* writer;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"another pilot makes it the one that counts", "otto", {{"primary", true}},
+         "only its recorder or a people manager may change a recorded flight"},
+        {"another pilot merges it into his", "otto", {{"mergedInto", "flightLog:his"}},
+         "only its recorder or a people manager may change a recorded flight"},
+        {"another pilot writes its note", "otto", {{"note", "forged"}}, "only its recorder or a people manager may change a recorded flight"},
+        {"its recorder", "pia", {{"primary", true}, {"note", "Hoist"}}, ""},
+        {"a people manager", "olga", {{"primary", nullptr}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + flight.toStdString() + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, "flightLog", flight, c.changes)), expected);
+    }
+    const auto records = serverRecords(*server);
+    const SyncRecord& stored = records.at(flight);
+    EXPECT_FALSE(stored.has(u"mergedInto"));
+    EXPECT_FALSE(stored.flag(u"primary"));
+    EXPECT_EQ(stored.str(u"note"), QStringLiteral("Hoist"));
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

@@ -53,7 +53,7 @@ std::optional<QString> dayOf(const Tasking& t)
     return sent ? std::optional<QString>(isoDate(toLocal(*sent))) : std::nullopt;
 }
 
-QList<Tasking> selected(const RecordLookup& lookup, const QString& helicopterId)
+QList<Tasking> selected(const RecordLookup& lookup, const std::optional<QString>& helicopterId)
 {
     QList<Tasking> out;
     for (const Tasking& t : TaskingLookups::taskings(lookup, {.activeOnly = false, .helicopterId = helicopterId}))
@@ -143,7 +143,7 @@ std::optional<ExpectedFlight> ExpectedFlight::of(const RecordLookup& lookup, con
     return ExpectedFlight{*home, std::nullopt};
 }
 
-QList<ExpectedEntry> ExpectedFlights::of(const RecordLookup& lookup, const QString& day, const QString& helicopterId,
+QList<ExpectedEntry> ExpectedFlights::of(const RecordLookup& lookup, const QString& day, const std::optional<QString>& helicopterId,
                                          const QDateTime& now)
 {
     QList<Tasking> picked;
@@ -152,7 +152,7 @@ QList<ExpectedEntry> ExpectedFlights::of(const RecordLookup& lookup, const QStri
     return entries(lookup, picked, false);
 }
 
-QList<ExpectedEntry> ExpectedFlights::onDay(const RecordLookup& lookup, const QString& day, const QString& helicopterId)
+QList<ExpectedEntry> ExpectedFlights::onDay(const RecordLookup& lookup, const QString& day, const std::optional<QString>& helicopterId)
 {
     QList<Tasking> picked;
     for (const Tasking& t : selected(lookup, helicopterId))
@@ -160,7 +160,7 @@ QList<ExpectedEntry> ExpectedFlights::onDay(const RecordLookup& lookup, const QS
     return entries(lookup, picked, false);
 }
 
-QList<ExpectedEntry> ExpectedFlights::before(const RecordLookup& lookup, const QString& day, const QString& helicopterId)
+QList<ExpectedEntry> ExpectedFlights::before(const RecordLookup& lookup, const QString& day, const std::optional<QString>& helicopterId)
 {
     QList<Tasking> picked;
     for (const Tasking& t : selected(lookup, helicopterId))

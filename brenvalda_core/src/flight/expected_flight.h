@@ -40,11 +40,13 @@ struct ExpectedEntry {
 
 namespace ExpectedFlights {
 
+// Without a helicopter id the taskings of every helicopter.
+
 // The day's taskings of the helicopter and those still waiting for their time, earliest first.
-QList<ExpectedEntry> of(const RecordLookup& lookup, const QString& day, const QString& helicopterId,
+QList<ExpectedEntry> of(const RecordLookup& lookup, const QString& day, const std::optional<QString>& helicopterId,
                         const QDateTime& now = QDateTime::currentDateTimeUtc());
-QList<ExpectedEntry> onDay(const RecordLookup& lookup, const QString& day, const QString& helicopterId);
+QList<ExpectedEntry> onDay(const RecordLookup& lookup, const QString& day, const std::optional<QString>& helicopterId);
 // The taskings of the days before, latest first.
-QList<ExpectedEntry> before(const RecordLookup& lookup, const QString& day, const QString& helicopterId);
+QList<ExpectedEntry> before(const RecordLookup& lookup, const QString& day, const std::optional<QString>& helicopterId);
 
 } // namespace ExpectedFlights

@@ -1,26 +1,48 @@
 #include "ui/flight/flight_detail.h"
 
+#include "flight/flight_merge.h"
+#include "flight/flight_source.h"
 #include "model/access.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "services/api_client.h"
+#include "services/app_services.h"
+#include "services/flight_folder_links.h"
 #include "services/flight_recorder.h"
 #include "services/repo.h"
+#include "services/session.h"
+#include "ui/flight/flight_detail_sections.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/flight_widgets.h"
+#include "ui/flight/hud_blocks.h"
 #include "ui/today/duty_actions.h"
+#include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/empty_hint.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/theme/display_theme.h"
 #include "util/dates.h"
 
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <QCoroTask>
 
 namespace {
+
+FlightDetailMap::ShowFlight& detailShowFlightHook()
+{
+    static FlightDetailMap::ShowFlight hook;
+    return hook;
+}
 
 QCoro::Task<> detailDeleteFlow(QPointer<FlightDetailScreen> screen, Repo* repo, QPointer<FlightRecorder> recorder, QString id)
 {
@@ -33,19 +55,71 @@ QCoro::Task<> detailDeleteFlow(QPointer<FlightDetailScreen> screen, Repo* repo, 
     if (screen && !popPage(screen) && screen->isWindow()) screen->close();
 }
 
+QCoro::Task<> detailOpenFolder(std::shared_ptr<ApiClient> client, QString folder, QString file)
+{
+    try {
+        const QUrl url = co_await FlightFolderLinks::open(*client, folder, file);
+        QDesktopServices::openUrl(url);
+    } catch (const std::exception&) {
+        // A refused or unreachable folder opens nothing; the path stays on the screen.
+    }
+}
+
+std::shared_ptr<ApiClient> detailClientOf(QWidget* widget)
+{
+    AppServices* services = AppScope::of(widget);
+    return services ? services->session().client() : nullptr;
+}
+
+void detailClearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QLayout* l = item->layout()) detailClearLayout(l);
+        delete item;
+    }
+}
+
 } // namespace
+
+void FlightDetailMap::setShowFlight(ShowFlight show) { detailShowFlightHook() = std::move(show); }
+const FlightDetailMap::ShowFlight& FlightDetailMap::showFlight() { return detailShowFlightHook(); }
 
 FlightDetailScreen::FlightDetailScreen(Repo& repo, FlightRecorder* recorder, QString flightLogId, QWidget* parent)
     : QWidget(parent), repo_(repo), recorder_(recorder), id_(std::move(flightLogId))
 {
     setObjectName(QStringLiteral("flight-detail"));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(12, 12, 12, 12);
-    body_ = new QWidget(this);
-    body_->setMaximumWidth(1100);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget(scroll);
+    auto* sides = new QHBoxLayout(holder);
+    sides->setContentsMargins(12, 12, 12, 12);
+    // At most 1100 wide, centred in a wider window.
+    auto* page = new QWidget(holder);
+    page->setMaximumWidth(1100);
+    sides->addStretch(0);
+    sides->addWidget(page, 1);
+    sides->addStretch(0);
+    auto* centre = new QVBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
+    body_ = new QWidget(page);
     column_ = new QVBoxLayout(body_);
     column_->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(body_);
+    centre->addWidget(body_);
+    const QString noteId = id_;
+    Repo* store = &repo_;
+    note_ = new AutoField(QString(), [store, noteId](const QString& text) {
+        const QString trimmed = text.trimmed();
+        store->patch(FlightLog::recordType, noteId, {{"note", trimmed.isEmpty() ? Json() : toJson(trimmed)}});
+    }, AutoFieldOptions{.label = QStringLiteral("Note"), .lines = 3, .inputAt = storeInputAt(&repo_)}, page);
+    note_->setObjectName(id_ + QStringLiteral("/note"));
+    centre->addWidget(note_);
+    centre->addStretch();
+    scroll->setWidget(holder);
+    outer->addWidget(scroll);
     rebuildSoon_.setSingleShot(true);
     rebuildSoon_.setInterval(0);
     connect(&rebuildSoon_, &QTimer::timeout, this, &FlightDetailScreen::rebuild);
@@ -63,26 +137,72 @@ bool FlightDetailScreen::mayEdit(const Repo& repo, const FlightLog& log)
 
 void FlightDetailScreen::deleteFlight() { detailDeleteFlow(this, &repo_, recorder_, id_); }
 
+QDateTime FlightDetailScreen::setTimeBase(const FlightLog& log, FlightEvent event, const QDateTime& now)
+{
+    return toLocal(log.time(event).value_or(log.firstTime().value_or(now)));
+}
+
+void FlightDetailScreen::setTime(FlightEvent event, const QTime& picked)
+{
+    const std::optional<FlightLog> log = LandingSiteLookups::flightLog(repo_, id_);
+    if (!log) return;
+    const QDateTime now = recorder_ ? recorder_->now() : QDateTime::currentDateTimeUtc();
+    const QDateTime base = setTimeBase(*log, event, now);
+    const QDateTime local(base.date(), QTime(picked.hour(), picked.minute()), base.timeZone());
+    repo_.patch(FlightLog::recordType, id_,
+                {{FlightLog::timeKey(event), FlightTime::isoUtcJson(local.toUTC())},
+                 {FlightLog::autoKey(event), Json()},
+                 {FlightLog::sourceKey(event), Json(FlightSource::manual(QStringLiteral("edit"), repo_.userId()))}});
+    if (recorder_) recorder_->syncLeg(id_);
+}
+
+void FlightDetailScreen::typeTime(FlightEvent event)
+{
+    const std::optional<FlightLog> log = LandingSiteLookups::flightLog(repo_, id_);
+    if (!log) return;
+    const QDateTime now = recorder_ ? recorder_->now() : QDateTime::currentDateTimeUtc();
+    const QTime start = setTimeBase(*log, event, now).time();
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("flight-set-time"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(label(event).toUpper());
+    auto* column = new QVBoxLayout(dialog);
+    auto* edit = new QTimeEdit(QTime(start.hour(), start.minute()), dialog);
+    edit->setObjectName(QStringLiteral("flight-set-time-edit"));
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    column->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QPointer<FlightDetailScreen> self = this;
+    connect(dialog, &QDialog::accepted, dialog, [self, edit, event] {
+        if (self) self->setTime(event, edit->time());
+    });
+    dialog->open();
+}
+
 void FlightDetailScreen::rebuild()
 {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        if (QLayout* l = item->layout())
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (QWidget* w = inner->widget()) w->deleteLater();
-                delete inner;
-            }
-        delete item;
-    }
+    detailClearLayout(column_);
     const std::optional<FlightLog> log = LandingSiteLookups::flightLog(repo_, id_);
     if (!log) {
+        auto* bar = new QLabel(QStringLiteral("Flight"), body_);
+        bar->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 16pt;"));
+        column_->addWidget(bar);
         auto* gone = new QLabel(QStringLiteral("This flight was deleted."), body_);
         gone->setObjectName(QStringLiteral("flight-deleted"));
+        column_->addWidget(new EmptyHint(QStringLiteral("folder_off"), QString(), nullptr, body_));
         column_->addWidget(gone, 0, Qt::AlignCenter);
+        note_->hide();
         return;
     }
+    const DisplayTheme& theme = displayThemeOf(this);
     const bool editable = mayEdit(repo_, *log);
-    const auto heli = Lookups::helicopter(repo_, log->helicopterId());
+    const auto heli = Lookups::helicopter(repo_, log->helicopterId().value_or(QString()));
+    const bool isActive = recorder_ && recorder_->activeId == id_;
+    const bool live = isActive && !log->time(FlightEvent::engineOff);
+    const QString id = id_;
 
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(formDate(log->date()) + QStringLiteral("  ") + (heli ? heli->registration() : QString()), body_);
@@ -98,22 +218,37 @@ void FlightDetailScreen::rebuild()
     }
     column_->addLayout(titleRow);
 
+    auto* chips = new QHBoxLayout;
     auto* chip = new QPushButton(heli ? heli->registration() + QStringLiteral("  ") + heli->model()
                                       : QStringLiteral("Choose the helicopter"), body_);
     chip->setObjectName(QStringLiteral("flight-detail-heli"));
     chip->setEnabled(editable);
-    const QString id = id_;
     connect(chip, &QPushButton::clicked, this, [this, id, current = log->helicopterId().value_or(QString())] {
         pickFlightHelicopter(this, repo_, current, [repo = &repo_, id](std::optional<QString> chosen) {
             if (chosen) repo->patch(FlightLog::recordType, id, FieldChanges{}.set(QStringLiteral("helicopterId"), *chosen));
         });
     });
-    column_->addWidget(chip);
-
+    chips->addWidget(chip);
     const auto recorder = Lookups::person(repo_, log->recordedBy());
     auto* by = new QLabel(QStringLiteral("Recorded by ") + (recorder ? recorder->fullName() : QStringLiteral("someone")), body_);
     by->setObjectName(QStringLiteral("flight-detail-recorded-by"));
-    column_->addWidget(by);
+    chips->addWidget(by);
+    if (live) {
+        auto* dot = new QLabel(QStringLiteral("\u25CF REC"), body_);
+        dot->setObjectName(QStringLiteral("flight-recording-dot"));
+        dot->setStyleSheet(QStringLiteral("color: %1;").arg(theme.look.bad.name()));
+        chips->addWidget(dot);
+    } else if (editable && !log->time(FlightEvent::engineOff) && !isActive && recorder_) {
+        auto* resume = new QPushButton(QStringLiteral("Go on recording"), body_);
+        resume->setObjectName(QStringLiteral("flight-go-on"));
+        QPointer<FlightRecorder> r = recorder_;
+        connect(resume, &QPushButton::clicked, this, [r, id] {
+            if (r) r->resume(id);
+        });
+        chips->addWidget(resume);
+    }
+    chips->addStretch();
+    column_->addLayout(chips);
 
     const QDateTime now = recorder_ ? recorder_->now() : QDateTime::currentDateTimeUtc();
     column_->addWidget(new FlightTimes(*log, now, body_));
@@ -121,6 +256,12 @@ void FlightDetailScreen::rebuild()
     EventActions actions;
     if (editable && recorder_) {
         QPointer<FlightRecorder> r = recorder_;
+        if (live)
+            actions.onPress = [r](FlightEvent e) {
+                if (r) r->press(e);
+            };
+        else
+            actions.onType = [this](FlightEvent e) { typeTime(e); };
         actions.onAdjust = [r, id](FlightEvent e, int minutes) {
             if (r) r->adjust(e, minutes, id);
         };
@@ -134,5 +275,74 @@ void FlightDetailScreen::rebuild()
             if (r) r->setFuel(e, kg, id);
         };
     }
-    column_->addWidget(new EventGrid(repo_, log, std::nullopt, actions, {}, body_), 1);
+    column_->addWidget(new EventGrid(repo_, log, live ? log->next() : std::nullopt, actions, {}, body_));
+
+    if (QWidget* sources = flightSourcesSection(repo_, *log, body_)) column_->addWidget(sources);
+    const auto person = Lookups::person(repo_, repo_.userId());
+    bool mayUse = person.has_value();
+    const FlightMerge group = FlightMerge::of(repo_, *log);
+    for (const FlightLog& member : group.recordings()) mayUse = mayUse && mayEdit(repo_, member);
+    QPointer<FlightRecorder> rec = recorder_;
+    if (QWidget* merged = flightMergedSection(repo_, *log, mayUse, [this, rec](const QString& other) {
+            openFlight(this, repo_, rec, other);
+        }, body_))
+        column_->addWidget(merged);
+
+    auto* trackRow = new QHBoxLayout;
+    trackRow->addWidget(new HudSectionTitle(QStringLiteral("route"), QStringLiteral("TRACK"), body_), 1);
+    auto* onMap = new QPushButton(QStringLiteral("View on map"), body_);
+    onMap->setObjectName(QStringLiteral("flight-view-on-map"));
+    onMap->setFlat(true);
+    const QString mapTitle = (heli ? heli->registration() : QStringLiteral("Flight")) + QStringLiteral("  ") + formDate(log->date());
+    connect(onMap, &QPushButton::clicked, this, [this, id, mapTitle] {
+        if (const auto& show = FlightDetailMap::showFlight()) show(this, id, mapTitle);
+    });
+    trackRow->addWidget(onMap);
+    column_->addLayout(trackRow);
+    column_->addWidget(flightTrackLegend(repo_, *log, body_));
+
+    column_->addWidget(flightSensorSummary(repo_, *log, body_));
+
+    column_->addWidget(new HudSectionTitle(QStringLiteral("description"), QStringLiteral("OPERATIONAL FLIGHT PLAN"), body_));
+    auto* ofp = new QLabel(FlightDetailTexts::ofpLine(repo_, *log), body_);
+    ofp->setObjectName(QStringLiteral("flight-ofp-line"));
+    ofp->setWordWrap(true);
+    column_->addWidget(ofp);
+
+    column_->addWidget(new HudSectionTitle(QStringLiteral("folder"), QStringLiteral("FOLDER ON THE SERVER"), body_));
+    const std::optional<QString> folder = log->folder();
+    if (!folder || folder->isEmpty()) {
+        auto* waiting = new QLabel(repo_.hasPending(id_)
+                                       ? QStringLiteral("Saved on this device. The folder is made when the device reaches the server.")
+                                       : QStringLiteral("The server is making the folder."),
+                                   body_);
+        waiting->setObjectName(QStringLiteral("flight-folder"));
+        waiting->setWordWrap(true);
+        column_->addWidget(waiting);
+    } else {
+        auto* path = new QLabel(*folder, body_);
+        path->setObjectName(QStringLiteral("flight-folder"));
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column_->addWidget(path);
+        if (const std::shared_ptr<ApiClient> client = detailClientOf(this)) {
+            auto* links = new QHBoxLayout;
+            auto* openFolder = new QPushButton(QStringLiteral("Open folder"), body_);
+            openFolder->setObjectName(QStringLiteral("flight-open-folder"));
+            connect(openFolder, &QPushButton::clicked, this, [client, f = *folder] { detailOpenFolder(client, f, {}); });
+            links->addWidget(openFolder);
+            for (const QString& file : {QStringLiteral("track.gpx"), QStringLiteral("track.csv"), QStringLiteral("flight.json")}) {
+                auto* link = new QPushButton(file, body_);
+                link->setObjectName(QStringLiteral("flight-file-") + file);
+                link->setFlat(true);
+                connect(link, &QPushButton::clicked, this, [client, f = *folder, file] { detailOpenFolder(client, f, file); });
+                links->addWidget(link);
+            }
+            links->addStretch();
+            column_->addLayout(links);
+        }
+    }
+
+    note_->show();
+    note_->setEnabled(editable);
+    note_->setValue(log->record().str("note").value_or(QString()));
 }

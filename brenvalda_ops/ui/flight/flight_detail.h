@@ -9,9 +9,20 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
+class AutoField;
 class FlightRecorder;
+class QLabel;
 class QVBoxLayout;
 class Repo;
+
+namespace FlightDetailMap {
+// Shows the recording on the map with a title; the window that owns the map installs it.
+using ShowFlight = std::function<void(QWidget* from, const QString& flightLogId, const QString& title)>;
+void setShowFlight(ShowFlight show);
+const ShowFlight& showFlight();
+} // namespace FlightDetailMap
 
 class FlightDetailScreen : public QWidget {
     Q_OBJECT
@@ -23,13 +34,21 @@ public:
     static bool mayEdit(const Repo& repo, const FlightLog& log);
     void rebuild();
 
+    // The base of a time typed by hand: the event's time, else the first time, else now.
+    static QDateTime setTimeBase(const FlightLog& log, FlightEvent event, const QDateTime& now);
+    // The hand-set time on the base's local day with the picked hour and minute.
+    void setTime(FlightEvent event, const QTime& picked);
+
 private:
     void deleteFlight();
+    void typeTime(FlightEvent event);
 
     Repo& repo_;
     QPointer<FlightRecorder> recorder_;
     QString id_;
     QVBoxLayout* column_ = nullptr;
     QWidget* body_ = nullptr;
+    // The note outlives the rebuilds so that typing in it is not lost.
+    AutoField* note_ = nullptr;
     QTimer rebuildSoon_;
 };
