@@ -1082,6 +1082,12 @@ const WriteRules& WriteRules::standard()
                     return QStringLiteral("you may not tick duty tasks for another person");
             return earlier ? earlier(w) : QString();
         });
+        // People chart: only people managers move a person to another branch, themselves too;
+        // the branches ("peopleChart" of the settings record) keep the office's rule.
+        r.add(Person::recordType, [earlier = r.rule(Person::recordType)](const WriteRequest& w) -> QString {
+            if (w.patch.field(u"chartNode") && !managesPeople(w)) return QStringLiteral("only people managers may move people in the chart");
+            return earlier ? earlier(w) : QString();
+        });
         return r;
     }();
     return rules;
