@@ -162,6 +162,7 @@ TEST_F(IdCardSectionTest, TheOwnIdCardIsPhotographedReadAndRemoved)
     EXPECT_TRUE(answered);
     EXPECT_FALSE(idCardFlag(*section->status(), "front"));
     EXPECT_FALSE(child(section, "id-card-remove"));
+    EXPECT_FALSE(child(section, "id-card-front-picture")) << "no photo left behind from before";
     EXPECT_EQ(IdCardCache::have(), false);
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/id_card_section.png")));
 }

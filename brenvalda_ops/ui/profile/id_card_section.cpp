@@ -120,6 +120,19 @@ TapArea* idCardPhotoSlot(const QString& name, const std::optional<QByteArray>& b
     return slot;
 }
 
+// Empties the layout, the rows inside it too; their widgets go at once from view.
+void idCardClear(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* inner = item->layout()) idCardClear(inner);
+        delete item;
+    }
+}
+
 QLabel* idCardErrorLine(const QString& text)
 {
     auto* l = new QLabel(text);
@@ -245,10 +258,7 @@ void IdCardSection::setBusy(bool on)
 
 void IdCardSection::rebuild()
 {
-    while (QLayoutItem* item = content_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    idCardClear(content_);
     if (!error_.isEmpty()) content_->addWidget(idCardErrorLine(error_));
     if (!status_) return;
     const JsonObject& status = *status_;
@@ -450,10 +460,7 @@ void HealthCardSection::setBusy(bool on)
 
 void HealthCardSection::rebuild()
 {
-    while (QLayoutItem* item = content_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        delete item;
-    }
+    idCardClear(content_);
     if (!error_.isEmpty()) content_->addWidget(idCardErrorLine(error_));
     if (!status_) return;
     TapArea* slot = idCardPhotoSlot(QStringLiteral("health-card-photo"), photo_, QStringLiteral("Take a photo or upload"));
