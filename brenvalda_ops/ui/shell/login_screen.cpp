@@ -155,7 +155,10 @@ QCoro::Task<> LoginScreen::scanQrCode()
     }
     if (!picture || !self) co_return;
     const std::optional<QString> link = QrReader::readBytes(*picture);
-    if (!link) co_return fail(LoginTexts::noQrCode);
+    if (!link) {
+        fail(LoginTexts::noQrCode);
+        co_return;
+    }
     link_->setText(link->trimmed());
     submitLink();
 }
