@@ -11,9 +11,14 @@
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/qr_code_view.h"
+#include "services/qr_reader.h"
+#include "ui/shell/login_screen.h"
+#include "ui/widgets/photo_pick.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -244,6 +249,116 @@ TEST_F(PeopleDevServer, OnlyPeopleManagersMakeAccountsAndOthersCodes)
         status = e.status();
     }
     EXPECT_EQ(status, 400) << "a name is needed";
+}
+
+TEST_F(PeopleDevServer, ASecondDeviceSignsInWithThePictureOfTheShownCode)
+{
+    auto office = officeDevice("sara", JsonArray{"secretary"});
+    server->addUser("luca", "luca-password");
+    store("u-luca", "user", {{"firstName", "Luca"}, {"lastName", "Neri"}});
+    office->syncOnce();
+    auto window = UiTest::shownWindow(800, 900);
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    const PeopleServices services{.repo = &office->repo, .session = &office->session, .sync = &office->sync};
+    auto* page = new PersonDetail(services, QStringLiteral("u-luca"));
+    stack->setRoot(page);
+    settle();
+    Q_EMIT page->findChild<ListEntry*>(QStringLiteral("person-sign-in-qr"))->tapped();
+    SignInQrDialog* qr = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        qr = topLevel<SignInQrDialog>(QStringLiteral("sign-in-qr"));
+        return qr && qr->answer();
+    }));
+    const QString link = toQString(qr->answer()->at("link").as_string());
+    // The code as the screen draws it, photographed: a picture file of the shown widget.
+    auto* code = qr->findChild<QrCodeView*>(QStringLiteral("sign-in-code"));
+    ASSERT_TRUE(code);
+    const QImage shot = code->grab().toImage();
+    EXPECT_EQ(QrReader::read(shot), link);
+    EXPECT_TRUE(shot.save(UiTest::screenshotDir() + QStringLiteral("/sign_in_qr_code.png")));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        shot.save(&buffer, "PNG");
+    }
+    qr->accept();
+    settle();
+
+    // On the phone's sign-in page "Scan QR code" reads a chosen picture; one without a code
+    // signs nobody in.
+    auto phone = device();
+    {
+        LoginScreen login(phone->session);
+        PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("no code here"); });
+        QTest::mouseClick(login.qrButton(), Qt::LeftButton);
+        settle();
+        PhotoSources::setChooser({});
+        auto* message = login.findChild<QLabel*>(QStringLiteral("message-text"));
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->text(), LoginTexts::noQrCode);
+        EXPECT_FALSE(phone->session.isSignedIn());
+    }
+    // The link read from the picture signs the phone in.
+    const std::optional<QString> read = QrReader::readBytes(png);
+    ASSERT_TRUE(read);
+    ASSERT_NO_THROW(finish(phone->session.signInWithLink(*read))->get());
+    EXPECT_EQ(phone->repo.userId(), QStringLiteral("u-luca"));
+}
+
+TEST_F(PeopleDevServer, TheChipsFacePhotoBecomesTheNewPersonsPicture)
+{
+    auto office = officeDevice("sara", JsonArray{"secretary"});
+    auto window = UiTest::shownWindow(800, 900);
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    const PeopleServices services{.repo = &office->repo, .session = &office->session, .sync = &office->sync};
+    auto* card = new NewPersonCard(services);
+    stack->setRoot(card);
+    settle();
+    QString newId;
+    QObject::connect(card, &NewPersonCard::created, [&](const QString& id) { newId = id; });
+
+    QImage face(300, 400, QImage::Format_RGB32);
+    face.fill(QColor(180, 140, 120));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        face.save(&buffer, "JPEG");
+    }
+    IdCardData read;
+    read.firstName = QStringLiteral("Marta");
+    read.lastName = QStringLiteral("Galli");
+    read.birthDate = QStringLiteral("1990-07-04");
+    card->review(read, jpeg);
+    settle();
+    auto* form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("new-person-photo"))) << "the chip's photo above the form";
+    EXPECT_EQ(form->field("birthDate")->text(), "04/07/1990");
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
+    LoginCreatedDialog* login = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (login = topLevel<LoginCreatedDialog>(QStringLiteral("login-created"))); }));
+    login->accept();
+    settle();
+    const std::optional<Person> marta = Lookups::person(office->repo, newId);
+    ASSERT_TRUE(marta);
+    const std::optional<QString> photo = marta->record().str(u"photo");
+    ASSERT_TRUE(photo);
+    const std::optional<QByteArray> stored = office->repo.cachedBlob(*photo);
+    ASSERT_TRUE(stored);
+    const QImage picture = QImage::fromData(*stored);
+    EXPECT_EQ(picture.size(), QSize(300, 300)) << "the centred square";
+
+    // The picture reaches the server with the next synchronisation.
+    office->syncOnce();
+    const auto onServer = server->record(newId.toStdString());
+    ASSERT_TRUE(onServer);
+    EXPECT_TRUE(onServer->fields.contains("photo"));
 }
 
 } // namespace

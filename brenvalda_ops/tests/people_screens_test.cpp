@@ -4,6 +4,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "store_test_support.h"
+#include "ui/people/people_chart.h"
 #include "ui/people/people_screen.h"
 #include "ui/people/sign_in_qr.h"
 #include "ui/profile/my_devices.h"
@@ -11,6 +12,7 @@
 #include "ui/profile/signature_pad.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
 
 #include <QImage>
@@ -74,7 +76,7 @@ TEST_F(PeopleScreens, TheSearchPanelFollowsTheTypedQuery)
 {
     PeopleScreen* screen = showPeople(QStringLiteral("u-pia"));
     EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("people-results")));
-    EXPECT_EQ(screen->findChildren<ListEntry*>(QRegularExpression(QStringLiteral("^people-person-"))).size(), 3);
+    EXPECT_EQ(screen->chart()->canvas()->findChildren<TapArea*>(QRegularExpression(QStringLiteral("^chart-person-"))).size(), 3);
 
     QTest::keyClicks(screen->searchField(), QStringLiteral("   "));
     settle();
@@ -91,8 +93,7 @@ TEST_F(PeopleScreens, TheSearchPanelFollowsTheTypedQuery)
     auto* none = screen->findChild<QLabel*>(QStringLiteral("people-none-found"));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), "No one found");
-    EXPECT_EQ(screen->findChildren<ListEntry*>(QRegularExpression(QStringLiteral("^people-person-"))).size(), 3)
-        << "the list stays under the panel";
+    EXPECT_TRUE(screen->chart()->isVisible()) << "the chart stays under the panel";
 }
 
 TEST_F(PeopleScreens, OnlyPeopleManagersSeeNewPerson)

@@ -82,7 +82,7 @@ TEST_F(RootAppTest, SigningInAgainstTheServerReplacesTheSignInPageByTheShell)
     RootApp& app = makeRoot();
     ASSERT_TRUE(app.showsLogin());
     EXPECT_EQ(app.shell(), nullptr);
-    EXPECT_EQ(app.login()->qrButton(), nullptr) << "no camera, no QR scan";
+    ASSERT_NE(app.login()->qrButton(), nullptr) << "without a camera the code is read from a picture";
     EXPECT_TRUE(app.reconnectBanner()->isHidden());
 
     typeSignIn(app.login(), server->address(), "anna", "pw-anna-1");

@@ -103,6 +103,7 @@ void Server::addRoutes()
     addOfflinePackRoutes(*routes_, *this);
     addManualRoutes(*routes_, *this);
     addLineBookingRoutes(*routes_, *this);
+    addIdCardRoutes(*routes_, *this);
     routes_->finish();
 }
 

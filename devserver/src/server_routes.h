@@ -56,5 +56,7 @@ void addOfflinePackRoutes(Routes& routes, Server& server);
 void addManualRoutes(Routes& routes, Server& server);
 // Line bookings by the office: booking, check-in ticks, documents, moves, cancellations, notices.
 void addLineBookingRoutes(Routes& routes, Server& server);
+// Identity and health cards: photos and number, kept on the server only.
+void addIdCardRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

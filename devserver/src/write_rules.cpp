@@ -1086,6 +1086,12 @@ const WriteRules& WriteRules::standard()
         // server alone (regeneration, weather fetch); a device asks for them by request.
         r.add(QStringLiteral("document"), [](const WriteRequest&) { return QStringLiteral("only the server writes document records"); });
         r.add(QStringLiteral("meteo"), [](const WriteRequest&) { return QStringLiteral("only the server writes weather records"); });
+        // People chart: only people managers move a person to another branch, themselves too;
+        // the branches ("peopleChart" of the settings record) keep the office's rule.
+        r.add(Person::recordType, [earlier = r.rule(Person::recordType)](const WriteRequest& w) -> QString {
+            if (w.patch.field(u"chartNode") && !managesPeople(w)) return QStringLiteral("only people managers may move people in the chart");
+            return earlier ? earlier(w) : QString();
+        });
         return r;
     }();
     return rules;

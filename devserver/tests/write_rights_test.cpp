@@ -1881,3 +1881,45 @@ TEST_F(DevServerWriteRules, OnlyTheRecorderOrAPeopleManagerChoosesOrMergesARecor
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// People chart: a person's branch is set by people managers only, their own included; the
+// branches themselves are the office's settings.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, OnlyPeopleManagersMovePeopleInTheChart)
+{
+    const JsonArray branches{JsonObject{{"id", "company"}, {"name", "Company"}, {"icon", "company"}},
+                             JsonObject{{"id", "n-pilots"}, {"name", "Pilots"}, {"parent", "company"}, {"icon", "flight"}}};
+    const struct {
+        const char* name;
+        const char* writer;
+        const char* type;
+        const char* id;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot moves herself", "pia", "user", "u-pia", {{"chartNode", "n-pilots"}}, "only people managers may move people in the chart"},
+        {"a pilot moves a colleague", "pia", "user", "u-otto", {{"chartNode", "n-pilots"}}, "only people managers may move people in the chart"},
+        {"a pilot changes her own phone beside it", "pia", "user", "u-pia", {{"phone", "+39 1"}, {"chartNode", nullptr}},
+         "only people managers may move people in the chart"},
+        {"a pilot changes the branches", "pia", "settings", "settings", {{"peopleChart", branches}}, "only the office may change \"peopleChart\""},
+        {"the office moves a pilot", "olga", "user", "u-otto", {{"chartNode", "n-pilots"}}, ""},
+        {"the office adds a branch", "olga", "settings", "settings", {{"peopleChart", branches}}, ""},
+        {"a pilot's own phone alone", "pia", "user", "u-pia", {{"phone", "+39 2"}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (" + std::string(c.id) + "): " + c.reason : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, QString::fromLatin1(c.type), QString::fromLatin1(c.id), c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    EXPECT_FALSE(stored.at(QStringLiteral("u-pia")).str(u"chartNode"));
+    EXPECT_EQ(stored.at(QStringLiteral("u-pia")).str(u"phone"), QStringLiteral("+39 2"));
+    EXPECT_EQ(stored.at(QStringLiteral("u-otto")).str(u"chartNode"), QStringLiteral("n-pilots"));
+    ASSERT_NE(stored.at(QStringLiteral("settings")).field(u"peopleChart"), nullptr);
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

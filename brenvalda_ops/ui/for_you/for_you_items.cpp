@@ -1,5 +1,7 @@
 #include "ui/for_you/for_you_items.h"
 
+#include "ui/profile/id_card_section.h"
+
 #include "comms/coc_person.h"
 #include "comms/comms_lookups.h"
 #include "duty/duty_start.h"
@@ -207,7 +209,7 @@ void forYouCompany(Repo& repo, const Person& person, const QDateTime& now, QList
     }
 }
 
-void forYouYou(Repo& repo, const Person& person, const QDateTime& now, QList<ForYouItem>& out)
+void forYouYou(Repo& repo, const Person& person, const QDateTime& now, const ForYouInputs& inputs, QList<ForYouItem>& out)
 {
     const QString today = todayIso(now);
     const SkillTree courses = SkillTree::coursesOf(Lookups::settingsRecord(repo));
@@ -269,6 +271,14 @@ void forYouYou(Repo& repo, const Person& person, const QDateTime& now, QList<For
         item.badge = QString::number(missing.size()) + " missing";
         out.append(item);
     }
+    HealthCardCache::ensure(inputs.client);
+    if (HealthCardCache::have() == false)
+        out.append({.section = QStringLiteral("You"), .icon = QStringLiteral("health_and_safety"),
+                    .title = QStringLiteral("Add your health card (tessera sanitaria photo, in your profile)"), .tab = QStringLiteral("me")});
+    IdCardCache::ensure(inputs.client);
+    if (IdCardCache::have() == false)
+        out.append({.section = QStringLiteral("You"), .icon = QStringLiteral("credit_card"),
+                    .title = QStringLiteral("Add your ID card (front and rear photo, in your profile)"), .tab = QStringLiteral("me")});
 }
 
 } // namespace
@@ -285,7 +295,7 @@ QList<ForYouItem> forYouItems(Repo& repo, const ForYouInputs& inputs)
     }
     forYouMessages(repo, *person, now, out);
     forYouCompany(repo, *person, now, out);
-    forYouYou(repo, *person, now, out);
+    forYouYou(repo, *person, now, inputs, out);
     return out;
 }
 

@@ -11,8 +11,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class ApiClient;
 class QWidget;
 class Repo;
 class UiPrefs;
@@ -43,6 +45,9 @@ struct ForYouInputs {
     UiPrefs* prefs = nullptr;
     // The present moment; the store's wall clock when unset.
     std::optional<QDateTime> now = std::nullopt;
+    // The signed-in person's server client: asks once per run whether the ID and health cards
+    // are stored; their items wait for that answer.
+    std::shared_ptr<ApiClient> client = nullptr;
 };
 
 QList<ForYouItem> forYouItems(Repo& repo, const ForYouInputs& inputs = {});

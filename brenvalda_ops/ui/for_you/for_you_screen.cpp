@@ -1,5 +1,8 @@
 #include "ui/for_you/for_you_screen.h"
 
+#include "services/session.h"
+#include "ui/profile/id_card_section.h"
+
 #include "comms/coc_person.h"
 #include "model/lookups.h"
 #include "model/notification.h"
@@ -101,6 +104,7 @@ ForYouScreen::ForYouScreen(Repo& repo, UiPrefs* prefs, Select onSelect, Clock cl
     l->addWidget(title);
     builder_ = new RepoBuilder(&repo_, [this] { return build(); });
     l->addWidget(builder_, 1);
+    connect(&CardCacheNotifier::instance(), &CardCacheNotifier::changed, builder_, &RepoBuilder::scheduleRebuild);
 }
 
 QDateTime ForYouScreen::now() const
@@ -137,7 +141,9 @@ QWidget* ForYouScreen::build()
     if (!prefs)
         if (AppServices* services = AppScope::of(this)) prefs = &services->uiPrefs();
     const QSet<QString> hiddenKeys = HiddenItems::of(person);
-    const QList<ForYouItem> items = forYouItems(repo_, {.prefs = prefs, .now = t});
+    std::shared_ptr<ApiClient> client;
+    if (AppServices* services = AppScope::of(this)) client = services->session().client();
+    const QList<ForYouItem> items = forYouItems(repo_, {.prefs = prefs, .now = t, .client = client});
     QList<ForYouItem> hidden, visible, undated;
     for (const ForYouItem& item : items) {
         if (HiddenItems::isHidden(hiddenKeys, item)) {

@@ -2,6 +2,8 @@
 
 #include "model/lookups.h"
 #include "services/api_client.h"
+#include "services/image_prep.h"
+#include "util/dates.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
@@ -13,6 +15,8 @@
 #include "ui/widgets/message_bar.h"
 
 #include <QClipboard>
+#include <QCoroFuture>
+#include <QtConcurrent>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -290,10 +294,24 @@ NewPersonCard::NewPersonCard(PeopleServices services, QWidget* parent) : QWidget
     layout->addWidget(without, 0, Qt::AlignLeft);
 }
 
-QCoro::Task<> NewPersonCard::withoutIdCard()
+NewPersonForm newPersonFormOf(const IdCardData& data)
+{
+    NewPersonForm f;
+    f.firstName = data.firstName;
+    f.lastName = data.lastName;
+    f.birthDate = data.birthDate ? formDate(*data.birthDate) : QString();
+    f.birthPlace = data.birthPlace;
+    f.taxCode = data.fiscalCode.value_or(QString());
+    return f;
+}
+
+QCoro::Task<> NewPersonCard::withoutIdCard() { co_await review(IdCardData{}, std::nullopt); }
+
+QCoro::Task<> NewPersonCard::review(IdCardData data, std::optional<QByteArray> photo)
 {
     QPointer<NewPersonCard> self(this);
-    auto* dialog = new NewPersonDialog({}, window());
+    const std::optional<QByteArray> shown = data.hasName() ? photo : std::nullopt;
+    auto* dialog = new NewPersonDialog(newPersonFormOf(data), shown, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The form goes with the dialog; its texts are read as it closes.
     auto typed = std::make_shared<NewPersonForm>();
@@ -306,10 +324,10 @@ QCoro::Task<> NewPersonCard::withoutIdCard()
         Q_EMIT finished();
         co_return;
     }
-    co_await create(*typed);
+    co_await create(*typed, photo);
 }
 
-QCoro::Task<> NewPersonCard::create(NewPersonForm form)
+QCoro::Task<> NewPersonCard::create(NewPersonForm form, std::optional<QByteArray> photo)
 {
     QPointer<NewPersonCard> self(this);
     const auto end = [&] {
@@ -353,6 +371,14 @@ QCoro::Task<> NewPersonCard::create(NewPersonForm form)
         return v && v->is_string() ? toQString(v->as_string()) : QString();
     };
     const QString userId = text("userId");
+    if (photo && !userId.isEmpty() && services_.repo) {
+        const QByteArray face = *photo;
+        QFuture<std::optional<QByteArray>> squared = QtConcurrent::run([face] { return prepareProfilePhoto(face); });
+        const std::optional<QByteArray> jpeg = co_await squared;
+        if (!self) co_return;
+        // A picture that does not decode is left out; the account exists without it.
+        if (jpeg) services_.repo->patch(Person::recordType, userId, {{"photo", toJson(services_.repo->addBlob(*jpeg, QStringLiteral("image/jpeg")))}});
+    }
     Q_EMIT created(userId);
     const QString email = form.privateEmail.trimmed();
     auto* login = new LoginCreatedDialog(text("username"), text("password"), email, window());

@@ -5,6 +5,7 @@
 
 #include "model/person.h"
 #include "model/record_lookup.h"
+#include "personnel/id_card.h"
 #include "util/json.h"
 
 #include <QCoro/QCoroTask>
@@ -39,6 +40,8 @@ struct NewPersonForm {
 };
 // The body of POST /api/admin/users.
 JsonObject accountRequest(const NewPersonForm& form);
+// The form's texts from what a card gave: the dates day/month/year, the weight "80".
+NewPersonForm newPersonFormOf(const IdCardData& data);
 
 // The review form "New person".
 class NewPersonDialog : public QDialog {
@@ -81,8 +84,11 @@ public:
 
     // The review form from an empty card, the creation and the login dialog.
     QCoro::Task<> withoutIdCard();
-    // Creates the account from a filled form (the steps after "Create account").
-    QCoro::Task<> create(NewPersonForm form);
+    // Creates the account from a filled form (the steps after "Create account"); a photo read
+    // from the card's chip becomes the new person's profile picture.
+    QCoro::Task<> create(NewPersonForm form, std::optional<QByteArray> photo = std::nullopt);
+    // The review form filled from what a card gave, with the chip's face photo when there is one.
+    QCoro::Task<> review(IdCardData data, std::optional<QByteArray> photo);
 
 Q_SIGNALS:
     // After the account was made: its user id.

@@ -7,7 +7,11 @@
 #include "model/lookups.h"
 #include "services/app_services.h"
 #include "services/repo.h"
+#include "ui/people/people_chart.h"
+#include "ui/people/person_photo.h"
+#include "ui/profile/photo_menu.h"
 #include "ui/people/people_search.h"
+#include "ui/people/people_skills.h"
 #include "ui/people/sign_in_qr.h"
 #include "ui/people/sign_in_mail.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -16,14 +20,18 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
+#include "ui/widgets/tap_area.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/scope_marks.h"
 #include "ui/widgets/section_card.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,16 +39,6 @@ namespace {
 std::optional<Person> peopleViewer(const Repo& repo) { return Lookups::person(repo, repo.userId()); }
 
 bool isPeopleManager(const std::optional<Person>& p) { return p && PersonAccess::can(p->record(), Access::managePeople); }
-
-ListEntry* personRow(const Person& p, const QString& key)
-{
-    QStringList roles;
-    for (UserRole r : p.roles()) roles << label(r);
-    auto* row = new ListEntry(p.fullName(), {.icon = QStringLiteral("person"), .subtitle = roles.join(QStringLiteral(", ")),
-                                             .dense = true});
-    row->setObjectName(key + p.id());
-    return row;
-}
 
 // The app's session and synchronisation, looked up once the page is in a window.
 PeopleServices peopleResolved(const QWidget* w, PeopleServices s)
@@ -90,50 +88,83 @@ PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(p
     search_->setObjectName(QStringLiteral("people-search"));
     search_->setPlaceholderText(QStringLiteral("Search by name"));
     search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(12, 4, 12, 4);
-    row->addWidget(search_);
-    layout->addLayout(row);
-    builder_ = new RepoBuilder(services_.repo, [this] { return build(); });
+    searchRow_ = new QHBoxLayout;
+    searchRow_->setContentsMargins(12, 4, 12, 4);
+    searchRow_->setSpacing(8);
+    searchRow_->addWidget(search_);
+    layout->addLayout(searchRow_);
+    const bool manager = isPeopleManager(peopleViewer(*services_.repo));
+    if (manager) setSkills({});
+    // The chart fills the rest; the search results float over its top.
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("people-chart-area"));
+    auto* grid = new QGridLayout(area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    chart_ = new PeopleChart(services_.repo, {.openPerson = [this](const QString& id) { openPerson(id); }});
+    grid->addWidget(chart_, 0, 0);
+    builder_ = new RepoBuilder(services_.repo, [this] { return buildResults(); });
     builder_->setWatchedTypes({Person::recordType});
-    layout->addWidget(builder_, 1);
+    auto* results = new QWidget;
+    auto* resultsLayout = new QHBoxLayout(results);
+    resultsLayout->setContentsMargins(12, 0, 12, 0);
+    resultsLayout->addWidget(builder_);
+    results->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    grid->addWidget(results, 0, 0, Qt::AlignTop);
+    layout->addWidget(area, 1);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
         query_ = t.trimmed();
+        chart_->setQuery(query_);
         builder_->scheduleRebuild();
     });
 }
 
-QWidget* PeopleScreen::build()
+void PeopleScreen::setSkills(const QSet<QString>& skills)
 {
-    auto* body = new PageBody(900);
-    const QList<Person> everybody = Lookups::people(*services_.repo);
-    if (!query_.isEmpty()) {
-        auto* found = new SectionCard(QString(), {});
-        found->setObjectName(QStringLiteral("people-results"));
-        const QList<Person> best = PeopleSearch::closestPeople(everybody, query_);
-        if (best.isEmpty()) {
-            auto* none = new QLabel(QStringLiteral("No one found"));
-            none->setObjectName(QStringLiteral("people-none-found"));
-            found->addWidget(none);
-        }
-        for (const Person& p : best) {
-            ListEntry* r = personRow(p, QStringLiteral("people-found-"));
-            const QString id = p.id();
-            connect(r, &TapArea::tapped, this, [this, id] { openPerson(id); });
-            found->addWidget(r);
-        }
-        body->addWidget(found);
+    skills_ = skills;
+    if (skillsButton_) skillsButton_->deleteLater();
+    QPointer<PeopleScreen> self(this);
+    auto* button = new SkillsFilterButton(services_.repo, skills_, [self](QSet<QString> picked) {
+        if (self) self->setSkills(picked);
+    });
+    skillsButton_ = button;
+    searchRow_->addWidget(button);
+    if (chart_) chart_->setSkills(skills_);
+}
+
+QWidget* PeopleScreen::buildResults()
+{
+    auto* holder = new QWidget;
+    auto* col = new QVBoxLayout(holder);
+    col->setContentsMargins(0, 0, 0, 0);
+    if (query_.isEmpty()) {
+        holder->setFixedHeight(0);
+        return holder;
     }
-    // Everybody, as the chart shows them, by name.
-    auto* all = new SectionCard(QStringLiteral("Everybody"), {.icon = QStringLiteral("groups")});
-    for (const Person& p : everybody) {
-        ListEntry* r = personRow(p, QStringLiteral("people-person-"));
+    auto* found = new QFrame;
+    found->setObjectName(QStringLiteral("people-results"));
+    found->setStyleSheet(QStringLiteral("#people-results { background: #2b2f36; border-radius: 8px; } #people-results QLabel { color: white; }"));
+    auto* list = new QVBoxLayout(found);
+    list->setContentsMargins(4, 4, 4, 4);
+    list->setSpacing(0);
+    const QList<Person> best = PeopleSearch::closestPeople(Lookups::people(*services_.repo), query_);
+    if (best.isEmpty()) {
+        auto* none = new QLabel(QStringLiteral("No one found"));
+        none->setObjectName(QStringLiteral("people-none-found"));
+        none->setContentsMargins(10, 8, 10, 8);
+        list->addWidget(none);
+    }
+    for (const Person& p : best) {
+        auto* row = new ListEntry(p.fullName(), {.dense = true});
+        row->setObjectName(QStringLiteral("people-found-") + p.id());
         const QString id = p.id();
-        connect(r, &TapArea::tapped, this, [this, id] { openPerson(id); });
-        all->addWidget(r);
+        connect(row, &TapArea::tapped, this, [this, id] {
+            search_->clearFocus();
+            openPerson(id);
+        });
+        list->addWidget(row);
     }
-    body->addWidget(all);
-    return body;
+    col->addWidget(found);
+    return holder;
 }
 
 void PeopleScreen::openPerson(const QString& userId) { pushPage(this, new PersonDetail(services_, userId)); }
@@ -166,7 +197,20 @@ QWidget* PersonDetail::build()
         return new PageScaffold(QStringLiteral("Not found"), none);
     }
     const std::optional<Person> viewer = peopleViewer(*services_.repo);
-    auto* body = new PageBody(720);
+    auto* body = new PageBody(600);
+    body->columnLayout()->addSpacing(12);
+    // The avatar opens the photo; people managers change it from the camera button.
+    auto* avatarTap = new TapArea;
+    avatarTap->setObjectName(QStringLiteral("person-avatar-tap"));
+    auto* avatarRow = new QHBoxLayout(avatarTap);
+    avatarRow->setContentsMargins(0, 0, 0, 0);
+    if (isPeopleManager(viewer)) avatarRow->addWidget(ProfilePhoto::avatarWithMenu(services_.repo, *person, 160, {.forOthers = true}));
+    else avatarRow->addWidget(new PersonAvatar(services_.repo, &person->record(), 160, person->fullName()));
+    connect(avatarTap, &TapArea::tapped, this, [this] {
+        if (const std::optional<Person> p = Lookups::person(*services_.repo, userId_)) showPersonPhoto(this, services_.repo, *p);
+    });
+    body->addWidget(avatarTap);
+    body->columnLayout()->setAlignment(avatarTap, Qt::AlignHCenter);
     auto* name = new QLabel(person->fullName());
     name->setObjectName(QStringLiteral("person-name"));
     QFont f = name->font();

@@ -6,10 +6,12 @@
 #include "model/person.h"
 #include "ui/people/new_person.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
 
+class PeopleChart;
 class QLineEdit;
 class QVBoxLayout;
 class RepoBuilder;
@@ -24,16 +26,23 @@ public:
     explicit PeopleScreen(PeopleServices services, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return search_; }
+    PeopleChart* chart() const { return chart_; }
+    const QSet<QString>& selectedSkills() const { return skills_; }
     // Opens the new-person card in a sheet (people managers).
     void openNewPerson();
 
 private:
-    QWidget* build();
+    QWidget* buildResults();
     void openPerson(const QString& userId);
+    void setSkills(const QSet<QString>& skills);
 
     PeopleServices services_;
     QString query_;
+    QSet<QString> skills_;
     QLineEdit* search_;
+    class QHBoxLayout* searchRow_;
+    QWidget* skillsButton_ = nullptr;
+    PeopleChart* chart_ = nullptr;
     RepoBuilder* builder_;
 };
 

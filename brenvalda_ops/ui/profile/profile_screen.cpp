@@ -18,6 +18,8 @@
 #include "ui/profile/alarm_tone.h"
 #include "ui/profile/change_password.h"
 #include "ui/profile/duty_time.h"
+#include "ui/profile/id_card_section.h"
+#include "ui/profile/photo_menu.h"
 #include "ui/profile/op_prefs.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/auto_field.h"
@@ -179,8 +181,7 @@ QWidget* ProfileScreen::build()
     auto* header = new QWidget;
     auto* hcol = new QVBoxLayout(header);
     hcol->setAlignment(Qt::AlignHCenter);
-    auto* avatar = new PersonAvatar(&repo_, &me->record(), 112, me->fullName());
-    hcol->addWidget(avatar, 0, Qt::AlignHCenter);
+    hcol->addWidget(ProfilePhoto::avatarWithMenu(&repo_, *me, 112), 0, Qt::AlignHCenter);
     auto* name = profileText(me->fullName(), "headline");
     name->setObjectName(QStringLiteral("profile-name"));
     name->setAlignment(Qt::AlignHCenter);
@@ -255,7 +256,7 @@ void ProfileScreen::openEntry(const QString& title)
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me) return;
     QWidget* page = nullptr;
-    if (title == u"Personal data") page = makeProfileSubPage(title, new PersonalSection(repo_));
+    if (title == u"Personal data") page = makeProfileSubPage(title, new PersonalSection(repo_, services() ? &services()->session() : nullptr));
     else if (title == u"Contacts") page = makeProfileSubPage(title, new ContactsSection(repo_));
     else if (title == u"Signature") {
         auto* card = new SectionCard(QStringLiteral("Signature"), {.icon = QStringLiteral("draw")});
@@ -421,6 +422,23 @@ SectionCard* makePrivateDetailsCard(const Person& person, PersonSave save, const
                                  privateDetailLabel(QStringLiteral("emergency.phone")));
     card->addWidget(rowOf({{field("emergency.relation", QStringLiteral("e.g. wife, father")), 1}, {phone, 1}}));
     return card;
+}
+
+PersonalSection::PersonalSection(Repo& repo, Session* session, QWidget* parent) : PersonalSection(repo, parent)
+{
+    // Made once: they keep what the server gave them while the store changes.
+    layout()->addWidget(new IdCardSection(session));
+    Repo* store = &repo;
+    const auto taxCode = [store] {
+        const std::optional<Person> me = Lookups::person(*store, store->userId());
+        return me ? me->personal("taxCode") : QString();
+    };
+    const auto storeTaxCode = [store](const QString& code) {
+        const QString trimmed = code.trimmed().toUpper();
+        if (const std::optional<QString> me = store->userId())
+            store->patch(Person::recordType, *me, {{"taxCode", trimmed.isEmpty() ? Json(nullptr) : toJson(trimmed)}});
+    };
+    layout()->addWidget(new HealthCardSection(session, taxCode, storeTaxCode));
 }
 
 PersonalSection::PersonalSection(Repo& repo, QWidget* parent) : QWidget(parent)

@@ -52,6 +52,8 @@ class PersonalSection : public QWidget {
     Q_OBJECT
 public:
     explicit PersonalSection(Repo& repo, QWidget* parent = nullptr);
+    // With the identity and health card sections, which keep the cards on the server.
+    PersonalSection(Repo& repo, Session* session, QWidget* parent = nullptr);
 };
 
 using PersonSave = std::function<void(const QString& key, const Json& value)>;

@@ -1,10 +1,12 @@
 #include "ui/shell/login_screen.h"
 
 #include "services/api_exception.h"
+#include "services/qr_reader.h"
 #include "services/session.h"
 #include "services/store/store_file.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/photo_pick.h"
 #include "ui/widgets/small_marks.h"
 
 #include <QFormLayout>
@@ -109,13 +111,11 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     linkButton_->setObjectName(QStringLiteral("sign-in-link"));
     linkButton_->setProperty("outlined", true);
     column->addWidget(linkButton_);
-    if (options_.cameraAvailable) {
-        // The scanner itself needs a camera back end this build does not carry.
-        qr_ = new QPushButton(LoginTexts::scanQr, card);
-        qr_->setObjectName(QStringLiteral("scan-qr"));
-        qr_->setProperty("outlined", true);
-        column->addWidget(qr_);
-    }
+    // Without a camera the code is read from a picture of it (a photo or a screenshot).
+    qr_ = new QPushButton(LoginTexts::scanQr, card);
+    qr_->setObjectName(QStringLiteral("scan-qr"));
+    qr_->setProperty("outlined", true);
+    column->addWidget(qr_);
 
     column->addSpacing(8);
     auto* help = new QLabel(LoginTexts::emailHelp, card);
@@ -139,6 +139,28 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     connect(linkButton_, &QPushButton::clicked, this, &LoginScreen::submitLink);
     connect(link_, &QLineEdit::returnPressed, this, &LoginScreen::submitLink);
     connect(email_, &QPushButton::clicked, this, &LoginScreen::askForEmailLink);
+    connect(qr_, &QPushButton::clicked, this, [this] { scanQrCode(); });
+}
+
+QCoro::Task<> LoginScreen::scanQrCode()
+{
+    if (busy_) co_return;
+    QPointer<LoginScreen> self(this);
+    std::optional<QByteArray> picture;
+    try {
+        picture = co_await PhotoSources::choose(this);
+    } catch (const std::exception& e) {
+        if (self) fail(QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!picture || !self) co_return;
+    const std::optional<QString> link = QrReader::readBytes(*picture);
+    if (!link) {
+        fail(LoginTexts::noQrCode);
+        co_return;
+    }
+    link_->setText(link->trimmed());
+    submitLink();
 }
 
 void LoginScreen::showNotice()

@@ -1,9 +1,9 @@
 #pragma once
 
 // The sign-in page: the company server's address, user name and password; a sign-in link
-// pasted from an e-mail or another device; a link sent by e-mail on request. The QR scan is
-// offered only where a camera exists. Nothing is kept before the server accepts the sign-in,
-// and every failure is shown as a message.
+// pasted from an e-mail or another device, or read from a picture of its QR code; a link sent by
+// e-mail on request. Nothing is kept before the server accepts the sign-in, and every failure
+// is shown as a message.
 
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +30,7 @@ inline const QString linkLabel = QStringLiteral("Sign-in link");
 inline const QString linkHint = QStringLiteral("Paste the link from the e-mail or the other device");
 inline const QString linkButton = QStringLiteral("Sign in with a link");
 inline const QString scanQr = QStringLiteral("Scan QR code");
+inline const QString noQrCode = QStringLiteral("No QR code found in this picture");
 inline const QString emailLink = QStringLiteral("E-mail me a sign-in link");
 inline const QString emailHelp =
     QStringLiteral("Enter the server address and your user name or e-mail address, then ask for a link.");
@@ -44,7 +45,7 @@ QString otherServer(const ServerSwitch& change);
 } // namespace LoginTexts
 
 struct LoginOptions {
-    // A camera to scan a QR code with; this machine has none, so the scan stays hidden.
+    // A camera to scan a QR code with; without one "Scan QR code" reads a picture of the code.
     bool cameraAvailable = false;
     QString initialServer{};
 };
@@ -77,6 +78,8 @@ private:
     QCoro::Task<> runSignIn();
     QCoro::Task<> runLink();
     QCoro::Task<> runEmail();
+    // Reads the sign-in link from a picture of the code and signs in with it.
+    QCoro::Task<> scanQrCode();
     // Asks before the store leaves its server for the one at the address: nullopt when the
     // person cancelled, else whether the sign-in may leave the other server.
     QCoro::Task<std::optional<bool>> confirmServer(QString address);

@@ -1,0 +1,158 @@
+// The card scanner page: frames of a camera read at most four times a second, the scan ending
+// on its own once the CAN is agreed, "Type instead" and leaving the page; and this build, which
+// has no camera, showing why.
+#include "ui/people/card_scanner.h"
+#include "ui/widgets/page_stack.h"
+#include "ui_test_support.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CardScannerScript final : TextRecognizer {
+    QStringList script;
+    int frames = 0;
+    bool available() const override { return true; }
+    QString read(const QByteArray&, int, int, int, int, const QString&) override
+    {
+        return script.value(qMin<qsizetype>(frames++, script.size() - 1));
+    }
+};
+
+struct CardScannerFakeCamera final : CardCamera {
+    std::function<void(const CameraFrame&)> onFrame;
+    bool* released;
+    bool torch = false;
+    explicit CardScannerFakeCamera(bool* released) : released(released) {}
+    QCoro::Task<> open() override { co_return; }
+    QWidget* preview() override { return nullptr; }
+    void startFrames(std::function<void(const CameraFrame&)> f) override { onFrame = std::move(f); }
+    void stopFrames() override { onFrame = nullptr; }
+    void release() override { *released = true; }
+    void setTorch(bool on) override { torch = on; }
+};
+
+CameraFrame cardScannerFrame()
+{
+    CameraFrame frame;
+    frame.width = 4;
+    frame.height = 2;
+    frame.planes << CameraFrame::Plane{QByteArray(32, '\x40'), 16};
+    return frame;
+}
+
+class CardScannerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto recognizer = std::make_unique<CardScannerScript>();
+        script = recognizer.get();
+        plugins.add(std::move(recognizer));
+        CardScannerPlatform::textPlugins() = &plugins;
+        CardScannerPlatform::clock() = [this] { return now; };
+        window = UiTest::shownWindow(600, 800);
+        stack = new PageStack(window.get());
+        stack->resize(window->size());
+        stack->show();
+        stack->setRoot(new QWidget);
+    }
+    void TearDown() override
+    {
+        // Empty: the build's own camera (none) and clock again.
+        CardScannerPlatform::cameraFactory() = {};
+        CardScannerPlatform::textPlugins() = nullptr;
+        CardScannerPlatform::clock() = {};
+        window.reset();
+    }
+
+    // Opens the scanner with a fake camera; the camera stays the page's.
+    CardScanner* openWithCamera()
+    {
+        CardScannerPlatform::cameraFactory() = [this] {
+            auto c = std::make_unique<CardScannerFakeCamera>(&released);
+            camera = c.get();
+            return c;
+        };
+        return open();
+    }
+    CardScanner* open()
+    {
+        auto* page = new CardScanner;
+        result = page->result();
+        pushPage(stack, page);
+        UiTest::pump();
+        return page;
+    }
+
+    PluginRegistry plugins;
+    CardScannerScript* script = nullptr;
+    CardScannerFakeCamera* camera = nullptr;
+    bool released = false;
+    qint64 now = 1'800'000'000'000;
+    std::unique_ptr<QWidget> window;
+    PageStack* stack = nullptr;
+    ModalResult<IdCardData> result;
+};
+
+} // namespace
+
+TEST_F(CardScannerTest, FramesAreReadFourTimesASecondUntilTheCanIsAgreed)
+{
+    script->script = {"nothing to read here"};
+    CardScanner* page = openWithCamera();
+    ASSERT_TRUE(camera && camera->onFrame);
+    EXPECT_TRUE(page->findChild<QToolButton*>(QStringLiteral("card-scanner-light")));
+    // Two seconds of a camera at 30 frames a second.
+    for (int i = 0; i < 60; ++i) {
+        now = 1'800'000'000'000 + i * 1000 / 30;
+        camera->onFrame(cardScannerFrame());
+    }
+    EXPECT_EQ(page->framesRead(), 8) << "one frame in every 250 ms";
+    EXPECT_EQ(script->frames, 8);
+    EXPECT_FALSE(result.isDone());
+
+    // The front of a card: three agreeing readings of the CAN end the scan without the back.
+    script->script = {"COGNOME\nROSSI\nMARIO\n123456"};
+    script->frames = 0;
+    for (int i = 0; i < 10 && !result.isDone(); ++i) {
+        now += 300;
+        if (camera && camera->onFrame) camera->onFrame(cardScannerFrame());
+    }
+    ASSERT_TRUE(result.isDone());
+    EXPECT_EQ(script->frames, 3);
+    EXPECT_TRUE(released) << "the camera is let go";
+    UiTest::pump();
+    EXPECT_NE(stack->top(), page) << "the page closed itself";
+}
+
+TEST_F(CardScannerTest, WithoutACameraOnlyTypeInsteadLeavesWithAnEmptyCard)
+{
+    CardScanner* page = open();
+    UiTest::waitUntil([&] { return !page->cameraError().isEmpty(); }, 2000);
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("card-scanner-hint"))->text(),
+              "The camera could not be opened (No camera found on this device.).");
+    EXPECT_FALSE(page->findChild<QToolButton*>(QStringLiteral("card-scanner-light")));
+    EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/card_scanner_no_camera.png")));
+    page->findChild<QPushButton*>(QStringLiteral("card-scanner-type"))->click();
+    UiTest::pump();
+    ASSERT_TRUE(result.isDone());
+    IdCardData empty;
+    EXPECT_EQ(result.await_resume(), std::optional<IdCardData>(empty)) << "names and place empty, nothing else";
+}
+
+TEST_F(CardScannerTest, LeavingThePageGivesNothingAndStopsTheCamera)
+{
+    script->script = {"COGNOME\nROSSI"};
+    CardScanner* page = openWithCamera();
+    camera->onFrame(cardScannerFrame());
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("card-scanner-hint"))->text().left(20), "Hold the front of th");
+    popPage(page);
+    UiTest::pump();
+    ASSERT_TRUE(result.isDone());
+    EXPECT_FALSE(result.await_resume().has_value());
+    EXPECT_TRUE(released);
+}

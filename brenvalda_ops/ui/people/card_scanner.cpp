@@ -1,0 +1,285 @@
+#include "ui/people/card_scanner.h"
+
+#include "ui/widgets/material_icon.h"
+#include "util/dates.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include <stdexcept>
+
+namespace {
+
+class CardScannerNoCamera final : public CardCamera {
+public:
+    QCoro::Task<> open() override
+    {
+        throw std::runtime_error("No camera found on this device.");
+        co_return;
+    }
+    QWidget* preview() override { return nullptr; }
+    void startFrames(std::function<void(const CameraFrame&)>) override {}
+    void stopFrames() override {}
+    void release() override {}
+    void setTorch(bool) override { throw std::runtime_error("no torch"); }
+};
+
+// The ID-1 card's outline over the preview, the rest darkened.
+class CardFramePainter final : public QWidget {
+public:
+    CardFramePainter()
+    {
+        setObjectName(QStringLiteral("card-frame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    static QRectF frameIn(const QSizeF& area)
+    {
+        const double w = area.width() * 0.88;
+        const double h = w * 54 / 85.6;
+        return {(area.width() - w) / 2, (area.height() - h) / 2, w, h};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outside;
+        outside.addRect(rect());
+        QPainterPath card;
+        card.addRoundedRect(frameIn(size()), 14, 14);
+        p.fillPath(outside.subtracted(card), QColor(0, 0, 0, int(0.55 * 255)));
+        p.setPen(QPen(Qt::white, 3));
+        p.drawPath(card);
+    }
+};
+
+qint64 cardScannerLongAgo() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(); }
+
+} // namespace
+
+namespace CardScannerPlatform {
+
+CameraFactory& cameraFactory()
+{
+    static CameraFactory factory = [] { return std::make_unique<CardScannerNoCamera>(); };
+    return factory;
+}
+
+const PluginRegistry*& textPlugins()
+{
+    static const PluginRegistry* plugins = nullptr;
+    return plugins;
+}
+
+std::function<qint64()>& clock()
+{
+    static std::function<qint64()> now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return now;
+}
+
+} // namespace CardScannerPlatform
+
+CardScanner::CardScanner(QWidget* parent)
+    : PageScaffold(QStringLiteral("Scan identity card"), new QWidget, parent), lastFrame_(cardScannerLongAgo())
+{
+    setObjectName(QStringLiteral("card-scanner"));
+    titleBar()->setStyleSheet(QStringLiteral("background: black; color: white;"));
+    auto* col = new QVBoxLayout(body());
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    area_ = new QWidget;
+    area_->setObjectName(QStringLiteral("card-scanner-area"));
+    area_->setStyleSheet(QStringLiteral("#card-scanner-area { background: black; }"));
+    area_->setAttribute(Qt::WA_StyledBackground);
+    auto* stack = new QStackedLayout(area_);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    auto* content = new QWidget;
+    areaLayout_ = new QVBoxLayout(content);
+    areaLayout_->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new QProgressBar;
+    spinner->setObjectName(QStringLiteral("card-scanner-waiting"));
+    spinner->setRange(0, 0);
+    spinner->setFixedWidth(120);
+    spinner_ = spinner;
+    areaLayout_->addWidget(spinner_, 0, Qt::AlignCenter);
+    stack->addWidget(new CardFramePainter);
+    stack->addWidget(content);
+    col->addWidget(area_, 1);
+
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("card-scanner-panel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#card-scanner-panel { background: black; } #card-scanner-panel QLabel { color: white; }"));
+    auto* pcol = new QVBoxLayout(panel);
+    hint_ = new QLabel;
+    hint_->setObjectName(QStringLiteral("card-scanner-hint"));
+    hint_->setWordWrap(true);
+    hint_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.7);"));
+    pcol->addWidget(hint_);
+    chips_ = new QWidget;
+    new QHBoxLayout(chips_);
+    pcol->addWidget(chips_);
+    auto* type = new QPushButton(QStringLiteral("Type instead"));
+    type->setObjectName(QStringLiteral("card-scanner-type"));
+    connect(type, &QPushButton::clicked, this, &CardScanner::typeInstead);
+    pcol->addWidget(type, 0, Qt::AlignRight);
+    col->addWidget(panel);
+    rebuildPanel();
+    openCamera();
+}
+
+CardScanner::~CardScanner()
+{
+    finished_ = true;
+    stopCamera();
+    result_.complete(std::nullopt);
+}
+
+QCoro::Task<> CardScanner::openCamera()
+{
+    QPointer<CardScanner> self(this);
+    const CardScannerPlatform::CameraFactory& factory = CardScannerPlatform::cameraFactory();
+    std::unique_ptr<CardCamera> camera = factory ? factory() : std::make_unique<CardScannerNoCamera>();
+    try {
+        co_await camera->open();
+        if (!self || finished_) {
+            camera->release();
+            co_return;
+        }
+        camera_ = std::move(camera);
+        spinner_->hide();
+        if (QWidget* preview = camera_->preview()) areaLayout_->addWidget(preview, 1);
+        torch_ = new QToolButton;
+        torch_->setObjectName(QStringLiteral("card-scanner-light"));
+        torch_->setToolTip(QStringLiteral("Light"));
+        torch_->setIcon(materialIcon(QStringLiteral("flash_off"), Qt::white));
+        connect(torch_, &QToolButton::clicked, this, [this] {
+            if (!camera_) return;
+            try {
+                camera_->setTorch(!light_);
+                light_ = !light_;
+                torch_->setIcon(materialIcon(light_ ? QStringLiteral("flash_on") : QStringLiteral("flash_off"), Qt::white));
+            } catch (const std::exception&) {
+            }
+        });
+        addAction(torch_);
+        camera_->startFrames([self](const CameraFrame& frame) {
+            if (self) self->handleFrame(frame);
+        });
+    } catch (const std::exception& e) {
+        if (!self) co_return;
+        cameraError_ = QStringLiteral("The camera could not be opened (") + QString::fromUtf8(e.what()) + QStringLiteral(").");
+        spinner_->hide();
+        rebuildPanel();
+    }
+    if (self) Q_EMIT cameraSettled();
+}
+
+void CardScanner::handleFrame(const CameraFrame& frame)
+{
+    const std::function<qint64()>& clock = CardScannerPlatform::clock();
+    const qint64 now = clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+    if (busy_ || finished_ || now - lastFrame_ < 250) return;
+    busy_ = true;
+    lastFrame_ = now;
+    if (!camera_) {
+        busy_ = false;
+        return;
+    }
+    ++framesRead_;
+    try {
+        const QString text = TextReader::read(CardScannerPlatform::textPlugins(), frame, camera_->sensorOrientation());
+        scan_.add(text);
+        rebuildPanel();
+        if (scan_.hasKey()) {
+            busy_ = false;
+            finish();
+            return;
+        }
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "card scan frame: " + QString::fromUtf8(e.what());
+    }
+    busy_ = false;
+}
+
+void CardScanner::stopCamera()
+{
+    if (!camera_) return;
+    try {
+        camera_->stopFrames();
+    } catch (...) {
+    }
+    camera_->release();
+    camera_.reset();
+}
+
+void CardScanner::finish()
+{
+    if (finished_) return;
+    finished_ = true;
+    stopCamera();
+    result_.complete(scan_.data());
+    popPage(this);
+}
+
+void CardScanner::typeInstead()
+{
+    if (finished_) return;
+    finished_ = true;
+    stopCamera();
+    result_.complete(scan_.data());
+    popPage(this);
+}
+
+void CardScanner::rebuildPanel()
+{
+    const QMap<CardField, QString> agreed = scan_.confirmed();
+    if (!cameraError_.isEmpty()) hint_->setText(cameraError_);
+    else if ((agreed.contains(CardField::number) || agreed.contains(CardField::birth)) && !agreed.contains(CardField::can))
+        hint_->setText(QStringLiteral("Hold the card inside the frame. The code lines on the back give the card number and dates."));
+    else
+        hint_->setText(QStringLiteral("Hold the front of the card inside the frame, flat and in good light. If the CAN is not found, turn "
+                                      "the card to the back."));
+    QLayout* row = chips_->layout();
+    while (QLayoutItem* item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const CardField field : {CardField::can, CardField::number, CardField::birth, CardField::expiry}) {
+        const bool done = agreed.contains(field);
+        QString value = agreed.value(field);
+        if (field == CardField::birth || field == CardField::expiry) value = formDate(value);
+        auto* chip = new QLabel((done ? QStringLiteral("✓ ") + label(field) + QStringLiteral(": ") + value
+                                      : QStringLiteral("○ ") + label(field)));
+        chip->setObjectName(QStringLiteral("card-chip-") + label(field));
+        chip->setProperty("agreed", done);
+        chip->setStyleSheet(done ? QStringLiteral("color: #66bb6a;") : QStringLiteral("color: rgba(255,255,255,0.54);"));
+        row->addWidget(chip);
+    }
+    static_cast<QHBoxLayout*>(row)->addStretch(1);
+}
+
+QCoro::Task<std::optional<IdCardData>> scanCardWithCamera(QWidget* context)
+{
+    auto* page = new CardScanner;
+    const ModalResult<IdCardData> result = page->result();
+    if (!pushPage(context, page)) {
+        delete page;
+        co_return std::nullopt;
+    }
+    const std::optional<IdCardData> data = co_await result;
+    co_return data;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+// The signed-in person's identity card (front, rear, number) and health card photo, kept on the
+// company server only; whether they are stored, known once per run for the to-do list; and the
+// dialog that shows another person's stored identity card.
+
+#include "util/json.h"
+
+#include <QCoro/QCoroTask>
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ApiClient;
+class AutoField;
+class QLabel;
+class QProgressBar;
+class QVBoxLayout;
+class Session;
+
+// One flag of a card status: only JSON true counts.
+bool idCardFlag(const JsonObject& status, const char* key);
+
+// Tells its listeners that one of the caches changed.
+class CardCacheNotifier : public QObject {
+    Q_OBJECT
+public:
+    static CardCacheNotifier& instance();
+Q_SIGNALS:
+    void changed();
+};
+
+class IdCardCache {
+public:
+    // Asks the server once (no answer known yet, none in flight); failures leave it unknown.
+    static void ensure(const std::shared_ptr<ApiClient>& client);
+    // True exactly when both photos are stored.
+    static void set(const JsonObject& status);
+    static std::optional<bool> have();
+    static void reset();
+};
+
+class HealthCardCache {
+public:
+    static void ensure(const std::shared_ptr<ApiClient>& client);
+    static void set(const JsonObject& status);
+    static std::optional<bool> have();
+    static QString taxCodeRead();
+    static void reset();
+};
+
+class IdCardSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit IdCardSection(Session* session, QWidget* parent = nullptr);
+
+    const std::optional<JsonObject>& status() const { return status_; }
+    bool busy() const { return busy_; }
+
+Q_SIGNALS:
+    // After every load, change and failure.
+    void settled();
+
+private:
+    QCoro::Task<> load();
+    QCoro::Task<> addPhoto(QString side);
+    QCoro::Task<> sendNumber(QString number);
+    QCoro::Task<> readNumber();
+    QCoro::Task<> remove();
+    void rebuild();
+    void setBusy(bool on);
+
+    Session* session_;
+    std::optional<JsonObject> status_;
+    QString error_;
+    QMap<QString, QByteArray> photos_;
+    bool busy_ = false;
+    QVBoxLayout* content_;
+};
+
+class HealthCardSection : public QWidget {
+    Q_OBJECT
+public:
+    // taxCode gives the profile's tax code at the moment a read code arrives.
+    HealthCardSection(Session* session, std::function<QString()> taxCode, std::function<void(const QString&)> onTaxCode,
+                      QWidget* parent = nullptr);
+
+    const std::optional<JsonObject>& status() const { return status_; }
+    bool busy() const { return busy_; }
+
+Q_SIGNALS:
+    void settled();
+
+private:
+    QCoro::Task<> load(bool fill);
+    QCoro::Task<> addPhoto();
+    QCoro::Task<> readTaxCode();
+    QCoro::Task<> remove();
+    void rebuild();
+    void setBusy(bool on);
+
+    Session* session_;
+    std::function<QString()> taxCode_;
+    std::function<void(const QString&)> onTaxCode_;
+    std::optional<JsonObject> status_;
+    std::optional<QByteArray> photo_;
+    QString error_;
+    bool busy_ = false;
+    QVBoxLayout* content_;
+};
+
+// "ID card of <name>": number and both photos of another person's stored card.
+QCoro::Task<> showIdCardDialog(QWidget* context, Session* session, QString name, QString userId);

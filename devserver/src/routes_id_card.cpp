@@ -1,0 +1,221 @@
+// Each person's identity and health card, kept on the server only: GET /api/id-card/<person|me>
+// gives the card's status, GET /api/id-card/<person|me>/<front|rear|health> a photo; the person
+// alone changes their own card (PUT of a photo or the number, reading the number or the tax code
+// from the stored photo, DELETE). The office, people managers and the check-in desk read others'
+// cards.
+//
+// The stand-in reads "printed" values from the photo's JPEG comments ("number: …",
+// "taxCode: …"), which is where its test photos carry them.
+
+#include "http_error.h"
+#include "http_routes.h"
+#include "schema.h"
+#include "server.h"
+#include "server_routes.h"
+#include "store_lookup.h"
+
+#include "line/terminal.h"
+#include "model/access.h"
+#include "model/person.h"
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <QString>
+
+namespace DevServer {
+
+namespace {
+
+constexpr std::size_t idCardMaxPhotoBytes = 12u << 20;
+
+struct IdCardStored {
+    std::string number;
+    bool numberAuto = false;
+    std::string taxCodeRead;
+};
+
+std::string idCardKey(const std::string& userId) { return "idCard:" + userId; }
+std::string idCardPhotoKey(const std::string& userId, const std::string& side) { return "idCardPhoto:" + userId + ":" + side; }
+
+IdCardStored idCardRead(LockedDb& db, const std::string& userId)
+{
+    IdCardStored card;
+    const std::optional<std::string> text = readMeta(db, idCardKey(userId));
+    if (!text || text->empty()) return card;
+    const std::optional<Json> value = JsonText::tryParse(*text);
+    if (!value || !value->is_object()) return card;
+    const JsonObject& o = value->as_object();
+    if (const Json* n = o.if_contains("number"); n && n->is_string()) card.number = std::string(n->as_string());
+    if (const Json* a = o.if_contains("numberAuto"); a && a->is_bool()) card.numberAuto = a->as_bool();
+    if (const Json* t = o.if_contains("taxCodeRead"); t && t->is_string()) card.taxCodeRead = std::string(t->as_string());
+    return card;
+}
+
+void idCardWrite(LockedDb& db, const std::string& userId, const IdCardStored& card)
+{
+    JsonObject o;
+    o["number"] = card.number;
+    o["numberAuto"] = card.numberAuto;
+    o["taxCodeRead"] = card.taxCodeRead;
+    writeMeta(db, idCardKey(userId), JsonText::serializeStd(Json(o)));
+}
+
+bool idCardHasPhoto(LockedDb& db, const std::string& userId, const std::string& side)
+{
+    const std::optional<std::string> data = readMeta(db, idCardPhotoKey(userId, side));
+    return data && !data->empty();
+}
+
+JsonObject idCardStatus(LockedDb& db, const std::string& userId)
+{
+    const IdCardStored card = idCardRead(db, userId);
+    const bool front = idCardHasPhoto(db, userId, "front");
+    const bool rear = idCardHasPhoto(db, userId, "rear");
+    JsonObject status;
+    status["front"] = front;
+    status["rear"] = rear;
+    status["number"] = card.number;
+    status["numberAuto"] = card.numberAuto && !card.number.empty();
+    status["complete"] = front && rear && !card.number.empty();
+    status["health"] = idCardHasPhoto(db, userId, "health");
+    status["taxCodeRead"] = card.taxCodeRead;
+    return status;
+}
+
+// The comment segments of a JPEG, as "key: value" pairs.
+std::optional<QString> idCardJpegComment(const QByteArray& jpeg, const QString& key)
+{
+    if (jpeg.size() < 4 || uchar(jpeg[0]) != 0xFF || uchar(jpeg[1]) != 0xD8) return std::nullopt;
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
+        const uchar marker = uchar(jpeg[at + 1]);
+        if (marker == 0xDA || marker == 0xD9) break; // the picture data start
+        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
+        if (length < 2 || at + 2 + length > jpeg.size()) break;
+        if (marker == 0xFE) {
+            const QString text = QString::fromUtf8(jpeg.mid(at + 4, length - 2));
+            const QString prefix = key + QStringLiteral(": ");
+            if (text.startsWith(prefix)) return text.mid(prefix.size()).trimmed();
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+std::string idCardOwnerOf(LockedDb& db, const Request& request, std::size_t part)
+{
+    const std::string caller = request.signedIn().userId;
+    const std::string who = request.pathPart(part);
+    if (who == "me" || who == caller) return caller;
+    // Another person's card: the office, people managers and the check-in desk.
+    const StoreLookup lookup(db);
+    const SyncRecord* me = lookup.get(QString::fromStdString(caller));
+    if (!me || me->isDeleted()) throw HttpError(403, "you may not see this ID card");
+    const Person viewer(*me);
+    if (!(viewer.isSecretary() || PersonTerminal::canWorkTerminal(viewer)))
+        throw HttpError(403, "you may not see this ID card");
+    const SyncRecord* person = lookup.get(QString::fromStdString(who));
+    if (!person || person->type != Person::recordType) throw HttpError(404, "no such person");
+    return who;
+}
+
+std::string idCardPhotoOf(LockedDb& db, const std::string& userId, const std::string& side)
+{
+    const std::optional<std::string> data = readMeta(db, idCardPhotoKey(userId, side));
+    if (!data || data->empty()) return {};
+    return QByteArray::fromBase64(QByteArray::fromStdString(*data)).toStdString();
+}
+
+} // namespace
+
+void addIdCardRoutes(Routes& routes, Server& server)
+{
+    static const std::string person = R"(([A-Za-z0-9:_-]+))";
+    static const std::string side = R"((front|rear|health))";
+    routes.get("/api/id-card/" + person, Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        return Reply::json(idCardStatus(db, idCardOwnerOf(db, request, 1)));
+    });
+    routes.get("/api/id-card/" + person + "/" + side, Access::signedIn, [&server](const Request& request) {
+        auto db = server.database().lock();
+        const std::string owner = idCardOwnerOf(db, request, 1);
+        const std::string bytes = idCardPhotoOf(db, owner, request.pathPart(2));
+        if (bytes.empty()) throw HttpError(404, "no photo");
+        return Reply::bytes(bytes, "image/jpeg");
+    });
+    routes.put(
+        "/api/id-card/me/" + side, Access::signedIn,
+        [&server](const Request& request) {
+            const std::string& body = request.body();
+            if (body.empty()) throw HttpError(400, "the photo is empty");
+            if (body.size() > idCardMaxPhotoBytes) throw HttpError(413, "the photo is larger than 12 MB");
+            if (body.size() < 3 || uchar(body[0]) != 0xFF || uchar(body[1]) != 0xD8)
+                throw HttpError(415, "the photo must be a JPEG image");
+            const std::string me = request.signedIn().userId;
+            auto db = server.database().lock();
+            writeMeta(db, idCardPhotoKey(me, request.pathPart(1)), QByteArray::fromStdString(body).toBase64().toStdString());
+            return Reply::json(idCardStatus(db, me));
+        },
+        BodyKind::blob);
+    routes.put("/api/id-card/me/number", Access::signedIn, [&server](const Request& request) {
+        const JsonObject body = request.jsonBody();
+        const Json* n = body.if_contains("number");
+        if (!n || !n->is_string()) throw HttpError(400, "\"number\" must be a text");
+        const QString number = QString::fromUtf8(n->as_string().data(), qsizetype(n->as_string().size())).trimmed();
+        if (number.size() > 40) throw HttpError(400, "\"number\" is too long");
+        const std::string me = request.signedIn().userId;
+        auto db = server.database().lock();
+        IdCardStored card = idCardRead(db, me);
+        card.number = number.toStdString();
+        card.numberAuto = false;
+        idCardWrite(db, me, card);
+        return Reply::json(idCardStatus(db, me));
+    });
+    routes.post("/api/id-card/me/read-number", Access::signedIn, [&server](const Request& request) {
+        const std::string me = request.signedIn().userId;
+        auto db = server.database().lock();
+        const std::string front = idCardPhotoOf(db, me, "front");
+        if (front.empty()) throw HttpError(404, "there is no photo of the front");
+        const std::optional<QString> read = idCardJpegComment(QByteArray::fromStdString(front), QStringLiteral("number"));
+        if (!read || read->isEmpty()) throw HttpError(422, "no card number could be read from the photo");
+        IdCardStored card = idCardRead(db, me);
+        card.number = read->toStdString();
+        card.numberAuto = true;
+        idCardWrite(db, me, card);
+        return Reply::json(idCardStatus(db, me));
+    });
+    routes.post("/api/id-card/me/read-tax-code", Access::signedIn, [&server](const Request& request) {
+        const std::string me = request.signedIn().userId;
+        auto db = server.database().lock();
+        const std::string health = idCardPhotoOf(db, me, "health");
+        if (health.empty()) throw HttpError(404, "there is no photo of the health card");
+        static const QRegularExpression code(QStringLiteral("^[A-Z0-9]{16}$"));
+        const std::optional<QString> read = idCardJpegComment(QByteArray::fromStdString(health), QStringLiteral("taxCode"));
+        IdCardStored card = idCardRead(db, me);
+        card.taxCodeRead = read && code.match(read->toUpper()).hasMatch() ? read->toUpper().toStdString() : std::string();
+        idCardWrite(db, me, card);
+        return Reply::json(idCardStatus(db, me));
+    });
+    routes.del("/api/id-card/me", Access::signedIn, [&server](const Request& request) {
+        const std::string me = request.signedIn().userId;
+        auto db = server.database().lock();
+        writeMeta(db, idCardPhotoKey(me, "front"), "");
+        writeMeta(db, idCardPhotoKey(me, "rear"), "");
+        IdCardStored card = idCardRead(db, me);
+        card.number.clear();
+        card.numberAuto = false;
+        idCardWrite(db, me, card);
+        return Reply::json(idCardStatus(db, me));
+    });
+    routes.del("/api/id-card/me/health", Access::signedIn, [&server](const Request& request) {
+        const std::string me = request.signedIn().userId;
+        auto db = server.database().lock();
+        writeMeta(db, idCardPhotoKey(me, "health"), "");
+        IdCardStored card = idCardRead(db, me);
+        card.taxCodeRead.clear();
+        idCardWrite(db, me, card);
+        return Reply::json(idCardStatus(db, me));
+    });
+}
+
+} // namespace DevServer
