@@ -102,6 +102,7 @@ void Server::addRoutes()
     addOfflinePackRoutes(*routes_, *this);
     addManualRoutes(*routes_, *this);
     addLineBookingRoutes(*routes_, *this);
+    addPaycheckPdfRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -55,5 +55,7 @@ void addOfflinePackRoutes(Routes& routes, Server& server);
 void addManualRoutes(Routes& routes, Server& server);
 // Line bookings by the office: booking, check-in ticks, documents, moves, cancellations, notices.
 void addLineBookingRoutes(Routes& routes, Server& server);
+// Paychecks: the PDF of an accepted month.
+void addPaycheckPdfRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

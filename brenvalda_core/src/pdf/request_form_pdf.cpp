@@ -29,9 +29,7 @@ El requestRich(const RequestForm& form, const RequestFill& fill, const QString& 
             runs.push_back({line.mid(at, match.capturedStart() - at), plain});
         const QString id = match.captured(1);
         const RequestField* field = form.field(id);
-        QString value;
-        if (field)
-            value = fill.values.contains(id) ? fill.values.value(id) : fill.sourceValue(*field);
+        const QString value = fill.value(id);
         if (value.isEmpty())
             runs.push_back({QString(field ? field->blankWidth : 12, QChar('_')), {.size = size, .bold = true}});
         else
@@ -77,14 +75,6 @@ El requestLine(const RequestForm& form, const RequestFill& fill, const RequestLi
 
 } // namespace
 
-const RequestField* RequestForm::field(const QString& fieldId) const
-{
-    for (const RequestField& f : fields)
-        if (f.id == fieldId)
-            return &f;
-    return nullptr;
-}
-
 QString RequestForm::fileName(const QString& formalName) const
 {
     const QString name = PdfNames::runsReplacedTrimmed(formalName, QChar('_'));
@@ -92,17 +82,11 @@ QString RequestForm::fileName(const QString& formalName) const
            (name.isEmpty() ? QString() : QStringLiteral("_") + name) + QStringLiteral(".pdf");
 }
 
-QString RequestFill::sourceValue(const RequestField& field) const
-{
-    return field.source.isEmpty() ? QString() : sources.value(field.source);
-}
-
-QString RequestFill::who() const { return sources.value(QStringLiteral("person.formalName")); }
-
 namespace RequestFormPdf {
 
-QByteArray build(const RequestFill& fill, const RequestForm& form, const PdfResources& res)
+QByteArray build(const RequestFill& fill, const PdfResources& res)
 {
+    const RequestForm& form = fill.form;
     Document doc = pdfDocument(res, form.title, fill.who());
     std::vector<El> body;
     for (const RequestLine& line : form.lines)
@@ -118,6 +102,6 @@ QByteArray build(const RequestFill& fill, const RequestForm& form, const PdfReso
     return doc.save();
 }
 
-QString fileName(const RequestForm& form, const RequestFill& fill) { return form.fileName(fill.who()); }
+QString fileName(const RequestFill& fill) { return fill.form.fileName(fill.who()); }
 
 } // namespace RequestFormPdf

@@ -2,6 +2,7 @@
 #include "pdf/manual_doc.h"
 #include "pdf/request_form_pdf.h"
 
+#include "support/entity_fixture.h"
 #include "support/pdf_fixture.h"
 #include "util/dates.h"
 
@@ -161,18 +162,19 @@ RequestForm reportsTestForm(int extraLines = 0)
 TEST(RequestFormPdf, TokensPrintTypedOrSourceValuesElseBlanks)
 {
     const RequestForm form = reportsTestForm();
-    RequestFill fill;
-    fill.sources[QStringLiteral("person.formalName")] = QStringLiteral("Cap. Marco Bianchi");
+    EntityFixture people;
+    const Person marco(people.put(QStringLiteral("user"), QStringLiteral("u-m"), {{"firstName", "Marco"}, {"lastName", "Cap. Bianchi"}}));
+    RequestFill fill{.form = form, .context = RequestContext::make(marco, {}, QStringLiteral("2024-05-01"))};
     fill.values[QStringLiteral("rank")] = QStringLiteral("Comandante");
-    const QByteArray bytes = RequestFormPdf::build(fill, form, PdfFixture::resources());
+    const QByteArray bytes = RequestFormPdf::build(fill, PdfFixture::resources());
     PdfFixture::keep(QStringLiteral("request.pdf"), bytes);
     const PdfFixture::Opened opened = PdfFixture::checkReport(bytes, 1);
     EXPECT_EQ(opened.title, "Tesserino aeroportuale (Bolzano)");
-    EXPECT_EQ(opened.author, "Cap. Marco Bianchi");
+    EXPECT_EQ(opened.author, "Cap. Bianchi Marco");
     const QString page = PdfFixture::flat(PdfFixture::textLayer(bytes));
-    EXPECT_TRUE(page.contains(QStringLiteral("Il sottoscritto Comandante Cap. Marco Bianchi")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Il sottoscritto Comandante Cap. Bianchi Marco")));
     EXPECT_TRUE(page.contains(QStringLiteral("chiede ____________ e {not a token}"))) << "12 for an unknown field";
-    EXPECT_TRUE(page.contains(QStringLiteral("Ricevuta Cap. Marco Bianchi")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Ricevuta Cap. Bianchi Marco")));
     EXPECT_FALSE(page.contains(QStringLiteral("ignored")));
     EXPECT_TRUE(page.contains(QStringLiteral("Allegato 3 - PRO-12")));
     EXPECT_TRUE(PdfFixture::squeezed(page).endsWith(QStringLiteral("1/1")));
@@ -182,15 +184,15 @@ TEST(RequestFormPdf, TokensPrintTypedOrSourceValuesElseBlanks)
         bold = bold || font.find("Bold") != std::string::npos;
     EXPECT_TRUE(bold);
 
-    RequestFill empty;
+    RequestFill empty{.form = form};
     empty.values[QStringLiteral("rank")] = QString(); // typed empty: the blank, not the source
-    const QString blank = PdfFixture::flat(PdfFixture::textLayer(RequestFormPdf::build(empty, form, PdfFixture::resources())));
+    const QString blank = PdfFixture::flat(PdfFixture::textLayer(RequestFormPdf::build(empty, PdfFixture::resources())));
     EXPECT_TRUE(blank.contains(QStringLiteral("Il sottoscritto ") + QString(18, QChar('_')) + u' ' + QString(30, QChar('_'))));
 }
 
 TEST(RequestFormPdf, LongFormsNumberTheirPagesAndNamesAreSafe)
 {
-    const QByteArray bytes = RequestFormPdf::build(RequestFill{}, reportsTestForm(60), PdfFixture::resources());
+    const QByteArray bytes = RequestFormPdf::build(RequestFill{.form = reportsTestForm(60)}, PdfFixture::resources());
     PdfFixture::checkReport(bytes, 2);
     const QStringList pages = PdfFixture::pageTexts(bytes);
     ASSERT_EQ(pages.size(), 2);
@@ -198,10 +200,10 @@ TEST(RequestFormPdf, LongFormsNumberTheirPagesAndNamesAreSafe)
     EXPECT_TRUE(PdfFixture::squeezed(pages[1]).endsWith(QStringLiteral("2/2")));
     EXPECT_TRUE(PdfFixture::flat(pages[1]).contains(QStringLiteral("Riga di testo numero 59 del modulo.")));
 
-    RequestFill fill;
-    fill.sources[QStringLiteral("person.formalName")] = QStringLiteral("Cap. Marco Bianchi");
-    EXPECT_EQ(RequestFormPdf::fileName(reportsTestForm(), fill),
-              QStringLiteral("Richiesta_Tesserino_aeroportuale_Bolzano_Cap_Marco_Bianchi.pdf"));
+    EntityFixture people;
+    const Person marco(people.put(QStringLiteral("user"), QStringLiteral("u-m"), {{"firstName", "Marco"}, {"lastName", "Cap. Bianchi"}}));
+    const RequestFill fill{.form = reportsTestForm(), .context = RequestContext::make(marco, {})};
+    EXPECT_EQ(RequestFormPdf::fileName(fill), QStringLiteral("Richiesta_Tesserino_aeroportuale_Bolzano_Cap_Bianchi_Marco.pdf"));
     RequestForm form = reportsTestForm();
     struct Case {
         QString title;
