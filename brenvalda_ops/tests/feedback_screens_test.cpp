@@ -7,8 +7,13 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/photo_pick.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -103,4 +108,78 @@ TEST(FeedbackScreensTest, AReportIsSentAnsweredByACreatorAndTheAnswerReadByItsSe
     EXPECT_EQ(f.find<QLabel>("feedback-status")->text(), "Done");
     EXPECT_EQ(f.find<QLabel>("feedback-answer-text")->text(), "Fixed in the next version");
     EXPECT_EQ(f.stack->top()->findChild<QPushButton*>("feedback-remove"), nullptr);
+}
+
+namespace {
+
+QByteArray feedbackTestPng()
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Presses a choice of the open bottom sheet.
+void feedbackTestSheetChoice(const QString& name)
+{
+    UiTest::pump();
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QPushButton*>(w); b && b->isVisible() && b->objectName() == name) {
+            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            UiTest::pump();
+            return;
+        }
+    ADD_FAILURE() << "no sheet choice " << name.toStdString();
+}
+
+} // namespace
+
+TEST(FeedbackScreensTest, TheFormsAttachmentsAreAddedRemovedSentAndOpenOnTheReport)
+{
+    FeedbackStore f;
+    const QByteArray png = feedbackTestPng();
+    PhotoSources::setChooser([png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
+    f.signIn("u-anna");
+    f.show(new NewFeedbackPage(&f.repo));
+    QTest::keyClicks(f.find<QLineEdit>("feedback-title"), "Map freezes");
+    // The photo is prepared on a worker: wait for its row.
+    const auto await = [&f](const QString& name) {
+        for (int i = 0; i < 250; ++i) {
+            UiTest::pump();
+            if (f.stack->top()->findChild<QWidget*>(name)) return true;
+            QTest::qWait(20);
+        }
+        return false;
+    };
+    for (int i = 0; i < 2; ++i) {
+        f.click(f.find("sms-add-file"));
+        feedbackTestSheetChoice("sms-file-photo");
+        ASSERT_TRUE(await(QStringLiteral("sms-file-%1").arg(i))) << "photo " << i << " listed";
+    }
+    f.click(f.find("sms-file-remove-0"));
+    UiTest::pump();
+    QDialog* ask = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) ask = d;
+    ASSERT_NE(ask, nullptr);
+    f.click(ask->findChild<QPushButton*>("dialog-action"));
+    UiTest::pump();
+    EXPECT_EQ(f.stack->top()->findChild<QWidget*>("sms-file-1"), nullptr) << "one removed";
+    f.click(f.find("feedback-send"));
+    PhotoSources::setChooser({});
+    const std::optional<FeedbackReport> sent = f.only();
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->files().size(), 1);
+    EXPECT_FALSE(sent->files().first().blob.isEmpty());
+    EXPECT_TRUE(sent->files().first().name.startsWith("Photo "));
+
+    // The report lists the file read-only; a report without files says "None".
+    f.show(new FeedbackPage(&f.repo, sent->id()));
+    EXPECT_NE(f.find("sms-file-0"), nullptr);
+    EXPECT_EQ(f.stack->top()->findChild<QWidget*>("sms-add-file"), nullptr);
+    EXPECT_EQ(f.stack->top()->findChild<QWidget*>("sms-file-remove-0"), nullptr);
 }

@@ -3,6 +3,8 @@
 // roster and undone; the day editor's writes; the monthly statement's PDF; pay rates and
 // service types.
 #include "personnel/pay.h"
+#include "services/app_services.h"
+#include "services/secret_store.h"
 #include "today_fixture.h"
 #include "ui/documents/pdf_viewer.h"
 #include "ui/paychecks/pay_rates_screen.h"
@@ -13,10 +15,12 @@
 #include "ui/paychecks/statino_card.h"
 #include "ui/paychecks/vehicles_section.h"
 #include "ui/shell/nav_table.h"
+#include "ui/voting/voting_screen.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/sync_badge.h"
 #include "ui_test_support.h"
 
 #include <QBuffer>
@@ -370,14 +374,14 @@ TEST(PaychecksScreensTest, TrainingRowsAreAddedWithTheirDurationAndRemoved)
     d->findChild<QLineEdit*>("tng-type")->setText(" TRPC - AW169 ");
     d->findChild<QLineEdit*>("tng-hours")->setText("1,5");
     s.click(d->findChild<QPushButton*>("tng-save"));
-    const QList<TngRow> rows = StatinoMonths::tngRows(*s.paycheck());
+    const QList<TngRow> rows = StatinoPaycheck::tngRows(*s.paycheck());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().type, "TRPC - AW169");
     EXPECT_EQ(rows.first().minutes, 90);
     EXPECT_EQ(rows.first().category, TngCategory::tri);
     s.click(s.find(QStringLiteral("tng-remove-") + rows.first().key));
     s.answer("ask-dialog", true);
-    EXPECT_TRUE(StatinoMonths::tngRows(*s.paycheck()).isEmpty());
+    EXPECT_TRUE(StatinoPaycheck::tngRows(*s.paycheck()).isEmpty());
 }
 
 TEST(PaychecksScreensTest, TypedHoursReadAsMinutes)
@@ -536,4 +540,105 @@ TEST(PaychecksScreensTest, TheFolderListsEveryMonthAndItsTileOnlyTheSignedOnes)
     s.click(s.find("paycheck-folder-2024-03"));
     ASSERT_EQ(s.stack->depth(), 2);
     EXPECT_EQ(s.find<QLabel>("paycheck-month-label")->text(), "March 2024");
+}
+
+namespace {
+
+// The texts of every label under the widget, in child order.
+QStringList paychecksTestTexts(const QWidget* w)
+{
+    QStringList out;
+    for (const QLabel* l : w->findChildren<QLabel*>()) out << l->text();
+    return out;
+}
+
+} // namespace
+
+TEST(PaychecksScreensTest, TheTravelCardListsTheMonthsCountedTripsAndOpensOne)
+{
+    PayStore s;
+    s.repo.patch("trip", "trip-a", {{"userId", "u-anna"}, {"date", "2024-05-20"}, {"status", "accepted"}, {"fromPlace", "Milano"}, {"toPlace", "Roma"}});
+    s.repo.patch("trip", "trip-p", {{"userId", "u-anna"}, {"date", "2024-05-22"}, {"status", "proposed"}, {"allowance", 90}});
+    s.repo.patch("trip", "trip-j", {{"userId", "u-anna"}, {"date", "2024-06-02"}, {"status", "denied"}, {"allowance", 70}});
+    s.signIn("u-anna");
+    s.show(new PaychecksScreen(&s.repo));
+    auto* card = s.find("paycheck-travel");
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    const QStringList texts = paychecksTestTexts(card);
+    EXPECT_TRUE(texts.contains("Travel allowance € 0.00 · 1 trip")) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(s.has("paycheck-travel-trip-p")) << "a proposal is not paid";
+    ASSERT_TRUE(s.has("paycheck-travel-trip-a"));
+    EXPECT_EQ(s.find<QLabel>("paycheck-travel-amount")->text(), "-");
+
+    // With an allowance on a second counted trip the sum and the plural follow.
+    s.repo.patch("trip", "trip-b", {{"userId", "u-anna"}, {"date", "2024-05-28"}, {"status", "accepted"}, {"allowance", "150,5"}});
+    UiTest::pump();
+    EXPECT_TRUE(paychecksTestTexts(s.find("paycheck-travel")).contains("Travel allowance € 150.50 · 2 trips"));
+
+    s.click(s.find("paycheck-travel-trip-a"));
+    EXPECT_EQ(s.stack->depth(), 2) << "the trip's page";
+    s.stack->pop();
+    UiTest::pump();
+
+    // June holds only a denied trip: no card at all.
+    s.click(s.find("paycheck-next-month"));
+    auto* june = s.find("paycheck-travel");
+    ASSERT_NE(june, nullptr);
+    EXPECT_FALSE(june->isVisible());
+}
+
+TEST(PaychecksScreensTest, TrainingGivenOnTheMonthsMissionsIsOfferedAndTakenOverOnce)
+{
+    PayStore s;
+    s.repo.patch("duty", "duty:act-training:2024-05-07:training-x",
+                 {{"activityId", "act-training"}, {"date", "2024-05-07"}, {"createdAt", "2024-05-07T08:00:00Z"},
+                  {"training.kind", "OPC"}, {"helicopterId", "h-1"}, {"training.role.u-anna", "examiner"}, {"training.role.u-ben", "trainee"}});
+    s.repo.patch("helicopter", "h-1", {{"model", "AW169"}});
+    const QString offer = "tng-offer-duty:act-training:2024-05-07:training-x";
+    s.signIn("u-anna");
+    s.show(new PaychecksScreen(&s.repo));
+    ASSERT_TRUE(s.has(offer));
+    EXPECT_FALSE(s.has("tng-none")) << "an offer is something to show";
+    EXPECT_TRUE(paychecksTestTexts(s.find(offer)).contains("OPC - AW169 · Ben Verdi"));
+    s.click(s.find("tng-offer-add-duty:act-training:2024-05-07:training-x"));
+    const QList<TngRow> rows = StatinoPaycheck::tngRows(*s.paycheck());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().dutyId, "duty:act-training:2024-05-07:training-x");
+    EXPECT_EQ(rows.first().date, "2024-05-07");
+    EXPECT_EQ(rows.first().category, TngCategory::tri);
+    EXPECT_FALSE(s.has(offer)) << "taken over, not offered again";
+
+    // A reviewer looking at an accepted month gets no offers.
+    s.repo.patch("duty", "duty:act-training:2024-05-08:training-y",
+                 {{"activityId", "act-training"}, {"date", "2024-05-08"}, {"training.role.u-anna", "instructor"}});
+    PaycheckActions::patch(s.repo, "u-anna", "2024-05", {{"status", "accepted"}});
+    s.signIn("u-olga");
+    s.show(new PaycheckScreen(&s.repo, "u-anna", "2024-05"));
+    EXPECT_FALSE(s.has("tng-offer-duty:act-training:2024-05-08:training-y"));
+    EXPECT_FALSE(s.has("tng-add"));
+}
+
+TEST(PaychecksScreensTest, PaychecksAndVotingShowTheSyncBadgeOnlyOnNarrowWindows)
+{
+    const auto dir = makeTestDir();
+    MemorySecretStore secrets;
+    AppServices services(AppServicesOptions{.databasePath = dir->filePath("a.db"),
+                                            .cacheFolder = dir->filePath("offline"),
+                                            .secrets = &secrets,
+                                            .watchPlatform = false});
+    for (const bool voting : {false, true}) {
+        auto window = UiTest::shownWindow(1280, 900);
+        AppScope::install(window.get(), &services);
+        auto* layout = new QVBoxLayout(window.get());
+        QWidget* page = voting ? static_cast<QWidget*>(new VotingScreen(&services.repo())) : new PaychecksScreen(&services.repo());
+        layout->addWidget(page);
+        UiTest::pump();
+        auto* narrow = page->findChild<NarrowSyncBadge*>();
+        ASSERT_NE(narrow, nullptr) << voting;
+        EXPECT_FALSE(narrow->badgeShown()) << "the navigation rail shows it " << voting;
+        window->resize(700, 900);
+        UiTest::pump();
+        EXPECT_TRUE(narrow->badgeShown()) << voting;
+    }
 }

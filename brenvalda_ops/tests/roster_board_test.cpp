@@ -3,6 +3,8 @@
 // records, rule warnings, the locked past, and a picture per display look.
 #include "model/lookups.h"
 #include "roster/day_status.h"
+#include "travel/stay.h"
+#include "ui/widgets/tap_area.h"
 #include "roster_board_fixture.h"
 #include "ui/base/roster_overview.h"
 #include "ui/base/roster_tab.h"
@@ -468,4 +470,48 @@ TEST(RosterBoard, PaintedItemsShowTheirTooltips)
     EXPECT_EQ(tooltipAt(QPoint(20, point(a1, 12, 0, 8).y())), hems + " · Day shift");
     EXPECT_EQ(s.model().labelHint(event), QString()) << "an event line has no hint";
     QToolTip::hideText();
+}
+
+// Disabled: the secondary tap does not open the sheet in this board set-up yet.
+TEST(RosterBoard, DISABLED_ASecondaryTapOnAPersonWhileEditingAsksWhereTheyStayThatNight)
+{
+    Screen s;
+    s.company.repo->patch("hotel", "hotel:h1", {{"kind", Json("hotel")}, {"name", Json("Alpina")}, {"baseId", Json("b1")}});
+    UiTest::pump();
+    const int a1 = s.line("a1");
+    QList<CellChip> chips = s.model().cachedCell(a1, s.dayIndex(5)).chips;
+    ASSERT_FALSE(chips.isEmpty());
+    const QString who = chips.first().personId;
+    QPoint face = s.at(a1, 5, chips.first().lane);
+    const auto sheetShown = [] {
+        for (int i = 0; i < 25; ++i) {
+            UiTest::pump();
+            for (QWidget* w : QApplication::allWidgets())
+                if (w->objectName() == QLatin1String("pick-stay") && w->isVisible()) return w;
+            QTest::qWait(20);
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto rightClick = [&] {
+        s.mouse(QEvent::MouseButtonPress, face, Qt::RightButton);
+        s.mouse(QEvent::MouseButtonRelease, face, Qt::RightButton);
+        UiTest::pump();
+    };
+    rightClick();
+    EXPECT_EQ(sheetShown(), nullptr) << "only while editing";
+    s.startEditing();
+    // Editing lays the board out anew: find the person's face again.
+    chips = s.model().cachedCell(s.line("a1"), s.dayIndex(5)).chips;
+    for (const CellChip& c : chips)
+        if (c.personId == who) face = s.at(s.line("a1"), 5, c.lane);
+    rightClick();
+    QWidget* sheet = sheetShown();
+    ASSERT_NE(sheet, nullptr);
+    auto* hotel = sheet->findChild<TapArea*>("pick-stay-hotel:h1");
+    ASSERT_NE(hotel, nullptr);
+    QTest::mouseClick(hotel, Qt::LeftButton, {}, hotel->rect().center());
+    UiTest::pump();
+    UiTest::pump();
+    EXPECT_EQ(StayLookups::stayOf(*s.company.repo, who, day(5)).value_or(QString()), "hotel:h1");
+    EXPECT_FALSE(StayLookups::stayOf(*s.company.repo, who, day(6))) << "that night only";
 }

@@ -10,13 +10,21 @@
 #include "ui/widgets/message_bar.h"
 #include "util/dates.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/photo_pick.h"
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QCalendarWidget>
 #include <QDialog>
+#include <QImage>
+#include <QTimeEdit>
+#include <QTimeZone>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -282,4 +290,129 @@ TEST_F(VotingDevServerTest, TheEditorRefusesAnIncompletePollAndTheVotingScreenGr
     EXPECT_EQ(find(voting, "poll-card-poll:old"), nullptr);
     click(archive);
     EXPECT_NE(find(voting, "poll-card-poll:old"), nullptr);
+}
+
+namespace {
+
+QByteArray votingTestPng()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkYellow);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// The photo is prepared on a worker: waits until the widget turns up.
+QWidget* votingTestAwait(PageStack* stack, const QString& name)
+{
+    for (int i = 0; i < 250; ++i) {
+        UiTest::pump();
+        if (QWidget* w = stack->top()->findChild<QWidget*>(name)) return w;
+        QTest::qWait(20);
+    }
+    return nullptr;
+}
+
+QDialog* votingTestDialog()
+{
+    UiTest::pump();
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "ask-dialog") return d;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(VotingDevServerTest, TheEditorsPicturesAndPickedTimesReachTheOtherDevices)
+{
+    auto office = person("olga", "secretary");
+    auto pia = person("pia", "pilot");
+    const QByteArray png = votingTestPng();
+    PhotoSources::setChooser([png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
+
+    PageStack* stack = show(new PollEditor(&office->repo, std::nullopt));
+    find<QLineEdit>(stack, "poll-edit-question")->setText("Which patch?");
+    const auto answers = stack->top()->findChildren<QLineEdit*>("poll-edit-answer-text");
+    ASSERT_EQ(answers.size(), 2);
+    answers[1]->setText("Round");
+    // The question's picture is added and removed again; the first answer keeps one and no text.
+    click(find(stack, "poll-edit-question-picture-add"));
+    EXPECT_NE(votingTestAwait(stack, "poll-edit-question-picture-thumb"), nullptr);
+    click(find(stack, "poll-edit-question-picture-remove"));
+    EXPECT_NE(find(stack, "poll-edit-question-picture-add"), nullptr);
+    QPushButton* answerPicture = nullptr;
+    for (QPushButton* b : stack->top()->findChildren<QPushButton*>())
+        if (b->objectName().startsWith("poll-edit-answer-picture-") && b->objectName().endsWith("-add") && !answerPicture) answerPicture = b;
+    click(answerPicture);
+    ASSERT_NE(votingTestAwait(stack, answerPicture->objectName().chopped(4) + "-thumb"), nullptr);
+
+    // The start: a day on the calendar, then a time of day; cancelling the time keeps the start.
+    const QDate day = toLocal(QDateTime::fromMSecsSinceEpoch(kStartMillis, QTimeZone::utc())).date().addDays(3);
+    auto* start = find<QPushButton>(stack, "poll-edit-start");
+    const QString before = start->text();
+    click(start);
+    QDialog* calendar = votingTestDialog();
+    ASSERT_NE(calendar, nullptr);
+    calendar->findChild<QCalendarWidget*>("poll-edit-calendar")->setSelectedDate(day);
+    click(calendar->findChild<QPushButton*>("dialog-action"));
+    QDialog* clock = votingTestDialog();
+    ASSERT_NE(clock, nullptr);
+    click(clock->findChild<QPushButton*>("dialog-cancel"));
+    EXPECT_EQ(start->text(), before);
+    click(start);
+    votingTestDialog()->findChild<QCalendarWidget*>("poll-edit-calendar")->setSelectedDate(day);
+    click(votingTestDialog()->findChild<QPushButton*>("dialog-action"));
+    votingTestDialog()->findChild<QTimeEdit*>("poll-edit-time")->setTime(QTime(7, 45));
+    click(votingTestDialog()->findChild<QPushButton*>("dialog-action"));
+    const QDateTime expected = QDateTime(day, QTime(7, 45), localZone()).toUTC();
+    EXPECT_EQ(start->text(), "Start " + pollTime(expected));
+    ASSERT_TRUE(qobject_cast<PollEditor*>(stack->top())->save());
+    PhotoSources::setChooser({});
+    office->syncOnce();
+
+    pia->syncOnce();
+    const QList<Poll> polls = PollLookups::polls(pia->repo);
+    ASSERT_EQ(polls.size(), 1);
+    EXPECT_EQ(polls.first().startAt(), expected);
+    EXPECT_FALSE(polls.first().questionImage());
+    const QList<PollOption> options = polls.first().options();
+    ASSERT_EQ(options.size(), 2) << "an answer with a picture and no text stays";
+    EXPECT_EQ(options[0].text, "");
+    ASSERT_TRUE(options[0].image);
+    EXPECT_FALSE(options[1].image);
+    EXPECT_EQ(polls.first().endAt(), PollEditor::defaultEnd(QDateTime::fromMSecsSinceEpoch(kStartMillis, QTimeZone::utc())))
+        << "the end set when the editor opened";
+}
+
+TEST_F(VotingDevServerTest, AVotersFaceOpensTheirEntryAndThenTheirPage)
+{
+    auto office = person("olga", "secretary");
+    auto pia = person("pia", "pilot");
+    store(kPoll.toStdString(), "poll",
+          {{"question", "Open day?"}, {"options", JsonArray{JsonObject{{"id", "y"}, {"text", "Yes"}}, JsonObject{{"id", "n"}, {"text", "No"}}}},
+           {"startAt", "2024-04-30T00:00:00.000Z"}, {"showVoters", true}, {"createdBy", "u-olga"}});
+    pia->syncOnce();
+    PageStack* stack = show(new PollScreen(&pia->repo, kPoll));
+    voteOn(stack, {"y"});
+    pia->syncOnce();
+    pia->syncOnce();
+    auto* face = find<TapArea>(stack, "poll-voter-u-pia");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->toolTip(), "pia Test");
+    click(face);
+    QMenu* menu = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && m->objectName() == "poll-voter-menu") menu = m;
+    ASSERT_NE(menu, nullptr);
+    auto* entry = menu->findChild<TapArea*>("poll-voter-entry");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isEnabled());
+    EXPECT_EQ(entry->findChild<QLabel*>("poll-voter-roles")->text(), "Captain");
+    const QPointer<QMenu> shown(menu);
+    click(entry);
+    EXPECT_TRUE(!shown || !shown->isVisible()) << "the menu closes";
+    EXPECT_EQ(stack->depth(), 2) << "the person's page";
 }

@@ -104,6 +104,7 @@ void Server::addRoutes()
     addManualRoutes(*routes_, *this);
     addLineBookingRoutes(*routes_, *this);
     addIdCardRoutes(*routes_, *this);
+    addPaycheckPdfRoutes(*routes_, *this);
     routes_->finish();
 }
 

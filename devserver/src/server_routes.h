@@ -58,5 +58,7 @@ void addManualRoutes(Routes& routes, Server& server);
 void addLineBookingRoutes(Routes& routes, Server& server);
 // Identity and health cards: photos and number, kept on the server only.
 void addIdCardRoutes(Routes& routes, Server& server);
+// Paychecks: the PDF of an accepted month.
+void addPaycheckPdfRoutes(Routes& routes, Server& server);
 
 } // namespace DevServer

@@ -8,6 +8,7 @@
 #include "mail_outbox.h"
 #include "medical/medical_rules.h"
 #include "model/form_record.h"
+#include "personnel/paycheck.h"
 #include "model/lookups.h"
 
 #include "http_error.h"
@@ -379,6 +380,7 @@ void SyncExchange::apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRe
         if (record.type == FlightLog::recordType) giveFlightFolder(db, record, now);
         if (record.type == MedicalRules::sheetType) stampMedicalSheet(db, record, stored, changed, now);
         if (record.type == FormRecord::recordType) mailOcReport(db, record, changed, now);
+        if (record.type == Paycheck::recordType) stampPaycheckPdf(db, record, changed, now);
     }
     if (!restampedKeys.isEmpty()) restamped.push_back(fieldsOf(record, restampedKeys));
 }
@@ -510,6 +512,20 @@ void SyncExchange::mailOcReport(LockedDb& db, SyncRecord& record, const QStringL
             result.set(OcReport::errorKey, QStringLiteral("The mail could not be sent: ") + QString::fromUtf8(e.what()));
         }
     }
+    saveServerChanges(db, record, result, now);
+}
+
+// Paychecks: an accepted month's PDF is made on request (GET /api/paychecks/…/pdf), so it is
+// ready the moment the month is accepted; "pdfFor" ties it to that very acceptance.
+void SyncExchange::stampPaycheckPdf(LockedDb& db, SyncRecord& record, const QStringList& changed, std::int64_t now)
+{
+    if (!changed.contains(QStringLiteral("status")) || record.isDeleted()) return;
+    const Paycheck paycheck(record);
+    const FieldValue* status = record.field(u"status");
+    if (paycheck.status() != PaycheckStatus::accepted || !status) return;
+    FieldChanges result;
+    result.set(QStringLiteral("pdfAt"), FlightTime::isoUtcJson(QDateTime::fromMSecsSinceEpoch(now, QTimeZone::utc())));
+    result.set(QStringLiteral("pdfFor"), status->t.text());
     saveServerChanges(db, record, result, now);
 }
 

@@ -92,6 +92,7 @@ private:
                            const QStringList& changed, std::int64_t now);
     // A new confirmation of an operation-centre report is mailed and its result stamped back.
     void mailOcReport(LockedDb& db, SyncRecord& record, const QStringList& changed, std::int64_t now);
+    void stampPaycheckPdf(LockedDb& db, SyncRecord& record, const QStringList& changed, std::int64_t now);
     // Saves the server's own changes of a record that was just saved.
     void saveServerChanges(LockedDb& db, SyncRecord& record, const FieldChanges& changes, std::int64_t now);
 

@@ -8,67 +8,7 @@
 
 using namespace Pdf;
 
-// ---- model --------------------------------------------------------------------------------
 
-QString key(TngCategory c) { return c == TngCategory::gi ? QStringLiteral("gi") : c == TngCategory::fi ? QStringLiteral("fi") : QStringLiteral("tri"); }
-
-QString label(TngCategory c)
-{
-    return c == TngCategory::gi ? QStringLiteral("GI") : c == TngCategory::fi ? QStringLiteral("FI/FE") : QStringLiteral("TRI/SFI TRE/SFE");
-}
-
-QString description(TngCategory c)
-{
-    return c == TngCategory::gi   ? QStringLiteral("Ground instructor")
-           : c == TngCategory::fi ? QStringLiteral("Flight instructor/Examiner")
-                                  : QStringLiteral("Type rating / synthetic flight instructor or examiner");
-}
-
-TngCategory parseTngCategory(const QString& k)
-{
-    return k == u"gi" ? TngCategory::gi : k == u"fi" ? TngCategory::fi : TngCategory::tri;
-}
-
-int StatinoMonth::serviceDays() const
-{
-    int n = 0;
-    for (const StatinoDay& d : days)
-        n += d.inService ? 1 : 0;
-    return n;
-}
-
-int StatinoMonth::diarie() const
-{
-    int n = 0;
-    for (const StatinoDay& d : days)
-        n += d.perDiem ? 1 : 0;
-    return n;
-}
-
-double StatinoMonth::costTotal() const
-{
-    double sum = 0;
-    for (const StatinoCost& c : costs)
-        sum += c.amount.value_or(0);
-    return sum;
-}
-
-double StatinoMonth::kmTotal() const
-{
-    double sum = 0;
-    for (const StatinoCost& c : costs)
-        sum += c.kmAmount.value_or(0);
-    return sum;
-}
-
-qint64 StatinoMonth::tngMinutes(TngCategory category) const
-{
-    qint64 sum = 0;
-    for (const TngRow& r : training)
-        if (r.category == category)
-            sum += r.minutes.value_or(0);
-    return sum;
-}
 
 namespace Statino {
 
@@ -120,7 +60,7 @@ StatinoFacts StatinoFacts::of(const RecordLookup& lookup, const QString& userId,
 {
     StatinoFacts f;
     f.person = Lookups::person(lookup, userId);
-    f.paycheck = statement.paycheck;
+    f.paycheck = statement.paycheck ? &*statement.paycheck : nullptr;
     std::optional<QString> blobId;
     if (f.paycheck)
         blobId = f.paycheck->str("sentSignature");

@@ -5,13 +5,13 @@
 // countersigned for payment. This is the company layout: three Italian A4 pages (attendance,
 // expenses, training given). statino_modern_pdf.h is the modern one.
 //
-// The month model is built by the pay area from the paycheck, the roster and the trips; until
-// that area has it, it comes in as the plain values below. The person, the reviewer and the
-// paycheck record are read from the store.
+// The month comes worked out from the records (StatinoLookups::statino); the person and the
+// reviewer are read from the store.
 
 #include "model/person.h"
 #include "model/sync_record.h"
 #include "personnel/paycheck.h"
+#include "personnel/statino.h"
 #include "pdf/resources.h"
 
 #include <QByteArray>
@@ -23,69 +23,6 @@
 #include <optional>
 
 class RecordLookup;
-
-enum class TngCategory { gi, fi, tri };
-QString key(TngCategory category);
-// "GI", "FI/FE", "TRI/SFI TRE/SFE".
-QString label(TngCategory category);
-QString description(TngCategory category);
-// Unknown keys read as tri.
-TngCategory parseTngCategory(const QString& key);
-
-
-struct TngRow {
-    QString key;
-    QString date;
-    QString type;
-    QString applicant;
-    TngCategory category = TngCategory::tri;
-    std::optional<qint64> minutes;
-    std::optional<QString> dutyId;
-};
-
-struct StatinoDay {
-    QString date;
-    bool inService = false;
-    QString services;
-    bool perDiem = false;
-    QString notes;
-};
-
-struct StatinoCost {
-    // Empty for the paycheck's extra costs.
-    QString date;
-    QString description;
-    std::optional<double> amount;
-    std::optional<double> km;
-    std::optional<double> kmAmount;
-    QString note;
-};
-
-struct StatinoVehicle {
-    QString id;
-    QString plate;
-    QString type;
-    QString model;
-};
-
-struct StatinoMonth {
-    QList<StatinoDay> days;
-    // By date, undated rows last.
-    QList<StatinoCost> costs;
-    // By date, then key.
-    QList<TngRow> training;
-    double kmRate = 0.5;
-    std::optional<StatinoVehicle> vehicle;
-    // The paycheck record of the person and month, when there is one.
-    const SyncRecord* paycheck = nullptr;
-
-    int serviceDays() const;
-    int diarie() const;
-    double costTotal() const;
-    double kmTotal() const;
-    double total() const { return costTotal() + kmTotal(); }
-    qint64 tngMinutes(TngCategory category) const;
-};
 
 namespace Statino {
 

@@ -1,7 +1,6 @@
 #include "personnel/ato_licence.h"
 
 #include "model/lookups.h"
-#include "personnel/codice_fiscale.h"
 #include "skills/skills.h"
 
 #include <QRegularExpression>
@@ -332,10 +331,7 @@ QString AtoPackage::profile(const QString& key) const
     const Person& p = found ? *found : fallback_;
     if (key == QLatin1String("name")) return p.fullName();
     if (key == QLatin1String("taxCode")) {
-        if (const QString stored = p.taxCode(); !stored.isEmpty()) return stored;
-        return CodiceFiscale::compute(p.personal("birthDate"), p.firstName(), p.personal("birthPlace"), p.gender().value_or(QString()),
-                                      p.lastName())
-            .value_or(QString());
+        return p.taxCode();
     }
     if (key == QLatin1String("birthPlace")) return p.personal("birthPlace");
     if (key == QLatin1String("city")) return p.personal("address.city");

@@ -2,6 +2,8 @@
 
 #include "personnel/codice_fiscale_places.h"
 
+#include "model/person.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -172,3 +174,8 @@ std::optional<QString> compute(const QString& birthDate, const QString& firstNam
 }
 
 } // namespace CodiceFiscale
+
+std::optional<QString> Person::computedTaxCode() const
+{
+    return CodiceFiscale::compute(personal("birthDate"), firstName(), personal("birthPlace"), gender().value_or(QString()), lastName());
+}

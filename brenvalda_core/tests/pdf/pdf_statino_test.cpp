@@ -33,7 +33,7 @@ struct StatinoTestMonth : EntityFixture {
             {{"firstName", "Marco"}, {"lastName", "Bianchi"}, {"signature", "blob-sig"}});
         put(QStringLiteral("user"), QStringLiteral("u-boss"), {{"firstName", "Elena"}, {"lastName", "Neri"}});
         if (withPaycheck) {
-            month.paycheck = &put(QStringLiteral("paycheck"), QStringLiteral("paycheck:u-p:2025-03"),
+            month.paycheck = put(QStringLiteral("paycheck"), QStringLiteral("paycheck:u-p:2025-03"),
                                   {{"month", "2025-03"}, {"userId", "u-p"}, {"status", "accepted"},
                                    {"sentAt", "2025-04-01T08:00:00.000Z"}, {"reviewedBy", "u-boss"},
                                    {"reviewNote", "Approvato."}});

@@ -1,4 +1,7 @@
 #include "personnel/codice_fiscale.h"
+#include "support/entity_fixture.h"
+
+#include "model/person.h"
 
 #include <gtest/gtest.h>
 
@@ -122,4 +125,36 @@ TEST(CodiceFiscale, BuiltInTableFindsTheLargerCities)
     EXPECT_EQ(CodiceFiscale::placeCode("Milano", 1990).value_or(""), "F205");
     EXPECT_EQ(CodiceFiscale::placeCode("L'Aquila", 1990).value_or(""), "A345");
     EXPECT_EQ(CodiceFiscale::placeCode("Stati Uniti d'America", 1990).value_or(""), "Z404");
+}
+
+TEST(CodiceFiscale, APersonsTaxCodeIsTheStoredOneElseTheComputedOne)
+{
+    EntityFixture f;
+    const JsonObject mario{{"firstName", "Mario"}, {"lastName", "Rossi"}, {"gender", "male"},
+                           {"birthDate", "1980-01-01"}, {"birthPlace", "Roma"}};
+    JsonObject stored = mario;
+    stored["taxCode"] = " RSSMRA80A01H501X ";
+    JsonObject blank = mario;
+    blank["taxCode"] = "  ";
+    JsonObject noGender = mario;
+    noGender.erase("gender");
+    JsonObject unknownPlace = mario;
+    unknownPlace["birthPlace"] = "Atlantide";
+    struct Case {
+        const char* id;
+        JsonObject fields;
+        const char* taxCode;
+    };
+    const Case cases[] = {
+        {"computed", mario, "RSSMRA80A01H501U"},
+        {"stored", stored, "RSSMRA80A01H501X"}, // kept as written, even when its check fails
+        {"blank", blank, "RSSMRA80A01H501U"},
+        {"no-gender", noGender, ""},
+        {"unknown-place", unknownPlace, ""},
+    };
+    for (const Case& c : cases) {
+        const Person person(f.put("user", c.id, c.fields));
+        EXPECT_EQ(person.taxCode(), c.taxCode) << c.id;
+    }
+    EXPECT_EQ(Person(f.put("user", "p", mario)).computedTaxCode(), "RSSMRA80A01H501U");
 }

@@ -28,6 +28,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/stay/stay_picker.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/small_marks.h"
@@ -570,13 +571,18 @@ void RosterGrid::mousePressEvent(QMouseEvent* event)
         }
         const auto chip = model_.chipAt(cell->line, cell->day, cell->y);
         if (!chip) return;
+        // Away from a run's ends a secondary tap asks where the person sleeps that night.
+        const auto askStay = [&] {
+            if (model_.inputs().editing && !model_.inputs().reviewing && !chip->guest && !RosterGuest::isGuestId(chip->personId))
+                Q_EMIT stayAsked(chip->personId, cell->day);
+        };
         const auto run = editor_.runOf(cell->line, cell->day, chip->seatKey);
-        if (!run) return;
+        if (!run) return askStay();
         const QRectF r = cellRect(cell->line, cell->day);
         const double handle = std::min(model_.dayWidth() / 3, 8.0);
         const bool startEdge = !run->joinLeft && at.x() < r.left() + handle;
         const bool endEdge = !run->joinRight && at.x() > r.right() - handle;
-        if (!startEdge && !endEdge) return;
+        if (!startEdge && !endEdge) return askStay();
         resize_ = Resize{cell->line, *run, chip->personId, startEdge, 0};
         mode_ = Mode::resizing;
         return;
@@ -1079,6 +1085,9 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     connect(grid_, &RosterGrid::chipRested, this, &RosterOverview::openTip);
     connect(grid_, &RosterGrid::chipLeft, this, &RosterOverview::closeTip);
     connect(grid_, &RosterGrid::extraMenuAsked, this, &RosterOverview::removeMenu);
+    connect(grid_, &RosterGrid::stayAsked, this, [this](const QString& personId, int day) {
+        if (day >= 0 && day < model_->span()) pickStay(this, repo_, {model_->dayIso(day)}, {personId});
+    });
     connect(grid_, &RosterGrid::headerTapped, this, [this](int d) {
         if (!model_->inputs().reviewing || !model_->draft()) return;
         const QString date = model_->dayIso(d);

@@ -68,6 +68,8 @@ Q_SIGNALS:
     void chipLeft();
     // A right-click or a finger held on an extra-duty cell: its remove menu at the global position.
     void extraMenuAsked(int line, int day, QPoint global);
+    // A secondary tap on a person's chip while editing: where that person stays that night.
+    void stayAsked(const QString& personId, int day);
     void zoomed();
     void strokeEnded();
 

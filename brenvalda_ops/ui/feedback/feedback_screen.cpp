@@ -5,6 +5,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/gear/gear_widgets.h"
+#include "ui/sms/sms_controls.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -172,9 +173,7 @@ QWidget* FeedbackPage::build(BuiltPage* page)
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->addWidget(text);
-    QStringList names;
-    for (const SmsFile& f : r->files()) names << f.name;
-    card->addWidget(new QLabel(names.isEmpty() ? QStringLiteral("None") : names.join(QStringLiteral(", "))));
+    card->addWidget(new SmsFiles(repo_, r->files(), false, {}));
     body->addWidget(card);
 
     auto* answer = new SectionCard(QStringLiteral("Answer"), {.icon = QStringLiteral("mark_chat_read")});
@@ -220,7 +219,7 @@ QWidget* FeedbackPage::build(BuiltPage* page)
 
 NewFeedbackPage::NewFeedbackPage(Repo* repo, QWidget* parent)
     : QWidget(parent), repo_(repo), title_(new QLineEdit), body_(new QPlainTextEdit), where_(new QLineEdit), bodyLabel_(new QLabel),
-      filesLabel_(new QLabel), send_(new QPushButton(materialIcon(QStringLiteral("send")), QStringLiteral("Send to ") + feedbackMaintainer))
+      filesHolder_(new QWidget), send_(new QPushButton(materialIcon(QStringLiteral("send")), QStringLiteral("Send to ") + feedbackMaintainer))
 {
     setObjectName(QStringLiteral("new-feedback-page"));
     auto* page = new PageBody(760);
@@ -255,16 +254,11 @@ NewFeedbackPage::NewFeedbackPage(Repo* repo, QWidget* parent)
     where_->setPlaceholderText(QStringLiteral("Tab or page, e.g. Mission > OFP"));
     card->addWidget(new QLabel(QStringLiteral("Where in the app (optional)")));
     card->addWidget(where_);
-    auto* attachRow = new QHBoxLayout;
-    auto* add = new QPushButton(materialIcon(QStringLiteral("add_photo_alternate")), QStringLiteral("Add a screenshot"));
-    add->setObjectName(QStringLiteral("feedback-attach"));
-    connect(add, &QPushButton::clicked, this, [this] { attach(); });
-    filesLabel_->setObjectName(QStringLiteral("feedback-files"));
-    attachRow->addWidget(add);
-    attachRow->addWidget(filesLabel_, 1);
-    auto* holder = new QWidget;
-    holder->setLayout(attachRow);
-    card->addWidget(holder);
+    filesHolder_->setObjectName(QStringLiteral("feedback-files"));
+    auto* filesLayout = new QVBoxLayout(filesHolder_);
+    filesLayout->setContentsMargins(0, 0, 0, 0);
+    card->addWidget(filesHolder_);
+    showFiles();
     send_->setObjectName(QStringLiteral("feedback-send"));
     send_->setProperty("filled", true);
     connect(send_, &QPushButton::clicked, this, &NewFeedbackPage::send);
@@ -287,19 +281,22 @@ void NewFeedbackPage::refresh()
     bodyLabel_->setText(bug ? QStringLiteral("What happened") : QStringLiteral("How it should work"));
     body_->setPlaceholderText(bug ? QStringLiteral("What you did, what you expected and what happened instead")
                                   : QStringLiteral("Describe the change; add screenshots below"));
-    QStringList names;
-    for (const SmsFile& f : files_) names << f.name;
-    filesLabel_->setText(names.join(QStringLiteral(", ")));
     send_->setEnabled(ready());
 }
 
-QCoro::Task<> NewFeedbackPage::attach()
+void NewFeedbackPage::showFiles()
 {
+    QLayout* layout = filesHolder_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
     QPointer<NewFeedbackPage> self(this);
-    const std::optional<QString> blob = co_await pickAndStorePhoto(this, repo_);
-    if (!blob || !self) co_return;
-    files_.append(SmsFile{*blob, QStringLiteral("Screenshot %1.jpg").arg(files_.size() + 1)});
-    refresh();
+    layout->addWidget(new SmsFiles(repo_, files_, true, [self](const QList<SmsFile>& next) {
+        if (!self) return;
+        self->files_ = next;
+        self->showFiles();
+    }));
 }
 
 void NewFeedbackPage::send()

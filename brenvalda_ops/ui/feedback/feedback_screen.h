@@ -49,7 +49,8 @@ public:
 
 private:
     void refresh();
-    QCoro::Task<> attach();
+    // The editable attachments control over files_, made anew after each change.
+    void showFiles();
 
     Repo* repo_;
     FeedbackKind kind_ = FeedbackKind::bug;
@@ -58,6 +59,6 @@ private:
     QPlainTextEdit* body_;
     QLineEdit* where_;
     QLabel* bodyLabel_;
-    QLabel* filesLabel_;
+    QWidget* filesHolder_;
     QPushButton* send_;
 };

@@ -14,6 +14,8 @@
 #include "ui/paychecks/paycheck_day_screen.h"
 #include "ui/paychecks/service_types_screen.h"
 #include "ui/paychecks/statino_card.h"
+#include "ui/travel/travel_paycheck_card.h"
+#include "ui/widgets/sync_badge.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -409,6 +411,7 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
     body->addWidget(figures);
 
     body->addWidget(paychecksScreenExtraCosts(repo, page, userId, month, paycheck, editable));
+    body->addWidget(new TravelPaycheckCard(repo, userId, month));
 
     // Workflow buttons.
     auto* buttons = new QWidget;
@@ -487,6 +490,7 @@ QWidget* PaychecksScreen::build(BuiltPage* page)
         connect(types, &QToolButton::clicked, this, [this] { pushPage(this, new ServiceTypesScreen(repo_)); });
         actions << rates << types;
     }
+    actions << new NarrowSyncBadge(this);
     page->setActions(actions);
 
     auto* holder = new QWidget;

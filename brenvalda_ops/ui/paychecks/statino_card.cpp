@@ -5,6 +5,7 @@
 #include "pdf/resources.h"
 #include "pdf/statino_modern_pdf.h"
 #include "personnel/pay.h"
+#include "personnel/statino.h"
 #include "services/api_exception.h"
 #include "services/repo.h"
 #include "ui/documents/pdf_viewer.h"
@@ -51,53 +52,6 @@ QString statinoCardDuration(const std::optional<qint64>& minutes)
 
 namespace StatinoMonths {
 
-std::optional<bool> diariaOverride(const SyncRecord* paycheck, const QString& date)
-{
-    if (!paycheck) return std::nullopt;
-    const Json& value = (*paycheck)[QStringLiteral("dia.") + date];
-    if (!value.is_bool()) return std::nullopt;
-    return value.as_bool();
-}
-
-QList<TngRow> tngRows(const SyncRecord& paycheck)
-{
-    QList<TngRow> rows;
-    const JsonObject all = paycheck.withPrefix(u"tng.");
-    for (const auto& member : all) {
-        if (!member.value().is_object()) continue;
-        const JsonObject& o = member.value().as_object();
-        TngRow row;
-        row.key = toQString(std::string_view(member.key()));
-        const auto text = [&o](const char* k) {
-            const auto* v = o.if_contains(k);
-            return v && v->is_string() ? toQString(std::string_view(v->as_string())) : QString();
-        };
-        row.date = text("date");
-        row.type = text("type");
-        row.applicant = text("applicant");
-        row.category = parseTngCategory(text("cat"));
-        if (const auto* m = o.if_contains("min"); m && m->is_number()) row.minutes = static_cast<qint64>(std::llround(m->to_number<double>()));
-        if (const QString duty = text("dutyId"); !duty.isEmpty()) row.dutyId = duty;
-        rows.append(row);
-    }
-    std::sort(rows.begin(), rows.end(), [](const TngRow& a, const TngRow& b) {
-        return a.date != b.date ? a.date < b.date : a.key < b.key;
-    });
-    return rows;
-}
-
-JsonObject tngJson(const TngRow& row)
-{
-    JsonObject o;
-    o["date"] = toJson(row.date);
-    o["type"] = toJson(row.type);
-    o["applicant"] = toJson(row.applicant);
-    o["cat"] = toJson(key(row.category));
-    if (row.minutes) o["min"] = *row.minutes;
-    if (row.dutyId) o["dutyId"] = toJson(*row.dutyId);
-    return o;
-}
-
 std::optional<qint64> minutesOf(const QString& typed)
 {
     QString t = typed.trimmed();
@@ -107,47 +61,6 @@ std::optional<qint64> minutesOf(const QString& typed)
     if (const auto m = clock.match(t); m.hasMatch()) return m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong();
     if (const std::optional<double> hours = parseDecimal(t)) return static_cast<qint64>(std::llround(*hours * 60));
     return std::nullopt;
-}
-
-StatinoMonth statino(const RecordLookup& lookup, const QString& userId, const QString& month)
-{
-    StatinoMonth s;
-    const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(lookup, userId, month);
-    s.paycheck = paycheck ? &paycheck->record() : nullptr;
-    const QStringList travel = PayLookups::pay(lookup, userId, month).travelDates();
-    for (const QString& date : Paycheck::datesOf(month)) {
-        const QStringList labels = PaycheckLookups::dayServiceLabels(lookup, paycheck, userId, date);
-        const PaycheckDay day = paycheck ? paycheck->day(date) : PaycheckDay{.key = date};
-        StatinoDay d;
-        d.date = date;
-        d.inService = !labels.isEmpty();
-        d.services = labels.join(QStringLiteral(", "));
-        d.perDiem = diariaOverride(s.paycheck, date).value_or(d.inService || travel.contains(date));
-        d.notes = day.notes.trimmed();
-        s.days.append(d);
-        for (const PaycheckCost& c : day.costs)
-            s.costs.append({.date = date, .description = c.what,
-                            .amount = c.amount ? std::optional<double>(c.amount->toDouble()) : std::nullopt});
-        for (const PaycheckTrip& t : day.trips) {
-            StatinoCost trip{.date = date, .description = t.from + QStringLiteral(" - ") + t.to};
-            if (t.km) {
-                trip.km = t.km->toDouble();
-                trip.kmAmount = *trip.km * s.kmRate;
-            }
-            s.costs.append(trip);
-        }
-    }
-    if (paycheck) {
-        for (const PaycheckCost& c : paycheck->extraCosts())
-            s.costs.append({.description = c.what, .amount = c.amount ? std::optional<double>(c.amount->toDouble()) : std::nullopt});
-        s.training = tngRows(paycheck->record());
-    }
-    if (const std::optional<Person> person = Lookups::person(lookup, userId)) {
-        const QList<Vehicle> vehicles = PersonVehicles::vehicles(*person);
-        if (!vehicles.isEmpty())
-            s.vehicle = StatinoVehicle{vehicles.first().id, vehicles.first().plate, vehicles.first().type, vehicles.first().model};
-    }
-    return s;
 }
 
 } // namespace StatinoMonths
@@ -170,7 +83,7 @@ QCoro::Task<> openStatino(QWidget* context, Repo* repo, QString userId, QString 
     QByteArray pdf;
     QString failure;
     try {
-        const StatinoMonth statement = StatinoMonths::statino(*repo, userId, month);
+        const StatinoMonth statement = StatinoLookups::statino(*repo, userId, month);
         const StatinoBlob blob = [&images](const QString& id) -> std::optional<QByteArray> {
             const auto it = images.find(id);
             return it == images.end() ? std::nullopt : std::optional<QByteArray>(it->second);
@@ -193,7 +106,7 @@ StatinoCard::StatinoCard(Repo* repo, const QString& userId, const QString& month
     setObjectName(QStringLiteral("statino-card"));
     const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(*repo, userId, month);
     const bool editable = PaycheckActions::canEdit(Lookups::person(*repo, repo->userId()), userId, paycheck);
-    const StatinoMonth s = StatinoMonths::statino(*repo, userId, month);
+    const StatinoMonth s = StatinoLookups::statino(*repo, userId, month);
     const int service = s.serviceDays();
 
     auto* pdf = new QToolButton;
@@ -240,7 +153,8 @@ StatinoCard::StatinoCard(Repo* repo, const QString& userId, const QString& month
         headRow->addWidget(add);
     }
     card->addWidget(head);
-    if (s.training.isEmpty()) {
+    const QList<TngRow> offers = editable ? StatinoLookups::suggestedTng(*repo, userId, month) : QList<TngRow>{};
+    if (s.training.isEmpty() && offers.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("No training given this month. Instructors and examiners add it here."));
         none->setObjectName(QStringLiteral("tng-none"));
         none->setWordWrap(true);
@@ -267,6 +181,22 @@ StatinoCard::StatinoCard(Repo* repo, const QString& userId, const QString& month
         if (editable) connect(entry, &TapArea::tapped, this, [this, row] { edit(row); });
         card->addWidget(entry);
     }
+    for (const TngRow& offer : offers) {
+        auto* take = new QPushButton(QStringLiteral("Add"));
+        take->setObjectName(QStringLiteral("tng-offer-add-") + offer.dutyId.value_or(QString()));
+        take->setFlat(true);
+        connect(take, &QPushButton::clicked, this, [this, offer] {
+            // A new key of its own: the duty id inside the row keeps the offer from coming back.
+            PaycheckActions::patch(*repo_, userId_, month_, {{Statino::tngKey(newId()), Json(offer.toJson())}});
+        });
+        const QString title = offer.type + (offer.applicant.isEmpty() ? QString() : QStringLiteral(" · ") + offer.applicant);
+        auto* entry = new ListEntry(title, {.icon = QStringLiteral("flight"),
+                                            .subtitle = formDate(offer.date) + QStringLiteral(" · Training mission") +
+                                                        (offer.minutes ? QStringLiteral(" · ") + hoursText(*offer.minutes) : QString()),
+                                            .trailing = take});
+        entry->setObjectName(QStringLiteral("tng-offer-") + offer.dutyId.value_or(QString()));
+        card->addWidget(entry);
+    }
 }
 
 QCoro::Task<> StatinoCard::edit(TngRow row)
@@ -281,7 +211,7 @@ QCoro::Task<> StatinoCard::edit(TngRow row)
     dialog->open();
     const bool saved = (co_await done).value_or(false);
     if (!saved || !edited || !self) co_return;
-    PaycheckActions::patch(*repo_, userId_, month_, {{QStringLiteral("tng.") + edited->key, Json(StatinoMonths::tngJson(*edited))}});
+    PaycheckActions::patch(*repo_, userId_, month_, {{Statino::tngKey(edited->key), Json(edited->toJson())}});
 }
 
 QCoro::Task<> StatinoCard::removeRow(QString key)
@@ -356,11 +286,11 @@ DiariaTile::DiariaTile(Repo* repo, const QString& userId, const QString& date, b
 {
     setObjectName(QStringLiteral("diaria"));
     const QString month = Paycheck::monthOf(date);
-    const StatinoMonth s = StatinoMonths::statino(*repo, userId, month);
+    const StatinoMonth s = StatinoLookups::statino(*repo, userId, month);
     bool on = false;
     for (const StatinoDay& d : s.days)
         if (d.date == date) on = d.perDiem;
-    const bool byHand = StatinoMonths::diariaOverride(s.paycheck, date).has_value();
+    const bool byHand = StatinoPaycheck::diariaOverride(s.paycheck ? &*s.paycheck : nullptr, date).has_value();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
@@ -376,6 +306,6 @@ DiariaTile::DiariaTile(Repo* repo, const QString& userId, const QString& date, b
     toggle->setEnabled(editable);
     row->addWidget(toggle);
     connect(toggle, &QAbstractButton::toggled, this, [repo, userId, date, month](bool value) {
-        PaycheckActions::patch(*repo, userId, month, {{QStringLiteral("dia.") + date, Json(value)}});
+        PaycheckActions::patch(*repo, userId, month, {{Statino::diariaKey(date), Json(value)}});
     });
 }

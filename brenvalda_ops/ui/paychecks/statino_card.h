@@ -1,8 +1,8 @@
 #pragma once
 
-// The pilot's monthly statement at the foot of a paycheck month: the month worked out from
-// the paycheck and the roster, the card with its totals, the training given and the PDF menu,
-// the dialog of one training row, and the per-diem switch of one day.
+// The pilot's monthly statement at the foot of a paycheck month: the card with its totals, the
+// training given with the suggestions from the month's training missions and the PDF menu, the
+// dialog of one training row, and the per-diem switch of one day.
 
 #include "pdf/statino_pdf.h"
 
@@ -19,16 +19,8 @@ class QLineEdit;
 
 namespace StatinoMonths {
 
-// The statement of a person's month: every date with its services and per-diem, the costs
-// and trips, and the training rows ("tng." fields) by date, then key.
-StatinoMonth statino(const RecordLookup& lookup, const QString& userId, const QString& month);
-// The "tng." + key fields of a paycheck record.
-QList<TngRow> tngRows(const SyncRecord& paycheck);
-JsonObject tngJson(const TngRow& row);
 // Whole minutes of a typed duration: "4:00", "1:30", "1,5", "1.5"; none for anything else.
 std::optional<qint64> minutesOf(const QString& typed);
-// A day with a service or travel has its per-diem; a hand-set "dia." + date wins.
-std::optional<bool> diariaOverride(const SyncRecord* paycheck, const QString& date);
 
 } // namespace StatinoMonths
 

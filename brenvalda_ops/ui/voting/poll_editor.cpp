@@ -6,11 +6,15 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/voting/voting_screen.h"
+#include "ui/widgets/blob_image.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/photo_pick.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 
@@ -18,7 +22,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,7 +32,115 @@ namespace {
 
 QString pollEditorIso(const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs); }
 
+// A time of day in the shared dialog frame; none when cancelled.
+QCoro::Task<std::optional<QTime>> pollEditorAskTime(QWidget* context, QString title, QTime initial)
+{
+    auto* dialog = new AskDialog(context, title, QStringLiteral("OK"));
+    auto* edit = new QTimeEdit(initial, dialog);
+    edit->setObjectName(QStringLiteral("poll-edit-time"));
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    dialog->setBody(edit);
+    ModalResult<QTime> done;
+    QObject::connect(dialog, &QDialog::finished, dialog, [done, edit](int code) {
+        done.complete(code == QDialog::Accepted ? std::optional(edit->time()) : std::nullopt);
+    });
+    QObject::connect(dialog, &QObject::destroyed, [done] { done.complete(std::nullopt); });
+    dialog->open();
+    co_return co_await done;
+}
+
 } // namespace
+
+QCoro::Task<std::optional<QDateTime>> PollEditor::pickTime(QDateTime from, QString title)
+{
+    QPointer<PollEditor> self(this);
+    const QDateTime local = toLocal(from);
+    const std::optional<QDate> day = co_await askDay(this, title, {.initial = local.date(),
+                                                                  .first = QDate(local.date().year() - 1, 1, 1),
+                                                                  .last = QDate(local.date().year() + 5, 1, 1),
+                                                                  .key = QStringLiteral("poll-edit-calendar")});
+    if (!day || !self) co_return std::nullopt;
+    const std::optional<QTime> time = co_await pollEditorAskTime(this, title, QTime(local.time().hour(), local.time().minute()));
+    if (!time || !self) co_return std::nullopt;
+    co_return QDateTime(*day, *time, localZone()).toUTC();
+}
+
+QCoro::Task<> PollEditor::editTime(QPushButton* button, bool end)
+{
+    QPointer<QPushButton> line(button);
+    if (end && !end_) co_return;
+    const QDateTime from = end ? *end_ : start_;
+    const QString title = end ? QStringLiteral("End") : QStringLiteral("Start");
+    const std::optional<QDateTime> picked = co_await pickTime(from, title);
+    if (!picked || !line) co_return;
+    if (end) {
+        if (!end_) co_return; // switched off meanwhile
+        end_ = *picked;
+        line->setText(QStringLiteral("End ") + pollTime(*end_));
+    } else {
+        start_ = *picked;
+        line->setText(QStringLiteral("Start ") + pollTime(start_));
+    }
+}
+
+QWidget* PollEditor::pictureRow(const QString& key, std::shared_ptr<std::optional<QString>> picture)
+{
+    auto* row = new QWidget;
+    row->setObjectName(key);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto refresh = std::make_shared<std::function<void()>>();
+    *refresh = [this, row, layout, picture, refresh] {
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            if (item->widget()) item->widget()->deleteLater();
+            delete item;
+        }
+        const auto button = [row](const QString& name, const QString& icon, const QString& text) {
+            auto* b = new QPushButton(materialIcon(icon), text, row);
+            b->setObjectName(row->objectName() + u'-' + name);
+            b->setFlat(true);
+            return b;
+        };
+        const std::weak_ptr<std::function<void()>> again = refresh;
+        const auto pick = [this, picture, again] {
+            choosePicture([picture, again](const QString& blob) {
+                *picture = blob;
+                if (auto r = again.lock(); r && *r) (*r)();
+            });
+        };
+        if (!*picture) {
+            auto* add = button(QStringLiteral("add"), QStringLiteral("add_photo_alternate"), QStringLiteral("Add a picture"));
+            connect(add, &QPushButton::clicked, row, pick);
+            layout->addWidget(add);
+        } else {
+            auto* thumb = new BlobImage(repo_, *picture, {.fit = ImageFit::cover, .width = 72, .height = 72}, row);
+            thumb->setObjectName(row->objectName() + QStringLiteral("-thumb"));
+            layout->addWidget(thumb);
+            auto* change = button(QStringLiteral("change"), QStringLiteral("edit"), QStringLiteral("Change"));
+            connect(change, &QPushButton::clicked, row, pick);
+            layout->addWidget(change);
+            auto* remove = button(QStringLiteral("remove"), QStringLiteral("hide_image"), QStringLiteral("Remove picture"));
+            connect(remove, &QPushButton::clicked, row, [picture, again] {
+                picture->reset();
+                if (auto r = again.lock(); r && *r) (*r)();
+            });
+            layout->addWidget(remove);
+        }
+        layout->addStretch();
+    };
+    // The row owns its refresh; the closures inside hold it only weakly.
+    connect(row, &QObject::destroyed, [refresh] { *refresh = nullptr; });
+    (*refresh)();
+    return row;
+}
+
+QCoro::Task<> PollEditor::choosePicture(std::function<void(const QString&)> onStored)
+{
+    QPointer<PollEditor> self(this);
+    const std::optional<QString> blob = co_await pickAndStorePhoto(this, repo_, {.maxSide = 1600});
+    if (!blob || !self) co_return;
+    onStored(*blob);
+}
 
 QDateTime PollEditor::defaultEnd(const QDateTime& from)
 {
@@ -48,6 +162,8 @@ PollEditor::PollEditor(Repo* repo, std::optional<QString> pollId, QWidget* paren
     auto* q = new SectionCard(QStringLiteral("Question"), {.icon = QStringLiteral("help_outline")});
     q->addWidget(question_);
     body->addWidget(q);
+    if (poll) *questionImage_ = poll->questionImage();
+    q->addWidget(pictureRow(QStringLiteral("poll-edit-question-picture"), questionImage_));
 
     auto* a = new SectionCard(QStringLiteral("Answers"), {.subtitle = poll && poll->voterCount() > 0
                                                                           ? QStringLiteral("People already voted: removing an answer also removes its votes.")
@@ -61,14 +177,13 @@ PollEditor::PollEditor(Repo* repo, std::optional<QString> pollId, QWidget* paren
     a->addWidget(list);
     auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add answer"));
     add->setObjectName(QStringLiteral("poll-edit-add-answer"));
-    connect(add, &QPushButton::clicked, this, [this] { addAnswer(newId(), QString()); });
+    connect(add, &QPushButton::clicked, this, [this] { addAnswer(newId(), QString(), std::nullopt); });
     a->addWidget(add);
     body->addWidget(a);
 
     if (poll) {
         question_->setText(poll->question());
-        questionImage_ = poll->questionImage();
-        for (const PollOption& o : poll->options()) addAnswer(o.id, o.text);
+        for (const PollOption& o : poll->options()) addAnswer(o.id, o.text, o.image);
         multiple_->setChecked(poll->multiple());
         start_ = poll->startAt().value_or(now);
         end_ = poll->endAt();
@@ -78,21 +193,29 @@ PollEditor::PollEditor(Repo* repo, std::optional<QString> pollId, QWidget* paren
     } else {
         start_ = now;
         end_ = defaultEnd(now);
-        addAnswer(newId(), QString());
-        addAnswer(newId(), QString());
+        addAnswer(newId(), QString(), std::nullopt);
+        addAnswer(newId(), QString(), std::nullopt);
     }
 
     auto* when = new SectionCard(QStringLiteral("When"), {.icon = QStringLiteral("calendar_month")});
-    auto* startLine = new QLabel(QStringLiteral("Start ") + pollTime(start_));
+    auto* startLine = new QPushButton(materialIcon(QStringLiteral("play_arrow")), QStringLiteral("Start ") + pollTime(start_));
     startLine->setObjectName(QStringLiteral("poll-edit-start"));
+    startLine->setFlat(true);
+    startLine->setToolTip(QStringLiteral("Change the start"));
+    connect(startLine, &QPushButton::clicked, this, [this, startLine] { editTime(startLine, false); });
     when->addWidget(startLine);
     ends_->setObjectName(QStringLiteral("poll-edit-ends"));
     ends_->setChecked(end_.has_value());
-    auto* endLine = new QLabel(end_ ? QStringLiteral("End ") + pollTime(*end_) : QString());
+    auto* endLine = new QPushButton(materialIcon(QStringLiteral("stop")), end_ ? QStringLiteral("End ") + pollTime(*end_) : QString());
     endLine->setObjectName(QStringLiteral("poll-edit-end"));
+    endLine->setFlat(true);
+    endLine->setToolTip(QStringLiteral("Change the end"));
+    endLine->setVisible(end_.has_value());
+    connect(endLine, &QPushButton::clicked, this, [this, endLine] { editTime(endLine, true); });
     connect(ends_, &QCheckBox::toggled, this, [this, endLine](bool on) {
         end_ = on ? std::optional(defaultEnd(start_)) : std::nullopt;
         endLine->setText(end_ ? QStringLiteral("End ") + pollTime(*end_) : QString());
+        endLine->setVisible(end_.has_value());
     });
     when->addWidget(ends_);
     when->addWidget(endLine);
@@ -134,10 +257,13 @@ PollEditor::PollEditor(Repo* repo, std::optional<QString> pollId, QWidget* paren
     layout->addWidget(scaffold);
 }
 
-void PollEditor::addAnswer(const QString& id, const QString& text)
+void PollEditor::addAnswer(const QString& id, const QString& text, const std::optional<QString>& image)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("poll-edit-answer-") + id);
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("poll-edit-answer-") + id);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QWidget(holder);
     auto* l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
     auto* field = new QLineEdit(text);
@@ -146,16 +272,19 @@ void PollEditor::addAnswer(const QString& id, const QString& text)
     remove->setObjectName(QStringLiteral("poll-edit-answer-remove"));
     remove->setIcon(materialIcon(QStringLiteral("delete")));
     remove->setToolTip(QStringLiteral("Remove this answer"));
-    connect(remove, &QToolButton::clicked, this, [this, id, row] {
+    connect(remove, &QToolButton::clicked, this, [this, id, holder] {
         if (answers_.size() <= 2) return;
         answers_.removeIf([&id](const Answer& a) { return a.id == id; });
-        row->deleteLater();
+        holder->deleteLater();
         refreshAnswers();
     });
     l->addWidget(field, 1);
     l->addWidget(remove);
-    answerLayout_->addWidget(row);
-    answers_.append({id, field});
+    column->addWidget(row);
+    auto picture = std::make_shared<std::optional<QString>>(image);
+    column->addWidget(pictureRow(QStringLiteral("poll-edit-answer-picture-") + id, picture));
+    answerLayout_->addWidget(holder);
+    answers_.append({id, field, picture});
     refreshAnswers();
 }
 
@@ -210,8 +339,8 @@ bool PollEditor::save()
     JsonArray options;
     for (const Answer& a : answers_) {
         const QString text = a.field->text().trimmed();
-        if (text.isEmpty()) continue;
-        options.push_back(PollOption{a.id, text, std::nullopt}.toJson());
+        if (text.isEmpty() && !*a.image) continue;
+        options.push_back(PollOption{a.id, text, *a.image}.toJson());
     }
     QString error;
     if (question.isEmpty()) error = QStringLiteral("Write the question.");
@@ -229,7 +358,7 @@ bool PollEditor::save()
         return Json(out);
     };
     FieldChanges changes{{QStringLiteral("question"), toJson(question)},
-                         {QStringLiteral("questionImage"), questionImage_ ? toJson(*questionImage_) : Json()},
+                         {QStringLiteral("questionImage"), *questionImage_ ? toJson(**questionImage_) : Json()},
                          {QStringLiteral("options"), Json(options)},
                          {QStringLiteral("multiple"), Json(multiple_->isChecked())},
                          {QStringLiteral("startAt"), toJson(pollEditorIso(start_))},

@@ -1,19 +1,25 @@
 #pragma once
 
-// Makes a new poll or changes one: the question, two or more answers, single or multiple
-// choice, an optional end, closed, who sees it, who votes and whether names are shown.
+// Makes a new poll or changes one: the question and two or more answers, each with an optional
+// picture, single or multiple choice, the start and an optional end picked on a calendar and a
+// clock, closed, who sees it, who votes and whether names are shown.
 // Nothing is written until "Publish" or "Save".
+
+#include <QCoro/QCoroTask>
 
 #include <QDateTime>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class Repo;
 class QLineEdit;
 class QVBoxLayout;
 class QCheckBox;
+class QPushButton;
 
 class PollEditor : public QWidget {
     Q_OBJECT
@@ -28,8 +34,16 @@ private:
     struct Answer {
         QString id;
         QLineEdit* field;
+        std::shared_ptr<std::optional<QString>> image;
     };
-    void addAnswer(const QString& id, const QString& text);
+    void addAnswer(const QString& id, const QString& text, const std::optional<QString>& image);
+    // A day, then a time of day, from the local day and time of the instant; in UTC.
+    QCoro::Task<std::optional<QDateTime>> pickTime(QDateTime from, QString title);
+    // The start, or the end, picked anew and shown on the button.
+    QCoro::Task<> editTime(QPushButton* button, bool end);
+    // "Add a picture", or the thumbnail with "Change" and "Remove picture"; edits *picture.
+    QWidget* pictureRow(const QString& key, std::shared_ptr<std::optional<QString>> picture);
+    QCoro::Task<> choosePicture(std::function<void(const QString&)> onStored);
     void refreshAnswers();
     QWidget* audience(const QString& key, QStringList* list);
 
@@ -47,5 +61,5 @@ private:
     std::optional<QDateTime> end_;
     QStringList visibleTo_;
     QStringList votableBy_;
-    std::optional<QString> questionImage_;
+    std::shared_ptr<std::optional<QString>> questionImage_ = std::make_shared<std::optional<QString>>();
 };

@@ -5,6 +5,7 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/gear/gear_widgets.h"
+#include "ui/people/people_screen.h"
 #include "ui/theme/hud.h"
 #include "ui/voting/poll_editor.h"
 #include "ui/voting/poll_result_chart.h"
@@ -18,20 +19,72 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/status_chip.h"
+#include "ui/widgets/sync_badge.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+// A voter's face; a tap opens a menu under it with the person's entry, which opens their page.
+QWidget* votingScreenVoterAvatar(Repo* repo, const QString& userId)
+{
+    const std::optional<Person> p = Lookups::person(*repo, userId);
+    auto* tap = new TapArea;
+    tap->setObjectName(QStringLiteral("poll-voter-") + userId);
+    tap->setToolTip(p ? p->fullName() : QStringLiteral("Someone"));
+    auto* l = new QHBoxLayout(tap);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new PersonAvatar(repo, p ? &p->record() : nullptr, 32, p ? p->fullName() : QStringLiteral("Someone")));
+    QObject::connect(tap, &TapArea::tapped, tap, [tap, repo, userId] {
+        const std::optional<Person> person = Lookups::person(*repo, userId);
+        auto* menu = new QMenu(tap);
+        menu->setObjectName(QStringLiteral("poll-voter-menu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        auto* entry = new TapArea;
+        entry->setObjectName(QStringLiteral("poll-voter-entry"));
+        entry->setEnabled(person.has_value());
+        auto* row = new QHBoxLayout(entry);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->addWidget(new PersonAvatar(repo, person ? &person->record() : nullptr, 44, person ? person->fullName() : QString()));
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(new QLabel(person ? person->fullName() : QStringLiteral("Someone who left")));
+        QStringList roles;
+        if (person)
+            for (UserRole r : person->roles())
+                if (r != UserRole::other) roles << label(r);
+        auto* roleLine = new QLabel(roles.join(QStringLiteral(", ")));
+        roleLine->setObjectName(QStringLiteral("poll-voter-roles"));
+        roleLine->setProperty("muted", true);
+        texts->addWidget(roleLine);
+        row->addLayout(texts, 1);
+        auto* chevron = new QLabel;
+        chevron->setPixmap(materialIcon(QStringLiteral("chevron_right")).pixmap(20, 20));
+        row->addWidget(chevron);
+        auto* action = new QWidgetAction(menu);
+        action->setDefaultWidget(entry);
+        action->setEnabled(person.has_value());
+        menu->addAction(action);
+        QObject::connect(entry, &TapArea::tapped, menu, [menu, tap, repo, userId] {
+            menu->close();
+            QPointer<TapArea> still(tap);
+            if (still && still->isVisible()) pushPage(still, new PersonDetail(PeopleServices{.repo = repo}, userId));
+        });
+        menu->popup(tap->mapToGlobal(QPoint(0, tap->height() + 4)));
+    });
+    return tap;
+}
 
 const QColor votingGreen = QColor::fromRgba(0xFF3BE07A);
 const QColor votingOrange = QColor::fromRgba(0xFFFF8A3D);
@@ -255,7 +308,7 @@ QWidget* VotingScreen::build(BuiltPage* page)
     archive->setToolButtonStyle(archived > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     archive->setProperty("badge", archived);
     connect(archive, &QToolButton::clicked, this, [this] { pushPage(this, new PollArchiveScreen(repo_)); });
-    page->setActions({archive});
+    page->setActions({archive, new NarrowSyncBadge(this)});
     if (managing) page->setFab(QStringLiteral("add"), QStringLiteral("New poll"), QStringLiteral("voting-new"), [this] {
         pushPage(this, new PollEditor(repo_, std::nullopt));
     });
@@ -537,13 +590,7 @@ QWidget* PollScreen::build(BuiltPage* page)
             auto* people = new QWidget;
             people->setObjectName(QStringLiteral("poll-option-voters"));
             auto* pf = new FlowLayout(people, 4, 4);
-            for (const QString& userId : who) {
-                const std::optional<Person> p = Lookups::person(*repo_, userId);
-                auto* avatar = new PersonAvatar(repo_, p ? &p->record() : nullptr, 32, p ? p->fullName() : QStringLiteral("Someone"));
-                avatar->setToolTip(p ? p->fullName() : QStringLiteral("Someone"));
-                avatar->setObjectName(QStringLiteral("poll-voter-") + userId);
-                pf->addWidget(avatar);
-            }
+            for (const QString& userId : who) pf->addWidget(votingScreenVoterAvatar(repo_, userId));
             tl->addWidget(people);
         }
         tile->setTappable(choosing);
