@@ -248,7 +248,7 @@ TEST(FlightListRows, MergeJoinsTheFlightBeforeAndDeleteAsksAndKeepsTheOtherDevic
     UiTest::pump(10);
     QWidget* row = list->findChild<QWidget*>("flight-row-flightLog:twin-a");
     ASSERT_TRUE(row);
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
     QApplication::sendEvent(row, &menu);
     UiTest::pump(10);
     EXPECT_EQ(flightListText(list, "flight-delete-question-flightLog:twin-a"), "Delete this flight?");
@@ -271,7 +271,7 @@ TEST(FlightListRows, OthersFlightsCannotBeDeletedOrMergedAndTheActiveOneClosesTh
     auto* merge = list->findChild<QPushButton*>("merge-flight-flightLog:his");
     ASSERT_TRUE(merge);
     EXPECT_FALSE(merge->isEnabled()) << "the merge would change Otto's recording";
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
     QApplication::sendEvent(list->findChild<QWidget*>("flight-row-flightLog:his"), &menu);
     UiTest::pump(10);
     EXPECT_FALSE(list->findChild<QPushButton*>("flight-delete-yes-flightLog:his"));
