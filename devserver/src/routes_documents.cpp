@@ -15,6 +15,22 @@
 namespace DevServer {
 
 
+QStringList liveDocumentPaths(Server& server)
+{
+    QStringList paths;
+    auto db = server.database().lock();
+    for (const StoredRecord& stored : RecordStore::ofType(db, "document")) {
+        std::optional<SyncRecord> record;
+        try {
+            record = SyncRecord::fromJson(Json(stored.toJson()));
+        } catch (const RecordFormatError&) {
+            continue;
+        }
+        if (!record->isDeleted()) paths.append(record->str("path").value_or(QString()));
+    }
+    return paths;
+}
+
 void addDocumentRoutes(Routes& routes, Server& server)
 {
     // The files of a folder are the PDFs the server stored for its documents.
@@ -22,16 +38,7 @@ void addDocumentRoutes(Routes& routes, Server& server)
         const QString folder = QString::fromStdString(request.query("path"));
         if (folder.isEmpty() || folder.contains(QStringLiteral("..")) || folder.startsWith(u'/')) throw HttpError(400, "Invalid folder");
         JsonArray files;
-        auto db = server.database().lock();
-        for (const StoredRecord& stored : RecordStore::ofType(db, "document")) {
-            std::optional<SyncRecord> record;
-            try {
-                record = SyncRecord::fromJson(Json(stored.toJson()));
-            } catch (const RecordFormatError&) {
-                continue;
-            }
-            if (record->isDeleted()) continue;
-            const QString path = record->str("path").value_or(QString());
+        for (const QString& path : liveDocumentPaths(server)) {
             const QString name = path.mid(folder.size() + 1);
             if (!path.startsWith(folder + u'/') || name.isEmpty() || name.contains(u'/')) continue;
             files.push_back(JsonObject{{"name", toJson(name)}});

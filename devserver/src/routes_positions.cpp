@@ -7,7 +7,6 @@
 #include "activity_log.h"
 #include "http_error.h"
 #include "http_routes.h"
-#include "record_store.h"
 #include "secrets.h"
 #include "server.h"
 #include "server_routes.h"
@@ -294,19 +293,13 @@ void addPositionRoutes(Routes& routes, Server& server)
     routes.get("/browse/", Access::open, [&server, tickets](const Request& request) {
         const auto admitted = tickets->admits(request.query("ticket"), std::string(), server.clock().nowMillis());
         if (!admitted) throw HttpError(403, "This link has expired. Open the document folders again from the program.");
-        auto db = server.database().lock();
-        ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "opened", .userId = admitted->userId,
-                              .text = "Opened the document folders", .sessionId = admitted->sessionId});
+        {
+            auto db = server.database().lock();
+            ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "opened", .userId = admitted->userId,
+                                  .text = "Opened the document folders", .sessionId = admitted->sessionId});
+        }
         std::map<QString, QStringList> folders;
-        for (const StoredRecord& stored : RecordStore::ofType(db, "document")) {
-            std::optional<SyncRecord> record;
-            try {
-                record = SyncRecord::fromJson(Json(stored.toJson()));
-            } catch (const RecordFormatError&) {
-                continue;
-            }
-            if (record->isDeleted()) continue;
-            const QString path = record->str("path").value_or(QString());
+        for (const QString& path : liveDocumentPaths(server)) {
             const qsizetype cut = path.lastIndexOf(u'/');
             if (cut <= 0 || cut == path.size() - 1) continue;
             folders[path.left(cut)].append(path.mid(cut + 1));

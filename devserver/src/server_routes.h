@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 // The route families of the server, one file each.
 
 namespace DevServer {
@@ -31,6 +33,8 @@ void addConfigRoutes(Routes& routes, Server& server);
 void addDutyCloseRoutes(Routes& routes, Server& server);
 // The day folders' documents and the purge of a day.
 void addDocumentRoutes(Routes& routes, Server& server);
+// The "path" of every live "document" record, records that do not read left out.
+QStringList liveDocumentPaths(Server& server);
 void addFormRoutes(Routes& routes, Server& server);
 // Map: the forecast stand-in of the pressure centres.
 void addMapRoutes(Routes& routes, Server& server);
