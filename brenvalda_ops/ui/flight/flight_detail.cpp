@@ -297,6 +297,8 @@ void FlightDetailScreen::rebuild()
     connect(onMap, &QPushButton::clicked, this, [this, id, mapTitle] {
         if (const auto& show = FlightDetailMap::showFlight()) show(this, id, mapTitle);
     });
+    // Offered only where the map can show a recorded flight.
+    onMap->setVisible(bool(FlightDetailMap::showFlight()));
     trackRow->addWidget(onMap);
     column_->addLayout(trackRow);
     column_->addWidget(flightTrackLegend(repo_, *log, body_));

@@ -175,11 +175,14 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
     auto* map = preplannedIconButton(this, QStringLiteral("planned-map-") + id, QStringLiteral("map"),
                                      QStringLiteral("Show on the map"), primary);
     connect(map, &QToolButton::clicked, this, [this] { showOnMap(false); });
+    // Offered only where the map can show a planned flight.
+    map->setVisible(bool(PreplannedMap::showPlanned()));
     right->addWidget(map);
     if (canTask) {
         auto* edit = preplannedIconButton(this, QStringLiteral("planned-edit-") + id, QStringLiteral("edit_location_alt"),
                                           QStringLiteral("Edit route, date and time"), primary);
         connect(edit, &QToolButton::clicked, this, [this] { showOnMap(true); });
+        edit->setVisible(bool(PreplannedMap::showPlanned()));
         right->addWidget(edit);
         auto* cancel = preplannedIconButton(this, QStringLiteral("planned-cancel-") + id, QStringLiteral("cancel"),
                                             QStringLiteral("Cancel this flight"), theme.look.bad);
