@@ -1,6 +1,7 @@
 #include "ui/map/route_layer.h"
 
 #include "line/preset_route.h"
+#include "ui/map/tasking_layers.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFontMetricsF>
@@ -30,17 +31,7 @@ void routeLayerPaintPoint(QPainter& p, const QRectF& box, int landing, const QSt
         p.setPen(Qt::white);
         p.drawText(circle, Qt::AlignCenter, QString::number(landing));
     }
-    font.setPixelSize(11);
-    p.setFont(font);
-    const QFontMetricsF metrics(font);
-    const QString text = metrics.elidedText(label, Qt::ElideRight, box.width() - 8);
-    const double w = metrics.horizontalAdvance(text) + 8;
-    const QRectF tag(box.center().x() - w / 2, circle.bottom() + 2, w, metrics.height() + 2);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xE60A1424));
-    p.drawRoundedRect(tag, 4, 4);
-    p.setPen(teal);
-    p.drawText(tag, Qt::AlignCenter, text);
+    paintPointPinTag(p, box, circle, label, teal);
 }
 
 } // namespace

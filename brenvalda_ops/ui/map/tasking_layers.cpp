@@ -34,6 +34,15 @@ void taskingLayersPaintPoint(QPainter& p, const QRectF& box, int number, const Q
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(circle, Qt::AlignCenter, QString::number(number));
+    paintPointPinTag(p, box, circle, label, colour);
+}
+
+} // namespace
+
+void paintPointPinTag(QPainter& p, const QRectF& box, const QRectF& circle, const QString& label, const QColor& colour)
+{
+    QFont font = p.font();
+    font.setBold(true);
     font.setPixelSize(11);
     p.setFont(font);
     const QFontMetricsF metrics(font);
@@ -46,8 +55,6 @@ void taskingLayersPaintPoint(QPainter& p, const QRectF& box, int number, const Q
     p.setPen(colour);
     p.drawText(tag, Qt::AlignCenter, text);
 }
-
-} // namespace
 
 QList<MapLayer> taskingLayers(const RecordLookup& lookup, const TaskingPlan& plan, const TaskingStart& startOf,
                               const QDateTime& now)

@@ -5,6 +5,7 @@
 
 #include "ui/map/map_layers.h"
 
+#include <QColor>
 #include <QDateTime>
 
 #include <functional>
@@ -14,6 +15,13 @@ class RecordLookup;
 class TaskingPlan;
 
 // Where a helicopter's line starts: its latest position, else its base; none when unknown.
+class QPainter;
+class QRectF;
+
+// The name tag under a numbered point pin: the label cut to the box, in the colour given, on a
+// dark rounded plate just below the circle.
+void paintPointPinTag(QPainter& p, const QRectF& box, const QRectF& circle, const QString& label, const QColor& colour);
+
 using TaskingStart = std::function<std::optional<GeoPoint>(const QString& helicopterId)>;
 
 // The line layer and the marker layer, in that order; empty when there is nothing to draw.
