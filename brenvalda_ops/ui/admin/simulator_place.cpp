@@ -3,9 +3,6 @@
 #include "flight/flight_log.h"
 #include "model/hangar.h"
 #include "services/app_services.h"
-#include "services/offline_cache.h"
-#include "services/session.h"
-#include "services/api_client.h"
 #include "services/repo.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/map/place_search.h"
@@ -24,13 +21,11 @@ double simulatorPlaceRound6(double v) { return std::round(v * 1e6) / 1e6; }
 // The aeronautical data kept for offline use; none without it, without a message.
 QCoro::Task<std::optional<MapAeroData>> simulatorPlaceAero(QPointer<QWidget> context)
 {
-    AppServices* services = context ? AppScope::of(context) : nullptr;
-    std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
-    if (!client) co_return std::nullopt;
+    const std::function<QCoro::Task<QByteArray>()> file = offlineAeroFile(context ? AppScope::of(context) : nullptr);
+    if (!file) co_return std::nullopt;
     try {
-        const OfflineCache::Fetch fetch = [client](std::optional<QString> etag) { return client->fetchCached(QStringLiteral("/api/aero"), etag); };
-        const CachedFile cached = co_await services->offlineCache().get(QStringLiteral("file:/api/aero"), fetch);
-        const std::optional<Json> json = JsonText::tryParse(cached.bytes.toStdString());
+        const QByteArray bytes = co_await file();
+        const std::optional<Json> json = JsonText::tryParse(bytes.toStdString());
         if (!json || !json->is_object()) co_return std::nullopt;
         co_return MapAeroData::fromJson(json->as_object());
     } catch (const std::exception&) {

@@ -5,7 +5,11 @@
 #include "model/landing_site.h"
 #include "model/lookups.h"
 #include "planning/geo_formats.h"
+#include "services/api_client.h"
+#include "services/app_services.h"
+#include "services/offline_cache.h"
 #include "services/repo.h"
+#include "services/session.h"
 
 #include <QSet>
 
@@ -242,6 +246,18 @@ QList<MapAeroData::NearNavaid> MapAeroData::navaidsNear(const GeoPoint& point) c
     }
     std::stable_sort(out.begin(), out.end(), [](const NearNavaid& a, const NearNavaid& b) { return a.metres < b.metres; });
     return out;
+}
+
+std::function<QCoro::Task<QByteArray>()> offlineAeroFile(AppServices* services)
+{
+    std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
+    if (!client) return {};
+    return [services, client]() -> QCoro::Task<QByteArray> {
+        const OfflineCache::Fetch fetch = [client](std::optional<QString> etag) { return client->fetchCached(QStringLiteral("/api/aero"), etag); };
+        const CachedFile cached = co_await services->offlineCache().get(QStringLiteral("file:/api/aero"), fetch);
+        QByteArray bytes = cached.bytes;
+        co_return bytes;
+    };
 }
 
 PlaceFeed placeFeedOf(const std::shared_ptr<ApiClient>& client)

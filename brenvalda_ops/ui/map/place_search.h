@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class AppServices;
 class RecordLookup;
 class Repo;
 
@@ -122,6 +123,9 @@ struct MapAeroData {
 // The server's JSON GET, none while nobody is signed in.
 using PlaceFeed = std::function<QCoro::Task<JsonObject>(QString path, ApiQuery query)>;
 PlaceFeed placeFeedOf(const std::shared_ptr<ApiClient>& client);
+// The aeronautical data file through the offline cache ("/api/aero"); empty while nobody is
+// signed in.
+std::function<QCoro::Task<QByteArray>()> offlineAeroFile(AppServices* services);
 
 constexpr int maxLocalPlaceHits = 12;
 QCoro::Task<QList<PlaceHit>> searchPlaces(QString text, const MapAeroData* aero, PlaceFeed feed,

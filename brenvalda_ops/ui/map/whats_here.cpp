@@ -537,20 +537,7 @@ QCoro::Task<> WhatsHereHost::loadAero()
 {
     if (aero_ || aeroLoading_) co_return;
     std::function<QCoro::Task<QByteArray>()> file = options_.aeroFile;
-    if (!file) {
-        AppServices* services = AppScope::of(overlay_);
-        std::shared_ptr<ApiClient> client = services ? services->session().client() : nullptr;
-        if (client)
-            file = [services, client]() -> QCoro::Task<QByteArray> {
-                const QString key = QStringLiteral("file:/api/aero");
-                const OfflineCache::Fetch fetch = [client](std::optional<QString> etag) {
-                    return client->fetchCached(QStringLiteral("/api/aero"), etag);
-                };
-                const CachedFile cached = co_await services->offlineCache().get(key, fetch);
-                QByteArray bytes = cached.bytes;
-                co_return bytes;
-            };
-    }
+    if (!file) file = offlineAeroFile(AppScope::of(overlay_));
     if (!file) co_return;
     aeroLoading_ = true;
     rebuild();
