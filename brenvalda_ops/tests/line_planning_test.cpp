@@ -21,6 +21,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/rich_tooltip.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
 
@@ -652,6 +653,91 @@ TEST_F(LinePlanningTest, SavingATripTypeWritesItsValuesAndLegsAndTheComingFlight
     type(QStringLiteral("line-type-code"), QString(), typePage);
     click(QStringLiteral("line-type-save"), typePage);
     EXPECT_TRUE(s.settingsField("lineTypes").empty());
+}
+
+// Each stop of the passengers' route takes its landing site from the Map unless one is chosen,
+// and the passengers' route itself follows the type until a preset is picked.
+TEST_F(LinePlanningTest, LandingSitesOfTheStopsAndThePassengersRouteFollowUntilChosen)
+{
+    s.signIn(QStringLiteral("u-lia"), QStringLiteral("creator"));
+    s.setting("website", JsonObject{{"stops", JsonObject{{"elsewhere", "landingSite:fenice"}}}, {"texts", JsonObject{{"home.title", "Fly"}}}});
+    const LineRoute shortType = *LineRoute::tryParse(QStringLiteral("short"));
+    auto* typePage = open(new LineTypePage(*s.repo, shortType));
+    const auto combo = [&](const QString& key) { return typePage->findChild<QComboBox*>(QStringLiteral("line-type-stop-") + key); };
+    const auto has = [&](const QString& name) { return typePage->findChild<QWidget*>(name) != nullptr; };
+    const auto note = [&](const QString& key) {
+        auto* n = typePage->findChild<QLabel*>(QStringLiteral("line-type-stop-note-") + key);
+        return n ? n->text() : QString();
+    };
+    const auto stored = [&] {
+        const JsonObject website = s.settingsField("website");
+        const Json* stops = website.if_contains("stops");
+        return stops ? QString::fromUtf8(JsonText::serialize(*stops)) : QString();
+    };
+
+    // The type's own stops: the bolt on the passengers' route, one choice per distinct stop.
+    auto* paxBolt = typePage->findChild<QWidget*>(QStringLiteral("line-type-pax-bolt"));
+    ASSERT_NE(paxBolt, nullptr);
+    EXPECT_EQ(RichTooltip::of(paxBolt)->text(), QStringLiteral("From the stops of the type"));
+    EXPECT_FALSE(has(QStringLiteral("line-type-pax-note")));
+    EXPECT_EQ(typePage->findChildren<QComboBox*>(QRegularExpression(QStringLiteral("^line-type-stop-"))).size(), 2) << "Valdora twice, one choice";
+    ASSERT_NE(combo(QStringLiteral("lago")), nullptr);
+    EXPECT_EQ(combo(QStringLiteral("lago"))->itemText(0), QStringLiteral("Automatic: Rifugio del lago"));
+    EXPECT_EQ(combo(QStringLiteral("valdora"))->itemText(0), QStringLiteral("Automatic: Valdora base"));
+    EXPECT_EQ(combo(QStringLiteral("lago"))->count(), 5) << "automatic, then the four sites";
+    EXPECT_EQ(combo(QStringLiteral("lago"))->itemText(1), QStringLiteral("Fenice square")) << "by name";
+    auto* stopBolt = typePage->findChild<QWidget*>(QStringLiteral("line-type-stop-bolt-lago"));
+    ASSERT_NE(stopBolt, nullptr);
+    EXPECT_EQ(RichTooltip::of(stopBolt)->text(), QStringLiteral("From the line stop on the Map"));
+    const QImage linkedShot = typePage->grab().toImage();
+
+    // A site chosen: "Typed in" and the way back; nothing is stored before Save.
+    choose(QStringLiteral("line-type-stop-lago"), QStringLiteral("landingSite:pralto"), typePage);
+    EXPECT_EQ(combo(QStringLiteral("lago"))->currentData().toString(), QStringLiteral("landingSite:pralto"));
+    EXPECT_FALSE(has(QStringLiteral("line-type-stop-bolt-lago")));
+    EXPECT_TRUE(has(QStringLiteral("line-type-stop-relink-lago")));
+    EXPECT_EQ(note(QStringLiteral("lago")), QStringLiteral("Typed in"));
+    EXPECT_TRUE(has(QStringLiteral("line-type-stop-bolt-valdora"))) << "the other stop stays linked";
+    EXPECT_EQ(stored(), R"({"elsewhere":"landingSite:fenice"})");
+    EXPECT_NE(typePage->grab().toImage(), linkedShot) << "the typed-in look differs from the linked one";
+    click(QStringLiteral("line-type-save"), typePage);
+    EXPECT_EQ(stored(), R"({"elsewhere":"landingSite:fenice","lago":"landingSite:pralto"})") << "other stops' choices stay";
+    EXPECT_EQ(LineRouteLookups::lineStopSite(*s.repo, QStringLiteral("lago"))->name(), QStringLiteral("Pralto village"));
+    EXPECT_EQ(combo(QStringLiteral("lago"))->currentData().toString(), QStringLiteral("landingSite:pralto")) << "kept after the save";
+
+    // Back to automatic, and saved: the stop's key goes.
+    click(QStringLiteral("line-type-stop-relink-lago"), typePage);
+    EXPECT_TRUE(has(QStringLiteral("line-type-stop-bolt-lago")));
+    EXPECT_EQ(combo(QStringLiteral("lago"))->currentIndex(), 0);
+    click(QStringLiteral("line-type-save"), typePage);
+    EXPECT_EQ(stored(), R"({"elsewhere":"landingSite:fenice"})");
+
+    // A passengers' preset: typed in; its landing site stop has no choice, a bare point says so.
+    s.site("landingSite:alm", "Alm hut", 47.2, 12.2);
+    s.repo->patch(QStringLiteral("presetRoute"), QStringLiteral("presetRoute:pax"),
+                  {{"name", "Meadow hop"},
+                   {"points", JsonArray{planningPoint("Alm", 47.2, 12.2), planningPoint("Meadow", 47.9, 12.9), planningPoint("Alm", 47.2, 12.2)}}});
+    UiTest::pump();
+    choose(QStringLiteral("line-type-pax"), QStringLiteral("presetRoute:pax"), typePage);
+    EXPECT_FALSE(has(QStringLiteral("line-type-pax-bolt")));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("line-type-pax-note"), typePage)->text(), QStringLiteral("Typed in"));
+    const QStringList stops = typePage->routeNow().stops;
+    ASSERT_EQ(stops.size(), 3);
+    EXPECT_EQ(stops[0], QStringLiteral("landingSite:alm"));
+    EXPECT_EQ(combo(stops[0]), nullptr) << "a landing site already";
+    ASSERT_TRUE(stops[1].startsWith(u"pt:")) << stops[1].toStdString();
+    ASSERT_NE(combo(stops[1]), nullptr);
+    EXPECT_EQ(combo(stops[1])->itemText(0), QStringLiteral("Automatic"));
+    EXPECT_EQ(note(stops[1]), QStringLiteral("No landing site: the place of the preset"));
+    click(QStringLiteral("line-type-pax-relink"), typePage);
+    EXPECT_TRUE(has(QStringLiteral("line-type-pax-bolt")));
+    EXPECT_EQ(typePage->routeNow().stops, shortType.stops);
+
+    // A built-in stop with no site on the Map.
+    s.repo->patch(QStringLiteral("landingSite"), QStringLiteral("landingSite:lago"), {{"_deleted", true}});
+    UiTest::pump();
+    EXPECT_FALSE(has(QStringLiteral("line-type-stop-bolt-lago")));
+    EXPECT_EQ(note(QStringLiteral("lago")), QStringLiteral("Automatic: none found, add it on the Map"));
 }
 
 TEST_F(LinePlanningTest, TripTypesAreAddedRemovedWithTheirComingFlightsToldAndRestored)

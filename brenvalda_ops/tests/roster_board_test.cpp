@@ -472,17 +472,20 @@ TEST(RosterBoard, PaintedItemsShowTheirTooltips)
     QToolTip::hideText();
 }
 
-// Disabled: the secondary tap does not open the sheet in this board set-up yet.
-TEST(RosterBoard, DISABLED_ASecondaryTapOnAPersonWhileEditingAsksWhereTheyStayThatNight)
+// The board opens with today as its third column: the night asked about is one on screen (an
+// earlier day lies under the frozen label column, where a press reaches no cell).
+TEST(RosterBoard, ASecondaryTapOnAPersonWhileEditingAsksWhereTheyStayThatNight)
 {
     Screen s;
     s.company.repo->patch("hotel", "hotel:h1", {{"kind", Json("hotel")}, {"name", Json("Alpina")}, {"baseId", Json("b1")}});
     UiTest::pump();
     const int a1 = s.line("a1");
-    QList<CellChip> chips = s.model().cachedCell(a1, s.dayIndex(5)).chips;
+    const int night = 13;  // inside a four-day run, away from its ends and their handles
+    QList<CellChip> chips = s.model().cachedCell(a1, s.dayIndex(night)).chips;
     ASSERT_FALSE(chips.isEmpty());
     const QString who = chips.first().personId;
-    QPoint face = s.at(a1, 5, chips.first().lane);
+    QPoint face = s.at(a1, night, chips.first().lane);
+    ASSERT_TRUE(s.board->grid()->cellRect(a1, s.dayIndex(night)).left() >= s.model().labelWidth()) << "the day is on screen";
     const auto sheetShown = [] {
         for (int i = 0; i < 25; ++i) {
             UiTest::pump();
@@ -501,9 +504,9 @@ TEST(RosterBoard, DISABLED_ASecondaryTapOnAPersonWhileEditingAsksWhereTheyStayTh
     EXPECT_EQ(sheetShown(), nullptr) << "only while editing";
     s.startEditing();
     // Editing lays the board out anew: find the person's face again.
-    chips = s.model().cachedCell(s.line("a1"), s.dayIndex(5)).chips;
+    chips = s.model().cachedCell(s.line("a1"), s.dayIndex(night)).chips;
     for (const CellChip& c : chips)
-        if (c.personId == who) face = s.at(s.line("a1"), 5, c.lane);
+        if (c.personId == who) face = s.at(s.line("a1"), night, c.lane);
     rightClick();
     QWidget* sheet = sheetShown();
     ASSERT_NE(sheet, nullptr);
@@ -512,6 +515,95 @@ TEST(RosterBoard, DISABLED_ASecondaryTapOnAPersonWhileEditingAsksWhereTheyStayTh
     QTest::mouseClick(hotel, Qt::LeftButton, {}, hotel->rect().center());
     UiTest::pump();
     UiTest::pump();
-    EXPECT_EQ(StayLookups::stayOf(*s.company.repo, who, day(5)).value_or(QString()), "hotel:h1");
-    EXPECT_FALSE(StayLookups::stayOf(*s.company.repo, who, day(6))) << "that night only";
+    EXPECT_EQ(StayLookups::stayOf(*s.company.repo, who, day(night)).value_or(QString()), "hotel:h1");
+    EXPECT_FALSE(StayLookups::stayOf(*s.company.repo, who, day(night + 1))) << "that night only";
+    EXPECT_FALSE(StayLookups::stayOf(*s.company.repo, who, day(night - 1)));
+}
+
+// Line trips fed from the line roster: the bolt while the shift still flies the fed route, then
+// one label per trip; the maintenance row's tags; labels cut short in the label column.
+TEST(RosterBoard, LineTripsMaintenanceTagsAndCutLabelsShowOnTheBoard)
+{
+    Screen s;
+    Repo& repo = *s.company.repo;
+    FieldChanges fed{{"routeId", Json("presetRoute:line-short")},
+                     {"lineTrips", Json(JsonArray{"08:40|short", "13:10|longCw"})},
+                     {"lineFeed", Json(JsonObject{{"routeId", "presetRoute:line-short"}, {"trips", 2}})}};
+    repo.patch("roster", Ids::roster("a1", day(12), "day"), fed);
+    s.company.shift("a2", day(12), "day", {});
+    // Fed once, then given another route by hand: the trips stay, the bolt goes.
+    repo.patch("roster", Ids::roster("a2", day(12), "day"),
+               {{"routeId", Json("presetRoute:other")},
+                {"lineTrips", Json(JsonArray{"09:00|short", "bad entry"})},
+                {"lineFeed", Json(JsonObject{{"routeId", "presetRoute:line-short"}, {"trips", 1}})}});
+    repo.patch("base", "b2", {{"name", Json("South of the long valley beyond the pass")}});
+    repo.patch("dayStatus", Ids::dayStatus(day(12)), {{"date", toJson(day(12))}, {"h.h1", Json(true)}});
+    s.board->rebuild();
+    UiTest::pump();
+
+    const auto tooltipAt = [&](QPoint p) {
+        QToolTip::hideText();
+        for (int k = 0; k < 50 && QToolTip::isVisible(); ++k) QTest::qWait(20);
+        QHelpEvent help(QEvent::ToolTip, p, s.viewport()->mapToGlobal(p));
+        QApplication::sendEvent(s.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const auto bottom = [&](int line, int d, double x) {
+        return s.board->grid()->cellPoint(line, s.dayIndex(d), x, s.model().heights()[line] - 7);
+    };
+    const QString shortName = LineRoute::tryParse(QStringLiteral("short"))->name;
+    const int a1 = s.line("a1");
+    const int a2 = s.line("a2");
+    const CellContent& following = s.model().cachedCell(a1, s.dayIndex(12));
+    ASSERT_EQ(following.lineTrips.size(), 2);
+    EXPECT_EQ(following.lineTrips[1].route.id, "longCw");
+    EXPECT_TRUE(following.followsLine);
+    EXPECT_FALSE(s.model().cachedCell(a2, s.dayIndex(12)).followsLine);
+    EXPECT_EQ(s.model().cachedCell(a2, s.dayIndex(12)).lineTrips.size(), 1) << "an entry that does not read is left out";
+    EXPECT_TRUE(s.model().cachedCell(a1, s.dayIndex(13)).lineTrips.isEmpty());
+
+    EXPECT_EQ(tooltipAt(bottom(a1, 12, 7)), "Follows the Line roster");
+    EXPECT_EQ(tooltipAt(bottom(a1, 12, 18)), "08:40 " + shortName) << "the first trip follows the bolt";
+    EXPECT_EQ(tooltipAt(bottom(a2, 12, 7)), "09:00 " + shortName) << "without the bolt the trip comes first";
+
+    // The picture: an amber bolt in the bottom left of the fed shift only.
+    const QImage shot = s.viewport()->grab().toImage();
+    const auto amberIn = [&](QPoint centre) {
+        int n = 0;
+        for (int dx = -5; dx <= 5; ++dx)
+            for (int dy = -5; dy <= 5; ++dy) {
+                const QColor c = shot.pixelColor((centre + QPoint(dx, dy)) * shot.devicePixelRatio());
+                if (c.red() > 200 && c.green() > 150 && c.green() < 220 && c.blue() < 80) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(amberIn(bottom(a1, 12, 7)), 4);
+    EXPECT_EQ(amberIn(bottom(a2, 12, 7)), 0);
+    EXPECT_EQ(amberIn(bottom(a1, 13, 7)), 0);
+
+    // A heading cut short in the label column shows its whole name; one that fits shows none.
+    const auto headingOf = [&](const char* name) {
+        for (int i = 0; i < s.model().lines().size(); ++i)
+            if (s.model().lines()[i].kind == BoardLine::Kind::baseHeading && s.model().lines()[i].text.startsWith(QLatin1String(name))) return i;
+        return -1;
+    };
+    const auto labelPoint = [&](int line) { return QPoint(30, s.board->grid()->cellPoint(line, 0, 0, 8).y()); };
+    ASSERT_GE(headingOf("South"), 0);
+    EXPECT_EQ(tooltipAt(labelPoint(headingOf("South"))), "South of the long valley beyond the pass");
+    EXPECT_EQ(tooltipAt(labelPoint(headingOf("North"))), QString());
+    EXPECT_EQ(tooltipAt(labelPoint(a1)), s.model().lines()[a1].activity->displayName() + " · Day shift") << "a hint stays the hint";
+
+    // The helicopter tab's maintenance row: one tag per parked helicopter, with its tooltip.
+    auto* tab = s.board->findChild<QToolButton*>("roster-tab-helicopter");
+    ASSERT_NE(tab, nullptr);
+    QTest::mouseClick(tab, Qt::LeftButton);
+    UiTest::pump();
+    const int parked = s.avail(Avail::maintenance);
+    ASSERT_GE(parked, 0);
+    s.board->grid()->verticalScrollBar()->setValue(static_cast<int>(s.model().lineTop(parked)) - 100);
+    UiTest::pump();
+    ASSERT_EQ(s.model().cachedCell(parked, s.dayIndex(12)).tags.size(), 1);
+    EXPECT_EQ(tooltipAt(s.board->grid()->cellPoint(parked, s.dayIndex(12), 10, 9)), "I-ABCD in maintenance");
+    EXPECT_EQ(tooltipAt(s.board->grid()->cellPoint(parked, s.dayIndex(11), 10, 9)), QString()) << "a day without maintenance";
+    QToolTip::hideText();
 }

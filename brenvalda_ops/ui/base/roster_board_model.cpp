@@ -1,5 +1,6 @@
 #include "ui/base/roster_board_model.h"
 
+#include "line/line_types.h"
 #include "model/hangar.h"
 #include "model/helicopter.h"
 #include "model/ids.h"
@@ -10,6 +11,7 @@
 #include "roster/roster_moves.h"
 #include "roster/roster_route.h"
 #include "ui/base/roster_route.h"
+#include "ui/base/heli_tag_paint.h"
 #include "travel/stay.h"
 #include "util/dates.h"
 
@@ -1260,6 +1262,13 @@ CellContent RosterBoardModel::cell(int index, int day)
             if (c.heliTag) c.headTip = c.heliTag->tooltip();
         }
         if (const auto route = RosterRoute::routeOf(lookup_, roster)) c.routeTip = RouteMark::tipOf(*route);
+        // The types are read only for the few shifts that carry line trips.
+        if (roster && !roster->record().list("lineTrips").empty()) {
+            QMap<QString, LineRoute> types;
+            for (const LineRoute& t : LineTypeLookups::lineTypes(lookup_, {.removed = true})) types.insert(t.id, t);
+            c.lineTrips = LinePlanner::rosterTrips(*roster, types);
+            if (!c.lineTrips.isEmpty()) c.followsLine = LinePlanner::isFollowing(*roster);
+        }
         laneChips(c, index, day, roster ? &*roster : nullptr);
         break;
     }
@@ -1410,6 +1419,8 @@ QString RosterBoardModel::tipAt(int index, int day, QPointF at)
             return QStringLiteral("Stays at ") + chip.stay;
     }
     if (!c.more.isEmpty() && QRectF(0, top + 3 * kLane, w, kLane).contains(at)) return c.moreTip;
+    for (const auto& [row, tag] : c.tags)
+        if (QRectF(QPointF(2, 2 + row * 18), HeliTagPaint::size(tag, w - 4)).contains(at)) return tag.tooltip();
     return {};
 }
 

@@ -5,6 +5,7 @@
 // hit test. A build reads the records; a later build after a change to roster records keeps the
 // derived data and recomputes only what the changed records touch.
 
+#include "line/line_plan.h"
 #include "roster/heli_tag.h"
 #include "roster/roster_moves.h"
 #include "model/activity.h"
@@ -126,6 +127,8 @@ struct CellContent {
     QString headText;                    // event chip text
     std::optional<HeliTag> heliTag;      // the shift's helicopter tag in the head strip
     QString routeTip;                    // the shift flies a preset route: its mark's tooltip
+    QList<LineTrip> lineTrips;           // the line trips the shift carries, in trip order
+    bool followsLine = false;            // the shift's route is the one the line roster fed it
     QString headTip;
     QString groupsText;                  // the event's groups chip
     QString groupsTip;

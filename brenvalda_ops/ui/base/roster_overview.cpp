@@ -29,6 +29,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/stay/stay_picker.h"
+#include "ui/line/trips.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/small_marks.h"
@@ -348,17 +349,16 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
         p.setFont(f);
         p.setPen(s.onSurface);
         p.drawText(rect.adjusted(28, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   p.fontMetrics().elidedText(line.text, Qt::ElideRight, static_cast<int>(rect.width() - 36)));
+                   p.fontMetrics().elidedText(line.text, Qt::ElideRight, static_cast<int>(labelTextWidth(index))));
         return;
     }
     case BoardLine::Kind::shift:
         iconName = line.extra ? QStringLiteral("more_time") : line.shift == Shift::night ? QStringLiteral("dark_mode") : QStringLiteral("wb_sunny");
-        text = line.activity ? line.activity->name() : QString();
-        if (line.extra) text += QStringLiteral(" · Extra duties");
+        text = labelText(index);
         break;
     case BoardLine::Kind::team:
         iconName = line.category == RosterCategory::office ? QStringLiteral("business") : QStringLiteral("handyman");
-        text = line.text;
+        text = labelText(index);
         break;
     case BoardLine::Kind::event:
         iconName = line.eventKind == QLatin1String("meeting")                ? QStringLiteral("groups")
@@ -366,16 +366,16 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
                    : RosterEventKind::simulatorId(line.eventKind).has_value() ? QStringLiteral("monitor")
                    : RosterEventKind::aircraftId(line.eventKind).has_value()  ? QStringLiteral("airplanemode_active")
                                                                               : QStringLiteral("label_outline");
-        text = RosterEventLookups::eventName(model_.lookup(), line.eventKind);
+        text = labelText(index);
         colour = QColor::fromRgba(RosterEventLookups::eventColor(model_.lookup(), line.eventKind));
         break;
     case BoardLine::Kind::stay:
         iconName = QStringLiteral("hotel");
-        text = line.placeId.isEmpty() ? QStringLiteral("Nobody yet") : line.text;
+        text = labelText(index);
         break;
     case BoardLine::Kind::avail:
         iconName = ::icon(line.avail);
-        text = label(line.avail);
+        text = labelText(index);
         colour = line.avail == Avail::travelling ? s.secondary : s.tertiary;
         p.drawPixmap(QPointF(rect.left() + 2, rect.top() + 4), icon(closed ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), 16, colour));
         break;
@@ -386,9 +386,10 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
     p.drawPixmap(QPointF(left, rect.top() + 4), icon(iconName, 14, colour));
     const QList<TeamSlot> roles = model_.rolesOf(line);
     const double roleW = roles.isEmpty() ? 0 : (model_.labelWidth() >= 140 ? 56 : 48);
+    const double room = labelTextWidth(index);
     p.setPen(colour);
-    p.drawText(QRectF(left + 18, rect.top() + 2, rect.width() - (left - rect.left()) - 26 - roleW, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(rect.width() - (left - rect.left()) - 26 - roleW)));
+    p.drawText(QRectF(left + 18, rect.top() + 2, room, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(room)));
     if (!roles.isEmpty()) {
         QFont small = font();
         small.setPixelSize(9);
@@ -400,6 +401,75 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
         for (int k = 0; k < roles.size(); ++k)
             p.drawText(QRectF(x, rect.top() + 2 + hh + k * 22, roleW - 2, 22), Qt::AlignRight | Qt::AlignVCenter, label(roles[k]));
     }
+}
+
+QString RosterGrid::labelText(int index) const
+{
+    const BoardLine& line = model_.lines()[index];
+    switch (line.kind) {
+    case BoardLine::Kind::baseHeading:
+    case BoardLine::Kind::textHeading:
+    case BoardLine::Kind::team: return line.text;
+    case BoardLine::Kind::shift: {
+        QString text = line.activity ? line.activity->name() : QString();
+        if (line.extra) text += QStringLiteral(" · Extra duties");
+        return text;
+    }
+    case BoardLine::Kind::event: return RosterEventLookups::eventName(model_.lookup(), line.eventKind);
+    case BoardLine::Kind::stay: return line.placeId.isEmpty() ? QStringLiteral("Nobody yet") : line.text;
+    case BoardLine::Kind::avail: return label(line.avail);
+    }
+    return {};
+}
+
+double RosterGrid::labelTextWidth(int index) const
+{
+    const BoardLine& line = model_.lines()[index];
+    const double lw = model_.labelWidth();
+    if (line.isHeading()) return lw - 36;
+    const double left = line.kind == BoardLine::Kind::avail ? 18 : 8;
+    const double roleW = model_.rolesOf(line).isEmpty() ? 0 : (lw >= 140 ? 56 : 48);
+    return lw - left - 26 - roleW;
+}
+
+QPixmap RosterGrid::tripLabelPixmap(const LineTrip& trip) const
+{
+    const QString k = trip.time + u'|' + trip.route.id + u'|' + trip.route.code() + u'|' + trip.route.dir + u'|' +
+                      QString::number(trip.route.color);
+    auto found = tripLabels_.find(k);
+    if (found == tripLabels_.end()) {
+        // The line roster's own label, drawn once and kept: the board paints, it holds no widgets.
+        TripLabel label(trip, 8);
+        label.setAttribute(Qt::WA_DontShowOnScreen);
+        label.ensurePolished();
+        label.adjustSize();
+        found = tripLabels_.insert(k, label.grab());
+    }
+    return *found;
+}
+
+QList<RosterGrid::LineTripItem> RosterGrid::lineTripRow(const QRectF& rect, const CellContent& c) const
+{
+    QList<LineTripItem> items;
+    if (c.lineTrips.isEmpty()) return items;
+    double rowHeight = 11;
+    QList<QSizeF> sizes;
+    for (const LineTrip& t : c.lineTrips) {
+        const QPixmap pm = tripLabelPixmap(t);
+        sizes.append(pm.deviceIndependentSize());
+        rowHeight = std::max(rowHeight, sizes.last().height());
+    }
+    const double mid = rect.bottom() - 1 - rowHeight / 2;
+    double x = rect.left() + 2;
+    if (c.followsLine) {
+        items.append({QRectF(x, mid - 5.5, 11, 11), -1, QStringLiteral("Follows the Line roster")});
+        x += 11 + 2;
+    }
+    for (int i = 0; i < c.lineTrips.size(); ++i) {
+        items.append({QRectF(QPointF(x, mid - sizes[i].height() / 2), sizes[i]), i, TripLabel::tip(c.lineTrips[i], std::nullopt)});
+        x += sizes[i].width() + 2;
+    }
+    return items;
 }
 
 void RosterGrid::paintChip(QPainter& p, const QRectF& rect, const CellChip& chip, double top)
@@ -524,6 +594,15 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
     }
     if (!c.routeTip.isEmpty())
         paintMaterialIcon(p, QRectF(rect.right() - 15, rect.top() + 2, 13, 13), QStringLiteral("route"), s.primary);
+    if (!c.lineTrips.isEmpty()) {
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+        for (const LineTripItem& item : lineTripRow(rect, c)) {
+            if (item.trip < 0) paintMaterialIcon(p, item.rect, QStringLiteral("bolt"), QColor::fromRgba(0xFFFFC107));
+            else p.drawPixmap(item.rect.topLeft(), tripLabelPixmap(c.lineTrips[item.trip]));
+        }
+        p.restore();
+    }
     p.restore();
 }
 
@@ -869,11 +948,22 @@ QString RosterGrid::tipAt(QPoint at) const
     if (at.y() < rov::kHeader) return {};
     if (at.x() < model_.labelWidth()) {
         const auto cell = model_.cellAt(QPointF(model_.labelWidth(), at.y()), scrollX(), scrollY());
-        return cell ? model_.labelHint(cell->line) : QString();
+        if (!cell) return {};
+        const QString hint = model_.labelHint(cell->line);
+        if (!hint.isEmpty()) return hint;
+        // A label cut short shows its whole text.
+        QFont f = font();
+        f.setPixelSize(12);
+        if (model_.lines()[cell->line].isHeading()) f.setWeight(QFont::DemiBold);
+        const QString text = labelText(cell->line);
+        return QFontMetrics(f).horizontalAdvance(text) > static_cast<int>(labelTextWidth(cell->line)) ? text : QString();
     }
     const auto cell = model_.cellAt(at, scrollX(), scrollY());
     if (!cell) return {};
     const QRectF r = cellRect(cell->line, cell->day);
+    const CellContent& c = model_.cachedCell(cell->line, cell->day);
+    for (const LineTripItem& item : lineTripRow(r, c))
+        if (item.rect.contains(at)) return item.tip;
     return model_.tipAt(cell->line, cell->day, QPointF(at.x() - r.left(), cell->y));
 }
 

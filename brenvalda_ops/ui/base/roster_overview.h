@@ -95,6 +95,19 @@ private:
     void paintChip(QPainter& p, const QRectF& rect, const CellChip& chip, double top);
     void paintGhost(QPainter& p, const BoardGhost& ghost, int line);
     QPixmap icon(const QString& name, int size, const QColor& colour);
+    // The row of a shift's line trips along the bottom of its cell: the bolt (trip -1) when the
+    // shift follows the line roster, then one trip label per trip.
+    struct LineTripItem {
+        QRectF rect;
+        int trip = -1;
+        QString tip;
+    };
+    QList<LineTripItem> lineTripRow(const QRectF& rect, const CellContent& c) const;
+    QPixmap tripLabelPixmap(const LineTrip& trip) const;
+    mutable QHash<QString, QPixmap> tripLabels_;
+    // A label's whole text and the width it gets beside its icon.
+    QString labelText(int line) const;
+    double labelTextWidth(int line) const;
 
     RosterBoardModel& model_;
     RosterBoardEditor& editor_;

@@ -5,6 +5,7 @@
 #include "line/line_types.h"
 #include "line/preset_route.h"
 #include "line/website.h"
+#include "flight/flight_log.h"
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/booking/booking_format.h"
@@ -13,6 +14,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
@@ -466,12 +468,36 @@ void LineTypePage::rebuild()
         scheduleRebuild();
     });
     box->addWidget(new QLabel(QStringLiteral("Passengers' route")));
-    box->addWidget(pax);
+    auto* paxRow = new QHBoxLayout;
+    paxRow->addWidget(pax, 1);
+    if (!paxPreset_) {
+        QWidget* bolt = LinkedLook::bolt(builtIn() ? QStringLiteral("the stops of the type") : QStringLiteral("the pilots' route"));
+        bolt->setObjectName(QStringLiteral("line-type-pax-bolt"));
+        paxRow->addWidget(bolt);
+    } else {
+        QToolButton* relink = LinkedLook::relink([this] {
+            paxPreset_.reset();
+            scheduleRebuild();
+        });
+        relink->setObjectName(QStringLiteral("line-type-pax-relink"));
+        paxRow->addWidget(relink);
+    }
+    box->addLayout(paxRow);
+    if (paxPreset_) {
+        auto* typed = lineSettingsText(LinkedLook::helper(false, true));
+        typed->setObjectName(QStringLiteral("line-type-pax-note"));
+        box->addWidget(typed);
+    }
     const LineRoute now = routeNow();
     auto* stopsLine = now.stops.size() > 1 ? lineSettingsText(now.stopsLine())
                                             : lineSettingsText(QStringLiteral("No stops yet: choose a Map preset or the pilots' route"), warn);
     stopsLine->setObjectName(QStringLiteral("line-type-stops"));
     box->addWidget(stopsLine);
+    // A stop that is itself a landing site needs no choice.
+    QStringList siteStops;
+    for (const QString& key : now.stops)
+        if (!siteStops.contains(key) && !key.startsWith(u"landingSite:")) siteStops.append(key);
+    for (const QString& key : siteStops) box->addWidget(stopSiteRow(key, now.stopName(key), website));
     box->addWidget(new QLabel(QStringLiteral("Flight time of each leg (minutes)")));
     QList<std::pair<QString, QString>> pairs;
     for (qsizetype i = 0; i + 1 < now.stops.size(); ++i) {
@@ -499,6 +525,56 @@ void LineTypePage::rebuild()
     box->addWidget(lineSettingsText(QStringLiteral("Landing sites and flight times are shared by the trip types and the Website settings. With "
                                                    "every leg time set, the website shows the time at each stop.")));
     layout_->addWidget(content_);
+}
+
+QWidget* LineTypePage::stopSiteRow(const QString& key, const QString& name, const WebsiteSettings& website)
+{
+    auto* row = new QWidget;
+    auto* v = new QVBoxLayout(row);
+    v->setContentsMargins(0, 2, 0, 2);
+    v->setSpacing(1);
+    v->addWidget(new QLabel(name + QStringLiteral(": landing site")));
+    // The automatic site is what the core finds for the stop when no choice is stored for it.
+    WebsiteSettings unchosen = website;
+    if (Json* stops = unchosen.website.if_contains("stops"); stops && stops->is_object()) stops->as_object().erase(key.toStdString());
+    const std::optional<LandingSite> automatic = LineRouteLookups::lineStopSite(repo_, key, unchosen);
+    auto* combo = new QComboBox;
+    combo->setObjectName(QStringLiteral("line-type-stop-") + key);
+    combo->addItem(automatic ? QStringLiteral("Automatic: ") + automatic->name() : QStringLiteral("Automatic"), QString());
+    for (const LandingSite& site : LandingSiteLookups::landingSites(repo_)) combo->addItem(site.name(), site.id());
+    const std::optional<QString> chosen = pendingSites_.contains(key) ? pendingSites_.value(key) : website.stopSite(key);
+    combo->setCurrentIndex(chosen ? std::max(0, combo->findData(*chosen)) : 0);
+    connect(combo, &QComboBox::activated, this, [this, key, combo](int i) {
+        const QString id = combo->itemData(i).toString();
+        pendingSites_[key] = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+        scheduleRebuild();
+    });
+    auto* h = new QHBoxLayout;
+    h->addWidget(combo, 1);
+    QString note;
+    if (chosen) {
+        note = LinkedLook::helper(false, true);
+        QToolButton* relink = LinkedLook::relink([this, key] {
+            pendingSites_[key] = std::nullopt;
+            scheduleRebuild();
+        });
+        relink->setObjectName(QStringLiteral("line-type-stop-relink-") + key);
+        h->addWidget(relink);
+    } else if (automatic) {
+        QWidget* bolt = LinkedLook::bolt(QStringLiteral("the line stop on the Map"));
+        bolt->setObjectName(QStringLiteral("line-type-stop-bolt-") + key);
+        h->addWidget(bolt);
+    } else {
+        note = key.startsWith(u"pt:") ? QStringLiteral("No landing site: the place of the preset")
+                                      : QStringLiteral("Automatic: none found, add it on the Map");
+    }
+    v->addLayout(h);
+    if (!note.isEmpty()) {
+        auto* n = lineSettingsText(note);
+        n->setObjectName(QStringLiteral("line-type-stop-note-") + key);
+        v->addWidget(n);
+    }
+    return row;
 }
 
 bool LineTypePage::save()
@@ -539,7 +615,13 @@ bool LineTypePage::save()
         return false;
     }
     website["legs"] = std::move(legs);
-    if (!website.if_contains("stops") || !website["stops"].is_object()) website["stops"] = JsonObject{};
+    const Json* storedStops = website.if_contains("stops");
+    JsonObject stopSites = storedStops && storedStops->is_object() ? storedStops->as_object() : JsonObject{};
+    for (auto it = pendingSites_.cbegin(); it != pendingSites_.cend(); ++it) {
+        if (it.value()) stopSites[it.key().toStdString()] = ::toJson(*it.value());
+        else stopSites.erase(it.key().toStdString());
+    }
+    website["stops"] = std::move(stopSites);
     website["groundMinutes"] = ground;
 
     // Built-in values are not stored while they equal the built-in ones.

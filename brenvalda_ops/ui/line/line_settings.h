@@ -66,6 +66,9 @@ private:
     std::optional<QString> preset_;
     std::optional<QString> paxPreset_;
     QMap<QString, QString> legs_;
+    // Landing-site choices changed on the page, by stop key; none is back to automatic.
+    QMap<QString, std::optional<QString>> pendingSites_;
+    QWidget* stopSiteRow(const QString& key, const QString& name, const WebsiteSettings& website);
     QString ground_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
