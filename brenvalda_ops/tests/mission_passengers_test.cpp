@@ -6,10 +6,13 @@
 #include "model/lookups.h"
 #include "services/ui_prefs.h"
 #include "ui/mission/mission_screen.h"
+#include "ui/mission/leg_passengers_link.h"
 #include "ui/mission/passengers_section.h"
+#include "ui/widgets/tap_area.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,4 +214,190 @@ TEST(MissionPassengers, PatientBoardsTheFlightInTheAir)
     static_cast<QPushButton*>(panel.get())->click();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Boarding::sets(t.duty()).size(), sets);
+}
+
+namespace {
+
+// The sheet opened last (closed ones go after the frame).
+BottomSheet* paxTopSheet(QWidget* window)
+{
+    const QList<BottomSheet*> all = window->findChildren<BottomSheet*>();
+    for (qsizetype i = all.size() - 1; i >= 0; --i)
+        if (all[i]->isVisible()) return all[i];
+    return nullptr;
+}
+
+QStringList paxOptionKeys(BottomSheet* sheet)
+{
+    QStringList out;
+    for (auto* b : sheet->content()->findChildren<QPushButton*>())
+        if (b->objectName().startsWith("pax-opt-")) out << b->objectName().mid(8);
+    return out;
+}
+
+void paxPickIn(QComboBox* box, const QString& point)
+{
+    ASSERT_NE(box, nullptr);
+    const int i = box->findData(point);
+    ASSERT_GE(i, 0) << point.toStdString();
+    box->setCurrentIndex(i);
+    Q_EMIT box->activated(i);
+    UiTest::pump(4);
+}
+
+} // namespace
+
+TEST(MissionPassengers, GetsOnAndOffAndEveryTimeOnBoard)
+{
+    PaxTab t;
+    t.open();
+    paxClick(t.card(), "pax-add");
+    const QString key = t.others()[0].key;
+    EXPECT_EQ(paxText(t.card(), "pax-exit-" + key), "↓ Base");
+    EXPECT_EQ(paxText(t.card(), "pax-advanced-" + key), "Advanced");
+
+    // The picker offers the listed flights, three beyond them and staying to the end.
+    paxClick(t.card(), "pax-exit-" + key);
+    BottomSheet* sheet = paxTopSheet(t.f.window.get());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(paxOptionKeys(sheet), QStringList({"leg-1", "leg-2", "leg-3", "flight:4", "flight:5", "flight:6", ""}));
+    EXPECT_EQ(paxText(sheet->content(), "pax-opt-leg-2"), "Hospital · flight 2");
+    paxClick(sheet->content(), "pax-opt-");
+    EXPECT_FALSE(Boarding::latest(t.duty(), key, BoardKind::disembark)) << "no exit stored: aboard to the end";
+    EXPECT_EQ(Boarding::segments(t.duty(), key).last().exitAt, std::nullopt);
+    EXPECT_EQ(paxText(t.card(), "pax-exit-" + key), "↓ Base") << "the destination of the last flight aboard";
+
+    // Getting on at the first flight, then off at a flight before a later boarding: off where on.
+    paxClick(t.card(), "pax-board-" + key);
+    paxClick(paxTopSheet(t.f.window.get())->content(), "pax-opt-leg-1");
+    EXPECT_EQ(Boarding::segments(t.duty(), key).first().boardAt, "leg-1");
+    EXPECT_EQ(paxText(t.card(), "pax-board-" + key), "↑ Base");
+    paxClick(t.card(), "pax-board-" + key);
+    paxClick(paxTopSheet(t.f.window.get())->content(), "pax-opt-leg-3");
+    paxClick(t.card(), "pax-exit-" + key);
+    paxClick(paxTopSheet(t.f.window.get())->content(), "pax-opt-leg-1");
+    const QList<BoardSegment> one = Boarding::segments(t.duty(), key);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].boardAt, "leg-3");
+    EXPECT_EQ(one[0].exitAt, "leg-3");
+
+    // Every time on board: a second trip after the last exit, saved; a dismissed sheet changes nothing.
+    paxClick(t.card(), "pax-advanced-" + key);
+    sheet = paxTopSheet(t.f.window.get());
+    ASSERT_NE(sheet, nullptr);
+    paxClick(sheet->content(), "pax-adv-more");
+    EXPECT_EQ(sheet->content()->findChild<QComboBox*>("pax-adv-on-1")->currentData().toString(), "flight:4");
+    sheet->dismiss();
+    UiTest::pump(8);
+    EXPECT_EQ(Boarding::segments(t.duty(), key).size(), 1);
+    paxClick(t.card(), "pax-advanced-" + key);
+    sheet = paxTopSheet(t.f.window.get());
+    paxClick(sheet->content(), "pax-adv-more");
+    paxPickIn(sheet->content()->findChild<QComboBox*>("pax-adv-off-1"), "");
+    paxClick(sheet->content(), "pax-adv-save");
+    const QList<BoardSegment> two = Boarding::segments(t.duty(), key);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[1].boardAt, "flight:4");
+    EXPECT_EQ(two[1].exitAt, std::nullopt);
+    EXPECT_EQ(paxText(t.card(), "pax-advanced-" + key), "Advanced · 2×");
+    EXPECT_EQ(paxNamed(t.card(), "pax-board-" + key), nullptr) << "the pills give way to the times on board";
+    // After a trip staying to the end, another one starts on the flight after the list.
+    paxClick(t.card(), "pax-advanced-" + key);
+    sheet = paxTopSheet(t.f.window.get());
+    paxPickIn(sheet->content()->findChild<QComboBox*>("pax-adv-on-1"), "leg-3");
+    paxClick(sheet->content(), "pax-adv-more");
+    EXPECT_EQ(sheet->content()->findChild<QComboBox*>("pax-adv-on-2")->currentData().toString(), "flight:4");
+    sheet->dismiss();
+    UiTest::pump(8);
+}
+
+TEST(MissionPassengers, MedicalCrewBoarding)
+{
+    {
+        // No flights yet: the crew gets on at flight 1, still to come.
+        MedicalFixture f;
+        f.repo.setUser(QStringLiteral("u-pil"));
+        UiPrefs prefs{f.repo};
+        auto* screen = new MissionScreen(f.repo, [&] { return f.now; }, nullptr, &prefs);
+        f.stackWith(screen);
+        EXPECT_EQ(paxText(screen, "pax-crew-board-doctor"), "↑ Flight 1 ⏱");
+        EXPECT_EQ(paxText(screen, "pax-crew-exit-doctor"), "↓ Last flight");
+        f.window.reset();
+    }
+    PaxTab t;
+    t.open();
+    EXPECT_EQ(paxText(t.card(), "pax-type-crew-doctor"), "Medic");
+    EXPECT_EQ(paxText(t.card(), "pax-crew-board-doctor"), "↑ Base");
+    EXPECT_EQ(paxText(t.card(), "pax-crew-exit-doctor"), "↓ Last flight");
+
+    paxClick(t.card(), "pax-crew-exit-doctor");
+    BottomSheet* sheet = paxTopSheet(t.f.window.get());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(paxOptionKeys(sheet), QStringList({"leg-1", "leg-2", "leg-3", "flight:4", "flight:5", "flight:6", "last"}));
+    paxClick(sheet->content(), "pax-opt-leg-2");
+    EXPECT_EQ(t.duty().record()["paxcrew.doctor"], Json(JsonObject{{"on", "flight:1"}, {"off", "leg-2"}}));
+    EXPECT_EQ(paxText(t.card(), "pax-crew-exit-doctor"), "↓ Hospital");
+
+    // Two trips through the sheet, then back to one: the field loses its list.
+    paxClick(t.card(), "pax-crew-advanced-doctor");
+    sheet = paxTopSheet(t.f.window.get());
+    ASSERT_NE(sheet, nullptr);
+    paxClick(sheet->content(), "pax-adv-more");
+    QComboBox* lastOff = sheet->content()->findChild<QComboBox*>("pax-adv-off-1");
+    ASSERT_NE(lastOff, nullptr);
+    EXPECT_EQ(lastOff->findData(""), -1) << "the crew's exits offer no staying to the end";
+    paxPickIn(lastOff, "last");
+    paxClick(sheet->content(), "pax-adv-save");
+    const JsonObject two = t.duty().record().map("paxcrew.doctor");
+    EXPECT_EQ(two.at("on"), Json("flight:1"));
+    EXPECT_EQ(two.at("off"), Json("last"));
+    EXPECT_EQ(two.at("segs").as_array().size(), 2u);
+    EXPECT_EQ(paxText(t.card(), "pax-crew-advanced-doctor"), "Advanced · 2×");
+    EXPECT_EQ(paxNamed(t.card(), "pax-crew-board-doctor"), nullptr);
+
+    paxClick(t.card(), "pax-crew-advanced-doctor");
+    sheet = paxTopSheet(t.f.window.get());
+    paxClick(sheet->content(), "pax-adv-del-0");
+    EXPECT_EQ(sheet->content()->findChild<QWidget*>("pax-adv-del-0"), nullptr) << "one trip left, nothing more to remove";
+    paxClick(sheet->content(), "pax-adv-save");
+    EXPECT_EQ(t.duty().record()["paxcrew.doctor"], Json(JsonObject{{"on", "flight:3"}, {"off", "last"}}));
+    const QImage shot = t.screen->grab().toImage();
+    ASSERT_TRUE(shot.save(UiTest::screenshotDir() + "/mission_passengers_crew.png"));
+}
+
+TEST(MissionPassengers, LegLinkCountsAndOpensTheCard)
+{
+    PaxTab t;
+    t.open();
+    paxClick(t.card(), "pax-add"); // boards and leaves on leg 3
+    const QString key = t.others()[0].key;
+    const auto link = [&](const char* legId) {
+        return std::unique_ptr<QWidget>(Passengers::legPassengersLink(t.f.repo, *Lookups::leg(t.f.repo, QString::fromLatin1(legId)),
+                                                                      [&] { return t.f.now; }));
+    };
+    const auto texts = [](QWidget* w) {
+        QStringList out;
+        for (auto* l : w->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) out << l->text();
+        return out;
+    };
+    const std::unique_ptr<QWidget> first = link("leg-1");
+    EXPECT_EQ(first->objectName(), "leg-1/pax-link");
+    EXPECT_EQ(texts(first.get()), QStringList({"Nobody on board", "From the Mission tab passengers. Tap to board or leave."}));
+    const std::unique_ptr<QWidget> last = link("leg-3");
+    EXPECT_EQ(texts(last.get()), QStringList({"1 on board · 96 kg", "1 board · 0 stay · 1 leave. Tap to change."}));
+
+    // Tapped from the flight plan: the duty's passengers card on a page of its own.
+    auto* entry = Passengers::legPassengersLink(t.f.repo, *Lookups::leg(t.f.repo, QStringLiteral("leg-3")), [&] { return t.f.now; });
+    entry->setParent(t.screen);
+    entry->show();
+    UiTest::pump();
+    Q_EMIT static_cast<TapArea*>(entry)->tapped();
+    UiTest::pump(8);
+    auto* page = t.f.window->findChild<QWidget*>("leg-passengers-page");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(paxNamed(page, "pax-row-" + key), nullptr);
+    paxClick(page, "pax-add");
+    EXPECT_EQ(t.others().size(), 2);
+    EXPECT_EQ(page->findChildren<QWidget*>("mission-passengers").size(), 1) << "rebuilt in place";
 }

@@ -1092,6 +1092,21 @@ const WriteRules& WriteRules::standard()
             if (w.patch.field(u"chartNode") && !managesPeople(w)) return QStringLiteral("only people managers may move people in the chart");
             return earlier ? earlier(w) : QString();
         });
+        // Mission tab, passengers card: where the medical crew of a duty gets on and off is
+        // written by that duty's crew and the office, for the medical seats only.
+        r.add(QStringLiteral("duty"), [earlier = r.rule(QStringLiteral("duty"))](const WriteRequest& w) -> QString {
+            static const QString prefix = QStringLiteral("paxcrew.");
+            for (const auto& entry : w.patch.fields()) {
+                if (!entry.key.startsWith(prefix)) continue;
+                const std::optional<CrewRole> role = tryParseCrewRole(QStringView(entry.key).mid(prefix.size()));
+                if (!role || (*role != CrewRole::doctor && *role != CrewRole::nurse && *role != CrewRole::alpineRescuer))
+                    return quoted(entry.key) + " names no medical seat";
+                const bool office = w.writer && (w.writer->canManagePeople() || w.writer->isSecretary() || w.writer->canManageBases());
+                const bool crew = w.stored && Duty(*w.stored).roleOf(w.writerId);
+                if (!office && !crew) return QStringLiteral("only the crew of the duty and the office may change where its medical crew boards");
+            }
+            return earlier ? earlier(w) : QString();
+        });
         return r;
     }();
     return rules;

@@ -1923,3 +1923,38 @@ TEST_F(DevServerWriteRules, OnlyPeopleManagersMovePeopleInTheChart)
 
 } // namespace WriteRightsTest
 } // namespace DevServer::Testing
+
+// Mission tab, passengers card: the medical crew's boarding is the duty's crew's and the office's.
+namespace DevServer::Testing {
+namespace WriteRightsTest {
+
+TEST_F(DevServerWriteRules, MedicalCrewBoardingIsTheDutysCrewsAndTheOffices)
+{
+    ASSERT_EQ(refusalText(postAs("bea", "duty", "d-9", {{"date", "2024-05-01"}, {"crew.commander", JsonObject{{"userId", "u-pia"}}}})),
+              "");
+    const JsonObject trip{{"on", "flight:1"}, {"off", "last"}};
+    const struct {
+        const char* name;
+        const char* writer;
+        FieldChanges changes;
+        const char* reason;
+    } cases[] = {
+        {"a pilot of another duty", "otto", {{"paxcrew.doctor", trip}}, "only the crew of the duty and the office may change where its medical crew boards"},
+        {"the duty's commander", "pia", {{"paxcrew.nurse", trip}}, ""},
+        {"a seat that is not medical", "pia", {{"paxcrew.commander", trip}}, "\"paxcrew.commander\" names no medical seat"},
+        {"the office", "olga", {{"paxcrew.alpine_rescuer", trip}}, ""},
+        {"a pilot of another duty on other fields keeps the duty's rule", "otto", {{"note", "x"}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        const std::string expected = *c.reason ? "Record 0 (d-9): " + std::string(c.reason) : std::string();
+        EXPECT_EQ(refusalText(postAs(c.writer, QStringLiteral("duty"), QStringLiteral("d-9"), c.changes)), expected);
+    }
+    const auto stored = serverRecords(*server);
+    EXPECT_EQ(stored.at(QStringLiteral("d-9")).field(u"paxcrew.doctor"), nullptr);
+    EXPECT_NE(stored.at(QStringLiteral("d-9")).field(u"paxcrew.nurse"), nullptr);
+}
+
+} // namespace WriteRightsTest
+} // namespace DevServer::Testing

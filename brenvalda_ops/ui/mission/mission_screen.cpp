@@ -23,6 +23,8 @@
 #include "ui/mission/mission_links.h"
 #include "ui/mission/mission_objective.h"
 #include "ui/mission/passengers_section.h"
+#include "ui/mission/pax_names.h"
+#include "services/session.h"
 #include "ui/mission/pre_missions_card.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
@@ -81,12 +83,26 @@ MissionScreen::MissionScreen(Repo& repo, Clock clock, QWidget* parent, UiPrefs* 
     hostLayout_ = new QVBoxLayout(body());
     hostLayout_->setContentsMargins(0, 0, 0, 0);
     addAction(new NarrowSyncBadge(this));
+    paxNames_ = new PaxNames::Cache(
+        [this]() -> std::shared_ptr<ApiClient> {
+            if (session_) return session_->client();
+            if (AppServices* services = AppScope::of(this)) return services->session().client();
+            return nullptr;
+        },
+        this);
+    connect(paxNames_, &PaxNames::Cache::updated, this, &MissionScreen::scheduleRebuild);
     connect(&repo_, &Repo::changed, this, &MissionScreen::scheduleRebuild);
     if (recorder_) connect(recorder_, &FlightRecorder::changed, this, &MissionScreen::scheduleRebuild);
     rebuild();
 }
 
 MissionScreen::~MissionScreen() = default;
+
+void MissionScreen::useSession(Session* session)
+{
+    session_ = session;
+    scheduleRebuild();
+}
 
 void MissionScreen::scheduleRebuild()
 {
@@ -500,7 +516,7 @@ void MissionScreen::rebuild()
         if (missions.isEmpty())
             if (QWidget* pre = PreMissionsCard::build(repo_, d.baseId(), time.toLocalTime())) place(pre);
         place(MissionObjective::card(repo_, d, missions, time));
-        place(Passengers::section(repo_, d.id(), [this] { return now(); }));
+        place(Passengers::section(repo_, d.id(), [this] { return now(); }, paxNames_));
         if (!line) place(patientsCard(d.id()));
         place(new CargoCard(repo_, d.id()));
         if (!line) place(hoistCard(d.id()));

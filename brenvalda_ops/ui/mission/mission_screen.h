@@ -16,9 +16,14 @@ class AlpineReportCard;
 class PageBody;
 class FlightRecorder;
 class Repo;
+class Session;
 class QVBoxLayout;
 class UiPrefs;
 struct MissionLinks;
+
+namespace PaxNames {
+class Cache;
+}
 
 namespace MedicalNeeds {
 QString noPatientKey(const QString& scope);
@@ -41,6 +46,8 @@ public:
     QString scope() const;
     MissionLinks links() const;
     UiPrefs& prefs() const;
+    // The server session asked for passenger names; without one, the window's.
+    void useSession(Session* session);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,4 +73,7 @@ private:
     // Kept over rebuilds so that typing in its text is never cut off.
     AlpineReportCard* alpine_ = nullptr;
     PageBody* page_ = nullptr;
+    Session* session_ = nullptr;
+    // Booked names of line passengers, kept over rebuilds.
+    PaxNames::Cache* paxNames_ = nullptr;
 };

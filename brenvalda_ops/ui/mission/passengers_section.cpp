@@ -4,6 +4,10 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
+#include "flight/crew_weight.h"
+#include "forms/form_print.h"
+#include "ui/mission/pax_names.h"
+#include "ui/mission/pax_points.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
@@ -12,8 +16,10 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/small_marks.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -80,20 +86,98 @@ QLabel* paxHeading(const QString& icon, const QString& title, qsizetype n)
 
 // The pill of a boarding point: the place of the flight at the position, "Flight <n>" with a
 // clock beyond the list, else the fallback wording.
-QLabel* paxPill(const QString& name, const BoardList& list, const std::optional<int>& pos, bool boarding, const QString& fallback)
+QPushButton* paxPill(const QString& name, const BoardList& list, const QHash<QString, QColor>& colours, const std::optional<int>& pos,
+                     bool boarding, const QString& fallback)
 {
     QString text = fallback;
+    QColor fill(QStringLiteral("#3a6ea5"));
     if (pos && *pos >= 0 && *pos < list.flights.size()) {
         const BoardFlight& f = list.flights[*pos];
         text = paxPlaceName(boarding ? f.from : f.to);
+        fill = colours.value(text.toLower(), fill);
     } else if (pos && *pos >= 0) {
         text = QStringLiteral("Flight %1 ⏱").arg(*pos + 1);
     }
-    auto* pill = new QLabel((boarding ? QStringLiteral("↑ ") : QStringLiteral("↓ ")) + text);
+    auto* pill = new QPushButton((boarding ? QStringLiteral("↑ ") : QStringLiteral("↓ ")) + text);
     pill->setObjectName(name);
+    pill->setFlat(true);
     pill->setMinimumHeight(34);
-    pill->setStyleSheet(QStringLiteral("border-radius: 8px; padding: 2px 8px; color: white; background: #3a6ea5; font-weight: bold;"));
+    pill->setProperty("fill", fill);
+    pill->setStyleSheet(QStringLiteral("border-radius: 8px; padding: 2px 8px; color: white; background: %1; font-weight: bold;").arg(fill.name()));
     return pill;
+}
+
+// A pill of the same look with a text of its own.
+QPushButton* paxTextPill(const QString& name, const QString& text, const QColor& fill)
+{
+    auto* pill = new QPushButton(text);
+    pill->setObjectName(name);
+    pill->setFlat(true);
+    pill->setMinimumHeight(34);
+    pill->setProperty("fill", fill);
+    pill->setStyleSheet(QStringLiteral("border-radius: 8px; padding: 2px 8px; color: white; background: %1; font-weight: bold;").arg(fill.name()));
+    return pill;
+}
+
+// The point pills of a traveller or patient; the parameters are copies, so a rebuild of the
+// card while the picker is open leaves them intact.
+QCoro::Task<> paxPickPoint(QPointer<QWidget> window, QWidget* anchor, Repo* store, QString dutyId, BoardList list, BoardPax pax,
+                           bool leaving)
+{
+    const std::optional<QString> only = pax.isLinePax() && pax.lineFlight ? std::optional<QString>(pax.lineFlight->id()) : std::nullopt;
+    const std::optional<QString> choice = co_await PaxPoints::choose(anchor, list, PaxPoints::options(list, leaving, only), leaving);
+    if (!choice || !window) co_return;
+    const std::optional<Duty> d = Lookups::duty(*store, dutyId);
+    if (!d) co_return;
+    if (!pax.isLinePax()) {
+        const QList<BoardSegment> segs = PaxPoints::withPoint(list, Boarding::segments(*d, pax.key), leaving, *choice);
+        paxPatch(store, dutyId, BoardingList::setSegments(*d, pax.key, segs));
+        co_return;
+    }
+    for (const BoardFlight& f : list.flights)
+        if (f.id == *choice) {
+            paxPatch(store, dutyId, leaving ? BoardingList::leaveAt(list, *d, pax, f) : BoardingList::boardAt(list, *d, pax, f));
+            co_return;
+        }
+}
+
+QCoro::Task<> paxAdvanced(QPointer<QWidget> window, QWidget* anchor, Repo* store, QString dutyId, BoardList list, QString key,
+                          QString name)
+{
+    const std::optional<Duty> before = Lookups::duty(*store, dutyId);
+    if (!before) co_return;
+    const std::optional<QList<BoardSegment>> segs = co_await PaxPoints::segmentsSheet(anchor, list, name, Boarding::segments(*before, key));
+    if (!segs || !window) co_return;
+    const std::optional<Duty> d = Lookups::duty(*store, dutyId);
+    if (!d) co_return;
+    paxPatch(store, dutyId, BoardingList::setSegments(*d, key, *segs));
+}
+
+// The medical crew's boarding: a point at one end (several trips open the sheet instead), or
+// every trip through the sheet.
+QCoro::Task<> paxCrewPick(QPointer<QWidget> window, QWidget* anchor, Repo* store, QString dutyId, BoardList list, CrewRole role,
+                          QString name, std::optional<bool> leaving)
+{
+    const std::optional<Duty> before = Lookups::duty(*store, dutyId);
+    if (!before) co_return;
+    const PaxPoints::CrewBoarding now = PaxPoints::crewBoarding(*before, role);
+    if (leaving && !now.several()) {
+        QList<PaxPoints::Option> options = PaxPoints::options(list, *leaving);
+        options.erase(std::remove_if(options.begin(), options.end(), [](const PaxPoints::Option& o) { return o.point.isEmpty(); }),
+                      options.end());
+        if (*leaving) options.append({QStringLiteral("last"), QStringLiteral("Last flight")});
+        const std::optional<QString> choice = co_await PaxPoints::choose(anchor, list, options, *leaving);
+        if (!choice || !window) co_return;
+        if (!Lookups::duty(*store, dutyId)) co_return;
+        BoardSegment trip{now.on, now.off};
+        (*leaving ? trip.exitAt : trip.boardAt) = *choice;
+        paxPatch(store, dutyId, PaxPoints::crewWrite(role, {trip}));
+        co_return;
+    }
+    const std::optional<QList<BoardSegment>> segs = co_await PaxPoints::segmentsSheet(anchor, list, name, now.trips(), true);
+    if (!segs || segs->isEmpty() || !window) co_return;
+    if (!Lookups::duty(*store, dutyId)) co_return;
+    paxPatch(store, dutyId, PaxPoints::crewWrite(role, *segs));
 }
 
 } // namespace
@@ -167,6 +251,24 @@ QList<Row> rows(const BoardList& list, const Duty& duty)
     QList<Row> sorted;
     for (const auto& [i, r] : order) sorted.append(r);
     return sorted;
+}
+
+QHash<QString, QColor> placeColours(const BoardList& list)
+{
+    QHash<QString, QColor> out;
+    int ordinal = 0;
+    const auto add = [&](const QString& name) {
+        const QString k = paxPlaceName(name).toLower();
+        if (out.contains(k)) return;
+        const double hue = std::fmod((ordinal + 1) * 137.5 + 210, 360.0);
+        out.insert(k, QColor::fromHslF(static_cast<float>(hue / 360.0), 0.55F, 0.32F, 1.0F));
+        ++ordinal;
+    };
+    for (const BoardFlight& f : list.flights) {
+        add(f.from);
+        add(f.to);
+    }
+    return out;
 }
 
 QString codeText(const QString& code)
@@ -263,7 +365,7 @@ QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo* repo)
     co_return TypeChoice{std::nullopt, slot};
 }
 
-QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> clock)
+QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> clock, PaxNames::Cache* names)
 {
     const std::optional<Duty> duty = Lookups::duty(repo, dutyId);
     if (!duty) return new QWidget;
@@ -276,6 +378,15 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
         });
     }
     const BoardList list = BoardingList::of(repo, *duty, {.now = now.toUTC()});
+    if (names) {
+        QSet<QString> asked;
+        for (const BoardFlight& f : list.flights)
+            if (f.lineFlight && !asked.contains(f.lineFlight->id())) {
+                asked.insert(f.lineFlight->id());
+                names->fetch(repo, repo.userId(), *f.lineFlight);
+            }
+    }
+    const QHash<QString, QColor> colours = placeColours(list);
     const QList<Row> all = rows(list, *duty);
     QList<CrewSeat> medical;
     for (const CrewSeat& seat : duty->crew())
@@ -309,17 +420,63 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
 
     if (!medical.isEmpty()) {
         card->addWidget(paxHeading(QStringLiteral("medical_services"), QStringLiteral("Medical crew"), medical.size()));
+        const QColor primary(QStringLiteral("#3a6ea5"));
+        const int n = static_cast<int>(list.flights.size());
         for (const CrewSeat& seat : medical) {
-            const std::optional<Person> p = Lookups::person(repo, seat.slot.userId);
-            const QString name = p ? p->fullName() : seat.slot.name.value_or(QString());
-            auto* row = new QLabel(QStringLiteral("<b>%1</b> · %2").arg(name.toHtmlEscaped(), label(seat.role).toHtmlEscaped()));
-            row->setObjectName(QStringLiteral("pax-crew-") + key(seat.role));
-            card->addWidget(row);
+            const QString rk = key(seat.role);
+            const QString name = crewSlotName(repo, seat.slot);
+            const PaxPoints::CrewBoarding at = PaxPoints::crewBoarding(*duty, seat.role);
+            auto* box = new QFrame;
+            box->setObjectName(QStringLiteral("pax-crew-") + rk);
+            box->setFrameShape(QFrame::StyledPanel);
+            auto* h = new QHBoxLayout(box);
+            h->setContentsMargins(10, 8, 10, 8);
+            auto* type = new QPushButton(materialIcon(QStringLiteral("medical_services")), title(seat.role));
+            type->setObjectName(QStringLiteral("pax-type-crew-") + rk);
+            type->setEnabled(false);
+            h->addWidget(type, 3);
+            auto* who = new QLabel(QStringLiteral("<b>%1</b><br><small>%2</small>")
+                                       .arg(name.toHtmlEscaped(), massText(CrewWeight::kg(repo, seat.slot))));
+            who->setObjectName(QStringLiteral("pax-crew-name-") + rk);
+            h->addWidget(who, 5);
+            const auto open = [store, dutyId, list, role = seat.role, name](QWidget* from, std::optional<bool> leaving) {
+                paxCrewPick(from->window(), from, store, dutyId, list, role, name, leaving);
+            };
+            if (!at.several()) {
+                const int onPos = indexOf(list, at.on).value_or(0);
+                QPushButton* on = onPos < n ? paxTextPill(QStringLiteral("pax-crew-board-") + rk, QStringLiteral("↑ ") + paxPlaceName(list.flights[onPos].from),
+                                                          colours.value(paxPlaceName(list.flights[onPos].from).toLower(), primary))
+                                            : paxTextPill(QStringLiteral("pax-crew-board-") + rk, QStringLiteral("↑ Flight %1 ⏱").arg(onPos + 1), primary);
+                QPushButton* off = nullptr;
+                const QString offKey = QStringLiteral("pax-crew-exit-") + rk;
+                if (at.off == QLatin1String("last")) {
+                    off = paxTextPill(offKey, QStringLiteral("↓ Last flight"),
+                                      n > 0 ? colours.value(paxPlaceName(list.flights[n - 1].to).toLower(), primary) : primary);
+                } else if (const std::optional<int> offPos = indexOf(list, at.off)) {
+                    off = *offPos < n ? paxTextPill(offKey, QStringLiteral("↓ ") + paxPlaceName(list.flights[*offPos].to),
+                                                    colours.value(paxPlaceName(list.flights[*offPos].to).toLower(), primary))
+                                      : paxTextPill(offKey, QStringLiteral("↓ Flight %1 ⏱").arg(*offPos + 1), primary);
+                } else {
+                    off = paxTextPill(offKey, QStringLiteral("↓ Flight ?"), primary);
+                }
+                QObject::connect(on, &QPushButton::clicked, on, [on, open] { open(on, false); });
+                QObject::connect(off, &QPushButton::clicked, off, [off, open] { open(off, true); });
+                h->addWidget(on, 3);
+                h->addWidget(off, 3);
+            }
+            auto* adv = paxTextPill(QStringLiteral("pax-crew-advanced-") + rk,
+                                    at.several() ? QStringLiteral("Advanced · %1×").arg(at.segments.size()) : QStringLiteral("Advanced"), primary);
+            QObject::connect(adv, &QPushButton::clicked, adv, [adv, open] { open(adv, std::nullopt); });
+            h->addWidget(adv, at.several() ? 18 : 6);
+            card->addWidget(box);
         }
     }
     const auto addRow = [&](const Row& r) {
         const QString k = r.pax.key;
-        const QString text = r.pax.name + QStringLiteral(" · ") + codeText(r.pax.code());
+        const std::optional<ManifestPax> booked = names ? names->manifest(r.pax) : std::nullopt;
+        const QString shownName = booked && !booked->name.trimmed().isEmpty() ? booked->name : r.pax.name;
+        const QString code = codeText(booked ? booked->categoryCode() : r.pax.code());
+        const QString text = shownName + QStringLiteral(" · ") + code;
         if (r.off) {
             auto* line = new QWidget;
             line->setObjectName(QStringLiteral("pax-off-") + k);
@@ -380,19 +537,21 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
                 paxPatch(store, dutyId, FieldChanges{{k, Json(std::move(entry))}});
             });
         h->addWidget(type, 3);
-        auto* name = new QPushButton(r.pax.name + QStringLiteral("\n") + codeText(r.pax.code()) + QStringLiteral(" · ") + massText(r.pax.kg));
+        auto* name = new QPushButton(shownName + QStringLiteral("\n") + code + QStringLiteral(" · ") + massText(r.pax.kg));
         name->setObjectName(QStringLiteral("pax-name-") + k);
         name->setFlat(true);
         name->setStyleSheet(QStringLiteral("text-align: left;"));
         const BoardPax pax = r.pax;
-        QObject::connect(name, &QPushButton::clicked, name, [name, store, dutyId, pax]() -> QCoro::Task<> {
+        QObject::connect(name, &QPushButton::clicked, name, [name, store, dutyId, pax, shownName, code, booked]() -> QCoro::Task<> {
             QPointer<QPushButton> alive(name);
             auto* content = new QWidget;
             content->setObjectName(QStringLiteral("pax-sheet"));
             auto* col = new QVBoxLayout(content);
-            col->addWidget(new QLabel(QStringLiteral("<b>%1</b> · %2").arg(pax.name.toHtmlEscaped(), paxSourceLabel(pax.source))));
-            QStringList details{codeText(pax.code()), massText(pax.kg)};
+            col->addWidget(new QLabel(QStringLiteral("<b>%1</b> · %2").arg(shownName.toHtmlEscaped(), paxSourceLabel(pax.source))));
+            QStringList details{code, massText(pax.kg)};
             if (pax.bagKg > 0) details << QStringLiteral("baggage ") + massText(pax.bagKg);
+            if (booked && !booked->bookingRef.isEmpty()) details << QStringLiteral("booking ") + booked->bookingRef;
+            if (booked && !booked->specialNote.isEmpty()) details << booked->specialNote;
             col->addWidget(new QLabel(details.join(QStringLiteral(" · "))));
             auto* sheet = new BottomSheet(name, content, BottomSheet::Options{.maxHeightFraction = 0.6});
             auto* actions = new QWidget;
@@ -435,13 +594,30 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
         h->addWidget(name, 5);
         const QList<BoardSegment> segs = pax.isLinePax() ? QList<BoardSegment>() : Boarding::segments(*duty, k);
         if (segs.size() < 2 || pax.isLinePax()) {
-            h->addWidget(paxPill(QStringLiteral("pax-board-") + k, list, r.board, true, QStringLiteral("Next flight")), 3);
-            h->addWidget(paxPill(QStringLiteral("pax-exit-") + k, list, r.exit, false, QStringLiteral("End of duty")), 3);
+            const QString onWords = segs.isEmpty() ? QStringLiteral("—") : PaxPoints::where(list, segs.first().boardAt, false);
+            const QString offWords = segs.isEmpty() ? QStringLiteral("End of duty") : PaxPoints::where(list, segs.last().exitAt, true);
+            QPushButton* on = paxPill(QStringLiteral("pax-board-") + k, list, colours, r.board, true, onWords);
+            QPushButton* off = paxPill(QStringLiteral("pax-exit-") + k, list, colours, r.exit, false, offWords);
+            QObject::connect(on, &QPushButton::clicked, on, [on, store, dutyId, list, pax] {
+                paxPickPoint(on->window(), on, store, dutyId, list, pax, false);
+            });
+            QObject::connect(off, &QPushButton::clicked, off, [off, store, dutyId, list, pax] {
+                paxPickPoint(off->window(), off, store, dutyId, list, pax, true);
+            });
+            h->addWidget(on, 3);
+            h->addWidget(off, 3);
         }
-        if (!pax.isLinePax() && segs.size() >= 2) {
-            auto* adv = new QLabel(QStringLiteral("Advanced · %1×").arg(segs.size()));
-            adv->setObjectName(QStringLiteral("pax-advanced-") + k);
-            h->addWidget(adv, 18);
+        if (!pax.isLinePax()) {
+            auto* adv = paxTextPill(QStringLiteral("pax-advanced-") + k,
+                                    segs.size() >= 2 ? QStringLiteral("Advanced · %1×").arg(segs.size()) : QStringLiteral("Advanced"),
+                                    QColor(QStringLiteral("#3a6ea5")));
+            const QString shown = shownName;
+            QObject::connect(adv, &QPushButton::clicked, adv, [adv, store, dutyId, list, k, shown] {
+                paxAdvanced(adv->window(), adv, store, dutyId, list, k, shown);
+            });
+            h->addWidget(adv, segs.size() >= 2 ? 18 : 6);
+        } else {
+            h->addStretch(3);
         }
         card->addWidget(box);
     };

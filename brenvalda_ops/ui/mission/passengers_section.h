@@ -9,13 +9,19 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class QColor;
 class QWidget;
 class Repo;
+
+namespace PaxNames {
+class Cache;
+}
 
 namespace Passengers {
 
@@ -47,8 +53,13 @@ double kgOf(const Repo& repo, GenericPax kind);
 // the air, waiting ones onto the next flight); none when there is nothing to write.
 std::optional<FieldChanges> automaticPatch(const Repo& repo, const Duty& duty, const QDateTime& now);
 
-// The "Passengers" card of the duty (empty when the duty is unknown).
-QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> clock);
+// The colour of each place of the duty's flights (by its name in lower case), in order of
+// first appearance.
+QHash<QString, QColor> placeColours(const BoardList& list);
+
+// The "Passengers" card of the duty (empty when the duty is unknown). With a names cache, line
+// passengers show their booked names once fetched; the cache outlives the card's rebuilds.
+QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> clock, PaxNames::Cache* names = nullptr);
 
 // The type choice of the "Who" sheet: a kind counted by standard mass, or a slot.
 struct TypeChoice {
