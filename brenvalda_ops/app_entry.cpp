@@ -13,6 +13,7 @@
 #include "ui/alarm/alarm_setup.h"
 #include "ui/comms/comms_services.h"
 #include "ui/engine/engine_screen.h"
+#include "ui/map/planned_layers.h"
 #include "ui/map/terrain3d_view.h"
 #include "ui/skills/course_passwords.h"
 #include "ui/skills/course_sheet.h"
@@ -108,6 +109,8 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     recorder->load();
     // Map tools: a position share still valid from the last run resumes at once.
     MyLocation::of(*services);
+    // The map: the Flight tab's planned flights open it on their flight.
+    PlannedMap::installFlightTabHook(&services->repo());
     // Offline maps: packs unused for a month go, the operating regions' packs are kept.
     services->setOfflinePrefetch([services] { return OfflineMaps::prefetch(*services); });
     if (WebViewFactory* web = host->plugins ? host->plugins->find<WebViewFactory>(PluginNames::webView) : nullptr; web && web->available()) {

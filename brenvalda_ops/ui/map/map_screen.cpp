@@ -51,6 +51,8 @@
 #include "ui/map/tasking_plan.h"
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_3d.h"
+#include "ui/map/landing_site_layer.h"
+#include "ui/map/planned_layers.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/whats_here.h"
 
@@ -175,6 +177,11 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     mode3d_ = new Map3dMode(this);
     pendingFocusId_ = options_.focusHelicopterId;
     routeId_ = options_.routeId;
+    // A planned flight's page: the flight shown and selected, loaded into the plan to edit it.
+    showPlanned_ = options_.plannedId.has_value();
+    plannedSel_ = options_.plannedId;
+    if (options_.editPlanned && options_.plannedId)
+        if (const SyncRecord* r = repo_->get(*options_.plannedId); r && !r->isDeleted()) plan_->edit(Tasking(*r));
     startTimers();
     scheduleRebuild();
 }
@@ -198,10 +205,7 @@ QDateTime MapScreen::now() const { return QDateTime::fromMSecsSinceEpoch(clock()
 void MapScreen::readSettings()
 {
     ProcedureHelicopter::load(*repo_);
-    if (auto hidden = repo_->metaText(QStringLiteral("map.landingSites.hiddenKinds"))) {
-        hiddenKinds_.clear();
-        for (const QString& k : hidden->split(QLatin1Char(','), Qt::SkipEmptyParts)) hiddenKinds_ << k.trimmed();
-    }
+    if (auto hidden = repo_->metaText(QStringLiteral("map.landingSites.hiddenKinds"))) hiddenKinds_ = SiteKindFilters::parse(*hidden);
     if (repo_->metaBool(QStringLiteral("map.landingSites")) == false) sitesOn_ = false;
     // The offline base map, once chosen, holds only for the map on which it was chosen.
     if (repo_->metaBool(QStringLiteral("map.offlineVector")) == true) repo_->removeMeta(QStringLiteral("map.offlineVector"));
@@ -384,6 +388,11 @@ void MapScreen::rebuild()
                 fitAll(routeLine(*route), 11);
                 return;
             }
+            if (const SyncRecord* r = options_.plannedId ? repo_->get(*options_.plannedId) : nullptr; r && !r->isDeleted())
+                if (const QList<GeoPoint> line = PlannedMap::plannedLine(*repo_, Tasking(*r)); line.size() >= 2) {
+                    fitAll(line, 11);
+                    return;
+                }
             const QList<GeoPoint> frame = dutyFrame();
             if (!frame.isEmpty()) {
                 frameDutyId_ = currentDutyId();
@@ -422,6 +431,7 @@ void MapScreen::buildLayers()
     }
     layers.append(buildings);
     if (routesOn_) layers.append(kmlLayers_);
+    if (sitesOn_) layers.append(siteLayersNow());
     if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_)) layers.append(routeLayers(*route));
 
     QList<GeoPoint> basePoints;
@@ -516,6 +526,7 @@ void MapScreen::buildLayers()
     if (pressureOn_)
         layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
                                                    view_->zoom()));
+    if (showPlanned_ || nextFlightsOn_) layers.append(plannedLayersNow(t));
     layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
     if (!focusId_) layers.append(here_->markLayer());
     view_->setLayers(layers);
@@ -602,12 +613,13 @@ void MapScreen::buildControls()
                   scheduleRebuild();
               });
     if (mayTask())
-        hudButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), plan_ && plan_->active(),
+        hudButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), showPlanned_ || (plan_ && plan_->active()),
                   [this] { openLoad(); });
 
     // The card of the selected aircraft, else of the selected base.
     card_ = nullptr;
-    if (focusId_) {
+    buildPlannedControls(t);
+    if (!card_ && focusId_) {
         const Craft* craft = nullptr;
         for (const Craft& c : crafts_)
             if (c.helicopter.id() == *focusId_) craft = &c;
@@ -722,7 +734,8 @@ void MapScreen::placeControls()
         y -= 8;
     }
     if (card_) {
-        const int width = wide_ ? 340 : std::max(0, W - 24);
+        const bool planned = card_->objectName().startsWith(QLatin1String("planned-card-"));
+        const int width = wide_ ? (planned ? 380 : 340) : std::max(0, W - 24);
         card_->setFixedWidth(width);
         const int height = std::min(card_->sizeHint().height(), std::max(0, H - 80));
         const int bottom = wide_ ? 34 : 128;
@@ -739,9 +752,11 @@ void MapScreen::placeControls()
         buildingBar_->setGeometry(left, H - bottom - height, std::max(0, W - left - right), height);
     }
     placePlanControls();
+    placePlannedControls();
     if (webcamPanel_) {
         if (wide_) {
-            const int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;
+            int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;
+            if (plannedList_ && plannedList_->isVisible()) top = plannedList_->geometry().bottom() + 8;
             webcamPanel_->setGeometry(W - 12 - 240, top, 240, std::max(0, std::min(H - 34 - top, 520)));
         } else {
             const int height = webcamPanel_->sizeHint().height();
@@ -761,6 +776,11 @@ void MapScreen::onCamera()
     const bool below85 = z < 8.5, below8 = z < 8;
     // The pressure marks show up to zoom 8, the woods from zoom 12.
     const bool atMost8 = z <= 8, from12 = z >= 12;
+    const int siteBand = LandingSiteLayer::zoomBand(z);
+    if (siteBand != siteBand_ && sitesOn_) {
+        siteBand_ = siteBand;
+        scheduleRebuild();
+    }
     if (below85 != zoomBelow85_ || below8 != zoomBelow8_ || atMost8 != zoomAtMost8_ || from12 != zoomFrom12_) {
         zoomBelow85_ = below85;
         zoomBelow8_ = below8;

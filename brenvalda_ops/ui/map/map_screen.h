@@ -6,6 +6,7 @@
 
 #include "flight/position_fusion.h"
 #include "model/geo_point.h"
+#include "model/kinds.h"
 #include "ui/map/map_aircraft.h"
 #include "ui/map/map_bases.h"
 #include "ui/map/map_layers.h"
@@ -34,6 +35,8 @@ class Repo;
 class ServiceClock;
 class ServiceTimer;
 class TaskingBar;
+class Tasking;
+class LandingSite;
 struct MapPackTiles;
 class TaskingPlan;
 class WhatsHereHost;
@@ -56,6 +59,10 @@ struct MapScreenOptions {
     std::function<QCoro::Task<QByteArray>(TileId)> tileFetch{};
     // A preset route shown from the start (the "Route" page).
     std::optional<QString> routeId{};
+    // A flight planned for later, shown and selected from the start (loaded into the plan with
+    // editPlanned).
+    std::optional<QString> plannedId{};
+    bool editPlanned = false;
 };
 
 class MapScreen : public QWidget {
@@ -158,6 +165,22 @@ public:
     // The last positions of any map, shared so that a new map draws the aircraft at once.
     static std::optional<FleetPositions>& sharedPositions();
 
+    // Flights planned for later: shown with their list and card, the selected one, its menu and
+    // selection (the map fits its line, at most zoom 11).
+    bool showPlanned() const { return showPlanned_; }
+    void setShowPlanned(bool on);
+    const std::optional<QString>& plannedSelection() const { return plannedSel_; }
+    void selectPlanned(const Tasking& tasking);
+    void plannedOptions(const Tasking& tasking, const QPoint& global);
+    // Pushes a page titled "Preplanned flight" with the map on that flight; completes when it
+    // closes.
+    static QCoro::Task<> showPlanned(QWidget* context, Repo* repo, QString taskingId, bool edit = false);
+
+    // Landing sites: the kinds hidden (stored under the meta key), a site's menu.
+    const QList<LandingSiteKind>& hiddenKinds() const { return hiddenKinds_; }
+    void setHiddenKinds(QList<LandingSiteKind> kinds);
+    void siteOptions(const LandingSite& site, const QPoint& global);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -195,6 +218,12 @@ private:
     // What the aircraft card shows below its content: the current tasking and "Fly to…".
     QList<QWidget*> taskingExtra(const Craft& craft, QWidget* parent);
     bool mayManageBases() const;
+    // The planned flights' layers, list and card.
+    QList<MapLayer> plannedLayersNow(const QDateTime& now);
+    void buildPlannedControls(const QDateTime& now);
+    void placePlannedControls();
+    std::optional<Tasking> selectedPlanned(const QDateTime& now) const;
+    QList<MapLayer> siteLayersNow();
     HudButton* hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                          std::function<void()> action);
 
@@ -245,7 +274,7 @@ private:
     bool routesOn_ = false;
     bool proceduresOn_ = true;
     bool sitesOn_ = true;
-    QStringList hiddenKinds_;
+    QList<LandingSiteKind> hiddenKinds_;
     QList<MapLayer> kmlLayers_; // the shipped KML routes, empty until loaded
     Map3dMode* mode3d_ = nullptr; // the 3D terrain view over the map while on
     WhatsHereHost* here_ = nullptr;
@@ -276,5 +305,11 @@ private:
     QList<QPointer<HudButton>> buttons_;
     MapAttribution* attribution_ = nullptr;
     TaskingPlan* plan_ = nullptr;
+    // Planned flights: shown, the selected one, and its list.
+    bool showPlanned_ = false;
+    std::optional<QString> plannedSel_;
+    QPointer<QWidget> plannedList_;
+    // The zoom band of the landing-site layer last drawn.
+    int siteBand_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

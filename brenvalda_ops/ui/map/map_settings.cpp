@@ -4,6 +4,9 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/map/map_screen.h"
+#include "flight/flight_log.h"
+#include "model/landing_site.h"
+#include "ui/map/landing_site_layer.h"
 #include "ui/map/offline_maps_screen.h"
 #include "ui/map/procedure_helicopter.h"
 #include "duty/duty_helicopter.h"
@@ -168,6 +171,15 @@ void MapSettingsContent::refill()
         managePeople ? QStringLiteral("Pins on the map; hold a place on the map to add one")
                      : QStringLiteral("Pins on the map; tap one to see it"),
         map_->sitesOn(), [this, after](bool on) { map_->setSitesOn(on); after(); }, this));
+    // The kinds of landing sites shown, one chip per kind of the register, while sites are on.
+    if (map_->sitesOn()) {
+        QList<LandingSite> all;
+        for (const LandingSite& s : LandingSiteLookups::landingSites(*map_->repo())) all << s;
+        rows_->addWidget(new SiteKindFilterRow(map_->hiddenKinds(), SiteKindFilters::count(all), [this, after](SiteKindFilters::KindSet kinds) {
+            map_->setHiddenKinds(std::move(kinds));
+            after();
+        }, this));
+    }
     rows_->addStretch(1);
 }
 

@@ -531,6 +531,13 @@ QCoro::Task<> MapScreen::openLoad()
     QPointer<MapScreen> self(this);
     const auto load = co_await showLoadFlightsWindow(this, repo_, airborne(), QStringLiteral("flights"));
     if (!self || !load || !plan_) co_return;
+    // A flight planned for later is selected among the shown planned flights.
+    if (load->entry && load->entry->tasking && load->entry->tasking->waitingAt(now())) {
+        showPlanned_ = true;
+        selectPlanned(*load->entry->tasking);
+        co_return;
+    }
+    if (!load->entry) showPlanned_ = true;
     if (load->tasking) {
         plan_->edit(*load->tasking);
     } else if (load->route) {
