@@ -4,17 +4,31 @@
 #include "devserver_support.h"
 
 #include "forms/day_purge.h"
+#include "pdf/manual_doc.h"
 #include "model/lookups.h"
 #include "ui/documents/day_view.h"
 #include "ui/documents/documents_api.h"
+#include "ui/documents/manual_docs.h"
+#include "ui/documents/request_forms.h"
 #include "ui/documents/purge_day.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
+#include <QFile>
+#include <QRegularExpression>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -151,4 +165,254 @@ TEST_F(DocumentsDevServer, TheOfficeDeletesADayFromTheDayViewAndEveryDeviceFollo
     pia->syncOnce();
     EXPECT_TRUE(docsRepoGone(pia->repo, dutyId));
     EXPECT_TRUE(docsRepoGone(pia->repo, formId));
+}
+
+namespace {
+
+// The documents added by hand, as the office adds them from the day view.
+class ManualDocsDevServer : public DocumentsDevServer {
+protected:
+    void SetUp() override
+    {
+        sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+        pia = personDevice("pia", "Pia", JsonArray{"pilot"});
+        writeDay(*sara);
+        window = UiTest::shownWindow(900, 1000);
+        auto* l = new QVBoxLayout(window.get());
+        stack = new PageStack;
+        l->addWidget(stack);
+        day = new DayView(services(*sara), "a-1", "2024-05-01");
+        stack->setRoot(day);
+        ASSERT_TRUE(UiTest::waitUntil([&] { return day->filesState() == DayView::FilesState::loaded; }));
+    }
+    void TearDown() override
+    {
+        ManualDocs::fileChooser() = chooser;
+        DocumentsDevServer::TearDown();
+    }
+
+    static PeopleServices services(Device& d) { return PeopleServices{.repo = &d.repo, .session = &d.session, .sync = &d.sync}; }
+
+    QStringList fileNames() const
+    {
+        QStringList names;
+        for (const JsonObject& f : day->files()) names << toQString(f.at("name").as_string());
+        return names;
+    }
+    // Waits for the list to be loaded again after a change.
+    bool reloadedTo(const std::function<bool(const QStringList&)>& wanted)
+    {
+        return UiTest::waitUntil([&] { return day->filesState() == DayView::FilesState::loaded && wanted(fileNames()); }, 10000);
+    }
+    QString message() const
+    {
+        MessageBar* bar = MessageBar::of(day);
+        return bar ? bar->text() : QString();
+    }
+    ManualDocEditorScreen* editor() const { return qobject_cast<ManualDocEditorScreen*>(stack->top()); }
+    void chooseFile(const QString& path)
+    {
+        ManualDocs::fileChooser() = [path](QWidget*) -> QCoro::Task<QString> { co_return path; };
+    }
+    void fileMenu(const QString& name, const char* action)
+    {
+        auto* more = day->findChild<QToolButton*>("day-file-menu-" + name);
+        ASSERT_TRUE(more && more->menu()) << name.toStdString();
+        more->menu()->findChild<QAction*>(action)->trigger();
+    }
+    void typeTitle(const QString& text)
+    {
+        QLineEdit* title = editor()->titleInput();
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClick(title, Qt::Key_Backspace);
+        QTest::keyClicks(title, text);
+    }
+    AskDialog* shownAsk(const QString& message) const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<AskDialog*>(w); d && d->isVisible())
+                if (auto* label = d->findChild<QLabel*>("dialog-message"); label && label->text() == message) return d;
+        return nullptr;
+    }
+    JsonObject serverNote(const QString& name)
+    {
+        auto answer = finish(pia->session.client()->getBytes(DocumentsApi::filePath(day->folder(), name)));
+        if (!answer->done) return {};
+        const std::optional<ManualNote> note = ManualDoc::extract(answer->get().body);
+        return note ? note->toJson() : JsonObject{};
+    }
+
+    ManualDocs::ChooseFile chooser = ManualDocs::fileChooser();
+    std::shared_ptr<Device> sara, pia;
+    std::unique_ptr<QWidget> window;
+    PageStack* stack = nullptr;
+    DayView* day = nullptr;
+    QTemporaryDir files;
+};
+
+} // namespace
+
+TEST_F(ManualDocsDevServer, TheOfficeWritesADocumentEditsItAndRemovesIt)
+{
+    EXPECT_TRUE(fileNames().isEmpty());
+    auto* add = day->findChild<QToolButton*>("add-document");
+    ASSERT_TRUE(add) << "the office on a server";
+    QTest::mouseClick(add, Qt::LeftButton);
+    BottomSheet* sheet = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (sheet = window->findChild<BottomSheet*>("manual-add-sheet")) && sheet->isVisible(); }));
+    EXPECT_TRUE(sheet->grab().save(UiTest::screenshotDir() + "/manual_docs_add_sheet.png"));
+    QTest::mouseClick(sheet->findChild<ListEntry*>("manual-add-blank"), Qt::LeftButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return editor() != nullptr; }));
+    EXPECT_EQ(editor()->findChild<QLabel*>("manual-doc-where")->text(), "Saved as a PDF in " + day->folder());
+
+    // A blank title is refused and nothing is stored.
+    typeTitle("   ");
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), "Give the document a title.");
+    ASSERT_TRUE(editor());
+    typeTitle("Briefing");
+    editor()->textInput()->setFocus();
+    QTest::keyClicks(editor()->textInput(), "Wind from the north.");
+    QTest::keyClick(editor()->textInput(), Qt::Key_Return);
+    QTest::keyClick(editor()->textInput(), Qt::Key_Return);
+    QTest::keyClicks(editor()->textInput(), "Fuel at the base.  ");
+    EXPECT_TRUE(editor()->grab().save(UiTest::screenshotDir() + "/manual_docs_editor.png"));
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(reloadedTo([](const QStringList& n) { return n.size() == 1 && n[0].endsWith("_Briefing.pdf"); })) << fileNames().join(", ").toStdString();
+    EXPECT_EQ(stack->top(), day) << "the editor closed on the save";
+    const QString first = fileNames().first();
+    EXPECT_EQ(message(), "Saved " + first);
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}_\\d{6}_Briefing\\.pdf$").match(first).hasMatch()) << first.toStdString();
+    // The crew reads the same PDF with its text inside.
+    JsonObject note = serverNote(first);
+    EXPECT_EQ(note["title"], "Briefing");
+    EXPECT_EQ(note["body"], "Wind from the north.\n\nFuel at the base.  ") << "kept as typed";
+    EXPECT_EQ(note["author"], toJson(Lookups::person(sara->repo, sara->repo.userId())->fullName()));
+    EXPECT_EQ(note["folderLabel"], "HEMS North · 01/05/2024");
+
+    // Another text under the same title keeps the file.
+    fileMenu(first, "day-file-edit");
+    ASSERT_TRUE(UiTest::waitUntil([&] { return editor() != nullptr; }));
+    EXPECT_EQ(editor()->titleInput()->text(), "Briefing");
+    EXPECT_EQ(editor()->textInput()->toPlainText(), "Wind from the north.\n\nFuel at the base.  ");
+    editor()->textInput()->setFocus();
+    editor()->textInput()->selectAll();
+    QTest::keyClicks(editor()->textInput(), "Calm.");
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return stack->top() == day; }, 10000));
+    ASSERT_TRUE(reloadedTo([&](const QStringList& n) { return n == QStringList{first}; }));
+    EXPECT_EQ(serverNote(first)["body"], "Calm.");
+
+    // A new title is a new file stamped now, the old one goes.
+    fileMenu(first, "day-file-edit");
+    ASSERT_TRUE(UiTest::waitUntil([&] { return editor() != nullptr; }));
+    typeTitle("Briefing of the day");
+    QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(reloadedTo([](const QStringList& n) { return n.size() == 1 && n[0].endsWith("_Briefing of the day.pdf"); }))
+        << fileNames().join(", ").toStdString();
+    const QString renamed = fileNames().first();
+    EXPECT_EQ(serverNote(renamed)["body"], "Calm.");
+
+    // Removing asks first; "Cancel" keeps the file.
+    fileMenu(renamed, "day-file-remove");
+    AskDialog* ask = nullptr;
+    const QString question = renamed + " will be deleted from the server folder.";
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = shownAsk(question)) != nullptr; }));
+    ask->cancelButton()->click();
+    UiTest::pump();
+    EXPECT_EQ(fileNames(), QStringList{renamed});
+    fileMenu(renamed, "day-file-remove");
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = shownAsk(question)) != nullptr; }));
+    ask->actionButton()->click();
+    ASSERT_TRUE(reloadedTo([](const QStringList& n) { return n.isEmpty(); }));
+    EXPECT_EQ(message(), "Removed " + renamed);
+}
+
+TEST_F(ManualDocsDevServer, UploadsArePdfsOrPhotosUnderTheLimitAndOnlyTextsAreEditable)
+{
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(files.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const auto upload = [&]() {
+        auto done = finish(uploadManualDocument(day, services(*sara), day->folder()));
+        EXPECT_TRUE(done->done);
+        const bool added = done->done && done->get();
+        // As the day view does after an operation that changed the folder.
+        if (added) day->reloadFiles();
+        return added;
+    };
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(QColor(40, 90, 160));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "JPEG");
+    }
+    // Only the last extension goes.
+    chooseFile(write("scan.final.jpeg", jpeg));
+    ASSERT_TRUE(upload());
+    ASSERT_TRUE(reloadedTo([](const QStringList& n) { return n.size() == 1 && n[0].endsWith("_scan.final.pdf"); })) << fileNames().join(", ").toStdString();
+    const QString scan = fileNames().first();
+    EXPECT_EQ(message(), "Added " + scan);
+
+    struct Refused {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } refused[] = {
+        {"notes.txt", "plain text", "Only PDF files and photos (JPG, PNG) can be added."},
+        {"broken.png", "not a picture", "This photo could not be read: "},
+        {"large.pdf", QByteArray("%PDF-1.4\n").leftJustified(ManualDocs::maxBytes + 1, 'x'), "The file is too large (25 MB at most)."},
+    };
+    for (const Refused& r : refused) {
+        chooseFile(write(r.name, r.bytes));
+        EXPECT_FALSE(upload()) << r.name;
+        EXPECT_TRUE(message().startsWith(r.text)) << r.name << ": " << message().toStdString();
+    }
+    // Exactly the limit goes up.
+    chooseFile(write("exact.pdf", QByteArray("%PDF-1.4\n").leftJustified(ManualDocs::maxBytes, 'x')));
+    EXPECT_TRUE(upload());
+    ASSERT_TRUE(reloadedTo([](const QStringList& n) { return n.size() == 2; }));
+
+    // A PDF made elsewhere is only removed and added again.
+    fileMenu(scan, "day-file-edit");
+    ASSERT_TRUE(UiTest::waitUntil([&] { return message().startsWith("Only documents written"); }));
+    EXPECT_EQ(message(), "Only documents written in the app can be edited. Remove it and add the corrected file.");
+    EXPECT_EQ(stack->top(), day);
+
+    // The crew sees no such action, and the server refuses it the upload all the same.
+    pia->syncOnce();
+    auto* crewDay = new DayView(services(*pia), "a-1", "2024-05-01");
+    stack->push(crewDay);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return crewDay->filesState() == DayView::FilesState::loaded; }));
+    EXPECT_FALSE(crewDay->findChild<QToolButton*>("add-document"));
+    EXPECT_FALSE(crewDay->findChild<QToolButton*>("day-file-menu-" + scan));
+    chooseFile(write("crew.pdf", "%PDF-1.4\n"));
+    auto crewUpload = finish(uploadManualDocument(crewDay, services(*pia), crewDay->folder()));
+    ASSERT_TRUE(crewUpload->done);
+    EXPECT_FALSE(crewUpload->get());
+    EXPECT_EQ(MessageBar::of(crewDay)->text(), "Could not add the document: only the office may change the files of a day folder");
+}
+
+TEST_F(DocumentsDevServer, TheRequestFormsTakeTheIdCardNumberKeptOnTheServer)
+{
+    auto pia = personDevice("pia", "Pia", JsonArray{"pilot"});
+    auto typed = finish(pia->session.client()->putBytes("/api/id-card/me/number", R"({"number":" CA12345AB "})", "application/json"));
+    ASSERT_NO_THROW(typed->get());
+    auto window = UiTest::shownWindow(1100, 1200);
+    auto* l = new QVBoxLayout(window.get());
+    auto* screen = new RequestFormsScreen(PeopleServices{.repo = &pia->repo, .session = &pia->session, .sync = &pia->sync});
+    l->addWidget(screen);
+    QLineEdit* number = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        number = screen->findChild<QLineEdit*>("request-request_tessera_a1-idNumber");
+        return number && number->text() == "CA12345AB";
+    })) << (number ? number->text().toStdString() : "no field");
+    EXPECT_TRUE(number->property("linked").toBool());
+    EXPECT_EQ(screen->panel()->idCardNumber(), "CA12345AB");
 }

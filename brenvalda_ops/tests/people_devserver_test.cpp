@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -301,11 +302,20 @@ TEST_F(PeopleDevServer, ASecondDeviceSignsInWithThePictureOfTheShownCode)
         EXPECT_EQ(message->text(), LoginTexts::noQrCode);
         EXPECT_FALSE(phone->session.isSignedIn());
     }
-    // The link read from the picture signs the phone in.
-    const std::optional<QString> read = QrReader::readBytes(png);
-    ASSERT_TRUE(read);
-    ASSERT_NO_THROW(finish(phone->session.signInWithLink(*read))->get());
-    EXPECT_EQ(phone->repo.userId(), QStringLiteral("u-luca"));
+    // The picture of the code, chosen on the sign-in page, signs the phone in: the link read
+    // from it lands in the link field and goes the way of a pasted one.
+    {
+        LoginScreen login(phone->session);
+        bool signedIn = false;
+        QObject::connect(&login, &LoginScreen::signedIn, [&] { signedIn = true; });
+        PhotoSources::setChooser([png](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return png; });
+        QTest::mouseClick(login.qrButton(), Qt::LeftButton);
+        EXPECT_TRUE(UiTest::waitUntil([&] { return signedIn; }));
+        PhotoSources::setChooser({});
+        EXPECT_TRUE(phone->session.isSignedIn());
+        EXPECT_EQ(phone->repo.userId(), QStringLiteral("u-luca"));
+        EXPECT_TRUE(login.linkField()->text().isEmpty());
+    }
 }
 
 TEST_F(PeopleDevServer, TheChipsFacePhotoBecomesTheNewPersonsPicture)
@@ -362,3 +372,69 @@ TEST_F(PeopleDevServer, TheChipsFacePhotoBecomesTheNewPersonsPicture)
 }
 
 } // namespace
+
+namespace {
+
+// A photo of a card whose printed text the stand-in server reads from the picture's comment.
+QByteArray peopleCardPhoto(const QString& printed)
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor(200, 210, 220));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    if (!printed.isEmpty()) writer.setText(QStringLiteral("text"), printed);
+    writer.write(image);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(PeopleDevServer, ThePictureOfAnIdentityCardFillsTheNewPersonsForm)
+{
+    auto office = officeDevice("sara", JsonArray{"secretary"});
+    auto pilot = officeDevice("pia", JsonArray{"pilot"});
+    auto window = UiTest::shownWindow(800, 900);
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    struct Case {
+        const char* name;
+        Device* device;
+        QString printed;
+        QString firstName, birthDate, note;
+    } cases[] = {
+        {"a card read", office.get(),
+         "REPUBBLICA ITALIANA|CA12345AB|COGNOME / SURNAME|GALLI|NOME / NAME|MARTA|"
+         "LUOGO E DATA DI NASCITA / PLACE AND DATE OF BIRTH|TORINO (TO) 04.07.1990",
+         "Marta", "04/07/1990", "Read from the identity card. Check it before creating the account."},
+        {"no name on it", office.get(), "REPUBBLICA ITALIANA", "", "", "The name could not be read. Please type it, or try a sharper photo."},
+        {"refused by the server", pilot.get(), "COGNOME|GALLI|NOME|MARTA", "", "", "only the office and people managers may read identity cards"},
+    };
+    for (const Case& c : cases) {
+        const PeopleServices services{.repo = &c.device->repo, .session = &c.device->session, .sync = &c.device->sync};
+        auto* card = new NewPersonCard(services);
+        stack->setRoot(card);
+        settle();
+        const QByteArray photo = peopleCardPhoto(c.printed);
+        PhotoSources::setChooser([photo](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return photo; });
+        QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-picture")), Qt::LeftButton);
+        NewPersonDialog* form = nullptr;
+        ASSERT_TRUE(UiTest::waitUntil([&] { return (form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"))) != nullptr; }, 10000))
+            << c.name;
+        PhotoSources::setChooser({});
+        EXPECT_FALSE(topLevel<QDialog>(QStringLiteral("new-person-reading"))) << "the reading dialog is gone";
+        EXPECT_EQ(form->field(QStringLiteral("firstName"))->text(), c.firstName) << c.name;
+        EXPECT_EQ(form->field(QStringLiteral("birthDate"))->text(), c.birthDate) << c.name;
+        QStringList notes;
+        for (const QLabel* l : form->findChildren<QLabel*>())
+            if (l->objectName() == u"new-person-source" || l->objectName() == u"new-person-problem") notes << l->text();
+        EXPECT_EQ(notes, QStringList{c.note}) << c.name;
+        if (c.device == office.get() && !c.firstName.isEmpty()) {
+            EXPECT_TRUE(form->grab().save(UiTest::screenshotDir() + QStringLiteral("/new_person_from_card_picture.png")));
+        }
+        form->reject();
+        settle();
+    }
+}

@@ -14,7 +14,9 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
+#include "util/dates.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,23 @@ TEST_F(PeopleScreens, OnlyPeopleManagersSeeNewPerson)
     EXPECT_TRUE(showPeople(QStringLiteral("u-sec"))->findChild<QPushButton*>(QStringLiteral("people-new-person")));
 }
 
+TEST_F(PeopleScreens, TheViewersOwnPictureOpensTheirProfile)
+{
+    EXPECT_FALSE(showPeople(QString())->findChild<QToolButton*>(QStringLiteral("people-you"))) << "nobody signed in";
+    PeopleScreen* screen = showPeople(QStringLiteral("u-pia"));
+    auto* you = screen->findChild<QToolButton*>(QStringLiteral("people-you"));
+    ASSERT_TRUE(you);
+    EXPECT_EQ(you->toolTip(), QStringLiteral("You"));
+    EXPECT_TRUE(you->findChild<QWidget*>(QStringLiteral("person-avatar")));
+    EXPECT_TRUE(you->grab().save(UiTest::screenshotDir() + QStringLiteral("/people_you_button.png")));
+    QTest::mouseClick(you, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(qobject_cast<ProfileScreen*>(stack->top()));
+    QStringList texts;
+    for (const QLabel* label : stack->top()->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pia Rossi"))) << texts.join(u'|').toStdString();
+}
+
 TEST_F(PeopleScreens, APersonPageShowsAHiddenPhoneOnlyToThePersonAndTheOffice)
 {
     struct Case {
@@ -122,6 +141,83 @@ TEST_F(PeopleScreens, APersonPageShowsAHiddenPhoneOnlyToThePersonAndTheOffice)
     stack->setRoot(missing);
     settle();
     EXPECT_TRUE(missing->findChild<QLabel*>(QStringLiteral("person-not-found")));
+}
+
+TEST_F(PeopleScreens, ThePersonPageTilesFollowWhatTheViewerMaySee)
+{
+    repo->patch("base", "b-1", {{"name", "North"}, {"phone", "+39 0471 1"}});
+    repo->patch("activity", "a-1", {{"name", "HEMS"}, {"baseId", "b-1"}, {"active", true}});
+    repo->patch("roster", "roster:a-1:" + todayIso() + ":day",
+                {{"activityId", "a-1"}, {"date", toJson(todayIso())}, {"shift", "day"}, {"p.u-pia", true}, {"baseId", "b-1"}, {"phoneUserId", "u-pia"}});
+    repo->patch("user", "u-pia", {{"homeBaseId", "b-1"}, {"weight", 80}, {"aircraftTypes", JsonArray{"AW169", "H145"}}});
+    repo->patch("user", "u-jo", {{"privateEmail", " jo@home.example "}});
+    repo->patch("user", "u-sec", {{"email", "sara@company.example"}});
+    struct Case {
+        const char* viewer;
+        const char* person;
+        QStringList titles;
+    } cases[] = {
+        {"u-sec", "u-pia", {"Today at North", "North", "80 kg", "AW169, H145", "No public contact details"}},
+        {"u-jo", "u-pia", {"Today at North", "North", "AW169, H145", "No public contact details"}},
+        {"u-pia", "u-jo", {"None yet", "No public contact details"}},
+        {"u-sec", "u-jo", {"Not set", "None yet", "+39 333 1", "jo@home.example"}},
+        {"u-pia", "u-sec", {"sara@company.example"}},
+    };
+    for (const Case& c : cases) {
+        repo->setUser(QString::fromLatin1(c.viewer));
+        auto* page = new PersonDetail(PeopleServices{.repo = repo.get()}, QString::fromLatin1(c.person));
+        stack->setRoot(page);
+        settle();
+        auto* tiles = page->findChild<QWidget*>(QStringLiteral("person-tiles"));
+        ASSERT_TRUE(tiles) << c.viewer;
+        QStringList titles;
+        for (ListEntry* e : tiles->findChildren<ListEntry*>()) titles << e->titleLabel()->text();
+        EXPECT_EQ(titles, c.titles) << c.viewer << " on " << c.person << ": " << titles.join(u'|').toStdString();
+    }
+    // The base phone's holder; the hidden details carry their mark.
+    repo->setUser(QStringLiteral("u-sec"));
+    auto* pia = new PersonDetail(PeopleServices{.repo = repo.get()}, QStringLiteral("u-pia"));
+    stack->setRoot(pia);
+    settle();
+    QStringList texts;
+    for (const QLabel* l : pia->findChild<ListEntry*>(QStringLiteral("person-today"))->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Has the base phone +39 0471 1"))) << texts.join(u'|').toStdString();
+    auto* jo = new PersonDetail(PeopleServices{.repo = repo.get()}, QStringLiteral("u-jo"));
+    stack->setRoot(jo);
+    settle();
+    for (const char* tile : {"person-phone", "person-private-email"}) {
+        auto* eye = jo->findChild<ListEntry*>(QString::fromLatin1(tile))->findChild<QWidget*>(QStringLiteral("person-not-public"));
+        ASSERT_TRUE(eye) << tile;
+        EXPECT_EQ(eye->toolTip(), QStringLiteral("Not public: only the person and the office see it"));
+    }
+    EXPECT_TRUE(jo->grab().save(UiTest::screenshotDir() + QStringLiteral("/person_page_tiles.png")));
+}
+
+TEST_F(PeopleScreens, APersonSetsTheirWeightFromTheTile)
+{
+    repo->setUser(QStringLiteral("u-pia"));
+    auto* page = new PersonDetail(PeopleServices{.repo = repo.get()}, QStringLiteral("u-pia"));
+    stack->setRoot(page);
+    settle();
+    auto* weight = page->findChild<ListEntry*>(QStringLiteral("person-weight"));
+    ASSERT_TRUE(weight);
+    QTest::mouseClick(weight, Qt::LeftButton);
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                if (auto* f = w->findChild<QLineEdit*>(QStringLiteral("ask-number-field"))) field = f;
+        if (!field) field = window->findChild<QLineEdit*>(QStringLiteral("ask-number-field"));
+        return field != nullptr;
+    }));
+    EXPECT_TRUE(field->text().isEmpty()) << "not set yet";
+    QTest::keyClicks(field, QStringLiteral("81,5"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return Lookups::person(*repo, QStringLiteral("u-pia"))->weight() == 81.5; }));
+    settle();
+    auto* shown = stack->findChild<ListEntry*>(QStringLiteral("person-weight"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->titleLabel()->text(), QStringLiteral("81.5 kg"));
 }
 
 TEST_F(PeopleScreens, ASignatureDrawnWithTheMouseIsStoredAsThePersonsImage)

@@ -5,7 +5,8 @@
 // cards.
 //
 // The stand-in reads "printed" values from the photo's JPEG comments ("number: …",
-// "taxCode: …"), which is where its test photos carry them.
+// "taxCode: …", and for POST /api/office/id-card the card's whole text "text: …"), which is
+// where its test photos carry them.
 
 #include "http_error.h"
 #include "http_routes.h"
@@ -17,8 +18,10 @@
 #include "line/terminal.h"
 #include "model/access.h"
 #include "model/person.h"
+#include "personnel/id_card.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QString>
 
@@ -207,6 +210,28 @@ void addIdCardRoutes(Routes& routes, Server& server)
         idCardWrite(db, me, card);
         return Reply::json(idCardStatus(db, me));
     });
+    // New people from a photo of their card: the office and people managers only. The stand-in
+    // "recognises" the JPEG comment "text: …" as the card's printed text, lines split by "|".
+    routes.post(
+        "/api/office/id-card", Access::signedIn,
+        [&server](const Request& request) {
+            const std::string& body = request.body();
+            {
+                auto db = server.database().lock();
+                const StoreLookup lookup(db);
+                const SyncRecord* me = lookup.get(QString::fromStdString(request.signedIn().userId));
+                if (!me || me->isDeleted() || !(Person(*me).isSecretary() || PersonAccess::can(*me, ::Access::managePeople)))
+                    throw HttpError(403, "only the office and people managers may read identity cards");
+            }
+            if (body.empty()) throw HttpError(400, "the photo is empty");
+            if (body.size() > idCardMaxPhotoBytes) throw HttpError(413, "the photo is larger than 12 MB");
+            if (body.size() < 3 || uchar(body[0]) != 0xFF || uchar(body[1]) != 0xD8) throw HttpError(415, "the photo must be a JPEG image");
+            const std::optional<QString> text = idCardJpegComment(QByteArray::fromStdString(body), QStringLiteral("text"));
+            const QDate today = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), Qt::UTC).date();
+            // Picture tools keep a comment to one line: "|" stands for a line break.
+            const IdCardData data = text ? IdCardData::parse(QString(*text).replace(u'|', u'\n'), today) : IdCardData{};
+            return Reply::json(JsonObject{{"data", data.toJson()}});
+        });
     routes.del("/api/id-card/me/health", Access::signedIn, [&server](const Request& request) {
         const std::string me = request.signedIn().userId;
         auto db = server.database().lock();

@@ -105,6 +105,7 @@ void Server::addRoutes()
     addLineBookingRoutes(*routes_, *this);
     addIdCardRoutes(*routes_, *this);
     addPaycheckPdfRoutes(*routes_, *this);
+    addDayFileRoutes(*routes_, *this);
     routes_->finish();
 }
 

@@ -64,5 +64,10 @@ void addLineBookingRoutes(Routes& routes, Server& server);
 void addIdCardRoutes(Routes& routes, Server& server);
 // Paychecks: the PDF of an accepted month.
 void addPaycheckPdfRoutes(Routes& routes, Server& server);
+// Day folders: the files the office adds by hand, and every file path of the day folders (the
+// live documents' and the stored ones).
+void addDayFileRoutes(Routes& routes, Server& server);
+QStringList storedDayFilePaths(LockedDb& db);
+QStringList dayFolderFilePaths(Server& server);
 
 } // namespace DevServer

@@ -110,3 +110,23 @@ TEST_F(DevServerIdCards, TheHealthCardGivesItsTaxCodeAndGoesOnItsOwn)
     EXPECT_EQ(removed.json.at("health"), false);
     EXPECT_EQ(removed.json.at("front"), true) << "the identity card stays";
 }
+
+TEST_F(DevServerIdCards, TheOfficeReadsANewPersonsCardFromItsPhoto)
+{
+    const std::string card = idCardTestJpeg({"text: REPUBBLICA ITALIANA|CA12345AB|COGNOME / SURNAME|GALLI|NOME / NAME|MARTA|"
+                                             "LUOGO E DATA DI NASCITA / PLACE AND DATE OF BIRTH|TORINO (TO) 04.07.1990|SESSO / SEX|F"});
+    EXPECT_EQ(post("/api/office/id-card", card, pia).status, 403) << "a pilot";
+    const Answer read = post("/api/office/id-card", card, olga);
+    ASSERT_EQ(read.status, 200) << read.body;
+    const JsonObject& data = read.json.at("data").as_object();
+    EXPECT_EQ(data.at("firstName"), "Marta");
+    EXPECT_EQ(data.at("lastName"), "Galli");
+    EXPECT_EQ(data.at("birthDate"), "1990-07-04");
+    EXPECT_EQ(data.at("birthPlace"), "Torino");
+    EXPECT_EQ(data.at("documentNumber"), "CA12345AB");
+    const Answer blank = post("/api/office/id-card", idCardTestJpeg({}), olga);
+    ASSERT_EQ(blank.status, 200);
+    EXPECT_EQ(blank.json.at("data").at("firstName"), "") << "nothing printed, nothing read";
+    EXPECT_EQ(post("/api/office/id-card", std::string("\x89PNG...."), olga).status, 415);
+    EXPECT_EQ(get("/api/id-card/me", olga).json.at("front"), false) << "the photo is not kept";
+}

@@ -8,6 +8,7 @@
 #include "services/sync_service.h"
 #include "ui/documents/documents_api.h"
 #include "ui/documents/hand_made.h"
+#include "ui/documents/manual_docs.h"
 #include "ui/documents/pdf_open.h"
 #include "ui/documents/purge_day.h"
 #include "ui/forms/form_editor.h"
@@ -124,6 +125,9 @@ void DayView::refreshActions()
     if (state.first) {
         connect(add("create-by-hand", "edit_document", QStringLiteral("Create by hand (preview before publish)")), &QToolButton::clicked, this,
                 [this] { createByHand(this, services_.repo, activityId_, date_); });
+        connect(add("add-document", "note_add", QStringLiteral("Add a document")), &QToolButton::clicked, this, [this] {
+            runManual([this]() { return addManualDocument(this, services_, folder(), folderLabel()); });
+        });
     }
     if (state.second) {
         QToolButton* more = add("day-menu", "more_vert", QString());
@@ -138,6 +142,15 @@ void DayView::refreshActions()
 }
 
 void DayView::reloadFiles() { loadFiles(); }
+
+QString DayView::folderLabel() const { return dayViewTitle(*services_.repo, activityId_, date_); }
+
+QCoro::Task<> DayView::runManual(std::function<QCoro::Task<bool>()> operation)
+{
+    QPointer<DayView> self(this);
+    const bool changed = co_await operation();
+    if (changed && self) reloadFiles();
+}
 
 QCoro::Task<> DayView::runPurge()
 {
@@ -255,9 +268,30 @@ QWidget* DayView::folderSection(const QList<ExpectedDoc>& shown)
         const QString name = nameValue ? (nameValue->is_string() ? toQString(nameValue->as_string()) : toQString(JsonText::serializeStd(*nameValue)))
                                        : QString();
         const bool isLinked = linked.contains(name);
+        // The office edits or removes what no form document claims.
+        QToolButton* more = nullptr;
+        if (!isLinked && canManage()) {
+            more = new QToolButton;
+            more->setObjectName(QStringLiteral("day-file-menu-") + name);
+            more->setIcon(materialIcon(QStringLiteral("more_vert")));
+            more->setPopupMode(QToolButton::InstantPopup);
+            auto* menu = new QMenu(more);
+            QAction* edit = menu->addAction(materialIcon(QStringLiteral("edit")), QStringLiteral("Edit"));
+            edit->setObjectName(QStringLiteral("day-file-edit"));
+            QAction* remove = menu->addAction(materialIcon(QStringLiteral("delete")), QStringLiteral("Remove"));
+            remove->setObjectName(QStringLiteral("day-file-remove"));
+            more->setMenu(menu);
+            connect(edit, &QAction::triggered, this, [this, path, name] {
+                runManual([this, path, name]() { return editManualFile(this, services_, path, folderLabel(), name); });
+            });
+            connect(remove, &QAction::triggered, this, [this, path, name] {
+                runManual([this, path, name]() { return deleteManualFile(this, services_, path, name); });
+            });
+        }
         auto* row = new ListEntry(name,
                                   {.icon = QStringLiteral("picture_as_pdf"),
-                                   .subtitle = isLinked ? QStringLiteral("current version") : QStringLiteral("added by hand or not linked to a form")},
+                                   .subtitle = isLinked ? QStringLiteral("current version") : QStringLiteral("added by hand or not linked to a form"),
+                                   .trailing = more},
                                   card);
         row->setObjectName(QStringLiteral("day-file-") + name);
         if (row->leading()) row->leading()->setColour(QColor(0xE31E24));

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QMenu;
@@ -55,6 +56,10 @@ private:
     void refreshActions();
     QCoro::Task<> loadFiles();
     QCoro::Task<> runPurge();
+    // "<activity> · <dd/mm/yyyy>", printed on the documents added by hand.
+    QString folderLabel() const;
+    // Runs an operation on the folder's files and reloads the list when it changed.
+    QCoro::Task<> runManual(std::function<QCoro::Task<bool>()> operation);
 
     QString activityId_;
     QString date_;

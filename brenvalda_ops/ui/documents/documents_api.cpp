@@ -25,7 +25,7 @@ QCoro::Task<QList<JsonObject>> listFiles(std::shared_ptr<ApiClient> client, QStr
 
 QString filePath(const QString& folderPath, const QString& name)
 {
-    QString out = QStringLiteral("/files");
+    QString out = QStringLiteral("/api/files");
     for (const QString& segment : folderPath.split(u'/', Qt::SkipEmptyParts))
         out += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(segment));
     // The name is one segment, slashes and all.

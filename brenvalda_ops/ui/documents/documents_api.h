@@ -17,7 +17,8 @@ inline constexpr std::int64_t purgeMillis = 90'000;
 QCoro::Task<PurgeSummary> purgeDay(std::shared_ptr<ApiClient> client, PurgeRequest request);
 // GET "/api/files?path=<folder>": the entries of "files" that are maps.
 QCoro::Task<QList<JsonObject>> listFiles(std::shared_ptr<ApiClient> client, QString folder);
-// "/files/" and each segment of the path encoded as one URI component.
+// "/api/files/" and each segment of the path encoded as one URI component: the file's address
+// for reading, and for the office's upload and removal.
 QString filePath(const QString& folderPath, const QString& name);
 
 } // namespace DocumentsApi

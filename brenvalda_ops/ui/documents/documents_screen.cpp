@@ -8,6 +8,8 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/documents/day_view.h"
+#include "model/access.h"
+#include "ui/documents/doc_editor.h"
 #include "ui/documents/request_forms.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -22,6 +24,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
@@ -134,7 +137,20 @@ QWidget* DocumentsScreen::build()
     auto* requests = new QPushButton(materialIcon(QStringLiteral("assignment")), QStringLiteral("Request forms"), page);
     requests->setObjectName(QStringLiteral("request-forms"));
     connect(requests, &QPushButton::clicked, this, [this] { pushPage(this, new RequestFormsScreen(services_)); });
-    l->addWidget(requests, 0, Qt::AlignLeft);
+    // Where every document's data comes from: for people managers and creators.
+    const SyncRecord* me = repo.me();
+    if (me && PersonAccess::can(*me, Access::managePeople)) {
+        auto* tools = new QHBoxLayout;
+        auto* editor = new QPushButton(materialIcon(QStringLiteral("schema")), QStringLiteral("Documentation editor"), page);
+        editor->setObjectName(QStringLiteral("documentation-editor"));
+        connect(editor, &QPushButton::clicked, this, [this] { pushPage(this, new DocumentationEditorScreen(services_)); });
+        tools->addWidget(requests);
+        tools->addWidget(editor);
+        tools->addStretch(1);
+        l->addLayout(tools);
+    } else {
+        l->addWidget(requests, 0, Qt::AlignLeft);
+    }
     auto* heading = new QLabel(QStringLiteral("Compiled docs"), page);
     heading->setObjectName(QStringLiteral("documents-heading"));
     heading->setProperty("heading", true);

@@ -13,6 +13,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/photo_pick.h"
 
 #include <QClipboard>
 #include <QCoroFuture>
@@ -25,7 +26,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -159,6 +163,16 @@ QLineEdit* NewPersonDialog::field(const QString& key) const
     return nullptr;
 }
 
+void NewPersonDialog::showReadNote(const QString& text, bool error)
+{
+    auto* note = new QLabel(text, this);
+    note->setObjectName(error ? QStringLiteral("new-person-problem") : QStringLiteral("new-person-source"));
+    note->setWordWrap(true);
+    if (error) note->setStyleSheet(QStringLiteral("color: #FF4D4F;"));
+    else note->setProperty("small", true);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, note);
+}
+
 NewPersonForm NewPersonDialog::form() const
 {
     NewPersonForm f;
@@ -287,6 +301,10 @@ NewPersonCard::NewPersonCard(PeopleServices services, QWidget* parent) : QWidget
                                            "created. Then give the roles."));
     text->setWordWrap(true);
     layout->addWidget(text);
+    auto* picture = new QPushButton(materialIcon(QStringLiteral("image")), QStringLiteral("Picture of the identity card"));
+    picture->setObjectName(QStringLiteral("new-person-picture"));
+    connect(picture, &QPushButton::clicked, this, [this] { fromIdCardPicture(); });
+    layout->addWidget(picture, 0, Qt::AlignLeft);
     auto* without = new QPushButton(QStringLiteral("Without identity card"));
     without->setObjectName(QStringLiteral("new-person-without-card"));
     without->setFlat(true);
@@ -307,11 +325,87 @@ NewPersonForm newPersonFormOf(const IdCardData& data)
 
 QCoro::Task<> NewPersonCard::withoutIdCard() { co_await review(IdCardData{}, std::nullopt); }
 
-QCoro::Task<> NewPersonCard::review(IdCardData data, std::optional<QByteArray> photo)
+QCoro::Task<> NewPersonCard::fromIdCardPicture()
 {
     QPointer<NewPersonCard> self(this);
-    const std::optional<QByteArray> shown = data.hasName() ? photo : std::nullopt;
+    std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
+    if (!client) co_return;
+    std::optional<QByteArray> picked;
+    try {
+        picked = co_await PhotoSources::choose(this);
+    } catch (const std::exception& e) {
+        if (self) showMessage(this, QStringLiteral("Could not open the picture: ") + QString::fromUtf8(e.what()), {.error = true});
+        co_return;
+    }
+    if (!picked || !self) co_return;
+    const QByteArray original = *picked;
+    QFuture<std::optional<QByteArray>> prepared = QtConcurrent::run([original] { return prepareIdCardPhoto(original); });
+    const std::optional<QByteArray> ready = co_await prepared;
+    if (!self) co_return;
+    const QByteArray jpeg = ready ? *ready : original;
+
+    // Not to be dismissed while the server reads.
+    auto* reading = new QDialog(window());
+    reading->setObjectName(QStringLiteral("new-person-reading"));
+    reading->setWindowFlags(reading->windowFlags() & ~Qt::WindowCloseButtonHint);
+    reading->setModal(true);
+    auto* l = new QHBoxLayout(reading);
+    auto* spinner = new QProgressBar(reading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(60);
+    l->addWidget(spinner);
+    l->addWidget(new QLabel(QStringLiteral("Reading the identity card..."), reading));
+    reading->installEventFilter(this);
+    reading->open();
+    QPointer<QDialog> readingShown(reading);
+
+    IdCardData data;
+    std::optional<QString> problem;
+    try {
+        const ApiResponse answer = co_await client->send("POST", QStringLiteral("/api/office/id-card"), std::nullopt, jpeg,
+                                                         QStringLiteral("image/jpeg"),
+                                                         RequestOptions{.waitMillis = idCardReadMillis, .repeatable = false});
+        const JsonObject body = ApiClient::decode(answer);
+        const Json* values = body.if_contains("data");
+        data = IdCardData::fromJson(values && values->is_object() ? values->as_object() : JsonObject{});
+        if (!data.hasName()) problem = QStringLiteral("The name could not be read. Please type it, or try a sharper photo.");
+    } catch (const ApiException& e) {
+        data = IdCardData{};
+        problem = e.status() != 0 ? e.message() : QStringLiteral("Reading identity cards needs a connection to the server.");
+    } catch (...) {
+        data = IdCardData{};
+        problem = QStringLiteral("Reading identity cards needs a connection to the server.");
+    }
+    if (readingShown) {
+        readingShown->removeEventFilter(this);
+        readingShown->deleteLater();
+        readingShown->hide();
+    }
+    if (!self) co_return;
+    co_await review(data, std::nullopt, problem);
+}
+
+bool NewPersonCard::eventFilter(QObject* watched, QEvent* event)
+{
+    // The reading dialog stays until the answer: Escape and closing do nothing.
+    if (watched->objectName() == u"new-person-reading") {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> NewPersonCard::review(IdCardData data, std::optional<QByteArray> photo, std::optional<QString> problem)
+{
+    QPointer<NewPersonCard> self(this);
+    const std::optional<QByteArray> shown = data.hasName() && !problem ? photo : std::nullopt;
     auto* dialog = new NewPersonDialog(newPersonFormOf(data), shown, window());
+    if (problem) dialog->showReadNote(*problem, true);
+    else if (data.hasName() && !shown) dialog->showReadNote(QStringLiteral("Read from the identity card. Check it before creating the account."), false);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The form goes with the dialog; its texts are read as it closes.
     auto typed = std::make_shared<NewPersonForm>();

@@ -52,6 +52,8 @@ public:
     NewPersonDialog(const NewPersonForm& initial, const std::optional<QByteArray>& chipPhoto, QWidget* parent = nullptr);
     NewPersonForm form() const;
     QLineEdit* field(const QString& key) const;
+    // A line above the fields: where the values came from, or (error) what went wrong.
+    void showReadNote(const QString& text, bool error);
 
 private:
     QList<std::pair<QString, QLineEdit*>> fields_;
@@ -87,14 +89,21 @@ public:
     // Creates the account from a filled form (the steps after "Create account"); a photo read
     // from the card's chip becomes the new person's profile picture.
     QCoro::Task<> create(NewPersonForm form, std::optional<QByteArray> photo = std::nullopt);
-    // The review form filled from what a card gave, with the chip's face photo when there is one.
-    QCoro::Task<> review(IdCardData data, std::optional<QByteArray> photo);
+    // The review form filled from what a card gave, with the chip's face photo when there is one
+    // and the problem of the reading when there was one.
+    QCoro::Task<> review(IdCardData data, std::optional<QByteArray> photo, std::optional<QString> problem = std::nullopt);
+    // "Picture of the identity card": the server reads the chosen picture, then the review.
+    QCoro::Task<> fromIdCardPicture();
+    static constexpr std::int64_t idCardReadMillis = 90'000;
 
 Q_SIGNALS:
     // After the account was made: its user id.
     void created(const QString& userId);
     // Whenever a flow ends, with or without an account.
     void finished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     PeopleServices services_;

@@ -10,11 +10,14 @@
 #include "ui/people/people_chart.h"
 #include "ui/people/person_photo.h"
 #include "ui/profile/photo_menu.h"
+#include "ui/profile/profile_screen.h"
 #include "ui/people/people_search.h"
 #include "ui/people/people_skills.h"
 #include "ui/people/sign_in_qr.h"
 #include "ui/people/sign_in_mail.h"
+#include "ui/today/duty_actions.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
@@ -24,8 +27,12 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/scope_marks.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/sync_badge.h"
+#include "util/dates.h"
 
+#include <QDesktopServices>
 #include <QGridLayout>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QLabel>
@@ -82,6 +89,22 @@ PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(p
         connect(add, &QPushButton::clicked, this, &PeopleScreen::openNewPerson);
         bar->addWidget(add);
     }
+    // The viewer's own page, behind their own picture.
+    if (const std::optional<Person> me = peopleViewer(*services_.repo)) {
+        auto* you = new QToolButton;
+        you->setObjectName(QStringLiteral("people-you"));
+        you->setToolTip(QStringLiteral("You"));
+        you->setAutoRaise(true);
+        auto* youLayout = new QHBoxLayout(you);
+        youLayout->setContentsMargins(4, 4, 4, 4);
+        auto* avatar = PersonAvatar::withRadius(services_.repo, &me->record(), 14);
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        youLayout->addWidget(avatar);
+        you->setFixedSize(36, 36);
+        connect(you, &QToolButton::clicked, this, [this] { pushPage(this, new ProfileScreen(*services_.repo, AppScope::of(this))); });
+        bar->addWidget(you);
+    }
+    bar->addWidget(new NarrowSyncBadge(this));
     layout->addLayout(bar);
     layout->addWidget(new ScopeBanner(DataScope::company, QStringLiteral("Everybody in the company")));
     search_ = new QLineEdit;
@@ -167,6 +190,14 @@ QWidget* PeopleScreen::buildResults()
     return holder;
 }
 
+std::optional<QString> visiblePrivateEmail(const Person& person, const std::optional<Person>& viewer)
+{
+    const QString email = person.privateEmail().trimmed();
+    if (email.isEmpty()) return std::nullopt;
+    if (person.privateEmailPublic() || (viewer && (viewer->id() == person.id() || viewer->isSecretary()))) return email;
+    return std::nullopt;
+}
+
 void PeopleScreen::openPerson(const QString& userId) { pushPage(this, new PersonDetail(services_, userId)); }
 
 void PeopleScreen::openNewPerson()
@@ -185,6 +216,93 @@ PersonDetail::PersonDetail(PeopleServices services, QString userId, QWidget* par
     layout->setContentsMargins(0, 0, 0, 0);
     auto* builder = new RepoBuilder(services_.repo, [this] { return build(); });
     layout->addWidget(builder);
+}
+
+namespace {
+
+// The hidden-eye mark of a detail that only the person and the office see.
+QWidget* peopleScreenNotPublic()
+{
+    auto* eye = new IconLabel(QStringLiteral("visibility_off"), 18, QColor(0x8A8F98));
+    eye->setObjectName(QStringLiteral("person-not-public"));
+    eye->setToolTip(QStringLiteral("Not public: only the person and the office see it"));
+    return eye;
+}
+
+bool peopleScreenOpen(const QUrl& url) { return SignInMail::openUrl ? SignInMail::openUrl(url) : QDesktopServices::openUrl(url); }
+
+} // namespace
+
+QWidget* PersonDetail::informationTiles(const Person& person, const std::optional<Person>& viewer)
+{
+    Repo& repo = *services_.repo;
+    auto* card = new SectionCard(QString(), {});
+    card->setObjectName(QStringLiteral("person-tiles"));
+    const auto tile = [card](const char* name, const QString& title, ListEntryOptions options) {
+        auto* t = new ListEntry(title, std::move(options), card);
+        t->setObjectName(QString::fromLatin1(name));
+        card->addWidget(t);
+        return t;
+    };
+    const QList<Roster> today = Lookups::rostersOf(repo, person.id(), todayIso());
+    if (!today.isEmpty())
+        if (const std::optional<Base> base = Lookups::base(repo, today.first().record().str(u"baseId"))) {
+            QString subtitle;
+            if (today.first().phoneUserId() == person.id())
+                subtitle = base->phone().isEmpty() ? QStringLiteral("Has the base phone") : QStringLiteral("Has the base phone ") + base->phone();
+            tile("person-today", QStringLiteral("Today at ") + base->name(),
+                 {.icon = QStringLiteral("calendar_today"), .subtitle = subtitle, .tappable = false});
+        }
+    if (const std::optional<Base> home = Lookups::base(repo, person.homeBaseId().isEmpty() ? std::nullopt : std::optional<QString>(person.homeBaseId())))
+        tile("person-home-base", home->name(), {.icon = QStringLiteral("location_city"), .subtitle = QStringLiteral("Home base"), .tappable = false});
+    if (viewer && (viewer->id() == person.id() || isPeopleManager(viewer))) {
+        const std::optional<double> kg = person.weight();
+        ListEntry* weight = tile("person-weight", kg ? QString::number(*kg) + QStringLiteral(" kg") : QStringLiteral("Not set"),
+                                 {.icon = QStringLiteral("scale"), .subtitle = QStringLiteral("Weight, used for mass & balance"),
+                                  .trailing = new IconLabel(QStringLiteral("edit"), 18)});
+        connect(weight, &TapArea::tapped, this, [this, kg] { askWeight(kg); });
+    }
+    const QStringList types = person.aircraftTypes();
+    if (person.isPilot(repo.creatorActsAsAllRoles()) || !types.isEmpty())
+        tile("person-types", types.isEmpty() ? QStringLiteral("None yet") : types.join(QStringLiteral(", ")),
+             {.icon = QStringLiteral("flight"), .subtitle = QStringLiteral("Helicopter types"), .tappable = false});
+    const std::optional<QString> phone = visiblePhone(person, viewer);
+    if (phone) {
+        ListEntry* t = tile("person-phone", *phone,
+                            {.icon = QStringLiteral("phone"), .subtitle = QStringLiteral("Tap to call"),
+                             .trailing = person.record().flag(u"phonePublic") ? nullptr : peopleScreenNotPublic()});
+        const QString number = *phone;
+        connect(t, &TapArea::tapped, this, [number] {
+            QString digits;
+            for (const QChar c : number)
+                if (c.isDigit() || (c == u'+' && digits.isEmpty())) digits += c;
+            peopleScreenOpen(QUrl(QStringLiteral("tel:") + digits));
+        });
+    }
+    const QString email = person.record().str(u"email").value_or(QString()).trimmed();
+    if (!email.isEmpty()) {
+        ListEntry* t = tile("person-email", email, {.icon = QStringLiteral("business"), .subtitle = QStringLiteral("Company e-mail")});
+        connect(t, &TapArea::tapped, this, [email] { peopleScreenOpen(QUrl(QStringLiteral("mailto:") + email)); });
+    }
+    const std::optional<QString> privateEmail = visiblePrivateEmail(person, viewer);
+    if (privateEmail) {
+        ListEntry* t = tile("person-private-email", *privateEmail,
+                            {.icon = QStringLiteral("mail"), .subtitle = QStringLiteral("Private e-mail"),
+                             .trailing = person.privateEmailPublic() ? nullptr : peopleScreenNotPublic()});
+        const QString address = *privateEmail;
+        connect(t, &TapArea::tapped, this, [address] { peopleScreenOpen(QUrl(QStringLiteral("mailto:") + address)); });
+    }
+    if (!phone && email.isEmpty() && !privateEmail)
+        tile("person-no-contact", QStringLiteral("No public contact details"), {.icon = QStringLiteral("contact_support"), .tappable = false});
+    return card;
+}
+
+QCoro::Task<> PersonDetail::askWeight(std::optional<double> current)
+{
+    QPointer<PersonDetail> self(this);
+    const std::optional<double> kg = co_await askNumber(this, QStringLiteral("Weight"), {.initial = current});
+    if (!kg || !self || !isVisible()) co_return;
+    DutyActions(*services_.repo).changeProfileWeight(userId_, *kg);
 }
 
 QWidget* PersonDetail::build()
@@ -226,17 +344,9 @@ QWidget* PersonDetail::build()
         r->setAlignment(Qt::AlignCenter);
         body->addWidget(r);
     }
+    body->columnLayout()->addSpacing(16);
+    body->addWidget(informationTiles(*person, viewer));
     auto* card = new SectionCard(QString(), {});
-    const std::optional<QString> phone = visiblePhone(*person, viewer);
-    if (phone) {
-        auto* t = new ListEntry(*phone, {.icon = QStringLiteral("phone"), .subtitle = QStringLiteral("Tap to call")});
-        t->setObjectName(QStringLiteral("person-phone"));
-        card->addWidget(t);
-    }
-    const QString email = person->record().str(u"email").value_or(QString()).trimmed();
-    if (!email.isEmpty()) card->addWidget(new ListEntry(email, {.icon = QStringLiteral("business"), .subtitle = QStringLiteral("Company e-mail")}));
-    if (!phone && email.isEmpty()) card->addWidget(new ListEntry(QStringLiteral("No public contact details"),
-                                                                 {.icon = QStringLiteral("contact_support"), .tappable = false}));
     if (canShowSignInQr(viewer, *person)) {
         const QString first = person->firstName().trimmed();
         auto* qr = new ListEntry(QStringLiteral("Sign-in QR code"),

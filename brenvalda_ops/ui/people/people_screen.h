@@ -6,6 +6,7 @@
 #include "model/person.h"
 #include "ui/people/new_person.h"
 
+#include <QCoroTask>
 #include <QSet>
 #include <QWidget>
 
@@ -19,6 +20,8 @@ class RepoBuilder;
 // The phone number as the viewer may see it: everybody when public, else the person and office
 // persons; nullopt when hidden or empty.
 std::optional<QString> visiblePhone(const Person& person, const std::optional<Person>& viewer);
+// The private e-mail, trimmed, when it is public or the viewer is the person or an office person.
+std::optional<QString> visiblePrivateEmail(const Person& person, const std::optional<Person>& viewer);
 
 class PeopleScreen : public QWidget {
     Q_OBJECT
@@ -53,6 +56,9 @@ public:
 
 private:
     QWidget* build();
+    // Today's base, home base, weight, helicopter types and the contact details.
+    QWidget* informationTiles(const Person& person, const std::optional<Person>& viewer);
+    QCoro::Task<> askWeight(std::optional<double> current);
 
     PeopleServices services_;
     QString userId_;

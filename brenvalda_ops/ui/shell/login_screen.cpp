@@ -249,13 +249,18 @@ QCoro::Task<> LoginScreen::runSignIn()
 QCoro::Task<> LoginScreen::runLink()
 {
     QPointer<LoginScreen> self(this);
-    const std::optional<SignInLink> link = Session::parseSignInLink(link_->text().trimmed());
-    const std::optional<bool> leave = co_await confirmServer(link ? link->server : QString());
+    const QString text = link_->text().trimmed();
+    const std::optional<SignInLink> link = Session::parseSignInLink(text);
+    // Named first: GCC 12 destroys the temporary of a conditional expression inside a
+    // co_await operand twice.
+    QString address;
+    if (link) address = link->server;
+    const std::optional<bool> leave = co_await confirmServer(address);
     if (!self || !leave) co_return;
     setBusy(true);
     QString error;
     try {
-        co_await session_.signInWithLink(link_->text().trimmed(), *leave);
+        co_await session_.signInWithLink(text, *leave);
     } catch (const std::exception& e) {
         error = failureText(e);
     }

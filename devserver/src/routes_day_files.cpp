@@ -1,0 +1,128 @@
+// The file store of the day folders: the PDFs the office adds by hand to a day
+// ("<base>/<activity>/<yyyy-mm-dd>/<name>.pdf"). PUT /api/files/<path> stores one (refused when
+// the name is taken unless "?replace=1"), DELETE /api/files/<path> removes one, GET
+// /api/files/<path> gives it to anyone signed in. Only the office (and administrators) change
+// the store. No record is written: the files are listed beside the documents' own.
+
+#include "http_error.h"
+#include "http_routes.h"
+#include "schema.h"
+#include "server.h"
+#include "server_routes.h"
+#include "store_lookup.h"
+
+#include "model/person.h"
+#include "util/names.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+namespace DevServer {
+
+namespace {
+
+constexpr std::size_t dayFilesMaxBytes = 26'214'400;
+const std::string dayFilesKeyPrefix = "dayFile:";
+
+bool dayFilesPlainPiece(const QString& piece)
+{
+    return !piece.isEmpty() && piece.size() <= 200 && piece != u"." && piece != u".." && safeName(piece) == piece;
+}
+
+// "<base>/<activity>/<yyyy-mm-dd>/<name>.pdf", every piece a plain name; 400 otherwise.
+QString dayFilesCheckedPath(const std::string& text)
+{
+    const QString path = QString::fromStdString(text);
+    const QStringList pieces = path.split(u'/');
+    const bool fine = pieces.size() == 4 && std::all_of(pieces.begin(), pieces.end(), dayFilesPlainPiece) &&
+                      QDate::fromString(pieces[2], Qt::ISODate).isValid() && pieces[2].size() == 10 &&
+                      pieces[3].endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) && pieces[3].size() > 4;
+    if (!fine) throw HttpError(400, "Invalid file path");
+    return path;
+}
+
+std::string dayFilesKey(const QString& path) { return dayFilesKeyPrefix + path.toStdString(); }
+
+std::optional<std::string> dayFilesRead(LockedDb& db, const QString& path)
+{
+    const std::optional<std::string> data = readMeta(db, dayFilesKey(path));
+    if (!data || data->empty()) return std::nullopt;
+    return QByteArray::fromBase64(QByteArray::fromStdString(*data)).toStdString();
+}
+
+void dayFilesRequireOffice(LockedDb& db, const Request& request)
+{
+    const StoreLookup lookup(db);
+    const SyncRecord* me = lookup.get(QString::fromStdString(request.signedIn().userId));
+    if (!me || me->isDeleted() || !Person(*me).isSecretary())
+        throw HttpError(403, "only the office may change the files of a day folder");
+}
+
+} // namespace
+
+QStringList storedDayFilePaths(LockedDb& db)
+{
+    QStringList paths;
+    // The keys of the prefix sort between it and the prefix with its last character raised.
+    std::string end = dayFilesKeyPrefix;
+    end.back() = char(end.back() + 1);
+    auto stmt = db.prepare("SELECT key FROM meta WHERE key >= ? AND key < ? AND value <> '' ORDER BY key");
+    stmt.bind(1, dayFilesKeyPrefix);
+    stmt.bind(2, end);
+    while (stmt.step()) paths.append(QString::fromStdString(stmt.text(0).substr(dayFilesKeyPrefix.size())));
+    return paths;
+}
+
+QStringList dayFolderFilePaths(Server& server)
+{
+    QStringList paths = liveDocumentPaths(server);
+    {
+        auto db = server.database().lock();
+        for (const QString& path : storedDayFilePaths(db))
+            if (!paths.contains(path)) paths.append(path);
+    }
+    return paths;
+}
+
+void addDayFileRoutes(Routes& routes, Server& server)
+{
+    static const std::string path = R"(/api/files/(.+))";
+    routes.put(
+        path, Access::signedIn,
+        [&server](const Request& request) {
+            const QString file = dayFilesCheckedPath(request.pathPart(1));
+            const std::string& body = request.body();
+            if (body.size() > dayFilesMaxBytes) throw HttpError(413, "The file is too large (25 MB at most).");
+            if (body.size() < 5 || body.compare(0, 5, "%PDF-") != 0) throw HttpError(415, "The file must be a PDF");
+            const bool replace = request.query("replace") == "1";
+            // The live documents' own PDFs are the server's: never taken over by an upload.
+            if (liveDocumentPaths(server).contains(file)) throw HttpError(409, "A document of that name is already in the folder");
+            auto db = server.database().lock();
+            dayFilesRequireOffice(db, request);
+            const bool exists = dayFilesRead(db, file).has_value();
+            if (exists && !replace) throw HttpError(409, "A file of that name is already in the folder");
+            if (!exists && replace) throw HttpError(404, "File not found");
+            writeMeta(db, dayFilesKey(file), QByteArray::fromStdString(body).toBase64().toStdString());
+            const qsizetype cut = file.lastIndexOf(u'/');
+            return Reply::json(JsonObject{{"name", toJson(file.mid(cut + 1))}, {"size", static_cast<std::int64_t>(body.size())}});
+        },
+        BodyKind::blob);
+    routes.del(path, Access::signedIn, [&server](const Request& request) {
+        const QString file = dayFilesCheckedPath(request.pathPart(1));
+        auto db = server.database().lock();
+        dayFilesRequireOffice(db, request);
+        if (!dayFilesRead(db, file)) throw HttpError(404, "File not found");
+        db.prepare("DELETE FROM meta WHERE key = ?").bind(1, dayFilesKey(file)).run();
+        return Reply::json(JsonObject{});
+    });
+    routes.get(path, Access::signedIn, [&server](const Request& request) {
+        const QString file = dayFilesCheckedPath(request.pathPart(1));
+        auto db = server.database().lock();
+        std::optional<std::string> bytes = dayFilesRead(db, file);
+        if (!bytes) throw HttpError(404, "File not found");
+        return Reply::bytes(std::move(*bytes), "application/pdf");
+    });
+}
+
+} // namespace DevServer
