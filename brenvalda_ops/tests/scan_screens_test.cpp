@@ -48,11 +48,17 @@ protected:
         SignedInAppTest::SetUp();
         ScanApi::clearModelCache();
         savedChooser = ScanCapture::fileChooser();
+        savedEngine = ScanProcessing::engineCheck();
+        // Whatever this computer has, these builds run on the server.
+        ScanProcessing::engineCheck() = []() -> QCoro::Task<ScanLocalEngine> {
+            co_return ScanLocalEngine{ScanLocalEngine::Kind::none, QStringLiteral("no Docker worker or COLMAP was found"), false};
+        };
         photoDir = makeTestDir();
     }
     void TearDown() override
     {
         ScanCapture::fileChooser() = savedChooser;
+        ScanProcessing::engineCheck() = savedEngine;
         ScanApi::clearModelCache();
         SignedInAppTest::TearDown();
     }
@@ -134,6 +140,7 @@ protected:
     }
 
     ScanCapture::FileChooser savedChooser;
+    ScanProcessing::EngineCheck savedEngine;
     std::unique_ptr<QTemporaryDir> photoDir;
 };
 
