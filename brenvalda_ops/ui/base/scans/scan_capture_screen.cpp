@@ -107,7 +107,7 @@ QCoro::Task<> ScanCaptureScreen::startCamera()
     spinner->setRange(0, 0);
     spinner->setFixedWidth(120);
     static_cast<QVBoxLayout*>(layout())->addWidget(spinner, 0, Qt::AlignCenter);
-    std::unique_ptr<CardCamera> camera = CardScannerPlatform::cameraFactory()();
+    std::unique_ptr<CardCamera> camera = CardScannerPlatform::makeCamera();
     QString error;
     try {
         co_await camera->open();
