@@ -16,6 +16,7 @@
 #include "ui/base/scans/scan_detail_screen.h"
 #include "ui/base/scans/scan_photos_screen.h"
 #include "ui/base/scans/scan_room_tabs.h"
+#include "ui/people/card_scanner.h"
 #include "ui/shell/root_app.h"
 #include "ui/shell/shell_view.h"
 #include "ui/widgets/dialogs.h"
@@ -48,11 +49,20 @@ protected:
         SignedInAppTest::SetUp();
         ScanApi::clearModelCache();
         savedChooser = ScanCapture::fileChooser();
+        savedEngine = ScanProcessing::engineCheck();
+        savedCamera = CardScannerPlatform::cameraFactory();
+        CardScannerPlatform::cameraFactory() = {}; // this build's own: no camera
+        // Whatever this computer has, these builds run on the server.
+        ScanProcessing::engineCheck() = []() -> QCoro::Task<ScanLocalEngine> {
+            co_return ScanLocalEngine{ScanLocalEngine::Kind::none, QStringLiteral("no Docker worker or COLMAP was found"), false};
+        };
         photoDir = makeTestDir();
     }
     void TearDown() override
     {
         ScanCapture::fileChooser() = savedChooser;
+        ScanProcessing::engineCheck() = savedEngine;
+        CardScannerPlatform::cameraFactory() = savedCamera;
         ScanApi::clearModelCache();
         SignedInAppTest::TearDown();
     }
@@ -134,6 +144,8 @@ protected:
     }
 
     ScanCapture::FileChooser savedChooser;
+    ScanProcessing::EngineCheck savedEngine;
+    CardScannerPlatform::CameraFactory savedCamera;
     std::unique_ptr<QTemporaryDir> photoDir;
 };
 

@@ -78,6 +78,13 @@ CameraFactory& cameraFactory()
     return factory;
 }
 
+std::unique_ptr<CardCamera> makeCamera()
+{
+    const CameraFactory& factory = cameraFactory();
+    if (factory) return factory();
+    return std::make_unique<CardScannerNoCamera>();
+}
+
 const PluginRegistry*& textPlugins()
 {
     static const PluginRegistry* plugins = nullptr;

@@ -40,6 +40,8 @@ namespace CardScannerPlatform {
 // this device.".
 using CameraFactory = std::function<std::unique_ptr<CardCamera>()>;
 CameraFactory& cameraFactory();
+// A camera from the factory, else this build's own.
+std::unique_ptr<CardCamera> makeCamera();
 // Where "brenvalda/text" is answered; none in this build, so every frame's reading fails.
 const PluginRegistry*& textPlugins();
 // The time of frames, in milliseconds; the system clock when empty.

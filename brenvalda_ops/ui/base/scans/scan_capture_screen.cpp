@@ -3,6 +3,7 @@
 #include "services/api_exception.h"
 #include "ui/base/scans/photo_uploader.h"
 #include "ui/base/scans/scan_api.h"
+#include "ui/people/card_scanner.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
@@ -14,10 +15,17 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QtDebug>
 
 namespace ScanCapture {
 
@@ -32,7 +40,7 @@ FileChooser& fileChooser()
 
 CameraCheck& cameraCheck()
 {
-    static CameraCheck check = [] { return QStringLiteral("No camera found on this device."); };
+    static CameraCheck check = [] { return QString(); };
     return check;
 }
 
@@ -80,9 +88,60 @@ ScanCaptureScreen::ScanCaptureScreen(std::shared_ptr<ScanApi> api, BuildingScan 
             if (self) self->rebuild();
         },
         api_->clock());
-    cameraError_ = ScanCapture::cameraCheck()();
-
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    cameraError_ = ScanCapture::cameraCheck()();
+    if (!cameraError_.isEmpty()) {
+        buildNoCameraView();
+        rebuild();
+    } else {
+        startCamera();
+    }
+}
+
+QCoro::Task<> ScanCaptureScreen::startCamera()
+{
+    QPointer<ScanCaptureScreen> self(this);
+    auto* spinner = new QProgressBar;
+    spinner->setObjectName(QStringLiteral("scan-camera-starting"));
+    spinner->setRange(0, 0);
+    spinner->setFixedWidth(120);
+    static_cast<QVBoxLayout*>(layout())->addWidget(spinner, 0, Qt::AlignCenter);
+    std::unique_ptr<CardCamera> camera = CardScannerPlatform::makeCamera();
+    QString error;
+    try {
+        co_await camera->open();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("unknown failure");
+    }
+    if (!self) {
+        camera->release();
+        co_return;
+    }
+    delete spinner;
+    if (!error.isEmpty()) {
+        const QString none = QStringLiteral("No camera found on this device.");
+        cameraError_ = error == none ? none : QStringLiteral("No camera could be opened (") + error + QStringLiteral(").");
+        buildNoCameraView();
+        rebuild();
+        co_return;
+    }
+    camera_ = std::move(camera);
+    buildCameraView();
+    camera_->startFrames([self](const CameraFrame& frame) {
+        if (self) self->lastFrame_ = std::make_unique<CameraFrame>(frame);
+    });
+    rebuild();
+}
+
+void ScanCaptureScreen::buildNoCameraView()
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("scan-no-camera"));
+    layout()->addWidget(view);
+    auto* column = new QVBoxLayout(view);
     column->setContentsMargins(24, 24, 24, 24);
     column->addStretch();
     auto* icon = new QLabel;
@@ -124,17 +183,182 @@ ScanCaptureScreen::ScanCaptureScreen(std::shared_ptr<ScanApi> api, BuildingScan 
     row->addStretch();
     column->addLayout(row);
     column->addStretch();
+}
+
+namespace {
+
+// The white ring with a red disc, or a smaller red square while recording.
+class ScanShutterButton final : public QToolButton {
+public:
+    ScanShutterButton()
+    {
+        setObjectName(QStringLiteral("scan-shutter"));
+        setToolTip(QStringLiteral("Record"));
+        setFixedSize(76, 76);
+        setCheckable(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(4, 4, -4, -4);
+        p.setPen(QPen(isEnabled() ? Qt::white : Qt::gray, 5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(ring);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? QColor(0xE5, 0x39, 0x35) : QColor(0x80, 0x40, 0x40));
+        if (isChecked()) {
+            const double side = ring.width() * 0.38;
+            p.drawRoundedRect(QRectF(ring.center().x() - side / 2, ring.center().y() - side / 2, side, side), 6, 6);
+        } else {
+            p.drawEllipse(ring.adjusted(9, 9, -9, -9));
+        }
+    }
+};
+
+// A frame's first plane as a picture: four bytes a pixel as colour, else grey.
+std::optional<QImage> scanCaptureFrameImage(const CameraFrame& frame)
+{
+    if (frame.planes.isEmpty() || frame.width <= 0 || frame.height <= 0) return std::nullopt;
+    const CameraFrame::Plane& plane = frame.planes.first();
+    const bool colour = plane.bytesPerRow >= frame.width * 4;
+    if (plane.bytesPerRow < frame.width || plane.bytes.size() < qsizetype(plane.bytesPerRow) * frame.height) return std::nullopt;
+    const QImage view(reinterpret_cast<const uchar*>(plane.bytes.constData()), frame.width, frame.height, plane.bytesPerRow,
+                      colour ? QImage::Format_RGB32 : QImage::Format_Grayscale8);
+    return view.copy();
+}
+
+} // namespace
+
+void ScanCaptureScreen::buildCameraView()
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("scan-camera-view"));
+    layout()->addWidget(view);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(8, 8, 8, 8);
+    banner_ = new QLabel;
+    banner_->setObjectName(QStringLiteral("scan-capture-banner"));
+    banner_->setWordWrap(true);
+    banner_->setAlignment(Qt::AlignCenter);
+    column->addWidget(banner_);
+    tips_ = new QLabel(QStringLiteral(
+        "Hold the phone upright and walk slowly. Film every room from floor to ceiling, each wall from two places, and walk "
+        "through the doors. Do not turn on the spot, keep moving. Good light helps; blank walls and mirrors are hard. One "
+        "building per scan."));
+    tips_->setObjectName(QStringLiteral("scan-capture-tips"));
+    tips_->setWordWrap(true);
+    tips_->setStyleSheet(QStringLiteral("background: rgba(0,0,0,0.7); color: white; border-radius: 12px; padding: 12px;"));
+    column->addWidget(tips_);
+    if (QWidget* preview = camera_->preview()) {
+        preview->setParent(view);
+        column->addWidget(preview, 1, Qt::AlignCenter);
+    } else {
+        column->addStretch(1);
+    }
+    auto* row = new QHBoxLayout;
+    auto* tipsButton = new QToolButton;
+    tipsButton->setObjectName(QStringLiteral("scan-tips"));
+    tipsButton->setText(QStringLiteral("Tips"));
+    tipsButton->setIcon(materialIcon(QStringLiteral("help")));
+    tipsButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    connect(tipsButton, &QToolButton::clicked, this, [this] { tips_->setVisible(!tips_->isVisible()); });
+    row->addWidget(tipsButton);
+    row->addStretch();
+    shutter_ = new ScanShutterButton;
+    connect(shutter_, &QToolButton::clicked, this, [this] { setRecording(!recording_); });
+    row->addWidget(shutter_);
+    row->addStretch();
+    finish_ = new QPushButton(materialIcon(QStringLiteral("check")), QStringLiteral("Done"));
+    finish_->setObjectName(QStringLiteral("scan-capture-done"));
+    connect(finish_, &QPushButton::clicked, this, [this] { done(); });
+    row->addWidget(finish_);
+    column->addLayout(row);
+    shooting_ = new QTimer(this);
+    shooting_->setInterval(800);
+    connect(shooting_, &QTimer::timeout, this, &ScanCaptureScreen::shoot);
+}
+
+void ScanCaptureScreen::setRecording(bool on)
+{
+    if (shooting_) shooting_->stop();
+    if (!camera_ || (on && finishing_)) on = false;
+    recording_ = on;
+    if (shutter_) shutter_->setChecked(on);
+    if (on) {
+        tips_->hide();
+        shooting_->start();
+        shoot();
+    }
+    rebuild();
+}
+
+void ScanCaptureScreen::shoot()
+{
+    if (!camera_ || finishing_ || closed_) return;
+    if (nextIndex_ >= ScanCapture::maxPhotos) {
+        setRecording(false);
+        return;
+    }
+    const std::optional<QImage> picture = lastFrame_ ? scanCaptureFrameImage(*lastFrame_) : std::nullopt;
+    if (!picture) {
+        qDebug() << "scan photo: no picture from the camera yet";
+        return;
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture->save(&buffer, "JPEG", 92)) {
+        qDebug() << "scan photo: the picture could not be stored";
+        return;
+    }
+    uploader_->add(nextIndex_++, jpeg);
+    ++taken_;
     rebuild();
 }
 
 ScanCaptureScreen::~ScanCaptureScreen()
 {
+    if (shooting_) shooting_->stop();
+    if (camera_) {
+        camera_->stopFrames();
+        camera_->release();
+    }
     uploader_->dispose();
     if (!closed_ && onClosed) onClosed(false);
 }
 
 void ScanCaptureScreen::rebuild()
 {
+    if (banner_) {
+        const int total = static_cast<int>(scan_.photoCount) + taken_;
+        const int sent = static_cast<int>(scan_.photoCount) + uploader_->sent();
+        const int waiting = static_cast<int>(uploader_->waiting());
+        QString text;
+        QString plate = total >= ScanCapture::enoughPhotos ? QStringLiteral("#2E7D32") : QStringLiteral("#303030");
+        if (uploader_->refused() > 0) {
+            text = QStringLiteral("%1 photo(s) refused by the server: %2").arg(uploader_->refused()).arg(uploader_->lastRefusal());
+            plate = QStringLiteral("#C62828");
+        } else if (finishing_) {
+            text = QStringLiteral("Sending the last photos: %1 left").arg(waiting);
+        } else {
+            text = QString::number(total) + QStringLiteral(" photos");
+            if (total < ScanCapture::enoughPhotos) text += QStringLiteral(" (at least 30, 80 to 150 is best)");
+            text += QStringLiteral(" · sent ") + QString::number(sent);
+            if (waiting > 0) text += QStringLiteral(" · %1 waiting").arg(waiting);
+            if (waiting > 0 && uploader_->lastError()) text += QStringLiteral(" · connection trouble");
+        }
+        banner_->setText(text);
+        banner_->setProperty("plate", plate);
+        banner_->setStyleSheet(QStringLiteral("color: white; font-weight: 600; border-radius: 10px; padding: 8px; background: ") + plate +
+                               u';');
+        shutter_->setEnabled(!finishing_);
+        finish_->setEnabled(!finishing_);
+        shutter_->update();
+        return;
+    }
     if (!status_) return;
     QString text;
     if (uploader_->refused() > 0)
@@ -181,6 +405,7 @@ QCoro::Task<> ScanCaptureScreen::done()
 {
     if (finishing_) co_return;
     QPointer<ScanCaptureScreen> self(this);
+    if (recording_) setRecording(false);
     finishing_ = true;
     rebuild();
     const bool empty = co_await uploader_->flush();

@@ -1,8 +1,7 @@
 #pragma once
 
-// Adding photos to a building scan: with a camera, a series of stills one every 0.8 s while
-// recording; without one (this build has no camera layer of its own yet), JPEG files chosen
-// from disk. Every photo takes the scan's next index and goes to the uploader; leaving waits
+// Adding photos to a building scan: with a camera (the card scanner's camera layer), a series
+// of stills one every 0.8 s while recording; without one, JPEG files chosen from disk. Every photo takes the scan's next index and goes to the uploader; leaving waits
 // for the queue or asks.
 
 #include "scan/building_scan.h"
@@ -14,10 +13,14 @@
 #include <functional>
 #include <memory>
 
+class CardCamera;
+struct CameraFrame;
 class PhotoUploader;
 class ScanApi;
 class QLabel;
 class QPushButton;
+class QTimer;
+class QToolButton;
 
 namespace ScanCapture {
 
@@ -29,8 +32,7 @@ constexpr int enoughPhotos = 30;
 using FileChooser = std::function<QStringList(QWidget* parent)>;
 FileChooser& fileChooser();
 
-// Why no camera can be used, or empty when one can; tests replace it. This build answers
-// "No camera found on this device.".
+// Why no camera can be used, or empty to try the camera layer; tests replace it.
 using CameraCheck = std::function<QString()>;
 CameraCheck& cameraCheck();
 
@@ -50,6 +52,12 @@ public:
 
     void chooseFiles();
     QCoro::Task<> done();
+    bool hasCamera() const { return camera_ != nullptr; }
+    bool recording() const { return recording_; }
+    const QString& cameraError() const { return cameraError_; }
+    void setRecording(bool on);
+    // One still from the camera's latest picture.
+    void shoot();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -57,6 +65,9 @@ protected:
 private:
     void rebuild();
     void close(bool answer);
+    QCoro::Task<> startCamera();
+    void buildNoCameraView();
+    void buildCameraView();
 
     std::shared_ptr<ScanApi> api_;
     BuildingScan scan_;
@@ -69,6 +80,13 @@ private:
     QLabel* status_ = nullptr;
     QPushButton* choose_ = nullptr;
     QPushButton* finish_ = nullptr;
+    std::unique_ptr<CardCamera> camera_;
+    std::unique_ptr<CameraFrame> lastFrame_;
+    QTimer* shooting_ = nullptr;
+    bool recording_ = false;
+    QLabel* banner_ = nullptr;
+    QLabel* tips_ = nullptr;
+    QToolButton* shutter_ = nullptr;
 };
 
 // Opens the screen as a page; true when at least one photo was sent during the visit.

@@ -2,6 +2,7 @@
 
 #include "services/api_exception.h"
 #include "services/service_clock.h"
+#include "ui/base/scans/local_build.h"
 #include "ui/base/scans/scan_api.h"
 #include "ui/base/scans/scan_capture_screen.h"
 #include "ui/base/scans/scan_photos_screen.h"
@@ -35,8 +36,12 @@
 namespace ScanProcessing {
 EngineCheck& engineCheck()
 {
-    static EngineCheck check = [] {
-        return ScanLocalEngine{ScanLocalEngine::Kind::none, QStringLiteral("no Docker worker or COLMAP was found"), false};
+    static EngineCheck check = []() -> QCoro::Task<ScanLocalEngine> {
+        const LocalEngine found = co_await LocalBuild::detect();
+        ScanLocalEngine engine{ScanLocalEngine::Kind::none, found.reason, found.canInstall};
+        if (found.kind == LocalEngineKind::docker) engine.kind = ScanLocalEngine::Kind::docker;
+        if (found.kind == LocalEngineKind::native) engine.kind = ScanLocalEngine::Kind::native;
+        co_return engine;
     };
     return check;
 }
@@ -482,7 +487,9 @@ QCoro::Task<> ScanDetailScreen::process(bool again)
     const std::shared_ptr<bool> alive = alive_;
     double ceiling = scan_.ceilingHeight;
     bool flip = scan_.flipUp;
-    const ScanLocalEngine engine = ScanProcessing::engineCheck()();
+    const ScanProcessing::EngineCheck check = ScanProcessing::engineCheck();
+    const ScanLocalEngine engine = co_await check();
+    if (!*alive) co_return;
     const bool hereOk = engine.kind != ScanLocalEngine::Kind::none || engine.canInstall;
 
     auto* dialog = new AskDialog(this, again ? QStringLiteral("Process again") : QStringLiteral("Make the 3D model"),
@@ -564,6 +571,30 @@ QCoro::Task<> ScanDetailScreen::process(bool again)
     const std::shared_ptr<ScanApi> api = api_;
     const std::function<QCoro::Task<BuildingScan>()> action = [api, id, ceiling, flip, here]() { return api->start(id, ceiling, flip, here); };
     co_await run(action);
+    if (*alive && here && scan_.builder == QLatin1String("local") && isBuilding(scan_.status)) co_await buildHere();
+}
+
+QCoro::Task<> ScanDetailScreen::buildHere()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    QPointer<ScanDetailScreen> self(this);
+    const LocalBuild::StatusHandler onStatus = [self](const QString& text) {
+        if (!self) return;
+        self->scan_.stage = text;
+        self->rebuild();
+    };
+    std::exception_ptr failure;
+    try {
+        co_await LocalBuild::run(api_, scan_, onStatus);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive) co_return;
+    if (failure) {
+        const QString text = ScanUi::failureText(failure);
+        if (text != QLatin1String("Stopped")) setError(QStringLiteral("Build on this computer failed: ") + text);
+    }
+    co_await refresh();
 }
 
 QCoro::Task<> ScanDetailScreen::cancelBuild()
@@ -574,6 +605,8 @@ QCoro::Task<> ScanDetailScreen::cancelBuild()
                                        QStringLiteral("Go on"), QStringLiteral("Stop"));
     if (!*alive || !stop) co_return;
     const QString id = scan_.id;
+    if (LocalBuild::isRunning(id)) co_await LocalBuild::cancel(id);
+    if (!*alive) co_return;
     const std::shared_ptr<ScanApi> api = api_;
     const std::function<QCoro::Task<BuildingScan>()> action = [api, id]() { return api->cancel(id); };
     co_await run(action);

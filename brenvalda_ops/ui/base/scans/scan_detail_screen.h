@@ -46,7 +46,8 @@ ModalResult<bool> dialogResult(QDialog* dialog);
 } // namespace ScanUi
 
 namespace ScanProcessing {
-using EngineCheck = std::function<ScanLocalEngine()>;
+// What this computer can build with; by default the local build's own detection.
+using EngineCheck = std::function<QCoro::Task<ScanLocalEngine>()>;
 EngineCheck& engineCheck();
 } // namespace ScanProcessing
 
@@ -78,6 +79,7 @@ public:
     QCoro::Task<> takePhotos();
     QCoro::Task<> process(bool again = false);
     QCoro::Task<> cancelBuild();
+    QCoro::Task<> buildHere();
     QCoro::Task<> confirmScan();
     QCoro::Task<> discardPhotos();
     QCoro::Task<> renameScan();
