@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace FlightTest;
@@ -392,4 +393,26 @@ TEST(LegFromPlanned, PickedPlacesAreNamedAsLegsNameThemAndTypedCodesStartTheMap)
     EXPECT_NEAR(start("ospedale nord")->lat, 46.18, 1e-9);
     EXPECT_FALSE(start(""));
     EXPECT_FALSE(start("NOWHERE"));
+}
+
+// The leg card of the flight plan offers the aids on its route.
+#include "ui/forms/ofp_leg_card.h"
+
+TEST(LegFromFlightDialogue, TheLegCardsButtonOpensTheRecordedFlights)
+{
+    LegLinkFx f;
+    f.flight("flightLog:mine", "h-1", "2024-03-05");
+    QWidget* editor = f.editor();
+    auto* layout = new QVBoxLayout(editor);
+    auto* card = new OfpLegCard(f.world.repo.get(), f.form(), f.leg(), {}, editor);
+    layout->addWidget(card);
+    UiTest::pump(10);
+    for (const char* key : {"/link-flight", "/from-planned", "/pick-from", "/pick-to"})
+        EXPECT_TRUE(card->findChild<QPushButton*>(QStringLiteral("leg/leg-1") + key)) << key;
+    QTest::mouseClick(card->findChild<QPushButton*>("leg/leg-1/link-flight"), Qt::LeftButton);
+    UiTest::pump(10);
+    BottomSheet* sheet = legLinkSheet();
+    ASSERT_TRUE(sheet);
+    legLinkTap(sheet, "pick-flight-flightLog:mine");
+    EXPECT_EQ(f.leg().flightLogId(), "flightLog:mine");
 }
