@@ -1863,6 +1863,10 @@ TEST_F(DevServerWriteRules, OnlyTheRecorderOrAPeopleManagerChoosesOrMergesARecor
         {"another pilot merges it into his", "otto", {{"mergedInto", "flightLog:his"}},
          "only its recorder or a people manager may change a recorded flight"},
         {"another pilot writes its note", "otto", {{"note", "forged"}}, "only its recorder or a people manager may change a recorded flight"},
+        {"another pilot moves it to his helicopter", "otto", {{"helicopterId", "h-2"}},
+         "only its recorder or a people manager may change a recorded flight"},
+        {"another pilot marks it as used by his leg", "otto", {{"legId", "leg-his"}},
+         "only its recorder or a people manager may change a recorded flight"},
         {"its recorder", "pia", {{"primary", true}, {"note", "Hoist"}}, ""},
         {"a people manager", "olga", {{"primary", nullptr}}, ""},
     };
@@ -1877,6 +1881,8 @@ TEST_F(DevServerWriteRules, OnlyTheRecorderOrAPeopleManagerChoosesOrMergesARecor
     EXPECT_FALSE(stored.has(u"mergedInto"));
     EXPECT_FALSE(stored.flag(u"primary"));
     EXPECT_EQ(stored.str(u"note"), QStringLiteral("Hoist"));
+    EXPECT_EQ(stored.str(u"helicopterId"), QStringLiteral("h-1"));
+    EXPECT_FALSE(stored.has(u"legId"));
 }
 
 } // namespace WriteRightsTest

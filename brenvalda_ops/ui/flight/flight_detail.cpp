@@ -14,8 +14,10 @@
 #include "services/session.h"
 #include "ui/flight/flight_detail_sections.h"
 #include "ui/flight/flight_screen.h"
+#include "ui/flight/flight_track_map.h"
 #include "ui/flight/flight_widgets.h"
 #include "ui/flight/hud_blocks.h"
+#include "ui/map/map_tiles.h"
 #include "ui/today/duty_actions.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
@@ -301,6 +303,11 @@ void FlightDetailScreen::rebuild()
     onMap->setVisible(bool(FlightDetailMap::showFlight()));
     trackRow->addWidget(onMap);
     column_->addLayout(trackRow);
+    MapTileLayer* tiles = nullptr;
+    if (AppServices* services = AppScope::of(this))
+        if (std::shared_ptr<ApiClient> client = services->session().client())
+            tiles = new MapTileLayer(ServerTiles::fetch(client, services->offlineCache()));
+    column_->addWidget(new FlightTrackMap(repo_, *log, tiles, body_));
     column_->addWidget(flightTrackLegend(repo_, *log, body_));
 
     column_->addWidget(flightSensorSummary(repo_, *log, body_));

@@ -1,5 +1,11 @@
 #include "ui/flight/flight_screen.h"
 
+#include "services/my_location/my_location.h"
+#include "ui/display_mode/display_mode_bar.h"
+#include "ui/flight/sensor_strip.h"
+#include "ui/widgets/small_marks.h"
+#include "ui/widgets/sync_badge.h"
+
 #include "ui/flight/fms_setup_screen.h"
 
 #include "model/helicopter.h"
@@ -275,7 +281,8 @@ void FlightScreen::rebuild()
     }
     builtWidthClass_ = (width() >= 420 ? 1 : 0) + (width() >= 600 ? 1 : 0) + (width() >= 1100 ? 1 : 0);
     while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        // The sensor strip outlives the rebuilds: folding and the position row are its own.
+        if (QWidget* w = item->widget(); w && w != sensors_) w->deleteLater();
         if (QLayout* l = item->layout()) {
             while (QLayoutItem* inner = l->takeAt(0)) {
                 if (QWidget* w = inner->widget()) w->deleteLater();
@@ -309,6 +316,8 @@ void FlightScreen::rebuild()
         title->addWidget(apu);
     }
     title->addStretch();
+    AppServices* services = AppScope::of(this);
+    if (services) title->addWidget(new SyncBadge(services->sync(), body_));
     column_->addLayout(title);
 
     auto* list = new QPushButton(width() >= 420 ? QStringLiteral("My flights") : QStringLiteral("Flights"), body_);
@@ -318,10 +327,34 @@ void FlightScreen::rebuild()
         FlightHelicopterSelection::instance().set(shownHelicopter());
         pushPage(this, new MyFlightsScreen(repo_, recorder_));
     });
-    column_->addWidget(list);
+    // The automatic-mode chip, the list button and the display-mode menu share one row 1:2:1.
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new AutoSwitch(recorder_, body_), 1);
+    controls->addWidget(list, 2);
+    if (services) {
+        auto* mode = new DisplayModeMenu(services->uiPrefs(), body_);
+        mode->setFixedHeight(40);
+        controls->addWidget(mode, 1);
+    }
+    column_->addLayout(controls);
 
     const std::optional<QString> shown = shownHelicopter();
     column_->addWidget(heliBar(shown));
+    if (recorder_) {
+        if (!sensors_ || sensors_->recorder() != recorder_) {
+            delete sensors_;
+            sensors_ = new SensorStrip(recorder_, width() < 600, [this]() -> std::optional<TrackPoint> {
+                AppServices* services = AppScope::of(this);
+                if (!services || !services->flightRecorder()) return std::nullopt;
+                return MyLocation::of(*services).phoneFix();
+            }, body_);
+        }
+        sensors_->setCollapsible(width() < 600);
+        sensors_->rebuild();
+        column_->addWidget(sensors_);
+    } else if (sensors_) {
+        sensors_->deleteLater();
+    }
     if (shown)
         if (QWidget* planned = plannedFlightsBar(body_, repo_, *shown)) column_->addWidget(planned);
 
@@ -367,4 +400,17 @@ void FlightScreen::rebuild()
     fms->setMinimumHeight(width() < 600 ? 44 : 52);
     connect(fms, &QPushButton::clicked, this, [this] { FmsSetupScreen::open(this, repo_, recorder_); });
     column_->addWidget(fms);
+
+    if (recorder_ && (!active || finished)) {
+        auto* sample = new SampleDataButton(&repo_, [this, shown] {
+            std::optional<QString> heli = shown;
+            if (!heli) {
+                const QList<Helicopter> all = Lookups::helicopters(repo_);
+                if (!all.isEmpty()) heli = all.front().id();
+            }
+            if (recorder_) recorder_->generateSampleFlight(heli);
+        }, SampleDataButtonOptions{.label = QStringLiteral("Generate flight data")}, body_);
+        if (sample->button()) sample->button()->setObjectName(QStringLiteral("generate-test-data"));
+        column_->addWidget(sample);
+    }
 }

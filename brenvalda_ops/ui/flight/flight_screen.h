@@ -17,6 +17,7 @@
 #include <optional>
 
 class FlightRecorder;
+class SensorStrip;
 class QVBoxLayout;
 class Repo;
 
@@ -78,6 +79,7 @@ private:
     QWidget* body_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     int builtWidthClass_ = -1;
+    QPointer<SensorStrip> sensors_;
 };
 
 // Opens the recording's detail page above the widget's page.

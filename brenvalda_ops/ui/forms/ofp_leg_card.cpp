@@ -1,5 +1,8 @@
 #include "ui/forms/ofp_leg_card.h"
 
+#include "ui/flight/leg_from_flight.h"
+#include "ui/flight/leg_from_planned.h"
+
 #include "flight/flight_log.h"
 #include "flight/leg_auto.h"
 #include "flight/leg_link.h"
@@ -485,6 +488,25 @@ QWidget* OfpLegCard::routeGroup(const Leg& leg)
     row->addWidget(lid);
     row->addWidget(places, 1);
     bl->addLayout(row);
+    // The recorded and planned flights and the map fill the leg's route (flight screens' aids).
+    auto* aids = new QHBoxLayout;
+    const auto aid = [&](const char* icon, const QString& text, const QString& key, std::function<void()> run) {
+        auto* b = new QPushButton(materialIcon(QString::fromLatin1(icon)), text, body);
+        b->setObjectName(QStringLiteral("leg/") + id + key);
+        b->setFlat(true);
+        connect(b, &QPushButton::clicked, this, std::move(run));
+        aids->addWidget(b);
+    };
+    aid("sensors", QStringLiteral("Link recorded flight"), QStringLiteral("/link-flight"),
+        [this, repo, id] { LegFromFlight::fillLegFromFlight(this, repo, id, ctx_); });
+    aid("edit_note", QStringLiteral("From a planned flight"), QStringLiteral("/from-planned"),
+        [this, repo, id] { LegFromPlanned::takePlannedFlight(this, repo, id, ctx_); });
+    aid("place", QStringLiteral("From on the map"), QStringLiteral("/pick-from"),
+        [this, repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, repo, id, false); });
+    aid("place", QStringLiteral("To on the map"), QStringLiteral("/pick-to"),
+        [this, repo, id] { LegFromPlanned::pickLegPlaceOnMap(this, repo, id, true); });
+    aids->addStretch();
+    bl->addLayout(aids);
     QStringList missing;
     if (noLid) missing << QStringLiteral("LID");
     if (noFrom) missing << QStringLiteral("From");

@@ -15,6 +15,7 @@
 #include "ui/checklists/checklists_screen.h"
 #include "ui/comms/comms_screen.h"
 #include "ui/flight/flight_screen.h"
+#include "ui/flight/flight_map_page.h"
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/for_you_screen.h"
 #include "ui/map/map_screen.h"
@@ -128,6 +129,8 @@ std::vector<SectionSpec> makeTable()
     SectionSpec flight = primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops);
     flight.page = [](const ShellContext& c) -> QWidget* { return new FlightScreen(*c.repo); };
     t.push_back(flight);
+    // Flight tab: the flight detail's "View on map" opens the flight's map page.
+    FlightMapPage::install();
     SectionSpec mission = primary("mission", "Mission", "emergency", "emergency", Group::ops);
     mission.page = [](const ShellContext& c) -> QWidget* { return new MissionScreen(*c.repo); };
     t.push_back(mission);
