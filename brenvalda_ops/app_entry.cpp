@@ -9,6 +9,7 @@
 #include "services/store/store_file.h"
 #include "services/store/store_lock.h"
 #include "planning/fpl.h"
+#include "ui/admin/heli_model_page.h"
 #include "ui/shell/banners.h"
 #include "ui/alarm/alarm_setup.h"
 #include "ui/comms/comms_services.h"
@@ -116,6 +117,7 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     if (WebViewFactory* web = host->plugins ? host->plugins->find<WebViewFactory>(PluginNames::webView) : nullptr; web && web->available()) {
         EngineScreen::setWebViews(std::make_shared<HostEngineViews>(web));
         Terrain3dView::setWebViews(web);
+        HeliModelPage::install(web);
         serveTerrain3dTiles(services);
     }
     MainWindowControl* control = host->plugins ? host->plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr;

@@ -15,6 +15,8 @@
 #include "ui/admin/fleet_common.h"
 #include "ui/admin/fleet_hangar.h"
 #include "ui/admin/fleet_view.h"
+#include "services/platform/plugin_registry.h"
+#include "ui/admin/heli_model_page.h"
 #include "ui/admin/heli_seating_card.h"
 #include "ui/admin/heli_type_editor.h"
 #include "ui/admin/helicopter_card.h"
@@ -29,12 +31,14 @@
 #include "ui/widgets/fpl_pickers.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/linked_field.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -872,4 +876,115 @@ TEST(FleetFplPreset, ControlsWriteTheirFieldsAndTheMissingListFollowsTheTypeDefa
     ASSERT_TRUE(endurance);
     EXPECT_FALSE(endurance->editor()->isEnabled());
     EXPECT_FALSE(f.find<FplMultiDropdown>(QStringLiteral("fpl-preset-radio"))->anchor()->isEnabled());
+}
+
+namespace {
+
+struct FleetModelPageLog {
+    WebViewFactory::AppPageSpec spec;
+    QStringList scripts;
+    int pages = 0;
+};
+
+class FleetModelPage : public WebViewFactory::AppPage {
+public:
+    FleetModelPage(QWidget* parent, FleetModelPageLog* log) : widget_(new QWidget(parent)), log_(log)
+    {
+        widget_->setObjectName(QStringLiteral("fleet-model-web"));
+    }
+    ~FleetModelPage() override { delete widget_.data(); }
+    QWidget* widget() const override { return widget_; }
+    void runScript(const QString& script) override { log_->scripts << script; }
+    void setSuspended(bool) override {}
+
+private:
+    QPointer<QWidget> widget_;
+    FleetModelPageLog* log_;
+};
+
+class FleetModelViews : public WebViewFactory {
+public:
+    bool available() const override { return true; }
+    std::optional<QString> version() const override { return QStringLiteral("1.0"); }
+    QWidget* createLocalPage(QWidget*, const QColor&, const QString&, QString*) override { return nullptr; }
+    std::unique_ptr<AppPage> createAppPage(QWidget* parent, AppPageSpec spec, QString*) override
+    {
+        log.spec = std::move(spec);
+        ++log.pages;
+        return std::make_unique<FleetModelPage>(parent, &log);
+    }
+    FleetModelPageLog log;
+};
+
+QString fleetModelFile(const FleetModelPageLog& log, const char* path)
+{
+    const auto f = log.spec.file(QString::fromLatin1(path));
+    return f ? QString::fromUtf8(f->data) : QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST(FleetTypes, TheTypesModelRunsInAProgramPageThatGetsItsBodyMeshAndShowsAPageFailure)
+{
+    FleetFixture f;
+    FleetModelViews views;
+    HeliModelPage::install(&views);
+    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    auto* view = f.find<HeliModelView>("heli-model-aw169");
+    ASSERT_NE(view, nullptr) << "the model found from the type name";
+    ASSERT_TRUE(UiTest::waitUntil([&] { UiTest::pump(); return view->isReady(); }));
+    EXPECT_EQ(view->page()->objectName(), "fleet-model-web");
+    EXPECT_EQ(view->height(), 300);
+
+    // The page's own files and nothing else.
+    const QString page = fleetModelFile(views.log, "/index.html");
+    EXPECT_TRUE(page.contains("src=\"/heli_models.js\"") && page.contains("src=\"/heli_model.js\"")) << page.toStdString();
+    EXPECT_TRUE(page.contains("{\"model\":\"aw169\"}"));
+    EXPECT_TRUE(fleetModelFile(views.log, "/heli_models.js").contains("window.HeliModels"));
+    EXPECT_TRUE(fleetModelFile(views.log, "/heli_model.js").contains("heliMeshDone"));
+    for (const char* other : {"/terrain3d.js", "/heli_model.js/../index.html", "/dist/maplibre-gl.js", "/"})
+        EXPECT_EQ(fleetModelFile(views.log, other), "<none>") << other;
+
+    // Once ready the page is handed the body of its own type only, in pieces, then told it is whole.
+    EXPECT_TRUE(views.log.scripts.isEmpty());
+    views.log.spec.onMessage(R"({"type":"ready"})");
+    ASSERT_GE(views.log.scripts.size(), 2);
+    EXPECT_TRUE(views.log.scripts.first().startsWith("window.heliMeshPart('aw169', {"));
+    EXPECT_EQ(views.log.scripts.last(), "window.heliMeshDone('aw169');");
+    for (const QString& s : views.log.scripts) EXPECT_FALSE(s.contains("aw139"));
+    f.window->grab().save(UiTest::screenshotDir() + "/fleet_type_model.png");
+
+    // Another model chosen: a new page for it.
+    auto* menu = f.find<QComboBox>("model-menu");
+    ASSERT_NE(menu, nullptr);
+    menu->setCurrentIndex(menu->findData(QStringLiteral("aw139")));
+    Q_EMIT menu->activated(menu->currentIndex());
+    UiTest::pump(10);
+    EXPECT_EQ(f.repo.get("t-169")->str(u"model3d"), "aw139");
+    auto* other = f.find<HeliModelView>("heli-model-aw139");
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(UiTest::waitUntil([&] { UiTest::pump(); return other->isReady(); }));
+    EXPECT_GE(views.log.pages, 2);
+    EXPECT_TRUE(fleetModelFile(views.log, "/index.html").contains("{\"model\":\"aw139\"}"));
+
+    // A page that cannot draw says why in the view's place.
+    views.log.spec.onMessage(R"({"type":"error","text":"WebGL is not available"})");
+    UiTest::pump();
+    auto* failure = other->findChild<QLabel*>("model-error");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->text(), "The 3D model could not start: WebGL is not available");
+    EXPECT_FALSE(other->isReady());
+    const QImage shot = f.window->grab().toImage();
+    shot.save(UiTest::screenshotDir() + "/fleet_type_model_failed.png");
+    HeliModelPage::install(nullptr);
+
+    // Without a web engine the view tells so at once.
+    auto* bare = new HeliModelView("aw169", 170, f.window.get());
+    UiTest::pump();
+    ASSERT_TRUE(bare->startError());
+    EXPECT_EQ(*bare->startError(), "WebView2 is not installed");
+    EXPECT_EQ(HeliModelPage::start(nullptr, "aw169", f.window.get(), nullptr), nullptr);
+    QString why;
+    EXPECT_EQ(HeliModelPage::start(nullptr, "aw169", f.window.get(), &why), nullptr);
+    EXPECT_EQ(why, "The web engine is not installed");
 }

@@ -3,22 +3,30 @@
 // editor's coordinate and number texts and its single patch, the overview, the read-only view,
 // the editor with its fix dialog and the profile view.
 #include "model/memory_lookup.h"
+#include "services/repo.h"
 #include "today_fixture.h"
 #include "ui/map/map_view.h"
 #include "ui/procedures/procedure_draft.h"
 #include "ui/procedures/procedure_map.h"
 #include "ui/procedures/procedures_screen.h"
 #include "ui/shell/nav_table.h"
+#include "ui/widgets/blob_image.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/photo_pick.h"
 #include "ui_test_support.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QCryptographicHash>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -847,4 +855,195 @@ TEST(ProcedureProfile, DraggingTurnsAndTiltsWithinItsLimits)
         for (int x = 0; x < image.width() && !drawn; x += 2)
             drawn = image.pixelColor(x, y) != QColor(0x0A, 0x14, 0x24);
     EXPECT_TRUE(drawn);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The approach picture, the map's choice of procedures and the offline pictures
+
+namespace {
+
+QByteArray procTestPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Hands out the blobs it has; each one asked for waits until let go when gated.
+class ProcTestBlobs : public BlobDownloader {
+public:
+    QHash<QString, QByteArray> has;
+    QStringList asked;
+    std::optional<ModalResult<bool>> gate;
+    QCoro::Task<std::optional<StoredBlob>> downloadBlob(const QString& id) override
+    {
+        asked.append(id);
+        if (gate) {
+            const ModalResult<bool> waiting = *gate;
+            co_await waiting;
+        }
+        if (!has.contains(id)) co_return std::nullopt;
+        co_return StoredBlob{has.value(id), QStringLiteral("image/jpeg")};
+    }
+};
+
+QString procTestBlobId(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
+{
+    ProceduresStore f;
+    f.signIn("u-cora");
+    f.show();
+    f.tapMarker(f.map(), "procedure-pin-HPX");
+    auto* editor = f.find<ProcedureEditor>("editor-procedure:pins");
+    ASSERT_NE(editor, nullptr);
+    auto* attach = f.find<QPushButton>("procedure-image");
+    ASSERT_NE(attach, nullptr);
+    EXPECT_EQ(attach->text(), "Attach image");
+    EXPECT_EQ(f.find("procedure-image-remove"), nullptr);
+
+    // Bytes that are no image are refused with the usual text and leave the draft alone.
+    PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("not a picture"); });
+    ProceduresStore::click(attach);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return MessageBar::of(editor) && !MessageBar::of(editor)->text().isEmpty(); }));
+    EXPECT_EQ(MessageBar::of(editor)->text(), PhotoPickTexts::unsupported);
+    EXPECT_TRUE(editor->draft().image.isEmpty());
+
+    // A wide chart is shrunk to 2600 px on its long side and kept as a JPEG.
+    const QByteArray wide = procTestPng(3200, 1000);
+    PhotoSources::setChooser([wide](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return wide; });
+    ProceduresStore::click(f.find<QPushButton>("procedure-image"));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !editor->draft().image.isEmpty(); }));
+    const QString first = editor->draft().image;
+    const std::optional<QByteArray> stored = f.repo.cachedBlob(first);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->startsWith("\xFF\xD8")) << "a JPEG";
+    const QImage shrunk = QImage::fromData(*stored);
+    EXPECT_EQ(shrunk.width(), ProcedureEditor::imageMaxSide);
+    EXPECT_NEAR(shrunk.height(), 1000.0 * 2600 / 3200, 1);
+    EXPECT_EQ(f.find<QPushButton>("procedure-image")->text(), "Replace image");
+    auto* picture = f.find<BlobImage>("procedure-image-picture");
+    ASSERT_NE(picture, nullptr);
+    // Scrolled to, the chart shows whole in its 160 px box.
+    for (QWidget* w = picture->parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->ensureWidgetVisible(picture);
+            break;
+        }
+    UiTest::pump(10);
+    EXPECT_EQ(picture->height(), 160);
+    const QImage look = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor centre = look.pixelColor(look.width() / 2, look.height() / 2);
+    EXPECT_LT(std::abs(centre.red() - QColor(Qt::darkCyan).red()) + std::abs(centre.green() - QColor(Qt::darkCyan).green())
+                  + std::abs(centre.blue() - QColor(Qt::darkCyan).blue()),
+              30)
+        << "the chart is drawn: " << centre.name().toStdString();
+    f.window->grab().save(UiTest::screenshotDir() + "/procedure_editor_picture.png");
+
+    // The picture opens full screen; back in the editor it is replaced by a smaller one.
+    ProceduresStore::click(f.find("procedure-image-open"));
+    ASSERT_EQ(f.stack->depth(), 2);
+    EXPECT_EQ(f.stack->top()->objectName(), "photo-viewer");
+    auto* scaffold = f.stack->top()->findChild<PageScaffold*>();
+    ASSERT_NE(scaffold, nullptr);
+    QStringList titles;
+    for (const QLabel* l : scaffold->titleBar()->findChildren<QLabel*>()) titles << l->text();
+    EXPECT_TRUE(titles.contains("Approach vision")) << titles.join('|').toStdString();
+    popPage(f.stack->top());
+    UiTest::pump(10);
+    const QByteArray small = procTestPng(400, 300);
+    PhotoSources::setChooser([small](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return small; });
+    ProceduresStore::click(f.find<QPushButton>("procedure-image"));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return editor->draft().image != first; }));
+    EXPECT_EQ(QImage::fromData(*f.repo.cachedBlob(editor->draft().image)).size(), QSize(400, 300)) << "never enlarged";
+    EXPECT_EQ(f.repo.get("procedure:pins")->str(u"imageBlob"), std::nullopt) << "nothing written before Save";
+    const QString kept = editor->draft().image;
+    ProceduresStore::click(f.find<QPushButton>("procedure-save"));
+    UiTest::pump(10);
+    EXPECT_EQ(f.repo.get("procedure:pins")->str(u"imageBlob"), kept);
+
+    // Removing only drops the reference; the blob stays in the store.
+    f.tapMarker(f.map(), "procedure-pin-HPX");
+    ProceduresStore::click(f.find<QPushButton>("procedure-image-remove"));
+    EXPECT_EQ(f.find<QPushButton>("procedure-image")->text(), "Attach image");
+    EXPECT_EQ(f.find("procedure-image-picture"), nullptr);
+    ProceduresStore::click(f.find<QPushButton>("procedure-save"));
+    UiTest::pump(10);
+    EXPECT_FALSE(f.repo.get("procedure:pins")->str(u"imageBlob").has_value());
+    EXPECT_TRUE(f.repo.cachedBlob(kept).has_value());
+    PhotoSources::setChooser({});
+}
+
+TEST(ProceduresOnMap, VariantsFollowTheTypeKeyThroughItsTypeRecord)
+{
+    TodayFixture f;
+    f.repo.patch("heliType", "type-139", {{"name", "AW139"}});
+    f.repo.patch("heliType", "type-169", {{"name", " aw169 "}});
+    JsonObject generic = approachFields();
+    generic["name"] = "Valley";
+    JsonObject for139 = generic;
+    for139["heliTypeId"] = "type-139";
+    f.repo.patch("procedure", "procedure:generic", FieldChanges::fromJson(generic));
+    f.repo.patch("procedure", "procedure:139", FieldChanges::fromJson(for139));
+    const struct {
+        std::optional<QString> key;
+        const char* id;
+    } cases[] = {
+        {std::nullopt, "procedure:generic"}, // no type: the generic member
+        {"AW139", "procedure:139"},          // the type's own variant
+        {"AW169", "procedure:generic"},      // a type without a variant: the generic one
+        {"EC135", "procedure:generic"},      // a key no type record has
+    };
+    for (const auto& c : cases) {
+        const MapProcedureList list = proceduresOnMapForType(f.repo, c.key);
+        ASSERT_EQ(list.procedures.size(), 1) << c.key.value_or("none").toStdString();
+        EXPECT_EQ(list.procedures.first().id(), c.id) << c.key.value_or("none").toStdString();
+    }
+}
+
+TEST(ProceduresOnMap, PrefetchRunsOnceAtATimeAndRetriesWhatItCouldNotHave)
+{
+    TodayFixture f;
+    ProcedureOffline::reset();
+    const QByteArray a("chart a"), b("chart b");
+    const QString idA = procTestBlobId(a), idB = procTestBlobId(b);
+    f.repo.patch("procedure", "procedure:1", {{"kind", "approach"}, {"ident", "A"}, {"imageBlob", toJson(idA)}});
+    f.repo.patch("procedure", "procedure:2", {{"kind", "approach"}, {"ident", "B"}, {"imageBlob", toJson(idB)}});
+    f.repo.patch("procedure", "procedure:3", {{"kind", "approach"}, {"ident", "C"}, {"imageBlob", toJson(idA)}});
+    ProcTestBlobs server;
+    server.has.insert(idA, a);
+    server.gate = ModalResult<bool>();
+    f.repo.setBlobDownloader(&server);
+
+    ProcedureOffline::prefetch(&f.repo);
+    EXPECT_TRUE(ProcedureOffline::running());
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !server.asked.isEmpty(); }));
+    ProcedureOffline::prefetch(&f.repo);
+    UiTest::pump(10);
+    EXPECT_EQ(server.asked, QStringList{idA}) << "the second request is dropped";
+    server.gate->complete(true);
+    ASSERT_TRUE(UiTest::waitUntil([] { return !ProcedureOffline::running(); }));
+    EXPECT_EQ(server.asked, (QStringList{idA, idB})) << "a picture used twice is asked for once";
+
+    server.gate.reset();
+    server.asked.clear();
+    server.has.insert(idB, b);
+    ProcedureOffline::prefetch(&f.repo);
+    ASSERT_TRUE(UiTest::waitUntil([] { return !ProcedureOffline::running(); }));
+    EXPECT_EQ(server.asked, QStringList{idB}) << "only the one that could not be had";
+    server.asked.clear();
+    ProcedureOffline::prefetch(&f.repo);
+    UiTest::pump();
+    EXPECT_TRUE(server.asked.isEmpty());
+    f.repo.setBlobDownloader(nullptr);
+    ProcedureOffline::reset();
 }

@@ -326,9 +326,7 @@ QDialog* votingTestDialog()
 
 } // namespace
 
-// Off until its crash on a loaded two-core machine is found (memory fault while the editor's
-// pictures are picked and removed).
-TEST_F(VotingDevServerTest, DISABLED_TheEditorsPicturesAndPickedTimesReachTheOtherDevices)
+TEST_F(VotingDevServerTest, TheEditorsPicturesAndPickedTimesReachTheOtherDevices)
 {
     auto office = person("olga", "secretary");
     auto pia = person("pia", "pilot");
@@ -348,8 +346,12 @@ TEST_F(VotingDevServerTest, DISABLED_TheEditorsPicturesAndPickedTimesReachTheOth
     QPushButton* answerPicture = nullptr;
     for (QPushButton* b : stack->top()->findChildren<QPushButton*>())
         if (b->objectName().startsWith("poll-edit-answer-picture-") && b->objectName().endsWith("-add") && !answerPicture) answerPicture = b;
+    ASSERT_NE(answerPicture, nullptr);
+    // The button goes once the picture is stored: its name is taken before the click.
+    const QString answerRow = answerPicture->objectName().chopped(4);
     click(answerPicture);
-    ASSERT_NE(votingTestAwait(stack, answerPicture->objectName().chopped(4) + "-thumb"), nullptr);
+    ASSERT_NE(votingTestAwait(stack, answerRow + "-thumb"), nullptr);
+    EXPECT_NE(find(stack, answerRow + "-remove"), nullptr);
 
     // The start: a day on the calendar, then a time of day; cancelling the time keeps the start.
     const QDate day = toLocal(QDateTime::fromMSecsSinceEpoch(kStartMillis, QTimeZone::utc())).date().addDays(3);

@@ -2,6 +2,7 @@
 
 #include "ui/plates/plates_screen.h"
 #include "ui/map/procedure_helicopter.h"
+#include "ui/map/procedure_layers.h"
 
 #include "duty/duty_helicopter.h"
 #include "flight/fuel_tanks.h"
@@ -433,6 +434,8 @@ void MapScreen::buildLayers()
     if (routesOn_) layers.append(kmlLayers_);
     if (sitesOn_) layers.append(siteLayersNow());
     if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_)) layers.append(routeLayers(*route));
+    // Flight procedures of the phase shown (ui/map/procedure_layers).
+    if (proceduresOn_) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
 
     QList<GeoPoint> basePoints;
     for (const BasePlace& p : places_) basePoints.append(p.point);

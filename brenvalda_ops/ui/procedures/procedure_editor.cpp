@@ -9,10 +9,17 @@
 #include "ui/map/place_search.h"
 #include "ui/admin/cat_a_settings.h"
 #include "ui/procedures/procedure_map.h"
+#include "services/image_prep.h"
+#include "ui/widgets/blob_image.h"
+#include "ui/widgets/photo_pick.h"
+#include "ui/widgets/photo_viewer.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/tap_area.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+
+#include <QCoroFuture>
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -28,6 +35,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QtConcurrent>
 #include <QToolButton>
 
 #include <array>
@@ -399,16 +407,12 @@ QWidget* ProcedureEditor::buildForm()
     visionHint->setStyleSheet(QStringLiteral("font-size: 11px;"));
     visionHint->setWordWrap(true);
     column->addWidget(visionHint);
-    if (!draft_.image.isEmpty()) {
-        auto* remove = new QPushButton(QStringLiteral("Remove"));
-        remove->setObjectName(QStringLiteral("procedure-image-remove"));
-        remove->setFlat(true);
-        connect(remove, &QPushButton::clicked, this, [this, remove] {
-            draft_.image.clear();
-            remove->hide();
-        });
-        column->addWidget(remove);
-    }
+    auto* imageHolder = new QWidget;
+    imageHolder->setObjectName(QStringLiteral("procedure-image-box"));
+    imageBox_ = new QVBoxLayout(imageHolder);
+    imageBox_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(imageHolder);
+    refreshImage();
 
     auto* fixHead = new QHBoxLayout;
     auto* fixTitle = new QLabel(QStringLiteral("Fixes and legs"));
@@ -442,6 +446,77 @@ QWidget* ProcedureEditor::buildForm()
     column->addStretch();
     scroll->setWidget(content);
     return scroll;
+}
+
+void ProcedureEditor::refreshImage()
+{
+    while (QLayoutItem* item = imageBox_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const QString blob = draft_.image;
+    if (!blob.isEmpty()) {
+        auto* image = new BlobImage(repo_, blob, {.fit = ImageFit::contain, .height = 160});
+        image->setObjectName(QStringLiteral("procedure-image-picture"));
+        // As wide as the form and 160 high, the whole chart visible.
+        image->setFixedHeight(160);
+        image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        image->setCursor(Qt::PointingHandCursor);
+        auto* tap = new TapArea;
+        tap->setObjectName(QStringLiteral("procedure-image-open"));
+        auto* tapLayout = new QVBoxLayout(tap);
+        tapLayout->setContentsMargins(0, 0, 0, 0);
+        tapLayout->addWidget(image);
+        connect(tap, &TapArea::tapped, this, [this, blob] { PhotoViewer::open(this, repo_, blob, QStringLiteral("Approach vision")); });
+        imageBox_->addWidget(tap);
+    }
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* attach = new QPushButton(materialIcon(QStringLiteral("image")),
+                                   blob.isEmpty() ? QStringLiteral("Attach image") : QStringLiteral("Replace image"));
+    attach->setObjectName(QStringLiteral("procedure-image"));
+    attach->setProperty("outlined", true);
+    connect(attach, &QPushButton::clicked, this, [this] { pickImage(); });
+    row->addWidget(attach);
+    if (!blob.isEmpty()) {
+        auto* remove = new QPushButton(QStringLiteral("Remove"));
+        remove->setObjectName(QStringLiteral("procedure-image-remove"));
+        remove->setFlat(true);
+        // The blob stays in the store: only the reference goes, on Save.
+        connect(remove, &QPushButton::clicked, this, [this] {
+            draft_.image.clear();
+            refreshImage();
+        });
+        row->addWidget(remove);
+    }
+    row->addStretch();
+    imageBox_->addWidget(buttons);
+}
+
+QCoro::Task<> ProcedureEditor::pickImage()
+{
+    const QPointer<ProcedureEditor> self(this);
+    try {
+        QCoro::Task<std::optional<QByteArray>> choosing = PhotoSources::choose(this);
+        const std::optional<QByteArray> chosen = co_await std::move(choosing);
+        if (!chosen || !self) co_return;
+        const QByteArray raw = *chosen;
+        // Started in its own statement: a lambda inside an awaited expression is destroyed
+        // twice by the compiler in use.
+        QFuture<std::optional<QByteArray>> preparing =
+            QtConcurrent::run([raw] { return prepareDocumentPhoto(raw, ProcedureEditor::imageMaxSide); });
+        const std::optional<QByteArray> jpeg = co_await preparing;
+        if (!self) co_return;
+        if (!jpeg) {
+            showMessage(this, PhotoPickTexts::unsupported, {.error = true});
+            co_return;
+        }
+        draft_.image = repo_->addBlob(*jpeg, QStringLiteral("image/jpeg"));
+        refreshImage();
+    } catch (const std::exception& e) {
+        if (self) showMessage(self, PhotoPickTexts::failedPrefix + QString::fromUtf8(e.what()), {.error = true});
+    }
 }
 
 void ProcedureEditor::refreshFixes()

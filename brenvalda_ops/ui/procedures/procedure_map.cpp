@@ -1,6 +1,11 @@
 #include "ui/procedures/procedure_map.h"
 
+#include "maintenance/cat_a.h"
+#include "model/duty.h"
+#include "model/lookups.h"
 #include "model/sync_record.h"
+#include "services/repo.h"
+#include "ui/map/procedure_helicopter.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFont>
@@ -8,6 +13,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -147,6 +153,74 @@ DerivedProcedures withDeparturesOppositeArrivals(const QList<Procedure>& procedu
         out.owned.push_back(std::move(record));
     }
     return out;
+}
+
+MapProcedureList proceduresOnMapForType(const RecordLookup& repo, const std::optional<QString>& typeKey)
+{
+    std::optional<QString> typeId;
+    if (typeKey)
+        for (const HeliType& t : Lookups::heliTypes(repo))
+            if (t.name().trimmed().toUpper() == *typeKey) {
+                typeId = t.id();
+                break;
+            }
+    DerivedProcedures derived = withDeparturesOppositeArrivals(proceduresForType(ProcedureLookups::procedures(repo), typeId));
+    CatAProcedureList withProfiles = withCatA(repo, derived.procedures, typeKey);
+    MapProcedureList out;
+    out.procedures = std::move(withProfiles.procedures);
+    for (auto& r : derived.owned) out.owned.push_back(std::move(r));
+    for (auto& r : withProfiles.copies) out.owned.push_back(std::move(r));
+    return out;
+}
+
+MapProcedureList proceduresOnMap(const RecordLookup& repo, const std::optional<Duty>& currentDuty)
+{
+    return proceduresOnMapForType(repo, ProcedureHelicopter::effective(repo, currentDuty));
+}
+
+namespace {
+
+struct ProcMapOfflineState {
+    bool running = false;
+    QSet<QString> tried;
+};
+
+ProcMapOfflineState& procMapOffline()
+{
+    static ProcMapOfflineState state;
+    return state;
+}
+
+} // namespace
+
+bool ProcedureOffline::running() { return procMapOffline().running; }
+
+void ProcedureOffline::reset() { procMapOffline().tried.clear(); }
+
+QCoro::Task<> ProcedureOffline::prefetch(Repo* repo)
+{
+    ProcMapOfflineState& state = procMapOffline();
+    if (state.running || !repo) co_return;
+    state.running = true;
+    // The ids are taken first: the records may change while the pictures come in.
+    QStringList wanted;
+    for (const Procedure& p : ProcedureLookups::procedures(*repo)) {
+        const QString blob = p.record().str(u"imageBlob").value_or(QString());
+        if (!blob.isEmpty() && !state.tried.contains(blob) && !wanted.contains(blob)) wanted.append(blob);
+    }
+    const QPointer<Repo> store(repo);
+    try {
+        for (const QString& id : wanted) {
+            if (!store) break;
+            QCoro::Task<std::optional<QByteArray>> fetching = store->blob(id);
+            const std::optional<QByteArray> bytes = co_await std::move(fetching);
+            if (bytes) state.tried.insert(id);
+        }
+    } catch (...) {
+        state.running = false;
+        throw;
+    }
+    state.running = false;
 }
 
 JsonObject procedureGeoJson(const QList<Procedure>& procedures)

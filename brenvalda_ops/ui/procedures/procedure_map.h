@@ -8,14 +8,20 @@
 #include "ui/map/map_layers.h"
 #include "util/json.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QColor>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class Duty;
+class RecordLookup;
+class Repo;
 class SyncRecord;
 
 enum class ProcedureShow { departure, arrival };
@@ -37,6 +43,28 @@ struct DerivedProcedures {
 // Departures with a profile, a position, an elevation and a course are flown out opposite the
 // first course along the generated path; everything else passes unchanged.
 DerivedProcedures withDeparturesOppositeArrivals(const QList<Procedure>& procedures);
+
+// The procedures the operational map may draw: the variants for the helicopter type the map
+// follows (the chosen one, else that of the current duty's helicopter; none: the generic ones),
+// departures flown opposite their arrivals and that type's Category A profiles.
+struct MapProcedureList {
+    QList<Procedure> procedures;
+    std::vector<std::shared_ptr<const SyncRecord>> owned;
+};
+MapProcedureList proceduresOnMap(const RecordLookup& repo, const std::optional<Duty>& currentDuty);
+// The same for a type key (trimmed, upper-case type name); none for no particular type.
+MapProcedureList proceduresOnMapForType(const RecordLookup& repo, const std::optional<QString>& typeKey);
+
+// Brings the approach pictures of all procedures into the local store so that they show
+// offline. One run at a time: a request during a run does nothing. A picture fetched once is
+// not asked for again while the program runs; one that could not be had is, next time.
+class ProcedureOffline {
+public:
+    static QCoro::Task<> prefetch(Repo* repo);
+    static bool running();
+    // Forgets the pictures fetched (tests).
+    static void reset();
+};
 
 // One sector, funnel, leg and fix feature per distinct piece, by the first procedure that has it.
 JsonObject procedureGeoJson(const QList<Procedure>& procedures);

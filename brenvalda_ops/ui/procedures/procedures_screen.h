@@ -6,6 +6,8 @@
 #include "planning/procedures.h"
 #include "ui/procedures/procedure_draft.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QDialog>
 #include <QWidget>
 
@@ -89,6 +91,8 @@ public:
         std::function<void()> onClose{};
     };
     ProcedureEditor(Repo* repo, Options options, QWidget* parent = nullptr);
+    // The longer side of a stored approach picture at most.
+    static constexpr int imageMaxSide = 2600;
 
     const ProcedureDraft& draft() const { return draft_; }
     std::optional<int> selected() const { return selected_; }
@@ -110,6 +114,10 @@ private:
     void save();
     void leave();
     void placeSelectedAt(const GeoPoint& point);
+    // The approach picture and its buttons, from the draft.
+    void refreshImage();
+    // Chooses an image, shrinks it off the UI thread and keeps its blob in the draft.
+    QCoro::Task<> pickImage();
 
     Repo* repo_;
     Options options_;
@@ -126,6 +134,7 @@ private:
     MapView* map_ = nullptr;
     QWidget* profileHolder_ = nullptr;
     QPushButton* pick_ = nullptr;
+    QVBoxLayout* imageBox_ = nullptr;
 };
 
 // One procedure, read only; editors get Edit and Delete.

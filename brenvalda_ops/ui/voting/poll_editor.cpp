@@ -55,24 +55,37 @@ QCoro::Task<std::optional<QDateTime>> PollEditor::pickTime(QDateTime from, QStri
 {
     QPointer<PollEditor> self(this);
     const QDateTime local = toLocal(from);
-    const std::optional<QDate> day = co_await askDay(this, title, {.initial = local.date(),
-                                                                  .first = QDate(local.date().year() - 1, 1, 1),
-                                                                  .last = QDate(local.date().year() + 5, 1, 1),
-                                                                  .key = QStringLiteral("poll-edit-calendar")});
+    // The options and the tasks are named before they are awaited: the compiler in use
+    // destroys temporaries of an awaited expression twice.
+    AskDayOptions dayOptions;
+    dayOptions.initial = local.date();
+    dayOptions.first = QDate(local.date().year() - 1, 1, 1);
+    dayOptions.last = QDate(local.date().year() + 5, 1, 1);
+    dayOptions.key = QStringLiteral("poll-edit-calendar");
+    QCoro::Task<std::optional<QDate>> askingDay = askDay(this, title, std::move(dayOptions));
+    const std::optional<QDate> day = co_await std::move(askingDay);
     if (!day || !self) co_return std::nullopt;
-    const std::optional<QTime> time = co_await pollEditorAskTime(this, title, QTime(local.time().hour(), local.time().minute()));
+    const QTime initialTime(local.time().hour(), local.time().minute());
+    QCoro::Task<std::optional<QTime>> askingTime = pollEditorAskTime(self, title, initialTime);
+    const std::optional<QTime> time = co_await std::move(askingTime);
     if (!time || !self) co_return std::nullopt;
     co_return QDateTime(*day, *time, localZone()).toUTC();
 }
 
 QCoro::Task<> PollEditor::editTime(QPushButton* button, bool end)
 {
-    QPointer<QPushButton> line(button);
+    const QPointer<PollEditor> self(this);
+    const QPointer<QPushButton> line(button);
     if (end && !end_) co_return;
-    const QDateTime from = end ? *end_ : start_;
-    const QString title = end ? QStringLiteral("End") : QStringLiteral("Start");
-    const std::optional<QDateTime> picked = co_await pickTime(from, title);
-    if (!picked || !line) co_return;
+    QDateTime from = start_;
+    QString title = QStringLiteral("Start");
+    if (end) {
+        from = *end_;
+        title = QStringLiteral("End");
+    }
+    QCoro::Task<std::optional<QDateTime>> picking = pickTime(from, title);
+    const std::optional<QDateTime> picked = co_await std::move(picking);
+    if (!picked || !self || !line) co_return;
     if (end) {
         if (!end_) co_return; // switched off meanwhile
         end_ = *picked;
@@ -136,8 +149,11 @@ QWidget* PollEditor::pictureRow(const QString& key, std::shared_ptr<std::optiona
 
 QCoro::Task<> PollEditor::choosePicture(std::function<void(const QString&)> onStored)
 {
-    QPointer<PollEditor> self(this);
-    const std::optional<QString> blob = co_await pickAndStorePhoto(this, repo_, {.maxSide = 1600});
+    const QPointer<PollEditor> self(this);
+    PhotoPickOptions options;
+    options.maxSide = 1600;
+    QCoro::Task<std::optional<QString>> picking = pickAndStorePhoto(this, repo_, std::move(options));
+    const std::optional<QString> blob = co_await std::move(picking);
     if (!blob || !self) co_return;
     onStored(*blob);
 }

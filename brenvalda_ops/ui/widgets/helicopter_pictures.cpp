@@ -380,20 +380,28 @@ void HeliModelView::start()
     QWidget* page = starter ? starter(modelId_, this, &error) : nullptr;
     if (!starter) error = QStringLiteral("WebView2 is not installed");
     if (!page) {
-        error_ = error.isEmpty() ? QStringLiteral("unknown error") : error;
-        auto* label = new QLabel(QStringLiteral("The 3D model could not start: ") + *error_, this);
-        label->setObjectName(QStringLiteral("model-error"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setContentsMargins(16, 16, 16, 16);
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kModelError.name()));
-        layout()->addWidget(label);
+        showStartError(error);
         return;
     }
     page_ = page;
     page_->installEventFilter(this);
     layout()->addWidget(page_);
     ready_ = true;
+}
+
+void HeliModelView::showStartError(const QString& reason)
+{
+    if (error_) return;
+    error_ = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    ready_ = false;
+    if (page_) page_->hide();
+    auto* label = new QLabel(QStringLiteral("The 3D model could not start: ") + *error_, this);
+    label->setObjectName(QStringLiteral("model-error"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setContentsMargins(16, 16, 16, 16);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(kModelError.name()));
+    layout()->addWidget(label);
 }
 
 bool HeliModelView::eventFilter(QObject* watched, QEvent* event)

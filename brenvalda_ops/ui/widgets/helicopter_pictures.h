@@ -148,6 +148,8 @@ public:
     bool isReady() const { return ready_; }
     const std::optional<QString>& startError() const { return error_; }
     QWidget* page() const { return page_; }
+    // "The 3D model could not start: " and the reason, in place of the page.
+    void showStartError(const QString& reason);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,0 +1,77 @@
+#include "ui/map/procedure_layers.h"
+
+#include "model/duty.h"
+#include "duty/duty_helicopter.h"
+#include "services/app_services.h"
+#include "services/flight_recorder.h"
+#include "services/repo.h"
+#include "ui/map/procedure_helicopter.h"
+#include "ui/procedures/procedures_screen.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+std::optional<Duty> procLayersCurrentDuty(Repo& repo, const QDateTime& now)
+{
+    const auto user = repo.userId();
+    if (!user) return std::nullopt;
+    return DutyHelicopter::currentDutyOf(*user, repo, now.toLocalTime());
+}
+
+} // namespace
+
+MapProcedureLayers* MapProcedureLayers::of(QWidget* screen, Repo* repo)
+{
+    if (auto* found = screen->findChild<MapProcedureLayers*>(QString(), Qt::FindDirectChildrenOnly)) return found;
+    return new MapProcedureLayers(screen, repo);
+}
+
+MapProcedureLayers::MapProcedureLayers(QWidget* screen, Repo* repo)
+    : QObject(screen), screen_(screen), repo_(repo), list_(std::make_shared<MapProcedureList>())
+{
+}
+
+bool MapProcedureLayers::airborne() const
+{
+    const AppServices* services = AppScope::of(screen_);
+    const auto* recorder = services ? qobject_cast<const FlightRecorder*>(services->flightRecorder()) : nullptr;
+    return recorder && recorder->airborne();
+}
+
+ProcedureShow MapProcedureLayers::shown() const
+{
+    if (mode_ == ProcedureMode::arrival || (mode_ == ProcedureMode::automatic && airborne())) return ProcedureShow::arrival;
+    return ProcedureShow::departure;
+}
+
+void MapProcedureLayers::refresh(const QDateTime& now)
+{
+    const std::optional<QString> type = ProcedureHelicopter::effective(*repo_, procLayersCurrentDuty(*repo_, now));
+    const std::pair<std::uint64_t, std::optional<QString>> key{repo_->revision(), type};
+    if (key_ == key) return;
+    key_ = key;
+    ++refreshes_;
+    list_ = std::make_shared<const MapProcedureList>(proceduresOnMapForType(*repo_, type));
+    // Not waited for; a run already going keeps going alone.
+    ProcedureOffline::prefetch(repo_);
+}
+
+QList<Procedure> MapProcedureLayers::procedures(const QDateTime& now)
+{
+    refresh(now);
+    return proceduresForShow(list_->procedures, shown());
+}
+
+QList<MapLayer> MapProcedureLayers::layers(double zoom, const QDateTime& now)
+{
+    const QList<Procedure> shownNow = procedures(now);
+    const QPointer<QWidget> screen(screen_);
+    Repo* repo = repo_;
+    const std::shared_ptr<const MapProcedureList> keep = list_;
+    return procedureLayers(zoom, shownNow, [screen, repo, keep](const Procedure& p) {
+        if (screen) showProcedure(screen, repo, p);
+    });
+}
