@@ -1,6 +1,7 @@
 #include "icao_records.h"
 
 #include "icao_tlv_lite.h"
+#include "tlv.h"
 
 #include <algorithm>
 
@@ -8,9 +9,7 @@ namespace {
 
 QString recordsAscii(const QByteArray& value) { return QString::fromUtf8(value); }
 
-} // namespace
-
-IcaoMrz parseDg1(const QByteArray& bytes)
+IcaoMrz recordsDg1(const QByteArray& bytes)
 {
     const IcaoTlvItem dg = IcaoTlvLite::expectOne(bytes, 0x61, "DG1");
     const auto text = IcaoTlvLite::find(dg.value, 0x5F1F);
@@ -18,7 +17,7 @@ IcaoMrz parseDg1(const QByteArray& bytes)
     return IcaoMrz::parse(QString::fromLatin1(text->value));
 }
 
-QList<IcaoFace> parseDg2(const QByteArray& bytes)
+QList<IcaoFace> recordsDg2(const QByteArray& bytes)
 {
     const IcaoTlvItem dg = IcaoTlvLite::expectOne(bytes, 0x75, "DG2");
     QList<IcaoFace> faces;
@@ -33,7 +32,7 @@ QList<IcaoFace> parseDg2(const QByteArray& bytes)
     return faces;
 }
 
-QList<IcaoImage> parseDg7(const QByteArray& bytes)
+QList<IcaoImage> recordsDg7(const QByteArray& bytes)
 {
     const IcaoTlvItem dg = IcaoTlvLite::expectOne(bytes, 0x67, "DG7");
     QList<IcaoImage> images;
@@ -42,7 +41,7 @@ QList<IcaoImage> parseDg7(const QByteArray& bytes)
     return images;
 }
 
-IcaoPersonalDetails IcaoPersonalDetails::parse(const QByteArray& bytes)
+IcaoPersonalDetails recordsDg11(const QByteArray& bytes)
 {
     const IcaoTlvItem dg = IcaoTlvLite::expectOne(bytes, 0x6B, "DG11");
     IcaoPersonalDetails d;
@@ -78,6 +77,30 @@ IcaoPersonalDetails IcaoPersonalDetails::parse(const QByteArray& bytes)
         }
     }
     return d;
+}
+
+} // namespace
+
+// Every reader of a group runs inside parseUntrusted: whatever goes wrong on hostile bytes
+// reaches the document as a FormatError, which it records as a problem of that group.
+IcaoMrz parseDg1(const QByteArray& bytes)
+{
+    return parseUntrusted([&] { return recordsDg1(bytes); });
+}
+
+QList<IcaoFace> parseDg2(const QByteArray& bytes)
+{
+    return parseUntrusted([&] { return recordsDg2(bytes); });
+}
+
+QList<IcaoImage> parseDg7(const QByteArray& bytes)
+{
+    return parseUntrusted([&] { return recordsDg7(bytes); });
+}
+
+IcaoPersonalDetails IcaoPersonalDetails::parse(const QByteArray& bytes)
+{
+    return parseUntrusted([&] { return recordsDg11(bytes); });
 }
 
 IcaoPersonalDetails IcaoPersonalDetails::withoutPersonalNumber() const
