@@ -2,6 +2,7 @@
 
 #include "icao_access_key.h"
 #include "icao_tlv_lite.h"
+#include "lds_security_object.h"
 #include "passive_authentication.h"
 
 #include <QMap>
@@ -177,8 +178,8 @@ QCoro::Task<IcaoDocument> IcaoReader::readFlow(const IcaoAccessKey& key, Progres
 
     co_await secure.expect(readerSelectApplication(), QStringLiteral("SELECT APPLICATION"));
     const QByteArray sod = co_await readFile(secure, readerSodFile, &progress);
-    const IcaoSodHashes hashes = sodHashes(sod);
-    const QList<IcaoDataGroup> listed = sodDataGroups(sod);
+    const LdsSecurityObject hashes = LdsSecurityObject::fromSod(sod);
+    const QList<IcaoDataGroup> listed = hashes.dataGroups();
     // A security object whose signature does not hold was altered: nothing of it is used.
     const SodSignature signature = checkSodSignature(sod);
     if (signature == SodSignature::broken) throw FormatError(QStringLiteral("EF.SOD fails its signature"));

@@ -1,10 +1,7 @@
 #include "icao_records.h"
 
 #include "icao_tlv_lite.h"
-
-#include "eid_bytes.h"
-
-#include <QCryptographicHash>
+#include "tlv.h"
 
 #include <algorithm>
 
@@ -12,9 +9,7 @@ namespace {
 
 QString recordsAscii(const QByteArray& value) { return QString::fromUtf8(value); }
 
-} // namespace
-
-IcaoMrz parseDg1(const QByteArray& bytes)
+IcaoMrz recordsDg1(const QByteArray& bytes)
 {
     const IcaoTlvItem dg = IcaoTlvLite::expectOne(bytes, 0x61, "DG1");
     const auto text = IcaoTlvLite::find(dg.value, 0x5F1F);
@@ -22,7 +17,7 @@ IcaoMrz parseDg1(const QByteArray& bytes)
     return IcaoMrz::parse(QString::fromLatin1(text->value));
 }
 
-QList<IcaoFace> parseDg2(const QByteArray& bytes)
+QList<IcaoFace> recordsDg2(const QByteArray& bytes)
 {
     const IcaoTlvItem dg = IcaoTlvLite::expectOne(bytes, 0x75, "DG2");
     QList<IcaoFace> faces;
@@ -37,7 +32,7 @@ QList<IcaoFace> parseDg2(const QByteArray& bytes)
     return faces;
 }
 
-QList<IcaoImage> parseDg7(const QByteArray& bytes)
+QList<IcaoImage> recordsDg7(const QByteArray& bytes)
 {
     const IcaoTlvItem dg = IcaoTlvLite::expectOne(bytes, 0x67, "DG7");
     QList<IcaoImage> images;
@@ -46,7 +41,7 @@ QList<IcaoImage> parseDg7(const QByteArray& bytes)
     return images;
 }
 
-IcaoPersonalDetails IcaoPersonalDetails::parse(const QByteArray& bytes)
+IcaoPersonalDetails recordsDg11(const QByteArray& bytes)
 {
     const IcaoTlvItem dg = IcaoTlvLite::expectOne(bytes, 0x6B, "DG11");
     IcaoPersonalDetails d;
@@ -84,76 +79,33 @@ IcaoPersonalDetails IcaoPersonalDetails::parse(const QByteArray& bytes)
     return d;
 }
 
+} // namespace
+
+// Every reader of a group runs inside parseUntrusted: whatever goes wrong on hostile bytes
+// reaches the document as a FormatError, which it records as a problem of that group.
+IcaoMrz parseDg1(const QByteArray& bytes)
+{
+    return parseUntrusted([&] { return recordsDg1(bytes); });
+}
+
+QList<IcaoFace> parseDg2(const QByteArray& bytes)
+{
+    return parseUntrusted([&] { return recordsDg2(bytes); });
+}
+
+QList<IcaoImage> parseDg7(const QByteArray& bytes)
+{
+    return parseUntrusted([&] { return recordsDg7(bytes); });
+}
+
+IcaoPersonalDetails IcaoPersonalDetails::parse(const QByteArray& bytes)
+{
+    return parseUntrusted([&] { return recordsDg11(bytes); });
+}
+
 IcaoPersonalDetails IcaoPersonalDetails::withoutPersonalNumber() const
 {
     IcaoPersonalDetails d = *this;
     d.personalNumber.reset();
     return d;
-}
-
-IcaoSodHashes sodHashes(const QByteArray& sod)
-{
-    // 77 → ContentInfo → [0] SignedData → encapContentInfo → [0] OCTET STRING → LDSSecurityObject.
-    const auto outer = IcaoTlvLite::items(sod);
-    if (outer.isEmpty()) throw FormatError(QStringLiteral("EF.SOD is empty"), sod);
-    QByteArray contentInfo = outer[0].tag == 0x77 ? IcaoTlvLite::expectOne(outer[0].value, 0x30, "a content info").value
-                                                  : (outer[0].tag == 0x30 ? outer[0].value : QByteArray());
-    const auto explicitSigned = IcaoTlvLite::find(contentInfo, 0xA0);
-    if (!explicitSigned) throw FormatError(QStringLiteral("EF.SOD holds no signed data"), sod);
-    const IcaoTlvItem signedData = IcaoTlvLite::expectOne(explicitSigned->value, 0x30, "signed data");
-    std::optional<QByteArray> content;
-    for (const IcaoTlvItem& item : IcaoTlvLite::items(signedData.value)) {
-        if (item.tag != 0x30) continue;
-        const auto parts = IcaoTlvLite::items(item.value);
-        if (parts.size() == 2 && parts[0].tag == 0x06 && parts[1].tag == 0xA0) {
-            content = IcaoTlvLite::expectOne(parts[1].value, 0x04, "an octet string").value;
-            break;
-        }
-    }
-    if (!content) throw FormatError(QStringLiteral("EF.SOD holds no security object"), sod);
-    const IcaoTlvItem lds = IcaoTlvLite::expectOne(*content, 0x30, "a security object");
-    const auto fields = IcaoTlvLite::items(lds.value);
-    if (fields.size() < 3 || fields[0].tag != 0x02 || fields[1].tag != 0x30 || fields[2].tag != 0x30)
-        throw FormatError(QStringLiteral("Unreadable security object"), *content);
-    const auto algorithm = IcaoTlvLite::items(fields[1].value);
-    if (algorithm.isEmpty() || algorithm[0].tag != 0x06) throw FormatError(QStringLiteral("Unreadable security object"), *content);
-    IcaoSodHashes out;
-    out.algorithm = algorithm[0].value;
-    for (const IcaoTlvItem& hash : IcaoTlvLite::items(fields[2].value)) {
-        const auto pair = IcaoTlvLite::items(hash.value);
-        if (hash.tag != 0x30 || pair.size() != 2 || pair[0].tag != 0x02 || pair[0].value.size() != 1 || pair[1].tag != 0x04)
-            throw FormatError(QStringLiteral("Unreadable data-group hash"), hash.value);
-        out.hashes.append({static_cast<unsigned char>(pair[0].value[0]), pair[1].value});
-    }
-    return out;
-}
-
-void IcaoSodHashes::check(IcaoDataGroup group, const QByteArray& bytes) const
-{
-    static const std::pair<const char*, QCryptographicHash::Algorithm> known[] = {
-        {"2B0E03021A", QCryptographicHash::Sha1},           {"608648016503040204", QCryptographicHash::Sha224},
-        {"608648016503040201", QCryptographicHash::Sha256}, {"608648016503040202", QCryptographicHash::Sha384},
-        {"608648016503040203", QCryptographicHash::Sha512},
-    };
-    std::optional<QCryptographicHash::Algorithm> digest;
-    for (const auto& [oid, a] : known)
-        if (algorithm == QByteArray::fromHex(oid)) digest = a;
-    if (!digest) throw FormatError(QStringLiteral("Unsupported hash algorithm in EF.SOD"), algorithm);
-    for (const auto& [n, expected] : hashes)
-        if (n == number(group)) {
-            if (!EidBytes::sameBytes(QCryptographicHash::hash(bytes, *digest), expected))
-                throw FormatError(QStringLiteral("DG%1 does not match its hash in EF.SOD").arg(n));
-            return;
-        }
-    throw FormatError(QStringLiteral("EF.SOD lists no hash of DG%1").arg(number(group)));
-}
-
-QList<IcaoDataGroup> sodDataGroups(const QByteArray& sod)
-{
-    QList<IcaoDataGroup> groups;
-    for (const auto& entry : sodHashes(sod).hashes)
-        if (const auto group = dataGroupOf(entry.first)) groups.append(*group);
-    std::sort(groups.begin(), groups.end());
-    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
-    return groups;
 }

@@ -2,7 +2,7 @@
 
 // What the data groups of a chip hold, as far as the document and the identity-chip service
 // read them, and the readers of the files: DG1 (zone), DG2 (faces), DG7 (signatures),
-// DG11 (personal details) and the list of groups in EF.SOD.
+// DG11 (personal details) and the list of groups in EF.SOD (lds_security_object.h).
 
 #include "icao_mrz.h"
 #include "icao_types.h"
@@ -114,16 +114,3 @@ QList<IcaoFace> parseDg2(const QByteArray& bytes);
 QList<IcaoImage> parseDg7(const QByteArray& bytes);
 // The data groups whose hashes EF.SOD lists, in ascending order (the signature is not checked).
 QList<IcaoDataGroup> sodDataGroups(const QByteArray& sod);
-
-// The digest algorithm of EF.SOD (its object identifier's content bytes) and the hash of each
-// listed data group, in the order listed.
-struct IcaoSodHashes
-{
-    QByteArray algorithm;
-    QList<std::pair<int, QByteArray>> hashes;
-
-    // FormatError when the group's bytes do not hash to the listed value, or the algorithm is
-    // not one of SHA-1, SHA-224, SHA-256, SHA-384, SHA-512.
-    void check(IcaoDataGroup group, const QByteArray& bytes) const;
-};
-IcaoSodHashes sodHashes(const QByteArray& sod);

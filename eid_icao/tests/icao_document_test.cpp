@@ -66,3 +66,42 @@ TEST(IcaoDocument, NeedsTheZoneButToleratesBadOptionalGroups)
     EXPECT_FALSE(json.contains("accessProtocol"));
     EXPECT_FALSE(json.contains("cardSecurity"));
 }
+
+TEST(IcaoDocument, AGroupThatDoesNotReadIsAProblemAndFillsNothing)
+{
+    const auto tlv = [](int tag, const QByteArray& value) { return IcaoTlvLite::tlv(tag, value); };
+    const struct
+    {
+        IcaoDataGroup group;
+        QByteArray bytes;
+        QString problem;
+    } cases[] = {
+        {IcaoDataGroup::dg2, tlv(0x75, tlv(0x7F61, tlv(0x7F60, tlv(0x5F2E, QByteArray("FAC\0" "010\0", 8))))), QStringLiteral("Truncated face header")},
+        {IcaoDataGroup::dg7, tlv(0x68, tlv(0x5F43, jpegLike(40))), QStringLiteral("Not DG7")},
+        {IcaoDataGroup::dg11, tlv(0x6B, tlv(0x5F0E, "ROSSI<<LUCA") + tlv(0x5F2B, "1974")), QStringLiteral("Unreadable date of birth")},
+        {IcaoDataGroup::dg12, tlv(0x6C, tlv(0x5F19, "UTO") + QByteArray::fromHex("A105")), QStringLiteral("TLV element runs past the end")},
+        {IcaoDataGroup::dg16, tlv(0x70, tlv(0xA1, QByteArray::fromHex("5F51"))), QStringLiteral("Truncated TLV element")},
+    };
+    for (const auto& c : cases) {
+        IcaoDocument::Files files = documentFiles();
+        files.removeIf([&](const auto& f) { return f.first == c.group; });
+        files.append({c.group, c.bytes});
+        const IcaoDocument d = IcaoDocument::fromFiles({}, {}, files, {});
+        const QList<std::pair<IcaoDataGroup, QString>> problems = {{c.group, c.problem}};
+        EXPECT_EQ(d.problems(), problems) << toString(c.group).toStdString();
+        // Nothing of the bad group reaches the document; the groups that read are all there.
+        EXPECT_EQ(d.faces().isEmpty(), c.group == IcaoDataGroup::dg2);
+        EXPECT_TRUE(d.signatures().isEmpty());
+        EXPECT_EQ(d.personalDetails().has_value(), c.group != IcaoDataGroup::dg11);
+        EXPECT_FALSE(d.documentDetails());
+        EXPECT_TRUE(d.personsToNotify().isEmpty());
+        EXPECT_EQ(d.mrz().primaryIdentifier(), QStringLiteral("ERIKSSON"));
+    }
+
+    // Without a zone that reads there is no document at all.
+    IcaoDocument::Files files = documentFiles();
+    files[0].second = tlv(0x61, tlv(0x5F1F, QByteArray("P<UTO\xFF", 6)));
+    EXPECT_THROW(IcaoDocument::fromFiles({}, {}, files, {}), FormatError);
+    files[0].second = tlv(0x61, tlv(0x5F20, "x"));
+    EXPECT_THROW(IcaoDocument::fromFiles({}, {}, files, {}), FormatError);
+}

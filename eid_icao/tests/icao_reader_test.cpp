@@ -352,9 +352,10 @@ TEST(IcaoReader, RefusesGroupsThatDoNotMatchTheirHashes)
     face.applicationFiles[0x0102] = dg2(jpegLike(2001));
     EXPECT_EQ(eidErrorText(readerRead(face, readerMrzKey).failure), "FormatError: DG2 does not match its hash in EF.SOD");
 
-    IcaoSodHashes unknown = sodHashes(standardChip().applicationFiles[0x011D]);
-    unknown.algorithm = QByteArray::fromHex("2A0304");
-    EXPECT_THROW(unknown.check(IcaoDataGroup::dg1, QByteArray()), FormatError);
+    // A hash this reader cannot compute proves nothing: the read ends.
+    SimulatedChip unknown = standardChip();
+    unknown.applicationFiles[0x011D].replace(QByteArray::fromHex("608648016503040201"), QByteArray::fromHex("608648016503040209"));
+    EXPECT_EQ(eidErrorText(readerRead(unknown, readerMrzKey).failure), "FormatError: Unsupported SOD hash 2.16.840.1.101.3.4.2.9");
 }
 
 TEST(IcaoReader, RunsQueuedReadsOneAfterAnother)
