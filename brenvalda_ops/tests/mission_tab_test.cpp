@@ -14,6 +14,7 @@
 #include "ui/widgets/todo_tiles.h"
 #include "ui/widgets/weight_wheel.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -439,4 +440,30 @@ TEST(MissionHoist, DemoCyclesForCreators)
     ASSERT_EQ(cycles.size(), 4);
     EXPECT_EQ(cycles[2].who, "other:Test person");
     EXPECT_EQ(cycles[3].ord, 4);
+}
+
+TEST(MissionHoist, DraggingTheThirdRowToTheTopRenumbersAll)
+{
+    HoistTab t;
+    for (const char* b : {"add-hoist-descent", "add-hoist-ascent", "add-hoist-descent"}) {
+        missionClick(t.screen, b);
+        t.f.now = t.f.now.addSecs(60);
+    }
+    const QList<HoistCycle> before = t.cycles();
+    ASSERT_EQ(before.size(), 3);
+    auto* handle = missionNamed(t.screen, "hoist-" + before[2].key + "-handle");
+    auto* top = missionNamed(t.screen, "hoist-" + before[0].key);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(top, nullptr);
+    QTest::mousePress(handle, Qt::LeftButton);
+    const QPoint local = handle->mapFromGlobal(top->mapToGlobal(QPoint(top->width() / 2, 2)));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(handle->mapToGlobal(local)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &release);
+    UiTest::pump(10);
+    const QList<HoistCycle> after = t.cycles();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(QStringList({after[0].key, after[1].key, after[2].key}), QStringList({before[2].key, before[0].key, before[1].key}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(after[i].ord, i + 1);
+    EXPECT_EQ(missionNamed<QLabel>(t.screen, "hoist-" + before[2].key + "-dir")->text(), "<b>1. Descent</b>");
 }

@@ -47,6 +47,7 @@
 #include <QHBoxLayout>
 #include <QTimeZone>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -84,6 +85,50 @@ std::optional<int> announcedOf(const Repo& repo, const QString& scope, const QSt
     const auto mission = CocMission::fromJson((*msg)["mission"]);
     return mission ? mission->patients : std::nullopt;
 }
+
+// Drags a hoist row by its handle: released over another row's place, the row moves there
+// (the place counted after the row is taken out).
+class MissionHoistDrag : public QObject {
+public:
+    MissionHoistDrag(QObject* parent, QWidget* list, int index, std::function<void(int, int)> onDrop)
+        : QObject(parent), list_(list), index_(index), onDrop_(std::move(onDrop))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressed_ = true;
+            return true;
+        }
+        if (event->type() != QEvent::MouseButtonRelease || !pressed_) return QObject::eventFilter(watched, event);
+        pressed_ = false;
+        const QPoint at = list_->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        QList<QWidget*> rows;
+        for (int k = 0; k < list_->layout()->count(); ++k)
+            if (QWidget* w = list_->layout()->itemAt(k)->widget()) rows.append(w);
+        int to = static_cast<int>(rows.size()) - 1;
+        for (int k = 0; k < rows.size(); ++k)
+            if (at.y() < rows[k]->geometry().bottom()) {
+                to = k;
+                break;
+            }
+        if (to >= 0 && to != index_) {
+            const auto drop = onDrop_;
+            const int from = index_;
+            // The rows are rebuilt by the write; finish this event first.
+            QTimer::singleShot(0, list_, [drop, from, to] { drop(from, to); });
+        }
+        return true;
+    }
+
+private:
+    QWidget* list_;
+    int index_;
+    std::function<void(int, int)> onDrop_;
+    bool pressed_ = false;
+};
 
 bool missionSheetDone(const Repo& repo, const QString& id)
 {
@@ -527,12 +572,28 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
         buttons->addWidget(b, 1);
     }
     card->addWidget(row);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("hoist-list"));
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    if (!cycles.isEmpty()) card->addWidget(list);
+    const auto dropped = [this, dutyId](int from, int to) {
+        const std::optional<Duty> current = Lookups::duty(repo_, dutyId);
+        if (!current || from == to) return;
+        const FieldChanges c = HoistCycles::reorder(*current, from, to);
+        if (!c.empty()) repo_.patch(QStringLiteral("duty"), dutyId, c);
+    };
     for (qsizetype i = 0; i < cycles.size(); ++i) {
         const HoistCycle& c = cycles[i];
         auto* line = new QWidget;
         line->setObjectName(QStringLiteral("hoist-") + c.key);
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
+        auto* handle = new IconLabel(QStringLiteral("drag_indicator"), 22);
+        handle->setObjectName(QStringLiteral("hoist-%1-handle").arg(c.key));
+        handle->setCursor(Qt::OpenHandCursor);
+        handle->installEventFilter(new MissionHoistDrag(handle, list, static_cast<int>(i), dropped));
+        h->addWidget(handle);
         auto* dir = new QLabel(QStringLiteral("<b>%1. %2</b>").arg(i + 1).arg(c.down ? QStringLiteral("Descent") : QStringLiteral("Ascent")));
         dir->setObjectName(QStringLiteral("hoist-%1-dir").arg(c.key));
         h->addWidget(dir);
@@ -584,7 +645,7 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
         connect(remove, &QToolButton::clicked, this,
                 [this, dutyId, key = c.key] { repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::remove(key)); });
         h->addWidget(remove);
-        card->addWidget(line);
+        listLayout->addWidget(line);
     }
     if (duty) card->addWidget(new SampleDataButton(&repo_, [this, d = *duty, n] { addDemoHoistCycles(d, n); }));
     return card;
