@@ -1,5 +1,6 @@
 #include "medical/medical_sheet.h"
 #include "medical_fixture.h"
+#include "ui/documents/pdf_viewer.h"
 #include "ui/mission/body_map.h"
 #include "ui/mission/medical_sheet_screen.h"
 #include "ui/widgets/dialogs.h"
@@ -284,4 +285,76 @@ TEST(MedicalSheetScreen, MonitoringRows)
     medNamed<QToolButton>(screen, "mon-0-remove")->click();
     UiTest::pump();
     EXPECT_TRUE(f.repo.get(medSheetId)->list("monitoring").empty());
+}
+
+TEST(MedicalSheetScreen, FilledFromTheCentresMission)
+{
+    MedicalFixture f;
+    const QString sheetId = QStringLiteral("medical:chatMessage:m-1:1");
+    f.repo.patch("chatMessage", "chatMessage:m-1",
+                 {{"chatId", "region:n"}, {"kind", "mission"}, {"from", "u-oc"}, {"at", "2024-05-01T07:50:00.000Z"},
+                  {"mission", JsonObject{{"baseId", "b-1"}, {"type", "Road accident"}, {"reference", "N-118"},
+                                         {"priority", "red"}, {"town", "Valdora"}, {"place", ""}, {"hospital", "San Piero"}}}});
+    f.repo.setUser(QStringLiteral("u-doc"));
+    {
+        auto* screen = new MedicalSheetScreen(f.repo, "chatMessage:m-1", "d-1", 1);
+        f.stackWith(screen);
+        UiTest::pump(10);
+        const SyncRecord* sheet = f.repo.get(sheetId);
+        ASSERT_NE(sheet, nullptr);
+        const std::vector<std::pair<const char*, const char*>> expected{
+            {"numProgr", "N-118"}, {"criticita", "red"}, {"luogo", "Valdora"}, {"trasfA", "San Piero"},
+            {"data", "2024-05-01"}, {"turno", "day"}, {"medico", "Dora Medici"}, {"infermiere", "Nino Cura"},
+            {"missionId", "chatMessage:m-1"}, {"dutyId", "d-1"}};
+        for (const auto& [key, value] : expected) EXPECT_EQ(sheet->str(key), QString::fromLatin1(value)) << key;
+
+        // A typed progressive number gives way to a new one from the centre; typed places stay.
+        medType(screen, "med-luogo-" + sheetId, " bridge");
+        f.repo.patch("medicalSheet", sheetId, {{"numProgr", "typed"}});
+        UiTest::pump(10);
+        EXPECT_EQ(f.repo.get(sheetId)->str("numProgr"), "N-118");
+        f.repo.patch("chatMessage", "chatMessage:m-1",
+                     {{"mission", JsonObject{{"baseId", "b-1"}, {"type", "Road accident"}, {"reference", "N-119"},
+                                             {"town", "Altrove"}, {"hospital", "San Piero"}}}});
+        UiTest::pump(10);
+        EXPECT_EQ(f.repo.get(sheetId)->str("numProgr"), "N-119");
+        EXPECT_NE(f.repo.get(sheetId)->str("luogo"), "Altrove") << "content already there is never overwritten";
+    }
+
+    // Once signed, nothing follows the centre any more.
+    f.repo.patch("medicalSheet", sheetId, {{"signedAt", "2024-05-01T09:00:00.000Z"}, {"signedBy", "u-doc"}});
+    f.repo.patch("chatMessage", "chatMessage:m-1",
+                 {{"mission", JsonObject{{"baseId", "b-1"}, {"type", "Road accident"}, {"reference", "N-120"}}}});
+    UiTest::pump(10);
+    EXPECT_EQ(f.repo.get(sheetId)->str("numProgr"), "N-119");
+}
+
+TEST(MedicalSheetScreen, PdfActionOpensTheSheetsPdf)
+{
+    MedicalFixture f;
+    f.repo.setUser(QStringLiteral("u-pil"));
+    {
+        auto* denied = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+        f.stackWith(denied);
+        UiTest::pump(10);
+        auto* pdf = medNamed<QToolButton>(denied, "med-pdf");
+        ASSERT_NE(pdf, nullptr);
+        EXPECT_FALSE(pdf->isVisible()) << "no PDF for someone who may not open the sheet";
+    }
+    f.repo.setUser(QStringLiteral("u-doc"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    PageStack* stack = f.stackWith(screen);
+    UiTest::pump(10);
+    f.repo.patch("medicalSheet", medSheetId, {{"signedAt", "2024-05-01T09:00:00.000Z"}, {"signedBy", "u-doc"}});
+    UiTest::pump(10);
+    auto* pdf = medNamed<QToolButton>(screen, "med-pdf");
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(pdf->toolTip(), "PDF");
+    ASSERT_TRUE(pdf->isVisible());
+    pdf->click();
+    UiTest::pump(20);
+    auto* view = qobject_cast<PdfViewScreen*>(stack->top());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->bytes().startsWith("%PDF"));
+    EXPECT_EQ(view->fileName(), "scheda-sanitaria_2024-05-01_p1.pdf");
 }

@@ -1,16 +1,25 @@
 #include "flight/hoist.h"
+#include "forms/form_catalog.h"
+#include "forms/form_type.h"
 #include "medical/medical_sheet.h"
 #include "medical_fixture.h"
 #include "model/lookups.h"
 #include "ui/mission/medical_sheet_screen.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/shell/nav_table.h"
+#include "services/ui_prefs.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/todo_tiles.h"
 #include "ui/widgets/weight_wheel.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -196,4 +205,265 @@ TEST(MissionTab, PatientWeightAndRecoveryTimeByHand)
     UiTest::pump(10);
     EXPECT_EQ(MedicalSummary(*t.f.repo.get("medsum:d-1:1")).recoveredAt(), QDateTime(QDate(2024, 5, 1), QTime(9, 35)).toUTC());
     EXPECT_EQ(missionNamed<QPushButton>(s, "patient-1-recovered")->text(), "Recovered 09:35");
+}
+
+namespace {
+
+// The rescue duty with a recorded flight on a leg of its flight plan and two patients whose
+// numbers do not start at 1.
+struct HoistTab {
+    HoistTab()
+    {
+        f.repo.setUser(QStringLiteral("u-nur"));
+        f.repo.patch("flightLog", "fl-1", {{"startedAt", "2024-05-01T08:00:00.000Z"}});
+        f.repo.patch("form", "ofp-7", {{"formType", "ofp"}, {"dutyId", "d-1"}, {"createdAt", "2024-05-01T06:00:00Z"}});
+        f.repo.patch("leg", "l-1", {{"dutyId", "d-1"}, {"flightLogId", "fl-1"}, {"flightId", "ofp-7"}, {"index", 0}});
+        for (int n : {2, 3})
+            f.repo.patch("medicalSummary", QStringLiteral("medsum:d-1:%1").arg(n),
+                         {{"missionId", "d-1"}, {"dutyId", "d-1"}, {"patientNo", n}});
+        prefs.linkFlight(QStringLiteral("fl-1"));
+        screen = new MissionScreen(f.repo, [this] { return f.now; }, nullptr, &prefs);
+        f.stackWith(screen);
+    }
+    QList<HoistCycle> cycles() { return HoistCycles::of(*Lookups::duty(f.repo, QStringLiteral("d-1"))); }
+    BottomSheet* sheet() { return f.window->findChild<BottomSheet*>(); }
+    QString who(const HoistCycle& c) { return missionNamed<QPushButton>(screen, "hoist-" + c.key + "-who")->text(); }
+    // Opens the who sheet of the first cycle.
+    void askWho()
+    {
+        missionClick(screen, "hoist-" + cycles()[0].key + "-who");
+        ASSERT_NE(sheet(), nullptr);
+    }
+    MedicalFixture f;
+    UiPrefs prefs{f.repo};
+    MissionScreen* screen = nullptr;
+};
+
+} // namespace
+
+TEST(MissionHoist, NewCyclesTakeTheFlightPlanFlightOfTheRecordedFlight)
+{
+    HoistTab t;
+    missionClick(t.screen, "add-hoist-descent");
+    ASSERT_EQ(t.cycles().size(), 1);
+    EXPECT_EQ(t.cycles()[0].flight, "ofp-7");
+    EXPECT_EQ(t.cycles()[0].ord, 1);
+
+    // A leg without its flight-plan flight, and then no recorded flight at all: no flight.
+    t.f.repo.patch("leg", "l-1", {{"flightId", Json()}});
+    missionClick(t.screen, "add-hoist-ascent");
+    t.prefs.linkFlight(std::nullopt);
+    UiTest::pump();
+    missionClick(t.screen, "add-hoist-descent");
+    const QList<HoistCycle> cycles = t.cycles();
+    ASSERT_EQ(cycles.size(), 3);
+    EXPECT_EQ(cycles[1].flight, std::nullopt);
+    EXPECT_EQ(cycles[2].flight, std::nullopt);
+    EXPECT_EQ(cycles[2].ord, 3);
+}
+
+TEST(MissionHoist, TheTimeChipAndSetToNowChangeOnlyTheTime)
+{
+    HoistTab t;
+    t.f.now = QDateTime(QDate(2024, 5, 1), QTime(23, 50));
+    missionClick(t.screen, "add-hoist-descent");
+    missionClick(t.screen, "add-hoist-ascent");
+    const HoistCycle first = t.cycles()[0];
+    missionClick(t.screen, "hoist-" + first.key + "-time");
+    auto* edit = t.f.window->findChild<QTimeEdit*>(QStringLiteral("ask-time-edit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->time(), QTime(23, 50)) << "starts at the cycle's time";
+    edit->setTime(QTime(0, 5));
+    t.f.window->findChild<AskDialog*>()->actionButton()->click();
+    UiTest::pump(10);
+    QList<HoistCycle> cycles = t.cycles();
+    ASSERT_EQ(cycles.size(), 2);
+    HoistCycle expected = first;
+    expected.at = QDateTime(QDate(2024, 5, 1), QTime(0, 5)).toUTC();
+    EXPECT_EQ(cycles[0], expected) << "same date, same order, every other field kept";
+    EXPECT_EQ(missionNamed<QPushButton>(t.screen, "hoist-" + first.key + "-time")->text(), "00:05");
+
+    // A cancelled picker writes nothing.
+    missionClick(t.screen, "hoist-" + first.key + "-time");
+    t.f.window->findChild<AskDialog*>()->cancelButton()->click();
+    UiTest::pump(10);
+    EXPECT_EQ(t.cycles()[0], expected);
+
+    t.f.now = QDateTime(QDate(2024, 5, 2), QTime(0, 20));
+    missionClick(t.screen, "hoist-" + first.key + "-now");
+    expected.at = t.f.now.toUTC();
+    EXPECT_EQ(t.cycles()[0], expected);
+    EXPECT_EQ(missionNamed<QPushButton>(t.screen, "hoist-" + first.key + "-now")->text(), "Set to now");
+}
+
+TEST(MissionHoist, WhoIsHoisted)
+{
+    HoistTab t;
+    missionClick(t.screen, "add-hoist-descent");
+    const HoistCycle first = t.cycles()[0];
+    EXPECT_EQ(t.who(first), "Who is hoisted?");
+
+    t.askWho();
+    QStringList offered;
+    for (auto* b : t.sheet()->findChildren<QPushButton*>()) offered << b->objectName() + "=" + b->text();
+    EXPECT_EQ(offered, QStringList({"hoist-who-commander=Commander: Piero Alti", "hoist-who-doctor=Doctor: Dora Medici",
+                                    "hoist-who-nurse=Nurse: Nino Cura", "hoist-who-patient:0=Patient 1",
+                                    "hoist-who-patient:1=Patient 2", "hoist-who-other=Somebody else"}))
+        << "filled seats in seat order, then patients by position";
+    t.sheet()->dismiss();
+    UiTest::pump(8);
+    EXPECT_EQ(t.cycles()[0], first) << "a dismissed sheet writes nothing";
+
+    struct Case {
+        const char* option;
+        const char* typed; // for "Somebody else"; nullptr cancels the name
+        std::optional<QString> stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"hoist-who-patient:1", "", "patient:1", "Patient 2"},
+                          Case{"hoist-who-doctor", "", "doctor", "Doctor: Dora Medici"},
+                          Case{"hoist-who-other", "  Hiker from the gully  ", "other:Hiker from the gully", "Hiker from the gully"},
+                          Case{"hoist-who-other", "   ", "other:Hiker from the gully", "Hiker from the gully"},
+                          Case{"hoist-who-other", nullptr, "other:Hiker from the gully", "Hiker from the gully"}}) {
+        t.askWho();
+        auto* option = t.sheet()->findChild<QPushButton*>(QString::fromLatin1(c.option));
+        ASSERT_NE(option, nullptr) << c.option;
+        option->click();
+        UiTest::pump(8);
+        if (QString::fromLatin1(c.option) == "hoist-who-other") {
+            auto* ask = t.f.window->findChild<AskDialog*>();
+            ASSERT_NE(ask, nullptr);
+            EXPECT_EQ(ask->windowTitle(), "Who is hoisted?");
+            auto* field = ask->findChild<QLineEdit*>(QStringLiteral("ask-text-field"));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->placeholderText(), "Name or description");
+            if (c.typed) {
+                field->setText(QString::fromLatin1(c.typed));
+                ask->actionButton()->click();
+            } else {
+                ask->cancelButton()->click();
+            }
+            UiTest::pump(8);
+        }
+        HoistCycle expected = first;
+        expected.who = c.stored;
+        EXPECT_EQ(t.cycles()[0], expected) << c.option << " " << (c.typed ? c.typed : "(cancelled)");
+        EXPECT_EQ(t.who(t.cycles()[0]), c.shown);
+    }
+}
+
+TEST(MissionStill, ChipTexts)
+{
+    const QString thirtyEight(38, u'x');
+    const QString thirtyNine(39, u'y');
+    struct Case {
+        QString item;
+        QString chip;
+    };
+    for (const Case& c : {Case{"Crew: Captain - nobody assigned", "Captain - nobody assigned"},
+                          Case{"Signature of the commander", "Signature of the commander"},
+                          Case{"Flight: Fuel: on board", "Fuel: on board"},
+                          Case{"Notes: " + thirtyEight, thirtyEight},
+                          Case{"Notes: " + thirtyNine, QString(36, u'y') + QStringLiteral("…")}})
+        EXPECT_EQ(MissionStill::shortItem(c.item), c.chip) << c.item.toStdString();
+}
+
+TEST(MissionStill, FormsStillMissingInputsAreListedAndOpen)
+{
+    MissionTab t("u-pil");
+    t.f.repo.patch("activity", "a-1", {{"forms", JsonArray{"meteo", "alpine_report"}}});
+    UiTest::pump(10);
+    QWidget* s = t.screen;
+    const QString meteo = QStringLiteral("form:meteo:d-1");
+    const std::optional<FormContext> ctx = formContext(t.f.repo, meteo);
+    ASSERT_TRUE(ctx);
+    const FormStatus status = ctx->formType().status(*ctx);
+    const qsizetype items = status.missing.size() + status.optionalMissing.size();
+    ASSERT_GT(items, 0) << "a new weather report lacks its inputs";
+    auto* block = missionNamed(s, "still-" + meteo);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(missionNamed<TodoBadge>(s, "still-" + meteo + "-count")->text(), QString::number(items));
+    QStringList chips;
+    for (auto* chip : block->findChildren<QLabel*>(QStringLiteral("still-chip"))) chips << chip->text();
+    ASSERT_EQ(chips.size(), std::min<qsizetype>(items, 5) + (items > 5 ? 1 : 0));
+    EXPECT_EQ(chips[0], MissionStill::shortItem((status.missing + status.optionalMissing)[0]));
+    if (items > 5) {
+        EXPECT_EQ(chips.last(), QStringLiteral("+%1 more").arg(items - 5));
+    }
+    EXPECT_EQ(missionNamed(s, "still-form:alpine_report:d-1"), nullptr) << "only the duty's alpine rescuer sees the report";
+    auto* section = missionNamed<CollapsibleSection>(s, "mission-still");
+    ASSERT_NE(section, nullptr);
+
+    // The alpine rescuer's seat makes the report theirs to fill.
+    t.f.repo.patch("duty", "d-1", {{"crew.alpine_rescuer", JsonObject{{"userId", "u-pil"}}}});
+    UiTest::pump(10);
+    EXPECT_NE(missionNamed(s, "still-form:alpine_report:d-1"), nullptr);
+
+    section = missionNamed<CollapsibleSection>(s, "mission-still");
+    if (!section->isOpen()) QTest::mouseClick(section->header(), Qt::LeftButton);
+    UiTest::pump(10);
+    ASSERT_TRUE(missionNamed(s, "still-" + meteo)->isVisible());
+    QTest::mouseClick(missionNamed(s, "still-" + meteo), Qt::LeftButton);
+    UiTest::pump(10);
+    EXPECT_EQ(t.stack->depth(), 2) << "the block opens the form";
+}
+
+TEST(MissionHoist, DemoCyclesForCreators)
+{
+    HoistTab t;
+    EXPECT_EQ(missionNamed(t.screen, "mission-hoist")->findChild<QPushButton*>(QStringLiteral("generate-test-data")), nullptr)
+        << "a nurse gets no demo button";
+    t.prefs.linkDuty(QStringLiteral("d-1"));
+    t.f.repo.setUser(QStringLiteral("u-cre"));
+    t.f.person("u-cre", "Cora", "Crea", JsonArray{"creator"});
+    UiTest::pump(10);
+    auto* demo = missionNamed(t.screen, "mission-hoist")->findChild<QPushButton*>(QStringLiteral("generate-test-data"));
+    ASSERT_NE(demo, nullptr);
+    demo->click();
+    UiTest::pump(10);
+    QList<HoistCycle> cycles = t.cycles();
+    ASSERT_EQ(cycles.size(), 2);
+    EXPECT_TRUE(cycles[0].down);
+    EXPECT_EQ(cycles[0].at, t.f.now.toUTC().addSecs(-360));
+    EXPECT_FALSE(cycles[1].down);
+    EXPECT_EQ(cycles[1].at, t.f.now.toUTC().addSecs(-120));
+    EXPECT_EQ(cycles[0].who, "patient:0") << "the first patient when there is one";
+    EXPECT_EQ(cycles[1].ord, 2);
+
+    // Without patients and with an empty crew: somebody made up.
+    for (int n : {2, 3}) t.f.repo.patch("medicalSummary", QStringLiteral("medsum:d-1:%1").arg(n), {{"_deleted", true}});
+    t.f.repo.patch("duty", "d-1", {{"crew.commander", Json()}, {"crew.doctor", Json()}, {"crew.nurse", Json()}});
+    UiTest::pump(10);
+    missionNamed(t.screen, "mission-hoist")->findChild<QPushButton*>(QStringLiteral("generate-test-data"))->click();
+    UiTest::pump(10);
+    cycles = t.cycles();
+    ASSERT_EQ(cycles.size(), 4);
+    EXPECT_EQ(cycles[2].who, "other:Test person");
+    EXPECT_EQ(cycles[3].ord, 4);
+}
+
+TEST(MissionHoist, DraggingTheThirdRowToTheTopRenumbersAll)
+{
+    HoistTab t;
+    for (const char* b : {"add-hoist-descent", "add-hoist-ascent", "add-hoist-descent"}) {
+        missionClick(t.screen, b);
+        t.f.now = t.f.now.addSecs(60);
+    }
+    const QList<HoistCycle> before = t.cycles();
+    ASSERT_EQ(before.size(), 3);
+    auto* handle = missionNamed(t.screen, "hoist-" + before[2].key + "-handle");
+    auto* top = missionNamed(t.screen, "hoist-" + before[0].key);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(top, nullptr);
+    QTest::mousePress(handle, Qt::LeftButton);
+    const QPoint local = handle->mapFromGlobal(top->mapToGlobal(QPoint(top->width() / 2, 2)));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), QPointF(handle->mapToGlobal(local)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &release);
+    UiTest::pump(10);
+    const QList<HoistCycle> after = t.cycles();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(QStringList({after[0].key, after[1].key, after[2].key}), QStringList({before[2].key, before[0].key, before[1].key}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(after[i].ord, i + 1);
+    EXPECT_EQ(missionNamed<QLabel>(t.screen, "hoist-" + before[2].key + "-dir")->text(), "<b>1. Descent</b>");
 }

@@ -8,6 +8,12 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/mission/body_map.h"
+#include "comms/coc_mission.h"
+#include "comms/comms.h"
+#include "forms/form_print.h"
+#include "medical/medical_pdf.h"
+#include "pdf/resources.h"
+#include "ui/documents/pdf_viewer.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -113,6 +119,18 @@ QWidget* medTextInput(const MedField& field, const QString& value, bool fromPati
 
 } // namespace
 
+namespace {
+
+// The operation centre's mission of the sheet's scope, when the scope names a mission message.
+std::optional<CocMission> medSheetMission(const Repo& repo, const QString& scope)
+{
+    const SyncRecord* msg = repo.get(scope);
+    if (!msg || msg->isDeleted() || msg->type != ChatMessage::recordType) return std::nullopt;
+    return CocMission::fromJson((*msg)["mission"]);
+}
+
+} // namespace
+
 MedicalSheetScreen::MedicalSheetScreen(Repo& repo, const QString& scope, const QString& dutyId, int patientNo, QWidget* parent)
     : PageScaffold(QStringLiteral("Medical sheet · patient ") + QString::number(patientNo), new QWidget, parent),
       repo_(repo), scope_(scope), dutyId_(dutyId), patientNo_(patientNo), id_(MedicalSheet::idFor(scope, patientNo)),
@@ -121,6 +139,13 @@ MedicalSheetScreen::MedicalSheetScreen(Repo& repo, const QString& scope, const Q
     setObjectName(QStringLiteral("medical-sheet"));
     hostLayout_ = new QVBoxLayout(host_);
     hostLayout_->setContentsMargins(0, 0, 0, 0);
+    pdf_ = new QToolButton;
+    pdf_->setObjectName(QStringLiteral("med-pdf"));
+    pdf_->setIcon(materialIcon(QStringLiteral("picture_as_pdf")));
+    pdf_->setToolTip(QStringLiteral("PDF"));
+    pdf_->hide();
+    connect(pdf_, &QToolButton::clicked, this, [this] { openPdf(); });
+    addAction(pdf_);
     giveUp_.setSingleShot(true);
     giveUp_.setInterval(4000);
     connect(&giveUp_, &QTimer::timeout, this, [this] {
@@ -169,6 +194,14 @@ void MedicalSheetScreen::create()
             }
             changes.set(QString::fromLatin1(key), name);
         }
+    }
+    if (const std::optional<CocMission> mission = medSheetMission(repo_, scope_)) {
+        QStringList where;
+        for (const QString& part : {mission->town, mission->place})
+            if (!part.trimmed().isEmpty()) where.append(part.trimmed());
+        for (const auto& [key, value] : {std::pair{"numProgr", mission->reference}, std::pair{"criticita", mission->priority},
+                                         std::pair{"luogo", where.join(QStringLiteral(" - "))}, std::pair{"trasfA", mission->hospital}})
+            if (!value.trimmed().isEmpty()) changes.set(QString::fromLatin1(key), value);
     }
     if (!rec || !rec->has("createdAt"))
         changes.set("createdAt", FlightTime::isoUtcJson(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC)));
@@ -234,6 +267,39 @@ void MedicalSheetScreen::shareSummary()
     const double age = sheet.text("eta").trimmed().replace(u',', u'.').toDouble(&ok);
     changes.set("ageYears", ok ? Json(age) : Json());
     repo_.patch(MedicalSummary::recordType, sumId, changes);
+}
+
+QCoro::Task<> MedicalSheetScreen::openPdf()
+{
+    QPointer<MedicalSheetScreen> self(this);
+    Repo& repo = repo_;
+    const SyncRecord* rec = repo.get(id_);
+    if (!rec || rec->isDeleted() || !accessAllowed()) co_return;
+    // Kept by value: the store may change while the signature loads.
+    const SyncRecord record = *rec;
+    const std::optional<Person> signer = Lookups::person(repo, MedicalSheet(record).signedBy());
+    std::optional<QByteArray> signature;
+    if (signer && signer->signatureId()) {
+        const QString blobId = *signer->signatureId();
+        signature = co_await repo.blob(blobId);
+        if (!isSupportedImage(signature)) signature.reset();
+    }
+    if (!self) co_return;
+    static const PdfResources resources = PdfResources::builtIn();
+    const MedicalSheet sheet(record);
+    const QByteArray bytes = MedicalSheetPdf::build(sheet, resources, signature, signer);
+    pushPage(this, new PdfViewScreen(bytes, MedicalSheetPdf::fileName(sheet)));
+}
+
+void MedicalSheetScreen::followCentre()
+{
+    if (!accessAllowed()) return;
+    const SyncRecord* rec = repo_.get(id_);
+    if (!rec || rec->isDeleted() || MedicalSheet(*rec).isSigned()) return;
+    const std::optional<CocMission> mission = medSheetMission(repo_, scope_);
+    // The centre's progressive number wins over a typed one.
+    if (mission && !mission->reference.isEmpty() && mission->reference != MedicalSheet(*rec).text("numProgr"))
+        repo_.patch(MedicalRules::sheetType, id_, {{"numProgr", toJson(mission->reference)}});
 }
 
 void MedicalSheetScreen::fillFromPatient()
@@ -427,6 +493,7 @@ void MedicalSheetScreen::rebuild()
                                 ? QApplication::focusWidget()->objectName()
                                 : QString();
     commits_.clear();
+    pdf_->hide();
     while (QLayoutItem* item = hostLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -464,6 +531,7 @@ void MedicalSheetScreen::rebuild()
         return;
     }
     const MedicalSheet sheet(*rec);
+    pdf_->show();
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
     const bool archived = MedicalRules::archived(sheet.createdAt(), now);
     const bool locked = readOnly();
@@ -499,6 +567,8 @@ void MedicalSheetScreen::rebuild()
         if (!focused.isEmpty() && e->objectName() == focused) e->setFocus();
     }
     QTimer::singleShot(0, this, [self = QPointer<MedicalSheetScreen>(this)] {
-        if (self) self->fillFromPatient();
+        if (!self) return;
+        self->fillFromPatient();
+        if (self) self->followCentre();
     });
 }

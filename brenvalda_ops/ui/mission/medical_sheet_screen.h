@@ -7,6 +7,7 @@
 #include "medical/med_sheet_fields.h"
 #include "util/json.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -17,6 +18,7 @@
 class Repo;
 class QVBoxLayout;
 class QLabel;
+class QToolButton;
 
 class MedicalSheetScreen : public PageScaffold {
     Q_OBJECT
@@ -40,6 +42,8 @@ private:
     bool maySign() const;
     void shareSummary();
     void fillFromPatient();
+    void followCentre();
+    QCoro::Task<> openPdf();
     void sign();
     QWidget* sectionView(const MedSection& section, const MedicalSheet& sheet, bool locked);
 
@@ -51,6 +55,7 @@ private:
     QWidget* host_;
     QVBoxLayout* hostLayout_;
     QTimer giveUp_;
+    QToolButton* pdf_ = nullptr;
     bool gaveUp_ = false;
     bool rebuildQueued_ = false;
     std::vector<std::function<void()>> commits_;

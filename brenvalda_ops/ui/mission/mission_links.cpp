@@ -2,16 +2,24 @@
 
 #include "duty/current_duty.h"
 #include "duty/duty_start.h"
+#include "flight/hoist.h"
+#include "medical/medical_sheet.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "model/roles.h"
 #include "services/flight_recorder.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
 #include "ui/map/save_flight.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -100,3 +108,35 @@ QLabel* autoTick(int size, const QString& tooltip)
 }
 
 } // namespace MissionControls
+
+QCoro::Task<std::optional<QString>> HoistWho::pick(QWidget* context, const RecordLookup& lookup, Duty duty)
+{
+    QPointer<QWidget> alive(context);
+    const qsizetype patients = MedicalSummaries::medicalSummaries(lookup, duty.id()).size();
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("hoist-who-sheet"));
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(new QLabel(QStringLiteral("<b>Who is hoisted?</b>")));
+    auto* sheet = new BottomSheet(context, content, BottomSheet::Options{.maxHeightFraction = 0.8});
+    const auto option = [&](const QString& value, const QString& icon, const QString& title) {
+        auto* b = new QPushButton(materialIcon(icon), title);
+        b->setObjectName(QStringLiteral("hoist-who-") + value);
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("text-align: left; padding: 6px;"));
+        QObject::connect(b, &QPushButton::clicked, sheet, [sheet, value] { sheet->close(value); });
+        column->addWidget(b);
+    };
+    for (CrewRole role : allCrewRoles)
+        if (duty.slot(role)) option(key(role), QStringLiteral("badge"), HoistCycles::whoLabel(lookup, duty, key(role)));
+    for (qsizetype i = 0; i < patients; ++i)
+        option(QStringLiteral("patient:%1").arg(i), QStringLiteral("medical_services"), QStringLiteral("Patient %1").arg(i + 1));
+    option(QStringLiteral("other"), QStringLiteral("person_add"), QStringLiteral("Somebody else"));
+    const std::optional<QVariant> picked = co_await sheet->open();
+    if (!picked || !picked->isValid() || !alive) co_return std::nullopt;
+    const QString value = picked->toString();
+    if (value != QLatin1String("other")) co_return value;
+    const AskTextOptions ask{.label = QStringLiteral("Name or description")};
+    const std::optional<QString> name = co_await askText(alive, QStringLiteral("Who is hoisted?"), ask);
+    if (!name || name->isEmpty() || !alive) co_return std::nullopt;
+    co_return QStringLiteral("other:") + *name;
+}

@@ -47,3 +47,12 @@ QPushButton* setToNowButton(std::function<void()> onPressed);
 QLabel* autoTick(int size, const QString& tooltip);
 
 } // namespace MissionControls
+
+namespace HoistWho {
+
+// Who hung on the hook of a hoist cycle, from a sheet of the duty's filled seats, its patients
+// and "Somebody else": a crew role key, "patient:<i>" or "other:<text>"; none when dismissed,
+// cancelled, left empty or when the context left the screen before the name was asked.
+QCoro::Task<std::optional<QString>> pick(QWidget* context, const RecordLookup& lookup, Duty duty);
+
+} // namespace HoistWho

@@ -12,6 +12,15 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/mission/cargo_card.h"
+#include "duty/duty_testing.h"
+#include "forms/form_catalog.h"
+#include "forms/form_type.h"
+#include "model/roles.h"
+#include "ui/forms/form_editor.h"
+#include "ui/today/duty_lists.h"
+#include "ui/widgets/tap_area.h"
+#include "ui/widgets/small_marks.h"
+#include "ui/widgets/todo_tiles.h"
 #include "model/person.h"
 #include "ui/mission/medical_sheet_screen.h"
 #include "forms/defs/alpine_report_form.h"
@@ -34,17 +43,27 @@
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/weight_wheel.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QTimeZone>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+
+QString MissionStill::shortItem(const QString& item)
+{
+    const qsizetype at = item.indexOf(QStringLiteral(": "));
+    const QString rest = at < 0 ? item : item.mid(at + 2);
+    return rest.size() > 38 ? rest.left(36) + QStringLiteral("…") : rest;
+}
 
 QString MedicalNeeds::noPatientKey(const QString& scope) { return QStringLiteral("noPatient.") + scope; }
 
@@ -66,6 +85,50 @@ std::optional<int> announcedOf(const Repo& repo, const QString& scope, const QSt
     const auto mission = CocMission::fromJson((*msg)["mission"]);
     return mission ? mission->patients : std::nullopt;
 }
+
+// Drags a hoist row by its handle: released over another row's place, the row moves there
+// (the place counted after the row is taken out).
+class MissionHoistDrag : public QObject {
+public:
+    MissionHoistDrag(QObject* parent, QWidget* list, int index, std::function<void(int, int)> onDrop)
+        : QObject(parent), list_(list), index_(index), onDrop_(std::move(onDrop))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressed_ = true;
+            return true;
+        }
+        if (event->type() != QEvent::MouseButtonRelease || !pressed_) return QObject::eventFilter(watched, event);
+        pressed_ = false;
+        const QPoint at = list_->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        QList<QWidget*> rows;
+        for (int k = 0; k < list_->layout()->count(); ++k)
+            if (QWidget* w = list_->layout()->itemAt(k)->widget()) rows.append(w);
+        int to = static_cast<int>(rows.size()) - 1;
+        for (int k = 0; k < rows.size(); ++k)
+            if (at.y() < rows[k]->geometry().bottom()) {
+                to = k;
+                break;
+            }
+        if (to >= 0 && to != index_) {
+            const auto drop = onDrop_;
+            const int from = index_;
+            // The rows are rebuilt by the write; finish this event first.
+            QTimer::singleShot(0, list_, [drop, from, to] { drop(from, to); });
+        }
+        return true;
+    }
+
+private:
+    QWidget* list_;
+    int index_;
+    std::function<void(int, int)> onDrop_;
+    bool pressed_ = false;
+};
 
 bool missionSheetDone(const Repo& repo, const QString& id)
 {
@@ -388,16 +451,49 @@ QWidget* MissionScreen::stillToFill(const QString& dutyId)
             if (s.missionId() != sc && !missionSheetDone(repo_, MedicalSheet::idFor(s.missionId(), s.patientNo())))
                 pending.append({s.missionId(), s.patientNo()});
     }
-    const qsizetype total = pending.size();
+    struct StillForm {
+        QString id;
+        QString title;
+        QStringList items;
+    };
+    QList<StillForm> forms;
+    const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
+    const std::optional<Duty> duty = Lookups::duty(repo_, dutyId);
+    const bool creator = me && me->hasRole(UserRole::creator);
+    if (duty) {
+        const std::optional<CrewSlot> rescuer = duty->slot(CrewRole::alpineRescuer);
+        const bool mayReport = creator || (me && rescuer && rescuer->userId == me->id());
+        for (const QString& id : formIdsForDuty(repo_, *duty)) {
+            if (id.startsWith(u"form:alpine_report:") && !mayReport) continue;
+            const std::optional<FormContext> ctx = formContext(repo_, id);
+            if (!ctx) continue;
+            const FormStatus status = ctx->formType().status(*ctx);
+            QStringList items = status.missing + status.optionalMissing;
+            // A creator testing a duty is not held up by signatures only others can give.
+            if (creator) {
+                const QSet<QString> others = DutyTesting::othersOpen(*ctx, *me);
+                items.removeIf([&others](const QString& item) { return others.contains(item); });
+            }
+            if (!items.isEmpty()) forms.append({id, docTitle(*ctx), items});
+        }
+    }
+    qsizetype total = pending.size();
+    for (const StillForm& form : forms) total += form.items.size();
+    const qsizetype documents = pending.size() + forms.size();
     auto* section = new CollapsibleSection(
         QStringLiteral("mission.still"), QStringLiteral("Still to fill in"),
         {.icon = QStringLiteral("pending_actions_outlined"),
          .summary = total == 0 ? QStringLiteral("Everything is filled in")
-                               : QStringLiteral("%1 to fill in · %1 document(s)").arg(total),
+                               : QStringLiteral("%1 to fill in · %2 document(s)").arg(total).arg(documents),
          .warning = total > 0 ? QStringLiteral("%1 item(s) still to fill in").arg(total) : QString()});
     section->setObjectName(QStringLiteral("mission-still"));
-    if (pending.isEmpty()) {
-        section->addWidget(new QLabel(QStringLiteral("Nothing missing in the documents of this duty.")));
+    if (pending.isEmpty() && forms.isEmpty()) {
+        auto* nothing = new QWidget;
+        auto* h = new QHBoxLayout(nothing);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(MissionControls::autoTick(16, QStringLiteral("Automatic")));
+        h->addWidget(new QLabel(QStringLiteral("Nothing missing in the documents of this duty.")), 1);
+        section->addWidget(nothing);
     }
     for (const auto& [missionId, n] : pending) {
         auto* line = new QPushButton(QStringLiteral("Medical sheet · Patient %1\nNot signed yet. Without a patient, press No patient.").arg(n));
@@ -405,6 +501,39 @@ QWidget* MissionScreen::stillToFill(const QString& dutyId)
         line->setFlat(true);
         connect(line, &QPushButton::clicked, this, [this, missionId, dutyId, n] { openSheet(missionId, dutyId, n); });
         section->addWidget(line);
+    }
+    for (const StillForm& form : forms) {
+        auto* block = new TapArea;
+        block->setObjectName(QStringLiteral("still-") + form.id);
+        auto* col = new QVBoxLayout(block);
+        col->setContentsMargins(4, 4, 4, 4);
+        auto* head = new QHBoxLayout;
+        auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(form.title.toHtmlEscaped()));
+        title->setObjectName(QStringLiteral("still-%1-title").arg(form.id));
+        head->addWidget(title, 1);
+        auto* badge = new TodoBadge(QString::number(form.items.size()));
+        badge->setObjectName(QStringLiteral("still-%1-count").arg(form.id));
+        head->addWidget(badge);
+        head->addWidget(new IconLabel(QStringLiteral("chevron_right"), 20, QColor()));
+        col->addLayout(head);
+        auto* chips = new QWidget;
+        auto* flow = new FlowLayout(chips, 6, 6);
+        const auto chip = [flow](const QString& text, bool marked) {
+            auto* l = new QLabel(text);
+            l->setObjectName(QStringLiteral("still-chip"));
+            QFont font = l->font();
+            font.setPointSize(11);
+            l->setFont(font);
+            l->setStyleSheet(marked ? QStringLiteral("QLabel { border: 1px solid rgba(255, 138, 61, 0.7); background: rgba(255, 138, 61, 0.1);"
+                                                     " border-radius: 8px; padding: 2px 6px; }")
+                                    : QStringLiteral("QLabel { padding: 2px 6px; }"));
+            flow->addWidget(l);
+        };
+        for (qsizetype i = 0; i < std::min<qsizetype>(5, form.items.size()); ++i) chip(MissionStill::shortItem(form.items[i]), true);
+        if (form.items.size() > 5) chip(QStringLiteral("+%1 more").arg(form.items.size() - 5), false);
+        col->addWidget(chips);
+        connect(block, &TapArea::tapped, this, [this, block, id = form.id] { openForm(block, &repo_, id); });
+        section->addWidget(block);
     }
     return section;
 }
@@ -435,35 +564,80 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
             c.at = now().toUTC();
             c.down = down;
             c.ord = n + 1;
+            // A leg without its flight-plan flight ties the cycle to no flight.
+            const std::optional<QString> flight = links().ofpFlightId(repo_);
+            if (flight && !flight->isEmpty()) c.flight = flight;
             repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::patch(c.key, c));
         });
         buttons->addWidget(b, 1);
     }
     card->addWidget(row);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("hoist-list"));
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    if (!cycles.isEmpty()) card->addWidget(list);
+    const auto dropped = [this, dutyId](int from, int to) {
+        const std::optional<Duty> current = Lookups::duty(repo_, dutyId);
+        if (!current || from == to) return;
+        const FieldChanges c = HoistCycles::reorder(*current, from, to);
+        if (!c.empty()) repo_.patch(QStringLiteral("duty"), dutyId, c);
+    };
     for (qsizetype i = 0; i < cycles.size(); ++i) {
         const HoistCycle& c = cycles[i];
         auto* line = new QWidget;
         line->setObjectName(QStringLiteral("hoist-") + c.key);
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
+        auto* handle = new IconLabel(QStringLiteral("drag_indicator"), 22);
+        handle->setObjectName(QStringLiteral("hoist-%1-handle").arg(c.key));
+        handle->setCursor(Qt::OpenHandCursor);
+        handle->installEventFilter(new MissionHoistDrag(handle, list, static_cast<int>(i), dropped));
+        h->addWidget(handle);
         auto* dir = new QLabel(QStringLiteral("<b>%1. %2</b>").arg(i + 1).arg(c.down ? QStringLiteral("Descent") : QStringLiteral("Ascent")));
         dir->setObjectName(QStringLiteral("hoist-%1-dir").arg(c.key));
         h->addWidget(dir);
-        auto* time = new QLabel(c.at.toLocalTime().toString(QStringLiteral("HH:mm")));
+        auto* time = new QPushButton(materialIcon(QStringLiteral("schedule")), c.at.toLocalTime().toString(QStringLiteral("HH:mm")));
         time->setObjectName(QStringLiteral("hoist-%1-time").arg(c.key));
+        connect(time, &QPushButton::clicked, this, [this, time, dutyId, c]() -> QCoro::Task<> {
+            QPointer<MissionScreen> self(this);
+            Repo& repo = repo_;
+            const QString dutyRecord = dutyId;
+            HoistCycle next = c;
+            const std::optional<QDateTime> initial = c.at.toLocalTime();
+            const QDateTime at = now();
+            const std::optional<QDateTime> picked = co_await MissionControls::pickEventTime(time, initial, at);
+            if (!picked || !self) co_return;
+            next.at = picked->toUTC();
+            repo.patch(QStringLiteral("duty"), dutyRecord, HoistCycles::patch(next.key, next));
+        });
         h->addWidget(time);
-        auto* nowButton = new QPushButton(QStringLiteral("Now"));
-        nowButton->setObjectName(QStringLiteral("hoist-%1-now").arg(c.key));
-        connect(nowButton, &QPushButton::clicked, this, [this, dutyId, c] {
+        QPushButton* nowButton = MissionControls::setToNowButton([this, dutyId, c] {
             HoistCycle next = c;
             next.at = now().toUTC();
             repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::patch(c.key, next));
         });
+        nowButton->setObjectName(QStringLiteral("hoist-%1-now").arg(c.key));
         h->addWidget(nowButton);
         const QString who = duty ? HoistCycles::whoLabel(repo_, *duty, c.who) : QString();
-        auto* whoLabel = new QLabel(who.isEmpty() ? QStringLiteral("Who is hoisted?") : who);
-        whoLabel->setObjectName(QStringLiteral("hoist-%1-who").arg(c.key));
-        h->addWidget(whoLabel, 1);
+        const QColor hoistOrange(0xFF, 0x8A, 0x3D);
+        auto* whoChip = new QPushButton(who.isEmpty() ? materialIcon(QStringLiteral("person_search"), hoistOrange)
+                                                      : materialIcon(QStringLiteral("person")),
+                                        who.isEmpty() ? QStringLiteral("Who is hoisted?") : who);
+        whoChip->setObjectName(QStringLiteral("hoist-%1-who").arg(c.key));
+        if (who.isEmpty()) whoChip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(255, 138, 61, 0.8); }"));
+        if (duty)
+            connect(whoChip, &QPushButton::clicked, this, [this, whoChip, dutyId, c, d = *duty]() -> QCoro::Task<> {
+                QPointer<MissionScreen> self(this);
+                Repo& repo = repo_;
+                const QString dutyRecord = dutyId;
+                HoistCycle next = c;
+                const std::optional<QString> picked = co_await HoistWho::pick(whoChip, repo, d);
+                if (!picked || !self) co_return;
+                next.who = picked;
+                repo.patch(QStringLiteral("duty"), dutyRecord, HoistCycles::patch(next.key, next));
+            });
+        h->addWidget(whoChip, 1);
         auto* remove = new QToolButton;
         remove->setIcon(materialIcon(QStringLiteral("close")));
         remove->setToolTip(QStringLiteral("Remove this cycle"));
@@ -471,9 +645,38 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
         connect(remove, &QToolButton::clicked, this,
                 [this, dutyId, key = c.key] { repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::remove(key)); });
         h->addWidget(remove);
-        card->addWidget(line);
+        listLayout->addWidget(line);
     }
+    if (duty) card->addWidget(new SampleDataButton(&repo_, [this, d = *duty, n] { addDemoHoistCycles(d, n); }));
     return card;
+}
+
+void MissionScreen::addDemoHoistCycles(const Duty& duty, qsizetype count)
+{
+    QString who = QStringLiteral("other:Test person");
+    if (!MedicalSummaries::medicalSummaries(repo_, duty.id()).isEmpty()) {
+        who = QStringLiteral("patient:0");
+    } else if (duty.slot(CrewRole::alpineRescuer)) {
+        who = key(CrewRole::alpineRescuer);
+    } else {
+        for (CrewRole role : allCrewRoles)
+            if (duty.slot(role)) {
+                who = key(role);
+                break;
+            }
+    }
+    const std::optional<QString> flight = links().ofpFlightId(repo_);
+    const QDateTime at = now().toUTC();
+    for (auto [down, minutes, ord] : {std::tuple{true, 6, count + 1}, std::tuple{false, 2, count + 2}}) {
+        HoistCycle c;
+        c.key = newId();
+        c.at = at.addSecs(-60LL * minutes);
+        c.down = down;
+        c.who = who;
+        c.ord = ord;
+        if (flight && !flight->isEmpty()) c.flight = flight;
+        repo_.patch(QStringLiteral("duty"), duty.id(), HoistCycles::patch(c.key, c));
+    }
 }
 
 void MissionScreen::rebuild()

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AlpineReportCard;
+class Duty;
 class PageBody;
 class FlightRecorder;
 class Repo;
@@ -24,6 +25,12 @@ struct MissionLinks;
 namespace PaxNames {
 class Cache;
 }
+
+namespace MissionStill {
+// A missing item as its chip reads: after the section's ": ", cut to 36 characters and "…"
+// beyond 38.
+QString shortItem(const QString& item);
+} // namespace MissionStill
 
 namespace MedicalNeeds {
 QString noPatientKey(const QString& scope);
@@ -59,6 +66,7 @@ private:
     QWidget* patientsCard(const QString& dutyId);
     QWidget* stillToFill(const QString& dutyId);
     QWidget* hoistCard(const QString& dutyId);
+    void addDemoHoistCycles(const Duty& duty, qsizetype count);
     void openSheet(const QString& scope, const QString& dutyId, int patientNo);
     QDateTime now() const;
 
