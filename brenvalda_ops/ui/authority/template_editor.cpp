@@ -814,7 +814,8 @@ QCoro::Task<> TemplateEditor::deleteTemplate()
         co_return;
     }
     const auto tpl = AuthorityLookups::authorityTemplate(*repo_, id_);
-    const bool yes = co_await confirm(this, QStringLiteral("Delete the template?"), tpl ? tpl->name() : QString(), QStringLiteral("Delete"));
+    const QString name = tpl ? tpl->name() : QString();
+    const bool yes = co_await confirm(this, QStringLiteral("Delete the template?"), name, QStringLiteral("Delete"));
     if (!yes || !self) co_return;
     repo_->remove(AuthorityTemplate::recordType, id_);
     popPage(this);

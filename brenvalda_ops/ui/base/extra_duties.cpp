@@ -208,7 +208,8 @@ QCoro::Task<> ExtraDutiesCard::removePerson(QString rosterId, QString personId)
 {
     QPointer<ExtraDutiesCard> self(this);
     const auto person = Lookups::person(*repo_, personId);
-    const bool sure = co_await confirmDelete(this, (person ? person->fullName() : personId) + QStringLiteral(" from this duty"));
+    const QString what = (person ? person->fullName() : personId) + QStringLiteral(" from this duty");
+    const bool sure = co_await confirmDelete(this, what);
     if (!self || !sure) co_return;
     if (const SyncRecord* now = repo_->get(rosterId)) ExtraDuties::setPerson(*repo_, Roster(*now), personId, false);
 }

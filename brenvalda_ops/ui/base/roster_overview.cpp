@@ -383,13 +383,17 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
     p.setPen(QPen(s.outlineVariant, 0.5));
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
     const double left = rect.left() + (line.kind == BoardLine::Kind::avail ? 18 : 8);
-    p.drawPixmap(QPointF(left, rect.top() + 4), icon(iconName, 14, colour));
     const QList<TeamSlot> roles = model_.rolesOf(line);
     const double roleW = roles.isEmpty() ? 0 : (model_.labelWidth() >= 140 ? 56 : 48);
     const double room = labelTextWidth(index);
-    p.setPen(colour);
-    p.drawText(QRectF(left + 18, rect.top() + 2, room, 18), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(room)));
+    // A label whose text does not fit shows its icon alone, a little larger; the tooltip has the text.
+    if (p.fontMetrics().horizontalAdvance(text) > static_cast<int>(room)) {
+        p.drawPixmap(QPointF(left, rect.top() + 3), icon(iconName, 16, colour));
+    } else {
+        p.drawPixmap(QPointF(left, rect.top() + 4), icon(iconName, 14, colour));
+        p.setPen(colour);
+        p.drawText(QRectF(left + 18, rect.top() + 2, room, 18), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
     if (!roles.isEmpty()) {
         QFont small = font();
         small.setPixelSize(9);
@@ -1812,8 +1816,8 @@ QCoro::Task<> RosterOverview::pickSlot(TeamSlot slot)
 {
     QPointer<RosterOverview> self(this);
     const QList<UserRole> roles = userRoles(slot);
-    const auto choice = co_await pickRosterPerson(this, repo_, label(slot) + QStringLiteral(" of the team"),
-                                                  roles.isEmpty() ? std::nullopt : std::optional<QList<UserRole>>(roles));
+    const std::optional<QList<UserRole>> onlyRoles = roles.isEmpty() ? std::nullopt : std::optional<QList<UserRole>>(roles);
+    const auto choice = co_await pickRosterPerson(this, repo_, label(slot) + QStringLiteral(" of the team"), onlyRoles);
     if (!self || !choice || !choice->person) co_return;
     const QString id = choice->person->id();
     editor_->team.removeIf([&](const TeamMember& m) { return m.slot == slot || m.personId == id; });

@@ -261,7 +261,8 @@ QCoro::Task<bool> signSlots(QWidget* page, Repo* repo, FormContext ctx, QList<Fi
             if (!id || !guard) co_return false;
             images.append(id);
         } else if (mode == SignatureMode::variation) {
-            images.append(co_await variedSignature(repo, meNow ? meNow->signatureId() : std::nullopt));
+            const auto ownSignature = meNow ? meNow->signatureId() : std::nullopt;
+            images.append(co_await variedSignature(repo, ownSignature));
             if (!guard) co_return false;
         } else {
             images.append(std::nullopt);

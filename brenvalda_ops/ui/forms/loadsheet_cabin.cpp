@@ -327,8 +327,8 @@ QCoro::Task<> editStation(QWidget* context, Repo* repo, FormContext ctx, MbStati
     case LscChoice::eqp: {
         const auto present = LoadsheetForm::load(ctx, station.id);
         const bool pax = choice == LscChoice::pax;
-        const auto kg = co_await askNumber(screen, pax ? QStringLiteral("Passenger mass") : QStringLiteral("Equipment mass"),
-                                           {.initial = present ? present->kg : std::nullopt});
+        const QString title = pax ? QStringLiteral("Passenger mass") : QStringLiteral("Equipment mass");
+        const auto kg = co_await askNumber(screen, title, {.initial = present ? present->kg : std::nullopt});
         if (!kg || !screen) co_return;
         load = StationLoad{.kind = pax ? LoadKind::pax : LoadKind::eqp, .kg = *kg};
         break;

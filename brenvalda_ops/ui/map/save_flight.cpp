@@ -331,8 +331,8 @@ private:
     {
         QPointer<SaveFlightDialog> self(this);
         const std::optional<QTime> current = preset ? state_.presetTime : state_.time;
-        const auto t = co_await askTimeOfDay(this, preset ? QStringLiteral("Time of the flight (optional)") : QStringLiteral("Time of the flight"),
-                                             current.value_or(QTime(9, 0)));
+        const QString title = preset ? QStringLiteral("Time of the flight (optional)") : QStringLiteral("Time of the flight");
+        const auto t = co_await askTimeOfDay(this, title, current.value_or(QTime(9, 0)));
         if (!self || !t) co_return;
         (preset ? state_.presetTime : state_.time) = *t;
         refill();

@@ -285,8 +285,8 @@ QWidget* MissionFields::pickButtons(QLineEdit* edit, bool hospital)
     QPointer<QLineEdit> target(edit);
     std::weak_ptr<bool> alive = alive_;
     connect(onMap, &QToolButton::clicked, this, [this, target, alive, hospital]() -> QCoro::Task<> {
-        const std::optional<PickedPlace> place = co_await MissionPlacePick::place(
-            this, hospital ? QStringLiteral("Where is the hospital?") : QStringLiteral("Where is the landing site?"), std::nullopt, &repo_);
+        const QString title = hospital ? QStringLiteral("Where is the hospital?") : QStringLiteral("Where is the landing site?");
+        const std::optional<PickedPlace> place = co_await MissionPlacePick::place(this, title, std::nullopt, &repo_);
         if (!place || alive.expired() || !target) co_return;
         const QString name = pickedName(*place);
         set([target, name] { target->setText(name); });

@@ -288,8 +288,8 @@ QCoro::Task<> showMarkMenu(QWidget* context, MissionMapController* controller, q
     const MapMark mark = controller->marks()[at];
     QString subtitle = missionLatLon(mark.lat, mark.lon);
     if (mark.radiusM) subtitle += QStringLiteral("  ·  radius ") + radiusText(*mark.radiusM);
-    const std::optional<QString> choice = co_await missionMenuSheet(
-        context, markIcon(mark.kind), markColor(mark.kind), mark.label.isEmpty() ? MapMark::nameOf(mark.kind) : mark.label, subtitle);
+    const QString title = mark.label.isEmpty() ? MapMark::nameOf(mark.kind) : mark.label;
+    const std::optional<QString> choice = co_await missionMenuSheet(context, markIcon(mark.kind), markColor(mark.kind), title, subtitle);
     if (!ctl || !choice) co_return;
     if (*choice == u"centre") ctl->focusOn({mark.lat, mark.lon});
     if (*choice == u"remove") ctl->removeMark(handle);

@@ -333,10 +333,10 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
             const QString summaryId = sumId;
             const QString sheetRecord = sheetId;
             const bool signedSheet = missionSheetDone(repo, sheetRecord);
-            const bool ok = co_await confirmDelete(
-                this, QStringLiteral("patient ") + QString::number(n),
-                {.detail = signedSheet ? QStringLiteral("The patient leaves the list and the weight. Their medical sheet is signed, so it stays.")
-                                       : QStringLiteral("The patient leaves the list and the weight, and the unsigned medical sheet is dropped with them.")});
+            const QString detail = signedSheet
+                                       ? QStringLiteral("The patient leaves the list and the weight. Their medical sheet is signed, so it stays.")
+                                       : QStringLiteral("The patient leaves the list and the weight, and the unsigned medical sheet is dropped with them.");
+            const bool ok = co_await confirmDelete(this, QStringLiteral("patient ") + QString::number(n), {.detail = detail});
             if (!ok || !self) co_return;
             repo.patch(MedicalSummary::recordType, summaryId, {{"_deleted", Json(true)}});
             const SyncRecord* sheet = repo.get(sheetRecord);

@@ -39,7 +39,8 @@ QCoro::Task<> serviceTypesRemove(QWidget* page, Repo* repo, QString id, QString 
 QCoro::Task<> vehiclesRemove(QWidget* page, Repo* repo, QString personId, QString vehicleId, QString plate)
 {
     QPointer<QWidget> self(page);
-    if (!co_await confirm(page, QStringLiteral("Remove ") + (plate.isEmpty() ? QStringLiteral("this vehicle") : plate) + u'?',
+    const QString question = QStringLiteral("Remove ") + (plate.isEmpty() ? QStringLiteral("this vehicle") : plate) + u'?';
+    if (!co_await confirm(page, question,
                           QStringLiteral("Trips already entered keep their kilometres."), QStringLiteral("Remove")) ||
         !self)
         co_return;

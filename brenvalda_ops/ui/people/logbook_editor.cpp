@@ -156,10 +156,11 @@ void LogEntryEditor::buildPage()
         del->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(del, &QToolButton::clicked, this, [this]() -> QCoro::Task<> {
             QPointer<LogEntryEditor> self(this);
-            const bool ok = co_await confirm(
-                this, correction_ ? QStringLiteral("Undo the corrections?") : QStringLiteral("Delete this line?"),
-                correction_ ? QStringLiteral("The line goes back to what the app recorded.") : QStringLiteral("It is removed from the logbook."),
-                correction_ ? QStringLiteral("Undo") : QStringLiteral("Delete"));
+            const QString question = correction_ ? QStringLiteral("Undo the corrections?") : QStringLiteral("Delete this line?");
+            const QString detail =
+                correction_ ? QStringLiteral("The line goes back to what the app recorded.") : QStringLiteral("It is removed from the logbook.");
+            const QString button = correction_ ? QStringLiteral("Undo") : QStringLiteral("Delete");
+            const bool ok = co_await confirm(this, question, detail, button);
             if (!ok || !self) co_return;
             repo_.remove(LogEntry::recordType, *options_.line->entryId);
             Q_EMIT saved();

@@ -283,8 +283,8 @@ QCoro::Task<> editStayPlace(QWidget* context, Repo* repo, std::optional<QString>
             const QString n = name->text().trimmed();
             std::optional<GeoPoint> start;
             if (*lat && *lon) start = GeoPoint{**lat, **lon};
-            const std::optional<PickedPlace> picked =
-                co_await MissionPlacePick::place(d, QStringLiteral("Where is ") + (n.isEmpty() ? QStringLiteral("it") : n) + u'?', start);
+            const QString title = QStringLiteral("Where is ") + (n.isEmpty() ? QStringLiteral("it") : n) + u'?';
+            const std::optional<PickedPlace> picked = co_await MissionPlacePick::place(d, title, start);
             if (!d || !picked) co_return;
             *lat = picked->point.lat;
             *lon = picked->point.lon;
@@ -393,8 +393,8 @@ QCoro::Task<> editStayRoom(QWidget* context, Repo* repo, QString hotelId, std::o
         [](QPointer<QWidget> d, QLineEdit* name, std::optional<GeoPoint> start, std::optional<double>* lat, std::optional<double>* lon,
            std::function<void()> show) -> QCoro::Task<> {
             const QString n = name->text().trimmed();
-            const std::optional<PickedPlace> picked =
-                co_await MissionPlacePick::place(d, QStringLiteral("Where is ") + (n.isEmpty() ? QStringLiteral("the room") : n) + u'?', start);
+            const QString title = QStringLiteral("Where is ") + (n.isEmpty() ? QStringLiteral("the room") : n) + u'?';
+            const std::optional<PickedPlace> picked = co_await MissionPlacePick::place(d, title, start);
             if (!d || !picked) co_return;
             *lat = picked->point.lat;
             *lon = picked->point.lon;
