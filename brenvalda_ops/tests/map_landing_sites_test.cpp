@@ -1,6 +1,7 @@
 // The landing sites on the operational map: which sites are drawn, what each zoom shows, the
 // kind filters and their stored text, the site's menu by the user's rights, and a tap on a site
 // while a route is planned.
+#include "map_test_seed.h"
 #include "shell_test_support.h"
 #include "service_test_support.h"
 #include "model/landing_site.h"
@@ -31,9 +32,7 @@ protected:
     {
         MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
-        r.patch(QStringLiteral("base"), QStringLiteral("b-nap"),
-                {{QStringLiteral("name"), toJson(QStringLiteral("Napoli"))}, {QStringLiteral("lat"), Json(40.884)},
-                 {QStringLiteral("lon"), Json(14.29)}});
+        MapTestSeed::napoliBase(r);
         site("landingSite:base-b-nap", "Napoli base", "base", 40.95, 14.1);
         site("landingSite:near", "Near", "hospital", 40.884 + 0.00045, 14.29); // 50 m from the base
         site("landingSite:far", "Far", "field", 40.884 + 0.0009, 14.29);       // 100 m

@@ -2,6 +2,7 @@
 // after a pause in the typing, late answers dropped, picking and the recent picks, the
 // coordinate panel; and the recent picks kept on the device (one per place, 40 at most, typed
 // coordinates noted only when they make a position).
+#include "map_test_seed.h"
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "ui/map/place_search_box.h"
@@ -64,9 +65,7 @@ class PlaceSearchBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        store.repo->patch(QStringLiteral("base"), QStringLiteral("b-nap"),
-                          {{QStringLiteral("name"), toJson(QStringLiteral("Napoli"))}, {QStringLiteral("lat"), Json(40.884)},
-                           {QStringLiteral("lon"), Json(14.29)}});
+        MapTestSeed::napoliBase(*store.repo);
         store.repo->patch(QStringLiteral("landingSite"), QStringLiteral("s-nola"),
                           {{QStringLiteral("name"), toJson(QStringLiteral("Nola field"))}, {QStringLiteral("kind"), "field"},
                            {QStringLiteral("lat"), Json(40.93)}, {QStringLiteral("lon"), Json(14.53)}});

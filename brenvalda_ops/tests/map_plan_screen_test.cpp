@@ -2,6 +2,7 @@
 // only to those who may task; taps add route points (a base within reach is taken as the
 // base), the plan is drawn numbered in cyan, and once sent the helicopter's current tasking is
 // drawn in amber from its position.
+#include "map_test_seed.h"
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "ui/map/map_screen.h"
@@ -28,12 +29,8 @@ protected:
     {
         MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
-        r.patch(QStringLiteral("base"), QStringLiteral("b-nap"),
-                {{QStringLiteral("name"), toJson(QStringLiteral("Napoli"))}, {QStringLiteral("lat"), Json(40.884)},
-                 {QStringLiteral("lon"), Json(14.29)}});
-        r.patch(QStringLiteral("helicopter"), QStringLiteral("h-abcd"),
-                {{QStringLiteral("registration"), toJson(QStringLiteral("I-ABCD"))}, {QStringLiteral("baseId"), toJson(QStringLiteral("b-nap"))},
-                 {QStringLiteral("active"), Json(true)}});
+        MapTestSeed::napoliBase(r);
+        MapTestSeed::napoliHelicopter(r);
         AircraftFix fix;
         fix.registration = QStringLiteral("I-ABCD");
         fix.lat = 41.25;

@@ -2,6 +2,7 @@
 // and points, the next flight of each helicopter, the list and the selected flight's card, the
 // menu on a planned point with its cancel, editing one in the plan, and the Flight tab's map
 // buttons opening the map on their flight.
+#include "map_test_seed.h"
 #include "shell_test_support.h"
 #include "service_test_support.h"
 #include "duty/tasking.h"
@@ -47,9 +48,7 @@ protected:
     {
         MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
-        r.patch(QStringLiteral("base"), QStringLiteral("b-nap"),
-                {{QStringLiteral("name"), toJson(QStringLiteral("Napoli"))}, {QStringLiteral("lat"), Json(40.884)},
-                 {QStringLiteral("lon"), Json(14.29)}});
+        MapTestSeed::napoliBase(r);
         heli(QStringLiteral("h-abcd"), QStringLiteral("I-ABCD"), QStringLiteral("b-nap"));
         heli(QStringLiteral("h-efgh"), QStringLiteral("I-EFGH"), QString());
         store.addPerson(QStringLiteral("u-olga"), {QStringLiteral("coc")}, QStringLiteral("Olga"),

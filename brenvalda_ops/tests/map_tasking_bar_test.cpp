@@ -4,6 +4,7 @@
 // sends with the right message; saving a drawn route as a sector or a route; the current
 // tasking's summary; a preset route shown on its own map page; the map's objects as the
 // GeoJSON features the 3D view takes; the pressure marks and the woods painted from pack tiles.
+#include "map_test_seed.h"
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "line/preset_route.h"
@@ -70,12 +71,8 @@ protected:
     {
         MapScreen::sharedPositions().reset();
         Repo& r = *store.repo;
-        r.patch(QStringLiteral("base"), QStringLiteral("b-nap"),
-                {{QStringLiteral("name"), toJson(QStringLiteral("Napoli"))}, {QStringLiteral("lat"), Json(40.884)},
-                 {QStringLiteral("lon"), Json(14.29)}});
-        r.patch(QStringLiteral("helicopter"), QStringLiteral("h-abcd"),
-                {{QStringLiteral("registration"), toJson(QStringLiteral("I-ABCD"))}, {QStringLiteral("baseId"), toJson(QStringLiteral("b-nap"))},
-                 {QStringLiteral("active"), Json(true)}});
+        MapTestSeed::napoliBase(r);
+        MapTestSeed::napoliHelicopter(r);
         store.addPerson(QStringLiteral("u-olga"), {QStringLiteral("coc")}, QStringLiteral("Olga"),
                         {{QStringLiteral("cocRegion"), toJson(QStringLiteral("all"))}});
         r.setUser(QStringLiteral("u-olga"));

@@ -1,6 +1,7 @@
 // The 3D terrain view as its owner sees it: the page and its files handed to the web view,
 // what it shows while starting, when it fails and when the page cannot draw, scripts only
 // after "ready", pausing while hidden, and the web view gone with the view.
+#include "map_test_seed.h"
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "services/platform/plugin_registry.h"
@@ -262,9 +263,7 @@ protected:
         store.addPerson(QStringLiteral("u1"), {QStringLiteral("pilot")}, QStringLiteral("Anna"));
         store.repo->setUser(QStringLiteral("u1"));
         Repo& r = *store.repo;
-        r.patch(QStringLiteral("base"), QStringLiteral("b-nap"),
-                {{QStringLiteral("name"), toJson(QStringLiteral("Napoli"))}, {QStringLiteral("lat"), Json(40.884)},
-                 {QStringLiteral("lon"), Json(14.29)}});
+        MapTestSeed::napoliBase(r);
         r.patch(QStringLiteral("helicopter"), QStringLiteral("h-abcd"),
                 {{QStringLiteral("registration"), toJson(QStringLiteral("I-ABCD"))}, {QStringLiteral("model"), toJson(QStringLiteral("AW139"))},
                  {QStringLiteral("baseId"), toJson(QStringLiteral("b-nap"))}, {QStringLiteral("active"), Json(true)}});
