@@ -5,6 +5,7 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "today_fixture.h"
+#include "ui/widgets/list_entry.h"
 #include "ui/forms/form_editor.h"
 #include "ui/forms/ofp_flight_editor.h"
 #include "ui/forms/ofp_leg_card.h"
@@ -175,6 +176,9 @@ TEST(FormsOfp, APilotFillsALegByKeyboardAndMouseAndTheGroupsSayWhatIsMissing)
     EXPECT_EQ(f.leg(leg).paxAdults(), 2);
     EXPECT_EQ(f.leg(leg).paxInfants(), 1);
     EXPECT_EQ(f.find<AutoField>(f.name(leg, "paxC"))->text(), "") << "a count of 0 shows empty";
+    const auto* aboard = f.find<ListEntry>(leg + "/pax-link");
+    ASSERT_TRUE(aboard) << "a leg that is no line leg links to the mission's passengers";
+    EXPECT_EQ(aboard->titleLabel()->text(), "Nobody on board");
 }
 
 TEST(FormsOfp, TheNowButtonAndTheNightChoiceWriteTheLeg)

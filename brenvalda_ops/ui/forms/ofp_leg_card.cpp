@@ -1,4 +1,5 @@
 #include "ui/forms/ofp_leg_card.h"
+#include "ui/mission/leg_passengers_link.h"
 
 #include "ui/flight/leg_from_flight.h"
 #include "ui/flight/leg_from_planned.h"
@@ -644,6 +645,9 @@ QWidget* OfpLegCard::paxGroup(const Leg& leg)
     const OlcFields f = olcFieldsOf(repo_, leg);
     auto* body = olcBody(this);
     auto* bl = static_cast<QVBoxLayout*>(body->layout());
+    const bool lineLeg = LineLegLookups::lineLeg(*repo_, leg.id()).has_value();
+    // Who boards, stays and leaves comes from the mission's passengers, except on a scheduled line leg.
+    if (!lineLeg) bl->addWidget(Passengers::legPassengersLink(*repo_, leg));
     const bool stored = !leg.record()["paxA"].is_null() || !leg.record()["paxC"].is_null() || !leg.record()["paxI"].is_null();
     const auto computation = LegAuto::pax(*repo_, leg);
     const auto computed = stored ? std::nullopt : computation;
@@ -680,7 +684,7 @@ QWidget* OfpLegCard::paxGroup(const Leg& leg)
     bl->addLayout(row);
     if (computed) bl->addWidget(olcSource(QStringLiteral("Passengers ") + source, body, QStringLiteral("leg-pax-source")));
     QStringList missing;
-    if (!stored && !computed && LineLegLookups::lineLeg(*repo_, leg.id())) missing << QStringLiteral("Passengers");
+    if (!stored && !computed && lineLeg) missing << QStringLiteral("Passengers");
     return group(QStringLiteral("passengers"), QStringLiteral("group"), QStringLiteral("Passengers"), missing, body);
 }
 
