@@ -358,3 +358,48 @@ TEST(MedicalSheetScreen, PdfActionOpensTheSheetsPdf)
     EXPECT_TRUE(view->bytes().startsWith("%PDF"));
     EXPECT_EQ(view->fileName(), "scheda-sanitaria_2024-05-01_p1.pdf");
 }
+
+TEST(MedicalSheetScreen, SampleDataFillsOnlyTheEmptyFieldsOfItsSectionForCreators)
+{
+    MedicalFixture f;
+    f.person("u-doc", "Dora", "Medici", JsonArray{"doctor", "creator"});
+    f.repo.setUser(QStringLiteral("u-doc"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    f.stackWith(screen);
+    UiTest::pump();
+    medType(screen, "med-nome-" + medSheetId, "Mario Bianchi");
+    auto* patient = medNamed(screen, "med-patient");
+    ASSERT_NE(patient, nullptr);
+    auto* sample = medNamed<QPushButton>(patient, "generate-test-data");
+    ASSERT_NE(sample, nullptr);
+    sample->click();
+    UiTest::pump();
+    const SyncRecord* sheet = f.repo.get(medSheetId);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->str("nome"), "Mario Bianchi") << "a filled field keeps its value";
+    EXPECT_EQ(sheet->str("sesso"), "M") << "a choice takes its first choice";
+    EXPECT_TRUE(sheet->str("eta").has_value());
+    EXPECT_TRUE(sheet->str("osservazioni").value_or(QString()).startsWith("[Sample] Osservazioni cliniche"));
+    EXPECT_FALSE(sheet->has("a1")) << "other sections stay as they were";
+
+    // A check section: every check is set, its text field gets a sample text.
+    auto* pathA = medNamed(screen, "med-pathA");
+    ASSERT_NE(pathA, nullptr);
+    medNamed<QPushButton>(pathA, "generate-test-data")->click();
+    UiTest::pump();
+    sheet = f.repo.get(medSheetId);
+    EXPECT_TRUE(sheet->flag("a1"));
+    EXPECT_TRUE(sheet->flag("a10"));
+    EXPECT_EQ(sheet->str("a11"), "[Sample] Altro");
+}
+
+TEST(MedicalSheetScreen, NoSampleButtonForOthers)
+{
+    MedicalFixture f;
+    f.repo.setUser(QStringLiteral("u-doc"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    f.stackWith(screen);
+    UiTest::pump();
+    ASSERT_NE(medNamed(screen, "med-patient"), nullptr);
+    EXPECT_TRUE(screen->findChildren<QPushButton*>("generate-test-data").isEmpty());
+}

@@ -1,6 +1,9 @@
 #include "medical/med_sheet_fields.h"
 
 #include "medical/medical_sheet.h"
+#include "model/sample_data.h"
+
+#include <QDate>
 
 #include <cmath>
 
@@ -239,6 +242,35 @@ FieldChanges MedicalSummaryFields::sexFields(const std::optional<MedicalSummary>
     } else {
         out.clear("weightKg");
         out.clear("weightAuto");
+    }
+    return out;
+}
+
+QList<std::pair<QString, Json>> SampleData::medSection(const MedSection& section, const MedicalSheet& sheet)
+{
+    QList<std::pair<QString, Json>> out;
+    const SyncRecord& rec = sheet.record();
+    for (const MedField& f : section.fields) {
+        if (f.kind == MedKind::check) {
+            if (!rec.flag(f.key)) out.append({f.key, Json(SampleData::check)});
+            continue;
+        }
+        // A value that is no text (a number kept by an older device) counts as filled.
+        const bool empty = rec[f.key].is_null() || rec.str(f.key).value_or(QStringLiteral("x")).trimmed().isEmpty();
+        if (!empty) continue;
+        switch (f.kind) {
+        case MedKind::choice: {
+            QStringList values;
+            for (const auto& choice : f.choices) values << choice.first;
+            if (const std::optional<QString> first = SampleData::choice(values)) out.append({f.key, toJson(*first)});
+            break;
+        }
+        case MedKind::multiline: out.append({f.key, toJson(SampleData::multiline(f.label))}); break;
+        case MedKind::number: out.append({f.key, toJson(QString::number(SampleData::number(f.key)))}); break;
+        case MedKind::time: out.append({f.key, toJson(SampleData::time())}); break;
+        case MedKind::text: out.append({f.key, toJson(SampleData::text(f.label))}); break;
+        case MedKind::check: break;
+        }
     }
     return out;
 }

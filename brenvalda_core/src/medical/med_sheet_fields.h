@@ -74,6 +74,13 @@ private:
     std::optional<int> wholeOf(const QString& key) const;
 };
 
+namespace SampleData {
+// The sample values of one section's empty fields, key by key in table order: check fields
+// true, choice fields their first choice, every other field a sample text (as the sheet keeps
+// them). Fields holding a value are left out.
+QList<std::pair<QString, Json>> medSection(const MedSection& section, const MedicalSheet& sheet);
+} // namespace SampleData
+
 namespace MedicalSummaryFields {
 // "sex", and the standard weight with "weightAuto" unless the weight was entered by hand.
 FieldChanges sexFields(const std::optional<MedicalSummary>& summary, const QString& sex);

@@ -20,6 +20,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/small_marks.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -479,6 +480,15 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
         flow->addWidget(g);
         flow->addWidget(r);
         card->addWidget(wrap);
+    }
+    if (!locked) {
+        const MedSection sectionCopy = section;
+        auto* sample = new SampleDataButton(&repo_, [this, sectionCopy] {
+            const SyncRecord* rec = repo_.get(id_);
+            if (!rec) return;
+            for (const auto& [key, value] : SampleData::medSection(sectionCopy, MedicalSheet(*rec))) set(key, value);
+        });
+        card->addWidget(sample);
     }
     return card;
 }
