@@ -1,6 +1,7 @@
 // The passengers card of the Mission tab and the boarding panel of its patient card: who is
 // listed where, adding and retyping travellers, taking them off, and patients boarding the
 // flight in the air.
+#include "ui/today/last_flights.h"
 #include "line/boarding.h"
 #include "medical_fixture.h"
 #include "model/lookups.h"
@@ -400,4 +401,21 @@ TEST(MissionPassengers, LegLinkCountsAndOpensTheCard)
     paxClick(page, "pax-add");
     EXPECT_EQ(t.others().size(), 2);
     EXPECT_EQ(page->findChildren<QWidget*>("mission-passengers").size(), 1) << "rebuilt in place";
+}
+
+TEST(MissionPassengers, APlannedFlightAlreadyInTheListIsNotRepeatedInThePlannedCard)
+{
+    PaxTab t;
+    t.f.repo.patch("helicopter", "h-1", {{"registration", "I-ABCD"}, {"active", true}});
+    t.f.repo.patch("duty", "d-1", {{"helicopterId", "h-1"}});
+    const JsonArray points{JsonObject{{"lat", 46.5}, {"lon", 11.3}, {"name", "Base"}}, JsonObject{{"lat", 46.6}, {"lon", 11.4}, {"name", "Hut"}}};
+    t.f.repo.patch("tasking", "tasking:later", {{"helicopterId", "h-1"}, {"plannedAt", "2024-05-01T14:15:00.000Z"}, {"points", points}});
+    ASSERT_EQ(PlannedForDuty::waitingFor(t.f.repo, t.duty(), t.f.now).size(), 1) << "the tasking waits for the flight plan";
+    bool listed = false;
+    for (const BoardFlight& fl : BoardingList::of(t.f.repo, t.duty(), {.now = t.f.now.toUTC()}).flights)
+        listed = listed || (fl.block && fl.block->tasking && fl.block->tasking->id() == "tasking:later");
+    ASSERT_TRUE(listed) << "the boarding list holds it as a planned flight";
+    t.open();
+    ASSERT_NE(t.card(), nullptr);
+    EXPECT_EQ(paxNamed(t.card(), "planned-for-duty"), nullptr) << "so the planned card leaves it out";
 }

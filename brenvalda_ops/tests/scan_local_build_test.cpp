@@ -172,7 +172,9 @@ TEST(NativeColmapConsole, LinesGiveFractionsAndComplaints)
     for (const Case& c : cases) {
         const std::optional<double> got = NativeColmap::fraction(QString::fromUtf8(c.line), c.photos);
         ASSERT_EQ(got.has_value(), c.fraction.has_value()) << c.line;
-        if (got) EXPECT_NEAR(*got, *c.fraction, 1e-9) << c.line;
+        if (got) {
+            EXPECT_NEAR(*got, *c.fraction, 1e-9) << c.line;
+        }
     }
 
     for (const char* line : {"Unrecognised option", "unrecognized option", "Failed to parse", "ERROR: x", "Check failed: a"})
@@ -343,7 +345,9 @@ TEST(NativeColmapInstall, OnlyAnArchiveWithTheRightDigestThatStaysInItsFolderIsI
         EXPECT_FALSE(QFile::exists(home + "/download.zip"));
         EXPECT_FALSE(QFile::exists(outer.filePath("escaped.sh")));
         EXPECT_FALSE(QFile::exists(outer.filePath("a/escaped.sh")));
-        if (!c.sha256) EXPECT_TRUE(server.requests().isEmpty()) << "nothing is downloaded without a digest";
+        if (!c.sha256) {
+            EXPECT_TRUE(server.requests().isEmpty()) << "nothing is downloaded without a digest";
+        }
         if (c.failure.isEmpty()) {
             EXPECT_EQ(outcome->value.value_or(""), home + "/unpacked/COLMAP-3.9/bin/COLMAP.exe");
             EXPECT_EQ(localBuildTestRead(home + "/unpacked/COLMAP-3.9/README.txt"), "hello");

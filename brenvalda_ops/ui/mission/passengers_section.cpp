@@ -1,4 +1,6 @@
 #include "ui/mission/passengers_section.h"
+#include "ui/today/expected_flights.h"
+#include "ui/today/last_flights.h"
 
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -371,6 +373,8 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
     if (!duty) return new QWidget;
     Repo* store = &repo;
     const QDateTime now = clock();
+    // Planned flights are linked to the legs that flew them (written after the frame, when anything changes).
+    ExpectedBoxes::syncPlanned(store, *duty);
     // What the duty boards by itself is written after the frame, on the duty as it is then.
     if (automaticPatch(repo, *duty, now)) {
         QTimer::singleShot(0, store, [store, dutyId, clock] {
@@ -629,6 +633,14 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
         card->addWidget(paxHeading(QStringLiteral("group"), QStringLiteral("Travellers"), travellersOn));
         for (const Row& r : travellers) addRow(r);
     }
+    // The helicopter's planned flights that this list does not hold yet.
+    QSet<QString> inList;
+    for (const BoardFlight& f : list.flights) {
+        if (!f.block) continue;
+        inList.insert(f.block->id);
+        if (f.block->tasking) inList.insert(f.block->tasking->id());
+    }
+    if (QWidget* planned = PlannedForDuty::card(repo, *duty, inList, now)) card->addWidget(planned);
     const std::optional<BoardFlight> current = list.current();
     const QString samplePoint = current ? current->id : Boarding::flightPlace(1);
     auto* sample = new SampleDataButton(&repo, [store, dutyId, samplePoint, clock] {
