@@ -135,7 +135,7 @@ TEST_F(Terrain3dViewFixture, ThePageGetsItsFilesAndScriptsOnlyAfterReady)
     EXPECT_DOUBLE_EQ(camera.at("pitch").to_number<double>(), 50);
     EXPECT_FALSE(camera.at("day").as_bool());
     EXPECT_TRUE(camera.at("planning").as_bool());
-    for (const char* script : {"/dist/maplibre-gl.js", "/terrain3d.js", "/heli_models.js", "/qwebchannel.js"})
+    for (const char* script : {"/dist/maplibre-gl.js", "/terrain3d.js", "/heli_models.js", "/host_channel.js", "/qwebchannel.js"})
         EXPECT_TRUE(html.contains(QString::fromLatin1(script))) << script;
     EXPECT_TRUE(pageText(views.log.spec, "/dist/maplibre-gl.js").contains(QStringLiteral("maplibregl")));
     EXPECT_TRUE(pageText(views.log.spec, "/terrain3d.js").contains(QStringLiteral("window.setHelis")));
@@ -249,7 +249,7 @@ TEST(Terrain3dPage, StylesAreValidAndReadOnlyThePagesOwnAddresses)
     // A start value cannot close the page's script element.
     const QString html = Terrain3d::html({41, 14}, true, false, 0, 60, 8);
     EXPECT_TRUE(html.contains(QStringLiteral("The 3D view needs an internet connection.")));
-    EXPECT_EQ(html.count(QStringLiteral("</script>")), 5);
+    EXPECT_EQ(html.count(QStringLiteral("</script>")), 6);
 }
 
 namespace {

@@ -76,7 +76,7 @@ TEST(HeliModelPage, LoadsTakesItsMeshAndKeepsTheCameraInItsLimits)
 
     const std::optional<JsonObject> first = run.waitFor({QStringLiteral("ready"), QStringLiteral("error")});
     ASSERT_TRUE(first) << "the page never spoke; it asked for: " << run.requested.join(u' ').toStdString();
-    for (const char* file : {"/index.html", "/heli_models.js", "/heli_model.js"})
+    for (const char* file : {"/index.html", "/heli_models.js", "/host_channel.js", "/heli_model.js"})
         EXPECT_TRUE(run.requested.contains(QString::fromLatin1(file))) << file;
     if (first->at("type").as_string() == "error") {
         // No WebGL here: the reason comes over the channel for the view to show.

@@ -107,7 +107,7 @@ TEST(Terrain3dPage, LoadsInTheWebViewAndTalksOverTheChannelBothWays)
     if (HasFatalFailure()) return;
     const std::optional<JsonObject> first = terrain3dFirstWord(run);
     ASSERT_TRUE(first) << "the page never spoke; it asked for: " << run.requested.join(u' ').toStdString();
-    for (const char* file : {"/index.html", "/dist/maplibre-gl.js", "/dist/maplibre-gl.css", "/heli_models.js", "/terrain3d.js"})
+    for (const char* file : {"/index.html", "/dist/maplibre-gl.js", "/dist/maplibre-gl.css", "/heli_models.js", "/host_channel.js", "/terrain3d.js"})
         EXPECT_TRUE(run.requested.contains(QString::fromLatin1(file))) << file;
     const bool drawing = first->at("type").as_string() == "ready";
     if (!drawing) {

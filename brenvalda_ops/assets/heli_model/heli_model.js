@@ -7,24 +7,7 @@
   var errorBox = document.getElementById('error');
   var canvas = document.getElementById('model');
 
-  var channelPending = false, waiting = [];
-  if (window.qt && window.qt.webChannelTransport && typeof window.QWebChannel === 'function') {
-    channelPending = true;
-    new window.QWebChannel(window.qt.webChannelTransport, function (channel) {
-      window.BrenvaldaApp = channel.objects.BrenvaldaApp;
-      channelPending = false;
-      waiting.splice(0).forEach(send);
-    });
-  }
-  function send(message) {
-    try {
-      if (window.BrenvaldaApp && typeof window.BrenvaldaApp.postMessage === 'function') {
-        window.BrenvaldaApp.postMessage(JSON.stringify(message));
-        return;
-      }
-      if (channelPending) waiting.push(message);
-    } catch (e) { /* the host refused it */ }
-  }
+  var send = window.brenvaldaHostSend;
   window.heliModelSend = send;
   function fail(text) {
     if (errorBox) { errorBox.textContent = text; errorBox.style.display = 'flex'; }

@@ -18,25 +18,7 @@
   L.clamp = clamp;
 
   // --- the host channel
-  var channelPending = false, waiting = [];
-  if (window.qt && window.qt.webChannelTransport && typeof window.QWebChannel === 'function') {
-    channelPending = true;
-    new window.QWebChannel(window.qt.webChannelTransport, function (channel) {
-      window.BrenvaldaApp = channel.objects.BrenvaldaApp;
-      channelPending = false;
-      waiting.splice(0).forEach(send);
-    });
-  }
-  function send(message) {
-    try {
-      if (window.BrenvaldaApp && typeof window.BrenvaldaApp.postMessage === 'function') {
-        window.BrenvaldaApp.postMessage(JSON.stringify(message));
-        return true;
-      }
-      if (channelPending) { waiting.push(message); return true; }
-    } catch (e) { /* the host refused it */ }
-    return false;
-  }
+  var send = window.brenvaldaHostSend;
   window.terrain3dSend = send;
 
   // --- input rules

@@ -54,6 +54,7 @@ QString html(const QString& modelId)
                "padding:16px;color:#FFAB40;font-family:sans-serif;text-align:center}</style>"
                "<script src=\"/qwebchannel.js\"></script>"
                "<script src=\"/heli_models.js\"></script>"
+               "<script src=\"/host_channel.js\"></script>"
                "</head><body><canvas id=\"model\"></canvas><div id=\"error\"></div>"
                "<script>window.__heliModelStart = %1;</script>"
                "<script src=\"/heli_model.js\"></script></body></html>\n")
@@ -69,6 +70,7 @@ std::optional<File> file(const QString& path, const QString& modelId)
     };
     if (path == u"/index.html") return File{"text/html", html(modelId).toUtf8()};
     if (path == u"/heli_models.js") return resource(QStringLiteral(":/terrain3d/heli_models.js"), "application/javascript");
+    if (path == u"/host_channel.js") return resource(QStringLiteral(":/terrain3d/host_channel.js"), "application/javascript");
     if (path == u"/heli_model.js") return resource(QStringLiteral(":/heli_model/heli_model.js"), "application/javascript");
     return std::nullopt;
 }

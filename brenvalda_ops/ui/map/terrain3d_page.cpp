@@ -53,6 +53,7 @@ QString html(const GeoPoint& center, bool day, bool planning, double bearing, do
                "<script src=\"/qwebchannel.js\"></script>"
                "<script src=\"/dist/maplibre-gl.js\"></script>"
                "<script src=\"/heli_models.js\"></script>"
+               "<script src=\"/host_channel.js\"></script>"
                "</head><body><div id=\"map\"></div><div id=\"fixes\"></div>"
                "<div id=\"offline\">The 3D view needs an internet connection.</div>"
                "<script>window.__terrain3dStart = %2;</script>"
@@ -93,6 +94,7 @@ std::optional<PageFile> pageFile(const QString& path, const QString& pageHtml, c
     if (path == u"/index.html") return PageFile{"text/html", pageHtml.toUtf8()};
     if (path == u"/terrain3d.js") return resource("terrain3d.js", "application/javascript");
     if (path == u"/heli_models.js") return resource("heli_models.js", "application/javascript");
+    if (path == u"/host_channel.js") return resource("host_channel.js", "application/javascript");
     if (path == u"/dist/maplibre-gl.js") return resource("maplibre-gl.js", "application/javascript");
     if (path == u"/dist/maplibre-gl.css") return resource("maplibre-gl.css", "text/css");
     if (path == u"/styles/liberty" || path == u"/styles/dark") return PageFile{"application/json", style(path.endsWith(u"liberty"))};
