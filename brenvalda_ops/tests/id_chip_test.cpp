@@ -4,7 +4,7 @@
 #include "icao_access_key.h"
 #include "icao_document.h"
 #include "icao_reader.h"
-#include "icao_tlv_lite.h"
+#include "tlv.h"
 #include "simulated_chip.h"
 #include "simulated_secure_chip.h"
 #include "jpeg2000_samples.h"
@@ -51,7 +51,7 @@ public:
 SimulatedChip idChipPaceChip()
 {
     SimulatedChip chip = standardChip();
-    chip.masterFiles[0x011C] = IcaoTlvLite::tlv(0x31, QByteArray(4, '\1'));
+    chip.masterFiles[0x011C] = ::tlv(0x31, QByteArray(4, '\1'));
     return chip;
 }
 

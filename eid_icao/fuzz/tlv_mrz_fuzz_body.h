@@ -1,8 +1,9 @@
 #pragma once
 
 // The body shared by the libFuzzer target and the bounded random test of what a chip or a person
-// hands the parsers: BER-TLV, the card access file, protected answers and the zone. Any input
-// reads or fails with its typed error, and what reads keeps the parser's promises.
+// hands the parsers: BER-TLV, the card access file, protected answers, the zone and the
+// personal details. Any input reads or fails with its typed error, and what reads keeps the
+// parser's promises.
 
 #include "icao_mrz.h"
 #include "icao_records.h"
@@ -72,6 +73,11 @@ inline const char* tlvMrzFuzzOne(const QByteArray& bytes)
     (void)mrzCheckDigit(text);
     try {
         (void)parseDg1(bytes);
+    } catch (const FormatError&) {
+    }
+    try {
+        const IcaoPersonalDetails details = IcaoPersonalDetails::parse(bytes);
+        if (details.placeOfBirth && details.placeOfBirth->isEmpty()) return "an empty place of birth instead of none";
     } catch (const FormatError&) {
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "eid_errors.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
@@ -38,7 +39,7 @@ std::optional<PartialDate> mrzBirth(const QString& f)
 {
     const auto yy = mrzTwoDigits(f.mid(0, 2));
     if (!yy) return std::nullopt;
-    const int thisYear = QDate::currentDate().year();
+    const int thisYear = QDateTime::currentDateTimeUtc().date().year();
     const int year = 2000 + *yy > thisYear ? 1900 + *yy : 2000 + *yy;
     const auto mm = mrzTwoDigits(f.mid(2, 2));
     if (!mm || *mm < 1 || *mm > 12) return PartialDate(year);
@@ -51,7 +52,7 @@ std::optional<QDate> mrzExpiry(const QString& f)
 {
     const auto yy = mrzTwoDigits(f.mid(0, 2)), mm = mrzTwoDigits(f.mid(2, 2)), dd = mrzTwoDigits(f.mid(4, 2));
     if (!yy || !mm || !dd || *mm < 1 || *mm > 12 || *dd < 1 || *dd > 31) return std::nullopt;
-    const int thisYear = QDate::currentDate().year();
+    const int thisYear = QDateTime::currentDateTimeUtc().date().year();
     const int year = 2000 + *yy > thisYear + 50 ? 1900 + *yy : 2000 + *yy;
     const QDate date(year, *mm, *dd);
     if (!date.isValid()) return std::nullopt;

@@ -1,9 +1,9 @@
 #include "icao_reader.h"
 
 #include "icao_access_key.h"
-#include "icao_tlv_lite.h"
 #include "lds_security_object.h"
 #include "passive_authentication.h"
+#include "tlv.h"
 
 #include <QMap>
 #include <QTimer>
@@ -251,7 +251,7 @@ QCoro::Task<QByteArray> IcaoReader::readFile(CardChannel& channel, int id, Progr
     co_await channel.expect(CommandApdu(0x00, 0xA4, 0x02, 0x0C, fid), QStringLiteral("SELECT FILE ") + readerHex4(id));
     const ResponseApdu first = co_await channel.send(CommandApdu(0x00, 0xB0, 0x00, 0x00, {}, 8));
     if (first.sw() != 0x9000 && first.sw() != 0x6282) throw CardException(QStringLiteral("READ BINARY at 0"), first.sw());
-    const std::optional<qsizetype> size = IcaoTlvLite::encodedSize(first.data());
+    const std::optional<qsizetype> size = Tlv::encodedSize(first.data());
     if (!size) throw FormatError(QStringLiteral("Unreadable file header"), first.data());
     if (*size > maxFileSize) throw FormatError(QStringLiteral("File too large"), first.data());
     if (first.data().size() >= *size) co_return first.data().left(*size);

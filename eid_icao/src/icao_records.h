@@ -61,15 +61,27 @@ QList<IcaoFace> facesOfBlock(const QByteArray& value);
 // The images of the top-level elements of an ISO/IEC 39794-5 block.
 QList<IcaoImage> faces39794(const QList<Tlv>& elements);
 
+// DG11: what the issuer records of the holder besides the zone.
 struct IcaoPersonalDetails
 {
+    // The full name split at "<<".
     std::optional<QString> primaryIdentifier;
     std::optional<QString> secondaryIdentifier;
+    QStringList otherNames;
     std::optional<PartialDate> fullDateOfBirth;
+    // The "<"-separated parts.
     std::optional<QStringList> placeOfBirth;
+    std::optional<QStringList> address;
+    std::optional<QString> telephone;
+    std::optional<QString> profession;
+    std::optional<QString> title;
+    std::optional<QString> personalSummary;
+    std::optional<IcaoImage> proofOfCitizenship;
+    QStringList otherTravelDocuments;
+    std::optional<QString> custodyInformation;
     std::optional<QString> personalNumber;
 
-    // FormatError for a DG11 that does not read.
+    // FormatError "Not DG11" or a malformed element.
     static IcaoPersonalDetails parse(const QByteArray& bytes);
     IcaoPersonalDetails withoutPersonalNumber() const;
 };

@@ -1,6 +1,6 @@
 #include "simulated_chip.h"
 
-#include "icao_tlv_lite.h"
+#include "tlv.h"
 
 #include <QCryptographicHash>
 
@@ -72,7 +72,7 @@ QByteArray SimulatedChip::readAt(qsizetype offset, int le, bool wrapped)
     const int room = wrapped ? le - (le - 2 < 128 ? 2 : le - 3 < 256 ? 3 : 4) : le;
     const QByteArray part = file.mid(offset, std::min(room, maxAnswer));
     const int sw = part.size() < room ? 0x6282 : 0x9000;
-    return (wrapped ? IcaoTlvLite::tlv(0x53, part) : part) + simSw(sw);
+    return (wrapped ? ::tlv(0x53, part) : part) + simSw(sw);
 }
 
 namespace SimulatedChipFiles {
@@ -84,7 +84,7 @@ QString specimenMrz()
 
 QByteArray dg1(const QString& mrz)
 {
-    return IcaoTlvLite::tlv(0x61, IcaoTlvLite::tlv(0x5F1F, QString(mrz).remove(QLatin1Char('\n')).toLatin1()));
+    return ::tlv(0x61, ::tlv(0x5F1F, QString(mrz).remove(QLatin1Char('\n')).toLatin1()));
 }
 
 QByteArray dg2(const QByteArray& image)
@@ -103,21 +103,20 @@ QByteArray dg2(const QByteArray& image)
     put(record, 640, 2);
     record.append(QByteArray(6, '\0'));
     record.append(image);
-    const QByteArray header = IcaoTlvLite::tlv(0xA1, IcaoTlvLite::tlv(0x80, QByteArray::fromHex("0101")));
-    const QByteArray bit = IcaoTlvLite::tlv(0x7F60, header + IcaoTlvLite::tlv(0x5F2E, record));
-    return IcaoTlvLite::tlv(0x75, IcaoTlvLite::tlv(0x7F61, IcaoTlvLite::tlv(0x02, QByteArray::fromHex("01")) + bit));
+    const QByteArray header = ::tlv(0xA1, ::tlv(0x80, QByteArray::fromHex("0101")));
+    const QByteArray bit = ::tlv(0x7F60, header + ::tlv(0x5F2E, record));
+    return ::tlv(0x75, ::tlv(0x7F61, ::tlv(0x02, QByteArray::fromHex("01")) + bit));
 }
 
 QByteArray dg11(const QString& fullName, const QString& birth, const QString& place)
 {
-    const QByteArray list = IcaoTlvLite::tlv(0x5C, QByteArray::fromHex("5F0E5F2B5F11"));
-    return IcaoTlvLite::tlv(0x6B, list + IcaoTlvLite::tlv(0x5F0E, fullName.toUtf8()) + IcaoTlvLite::tlv(0x5F2B, birth.toLatin1())
-                                      + IcaoTlvLite::tlv(0x5F11, place.toUtf8()));
+    const QByteArray list = ::tlv(0x5C, QByteArray::fromHex("5F0E5F2B5F11"));
+    return ::tlv(0x6B, list + ::tlv(0x5F0E, fullName.toUtf8()) + ::tlv(0x5F2B, birth.toLatin1())
+                                      + ::tlv(0x5F11, place.toUtf8()));
 }
 
 QByteArray sod(const std::vector<std::pair<IcaoDataGroup, QByteArray>>& groups)
 {
-    using IcaoTlvLite::tlv;
     const QByteArray sha256 = tlv(0x30, tlv(0x06, QByteArray::fromHex("608648016503040201")));
     QByteArray hashes;
     for (const auto& [group, bytes] : groups)

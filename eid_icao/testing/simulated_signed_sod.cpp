@@ -1,6 +1,6 @@
 #include "simulated_signed_sod.h"
 
-#include "icao_tlv_lite.h"
+#include "tlv.h"
 
 #include <QCryptographicHash>
 
@@ -14,7 +14,6 @@ namespace SimulatedChipFiles {
 
 QByteArray signedSod(const std::vector<std::pair<IcaoDataGroup, QByteArray>>& groups)
 {
-    using IcaoTlvLite::tlv;
     const QByteArray sha256 = tlv(0x30, tlv(0x06, QByteArray::fromHex("608648016503040201")));
     QByteArray hashes;
     for (const auto& [group, bytes] : groups)

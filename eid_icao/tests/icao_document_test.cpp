@@ -1,6 +1,6 @@
 #include "eid_printers.h"
 #include "icao_document.h"
-#include "icao_tlv_lite.h"
+#include "tlv.h"
 #include "simulated_chip.h"
 
 #include <boost/json.hpp>
@@ -56,7 +56,7 @@ TEST(IcaoDocument, NeedsTheZoneButToleratesBadOptionalGroups)
         EXPECT_EQ(e.message(), "DG1 is missing");
     }
     IcaoDocument::Files files = documentFiles();
-    files[1].second = IcaoTlvLite::tlv(0x75, QByteArray::fromHex("7F61FF"));
+    files[1].second = ::tlv(0x75, QByteArray::fromHex("7F61FF"));
     const IcaoDocument d = IcaoDocument::fromFiles({}, {}, files, {});
     EXPECT_FALSE(d.face());
     ASSERT_EQ(d.problems().size(), 1);
@@ -69,7 +69,7 @@ TEST(IcaoDocument, NeedsTheZoneButToleratesBadOptionalGroups)
 
 TEST(IcaoDocument, AGroupThatDoesNotReadIsAProblemAndFillsNothing)
 {
-    const auto tlv = [](int tag, const QByteArray& value) { return IcaoTlvLite::tlv(tag, value); };
+    const auto tlv = [](int tag, const QByteArray& value) { return ::tlv(tag, value); };
     const struct
     {
         IcaoDataGroup group;
@@ -78,7 +78,7 @@ TEST(IcaoDocument, AGroupThatDoesNotReadIsAProblemAndFillsNothing)
     } cases[] = {
         {IcaoDataGroup::dg2, tlv(0x75, tlv(0x7F61, tlv(0x7F60, tlv(0x5F2E, QByteArray("FAC\0" "010\0", 8))))), QStringLiteral("Truncated face header")},
         {IcaoDataGroup::dg7, tlv(0x68, tlv(0x5F43, jpegLike(40))), QStringLiteral("Not DG7")},
-        {IcaoDataGroup::dg11, tlv(0x6B, tlv(0x5F0E, "ROSSI<<LUCA") + tlv(0x5F2B, "1974")), QStringLiteral("Unreadable date of birth")},
+        {IcaoDataGroup::dg11, tlv(0x6B, tlv(0x5F0E, "ROSSI<<LUCA") + tlv(0xA0, QByteArray::fromHex("5F0F05414243"))), QStringLiteral("TLV element runs past the end")},
         {IcaoDataGroup::dg12, tlv(0x6C, tlv(0x5F19, "UTO") + QByteArray::fromHex("A105")), QStringLiteral("TLV element runs past the end")},
         {IcaoDataGroup::dg16, tlv(0x70, tlv(0xA1, QByteArray::fromHex("5F51"))), QStringLiteral("Truncated TLV element")},
     };

@@ -1,6 +1,6 @@
 #include "eid_errors.h"
 #include "icao_records.h"
-#include "icao_tlv_lite.h"
+#include "tlv.h"
 #include "simulated_chip.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,9 @@ QByteArray faceRecord19794(int announced, const QByteArray& images)
 // A 39794-5 representation: image data and, when given, the size in the image information.
 QByteArray faceRepresentation39794(const QByteArray& data, std::optional<QByteArray> size = {})
 {
-    QByteArray picture = IcaoTlvLite::tlv(0x80, data);
-    if (size) picture += IcaoTlvLite::tlv(0xA1, IcaoTlvLite::tlv(0xA7, *size));
-    return IcaoTlvLite::tlv(0x30, IcaoTlvLite::tlv(0xA1, IcaoTlvLite::tlv(0xA0, IcaoTlvLite::tlv(0xA0, picture))));
+    QByteArray picture = ::tlv(0x80, data);
+    if (size) picture += ::tlv(0xA1, ::tlv(0xA7, *size));
+    return ::tlv(0x30, ::tlv(0xA1, ::tlv(0xA0, ::tlv(0xA0, picture))));
 }
 
 QByteArray facePng(quint32 width, quint32 height)
@@ -111,18 +111,18 @@ TEST(FaceRecords, ReadsTheOlderRecordFormat)
 TEST(FaceRecords, ReadsTheNewerRecordFormat)
 {
     const QByteArray png = facePng(20, 30);
-    const QByteArray blocks = IcaoTlvLite::tlv(0xA1, IcaoTlvLite::tlv(0x30, IcaoTlvLite::tlv(0xA1, IcaoTlvLite::tlv(0xA0, IcaoTlvLite::tlv(0x81, "no image here"))))
-                                            + faceRepresentation39794(QByteArray::fromHex("FFD8FF00"), IcaoTlvLite::tlv(0x80, QByteArray::fromHex("00")) + IcaoTlvLite::tlv(0x81, QByteArray::fromHex("0200")))
+    const QByteArray blocks = ::tlv(0xA1, ::tlv(0x30, ::tlv(0xA1, ::tlv(0xA0, ::tlv(0x81, "no image here"))))
+                                            + faceRepresentation39794(QByteArray::fromHex("FFD8FF00"), ::tlv(0x80, QByteArray::fromHex("00")) + ::tlv(0x81, QByteArray::fromHex("0200")))
                                             + faceRepresentation39794(png));
-    const QList<IcaoFace> wrapped = facesOfBlock(IcaoTlvLite::tlv(0x65, IcaoTlvLite::tlv(0xA0, QByteArray::fromHex("020100")) + blocks));
+    const QList<IcaoFace> wrapped = facesOfBlock(::tlv(0x65, ::tlv(0xA0, QByteArray::fromHex("020100")) + blocks));
     ASSERT_EQ(wrapped.size(), 2);
     // A width of 0 is unknown; the height comes from the record.
     EXPECT_EQ(wrapped[0].image.toString(), QStringLiteral("IcaoImage(jpeg, ?x512, 4 bytes)"));
     EXPECT_EQ(wrapped[1].image.toString(), QStringLiteral("IcaoImage(png, 20x30, 24 bytes)"));
     EXPECT_EQ(facesOfBlock(blocks).size(), 2);
 
-    EXPECT_EQ(faceFailure(IcaoTlvLite::tlv(0x65, IcaoTlvLite::tlv(0xA0, QByteArray::fromHex("020100")))), "No representation blocks");
-    EXPECT_EQ(faceFailure(IcaoTlvLite::tlv(0xA1, faceRepresentation39794(png, IcaoTlvLite::tlv(0x80, QByteArray::fromHex("0100000000"))))), "INTEGER too large");
+    EXPECT_EQ(faceFailure(::tlv(0x65, ::tlv(0xA0, QByteArray::fromHex("020100")))), "No representation blocks");
+    EXPECT_EQ(faceFailure(::tlv(0xA1, faceRepresentation39794(png, ::tlv(0x80, QByteArray::fromHex("0100000000"))))), "INTEGER too large");
 }
 
 TEST(FaceRecords, TheSimulatedChipFaceReadsWithItsDeclaredSize)

@@ -2,7 +2,7 @@
 #include "eid_testing.h"
 #include "icao_access_key.h"
 #include "icao_reader.h"
-#include "icao_tlv_lite.h"
+#include "tlv.h"
 #include "simulated_chip.h"
 
 #include <boost/json.hpp>
@@ -146,7 +146,7 @@ TEST(IcaoReader, FallsBackToBasicAccessControlWhenPaceFailsForAnMrzKey)
 {
     for (IcaoAccessFailure failure : {IcaoAccessFailure::protocolError, IcaoAccessFailure::unsupported}) {
         SimulatedChip chip = standardChip();
-        chip.masterFiles[0x011C] = IcaoTlvLite::tlv(0x31, QByteArray(4, '\1'));
+        chip.masterFiles[0x011C] = ::tlv(0x31, QByteArray(4, '\1'));
         ReaderScriptedAccess access;
         access.paceFailure = IcaoAccessException(failure, QStringLiteral("The chip refused to start PACE"));
         const ReaderRun run = readerRead(chip, readerMrzKey, access);
@@ -159,7 +159,7 @@ TEST(IcaoReader, FallsBackToBasicAccessControlWhenPaceFailsForAnMrzKey)
 TEST(IcaoReader, EndsTheReadWhenPaceRefusesTheKey)
 {
     SimulatedChip chip = standardChip();
-    chip.masterFiles[0x011C] = IcaoTlvLite::tlv(0x31, QByteArray(4, '\1'));
+    chip.masterFiles[0x011C] = ::tlv(0x31, QByteArray(4, '\1'));
     ReaderScriptedAccess access;
     access.paceFailure = IcaoAccessException(IcaoAccessFailure::wrongKey, QStringLiteral("Wrong key"), 0x63C2);
     const ReaderRun run = readerRead(chip, readerMrzKey, access);
@@ -178,8 +178,8 @@ TEST(IcaoReader, ChecksTheChipAfterPaceWithChipAuthentication)
 {
     for (bool genuine : {true, false}) {
         SimulatedChip chip = standardChip();
-        chip.masterFiles[0x011C] = IcaoTlvLite::tlv(0x31, QByteArray(4, '\1'));
-        chip.masterFiles[0x011D] = IcaoTlvLite::tlv(0x30, QByteArray(300, '\2'));
+        chip.masterFiles[0x011C] = ::tlv(0x31, QByteArray(4, '\1'));
+        chip.masterFiles[0x011D] = ::tlv(0x30, QByteArray(300, '\2'));
         ReaderScriptedAccess access;
         QByteArray checked;
         access.checkChip = [&](const QByteArray& cardSecurity) {
@@ -328,7 +328,7 @@ TEST(IcaoReader, KeepsNoMoreOfAnAnswerThanTheFileHolds)
 TEST(IcaoReader, ReportsAZoneThatDoesNotReadAndKeepsOtherGroupsAsProblems)
 {
     SimulatedChip chip = standardChip();
-    chip.applicationFiles[0x010B] = IcaoTlvLite::tlv(0x6B, IcaoTlvLite::tlv(0x5F2B, QByteArray("1974")));
+    chip.applicationFiles[0x010B] = ::tlv(0x6B, ::tlv(0xA0, QByteArray::fromHex("5F0F05414243")));
     readerSetSod(chip, {IcaoDataGroup::dg1, IcaoDataGroup::dg2, IcaoDataGroup::dg11});
     const ReaderRun bad11 = readerRead(chip, readerMrzKey);
     ASSERT_FALSE(bad11.failure) << eidErrorText(bad11.failure).toStdString();
