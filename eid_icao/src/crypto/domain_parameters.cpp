@@ -122,41 +122,28 @@ std::shared_ptr<const EcCurve> ecParameters(const Tlv& parameters)
         if (auto curve = namedCurve(oid)) return curve;
         throw FormatError(QStringLiteral("Unsupported named curve ") + oid);
     }
-    if (parameters.tag() != 0x30) domainUnsupportedEc();
     // ECParameters: version, fieldID { prime-field, p }, curve { a, b, seed? }, base, order, cofactor?
-    const QList<Tlv> parts = parameters.children();
-    if (parts.size() < 5) domainUnsupportedEc();
+    const QList<Tlv> parts = parameters.tag() == 0x30 ? parameters.children() : QList<Tlv>();
+    if (parts.size() < 5) throw FormatError(QStringLiteral("Malformed EC parameters"));
     const QList<Tlv> field = parts[1].children();
-    if (field.size() < 2 || field[0].tag() != 0x06) domainUnsupportedEc();
-    if (field[0].objectIdentifier() != QLatin1String("1.2.840.10045.1.1")) throw FormatError(QStringLiteral("Only prime field curves are supported"));
+    if (field.size() != 2 || field[0].tag() != 0x06 || field[0].objectIdentifier() != QLatin1String("1.2.840.10045.1.1"))
+        throw FormatError(QStringLiteral("Only prime field curves are supported"));
     const BigInt p = field[1].integer();
     const QList<Tlv> coefficients = parts[2].children();
-    if (coefficients.size() < 2) domainUnsupportedEc();
+    if (coefficients.size() < 2) throw FormatError(QStringLiteral("Malformed EC parameters"));
     const BigInt a = BigInt::fromBytes(coefficients[0].value());
     const BigInt b = BigInt::fromBytes(coefficients[1].value());
     const BigInt order = parts[4].integer();
     const BigInt cofactor = parts.size() > 5 ? parts[5].integer() : BigInt(1);
-    if (p.bitLength() < 160 || p.bitLength() > 521 || !(a < p) || !(b < p) || !order.isOdd() || cofactor.bitLength() > 16 || cofactor.isZero()
-        || !isProbablePrime(p) || !isProbablePrime(order))
+    if (p.bitLength() < 160 || p.bitLength() > 521 || order.bitLength() > p.bitLength() + 1 || order < BigInt(2) || cofactor < BigInt(1)
+        || cofactor.bitLength() > 16 || !(a < p) || !(b < p) || !isProbablePrime(p) || !isProbablePrime(order))
         domainUnsupportedEc();
-    // The base point may come compressed: decode it on a curve with a provisional generator.
-    const QByteArray base = parts[3].value();
-    const std::shared_ptr<const EcCurve> provisional = [&] {
-        for (const DomainCurveEntry& e : domainCurves) {
-            const auto c = domainCurve(e.id);
-            if (c->p() == p && c->a() == a && c->b() == b) return c;
-        }
-        return std::shared_ptr<const EcCurve>();
-    }();
-    if (provisional) {
-        const EcPoint g = provisional->decode(base);
-        if (g == provisional->generator() && order == provisional->order()) return provisional;
-        return std::make_shared<const EcCurve>(a, b, g, cofactor, order, p);
-    }
-    if (base.size() != 2 * p.byteLength() + 1 || base[0] != '\x04') domainUnsupportedEc();
-    const EcPoint g{BigInt::fromBytes(base.mid(1, p.byteLength())), BigInt::fromBytes(base.mid(1 + p.byteLength()))};
+    // The base point may come compressed; its decoding errors are the caller's to see.
+    const EcPoint g = EcCurve::decodeOn(a, b, p, parts[3].value());
     auto curve = std::make_shared<const EcCurve>(a, b, g, cofactor, order, p);
-    if (!curve->contains(g)) domainUnsupportedEc();
+    // Explicit parameters of a standard curve give the shared curve with its name.
+    for (const DomainCurveEntry& e : domainCurves)
+        if (const auto standard = domainCurve(e.id); standard->sameAs(*curve)) return standard;
     return curve;
 }
 
@@ -166,16 +153,18 @@ std::shared_ptr<const DhGroup> dhParameters(const Tlv& parameters)
     const QList<Tlv> parts = parameters.children();
     if (parts.size() < 2) throw FormatError(QStringLiteral("Malformed DH parameters"));
     const BigInt p = parts[0].integer(), g = parts[1].integer();
-    if (p.bitLength() < 1024 || !isProbablePrime(p) || !(BigInt(1) < g) || !(g < p)) throw FormatError(QStringLiteral("Unsupported DH parameters"));
+    // A standard group keeps its own subgroup order, whatever q the chip names.
+    for (qint64 id : {0, 1, 2}) {
+        const auto standard = std::get<std::shared_ptr<const DhGroup>>(domainStandard().at(id));
+        if (standard->p() == p && standard->g() == g) return standard;
+    }
+    if (p.bitLength() < 1024 || p.bitLength() > 4096 || !(BigInt(1) < g) || !(g < p) || !isProbablePrime(p))
+        throw FormatError(QStringLiteral("Unsupported DH parameters"));
     std::optional<BigInt> q;
     if (parts.size() > 2 && parts[2].tag() == 0x02) {
         const BigInt candidate = parts[2].integer();
         // A subgroup order too small to be of use leaves the range check alone.
-        if (candidate.bitLength() >= 160 && isProbablePrime(candidate)) q = candidate;
-    }
-    for (qint64 id : {0, 1, 2}) {
-        const auto standard = std::get<std::shared_ptr<const DhGroup>>(domainStandard().at(id));
-        if (standard->p() == p && standard->g() == g) return standard;
+        if (candidate.bitLength() >= 65 && !candidate.isNegative()) q = candidate;
     }
     return std::make_shared<const DhGroup>(p, g, q);
 }

@@ -59,10 +59,18 @@ std::optional<EcPoint> EcCurve::fromOpenSsl(const EC_POINT* point) const
 std::optional<EcPoint> EcCurve::multiply(const BigInt& k, const EcPoint& point) const
 {
     if (k.isNegative()) throw EidArgumentError(QStringLiteral("k"), QStringLiteral("Negative scalar"));
+    if (point == _generator) return multiplyGenerator(k);
     const EidEcPointHandle in = toOpenSsl(point);
     EidEcPointHandle out(EC_POINT_new(_group.get()));
     EidBnCtx ctx = eidBnCtx();
-    if (!out || EC_POINT_mul(_group.get(), out.get(), nullptr, in.get(), k.get(), ctx.get()) != 1) throw std::runtime_error("EC multiplication failed");
+    if (!out) throw std::bad_alloc();
+    // A received point must not lie in a small subgroup: none of P, 2P, ..., 15P is infinity.
+    if (EC_POINT_copy(out.get(), in.get()) != 1) throw std::runtime_error("EC copy failed");
+    for (int i = 2; i <= 15; ++i) {
+        if (EC_POINT_add(_group.get(), out.get(), out.get(), in.get(), ctx.get()) != 1) throw std::runtime_error("EC addition failed");
+        if (EC_POINT_is_at_infinity(_group.get(), out.get())) throw FormatError(QStringLiteral("Point of small order"));
+    }
+    if (EC_POINT_mul(_group.get(), out.get(), nullptr, in.get(), k.get(), ctx.get()) != 1) throw std::runtime_error("EC multiplication failed");
     return fromOpenSsl(out.get());
 }
 
@@ -84,28 +92,50 @@ std::optional<EcPoint> EcCurve::add(const EcPoint& p, const EcPoint& q) const
     return fromOpenSsl(out.get());
 }
 
-EcPoint EcCurve::decode(const QByteArray& bytes) const
+namespace {
+
+bool ecContains(const BigInt& a, const BigInt& b, const BigInt& p, const EcPoint& point)
+{
+    if (point.x.isNegative() || point.y.isNegative() || !(point.x < p) || !(point.y < p)) return false;
+    const BigInt left = point.y.modMul(point.y, p);
+    const BigInt right = (point.x.modMul(point.x, p).modMul(point.x, p) + a.modMul(point.x, p) + b).mod(p);
+    return left == right;
+}
+
+EcPoint ecDecode(const EC_GROUP* group, const BigInt& a, const BigInt& b, const BigInt& p, const QByteArray& bytes)
 {
     if (bytes.isEmpty()) throw FormatError(QStringLiteral("Empty point"), bytes);
-    const int length = _byteLength;
+    const int length = p.byteLength();
     const unsigned char first = static_cast<unsigned char>(bytes[0]);
     EcPoint point;
     if (first == 0x04 && bytes.size() == 2 * length + 1) {
         point = EcPoint{BigInt::fromBytes(bytes.mid(1, length)), BigInt::fromBytes(bytes.mid(1 + length))};
     } else if ((first == 0x02 || first == 0x03) && bytes.size() == length + 1) {
         const BigInt x = BigInt::fromBytes(bytes.mid(1));
-        EidEcPointHandle p(EC_POINT_new(_group.get()));
+        EidEcPointHandle q(EC_POINT_new(group));
         EidBnCtx ctx = eidBnCtx();
-        if (!p || !(x < _p) || EC_POINT_set_compressed_coordinates(_group.get(), p.get(), x.get(), first == 0x03 ? 1 : 0, ctx.get()) != 1)
+        if (!q || !(x < p) || EC_POINT_set_compressed_coordinates(group, q.get(), x.get(), first == 0x03 ? 1 : 0, ctx.get()) != 1
+            || EC_POINT_is_at_infinity(group, q.get()))
             throw FormatError(QStringLiteral("Not a point of the curve"), bytes);
-        const std::optional<EcPoint> decoded = fromOpenSsl(p.get());
-        if (!decoded) throw FormatError(QStringLiteral("Not a point of the curve"), bytes);
-        point = *decoded;
+        if (EC_POINT_get_affine_coordinates(group, q.get(), point.x.get(), point.y.get(), ctx.get()) != 1)
+            throw FormatError(QStringLiteral("Not a point of the curve"), bytes);
     } else {
         throw FormatError(QStringLiteral("Malformed point"), bytes);
     }
-    if (!contains(point)) throw FormatError(QStringLiteral("Not a point of the curve"), bytes);
+    if (!ecContains(a, b, p, point)) throw FormatError(QStringLiteral("Not a point of the curve"), bytes);
     return point;
+}
+
+} // namespace
+
+EcPoint EcCurve::decode(const QByteArray& bytes) const { return ecDecode(_group.get(), _a, _b, _p, bytes); }
+
+EcPoint EcCurve::decodeOn(const BigInt& a, const BigInt& b, const BigInt& p, const QByteArray& bytes)
+{
+    EidBnCtx ctx = eidBnCtx();
+    EidEcGroupHandle group(EC_GROUP_new_curve_GFp(p.get(), a.mod(p).get(), b.get(), ctx.get()));
+    if (!group) throw FormatError(QStringLiteral("Unsupported EC parameters"));
+    return ecDecode(group.get(), a, b, p, bytes);
 }
 
 QByteArray EcCurve::encode(const EcPoint& point) const
@@ -113,13 +143,7 @@ QByteArray EcCurve::encode(const EcPoint& point) const
     return QByteArray(1, '\x04') + point.x.toBytes(_byteLength) + point.y.toBytes(_byteLength);
 }
 
-bool EcCurve::contains(const EcPoint& point) const
-{
-    if (point.x.isNegative() || point.y.isNegative() || !(point.x < _p) || !(point.y < _p)) return false;
-    const BigInt left = point.y.modMul(point.y, _p);
-    const BigInt right = (point.x.modMul(point.x, _p).modMul(point.x, _p) + _a.modMul(point.x, _p) + _b).mod(_p);
-    return left == right;
-}
+bool EcCurve::contains(const EcPoint& point) const { return ecContains(_a, _b, _p, point); }
 
 std::pair<BigInt, EcPoint> EcCurve::generateKeyPair(const std::function<QByteArray(int)>& random) const
 {

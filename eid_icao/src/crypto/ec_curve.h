@@ -39,12 +39,15 @@ public:
     int byteLength() const { return _byteLength; }
     QString toString() const;
 
-    // None for the point at infinity; EidArgumentError "k" "Negative scalar" for k < 0.
+    // None for the point at infinity; EidArgumentError "k" "Negative scalar" for k < 0. A point
+    // other than the generator whose order is 15 or less fails with "Point of small order".
     std::optional<EcPoint> multiply(const BigInt& k, const EcPoint& point) const;
     std::optional<EcPoint> multiplyGenerator(const BigInt& k) const;
     std::optional<EcPoint> add(const EcPoint& p, const EcPoint& q) const;
     // FormatError "Empty point", "Malformed point" or "Not a point of the curve".
     EcPoint decode(const QByteArray& bytes) const;
+    // The same on the curve of these coefficients before it has a generator.
+    static EcPoint decodeOn(const BigInt& a, const BigInt& b, const BigInt& p, const QByteArray& bytes);
     // 04 ‖ X ‖ Y, each on byteLength bytes.
     QByteArray encode(const EcPoint& point) const;
     bool contains(const EcPoint& point) const;

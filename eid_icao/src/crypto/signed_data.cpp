@@ -12,12 +12,14 @@ namespace {
 // An element copied into a buffer of its own.
 Tlv signedDataOwn(const Tlv& element) { return Tlv::parse(element.encoded()); }
 
-QByteArray signedDataOctets(const Tlv& element)
+// A constructed OCTET STRING may nest; a hostile file must not exhaust the stack.
+QByteArray signedDataOctets(const Tlv& element, int depth = 0)
 {
     if (element.tag() == 0x04) return element.value();
     if (element.tag() != 0x24) signedDataFail(QStringLiteral("Content is no OCTET STRING"));
+    if (depth >= 64) signedDataFail(QStringLiteral("Nesting too deep"));
     QByteArray out;
-    for (const Tlv& part : element.children()) out += signedDataOctets(part);
+    for (const Tlv& part : element.children()) out += signedDataOctets(part, depth + 1);
     return out;
 }
 

@@ -194,7 +194,9 @@ QString decodeObjectIdentifier(const QByteArray& content)
         if (first) {
             const BigInt eighty(80);
             if (eighty <= value) {
-                arcs << QStringLiteral("2") << QString::fromLatin1(BN_bn2dec((value - eighty).get()));
+                char* text = BN_bn2dec((value - eighty).get());
+                arcs << QStringLiteral("2") << QString::fromLatin1(text);
+                OPENSSL_free(text);
             } else {
                 const unsigned long x = BN_get_word(value.get());
                 arcs << QString::number(x / 40) << QString::number(x % 40);

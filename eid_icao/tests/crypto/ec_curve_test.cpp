@@ -43,6 +43,20 @@ TEST(EcCurve, MultipliesAtTheEdgesOfTheOrder)
     }
 }
 
+TEST(EcCurve, RefusesAReceivedPointOfSmallOrder)
+{
+    // y² = x³ + 9x − 10 over the field of P-192: (1, 0) has order 2, (2, 4) serves as generator.
+    const BigInt p = ecTestCurve(8)->p();
+    const EcCurve curve(BigInt(9), p - BigInt(10), EcPoint{BigInt(2), BigInt(4)}, BigInt(1), ecTestCurve(8)->order(), p);
+    try {
+        (void)curve.multiply(BigInt(12345), EcPoint{BigInt(1), BigInt(0)});
+        ADD_FAILURE() << "multiplied";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Point of small order"));
+    }
+    EXPECT_TRUE(curve.multiply(BigInt(3), curve.generator()));
+}
+
 TEST(EcCurve, DecodesCompressedAndUncompressedPoints)
 {
     // P-256 has p ≡ 3 mod 4, P-224 p ≡ 1 mod 4.
@@ -118,11 +132,84 @@ TEST(DomainParameters, ExplicitBrainpoolParametersGiveTheSharedCurve)
             EXPECT_EQ(ecParameters(Tlv::parse(explicitParameters)), bp);
         }
     }
-    const QByteArray evenOrder = tlv(0x02, QByteArray(1, '\0') + (bp->order() + BigInt(1)).toBytes());
-    try {
-        (void)ecParameters(Tlv::parse(tlv(0x30, tlv(0x02, "\x01") + field + coefficients + tlv(0x04, bp->encode(bp->generator())) + evenOrder)));
-        ADD_FAILURE() << "accepted";
-    } catch (const FormatError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unsupported EC parameters"));
+    // Another generator of the same curve is a curve of its own, without a name.
+    const EcPoint twice = *bp->multiplyGenerator(BigInt(2));
+    const auto other = ecParameters(Tlv::parse(tlv(0x30, tlv(0x02, "\x01") + field + coefficients + tlv(0x04, bp->encode(twice)) + order)));
+    EXPECT_NE(other, bp);
+    EXPECT_FALSE(other->name());
+    EXPECT_EQ(other->generator(), twice);
+
+    const auto integer = [](const BigInt& n) { return tlv(0x02, QByteArray(1, '\0') + n.toBytes()); };
+    const auto prime = [&](const BigInt& p) { return tlv(0x30, derObjectIdentifier(QStringLiteral("1.2.840.10045.1.1")) + integer(p)); };
+    const QByteArray base = tlv(0x04, bp->encode(bp->generator()));
+    const auto explicitOf = [&](const QByteArray& fieldId, const QByteArray& curve, const QByteArray& n, const QByteArray& h) {
+        return tlv(0x30, tlv(0x02, "\x01") + fieldId + curve + base + n + h);
+    };
+    BigInt p159(1), p522(1);
+    BN_lshift(p159.get(), p159.get(), 158);
+    BN_lshift(p522.get(), p522.get(), 521);
+    struct Case { const char* name; QByteArray parameters; const char* message; };
+    const std::vector<Case> cases = {
+        {"an even order", explicitOf(field, coefficients, integer(bp->order() + BigInt(1)), {}), "Unsupported EC parameters"},
+        {"a 159-bit field", explicitOf(prime(p159 + BigInt(1)), coefficients, order, {}), "Unsupported EC parameters"},
+        {"a 522-bit field", explicitOf(prime(p522 + BigInt(1)), coefficients, order, {}), "Unsupported EC parameters"},
+        {"a 17-bit cofactor", explicitOf(field, coefficients, order, integer(BigInt(65536))), "Unsupported EC parameters"},
+        {"no cofactor at all", explicitOf(field, coefficients, order, integer(BigInt(0))), "Unsupported EC parameters"},
+        {"a as large as p", explicitOf(field, tlv(0x30, tlv(0x04, bp->p().toBytes(l)) + tlv(0x04, bp->b().toBytes(l))), order, {}), "Unsupported EC parameters"},
+        {"characteristic two", explicitOf(tlv(0x30, derObjectIdentifier(QStringLiteral("1.2.840.10045.1.2")) + integer(bp->p())), coefficients, order, {}),
+         "Only prime field curves are supported"},
+        {"four children", tlv(0x30, tlv(0x02, "\x01") + field + coefficients + base), "Malformed EC parameters"},
+        {"one coefficient", explicitOf(field, tlv(0x30, tlv(0x04, bp->a().toBytes(l))), order, {}), "Malformed EC parameters"},
+        {"a base point off the curve", tlv(0x30, tlv(0x02, "\x01") + field + coefficients + tlv(0x04, QByteArray(1, '\4') + bp->generator().x.toBytes(l) + (bp->generator().y + BigInt(1)).toBytes(l)) + order),
+         "Not a point of the curve"},
+    };
+    for (const Case& c : cases) {
+        try {
+            (void)ecParameters(Tlv::parse(c.parameters));
+            ADD_FAILURE() << c.name << " accepted";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message)) << c.name;
+        }
+    }
+}
+
+TEST(DomainParameters, GroupParametersAreStandardOrCheckedAndKeepOnlyAUsefulOrder)
+{
+    const auto standard = std::get<std::shared_ptr<const DhGroup>>(*standardizedDomainParameters(2));
+    const auto integer = [](const BigInt& n) { return tlv(0x02, QByteArray(1, '\0') + n.toBytes()); };
+    const auto group = [&](const BigInt& p, const BigInt& g, const std::optional<BigInt>& q) {
+        return Tlv::parse(tlv(0x30, integer(p) + integer(g) + (q ? integer(*q) : QByteArray())));
+    };
+    // The standard group with a q of the chip's own still is the standard group.
+    EXPECT_EQ(dhParameters(group(standard->p(), standard->g(), BigInt(12345))), standard);
+
+    // A group of our own: modp1024's prime with another generator.
+    const BigInt p = modp1024()->p();
+    BigInt q64(1), q65(1);
+    BN_lshift(q64.get(), q64.get(), 63);
+    BN_lshift(q65.get(), q65.get(), 64);
+    const auto own = dhParameters(group(p, BigInt(2), q64 + BigInt(1)));
+    EXPECT_FALSE(own->q());
+    EXPECT_FALSE(own->name());
+    EXPECT_EQ(own->toString(), QStringLiteral("DhGroup(1024 bits)"));
+    EXPECT_EQ(dhParameters(group(p, BigInt(2), q65 + BigInt(1)))->q(), q65 + BigInt(1));
+
+    BigInt p4097(1);
+    BN_lshift(p4097.get(), p4097.get(), 4096);
+    struct Case { const char* name; Tlv parameters; const char* message; };
+    const std::vector<Case> cases = {
+        {"a modulus under 1024 bits", group(BigInt::fromBytes(p.toBytes().mid(1)), BigInt(2), {}), "Unsupported DH parameters"},
+        {"a 4097-bit modulus", group(p4097 + BigInt(1), BigInt(2), {}), "Unsupported DH parameters"},
+        {"a generator of 1", group(p, BigInt(1), {}), "Unsupported DH parameters"},
+        {"p alone", Tlv::parse(tlv(0x30, integer(p))), "Malformed DH parameters"},
+        {"no sequence", Tlv::parse(integer(p)), "Malformed DH parameters"},
+    };
+    for (const Case& c : cases) {
+        try {
+            (void)dhParameters(c.parameters);
+            ADD_FAILURE() << c.name << " accepted";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message)) << c.name;
+        }
     }
 }

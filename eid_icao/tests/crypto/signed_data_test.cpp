@@ -27,6 +27,23 @@ QByteArray signedDataOf(const QByteArray& content, const QByteArray& afterConten
     return tlv(0x30, signedDataOid("1.2.840.113549.1.7.2") + tlv(0xA0, signedData));
 }
 
+// Constructed OCTET STRINGs inside each other, `depth` deep, around a little content.
+QByteArray signedDataNested(int depth)
+{
+    const QByteArray inner = tlv(0x04, signedDataLds);
+    // Headers from the inside out, each around everything inside it.
+    QList<QByteArray> headers;
+    qsizetype size = inner.size();
+    for (int i = 0; i < depth; ++i) {
+        QByteArray header(1, '\x24');
+        if (size < 128) header.append(char(size));
+        else header.append(char(0x83)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+        headers.prepend(header);
+        size += header.size();
+    }
+    return headers.join() + inner;
+}
+
 // The signed security object of the simulated chip without its application tag.
 QByteArray signedDataReal()
 {
@@ -108,6 +125,7 @@ TEST(SignedData, FindsContentCertificatesAndSignersWhereverTheyMayBe)
         {"content of another type", signedDataOf(tlv(0x0C, "text"), signers), "Content is no OCTET STRING"},
         {"a short signer", signedDataOf(tlv(0x04, signedDataLds), tlv(0x31, tlv(0x30, tlv(0x02, QByteArray(1, '\3'))))), "Truncated SignerInfo"},
         {"an unknown digest", signedDataOf(tlv(0x04, signedDataLds), tlv(0x31, signedDataSignerInfo("1.2.3"))), "Unsupported digest 1.2.3"},
+        {"content nested past any real file", signedDataOf(signedDataNested(100000), signers), "Nesting too deep"},
     };
     for (const Case& c : cases) EXPECT_EQ(signedDataFailure(c.bytes), c.message) << c.name;
 }
