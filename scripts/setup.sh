@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 PACKAGES=(
-  cmake ninja-build ccache pkg-config g++ git lld
+  cmake ninja-build ccache pkg-config g++ git lld clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev
   qt6-positioning-dev qt6-connectivity-dev qt6-charts-dev qt6-webengine-dev qt6-qpa-plugins
   qcoro-qt6-dev libboost-json1.81-dev qtkeychain-qt6-dev libsqlite3-dev libssl-dev

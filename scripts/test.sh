@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite, then the store and sync tests once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then a bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
@@ -22,3 +22,9 @@ ctest --preset debug -j "$jobs" --timeout 600 --repeat until-pass:2
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target core_tests_store_sync
 ctest --preset asan-store-sync -j "$jobs" --timeout 600 -R "^core_tests[.]"
+
+# The BER-TLV and zone parsers of identity chips under libFuzzer: a bounded run from the
+# checked-in seeds (clang; only the chip libraries are built for it).
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target eid_tlv_mrz_fuzz
+ctest --preset fuzz --timeout 600
