@@ -1,7 +1,15 @@
 #include "ui/map/map_3d.h"
 
 #include "flight/position_fusion.h"
+#include "flight/flight_log.h"
+#include "model/landing_site.h"
+#include "services/repo.h"
+#include "ui/landing_sites/landing_site_sheet.h"
 #include "ui/map/kml/kml_assets.h"
+#include "ui/map/map_3d_feeds.h"
+#include "ui/map/procedure_layers.h"
+#include "ui/map/whats_here.h"
+#include "ui/procedures/procedure_map.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/map_view.h"
 #include "ui/map/tasking_plan.h"
@@ -14,14 +22,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QString map3dHex(const QColor& c) { return c.name(QColor::HexRgb); }
-
-JsonArray map3dPosition(const GeoPoint& p) { return JsonArray{p.lon, p.lat}; }
-
-} // namespace
-
 Map3dMode::Map3dMode(MapScreen* screen) : QObject(screen), screen_(screen) { screen_->installEventFilter(this); }
 
 Map3dMode::~Map3dMode()
@@ -32,43 +32,75 @@ Map3dMode::~Map3dMode()
 
 bool Map3dMode::available() { return Terrain3dView::available(); }
 
-Terrain3dInputs Map3dMode::inputs() const
+std::optional<JsonObject> Map3dMode::procedures3d(const QDateTime& now)
 {
-    Terrain3dInputs in;
-    in.kml = kml_.empty() ? JsonObject{{"type", "FeatureCollection"}, {"features", JsonArray{}}} : kml_;
-    JsonArray features;
-    const auto point = [&features](const GeoPoint& at, JsonObject properties) {
-        features.push_back(JsonObject{{"type", "Feature"},
-                                      {"geometry", JsonObject{{"type", "Point"}, {"coordinates", map3dPosition(at)}}},
-                                      {"properties", std::move(properties)}});
-    };
-    for (const BasePlace& place : screen_->basePlaces())
-        point(place.point, JsonObject{{"kind", "base"}, {"id", toJsonString(place.base.id())}, {"color", "#38d6f5"},
-                                      {"r", 7}, {"label", toJsonString(place.base.name())}});
-    JsonArray helis;
-    const QDateTime now = screen_->clockNow();
-    const std::optional<QString>& focus = screen_->focusId();
-    for (const Craft& c : screen_->crafts()) {
-        if (!c.fix || !c.plottable(now)) continue;
-        const QString id = c.helicopter.id();
-        JsonObject props{{"kind", "heli"}, {"id", toJsonString(id)}, {"color", toJsonString(map3dHex(c.colour()))}, {"r", 8},
-                         {"label", toJsonString(c.helicopter.registration())}};
-        if (focus == id) props["ring"] = "#FFB547";
-        point(c.fix->point(), std::move(props));
-        JsonObject h{{"id", toJsonString(id)}, {"lat", c.fix->lat}, {"lon", c.fix->lon},
-                     {"at", c.fix->at.toMSecsSinceEpoch()}, {"kt", c.fix->speedKt.value_or(0)}, {"hdg", c.fix->trackDeg.value_or(0)}};
-        if (c.fix->altitudeFt && !c.fix->onGround) h["altM"] = double(*c.fix->altitudeFt) * 0.3048;
-        const std::optional<HeliModel> model = HeliModels::forType(
-            c.helicopter.type() ? c.helicopter.type()->model3d() : std::nullopt, c.helicopter.model());
-        h["model"] = model ? Json(toJsonString(model->id)) : Json(nullptr);
-        h["duty"] = false;
-        helis.push_back(std::move(h));
+    MapProcedureLayers* layers = MapProcedureLayers::of(screen_, screen_->repo_);
+    const QList<Procedure> list = layers->procedures(now);
+    const QString key = QString::number(screen_->repo_->revision())
+                        + (layers->shown() == ProcedureShow::arrival ? QStringLiteral("|arrival|") : QStringLiteral("|departure|"))
+                        + QString::number(list.size());
+    if (key != proc3dKey_) {
+        proc3dKey_ = key;
+        proc3d_ = Terrain3d::slimProcedures(procedureGeoJson(list));
     }
-    in.features = JsonObject{{"type", "FeatureCollection"}, {"features", std::move(features)}};
-    in.helis = std::move(helis);
+    return proc3d_;
+}
+
+void Map3dMode::tapped3d(MapScreen& screen, const QString& kind, const QString& id)
+{
+    if (kind == u"heli") {
+        for (const Craft& c : screen.crafts_)
+            if (c.helicopter.id() == id) {
+                const Craft copy = c;
+                screen.tapCraft(copy);
+                return;
+            }
+    } else if (kind == u"base") {
+        for (const BasePlace& place : screen.places_)
+            if (place.base.id() == id) {
+                const BasePlace copy = place;
+                screen.focusOn(copy.point, id);
+                return;
+            }
+    } else if (kind == u"site") {
+        if (const auto site = LandingSiteLookups::landingSite(*screen.repo_, id))
+            showLandingSite(&screen, screen.repo_, *site, overlappingSites(*site, LandingSiteLookups::landingSites(*screen.repo_)));
+    } else if (kind == u"mission") {
+        screen.showMission(id);
+    }
+}
+
+Terrain3dInputs Map3dMode::inputs()
+{
+    const MapScreen& s = *screen_;
+    const JsonObject none{{"type", "FeatureCollection"}, {"features", JsonArray{}}};
+    Terrain3dInputs in;
+    in.kml = s.routesOn_ && !kml_.empty() ? kml_ : none;
+    const QDateTime now = s.clockNow();
+    QList<Craft> plottable;
+    for (const Craft& c : s.crafts_)
+        if (c.fix && c.plottable(now)) plottable << c;
+    Map3dFeeds::FeatureInputs f{.places = s.places_,
+                                .buildingsOf = [&s](const BasePlace& place) { return s.buildingsOf(place); },
+                                .buildingBaseId = s.buildingBaseId_,
+                                .buildingId = s.buildingId_,
+                                .focusId = s.focusId_,
+                                .sitesOn = s.sitesOn_,
+                                .hiddenKinds = s.hiddenKinds_,
+                                .crafts = plottable,
+                                .dutyHelicopterId = s.dutyHeliId_,
+                                .planned = s.showPlanned_ || s.nextFlightsOn_,
+                                .now = now,
+                                .plan = s.plan_->points(),
+                                .here = {}};
+    if (s.here_) f.here = s.here_->point();
+    in.features = mapFeatureCollection(Map3dFeeds::features(*s.repo_, f));
+    in.helis = Map3dFeeds::helis(plottable, s.dutyHeliId_);
+    in.pads = pads_.of(*s.repo_, s.repo_->revision(), s.hiddenKinds_);
+    if (s.proceduresOn_) in.procedures = procedures3d(now);
     in.followId = followId_;
-    in.day = screen_->isDay();
-    in.planning = screen_->plan() && screen_->plan()->active();
+    in.day = s.day_;
+    in.planning = s.plan_->active() || s.buildingBaseId_.has_value();
     return in;
 }
 
@@ -102,7 +134,11 @@ void Map3dMode::toggle()
     };
     events.onFollow = [this](const QString& id) { followId_ = id; };
     events.onTap = [screen](const QString& kind, const QString& id, GeoPoint) {
-        if (screen && kind == u"heli") screen->setFocusId(id);
+        if (screen) tapped3d(*screen, kind, id);
+    };
+    events.onPlanTap = [screen](GeoPoint position) {
+        if (screen && !screen->buildingBaseId_ && screen->plan_->active())
+            screen->plan_->planPoint(taskPointAt(*screen->repo_, position));
     };
     events.onBlank = [screen] {
         if (screen) screen->setFocusId(std::nullopt);

@@ -4,6 +4,7 @@
 // bases and helicopters, its camera and taps sent back to the screen.
 
 #include "model/geo_point.h"
+#include "ui/map/map_3d_feeds.h"
 #include "util/json.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <memory>
 
 class MapScreen;
+class QDateTime;
 class Terrain3dView;
 struct Terrain3dInputs;
 
@@ -37,12 +39,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Terrain3dInputs inputs() const;
+    // What the page gets now; the helipads and procedures are worked out again only when
+    // their keys change.
+    Terrain3dInputs inputs();
+    std::optional<JsonObject> procedures3d(const QDateTime& now);
+    // A tap on one of the page's objects: an aircraft's card, a base's focus, a site's sheet or
+    // a mission's card; objects gone meanwhile do nothing.
+    static void tapped3d(MapScreen& screen, const QString& kind, const QString& id);
     void place();
 
     MapScreen* screen_;
     QPointer<Terrain3dView> view_;
     JsonObject kml_;
+    Map3dFeeds::HelipadCache pads_;
+    std::optional<QString> proc3dKey_;
+    std::optional<JsonObject> proc3d_;
     QString followId_;
     double bearing_ = 0;
     double pitch_ = 65;

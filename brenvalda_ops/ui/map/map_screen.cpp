@@ -184,6 +184,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     if (options_.editPlanned && options_.plannedId)
         if (const SyncRecord* r = repo_->get(*options_.plannedId); r && !r->isDeleted()) plan_->edit(Tasking(*r));
     startTimers();
+    startPeople();
     scheduleRebuild();
 }
 
@@ -316,6 +317,7 @@ void MapScreen::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     ensureTiles();
     startPackLayers();
+    startPeople();
     // The map is the page on screen while it is shown; a hidden one stops polling.
     setActive(true);
 }
@@ -531,7 +533,9 @@ void MapScreen::buildLayers()
                                                    view_->zoom()));
     if (showPlanned_ || nextFlightsOn_) layers.append(plannedLayersNow(t));
     layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
+    layers.append(travelGearLayersNow(t));
     if (!focusId_) layers.append(here_->markLayer());
+    layers.append(peopleMissionLayersNow(t));
     view_->setLayers(layers);
     if (mode3d_) mode3d_->refresh();
 }
@@ -615,6 +619,7 @@ void MapScreen::buildControls()
                   if (pressureOn_) startPackLayers();
                   scheduleRebuild();
               });
+    buildPeopleControls();
     if (mayTask())
         hudButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), showPlanned_ || (plan_ && plan_->active()),
                   [this] { openLoad(); });
@@ -756,6 +761,7 @@ void MapScreen::placeControls()
     }
     placePlanControls();
     placePlannedControls();
+    placePeopleControls();
     if (webcamPanel_) {
         if (wide_) {
             int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;

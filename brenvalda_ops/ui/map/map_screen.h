@@ -43,6 +43,11 @@ class WhatsHereHost;
 struct TaskPoint;
 class PlaceSearchBox;
 struct PlaceHit;
+class ChatMessage;
+class LiveLocation;
+class MyLocation;
+class Trip;
+namespace MapPeople { struct GearGroup; }
 
 struct MapScreenOptions {
     // Centred at zoom 13 once the map is ready.
@@ -63,6 +68,8 @@ struct MapScreenOptions {
     // editPlanned).
     std::optional<QString> plannedId{};
     bool editPlanned = false;
+    // This device's position and sharing; the services' own when null.
+    MyLocation* myLocation = nullptr;
 };
 
 class MapScreen : public QWidget {
@@ -181,6 +188,18 @@ public:
     void setHiddenKinds(QList<LandingSiteKind> kinds);
     void siteOptions(const LandingSite& site, const QPoint& global);
 
+    // People, travel, equipment and missions: the own position service (none without one),
+    // the switches and the menus of their pins.
+    MyLocation* myLocation() const { return me_; }
+    bool travelOn() const { return travelOn_; }
+    bool gearOn() const { return gearOn_; }
+    void personOptions(const LiveLocation& location, const QPoint& global);
+    void tripOptions(const Trip& trip, const QPoint& global);
+    void gearOptions(const MapPeople::GearGroup& group, const QPoint& global);
+    void missionOptions(const ChatMessage& message, const QPoint& global);
+    // The mission's card in a sheet, with its actions.
+    void showMission(const QString& messageId);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -224,6 +243,12 @@ private:
     void placePlannedControls();
     std::optional<Tasking> selectedPlanned(const QDateTime& now) const;
     QList<MapLayer> siteLayersNow();
+    // Travel and equipment go under the marks of the map, people and missions on top.
+    void startPeople();
+    QList<MapLayer> travelGearLayersNow(const QDateTime& now);
+    QList<MapLayer> peopleMissionLayersNow(const QDateTime& now);
+    void buildPeopleControls();
+    void placePeopleControls();
     HudButton* hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                          std::function<void()> action);
 
@@ -311,5 +336,11 @@ private:
     QPointer<QWidget> plannedList_;
     // The zoom band of the landing-site layer last drawn.
     int siteBand_ = 0;
+    MyLocation* me_ = nullptr;
+    bool gearOn_ = false;
+    QPointer<QWidget> sharingChip_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    // The 3D view is fed from the screen's state.
+    friend class Map3dMode;
 };

@@ -8,6 +8,7 @@
 #include "model/landing_site.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/offline_maps_screen.h"
+#include "ui/map/people_layers.h"
 #include "ui/map/procedure_helicopter.h"
 #include "duty/duty_helicopter.h"
 #include "ui/widgets/list_entry.h"
@@ -118,6 +119,7 @@ void MapSettingsContent::refill()
     auto* header = settingsText(QStringLiteral("Map settings"), true, this);
     header->setStyleSheet(QStringLiteral("color: #E6EEF8; font-size: 18px; font-weight: bold;"));
     rows_->addWidget(header);
+    if (MyLocation* me = map_->myLocation()) rows_->addWidget(new ShareLocationTile(*me, *map_->repo(), this));
     rows_->addWidget(settingsSwitchRow(
         QStringLiteral("map-offline-switch"), QStringLiteral("Use the offline map"),
         QStringLiteral("Draws the downloaded OpenStreetMap on the device (same look as online). It is also used by itself "

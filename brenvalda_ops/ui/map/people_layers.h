@@ -1,0 +1,138 @@
+#pragma once
+
+// People, travel and equipment on the operational map: colleagues who share their position and
+// this device's own, crew trips under way or to come as lines between their places, and the
+// places where equipment is kept; and the two small controls of sharing one's own position.
+
+#include "flight/flight_log.h"
+#include "maintenance/gear.h"
+#include "model/geo_point.h"
+#include "travel/travel.h"
+#include "ui/map/map_layers.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class LiveLocation;
+class MyLocation;
+class QLabel;
+class RecordLookup;
+class Repo;
+class ToggleSwitch;
+class IconLabel;
+
+namespace MapPeople {
+
+constexpr QRgb blue = 0xFF4DA3FF;
+constexpr QRgb green = 0xFF3BE07A;
+constexpr QRgb pink = 0xFFFF8FB1;
+
+// Empty for none, else the local hh:mm of a UTC time.
+QString timeText(const std::optional<QDateTime>& time);
+// The first letters of the first two words, upper-cased.
+QString initials(const QString& name);
+
+struct PeopleInputs {
+    QDateTime now;
+    // The signed-in user: their own shared record is drawn as the own dot, not as a colleague.
+    QString me{};
+    // This device's latest fix, none before the first one.
+    std::optional<TrackPoint> ownFix{};
+    bool sharing = false;
+    std::function<void(const LiveLocation&, QPoint global)> onOptions{};
+};
+
+// The accuracy circle of the own fix (when it has an accuracy above 0), then the colleagues'
+// pins and the own dot; the marker layer is always there.
+QList<MapLayer> peopleLayers(const RecordLookup& store, const PeopleInputs& inputs);
+// The full name of a user, or "Colleague".
+QString colleagueName(const RecordLookup& store, const QString& userId);
+// The lines of a colleague's details, joined by line breaks.
+QString colleagueDetails(const LiveLocation& location);
+
+struct MapTrip {
+    GeoPoint from;
+    GeoPoint to;
+    Trip trip;
+};
+
+// Accepted and booked trips not over by today whose two ends are bases or simulators with a
+// position, at different places.
+QList<MapTrip> mapTrips(const RecordLookup& store, const QString& today);
+// Labels of repeated journeys between the same two places stack 0.06° southwards.
+double labelOffset(const QList<MapTrip>& trips, qsizetype index);
+// Started on or before today and not yet over.
+bool underWay(const Trip& trip, const QString& today);
+// "Name · dd/mm" ("?" without a traveller record).
+QString tripLabel(const RecordLookup& store, const Trip& trip);
+// The label's menu title: the traveller's name, or "Trip".
+QString tripTitle(const RecordLookup& store, const Trip& trip);
+QList<MapLayer> travelLayers(const RecordLookup& store, const QString& today,
+                             std::function<void(const Trip&, QPoint global)> onOptions = {});
+
+struct GearGroup {
+    GeoPoint at;
+    QList<GearItem> items;
+};
+
+// Live items with a place, grouped by place in the order the places first occur.
+QList<GearGroup> mapGear(const RecordLookup& store);
+// The most severe first flag among the items; none when no item is flagged.
+std::optional<GearSeverity> worst(const RecordLookup& store, const QList<GearItem>& items, const QString& today);
+QColor gearColour(std::optional<GearSeverity> severity);
+// The one type name of the items in capitals, else "GEAR".
+QString gearTitle(const RecordLookup& store, const QList<GearItem>& items);
+// "Item" without a type, else the item's label.
+QString gearItemLabel(const RecordLookup& store, const GearItem& item);
+// Empty while zoomed out (below zoom 8) or without equipment on the map.
+QList<MapLayer> gearLayers(const RecordLookup& store, bool zoomedOut, const QString& today,
+                           std::function<void(const GearGroup&, QPoint global)> onOptions = {});
+// The first six items of a group get an entry in its menu.
+constexpr int gearMenuItems = 6;
+
+} // namespace MapPeople
+
+// The banner while this user shares their position: until when, and "Stop" without a question.
+// It has no size while nothing is shared.
+class SharingChip : public QFrame {
+    Q_OBJECT
+public:
+    explicit SharingChip(MyLocation& location, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    void refresh();
+
+private:
+    MyLocation& location_;
+    QLabel* text_;
+};
+
+// The switch of the settings sheet that starts sharing after two confirmations and stops it
+// at once.
+class ShareLocationTile : public QWidget {
+    Q_OBJECT
+public:
+    ShareLocationTile(MyLocation& location, Repo& store, QWidget* parent = nullptr);
+    void refresh();
+
+private:
+    QCoro::Task<> switched(bool on);
+
+    MyLocation& location_;
+    IconLabel* icon_;
+    QLabel* subtitle_;
+    ToggleSwitch* toggle_;
+    bool asking_ = false;
+};
+
+// Both questions confirmed; false as soon as one is not, or when the context went away.
+QCoro::Task<bool> confirmShareLocation(QWidget* context);
