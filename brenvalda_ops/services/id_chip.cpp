@@ -134,7 +134,7 @@ QCoro::Task<QByteArray> ChipLink::transmit(QByteArray command)
 
 namespace IdChip {
 
-QCoro::Task<NfcAvailability> availability() { co_return NfcAvailability::notSupported; }
+QCoro::Task<NfcAvailability> availability() { co_return NfcTagDriver::shared().availability(); }
 
 QCoro::Task<ChipRead> read(std::shared_ptr<const IcaoAccessKey> key, Progress onProgress)
 {

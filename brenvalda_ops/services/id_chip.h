@@ -66,7 +66,7 @@ namespace IdChip {
 
 using Progress = std::function<void(double)>;
 
-// Chip reading is not offered on this platform: no device is asked.
+// What the platform's tag reader says; notSupported where no platform layer installed one.
 QCoro::Task<NfcAvailability> availability();
 // Connects through NFC, reads and ends the session with the outcome's text.
 QCoro::Task<ChipRead> read(std::shared_ptr<const IcaoAccessKey> key, Progress onProgress);

@@ -5,6 +5,12 @@
 
 #include <ZXing/ReadBarcode.h>
 
+// The library's error macros would rename the identity-document errors of files built after
+// this one in the same batch.
+#undef FormatError
+#undef ChecksumError
+#undef UnsupportedError
+
 namespace QrReader {
 
 std::optional<QString> read(const QImage& image)

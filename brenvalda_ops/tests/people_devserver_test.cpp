@@ -4,6 +4,9 @@
 #include "devserver_support.h"
 #include "model/lookups.h"
 #include "ui/admin/person_admin.h"
+#include "simulated_secure_chip.h"
+#include "services/id_chip.h"
+#include "ui/people/card_scanner.h"
 #include "ui/people/new_person.h"
 #include "ui/people/people_screen.h"
 #include "ui/people/sign_in_qr.h"
@@ -24,6 +27,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace ServiceTest;
@@ -127,12 +132,28 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
     ASSERT_TRUE(code && code->image());
     EXPECT_EQ(code->image()->dark, QrImage::encode(link)->dark) << "the code shows the link unchanged";
     EXPECT_EQ(qr->findChild<QLabel*>(QStringLiteral("sign-in-countdown"))->text(), "Works once, for 15:00 more.");
+    // The code as it is drawn on the office's screen, photographed.
+    QByteArray picture;
+    {
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(code->grab().toImage().save(&buffer, "PNG"));
+    }
     qr->accept();
     settle();
 
-    // A second device signs in with the link, a third with the password.
+    // A second device reads the picture on its sign-in page and is signed in as Luca; a third
+    // signs in with the password.
     auto phone = device();
-    ASSERT_NO_THROW(finish(phone->session.signInWithLink(link))->get());
+    {
+        LoginScreen login(phone->session);
+        bool signedIn = false;
+        QObject::connect(&login, &LoginScreen::signedIn, [&] { signedIn = true; });
+        PhotoSources::setChooser([picture](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return picture; });
+        QTest::mouseClick(login.qrButton(), Qt::LeftButton);
+        EXPECT_TRUE(UiTest::waitUntil([&] { return signedIn; }));
+        PhotoSources::setChooser({});
+    }
     EXPECT_EQ(phone->repo.userId(), newId);
     phone->syncOnce();
     EXPECT_EQ(phone->sync.state(), SyncState::idle);
@@ -155,8 +176,16 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
         << "only this device is left";
 
     phone->repo.patch("user", newId, {{"phone", "+39 333 2"}});
+    int status = 0;
+    try {
+        finish(phone->session.client()->postJson(QStringLiteral("/api/sync"), JsonObject{{"seq", 0}}))->get();
+    } catch (const ApiException& e) {
+        status = e.status();
+    }
+    EXPECT_EQ(status, 401) << "the ended device's token is refused";
     phone->syncOnce();
     EXPECT_TRUE(phone->session.isExpired()) << "the ended device's next sync is refused";
+    EXPECT_FALSE(server->record(newId.toStdString())->fields.contains("phone")) << "nothing of it was stored";
     laptop->syncOnce();
     EXPECT_FALSE(laptop->session.isExpired());
 }
@@ -437,4 +466,154 @@ TEST_F(PeopleDevServer, ThePictureOfAnIdentityCardFillsTheNewPersonsForm)
         form->reject();
         settle();
     }
+}
+
+namespace {
+
+// What the camera's text recognition reads off the front of the card: the card access number.
+struct PeopleChipText final : TextRecognizer {
+    bool available() const override { return true; }
+    QString read(const QByteArray&, int, int, int, int, const QString&) override { return QStringLiteral("CARTA D'IDENTITA\n123456"); }
+};
+
+struct PeopleChipCamera final : CardCamera {
+    std::function<void(const CameraFrame&)> onFrame;
+    QCoro::Task<> open() override { co_return; }
+    QWidget* preview() override { return nullptr; }
+    void startFrames(std::function<void(const CameraFrame&)> f) override { onFrame = std::move(f); }
+    void stopFrames() override { onFrame = nullptr; }
+    void release() override {}
+    void setTorch(bool) override {}
+};
+
+// A phone's tag reader with a card on it whose chip opens with basic access control only.
+class PeopleChipReader : public NfcTagDriver {
+public:
+    explicit PeopleChipReader(const QByteArray& face)
+        : chip(SimulatedChipFiles::standardChip(face), QStringLiteral("D23145890"), PartialDate(1974, 8, 12), QDate(2012, 4, 15), QStringLiteral("123456"))
+    {
+    }
+    SimulatedSecureChip chip;
+    int polls = 0;
+    NfcAvailability availability() const override { return NfcAvailability::available; }
+    QCoro::Task<NfcTag> poll(std::chrono::milliseconds, QString, std::chrono::milliseconds) override
+    {
+        ++polls;
+        co_return NfcTag{.isIso7816 = true};
+    }
+    QCoro::Task<QByteArray> transceive(QByteArray command, std::chrono::milliseconds) override { co_return chip.answer(command); }
+    QCoro::Task<> finish(std::optional<QString>, std::optional<QString>) override { co_return; }
+};
+
+} // namespace
+
+TEST_F(PeopleDevServer, TheOfficeReadsTheChipOfTheNewPersonsCardAfterTheCameraFoundItsNumber)
+{
+    auto office = officeDevice("sara", JsonArray{"secretary"});
+    QImage faceImage(90, 120, QImage::Format_RGB32);
+    faceImage.fill(QColor(230, 180, 150));
+    QByteArray face;
+    {
+        QBuffer buffer(&face);
+        buffer.open(QIODevice::WriteOnly);
+        faceImage.save(&buffer, "JPEG");
+    }
+    PeopleChipReader reader(face);
+    NfcTagDriver::setShared(&reader);
+    PeopleChipCamera* camera = nullptr;
+    CardScannerPlatform::cameraFactory() = [&camera] {
+        auto c = std::make_unique<PeopleChipCamera>();
+        camera = c.get();
+        return c;
+    };
+    PluginRegistry plugins;
+    plugins.add(std::make_unique<PeopleChipText>());
+    CardScannerPlatform::textPlugins() = &plugins;
+    qint64 now = 1'800'000'000'000;
+    CardScannerPlatform::clock() = [&now] { return now; };
+    const auto restore = qScopeGuard([] {
+        NfcTagDriver::setShared(nullptr);
+        CardScannerPlatform::cameraFactory() = {};
+        CardScannerPlatform::textPlugins() = nullptr;
+        CardScannerPlatform::clock() = {};
+    });
+
+    auto window = UiTest::shownWindow(800, 900);
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    const PeopleServices services{.repo = &office->repo, .session = &office->session, .sync = &office->sync};
+    auto* card = new NewPersonCard(services);
+    stack->setRoot(card);
+    settle();
+    QString newId;
+    QObject::connect(card, &NewPersonCard::created, [&](const QString& id) { newId = id; });
+    EXPECT_TRUE(card->findChild<QLabel*>(QStringLiteral("new-person-explanation"))->text().startsWith("Scan the identity card with the phone (NFC)"));
+    auto* scan = card->findChild<QPushButton*>(QStringLiteral("new-person-chip"));
+    ASSERT_TRUE(scan && scan->isVisible());
+
+    // The camera reads the card access number from three agreeing frames.
+    QTest::mouseClick(scan, Qt::LeftButton);
+    settle();
+    QPointer<CardScanner> scanner(qobject_cast<CardScanner*>(stack->top()));
+    ASSERT_TRUE(scanner);
+    ASSERT_TRUE(camera && camera->onFrame);
+    CameraFrame frame;
+    frame.width = 4;
+    frame.height = 2;
+    frame.planes << CameraFrame::Plane{QByteArray(32, '\x40'), 16};
+    // The camera is let go when the scan ends.
+    for (int i = 0; i < 10 && scanner && !scanner->finished(); ++i) {
+        now += 300;
+        camera->onFrame(frame);
+    }
+    ChipKeyDialog* ask = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = topLevel<ChipKeyDialog>(QStringLiteral("chip-key"))) != nullptr; }));
+    EXPECT_EQ(ask->mode(), ChipKeyMode::can);
+    EXPECT_EQ(ask->findChild<QLineEdit*>(QStringLiteral("chip-key-can"))->text(), "123456");
+    EXPECT_EQ(ask->message(), "Read from the card. Check it, tap Scan, then hold the card against the phone.");
+    EXPECT_TRUE(ask->grab().save(UiTest::screenshotDir() + QStringLiteral("/new_person_chip_key.png")));
+
+    // This card's chip does not open with the access number: the problem dialog offers the dates.
+    QTest::mouseClick(ask->findChild<QPushButton*>(QStringLiteral("chip-key-scan")), Qt::LeftButton);
+    ChipProblemDialog* problem = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (problem = topLevel<ChipProblemDialog>(QStringLiteral("chip-problem"))) != nullptr; }));
+    EXPECT_EQ(reader.polls, 1);
+    EXPECT_FALSE(topLevel<QDialog>(QStringLiteral("chip-reading"))) << "the reading dialog is gone";
+    EXPECT_EQ(problem->findChild<QLabel*>(QStringLiteral("chip-problem-text"))->text(),
+              "This card does not open with this kind of number. Try the card number and dates instead.");
+    EXPECT_TRUE(problem->technicalDetails().contains(QStringLiteral("00A4")));
+    EXPECT_TRUE(problem->grab().save(UiTest::screenshotDir() + QStringLiteral("/new_person_chip_problem.png")));
+    auto* dates = problem->findChild<QPushButton*>(QStringLiteral("chip-problem-dates"));
+    ASSERT_TRUE(dates);
+    QTest::mouseClick(dates, Qt::LeftButton);
+
+    // The key dialog again, in the dates mode, without the first hint; the office types the card.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = topLevel<ChipKeyDialog>(QStringLiteral("chip-key"))) != nullptr; }));
+    EXPECT_EQ(ask->mode(), ChipKeyMode::dates);
+    EXPECT_TRUE(ask->message().isEmpty());
+    QTest::keyClicks(ask->findChild<QLineEdit*>(QStringLiteral("chip-key-number")), QStringLiteral("d23145890"));
+    EXPECT_EQ(ask->findChild<QLineEdit*>(QStringLiteral("chip-key-number"))->text(), "D23145890");
+    QTest::keyClicks(ask->findChild<QLineEdit*>(QStringLiteral("chip-key-birth")), QStringLiteral("12/08/1974"));
+    QTest::keyClicks(ask->findChild<QLineEdit*>(QStringLiteral("chip-key-expiry")), QStringLiteral("15/04/2012"));
+    QTest::keyClick(ask->findChild<QLineEdit*>(QStringLiteral("chip-key-expiry")), Qt::Key_Return);
+
+    // The chip's values and face fill the review; the face becomes the new person's picture.
+    NewPersonDialog* form = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"))) != nullptr; }));
+    EXPECT_EQ(form->field("lastName")->text(), "Eriksson");
+    EXPECT_EQ(form->field("firstName")->text(), "Anna Maria");
+    EXPECT_EQ(form->field("birthDate")->text(), "12/08/1974");
+    EXPECT_EQ(form->field("birthPlace")->text(), "Bolzano");
+    EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("new-person-photo")));
+    EXPECT_TRUE(form->grab().save(UiTest::screenshotDir() + QStringLiteral("/new_person_from_chip.png")));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
+    LoginCreatedDialog* login = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (login = topLevel<LoginCreatedDialog>(QStringLiteral("login-created"))); }));
+    login->accept();
+    settle();
+    const std::optional<Person> anna = Lookups::person(office->repo, newId);
+    ASSERT_TRUE(anna);
+    EXPECT_EQ(anna->record().str(u"birthDate"), "1974-08-12");
+    EXPECT_TRUE(anna->record().str(u"photo"));
 }

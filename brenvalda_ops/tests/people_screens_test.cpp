@@ -6,12 +6,14 @@
 #include "store_test_support.h"
 #include "ui/people/people_chart.h"
 #include "ui/people/people_screen.h"
+#include "ui/people/sign_in_mail.h"
 #include "ui/people/sign_in_qr.h"
 #include "ui/profile/my_devices.h"
 #include "ui/profile/profile_screen.h"
 #include "ui/profile/signature_pad.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
@@ -258,6 +260,228 @@ TEST_F(PeopleScreens, ASignatureDrawnWithTheMouseIsStoredAsThePersonsImage)
     EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0) << "the background is transparent";
     EXPECT_GT(qAlpha(image.pixel(174, 24)), 200) << "the line runs through the middle";
     EXPECT_FALSE(stack->findChild<SignaturePadScreen*>()) << "the pad closes with the signature";
+}
+
+namespace {
+
+// The titles of the entries inside a part of a page, in order.
+QStringList peopleTitlesIn(const QWidget* part)
+{
+    QStringList titles;
+    if (part)
+        for (ListEntry* e : part->findChildren<ListEntry*>()) titles << e->titleLabel()->text();
+    return titles;
+}
+
+// The visible top-level dialog of that name.
+QWidget* peopleDialogNamed(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name) return w;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(PeopleScreens, PeopleAreFoundByTheTypedQuery)
+{
+    repo->patch("user", "u-anna", {{"firstName", "Anna"}, {"lastName", "Bianchi"}, {"roles", JsonArray{"pilot"}}});
+    repo->patch("user", "u-gone", {{"firstName", "Anna"}, {"lastName", "Gonzaga"}, {"active", false}});
+    repo->patch("user", "u-del", {{"firstName", "Anna"}, {"lastName", "Bassi"}, {"deleted", true}});
+    PeopleScreen* screen = showPeople(QStringLiteral("u-pia"));
+    struct Case {
+        const char* query;
+        QStringList found; // empty: "No one found"
+    } cases[] = {
+        {"anna", {"u-anna"}},               // the inactive and the deleted are left out
+        {"  BIANCHI ", {"u-anna"}},
+        {"bainchi", {"u-anna"}},            // one neighbour swap
+        {"ros", {"u-pia"}},
+        {"mariñas", {"u-jo"}},
+        {"jose marinas", {"u-jo"}},
+        {"sara c", {"u-sec"}},
+        {"qqq", {}},
+    };
+    for (const Case& c : cases) {
+        screen->searchField()->clear();
+        QTest::keyClicks(screen->searchField(), QString::fromUtf8(c.query));
+        settle();
+        EXPECT_EQ(found(screen), c.found) << c.query;
+        EXPECT_EQ(bool(screen->findChild<QLabel*>(QStringLiteral("people-none-found"))), c.found.isEmpty()) << c.query;
+    }
+    // Picking a result opens the person and keeps the query.
+    screen->searchField()->clear();
+    QTest::keyClicks(screen->searchField(), QStringLiteral("jose"));
+    settle();
+    QTest::mouseClick(screen->findChild<ListEntry*>(QStringLiteral("people-found-u-jo")), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(qobject_cast<PersonDetail*>(stack->top()));
+    EXPECT_EQ(stack->top()->findChild<QLabel*>(QStringLiteral("person-name"))->text(), QStringLiteral("José Mariñas"));
+    EXPECT_EQ(screen->searchField()->text(), QStringLiteral("jose"));
+}
+
+TEST_F(PeopleScreens, NicknamesAreAddedEditedAndClearedOnThePersonPage)
+{
+    const auto open = [&](const char* viewer, const char* person) {
+        repo->setUser(QString::fromLatin1(viewer));
+        auto* page = new PersonDetail(PeopleServices{.repo = repo.get()}, QString::fromLatin1(person));
+        stack->setRoot(page);
+        settle();
+        return page;
+    };
+    EXPECT_FALSE(open("u-jo", "u-pia")->findChild<QWidget*>(QStringLiteral("person-aka"))) << "no names, no right to edit";
+
+    PersonDetail* page = open("u-pia", "u-pia");
+    auto* add = page->findChild<QPushButton*>(QStringLiteral("person-aka-edit"));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->text(), QStringLiteral("Add \"also known as\""));
+    QTest::mouseClick(add, Qt::LeftButton);
+    settle();
+    QWidget* dialog = peopleDialogNamed(QStringLiteral("person-aka-dialog"));
+    ASSERT_TRUE(dialog);
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("person-aka-field"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Nicknames, separated by commas"));
+    QTest::keyClicks(field, QStringLiteral("  Pi,Piuccia ,  "));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("dialog-action")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(repo->get("u-pia")->str("aka"), QStringLiteral("Pi,Piuccia ,")) << "trimmed, otherwise as typed";
+
+    // Everybody sees the names; only the person and people managers edit them.
+    for (const char* viewer : {"u-jo", "u-sec", "u-pia"}) {
+        PersonDetail* shown = open(viewer, "u-pia");
+        QStringList chips;
+        for (const QLabel* l : shown->findChildren<QLabel*>(QStringLiteral("person-aka-chip"))) chips << l->text();
+        EXPECT_EQ(chips, (QStringList{"Pi", "Piuccia"})) << viewer;
+        auto* edit = shown->findChild<QPushButton*>(QStringLiteral("person-aka-edit"));
+        EXPECT_EQ(bool(edit), std::string(viewer) != "u-jo") << viewer;
+        if (edit) {
+            EXPECT_EQ(edit->text(), QStringLiteral("Edit"));
+        }
+    }
+    EXPECT_TRUE(stack->top()->grab().save(UiTest::screenshotDir() + QStringLiteral("/person_page_aka.png")));
+
+    // A people manager empties the field: the names are removed, not stored as "".
+    page = open("u-sec", "u-pia");
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("person-aka-edit")), Qt::LeftButton);
+    settle();
+    dialog = peopleDialogNamed(QStringLiteral("person-aka-dialog"));
+    ASSERT_TRUE(dialog);
+    field = dialog->findChild<QLineEdit*>(QStringLiteral("person-aka-field"));
+    EXPECT_EQ(field->text(), QStringLiteral("Pi,Piuccia ,")) << "the stored text unchanged";
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("   "));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(repo->get("u-pia")->field("aka"));
+    EXPECT_FALSE(repo->get("u-pia")->has("aka"));
+
+    // Cancel writes nothing.
+    page = open("u-pia", "u-pia");
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("person-aka-edit")), Qt::LeftButton);
+    settle();
+    dialog = peopleDialogNamed(QStringLiteral("person-aka-dialog"));
+    ASSERT_TRUE(dialog);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("person-aka-field")), QStringLiteral("Nope"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("dialog-cancel")), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(repo->get("u-pia")->has("aka"));
+}
+
+TEST_F(PeopleScreens, PrivateDetailsShowToThePersonPeopleManagersAndAdministratorsOnly)
+{
+    repo->patch("user", "u-boss", {{"firstName", "Bea"}, {"lastName", "Capo"}, {"roles", JsonArray{"softwareSpecialist"}}});
+    repo->patch("user", "u-pia",
+                {{"address.street", " Via Roma 1 "}, {"address.postcode", "39100"}, {"address.city", "Bolzano"},
+                 {"address.province", "BZ"}, {"birthDate", "1985-08-01"}, {"birthPlace", "Bolzano"}, {"nationality", "Italian"},
+                 {"taxCode", "RSSPIA85M41A952X"}, {"emergency.name", "Marco Rossi"}, {"emergency.relation", "brother"},
+                 {"emergency.phone", " +39 (333) 9-1 "}});
+    const QStringList all{"Via Roma 1, 39100 Bolzano (BZ)", "01/08/1985 · Bolzano", "Italian", "RSSPIA85M41A952X",
+                          "Marco Rossi (brother) +39 (333) 9-1"};
+    struct Case {
+        const char* viewer;
+        bool shown;
+    } cases[] = {{"u-pia", true}, {"u-sec", true}, {"u-boss", true}, {"u-jo", false}, {"", false}};
+    for (const Case& c : cases) {
+        repo->setUser(QString::fromLatin1(c.viewer));
+        auto* page = new PersonDetail(PeopleServices{.repo = repo.get()}, QStringLiteral("u-pia"));
+        stack->setRoot(page);
+        settle();
+        auto* card = page->findChild<SectionCard*>(QStringLiteral("person-private"));
+        EXPECT_EQ(bool(card), c.shown) << c.viewer;
+        if (!card) continue;
+        EXPECT_EQ(card->title(), QStringLiteral("Private details"));
+        EXPECT_EQ(peopleTitlesIn(card), all) << c.viewer;
+    }
+    // The emergency row calls the number.
+    QList<QUrl> opened;
+    SignInMail::openUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    repo->setUser(QStringLiteral("u-sec"));
+    auto* page = new PersonDetail(PeopleServices{.repo = repo.get()}, QStringLiteral("u-pia"));
+    stack->setRoot(page);
+    settle();
+    EXPECT_TRUE(page->grab().save(UiTest::screenshotDir() + QStringLiteral("/person_page_private.png")));
+    QTest::mouseClick(page->findChild<ListEntry*>(QStringLiteral("person-private-emergency")), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<ListEntry*>(QStringLiteral("person-private-tax-code")), Qt::LeftButton);
+    SignInMail::openUrl = {};
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("tel:+3933391"))});
+
+    // Nothing filled in; a name alone makes the emergency row, without a call.
+    repo->patch("user", "u-jo", {{"emergency.name", "Ana"}});
+    auto* jo = new PersonDetail(PeopleServices{.repo = repo.get()}, QStringLiteral("u-jo"));
+    stack->setRoot(jo);
+    settle();
+    EXPECT_EQ(peopleTitlesIn(jo->findChild<SectionCard*>(QStringLiteral("person-private"))), QStringList{"Ana"});
+    repo->patch("user", "u-jo", {{"emergency.name", nullptr}});
+    settle();
+    auto* empty = stack->top()->findChild<QLabel*>(QStringLiteral("person-private-empty"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), QStringLiteral("Not filled in yet."));
+}
+
+TEST_F(PeopleScreens, ThePersonPageListsTheNewestFiveDutiesAndTheLogbookAndPaychecksForThoseAllowed)
+{
+    repo->patch("activity", "a-1", {{"name", "HEMS Nord"}, {"active", true}});
+    // Six duties of Pia, one she only rides on, and one of somebody else.
+    for (int day = 1; day <= 6; ++day) {
+        const QString date = QStringLiteral("2024-05-0%1").arg(day);
+        repo->patch("duty", "d-" + QString::number(day),
+                    {{"activityId", "a-1"}, {"date", toJson(date)}, {"shift", day == 6 ? "night" : "day"},
+                     {"crew.commander", JsonObject{{"userId", day == 2 ? "u-jo" : "u-pia"}}}});
+    }
+    repo->patch("duty", "d-2", {{"other.u-pia", JsonObject{{"userId", "u-pia"}}}});
+    repo->patch("duty", "d-9", {{"activityId", "a-1"}, {"date", "2024-05-09"}, {"shift", "day"}, {"crew.commander", JsonObject{{"userId", "u-jo"}}}});
+    repo->setUser(QStringLiteral("u-jo"));
+    auto* page = new PersonDetail(PeopleServices{.repo = repo.get()}, QStringLiteral("u-pia"));
+    stack->setRoot(page);
+    settle();
+    auto* duties = page->findChild<SectionCard*>(QStringLiteral("person-recent-duties"));
+    ASSERT_TRUE(duties);
+    QStringList subtitles;
+    for (ListEntry* e : duties->findChildren<ListEntry*>()) subtitles << e->subtitleLabel()->text();
+    EXPECT_EQ(peopleTitlesIn(duties), (QStringList{"HEMS Nord · 06/05/2024", "HEMS Nord · 05/05/2024", "HEMS Nord · 04/05/2024",
+                                                   "HEMS Nord · 03/05/2024", "HEMS Nord · 02/05/2024"}));
+    ASSERT_EQ(subtitles.size(), 5);
+    EXPECT_EQ(subtitles[0], QStringLiteral("Night · Captain")) << subtitles.join(u'|').toStdString();
+    EXPECT_EQ(subtitles[4], QStringLiteral("Day · on board"));
+    EXPECT_FALSE(page->findChild<SectionCard*>(QStringLiteral("person-logbook"))) << "a copilot sees no one else's logbook";
+    EXPECT_FALSE(page->findChild<SectionCard*>(QStringLiteral("person-paychecks")));
+
+    auto* sara = new PersonDetail(PeopleServices{.repo = repo.get()}, QStringLiteral("u-sec"));
+    stack->setRoot(sara);
+    settle();
+    EXPECT_FALSE(sara->findChild<SectionCard*>(QStringLiteral("person-recent-duties"))) << "no duties, no section";
+
+    // Pia's own page has her logbook and her paychecks.
+    repo->setUser(QStringLiteral("u-pia"));
+    auto* own = new PersonDetail(PeopleServices{.repo = repo.get()}, QStringLiteral("u-pia"));
+    stack->setRoot(own);
+    settle();
+    EXPECT_TRUE(own->findChild<QWidget*>(QStringLiteral("logbook-tile")));
+    EXPECT_TRUE(own->findChild<QWidget*>(QStringLiteral("paycheck-folder-tile")));
+    EXPECT_TRUE(own->grab().save(UiTest::screenshotDir() + QStringLiteral("/person_page_own.png")));
 }
 
 TEST(SignaturePad, ATapIsADotAndClearEmptiesThePad)

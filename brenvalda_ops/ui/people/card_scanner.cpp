@@ -283,10 +283,8 @@ QCoro::Task<std::optional<IdCardData>> scanCardWithCamera(QWidget* context)
 {
     auto* page = new CardScanner;
     const ModalResult<IdCardData> result = page->result();
-    if (!pushPage(context, page)) {
-        delete page;
-        co_return std::nullopt;
-    }
+    // Without a page stack the page is deleted at once, which completes the result with nothing.
+    if (!pushPage(context, page)) co_return std::nullopt;
     const std::optional<IdCardData> data = co_await result;
     co_return data;
 }

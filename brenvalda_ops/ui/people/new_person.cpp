@@ -2,6 +2,7 @@
 
 #include "model/lookups.h"
 #include "services/api_client.h"
+#include "services/id_chip.h"
 #include "services/image_prep.h"
 #include "util/dates.h"
 #include "services/repo.h"
@@ -277,7 +278,8 @@ QCoro::Task<bool> addAnyway(QWidget* parent, const QList<Person>& matches)
 
 } // namespace
 
-NewPersonCard::NewPersonCard(PeopleServices services, QWidget* parent) : QWidget(parent), services_(services)
+NewPersonCard::NewPersonCard(PeopleServices services, QWidget* parent)
+    : QWidget(parent), services_(services), nfc_(NfcAvailability::notSupported)
 {
     setObjectName(QStringLiteral("new-person-card"));
     auto* layout = new QVBoxLayout(this);
@@ -297,10 +299,19 @@ NewPersonCard::NewPersonCard(PeopleServices services, QWidget* parent) : QWidget
     titles->addWidget(who);
     head->addLayout(titles, 1);
     layout->addLayout(head);
-    auto* text = new QLabel(QStringLiteral("Photograph the identity card: name and birth date are read from it and the login is "
-                                           "created. Then give the roles."));
-    text->setWordWrap(true);
-    layout->addWidget(text);
+    explanation_ = new QLabel;
+    explanation_->setObjectName(QStringLiteral("new-person-explanation"));
+    explanation_->setWordWrap(true);
+    layout->addWidget(explanation_);
+    nfcNote_ = new QLabel;
+    nfcNote_->setObjectName(QStringLiteral("new-person-nfc-note"));
+    nfcNote_->setWordWrap(true);
+    nfcNote_->setProperty("small", true);
+    layout->addWidget(nfcNote_);
+    chipButton_ = new QPushButton(materialIcon(QStringLiteral("nfc")), QStringLiteral("Scan identity card"));
+    chipButton_->setObjectName(QStringLiteral("new-person-chip"));
+    connect(chipButton_, &QPushButton::clicked, this, [this] { fromChip(); });
+    layout->addWidget(chipButton_, 0, Qt::AlignLeft);
     auto* picture = new QPushButton(materialIcon(QStringLiteral("image")), QStringLiteral("Picture of the identity card"));
     picture->setObjectName(QStringLiteral("new-person-picture"));
     connect(picture, &QPushButton::clicked, this, [this] { fromIdCardPicture(); });
@@ -310,6 +321,45 @@ NewPersonCard::NewPersonCard(PeopleServices services, QWidget* parent) : QWidget
     without->setFlat(true);
     connect(without, &QPushButton::clicked, this, [this] { withoutIdCard(); });
     layout->addWidget(without, 0, Qt::AlignLeft);
+    applyNfc();
+}
+
+void NewPersonCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (nfcAsked_) return;
+    nfcAsked_ = true;
+    askNfc();
+}
+
+QCoro::Task<> NewPersonCard::askNfc()
+{
+    QPointer<NewPersonCard> self(this);
+    const NfcAvailability answer = co_await IdChip::availability();
+    if (!self) co_return;
+    nfc_ = answer;
+    applyNfc();
+}
+
+void NewPersonCard::applyNfc()
+{
+    const bool available = nfc_ == NfcAvailability::available;
+    QString text = available ? QStringLiteral("Scan the identity card with the phone (NFC) or photograph it: name and birth date are read "
+                                              "from it and the login is created. Then give the roles.")
+                             : QStringLiteral("Photograph the identity card: name and birth date are read from it and the login is "
+                                              "created. Then give the roles.");
+    if (nfc_ == NfcAvailability::disabled) text += QStringLiteral(" Turn on NFC in the phone settings to scan identity cards.");
+    explanation_->setText(text);
+    // A build without a platform tag reader says why the chip button is missing.
+#ifdef BRENVALDA_WITH_NFC
+    constexpr bool builtWithoutNfc = false;
+#else
+    constexpr bool builtWithoutNfc = true;
+#endif
+    nfcNote_->setText(QStringLiteral("This version of the app was built without NFC, so the card chip cannot be read: photograph the "
+                                     "card instead."));
+    nfcNote_->setVisible(builtWithoutNfc && nfc_ == NfcAvailability::notSupported);
+    chipButton_->setVisible(available);
 }
 
 NewPersonForm newPersonFormOf(const IdCardData& data)

@@ -15,7 +15,10 @@
 #include <functional>
 #include <optional>
 
+class IcaoAccessKey;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class Repo;
 class Session;
 class SyncService;
@@ -79,6 +82,55 @@ private:
     QString text_;
 };
 
+enum class NfcAvailability;
+
+// How the chip is opened: the card access number, or the card number with the two dates.
+enum class ChipKeyMode { can, dates };
+
+// "Scan identity card": the key that opens the chip, its fields started from what the camera read.
+class ChipKeyDialog : public QDialog {
+    Q_OBJECT
+public:
+    ChipKeyDialog(const IdCardData& camera, const std::optional<QString>& hint, ChipKeyMode mode, QWidget* parent = nullptr);
+
+    ChipKeyMode mode() const { return mode_; }
+    void setMode(ChipKeyMode mode);
+    // The key made by "Scan"; none until then.
+    std::shared_ptr<const IcaoAccessKey> key() const { return key_; }
+    QString message() const;
+
+private:
+    void scan();
+
+    ChipKeyMode mode_;
+    std::shared_ptr<const IcaoAccessKey> key_;
+    QWidget* canPage_;
+    QWidget* datesPage_;
+    QLineEdit* can_;
+    QLineEdit* number_;
+    QLineEdit* birth_;
+    QLineEdit* expiry_;
+    QPushButton* canMode_;
+    QPushButton* datesMode_;
+    QLabel* message_;
+};
+
+// "The card could not be read": what went wrong, its technical details to copy, and the ways on.
+class ChipProblemDialog : public QDialog {
+    Q_OBJECT
+public:
+    ChipProblemDialog(std::exception_ptr error, bool usedDates, QWidget* parent = nullptr);
+    // The mode to try next; none for "Close".
+    std::optional<ChipKeyMode> answer() const { return answer_; }
+    QString technicalDetails() const { return details_; }
+    // "Use card number and dates" is offered after a card access number the chip refused.
+    static bool offersDates(std::exception_ptr error, bool usedDates);
+
+private:
+    std::optional<ChipKeyMode> answer_;
+    QString details_;
+};
+
 class NewPersonCard : public QWidget {
     Q_OBJECT
 public:
@@ -95,6 +147,9 @@ public:
     // "Picture of the identity card": the server reads the chosen picture, then the review.
     QCoro::Task<> fromIdCardPicture();
     static constexpr std::int64_t idCardReadMillis = 90'000;
+    // "Scan identity card": the camera scan, the key, the chip read, then the review.
+    QCoro::Task<> fromChip();
+    NfcAvailability nfcAvailability() const { return nfc_; }
 
 Q_SIGNALS:
     // After the account was made: its user id.
@@ -104,7 +159,16 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QCoro::Task<> askNfc();
+    void applyNfc();
+
     PeopleServices services_;
+    NfcAvailability nfc_;
+    bool nfcAsked_ = false;
+    QLabel* explanation_;
+    QLabel* nfcNote_;
+    QPushButton* chipButton_;
 };

@@ -29,6 +29,14 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sync_badge.h"
 #include "util/dates.h"
+#include "logbook/logbook_entries.h"
+#include "model/duty.h"
+#include "personnel/paycheck.h"
+#include "ui/base/dialog_closed.h"
+#include "ui/paychecks/paychecks_screen.h"
+#include "ui/people/logbook.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/flow_layout.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -233,6 +241,14 @@ bool peopleScreenOpen(const QUrl& url) { return SignInMail::openUrl ? SignInMail
 
 } // namespace
 
+bool callNumber(const QString& number)
+{
+    QString dialled;
+    for (const QChar c : number)
+        if ((c >= u'0' && c <= u'9') || c == u'+') dialled += c;
+    return peopleScreenOpen(QUrl(QStringLiteral("tel:") + dialled));
+}
+
 QWidget* PersonDetail::informationTiles(const Person& person, const std::optional<Person>& viewer)
 {
     Repo& repo = *services_.repo;
@@ -272,12 +288,7 @@ QWidget* PersonDetail::informationTiles(const Person& person, const std::optiona
                             {.icon = QStringLiteral("phone"), .subtitle = QStringLiteral("Tap to call"),
                              .trailing = person.record().flag(u"phonePublic") ? nullptr : peopleScreenNotPublic()});
         const QString number = *phone;
-        connect(t, &TapArea::tapped, this, [number] {
-            QString digits;
-            for (const QChar c : number)
-                if (c.isDigit() || (c == u'+' && digits.isEmpty())) digits += c;
-            peopleScreenOpen(QUrl(QStringLiteral("tel:") + digits));
-        });
+        connect(t, &TapArea::tapped, this, [number] { callNumber(number); });
     }
     const QString email = person.record().str(u"email").value_or(QString()).trimmed();
     if (!email.isEmpty()) {
@@ -303,6 +314,146 @@ QCoro::Task<> PersonDetail::askWeight(std::optional<double> current)
     const std::optional<double> kg = co_await askNumber(this, QStringLiteral("Weight"), {.initial = current});
     if (!kg || !self || !isVisible()) co_return;
     DutyActions(*services_.repo).changeProfileWeight(userId_, *kg);
+}
+
+QWidget* PersonDetail::akaTags(const Person& person, bool editable)
+{
+    const QStringList names = person.aka();
+    if (names.isEmpty() && !editable) return nullptr;
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("person-aka"));
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 6, 0, 6);
+    auto* inner = new QWidget;
+    auto* flow = new FlowLayout(inner, 6, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    if (!names.isEmpty()) {
+        auto* label = new QLabel(QStringLiteral("Also known as"));
+        label->setProperty("muted", true);
+        label->setProperty("small", true);
+        flow->addWidget(label);
+    }
+    const DisplayTheme& theme = displayThemeOf(this);
+    QColor fill = theme.scheme.tertiary;
+    fill.setAlphaF(0.22);
+    for (const QString& n : names) {
+        auto* chip = new QLabel(n);
+        chip->setObjectName(QStringLiteral("person-aka-chip"));
+        QFont italic = chip->font();
+        italic.setItalic(true);
+        chip->setFont(italic);
+        chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 2px 8px; }").arg(fill.name(QColor::HexArgb)));
+        flow->addWidget(chip);
+    }
+    if (editable) {
+        auto* edit = new QPushButton(materialIcon(names.isEmpty() ? QStringLiteral("add") : QStringLiteral("edit")),
+                                     names.isEmpty() ? QStringLiteral("Add \"also known as\"") : QStringLiteral("Edit"));
+        edit->setObjectName(QStringLiteral("person-aka-edit"));
+        edit->setIconSize(QSize(16, 16));
+        edit->setFlat(true);
+        connect(edit, &QPushButton::clicked, this, [this] { editAka(); });
+        flow->addWidget(edit);
+    }
+    row->addStretch(1);
+    row->addWidget(inner);
+    row->addStretch(1);
+    return holder;
+}
+
+QCoro::Task<> PersonDetail::editAka()
+{
+    QPointer<PersonDetail> self(this);
+    const std::optional<Person> person = Lookups::person(*services_.repo, userId_);
+    if (!person) co_return;
+    auto* dialog = new AskDialog(this, QStringLiteral("Also known as"), QStringLiteral("Save"));
+    dialog->setObjectName(QStringLiteral("person-aka-dialog"));
+    auto* field = new QLineEdit(person->record().str(u"aka").value_or(QString()), dialog);
+    field->setObjectName(QStringLiteral("person-aka-field"));
+    field->setPlaceholderText(QStringLiteral("Nicknames, separated by commas"));
+    dialog->setBody(field);
+    connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    auto typed = std::make_shared<QString>();
+    connect(dialog, &QDialog::finished, dialog, [field, typed] { *typed = field->text(); });
+    const ModalResult<int> closed = dialogClosed(dialog);
+    dialog->open();
+    field->setFocus();
+    const std::optional<int> code = co_await closed;
+    if (!self || !isVisible() || code != QDialog::Accepted) co_return;
+    const QString text = typed->trimmed();
+    services_.repo->patch(Person::recordType, userId_, {{"aka", text.isEmpty() ? Json(nullptr) : toJson(text)}});
+}
+
+QWidget* PersonDetail::privateDetails(const Person& person)
+{
+    auto* card = new SectionCard(QStringLiteral("Private details"),
+                                 {.subtitle = QStringLiteral("Only the person and the company see these."), .icon = QStringLiteral("lock")});
+    card->setObjectName(QStringLiteral("person-private"));
+    const auto row = [card](const char* name, const QString& icon, const QString& value, const QString& label, bool tappable = false) {
+        auto* entry = new ListEntry(value, {.icon = icon, .subtitle = label, .dense = true, .tappable = tappable});
+        entry->titleLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        entry->setObjectName(QString::fromLatin1(name));
+        card->addWidget(entry);
+        return entry;
+    };
+    int rows = 0;
+    if (const QString address = person.address(); !address.isEmpty()) {
+        row("person-private-address", QStringLiteral("home"), address, QStringLiteral("Home address"));
+        ++rows;
+    }
+    const QString born = person.personal("birthDate"), place = person.personal("birthPlace");
+    if (!born.isEmpty() || !place.isEmpty()) {
+        QStringList parts;
+        if (!born.isEmpty()) parts << formDate(born);
+        if (!place.isEmpty()) parts << place;
+        row("person-private-born", QStringLiteral("cake"), parts.join(QStringLiteral(" · ")), QStringLiteral("Born"));
+        ++rows;
+    }
+    if (const QString nationality = person.personal("nationality"); !nationality.isEmpty()) {
+        row("person-private-nationality", QStringLiteral("flag"), nationality, QStringLiteral("Nationality"));
+        ++rows;
+    }
+    if (const QString tax = person.taxCode(); !tax.isEmpty()) {
+        row("person-private-tax-code", QStringLiteral("badge"), tax, QStringLiteral("Tax code"));
+        ++rows;
+    }
+    const QString who = person.personal("emergency.name"), relation = person.personal("emergency.relation"),
+                  phone = person.personal("emergency.phone");
+    if (!who.isEmpty() || !phone.isEmpty()) {
+        QStringList parts;
+        if (!who.isEmpty()) parts << who;
+        if (!relation.isEmpty()) parts << QStringLiteral("(") + relation + QStringLiteral(")");
+        if (!phone.isEmpty()) parts << phone;
+        ListEntry* emergency = row("person-private-emergency", QStringLiteral("emergency"), parts.join(u' '),
+                                   QStringLiteral("Emergency contact"), !phone.isEmpty());
+        if (!phone.isEmpty()) connect(emergency, &TapArea::tapped, emergency, [phone] { callNumber(phone); });
+        ++rows;
+    }
+    if (rows == 0) {
+        auto* none = new QLabel(QStringLiteral("Not filled in yet."));
+        none->setObjectName(QStringLiteral("person-private-empty"));
+        none->setProperty("muted", true);
+        card->addWidget(none);
+    }
+    return card;
+}
+
+QWidget* PersonDetail::recentDuties(const Person& person)
+{
+    const QList<Duty> duties = Lookups::dutiesOf(*services_.repo, person.id(), false);
+    if (duties.isEmpty()) return nullptr;
+    auto* card = new SectionCard(QStringLiteral("Recent duties"), {.icon = QStringLiteral("history")});
+    card->setObjectName(QStringLiteral("person-recent-duties"));
+    for (const Duty& d : duties.mid(0, 5)) {
+        const std::optional<Activity> activity = Lookups::activity(*services_.repo, d.activityId());
+        const std::optional<CrewRole> role = d.roleOf(person.id());
+        auto* tile = new ListEntry((activity ? activity->displayName() : QString()) + QStringLiteral(" · ") +
+                                       formDate(d.record().str(u"date").value_or(QString())),
+                                   {.subtitle = label(d.shift()) + QStringLiteral(" · ") + (role ? title(*role) : QStringLiteral("on board")),
+                                    .dense = true, .tappable = false});
+        tile->setObjectName(QStringLiteral("person-duty-") + d.id());
+        card->addWidget(tile);
+    }
+    return card;
 }
 
 QWidget* PersonDetail::build()
@@ -337,6 +488,7 @@ QWidget* PersonDetail::build()
     name->setFont(f);
     name->setAlignment(Qt::AlignCenter);
     body->addWidget(name);
+    if (QWidget* aka = akaTags(*person, viewer && (viewer->id() == person->id() || isPeopleManager(viewer)))) body->addWidget(aka);
     QStringList roles;
     for (UserRole r : person->roles()) roles << label(r);
     if (!roles.isEmpty()) {
@@ -380,7 +532,23 @@ QWidget* PersonDetail::build()
         });
         card->addWidget(mail);
     }
-    body->addWidget(card);
+    if (card->bodyLayout()->count() > 0) body->addWidget(card);
+    else delete card;
+    Repo& repo = *services_.repo;
+    if (viewer && LogbookRules::canSee(*viewer, person->id())) {
+        auto* logbook = new SectionCard(QString(), {});
+        logbook->setObjectName(QStringLiteral("person-logbook"));
+        logbook->addWidget(makeLogbookTile(repo, *person));
+        body->addWidget(logbook);
+    }
+    if (viewer && (viewer->id() == person->id() || PaycheckRules::isReviewer(viewer))) {
+        auto* pay = new SectionCard(QString(), {});
+        pay->setObjectName(QStringLiteral("person-paychecks"));
+        pay->addWidget(paycheckFolderTile(&repo, person->record()));
+        body->addWidget(pay);
+    }
+    if (person->personalVisibleTo(viewer)) body->addWidget(privateDetails(*person));
+    if (QWidget* duties = recentDuties(*person)) body->addWidget(duties);
     auto* page = new PageScaffold(person->fullName(), body);
     if (PeopleRules::canAdminister(viewer)) {
         auto* edit = new QToolButton;

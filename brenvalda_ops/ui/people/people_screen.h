@@ -22,6 +22,8 @@ class RepoBuilder;
 std::optional<QString> visiblePhone(const Person& person, const std::optional<Person>& viewer);
 // The private e-mail, trimmed, when it is public or the viewer is the person or an office person.
 std::optional<QString> visiblePrivateEmail(const Person& person, const std::optional<Person>& viewer);
+// Opens "tel:" with the number's digits and "+" only.
+bool callNumber(const QString& number);
 
 class PeopleScreen : public QWidget {
     Q_OBJECT
@@ -59,6 +61,12 @@ private:
     // Today's base, home base, weight, helicopter types and the contact details.
     QWidget* informationTiles(const Person& person, const std::optional<Person>& viewer);
     QCoro::Task<> askWeight(std::optional<double> current);
+    // The nicknames as chips, with the button that edits them for the person and people managers.
+    QWidget* akaTags(const Person& person, bool editable);
+    QCoro::Task<> editAka();
+    QWidget* privateDetails(const Person& person);
+    // The newest five duties the person is on; nullptr when there are none.
+    QWidget* recentDuties(const Person& person);
 
     PeopleServices services_;
     QString userId_;
