@@ -10,6 +10,7 @@
 #include "services/store/store_lock.h"
 #include "planning/fpl.h"
 #include "ui/admin/heli_model_page.h"
+#include "ui/base/scans/native_colmap.h"
 #include "ui/shell/banners.h"
 #include "ui/alarm/alarm_setup.h"
 #include "ui/comms/comms_services.h"
@@ -88,6 +89,16 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     ImageCache::shared().setLimits(kImageCacheBytes, kImageCacheImages);
     // The reporting office that takes flight plans no company office serves.
     AroOffice::setDefaultEmail(QSettings().value(QStringLiteral("flightPlan/defaultOfficeEmail")).toString());
+    // The photogrammetry program's download: where it is looked up, and the one archive (with
+    // its digest) an administrator allows to be installed.
+    {
+        const QSettings settings;
+        ColmapReleaseSource colmap;
+        colmap.api = settings.value(QStringLiteral("scans/colmapReleaseApi"), colmap.api).toString();
+        colmap.asset = settings.value(QStringLiteral("scans/colmapAsset")).toString();
+        colmap.sha256 = settings.value(QStringLiteral("scans/colmapSha256")).toString();
+        NativeColmap::setReleaseSource(colmap);
+    }
 
     AppServices* services = nullptr;
     try {

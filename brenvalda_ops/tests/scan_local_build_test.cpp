@@ -365,6 +365,72 @@ TEST(NativeColmapInstall, OnlyAnArchiveWithTheRightDigestThatStaysInItsFolderIsI
     EXPECT_EQ(NativeRelease({"x", {}, 3 * 1024 * 1024 + 512 * 1024, {}}).sizeText(), "4 MB");
 }
 
+// The release lookup: the Windows archive without CUDA, offered only when it is the pinned one.
+TEST(NativeColmapRelease, TheNoCudaWindowsArchiveIsChosenAndMustBeThePinnedOne)
+{
+    const QString pin = QString(64, u'a');
+    auto asset = [](const char* name, const char* digest = nullptr) {
+        QByteArray a = QByteArray("{\"name\":\"") + name + "\",\"browser_download_url\":\"https://example.invalid/" + name +
+                       "\",\"size\":5242880";
+        if (digest) a += QByteArray(",\"digest\":\"") + digest + "\"";
+        return a + "}";
+    };
+    struct Case {
+        const char* what;
+        int status;
+        QByteArrayList assets;
+        QString pinned;   // the asset name pinned
+        QString expected; // the chosen name, or the failure
+    };
+    const Case cases[] = {
+        {"cuda then nocuda", 200, {asset("colmap-x64-windows-cuda.zip"), asset("colmap-x64-windows-nocuda.zip")},
+         "colmap-x64-windows-nocuda.zip", "colmap-x64-windows-nocuda.zip"},
+        {"nocuda then cuda", 200, {asset("COLMAP-x64-Windows-NoCUDA.zip"), asset("colmap-x64-windows-cuda.zip")},
+         "COLMAP-x64-Windows-NoCUDA.zip", "COLMAP-x64-Windows-NoCUDA.zip"},
+        {"plain then nocuda", 200, {asset("colmap-windows.zip"), asset("colmap-windows-nocuda.zip")}, "colmap-windows-nocuda.zip",
+         "colmap-windows-nocuda.zip"},
+        {"nocuda then plain", 200, {asset("colmap-windows-nocuda.zip"), asset("colmap-windows.zip")}, "colmap-windows-nocuda.zip",
+         "colmap-windows-nocuda.zip"},
+        {"only others", 200, {asset("colmap-windows-cuda.zip"), asset("colmap-linux.zip"), asset("colmap-windows.tar.gz"), "3"},
+         "colmap-windows-cuda.zip", "No Windows download found in the latest COLMAP release"},
+        {"not the pinned one", 200, {asset("colmap-3.10-windows-nocuda.zip")}, "colmap-3.9-windows-nocuda.zip",
+         "The latest COLMAP release (colmap-3.10-windows-nocuda.zip) is not the one this app has been set to install"},
+        {"nothing pinned", 200, {asset("colmap-windows-nocuda.zip")}, "",
+         "The latest COLMAP release (colmap-windows-nocuda.zip) is not the one this app has been set to install"},
+        {"the host names another digest", 200, {asset("colmap-windows-nocuda.zip", "sha256:0123")}, "colmap-windows-nocuda.zip",
+         "The COLMAP download page gives another checksum for colmap-windows-nocuda.zip than this app expects"},
+        {"the host names the pinned digest", 200, {asset("colmap-windows-nocuda.zip", "sha256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")},
+         "colmap-windows-nocuda.zip", "colmap-windows-nocuda.zip"},
+        {"rate limited", 403, {}, "colmap-windows-nocuda.zip", "The COLMAP download page answered 403"},
+    };
+    const ColmapReleaseSource saved = NativeColmap::releaseSource();
+    QNetworkAccessManager http;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray body = "{\"tag_name\":\"3.9\",\"assets\":[" + c.assets.join(',') + "]}";
+        StubServer server([&](const StubRequest&) { return StubReply::json(c.status, body); });
+        NativeColmap::setReleaseSource({server.address() + "/", c.pinned, pin});
+        auto outcome = finish(NativeColmap::latestRelease(&http));
+        ASSERT_TRUE(outcome->done);
+        ASSERT_EQ(server.requests().size(), 1);
+        const StubRequest& request = server.requests().first();
+        EXPECT_EQ(request.path(), "/repos/colmap/colmap/releases/latest");
+        EXPECT_EQ(request.headers.value("accept"), "application/vnd.github+json");
+        EXPECT_EQ(request.headers.value("user-agent"), "brenvalda-ops");
+        if (outcome->error) {
+            EXPECT_EQ(localBuildTestMessage(outcome->error), c.expected);
+            continue;
+        }
+        EXPECT_EQ(outcome->value->name, c.expected);
+        EXPECT_EQ(outcome->value->url, QUrl("https://example.invalid/" + c.expected));
+        EXPECT_EQ(outcome->value->size, 5242880);
+        EXPECT_EQ(outcome->value->sizeText(), "5 MB");
+        EXPECT_EQ(outcome->value->sha256, pin) << "the pinned digest travels with it";
+    }
+    NativeColmap::setReleaseSource(saved);
+    EXPECT_FALSE(NativeColmap::canInstall()) << "this computer does not run the Windows archive";
+}
+
 // ---- the whole local build against a stand-in scan server
 
 class LocalBuildTest : public ::testing::Test {
@@ -511,8 +577,9 @@ TEST_F(LocalBuildTest, FailuresAreReportedButAStopIsNot)
     EXPECT_TRUE(localBuildTestMessage(none->error).startsWith("Nothing to build with on this computer: install COLMAP from the scan page"));
     const auto engine = finish(LocalBuild::detect());
     EXPECT_EQ(engine->value->kind, LocalEngineKind::none);
-    EXPECT_EQ(engine->value->reason, "COLMAP is not installed on this computer");
-    EXPECT_TRUE(engine->value->canInstall);
+    EXPECT_EQ(engine->value->reason,
+              "COLMAP is not installed on this computer; install the colmap package (sudo apt install colmap) and try again");
+    EXPECT_FALSE(engine->value->canInstall) << "the release is a Windows archive, and none is pinned";
 }
 
 TEST(LocalBuildDocker, TheServiceAndTheImageMustBothAnswer)

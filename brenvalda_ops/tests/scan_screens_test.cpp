@@ -9,6 +9,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "ui/base/base_screen.h"
+#include "ui/base/scans/native_colmap.h"
 #include "ui/base/scans/photo_uploader.h"
 #include "ui/base/scans/room_plan_editor.h"
 #include "ui/base/scans/scan_api.h"
@@ -26,6 +27,7 @@
 #include "ui_test_support.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <set>
 #include <QImage>
 #include <QLabel>
@@ -37,6 +39,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 
 using namespace ServiceTest;
 
@@ -63,6 +69,8 @@ protected:
         ScanCapture::fileChooser() = savedChooser;
         ScanProcessing::engineCheck() = savedEngine;
         CardScannerPlatform::cameraFactory() = savedCamera;
+        NativeColmap::setReleaseSource({});
+        NativeColmap::setHome({});
         ScanApi::clearModelCache();
         SignedInAppTest::TearDown();
     }
@@ -361,6 +369,128 @@ TEST_F(ScanScreens, SomeoneWithoutTheManageRightSeesOnlyTheFinishedModel)
     EXPECT_EQ(text("scan-view-hint"), "Room 2: 12.0 m², 2.70 m high");
     click(QStringLiteral("room-chip-r2"));
     EXPECT_EQ(text("scan-view-hint"), "Drag to turn, pinch to zoom, two fingers to move. Tap a room to select it.");
+}
+
+// A scan built on this computer where the photogrammetry program is missing: the pinned
+// release is offered, declining starts nothing, agreeing installs it with its progress shown
+// and then builds here (the stand-in program places no photo, so the build says why).
+TEST_F(ScanScreens, BuildingHereInstallsThePinnedProgramFirstOrStartsNothing)
+{
+    signInAnna({"management"});
+    serverRoles("u-anna", "management");
+    services->repo().patch("base", "b1", {{"name", Json("North")}});
+    ASSERT_TRUE(finish(services->sync().syncNow())->done);
+    // The code host's stand-in: the release and its archive, whose digest is pinned.
+    QByteArray archive;
+    {
+        QBuffer buffer(&archive);
+        QuaZip zip(&buffer);
+        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+        QuaZipFile file(&zip);
+        QuaZipNewInfo info(QStringLiteral("COLMAP-3.9/bin/colmap.exe"));
+        info.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly, info));
+        file.write("#!/bin/sh\nexit 0\n");
+        file.close();
+        zip.close();
+    }
+    StubServer host;
+    host.setHandler([&](const StubRequest& r) {
+        if (r.path() == "/download/colmap-nocuda.zip") return StubReply::held();
+        return StubReply::json(200, "{\"assets\":[{\"name\":\"COLMAP-3.9-windows-nocuda.zip\",\"size\":3670016,"
+                                    "\"browser_download_url\":\"" + host.address().toUtf8() + "/download/colmap-nocuda.zip\"}]}");
+    });
+    NativeColmap::setReleaseSource({host.address(), QStringLiteral("COLMAP-3.9-windows-nocuda.zip"),
+                                    QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex())});
+    const std::unique_ptr<QTemporaryDir> colmapHome = makeTestDir();
+    NativeColmap::setHome(colmapHome->filePath(QStringLiteral("colmap")));
+    ScanProcessing::engineCheck() = []() -> QCoro::Task<ScanLocalEngine> {
+        co_return ScanLocalEngine{ScanLocalEngine::Kind::none, QStringLiteral("COLMAP is not installed on this computer"), true};
+    };
+
+    // A new scan opens at once; its 30 photos are sent to the server directly.
+    openRoot();
+    root->shell()->select(QStringLiteral("base"));
+    pump();
+    click(QStringLiteral("base-tile-b1"));
+    click(QStringLiteral("base-scan-building"));
+    ASSERT_NE(dialog(), nullptr);
+    QTest::mouseClick(dialog()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return detail() != nullptr && !detail()->scan().id.isEmpty(); }));
+    {
+        ScanApi api(services->session().client(), std::make_shared<QNetworkAccessManager>());
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
+        for (int n = 0; n < 30; ++n) ASSERT_NO_THROW(finish(api.putPhoto(detail()->scan().id, n, jpeg))->get());
+    }
+    ASSERT_TRUE(waitForStatus(ScanStatus::uploaded));
+    auto startHere = [&] {
+        click(QStringLiteral("scan-make-model"));
+        ASSERT_NE(dialog(), nullptr);
+        auto* here = dialog()->findChild<QPushButton*>(QStringLiteral("scan-build-here"));
+        ASSERT_TRUE(here->isEnabled());
+        QTest::mouseClick(here, Qt::LeftButton);
+        EXPECT_EQ(dialog()->findChild<QLabel*>(QStringLiteral("scan-build-explain"))->text(),
+                  "This computer needs COLMAP, a free open-source program. After you agree, the app downloads it once into its "
+                  "own folder (no administrator rights), then builds here. Keep the app open until it is done.");
+        QTest::mouseClick(dialog()->actionButton(), Qt::LeftButton);
+        ASSERT_TRUE(UiTest::waitUntil([&] { return dialog() && dialog()->windowTitle() == "Install COLMAP on this computer?"; }));
+        EXPECT_EQ(dialog()->findChild<QLabel*>(QStringLiteral("dialog-message"))->text(),
+                  "To build the 3D model here the app needs COLMAP, a free open-source program. It downloads "
+                  "COLMAP-3.9-windows-nocuda.zip (4 MB) from the COLMAP project on GitHub and unpacks it into the app's own folder. "
+                  "No administrator rights and nothing else is installed; the folder can be deleted any time. The photos stay "
+                  "private: COLMAP runs on this computer only.");
+        EXPECT_EQ(dialog()->cancelButton()->text(), "Not now");
+        EXPECT_EQ(dialog()->actionButton()->text(), "Install and build");
+    };
+
+    // Declined: nothing is downloaded or started, and no error shows.
+    startHere();
+    QTest::mouseClick(dialog()->cancelButton(), Qt::LeftButton);
+    pump();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(find(QStringLiteral("scan-error")), nullptr);
+    EXPECT_EQ(detail()->scan().status, ScanStatus::uploaded);
+    EXPECT_EQ(host.requests().size(), 1) << "only the release was looked up";
+
+    // Agreed: the archive comes down behind a progress dialog, then the build runs here.
+    startHere();
+    QTest::mouseClick(dialog()->actionButton(), Qt::LeftButton);
+    // The download is held until the progress dialog has been seen.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return host.heldCount() == 1; }));
+    auto* installing = find<QDialog>(QStringLiteral("scan-install-dialog"));
+    ASSERT_NE(installing, nullptr);
+    EXPECT_EQ(installing->windowTitle(), "Installing COLMAP");
+    EXPECT_EQ(text(QStringLiteral("scan-install-text")), "Starting the download");
+    EXPECT_EQ(installing->findChild<QProgressBar*>(QStringLiteral("scan-install-progress"))->maximum(), 0) << "indeterminate";
+    QTest::keyClick(installing, Qt::Key_Escape);
+    EXPECT_TRUE(installing->isVisible()) << "only the app closes it";
+    host.answerHeld(StubReply{StubReply::Kind::answer, 200, archive, "application/zip", {}});
+    ASSERT_TRUE(UiTest::waitUntil([&] { return find<QDialog>(QStringLiteral("scan-install-dialog")) == nullptr; }, 20'000));
+    EXPECT_TRUE(QFile::exists(colmapHome->filePath(QStringLiteral("colmap/unpacked/COLMAP-3.9/bin/colmap.exe"))));
+    EXPECT_FALSE(QFile::exists(colmapHome->filePath(QStringLiteral("colmap/download.zip"))));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return detail()->scan().builder == "local"; }, 20'000));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !text(QStringLiteral("scan-error")).isEmpty(); }, 60'000));
+    EXPECT_EQ(text(QStringLiteral("scan-error")),
+              "Build on this computer failed: No camera positions could be found in 30 photos (tried twice with loose limits). "
+              "The pictures share too little: take them again slower, with each wall in several pictures.");
+
+    // A failed lookup says so and starts nothing.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return find(QStringLiteral("scan-try-again")) != nullptr; }, 20'000));
+    host.setHandler([](const StubRequest&) { return StubReply::json(503, "{}"); });
+    click(QStringLiteral("scan-try-again"));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->windowTitle(), "Process again");
+    QTest::mouseClick(dialog()->findChild<QPushButton*>(QStringLiteral("scan-build-here")), Qt::LeftButton);
+    QTest::mouseClick(dialog()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return text(QStringLiteral("scan-error")).startsWith("COLMAP could not be looked up"); }));
+    EXPECT_EQ(text(QStringLiteral("scan-error")),
+              "COLMAP could not be looked up: The COLMAP download page answered 503. Build on the server instead.");
+    EXPECT_EQ(detail()->scan().status, ScanStatus::failed);
 }
 
 } // namespace

@@ -5,13 +5,18 @@
 #include "scan/scan_model.h"
 #include "scan/scan_model_painter.h"
 #include "ui/base/scans/scan_viewer.h"
+#include "ui/theme/display_theme.h"
+#include "ui_test_support.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -28,6 +33,38 @@ std::shared_ptr<const ScanModel> scanViewerFloor(bool pointCloud = false)
     m->colors = QByteArray(16, '\x80');
     if (!pointCloud) m->indices = QList<quint32>{0, 1, 2, 0, 2, 3};
     return m;
+}
+
+QByteArray scanViewerPng(QColor colour, int side = 2)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+std::shared_ptr<const ScanModel> scanViewerTextured(QByteArray atlas)
+{
+    auto m = std::make_shared<ScanModel>(*scanViewerFloor());
+    m->uvs = QList<float>{0, 0, 1, 0, 1, 1, 0, 1};
+    m->atlas = std::move(atlas);
+    return m;
+}
+
+// The decoding runs on a worker; its result comes back through the event loop.
+void scanViewerDecoded()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    UiTest::pump();
+}
+
+QPointingDevice* scanViewerFingers()
+{
+    static QPointingDevice* device = QTest::createTouchDevice();
+    return device;
 }
 
 RoomPlanPtr scanViewerRooms()
@@ -139,14 +176,26 @@ TEST_F(ScanViewerTest, WalkStandsInTheLargestRoomAndResetReturnsToOrbit)
 
     auto* forward = viewer->findChild<QToolButton*>("pad-forward");
     ASSERT_TRUE(forward && forward->isVisible());
+    // Held for a second (62 ticks of 16 ms): about 2 m ahead; releasing stops the repeat.
+    auto* repeat = viewer->findChild<QTimer*>("viewer-move-repeat");
+    ASSERT_NE(repeat, nullptr);
     const ScanVec3 before = viewer->camera().walkEye();
     QTest::mousePress(forward, Qt::LeftButton);
-    QTest::qWait(200);
+    EXPECT_TRUE(repeat->isActive());
+    EXPECT_EQ(repeat->interval(), 16);
+    EXPECT_EQ(viewer->camera().walkEye(), before) << "the first step comes one period after the press";
+    for (int tick = 0; tick < 62; ++tick) QMetaObject::invokeMethod(repeat, "timeout");
     QTest::mouseRelease(forward, Qt::LeftButton);
-    const ScanVec3 released = viewer->camera().walkEye();
-    EXPECT_GT((released - before).length(), 0.02);
-    QTest::qWait(100);
-    EXPECT_EQ(viewer->camera().walkEye(), released) << "releasing stops at once";
+    EXPECT_FALSE(repeat->isActive()) << "releasing stops at once";
+    const ScanVec3 walked = viewer->camera().walkEye() - before;
+    EXPECT_NEAR(walked.length(), 62 * 2 * 0.016, 1e-9);
+    EXPECT_NEAR(walked.y, 0, 1e-12);
+    auto* turnLeft = viewer->findChild<QToolButton*>("pad-turn-left");
+    const double heading = viewer->camera().yaw();
+    QTest::mousePress(turnLeft, Qt::LeftButton);
+    for (int tick = 0; tick < 10; ++tick) QMetaObject::invokeMethod(repeat, "timeout");
+    QTest::mouseRelease(turnLeft, Qt::LeftButton);
+    EXPECT_NEAR(viewer->camera().yaw() - heading, 10 * 1.6 * 0.016, 1e-9);
 
     QTest::mouseClick(viewer->findChild<QPushButton*>("viewer-reset"), Qt::LeftButton);
     EXPECT_FALSE(viewer->camera().walking());
@@ -160,30 +209,121 @@ TEST_F(ScanViewerTest, WalkStandsInTheLargestRoomAndResetReturnsToOrbit)
     EXPECT_FALSE(viewer->showModel());
 }
 
-TEST_F(ScanViewerTest, AnUndecodableAtlasDrawsFlatAndALateImageNeverReachesANewModel)
+TEST_F(ScanViewerTest, TheAtlasIsDecodedAsideAndALateImageNeverReachesANewModel)
 {
-    auto textured = std::make_shared<ScanModel>(*scanViewerFloor());
-    textured->uvs = QList<float>{0, 0, 1, 0, 1, 1, 0, 1};
-    textured->atlas = QByteArray("not a picture");
-    make(textured, RoomPlan::empty());
-    QTest::qWait(20);
+    make(scanViewerTextured("not a picture"), RoomPlan::empty());
+    scanViewerDecoded();
+    EXPECT_TRUE(viewer->modelPainter().atlasImage().isNull()) << "an undecodable atlas draws flat, without a message";
+
+    const auto green = scanViewerTextured(scanViewerPng(Qt::green));
+    viewer->setConfiguration(green, RoomPlan::empty(), std::nullopt);
+    // Still decoding: the view is drawn flat and answers the pointer meanwhile.
+    EXPECT_TRUE(viewer->modelPainter().atlasImage().isNull());
+    const double yaw = viewer->camera().yaw();
+    click(QPointF(240, 180), 12);
+    EXPECT_NE(viewer->camera().yaw(), yaw);
+    EXPECT_FALSE(viewer->grab().toImage().isNull());
+    scanViewerDecoded();
+    ASSERT_FALSE(viewer->modelPainter().atlasImage().isNull());
+    EXPECT_EQ(viewer->modelPainter().atlasImage().pixelColor(0, 0), QColor(Qt::green));
+
+    // Replaced while decoding: the new model gets its own image, or none.
+    viewer->setConfiguration(scanViewerTextured(scanViewerPng(Qt::blue)), RoomPlan::empty(), std::nullopt);
+    viewer->setConfiguration(scanViewerTextured(scanViewerPng(Qt::red)), RoomPlan::empty(), std::nullopt);
+    scanViewerDecoded();
+    EXPECT_EQ(viewer->modelPainter().atlasImage().pixelColor(0, 0), QColor(Qt::red));
+    viewer->setConfiguration(green, RoomPlan::empty(), std::nullopt);
+    viewer->setConfiguration(scanViewerFloor(), RoomPlan::empty(), std::nullopt);
+    scanViewerDecoded();
     EXPECT_TRUE(viewer->modelPainter().atlasImage().isNull());
 
-    QImage green(2, 2, QImage::Format_RGB32);
-    green.fill(Qt::green);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        green.save(&buffer, "PNG");
+    // Closed before the decoding ends: the result touches nothing.
+    viewer->setConfiguration(scanViewerTextured(scanViewerPng(Qt::yellow, 1500)), RoomPlan::empty(), std::nullopt);
+    viewer.reset();
+    scanViewerDecoded();
+}
+
+TEST_F(ScanViewerTest, FingersTurnAndPinchButOnlyALoneQuickFingerTaps)
+{
+    make(scanViewerFloor(), scanViewerRooms());
+    QPointingDevice* fingers = scanViewerFingers();
+    const QPoint office = screenOf(2.5, 0, 0).toPoint();
+    QTest::touchEvent(viewer.get(), fingers).press(0, office);
+    QTest::touchEvent(viewer.get(), fingers).release(0, office);
+    ASSERT_EQ(selections.size(), 1);
+    EXPECT_EQ(selections.last(), "office");
+
+    // Two fingers never select, whether they lift together or one after the other.
+    const QPoint beside = office + QPoint(4, 0);
+    QTest::touchEvent(viewer.get(), fingers).press(0, office);
+    QTest::touchEvent(viewer.get(), fingers).stationary(0).press(1, beside);
+    QTest::touchEvent(viewer.get(), fingers).release(0, office).release(1, beside);
+    QTest::touchEvent(viewer.get(), fingers).press(0, office);
+    QTest::touchEvent(viewer.get(), fingers).stationary(0).press(1, beside);
+    QTest::touchEvent(viewer.get(), fingers).stationary(0).release(1, beside);
+    EXPECT_TRUE(viewer->interacting()) << "one finger is still down";
+    QTest::touchEvent(viewer.get(), fingers).release(0, office);
+    EXPECT_EQ(selections.size(), 1);
+    EXPECT_FALSE(viewer->interacting());
+
+    // One finger turns the orbit view, and moving it is no tap.
+    const double yaw = viewer->camera().yaw();
+    QTest::touchEvent(viewer.get(), fingers).press(0, QPoint(200, 200));
+    QTest::touchEvent(viewer.get(), fingers).move(0, QPoint(230, 200));
+    QTest::touchEvent(viewer.get(), fingers).release(0, QPoint(230, 200));
+    EXPECT_NEAR(viewer->camera().yaw(), yaw - 30 * 0.008, 1e-9);
+    EXPECT_EQ(selections.size(), 1);
+
+    // Pinching apart to twice the finger distance halves the orbit distance.
+    const double distance = viewer->camera().distance();
+    QTest::touchEvent(viewer.get(), fingers).press(0, QPoint(200, 180));
+    QTest::touchEvent(viewer.get(), fingers).stationary(0).press(1, QPoint(280, 180));
+    QTest::touchEvent(viewer.get(), fingers).move(0, QPoint(160, 180)).move(1, QPoint(320, 180));
+    QTest::touchEvent(viewer.get(), fingers).release(0, QPoint(160, 180)).release(1, QPoint(320, 180));
+    EXPECT_NEAR(viewer->camera().distance(), distance / 2, 1e-9);
+    EXPECT_EQ(selections.size(), 1);
+
+    // Walking, a finger on the move pad holds its button; the same pinch steps forward.
+    QTest::mouseClick(viewer->findChild<QToolButton*>("viewer-walk"), Qt::LeftButton);
+    auto* forward = viewer->findChild<QToolButton*>("pad-forward");
+    const QPoint onForward = forward->mapTo(viewer.get(), QPoint(23, 23));
+    QTest::touchEvent(viewer.get(), fingers).press(0, onForward);
+    EXPECT_TRUE(viewer->findChild<QTimer*>("viewer-move-repeat")->isActive());
+    EXPECT_FALSE(viewer->interacting()) << "the pad's finger is no gesture of the view";
+    QTest::touchEvent(viewer.get(), fingers).release(0, onForward);
+    EXPECT_FALSE(viewer->findChild<QTimer*>("viewer-move-repeat")->isActive());
+    const ScanVec3 eye = viewer->camera().walkEye();
+    const OrbitCamera::Basis basis = viewer->camera().basis();
+    QTest::touchEvent(viewer.get(), fingers).press(0, QPoint(200, 180));
+    QTest::touchEvent(viewer.get(), fingers).stationary(0).press(1, QPoint(280, 180));
+    QTest::touchEvent(viewer.get(), fingers).stationary(0).move(1, QPoint(360, 180));
+    QTest::touchEvent(viewer.get(), fingers).release(0, QPoint(200, 180)).release(1, QPoint(360, 180));
+    const ScanVec3 step = viewer->camera().walkEye() - eye;
+    // Moving one finger 80 px right: scale 2 ((2 - 1) * 4 m ahead) and the midpoint 40 px right.
+    const double ahead = (step.x * basis.forward.x + step.z * basis.forward.z) /
+                         std::hypot(basis.forward.x, basis.forward.z);
+    EXPECT_NEAR(ahead, 4, 1e-9);
+    EXPECT_NEAR(step.length(), std::hypot(4, 0.4), 1e-9);
+}
+
+TEST_F(ScanViewerTest, TheMovePadTakesTheSurfaceColourOfEachLook)
+{
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        applyDisplayTheme(look);
+        make(scanViewerFloor(true), scanViewerRooms());
+        QTest::mouseClick(viewer->findChild<QToolButton*>("viewer-walk"), Qt::LeftButton);
+        UiTest::pump();
+        const QImage shot = viewer->grab().toImage();
+        const QString path = UiTest::screenshotDir() + QStringLiteral("/scan-viewer-walk-%1.png").arg(key(look));
+        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        auto* forward = viewer->findChild<QToolButton*>("pad-forward");
+        const QPoint inside = forward->mapTo(viewer.get(), QPoint(6, 23));
+        const QColor pad = shot.pixelColor(inside * shot.devicePixelRatio());
+        const QColor surface = displayThemeOf(viewer.get()).scheme.surface;
+        // 85 % of the surface colour over whatever the scene has there.
+        for (const auto& [got, want] : {std::pair{pad.red(), surface.red()}, {pad.green(), surface.green()}, {pad.blue(), surface.blue()}})
+            EXPECT_NEAR(got, want, 0.15 * 255 + 2) << key(look).toStdString();
+        EXPECT_EQ(forward->toolTip(), "Forward");
     }
-    auto good = std::make_shared<ScanModel>(*textured);
-    good->atlas = png;
-    viewer->setConfiguration(good, RoomPlan::empty(), std::nullopt);
-    viewer->setConfiguration(scanViewerFloor(), RoomPlan::empty(), std::nullopt); // replaced before decoding
-    QTest::qWait(20);
-    EXPECT_TRUE(viewer->modelPainter().atlasImage().isNull());
-    viewer->setConfiguration(good, RoomPlan::empty(), std::nullopt);
-    QTest::qWait(20);
-    EXPECT_FALSE(viewer->modelPainter().atlasImage().isNull());
+    applyDisplayTheme(ResolvedDisplay::night);
 }

@@ -4,11 +4,13 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,6 +18,62 @@ QColor roomOverlayWithOpacity(QColor c, double opacity)
 {
     c.setAlphaF(float(opacity));
     return c;
+}
+
+// The label's text blurred in the shadow colour, and where its top-left corner goes. A blur
+// radius r spreads like a Gaussian of sigma r / sqrt(3) + 0.5.
+std::pair<QImage, QPointF> roomLabelShadow(const QString& text, const QFont& font, const QRectF& box, const QColor& colour,
+                                           double blurRadius, qreal dpr)
+{
+    const double sigma = (blurRadius * 0.57735 + 0.5) * dpr;
+    const int reach = int(std::ceil(sigma * 3));
+    const double margin = reach / dpr;
+    const int width = int(std::ceil((box.width() + 2 * margin) * dpr));
+    const int height = int(std::ceil((box.height() + 2 * margin) * dpr));
+    if (width <= 0 || height <= 0) return {};
+    QImage mask(width, height, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    mask.setDevicePixelRatio(dpr);
+    {
+        QPainter p(&mask);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(margin, margin, box.width(), box.height()), Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
+    std::vector<double> kernel(size_t(2 * reach + 1));
+    double total = 0;
+    for (int i = -reach; i <= reach; ++i) total += kernel[size_t(i + reach)] = std::exp(-(i * i) / (2 * sigma * sigma));
+    for (double& k : kernel) k /= total;
+    std::vector<double> alpha(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < width; ++x) alpha[size_t(y) * size_t(width) + size_t(x)] = qAlpha(line[x]) / 255.0;
+    }
+    std::vector<double> pass(alpha.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double sum = 0;
+            for (int i = -reach; i <= reach; ++i) {
+                const int at = x + i;
+                if (at >= 0 && at < width) sum += kernel[size_t(i + reach)] * alpha[size_t(y) * size_t(width) + size_t(at)];
+            }
+            pass[size_t(y) * size_t(width) + size_t(x)] = sum;
+        }
+    QImage shadow(width, height, QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(dpr);
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            double sum = 0;
+            for (int i = -reach; i <= reach; ++i) {
+                const int at = y + i;
+                if (at >= 0 && at < height) sum += kernel[size_t(i + reach)] * pass[size_t(at) * size_t(width) + size_t(x)];
+            }
+            const int a = std::clamp(int(std::lround(sum * colour.alpha())), 0, 255);
+            line[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a));
+        }
+    }
+    return {shadow, box.topLeft() - QPointF(margin, margin)};
 }
 
 } // namespace
@@ -71,12 +129,10 @@ void RoomOverlay::paintLabel(QPainter& canvas, const Projection& projection, con
     const QRectF box(p->x - size.width() / 2, p->y - size.height() / 2, size.width(), size.height());
     canvas.save();
     canvas.setFont(font);
-    // A soft halo in the surface colour keeps the name readable over any scan.
-    QColor halo = labelStyle.shadow;
-    halo.setAlphaF(0.6f);
-    canvas.setPen(halo);
-    for (const QPointF d : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
-        canvas.drawText(box.translated(d), Qt::AlignCenter | Qt::TextSingleLine, text);
+    // A blurred shadow in the surface colour keeps the name readable over any scan.
+    const qreal dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    const auto [shadow, at] = roomLabelShadow(text, font, box, labelStyle.shadow, labelStyle.shadowBlur, dpr);
+    if (!shadow.isNull()) canvas.drawImage(at, shadow);
     canvas.setPen(labelStyle.color);
     canvas.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
     canvas.restore();

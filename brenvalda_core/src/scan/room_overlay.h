@@ -20,6 +20,7 @@ class QPainter;
 struct RoomLabelStyle {
     QColor color{0x1c, 0x1b, 0x1f};
     QColor shadow{Qt::white};
+    double shadowBlur = 3; // pixels
 };
 
 namespace RoomOverlay {

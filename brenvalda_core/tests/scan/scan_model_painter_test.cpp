@@ -215,3 +215,32 @@ TEST(RoomShells, LeavesOutNearWallsAndAnswersTapsWithTheTopFace)
     shells.paint(canvas, p, *RoomPlan::empty(), std::nullopt, Qt::red, {});
     EXPECT_EQ(shells.hit(QPointF(100, 100)), std::nullopt);
 }
+
+TEST(RoomOverlay, LabelsCarryAShadowBlurredByThreePixels)
+{
+    const ScanRoom room{"hall", "HALL", {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, 0, 2.5};
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    {
+        QPainter canvas(&image);
+        RoomOverlay::paintLabel(canvas, roomShellsFromAbove(), room, RoomLabelStyle{Qt::red, Qt::green});
+    }
+    // The glyphs, red, around the centre.
+    int top = 200, bottom = -1, topX = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (image.pixelColor(x, y).red() > 128) {
+                if (y < top) topX = x;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(top, bottom);
+    EXPECT_NEAR((top + bottom) / 2.0, 100, 4);
+    // Soft, and fading with the distance: a ring of fixed offsets would stop after a pixel.
+    const auto greenAbove = [&](int gap) { return image.pixelColor(topX, top - gap).green(); };
+    EXPECT_GT(greenAbove(1), greenAbove(3));
+    EXPECT_GT(greenAbove(3), 0);
+    EXPECT_LT(greenAbove(3), 200);
+    EXPECT_EQ(greenAbove(12), 0);
+    EXPECT_EQ(image.pixelColor(topX, top - 3).red(), 0) << "the shadow is in its own colour";
+}

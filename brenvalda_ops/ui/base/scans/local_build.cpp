@@ -244,7 +244,12 @@ QCoro::Task<LocalEngine> LocalBuild::detect()
     if (co_await check()) co_return LocalEngine{LocalEngineKind::docker, {}, false};
     const std::optional<QString> found = co_await NativeColmap::find();
     if (found) co_return LocalEngine{LocalEngineKind::native, {}, false};
-    co_return LocalEngine{LocalEngineKind::none, QStringLiteral("COLMAP is not installed on this computer"), true};
+    QString reason = QStringLiteral("COLMAP is not installed on this computer");
+#ifdef Q_OS_LINUX
+    // The system's package is the way to get it here.
+    reason += QStringLiteral("; install the colmap package (sudo apt install colmap) and try again");
+#endif
+    co_return LocalEngine{LocalEngineKind::none, reason, NativeColmap::canInstall()};
 }
 
 QCoro::Task<QString> LocalBuild::install(NativeRelease release, QNetworkAccessManager* http, NativeColmap::InstallProgress onProgress)

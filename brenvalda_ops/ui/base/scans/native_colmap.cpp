@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -78,6 +81,18 @@ bool nativeColmapIsLink(const QuaZipFileInfo64& info)
     constexpr quint32 link = 0120000;
     const quint8 madeOn = static_cast<quint8>(info.versionCreated >> 8);
     return madeOn == 3 && ((info.externalAttr >> 16) & typeMask) == link;
+}
+
+QString& nativeColmapHomeOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+ColmapReleaseSource& nativeColmapSource()
+{
+    static ColmapReleaseSource source;
+    return source;
 }
 
 } // namespace
@@ -358,8 +373,82 @@ QCoro::Task<> NativeColmap::reconstruct(QString exe, Progress onProgress, QStrin
     }
 }
 
+void NativeColmap::setHome(QString folder)
+{
+    nativeColmapHomeOverride() = std::move(folder);
+}
+
+void NativeColmap::setReleaseSource(ColmapReleaseSource source)
+{
+    nativeColmapSource() = std::move(source);
+}
+
+const ColmapReleaseSource& NativeColmap::releaseSource()
+{
+    return nativeColmapSource();
+}
+
+bool NativeColmap::canInstall()
+{
+#ifdef Q_OS_WIN
+    return releaseSource().pinned();
+#else
+    // The release is a Windows archive; elsewhere the system's own package is the way.
+    return false;
+#endif
+}
+
+QCoro::Task<NativeRelease> NativeColmap::latestRelease(QNetworkAccessManager* http)
+{
+    const ColmapReleaseSource source = releaseSource();
+    QString base = source.api.trimmed();
+    while (base.endsWith(u'/')) base.chop(1);
+    QNetworkRequest request(QUrl(base + QStringLiteral("/repos/colmap/colmap/releases/latest")));
+    request.setRawHeader("accept", "application/vnd.github+json");
+    request.setRawHeader("user-agent", "brenvalda-ops");
+    request.setTransferTimeout(30'000);
+    std::unique_ptr<QNetworkReply, NativeColmapReplyDeleter> reply(http->get(request));
+    QNetworkReply* r = reply.get();
+    if (!r->isFinished()) co_await nextSignal(r, &QNetworkReply::finished);
+    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0 && r->error() != QNetworkReply::NoError) throw std::runtime_error(r->errorString().toStdString());
+    if (status != 200) throw LocalBuildException(QStringLiteral("The COLMAP download page answered ") + QString::number(status));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(r->readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw LocalBuildException(QStringLiteral("The COLMAP download page did not answer with a release"));
+    std::optional<QJsonObject> chosen;
+    for (const QJsonValue& value : document.object().value(QStringLiteral("assets")).toArray()) {
+        if (!value.isObject()) continue;
+        const QJsonObject asset = value.toObject();
+        const QString name = asset.value(QStringLiteral("name")).toVariant().toString().toLower();
+        const bool noCuda = name.contains(QLatin1String("nocuda"));
+        if (!name.endsWith(QLatin1String(".zip")) || !name.contains(QLatin1String("windows"))) continue;
+        if (name.contains(QLatin1String("cuda")) && !noCuda) continue;
+        if (!chosen || noCuda) chosen = asset;
+    }
+    if (!chosen) throw LocalBuildException(QStringLiteral("No Windows download found in the latest COLMAP release"));
+    NativeRelease release;
+    release.name = chosen->value(QStringLiteral("name")).toVariant().toString();
+    release.url = QUrl(chosen->value(QStringLiteral("browser_download_url")).toVariant().toString());
+    release.size = static_cast<std::int64_t>(chosen->value(QStringLiteral("size")).toDouble(0));
+    const QString digest = chosen->value(QStringLiteral("digest")).toString();
+    // Only the pinned archive is offered, with the pinned digest; a code host that names
+    // another digest for it is not believed.
+    if (!source.pinned() || release.name != source.asset.trimmed())
+        throw LocalBuildException(QStringLiteral("The latest COLMAP release (") + release.name +
+                                  QStringLiteral(") is not the one this app has been set to install"));
+    if (digest.startsWith(QLatin1String("sha256:")) &&
+        digest.mid(7).compare(source.sha256.trimmed(), Qt::CaseInsensitive) != 0)
+        throw LocalBuildException(QStringLiteral("The COLMAP download page gives another checksum for ") + release.name +
+                                  QStringLiteral(" than this app expects"));
+    release.sha256 = source.sha256.trimmed();
+    co_return release;
+}
+
 QString NativeColmap::home()
 {
+    if (!nativeColmapHomeOverride().isEmpty()) return nativeColmapHomeOverride();
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("colmap"));
 }
 

@@ -49,6 +49,17 @@ struct NativeRelease {
     QString sizeText() const;
 };
 
+// Where the release is looked up, and the one archive this app may install with its digest
+// (an administrator's setting: a downloaded program is run, so the code host's own answer is
+// not enough to trust it).
+struct ColmapReleaseSource {
+    QString api = QStringLiteral("https://api.github.com"); // the code host's REST interface
+    QString asset;
+    QString sha256;
+
+    bool pinned() const { return !asset.trimmed().isEmpty() && !sha256.trimmed().isEmpty(); }
+};
+
 class NativeColmap {
 public:
     using LineHandler = std::function<void(const QString&)>;
@@ -71,6 +82,15 @@ public:
     // The program's path ("colmap" for the one on the search path), or nothing.
     static QCoro::Task<std::optional<QString>> find(std::optional<QString> folder = std::nullopt, Runner runner = {});
     static QString home();
+    // Another home folder (empty: the app's own).
+    static void setHome(QString folder);
+    static void setReleaseSource(ColmapReleaseSource source);
+    static const ColmapReleaseSource& releaseSource();
+    // Whether a release can be installed here: a pinned archive, and a computer that runs it.
+    static bool canInstall();
+    // The Windows archive without CUDA of the latest release, carrying the pinned digest; fails
+    // when that archive is not the pinned one.
+    static QCoro::Task<NativeRelease> latestRelease(QNetworkAccessManager* http);
     // Downloads, checks and unpacks the release into the folder (the home folder by default);
     // completes with the program's path.
     static QCoro::Task<QString> install(NativeRelease release, QNetworkAccessManager* http, InstallProgress onProgress,

@@ -54,6 +54,8 @@ public:
     QCoro::Task<> localFailed(QString id, QString message);
     QCoro::Task<> putWork(QString id, QString file, QIODevice* stream, std::int64_t length);
 
+    // The plain network access the scan screens share (downloads outside the company server).
+    QNetworkAccessManager* http() const { return http_.get(); }
     // The clock of the sign-in's client: every scan screen's timers run on it.
     const ServiceClock& clock() const;
 

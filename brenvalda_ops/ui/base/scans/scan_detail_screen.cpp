@@ -563,15 +563,103 @@ QCoro::Task<> ScanDetailScreen::process(bool again)
     if (!*alive || !start) co_return;
     ceiling = *ceilingRead;
     if (here && engine.kind == ScanLocalEngine::Kind::none) {
-        // Installing the photogrammetry program belongs to the local build; none here.
-        setError(QStringLiteral("COLMAP could not be looked up: the local build is not available. Build on the server instead."));
-        co_return;
+        const bool installed = co_await installColmap();
+        if (!*alive || !installed) co_return;
     }
     const QString id = scan_.id;
     const std::shared_ptr<ScanApi> api = api_;
     const std::function<QCoro::Task<BuildingScan>()> action = [api, id, ceiling, flip, here]() { return api->start(id, ceiling, flip, here); };
     co_await run(action);
     if (*alive && here && scan_.builder == QLatin1String("local") && isBuilding(scan_.status)) co_await buildHere();
+}
+
+namespace {
+
+// The installation's progress: only the app closes it, never a click beside it or Escape.
+class ScanInstallDialog : public QDialog {
+public:
+    explicit ScanInstallDialog(QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("scan-install-dialog"));
+        setWindowTitle(QStringLiteral("Installing COLMAP"));
+        setModal(true);
+        setWindowFlag(Qt::WindowCloseButtonHint, false);
+        auto* column = new QVBoxLayout(this);
+        auto* title = new QLabel(QStringLiteral("Installing COLMAP"));
+        title->setProperty("textStyle", QStringLiteral("titleLarge"));
+        column->addWidget(title);
+        text_ = scanDetailText(QStringLiteral("Starting the download"), QStringLiteral("scan-install-text"));
+        column->addWidget(text_);
+        bar_ = new QProgressBar;
+        bar_->setObjectName(QStringLiteral("scan-install-progress"));
+        bar_->setTextVisible(false);
+        bar_->setRange(0, 0);
+        column->addWidget(bar_);
+        setMinimumWidth(360);
+    }
+
+    void report(const QString& text, std::optional<double> fraction)
+    {
+        text_->setText(text);
+        if (!fraction) {
+            bar_->setRange(0, 0);
+            return;
+        }
+        bar_->setRange(0, 1000);
+        bar_->setValue(int(std::lround(std::clamp(*fraction, 0.0, 1.0) * 1000)));
+    }
+    void reject() override {}
+
+private:
+    QLabel* text_;
+    QProgressBar* bar_;
+};
+
+} // namespace
+
+QCoro::Task<bool> ScanDetailScreen::installColmap()
+{
+    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<ScanApi> api = api_;
+    NativeRelease release;
+    try {
+        release = co_await NativeColmap::latestRelease(api->http());
+    } catch (...) {
+        if (*alive)
+            setError(QStringLiteral("COLMAP could not be looked up: ") + ScanUi::failureText(std::current_exception()) +
+                     QStringLiteral(". Build on the server instead."));
+        co_return false;
+    }
+    if (!*alive) co_return false;
+    const QString question =
+        QStringLiteral("To build the 3D model here the app needs COLMAP, a free open-source program. It downloads ") + release.name +
+        QStringLiteral(" (") + release.sizeText() +
+        QStringLiteral(") from the COLMAP project on GitHub and unpacks it into the app's own folder. No administrator rights and "
+                       "nothing else is installed; the folder can be deleted any time. The photos stay private: COLMAP runs on "
+                       "this computer only.");
+    const bool agreed = co_await ScanUi::ask(this, QStringLiteral("Install COLMAP on this computer?"), question,
+                                             QStringLiteral("Not now"), QStringLiteral("Install and build"));
+    if (!*alive || !agreed) co_return false;
+
+    QPointer<ScanInstallDialog> progress = new ScanInstallDialog(this);
+    progress->open();
+    const NativeColmap::InstallProgress onProgress = [progress](const QString& text, std::optional<double> fraction) {
+        if (progress) progress->report(text, fraction);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await LocalBuild::install(release, api->http(), onProgress);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && *alive)
+        setError(QStringLiteral("COLMAP could not be installed: ") + ScanUi::failureText(failure) +
+                 QStringLiteral(". Build on the server instead."));
+    if (progress) {
+        progress->done(failure ? QDialog::Rejected : QDialog::Accepted);
+        progress->deleteLater();
+    }
+    co_return !failure && *alive;
 }
 
 QCoro::Task<> ScanDetailScreen::buildHere()

@@ -78,6 +78,8 @@ public:
 
     QCoro::Task<> takePhotos();
     QCoro::Task<> process(bool again = false);
+    // True once the photogrammetry program is installed here.
+    QCoro::Task<bool> installColmap();
     QCoro::Task<> cancelBuild();
     QCoro::Task<> buildHere();
     QCoro::Task<> confirmScan();

@@ -9,6 +9,7 @@
 #include "ui/widgets/material_icon.h"
 
 #include <QButtonGroup>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -19,10 +20,50 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtConcurrent>
 
 #include <cmath>
+
+namespace {
+
+// The mouse is one pointer among the fingers.
+constexpr int kScanViewerMouse = -1;
+
+// A move pad button: its icon on a rounded square in the look's surface colour, the scene
+// showing through.
+class ScanMovePadButton : public QToolButton {
+public:
+    ScanMovePadButton(const QString& label, const QString& icon) : icon_(icon)
+    {
+        setObjectName(QStringLiteral("pad-") + QString(label).toLower().replace(u' ', u'-'));
+        setToolTip(label);
+        setAccessibleName(label);
+        setFixedSize(46, 46);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& c = displayThemeOf(this).scheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor back = c.surface;
+        back.setAlphaF(0.85f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(back);
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        paintMaterialIcon(p, QRectF(rect()).adjusted(11, 11, -11, -11), icon_, c.onSurface);
+    }
+
+private:
+    QString icon_;
+};
+
+} // namespace
 
 ScanViewer::ScanViewer(std::shared_ptr<const ScanModel> model, RoomPlanPtr plan, std::optional<QString> selectedId, SelectFn onSelect,
                        QWidget* parent)
@@ -32,6 +73,7 @@ ScanViewer::ScanViewer(std::shared_ptr<const ScanModel> model, RoomPlanPtr plan,
 {
     setObjectName(QStringLiteral("scan-viewer"));
     setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     setMinimumHeight(200);
     setMouseTracking(false);
 
@@ -90,12 +132,7 @@ ScanViewer::ScanViewer(std::shared_ptr<const ScanModel> model, RoomPlanPtr plan,
     padRow->addLayout(turnColumn);
     padRow->setAlignment(turnColumn, Qt::AlignBottom);
     auto padButton = [this](const QString& label, const QString& icon, double forward, double side, double turn) {
-        auto* b = new QToolButton;
-        b->setObjectName(QStringLiteral("pad-") + label.toLower().replace(' ', '-'));
-        b->setIcon(materialIcon(icon));
-        b->setToolTip(label);
-        b->setFixedSize(46, 46);
-        b->setStyleSheet(QStringLiteral("QToolButton { border-radius: 10px; background: rgba(255, 255, 255, 217); }"));
+        auto* b = new ScanMovePadButton(label, icon);
         connect(b, &QToolButton::pressed, this, [this, forward, side, turn] { hold(forward, side, turn); });
         connect(b, &QToolButton::released, this, [this] { release(); });
         return b;
@@ -106,13 +143,14 @@ ScanViewer::ScanViewer(std::shared_ptr<const ScanModel> model, RoomPlanPtr plan,
     moveGrid->addWidget(padButton(QStringLiteral("Step right"), QStringLiteral("arrow_forward"), 0, 2, 0), 1, 2);
     turnColumn->addWidget(padButton(QStringLiteral("Turn left"), QStringLiteral("rotate_left"), 0, 0, 1.6));
     turnColumn->addWidget(padButton(QStringLiteral("Turn right"), QStringLiteral("rotate_right"), 0, 0, -1.6));
+    repeat_->setObjectName(QStringLiteral("viewer-move-repeat"));
     repeat_->setInterval(16);
     connect(repeat_, &QTimer::timeout, this, [this] {
         if (step_) step_();
     });
 
     camera_->addListener([this] { update(); });
-    painter_ = std::make_unique<ScanModelPainter>(model_);
+    newPainter();
     camera_->fit(viewBounds());
     applyDefaults();
     loadAtlas();
@@ -170,7 +208,7 @@ void ScanViewer::setConfiguration(std::shared_ptr<const ScanModel> model, RoomPl
     plan_ = std::move(plan);
     selectedId_ = std::move(selectedId);
     if (newModel) {
-        painter_ = std::make_unique<ScanModelPainter>(model_);
+        newPainter();
         camera_->fit(viewBounds());
         applyDefaults();
         loadAtlas();
@@ -182,18 +220,28 @@ void ScanViewer::setConfiguration(std::shared_ptr<const ScanModel> model, RoomPl
     }
 }
 
+void ScanViewer::newPainter()
+{
+    painter_ = std::make_unique<ScanModelPainter>(model_);
+    ++painterSerial_;
+}
+
 void ScanViewer::loadAtlas()
 {
     if (!model_->isTextured()) return;
-    // Decoded after the first paint; a painter replaced meanwhile never gets the old image.
-    const ScanModelPainter* forPainter = painter_.get();
-    QTimer::singleShot(0, this, [this, forPainter, model = model_] {
-        if (painter_.get() != forPainter || painter_->sharedModel() != model) return;
-        const QImage image = QImage::fromData(*model->atlas);
-        if (image.isNull()) return;
+    // Decoded on a worker so the view stays usable; the watcher goes with the viewer, and an
+    // image for a painter replaced meanwhile is dropped.
+    const quint64 serial = painterSerial_;
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        const QImage image = watcher->result();
+        if (serial != painterSerial_ || image.isNull()) return;
         painter_->setAtlasImage(image);
         camera_->notify();
     });
+    const QByteArray bytes = *model_->atlas;
+    watcher->setFuture(QtConcurrent::run([bytes] { return QImage::fromData(bytes); }));
 }
 
 void ScanViewer::paintEvent(QPaintEvent*)
@@ -203,7 +251,7 @@ void ScanViewer::paintEvent(QPaintEvent*)
     canvas.fillRect(rect(), c.surfaceContainerHighest.isValid() ? c.surfaceContainerHighest : c.surface);
     canvas.setClipRect(rect());
     const Projection projection = camera_->projection(QSizeF(size()));
-    if (showModel()) painter_->paint(canvas, projection, interacting_);
+    if (showModel()) painter_->paint(canvas, projection, interacting());
     const QColor selected = c.tertiary.isValid() ? c.tertiary : c.secondary;
     const RoomLabelStyle label{c.onSurface, c.surface};
     if (showWalls()) shells_->paint(canvas, projection, *plan_, selectedId_, selected, label);
@@ -217,42 +265,136 @@ void ScanViewer::resizeEvent(QResizeEvent*)
     pad_->move(8, height() - pad_->height() - 8);
 }
 
-void ScanViewer::mousePressEvent(QMouseEvent* event)
+bool ScanViewer::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        auto* touch = static_cast<QTouchEvent*>(event);
+        // A finger that lands on a control is left to it (as a synthesised press).
+        if (event->type() == QEvent::TouchBegin && !touch->points().isEmpty() &&
+            childAt(touch->points().first().position().toPoint())) {
+            event->ignore();
+            return false;
+        }
+        const qint64 time = qint64(touch->timestamp());
+        for (const QEventPoint& point : touch->points()) {
+            switch (point.state()) {
+            case QEventPoint::Pressed:
+                pointerDown(point.id(), point.position(), time);
+                break;
+            case QEventPoint::Updated:
+                pointerMove(point.id(), point.position(), false);
+                break;
+            case QEventPoint::Released:
+                pointerUp(point.id(), point.position(), time);
+                break;
+            default:
+                break;
+            }
+        }
+        event->accept();
+        return true;
+    }
+    case QEvent::TouchCancel: {
+        const QList<int> ids = pointers_.keys();
+        for (int id : ids)
+            if (id != kScanViewerMouse) pointerCancel(id);
+        event->accept();
+        return true;
+    }
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void ScanViewer::pointerDown(int id, QPointF at, qint64 time)
 {
     setFocus(Qt::MouseFocusReason);
-    if (interacting_) {
+    if (pointers_.isEmpty()) {
+        downTime_ = time;
+        moved_ = 0;
+    } else {
+        moved_ = 1e9; // more than one pointer: no tap any more
+    }
+    pointers_.insert(id, at);
+}
+
+void ScanViewer::pointerMove(int id, QPointF at, bool secondary)
+{
+    const auto it = pointers_.find(id);
+    if (it == pointers_.end()) return;
+    const QPointF old = *it;
+    *it = at;
+    const QSizeF view(size());
+    if (pointers_.size() == 1) {
+        const QPointF delta = at - old;
+        moved_ += std::hypot(delta.x(), delta.y());
+        if (!secondary) {
+            if (camera_->walking()) camera_->look(-delta.x() * 0.005, delta.y() * 0.005);
+            else camera_->orbit(-delta.x() * 0.008, delta.y() * 0.008);
+        } else {
+            if (camera_->walking()) camera_->move(0, -delta.x() * 0.01);
+            else camera_->pan(view, delta.x(), delta.y());
+        }
+        return;
+    }
+    if (pointers_.size() != 2) return;
+    QPointF other;
+    for (auto p = pointers_.cbegin(); p != pointers_.cend(); ++p)
+        if (p.key() != id) other = p.value();
+    const double before = std::hypot(old.x() - other.x(), old.y() - other.y());
+    const double scale = before > 1 ? std::hypot(at.x() - other.x(), at.y() - other.y()) / before : 1.0;
+    const QPointF mid = (at + other) / 2;
+    const QPointF midDelta = mid - (old + other) / 2;
+    if (camera_->walking()) {
+        camera_->move((scale - 1) * 4 - midDelta.y() * 0.01, -midDelta.x() * 0.01);
+    } else {
+        camera_->zoomAt(mid, view, scale);
+        camera_->pan(view, midDelta.x(), midDelta.y());
+    }
+}
+
+void ScanViewer::pointerUp(int id, QPointF at, qint64 time)
+{
+    if (!pointers_.contains(id)) return;
+    const bool isTap = pointers_.size() == 1 && moved_ < 10 && time - downTime_ < 500;
+    if (isTap) tap(at);
+    pointers_.remove(id);
+    if (pointers_.isEmpty()) pointersGone();
+}
+
+void ScanViewer::pointerCancel(int id)
+{
+    if (!pointers_.remove(id)) return;
+    if (pointers_.isEmpty()) pointersGone();
+}
+
+void ScanViewer::pointersGone()
+{
+    camera_->notify(); // a thinned cloud is drawn in full again
+}
+
+void ScanViewer::mousePressEvent(QMouseEvent* event)
+{
+    if (pointers_.contains(kScanViewerMouse)) {
         moved_ = 1e9; // a second button down: no tap any more
         return;
     }
-    last_ = event->position();
-    downTime_ = qint64(event->timestamp());
-    moved_ = 0;
-    interacting_ = true;
+    pointerDown(kScanViewerMouse, event->position(), qint64(event->timestamp()));
 }
 
 void ScanViewer::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!interacting_) return;
-    const QPointF delta = event->position() - last_;
-    last_ = event->position();
-    moved_ += std::hypot(delta.x(), delta.y());
     const bool secondary = (event->buttons() & (Qt::RightButton | Qt::MiddleButton)) || (event->modifiers() & Qt::ShiftModifier);
-    if (!secondary) {
-        if (camera_->walking()) camera_->look(-delta.x() * 0.005, delta.y() * 0.005);
-        else camera_->orbit(-delta.x() * 0.008, delta.y() * 0.008);
-    } else {
-        if (camera_->walking()) camera_->move(0, -delta.x() * 0.01);
-        else camera_->pan(QSizeF(size()), delta.x(), delta.y());
-    }
+    pointerMove(kScanViewerMouse, event->position(), secondary);
 }
 
 void ScanViewer::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!interacting_ || event->buttons() != Qt::NoButton) return;
-    const bool isTap = moved_ < 10 && qint64(event->timestamp()) - downTime_ < 500;
-    interacting_ = false;
-    if (isTap) tap(event->position());
-    camera_->notify(); // a thinned cloud is drawn in full again
+    if (event->buttons() != Qt::NoButton) return;
+    pointerUp(kScanViewerMouse, event->position(), qint64(event->timestamp()));
 }
 
 void ScanViewer::wheelEvent(QWheelEvent* event)

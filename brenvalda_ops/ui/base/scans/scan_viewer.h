@@ -6,6 +6,7 @@
 
 #include "scan/room_plan.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <array>
@@ -39,8 +40,10 @@ public:
     bool showWalls() const { return showWalls_ && !plan_->rooms().isEmpty(); }
     // The model and every room, as the camera frames them.
     std::array<double, 6> viewBounds() const;
+    bool interacting() const { return !pointers_.isEmpty(); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -51,7 +54,14 @@ protected:
 
 private:
     void applyDefaults();
+    void newPainter();
     void loadAtlas();
+    // Mouse and fingers alike: a gesture is the pointers down on the view.
+    void pointerDown(int id, QPointF at, qint64 time);
+    void pointerMove(int id, QPointF at, bool secondary);
+    void pointerUp(int id, QPointF at, qint64 time);
+    void pointerCancel(int id);
+    void pointersGone();
     void tap(QPointF position);
     void walk();
     void orbitMode();
@@ -68,8 +78,9 @@ private:
     std::unique_ptr<ScanModelPainter> painter_;
     bool showModel_ = true;
     bool showWalls_ = false;
-    bool interacting_ = false;
-    QPointF last_;
+    // The atlas decoded elsewhere belongs to the painter of this number only.
+    quint64 painterSerial_ = 0;
+    QHash<int, QPointF> pointers_;
     qint64 downTime_ = 0;
     double moved_ = 0;
     QWidget* controls_;
