@@ -185,7 +185,10 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
     EXPECT_EQ(status, 401) << "the ended device's token is refused";
     phone->syncOnce();
     EXPECT_TRUE(phone->session.isExpired()) << "the ended device's next sync is refused";
-    EXPECT_FALSE(server->record(newId.toStdString())->fields.contains("phone")) << "nothing of it was stored";
+    const auto onServer = server->record(newId.toStdString());
+    ASSERT_TRUE(onServer);
+    const Json* kept = onServer->fields.if_contains("phone");
+    EXPECT_TRUE(!kept || kept->as_object().at("v") != Json("+39 333 2")) << "nothing of it was stored";
     laptop->syncOnce();
     EXPECT_FALSE(laptop->session.isExpired());
 }

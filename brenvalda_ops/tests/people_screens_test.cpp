@@ -287,7 +287,7 @@ TEST_F(PeopleScreens, PeopleAreFoundByTheTypedQuery)
 {
     repo->patch("user", "u-anna", {{"firstName", "Anna"}, {"lastName", "Bianchi"}, {"roles", JsonArray{"pilot"}}});
     repo->patch("user", "u-gone", {{"firstName", "Anna"}, {"lastName", "Gonzaga"}, {"active", false}});
-    repo->patch("user", "u-del", {{"firstName", "Anna"}, {"lastName", "Bassi"}, {"deleted", true}});
+    repo->patch("user", "u-del", {{"firstName", "Anna"}, {"lastName", "Bassi"}, {"_deleted", true}});
     PeopleScreen* screen = showPeople(QStringLiteral("u-pia"));
     struct Case {
         const char* query;
@@ -296,15 +296,14 @@ TEST_F(PeopleScreens, PeopleAreFoundByTheTypedQuery)
         {"anna", {"u-anna"}},               // the inactive and the deleted are left out
         {"  BIANCHI ", {"u-anna"}},
         {"bainchi", {"u-anna"}},            // one neighbour swap
-        {"ros", {"u-pia"}},
+        {"ros", {"u-pia", "u-jo"}},         // "jos" is one letter away
         {"mariñas", {"u-jo"}},
         {"jose marinas", {"u-jo"}},
         {"sara c", {"u-sec"}},
         {"qqq", {}},
     };
     for (const Case& c : cases) {
-        screen->searchField()->clear();
-        QTest::keyClicks(screen->searchField(), QString::fromUtf8(c.query));
+        screen->searchField()->setText(QString::fromUtf8(c.query));
         settle();
         EXPECT_EQ(found(screen), c.found) << c.query;
         EXPECT_EQ(bool(screen->findChild<QLabel*>(QStringLiteral("people-none-found"))), c.found.isEmpty()) << c.query;
