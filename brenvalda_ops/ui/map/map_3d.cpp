@@ -1,5 +1,7 @@
 #include "ui/map/map_3d.h"
 
+#include "ui/map/map_3d_pick.h"
+
 #include "flight/position_fusion.h"
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_screen.h"
@@ -69,6 +71,7 @@ Terrain3dInputs Map3dMode::inputs() const
     in.followId = followId_;
     in.day = screen_->isDay();
     in.planning = screen_->plan() && screen_->plan()->active();
+    map3dProcedureInputs(*screen_, in);
     return in;
 }
 
@@ -107,6 +110,7 @@ void Map3dMode::toggle()
     events.onBlank = [screen] {
         if (screen) screen->setFocusId(std::nullopt);
     };
+    map3dPickEvents(*screen_, events);
     view_ = new Terrain3dView({.center = map->centre(), .zoom = map->zoom(), .bearing = bearing_, .pitch = pitch_}, inputs(),
                               std::move(events), screen_);
     place();

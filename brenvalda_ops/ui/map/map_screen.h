@@ -43,6 +43,7 @@ class WhatsHereHost;
 struct TaskPoint;
 class PlaceSearchBox;
 struct PlaceHit;
+class MapPickState;
 
 struct MapScreenOptions {
     // Centred at zoom 13 once the map is ready.
@@ -181,6 +182,13 @@ public:
     void setHiddenKinds(QList<LandingSiteKind> kinds);
     void siteOptions(const LandingSite& site, const QPoint& global);
 
+    // A question of MapPick served by this map: the banner, the pin, taps and sites pick.
+    MapPickState* pickState() const { return pick_; }
+    bool pickServed() const;
+    // The route point of a 2D tap while planning: the nearest landing site or base pin within
+    // 28 px, else the bare point.
+    TaskPoint planTapPoint(const GeoPoint& point) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -224,6 +232,15 @@ private:
     void placePlannedControls();
     std::optional<Tasking> selectedPlanned(const QDateTime& now) const;
     QList<MapLayer> siteLayersNow();
+    // Picking (ui/map/map_screen_pick): the LID presets for the plan, the pick state, its
+    // banner and a base pin picked as its landing site.
+    void startPick();
+    void buildPickControls();
+    void placePickControls();
+    void pickBase(const BasePlace& place);
+    // The procedure phase chooser (ui/map/map_screen_procedures).
+    void buildProcedureChooser();
+    void placeProcedureChooser();
     HudButton* hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                          std::function<void()> action);
 
@@ -311,5 +328,8 @@ private:
     QPointer<QWidget> plannedList_;
     // The zoom band of the landing-site layer last drawn.
     int siteBand_ = 0;
+    MapPickState* pick_ = nullptr;
+    QPointer<QWidget> pickBanner_;
+    QPointer<QWidget> procChooser_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
