@@ -397,3 +397,31 @@ TEST_F(MapPickTest, APlanningTapTakesANearbySiteWithItsPresetLid)
     ASSERT_EQ(map->plan()->count(), 3);
     EXPECT_FALSE(map->plan()->points()[2].siteId);
 }
+
+TEST_F(MapPickTest, ThePlanningButtonCarriesADotWhileAFlightsWeatherSaysNoGoOrMarginal)
+{
+    open();
+    const auto amberPixels = [this] {
+        auto* button = map->findChild<QWidget*>(QStringLiteral("map-planning-button"));
+        if (!button) return -1;
+        const QImage look = button->grab().toImage();
+        int amber = 0;
+        for (int y = 0; y < look.height(); ++y)
+            for (int x = 0; x < look.width(); ++x) {
+                const QColor c = look.pixelColor(x, y);
+                amber += std::abs(c.red() - 0xFF) < 30 && std::abs(c.green() - 0xB5) < 30 && std::abs(c.blue() - 0x47) < 40;
+            }
+        return amber;
+    };
+    EXPECT_EQ(amberPixels(), 0);
+    for (const char* verdict : {"go", "marginal", "noGo"}) {
+        store.repo->patch(QStringLiteral("tasking"), QStringLiteral("tasking:wx"),
+                          {{QStringLiteral("helicopterId"), toJson(QStringLiteral("h-1"))}, {QStringLiteral("status"), toJson(QStringLiteral("active"))},
+                           {QStringLiteral("wx"), JsonText::parse(std::string(R"({"verdict": ")") + verdict +
+                                                                  R"(", "checkedAt": "2024-05-01T07:00:00Z", "from": "2024-05-01T09:00:00Z", "to": "2024-05-01T11:00:00Z", "findings": []})")}});
+        pump(10);
+        if (QString::fromLatin1(verdict) == u"go") EXPECT_EQ(amberPixels(), 0);
+        else EXPECT_GT(amberPixels(), 10) << verdict;
+    }
+    map->findChild<QWidget*>(QStringLiteral("map-planning-button"))->grab().save(UiTest::screenshotDir() + QStringLiteral("/map_planning_dot.png"));
+}
