@@ -6,11 +6,17 @@
 #include "ui/map/map_screen.h"
 #include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
+#include "ui/map/map_pick_state.h"
+#include "ui/map/pick_on_map.h"
 #include "ui/map/procedure_layers.h"
+#include "ui/map/tasking_plan.h"
+#include "ui/map/terrain3d_view.h"
+#include "services/platform/plugin_registry.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -152,4 +158,146 @@ TEST_F(MapProceduresTest, OnTheGroundTheDeparturesShowAndChosenArrivalsShowTheRe
     pump(10);
     EXPECT_TRUE(linePoints().isEmpty());
     EXPECT_EQ(marker("procedure-pin-procedure:pins"), nullptr);
+}
+
+namespace {
+
+// A web engine that records the 3D page's scripts.
+class MapProcFakePage : public WebViewFactory::AppPage {
+public:
+    MapProcFakePage(QWidget* parent, QStringList* scripts) : widget_(new QWidget(parent)), scripts_(scripts) {}
+    ~MapProcFakePage() override { delete widget_; }
+    QWidget* widget() const override { return widget_; }
+    void runScript(const QString& script) override { *scripts_ << script; }
+    void setSuspended(bool) override {}
+
+private:
+    QWidget* widget_;
+    QStringList* scripts_;
+};
+
+class MapProcFakeViews : public WebViewFactory {
+public:
+    bool available() const override { return true; }
+    std::optional<QString> version() const override { return QStringLiteral("1.0"); }
+    QWidget* createLocalPage(QWidget*, const QColor&, const QString&, QString*) override { return nullptr; }
+    std::unique_ptr<AppPage> createAppPage(QWidget* parent, AppPageSpec s, QString*) override
+    {
+        spec = std::move(s);
+        return std::make_unique<MapProcFakePage>(parent, &scripts);
+    }
+    AppPageSpec spec;
+    QStringList scripts;
+};
+
+} // namespace
+
+TEST_F(MapProceduresTest, ThePhaseChooserSwitchesThePhaseAndHidesWhilePlanningOrPicking)
+{
+    open();
+    auto* chooser = map->findChild<QWidget*>(QStringLiteral("procedure-phase"));
+    ASSERT_TRUE(chooser);
+    auto* automatic = chooser->findChild<QPushButton*>(QStringLiteral("procedure-phase-auto"));
+    ASSERT_TRUE(automatic);
+    EXPECT_EQ(automatic->text(), QStringLiteral("Auto: departure"));
+    EXPECT_TRUE(automatic->isChecked());
+    // Wide: centred between 70 from the left and 250 from the right, 12 above the foot.
+    EXPECT_EQ(chooser->geometry().bottom() + 1, map->height() - 12);
+    EXPECT_NEAR(chooser->geometry().center().x(), 70 + (map->width() - 320) / 2, 1);
+
+    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("procedure-phase-arrival")), Qt::LeftButton);
+    pump(10);
+    EXPECT_TRUE(linePoints().contains("40.8,14.9"));
+    EXPECT_FALSE(linePoints().contains("40.9,15.05"));
+    chooser = map->findChild<QWidget*>(QStringLiteral("procedure-phase"));
+    ASSERT_TRUE(chooser);
+    EXPECT_TRUE(chooser->findChild<QPushButton*>(QStringLiteral("procedure-phase-arrival"))->isChecked());
+    EXPECT_EQ(chooser->findChild<QPushButton*>(QStringLiteral("procedure-phase-auto"))->text(), QStringLiteral("Auto"));
+    map->mapView()->moveTo({40.77, 15.0}, 11);
+    pump(10);
+    const QImage look = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    look.save(UiTest::screenshotDir() + "/map_procedure_phase.png");
+    // The chosen segment in the procedure green with dark text (the controls were built again).
+    chooser = map->findChild<QWidget*>(QStringLiteral("procedure-phase"));
+    ASSERT_TRUE(chooser);
+    const QRect segment = chooser->findChild<QPushButton*>(QStringLiteral("procedure-phase-arrival"))->geometry().translated(chooser->pos());
+    const QColor fill = look.pixelColor(segment.left() + 4, segment.center().y());
+    EXPECT_NEAR(fill.green(), 0xF7, 12);
+    EXPECT_NEAR(fill.red(), 0x7C, 12);
+
+    map->plan()->startPlanning();
+    pump(10);
+    EXPECT_FALSE(map->findChild<QWidget*>(QStringLiteral("procedure-phase"))) << "not while planning";
+    map->plan()->stop();
+    pump(10);
+    ASSERT_TRUE(map->findChild<QWidget*>(QStringLiteral("procedure-phase")));
+
+    // A pick hides the procedures and the chooser; they come back after it.
+    MapPick::instance().addHost();
+    std::optional<std::optional<PickedPlace>> got;
+    [](Repo& r, std::optional<std::optional<PickedPlace>>& out) -> QCoro::Task<> {
+        out = co_await MapPick::place(nullptr, r, QStringLiteral("Where?"), std::nullopt);
+    }(*store.repo, got);
+    pump(10);
+    EXPECT_TRUE(map->pickServed());
+    EXPECT_TRUE(linePoints().isEmpty());
+    EXPECT_FALSE(map->findChild<QWidget*>(QStringLiteral("procedure-phase")));
+    MapPick::instance().finish(std::nullopt);
+    MapPick::instance().removeHost();
+    pump(10);
+    EXPECT_TRUE(linePoints().contains("40.8,14.9"));
+    EXPECT_TRUE(map->findChild<QWidget*>(QStringLiteral("procedure-phase")));
+}
+
+TEST_F(MapProceduresTest, TheThreeDViewGetsTheShownPhaseOpensATappedProcedureAndPicksOnTaps)
+{
+    MapProcFakeViews views;
+    Terrain3dView::setWebViews(&views);
+    open();
+    auto* button3d = map->findChild<QAbstractButton*>(QStringLiteral("map-3d-button"));
+    ASSERT_TRUE(button3d);
+    QTest::mouseClick(button3d, Qt::LeftButton);
+    pump(5);
+    ASSERT_TRUE(map->findChild<Terrain3dView*>());
+    views.spec.onMessage(QStringLiteral(R"({"type":"ready"})"));
+    ASSERT_FALSE(views.scripts.isEmpty());
+    EXPECT_TRUE(views.scripts.join(' ').contains(QStringLiteral(R"("procedureId":"procedure:dep")"))) << "departures on the ground";
+    EXPECT_FALSE(views.scripts.join(' ').contains(QStringLiteral(R"("procedureId":"procedure:app")")));
+
+    views.scripts.clear();
+    auto* chooser = map->findChild<QWidget*>(QStringLiteral("procedure-phase"));
+    ASSERT_TRUE(chooser);
+    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("procedure-phase-arrival")), Qt::LeftButton);
+    pump(10);
+    const QString arrival = views.scripts.join(' ');
+    EXPECT_TRUE(arrival.contains(QStringLiteral("window.setProcedures(")));
+    EXPECT_TRUE(arrival.contains(QStringLiteral(R"("procedureId":"procedure:app")")));
+
+    // A tapped procedure opens its page.
+    views.spec.onMessage(QStringLiteral(R"({"type":"tap","kind":"procedure","id":"procedure:app","lat":40.8,"lon":14.9})"));
+    pump(10);
+    ASSERT_EQ(stack->depth(), 2);
+    EXPECT_EQ(stack->top()->objectName(), "procedure-view");
+    popPage(stack->top());
+    pump(10);
+
+    // While a pick is served the page has no procedures and its taps pick.
+    MapPick::instance().addHost();
+    std::optional<std::optional<PickedPlace>> got;
+    [](Repo& r, std::optional<std::optional<PickedPlace>>& out) -> QCoro::Task<> {
+        out = co_await MapPick::place(nullptr, r, QStringLiteral("Where?"), std::nullopt);
+    }(*store.repo, got);
+    views.scripts.clear();
+    pump(10);
+    EXPECT_TRUE(views.scripts.join(' ').contains(QStringLiteral("window.setProcedures(null)")));
+    EXPECT_TRUE(views.scripts.join(' ').contains(QStringLiteral("window.setPlanning(true)")));
+    views.spec.onMessage(QStringLiteral(R"({"type":"planTap","lat":40.71,"lon":15.02})"));
+    pump(5);
+    ASSERT_TRUE(map->pickState()->point());
+    EXPECT_NEAR(map->pickState()->point()->lat, 40.71, 1e-9);
+    MapPick::instance().finish(std::nullopt);
+    MapPick::instance().removeHost();
+    pump(10);
+    window.reset();
+    Terrain3dView::setWebViews(nullptr);
 }

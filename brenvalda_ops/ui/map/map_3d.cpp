@@ -1,5 +1,7 @@
 #include "ui/map/map_3d.h"
 
+#include "ui/map/map_3d_pick.h"
+
 #include "flight/position_fusion.h"
 #include "flight/flight_log.h"
 #include "model/landing_site.h"
@@ -31,20 +33,6 @@ Map3dMode::~Map3dMode()
 }
 
 bool Map3dMode::available() { return Terrain3dView::available(); }
-
-std::optional<JsonObject> Map3dMode::procedures3d(const QDateTime& now)
-{
-    MapProcedureLayers* layers = MapProcedureLayers::of(screen_, screen_->repo_);
-    const QList<Procedure> list = layers->procedures(now);
-    const QString key = QString::number(screen_->repo_->revision())
-                        + (layers->shown() == ProcedureShow::arrival ? QStringLiteral("|arrival|") : QStringLiteral("|departure|"))
-                        + QString::number(list.size());
-    if (key != proc3dKey_) {
-        proc3dKey_ = key;
-        proc3d_ = Terrain3d::slimProcedures(procedureGeoJson(list));
-    }
-    return proc3d_;
-}
 
 void Map3dMode::tapped3d(MapScreen& screen, const QString& kind, const QString& id)
 {
@@ -97,10 +85,11 @@ Terrain3dInputs Map3dMode::inputs()
     in.features = mapFeatureCollection(Map3dFeeds::features(*s.repo_, f));
     in.helis = Map3dFeeds::helis(plottable, s.dutyHeliId_);
     in.pads = pads_.of(*s.repo_, s.repo_->revision(), s.hiddenKinds_);
-    if (s.proceduresOn_) in.procedures = procedures3d(now);
     in.followId = followId_;
     in.day = s.day_;
     in.planning = s.plan_->active() || s.buildingBaseId_.has_value();
+    // Procedures, and none while a place is being picked.
+    map3dProcedureInputs(*screen_, in);
     return in;
 }
 
@@ -143,6 +132,7 @@ void Map3dMode::toggle()
     events.onBlank = [screen] {
         if (screen) screen->setFocusId(std::nullopt);
     };
+    map3dPickEvents(*screen_, events);
     view_ = new Terrain3dView({.center = map->centre(), .zoom = map->zoom(), .bearing = bearing_, .pitch = pitch_}, inputs(),
                               std::move(events), screen_);
     place();

@@ -42,7 +42,6 @@ private:
     // What the page gets now; the helipads and procedures are worked out again only when
     // their keys change.
     Terrain3dInputs inputs();
-    std::optional<JsonObject> procedures3d(const QDateTime& now);
     // A tap on one of the page's objects: an aircraft's card, a base's focus, a site's sheet or
     // a mission's card; objects gone meanwhile do nothing.
     static void tapped3d(MapScreen& screen, const QString& kind, const QString& id);
@@ -52,8 +51,6 @@ private:
     QPointer<Terrain3dView> view_;
     JsonObject kml_;
     Map3dFeeds::HelipadCache pads_;
-    std::optional<QString> proc3dKey_;
-    std::optional<JsonObject> proc3d_;
     QString followId_;
     double bearing_ = 0;
     double pitch_ = 65;

@@ -53,6 +53,7 @@
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/map_3d.h"
 #include "ui/map/landing_site_layer.h"
+#include "ui/map/map_pick_state.h"
 #include "ui/map/planned_layers.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/whats_here.h"
@@ -110,7 +111,8 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     });
     connect(view_, &MapView::tapped, this, [this](const GeoPoint& point, const QPoint&) { onTap(point); });
     connect(view_, &MapView::secondaryTapped, this, [this](const GeoPoint& point, const QPoint& global) {
-        if (!movingBaseId_ && !buildingBaseId_) showPoint(point, global);
+        if (pickServed()) pick_->tap(point);
+        else if (!movingBaseId_ && !buildingBaseId_) showPoint(point, global);
     });
     connect(view_, &MapView::pointerDown, this, [this](bool mouse) {
         if (mouse == mousePointer_) return;
@@ -176,6 +178,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
         if (now == search_->field()) here_->loadAero();
     });
     mode3d_ = new Map3dMode(this);
+    startPick();
     pendingFocusId_ = options_.focusHelicopterId;
     routeId_ = options_.routeId;
     // A planned flight's page: the flight shown and selected, loaded into the plan to edit it.
@@ -433,11 +436,13 @@ void MapScreen::buildLayers()
         }
     }
     layers.append(buildings);
-    if (routesOn_) layers.append(kmlLayers_);
-    if (sitesOn_) layers.append(siteLayersNow());
+    // A pick shows the landing sites and leaves the routes and procedures out.
+    const bool picking = pickServed();
+    if (routesOn_ && !picking) layers.append(kmlLayers_);
+    if (sitesOn_ || picking) layers.append(siteLayersNow());
     if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_)) layers.append(routeLayers(*route));
     // Flight procedures of the phase shown (ui/map/procedure_layers).
-    if (proceduresOn_) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
+    if (proceduresOn_ && !picking) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
 
     QList<GeoPoint> basePoints;
     for (const BasePlace& p : places_) basePoints.append(p.point);
@@ -467,7 +472,7 @@ void MapScreen::buildLayers()
     const bool compact = zoomBelow85_;
     for (const BasePlace& place : places_) {
         const QString id = place.base.id();
-        if (zoomBelow8_ && focusId_ != id && movingBaseId_ != id) continue;
+        if (zoomBelow8_ && focusId_ != id && movingBaseId_ != id && !plan_->active() && !pickServed()) continue;
         BaseMarkerLook look;
         look.name = place.base.name();
         look.callsign = place.base.callsign();
@@ -487,7 +492,8 @@ void MapScreen::buildLayers()
              .paint = [this, look](QPainter& p, const QRectF& box) { MapMarkers::paintBaseMarker(p, box, look, pulseValue_); },
              .hitBox = MapMarkers::baseHitBox(look),
              .onTap = [this, copy] {
-                 if (plan_->active()) plan_->planPoint(baseTaskPoint(copy.base, copy.point, repo_));
+                 if (pickServed()) pickBase(copy);
+                 else if (plan_->active()) plan_->planPoint(baseTaskPoint(copy.base, copy.point, repo_));
              },
              .onOptions = [this, copy](QPoint global) { baseOptions(copy, global); }});
     }
@@ -536,6 +542,7 @@ void MapScreen::buildLayers()
     layers.append(travelGearLayersNow(t));
     if (!focusId_) layers.append(here_->markLayer());
     layers.append(peopleMissionLayersNow(t));
+    if (const std::optional<MapLayer> pin = pick_->pinLayer()) layers.append(*pin);
     view_->setLayers(layers);
     if (mode3d_) mode3d_->refresh();
 }
@@ -622,7 +629,8 @@ void MapScreen::buildControls()
     buildPeopleControls();
     if (mayTask())
         hudButton(QStringLiteral("map-planning-button"), QStringLiteral("add_road"), QStringLiteral("Planning"), showPlanned_ || (plan_ && plan_->active()),
-                  [this] { openLoad(); });
+                  [this] { openLoad(); })
+            ->setDot(PlannedMap::weatherWarning(*repo_));
 
     // The card of the selected aircraft, else of the selected base.
     card_ = nullptr;
@@ -694,6 +702,8 @@ void MapScreen::buildControls()
     }
 
     buildPlanControls();
+    buildPickControls();
+    buildProcedureChooser();
 
     webcamPanel_ = nullptr;
     if (webcams_->on()) {
@@ -762,6 +772,8 @@ void MapScreen::placeControls()
     placePlanControls();
     placePlannedControls();
     placePeopleControls();
+    placePickControls();
+    placeProcedureChooser();
     if (webcamPanel_) {
         if (wide_) {
             int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;
@@ -786,7 +798,7 @@ void MapScreen::onCamera()
     // The pressure marks show up to zoom 8, the woods from zoom 12.
     const bool atMost8 = z <= 8, from12 = z >= 12;
     const int siteBand = LandingSiteLayer::zoomBand(z);
-    if (siteBand != siteBand_ && sitesOn_) {
+    if (siteBand != siteBand_ && (sitesOn_ || pickServed())) {
         siteBand_ = siteBand;
         scheduleRebuild();
     }
@@ -801,19 +813,12 @@ void MapScreen::onCamera()
 
 void MapScreen::onTap(const GeoPoint& point)
 {
+    if (pickServed()) {
+        pick_->tap(point);
+        return;
+    }
     if (plan_->active() && !buildingBaseId_ && !movingBaseId_) {
-        // A tap within 28 px of a drawn base takes the base; else the tapped point.
-        TaskPoint chosen{.lat = point.lat, .lon = point.lon};
-        double best = 28;
-        const QPointF tap = view_->toScreen(point);
-        for (const BasePlace& place : places_) {
-            const double d = QLineF(tap, view_->toScreen(place.point)).length();
-            if (d < best) {
-                best = d;
-                chosen = baseTaskPoint(place.base, place.point, nullptr);
-            }
-        }
-        plan_->planPoint(chosen);
+        plan_->planPoint(planTapPoint(point));
         return;
     }
     if (buildingBaseId_) {

@@ -48,6 +48,7 @@ class LiveLocation;
 class MyLocation;
 class Trip;
 namespace MapPeople { struct GearGroup; }
+class MapPickState;
 
 struct MapScreenOptions {
     // Centred at zoom 13 once the map is ready.
@@ -199,6 +200,12 @@ public:
     void missionOptions(const ChatMessage& message, const QPoint& global);
     // The mission's card in a sheet, with its actions.
     void showMission(const QString& messageId);
+    // A question of MapPick served by this map: the banner, the pin, taps and sites pick.
+    MapPickState* pickState() const { return pick_; }
+    bool pickServed() const;
+    // The route point of a 2D tap while planning: the nearest landing site or base pin within
+    // 28 px, else the bare point.
+    TaskPoint planTapPoint(const GeoPoint& point) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -249,6 +256,15 @@ private:
     QList<MapLayer> peopleMissionLayersNow(const QDateTime& now);
     void buildPeopleControls();
     void placePeopleControls();
+    // Picking (ui/map/map_screen_pick): the LID presets for the plan, the pick state, its
+    // banner and a base pin picked as its landing site.
+    void startPick();
+    void buildPickControls();
+    void placePickControls();
+    void pickBase(const BasePlace& place);
+    // The procedure phase chooser (ui/map/map_screen_procedures).
+    void buildProcedureChooser();
+    void placeProcedureChooser();
     HudButton* hudButton(const QString& key, const QString& icon, const QString& tooltip, bool on,
                          std::function<void()> action);
 
@@ -339,6 +355,9 @@ private:
     MyLocation* me_ = nullptr;
     bool gearOn_ = false;
     QPointer<QWidget> sharingChip_;
+    MapPickState* pick_ = nullptr;
+    QPointer<QWidget> pickBanner_;
+    QPointer<QWidget> procChooser_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // The 3D view is fed from the screen's state.

@@ -11,6 +11,7 @@
 #include "ui/landing_sites/landing_site_editor.h"
 #include "ui/landing_sites/landing_site_sheet.h"
 #include "ui/map/landing_site_layer.h"
+#include "ui/map/map_pick_state.h"
 #include "ui/map/map_view.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/tasking_plan.h"
@@ -28,8 +29,15 @@ QList<MapLayer> MapScreen::siteLayersNow()
     const double zoom = view_->zoom();
     siteBand_ = LandingSiteLayer::zoomBand(zoom);
     LandingSiteLayer::Inputs inputs{.sites = LandingSiteLayer::mapSites(*repo_), .hidden = hiddenKinds_};
-    // While a route is planned a tap on a site lands there (not twice in a row).
-    if (plan_->active())
+    if (pickServed()) {
+        // A pick labels every site and takes the tapped one as the place.
+        inputs.alwaysLabel = true;
+        inputs.pickedId = pick_->siteId();
+        inputs.onPick = [this](const LandingSite& site) {
+            if (const auto at = site.point()) pick_->pickSite(site.id(), site.routeName(), *at);
+        };
+    } else if (plan_->active())
+        // While a route is planned a tap on a site lands there (not twice in a row).
         inputs.onPick = [this](const LandingSite& site) { plan_->add(TaskPoint::site(site)); };
     inputs.onOptions = [this](const LandingSite& site, QPoint global) { siteOptions(site, global); };
     return LandingSiteLayer::layers(inputs, zoom);

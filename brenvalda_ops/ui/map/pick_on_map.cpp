@@ -6,9 +6,38 @@
 #include <QPointer>
 #include <QPushButton>
 
+MapPick& MapPick::instance()
+{
+    static MapPick pick;
+    return pick;
+}
+
 QCoro::Task<std::optional<PickedPlace>> MapPick::place(QWidget* context, Repo& store, QString title, std::optional<GeoPoint> start)
 {
-    co_return co_await LocationPickerPage::open(context, store, start, std::move(title));
+    MapPick& self = instance();
+    if (!self.hosted()) co_return co_await LocationPickerPage::open(context, store, start, std::move(title));
+    // The asker of a question still pending gets "nothing"; listeners hear of the new one once.
+    if (const std::shared_ptr<MapPickRequest> before = std::exchange(self.request_, nullptr)) before->answer.complete(std::nullopt);
+    auto request = std::make_shared<MapPickRequest>(MapPickRequest{.title = std::move(title), .start = start, .answer = {}});
+    self.request_ = request;
+    Q_EMIT self.changed();
+    const ModalResult<PickedPlace> answer = request->answer;
+    co_return co_await answer;
+}
+
+QCoro::Task<std::optional<GeoPoint>> MapPick::point(QWidget* context, Repo& store, QString title, std::optional<GeoPoint> start)
+{
+    const std::optional<PickedPlace> picked = co_await place(context, store, std::move(title), start);
+    if (!picked) co_return std::nullopt;
+    co_return picked->point;
+}
+
+void MapPick::finish(std::optional<PickedPlace> place)
+{
+    if (!request_) return;
+    const std::shared_ptr<MapPickRequest> request = std::exchange(request_, nullptr);
+    request->answer.complete(std::move(place));
+    Q_EMIT changed();
 }
 
 namespace {

@@ -190,6 +190,14 @@ QString plannedWhen(const Tasking& tasking)
     return (tasking.anyTime() ? QStringLiteral("any time") : hhmm(local)) + QLatin1Char(' ') + local.toString(QStringLiteral("dd/MM"));
 }
 
+bool weatherWarning(const RecordLookup& lookup)
+{
+    for (const Tasking& t : TaskingLookups::taskings(lookup, {.activeOnly = true}))
+        if (const std::optional<WxBrief> brief = FlightOpsTasking::wxBrief(t))
+            if (brief->verdict == WxVerdict::noGo || brief->verdict == WxVerdict::marginal) return true;
+    return false;
+}
+
 QSet<QString> nextPlannedIds(const RecordLookup& lookup, const QDateTime& now)
 {
     QSet<QString> out;

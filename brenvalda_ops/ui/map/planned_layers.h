@@ -28,6 +28,9 @@ QList<GeoPoint> plannedLine(const RecordLookup& lookup, const Tasking& tasking);
 QString plannedWhen(const Tasking& tasking);
 // The earliest waiting flight of each helicopter that is not flying a tasking now.
 QSet<QString> nextPlannedIds(const RecordLookup& lookup, const QDateTime& now);
+// Some active tasking has a weather brief that says no-go or marginal (the planning button's
+// dot).
+bool weatherWarning(const RecordLookup& lookup);
 
 using MenuCallback = std::function<void(const Tasking& tasking, QPoint globalPosition)>;
 

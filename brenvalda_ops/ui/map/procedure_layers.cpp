@@ -6,6 +6,8 @@
 #include "services/flight_recorder.h"
 #include "services/repo.h"
 #include "ui/map/procedure_helicopter.h"
+#include "ui/map/terrain3d_bridge.h"
+#include "planning/procedures.h"
 #include "ui/procedures/procedures_screen.h"
 
 #include <QDateTime>
@@ -55,6 +57,7 @@ void MapProcedureLayers::refresh(const QDateTime& now)
     key_ = key;
     ++refreshes_;
     list_ = std::make_shared<const MapProcedureList>(proceduresOnMapForType(*repo_, type));
+    procedures3d_.reset();
     // Not waited for; a run already going keeps going alone.
     ProcedureOffline::prefetch(repo_);
 }
@@ -74,4 +77,27 @@ QList<MapLayer> MapProcedureLayers::layers(double zoom, const QDateTime& now)
     return procedureLayers(zoom, shownNow, [screen, repo, keep](const Procedure& p) {
         if (screen) showProcedure(screen, repo, p);
     });
+}
+
+const std::optional<JsonObject>& MapProcedureLayers::procedures3d(const QDateTime& now)
+{
+    const QList<Procedure> list = procedures(now);
+    const QString key = QString::number(repo_->revision()) + QLatin1Char('|')
+                        + (shown() == ProcedureShow::arrival ? QStringLiteral("arrival") : QStringLiteral("departure"))
+                        + QLatin1Char('|') + QString::number(list.size());
+    if (key != key3d_) {
+        key3d_ = key;
+        procedures3d_.reset();
+    }
+    if (!procedures3d_) procedures3d_ = Terrain3d::slimProcedures(procedureGeoJson(list));
+    return procedures3d_;
+}
+
+void MapProcedureLayers::open(const QString& id)
+{
+    for (const Procedure& p : ProcedureLookups::procedures(*repo_))
+        if (p.id() == id) {
+            showProcedure(screen_, repo_, p);
+            return;
+        }
 }

@@ -8,6 +8,7 @@
 
 #include "ui/map/map_layers.h"
 #include "ui/procedures/procedure_map.h"
+#include "util/json.h"
 
 #include <QObject>
 #include <QString>
@@ -37,6 +38,11 @@ public:
     // The procedures of the phase shown; the duty of the time given picks the automatic type.
     QList<Procedure> procedures(const QDateTime& now);
     QList<MapLayer> layers(double zoom, const QDateTime& now);
+    // The same procedures for the 3D page, slimmed; worked out again only when the store, the
+    // phase or the number of procedures changes.
+    const std::optional<JsonObject>& procedures3d(const QDateTime& now);
+    // Opens the procedure a 3D tap names; nothing when it is gone.
+    void open(const QString& id);
     // Times the list was worked out anew.
     int refreshes() const { return refreshes_; }
 
@@ -51,4 +57,6 @@ private:
     // Shared with the markers drawn from it, so that a tap after a refresh still has its record.
     std::shared_ptr<const MapProcedureList> list_;
     int refreshes_ = 0;
+    std::optional<QString> key3d_;
+    std::optional<JsonObject> procedures3d_;
 };

@@ -1,6 +1,7 @@
 #include "ui/shell/shell_view.h"
 
 #include "services/repo.h"
+#include "ui/map/pick_on_map.h"
 #include "ui/shell/nav_bars.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -28,6 +29,16 @@ ShellView::ShellView(Repo* repo, ShellOptions options, QWidget* parent)
     wide_ = width() >= kWideFrom;
     if (repo_) connect(repo_, &Repo::changed, this, &ShellView::scheduleRebuild);
     rebuild();
+    MapPick::instance().addHost();
+    connect(&MapPick::instance(), &MapPick::changed, this, &ShellView::pickChanged);
+}
+
+ShellView::~ShellView()
+{
+    disconnect(&MapPick::instance(), nullptr, this, nullptr);
+    MapPick::instance().removeHost();
+    MapPick::instance().finish(std::nullopt);
+    delete pickOverlay_.data();
 }
 
 ShellContext ShellView::context() const

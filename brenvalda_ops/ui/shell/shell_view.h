@@ -41,6 +41,7 @@ public:
     static constexpr int kWideFrom = 760;
 
     ShellView(Repo* repo, ShellOptions options = {}, QWidget* parent = nullptr);
+    ~ShellView() override;
 
     // Shows a section ("home" for the home grid); an unknown id shows the first section.
     void select(const QString& id);
@@ -78,6 +79,10 @@ private:
     void showPage(bool rebuildHome = false);
     QString shownId() const;
     ShellContext context() const;
+    // A question for the map (ui/shell/shell_map_pick): the Map section comes forward, or the
+    // map over everything while a page is pushed above the shell; afterwards back to where the
+    // user was.
+    void pickChanged();
 
     Repo* repo_;
     ShellOptions options_;
@@ -101,6 +106,8 @@ private:
     QPointer<QWidget> pageBadge_;
     bool badgeRetry_ = false;
     std::shared_ptr<LogoTaps> logoTaps_ = std::make_shared<LogoTaps>();
+    QPointer<QWidget> pickOverlay_;
+    std::optional<QString> pickReturn_;
 };
 
 } // namespace Shell

@@ -1,0 +1,70 @@
+// The map screen's procedure phase chooser: automatic (arrivals in the air, departures on the
+// ground), departures or arrivals, in a green-bordered pill above the foot of the map.
+#include "ui/map/map_screen.h"
+
+#include "ui/map/procedure_layers.h"
+#include "ui/map/tasking_plan.h"
+#include "ui/widgets/material_icon.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+void MapScreen::buildProcedureChooser()
+{
+    procChooser_ = nullptr;
+    if (!proceduresOn_ || pickServed() || !mapReady_ || plan_->active()) return;
+    MapProcedureLayers* procedures = MapProcedureLayers::of(this, repo_);
+    const ProcedureMode mode = procedures->mode();
+    const bool compact = width() < 520;
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("procedure-phase"));
+    frame->setStyleSheet(QStringLiteral(
+        "#procedure-phase { background: #E60A1424; border: 1px solid #887CF7A6; border-radius: 19px; }"
+        " QPushButton { color: #8DA2BF; background: transparent; border: none; border-radius: 14px; padding: 5px 12px; }"
+        " QPushButton:checked { color: #0A1424; background: #7CF7A6; font-weight: 600; }"));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(2);
+    auto* group = new QButtonGroup(frame);
+    const QString autoLabel = mode == ProcedureMode::automatic
+                                  ? QStringLiteral("Auto: ") + (procedures->shown() == ProcedureShow::arrival ? QStringLiteral("arrival")
+                                                                                                             : QStringLiteral("departure"))
+                                  : QStringLiteral("Auto");
+    struct Segment {
+        ProcedureMode mode;
+        QString key, label, icon;
+    };
+    const QList<Segment> segments{{ProcedureMode::automatic, QStringLiteral("auto"), autoLabel, QStringLiteral("hdr_auto")},
+                                  {ProcedureMode::departure, QStringLiteral("departure"), QStringLiteral("Departure"),
+                                   QStringLiteral("flight_takeoff")},
+                                  {ProcedureMode::arrival, QStringLiteral("arrival"), QStringLiteral("Arrival"), QStringLiteral("flight_land")}};
+    for (const Segment& s : segments) {
+        auto* button = new QPushButton(s.label, frame);
+        button->setObjectName(QStringLiteral("procedure-phase-") + s.key);
+        button->setCheckable(true);
+        button->setChecked(s.mode == mode);
+        const bool selected = s.mode == mode;
+        if (!compact) button->setIcon(materialIcon(s.icon, QColor::fromRgba(selected ? 0xFF0A1424 : 0xFF8DA2BF)));
+        group->addButton(button);
+        row->addWidget(button);
+        const ProcedureMode chosen = s.mode;
+        connect(button, &QPushButton::clicked, this, [this, chosen] {
+            MapProcedureLayers::of(this, repo_)->setMode(chosen);
+            scheduleRebuild();
+        });
+    }
+    procChooser_ = frame;
+    controls_.append(procChooser_);
+}
+
+void MapScreen::placeProcedureChooser()
+{
+    if (!procChooser_) return;
+    const int left = wide_ ? 70 : 12, right = wide_ ? 250 : 12, bottom = wide_ ? 12 : 96;
+    const int room = std::max(0, width() - left - right);
+    const QSize hint = procChooser_->sizeHint();
+    const int w = std::min(hint.width(), room);
+    procChooser_->setGeometry(left + (room - w) / 2, height() - bottom - hint.height(), w, hint.height());
+}
