@@ -408,7 +408,7 @@ TEST(EventTileControls, TheTileLooksMoveOnAndTheContentScalesDownToFit)
     UiTest::pump(10);
     auto* after = f.find<EventTile>("flight-event-engineOn");
     ASSERT_TRUE(after);
-    ASSERT_NE(after, before);
+    ASSERT_TRUE(after->recorded()) << "the tab rebuilt its tiles";
     // From the highlighted look to the recorded one over 200 ms.
     QVariantAnimation* move = after->lookAnimation();
     EXPECT_TRUE(move->state() == QAbstractAnimation::Running || move->currentTime() == 200) << "the move started";
