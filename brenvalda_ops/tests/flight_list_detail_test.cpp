@@ -13,6 +13,7 @@
 #include "ui/flight/flight_log_tile.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/preplanned_flights.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/auto_field.h"
 #include "util/dates.h"
 
@@ -213,11 +214,11 @@ TEST(FlightListGroups, FlightsAllLinkedToPlansLeaveTheHintAndModesChooseTheFligh
 
     // One helicopter: no helicopter chosen yet opens the picker; a cancelled pick lists the user's own.
     flightListClick(list, "my-flights-mode-helicopter");
-    QWidget* picker = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == "flight-heli-picker") picker = w;
+    BottomSheet* picker = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* s = qobject_cast<BottomSheet*>(w); s && s->isVisible() && s->objectName() == "flight-heli-picker") picker = s;
     ASSERT_TRUE(picker);
-    picker->close();
+    picker->dismiss();
     UiTest::pump(10);
     EXPECT_EQ(flightListText(list, "my-flights-pick-heli"), "Choose the helicopter");
     EXPECT_TRUE(f.rows(list).isEmpty());
@@ -453,7 +454,7 @@ TEST(FlightDetailLines, OfpFolderNoteAndGoingOnFollowTheRecord)
     EXPECT_TRUE(flightListText(detail, "flight-ofp-line").startsWith("Not used in an OFP yet. In the OFP, the button \"Link recorded flight\""));
     EXPECT_EQ(flightListText(detail, "flight-folder"), "Saved on this device. The folder is made when the device reaches the server.");
     EXPECT_TRUE(detail->findChild<QPushButton*>("flight-go-on")) << "an unfinished flight that is not being recorded";
-    EXPECT_FALSE(detail->findChild<QLabel*>("flight-recording-dot"));
+    EXPECT_FALSE(detail->findChild<QWidget*>("flight-recording-dot"));
 
     f.world.put("leg", "leg-1", {{"to", "HOSP"}});
     f.world.put("flightLog", "flightLog:open", {{"legId", "leg-1"}, {"folder", "flights/2024-05-01/open"}});
@@ -485,7 +486,7 @@ TEST(FlightDetailLines, OfpFolderNoteAndGoingOnFollowTheRecord)
     flightListClick(detail, "flight-go-on");
     UiTest::pump(10);
     EXPECT_EQ(f.recorder->activeId, "flightLog:open");
-    EXPECT_TRUE(detail->findChild<QLabel*>("flight-recording-dot"));
+    EXPECT_TRUE(detail->findChild<QWidget*>("flight-recording-dot"));
     EXPECT_FALSE(detail->findChild<QPushButton*>("flight-go-on"));
 }
 

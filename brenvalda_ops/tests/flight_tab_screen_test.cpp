@@ -14,6 +14,7 @@
 #include "ui/flight/flight_widgets.h"
 #include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "util/dates.h"
 
 #include <QDialog>
@@ -37,6 +38,14 @@ using namespace FlightTest;
 namespace {
 
 QString flightTabLocalHhmm(const QDateTime& time) { return toLocal(time).toString(QStringLiteral("HH:mm")); }
+
+BottomSheet* flightTabSheet(const QString& name)
+{
+    UiTest::pump();
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* s = qobject_cast<BottomSheet*>(w); s && s->isVisible() && s->objectName() == name) return s;
+    return nullptr;
+}
 
 template <typename T = QWidget>
 T* flightTabTopLevel(const QString& name)
@@ -169,19 +178,18 @@ TEST(FlightTab, ACancelledHelicopterChoiceChangesNothingAndAChoiceIsKept)
     f.world.put("duty", "duty-1", {{"helicopterId", nullptr}});
     f.open();
     f.find<QPushButton>("flight-heli")->click();
-    auto* picker = flightTabTopLevel<QDialog>("flight-heli-picker");
+    BottomSheet* picker = flightTabSheet("flight-heli-picker");
     ASSERT_TRUE(picker);
-    picker->reject();
+    picker->dismiss();
     UiTest::pump(10);
     EXPECT_EQ(f.world.repo->metaText(FlightScreen::lastHeliKey), QStringLiteral("h-1"));
 
     f.find<QPushButton>("flight-heli")->click();
-    picker = flightTabTopLevel<QDialog>("flight-heli-picker");
+    picker = flightTabSheet("flight-heli-picker");
     ASSERT_TRUE(picker);
-    auto* list = picker->findChild<QListWidget*>("flight-heli-list");
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->data(Qt::UserRole).toString() == "h-2") list->setCurrentRow(i);
-    picker->accept();
+    auto* card = picker->content()->findChild<QWidget*>("pick-heli-h-2");
+    ASSERT_TRUE(card);
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
     UiTest::pump(10);
     EXPECT_EQ(f.world.repo->metaText(FlightScreen::lastHeliKey), QStringLiteral("h-2"));
     EXPECT_EQ(FlightHelicopterSelection::instance().value(), QStringLiteral("h-2"));
@@ -274,7 +282,10 @@ TEST(FlightTab, AReplayedFlightPutsItsTimesOnTheTilesAndHoldingATileOpensTheTime
     QPointer<EventTile> tile = screen->findChild<EventTile*>("flight-event-takeoff");
     ASSERT_TRUE(tile);
     QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center());
-    ASSERT_TRUE(UiTest::waitUntil([] { return flightTabTopLevel<QDialog>("flight-edit-sheet") != nullptr; }, 3000));
+    ASSERT_TRUE(tile->holdTimer().isActive()) << "the hold runs from the press";
+    tile->holdFired();
+    UiTest::pump();
+    ASSERT_TRUE(flightTabTopLevel<QDialog>("flight-edit-sheet"));
     if (tile) QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center());
     UiTest::pump();
     EXPECT_FALSE(flightTabTopLevel<QMenu>("flight-menu-takeoff")) << "a hold is no tap";

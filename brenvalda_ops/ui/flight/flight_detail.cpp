@@ -199,7 +199,6 @@ void FlightDetailScreen::rebuild()
         note_->hide();
         return;
     }
-    const DisplayTheme& theme = displayThemeOf(this);
     const bool editable = mayEdit(repo_, *log);
     const auto heli = Lookups::helicopter(repo_, log->helicopterId().value_or(QString()));
     const bool isActive = recorder_ && recorder_->activeId == id_;
@@ -236,10 +235,7 @@ void FlightDetailScreen::rebuild()
     by->setObjectName(QStringLiteral("flight-detail-recorded-by"));
     chips->addWidget(by);
     if (live) {
-        auto* dot = new QLabel(QStringLiteral("\u25CF REC"), body_);
-        dot->setObjectName(QStringLiteral("flight-recording-dot"));
-        dot->setStyleSheet(QStringLiteral("color: %1;").arg(theme.look.bad.name()));
-        chips->addWidget(dot);
+        chips->addWidget(new RecordingDot(body_));
     } else if (editable && !log->time(FlightEvent::engineOff) && !isActive && recorder_) {
         auto* resume = new QPushButton(QStringLiteral("Go on recording"), body_);
         resume->setObjectName(QStringLiteral("flight-go-on"));
@@ -270,6 +266,11 @@ void FlightDetailScreen::rebuild()
         actions.onClear = [r, id](FlightEvent e) {
             if (r) r->clear(e, id);
         };
+        actions.onSite = [this, r, id](FlightEvent e) {
+            chooseLandingSite(this, repo_, id, e, [r](FlightEvent event, std::optional<QString> site, const QString& log) {
+                if (r) r->chooseSite(event, site, log);
+            });
+        };
         actions.onFuelStep = [r, id](FlightEvent e, int step) {
             if (r) r->adjustFuel(e, step, id);
         };
@@ -277,7 +278,10 @@ void FlightDetailScreen::rebuild()
             if (r) r->setFuel(e, kg, id);
         };
     }
-    column_->addWidget(new EventGrid(repo_, log, live ? log->next() : std::nullopt, actions, {}, body_));
+    auto* grid = new EventGrid(repo_, log, live ? log->next() : std::nullopt, actions, {}, body_);
+    grid->animateFrom(grid_);
+    grid_ = grid;
+    column_->addWidget(grid);
 
     if (QWidget* sources = flightSourcesSection(repo_, *log, body_)) column_->addWidget(sources);
     const auto person = Lookups::person(repo_, repo_.userId());

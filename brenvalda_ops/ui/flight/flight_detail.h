@@ -12,6 +12,7 @@
 #include <functional>
 
 class AutoField;
+class EventGrid;
 class FlightRecorder;
 class QLabel;
 class QVBoxLayout;
@@ -51,4 +52,5 @@ private:
     // The note outlives the rebuilds so that typing in it is not lost.
     AutoField* note_ = nullptr;
     QTimer rebuildSoon_;
+    QPointer<EventGrid> grid_;
 };

@@ -7,6 +7,13 @@
 #include "ui/widgets/sync_badge.h"
 
 #include "ui/flight/fms_setup_screen.h"
+#include "ui/flight/hud_blocks.h"
+
+#include "duty/tasking.h"
+#include "flight/expected_flight.h"
+#include "flight/flight_merge.h"
+#include "ui/widgets/material_icon.h"
+#include "util/dates.h"
 
 #include "model/helicopter.h"
 #include "model/lookups.h"
@@ -39,35 +46,6 @@ void FlightHelicopterSelection::set(const std::optional<QString>& id)
 {
     value_ = id;
     Q_EMIT changed();
-}
-
-void pickFlightHelicopter(QWidget* parent, const Repo& repo, const QString& current,
-                          std::function<void(std::optional<QString>)> chosen)
-{
-    auto* dialog = new QDialog(parent ? parent->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("flight-heli-picker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QStringLiteral("Choose the helicopter"));
-    auto* column = new QVBoxLayout(dialog);
-    auto* list = new QListWidget(dialog);
-    list->setObjectName(QStringLiteral("flight-heli-list"));
-    for (const Helicopter& h : Lookups::helicopters(repo)) {
-        auto* item = new QListWidgetItem(h.registration() + QStringLiteral("  ") + h.model(), list);
-        item->setData(Qt::UserRole, h.id());
-        if (h.id() == current) list->setCurrentItem(item);
-    }
-    column->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemActivated, dialog, &QDialog::accept);
-    QObject::connect(dialog, &QDialog::finished, dialog, [list, chosen](int result) {
-        QListWidgetItem* item = list->currentItem();
-        if (result == QDialog::Accepted && item) return chosen(item->data(Qt::UserRole).toString());
-        chosen(std::nullopt);
-    });
-    dialog->open();
 }
 
 QWidget* openFlight(QWidget* from, Repo& repo, FlightRecorder* recorder, const QString& flightLogId)
@@ -231,15 +209,15 @@ QWidget* FlightScreen::finishedBar(const FlightLog& log)
     bar->setObjectName(QStringLiteral("flight-finished"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    const auto placeName = [&](FlightEvent e) -> QString {
-        if (auto site = LandingSiteLookups::landingSite(repo_, log.siteId(e))) return site->routeName();
-        return {};
-    };
-    const QString from = placeName(FlightEvent::takeoff), to = placeName(FlightEvent::landing);
+    const QString from = FlightLogLeg::placeName(repo_, log, FlightEvent::takeoff);
+    const QString to = FlightLogLeg::placeName(repo_, log, FlightEvent::landing);
     QString text = QStringLiteral("Flight recorded");
     if (!from.isEmpty() || !to.isEmpty())
         text += QStringLiteral("  ·  ") + (from.isEmpty() ? QStringLiteral("?") : from) + QStringLiteral(" to ") +
                 (to.isEmpty() ? QStringLiteral("?") : to);
+    auto* check = new QLabel(bar);
+    check->setPixmap(materialIconPixmap(QStringLiteral("check_circle"), 22, theme.look.ok, devicePixelRatioF()));
+    row->addWidget(check);
     auto* done = new QLabel(text, bar);
     done->setObjectName(QStringLiteral("flight-recorded"));
     done->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme.look.ok.name()));
@@ -248,7 +226,10 @@ QWidget* FlightScreen::finishedBar(const FlightLog& log)
     const QString id = log.id();
     const bool inOfp = Lookups::leg(repo_, log.legId()).has_value() && !log.noOfp();
     if (inOfp || log.noOfp()) {
-        auto* ofp = new QPushButton(inOfp ? QStringLiteral("OFP") : QStringLiteral("No OFP"), bar);
+        auto* ofp = new QPushButton(inOfp ? materialIcon(QStringLiteral("description"), theme.scheme.primary)
+                                          : materialIcon(QStringLiteral("block"), theme.look.warn),
+                                    QString(), bar);
+        ofp->setIconSize(QSize(24, 24));
         ofp->setObjectName(inOfp ? QStringLiteral("flight-no-ofp") : QStringLiteral("flight-add-ofp"));
         ofp->setToolTip(inOfp ? QStringLiteral("In the OFP · Don't add to OFP") : QStringLiteral("Not in the OFP · Add to OFP"));
         connect(ofp, &QPushButton::clicked, this, [this, id, inOfp] {
@@ -258,8 +239,9 @@ QWidget* FlightScreen::finishedBar(const FlightLog& log)
         });
         row->addWidget(ofp);
     }
-    auto* open = new QPushButton(QStringLiteral("Open"), bar);
+    auto* open = new QPushButton(materialIcon(QStringLiteral("open_in_new")), QString(), bar);
     open->setObjectName(QStringLiteral("flight-open"));
+    open->setIconSize(QSize(24, 24));
     open->setToolTip(QStringLiteral("Open flight"));
     connect(open, &QPushButton::clicked, this, [this, id] { openFlight(this, repo_, recorder_, id); });
     row->addWidget(open);
@@ -269,8 +251,26 @@ QWidget* FlightScreen::finishedBar(const FlightLog& log)
     connect(next, &QPushButton::clicked, this, [this] {
         if (recorder_) recorder_->close();
     });
-    row->addWidget(next);
+    row->addWidget(new NextFlightGlow(next, bar));
     return bar;
+}
+
+QMap<FlightEvent, QString> FlightScreen::expectedPlaces()
+{
+    QMap<FlightEvent, QString> planned;
+    const std::optional<QString> userId = repo_.userId();
+    if (!userId || userId->isEmpty() || !Lookups::person(repo_, *userId)) return planned;
+    const QDateTime now = recorder_ ? recorder_->now() : QDateTime::currentDateTimeUtc();
+    const QString dutyDay = currentDutyDate({.now = now});
+    const std::optional<QString> activeId = recorder_ ? recorder_->activeId : std::nullopt;
+    int finished = 0;
+    for (const FlightLog& log : LandingSiteLookups::flightLogs(repo_, {.recordedBy = userId}))
+        if (log.time(FlightEvent::engineOff) && log.date() == dutyDay && log.id() != activeId) ++finished;
+    const std::optional<ExpectedFlight> expected = ExpectedFlight::of(repo_, *userId, finished, now);
+    if (!expected) return planned;
+    if (!expected->from.name.isEmpty()) planned.insert(FlightEvent::takeoff, expected->from.name);
+    if (expected->to && !expected->to->name.isEmpty()) planned.insert(FlightEvent::landing, expected->to->name);
+    return planned;
 }
 
 void FlightScreen::rebuild()
@@ -297,30 +297,26 @@ void FlightScreen::rebuild()
     const bool finished = active && active->finished();
 
     auto* title = new QHBoxLayout;
+    auto* takeoffIcon = new QLabel(body_);
+    takeoffIcon->setPixmap(materialIconPixmap(QStringLiteral("flight_takeoff"), 22, displayThemeOf(this).scheme.primary, devicePixelRatioF()));
+    title->addWidget(takeoffIcon);
     if (width() >= 420) {
         auto* t = new QLabel(QStringLiteral("FLIGHT"), body_);
         t->setObjectName(QStringLiteral("flight-title"));
         t->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 16pt;"));
         title->addWidget(t);
     }
-    if (recorder_ && recorder_->recording()) {
-        auto* dot = new QLabel(QStringLiteral("\u25CF REC"), body_);
-        dot->setObjectName(QStringLiteral("flight-recording-dot"));
-        dot->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(this).look.bad.name()));
-        title->addWidget(dot);
-    }
-    if (recorder_ && recorder_->apuLogId) {
-        const auto since = recorder_->apuSince();
-        auto* apu = new QLabel(QStringLiteral("APU ") + (since ? flightTime(*since) : QString()), body_);
-        apu->setObjectName(QStringLiteral("flight-apu-badge"));
-        title->addWidget(apu);
-    }
+    if (recorder_ && recorder_->recording()) title->addWidget(new RecordingDot(body_));
+    if (recorder_ && recorder_->apuLogId) title->addWidget(new ApuBadge(recorder_->apuSince(), body_));
     title->addStretch();
     AppServices* services = AppScope::of(this);
     if (services) title->addWidget(new SyncBadge(services->sync(), body_));
     column_->addLayout(title);
 
-    auto* list = new QPushButton(width() >= 420 ? QStringLiteral("My flights") : QStringLiteral("Flights"), body_);
+    QString listText = width() >= 420 ? QStringLiteral("My flights") : QStringLiteral("Flights");
+    const qsizetype planned = TaskingLookups::plannedTaskings(repo_, recorder_ ? std::optional<QDateTime>(recorder_->now()) : std::nullopt).size();
+    if (planned > 0) listText += QStringLiteral(" \u00B7 ") + QString::number(planned) + QStringLiteral(" planned");
+    auto* list = new QPushButton(listText, body_);
     list->setObjectName(QStringLiteral("my-flights"));
     list->setMinimumHeight(40);
     connect(list, &QPushButton::clicked, this, [this] {
@@ -363,9 +359,8 @@ void FlightScreen::rebuild()
         none->setObjectName(QStringLiteral("flight-no-recorder"));
         column_->addWidget(none);
     } else if (recorder_->locationError) {
-        auto* notice = new QLabel(*recorder_->locationError, body_);
+        auto* notice = new HudNotice(QStringLiteral("location_off"), *recorder_->locationError, body_);
         notice->setObjectName(QStringLiteral("flight-location-error"));
-        notice->setWordWrap(true);
         column_->addWidget(notice);
     }
 
@@ -385,6 +380,12 @@ void FlightScreen::rebuild()
         if (active && !finished) actions.onApuMode = [r] {
             if (r) r->pressApu();
         };
+        if (active)
+            actions.onSite = [this, r, logId = active->id()](FlightEvent e) {
+                chooseLandingSite(this, repo_, logId, e, [r](FlightEvent event, std::optional<QString> site, const QString& log) {
+                    if (r) r->chooseSite(event, site, log);
+                });
+            };
         actions.onFuelStep = [r](FlightEvent e, int step) {
             if (r) r->adjustFuel(e, step);
         };
@@ -393,7 +394,10 @@ void FlightScreen::rebuild()
         };
     }
     const std::optional<FlightEvent> next = active ? active->next() : std::optional<FlightEvent>(FlightEvent::engineOn);
-    column_->addWidget(new EventGrid(repo_, active, next, actions, {}, body_), 1);
+    auto* grid = new EventGrid(repo_, active, next, actions, expectedPlaces(), body_);
+    grid->animateFrom(grid_);
+    grid_ = grid;
+    column_->addWidget(grid, 1);
 
     auto* fms = new QPushButton(QStringLiteral("FMS SETUP"), body_);
     fms->setObjectName(QStringLiteral("fms-setup"));

@@ -6,7 +6,9 @@
 
 #include "duty/duty_helicopter.h"
 #include "flight/flight_log.h"
+#include "ui/flight/flight_pickers.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class EventGrid;
 class FlightRecorder;
 class SensorStrip;
 class QVBoxLayout;
@@ -37,10 +40,6 @@ private:
     std::optional<QString> value_;
 };
 
-// Opens the list of helicopters with the current one marked; calls back with the chosen id,
-// nullopt when dismissed.
-void pickFlightHelicopter(QWidget* parent, const Repo& repo, const QString& current,
-                          std::function<void(std::optional<QString>)> chosen);
 
 class FlightScreen : public QWidget {
     Q_OBJECT
@@ -69,6 +68,8 @@ private:
     QCoro::Task<> press(FlightEvent event);
     QWidget* heliBar(const std::optional<QString>& heliId);
     QWidget* finishedBar(const FlightLog& log);
+    // Where the expected flight goes, for the take-off and landing tiles.
+    QMap<FlightEvent, QString> expectedPlaces();
 
     Repo& repo_;
     QPointer<FlightRecorder> recorder_;
@@ -80,6 +81,8 @@ private:
     QVBoxLayout* column_ = nullptr;
     int builtWidthClass_ = -1;
     QPointer<SensorStrip> sensors_;
+    // The grid shown last, whose looks the next one moves on from.
+    QPointer<EventGrid> grid_;
 };
 
 // Opens the recording's detail page above the widget's page.

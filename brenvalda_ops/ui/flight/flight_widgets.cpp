@@ -1,6 +1,10 @@
 #include "ui/flight/flight_widgets.h"
 
+#include "flight/flight_fuel.h"
 #include "model/helicopter.h"
+#include "planning/ntc_fuel.h"
+#include "ui/widgets/linked_look.h"
+#include "ui/widgets/material_icon.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
@@ -9,6 +13,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyleHints>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -80,16 +89,47 @@ FlightTimes::FlightTimes(const FlightLog& log, const QDateTime& now, QWidget* pa
 }
 
 HoldStep::HoldStep(const QString& text, std::function<void()> onStep, int width, int height, QWidget* parent)
-    : QPushButton(text, parent)
+    : QPushButton(text, parent), onStep_(std::move(onStep))
 {
     setFixedSize(width, height);
-    setAutoRepeat(true);
-    setAutoRepeatDelay(400);
-    setAutoRepeatInterval(120);
-    setEnabled(static_cast<bool>(onStep));
-    connect(this, &QPushButton::clicked, this, [onStep] {
-        if (onStep) onStep();
+    setEnabled(static_cast<bool>(onStep_));
+    const DisplayTheme& theme = displayThemeOf(parent);
+    setStyleSheet(QStringLiteral("QPushButton { border: 1.5px solid %1; border-radius: 12px; background: %2; color: %3; }"
+                                 "QPushButton:pressed { background: %1; }")
+                      .arg(tileColourCss(theme.scheme.outlineVariant), tileColourCss(theme.scheme.surfaceContainer),
+                           tileColourCss(theme.scheme.onSurface)));
+    longPress_.setSingleShot(true);
+    longPress_.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    repeat_.setInterval(repeatMillis);
+    connect(&longPress_, &QTimer::timeout, this, &HoldStep::longPressed);
+    connect(&repeat_, &QTimer::timeout, this, &HoldStep::repeated);
+    connect(this, &QPushButton::pressed, this, [this] {
+        held_ = false;
+        longPress_.start();
     });
+    connect(this, &QPushButton::released, this, &HoldStep::stop);
+    connect(this, &QPushButton::clicked, this, [this] {
+        // A long press already stepped.
+        if (!std::exchange(held_, false) && onStep_) onStep_();
+    });
+}
+
+void HoldStep::longPressed()
+{
+    held_ = true;
+    if (onStep_) onStep_();
+    repeat_.start();
+}
+
+void HoldStep::repeated()
+{
+    if (onStep_) onStep_();
+}
+
+void HoldStep::stop()
+{
+    longPress_.stop();
+    repeat_.stop();
 }
 
 QString EventTile::labelOf(FlightEvent event, const std::optional<FlightLog>& log)
@@ -102,68 +142,223 @@ QString EventTile::labelOf(FlightEvent event, const std::optional<FlightLog>& lo
     return plain;
 }
 
+namespace {
+
+QString tileSymbol(FlightEvent event)
+{
+    switch (event) {
+    case FlightEvent::engineOn: return QStringLiteral("power_settings_new");
+    case FlightEvent::blockOff: return QStringLiteral("logout");
+    case FlightEvent::takeoff: return QStringLiteral("flight_takeoff");
+    case FlightEvent::landing: return QStringLiteral("flight_land");
+    case FlightEvent::blockOn: return QStringLiteral("login");
+    case FlightEvent::engineOff: return QStringLiteral("power_off");
+    }
+    return QStringLiteral("schedule");
+}
+
+// One line that cuts its text with an ellipsis instead of widening the tile.
+class TileElidedLabel : public QLabel {
+public:
+    TileElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent), full_(text)
+    {
+        setToolTip(text);
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_), fontMetrics().height()}; }
+    const QString& full() const { return full_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString full_;
+};
+
+QColor tileMix(const QColor& a, const QColor& b, double t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+} // namespace
+
 EventTile::EventTile(Repo& repo, FlightEvent event, const std::optional<FlightLog>& log, bool highlight,
                      const EventActions& actions, const QString& planned, std::optional<int> maxWidth, QWidget* parent)
-    : QFrame(parent), event_(event), log_(log), actions_(actions)
+    : QFrame(parent), repo_(repo), event_(event), log_(log), highlight_(highlight), actions_(actions), planned_(planned),
+      maxWidth_(maxWidth)
 {
-    const QString k = key(event);
-    setObjectName(QStringLiteral("flight-event-") + k);
+    setObjectName(QStringLiteral("flight-event-") + key(event));
     const DisplayTheme& theme = displayThemeOf(parent);
+    recorded_ = log && log->time(event).has_value();
+    const bool orderProblem = recorded_ && log->timeOrderProblems().count(event) > 0;
+    setProperty("highlight", highlight);
+    setProperty("orderProblem", orderProblem);
+    if (recorded_) {
+        const FuelByEvent fuel = FlightFuel::of(repo, *log);
+        if (const auto it = fuel.find(event); it != fuel.end()) {
+            fuelKg_ = it->second.kg;
+            fuelComputed_ = it->second.estimated;
+        }
+        else if (const auto column = NtcFuel::forHelicopter(repo, log->helicopterId().value_or(QString())))
+            defaultFuel_ = column->startTaxi + column->trip + column->contingency + column->alternate + column->finalReserve +
+                           column->discretionary;
+    }
+
+    to_.border = theme.scheme.outlineVariant;
+    if (orderProblem) {
+        to_.border = theme.look.bad;
+        to_.borderWidth = 2.5;
+    } else if (highlight) {
+        to_.border = theme.scheme.primary;
+        to_.borderWidth = 2.5;
+    } else if (recorded_) {
+        to_.border = theme.look.ok;
+        to_.border.setAlphaF(0.5);
+    }
+    to_.background = theme.scheme.surfaceContainerHigh;
+    if (highlight) {
+        to_.background = theme.scheme.primary;
+        to_.background.setAlphaF(0.16);
+    }
+    from_ = to_;
+    lookAnim_ = new QVariantAnimation(this);
+    lookAnim_->setStartValue(0.0);
+    lookAnim_->setEndValue(1.0);
+    lookAnim_->setDuration(lookMillis);
+    connect(lookAnim_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+
+    fill_ = new QVariantAnimation(this);
+    fill_->setStartValue(0.0);
+    fill_->setEndValue(1.0);
+    fill_->setDuration(holdMillis);
+    connect(fill_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+
+    setMinimumSize(60, 60);
+    buildContent(1.0);
+
+    holdTimer_.setSingleShot(true);
+    holdTimer_.setInterval(holdMillis);
+    connect(&holdTimer_, &QTimer::timeout, this, &EventTile::holdFired);
+}
+
+EventTile::~EventTile() { setPressed(false); }
+
+void EventTile::animateFrom(const TileLook& previous)
+{
+    if (previous == to_) return;
+    from_ = previous;
+    lookAnim_->stop();
+    lookAnim_->setEasingCurve(QEasingCurve::Linear);
+    lookAnim_->start();
+    update();
+}
+
+TileLook EventTile::shownLook() const
+{
+    const double t = lookAnim_->currentValue().toDouble();
+    return {tileMix(from_.border, to_.border, t), from_.borderWidth + (to_.borderWidth - from_.borderWidth) * t,
+            tileMix(from_.background, to_.background, t)};
+}
+
+double EventTile::fillValue() const
+{
+    return fill_->state() == QAbstractAnimation::Stopped && fill_->currentTime() == 0 ? 0.0 : fill_->currentValue().toDouble();
+}
+
+void EventTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const TileLook look = shownLook();
+    const double half = look.borderWidth / 2;
+    p.setPen(QPen(look.border, look.borderWidth));
+    p.setBrush(look.background);
+    p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 18, 18);
+    const double filled = fillValue();
+    if (filled > 0) {
+        // The hold's progress along the bottom edge, full when the sheet opens.
+        p.setPen(Qt::NoPen);
+        p.setBrush(displayThemeOf(this).scheme.primary);
+        const QRectF bar(18, height() - 4 - 2, (width() - 36) * filled, 4);
+        p.drawRect(bar);
+    }
+}
+
+QSize EventTile::sizeHint() const
+{
+    const QSize content = content_ ? content_->sizeHint() : QSize(200, 200);
+    return {maxWidth_ ? *maxWidth_ : content.width(), naturalHeight_ > 0 ? naturalHeight_ : content.height()};
+}
+
+QSize EventTile::minimumSizeHint() const { return {60, 60}; }
+
+void EventTile::buildContent(double scale)
+{
+    delete content_;
+    scale_ = scale;
+    const auto px = [scale](double v) { return std::max(1, static_cast<int>(std::lround(v * scale))); };
+    const QString k = key(event_);
+    const DisplayTheme& theme = displayThemeOf(parentWidget() ? parentWidget() : this);
     const QColor good = theme.look.ok, bad = theme.look.bad, warn = theme.look.warn;
     const QColor primary = theme.scheme.primary, text = theme.scheme.onSurface, dimText = theme.scheme.onSurfaceVariant,
                  lineColour = theme.scheme.outlineVariant;
-
+    const std::optional<FlightLog>& log = log_;
+    const FlightEvent event = event_;
+    const EventActions& actions = actions_;
     const std::optional<QDateTime> at = log ? log->time(event) : std::nullopt;
-    recorded_ = at.has_value();
-    const bool orderProblem = recorded_ && log->timeOrderProblems().count(event) > 0;
-    const bool compact = maxWidth && *maxWidth < 240;
-    setProperty("highlight", highlight);
-    setProperty("orderProblem", orderProblem);
+    const bool orderProblem = property("orderProblem").toBool();
+    const bool compact = maxWidth_ && *maxWidth_ < 240;
+    const qreal dpr = devicePixelRatioF();
 
-    QColor border = lineColour;
-    double borderWidth = 1.2;
-    if (orderProblem) {
-        border = bad;
-        borderWidth = 2.5;
-    } else if (highlight) {
-        border = primary;
-        borderWidth = 2.5;
-    } else if (recorded_) {
-        border = good;
-        border.setAlphaF(0.5);
-    }
-    QColor background = theme.scheme.surfaceContainerHigh;
-    if (highlight) {
-        background = primary;
-        background.setAlphaF(0.16);
-    }
-    setStyleSheet(QStringLiteral("EventTile#%1 { border: %2px solid %3; border-radius: 18px; background: %4; }")
-                      .arg(objectName())
-                      .arg(qRound(borderWidth))
-                      .arg(tileColourCss(border), tileColourCss(background)));
-    if (maxWidth) setMaximumWidth(*maxWidth);
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("flight-tile-content"));
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(px(10), px(compact ? 8 : 14), px(10), px(compact ? 6 : 10));
+    column->setSpacing(px(4));
+    const auto font = [&](QWidget* w, double points, int weight) {
+        QFont f = w->font();
+        f.setPointSizeF(std::max(1.0, points * scale));
+        f.setWeight(static_cast<QFont::Weight>(weight));
+        w->setFont(f);
+    };
+    const auto colour = [](QWidget* w, const QColor& c) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::WindowText, c);
+        pal.setColor(QPalette::ButtonText, c);
+        w->setPalette(pal);
+    };
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, compact ? 8 : 14, 10, compact ? 6 : 10);
-    column->setSpacing(4);
+    auto* symbol = new QLabel(content_);
+    symbol->setObjectName(QStringLiteral("flight-symbol-") + k);
+    const QColor symbolColour = orderProblem ? bad : recorded_ ? good : highlight_ ? primary : dimText;
+    symbol->setPixmap(materialIconPixmap(tileSymbol(event), px(compact ? 30 : 40), symbolColour, dpr));
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
 
-    auto* labelText = new QLabel(labelOf(event, log) + (orderProblem ? QStringLiteral("  !") : QString()), this);
-    if (orderProblem) labelText->setObjectName(QStringLiteral("flight-order-") + k);
-    const QColor labelColour = orderProblem ? bad : (highlight || recorded_) ? text : dimText;
-    labelText->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: 900; letter-spacing: 1.2px; color: %1;")
-                                 .arg(tileColourCss(labelColour)));
-    column->addWidget(labelText, 0, Qt::AlignHCenter);
+    auto* labelText = new TileElidedLabel(labelOf(event, log) + (orderProblem ? QStringLiteral("  !") : QString()), content_);
+    labelText->setObjectName(orderProblem ? QStringLiteral("flight-order-") + k : QStringLiteral("flight-label-") + k);
+    font(labelText, 18, QFont::Black);
+    QFont spaced = labelText->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2 * scale);
+    labelText->setFont(spaced);
+    colour(labelText, orderProblem ? bad : (highlight_ || recorded_) ? text : dimText);
+    column->addWidget(labelText);
 
-    auto* timeText = new QLabel(flightTime(at), this);
+    auto* timeText = new QLabel(flightTime(at), content_);
     timeText->setObjectName(QStringLiteral("flight-time-") + k);
-    const QColor timeColour = orderProblem ? bad : recorded_ ? text : lineColour;
-    timeText->setStyleSheet(QStringLiteral("font-size: %1pt; font-weight: bold; color: %2;")
-                                .arg(compact ? 40 : 46)
-                                .arg(tileColourCss(timeColour)));
+    font(timeText, compact ? 40 : 46, QFont::Bold);
+    colour(timeText, orderProblem ? bad : recorded_ ? text : lineColour);
     column->addWidget(timeText, 0, Qt::AlignHCenter);
 
     const bool apuOffer = !recorded_ && event == FlightEvent::engineOff && actions.onApuMode && log &&
-                          FlightLog::hasApuMode(Lookups::helicopter(repo, log->helicopterId()));
+                          FlightLog::hasApuMode(Lookups::helicopter(repo_, log->helicopterId()));
     auto* actionRow = new QHBoxLayout;
     if (recorded_) {
         const auto adjust = actions.onAdjust;
@@ -171,69 +366,109 @@ EventTile::EventTile(Repo& repo, FlightEvent event, const std::optional<FlightLo
             if (!adjust) return {};
             return [adjust, event, minutes] { adjust(event, minutes); };
         };
-        auto* minus = new HoldStep(QStringLiteral("\u22121"), step(-1), 64, 52, this);
+        auto* minus = new HoldStep(QStringLiteral("\u22121"), step(-1), px(64), px(52), content_);
         minus->setObjectName(QStringLiteral("flight-minus-") + k);
-        auto* plus = new HoldStep(QStringLiteral("+1"), step(1), 64, 52, this);
+        auto* plus = new HoldStep(QStringLiteral("+1"), step(1), px(64), px(52), content_);
         plus->setObjectName(QStringLiteral("flight-plus-") + k);
+        font(minus, 17, QFont::Bold);
+        font(plus, 17, QFont::Bold);
+        actionRow->addStretch();
         actionRow->addWidget(minus);
         actionRow->addWidget(plus);
+        actionRow->addStretch();
     } else if (apuOffer) {
-        auto* apu = new QPushButton(QStringLiteral("APU MODE"), this);
+        auto* apu = new QPushButton(materialIcon(QStringLiteral("power_settings_new"), warn), QStringLiteral("APU MODE"), content_);
         apu->setObjectName(QStringLiteral("flight-apu-mode"));
-        apu->setMinimumHeight(48);
-        apu->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1;").arg(tileColourCss(warn)));
+        apu->setMinimumHeight(std::max(48, px(48)));
+        apu->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 10px; padding: 0 12px;").arg(tileColourCss(warn)));
         connect(apu, &QPushButton::clicked, this, [f = actions.onApuMode] { f(); });
         actionRow->addWidget(apu);
     } else {
-        auto* hint = new QLabel(highlight ? QStringLiteral("TAP NOW") : QString(), this);
-        hint->setMinimumHeight(compact ? 48 : 52);
+        auto* hint = new QLabel(highlight_ ? QStringLiteral("TAP NOW") : QString(), content_);
+        hint->setObjectName(QStringLiteral("flight-hint-") + k);
+        hint->setMinimumHeight(px(compact ? 48 : 52));
+        font(hint, 14, QFont::Bold);
+        colour(hint, primary);
         actionRow->addWidget(hint, 0, Qt::AlignHCenter);
     }
     column->addLayout(actionRow);
 
     if (recorded_) {
+        const QString source = fuelKg_ ? FlightFuel::sourceOf(repo_, *log, event) : QString();
+        const bool linked = fuelKg_ && source.startsWith(QLatin1String("Linked"));
+        const bool computed = fuelKg_ && fuelComputed_;
         auto* fuelRow = new QHBoxLayout;
+        fuelRow->setSpacing(px(6));
         const auto fuelStep = actions.onFuelStep;
         const auto fuelFn = [fuelStep, event](int step) -> std::function<void()> {
             if (!fuelStep) return {};
             return [fuelStep, event, step] { fuelStep(event, step); };
         };
-        auto* fuelMinus = new HoldStep(QStringLiteral("\u22121"), fuelFn(-1), compact ? 44 : 64, compact ? 48 : 44, this);
+        auto* fuelMinus = new HoldStep(QStringLiteral("\u22121"), fuelFn(-1), px(compact ? 44 : 64), px(compact ? 48 : 44), content_);
         fuelMinus->setObjectName(QStringLiteral("flight-fuel-minus-") + k);
-        const std::optional<double> fuel = log->fuelSet(event);
-        auto* fuelValue = new QLabel(fuel ? QString::number(qRound(*fuel)) + QStringLiteral(" kg") : QStringLiteral("\u2014 kg"), this);
-        fuelValue->setObjectName(QStringLiteral("flight-fuel-value-") + k);
-        fuelValue->setStyleSheet(QStringLiteral("font-size: 20pt; font-weight: 900; color: %1;")
-                                     .arg(tileColourCss(fuel ? text : dimText)));
-        auto* fuelPlus = new HoldStep(QStringLiteral("+1"), fuelFn(1), compact ? 44 : 64, compact ? 48 : 44, this);
+        font(fuelMinus, compact ? 15 : 17, QFont::Bold);
+        auto* pump = new QLabel(content_);
+        pump->setPixmap(materialIconPixmap(QStringLiteral("local_gas_station"), px(compact ? 14 : 18), warn, dpr));
+        QString value;
+        if (fuelKg_) value = (computed ? QStringLiteral("~") : QString()) + QString::number(*fuelKg_) + QStringLiteral(" kg");
+        else if (defaultFuel_) value = QStringLiteral("DEFAULT FUEL ") + QString::number(*defaultFuel_) + QStringLiteral(" kg");
+        else value = QStringLiteral("\u2014 kg");
+        auto* fuelValue = new QLabel(value, content_);
+        fuelValue->setObjectName((defaultFuel_ ? QStringLiteral("flight-fuel-default-") : QStringLiteral("flight-fuel-value-")) + k);
+        font(fuelValue, 20, QFont::Black);
+        colour(fuelValue, fuelKg_ ? text : dimText);
+        auto* fuelPlus = new HoldStep(QStringLiteral("+1"), fuelFn(1), px(compact ? 44 : 64), px(compact ? 48 : 44), content_);
         fuelPlus->setObjectName(QStringLiteral("flight-fuel-plus-") + k);
+        font(fuelPlus, compact ? 15 : 17, QFont::Bold);
         fuelRow->addStretch();
         fuelRow->addWidget(fuelMinus);
+        fuelRow->addWidget(pump);
         fuelRow->addWidget(fuelValue);
+        if (linked) {
+            QWidget* bolt = LinkedLook::bolt(source, content_);
+            bolt->setObjectName(QStringLiteral("flight-fuel-source-") + k);
+            fuelRow->addWidget(bolt);
+        }
         fuelRow->addWidget(fuelPlus);
         fuelRow->addStretch();
         column->addLayout(fuelRow);
+        if (fuelKg_ && !linked && !(compact && computed)) {
+            auto* sourceText = new TileElidedLabel(source, content_);
+            sourceText->setObjectName(QStringLiteral("flight-fuel-source-") + k);
+            font(sourceText, 9, QFont::Normal);
+            colour(sourceText, dimText);
+            column->addWidget(sourceText);
+        }
     }
 
-    if (!recorded_ && !planned.isEmpty()) {
-        auto* plannedText = new QLabel(QStringLiteral("PLANNED  ") + planned, this);
+    if (!recorded_ && !planned_.isEmpty()) {
+        auto* plannedRow = new QHBoxLayout;
+        auto* flag = new QLabel(content_);
+        flag->setPixmap(materialIconPixmap(QStringLiteral("flag"), px(16), dimText, dpr));
+        plannedRow->addWidget(flag);
+        auto* plannedText = new TileElidedLabel(QStringLiteral("PLANNED  ") + planned_, content_);
         plannedText->setObjectName(QStringLiteral("flight-expected-") + k);
-        column->addWidget(plannedText, 0, Qt::AlignHCenter);
+        font(plannedText, 11, QFont::Bold);
+        colour(plannedText, dimText);
+        plannedRow->addWidget(plannedText, 1);
+        column->addLayout(plannedRow);
     }
 
     if (recorded_) {
         const QStringList choices = log->siteChoices(event);
-        const auto site = LandingSiteLookups::landingSite(repo, log->siteId(event));
+        const auto site = LandingSiteLookups::landingSite(repo_, log->siteId(event));
         const auto place = log->place(event);
         if (choices.size() >= 2) {
-            auto* ask = new QPushButton(QStringLiteral("Which site? ") + (site ? site->routeName() : QString()), this);
+            auto* ask = new QPushButton(materialIcon(QStringLiteral("help"), theme.scheme.onSurface),
+                                        QStringLiteral("Which site? ") + (site ? site->routeName() : QString()), content_);
             ask->setObjectName(QStringLiteral("flight-site-") + k);
-            ask->setStyleSheet(QStringLiteral("background: %1;").arg(tileColourCss(warn)));
+            ask->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 4px 8px;").arg(tileColourCss(warn)));
             ask->setEnabled(static_cast<bool>(actions.onSite));
             connect(ask, &QPushButton::clicked, this, [f = actions.onSite, event] { f(event); });
             column->addWidget(ask);
         } else if (site || place) {
-            auto* line = new QPushButton(site ? site->displayName() : formatPosition(place->point()), this);
+            auto* line = new QPushButton(site ? materialIcon(QStringLiteral("place"), primary) : materialIcon(QStringLiteral("my_location"), dimText),
+                                         site ? site->displayName() : formatPosition(place->point()), content_);
             line->setObjectName(QStringLiteral("flight-place-") + k);
             line->setFlat(true);
             line->setEnabled(static_cast<bool>(actions.onSite));
@@ -242,23 +477,55 @@ EventTile::EventTile(Repo& repo, FlightEvent event, const std::optional<FlightLo
         }
     }
     column->addStretch();
-
-    holdTimer_.setSingleShot(true);
-    holdTimer_.setInterval(holdMillis);
-    connect(&holdTimer_, &QTimer::timeout, this, [this] {
-        held_ = true;
-        // The sheet takes the release, so the press ends here.
-        setPressed(false);
-        openEditSheet();
-    });
+    if (naturalHeight_ == 0) naturalHeight_ = column->sizeHint().height();
+    content_->show();
+    placeContent();
 }
 
-EventTile::~EventTile() { setPressed(false); }
+void EventTile::placeContent()
+{
+    if (!content_) return;
+    if (!maxWidth_ || *maxWidth_ <= 0) {
+        content_->setGeometry(rect());
+        return;
+    }
+    const int w = std::min(width(), static_cast<int>(std::lround(*maxWidth_ * scale_)));
+    content_->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+void EventTile::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (maxWidth_ && *maxWidth_ > 0 && naturalHeight_ > 0) {
+        const double fit = std::min({1.0, double(width()) / *maxWidth_, double(height()) / naturalHeight_});
+        if (std::abs(fit - scale_) > 0.02 && !pressed_) return buildContent(fit);
+    }
+    placeContent();
+}
 
 void EventTile::setPressed(bool on)
 {
     if (on != pressed_) pressedTiles_ += on ? 1 : -1;
     pressed_ = on;
+}
+
+void EventTile::cancelHold()
+{
+    holdTimer_.stop();
+    setPressed(false);
+    if (fillValue() > 0 || fill_->state() == QAbstractAnimation::Running) {
+        fill_->stop();
+        fill_->setCurrentTime(0);
+    }
+    update();
+}
+
+void EventTile::holdFired()
+{
+    // The sheet takes the release, so the press ends here.
+    cancelHold();
+    held_ = true;
+    openEditSheet();
 }
 
 void EventTile::mousePressEvent(QMouseEvent* event)
@@ -268,23 +535,24 @@ void EventTile::mousePressEvent(QMouseEvent* event)
     held_ = false;
     pressAt_ = event->position().toPoint();
     // Only a recorded tile can be held open.
-    if (recorded_ && log_) holdTimer_.start();
+    if (recorded_ && log_) {
+        holdTimer_.start();
+        fill_->stop();
+        fill_->start();
+    }
 }
 
 void EventTile::mouseMoveEvent(QMouseEvent* event)
 {
-    if (pressed_ && (event->position().toPoint() - pressAt_).manhattanLength() > holdDrift) {
-        holdTimer_.stop();
-        setPressed(false);
-    }
+    const QPoint d = event->position().toPoint() - pressAt_;
+    if (pressed_ && std::hypot(d.x(), d.y()) > holdDrift) cancelHold();
     QFrame::mouseMoveEvent(event);
 }
 
 void EventTile::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool wasTap = pressed_ && !held_ && event->button() == Qt::LeftButton;
-    holdTimer_.stop();
-    setPressed(false);
+    cancelHold();
     if (wasTap && rect().contains(event->position().toPoint())) tap();
 }
 
@@ -304,9 +572,9 @@ void EventTile::openMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setTitle(label(event_));
     const FlightEvent e = event_;
-    if (actions_.onPress) menu->addAction(QStringLiteral("Set to now"), this, [f = actions_.onPress, e] { f(e); });
-    if (actions_.onType) menu->addAction(QStringLiteral("Type the time"), this, [f = actions_.onType, e] { f(e); });
-    if (actions_.onClear) menu->addAction(QStringLiteral("Remove this time"), this, [f = actions_.onClear, e] { f(e); });
+    if (actions_.onPress) menu->addAction(materialIcon(QStringLiteral("schedule")), QStringLiteral("Set to now"), this, [f = actions_.onPress, e] { f(e); });
+    if (actions_.onType) menu->addAction(materialIcon(QStringLiteral("calendar_month")), QStringLiteral("Type the time"), this, [f = actions_.onType, e] { f(e); });
+    if (actions_.onClear) menu->addAction(materialIcon(QStringLiteral("backspace"), displayThemeOf(this).look.warn), QStringLiteral("Remove this time"), this, [f = actions_.onClear, e] { f(e); });
     menu->popup(mapToGlobal(rect().center()));
 }
 
@@ -318,28 +586,112 @@ void EventTile::openEditSheet()
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowTitle(QStringLiteral("Edit ") + label(event_));
     auto* column = new QVBoxLayout(sheet);
-    auto* time = new QPushButton(QStringLiteral("Time  ") + flightTime(log_->time(event_)), sheet);
-    time->setObjectName(QStringLiteral("flight-edit-time"));
-    column->addWidget(time);
+    auto* title = new QLabel(QStringLiteral("Edit ") + label(event_), sheet);
+    title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14pt;"));
+    column->addWidget(title);
+    const DisplayTheme& theme = displayThemeOf(this);
+    const auto row = [&](const QString& name, const QIcon& icon, const QString& caption, const QString& value) {
+        auto* b = new QPushButton(icon, caption + QStringLiteral("    ") + value, sheet);
+        b->setObjectName(name);
+        b->setProperty("value", value);
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));
+        column->addWidget(b);
+        return b;
+    };
     const FlightLog log = *log_;
     const FlightEvent e = event_;
     QPointer<EventTile> self(this);
-    // The tab may rebuild its tiles while the sheet is open: the picker needs only the window.
+    auto* time = row(QStringLiteral("flight-edit-time"), materialIcon(QStringLiteral("schedule")), QStringLiteral("Time"), flightTime(log.time(e)));
+    // The tab may rebuild its tiles while the sheet is open: the pickers need only the window.
     connect(time, &QPushButton::clicked, sheet, [sheet, log, e, adjust = actions_.onAdjust] {
         QWidget* parent = sheet->parentWidget();
         sheet->accept();
         pickEventTime(parent, log, e, [adjust, e](int minutes) { adjust(e, minutes); });
     });
-    if (actions_.onSite && (e == FlightEvent::takeoff || e == FlightEvent::landing)) {
-        auto* place = new QPushButton(e == FlightEvent::takeoff ? QStringLiteral("Place of departure") : QStringLiteral("Place of arrival"), sheet);
-        place->setObjectName(QStringLiteral("flight-edit-place"));
-        connect(place, &QPushButton::clicked, sheet, [sheet, self, e, f = actions_.onSite] {
+    const QString fuelText = fuelKg_ ? QString::number(*fuelKg_) + QStringLiteral(" kg") : QStringLiteral("\u2014 kg");
+    auto* fuel = row(QStringLiteral("flight-edit-fuel"), materialIcon(QStringLiteral("local_gas_station"), theme.look.warn),
+                     QStringLiteral("Fuel on board"), fuelText);
+    fuel->setEnabled(static_cast<bool>(actions_.onFuelSet));
+    const std::optional<qint64> prefill = fuelKg_ ? fuelKg_ : defaultFuel_ ? std::optional<qint64>(*defaultFuel_) : std::nullopt;
+    connect(fuel, &QPushButton::clicked, sheet, [sheet, e, prefill, set = actions_.onFuelSet] {
+        QWidget* parent = sheet->parentWidget();
+        sheet->accept();
+        askEventFuel(parent, e, prefill, [set, e](std::optional<double> kg) { set(e, kg); });
+    });
+    if (e == FlightEvent::takeoff || e == FlightEvent::landing) {
+        const auto site = LandingSiteLookups::landingSite(repo_, log.siteId(e));
+        const auto place = log.place(e);
+        const QString where = site ? site->displayName() : place ? formatPosition(place->point()) : QStringLiteral("\u2014");
+        auto* placeRow = row(QStringLiteral("flight-edit-place"), materialIcon(QStringLiteral("place")),
+                             e == FlightEvent::takeoff ? QStringLiteral("Place of departure") : QStringLiteral("Place of arrival"), where);
+        placeRow->setEnabled(static_cast<bool>(actions_.onSite));
+        connect(placeRow, &QPushButton::clicked, sheet, [sheet, self, e, f = actions_.onSite] {
             sheet->accept();
-            if (self) f(e);
+            if (self && f) f(e);
         });
-        column->addWidget(place);
     }
     sheet->open();
+}
+
+std::optional<qint64> readFuelEntry(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double kg = t.toDouble(&ok);
+    if (!ok || !std::isfinite(kg)) return std::nullopt;
+    return static_cast<qint64>(std::llround(kg));
+}
+
+void askEventFuel(QWidget* parent, FlightEvent event, std::optional<qint64> prefill, std::function<void(std::optional<double>)> set)
+{
+    if (!set) return;
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("flight-fuel-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const QString title = QStringLiteral("Fuel on board \u00B7 ") + label(event);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    column->addWidget(heading);
+    auto* fieldRow = new QHBoxLayout;
+    auto* field = new QLineEdit(prefill ? QString::number(*prefill) : QString(), dialog);
+    field->setObjectName(QStringLiteral("flight-fuel-field"));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    fieldRow->addWidget(field, 1);
+    fieldRow->addWidget(new QLabel(QStringLiteral("kg"), dialog));
+    column->addLayout(fieldRow);
+    auto* buttons = new QHBoxLayout;
+    auto* relink = new QPushButton(QStringLiteral("Relink (auto)"), dialog);
+    relink->setObjectName(QStringLiteral("flight-fuel-relink"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("flight-fuel-cancel"));
+    auto* ok = new QPushButton(QStringLiteral("Set"), dialog);
+    ok->setObjectName(QStringLiteral("flight-fuel-set"));
+    ok->setDefault(true);
+    buttons->addWidget(relink);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+    const auto apply = [dialog, field, set] {
+        const std::optional<qint64> kg = readFuelEntry(field->text());
+        dialog->accept();
+        set(kg ? std::optional<double>(double(*kg)) : std::nullopt);
+    };
+    QObject::connect(ok, &QPushButton::clicked, dialog, apply);
+    // Return in the field presses "Set", the dialog's default button.
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(relink, &QPushButton::clicked, dialog, [dialog, set] {
+        dialog->accept();
+        set(std::nullopt);
+    });
+    dialog->open();
+    field->setFocus();
+    field->selectAll();
 }
 
 int shortWayMinutes(const QTime& from, const QTime& to)
@@ -400,6 +752,13 @@ EventTile* EventGrid::tile(FlightEvent event) const
     return nullptr;
 }
 
+void EventGrid::animateFrom(const EventGrid* previous)
+{
+    if (!previous) return;
+    for (EventTile* t : tiles_)
+        if (const EventTile* before = previous->tile(t->event())) t->animateFrom(before->shownLook());
+}
+
 void EventGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -412,6 +771,9 @@ void EventGrid::build()
     const EventGridLayout l = EventGridLayout::of(std::max(width(), 1), true);
     builtColumns_ = l.columns;
     builtMax_ = l.maxWidth;
+    // A new layout keeps the looks moving where they were.
+    QMap<FlightEvent, TileLook> shown;
+    for (const EventTile* t : tiles_) shown.insert(t->event(), t->shownLook());
     qDeleteAll(tiles_);
     tiles_.clear();
     delete layout();
@@ -428,6 +790,7 @@ void EventGrid::build()
         if (e != FlightEvent::engineOff) a.onApuMode = {};
         const bool highlight = next_ == e && static_cast<bool>(actions_.onPress);
         auto* t = new EventTile(repo_, e, log_, highlight, a, planned_.value(e), l.maxWidth, this);
+        if (const auto it = shown.constFind(e); it != shown.constEnd()) t->animateFrom(*it);
         grid->addWidget(t, i / l.columns, i % l.columns);
         tiles_.push_back(t);
         ++i;

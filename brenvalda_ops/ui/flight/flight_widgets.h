@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <optional>
@@ -40,11 +41,28 @@ public:
     FlightTimes(const FlightLog& log, const QDateTime& now, QWidget* parent = nullptr);
 };
 
-// A button that steps once on press and repeats while held.
+// A button that steps once on a tap; held, it steps at the start of the long press and then
+// every 500 ms until it is let go.
 class HoldStep : public QPushButton {
     Q_OBJECT
 public:
+    static constexpr int repeatMillis = 500;
+
     HoldStep(const QString& text, std::function<void()> onStep, int width, int height, QWidget* parent = nullptr);
+
+    const QTimer& longPressTimer() const { return longPress_; }
+    const QTimer& repeatTimer() const { return repeat_; }
+    // What the two timers run.
+    void longPressed();
+    void repeated();
+
+private:
+    void stop();
+
+    std::function<void()> onStep_;
+    QTimer longPress_;
+    QTimer repeat_;
+    bool held_ = false;
 };
 
 // What the screen lets a tile do; an absent action leaves its control out or disabled.
@@ -59,12 +77,21 @@ struct EventActions {
     std::function<void(FlightEvent, std::optional<double>)> onFuelSet;
 };
 
+// The frame of a tile; it moves from one look to the next over 200 ms.
+struct TileLook {
+    QColor border;
+    double borderWidth = 1.2;
+    QColor background;
+    bool operator==(const TileLook&) const = default;
+};
+
 class EventTile : public QFrame {
     Q_OBJECT
 public:
     static constexpr int holdMillis = 500;
-    // A press that drifts further than this is no hold.
+    // A press that drifts further than this (straight-line) is no hold.
     static constexpr int holdDrift = 18;
+    static constexpr int lookMillis = 200;
 
     EventTile(Repo& repo, FlightEvent event, const std::optional<FlightLog>& log, bool highlight,
               const EventActions& actions, const QString& planned, std::optional<int> maxWidth,
@@ -84,25 +111,68 @@ public:
     void openMenu();
     void openEditSheet();
 
+    // The hold: the bar fills over the hold time, the timer opens the sheet.
+    QVariantAnimation* fill() const { return fill_; }
+    double fillValue() const;
+    const QTimer& holdTimer() const { return holdTimer_; }
+    void holdFired();
+
+    // The content is laid out at the width cap and scaled down (never up) to fit the tile.
+    double scale() const { return scale_; }
+
+    const TileLook& look() const { return to_; }
+    // Starts the move from a tile shown before in this place.
+    void animateFrom(const TileLook& previous);
+    QVariantAnimation* lookAnimation() const { return lookAnim_; }
+    TileLook shownLook() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void tap();
+    void cancelHold();
     void setPressed(bool on);
+    void buildContent(double scale);
+    void placeContent();
     static inline int pressedTiles_ = 0;
 
+    Repo& repo_;
     FlightEvent event_;
     std::optional<FlightLog> log_;
+    bool highlight_ = false;
     EventActions actions_;
+    QString planned_;
+    std::optional<int> maxWidth_;
     bool recorded_ = false;
+    std::optional<qint64> fuelKg_;
+    bool fuelComputed_ = false;
+    std::optional<int> defaultFuel_;
+    QWidget* content_ = nullptr;
+    double scale_ = 1.0;
+    int naturalHeight_ = 0;
     QTimer holdTimer_;
+    QVariantAnimation* fill_ = nullptr;
+    QVariantAnimation* lookAnim_ = nullptr;
+    TileLook from_, to_;
     QPoint pressAt_;
     bool pressed_ = false;
     bool held_ = false;
 };
+
+// "420,6" reads 421; an empty or unreadable entry is none.
+std::optional<qint64> readFuelEntry(const QString& text);
+// The fuel dialog of an event: "Set" gives the typed kg (none when it does not read), "Relink
+// (auto)" none; "Cancel" gives nothing.
+void askEventFuel(QWidget* parent, FlightEvent event, std::optional<qint64> prefill,
+                  std::function<void(std::optional<double>)> set);
 
 // Opens the 24-hour time picker at the event's time; a picked time shifts the event the short
 // way round midnight. Nothing without a time.
@@ -127,6 +197,8 @@ public:
               EventActions actions, QMap<FlightEvent, QString> planned = {}, QWidget* parent = nullptr);
 
     EventTile* tile(FlightEvent event) const;
+    // The tiles move from the looks of the grid shown before.
+    void animateFrom(const EventGrid* previous);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
