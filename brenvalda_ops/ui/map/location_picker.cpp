@@ -132,12 +132,8 @@ QCoro::Task<> LocationPickerPage::lookUp(GeoPoint point)
     std::optional<PlaceHit> hit;
     bool answered = false;
     try {
-        const ApiQuery query{{QStringLiteral("lat"), QString::number(point.lat, 'f', 6)},
-                             {QStringLiteral("lon"), QString::number(point.lon, 'f', 6)}};
-        const QString path = QStringLiteral("/api/geocode/reverse");
-        const JsonObject reply = co_await feed(path, query);
+        hit = co_await reversePlace(feed, point);
         answered = true;
-        if (const Json* place = reply.if_contains("place")) hit = placeHitFromJson(*place);
     } catch (const std::exception&) {
         // Nothing is shown for a failed lookup: the coordinates stay usable.
     }

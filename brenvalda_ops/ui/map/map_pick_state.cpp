@@ -81,11 +81,8 @@ QCoro::Task<> MapPickState::lookUp(GeoPoint point)
     std::optional<PlaceHit> hit;
     bool answered = false;
     try {
-        const ApiQuery query{{QStringLiteral("lat"), QString::number(point.lat, 'f', 6)},
-                             {QStringLiteral("lon"), QString::number(point.lon, 'f', 6)}};
-        const QString path = QStringLiteral("/api/geocode/reverse");
-        const JsonObject reply = co_await feed(path, query);
-        if (const Json* place = reply.if_contains("place")) hit = placeHitFromJson(*place);
+        const PlaceFeed reverse = feed;
+        hit = co_await reversePlace(reverse, point);
         answered = true;
     } catch (const std::exception&) {
         // The pick works without a name.

@@ -322,3 +322,13 @@ QCoro::Task<QList<PlaceHit>> searchPlaces(QString text, const MapAeroData* aero,
     }
     co_return hits;
 }
+
+QCoro::Task<std::optional<PlaceHit>> reversePlace(PlaceFeed feed, GeoPoint point)
+{
+    const ApiQuery query{{QStringLiteral("lat"), QString::number(point.lat, 'f', 6)},
+                         {QStringLiteral("lon"), QString::number(point.lon, 'f', 6)}};
+    const QString path = QStringLiteral("/api/geocode/reverse");
+    const JsonObject reply = co_await feed(path, query);
+    if (const Json* place = reply.if_contains("place")) co_return placeHitFromJson(*place);
+    co_return std::nullopt;
+}

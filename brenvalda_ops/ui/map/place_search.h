@@ -123,6 +123,9 @@ struct MapAeroData {
 // The server's JSON GET, none while nobody is signed in.
 using PlaceFeed = std::function<QCoro::Task<JsonObject>(QString path, ApiQuery query)>;
 PlaceFeed placeFeedOf(const std::shared_ptr<ApiClient>& client);
+// The geocoder's place at a point ("/api/geocode/reverse"); none where it names none. The
+// feed's failures reach the caller.
+QCoro::Task<std::optional<PlaceHit>> reversePlace(PlaceFeed feed, GeoPoint point);
 // The aeronautical data file through the offline cache ("/api/aero"); empty while nobody is
 // signed in.
 std::function<QCoro::Task<QByteArray>()> offlineAeroFile(AppServices* services);

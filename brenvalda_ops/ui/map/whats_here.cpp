@@ -569,11 +569,7 @@ QCoro::Task<> WhatsHereHost::lookUp(GeoPoint point)
     std::optional<PlaceHit> hit;
     bool failed = false;
     try {
-        const ApiQuery query{{QStringLiteral("lat"), QString::number(point.lat, 'f', 6)},
-                             {QStringLiteral("lon"), QString::number(point.lon, 'f', 6)}};
-        const QString path = QStringLiteral("/api/geocode/reverse");
-        const JsonObject reply = co_await feed(path, query);
-        if (const Json* place = reply.if_contains("place")) hit = placeHitFromJson(*place);
+        hit = co_await reversePlace(feed, point);
     } catch (const std::exception&) {
         failed = true;
     }
