@@ -336,8 +336,8 @@ TEST_F(Map3dModeTest, TheThreeDButtonShowsTheFedViewOverTheMapAndTakesItAway)
     views.log.spec.onMessage(QStringLiteral(R"({"type":"ready"})"));
     ASSERT_FALSE(views.log.scripts.isEmpty());
     const QString replay = views.log.scripts.first();
-    EXPECT_TRUE(replay.contains(QStringLiteral(R"("kind":"base","id":"b-nap")"))) << replay.toStdString();
-    EXPECT_TRUE(replay.contains(QStringLiteral(R"("kind":"heli","id":"h-abcd")")));
+    EXPECT_TRUE(replay.contains(QStringLiteral(R"("kind":"base","color":"#38d6f5","label":"Napoli","id":"b-nap")"))) << replay.toStdString();
+    EXPECT_TRUE(replay.contains(QStringLiteral(R"("label":"I-ABCD","id":"h-abcd")")));
     EXPECT_TRUE(replay.contains(QStringLiteral(R"("model":"aw139")")));
     // The page's camera moves the 2D map; the map's jumps move the page's camera.
     views.log.spec.onMessage(QStringLiteral(R"({"type":"camera","lat":41,"lon":14.5,"zoom":25,"bearing":10,"pitch":40})"));

@@ -91,7 +91,10 @@ JsonArray helis(const QList<Craft>& crafts, const std::optional<QString>& dutyHe
         if (!c.fix) continue;
         const AircraftFix& fix = *c.fix;
         const std::optional<HeliType>& type = c.helicopter.type();
-        const std::optional<HeliModel> model = type ? HeliModels::forType(type->model3d(), type->name()) : std::nullopt;
+        // A helicopter without a type record still gets the model its own model name gives.
+        std::optional<QString> model3d;
+        if (type) model3d = type->model3d();
+        const std::optional<HeliModel> model = HeliModels::forType(model3d, c.helicopter.model());
         JsonObject h;
         h["id"] = toJsonString(c.helicopter.id());
         h["reg"] = toJsonString(c.helicopter.registration());
