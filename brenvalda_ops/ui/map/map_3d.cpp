@@ -1,6 +1,7 @@
 #include "ui/map/map_3d.h"
 
 #include "ui/map/map_3d_pick.h"
+#include "ui/map/map_pick_state.h"
 
 #include "flight/position_fusion.h"
 #include "flight/flight_log.h"
@@ -82,6 +83,7 @@ Terrain3dInputs Map3dMode::inputs()
                                 .plan = s.plan_->points(),
                                 .here = {}};
     if (s.here_) f.here = s.here_->point();
+    if (s.pickServed()) f.pick = s.pick_->point();
     in.features = mapFeatureCollection(Map3dFeeds::features(*s.repo_, f));
     in.helis = Map3dFeeds::helis(plottable, s.dutyHeliId_);
     in.pads = pads_.of(*s.repo_, s.repo_->revision(), s.hiddenKinds_);
