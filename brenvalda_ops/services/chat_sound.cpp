@@ -2,6 +2,7 @@
 
 #include "comms/comms_rules.h"
 #include "model/lookups.h"
+#include "model/record_changes.h"
 #include "services/repo.h"
 
 #include <QDebug>
@@ -20,8 +21,17 @@ void ChatSound::check()
     const std::optional<Person> me = Lookups::person(repo_, repo_.userId());
     if (!me) return;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
+    // Only the notice's records can be new: a store of years of chat is not read on each change.
+    const RecordChanges& changes = repo_.changes();
+    if (!changes.touches(ChatMessage::recordType)) return;
+    QList<const SyncRecord*> candidates;
+    for (const QString& id : changes.ids)
+        if (const SyncRecord* record = repo_.get(id); record && record->type == ChatMessage::recordType)
+            candidates.append(record);
+    // A notice that names the type but none of its records (staging) is read in full.
+    if (candidates.isEmpty()) candidates = repo_.ofType(ChatMessage::recordType);
     bool wanted = false;
-    for (const SyncRecord* record : repo_.ofType(ChatMessage::recordType)) {
+    for (const SyncRecord* record : candidates) {
         if (knownIds_.contains(record->id)) continue;
         knownIds_.insert(record->id);
         const ChatMessage message(*record);

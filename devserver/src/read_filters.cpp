@@ -29,7 +29,7 @@ const ReadFilters& ReadFilters::standard()
             QStringList hidden;
             if (Person(r.record).personalVisibleTo(r.reader)) return hidden;
             for (const auto& entry : r.record.fields())
-                if (PrivateDetails::isPrivateKey(entry.key)) hidden << entry.key;
+                if (PrivateDetails::isPrivateKey(entry.key.text())) hidden << entry.key;
             return hidden;
         });
         // Personnel: a month's pay reaches its owner and the reviewers only, and so does a

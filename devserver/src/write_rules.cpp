@@ -1098,7 +1098,7 @@ const WriteRules& WriteRules::standard()
             static const QString prefix = QStringLiteral("paxcrew.");
             for (const auto& entry : w.patch.fields()) {
                 if (!entry.key.startsWith(prefix)) continue;
-                const std::optional<CrewRole> role = tryParseCrewRole(QStringView(entry.key).mid(prefix.size()));
+                const std::optional<CrewRole> role = tryParseCrewRole(QStringView(entry.key.text()).mid(prefix.size()));
                 if (!role || (*role != CrewRole::doctor && *role != CrewRole::nurse && *role != CrewRole::alpineRescuer))
                     return quoted(entry.key) + " names no medical seat";
                 const bool office = w.writer && (w.writer->canManagePeople() || w.writer->isSecretary() || w.writer->canManageBases());

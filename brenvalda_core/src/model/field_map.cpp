@@ -2,6 +2,11 @@
 
 #include <QHash>
 
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -14,7 +19,99 @@ constexpr std::size_t fnvPrime = 1099511628211ull;
 // while a record of 40 fields needs 64 slots, not 128.
 bool indexHasRoomFor(std::size_t slots, std::size_t entries) { return slots * 7 >= entries * 10; }
 
+// Every distinct key once. Nodes never move or die, so records and readers keep pointers to
+// them without a lock; only adding a key takes one. Holds the keys in use, a few thousand
+// whatever the number of records.
+class FieldKeyTable
+{
+public:
+    using Node = InternedKey::Node;
+
+    const Node* empty()
+    {
+        static const Node* node = intern(QString());
+        return node;
+    }
+
+    const Node* intern(QStringView key)
+    {
+        // Patches and merges name the same few keys over and over: a small cache per thread
+        // answers repeats without the lock.
+        const std::size_t hash = FieldKey::hashOf(key);
+        const Node*& slot = textCache()[hash & (kCacheSlots - 1)];
+        if (slot && slot->hash == hash && slot->text == key) return slot;
+        std::lock_guard lock(mutex_);
+        const Node* node = internLocked(key.toString(), hash);
+        slot = node;
+        return node;
+    }
+
+    const Node* intern(std::string_view utf8)
+    {
+        Utf8Slot& slot = utf8Cache()[std::hash<std::string_view>{}(utf8) & (kCacheSlots - 1)];
+        if (slot.node && slot.utf8 == utf8) return slot.node;
+        const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        const std::size_t hash = FieldKey::hashOf(text);
+        const Node* node;
+        {
+            std::lock_guard lock(mutex_);
+            node = internLocked(text, hash);
+        }
+        if (utf8.size() <= kCachedUtf8Max) {
+            slot.utf8.assign(utf8);
+            slot.node = node;
+        }
+        return node;
+    }
+
+private:
+    static constexpr std::size_t kCacheSlots = 256;
+    static constexpr std::size_t kCachedUtf8Max = 64;
+    struct Utf8Slot
+    {
+        std::string utf8;
+        const Node* node = nullptr;
+    };
+    static const Node** textCache()
+    {
+        thread_local const Node* slots[kCacheSlots] = {};
+        return slots;
+    }
+    static Utf8Slot* utf8Cache()
+    {
+        thread_local Utf8Slot slots[kCacheSlots];
+        return slots;
+    }
+
+    const Node* internLocked(const QString& text, std::size_t hash)
+    {
+        if (const auto found = byText_.constFind(text); found != byText_.cend()) return found.value();
+        nodes_.push_back(Node{text, hash});
+        const Node* node = &nodes_.back();
+        byText_.insert(text, node);
+        return node;
+    }
+
+    std::mutex mutex_;
+    std::deque<Node> nodes_;
+    QHash<QString, const Node*> byText_;
+};
+
+FieldKeyTable& fieldKeys()
+{
+    static FieldKeyTable* table = new FieldKeyTable; // outlives every record, also static ones
+    return *table;
+}
+
 } // namespace
+
+InternedKey::InternedKey() : node_(fieldKeys().empty()) {}
+
+InternedKey::InternedKey(const QString& key) : node_(fieldKeys().intern(QStringView(key))) {}
+
+InternedKey::InternedKey(QStringView key) : node_(fieldKeys().intern(key)) {}
+
+InternedKey InternedKey::fromUtf8(std::string_view utf8) { return InternedKey(fieldKeys().intern(utf8)); }
 
 std::size_t FieldKey::hashOf(QStringView key)
 {
@@ -36,14 +133,16 @@ qsizetype FieldMap::indexOf(FieldKey key) const
     const std::size_t count = slotCount();
     if (count == 0) {
         for (std::size_t i = 0; i < entries_.size(); ++i)
-            if (key.matches(entries_[i].key)) return static_cast<qsizetype>(i);
+            if (key.matches(entries_[i].key.text())) return static_cast<qsizetype>(i);
         return -1;
     }
     const std::size_t mask = count - 1;
-    for (std::size_t slot = key.hash() & mask;; slot = (slot + 1) & mask) {
+    const std::size_t hash = key.hash();
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t at = slotAt(slot);
         if (at == 0) return -1;
-        if (key.matches(entries_[at - 1].key)) return static_cast<qsizetype>(at - 1);
+        const InternedKey& candidate = entries_[at - 1].key;
+        if (candidate.hash() == hash && key.matches(candidate.text())) return static_cast<qsizetype>(at - 1);
     }
 }
 
@@ -65,13 +164,23 @@ FieldValue& FieldMap::set(const QString& key, FieldValue value)
         *existing = std::move(value);
         return *existing;
     }
+    appendNew(InternedKey(key), std::move(value));
+    return entries_.back().value;
+}
+
+FieldValue& FieldMap::set(InternedKey key, FieldValue value)
+{
+    if (FieldValue* existing = find(key)) {
+        *existing = std::move(value);
+        return *existing;
+    }
     appendNew(key, std::move(value));
     return entries_.back().value;
 }
 
-void FieldMap::appendNew(QString key, FieldValue value)
+void FieldMap::appendNew(InternedKey key, FieldValue value)
 {
-    entries_.push_back(Entry{std::move(key), std::move(value)});
+    entries_.push_back(Entry{key, std::move(value)});
     if (entries_.size() > scanLimit) {
         if (!indexHasRoomFor(slotCount(), entries_.size())) rebuildIndex();
         else indexEntry(static_cast<std::uint32_t>(entries_.size() - 1));
@@ -119,7 +228,7 @@ void FieldMap::rebuildIndex()
 void FieldMap::indexEntry(std::uint32_t position)
 {
     const std::size_t mask = slotCount() - 1;
-    std::size_t slot = FieldKey::hashOf(entries_[position].key) & mask;
+    std::size_t slot = entries_[position].key.hash() & mask;
     while (slotAt(slot) != 0) slot = (slot + 1) & mask;
     if (narrowSlots_.empty()) wideSlots_[slot] = position + 1;
     else narrowSlots_[slot] = static_cast<std::uint16_t>(position + 1);

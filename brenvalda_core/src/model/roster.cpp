@@ -50,7 +50,7 @@ QList<TeamMember> Roster::team() const
     QList<TeamMember> out;
     for (const auto& e : record().fields()) {
         if (!e.key.startsWith(u"team.")) continue;
-        const auto slot = tryParseTeamSlot(QStringView(e.key).mid(5));
+        const auto slot = tryParseTeamSlot(QStringView(e.key.text()).mid(5));
         const auto person = jsonText(e.value.v);
         if (slot && person && includes(*person)) out.append(TeamMember{*slot, *person});
     }

@@ -12,11 +12,6 @@ const Json& nullJson()
     return value;
 }
 
-QString keyText(std::string_view utf8, StringPool* pool)
-{
-    return pool ? pool->get(utf8) : toQString(utf8);
-}
-
 [[noreturn]] void fail(const QString& id, const std::string& what)
 {
     if (id.isNull()) throw RecordFormatError("Record: " + what);
@@ -91,7 +86,7 @@ JsonObject SyncRecord::withPrefix(FieldKey prefix) const
     JsonObject out;
     for (const auto& entry : fields_) {
         if (entry.value.v.is_null() || !prefix.isPrefixOf(entry.key)) continue;
-        const QByteArray rest = QStringView(entry.key).mid(prefix.size()).toUtf8();
+        const QByteArray rest = QStringView(entry.key.text()).mid(prefix.size()).toUtf8();
         out[toStdView(rest)] = entry.value.v;
     }
     return out;
@@ -247,7 +242,7 @@ SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
             }
             value.b = previousAuthorValue;
         }
-        record.fields_.appendNew(keyText(key, pool), std::move(value));
+        record.fields_.appendNew(InternedKey::fromUtf8(key), std::move(value));
     }
     return record;
 }

@@ -45,6 +45,7 @@ public:
     const FieldValue* field(FieldKey key) const { return fields_.find(key); }
     // Stores the field as given, without comparing stamps.
     void setField(const QString& key, FieldValue value) { fields_.set(key, std::move(value)); }
+    void setField(InternedKey key, FieldValue value) { fields_.set(key, std::move(value)); }
     bool removeField(FieldKey key) { return fields_.remove(key); }
 
     // The raw value; null when the field is absent or holds null.

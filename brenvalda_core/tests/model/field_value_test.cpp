@@ -248,4 +248,73 @@ TEST(FieldMap, FindsEveryKeyAtEverySize)
     }
 }
 
+// A key is held once for the whole program: read from JSON, set by text or found on several
+// threads at once, one key is one copy, and its text outlives every record that had it.
+TEST(InternedKey, OneCopyPerKeyOnEveryThreadThatOutlivesTheRecords)
+{
+    constexpr int kThreads = 6;
+    constexpr int kKeys = 2000;
+    std::vector<std::vector<InternedKey>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &seen] {
+            for (int i = 0; i < kKeys; ++i) {
+                const int n = (i * 11 + t * 17) % kKeys;
+                const QString key = QStringLiteral("crew.threaded-%1").arg(n);
+                // Half by text, half from UTF-8 as the decoder reads them.
+                seen[t].push_back(t % 2 ? InternedKey(key) : InternedKey::fromUtf8(key.toStdString()));
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 1; t < kThreads; ++t)
+        for (int i = 0; i < kKeys; ++i) {
+            const int n = (i * 11 + t * 17) % kKeys;
+            const InternedKey same(QStringLiteral("crew.threaded-%1").arg(n));
+            ASSERT_TRUE(seen[t][i] == same) << n;
+            ASSERT_EQ(&seen[t][i].text(), &same.text()) << n;
+        }
+
+    const QString* kept = nullptr;
+    {
+        const SyncRecord record = SyncRecord::fromJson(JsonText::parse(std::string_view(
+            R"({"id":"d1","type":"duty","f":{"crew.hems":{"v":"u-9","t":"s"},"stämp":{"v":1,"t":"s"}}})")));
+        const FieldMap::Entry& first = *record.fields().begin();
+        EXPECT_EQ(&first.key.text(), &InternedKey(QStringLiteral("crew.hems")).text());
+        EXPECT_TRUE(std::next(record.fields().begin())->key == QStringLiteral("stämp"));
+        EXPECT_NE(record.field(QStringLiteral("stämp")), nullptr);
+        kept = &first.key.text();
+    }
+    EXPECT_EQ(*kept, QStringLiteral("crew.hems"));
+}
+
+// Code that reads a field's key as text keeps reading it so: comparisons with every text form
+// (either way round), order, and QString's readers.
+TEST(InternedKey, ReadsLikeItsText)
+{
+    SyncRecord record(QStringLiteral("r1"), QStringLiteral("duty"));
+    record.setField(QStringLiteral("crew.pilot"), FieldValue{Json("u-7"), QStringLiteral("s")});
+    record.setField(QStringLiteral("b"), FieldValue{Json(1), QStringLiteral("s")});
+    const InternedKey& key = record.fields().begin()->key;
+    EXPECT_TRUE(key == u"crew.pilot");
+    EXPECT_TRUE(key == "crew.pilot");
+    EXPECT_TRUE(QStringLiteral("crew.pilot") == key);
+    EXPECT_TRUE(key != QStringLiteral("crew"));
+    EXPECT_TRUE(key.startsWith(u"crew."));
+    EXPECT_EQ(key.mid(5), QStringLiteral("pilot"));
+    EXPECT_EQ(key.toStdString(), "crew.pilot");
+    EXPECT_TRUE(std::next(record.fields().begin())->key < key);
+    EXPECT_TRUE(key < QStringLiteral("d"));
+    EXPECT_TRUE(QStringLiteral("a") < key);
+    const QString copy = key;
+    EXPECT_EQ(copy, QStringLiteral("crew.pilot"));
+    EXPECT_TRUE(InternedKey().isEmpty());
+    EXPECT_TRUE(InternedKey() == InternedKey(QString()));
+    // A key that was copied in from another record is found by every form of its text.
+    SyncRecord other(QStringLiteral("r2"), QStringLiteral("duty"));
+    for (const auto& entry : record.fields()) other.setField(entry.key, entry.value);
+    EXPECT_TRUE(other.fields() == record.fields());
+    EXPECT_NE(other.field("crew.pilot"), nullptr);
+    EXPECT_NE(other.field(key), nullptr);
+}
+
 } // namespace
