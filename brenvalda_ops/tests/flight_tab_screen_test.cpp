@@ -251,7 +251,7 @@ struct FlightTabReplay {
 
 } // namespace
 
-TEST(FlightTab, AReplayedFlightPutsItsTimesOnTheTilesAndHoldingATileOpensTheTimePicker)
+TEST(FlightTab, AReplayedFlightPutsItsTimesOnTheTilesAndAHeldTileCorrectsATimeThatTheLegFollows)
 {
     FlightTabReplay replay;
     ASSERT_TRUE(ServiceTest::finish(replay.recorder->load())->done);
@@ -300,6 +300,37 @@ TEST(FlightTab, AReplayedFlightPutsItsTimesOnTheTilesAndHoldingATileOpensTheTime
     UiTest::pump(10);
     EXPECT_EQ(LandingSiteLookups::flightLog(*replay.world.repo, flight.id())->time(FlightEvent::takeoff), flight.time(FlightEvent::takeoff))
         << "a dismissed picker writes nothing";
+
+    // Registered in a leg, a time held and moved three minutes later moves the leg with it.
+    std::optional<QString> leg = LandingSiteLookups::flightLog(*replay.world.repo, flight.id())->legId();
+    if (!leg) leg = replay.recorder->registerInOfp(flight.id());
+    ASSERT_TRUE(leg) << "the replayed duty has a flight plan leg";
+    UiTest::pump(10);
+    tile = screen->findChild<EventTile*>("flight-event-takeoff");
+    ASSERT_TRUE(tile);
+    QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center());
+    tile->holdFired();
+    UiTest::pump();
+    if (tile) QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center());
+    UiTest::pump();
+    auto* sheet = flightTabTopLevel<QDialog>("flight-edit-sheet");
+    ASSERT_TRUE(sheet);
+    sheet->findChild<QPushButton*>("flight-edit-time")->click();
+    UiTest::pump();
+    picker = flightTabTopLevel<QDialog>("flight-time-picker");
+    ASSERT_TRUE(picker);
+    edit = picker->findChild<QTimeEdit*>("flight-time-edit");
+    ASSERT_TRUE(edit);
+    const QTime later = edit->time().addSecs(3 * 60);
+    edit->setTime(later);
+    ASSERT_EQ(edit->time(), later);
+    picker->accept();
+    UiTest::pump(10);
+    const FlightLog moved = *LandingSiteLookups::flightLog(*replay.world.repo, flight.id());
+    EXPECT_EQ(flightTabLocalHhmm(*moved.time(FlightEvent::takeoff)), later.toString("HH:mm"));
+    EXPECT_EQ(replay.world.repo->get(*leg)->str(u"takeoff"), later.toString("HH:mm")) << "the leg follows";
+    if (QPointer<QDialog> open = flightTabTopLevel<QDialog>("flight-edit-sheet")) open->reject();
+    UiTest::pump();
 }
 
 TEST(FlightTab, OnlyTheRecorderOrAPeopleManagerMayCorrectARecordedFlight)
