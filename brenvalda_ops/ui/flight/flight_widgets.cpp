@@ -1,4 +1,5 @@
 #include "ui/flight/flight_widgets.h"
+#include "ui/flight/flight_track_map.h"
 
 #include "flight/flight_fuel.h"
 #include "model/helicopter.h"
@@ -143,19 +144,6 @@ QString EventTile::labelOf(FlightEvent event, const std::optional<FlightLog>& lo
 }
 
 namespace {
-
-QString tileSymbol(FlightEvent event)
-{
-    switch (event) {
-    case FlightEvent::engineOn: return QStringLiteral("power_settings_new");
-    case FlightEvent::blockOff: return QStringLiteral("logout");
-    case FlightEvent::takeoff: return QStringLiteral("flight_takeoff");
-    case FlightEvent::landing: return QStringLiteral("flight_land");
-    case FlightEvent::blockOn: return QStringLiteral("login");
-    case FlightEvent::engineOff: return QStringLiteral("power_off");
-    }
-    return QStringLiteral("schedule");
-}
 
 // One line that cuts its text with an ellipsis instead of widening the tile.
 class TileElidedLabel : public QLabel {
@@ -339,7 +327,7 @@ void EventTile::buildContent(double scale)
     auto* symbol = new QLabel(content_);
     symbol->setObjectName(QStringLiteral("flight-symbol-") + k);
     const QColor symbolColour = orderProblem ? bad : recorded_ ? good : highlight_ ? primary : dimText;
-    symbol->setPixmap(materialIconPixmap(tileSymbol(event), px(compact ? 30 : 40), symbolColour, dpr));
+    symbol->setPixmap(materialIconPixmap(flightTrackSymbol(event), px(compact ? 30 : 40), symbolColour, dpr));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
 
     auto* labelText = new TileElidedLabel(labelOf(event, log) + (orderProblem ? QStringLiteral("  !") : QString()), content_);
