@@ -211,6 +211,8 @@ QString sendPath(const QString& requestId)
 
 bool sendInProgress(const QString& requestId) { return authorityPackageSending().contains(requestId); }
 
+void sendSettled(const QString& requestId) { authorityPackageSending().remove(requestId); }
+
 QCoro::Task<> sendRequest(QWidget* context, Repo* repo, QString requestId)
 {
     QPointer<QWidget> self(context);

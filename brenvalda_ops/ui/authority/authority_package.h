@@ -72,5 +72,7 @@ QString sendPath(const QString& requestId);
 // The request was posted from this device and the server's stamp has not arrived yet, or a
 // post of it is under way: the send button stays off so the authority gets it once.
 bool sendInProgress(const QString& requestId);
+// The server's stamp of the send has arrived: the post is over.
+void sendSettled(const QString& requestId);
 
 } // namespace AuthorityPackage

@@ -129,6 +129,7 @@ QWidget* RequestScreen::build(BuiltPage* page)
     const AuthorityDoc& doc = fill->request();
     const AuthorityTemplate& tpl = fill->requestTemplate();
     const AuthorityStatus status = doc.status();
+    if (status == AuthorityStatus::sent || status == AuthorityStatus::received) AuthorityPackage::sendSettled(id_);
     const bool manage = PersonAccess::can(me->record(), Access::managePeople);
     const bool canFill = AuthorityRules::canFill(*me, doc, *repo_);
     const bool open = status == AuthorityStatus::draft || status == AuthorityStatus::ready;
@@ -422,12 +423,15 @@ QWidget* RequestScreen::build(BuiltPage* page)
 
 QCoro::Task<> RequestScreen::refreshPec()
 {
-    if (pecAsking_) co_return;
-    pecAsking_ = true;
+    // Every build asks; answers count in the order they were asked, so a question asked while
+    // another was out is never lost and a late older answer never undoes a newer one.
+    const std::uint64_t asked = ++pecAsked_;
     QPointer<RequestScreen> self(this);
-    const bool ready = co_await AuthorityPackage::pecReady(AuthorityPlatform::clientOf()(this));
-    if (!self) co_return;
-    pecAsking_ = false;
+    std::shared_ptr<ApiClient> client = AuthorityPlatform::clientOf()(this);
+    QCoro::Task<bool> asking = AuthorityPackage::pecReady(std::move(client));
+    const bool ready = co_await std::move(asking);
+    if (!self || asked < pecAnswered_) co_return;
+    pecAnswered_ = asked;
     if (ready != pecReady_) {
         pecReady_ = ready;
         page_->builder()->scheduleRebuild();

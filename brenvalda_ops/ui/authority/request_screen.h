@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 
 class BuiltPage;
@@ -38,5 +39,6 @@ private:
     BuiltPage* page_ = nullptr;
     // The server's answer about certified mail; asked again on each build of a ready request.
     bool pecReady_ = false;
-    bool pecAsking_ = false;
+    std::uint64_t pecAsked_ = 0;
+    std::uint64_t pecAnswered_ = 0;
 };
