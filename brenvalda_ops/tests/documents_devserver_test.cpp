@@ -199,10 +199,22 @@ protected:
         for (const JsonObject& f : day->files()) names << toQString(f.at("name").as_string());
         return names;
     }
-    // Waits for the list to be loaded again after a change.
+    // Waits for the list to be loaded again after a change and shown: the page is built again
+    // in a later pass of the event loop than the one the list arrives in, and while loading it
+    // shows no rows (nor their menus).
     bool reloadedTo(const std::function<bool(const QStringList&)>& wanted)
     {
-        return UiTest::waitUntil([&] { return day->filesState() == DayView::FilesState::loaded && wanted(fileNames()); }, 10000);
+        return UiTest::waitUntil([&] {
+            if (day->filesState() != DayView::FilesState::loaded || !wanted(fileNames())) return false;
+            if (day->findChild<QWidget*>("day-files-progress")) return false;
+            QStringList shown;
+            for (const ListEntry* row : day->findChildren<ListEntry*>())
+                if (row->objectName().startsWith("day-file-")) shown << row->objectName().mid(int(qstrlen("day-file-")));
+            QStringList names = fileNames();
+            shown.sort();
+            names.sort();
+            return shown == names && day->findChild<QWidget*>("day-files");
+        }, 10000);
     }
     QString message() const
     {

@@ -115,11 +115,18 @@ TEST(DocumentsRequestForms, FieldsFollowTheProfileUntilTypedOverAndThePreviewFol
     f.typeInto(f.input(a1, "rank"), "Cap.");
     f.typeInto(name, "");
     EXPECT_EQ(f.helper(a1, "name"), "Typed in");
-    const QByteArray before = f.panel()->previewBytes();
-    ASSERT_TRUE(UiTest::waitUntil([&] { return f.panel()->previewBytes() != before; }, 3000)) << "rebuilt after the pause";
-    const QString printed = requestPdfText(f.panel()->previewBytes());
-    EXPECT_TRUE(printed.contains("Cap.")) << printed.toStdString();
-    EXPECT_FALSE(printed.contains("Rossi Anna"));
+    // The preview is drawn again once typing pauses; on a busy machine that pause may already
+    // have passed while typing, so wait for what it shows rather than for a change.
+    QByteArray seen;
+    QString printed;
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        if (f.panel()->previewBytes() != seen) {
+            seen = f.panel()->previewBytes();
+            printed = requestPdfText(seen);
+        }
+        return printed.contains("Cap.") && !printed.contains("Rossi Anna");
+    }, 3000)) << "rebuilt after the pause: " << printed.toStdString();
+    UiTest::pump(); // the marks drawn with it are shown in the next pass
     QToolButton* relink = nullptr;
     for (QToolButton* b : f.screen->findChildren<QToolButton*>())
         if (b->toolTip() == "Back to automatic value" && b->isVisible()) relink = b;
