@@ -168,6 +168,7 @@ TEST_F(AuthorityDevServer, TheOfficeSendsAConfirmedRequestOnceAndRecordsTheReply
     EXPECT_EQ(sent.sentTo(), "licenze@pec.authority.example");
     UiTest::pump();
     ASSERT_NE(stack->top()->findChild<QPushButton*>("request-received"), nullptr);
+    EXPECT_FALSE(AuthorityPackage::sendInProgress(docId)) << "the stamp came back: the post is over";
 
     // The reply: the request is received and Pia's medical renewed, both taken by the server.
     AuthorityPlatform::pickDate() = [](QWidget*, QDate) { return std::optional<QDate>(QDate(2024, 5, 2)); };
