@@ -272,7 +272,8 @@ TEST_F(MapMissionFocusTest, InFocusOnlyTheMarksAndTheMissionsLayersStayEvenWhile
         const char* key;
         bool kept;
     } layers[] = {{"company-regions", false}, {"base-buildings", false}, {"site-pins", false},     {"procedure-lines", false},
-                  {"tasking-points", false},  {"people", false},         {"craft-base-lines", true}, {"markers", true},
+                  {"tasking-points", false},  {"people", false},         {"pressure", false},        {"craft-base-lines", true},
+                  {"markers", true},
                   {"mission-lines", true},    {"mission-pins", true}};
     for (const auto& l : layers) {
         const QString key = QString::fromLatin1(l.key);
