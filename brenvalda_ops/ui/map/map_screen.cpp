@@ -377,6 +377,7 @@ void MapScreen::rebuild()
         if (auto place = BasePlaces::of(base)) places_.append({*place, base});
     day_ = mapIsDay(style_, mapReady_ ? view_->centre() : GeoPoint{41.4, 15.5}, t);
     view_->setBackground(mapBackground(day_));
+    updateMissionFocus(t);
     view_->setTileLayers(tileLayersNow());
     buildLayers();
     buildControls();
@@ -416,7 +417,9 @@ void MapScreen::buildLayers()
 {
     const QDateTime t = now();
     QList<MapLayer> layers;
-    {
+    // In mission focus only what locates the mission stays: the marks, the mission's layers.
+    const bool focus = missionFocus_.inFocus();
+    if (!focus) {
         QList<GeoPoint> regionBases;
         for (const BasePlace& p : places_) regionBases.append(p.point);
         layers.append(CompanyRegions::layers(regionBases));
@@ -435,14 +438,14 @@ void MapScreen::buildLayers()
                  .borderWidth = 1.6, .fill = fill});
         }
     }
-    layers.append(buildings);
+    if (!focus) layers.append(buildings);
     // A pick shows the landing sites and leaves the routes and procedures out.
     const bool picking = pickServed();
-    if (routesOn_ && !picking) layers.append(kmlLayers_);
-    if (sitesOn_ || picking) layers.append(siteLayersNow());
-    if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_)) layers.append(routeLayers(*route));
+    if (routesOn_ && !picking && !focus) layers.append(kmlLayers_);
+    if ((sitesOn_ || picking) && !focus) layers.append(siteLayersNow());
+    if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_); route && !focus) layers.append(routeLayers(*route));
     // Flight procedures of the phase shown (ui/map/procedure_layers).
-    if (proceduresOn_ && !picking) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
+    if (proceduresOn_ && !picking && !focus) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
 
     QList<GeoPoint> basePoints;
     for (const BasePlace& p : places_) basePoints.append(p.point);
@@ -534,14 +537,14 @@ void MapScreen::buildLayers()
         }
     }
     layers.append(markers);
-    if (pressureOn_)
+    if (pressureOn_ && !focus)
         layers.append(MapPackLayers::pressureLayer(PressureCentres::shared().centres(), PressureCentres::shared().loadedAt(), t,
                                                    view_->zoom()));
-    if (showPlanned_ || nextFlightsOn_) layers.append(plannedLayersNow(t));
-    layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
-    layers.append(travelGearLayersNow(t));
+    if ((showPlanned_ || nextFlightsOn_) && !focus) layers.append(plannedLayersNow(t));
+    if (!focus) layers.append(taskingLayers(*repo_, *plan_, [this](const QString& id) { return startOf(id); }, t));
+    if (!focus) layers.append(travelGearLayersNow(t));
     if (!focusId_) layers.append(here_->markLayer());
-    layers.append(peopleMissionLayersNow(t));
+    layers.append(peopleMissionLayersNow(t, !focus));
     if (const std::optional<MapLayer> pin = pick_->pinLayer()) layers.append(*pin);
     view_->setLayers(layers);
     if (mode3d_) mode3d_->refresh();
@@ -604,6 +607,7 @@ void MapScreen::buildControls()
                   nextFlightsOn_ = !nextFlightsOn_;
                   scheduleRebuild();
               });
+    buildMissionControls();
     bool trips = travelOn_;
     if (!trips)
         for (const SyncRecord* r : repo_->ofType(QStringLiteral("trip")))
@@ -774,6 +778,7 @@ void MapScreen::placeControls()
     placePeopleControls();
     placePickControls();
     placeProcedureChooser();
+    placeMissionControls();
     if (webcamPanel_) {
         if (wide_) {
             int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;

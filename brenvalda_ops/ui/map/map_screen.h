@@ -11,6 +11,7 @@
 #include "ui/map/map_bases.h"
 #include "ui/map/map_layers.h"
 #include "ui/map/map_style.h"
+#include "ui/map/mission_focus.h"
 
 #include <QPointer>
 #include <QSet>
@@ -200,6 +201,12 @@ public:
     void missionOptions(const ChatMessage& message, const QPoint& global);
     // The mission's card in a sheet, with its actions.
     void showMission(const QString& messageId);
+    // Mission focus: only the active mission drawn, its panel shown; the mission button and the
+    // centring on a mission's position at zoom 12 once the map is ready.
+    const MapMissionFocus& missionFocus() const { return missionFocus_; }
+    const std::optional<ChatMessage>& activeMission() const { return activeMission_; }
+    void toggleMissionFocus();
+    void fitMission(const ChatMessage& message);
     // A question of MapPick served by this map: the banner, the pin, taps and sites pick.
     MapPickState* pickState() const { return pick_; }
     bool pickServed() const;
@@ -253,7 +260,7 @@ private:
     // Travel and equipment go under the marks of the map, people and missions on top.
     void startPeople();
     QList<MapLayer> travelGearLayersNow(const QDateTime& now);
-    QList<MapLayer> peopleMissionLayersNow(const QDateTime& now);
+    QList<MapLayer> peopleMissionLayersNow(const QDateTime& now, bool people = true);
     void buildPeopleControls();
     void placePeopleControls();
     // Picking (ui/map/map_screen_pick): the LID presets for the plan, the pick state, its
@@ -262,6 +269,12 @@ private:
     void buildPickControls();
     void placePickControls();
     void pickBase(const BasePlace& place);
+    // Mission focus (ui/map/map_screen_mission).
+    std::optional<ChatMessage> activeMissionNow(const QDateTime& now) const;
+    void updateMissionFocus(const QDateTime& now);
+    void centreOnMissionSoon();
+    void buildMissionControls();
+    void placeMissionControls();
     // The procedure phase chooser (ui/map/map_screen_procedures).
     void buildProcedureChooser();
     void placeProcedureChooser();
@@ -358,6 +371,12 @@ private:
     MapPickState* pick_ = nullptr;
     QPointer<QWidget> pickBanner_;
     QPointer<QWidget> procChooser_;
+    MapMissionFocus missionFocus_;
+    std::optional<ChatMessage> activeMission_;
+    // Where the camera still has to go for the mission once the map is ready.
+    std::optional<GeoPoint> missionCentre_;
+    QPointer<QWidget> missionBox_;
+    QPointer<MissionMapPanel> missionPanel_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // The 3D view is fed from the screen's state.

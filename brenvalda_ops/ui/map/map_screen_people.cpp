@@ -55,20 +55,23 @@ QList<MapLayer> MapScreen::travelGearLayersNow(const QDateTime& now)
     return layers;
 }
 
-QList<MapLayer> MapScreen::peopleMissionLayersNow(const QDateTime& now)
+QList<MapLayer> MapScreen::peopleMissionLayersNow(const QDateTime& now, bool people)
 {
     QPointer<MapScreen> self(this);
-    MapPeople::PeopleInputs people;
-    people.now = now;
-    people.me = repo_->userId().value_or(QString());
-    if (me_) {
-        people.ownFix = me_->lastFix();
-        people.sharing = me_->sharing();
+    QList<MapLayer> layers;
+    if (people) {
+        MapPeople::PeopleInputs inputs;
+        inputs.now = now;
+        inputs.me = repo_->userId().value_or(QString());
+        if (me_) {
+            inputs.ownFix = me_->lastFix();
+            inputs.sharing = me_->sharing();
+        }
+        inputs.onOptions = [self](const LiveLocation& location, QPoint global) {
+            if (self) self->personOptions(location, global);
+        };
+        layers = MapPeople::peopleLayers(*repo_, inputs);
     }
-    people.onOptions = [self](const LiveLocation& location, QPoint global) {
-        if (self) self->personOptions(location, global);
-    };
-    QList<MapLayer> layers = MapPeople::peopleLayers(*repo_, people);
     MissionLayer::Inputs missions;
     missions.now = now;
     missions.onOptions = [self](const ChatMessage& message, QPoint global) {

@@ -200,7 +200,7 @@ QList<MapTileLayer*> MapScreen::tileLayersNow() const
     if (offline) out << offline;
     else if (dayTiles_) out << tileLayer();
     // The woods are drawn from zoom 12 on, once the map has a camera.
-    if (woodsOn_ && packTiles_ && packTiles_->woods && mapReady_ && view_->zoom() >= 12) out << packTiles_->woods.get();
+    if (woodsOn_ && !missionFocus_.inFocus() && packTiles_ && packTiles_->woods && mapReady_ && view_->zoom() >= 12) out << packTiles_->woods.get();
     return out;
 }
 

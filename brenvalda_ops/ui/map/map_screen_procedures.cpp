@@ -14,7 +14,7 @@
 void MapScreen::buildProcedureChooser()
 {
     procChooser_ = nullptr;
-    if (!proceduresOn_ || pickServed() || !mapReady_ || plan_->active()) return;
+    if (!proceduresOn_ || pickServed() || missionFocus_.inFocus() || !mapReady_ || plan_->active()) return;
     MapProcedureLayers* procedures = MapProcedureLayers::of(this, repo_);
     const ProcedureMode mode = procedures->mode();
     const bool compact = width() < 520;
