@@ -207,12 +207,11 @@ void Repo::load(Sqlite::Database& db)
         Sqlite::Statement last = db.prepare("SELECT max(pos) FROM records");
         if (last.step()) byId_.reserve(static_cast<std::size_t>(std::clamp<qint64>(last.columnInt(0), 0, 1 << 24)));
     }
-    Sqlite::Statement records = db.prepare("SELECT id, data FROM records ORDER BY pos");
     // Rows come grouped by type more often than not: the type's list is looked up on a change.
     QString lastType;
     QList<const SyncRecord*>* lastTypeList = nullptr;
-    RecordLoader::load(
-        records,
+    RecordLoader::loadTable(
+        db, path_, "records",
         [&](std::unique_ptr<SyncRecord> record) {
             const auto [place, added] = byId_.try_emplace(record->id);
             if (!added) return;

@@ -723,6 +723,43 @@ TEST_F(RepoTest, AnUnreadableRowIsSetAsideOnceAndTheRestOpens)
     }
 }
 
+// Rows are read in parts on several threads: whatever the gaps between their positions, the
+// records come back in the order they first arrived, each with its own fields.
+TEST_F(RepoTest, RecordsReadInPartsKeepTheirOrderAcrossGapsAndFarPositions)
+{
+    {
+        auto repo = open();
+        for (int i = 0; i < 5000; ++i)
+            repo->patch("leg", QStringLiteral("l%1").arg(i), {{"a", i}, {"note", toJson(QStringLiteral("leg %1 with a longer note").arg(i))}});
+        repo->acknowledge(repo->pendingPatches());
+    }
+    {
+        Sqlite::Database db = Sqlite::Database::open(path);
+        // A gap across part boundaries, and rows moved far after and before the rest.
+        db.exec("DELETE FROM records WHERE pos BETWEEN 900 AND 3100");
+        db.exec("UPDATE records SET pos = 900000000 WHERE id = 'l5'");
+        db.exec("UPDATE records SET pos = -5 WHERE id = 'l4000'");
+    }
+    QStringList expected;
+    {
+        Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
+        Sqlite::Statement rows = db.prepare("SELECT id FROM records ORDER BY pos");
+        while (rows.step()) expected << rows.columnText(0);
+    }
+    ASSERT_EQ(expected.front(), QStringLiteral("l4000"));
+    ASSERT_EQ(expected.back(), QStringLiteral("l5"));
+    auto repo = open();
+    QStringList loaded;
+    for (const SyncRecord* record : repo->ofType("leg")) {
+        loaded << record->id;
+        const int n = record->id.mid(1).toInt();
+        ASSERT_EQ(record->whole(u"a"), n) << record->id.toStdString();
+        ASSERT_EQ(record->str(u"note"), QStringLiteral("leg %1 with a longer note").arg(n));
+    }
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(repo->keptAsideCount(), 0);
+}
+
 namespace {
 
 // The records and the outbox as the store holds them, field by field in order.

@@ -1,5 +1,7 @@
 #include "model/field_map.h"
 
+#include "model/value_memory.h"
+
 #include <QHash>
 
 #include <deque>
@@ -180,6 +182,8 @@ FieldValue& FieldMap::set(InternedKey key, FieldValue value)
 
 void FieldMap::appendNew(InternedKey key, FieldValue value)
 {
+    // Stored values, however made, keep their parts in the shared small-block memory.
+    ValueMemory::adopt(value.v);
     entries_.push_back(Entry{key, std::move(value)});
     if (entries_.size() > scanLimit) {
         if (!indexHasRoomFor(slotCount(), entries_.size())) rebuildIndex();

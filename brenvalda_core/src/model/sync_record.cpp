@@ -1,5 +1,6 @@
 #include "model/sync_record.h"
 
+#include "model/value_memory.h"
 #include "util/string_pool.h"
 
 #include <type_traits>
@@ -219,8 +220,8 @@ SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
 
         FieldValue value;
         if (auto* v = body->if_contains("v")) {
-            if constexpr (moving) value.v = std::move(*v);
-            else value.v = *v;
+            if constexpr (moving) ValueMemory::place(value.v, std::move(*v));
+            else ValueMemory::place(value.v, Json(*v, ValueMemory::storage()));
         }
         if (const auto* t = body->if_contains("t"); t && !t->is_null()) {
             if (!t->is_string()) fail(record.id, "field \"" + std::string(key) + "\": \"t\" must be a text");

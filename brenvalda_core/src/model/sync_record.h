@@ -95,7 +95,8 @@ public:
 
     // The JSON form {"id", "type", "seq" (only when not 0), "f": {key: {"v", "t", "b" (only
     // when set)}}}. fromJson throws RecordFormatError for any other shape. The pool, when
-    // given, shares the texts of field keys and authors between records.
+    // given, shares the type's text between records; field keys, stamps' nodes and authors
+    // are held once for the whole program whatever the pool.
     static SyncRecord fromJson(const Json& json, StringPool* pool = nullptr);
     static SyncRecord fromJson(Json&& json, StringPool* pool = nullptr);
     Json toJson() const;

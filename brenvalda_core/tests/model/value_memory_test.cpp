@@ -1,0 +1,148 @@
+#include "model/sync_record.h"
+#include "model/value_memory.h"
+#include "sync/record_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+Json text(std::size_t size, char c) { return Json(std::string(size, c)); }
+
+// Values on both sides of every size the store's memory treats apart: texts that still fit
+// in the value itself (14 bytes) and the first that do not, blocks at the largest small size
+// (a text's block is its length plus 9) and past it, lists and maps small and large, nested.
+std::vector<Json> edgeValues()
+{
+    std::vector<Json> out = {
+        Json(),
+        true,
+        false,
+        0,
+        -1,
+        std::numeric_limits<std::int64_t>::min(),
+        std::numeric_limits<std::int64_t>::max(),
+        std::numeric_limits<std::uint64_t>::max(),
+        0.1,
+        -0.0,
+        1e300,
+        "",
+        text(14, 'a'),
+        text(15, 'b'),
+        "ünïcödé text that needs a block",
+        text(503, 'c'),
+        text(504, 'd'),
+        text(505, 'e'),
+        text(100000, 'f'),
+        JsonArray{},
+        JsonArray{"u-1", "u-2"},
+        JsonObject{},
+        JsonObject{{"userId", "u-7"}, {"weight", 80}, {"a long member name past the inline size", 1.5}},
+        JsonObject{{"legs", JsonArray{JsonObject{{"from", "LSZH"}, {"to", text(40, 'x')}}, nullptr, 3}}},
+    };
+    JsonArray big;
+    for (int i = 0; i < 300; ++i) big.emplace_back(i % 3 == 0 ? text(20 + static_cast<std::size_t>(i % 7), 'g') : Json(i));
+    out.emplace_back(std::move(big));
+    return out;
+}
+
+SyncRecord recordOf(const std::vector<Json>& values)
+{
+    SyncRecord record(QStringLiteral("r-1"), QStringLiteral("duty"), 3);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        record.setField(QStringLiteral("k%1").arg(i), FieldValue{values[i], QStringLiteral("00000m2k3x9qo-00004-a8d0k2m1zq")});
+    return record;
+}
+
+TEST(ValueMemory, EveryValueReadsBackUnchangedWhateverWayItWasStored)
+{
+    const std::vector<Json> values = edgeValues();
+    const SyncRecord set = recordOf(values);
+    // The same record read from its text, from a tree that is moved, and from one that is kept.
+    const QByteArray text = RecordText::encode(set);
+    const SyncRecord moved = SyncRecord::fromJson(JsonText::parse(text));
+    const Json tree = JsonText::parse(text);
+    const SyncRecord copied = SyncRecord::fromJson(tree);
+    for (const SyncRecord* record : {&set, &moved, &copied}) {
+        ASSERT_EQ(record->fields().size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const Json& stored = (*record)[QStringLiteral("k%1").arg(i)];
+            EXPECT_EQ(stored, values[i]) << i;
+            EXPECT_EQ(stored.kind(), values[i].kind()) << i;
+            EXPECT_EQ(JsonText::serializeStd(stored), JsonText::serializeStd(values[i])) << i;
+        }
+        EXPECT_EQ(RecordText::encode(*record), text);
+    }
+    EXPECT_EQ(moved, set);
+    EXPECT_EQ(copied, set);
+}
+
+TEST(ValueMemory, ValuesTakenFromARecordOutliveItAndChangesDoNotReachBack)
+{
+    const std::vector<Json> values = edgeValues();
+    std::vector<Json> kept;
+    SyncRecord changed(QStringLiteral("r-2"), QStringLiteral("duty"));
+    {
+        const SyncRecord record = SyncRecord::fromJson(JsonText::parse(RecordText::encode(recordOf(values))));
+        for (const auto& entry : record.fields()) kept.push_back(entry.value.v);
+        changed = record.copy();
+    }
+    ASSERT_EQ(kept.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(kept[i], values[i]) << i;
+
+    // Values replaced in place, by assignment and by a merge, each read their own content.
+    changed.setField(QStringLiteral("k14"), FieldValue{text(60, 'z'), QStringLiteral("00000m2k3x9qo-00005-a8d0k2m1zq")});
+    SyncRecord newer(QStringLiteral("r-2"), QStringLiteral("duty"));
+    newer.setField(QStringLiteral("k21"), FieldValue{JsonArray{"u-9"}, QStringLiteral("00000m2k3x9qo-00006-a8d0k2m1zq")});
+    changed.mergeFrom(std::move(newer));
+    EXPECT_EQ(changed[u"k14"], text(60, 'z'));
+    EXPECT_EQ(changed[u"k21"], (JsonArray{"u-9"}));
+    EXPECT_EQ(kept[14], values[14]);
+    EXPECT_EQ(kept[21], values[21]);
+}
+
+TEST(ValueMemory, RecordsMadeOnThreadsThatEndStayReadableAndTheirMemoryIsReused)
+{
+    const std::vector<Json> values = edgeValues();
+    const QByteArray text = RecordText::encode(recordOf(values));
+    constexpr int kThreads = 4;
+    constexpr int kRecords = 200;
+    std::vector<std::vector<SyncRecord>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRecords; ++i) made[t].push_back(SyncRecord::fromJson(JsonText::parse(text)));
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const auto& records : made)
+        for (const SyncRecord& record : records) ASSERT_EQ(record[u"k16"], values[16]);
+
+    made.clear();
+
+    // Blocks freed here serve the blocks of a thread that starts later.
+    boost::json::memory_resource* memory = ValueMemory::storage().get();
+    std::set<void*> freed;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 2000; ++i) blocks.push_back(memory->allocate(40, 8));
+    for (void* block : blocks) {
+        freed.insert(block);
+        memory->deallocate(block, 40, 8);
+    }
+    std::size_t reused = 0;
+    std::thread later([&] {
+        std::vector<void*> again;
+        for (int i = 0; i < 2000; ++i) again.push_back(memory->allocate(40, 8));
+        for (void* block : again) reused += freed.count(block);
+        for (void* block : again) memory->deallocate(block, 40, 8);
+    });
+    later.join();
+    EXPECT_GE(reused, 1000u);
+}
+
+} // namespace
