@@ -69,6 +69,7 @@ QList<MapLayer> MapScreen::peopleMissionLayersNow(const QDateTime& now)
         if (self) self->personOptions(location, global);
     };
     QList<MapLayer> layers = MapPeople::peopleLayers(*repo_, people);
+    layers << editLayersNow();
     MissionLayer::Inputs missions;
     missions.now = now;
     missions.onOptions = [self](const ChatMessage& message, QPoint global) {
