@@ -13,7 +13,31 @@
 #include "ui/mission/mission_map_layers.h"
 #include "ui/mission/mission_tool_menu.h"
 
+#include <QEvent>
 #include <QLabel>
+
+namespace {
+
+// Places the people list again once its rows are laid out (they show after the list is built).
+class MapEditRelayout : public QObject {
+public:
+    MapEditRelayout(QWidget* watched, std::function<void()> relayout) : QObject(watched), relayout_(std::move(relayout))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) QMetaObject::invokeMethod(this, [this] { relayout_(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> relayout_;
+};
+
+} // namespace
 
 void MapScreen::startEdit()
 {
@@ -98,6 +122,9 @@ void MapScreen::buildEditControls()
     if (!ui.people || ui.peopleCount != count) {
         if (ui.people) ui.people->deleteLater();
         ui.people = new MissionPeopleList(controller, count, this);
+        new MapEditRelayout(ui.people, [this] {
+            if (editServed()) placeEditControls();
+        });
         ui.peopleCount = count;
     }
     dropdown_ = nullptr;
