@@ -6,6 +6,8 @@
 #include "ui/map/map_view.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/mission_map_controller.h"
+#include "ui/map/map_screen.h"
+#include "ui/map/mission_edit.h"
 #include "ui/mission/mission_map_host.h"
 #include "ui/mission/mission_map_view.h"
 #include "ui/mission/mission_positions.h"
@@ -256,23 +258,46 @@ TEST(MissionEditor, DrawnMarksAndTheBigMapEdit)
     EXPECT_EQ(s.named<QLabel>(QStringLiteral("drawn-text"))->text(), QStringLiteral("Area · radius 1 km"));
     EXPECT_EQ(s.named(QStringLiteral("drawn-remove-all")), nullptr) << "one mark: no remove-all";
 
+    // The shell hosts the edit in the program; here the test does, with the map laid over the
+    // editor as the shell would.
+    struct Host {
+        Host() { MissionEdit::instance().addHost(); }
+        ~Host()
+        {
+            MissionEdit::instance().finish(false);
+            MissionEdit::instance().removeHost();
+        }
+    } host;
     s.click(QStringLiteral("mission-map-tap"));
-    QWidget* edit = MissionMapEdit::instance().page();
-    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(MissionEdit::instance().request());
+    auto* edit = new MapScreen(&s.f.repo,
+                               {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
+                                .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }},
+                               s.f.window.get());
+    edit->setGeometry(s.f.window->rect());
+    edit->show();
+    edit->raise();
+    UiTest::pump();
+    ASSERT_TRUE(edit->editServed());
     auto* people = edit->findChild<QWidget*>(QStringLiteral("mission-map-people"));
     ASSERT_NE(people, nullptr);
     EXPECT_EQ(people->findChild<QLabel*>(QStringLiteral("people-heading"))->text(), QStringLiteral("People to place · 0 of 2"));
     people->findChild<QPushButton*>(QStringLiteral("place-patient-1"))->click();
+    UiTest::pump();
     EXPECT_EQ(edit->findChild<QComboBox*>(QStringLiteral("mission-map-tool"))->currentData().toString(), QStringLiteral("patient"));
     EXPECT_EQ(edit->findChild<QLabel*>(QStringLiteral("mission-edit-hint"))->text(),
               QStringLiteral("Tap the map to add: Patient. Keep tapping for more."));
-    auto* map = edit->findChild<MapView*>(QStringLiteral("mission-big-map"));
+    MapView* map = edit->mapView();
     ASSERT_TRUE(UiTest::waitUntil([&] { return map->isReady(); }));
+    map->setCamera({{44.0, 9.5}, 12});
+    UiTest::pump();
     UiTest::click(map, map->rect().center() + QPoint(40, 40), 10'000);
     UiTest::pump();
+    people = edit->findChild<QWidget*>(QStringLiteral("mission-map-people"));
     EXPECT_EQ(people->findChild<QLabel*>(QStringLiteral("people-heading"))->text(), QStringLiteral("People to place · 1 of 2"));
-    edit->findChild<QPushButton*>(QStringLiteral("mission-edit-apply"))->click();
+    edit->findChild<QPushButton*>(QStringLiteral("mission-edit-done"))->click();
     UiTest::pump(10);
+    delete edit;
     EXPECT_EQ(s.stack->top(), s.page);
     ASSERT_EQ(s.value().marks.size(), 2) << "the form takes the marks drawn on the big map";
     EXPECT_EQ(s.value().marks[1].label, QStringLiteral("Patient 1"));

@@ -111,6 +111,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     });
     connect(view_, &MapView::tapped, this, [this](const GeoPoint& point, const QPoint&) { onTap(point); });
     connect(view_, &MapView::secondaryTapped, this, [this](const GeoPoint& point, const QPoint& global) {
+        if (editRemoveNear(point)) return;
         if (pickServed()) pick_->tap(point);
         else if (!movingBaseId_ && !buildingBaseId_) showPoint(point, global);
     });
@@ -164,6 +165,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
                               {.onOpenCharts = [this](const QString& icao) { PlatesScreen::open(this, icao); },
                                .changed = [this] { scheduleRebuild(); }});
     connect(view_, &MapView::middleClicked, this, [this](const GeoPoint& point, const QPoint& position) {
+        if (editServed()) return; // the controls stay hidden while a mission is edited
         PointMenu::close();
         focusId_.reset();
         here_->show(point, QPointF(view_->mapTo(this, position)));
@@ -179,6 +181,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     });
     mode3d_ = new Map3dMode(this);
     startPick();
+    startEdit();
     pendingFocusId_ = options_.focusHelicopterId;
     routeId_ = options_.routeId;
     // A planned flight's page: the flight shown and selected, loaded into the plan to edit it.
@@ -545,7 +548,7 @@ void MapScreen::buildLayers()
     if (!focus) layers.append(travelGearLayersNow(t));
     if (!focusId_) layers.append(here_->markLayer());
     layers.append(peopleMissionLayersNow(t, !focus));
-    if (const std::optional<MapLayer> pin = pick_->pinLayer()) layers.append(*pin);
+    if (const std::optional<MapLayer> pin = pick_->pinLayer(); pin && pickServed()) layers.append(*pin);
     view_->setLayers(layers);
     if (mode3d_) mode3d_->refresh();
 }
@@ -575,6 +578,7 @@ void MapScreen::buildControls()
     const QDateTime t = now();
     const auto positions = sharedPositions();
     attribution_->setSources(online_, positions ? positions->attribution : QString());
+    if (editServed()) return buildEditControls();
 
     // The fleet: header in the right column when wide, a pill at the foot otherwise.
     std::optional<QString> dutyReg;
@@ -736,13 +740,14 @@ void MapScreen::goTo(const PlaceHit& hit)
 void MapScreen::placeControls()
 {
     const int W = width(), H = height();
-    search_->setVisible(wide_);
-    if (wide_) {
+    search_->setVisible(wide_ && !editServed());
+    if (wide_ && !editServed()) {
         search_->setGeometry(236, 12, 340, search_->sizeHint().height());
         search_->raise();
     }
     attribution_->setGeometry(12, H - 6 - 18, std::max(0, W - 24), 18);
     attribution_->raise();
+    if (editServed()) return placeEditControls();
     if (fleet_) {
         const QSize hint = fleet_->sizeHint();
         if (wide_) fleet_->setGeometry(W - 12 - 240, 12, 240, hint.height());
@@ -818,6 +823,7 @@ void MapScreen::onCamera()
 
 void MapScreen::onTap(const GeoPoint& point)
 {
+    if (editTap(point)) return;
     if (pickServed()) {
         pick_->tap(point);
         return;

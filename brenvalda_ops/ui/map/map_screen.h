@@ -50,6 +50,7 @@ class MyLocation;
 class Trip;
 namespace MapPeople { struct GearGroup; }
 class MapPickState;
+class MapEditState;
 
 struct MapScreenOptions {
     // Centred at zoom 13 once the map is ready.
@@ -213,6 +214,9 @@ public:
     // The route point of a 2D tap while planning: the nearest landing site or base pin within
     // 28 px, else the bare point.
     TaskPoint planTapPoint(const GeoPoint& point) const;
+    // A request of MissionEdit served by this map: its layers, header and taps.
+    MapEditState* editState() const { return edit_; }
+    bool editServed() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -275,6 +279,14 @@ private:
     void centreOnMissionSoon();
     void buildMissionControls();
     void placeMissionControls();
+    // Mission editing (ui/map/map_screen_edit): the edit state, the taps and removal it takes
+    // (false when no edit is served), its layers and the controls shown in place of the others.
+    void startEdit();
+    bool editTap(const GeoPoint& point);
+    bool editRemoveNear(const GeoPoint& point);
+    QList<MapLayer> editLayersNow();
+    void buildEditControls();
+    void placeEditControls();
     // The procedure phase chooser (ui/map/map_screen_procedures).
     void buildProcedureChooser();
     void placeProcedureChooser();
@@ -370,6 +382,7 @@ private:
     QPointer<QWidget> sharingChip_;
     MapPickState* pick_ = nullptr;
     QPointer<QWidget> pickBanner_;
+    MapEditState* edit_ = nullptr;
     QPointer<QWidget> procChooser_;
     MapMissionFocus missionFocus_;
     std::optional<ChatMessage> activeMission_;

@@ -72,6 +72,7 @@ QList<MapLayer> MapScreen::peopleMissionLayersNow(const QDateTime& now, bool peo
         };
         layers = MapPeople::peopleLayers(*repo_, inputs);
     }
+    layers << editLayersNow();
     MissionLayer::Inputs missions;
     missions.now = now;
     missions.onOptions = [self](const ChatMessage& message, QPoint global) {

@@ -46,7 +46,8 @@ void MapScreen::startPick()
     pick_->adopt();
 }
 
-bool MapScreen::pickServed() const { return pick_ && pick_->served(); }
+// A mission edit takes the map's input first; the pick waits for its end.
+bool MapScreen::pickServed() const { return pick_ && pick_->served() && !editServed(); }
 
 void MapScreen::pickBase(const BasePlace& place)
 {

@@ -10,6 +10,7 @@
 #include "ui/comms/chat_messages.h"
 #include "ui/comms/position_card.h"
 #include "ui/mission/mission_map_controller.h"
+#include "ui/map/mission_edit.h"
 #include "ui/mission/mission_map_host.h"
 #include "ui/mission/mission_map_layers.h"
 #include "ui/mission/mission_map_view.h"
@@ -242,7 +243,7 @@ MissionFields::MissionFields(Repo& repo, const CocMission& start, std::function<
         rebuild();
         changed();
     });
-    connect(&MissionMapEdit::instance(), &MissionMapEdit::resultChanged, this, &MissionFields::editApplied);
+    connect(&MissionEdit::instance().result(), &MissionEditResultValue::changed, this, &MissionFields::editApplied);
     QTimer::singleShot(0, this, &MissionFields::editApplied);
     rebuild();
 }
@@ -747,18 +748,19 @@ void MissionFields::myPosition()
 
 void MissionFields::editOnMap()
 {
+    // The map edits a copy; what "Done" gives back arrives through the result notifier.
     QPointer<QLineEdit> patients(patients_);
-    MissionMapEdit::instance().open(this, map_->marks(), [patients] {
+    MissionEdit::open(map_->marks(), [patients] {
         return patients ? wholeNumber(patients->text()).value_or(0) : 0;
     }, map_->position());
 }
 
 void MissionFields::editApplied()
 {
-    MissionMapEdit& edit = MissionMapEdit::instance();
-    if (!edit.result()) return;
-    const MissionEditResult result = *edit.result();
-    edit.clearResult();
+    MissionEditResultValue& notifier = MissionEdit::instance().result();
+    if (!notifier.value()) return;
+    const MissionEditResult result = *notifier.value();
+    notifier.set(std::nullopt);
     map_->replaceMarks(result.marks);
     map_->setPosition(result.position, result.position.has_value());
 }

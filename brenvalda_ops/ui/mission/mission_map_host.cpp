@@ -7,10 +7,7 @@
 #include "services/session.h"
 #include "ui/map/map_style.h"
 #include "ui/map/map_view.h"
-#include "ui/mission/mission_map_controller.h"
-#include "ui/mission/mission_map_layers.h"
 #include "ui/mission/mission_positions.h"
-#include "ui/mission/mission_tool_menu.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
@@ -39,28 +36,7 @@ MissionTiles MissionTiles::forWidget(const QWidget* widget, const MapTileLayer::
     return tiles;
 }
 
-MissionFocusFollower::MissionFocusFollower(MapView* view, const MissionMapController& controller)
-    : view_(view), seen_(controller.focusTick())
-{
-}
-
-bool MissionFocusFollower::follow(const MissionMapController& controller)
-{
-    if (controller.focusTick() == seen_ || !controller.focus()) return false;
-    seen_ = controller.focusTick();
-    if (!view_->isReady()) return false;
-    view_->moveTo(*controller.focus(), view_->zoom());
-    return true;
-}
-
 namespace {
-
-GeoPoint missionStartPoint(const std::optional<ChatPosition>& position, const QList<MapMark>& marks)
-{
-    if (position) return {position->lat, position->lon};
-    if (!marks.isEmpty()) return {marks.front().lat, marks.front().lon};
-    return {41.4, 14.8};
-}
 
 // A full page with the map and, laid over it, the controls the caller adds.
 class MissionMapPage : public PageScaffold {
@@ -71,7 +47,7 @@ public:
         view_->setObjectName(QStringLiteral("mission-big-map"));
         view_->setMouseTracking(true);
         view_->setBackground(QColor(0xE0, 0xE0, 0xE0));
-        tiles_ = MissionTiles::forWidget(owner, MissionMapEdit::instance().tileFetch());
+        tiles_ = MissionTiles::forWidget(owner);
         overlay_ = new QWidget(body());
         overlay_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         body()->installEventFilter(this);
@@ -110,87 +86,6 @@ QPushButton* missionPageButton(const QString& key, const QString& icon, const QS
     b->setMinimumHeight(40);
     return b;
 }
-
-class MissionEditMapPage : public MissionMapPage {
-public:
-    MissionEditMapPage(QWidget* owner, QList<MapMark> marks, std::function<int()> patientCount, std::optional<ChatPosition> position)
-        : MissionMapPage(QStringLiteral("Mission editing"), owner), controller_(marks, position, this), follower_(view_, controller_)
-    {
-        setObjectName(QStringLiteral("mission-edit-page"));
-        useDayTiles(true);
-        view_->moveTo(missionStartPoint(position, marks), position || !marks.isEmpty() ? 13 : 7);
-        auto* panel = new QWidget(body());
-        panel->setObjectName(QStringLiteral("mission-edit-tools"));
-        auto* v = new QVBoxLayout(panel);
-        auto* header = new QLabel(QStringLiteral("Mission editing"), panel);
-        QFont f = header->font();
-        f.setBold(true);
-        header->setFont(f);
-        v->addWidget(header);
-        menu_ = new MissionToolMenu(controller_, panel);
-        v->addWidget(menu_);
-        hint_ = new QLabel(panel);
-        hint_->setObjectName(QStringLiteral("mission-edit-hint"));
-        hint_->setWordWrap(true);
-        hint_->setStyleSheet(QStringLiteral("background: rgba(10, 20, 36, 220); color: #E6EEF8; border-radius: 6px; padding: 4px;"));
-        v->addWidget(hint_);
-        panel_ = panel;
-        people_ = new MissionPeopleList(controller_, patientCount ? patientCount() : 0, body());
-        cancel_ = missionPageButton(QStringLiteral("mission-edit-cancel"), QStringLiteral("close"), QStringLiteral("Cancel"), body());
-        apply_ = missionPageButton(QStringLiteral("mission-edit-apply"), QStringLiteral("check"), QStringLiteral("Apply"), body());
-        connect(cancel_, &QPushButton::clicked, this, [this] { leave(false); });
-        connect(apply_, &QPushButton::clicked, this, [this] { leave(true); });
-        connect(view_, &MapView::tapped, this, [this](const GeoPoint& p) { controller_.tap(p); });
-        connect(view_, &MapView::secondaryTapped, this, [this](const GeoPoint& p) {
-            removeMissionItemNear([this](const GeoPoint& g) { return view_->toScreen(g); }, controller_, p);
-        });
-        connect(view_, &MapView::hovered, this, [this](const GeoPoint& p) { controller_.setHover(p); });
-        connect(&controller_, &MissionMapController::changed, this, &MissionEditMapPage::refresh);
-        refresh();
-    }
-    MissionMapController& controller() { return controller_; }
-
-    void leave(bool apply)
-    {
-        if (left_) return;
-        left_ = true;
-        MissionMapEdit::instance().finish(apply, {controller_.position(), controller_.marks()});
-        done.complete(apply);
-        popPage(this);
-    }
-
-protected:
-    void layoutControls(const QRect& r) override
-    {
-        panel_->setGeometry(8, 8, std::min(300, r.width() - 16), 130);
-        people_->move(r.width() - people_->width() - 8, 130);
-        people_->setMaximumHeight(std::max(0, r.height() - 170));
-        people_->adjustSize();
-        cancel_->setGeometry(8, r.height() - 48, 120, 40);
-        apply_->setGeometry(r.width() - 128, r.height() - 48, 120, 40);
-    }
-
-private:
-    void refresh()
-    {
-        follower_.follow(controller_);
-        view_->setLayers(missionEditLayers(this, controller_));
-        const QString hint = missionEditHint(controller_);
-        hint_->setText(hint);
-        hint_->setVisible(!hint.isEmpty());
-        people_->adjustSize();
-    }
-
-    MissionMapController controller_;
-    MissionFocusFollower follower_;
-    QWidget* panel_;
-    MissionToolMenu* menu_;
-    QLabel* hint_;
-    MissionPeopleList* people_;
-    QPushButton* cancel_;
-    QPushButton* apply_;
-    bool left_ = false;
-};
 
 class MissionPickPage : public MissionMapPage {
 public:
@@ -273,33 +168,6 @@ QPointer<MissionPickPage>& missionPickPage()
 }
 
 } // namespace
-
-MissionMapEdit& MissionMapEdit::instance()
-{
-    static MissionMapEdit edit;
-    return edit;
-}
-
-QCoro::Task<bool> MissionMapEdit::open(QWidget* from, QList<MapMark> marks, std::function<int()> patientCount,
-                                       std::optional<ChatPosition> position)
-{
-    if (auto* pending = static_cast<MissionEditMapPage*>(page_.data())) pending->leave(false);
-    auto* page = new MissionEditMapPage(from, marks, std::move(patientCount), position);
-    result_.reset();
-    ModalResult<bool> done = page->done;
-    if (!pushPage(from, page)) co_return false;
-    page_ = page;
-    const std::optional<bool> applied = co_await done;
-    co_return applied.value_or(false);
-}
-
-void MissionMapEdit::finish(bool apply, const MissionEditResult& result)
-{
-    page_ = nullptr;
-    if (!apply) return;
-    result_ = result;
-    Q_EMIT resultChanged();
-}
 
 QCoro::Task<std::optional<PickedPlace>> MissionPlacePick::place(QWidget* from, QString prompt, std::optional<GeoPoint> start,
                                                                 const RecordLookup* sites)

@@ -1,9 +1,8 @@
 #pragma once
 
-// The big map for a mission: editing the drawing with the tools, and picking a place. Both are
-// pages over the shared map view, pushed onto the window's page stack; a request made while one
-// is open ends the pending one as cancelled. The edit's result waits in a notifier until a
-// mission form takes it, so that an edit finished after the editor closed is not lost.
+// The big map for a mission's place: a page over the shared map view, pushed onto the window's
+// page stack; a request made while one is open ends the pending one as cancelled. Also the
+// tiles of the mission maps and the place a picked position lands when its editor is gone.
 
 #include "comms/coc_mission.h"
 #include "model/geo_point.h"
@@ -17,8 +16,6 @@
 #include <memory>
 #include <optional>
 
-class MapView;
-class MissionMapController;
 class QWidget;
 class RecordLookup;
 
@@ -31,11 +28,6 @@ struct MissionTiles {
     explicit operator bool() const { return day != nullptr; }
 };
 
-struct MissionEditResult {
-    std::optional<ChatPosition> position;
-    QList<MapMark> marks;
-};
-
 struct PickedPlace {
     GeoPoint point;
     std::optional<QString> siteId;
@@ -43,36 +35,6 @@ struct PickedPlace {
     QString address;
     QString city;
     QString country;
-};
-
-// The map-side mission editor of the program: one at a time.
-class MissionMapEdit : public QObject {
-    Q_OBJECT
-public:
-    static MissionMapEdit& instance();
-
-    // Opens the editing page over a copy of the marks and the position; true when applied,
-    // false when cancelled or when the window has no page stack.
-    QCoro::Task<bool> open(QWidget* from, QList<MapMark> marks, std::function<int()> patientCount,
-                           std::optional<ChatPosition> position);
-    const std::optional<MissionEditResult>& result() const { return result_; }
-    void clearResult() { result_.reset(); }
-    // The page being shown, or nullptr.
-    QWidget* page() const { return page_; }
-    // Tile fetch for the pages (tests); the server's when empty.
-    void setTileFetch(MapTileLayer::Fetch fetch) { fetch_ = std::move(fetch); }
-    const MapTileLayer::Fetch& tileFetch() const { return fetch_; }
-
-    // Called by the page.
-    void finish(bool apply, const MissionEditResult& result);
-
-Q_SIGNALS:
-    void resultChanged();
-
-private:
-    std::optional<MissionEditResult> result_;
-    QPointer<QWidget> page_;
-    MapTileLayer::Fetch fetch_;
 };
 
 namespace MissionPlacePick {
@@ -98,16 +60,4 @@ Q_SIGNALS:
 
 private:
     std::optional<ChatPosition> value_;
-};
-
-// Moves the map to the controller's focus when its tick moves on.
-class MissionFocusFollower {
-public:
-    MissionFocusFollower(MapView* view, const MissionMapController& controller);
-    // True when the camera moved.
-    bool follow(const MissionMapController& controller);
-
-private:
-    MapView* view_;
-    int seen_;
 };

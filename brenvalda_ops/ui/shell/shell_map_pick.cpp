@@ -1,8 +1,9 @@
-// The shell hosting the map's questions: while a pick is pending the Map section is shown, or,
-// when a page is pushed above the shell, the map lies over everything.
+// The shell hosting the map's questions: while a pick or a mission edit is pending the Map
+// section is shown, or, when a page is pushed above the shell, the map lies over everything.
 #include "ui/shell/shell_view.h"
 
 #include "ui/map/map_screen.h"
+#include "ui/map/mission_edit.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/widgets/page_stack.h"
 
@@ -43,7 +44,7 @@ namespace Shell {
 
 void ShellView::pickChanged()
 {
-    const bool pending = MapPick::instance().request() != nullptr;
+    const bool pending = MapPick::instance().request() != nullptr || MissionEdit::instance().request() != nullptr;
     if (pending) {
         if (pickOverlay_ || pickReturn_) return; // the map already serves it
         const PageStack* stack = PageStack::of(this);

@@ -1,6 +1,7 @@
 #include "ui/shell/shell_view.h"
 
 #include "services/repo.h"
+#include "ui/map/mission_edit.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/shell/nav_bars.h"
 #include "ui/widgets/message_bar.h"
@@ -30,14 +31,19 @@ ShellView::ShellView(Repo* repo, ShellOptions options, QWidget* parent)
     if (repo_) connect(repo_, &Repo::changed, this, &ShellView::scheduleRebuild);
     rebuild();
     MapPick::instance().addHost();
+    MissionEdit::instance().addHost();
     connect(&MapPick::instance(), &MapPick::changed, this, &ShellView::pickChanged);
+    connect(&MissionEdit::instance(), &MissionEdit::changed, this, &ShellView::pickChanged);
 }
 
 ShellView::~ShellView()
 {
     disconnect(&MapPick::instance(), nullptr, this, nullptr);
+    disconnect(&MissionEdit::instance(), nullptr, this, nullptr);
     MapPick::instance().removeHost();
+    MissionEdit::instance().removeHost();
     MapPick::instance().finish(std::nullopt);
+    MissionEdit::instance().finish(false);
     delete pickOverlay_.data();
 }
 

@@ -79,9 +79,9 @@ private:
     void showPage(bool rebuildHome = false);
     QString shownId() const;
     ShellContext context() const;
-    // A question for the map (ui/shell/shell_map_pick): the Map section comes forward, or the
-    // map over everything while a page is pushed above the shell; afterwards back to where the
-    // user was.
+    // A question or a mission edit for the map (ui/shell/shell_map_pick): the Map section comes
+    // forward, or the map over everything while a page is pushed above the shell; once neither
+    // is pending, back to where the user was.
     void pickChanged();
 
     Repo* repo_;
