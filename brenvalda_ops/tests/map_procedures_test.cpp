@@ -224,6 +224,12 @@ TEST_F(MapProceduresTest, ThePhaseChooserSwitchesThePhaseAndHidesWhilePlanningOr
     const QColor fill = look.pixelColor(segment.left() + 4, segment.center().y());
     EXPECT_NEAR(fill.green(), 0xF7, 12);
     EXPECT_NEAR(fill.red(), 0x7C, 12);
+    // Its label is set in the heavier weight and fits whole; its corners are round.
+    const auto* arrival = chooser->findChild<QPushButton*>(QStringLiteral("procedure-phase-arrival"));
+    EXPECT_TRUE(arrival->font().bold());
+    EXPECT_GE(arrival->width(), QFontMetrics(arrival->font()).horizontalAdvance(arrival->text()) + arrival->iconSize().width() + 24);
+    const QColor corner = look.pixelColor(segment.left() + 1, segment.top() + 1);
+    EXPECT_LT(corner.green(), 0xC0) << "a square corner of the chosen segment";
 
     map->plan()->startPlanning();
     pump(10);
