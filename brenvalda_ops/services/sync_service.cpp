@@ -15,7 +15,9 @@
 
 #include <QSet>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <boost/json/monotonic_resource.hpp>
 
 #include <limits>
 
@@ -79,6 +81,42 @@ std::vector<SyncRecord> takeRecords(JsonObject& answer, std::string_view key, St
         throw AnswerError();
     }
     return out;
+}
+
+// The answer's body as a JSON object (anything else reads as an empty one). The tree lives in
+// one arena freed with it: the records copy what they keep.
+std::shared_ptr<JsonObject> parseAnswer(const QByteArray& body)
+{
+    boost::json::storage_ptr arena = boost::json::make_shared_resource<boost::json::monotonic_resource>();
+    boost::system::error_code ec;
+    Json value = boost::json::parse(toStdView(body), ec, std::move(arena));
+    if (ec || !value.is_object()) return std::make_shared<JsonObject>();
+    return std::make_shared<JsonObject>(std::move(value.as_object()));
+}
+
+// The records of one answer, decoded off the interface thread. The pool travels with the work
+// and comes back with it, so it outlives a service that goes away meanwhile.
+struct AnswerRecords {
+    std::shared_ptr<JsonObject> answer;
+    std::unique_ptr<StringPool> pool;
+    std::vector<SyncRecord> restamped;
+    std::vector<SyncRecord> records;
+    QHash<QString, QStringList> partialOrders;
+    std::vector<SyncRecord> reset;
+    bool readable = true;
+};
+
+std::shared_ptr<AnswerRecords> decodeRecords(std::shared_ptr<AnswerRecords> work)
+{
+    try {
+        work->restamped = takeRecords(*work->answer, "restamped", *work->pool);
+        work->records = takeRecords(*work->answer, "records", *work->pool, &work->partialOrders);
+        work->reset = takeRecords(*work->answer, "reset", *work->pool);
+    } catch (const AnswerError&) {
+        work->readable = false;
+    }
+    work->answer.reset();
+    return work;
 }
 
 std::optional<std::int64_t> wholeOf(const JsonObject& answer, std::string_view key)
@@ -335,7 +373,8 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         body["partial"] = true;
         body["device"] = toJsonString(deviceId);
         body["patches"] = std::move(patches);
-        return client->postJson(QStringLiteral("/api/sync"), std::move(body), {.repeatable = true});
+        return client->send("POST", QStringLiteral("/api/sync"), std::nullopt, JsonText::serialize(body), {},
+                            {.repeatable = true});
     };
 
     // The outbox goes out only once it is on the disk; the wait runs off this thread.
@@ -344,11 +383,20 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
     bool cut = false;
     std::vector<SyncRecord> posted = nextPatches(cut);
     std::int64_t postedSeq = repo_.lastServerSeq().value_or(0);
-    std::optional<QCoro::Task<JsonObject>> request = post(postedSeq, posted);
+    std::optional<QCoro::Task<ApiResponse>> request = post(postedSeq, posted);
     for (int round = 0; round < kMaxRounds; ++round) {
-        JsonObject answer = co_await std::move(*request);
+        const ApiResponse response = co_await std::move(*request);
         request.reset();
         if (!*alive) co_return;
+        const std::int64_t answeredAt = repo_.wallMillis() - repo_.clockOffset();
+        if (response.status >= 400) static_cast<void>(ApiClient::decode(response)); // throws with its text
+
+        // Reading the answer runs off this thread: first the tree, then its records, the next
+        // round already on its way in between.
+        QFuture<std::shared_ptr<JsonObject>> parsing = QtConcurrent::run(parseAnswer, response.body);
+        const std::shared_ptr<JsonObject> parsed = co_await parsing;
+        if (!*alive) co_return;
+        const JsonObject& answer = *parsed;
 
         SyncApplication apply;
         QSet<QString> acked;
@@ -367,12 +415,10 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         for (SyncRecord& record : posted)
             if (acked.contains(record.id)) apply.acknowledged.push_back(std::move(record));
         posted.clear();
-        apply.restamped = takeRecords(answer, "restamped", *strings_);
-        apply.records = takeRecords(answer, "records", *strings_, &apply.partialOrders);
-        apply.reset = takeRecords(answer, "reset", *strings_);
+        for (const char* list : {"restamped", "records", "reset"}) arrayOf(answer, list);
         apply.seq = wholeOf(answer, "seq");
         if (const std::optional<std::int64_t> serverNow = wholeOf(answer, "now"))
-            apply.clockOffset = *serverNow - (repo_.wallMillis() - repo_.clockOffset());
+            apply.clockOffset = *serverNow - answeredAt;
         bool more = flagOf(answer, "more");
 
         // Sequences belong to one data set: after a change of data set, start over from 0.
@@ -388,19 +434,34 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
         }
 
         const bool outboxFull = cut || postedCount >= maxPatches_;
-        ++currentRun_.rounds;
-        currentRun_.posted += static_cast<int>(postedCount);
-        currentRun_.acked += static_cast<int>(apply.acknowledged.size());
-        currentRun_.received += static_cast<int>(apply.records.size());
         const bool again = more || outboxFull;
         const std::int64_t nextSeq = apply.seq.value_or(postedSeq);
         // With nothing posted and nothing waiting, the next round asks only for records: it
-        // goes out while this answer is applied, as this answer acknowledges nothing and
-        // resets nothing that the next post would carry.
+        // goes out while this answer is decoded and applied, as this answer acknowledges
+        // nothing and resets nothing that the next post would carry.
         if (again && postedCount == 0 && repo_.outboxCount() == 0) {
             postedSeq = nextSeq;
             request = post(postedSeq, posted);
         }
+
+        auto work = std::make_shared<AnswerRecords>();
+        work->answer = parsed;
+        // Lost only when a decoding threw.
+        work->pool = strings_ ? std::move(strings_) : std::make_unique<StringPool>();
+        QFuture<std::shared_ptr<AnswerRecords>> decoding = QtConcurrent::run(decodeRecords, std::move(work));
+        const std::shared_ptr<AnswerRecords> decoded = co_await decoding;
+        if (!*alive) co_return;
+        strings_ = std::move(decoded->pool);
+        if (!decoded->readable) throw AnswerError();
+        apply.restamped = std::move(decoded->restamped);
+        apply.records = std::move(decoded->records);
+        apply.partialOrders = std::move(decoded->partialOrders);
+        apply.reset = std::move(decoded->reset);
+
+        ++currentRun_.rounds;
+        currentRun_.posted += static_cast<int>(postedCount);
+        currentRun_.acked += static_cast<int>(apply.acknowledged.size());
+        currentRun_.received += static_cast<int>(apply.records.size());
         repo_.applySync(std::move(apply));
         if (!again) co_return;
         if (!request) {

@@ -80,6 +80,48 @@ TEST_F(DevServerTest, TwoDevicesEditingOneRecordConvergeFieldByField)
     EXPECT_EQ(b->repo.get("r1")->field("shared")->t, a->repo.get("r1")->field("shared")->t);
 }
 
+// Answers cut into rounds of three, then one record sent in part: what the device wrote to its
+// file opens as the records it held live, values, stamps, sequences and field order alike.
+TEST_F(DevServerTest, RecordsReceivedInRoundsAndInPartOpenAgainAsTheyWereHeld)
+{
+    server = makeServer({}, DevServer::ServerOptions{.maxSyncAnswer = 3});
+    QStringList ids;
+    for (int i = 0; i < 8; ++i) {
+        const std::string id = "n" + std::to_string(i);
+        ids << QString::fromStdString(id);
+        store(id, "note",
+              JsonObject{{"name", "Note " + std::to_string(i)},
+                         {"tags", JsonArray{"a", i}},
+                         {"weight", 80.5 + i},
+                         {"text", "two\nlines, \"quoted\", \u00e9t\u00e9"},
+                         {"empty", nullptr}});
+    }
+    auto a = signedInDevice("anna");
+    a->syncOnce();
+    ASSERT_EQ(a->sync.state(), SyncState::idle) << a->sync.label().toStdString();
+    EXPECT_GE(a->sync.lastRun().rounds, 3);
+    for (const QString& id : ids) ASSERT_NE(a->repo.get(id), nullptr) << id.toStdString();
+    EXPECT_EQ(a->repo.get("n3")->str("text"), QStringLiteral("two\nlines, \"quoted\", \u00e9t\u00e9"));
+
+    const std::size_t fieldsBefore = a->repo.get("n2")->fields().size();
+    store("n2", "note", JsonObject{{"name", "Renamed"}});
+    a->syncOnce();
+    EXPECT_EQ(a->sync.lastRun().received, 1);
+    EXPECT_EQ(a->repo.get("n2")->str("name"), "Renamed");
+    EXPECT_EQ(a->repo.get("n2")->fields().size(), fieldsBefore) << "a record sent in part keeps the fields it did not carry";
+
+    std::vector<SyncRecord> held;
+    for (const QString& id : ids) held.push_back(a->repo.get(id)->copy());
+    const QString file = a->repo.path();
+    closeDevice(a);
+    Repo reopened(RepoOptions{.path = file});
+    for (const SyncRecord& record : held) {
+        const SyncRecord* stored = reopened.get(record.id);
+        ASSERT_NE(stored, nullptr) << record.id.toStdString();
+        EXPECT_EQ(*stored, record) << record.id.toStdString();
+    }
+}
+
 TEST_F(DevServerTest, ARefusedTokenSetsTheExpiredFlagAndKeepsTheChanges)
 {
     auto a = signedInDevice("anna");
