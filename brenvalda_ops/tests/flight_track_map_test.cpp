@@ -1,18 +1,19 @@
 // The track map under a flight's detail and its legend: what is drawn for tracks of no, one or
 // many points, the colours of the other recordings, event badges and matched sites, the
-// camera's fit, and the detail's "View on map" reaching the flight's own map page.
+// camera's fit, and the detail's "View on map" opening the map that replays the flight.
 #include "app_services_fixture.h"
 #include "flight_recorder_support.h"
 #include "ui_test_support.h"
 
 #include "model/lookups.h"
+#include "services/flight_recorder.h"
 #include "ui/flight/flight_detail.h"
 #include "ui/flight/flight_detail_sections.h"
-#include "ui/flight/flight_map_page.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/flight_track_map.h"
 #include "ui/map/flight_track_layer.h"
 #include "ui/map/map_layers.h"
+#include "ui/map/map_screen.h"
 #include "ui/map/map_view.h"
 #include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSlider>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -208,7 +210,7 @@ TEST(FlightTrackMapView, TheMapFitsTheFlightOrCentresOnOneSpotAndSaysWhenNothing
     EXPECT_TRUE(detail->findChild<QLabel*>("track-legend-flightLog:none"));
 }
 
-TEST_F(SignedInAppTest, TheDetailsViewOnMapOpensTheFlightsMapPageThatReplaysIt)
+TEST_F(SignedInAppTest, TheDetailsViewOnMapOpensTheMapThatReplaysTheFlight)
 {
     signInAnna({"pilot"});
     Repo& repo = services->repo();
@@ -221,6 +223,8 @@ TEST_F(SignedInAppTest, TheDetailsViewOnMapOpensTheFlightsMapPageThatReplaysIt)
     for (int i = 0; i < 5; ++i)
         repo.patch(FlightLog::recordType, "flightLog:m",
                    LandingSiteLookups::flightLog(repo, QStringLiteral("flightLog:m"))->appendPoint(fixAt(on.addSecs(60 * (i + 1)), 46.1 + 0.01 * i, 11.12)));
+    // The map watches the device's position through the recorder.
+    services->setFlightRecorder(new FlightRecorder(repo, {}, {}));
     root = std::make_unique<RootApp>(services->session(), services->sync(), services->uiPrefs(), services->repo());
     AppScope::install(root.get(), services.get());
     root->resize(1000, 900);
@@ -239,23 +243,37 @@ TEST_F(SignedInAppTest, TheDetailsViewOnMapOpensTheFlightsMapPageThatReplaysIt)
     EXPECT_TRUE(onMap->isVisibleTo(page)) << "the shell's table installs the map page";
     QTest::mouseClick(onMap, Qt::LeftButton);
     UiTest::pump(10);
-    auto* mapPage = root->findChild<FlightMapPage*>("flight-map-page");
-    ASSERT_TRUE(mapPage);
-    auto* scaffold = root->findChild<PageScaffold*>("flight-map");
+    auto* scaffold = root->findChild<PageScaffold*>("map-flight-page");
     ASSERT_TRUE(scaffold);
+    auto* map = scaffold->findChild<MapScreen*>();
+    ASSERT_TRUE(map && map->replay());
     QStringList titles;
     for (QLabel* l : scaffold->titleBar()->findChildren<QLabel*>()) titles << l->text();
     EXPECT_TRUE(titles.contains("I-BREN  01/05/2024")) << titles.join('|').toStdString();
-    EXPECT_EQ(mapPage->replay().track().size(), 5u);
-    auto* play = mapPage->findChild<QPushButton*>("flight-map-play");
+    EXPECT_EQ(map->replay()->track().size(), 5u);
+    QStringList keys;
+    for (const MapLayer& l : map->mapView()->layers()) keys << l.key;
+    EXPECT_TRUE(keys.contains("flight-track-lines")) << "the track is drawn";
+    const auto arrow = [map]() -> std::optional<GeoPoint> {
+        for (const MapLayer& l : map->mapView()->layers())
+            for (const MapMarker& m : l.markers)
+                if (m.key == "track-heli") return m.point;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(arrow());
+    EXPECT_NEAR(arrow()->lat, 46.1, 1e-9);
+    FlightReplayBar* bar = map->replayBar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    auto* play = bar->findChild<QToolButton*>("replay-play");
     ASSERT_TRUE(play);
-    EXPECT_EQ(play->text(), "Play");
+    EXPECT_EQ(play->toolTip(), "Play");
     QTest::mouseClick(play, Qt::LeftButton);
     UiTest::pump();
-    EXPECT_EQ(play->text(), "Pause");
+    EXPECT_EQ(play->toolTip(), "Pause");
     QTest::mouseClick(play, Qt::LeftButton);
-    mapPage->findChild<QSlider*>("flight-map-seek")->setValue(3);
-    EXPECT_EQ(mapPage->replay().index(), 3);
-    EXPECT_TRUE(mapPage->findChild<QLabel*>("flight-map-figures")->text().startsWith(toLocal(on.addSecs(240)).toString("HH:mm:ss")));
+    bar->findChild<QSlider*>("replay-slider")->setValue(3);
+    EXPECT_EQ(map->replay()->index(), 3);
+    EXPECT_NEAR(arrow()->lat, 46.13, 1e-9) << "seeking moves the arrow";
+    EXPECT_EQ(bar->findChild<QLabel*>("replay-time")->text(), toLocal(on.addSecs(240)).toString("HH:mm:ss"));
     root->grab().save(UiTest::screenshotDir() + QStringLiteral("/flight-map-page.png"));
 }

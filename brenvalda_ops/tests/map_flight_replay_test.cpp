@@ -1,6 +1,6 @@
 // Replaying a recorded flight on the map: seeking over the track, the 200 ms ticks at a
 // multiple of real time, the stop after the last fix, the longest track of the merge group,
-// the events with their places, and the layers drawn for the flown part.
+// the events with their places, and the layers and 3D features drawn for the flown part.
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "ui/map/flight_track_layer.h"
@@ -84,7 +84,7 @@ TEST(MapFlightReplay, SeeksOverARecordedTrack)
     none->seek(3);
     EXPECT_EQ(quiet.count(), 0) << "an empty track ignores seeks";
     EXPECT_TRUE(none->bounds().isEmpty());
-    EXPECT_TRUE(flightTrackLayers(*none).isEmpty());
+    EXPECT_TRUE(flightTrackLayers(nullptr, *none).isEmpty());
 }
 
 TEST(MapFlightReplay, TicksRunAtTheSpeedAndStopAfterTheLastFix)
@@ -123,7 +123,7 @@ TEST(MapFlightReplay, TicksRunAtTheSpeedAndStopAfterTheLastFix)
     EXPECT_TRUE(single.playing());
     clock.advance(FlightTrackReplay::tickMillis);
     EXPECT_FALSE(single.playing()) << "the first tick stops a one-fix track";
-    const QList<MapLayer> layers = flightTrackLayers(single);
+    const QList<MapLayer> layers = flightTrackLayers(nullptr, single);
     ASSERT_EQ(layers.size(), 1) << "no line for one fix, only the arrow";
     EXPECT_EQ(layers[0].markers[0].key, QStringLiteral("track-heli"));
 }
@@ -141,7 +141,7 @@ TEST(MapFlightReplay, TheLongestTrackOfTheMergeGroupIsReplayed)
     EXPECT_EQ(replay->log()->id(), QStringLiteral("flightLog:mine")) << "the events stay those of the flight asked for";
 
     replay->seek(4);
-    const QList<MapLayer> layers = flightTrackLayers(*replay);
+    const QList<MapLayer> layers = flightTrackLayers(nullptr, *replay);
     ASSERT_EQ(layers.size(), 2);
     ASSERT_EQ(layers[0].lines.size(), 5) << "halo, border, track, then the flown part with its border";
     EXPECT_EQ(layers[0].lines[4].points.size(), 5) << "fixes 0 to 4";
@@ -149,4 +149,68 @@ TEST(MapFlightReplay, TheLongestTrackOfTheMergeGroupIsReplayed)
     QStringList keys;
     for (const MapMarker& m : layers[1].markers) keys << m.key;
     EXPECT_EQ(keys, (QStringList{"track-event-takeoff", "track-heli"}));
+}
+
+TEST(MapFlightReplay, ReplayFeaturesFollowTheTrackTheFlownPartAndTheShownEvents)
+{
+    ServiceTest::ManualClock clock;
+    ShellTest::Store store;
+    // A take-off with its place, a landing whose place has no numeric latitude.
+    const auto record = [&](const QString& id, int fixes) {
+        FieldChanges changes;
+        changes.set(QStringLiteral("startedAt"), replayStart.toString(Qt::ISODateWithMs));
+        changes.set(QStringLiteral("t.takeoff"), replayStart.addSecs(3).toString(Qt::ISODateWithMs));
+        changes.set(QStringLiteral("p.takeoff"), Json(JsonObject{{"lat", 41.5}, {"lon", 14.5}}));
+        changes.set(QStringLiteral("t.landing"), replayStart.addSecs(60).toString(Qt::ISODateWithMs));
+        changes.set(QStringLiteral("p.landing"), Json(JsonObject{{"lat", "n/a"}, {"lon", 14.0}}));
+        JsonArray rows;
+        for (const TrackPoint& p : replayTrack(fixes, 5)) rows.push_back(p.toRow(replayStart));
+        changes.set(FlightLog::chunkKey(0), Json(std::move(rows)));
+        store.repo->patch(FlightLog::recordType, id, changes);
+    };
+    struct Case {
+        const char* name;
+        int fixes;
+        qsizetype seek;
+        QStringList kinds;
+    };
+    const QList<Case> cases{
+        {"no track: the event alone", 0, 0, {"track-event:takeoff"}},
+        {"one fix: no line", 1, 0, {"track-event:takeoff", "track-heli"}},
+        {"two fixes at the first: nothing flown", 2, 0, {"track", "track-event:takeoff", "track-heli"}},
+        {"two fixes at the last: flown", 2, 1, {"track", "track-flown", "track-event:takeoff", "track-heli"}},
+    };
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("flightLog:") + QString::fromLatin1(c.name);
+        record(id, c.fixes);
+        auto replay = FlightTrackReplay::of(*store.repo, id, clock);
+        replay->seek(c.seek);
+        QStringList kinds;
+        for (const MapFeature& f : replayFeatures(*replay)) kinds << f.kind + (f.id.isEmpty() ? QString() : QLatin1Char(':') + f.id);
+        EXPECT_EQ(kinds, c.kinds) << c.name;
+    }
+    EXPECT_TRUE(replayFeatures(*FlightTrackReplay::of(*store.repo, QStringLiteral("flightLog:gone"), clock)).isEmpty());
+
+    // The styles, on two fixes with the second current.
+    auto replay = FlightTrackReplay::of(*store.repo, QStringLiteral("flightLog:two fixes at the last: flown"), clock);
+    replay->seek(1);
+    const QList<MapFeature> f = replayFeatures(*replay);
+    ASSERT_EQ(f.size(), 4);
+    EXPECT_EQ(f[0].color, QColor::fromRgba(0xFF5FA8BF));
+    EXPECT_EQ(f[0].width, 6);
+    EXPECT_EQ(f[0].line.size(), 2);
+    EXPECT_EQ(f[1].color, QColor::fromRgba(0xFF38D6F5));
+    EXPECT_EQ(f[1].width, 9);
+    EXPECT_EQ(f[1].line, replay->line());
+    EXPECT_EQ(f[2].point, (GeoPoint{41.5, 14.5}));
+    EXPECT_EQ(f[2].color, QColor::fromRgba(0xFF3BE07A));
+    EXPECT_EQ(f[2].label, label(FlightEvent::takeoff));
+    EXPECT_EQ(f[2].r, 7);
+    EXPECT_FALSE(f[2].ring);
+    EXPECT_EQ(f[3].point, replay->track()[1].point());
+    EXPECT_EQ(f[3].color, QColor::fromRgba(0xFFFFB547));
+    EXPECT_EQ(f[3].r, 10);
+    EXPECT_EQ(f[3].ring, QColor::fromRgba(0xFFFFFFFF));
+    EXPECT_TRUE(f[3].label.isEmpty());
+    EXPECT_EQ(f[3].width, 0) << "other fields keep their defaults";
 }

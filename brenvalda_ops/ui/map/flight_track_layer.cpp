@@ -2,10 +2,23 @@
 
 #include "flight/flight_merge.h"
 #include "services/service_clock.h"
+#include "ui/flight/flight_track_map.h"
+#include "ui/map/point_menu.h"
+#include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -146,7 +159,7 @@ QString FlightTrackReplay::speedText(const TrackPoint& fix)
     return fix.speed ? QString::number(std::lround(*fix.speed * 1.943844)) + QStringLiteral(" kt") : QStringLiteral("--");
 }
 
-QList<MapLayer> flightTrackLayers(const FlightTrackReplay& replay, std::function<void(const ReplayEvent&, QPoint)> onEvent)
+QList<MapLayer> flightTrackLayers(QWidget* context, FlightTrackReplay& replay)
 {
     QList<MapLayer> out;
     const QList<GeoPoint> line = replay.line();
@@ -156,7 +169,8 @@ QList<MapLayer> flightTrackLayers(const FlightTrackReplay& replay, std::function
         QColor halo = cyan;
         halo.setAlphaF(0.28f);
         lines.lines.append(MapPolyline{.points = line, .colour = halo, .width = 18});
-        lines.lines.append(MapPolyline{.points = line, .colour = QColor(0xCC000000), .width = 6 + 2 * 2});
+        // A border is a wider line of its colour underneath.
+        lines.lines.append(MapPolyline{.points = line, .colour = QColor::fromRgba(0xCC000000), .width = 6 + 2 * 2});
         QColor whole = cyan;
         whole.setAlphaF(0.7f);
         lines.lines.append(MapPolyline{.points = line, .colour = whole, .width = 6});
@@ -169,15 +183,36 @@ QList<MapLayer> flightTrackLayers(const FlightTrackReplay& replay, std::function
     }
     MapLayer markers{.key = QStringLiteral("flight-track-markers")};
     const QColor green(0xFF3BE07A);
+    const bool hasTrack = !replay.track().empty();
+    QPointer<QWidget> menuContext(context);
+    QPointer<FlightTrackReplay> self(&replay);
     for (const ReplayEvent& e : replay.events()) {
         MapMarker m{.point = e.place, .size = {34, 34}, .key = QStringLiteral("track-event-") + key(e.event)};
-        m.paint = [green](QPainter& p, const QRectF& box) {
+        const QString symbol = flightTrackSymbol(e.event);
+        m.paint = [green, symbol](QPainter& p, const QRectF& box) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setBrush(QColor(0xFF0A1424));
             p.setPen(QPen(green, 2));
             p.drawEllipse(box.adjusted(2, 2, -2, -2));
+            const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+            const QPixmap icon = materialIconPixmap(symbol, 18, green, dpr);
+            p.drawPixmap(QRectF(box.center() - QPointF(9, 9), QSizeF(18, 18)), icon, QRectF(icon.rect()));
         };
-        if (onEvent) m.onOptions = [onEvent, e](QPoint global) { onEvent(e, global); };
+        // No plain-tap action: the options open the event's menu.
+        if (context)
+            m.onOptions = [menuContext, self, e, hasTrack](QPoint global) {
+                if (!menuContext) return;
+                QList<PointAction> actions;
+                if (hasTrack)
+                    actions.append({QStringLiteral("Replay from here"), QStringLiteral("play_arrow"),
+                                    [self, at = e.at] {
+                                        if (!self) return;
+                                        if (const auto i = self->nearestTo(at)) self->seek(*i);
+                                    },
+                                    QStringLiteral("replay-") + key(e.event)});
+                PointMenu::show(menuContext, global, label(e.event).toUpper() + QLatin1Char(' ') + hhmm(toLocal(e.at)),
+                                std::move(actions));
+            };
         markers.markers.append(m);
     }
     if (const TrackPoint* fix = replay.current()) {
@@ -201,4 +236,164 @@ QList<MapLayer> flightTrackLayers(const FlightTrackReplay& replay, std::function
     }
     if (!markers.markers.isEmpty()) out.append(markers);
     return out;
+}
+
+QList<MapFeature> replayFeatures(const FlightTrackReplay& replay)
+{
+    QList<MapFeature> out;
+    const QList<GeoPoint> line = replay.line();
+    if (line.size() >= 2) {
+        out << MapFeature{.kind = QStringLiteral("track"), .line = line, .color = QColor::fromRgba(0xFF5FA8BF), .width = 6};
+        const QList<GeoPoint> flown = line.mid(0, replay.index() + 1);
+        if (flown.size() >= 2)
+            out << MapFeature{.kind = QStringLiteral("track-flown"), .line = flown, .color = QColor::fromRgba(0xFF38D6F5), .width = 9};
+    }
+    for (const ReplayEvent& e : replay.events())
+        out << MapFeature{.kind = QStringLiteral("track-event"), .id = key(e.event), .point = e.place,
+                          .color = QColor::fromRgba(0xFF3BE07A), .label = label(e.event), .r = 7};
+    if (const TrackPoint* fix = replay.current())
+        out << MapFeature{.kind = QStringLiteral("track-heli"), .point = fix->point(), .color = QColor::fromRgba(0xFFFFB547),
+                          .r = 10, .ring = QColor::fromRgba(0xFFFFFFFF)};
+    return out;
+}
+
+namespace {
+
+// A small spaced caption over a bold figure.
+QWidget* replayFigure(const QString& caption, QLabel*& value, const QString& key, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* title = new QLabel(caption, box);
+    QFont small = title->font();
+    small.setPixelSize(10);
+    small.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    title->setFont(small);
+    title->setStyleSheet(QStringLiteral("color: #8FA3B8;"));
+    value = new QLabel(box);
+    value->setObjectName(key);
+    QFont bold = value->font();
+    bold.setPixelSize(16);
+    bold.setBold(true);
+    value->setFont(bold);
+    value->setStyleSheet(QStringLiteral("color: #E6EEF8;"));
+    column->addWidget(title);
+    column->addWidget(value);
+    return box;
+}
+
+} // namespace
+
+FlightReplayBar::FlightReplayBar(FlightTrackReplay& replay, QString label, QWidget* parent)
+    : QFrame(parent), replay_(&replay), label_(std::move(label))
+{
+    setObjectName(QStringLiteral("replay-bar"));
+    setStyleSheet(QStringLiteral("#replay-bar { background: #F00A1424; border: 1px solid #33FFFFFF; border-radius: 14px; }"
+                                 " QToolButton { color: #E6EEF8; border: none; }"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    if (replay.track().empty()) {
+        auto* text = new QLabel(label_ + QStringLiteral(": no track was recorded (no GPS on the device, or no permission)."), this);
+        text->setObjectName(QStringLiteral("replay-no-track"));
+        text->setWordWrap(true);
+        text->setStyleSheet(QStringLiteral("color: #E6EEF8;"));
+        column->addWidget(text);
+        return;
+    }
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    setGraphicsEffect(shadow);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    play_ = new QToolButton(this);
+    play_->setObjectName(QStringLiteral("replay-play"));
+    play_->setIconSize(QSize(30, 30));
+    connect(play_, &QToolButton::clicked, this, [this] {
+        if (replay_) replay_->toggle();
+    });
+    row->addWidget(play_);
+
+    // The figures scroll sideways when the bar is narrow.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("replay-figures"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* figures = new QWidget(scroll);
+    auto* line = new QHBoxLayout(figures);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(16);
+    line->addWidget(replayFigure(QStringLiteral("TIME"), time_, QStringLiteral("replay-time"), figures));
+    line->addWidget(replayFigure(QStringLiteral("ALT"), altitude_, QStringLiteral("replay-alt"), figures));
+    line->addWidget(replayFigure(QStringLiteral("GS"), groundSpeed_, QStringLiteral("replay-gs"), figures));
+    auto* name = new QLabel(label_, figures);
+    name->setObjectName(QStringLiteral("replay-label"));
+    QFont small = name->font();
+    small.setPixelSize(11);
+    name->setFont(small);
+    name->setStyleSheet(QStringLiteral("color: #8FA3B8;"));
+    line->addWidget(name);
+    line->addStretch(1);
+    scroll->setWidget(figures);
+    scroll->setFixedHeight(figures->sizeHint().height() + 4);
+    row->addWidget(scroll, 1);
+
+    speed_ = new QToolButton(this);
+    speed_->setObjectName(QStringLiteral("replay-speed"));
+    speed_->setToolTip(QStringLiteral("Replay speed"));
+    speed_->setPopupMode(QToolButton::InstantPopup);
+    QFont bold = speed_->font();
+    bold.setBold(true);
+    speed_->setFont(bold);
+    speedMenu_ = new QMenu(speed_);
+    speedMenu_->setObjectName(QStringLiteral("replay-speed-menu"));
+    for (int n : speeds) {
+        QAction* item = speedMenu_->addAction(QString::number(n) + QLatin1Char('x'));
+        item->setCheckable(true);
+        item->setData(n);
+        connect(item, &QAction::triggered, this, [this, n] {
+            if (replay_) replay_->setSpeed(n);
+        });
+    }
+    speed_->setMenu(speedMenu_);
+    row->addWidget(speed_);
+    column->addLayout(row);
+
+    if (replay.track().size() > 1) {
+        slider_ = new QSlider(Qt::Horizontal, this);
+        slider_->setObjectName(QStringLiteral("replay-slider"));
+        slider_->setRange(0, int(replay.track().size()) - 1);
+        connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+            if (replay_ && value != replay_->index()) replay_->seek(value);
+        });
+        column->addWidget(slider_);
+    }
+    connect(&replay, &FlightTrackReplay::changed, this, &FlightReplayBar::refresh);
+    refresh();
+}
+
+void FlightReplayBar::refresh()
+{
+    if (!replay_ || !play_) return;
+    const bool playing = replay_->playing();
+    play_->setIcon(materialIcon(playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), QColor(0xFFE6EEF8)));
+    play_->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    if (const TrackPoint* fix = replay_->current()) {
+        time_->setText(FlightTrackReplay::timeText(*fix));
+        altitude_->setText(FlightTrackReplay::altitudeText(*fix));
+        groundSpeed_->setText(FlightTrackReplay::speedText(*fix));
+    }
+    speed_->setText(QString::number(replay_->speed()) + QLatin1Char('x'));
+    for (QAction* item : speedMenu_->actions()) item->setChecked(item->data().toInt() == replay_->speed());
+    if (slider_ && slider_->value() != replay_->index()) {
+        const QSignalBlocker quiet(slider_);
+        slider_->setValue(int(replay_->index()));
+    }
 }

@@ -78,6 +78,7 @@ QList<MapFeature> features(const RecordLookup& store, const FeatureInputs& in)
         out << MapFeature{.kind = QStringLiteral("mission"), .id = m.id(), .point = at, .color = map3dFeedsColour(MissionLayer::red),
                           .label = mission->type, .r = 9};
     }
+    out << in.replay;
     out << planFeatures(in.plan);
     if (in.here) out << MapFeature{.kind = QStringLiteral("here"), .point = in.here, .color = map3dFeedsColour(cyan), .r = 5};
     if (in.pick) out << MapFeature{.kind = QStringLiteral("pick"), .point = in.pick, .color = map3dFeedsColour(cyan), .r = 7};

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the map hands to the 3D page: its objects as features (bases and their buildings, sites,
-// aircraft, taskings, planned flights, missions, the route being planned and the marked
+// aircraft, taskings, planned flights, missions, the replayed flight, the route being planned and the marked
 // points), the helicopters with their models, and the helipads, kept until the store or the
 // hidden site kinds change.
 
@@ -40,6 +40,8 @@ struct FeatureInputs {
     // Planned flights shown, or the next flight of each helicopter.
     bool planned = false;
     QDateTime now{};
+    // The features of the flight being replayed, after the missions.
+    QList<MapFeature> replay{};
     QList<TaskPoint> plan{};
     std::optional<GeoPoint> here{};
     std::optional<GeoPoint> pick{};

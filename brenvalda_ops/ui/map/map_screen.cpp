@@ -1,6 +1,7 @@
 #include "ui/map/map_screen.h"
 
 #include "ui/plates/plates_screen.h"
+#include "ui/map/flight_track_layer.h"
 #include "ui/map/procedure_helicopter.h"
 #include "ui/map/procedure_layers.h"
 
@@ -189,6 +190,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     plannedSel_ = options_.plannedId;
     if (options_.editPlanned && options_.plannedId)
         if (const SyncRecord* r = repo_->get(*options_.plannedId); r && !r->isDeleted()) plan_->edit(Tasking(*r));
+    startReplay();
     startTimers();
     startPeople();
     scheduleRebuild();
@@ -394,6 +396,10 @@ void MapScreen::rebuild()
         fitted_ = true;
         QMetaObject::invokeMethod(this, [this, all] {
             if (jumped_) return;
+            if (const QList<GeoPoint> bounds = replay_ ? replay_->bounds() : QList<GeoPoint>{}; bounds.size() >= 2) {
+                fitAll(bounds, 14);
+                return;
+            }
             if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_); route && !routeLine(*route).isEmpty()) {
                 fitAll(routeLine(*route), 11);
                 return;
@@ -449,6 +455,9 @@ void MapScreen::buildLayers()
     if (const auto route = PresetRouteLookups::presetRoute(*repo_, routeId_); route && !focus) layers.append(routeLayers(*route));
     // Flight procedures of the phase shown (ui/map/procedure_layers).
     if (proceduresOn_ && !picking && !focus) layers.append(MapProcedureLayers::of(this, repo_)->layers(view_->zoom(), t));
+    replayAt_ = layers.size();
+    layers.append(replayLayersNow());
+    replayCount_ = layers.size() - replayAt_;
 
     QList<GeoPoint> basePoints;
     for (const BasePlace& p : places_) basePoints.append(p.point);
@@ -549,6 +558,7 @@ void MapScreen::buildLayers()
     if (!focusId_) layers.append(here_->markLayer());
     layers.append(peopleMissionLayersNow(t, !focus));
     if (const std::optional<MapLayer> pin = pick_->pinLayer(); pin && pickServed()) layers.append(*pin);
+    builtLayers_ = layers;
     view_->setLayers(layers);
     if (mode3d_) mode3d_->refresh();
 }
@@ -784,6 +794,7 @@ void MapScreen::placeControls()
     placePickControls();
     placeProcedureChooser();
     placeMissionControls();
+    placeReplayControls();
     if (webcamPanel_) {
         if (wide_) {
             int top = fleet_ ? fleet_->geometry().bottom() + 8 : 12;

@@ -24,6 +24,8 @@
 #include <memory>
 #include <optional>
 
+class FlightReplayBar;
+class FlightTrackReplay;
 class HudButton;
 class Map3dMode;
 class MapAttribution;
@@ -73,6 +75,8 @@ struct MapScreenOptions {
     bool editPlanned = false;
     // This device's position and sharing; the services' own when null.
     MyLocation* myLocation = nullptr;
+    // A recorded flight replayed on the map, with its bar (a flight's map page).
+    std::optional<QString> flightLogId{};
 };
 
 class MapScreen : public QWidget {
@@ -186,6 +190,13 @@ public:
     // closes.
     static QCoro::Task<> showPlanned(QWidget* context, Repo* repo, QString taskingId, bool edit = false);
 
+    // The replay of the flight of flightLogId and its bar; nullptr without one.
+    FlightTrackReplay* replay() const { return replay_.get(); }
+    FlightReplayBar* replayBar() const;
+    // Pushes a page with the title and the map replaying that recorded flight; completes when it
+    // closes.
+    static QCoro::Task<> showFlight(QWidget* context, Repo* repo, QString flightLogId, QString title);
+
     // Landing sites: the kinds hidden (stored under the meta key), a site's menu.
     const QList<LandingSiteKind>& hiddenKinds() const { return hiddenKinds_; }
     void setHiddenKinds(QList<LandingSiteKind> kinds);
@@ -287,6 +298,12 @@ private:
     QList<MapLayer> editLayersNow();
     void buildEditControls();
     void placeEditControls();
+    // The flight replay (ui/map/map_screen_replay): its layers, redrawn alone on its changes,
+    // and its bar.
+    void startReplay();
+    QList<MapLayer> replayLayersNow();
+    void replayChanged();
+    void placeReplayControls();
     // The procedure phase chooser (ui/map/map_screen_procedures).
     void buildProcedureChooser();
     void placeProcedureChooser();
@@ -390,6 +407,12 @@ private:
     std::optional<GeoPoint> missionCentre_;
     QPointer<QWidget> missionBox_;
     QPointer<MissionMapPanel> missionPanel_;
+    // The replay, its bar, and where its layers lie in the layers last built.
+    std::unique_ptr<FlightTrackReplay> replay_;
+    QPointer<FlightReplayBar> replayBar_;
+    QList<MapLayer> builtLayers_;
+    qsizetype replayAt_ = 0;
+    qsizetype replayCount_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // The 3D view is fed from the screen's state.

@@ -5,6 +5,7 @@
 #include "model/person.h"
 #include "model/roles.h"
 #include "model/sync_record.h"
+#include "services/app_services.h"
 #include "ui/activity/activity_screen.h"
 #include "ui/admin/admin_screen.h"
 #include "ui/admin/server_page.h"
@@ -15,7 +16,7 @@
 #include "ui/checklists/checklists_screen.h"
 #include "ui/comms/comms_screen.h"
 #include "ui/flight/flight_screen.h"
-#include "ui/flight/flight_map_page.h"
+#include "ui/flight/flight_detail.h"
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/for_you_screen.h"
 #include "ui/map/map_screen.h"
@@ -129,8 +130,10 @@ std::vector<SectionSpec> makeTable()
     SectionSpec flight = primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops);
     flight.page = [](const ShellContext& c) -> QWidget* { return new FlightScreen(*c.repo); };
     t.push_back(flight);
-    // Flight tab: the flight detail's "View on map" opens the flight's map page.
-    FlightMapPage::install();
+    // Flight tab: the flight detail's "View on map" opens the map replaying that flight.
+    FlightDetailMap::setShowFlight([](QWidget* from, const QString& flightLogId, const QString& title) {
+        if (AppServices* services = AppScope::of(from)) MapScreen::showFlight(from, &services->repo(), flightLogId, title);
+    });
     SectionSpec mission = primary("mission", "Mission", "emergency", "emergency", Group::ops);
     mission.page = [](const ShellContext& c) -> QWidget* { return new MissionScreen(*c.repo); };
     t.push_back(mission);
