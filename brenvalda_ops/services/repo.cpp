@@ -1302,7 +1302,20 @@ QList<const SyncRecord*> Repo::indexedIn(const RecordIndexSpec& spec, const QStr
 {
     const std::string first = from.toStdString();
     const std::string last = to.toStdString();
-    std::vector<RecordIndex::Item> items = index_.itemsIn(spec, first, last);
+    return withStaged(spec, index_.itemsIn(spec, first, last),
+                      [&](const SyncRecord& copy) { return spec.filesIn(copy, first, last); });
+}
+
+QList<const SyncRecord*> Repo::indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const
+{
+    const std::vector<std::string> wanted = RecordIndexSpec::keysFrom(keys);
+    return withStaged(spec, index_.itemsAny(spec, wanted),
+                      [&](const SyncRecord& copy) { return spec.filesAny(copy, wanted); });
+}
+
+QList<const SyncRecord*> Repo::withStaged(const RecordIndexSpec& spec, std::vector<RecordIndex::Item> items,
+                                          const std::function<bool(const SyncRecord&)>& files) const
+{
     QList<const SyncRecord*> out;
     if (!staged_.empty() && stagedTypes_.contains(spec.type())) {
         // Staged copies take the place of their live records, new ones follow in staging order.
@@ -1310,7 +1323,7 @@ QList<const SyncRecord*> Repo::indexedIn(const RecordIndexSpec& spec, const QStr
         std::vector<const SyncRecord*> fresh;
         for (const QString& id : stagedOrder_) {
             const SyncRecord* copy = staged_.at(id).get();
-            if (!spec.filesIn(*copy, first, last)) continue;
+            if (!files(*copy)) continue;
             if (const SyncRecord* original = liveRecord(id)) {
                 if (const auto order = index_.orderOf(spec, *original)) items.push_back({*order, copy});
             } else {

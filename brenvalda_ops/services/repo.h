@@ -116,6 +116,7 @@ public:
     // are laid over the answer as ofType() lays them.
     QList<const SyncRecord*> indexed(const RecordIndexSpec& spec, const QString& key) const override;
     QList<const SyncRecord*> indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const override;
+    QList<const SyncRecord*> indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const override;
     // Throws InvalidPatch, and changes nothing, for an id, type or field key that cannot
     // travel, or an outbox record that would grow past the server's record size.
     void patch(const QString& type, const QString& id, const FieldChanges& changes) override;
@@ -293,6 +294,9 @@ private:
     };
 
     void load(Sqlite::Database& db);
+    // An indexed answer with staged copies laid over it; files says whether a copy belongs in.
+    QList<const SyncRecord*> withStaged(const RecordIndexSpec& spec, std::vector<RecordIndex::Item> items,
+                                        const std::function<bool(const SyncRecord&)>& files) const;
     SyncRecord* liveRecord(const QString& id) const;
     SyncRecord& ensureLive(const QString& type, const QString& id);
     SyncRecord& adoptLive(SyncRecord&& record);

@@ -1,9 +1,16 @@
 // The store's indexes and change notices: every indexed answer is what filtering the type
 // gives, through patches, received records, imports, resets and staging; and views stay
 // readable after the store lets their records go.
+#include "comms/comms.h"
+#include "duty/tasking.h"
+#include "flight/flight_log.h"
+#include "flight/fuel_uplift.h"
+#include "flight/lid.h"
+#include "line/booking.h"
 #include "model/duty.h"
 #include "model/lookups.h"
 #include "model/roster.h"
+#include "personnel/paycheck.h"
 #include "services/repo.h"
 #include "repo_file_fixture.h"
 #include "store_test_support.h"
@@ -123,6 +130,93 @@ TEST_F(RepoIndexTest, IndexedAnswersFollowEveryKindOfChange)
     repo.reset();
     repo = open();
     expectIndexesAgree(*repo, "reopened");
+}
+
+// The indexes of the lookups, each through the changes of the field it files by: every answer,
+// for one key and for several at once, is what filtering the type gives.
+TEST_F(RepoIndexTest, LookupIndexesFollowTheFieldsTheyFileBy)
+{
+    struct Case {
+        const char* name;
+        const RecordIndexSpec& spec;
+        const char* field;
+        // Three values of the field, and the keys they file under (and one that none does).
+        std::vector<Json> values;
+        QStringList keys;
+        JsonObject beside = {};
+    };
+    const Case cases[] = {
+        {"taskings by status", Tasking::byStatus(), "status", {"done", "cancelled", "odd"}, {"active", "done", "cancelled"}},
+        {"paychecks by status", Paycheck::byStatus(), "status", {"sent", "accepted", "odd"}, {"draft", "sent", "accepted"}},
+        {"messages by kind", ChatMessage::byKind(), "kind", {"mission", "call", "odd"}, {"text", "mission", "call"}},
+        {"messages by recipient", ChatMessage::byRecipient(), "recipients",
+         {JsonArray{"u1", "u2"}, JsonArray{"u2"}, JsonArray{"u3", 7}}, {"u1", "u2", "u3", "7"}},
+        {"messages by person of a direct chat", ChatMessage::byDirectPerson(), "chatId",
+         {"dm:u1|u2", "dm:u2|u3", "base:b1"}, {"u1", "u2", "u3", "b1"}},
+        {"messages by chat", ChatMessage::byChat(), "chatId", {"base:b1", "dm:u1|u2", "base:b2"}, {"base:b1", "dm:u1|u2", "base:b2", ""}},
+        {"legs by where their LID day comes from", LidNumbers::legsByDaySource(), "lidDay",
+         {"2024-05-01", "2024-05-02", "2024-05-01"}, {"day:2024-05-01", "day:2024-05-02", "duty:d1"}, {{"dutyId", "d1"}}},
+        {"legs by recorded flight", LandingSiteLookups::legsByRecording(), "flightLogId",
+         {"flightLog:1", "", "flightLog:2"}, {"log:flightLog:1", "log:", "log:flightLog:2", "self:leg-r1", "self:leg-r2", "self:leg-r3"}},
+        {"uplifts by UTC day", Lookups::fuelUpliftsByUtcDay(), "at",
+         {"2024-05-01T23:30:00+02:00", "2024-05-01T23:30:00Z", "2024-05-02T00:30:00+02:00"}, {"2024-04-30", "2024-05-01"}},
+        {"line flights by UTC day of departure", LineFlight::byDepartureDay(), "departAt",
+         {"2024-05-01T23:30:00+02:00", "2024-05-02T10:00:00Z", "no time"}, {"2024-05-01", "2024-05-02"}},
+        {"rosters by date, staged", RecordIndexSpec::field("roster", "date"), "date",
+         {"2024-05-01", "2024-05-02", "2024-05-03"}, {"2024-05-01", "2024-05-02", "2024-05-03", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto repo = open();
+        const QString type = c.spec.type();
+        const auto expectAgree = [&](const char* step) {
+            for (const QString& key : c.keys)
+                EXPECT_EQ(ids(repo->indexed(c.spec, key)), ids(repo->RecordLookup::indexed(c.spec, key)))
+                    << step << ": " << key.toStdString();
+            EXPECT_EQ(ids(repo->indexedAny(c.spec, c.keys)), ids(repo->RecordLookup::indexedAny(c.spec, c.keys))) << step;
+            EXPECT_EQ(ids(repo->indexedAny(c.spec, c.keys.mid(1, 2))), ids(repo->RecordLookup::indexedAny(c.spec, c.keys.mid(1, 2))))
+                << step;
+        };
+        // Ids of their own: every case uses the same store file.
+        const auto idOf = [&](const char* n) { return type + u'-' + QLatin1String(n); };
+        const auto set = [&](const char* n, const Json& value) {
+            const QString id = idOf(n);
+            FieldChanges changes{{c.field, value}};
+            for (const auto& m : c.beside) changes.set(QString::fromUtf8(m.key().data(), qsizetype(m.key().size())), m.value());
+            repo->patch(type, id, changes);
+        };
+        set("r1", c.values[0]);
+        set("r2", c.values[1]);
+        set("r3", c.values[0]);
+        expectAgree("built");
+        EXPECT_FALSE(repo->indexedAny(c.spec, c.keys).isEmpty());
+
+        set("r1", c.values[1]);
+        expectAgree("the field patched");
+        set("r2", nullptr);
+        expectAgree("the field cleared");
+        repo->remove(type, idOf("r3"));
+        expectAgree("removed");
+        SyncRecord received(idOf("r1"), type, 7);
+        received.setField(c.field, remoteField(c.values[2], 10));
+        SyncRecord fresh(idOf("r4"), type, 8);
+        fresh.setField(c.field, remoteField(c.values[0], 10));
+        SyncApplication answer;
+        answer.records = {received, fresh};
+        answer.seq = 8;
+        repo->applySync(std::move(answer));
+        expectAgree("received by sync");
+        repo->resetRecords({SyncRecord(idOf("r4"), "")});
+        expectAgree("reset away");
+        if (Repo::stagedTypeSet().contains(type)) {
+            repo->startStaging();
+            set("r2", c.values[2]);
+            set("r5", c.values[1]);
+            expectAgree("staged");
+            repo->discardStaged();
+            expectAgree("staging discarded");
+        }
+    }
 }
 
 TEST_F(RepoIndexTest, TypedListsReadTheIndexesWhileStaging)

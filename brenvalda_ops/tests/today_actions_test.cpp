@@ -228,3 +228,29 @@ TEST(TodayActions, MergingLegsOfTwoRecordingsMergesTheRecordingsAndDeletingOneTa
     EXPECT_FALSE(f.repo.get(flight)->isDeleted()) << "another flight stays";
     EXPECT_FALSE(f.repo.get(first)->isDeleted());
 }
+
+TEST(TodayActions, RemovingARecordingTakesItsLinkedLegsAndTheUnlinkedLegItNames)
+{
+    TodayFixture f;
+    DutyActions actions = f.actions();
+    const QString id = actions.ensureDuty(*Lookups::activity(f.repo, QStringLiteral("a-1")), "2024-05-01", Shift::day);
+    const QString flight = actions.newFlight(todayActionsDuty(f, id));
+    const QString linked = Lookups::legsOf(f.repo, flight).first().id();
+    const QString named = actions.addLeg(todayActionsDuty(f, id), flight);
+    const QString other = actions.addLeg(todayActionsDuty(f, id), flight);
+    const QString unlinked = actions.addLeg(todayActionsDuty(f, id), flight);
+    f.repo.patch("flightLog", "flightLog:4", {{"helicopterId", "h-1"}, {"legId", toJson(named)}});
+    f.repo.patch("leg", linked, {{"flightLogId", "flightLog:4"}});
+    f.repo.patch("leg", named, {{"flightLogId", ""}});
+    f.repo.patch("leg", other, {{"flightLogId", "flightLog:9"}});
+    // A link cleared again is none.
+    f.repo.patch("leg", unlinked, {{"flightLogId", "flightLog:4"}});
+    f.repo.patch("leg", unlinked, {{"flightLogId", nullptr}});
+
+    actions.deleteRecordedFlight("flightLog:4");
+    EXPECT_TRUE(f.repo.get(linked)->isDeleted());
+    EXPECT_TRUE(f.repo.get(named)->isDeleted()) << "named by the recording, linked to none";
+    EXPECT_FALSE(f.repo.get(other)->isDeleted()) << "linked to another recording";
+    EXPECT_FALSE(f.repo.get(unlinked)->isDeleted()) << "its link was cleared and the recording does not name it";
+    EXPECT_TRUE(f.repo.get("flightLog:4")->isDeleted());
+}

@@ -29,6 +29,45 @@ ChatKind parseChatKind(const std::optional<QString>& text)
     return EnumTable::byKey(*text, allChatKinds, chatKindRows).value_or(ChatKind::text);
 }
 
+const RecordIndexSpec& ChatMessage::byChat()
+{
+    static const RecordIndexSpec& spec = RecordIndexSpec::field(recordType, QStringLiteral("chatId"));
+    return spec;
+}
+
+const RecordIndexSpec& ChatMessage::bySender()
+{
+    static const RecordIndexSpec& spec = RecordIndexSpec::field(recordType, QStringLiteral("from"));
+    return spec;
+}
+
+const RecordIndexSpec& ChatMessage::byKind()
+{
+    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        keys.push_back(key(ChatMessage(record).kind()).toStdString());
+    });
+    return spec;
+}
+
+const RecordIndexSpec& ChatMessage::byRecipient()
+{
+    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        for (const QString& user : record.strings("recipients")) keys.push_back(user.toStdString());
+    });
+    return spec;
+}
+
+const RecordIndexSpec& ChatMessage::byDirectPerson()
+{
+    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        if (const auto people = ChatIds::directPeople(ChatMessage(record).chatId())) {
+            keys.push_back(people->first.toStdString());
+            keys.push_back(people->second.toStdString());
+        }
+    });
+    return spec;
+}
+
 std::optional<QDateTime> ChatMessage::at() const { return timeOf(record(), "at"); }
 
 std::optional<QDateTime> ChatMessage::closedAt() const { return timeOf(record(), "closedAt"); }
@@ -156,7 +195,7 @@ QList<ChatMessage> CommsLookups::missions(const RecordLookup& lookup)
         ChatMessage message;
     };
     std::vector<Timed> timed;
-    for (const SyncRecord* rec : lookup.ofType(ChatMessage::recordType)) {
+    for (const SyncRecord* rec : lookup.indexed(ChatMessage::byKind(), key(ChatKind::mission))) {
         if (rec->isDeleted()) continue;
         ChatMessage message(*rec);
         if (message.kind() == ChatKind::mission) timed.push_back({message.at(), message});

@@ -64,6 +64,13 @@ public:
     using Entity::Entity;
 
     static inline const QString recordType = QStringLiteral("chatMessage");
+    // Messages by their chat, by sender ("from"), by the key of their kind as read, by each
+    // recipient, and by both people of a direct chat.
+    static const RecordIndexSpec& byChat();
+    static const RecordIndexSpec& bySender();
+    static const RecordIndexSpec& byKind();
+    static const RecordIndexSpec& byRecipient();
+    static const RecordIndexSpec& byDirectPerson();
 
     QString chatId() const { return Entity::text("chatId"); }
     ChatKind kind() const { return parseChatKind(record().str("kind")); }

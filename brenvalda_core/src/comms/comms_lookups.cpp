@@ -60,22 +60,28 @@ QList<ChatInfo> CommsLookups::chatsOf(const RecordLookup& store, const Person& p
     const QString reader = readerId.value_or(person.id());
     const SyncRecord* read = store.get(ChatRead::idFor(reader));
 
+    // The messages of a chat the reader has not hidden, in store order; read once per chat.
     QHash<QString, QList<ChatMessage>> groups;
-    QStringList firstMet;
-    for (const SyncRecord* rec : store.ofType(ChatMessage::recordType)) {
-        const ChatMessage message(*rec);
-        const QString chatId = message.chatId();
-        if (chatId.isEmpty()) continue;
-        if (chatHiddenBy(message, chatReadTime(read, ChatRead::hiddenKey(chatId)))) continue;
+    const auto shown = [&](const ChatMessage& message) {
+        return !chatHiddenBy(message, chatReadTime(read, ChatRead::hiddenKey(message.chatId())));
+    };
+    const auto messagesIn = [&](const QString& chatId) -> const QList<ChatMessage>& {
         auto group = groups.find(chatId);
-        if (group == groups.end()) {
-            firstMet.append(chatId);
-            group = groups.insert(chatId, {});
-        }
-        group->append(message);
+        if (group != groups.end()) return *group;
+        QList<ChatMessage> messages;
+        if (!chatId.isEmpty())
+            for (const SyncRecord* rec : store.indexed(ChatMessage::byChat(), chatId))
+                if (const ChatMessage message(*rec); shown(message)) messages.append(message);
+        return *groups.insert(chatId, std::move(messages));
+    };
+    // The person's direct chats in the order their first shown message is met.
+    QStringList firstMet;
+    for (const SyncRecord* rec : store.indexed(ChatMessage::byDirectPerson(), person.id())) {
+        const ChatMessage message(*rec);
+        if (!firstMet.contains(message.chatId()) && shown(message)) firstMet.append(message.chatId());
     }
     const auto hiddenAndEmpty = [&](const QString& chatId) {
-        return read && read->has(ChatRead::hiddenKey(chatId)) && groups.value(chatId).isEmpty();
+        return read && read->has(ChatRead::hiddenKey(chatId)) && messagesIn(chatId).isEmpty();
     };
 
     QList<ChatInfo> out;
@@ -105,7 +111,7 @@ QList<ChatInfo> CommsLookups::chatsOf(const RecordLookup& store, const Person& p
     }
 
     for (ChatInfo& info : out) {
-        QList<ChatMessage> messages = groups.value(info.chatId);
+        QList<ChatMessage> messages = messagesIn(info.chatId);
         chatSortByTime(messages);
         if (!messages.isEmpty()) info.lastMessage = messages.last();
         const std::optional<QDateTime> readAt = chatReadTime(read, ChatRead::key(info.chatId));
@@ -130,7 +136,7 @@ QList<ChatMessage> CommsLookups::messagesOf(const RecordLookup& store, const QSt
 {
     const std::optional<QDateTime> hidden = chatHiddenAt(store, userId, chatId);
     QList<ChatMessage> out;
-    for (const SyncRecord* rec : store.ofType(ChatMessage::recordType)) {
+    for (const SyncRecord* rec : store.indexed(ChatMessage::byChat(), chatId)) {
         const ChatMessage message(*rec);
         if (message.chatId() == chatId && !chatHiddenBy(message, hidden)) out.append(message);
     }
@@ -174,7 +180,7 @@ QList<std::pair<QDateTime, QString>> CommsLookups::readersOf(const RecordLookup&
 QList<ChatMessage> CommsLookups::unreadMissions(const RecordLookup& store, const Person& person)
 {
     QList<ChatMessage> out;
-    for (const SyncRecord* rec : store.ofType(ChatMessage::recordType)) {
+    for (const SyncRecord* rec : store.indexed(ChatMessage::byRecipient(), person.id())) {
         const ChatMessage m(*rec);
         if (!m.isOpenMission() || !m.recipients().contains(person.id())) continue;
         if (FlightTime::parse(m.record()[ChatMessage::readKey(person.id())])) continue;

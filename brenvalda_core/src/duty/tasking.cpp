@@ -210,12 +210,25 @@ JsonObject Tasking::fields(const QString& helicopterId, const QList<TaskPoint>& 
     return o;
 }
 
+const RecordIndexSpec& Tasking::byStatus()
+{
+    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        keys.push_back(key(Tasking(record).status()).toStdString());
+    });
+    return spec;
+}
+
 namespace TaskingLookups {
 
 QList<Tasking> taskings(const RecordLookup& lookup, const TaskingsOptions& options)
 {
+    static const RecordIndexSpec& byHelicopter = RecordIndexSpec::field(Tasking::recordType, QStringLiteral("helicopterId"));
+    const QList<const SyncRecord*> records =
+        options.helicopterId ? lookup.indexed(byHelicopter, *options.helicopterId)
+        : options.activeOnly ? lookup.indexed(Tasking::byStatus(), key(TaskingStatus::active))
+                             : lookup.ofType(Tasking::recordType);
     QList<Tasking> out;
-    for (const SyncRecord* r : lookup.ofType(Tasking::recordType)) {
+    for (const SyncRecord* r : records) {
         const Tasking t(*r);
         if (t.isDeleted()) continue;
         if (options.helicopterId && t.helicopterId() != *options.helicopterId) continue;

@@ -5,6 +5,7 @@
 #include "model/entity.h"
 #include "model/form_record.h"
 #include "model/geo_point.h"
+#include "model/record_index.h"
 #include "util/dates.h"
 #include "util/json.h"
 
@@ -57,6 +58,8 @@ public:
     using Entity::Entity;
 
     static inline const QString recordType = QStringLiteral("tasking");
+    // Taskings by the key of their status as read (an unknown or missing one is active).
+    static const RecordIndexSpec& byStatus();
 
     QString helicopterId() const { return text("helicopterId"); }
     QList<TaskPoint> points() const;

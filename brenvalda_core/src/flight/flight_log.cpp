@@ -411,12 +411,30 @@ std::vector<FlightLog> liveFlightLogs(const QList<const SyncRecord*>& records, c
 
 std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFilter& filter)
 {
+    // The filters read texts only, an index files every value by its text form: a filter
+    // that is not empty finds all its flights there.
+    static const RecordIndexSpec& byHelicopter = RecordIndexSpec::field(FlightLog::recordType, QStringLiteral("helicopterId"));
+    static const RecordIndexSpec& byRecorder = RecordIndexSpec::field(FlightLog::recordType, QStringLiteral("recordedBy"));
+    if (filter.helicopterId && !filter.helicopterId->isEmpty())
+        return liveFlightLogs(lookup.indexed(byHelicopter, *filter.helicopterId), filter);
+    if (filter.recordedBy && !filter.recordedBy->isEmpty())
+        return liveFlightLogs(lookup.indexed(byRecorder, *filter.recordedBy), filter);
     return liveFlightLogs(lookup.ofType(FlightLog::recordType), filter);
 }
 
 std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay)
 {
     return liveFlightLogs(lookup.indexedIn(FlightLog::byDay(), fromDay, toDay), {});
+}
+
+const RecordIndexSpec& legsByRecording()
+{
+    static const RecordIndexSpec spec(QStringLiteral("leg"), [](const SyncRecord& record, std::vector<std::string>& keys) {
+        const std::optional<QString> linked = record.str("flightLogId");
+        if (linked) keys.push_back("log:" + linked->toStdString());
+        if (!linked || linked->isEmpty()) keys.push_back("self:" + record.id.toStdString());
+    });
+    return spec;
 }
 
 std::optional<FlightLog> flightLog(const RecordLookup& lookup, const std::optional<QString>& id)

@@ -165,6 +165,10 @@ struct FlightLogFilter
 std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFilter& filter = {});
 // The same of the flights whose date() lies from..to (ISO days, both included).
 std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay);
+// Legs by the recorded flight they come from: "log:" and their "flightLogId" when they have
+// one, and "self:" and their own id when it is missing or empty (a recording may name such a
+// leg as its "legId").
+const RecordIndexSpec& legsByRecording();
 // The recorded flight with that id, merged ones included; nullopt when deleted or absent.
 std::optional<FlightLog> flightLog(const RecordLookup& lookup, const std::optional<QString>& id);
 // Landing sites that are not deleted and have a position, by name ignoring case.

@@ -4,6 +4,7 @@
 #include "flight/leg_auto.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
+#include "model/sort_keys.h"
 #include "util/dates.h"
 
 #include <algorithm>
@@ -133,20 +134,23 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
     out.step = days > 200 ? StatsStep::month : days > 45 ? StatsStep::week : StatsStep::day;
     out.seedTimeline();
 
-    QHash<QString, QList<const SyncRecord*>> formsByDuty;
-    for (const SyncRecord* rec : lookup.ofType(QStringLiteral("form"))) {
-        if (rec->isDeleted() || rec->str(u"formType").value_or(QString()) != u"ofp") continue;
-        const auto dutyId = rec->str(u"dutyId");
-        if (!dutyId) continue;
-        formsByDuty[*dutyId].append(rec);
-    }
-    QHash<QString, QList<const SyncRecord*>> legsByFlight;
-    for (const SyncRecord* rec : lookup.ofType(Leg::recordType)) {
-        if (rec->isDeleted()) continue;
-        legsByFlight[rec->str(u"flightId").value_or(QString())].append(rec);
-    }
+    static const RecordIndexSpec& dutiesByDate = RecordIndexSpec::field(Duty::recordType, QStringLiteral("date"));
+    static const RecordIndexSpec& formsByDuty = RecordIndexSpec::field(QStringLiteral("form"), QStringLiteral("dutyId"));
+    static const RecordIndexSpec& legsByFlight = RecordIndexSpec::field(Leg::recordType, QStringLiteral("flightId"));
+    const auto flightsOf = [&](const QString& dutyId) {
+        QList<const SyncRecord*> out;
+        for (const SyncRecord* rec : lookup.indexed(formsByDuty, dutyId))
+            if (!rec->isDeleted() && rec->str(u"formType").value_or(QString()) == u"ofp" && rec->str(u"dutyId")) out.append(rec);
+        return out;
+    };
+    const auto legsOf = [&](const QString& flightId) {
+        QList<const SyncRecord*> out;
+        for (const SyncRecord* rec : lookup.indexed(legsByFlight, flightId))
+            if (!rec->isDeleted()) out.append(rec);
+        return out;
+    };
 
-    for (const SyncRecord* rec : lookup.ofType(Duty::recordType)) {
+    for (const SyncRecord* rec : lookup.indexedIn(dutiesByDate, period.from, period.to)) {
         if (rec->isDeleted()) continue;
         const Duty duty(*rec);
         if (!period.contains(duty.date())) continue;
@@ -159,12 +163,12 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
         const auto base = Lookups::base(lookup, baseId);
 
         QList<LegFact> dutyFacts;
-        for (const SyncRecord* form : formsByDuty.value(duty.id())) {
+        for (const SyncRecord* form : flightsOf(duty.id())) {
             const QString helicopterId = form->has(u"helicopterId") ? form->str(u"helicopterId").value_or(QString())
                                                                     : duty.helicopterId().value_or(QString());
             if (filter.helicopterId && *filter.helicopterId != helicopterId) continue;
             const auto helicopter = Lookups::helicopter(lookup, helicopterId);
-            for (const SyncRecord* legRec : legsByFlight.value(form->id)) {
+            for (const SyncRecord* legRec : legsOf(form->id)) {
                 const Leg leg(*legRec);
                 if (!leg.timesComplete()) {
                     ++out.incompleteLegs;
@@ -182,7 +186,12 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
         for (const LegFact& fact : dutyFacts) out.addFact(fact);
     }
 
-    for (const FuelUplift& uplift : Lookups::fuelUplifts(lookup)) {
+    // In the order of fuelUplifts(): the sums come out the same to the last digit.
+    QList<FuelUplift> uplifts;
+    for (const SyncRecord* rec : Lookups::fuelUpliftsAround(lookup, period.from, period.to))
+        if (!rec->isDeleted()) uplifts.append(FuelUplift(*rec));
+    sortByKey(uplifts, [](const FuelUplift& u) { return u.at(); }, std::greater<>());
+    for (const FuelUplift& uplift : uplifts) {
         const auto time = uplift.time();
         if (!time) continue;
         if (!period.contains(isoDate(toLocal(*time)))) continue;

@@ -61,8 +61,9 @@ std::optional<FuelTank> fuelTank(const RecordLookup& lookup, const std::optional
 
 QList<TankLog> tankLogs(const RecordLookup& lookup, const QString& tankId)
 {
+    static const RecordIndexSpec& byTank = RecordIndexSpec::field(TankLog::recordType, QStringLiteral("tankId"));
     QList<TankLog> out;
-    for (const SyncRecord* rec : lookup.ofType(TankLog::recordType)) {
+    for (const SyncRecord* rec : lookup.indexed(byTank, tankId)) {
         const TankLog log(*rec);
         if (!log.isDeleted() && log.tankId() == tankId && log.liters()) out.append(log);
     }

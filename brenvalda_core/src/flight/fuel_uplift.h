@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/entity.h"
+#include "model/record_index.h"
 
 #include <QDateTime>
 #include <QList>
@@ -47,6 +48,12 @@ struct FuelUpliftsOptions {
 };
 // Not deleted, of the helicopter when given, newest first by the "at" text.
 QList<FuelUplift> fuelUplifts(const RecordLookup& lookup, const FuelUpliftsOptions& options = {});
+// Uplifts by the UTC calendar day (ISO) of their "at"; none without a time.
+const RecordIndexSpec& fuelUpliftsByUtcDay();
+// The records of uplifts whose local day of "at" may lie from..to (ISO days, both included):
+// every one that does, and some of the days beside, in store order, deleted ones included.
+// Every uplift when a day does not read.
+QList<const SyncRecord*> fuelUpliftsAround(const RecordLookup& lookup, const QString& fromDay, const QString& toDay);
 // The uplift of a record of type "fuel", deleted ones included.
 std::optional<FuelUplift> fuelUplift(const RecordLookup& lookup, const std::optional<QString>& id);
 

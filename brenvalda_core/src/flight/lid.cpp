@@ -21,9 +21,14 @@ std::optional<qint64> numericLid(const Leg& leg)
 // The legs of a series on a day, in store order; the series of each duty is worked out once.
 QList<Leg> seriesLegs(const RecordLookup& lookup, const QString& scope, const QString& day)
 {
+    // The legs that can be on the day: those with it as LID day and those without one whose
+    // duty is dated on it.
+    static const RecordIndexSpec& dutiesByDate = RecordIndexSpec::field(Duty::recordType, QStringLiteral("date"));
+    QStringList sources{QStringLiteral("day:") + day};
+    for (const SyncRecord* duty : lookup.indexed(dutiesByDate, day)) sources.append(QStringLiteral("duty:") + duty->id);
     QHash<QString, std::optional<LidCounter>> counters;
     QList<Leg> out;
-    for (const SyncRecord* rec : lookup.ofType(Leg::recordType)) {
+    for (const SyncRecord* rec : lookup.indexedAny(LidNumbers::legsByDaySource(), sources)) {
         if (rec->isDeleted()) continue;
         const Leg leg(*rec);
         const SyncRecord* dutyRec = lookup.get(leg.dutyId());
@@ -64,6 +69,15 @@ QMap<QString, QString> lowerAbove(const QList<Leg>& legs, qint64 above, const QS
 } // namespace
 
 namespace LidNumbers {
+
+const RecordIndexSpec& legsByDaySource()
+{
+    static const RecordIndexSpec spec(Leg::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        const Leg leg(record);
+        keys.push_back(record.has("lidDay") ? "day:" + leg.lidDay().toStdString() : "duty:" + leg.dutyId().toStdString());
+    });
+    return spec;
+}
 
 std::optional<LidCounter> counterOf(const RecordLookup& lookup, const Duty& duty)
 {

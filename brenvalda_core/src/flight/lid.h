@@ -6,6 +6,7 @@
 
 #include "model/duty.h"
 #include "model/leg.h"
+#include "model/record_index.h"
 
 #include <QDateTime>
 #include <QList>
@@ -30,6 +31,10 @@ struct NextLid {
 };
 
 namespace LidNumbers {
+
+// Legs by where their LID day comes from: "day:" and their "lidDay" when they have one, else
+// "duty:" and their duty's id (the day is then the duty's date).
+const RecordIndexSpec& legsByDaySource();
 
 // The duty's roster, else its activity, else the base (the activity's, else the duty's) that
 // has a first number.

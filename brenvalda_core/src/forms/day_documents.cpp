@@ -33,7 +33,8 @@ QStringList activityDays(const RecordLookup& lookup, const QString& activityId)
     QSet<QString> days;
     for (const Duty& duty : Lookups::duties(lookup, {.activityId = activityId, .date = std::nullopt, .includeArchived = false}))
         days.insert(duty.date());
-    for (const SyncRecord* record : lookup.ofType(DocumentRec::recordType)) {
+    static const RecordIndexSpec& byActivity = RecordIndexSpec::field(DocumentRec::recordType, QStringLiteral("activityId"));
+    for (const SyncRecord* record : lookup.indexed(byActivity, activityId)) {
         if (record->isDeleted() || record->str("activityId").value_or(QString()) != activityId) continue;
         for (const QString& day : record->strings("dates")) days.insert(day);
     }

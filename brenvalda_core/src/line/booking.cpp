@@ -285,12 +285,33 @@ JsonObject LineFlight::fields(const Fields& f)
     return out;
 }
 
+QString LineFlight::dayKey(const QDateTime& at)
+{
+    const QDate day = at.toUTC().date();
+    if (day.year() < 1) return QString();
+    if (day.year() > 9999) return QStringLiteral("~");
+    return day.toString(Qt::ISODate);
+}
+
+const RecordIndexSpec& LineFlight::byDepartureDay()
+{
+    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        if (const auto at = LineFlight(record).departAt()) keys.push_back(dayKey(*at).toStdString());
+    });
+    return spec;
+}
+
 QList<LineFlight> LineFlightLookups::lineFlights(const RecordLookup& lookup, const Range& range)
 {
     QList<std::pair<qint64, LineFlight>> keyed;
     const qint64 from = range.from ? range.from->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
     const qint64 to = range.to ? range.to->toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
-    for (const SyncRecord* rec : lookup.ofType(LineFlight::recordType)) {
+    const QList<const SyncRecord*> records =
+        range.from || range.to ? lookup.indexedIn(LineFlight::byDepartureDay(),
+                                                  range.from ? LineFlight::dayKey(*range.from) : QString(),
+                                                  range.to ? LineFlight::dayKey(*range.to) : QStringLiteral("~"))
+                               : lookup.ofType(LineFlight::recordType);
+    for (const SyncRecord* rec : records) {
         if (rec->isDeleted()) continue;
         const LineFlight f(*rec);
         const auto at = f.departAt();

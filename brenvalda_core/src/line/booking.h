@@ -8,6 +8,7 @@
 #include "line/terminal.h"
 #include "model/entity.h"
 #include "model/geo_point.h"
+#include "model/record_index.h"
 
 #include <QDateTime>
 #include <QList>
@@ -98,6 +99,11 @@ public:
     using Entity::Entity;
 
     static inline const QString recordType = QStringLiteral("lineFlight");
+    // Line flights by the UTC day of their departure (dayKey); none without one.
+    static const RecordIndexSpec& byDepartureDay();
+    // An instant's UTC day as ISO text; "" before year 1 and "~" after 9999, so that the
+    // keys sort as the instants do.
+    static QString dayKey(const QDateTime& at);
 
     // UTC; none when "departAt" does not read.
     std::optional<QDateTime> departAt() const;

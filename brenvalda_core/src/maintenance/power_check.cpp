@@ -76,8 +76,9 @@ std::optional<bool> PowerCheck::passed() const
 
 QList<PowerCheck> PowerCheckLookups::powerChecks(const RecordLookup& lookup, const QString& helicopterId)
 {
+    static const RecordIndexSpec& byHelicopter = RecordIndexSpec::field(PowerCheck::recordType, QStringLiteral("helicopterId"));
     QList<PowerCheck> out;
-    for (const SyncRecord* r : lookup.ofType(PowerCheck::recordType))
+    for (const SyncRecord* r : lookup.indexed(byHelicopter, helicopterId))
         if (!r->isDeleted() && r->str("helicopterId").value_or(QString()) == helicopterId) out.append(PowerCheck(*r));
     // Checks without a time sort as made in year 0: after every dated one.
     std::stable_sort(out.begin(), out.end(), [](const PowerCheck& a, const PowerCheck& b) {

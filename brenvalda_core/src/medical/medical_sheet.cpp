@@ -30,7 +30,8 @@ QList<MedicalSummary> MedicalSummaries::medicalSummaries(const RecordLookup& loo
 {
     QList<MedicalSummary> out;
     if (!dutyId) return out;
-    for (const SyncRecord* rec : lookup.ofType(MedicalSummary::recordType))
+    static const RecordIndexSpec& byDuty = RecordIndexSpec::field(MedicalSummary::recordType, QStringLiteral("dutyId"));
+    for (const SyncRecord* rec : lookup.indexed(byDuty, *dutyId))
         if (!rec->isDeleted() && rec->str("dutyId") == *dutyId) out.append(MedicalSummary(*rec));
     sortByKey(out, [](const MedicalSummary& s) { return std::pair(s.missionId(), s.patientNo()); });
     return out;

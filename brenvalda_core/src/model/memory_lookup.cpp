@@ -48,3 +48,8 @@ QList<const SyncRecord*> MemoryLookup::indexedIn(const RecordIndexSpec& spec, co
 {
     return index_.findIn(spec, from, to);
 }
+
+QList<const SyncRecord*> MemoryLookup::indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const
+{
+    return index_.findAny(spec, keys);
+}

@@ -60,6 +60,25 @@ bool RecordIndexSpec::filesIn(const SyncRecord& record, const std::string& from,
     return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return k >= from && k <= to; });
 }
 
+bool RecordIndexSpec::filesAny(const SyncRecord& record, const std::vector<std::string>& keys) const
+{
+    if (record.type != type_) return false;
+    std::vector<std::string> own;
+    keysOf(record, own);
+    return std::any_of(own.begin(), own.end(),
+                       [&](const std::string& k) { return std::binary_search(keys.begin(), keys.end(), k); });
+}
+
+std::vector<std::string> RecordIndexSpec::keysFrom(const QStringList& texts)
+{
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(texts.size()));
+    for (const QString& text : texts) keys.push_back(text.toStdString());
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
 // One spec's index: the records by key, each bucket in store order, and where each record of
 // the type is filed (records without keys too, so their place in store order is kept).
 struct RecordIndex::Built {
@@ -166,6 +185,35 @@ std::vector<RecordIndex::Item> RecordIndex::itemsIn(const RecordIndexSpec& spec,
         out.erase(std::unique(out.begin(), out.end(), [](const Item& a, const Item& b) { return a.record == b.record; }),
                   out.end());
     }
+    return out;
+}
+
+std::vector<RecordIndex::Item> RecordIndex::itemsAny(const RecordIndexSpec& spec,
+                                                     const std::vector<std::string>& keys) const
+{
+    std::vector<Item> out;
+    const Built& index = built(spec);
+    std::size_t buckets = 0;
+    for (const std::string& key : keys) {
+        const auto found = index.buckets.find(key);
+        if (found == index.buckets.end()) continue;
+        out.insert(out.end(), found->second.begin(), found->second.end());
+        ++buckets;
+    }
+    if (buckets > 1) {
+        std::sort(out.begin(), out.end(), itemBefore);
+        out.erase(std::unique(out.begin(), out.end(), [](const Item& a, const Item& b) { return a.record == b.record; }),
+                  out.end());
+    }
+    return out;
+}
+
+QList<const SyncRecord*> RecordIndex::findAny(const RecordIndexSpec& spec, const QStringList& keys) const
+{
+    const std::vector<Item> found = itemsAny(spec, RecordIndexSpec::keysFrom(keys));
+    QList<const SyncRecord*> out;
+    out.reserve(static_cast<qsizetype>(found.size()));
+    for (const Item& item : found) out.append(item.record);
     return out;
 }
 

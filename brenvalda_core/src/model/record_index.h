@@ -3,6 +3,7 @@
 #include "model/sync_record.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <cstdint>
@@ -37,6 +38,10 @@ public:
     bool files(const SyncRecord& record, const std::string& key) const;
     // The record is filed under a key from..to (text order, both included).
     bool filesIn(const SyncRecord& record, const std::string& from, const std::string& to) const;
+    // The record is filed under one of the keys (sorted, each once).
+    bool filesAny(const SyncRecord& record, const std::vector<std::string>& keys) const;
+    // The texts as keys: sorted, each once.
+    static std::vector<std::string> keysFrom(const QStringList& texts);
 
 private:
     QString type_;
@@ -73,6 +78,9 @@ public:
     // the answer.
     std::vector<Item> items(const RecordIndexSpec& spec, const std::string& key) const;
     std::vector<Item> itemsIn(const RecordIndexSpec& spec, const std::string& from, const std::string& to) const;
+    // The records filed under any of the keys, in store order, each once.
+    QList<const SyncRecord*> findAny(const RecordIndexSpec& spec, const QStringList& keys) const;
+    std::vector<Item> itemsAny(const RecordIndexSpec& spec, const std::vector<std::string>& keys) const;
     // The record's place in store order in the spec's index (built when it is not).
     std::optional<std::uint64_t> orderOf(const RecordIndexSpec& spec, const SyncRecord& record) const;
 

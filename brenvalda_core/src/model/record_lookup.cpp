@@ -14,3 +14,13 @@ QList<const SyncRecord*> RecordLookup::indexedIn(const RecordIndexSpec& spec, co
         if (spec.filesIn(*record, first, last)) out.append(record);
     return out;
 }
+
+QList<const SyncRecord*> RecordLookup::indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const
+{
+    const std::vector<std::string> wanted = RecordIndexSpec::keysFrom(keys);
+    QList<const SyncRecord*> out;
+    if (wanted.empty()) return out;
+    for (const SyncRecord* record : ofType(spec.type()))
+        if (spec.filesAny(*record, wanted)) out.append(record);
+    return out;
+}

@@ -25,6 +25,8 @@ public:
     // included. Stores answer from an index at the cost of the answer; this default filters.
     virtual QList<const SyncRecord*> indexed(const RecordIndexSpec& spec, const QString& key) const;
     virtual QList<const SyncRecord*> indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const;
+    // The same under any of the keys, each record once.
+    virtual QList<const SyncRecord*> indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const;
     // Stamps and stores the field changes in the record with that id and type, creating it
     // when the store has none. A null value clears the field; an empty change map does
     // nothing.

@@ -395,12 +395,24 @@ bool isServerField(QStringView key)
 
 } // namespace PaycheckRules
 
+const RecordIndexSpec& Paycheck::byStatus()
+{
+    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        keys.push_back(key(Paycheck(record).status()).toStdString());
+    });
+    return spec;
+}
+
 namespace PaycheckLookups {
 
 QList<Paycheck> paychecks(const RecordLookup& lookup, const PaychecksOptions& options)
 {
+    static const RecordIndexSpec& byUser = RecordIndexSpec::field(Paycheck::recordType, QStringLiteral("userId"));
+    const QList<const SyncRecord*> records = options.userId   ? lookup.indexed(byUser, *options.userId)
+                                             : options.status ? lookup.indexed(Paycheck::byStatus(), key(*options.status))
+                                                              : lookup.ofType(Paycheck::recordType);
     QList<Paycheck> out;
-    for (const SyncRecord* r : lookup.ofType(Paycheck::recordType)) {
+    for (const SyncRecord* r : records) {
         if (r->isDeleted()) continue;
         Paycheck p(*r);
         if (options.userId && p.userId() != *options.userId) continue;

@@ -6,6 +6,7 @@
 
 #include "model/entity.h"
 #include "model/number.h"
+#include "model/record_index.h"
 #include "util/json.h"
 
 #include <QList>
@@ -90,6 +91,8 @@ class Paycheck : public Entity
 public:
     using Entity::Entity;
     static inline const QString recordType = QStringLiteral("paycheck");
+    // Paychecks by the key of their status as read (an unknown or missing one is a draft).
+    static const RecordIndexSpec& byStatus();
 
     static QString idFor(const QString& userId, const QString& month);
     // The two key fields every write carries.

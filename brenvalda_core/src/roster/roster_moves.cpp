@@ -3,8 +3,11 @@
 #include "line/line_swap.h"
 #include "model/sort_keys.h"
 
+#include <QDate>
 #include <QHash>
+#include <QSet>
 
+#include <tuple>
 #include <utility>
 
 bool RosterTime::valid(QStringView text)
@@ -63,31 +66,51 @@ struct Stay {
 
 QList<HeliMove> HeliMoves::of(const RecordLookup& lookup, const QString& from, const QString& to)
 {
-    QStringList heliOrder;
+    static const RecordIndexSpec& byDate = RecordIndexSpec::field(Roster::recordType, QStringLiteral("date"));
     QHash<QString, QList<Stay>> stays;
-    for (const SyncRecord* rec : lookup.ofType(Roster::recordType)) {
-        const Roster roster(*rec);
-        if (roster.isDeleted() || roster.activityId().isEmpty() || roster.isExtra()) continue;
-        const QString date = roster.date();
-        const QString baseId = roster.baseId();
-        if (date.isEmpty() || baseId.isEmpty()) continue;
+    // The regular shifts among the records with a date below `below` (all when null); only of
+    // the helicopters in `only` when given. Gives the helicopters met.
+    const auto collect = [&](const QList<const SyncRecord*>& records, const QString* below,
+                             const QSet<QString>* only) {
+        QSet<QString> met;
+        for (const SyncRecord* rec : records) {
+            const Roster roster(*rec);
+            if (roster.isDeleted() || roster.activityId().isEmpty() || roster.isExtra()) continue;
+            const QString date = roster.date();
+            const QString baseId = roster.baseId();
+            if (date.isEmpty() || baseId.isEmpty() || (below && date >= *below)) continue;
 
-        QStringList helis;
-        if (const auto own = roster.helicopterId()) helis.append(*own);
-        for (const HeliTime& change : RosterHelicopterTimes::helicopterTimes(roster))
-            if (!helis.contains(change.helicopterId)) helis.append(change.helicopterId);
-        for (const QString& heli : helis) {
-            auto it = stays.find(heli);
-            if (it == stays.end()) {
-                heliOrder.append(heli);
-                it = stays.insert(heli, {});
+            QStringList helis;
+            if (const auto own = roster.helicopterId()) helis.append(*own);
+            for (const HeliTime& change : RosterHelicopterTimes::helicopterTimes(roster))
+                if (!helis.contains(change.helicopterId)) helis.append(change.helicopterId);
+            for (const QString& heli : helis) {
+                if (only && !only->contains(heli)) continue;
+                met.insert(heli);
+                stays[heli].append(Stay{date, roster.shift(), baseId});
             }
-            it->append(Stay{date, roster.shift(), baseId});
         }
+        return met;
+    };
+
+    // The shifts of the range, then for each of their helicopters its last shift before the
+    // range: looked for in spans of days that double going back, the last span reaching the
+    // earliest record. Shifts after the range change no move in it.
+    const QSet<QString> inRange = collect(lookup.indexedIn(byDate, from, to), nullptr, nullptr);
+    QSet<QString> wanted = inRange;
+    QString below = from;
+    const QDate first = QDate::fromString(from, Qt::ISODate);
+    for (qint64 span = 7; !wanted.isEmpty(); span *= 2) {
+        const QDate start = first.isValid() ? first.addDays(-span) : QDate();
+        const bool last = !start.isValid() || start.year() < 1;
+        const QString lowest = last ? QString() : start.toString(Qt::ISODate);
+        wanted -= collect(lookup.indexedIn(byDate, lowest, below), &below, &wanted);
+        if (last) break;
+        below = lowest;
     }
 
     QList<HeliMove> moves;
-    for (const QString& heli : heliOrder) {
+    for (const QString& heli : inRange) {
         QList<Stay>& list = stays[heli];
         sortByKey(list, [](const Stay& s) { return std::pair(s.date, index(s.shift)); });
         const QString* previous = nullptr;
@@ -97,7 +120,7 @@ QList<HeliMove> HeliMoves::of(const RecordLookup& lookup, const QString& from, c
             previous = &s.baseId;
         }
     }
-    sortByKey(moves, [](const HeliMove& m) { return std::pair(m.date, index(m.shift)); });
+    sortByKey(moves, [](const HeliMove& m) { return std::tuple(m.date, index(m.shift), m.heliId); });
     return moves;
 }
 

@@ -62,7 +62,7 @@ namespace HeliMoves {
 QString shiftKey(const QString& date, Shift shift);
 // The moves arriving on the days from `from` to `to` (both included), from the regular
 // shifts with an activity, a date and a base; earlier shifts count as departures. By date,
-// then day before night.
+// then day before night, then helicopter.
 QList<HeliMove> of(const RecordLookup& lookup, const QString& from, const QString& to);
 // The moves grouped by shift key, keys in order of first appearance.
 QList<ShiftMoves> byShift(const QList<HeliMove>& moves);

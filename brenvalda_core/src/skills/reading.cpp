@@ -80,12 +80,23 @@ FieldChanges ReadingConfirm::fields(const ReadingExcerpt& excerpt, const QString
                         {QStringLiteral("date"), toJson(date)}};
 }
 
+const RecordIndexSpec& ReadingConfirm::byPerson()
+{
+    static const RecordIndexSpec spec(recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        static const QString head = QStringLiteral("reading:");
+        if (!record.id.startsWith(head)) return;
+        for (qsizetype at = record.id.indexOf(u':', head.size()); at >= 0; at = record.id.indexOf(u':', at + 1))
+            keys.push_back(record.id.mid(head.size(), at - head.size()).toStdString());
+    });
+    return spec;
+}
+
 QList<ReadingConfirm> ReadingLookups::readingConfirms(const RecordLookup& lookup, const QString& personId)
 {
     QList<ReadingConfirm> out;
     if (personId.isEmpty()) return out;
     const QString prefix = QStringLiteral("reading:") + personId + u':';
-    for (const SyncRecord* rec : lookup.ofType(ReadingConfirm::recordType))
+    for (const SyncRecord* rec : lookup.indexed(ReadingConfirm::byPerson(), personId))
         if (!rec->isDeleted() && rec->id.startsWith(prefix)) out.append(ReadingConfirm(*rec));
     return out;
 }

@@ -50,6 +50,9 @@ public:
     using Entity::Entity;
 
     static inline const QString recordType = QStringLiteral("readingConfirm");
+    // Confirmations by each text their id can name as the person in "reading:<person>:...":
+    // the id's text after "reading:" up to each later ":".
+    static const RecordIndexSpec& byPerson();
 
     // "reading:<personId>:<date>:<excerptId>".
     static QString idFor(const QString& personId, const QString& date, const QString& excerptId);

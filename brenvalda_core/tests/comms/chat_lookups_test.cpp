@@ -117,3 +117,35 @@ TEST(OpenMissionsTest, TheWindowAndClosedMissions)
     EXPECT_EQ(unread, (QStringList{"old", "fresh", "untimed"}));
     EXPECT_EQ(CommsLookups::missions(f.store).size(), 5);
 }
+
+TEST(ChatListTest, ListsFollowMessagesWhoseChatKindOrRecipientsChange)
+{
+    ChatListFixture f;
+    f.msg("m1", "dm:ann|me", "ann", "2024-05-02T07:00:00Z");
+    f.msg("m2", "dm:ann|me", "ann", "2024-05-02T07:30:00Z");
+    EXPECT_EQ(f.titles(), (QStringList{"Ann ann=2", "Base Bari=0", "Brenvalda=0"}));
+    f.put("chatMessage", "m1", {{"chatId", "base:b1"}});
+    EXPECT_EQ(f.titles(), (QStringList{"Ann ann=1", "Base Bari=1", "Brenvalda=0"}));
+    f.put("chatMessage", "m2", {{"chatId", "base:b1"}});
+    EXPECT_EQ(f.titles(), (QStringList{"Base Bari=2", "Brenvalda=0"})) << "a direct chat without messages leaves";
+    QStringList base;
+    for (const ChatMessage& m : CommsLookups::messagesOf(f.store, "base:b1", "me")) base.append(m.id());
+    EXPECT_EQ(base, (QStringList{"m1", "m2"}));
+
+    // A message that becomes a mission, and one whose recipients change.
+    const Person me(*f.store.get("me"));
+    const auto ids = [](const QList<ChatMessage>& messages) {
+        QStringList out;
+        for (const ChatMessage& m : messages) out.append(m.id());
+        return out;
+    };
+    f.put("chatMessage", "m3", {{"recipients", JsonArray{"me"}}, {"at", "2024-05-02T08:00:00Z"}});
+    EXPECT_TRUE(CommsLookups::unreadMissions(f.store, me).isEmpty()) << "a text message is no mission";
+    f.put("chatMessage", "m3", {{"kind", "mission"}});
+    EXPECT_EQ(ids(CommsLookups::unreadMissions(f.store, me)), QStringList{"m3"});
+    EXPECT_EQ(ids(CommsLookups::missions(f.store)), QStringList{"m3"});
+    f.put("chatMessage", "m3", {{"recipients", JsonArray{"ann"}}});
+    EXPECT_TRUE(CommsLookups::unreadMissions(f.store, me).isEmpty());
+    f.put("chatMessage", "m3", {{"kind", "calling"}});
+    EXPECT_TRUE(CommsLookups::missions(f.store).isEmpty()) << "an unknown kind reads as text";
+}

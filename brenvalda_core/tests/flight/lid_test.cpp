@@ -128,3 +128,31 @@ TEST(LidNumbersTest, ConflictsCompareTheTrimmedText)
     EXPECT_TRUE(LidNumbers::conflicts(f.store, f.legOf("L4")).isEmpty()) << "alone in its duty";
     EXPECT_TRUE(LidNumbers::conflicts(f.store, f.legOf("L5")).isEmpty());
 }
+
+TEST(LidNumbersTest, SeriesFollowsMovedDutiesAndLidDays)
+{
+    LidFixture f;
+    f.legWithLid("L1", "f1", "d1", "101");
+    f.legWithLid("L2", "f2", "d2", "102");
+    const auto nextOn = [&](const char* dutyId) { return LidNumbers::next(f.store, f.dutyOf(dutyId), 8, may1Noon)->lid; };
+    EXPECT_EQ(nextOn("d1"), "103");
+
+    // Legs without a LID day go where their duty goes.
+    f.store.patch("duty", "d2", {{"date", "2024-05-02"}});
+    EXPECT_EQ(nextOn("d1"), "102");
+    EXPECT_EQ(nextOn("d2"), "103") << "d2 counts its own leg on its new day";
+
+    // A LID day of its own holds, also against the duty's date, until it is cleared.
+    f.store.patch("leg", "L2", {{"lidDay", "2024-05-01"}});
+    EXPECT_EQ(nextOn("d1"), "103");
+    EXPECT_EQ(nextOn("d2"), "101");
+    f.store.patch("leg", "L1", {{"lidDay", "2024-05-02"}});
+    f.store.patch("leg", "L2", {{"lidDay", nullptr}});
+    EXPECT_EQ(nextOn("d1"), "101");
+    EXPECT_EQ(nextOn("d2"), "103");
+
+    // A deleted duty takes its legs without a LID day out of the series; one with a LID day stays.
+    f.store.patch("duty", "d1", {{"date", "2024-05-02"}});
+    f.store.remove("duty", "d2");
+    EXPECT_EQ(nextOn("d1"), "102") << "L1 (101) stays on its LID day; L2 went with its deleted duty";
+}

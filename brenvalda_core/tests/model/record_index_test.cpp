@@ -51,6 +51,35 @@ TEST(RecordIndex, AnswersInStoreOrderAsKeysComeAndGo)
             << from.toStdString() << ".." << to.toStdString();
 }
 
+TEST(RecordIndex, AnyOfSeveralKeysGivesEachRecordOnceInStoreOrder)
+{
+    MemoryLookup store;
+    store.patch("note", "n1", {{"tags", JsonArray{"b"}}});
+    store.patch("note", "n2", {{"tags", JsonArray{"a", "b"}}});
+    store.patch("note", "n3", {{"tags", JsonArray{"c"}}});
+    store.patch("note", "n4", {{"tags", JsonArray{"a"}}});
+    store.patch("other", "x1", {{"tags", JsonArray{"a"}}});
+    struct Case {
+        QStringList keys;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {{"a", "b"}, {"n1", "n2", "n4"}},
+        {{"b", "a", "b"}, {"n1", "n2", "n4"}},
+        {{"c", "zz"}, {"n3"}},
+        {{"a"}, {"n2", "n4"}},
+        {{"zz"}, {}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recordIds(store.indexedAny(byTag(), c.keys)), c.ids) << c.keys.join(",").toStdString();
+        EXPECT_EQ(recordIds(store.RecordLookup::indexedAny(byTag(), c.keys)), c.ids) << c.keys.join(",").toStdString();
+    }
+    store.patch("note", "n3", {{"tags", JsonArray{"b"}}});
+    EXPECT_EQ(recordIds(store.indexedAny(byTag(), {"a", "b"})), (QStringList{"n1", "n2", "n3", "n4"}))
+        << "a record that gains a key keeps its place";
+}
+
 TEST(RecordIndex, FieldIndexFilesTheTextFormAndAbsentFieldsAsEmpty)
 {
     MemoryLookup store;

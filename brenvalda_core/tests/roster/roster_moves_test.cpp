@@ -110,6 +110,34 @@ TEST(RosterMovesHeli, MovesAcrossShiftsAndRange)
     EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-05-04", "2024-05-31")), (QStringList{"H4 2024-05-11|day B>C"}));
 }
 
+TEST(RosterMovesHeli, TheShiftBeforeTheRangeMayLieFarBack)
+{
+    RosterFixture f;
+    // H1 was last at A two years before it shows up at B; H2 flies at C a day before the range
+    // and twice inside it; H3 is new; H4 moves on the same shift as H1.
+    f.shift("a1", "2022-03-10", "night", {}, {{"baseId", "A"}, {"helicopterId", "H1"}});
+    f.shift("a1", "2022-03-11", "day", {}, {{"baseId", "C"}, {"helicopterId", "H1"}});
+    f.shift("c1", "2024-05-01", "day", {}, {{"baseId", "B"}, {"helicopterId", "H1"}});
+    f.shift("c1", "2024-04-30", "night", {}, {{"baseId", "C"}, {"helicopterId", "H2"}});
+    f.shift("c1", "2024-05-01", "night", {}, {{"baseId", "C"}, {"helicopterId", "H2"}});
+    f.shift("c2", "2024-05-03", "day", {}, {{"baseId", "D"}, {"helicopterId", "H2"}});
+    f.shift("c3", "2024-05-02", "day", {}, {{"baseId", "E"}, {"helicopterId", "H3"}});
+    f.shift("c4", "2024-05-01", "day", {}, {{"baseId", "A"}, {"helicopterId", "H4"}});
+    f.shift("c4", "2024-04-01", "day", {}, {{"baseId", "E"}, {"helicopterId", "H4"}});
+    // Shifts after the range change nothing in it.
+    f.shift("c5", "2024-06-01", "day", {}, {{"baseId", "F"}, {"helicopterId", "H1"}});
+
+    EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-05-01", "2024-05-03")),
+              (QStringList{"H1 2024-05-01|day C>B", "H4 2024-05-01|day E>A", "H2 2024-05-03|day C>D"}))
+        << "moves of one shift by helicopter";
+    // Dates that are no calendar days still sort as text.
+    f.put("roster", "roster:c6:odd", {{"activityId", "c6"}, {"date", "2024-04"}, {"baseId", "G"}, {"helicopterId", "H3"}});
+    EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-05-02", "2024-05-02")), QStringList{"H3 2024-05-02|day G>E"});
+    EXPECT_EQ(movesText(HeliMoves::of(f.store, "2024-04", "2024-05-02")),
+              (QStringList{"H1 2024-05-01|day C>B", "H4 2024-05-01|day E>A", "H3 2024-05-02|day G>E"}))
+        << "a range that starts on no calendar day looks back through every earlier text";
+}
+
 TEST(RosterMovesHeli, ByShift)
 {
     const QList<HeliMove> moves{

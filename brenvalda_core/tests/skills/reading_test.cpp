@@ -249,3 +249,18 @@ TEST(ReadingExcerpts, ShippedFileAndItsForm)
     EXPECT_TRUE(ReadingExcerpt::loadFile(bad.fileName()).isEmpty());
     EXPECT_TRUE(ReadingExcerpt::listFromJson(JsonObject{}).isEmpty());
 }
+
+TEST(ReadingLookupsTest, APersonIdWithAColonFindsItsConfirmations)
+{
+    EntityFixture f;
+    f.put("readingConfirm", ReadingConfirm::idFor("ext:7", "2024-05-10", "x"), {{"excerptId", "x"}});
+    f.put("readingConfirm", ReadingConfirm::idFor("ext", "2024-05-11", "y"), {{"excerptId", "y"}});
+    const auto ids = [&](const QString& person) {
+        QStringList out;
+        for (const ReadingConfirm& c : ReadingLookups::readingConfirms(f.store, person)) out.append(c.id());
+        return out;
+    };
+    EXPECT_EQ(ids("ext:7"), QStringList{"reading:ext:7:2024-05-10:x"});
+    EXPECT_EQ(ids("ext"), (QStringList{"reading:ext:7:2024-05-10:x", "reading:ext:2024-05-11:y"}))
+        << "the id alone cannot tell where a person id ends";
+}

@@ -583,8 +583,9 @@ QList<BoardLine> RosterBoardModel::buildLines()
     if (tab == RosterPart::office) offices();
     if (RosterParts::shifts(tab)) {
         // Activities with an extra duty somewhere in the window, in one pass.
+        static const RecordIndexSpec& rostersByDate = RecordIndexSpec::field(Roster::recordType, QStringLiteral("date"));
         QSet<QString> withExtras;
-        for (const SyncRecord* rec : lookup_.ofType(Roster::recordType)) {
+        for (const SyncRecord* rec : lookup_.indexedIn(rostersByDate, days_.first(), days_.last())) {
             if (rec->isDeleted() || !rec->flag("extra")) continue;
             const QString date = rec->str("date").value_or(QString());
             if (date >= days_.first() && date <= days_.last()) withExtras.insert(rec->str("activityId").value_or(QString()));

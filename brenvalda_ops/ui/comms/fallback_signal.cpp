@@ -27,7 +27,7 @@ std::optional<QString> reasonOf(std::optional<bool> serverReachable, SyncState s
     const std::optional<QString>& me = repo.userId();
     if (!me || !Lookups::person(repo, *me)) return std::nullopt;
     const QDateTime now = commsNow(repo);
-    for (const SyncRecord* record : repo.ofType(ChatMessage::recordType)) {
+    for (const SyncRecord* record : repo.indexed(ChatMessage::bySender(), *me)) {
         const ChatMessage message(*record);
         if (message.isDeleted() || message.from() != *me) continue;
         const std::optional<QDateTime> at = message.at();

@@ -491,8 +491,12 @@ void DutyActions::deleteRecordedFlight(const QString& flightLogId)
         const FlightMerge group = FlightMerge::of(repo_, *log);
         for (const FlightLog& member : group.recordings()) ids.insert(member.id());
     }
+    QStringList sources;
+    for (const QString& id : ids) sources.append(QStringLiteral("log:") + id);
+    if (log)
+        if (const auto legId = log->record().str("legId")) sources.append(QStringLiteral("self:") + *legId);
     QList<Leg> doomed;
-    for (const SyncRecord* r : repo_.ofType(Leg::recordType)) {
+    for (const SyncRecord* r : repo_.indexedAny(LandingSiteLookups::legsByRecording(), sources)) {
         if (r->isDeleted()) continue;
         const Leg leg(*r);
         const std::optional<QString> linked = r->str("flightLogId");
