@@ -23,7 +23,8 @@ void MapScreen::buildProcedureChooser()
     frame->setStyleSheet(QStringLiteral(
         "#procedure-phase { background: #E60A1424; border: 1px solid #887CF7A6; border-radius: 19px; }"
         " QPushButton { color: #8DA2BF; background: transparent; border: none; border-radius: 14px; padding: 0px 12px; }"
-        " QPushButton:checked { color: #0A1424; background: #7CF7A6; }"));
+        " QPushButton:checked { color: #0A1424; background: #7CF7A6; }"
+        " QPushButton[chosen=\"true\"] { font-weight: 600; }"));
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(2);
@@ -46,10 +47,8 @@ void MapScreen::buildProcedureChooser()
         button->setCheckable(true);
         button->setChecked(s.mode == mode);
         const bool selected = s.mode == mode;
-        // The weight is set on the button, not in the style sheet, so that its size counts it.
-        QFont font = button->font();
-        font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
-        button->setFont(font);
+        // The weight follows a property, not the checked state, so that the size counts it.
+        button->setProperty("chosen", selected);
         // A rounded corner is drawn only while its radius is at most half the height: the
         // segments stand 28 high under a radius of 14, the frame 38 under 19.
         button->setFixedHeight(28);
