@@ -14,6 +14,7 @@
 #include "services/platform/plugin_registry.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
+#include "helpers/script_web_views.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -160,38 +161,6 @@ TEST_F(MapProceduresTest, OnTheGroundTheDeparturesShowAndChosenArrivalsShowTheRe
     EXPECT_EQ(marker("procedure-pin-procedure:pins"), nullptr);
 }
 
-namespace {
-
-// A web engine that records the 3D page's scripts.
-class MapProcFakePage : public WebViewFactory::AppPage {
-public:
-    MapProcFakePage(QWidget* parent, QStringList* scripts) : widget_(new QWidget(parent)), scripts_(scripts) {}
-    ~MapProcFakePage() override { delete widget_; }
-    QWidget* widget() const override { return widget_; }
-    void runScript(const QString& script) override { *scripts_ << script; }
-    void setSuspended(bool) override {}
-
-private:
-    QWidget* widget_;
-    QStringList* scripts_;
-};
-
-class MapProcFakeViews : public WebViewFactory {
-public:
-    bool available() const override { return true; }
-    std::optional<QString> version() const override { return QStringLiteral("1.0"); }
-    QWidget* createLocalPage(QWidget*, const QColor&, const QString&, QString*) override { return nullptr; }
-    std::unique_ptr<AppPage> createAppPage(QWidget* parent, AppPageSpec s, QString*) override
-    {
-        spec = std::move(s);
-        return std::make_unique<MapProcFakePage>(parent, &scripts);
-    }
-    AppPageSpec spec;
-    QStringList scripts;
-};
-
-} // namespace
-
 TEST_F(MapProceduresTest, ThePhaseChooserSwitchesThePhaseAndHidesWhilePlanningOrPicking)
 {
     open();
@@ -257,7 +226,7 @@ TEST_F(MapProceduresTest, ThePhaseChooserSwitchesThePhaseAndHidesWhilePlanningOr
 
 TEST_F(MapProceduresTest, TheThreeDViewGetsTheShownPhaseOpensATappedProcedureAndPicksOnTaps)
 {
-    MapProcFakeViews views;
+    ScriptRecordingViews views;
     Terrain3dView::setWebViews(&views);
     open();
     auto* button3d = map->findChild<QAbstractButton*>(QStringLiteral("map-3d-button"));

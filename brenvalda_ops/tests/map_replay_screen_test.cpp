@@ -13,6 +13,7 @@
 #include "ui/map/point_menu.h"
 #include "ui/map/terrain3d_view.h"
 #include "ui_test_support.h"
+#include "helpers/script_web_views.h"
 #include "util/dates.h"
 
 #include <QAction>
@@ -32,33 +33,6 @@ namespace {
 constexpr std::int64_t replayScreenNoon = 1714564800000; // 2024-05-01T12:00:00Z
 const QDateTime replayScreenStart = QDateTime::fromString(QStringLiteral("2024-05-01T08:00:00.000Z"), Qt::ISODateWithMs);
 
-// A web engine that keeps the 3D page's scripts.
-class ReplayFakePage : public WebViewFactory::AppPage {
-public:
-    ReplayFakePage(QWidget* parent, QStringList* scripts) : widget_(new QWidget(parent)), scripts_(scripts) {}
-    ~ReplayFakePage() override { delete widget_; }
-    QWidget* widget() const override { return widget_; }
-    void runScript(const QString& script) override { *scripts_ << script; }
-    void setSuspended(bool) override {}
-
-private:
-    QWidget* widget_;
-    QStringList* scripts_;
-};
-
-class ReplayFakeViews : public WebViewFactory {
-public:
-    bool available() const override { return true; }
-    std::optional<QString> version() const override { return QStringLiteral("1.0"); }
-    QWidget* createLocalPage(QWidget*, const QColor&, const QString&, QString*) override { return nullptr; }
-    std::unique_ptr<AppPage> createAppPage(QWidget* parent, AppPageSpec s, QString*) override
-    {
-        spec = std::move(s);
-        return std::make_unique<ReplayFakePage>(parent, &scripts);
-    }
-    AppPageSpec spec;
-    QStringList scripts;
-};
 
 class MapReplayScreen : public ::testing::Test {
 protected:
@@ -255,7 +229,7 @@ TEST_F(MapReplayScreen, TheMapDrawsTheFlightFitsItAndItsBarPlaysAndScrubs)
 
 TEST_F(MapReplayScreen, TheThreeDViewGetsTheReplaysFeaturesAndTheirChanges)
 {
-    ReplayFakeViews views;
+    ScriptRecordingViews views;
     Terrain3dView::setWebViews(&views);
     flight(QStringLiteral("flightLog:f"));
     open({.flightLogId = QStringLiteral("flightLog:f")});
