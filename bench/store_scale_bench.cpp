@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -51,12 +52,10 @@ struct ScaleStore {
     std::int64_t jsonBytes = 0;
 };
 
-const ScaleStore& scaleStore(int records)
+ScaleStore makeScaleStore(int records, const QString& path)
 {
-    static std::map<int, ScaleStore> made;
-    if (const auto found = made.find(records); found != made.end()) return found->second;
     ScaleStore store;
-    store.path = scaleDir().filePath(QStringLiteral("store-%1.db").arg(records));
+    store.path = path;
     Sqlite::Database db = StoreFile::open(store.path);
     Sqlite::Transaction tx(db);
     Sqlite::Statement insert = db.prepare("INSERT INTO records (id, type, seq, data) VALUES (?1, ?2, ?3, ?4)");
@@ -88,7 +87,15 @@ const ScaleStore& scaleStore(int records)
         insert.run();
     }
     tx.commit();
-    return made.emplace(records, store).first->second;
+    return store;
+}
+
+const ScaleStore& scaleStore(int records)
+{
+    static std::map<int, ScaleStore> made;
+    if (const auto found = made.find(records); found != made.end()) return found->second;
+    const QString path = scaleDir().filePath(QStringLiteral("store-%1.db").arg(records));
+    return made.emplace(records, makeScaleStore(records, path)).first->second;
 }
 
 std::int64_t residentBytes()
@@ -103,6 +110,8 @@ std::int64_t residentBytes()
 }
 
 constexpr const char* kScaleChildFlag = "--store-scale-child";
+// Writes a store of that many records to the path and stops: for profiling the child's load.
+constexpr const char* kMakeFlag = "--store-scale-make";
 
 // "load": microseconds to open the store and the resident bytes it added; "raw": the bare read.
 int runScaleChild(const char* what, const QString& path)
@@ -194,6 +203,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], kScaleChildFlag) == 0) return runScaleChild(argv[2], QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], kMakeFlag) == 0) {
+        const ScaleStore store = makeScaleStore(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+        std::printf("%lld bytes of JSON\n", static_cast<long long>(store.jsonBytes));
+        return 0;
+    }
     bool million = false;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {

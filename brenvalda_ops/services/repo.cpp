@@ -210,7 +210,7 @@ void Repo::load(Sqlite::Database& db)
     // Rows come grouped by type more often than not: the type's list is looked up on a change.
     QString lastType;
     QList<const SyncRecord*>* lastTypeList = nullptr;
-    RecordLoader::loadTable(
+    FieldStamp latest = RecordLoader::loadTable(
         db, path_, "records",
         [&](std::unique_ptr<SyncRecord> record) {
             const auto [place, added] = byId_.try_emplace(record->id);
@@ -227,7 +227,7 @@ void Repo::load(Sqlite::Database& db)
             unreadable_.push_back({"records", id, {}, reason});
         });
 
-    loadFieldRows(db, "recordFields", false);
+    loadFieldRows(db, "recordFields", false, &latest);
 
     Sqlite::Statement outbox = db.prepare("SELECT id, data FROM outbox ORDER BY pos");
     RecordLoader::load(
@@ -256,19 +256,15 @@ void Repo::load(Sqlite::Database& db)
     if (const auto saved = jsonText(meta_.value(kMetaClock)); saved && Hlc::isCanonical(*saved)) {
         clock_.restore(Hlc::parse(*saved));
     } else {
-        // Compared in their packed form: one text at the end, not one per record.
-        const FieldStamp* maxStamp = nullptr;
-        for (const auto& [id, record] : byId_)
-            for (const auto& entry : record->fields())
-                if (!maxStamp || *maxStamp < entry.value.t) maxStamp = &entry.value.t;
+        // The records' latest stamp was found while they were decoded, in its packed form.
         for (const auto& entry : std::as_const(outbox_)) receiveStamps(entry.record);
-        if (maxStamp && !maxStamp->isEmpty()) clock_.receive(maxStamp->text());
+        if (!latest.isEmpty()) clock_.receive(latest.text());
     }
     meta_.remove(kMetaClock);
     RecordLoader::releaseFreedMemory();
 }
 
-void Repo::loadFieldRows(Sqlite::Database& db, const char* table, bool outbox)
+void Repo::loadFieldRows(Sqlite::Database& db, const char* table, bool outbox, FieldStamp* latest)
 {
     boost::json::parser parser;
     StringPool keys;
@@ -295,6 +291,7 @@ void Repo::loadFieldRows(Sqlite::Database& db, const char* table, bool outbox)
             continue;
         }
         written[id].insert(key);
+        if (latest && *latest < value->t) *latest = value->t;
         record->setField(key, *value);
     }
 }

@@ -330,7 +330,9 @@ private:
     // else the whole row.
     void putRecordFields(StoreChange& change, const SyncRecord& record, const QStringList& keys);
     void putOutboxFields(StoreChange& change, const SyncRecord& record, const QStringList& keys);
-    void loadFieldRows(Sqlite::Database& db, const char* table, bool outbox);
+    // Applies the field rows written since their records; latest, when given, takes the
+    // greater of itself and their stamps.
+    void loadFieldRows(Sqlite::Database& db, const char* table, bool outbox, FieldStamp* latest = nullptr);
     // A row that could not be decoded; key is empty for a whole record or outbox entry.
     struct UnreadableRow {
         const char* table;

@@ -143,7 +143,9 @@ TEST(FlightTrackPlan, OtherRecordingsTakeTheAccentsInGroupOrderAndTheOwnTrackIsD
         for (const MapPolyline& line : layers[0].lines) widths << line.width;
         EXPECT_EQ(widths, c.widths) << c.own;
         EXPECT_EQ(layers[0].lines.front().colour, flightTrackColour(1, primary));
-        if (c.own == 2) EXPECT_EQ(layers[0].lines.back().colour, primary);
+        if (c.own == 2) {
+            EXPECT_EQ(layers[0].lines.back().colour, primary);
+        }
     }
 
     // Five other recordings: the fifth is in the first accent again; the legend has six rows and

@@ -92,7 +92,7 @@ BottomSheet* legLinkSheet()
 QWidget* legLinkTopLevel(const QString& name)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && (w->objectName() == name || qobject_cast<AskDialog*>(w) && name == "ask")) return w;
+        if (w->isVisible() && (w->objectName() == name || (qobject_cast<AskDialog*>(w) && name == "ask"))) return w;
     return nullptr;
 }
 

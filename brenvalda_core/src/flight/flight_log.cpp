@@ -306,7 +306,7 @@ bool FlightLog::hasApuMode(const std::optional<Helicopter>& helicopter)
 int FlightLog::chunkCount() const
 {
     return static_cast<int>(std::count_if(record().fields().begin(), record().fields().end(),
-                                          [](const FieldMap::Entry& e) { return isTrackKey(e.key); }));
+                                          [](const auto& e) { return isTrackKey(e.key); }));
 }
 
 const JsonArray& FlightLog::chunk(int n) const { return record().list(chunkKey(n)); }
@@ -316,15 +316,16 @@ std::vector<TrackPoint> FlightLog::track() const
     std::vector<TrackPoint> points;
     const auto start = startedAt();
     if (!start) return points;
-    std::vector<const FieldMap::Entry*> chunks;
-    for (const FieldMap::Entry& entry : record().fields())
-        if (isTrackKey(entry.key)) chunks.push_back(&entry);
-    std::sort(chunks.begin(), chunks.end(), [](const auto* a, const auto* b) { return a->key < b->key; });
+    std::vector<FieldMap::const_iterator> chunks;
+    const FieldMap& fields = record().fields();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        if (isTrackKey(it->key)) chunks.push_back(it);
+    std::sort(chunks.begin(), chunks.end(), [](const auto& a, const auto& b) { return a->key < b->key; });
     std::size_t rowCount = 0;
-    for (const FieldMap::Entry* entry : chunks)
+    for (const FieldMap::const_iterator& entry : chunks)
         if (const JsonArray* rows = entry->value.v.if_array()) rowCount += rows->size();
     points.reserve(rowCount);
-    for (const FieldMap::Entry* entry : chunks) {
+    for (const FieldMap::const_iterator& entry : chunks) {
         const JsonArray* rows = entry->value.v.if_array();
         if (!rows) continue;
         for (const Json& row : *rows)

@@ -360,7 +360,7 @@ std::optional<ChecklistTick> ChecklistRun::tick(const QString& checklistId, cons
 QStringList ChecklistRun::tickKeys(const QString& prefix) const
 {
     QStringList keys;
-    for (const FieldMap::Entry& e : record().fields())
+    for (const auto& e : record().fields())
         if (e.key.startsWith(prefix) && !e.value.v.is_null()) keys.append(e.key);
     return keys;
 }

@@ -4,11 +4,14 @@
 
 #include <QHash>
 
-#include <deque>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
 #include <functional>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -17,13 +20,9 @@ namespace {
 constexpr std::size_t fnvBasis = 14695981039346656037ull;
 constexpr std::size_t fnvPrime = 1099511628211ull;
 
-// The index is kept at most 70 % full: probes stay short (about two for a key that is there)
-// while a record of 40 fields needs 64 slots, not 128.
-bool indexHasRoomFor(std::size_t slots, std::size_t entries) { return slots * 7 >= entries * 10; }
-
-// Every distinct key once. Nodes never move or die, so records and readers keep pointers to
-// them without a lock; only adding a key takes one. Holds the keys in use, a few thousand
-// whatever the number of records.
+// Every distinct key once, numbered in the order keys first appear. Nodes never move or die,
+// so records and readers keep their numbers without a lock; only adding a key takes one.
+// Holds the keys in use, a few thousand whatever the number of records.
 class FieldKeyTable
 {
 public:
@@ -31,7 +30,7 @@ public:
 
     const Node* empty()
     {
-        static const Node* node = intern(QString());
+        static const Node* node = intern(QStringView());
         return node;
     }
 
@@ -66,9 +65,19 @@ public:
         return node;
     }
 
+    // A thread holding an id got it through whatever handed it the record, which came after
+    // the chunk was published: a plain load sees it.
+    const Node* at(std::uint32_t id) const
+    {
+        return &chunks_[id >> kChunkBits].load(std::memory_order_relaxed)[id & (kChunkSize - 1)];
+    }
+
 private:
     static constexpr std::size_t kCacheSlots = 256;
     static constexpr std::size_t kCachedUtf8Max = 64;
+    static constexpr std::uint32_t kChunkBits = 10;
+    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+    static constexpr std::uint32_t kMaxChunks = 1u << 16;
     struct Utf8Slot
     {
         std::string utf8;
@@ -88,21 +97,51 @@ private:
     const Node* internLocked(const QString& text, std::size_t hash)
     {
         if (const auto found = byText_.constFind(text); found != byText_.cend()) return found.value();
-        nodes_.push_back(Node{text, hash});
-        const Node* node = &nodes_.back();
+        const std::uint32_t id = count_;
+        const std::uint32_t chunk = id >> kChunkBits;
+        if (chunk >= kMaxChunks) throw std::length_error("Too many distinct field keys");
+        if (!chunks_[chunk].load(std::memory_order_relaxed))
+            chunks_[chunk].store(new Node[kChunkSize], std::memory_order_release);
+        Node* node = &chunks_[chunk].load(std::memory_order_relaxed)[id & (kChunkSize - 1)];
+        *node = Node{text, hash, id};
+        ++count_;
         byText_.insert(text, node);
         return node;
     }
 
     std::mutex mutex_;
-    std::deque<Node> nodes_;
     QHash<QString, const Node*> byText_;
+    std::uint32_t count_ = 0;
+    std::atomic<Node*> chunks_[kMaxChunks] = {};
 };
 
 FieldKeyTable& fieldKeys()
 {
     static FieldKeyTable* table = new FieldKeyTable; // outlives every record, also static ones
     return *table;
+}
+
+// Maps past this many fields keep an index; smaller ones are scanned.
+constexpr std::uint32_t kScanLimit = 8;
+
+// The index is kept at most 70 % full: probes stay short (about two for a key that is there)
+// while a record of 40 fields needs 64 slots, not 128.
+std::size_t slotCountFor(std::uint32_t capacity)
+{
+    if (capacity <= kScanLimit) return 0;
+    std::size_t slots = 16;
+    while (slots * 7 < std::size_t{capacity} * 10) slots *= 2;
+    return slots;
+}
+
+// A slot holds a position + 1: one byte is enough up to 256 slots (179 fields), two up to
+// 65 536.
+std::size_t slotWidth(std::size_t slots) { return slots <= 256 ? 1 : slots <= 65536 ? 2 : 4; }
+
+std::size_t blockBytes(std::uint32_t capacity)
+{
+    const std::size_t slots = slotCountFor(capacity);
+    return std::size_t{capacity} * (sizeof(FieldValue) + sizeof(std::uint32_t)) + slots * slotWidth(slots);
 }
 
 } // namespace
@@ -115,6 +154,8 @@ InternedKey::InternedKey(QStringView key) : node_(fieldKeys().intern(key)) {}
 
 InternedKey InternedKey::fromUtf8(std::string_view utf8) { return InternedKey(fieldKeys().intern(utf8)); }
 
+InternedKey InternedKey::fromId(std::uint32_t id) { return InternedKey(fieldKeys().at(id)); }
+
 std::size_t FieldKey::hashOf(QStringView key)
 {
     std::size_t h = fnvBasis;
@@ -124,26 +165,101 @@ std::size_t FieldKey::hashOf(QStringView key)
 
 std::size_t FieldKey::hash() const
 {
+    if (interned_) return interned_->hash;
     if (!isLatin1_) return hashOf(utf16_);
     std::size_t h = fnvBasis;
     for (const char c : latin1_) h = (h ^ static_cast<unsigned char>(c)) * fnvPrime;
     return h;
 }
 
+// --- The map -----------------------------------------------------------------------------
+
+FieldMap::FieldMap(const FieldMap& other)
+{
+    if (other.size_ == 0) return;
+    regrow(other.size_);
+    for (std::uint32_t i = 0; i < other.size_; ++i) {
+        std::construct_at(values_ + i, other.values_[i]);
+        keys()[i] = other.keys()[i];
+        size_ = i + 1;
+    }
+    rebuildIndex();
+}
+
+FieldMap::FieldMap(FieldMap&& other) noexcept
+    : values_(std::exchange(other.values_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0))
+{
+}
+
+FieldMap& FieldMap::operator=(const FieldMap& other)
+{
+    if (this != &other) *this = FieldMap(other);
+    return *this;
+}
+
+FieldMap& FieldMap::operator=(FieldMap&& other) noexcept
+{
+    if (this == &other) return *this;
+    freeBlock();
+    values_ = std::exchange(other.values_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+}
+
+FieldMap::~FieldMap() { freeBlock(); }
+
+void FieldMap::freeBlock() noexcept
+{
+    if (!values_) return;
+    std::destroy_n(values_, size_);
+    ValueMemory::deallocate(values_, blockBytes(capacity_));
+    values_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+std::size_t FieldMap::slotAt(std::size_t slot) const
+{
+    switch (slotWidth(slotCountFor(capacity_))) {
+    case 1: return static_cast<const std::uint8_t*>(slotBase())[slot];
+    case 2: return static_cast<const std::uint16_t*>(slotBase())[slot];
+    default: return static_cast<const std::uint32_t*>(slotBase())[slot];
+    }
+}
+
+void FieldMap::setSlot(std::size_t slot, std::uint32_t positionPlusOne)
+{
+    switch (slotWidth(slotCountFor(capacity_))) {
+    case 1: static_cast<std::uint8_t*>(slotBase())[slot] = static_cast<std::uint8_t>(positionPlusOne); break;
+    case 2: static_cast<std::uint16_t*>(slotBase())[slot] = static_cast<std::uint16_t>(positionPlusOne); break;
+    default: static_cast<std::uint32_t*>(slotBase())[slot] = positionPlusOne; break;
+    }
+}
+
 qsizetype FieldMap::indexOf(FieldKey key) const
 {
-    const std::size_t count = slotCount();
+    const std::uint32_t* ids = keys();
+    const InternedKey::Node* interned = key.interned();
+    const std::size_t count = slotCountFor(capacity_);
     if (count == 0) {
-        for (std::size_t i = 0; i < entries_.size(); ++i)
-            if (key.matches(entries_[i].key.text())) return static_cast<qsizetype>(i);
+        for (std::uint32_t i = 0; i < size_; ++i) {
+            if (interned ? ids[i] == interned->id : key.matches(InternedKey::fromId(ids[i]).text()))
+                return static_cast<qsizetype>(i);
+        }
         return -1;
     }
     const std::size_t mask = count - 1;
     const std::size_t hash = key.hash();
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t at = slotAt(slot);
+        const std::size_t at = slotAt(slot);
         if (at == 0) return -1;
-        const InternedKey& candidate = entries_[at - 1].key;
+        const std::uint32_t id = ids[at - 1];
+        if (interned) {
+            if (id == interned->id) return static_cast<qsizetype>(at - 1);
+            continue;
+        }
+        const InternedKey candidate = InternedKey::fromId(id);
         if (candidate.hash() == hash && key.matches(candidate.text())) return static_cast<qsizetype>(at - 1);
     }
 }
@@ -151,13 +267,13 @@ qsizetype FieldMap::indexOf(FieldKey key) const
 const FieldValue* FieldMap::find(FieldKey key) const
 {
     const qsizetype at = indexOf(key);
-    return at < 0 ? nullptr : &entries_[static_cast<std::size_t>(at)].value;
+    return at < 0 ? nullptr : values_ + at;
 }
 
 FieldValue* FieldMap::find(FieldKey key)
 {
     const qsizetype at = indexOf(key);
-    return at < 0 ? nullptr : &entries_[static_cast<std::size_t>(at)].value;
+    return at < 0 ? nullptr : values_ + at;
 }
 
 FieldValue& FieldMap::set(const QString& key, FieldValue value)
@@ -167,7 +283,7 @@ FieldValue& FieldMap::set(const QString& key, FieldValue value)
         return *existing;
     }
     appendNew(InternedKey(key), std::move(value));
-    return entries_.back().value;
+    return values_[size_ - 1];
 }
 
 FieldValue& FieldMap::set(InternedKey key, FieldValue value)
@@ -177,75 +293,122 @@ FieldValue& FieldMap::set(InternedKey key, FieldValue value)
         return *existing;
     }
     appendNew(key, std::move(value));
-    return entries_.back().value;
+    return values_[size_ - 1];
 }
 
 void FieldMap::appendNew(InternedKey key, FieldValue value)
 {
     // Stored values, however made, keep their parts in the shared small-block memory.
     ValueMemory::adopt(value.v);
-    entries_.push_back(Entry{key, std::move(value)});
-    if (entries_.size() > scanLimit) {
-        if (!indexHasRoomFor(slotCount(), entries_.size())) rebuildIndex();
-        else indexEntry(static_cast<std::uint32_t>(entries_.size() - 1));
+    if (size_ == capacity_) regrow(capacity_ < 4 ? 4 : capacity_ + capacity_ / 2);
+    std::construct_at(values_ + size_, std::move(value));
+    keys()[size_] = key.id();
+    ++size_;
+    if (slotCountFor(capacity_) != 0) indexEntry(size_ - 1, false);
+}
+
+bool FieldMap::assignDistinct(std::vector<Entry>& fields)
+{
+    FieldMap made;
+    const auto count = static_cast<std::uint32_t>(fields.size());
+    if (count != 0) {
+        made.regrow(count);
+        std::uint32_t* ids = made.keys();
+        for (std::uint32_t i = 0; i < count; ++i) ids[i] = fields[i].key.id();
+        // Entering the keys finds a repeated one; a small map compares them all.
+        if (slotCountFor(count) != 0) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (!made.indexEntry(i, true)) return false;
+        } else {
+            for (std::uint32_t i = 1; i < count; ++i)
+                for (std::uint32_t j = 0; j < i; ++j)
+                    if (ids[i] == ids[j]) return false;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ValueMemory::adopt(fields[i].value.v);
+            std::construct_at(made.values_ + i, std::move(fields[i].value));
+            made.size_ = i + 1;
+        }
     }
+    fields.clear();
+    *this = std::move(made);
+    return true;
 }
 
 std::vector<FieldMap::Entry> FieldMap::release()
 {
-    narrowSlots_.clear();
-    wideSlots_.clear();
-    return std::exchange(entries_, {});
+    std::vector<Entry> out;
+    out.reserve(size_);
+    for (std::uint32_t i = 0; i < size_; ++i) out.push_back(Entry{InternedKey::fromId(keys()[i]), std::move(values_[i])});
+    freeBlock();
+    return out;
 }
 
 bool FieldMap::remove(FieldKey key)
 {
     const qsizetype at = indexOf(key);
     if (at < 0) return false;
-    entries_.erase(entries_.begin() + at);
+    std::uint32_t* ids = keys();
+    for (auto i = static_cast<std::uint32_t>(at); i + 1 < size_; ++i) {
+        values_[i] = std::move(values_[i + 1]);
+        ids[i] = ids[i + 1];
+    }
+    std::destroy_at(values_ + size_ - 1);
+    --size_;
     rebuildIndex();
     return true;
 }
 
-void FieldMap::clear()
+void FieldMap::clear() { freeBlock(); }
+
+void FieldMap::reserve(std::size_t count)
 {
-    entries_.clear();
-    narrowSlots_.clear();
-    wideSlots_.clear();
+    if (count > capacity_) regrow(static_cast<std::uint32_t>(count));
 }
 
-void FieldMap::reserve(std::size_t count) { entries_.reserve(count); }
+void FieldMap::regrow(std::uint32_t capacity)
+{
+    auto* block = static_cast<FieldValue*>(ValueMemory::allocate(blockBytes(capacity)));
+    FieldMap grown;
+    grown.values_ = block;
+    grown.capacity_ = capacity;
+    std::memset(grown.slotBase(), 0, blockBytes(capacity) - std::size_t{capacity} * (sizeof(FieldValue) + 4));
+    for (std::uint32_t i = 0; i < size_; ++i) {
+        std::construct_at(grown.values_ + i, std::move(values_[i]));
+        grown.keys()[i] = keys()[i];
+        grown.size_ = i + 1;
+    }
+    *this = std::move(grown);
+    rebuildIndex();
+}
 
 void FieldMap::rebuildIndex()
 {
-    narrowSlots_.clear();
-    wideSlots_.clear();
-    if (entries_.size() <= scanLimit) return;
-    std::size_t capacity = 16;
-    while (!indexHasRoomFor(capacity, entries_.size())) capacity *= 2;
-    // The index is rebuilt as the record grows, so the width follows the count.
-    if (capacity <= 0xffff) narrowSlots_.assign(capacity, 0);
-    else wideSlots_.assign(capacity, 0);
-    for (std::size_t i = 0; i < entries_.size(); ++i) indexEntry(static_cast<std::uint32_t>(i));
+    const std::size_t count = slotCountFor(capacity_);
+    if (count == 0) return;
+    std::memset(slotBase(), 0, count * slotWidth(count));
+    for (std::uint32_t i = 0; i < size_; ++i) indexEntry(i, false);
 }
 
-void FieldMap::indexEntry(std::uint32_t position)
+bool FieldMap::indexEntry(std::uint32_t position, bool refuseDuplicate)
 {
-    const std::size_t mask = slotCount() - 1;
-    std::size_t slot = entries_[position].key.hash() & mask;
-    while (slotAt(slot) != 0) slot = (slot + 1) & mask;
-    if (narrowSlots_.empty()) wideSlots_[slot] = position + 1;
-    else narrowSlots_[slot] = static_cast<std::uint16_t>(position + 1);
+    const std::size_t mask = slotCountFor(capacity_) - 1;
+    const std::uint32_t* ids = keys();
+    const std::uint32_t id = ids[position];
+    std::size_t slot = InternedKey::fromId(id).hash() & mask;
+    for (std::size_t at; (at = slotAt(slot)) != 0; slot = (slot + 1) & mask)
+        if (refuseDuplicate && ids[at - 1] == id) return false;
+    setSlot(slot, position + 1);
+    return true;
 }
 
 bool FieldMap::operator==(const FieldMap& other) const
 {
-    if (entries_.size() != other.entries_.size()) return false;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& a = entries_[i];
-        const Entry& b = other.entries_[i];
-        if (a.key != b.key || a.value.t != b.value.t || a.value.b != b.value.b || a.value.v != b.value.v)
-            return false;
+    if (size_ != other.size_) return false;
+    for (std::uint32_t i = 0; i < size_; ++i) {
+        const FieldValue& a = values_[i];
+        const FieldValue& b = other.values_[i];
+        if (keys()[i] != other.keys()[i] || a.t != b.t || a.b != b.b || a.v != b.v) return false;
     }
     return true;
 }

@@ -6,14 +6,17 @@
 #include <QStringView>
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-// A field key held once for the whole program: every record with that key points at the one
-// copy, which is never freed, so a field pays a pointer for its key and the text stays valid
+// A field key held once for the whole program: every record with that key refers to the one
+// copy, which is never freed, so a field pays a number for its key and the text stays valid
 // as long as anything may read it. Reads like the QString it holds.
 class InternedKey
 {
@@ -22,6 +25,7 @@ public:
     {
         QString text;
         std::size_t hash; // FieldKey::hashOf(text)
+        std::uint32_t id;
     };
 
     // The empty key.
@@ -29,10 +33,15 @@ public:
     explicit InternedKey(const QString& key);
     explicit InternedKey(QStringView key);
     static InternedKey fromUtf8(std::string_view utf8);
+    // The key whose id() that is; only ids of keys already made.
+    static InternedKey fromId(std::uint32_t id);
 
     const QString& text() const { return node_->text; }
     operator const QString&() const { return node_->text; }
     std::size_t hash() const { return node_->hash; }
+    // The key's number, the same on every thread for the life of the program.
+    std::uint32_t id() const { return node_->id; }
+    const Node& node() const { return *node_; }
 
     // QString's readers, so that code reading a field's key as text reads it unchanged.
     bool isEmpty() const { return text().isEmpty(); }
@@ -107,9 +116,11 @@ public:
     FieldKey(const char16_t* key) : utf16_(key) {}
     FieldKey(QLatin1StringView key) : latin1_(key), isLatin1_(true) {}
     FieldKey(const char* key) : latin1_(key), isLatin1_(true) {}
-    FieldKey(const InternedKey& key) : utf16_(key.text()) {}
+    FieldKey(const InternedKey& key) : utf16_(key.text()), interned_(&key.node()) {}
 
     bool isLatin1() const { return isLatin1_; }
+    // The interned key it was made from, if any: found by its number, not its text.
+    const InternedKey::Node* interned() const { return interned_; }
     QStringView utf16() const { return utf16_; }
     QLatin1StringView latin1() const { return latin1_; }
     qsizetype size() const { return isLatin1_ ? latin1_.size() : utf16_.size(); }
@@ -126,22 +137,102 @@ public:
 private:
     QStringView utf16_;
     QLatin1StringView latin1_;
+    const InternedKey::Node* interned_ = nullptr;
     bool isLatin1_ = false;
 };
 
-// The fields of a record in insertion order with lookup by key. Small records are scanned;
-// larger ones keep a compact open-addressing index into the ordered entries.
+// The fields of a record in insertion order with lookup by key. A store keeps millions of
+// fields, so a map is one block: the values, then the keys as numbers, then (past a handful of
+// fields) an open-addressing index of positions one, two or four bytes wide. Iterating gives
+// each key with a reference to its stored value.
 class FieldMap
 {
 public:
+    // A field taken out of a map, or handed to one.
     struct Entry
     {
         InternedKey key;
         FieldValue value;
     };
-    using const_iterator = std::vector<Entry>::const_iterator;
+    // A field as iteration shows it.
+    struct EntryRef
+    {
+        InternedKey key;
+        const FieldValue& value;
+    };
+
+    class const_iterator
+    {
+    public:
+        // The entries are made as they are read, so the iterator is random access in steps but
+        // gives values, not references.
+        using iterator_category = std::input_iterator_tag;
+        using iterator_concept = std::random_access_iterator_tag;
+        using value_type = EntryRef;
+        using reference = EntryRef;
+        using difference_type = std::ptrdiff_t;
+        struct pointer
+        {
+            EntryRef ref;
+            const EntryRef* operator->() const { return &ref; }
+        };
+
+        const_iterator() = default;
+        EntryRef operator*() const { return map_->at(pos_); }
+        pointer operator->() const { return pointer{**this}; }
+        EntryRef operator[](difference_type n) const { return map_->at(static_cast<std::size_t>(pos_ + n)); }
+        const_iterator& operator++()
+        {
+            ++pos_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++pos_;
+            return before;
+        }
+        const_iterator& operator--()
+        {
+            --pos_;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator before = *this;
+            --pos_;
+            return before;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            pos_ += n;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n)
+        {
+            pos_ -= n;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.pos_ - b.pos_; }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.pos_ == b.pos_; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.pos_ <=> b.pos_; }
+
+    private:
+        friend class FieldMap;
+        const_iterator(const FieldMap* map, std::ptrdiff_t pos) : map_(map), pos_(pos) {}
+        const FieldMap* map_ = nullptr;
+        std::ptrdiff_t pos_ = 0;
+    };
 
     FieldMap() = default;
+    FieldMap(const FieldMap& other);
+    FieldMap(FieldMap&& other) noexcept;
+    FieldMap& operator=(const FieldMap& other);
+    FieldMap& operator=(FieldMap&& other) noexcept;
+    ~FieldMap();
 
     const FieldValue* find(FieldKey key) const;
     FieldValue* find(FieldKey key);
@@ -154,30 +245,39 @@ public:
     // unique), without looking it up first.
     void appendNew(InternedKey key, FieldValue value);
     void appendNew(const QString& key, FieldValue value) { appendNew(InternedKey(key), std::move(value)); }
+    // Takes the fields in their order when no two share a key, leaving the list empty; gives
+    // false and takes nothing otherwise.
+    bool assignDistinct(std::vector<Entry>& fields);
     bool remove(FieldKey key);
     void clear();
     // Hands the entries over and leaves the map empty.
     std::vector<Entry> release();
     void reserve(std::size_t count);
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, static_cast<std::ptrdiff_t>(size_)); }
+    EntryRef at(std::size_t position) const { return EntryRef{InternedKey::fromId(keys()[position]), values_[position]}; }
+    // The values alone, in field order.
+    std::span<const FieldValue> values() const { return {values_, size_}; }
 
     bool operator==(const FieldMap& other) const;
 
 private:
-    static constexpr std::size_t scanLimit = 8;
+    std::uint32_t* keys() const { return reinterpret_cast<std::uint32_t*>(values_ + capacity_); }
+    void* slotBase() const { return keys() + capacity_; }
+    std::size_t slotAt(std::size_t slot) const;
+    void setSlot(std::size_t slot, std::uint32_t positionPlusOne);
     qsizetype indexOf(FieldKey key) const;
+    // Enters the position in the index; false, with nothing entered, when its key is there.
+    bool indexEntry(std::uint32_t position, bool refuseDuplicate);
     void rebuildIndex();
-    void indexEntry(std::uint32_t position);
-    std::size_t slotCount() const { return narrowSlots_.empty() ? wideSlots_.size() : narrowSlots_.size(); }
-    std::uint32_t slotAt(std::size_t slot) const { return narrowSlots_.empty() ? wideSlots_[slot] : narrowSlots_[slot]; }
+    // Moves the fields into a block for that many.
+    void regrow(std::uint32_t capacity);
+    void freeBlock() noexcept;
 
-    std::vector<Entry> entries_;
-    // Entry position + 1 per slot, 0 for a free slot; empty while the record is small. Two
-    // bytes a slot while the record has fewer than 65 535 fields, four beyond.
-    std::vector<std::uint16_t> narrowSlots_;
-    std::vector<std::uint32_t> wideSlots_;
+    FieldValue* values_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
 };

@@ -104,11 +104,17 @@ JsonObject SyncRecord::values() const
     return out;
 }
 
-QString SyncRecord::lastStamp() const
+const FieldStamp* SyncRecord::latestStamp() const
 {
     const FieldStamp* best = nullptr;
-    for (const auto& entry : fields_)
-        if (!best || *best < entry.value.t) best = &entry.value.t;
+    for (const FieldValue& value : fields_.values())
+        if (!best || *best < value.t) best = &value.t;
+    return best;
+}
+
+QString SyncRecord::lastStamp() const
+{
+    const FieldStamp* best = latestStamp();
     return best ? best->text() : QString();
 }
 
@@ -249,6 +255,10 @@ SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
 }
 
 SyncRecord SyncRecord::fromJson(const Json& json, StringPool* pool) { return decode(json, pool); }
+
+void* SyncRecord::operator new(std::size_t bytes) { return ValueMemory::allocate(bytes); }
+
+void SyncRecord::operator delete(void* record, std::size_t bytes) noexcept { ValueMemory::deallocate(record, bytes); }
 
 SyncRecord SyncRecord::fromJson(Json&& json, StringPool* pool) { return decode(json, pool); }
 

@@ -9,8 +9,10 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 class StringPool;
 
@@ -75,6 +77,8 @@ public:
     JsonObject values() const;
     // The greatest field stamp in text order; "" without fields.
     QString lastStamp() const;
+    // The same stamp; nullptr without fields.
+    const FieldStamp* latestStamp() const;
     bool isDeleted() const { return flag(u"_deleted"); }
 
     // An independent copy with its own fields.
@@ -99,7 +103,18 @@ public:
     // are held once for the whole program whatever the pool.
     static SyncRecord fromJson(const Json& json, StringPool* pool = nullptr);
     static SyncRecord fromJson(Json&& json, StringPool* pool = nullptr);
+    // fromJson of the text, read straight into the record where the text has the form toJson
+    // writes; throws RecordFormatError also for text that is no JSON.
+    static SyncRecord fromText(std::string_view text, StringPool* pool = nullptr);
     Json toJson() const;
+
+    // Records held one by one (a store holds millions) sit in the store's value memory,
+    // without a header each.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* record, std::size_t bytes) noexcept;
+    // Containers still build records in their own memory.
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     // Same id, type, seq and fields in the same order.
     bool operator==(const SyncRecord& other) const = default;

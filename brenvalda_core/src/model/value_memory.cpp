@@ -1,5 +1,6 @@
 #include "model/value_memory.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,16 +10,64 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// Under AddressSanitizer every block comes from the system, so that a read or write past a
+// record's fields or a value's block is caught instead of landing in a neighbour.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRENVALDA_SYSTEM_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRENVALDA_SYSTEM_BLOCKS 1
+#endif
+#endif
+
 namespace {
 
-// Blocks of up to kMaxSmall bytes in steps of kGrain; larger ones, and any that asks for a
-// stricter alignment, go to the system allocator.
-constexpr std::size_t kGrain = 8;
+// Block sizes: up to 512 bytes in steps of 8 (aligned to 8), or of 16 for blocks asked with an
+// alignment of 16 (maps ask so); up to 16 KiB in steps of 64, always aligned to 16 (a record's
+// field table). Larger blocks, and stricter alignments, go to the system allocator.
 constexpr std::size_t kMaxSmall = 512;
-constexpr std::size_t kClasses = kMaxSmall / kGrain;
-constexpr std::size_t kChunkBytes = 256 * 1024;
-// Freed blocks a thread keeps per size before it hands them to the others.
+constexpr std::size_t kMaxMedium = 16 * 1024;
+constexpr std::size_t kSmallClasses = kMaxSmall / 8;
+constexpr std::size_t kAlignedClasses = kMaxSmall / 16;
+constexpr std::size_t kMediumClasses = (kMaxMedium - kMaxSmall) / 64;
+constexpr std::size_t kFirstAligned = kSmallClasses;
+constexpr std::size_t kFirstMedium = kFirstAligned + kAlignedClasses;
+constexpr std::size_t kClasses = kFirstMedium + kMediumClasses;
+constexpr std::size_t kNoClass = kClasses;
+// Chunks are the size of a huge page and aligned to one, so that a store of millions of
+// blocks costs a few hundred page faults, not a hundred thousand.
+constexpr std::size_t kChunkBytes = 2 * 1024 * 1024;
+constexpr std::size_t kPageBytes = 4096;
+// Freed blocks a thread keeps per class before it hands them to the others.
 constexpr std::uint32_t kKeptPerThread = 512;
+
+std::size_t classOf(std::size_t bytes, std::size_t align)
+{
+#if defined(BRENVALDA_SYSTEM_BLOCKS)
+    (void)bytes;
+    (void)align;
+    return kNoClass;
+#else
+    if (bytes == 0) bytes = 1;
+    if (align <= 8 && bytes <= kMaxSmall) return (bytes - 1) / 8;
+    if (align <= 16 && bytes <= kMaxSmall) return kFirstAligned + (bytes - 1) / 16;
+    if (align <= 16 && bytes <= kMaxMedium) return kFirstMedium + (bytes - kMaxSmall - 1) / 64;
+    return kNoClass;
+#endif
+}
+
+constexpr std::size_t sizeOf(std::size_t c)
+{
+    if (c < kFirstAligned) return (c + 1) * 8;
+    if (c < kFirstMedium) return (c - kFirstAligned + 1) * 16;
+    return kMaxSmall + (c - kFirstMedium + 1) * 64;
+}
+
+constexpr bool needs16(std::size_t c) { return c >= kFirstAligned; }
 
 struct FreeBlock
 {
@@ -74,6 +123,44 @@ struct ThreadCache
 
 constinit thread_local ThreadCache t_cache;
 
+char* newSystemChunk()
+{
+#if defined(__linux__)
+    // Twice the size, then cut to an aligned chunk: the kernel backs it with huge pages.
+    void* mapped = mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~(kChunkBytes - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    const std::uintptr_t end = start + 2 * kChunkBytes;
+    if (end > aligned + kChunkBytes) munmap(reinterpret_cast<void*>(aligned + kChunkBytes), end - aligned - kChunkBytes);
+    auto* chunk = reinterpret_cast<char*>(aligned);
+    madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
+    return chunk;
+#else
+    return static_cast<char*>(::operator new(kChunkBytes, std::align_val_t(16)));
+#endif
+}
+
+// Carves a block of class c from [bump, end), which has room for it. A block that must be
+// aligned to 16 may leave a gap of 8 bytes before it: the gap is a block of the smallest class.
+void* carve(char*& bump, std::size_t c, FreeList& smallest)
+{
+    if (needs16(c) && (reinterpret_cast<std::uintptr_t>(bump) & 15) != 0) {
+        smallest.push(bump);
+        bump += 8;
+    }
+    void* p = bump;
+    bump += sizeOf(c);
+    return p;
+}
+
+// Room for a block of class c, its alignment gap included.
+bool hasRoom(const char* bump, const char* end, std::size_t c)
+{
+    return static_cast<std::size_t>(end - bump) >= sizeOf(c) + (needs16(c) ? 8 : 0);
+}
+
 class SmallBlockMemory final : public boost::json::memory_resource
 {
 public:
@@ -81,49 +168,67 @@ public:
     void handBack(ThreadCache& cache)
     {
         std::lock_guard lock(mutex_);
-        for (std::size_t c = 0; c < kClasses; ++c) shared_[c].take(cache.lists[c]);
-        if (static_cast<std::size_t>(cache.bumpEnd - cache.bump) >= kMaxSmall) spares_.push_back({cache.bump, cache.bumpEnd});
+        for (std::size_t c = 0; c < kClasses; ++c) {
+            shared_[c].take(cache.lists[c]);
+            if (shared_[c].head) sharedHas_[c].store(true, std::memory_order_relaxed);
+        }
+        keepSpareLocked(cache.bump, cache.bumpEnd);
+        cache.bump = cache.bumpEnd = nullptr;
+    }
+
+    void releaseRest(ThreadCache& cache)
+    {
+        if (!cache.bump) return;
+#if defined(__linux__)
+        // The untouched pages leave the process; they come back as zeros when carved again.
+        const auto from = (reinterpret_cast<std::uintptr_t>(cache.bump) + kPageBytes - 1) & ~(kPageBytes - 1);
+        const auto to = reinterpret_cast<std::uintptr_t>(cache.bumpEnd);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#endif
+        std::lock_guard lock(mutex_);
+        keepSpareLocked(cache.bump, cache.bumpEnd);
         cache.bump = cache.bumpEnd = nullptr;
     }
 
 private:
-    static std::size_t classOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGrain; }
-    static bool isSmall(std::size_t bytes, std::size_t align) { return bytes <= kMaxSmall && align <= kGrain; }
-
     ThreadCache& cache();
 
     void* do_allocate(std::size_t bytes, std::size_t align) override
     {
-        if (!isSmall(bytes, align)) return ::operator new(bytes, std::align_val_t(align));
-        const std::size_t c = classOf(bytes);
-        const std::size_t size = (c + 1) * kGrain;
+        const std::size_t c = classOf(bytes, align);
+        if (c == kNoClass) return ::operator new(bytes, std::align_val_t(align));
         ThreadCache& local = cache();
-        if (local.gone) return sharedAllocate(c, size);
+        if (local.gone) return sharedAllocate(c);
         if (local.lists[c].head) return local.lists[c].pop();
-        {
+        // Only blocks that another thread handed over are worth the lock: a load allocates
+        // millions of blocks on every core and frees next to none.
+        if (sharedHas_[c].load(std::memory_order_relaxed)) {
             std::lock_guard lock(mutex_);
             if (shared_[c].head) {
                 local.lists[c].take(shared_[c]);
+                sharedHas_[c].store(false, std::memory_order_relaxed);
                 return local.lists[c].pop();
             }
         }
-        if (static_cast<std::size_t>(local.bumpEnd - local.bump) < size) newChunk(local.bump, local.bumpEnd);
-        void* p = local.bump;
-        local.bump += size;
-        return p;
+        if (!hasRoom(local.bump, local.bumpEnd, c)) {
+            std::lock_guard lock(mutex_);
+            newChunkLocked(local.bump, local.bumpEnd);
+        }
+        return carve(local.bump, c, local.lists[0]);
     }
 
     void do_deallocate(void* p, std::size_t bytes, std::size_t align) override
     {
-        if (!isSmall(bytes, align)) {
+        const std::size_t c = classOf(bytes, align);
+        if (c == kNoClass) {
             ::operator delete(p, bytes, std::align_val_t(align));
             return;
         }
-        const std::size_t c = classOf(bytes);
         ThreadCache& local = cache();
         if (local.gone) {
             std::lock_guard lock(mutex_);
             shared_[c].push(p);
+            sharedHas_[c].store(true, std::memory_order_relaxed);
             return;
         }
         FreeList& list = local.lists[c];
@@ -131,25 +236,31 @@ private:
         if (list.count > kKeptPerThread) {
             std::lock_guard lock(mutex_);
             shared_[c].take(list);
+            sharedHas_[c].store(true, std::memory_order_relaxed);
         }
     }
 
     bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
 
-    void* sharedAllocate(std::size_t c, std::size_t size)
+    void* sharedAllocate(std::size_t c)
     {
         std::lock_guard lock(mutex_);
-        if (shared_[c].head) return shared_[c].pop();
-        if (static_cast<std::size_t>(spareEnd_ - spareBump_) < size) newChunkLocked(spareBump_, spareEnd_);
-        void* p = spareBump_;
-        spareBump_ += size;
+        if (shared_[c].head) {
+            void* p = shared_[c].pop();
+            if (!shared_[c].head) sharedHas_[c].store(false, std::memory_order_relaxed);
+            return p;
+        }
+        if (!hasRoom(spareBump_, spareEnd_, c)) newChunkLocked(spareBump_, spareEnd_);
+        void* p = carve(spareBump_, c, shared_[0]);
+        if (shared_[0].head) sharedHas_[0].store(true, std::memory_order_relaxed);
         return p;
     }
 
-    void newChunk(char*& bump, char*& end)
+    // A rest large enough for any block is kept for the next thread that needs a chunk; a
+    // smaller one is given up.
+    void keepSpareLocked(char* bump, char* end)
     {
-        std::lock_guard lock(mutex_);
-        newChunkLocked(bump, end);
+        if (bump && static_cast<std::size_t>(end - bump) >= kMaxMedium + 8) spares_.push_back({bump, end});
     }
 
     // Threads that ended left the rest of their chunks: the next one to need a chunk takes one.
@@ -162,12 +273,15 @@ private:
         }
         // Never given back: the blocks are reused, and values copied out of records may
         // outlive every record.
-        bump = static_cast<char*>(::operator new(kChunkBytes));
+        bump = newSystemChunk();
         end = bump + kChunkBytes;
     }
 
     std::mutex mutex_;
     FreeList shared_[kClasses];
+    // Whether shared_ holds blocks of the class; read without the lock, so a thread may miss
+    // blocks handed over a moment ago and carve new ones instead.
+    std::atomic<bool> sharedHas_[kClasses] = {};
     std::vector<std::pair<char*, char*>> spares_;
     // Where allocations go once their thread has ended.
     char* spareBump_ = nullptr;
@@ -218,6 +332,26 @@ void place(Json& target, Json&& source)
 void adopt(Json& value)
 {
     if (value.storage().get() != &memory()) place(value, std::move(value));
+}
+
+void* allocate(std::size_t bytes) { return memory().allocate(bytes, 8); }
+
+void deallocate(void* block, std::size_t bytes) noexcept { memory().deallocate(block, bytes, 8); }
+
+bool pooled()
+{
+#if defined(BRENVALDA_SYSTEM_BLOCKS)
+    return false;
+#else
+    return true;
+#endif
+}
+
+void releaseThreadRest()
+{
+    ThreadCache& local = t_cache;
+    if (local.gone) return;
+    memory().releaseRest(local);
 }
 
 } // namespace ValueMemory

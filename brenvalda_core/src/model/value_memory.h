@@ -2,11 +2,14 @@
 
 #include "util/json.h"
 
-// The memory that stored field values keep their texts, lists and maps in. A store holds
-// millions of small blocks (a note, a list of two ids, a map of three members): kept here they
-// sit side by side without a header each and a freed block serves the next of its size, on
-// any thread. The memory lives as long as the program, so a value copied out of a record
-// stays valid after the record is gone.
+#include <cstddef>
+
+// The memory that stored records keep their fields, texts, lists and maps in. A store holds
+// millions of small blocks (a record's field table, a note, a list of two ids, a map of three
+// members): kept here they sit side by side without a header each, each thread carves its own
+// without a lock, and a freed block serves the next of its size, on any thread. The memory
+// lives as long as the program, so a value copied out of a record stays valid after the
+// record is gone.
 namespace ValueMemory {
 
 boost::json::storage_ptr storage();
@@ -15,5 +18,20 @@ boost::json::storage_ptr storage();
 void adopt(Json& value);
 // Puts source into target, in that memory.
 void place(Json& target, Json&& source);
+
+// A block of that many bytes, aligned for any object of 8 bytes or less; given back with the
+// same size.
+void* allocate(std::size_t bytes);
+void deallocate(void* block, std::size_t bytes) noexcept;
+
+// Whether blocks are carved from the memory's own chunks; under AddressSanitizer each is the
+// system's, so that the sanitizer sees every one.
+bool pooled();
+
+// Gives the part of this thread's current chunk that no block uses yet back to the system
+// and leaves the rest to other threads: a thread that has done a large share of work (a
+// decoder of the load) and may now sit idle calls it, so that its last chunk is not resident
+// in full.
+void releaseThreadRest();
 
 } // namespace ValueMemory

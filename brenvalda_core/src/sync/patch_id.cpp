@@ -20,11 +20,11 @@ QString of(const SyncRecord& patch)
     };
     add(patch.id.toUtf8());
     add(patch.type.toUtf8());
-    std::vector<const FieldMap::Entry*> fields;
+    std::vector<FieldMap::const_iterator> fields;
     fields.reserve(patch.fields().size());
-    for (const auto& entry : patch.fields()) fields.push_back(&entry);
-    std::sort(fields.begin(), fields.end(), [](const auto* a, const auto* b) { return a->key < b->key; });
-    for (const FieldMap::Entry* entry : fields) {
+    for (auto it = patch.fields().begin(); it != patch.fields().end(); ++it) fields.push_back(it);
+    std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a->key < b->key; });
+    for (const FieldMap::const_iterator& entry : fields) {
         add(entry->key.toUtf8());
         add(entry->value.t.toUtf8());
         add(entry->value.b ? "b" + entry->value.b->toUtf8() : QByteArray("-"));

@@ -225,26 +225,70 @@ TEST(FieldValue, RecordsDecodedWithOrWithoutAPoolAreAlikeAndWriteTheSameBytes)
     EXPECT_EQ(plain.lastStamp(), QStringLiteral("zzzzzzzzzzzzz-00000-a1"));
 }
 
-// The index narrows its slots for ordinary records and is kept at most 70 % full; lookups
-// hold on both sides of each width and of each growth of the index (44 keys fill 64 slots, 45
-// take 128; 22 937 keys are the most two-byte slots hold).
+// The index is one, two or four bytes a slot as the map grows and is kept at most 70 % full;
+// lookups hold on both sides of each width and of each growth (179 fields are the most that
+// one-byte slots hold, 45 875 two-byte ones), after a removal, and in copies and moved maps.
 TEST(FieldMap, FindsEveryKeyAtEverySize)
 {
-    for (const int size : {8, 9, 11, 12, 40, 44, 45, 89, 90, 22937, 22938, 32768, 70000}) {
+    for (const int size : {1, 8, 9, 11, 12, 40, 44, 45, 179, 180, 181, 45875, 45876, 70000}) {
         FieldMap map;
         for (int i = 0; i < size; ++i)
             map.appendNew(QStringLiteral("k%1").arg(i), FieldValue{Json(i), QString(), std::nullopt});
         ASSERT_TRUE(map.remove(QStringLiteral("k%1").arg(size / 2))) << size;
-        for (int i = 0; i < size; ++i) {
-            const FieldValue* found = map.find(QStringLiteral("k%1").arg(i));
-            if (i == size / 2) {
-                ASSERT_EQ(found, nullptr) << size;
+        const FieldMap copy = map;
+        FieldMap moved = FieldMap(map);
+        for (const FieldMap* each : {static_cast<const FieldMap*>(&map), &copy, static_cast<const FieldMap*>(&moved)}) {
+            ASSERT_EQ(each->size(), static_cast<std::size_t>(size - 1));
+            for (int i = 0; i < size; ++i) {
+                const FieldValue* found = each->find(QStringLiteral("k%1").arg(i));
+                if (i == size / 2) {
+                    ASSERT_EQ(found, nullptr) << size;
+                    continue;
+                }
+                ASSERT_NE(found, nullptr) << size << " " << i;
+                ASSERT_EQ(found->v.as_int64(), i) << size;
+                ASSERT_EQ(each->find(InternedKey(QStringLiteral("k%1").arg(i))), found) << size;
+            }
+            EXPECT_EQ(each->find("absent"), nullptr) << size;
+            EXPECT_EQ(each->find(InternedKey(QStringLiteral("absent"))), nullptr) << size;
+        }
+        EXPECT_TRUE(copy == map);
+        if (size > 1) {
+            EXPECT_EQ(std::next(copy.begin())->key, QStringLiteral("k1"));
+        }
+    }
+}
+
+// Fields handed over whole are taken in their order when their keys differ, and refused, with
+// nothing taken, when two share one, in small maps and in indexed ones.
+TEST(FieldMap, TakesFieldsWholeOnlyWhenNoKeyRepeats)
+{
+    for (const int size : {2, 8, 9, 40, 300}) {
+        for (const bool repeat : {false, true}) {
+            std::vector<FieldMap::Entry> fields;
+            for (int i = 0; i < size; ++i)
+                fields.push_back({InternedKey(QStringLiteral("f%1").arg(repeat && i == size - 1 ? 0 : i)),
+                                  FieldValue{Json(i), QStringLiteral("s")}});
+            FieldMap map;
+            map.appendNew(QStringLiteral("before"), FieldValue{Json(1), QStringLiteral("s")});
+            ASSERT_EQ(map.assignDistinct(fields), !repeat) << size;
+            if (repeat) {
+                EXPECT_EQ(fields.size(), static_cast<std::size_t>(size));
+                EXPECT_EQ(fields.back().value.v, Json(size - 1));
+                EXPECT_NE(map.find("before"), nullptr);
                 continue;
             }
-            ASSERT_NE(found, nullptr) << size << " " << i;
-            ASSERT_EQ(found->v.as_int64(), i) << size;
+            EXPECT_TRUE(fields.empty());
+            ASSERT_EQ(map.size(), static_cast<std::size_t>(size));
+            EXPECT_EQ(map.find("before"), nullptr);
+            int i = 0;
+            for (const auto& [key, value] : map) {
+                EXPECT_EQ(key, QStringLiteral("f%1").arg(i));
+                EXPECT_EQ(value.v, Json(i));
+                EXPECT_EQ(map.find(key), &value);
+                ++i;
+            }
         }
-        EXPECT_EQ(map.find("absent"), nullptr) << size;
     }
 }
 
@@ -278,7 +322,7 @@ TEST(InternedKey, OneCopyPerKeyOnEveryThreadThatOutlivesTheRecords)
     {
         const SyncRecord record = SyncRecord::fromJson(JsonText::parse(std::string_view(
             R"({"id":"d1","type":"duty","f":{"crew.hems":{"v":"u-9","t":"s"},"stämp":{"v":1,"t":"s"}}})")));
-        const FieldMap::Entry& first = *record.fields().begin();
+        const FieldMap::EntryRef first = *record.fields().begin();
         EXPECT_EQ(&first.key.text(), &InternedKey(QStringLiteral("crew.hems")).text());
         EXPECT_TRUE(std::next(record.fields().begin())->key == QStringLiteral("stämp"));
         EXPECT_NE(record.field(QStringLiteral("stämp")), nullptr);
@@ -294,7 +338,7 @@ TEST(InternedKey, ReadsLikeItsText)
     SyncRecord record(QStringLiteral("r1"), QStringLiteral("duty"));
     record.setField(QStringLiteral("crew.pilot"), FieldValue{Json("u-7"), QStringLiteral("s")});
     record.setField(QStringLiteral("b"), FieldValue{Json(1), QStringLiteral("s")});
-    const InternedKey& key = record.fields().begin()->key;
+    const InternedKey key = record.fields().begin()->key;
     EXPECT_TRUE(key == u"crew.pilot");
     EXPECT_TRUE(key == "crew.pilot");
     EXPECT_TRUE(QStringLiteral("crew.pilot") == key);

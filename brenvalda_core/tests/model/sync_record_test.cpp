@@ -1,4 +1,5 @@
 #include "model/sync_record.h"
+#include "model/value_memory.h"
 #include "util/string_pool.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -342,4 +345,62 @@ TEST(SyncRecordJson, RejectsEveryOtherShape)
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << text << " gave " << e.what();
         }
     }
+}
+
+// A record read from its text is the record its parsed tree gives, or fails with the same
+// message: the store's own form, texts in other shapes, and texts that are no JSON.
+TEST(SyncRecordJson, ReadingTheTextGivesWhatTheTreeGives)
+{
+    const std::vector<std::string> accepted = {
+        R"({"id":"duty:a","type":"duty","seq":17,"f":{"z":{"v":{"b":1,"a":[true,null,{"c":[]}]},"t":"00000m2k3x9qo-00000-n1","b":"u1"},"a":{"v":"x","t":"00000m2k3x9qo-00001-n1"}}})",
+        R"({"id":"x","type":"t"})",
+        R"({"id":"","type":"","seq":null,"f":null})",
+        R"({"id":"x","type":"t","f":{}})",
+        R"({"f":{"k":{"b":"u2","t":"s","v":1}},"seq":3,"type":"t","id":"x"})",
+        R"({"id":"x","type":"t","seq":4.9,"f":{"k":{}}})",
+        R"({"id":"x","type":"t","seq":18446744073709551615,"f":{}})",
+        R"({"id":"x","type":"t","extra":[1,{"a":2}],"f":{"k":{"v":1,"t":"s","note":"kept out"}}})",
+        R"({"id":"x","type":"t","f":{"k":{"v":1,"t":"s"},"k":{"v":2,"t":"r"}}})",
+        R"({"id":"x","type":"t","f":{"k":{"v":1,"v":2,"t":"s"}}})",
+        R"({"id":"x","id":"y","type":"t"})",
+        R"({"id":"x\"\u00e9\n","type":"t\\","f":{"k\u00fc\"y":{"v":"a \"quoted\" text well past the inline size \ud83d\ude00","t":"00000m2k3x9qo-00000-n1","b":"\u00e9"}}})",
+        R"({"id":"x","type":"t","f":{"n":{"v":null,"t":null,"b":null},"i":{"v":-9223372036854775808},"u":{"v":18446744073709551615},"d":{"v":-0.0},"e":{"v":1e300},"b":{"v":false},"l":{"v":[[],[[1]],{}]}}})",
+        " \n{\"id\":\"x\",\"type\":\"t\"}\t ",
+    };
+    const std::vector<std::string> refused = {
+        R"([1])", R"("record")", R"({"type":"t"})", R"({"id":5,"type":"t"})", R"({"id":"x"})",
+        R"({"id":"x","type":null})", R"({"id":"x","type":"t","seq":"3"})", R"({"id":"x","type":"t","seq":true})",
+        R"({"id":"x","type":"t","f":[]})", R"({"id":"x","type":"t","f":"a"})", R"({"id":"x","type":"t","f":{"k":1}})",
+        R"({"id":"x","type":"t","f":{"k":null}})", R"({"id":"x","type":"t","f":{"k":{"v":1,"t":5}}})",
+        R"({"id":"x","type":"t","f":{"k":{"v":1,"t":"s","b":7}}})",
+    };
+    const std::vector<std::string> noJson = {
+        "", "{", R"({"id":"x","type":"t"} {})", R"({"id":"x","type":"t",})", R"({"id":"x","type":"t"/*c*/})",
+        R"({"id":"x","type":"t","f":{"k":{"v":"\x"}}})", "{\"id\":\"\xff\",\"type\":\"t\"}",
+    };
+    StringPool pool;
+    for (const std::string& text : accepted) {
+        const SyncRecord fromTree = SyncRecord::fromJson(JsonText::parse(std::string_view(text)), &pool);
+        const SyncRecord read = SyncRecord::fromText(text, &pool);
+        EXPECT_EQ(read, fromTree) << text;
+        EXPECT_EQ(JsonText::serializeStd(read.toJson()), JsonText::serializeStd(fromTree.toJson())) << text;
+        for (const auto& entry : read.fields())
+            EXPECT_EQ(entry.value.v.storage().get(), ValueMemory::storage().get()) << text << " " << entry.key.toStdString();
+    }
+    for (const std::string& text : refused) {
+        std::string expected;
+        try {
+            SyncRecord::fromJson(JsonText::parse(std::string_view(text)));
+        } catch (const RecordFormatError& e) {
+            expected = e.what();
+        }
+        ASSERT_FALSE(expected.empty()) << text;
+        try {
+            SyncRecord::fromText(text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const RecordFormatError& e) {
+            EXPECT_EQ(std::string(e.what()), expected) << text;
+        }
+    }
+    for (const std::string& text : noJson) EXPECT_THROW(SyncRecord::fromText(text), RecordFormatError) << text;
 }

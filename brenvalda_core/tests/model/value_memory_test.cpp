@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
@@ -126,6 +127,7 @@ TEST(ValueMemory, RecordsMadeOnThreadsThatEndStayReadableAndTheirMemoryIsReused)
     made.clear();
 
     // Blocks freed here serve the blocks of a thread that starts later.
+    if (!ValueMemory::pooled()) return;
     boost::json::memory_resource* memory = ValueMemory::storage().get();
     std::set<void*> freed;
     std::vector<void*> blocks;
@@ -143,6 +145,39 @@ TEST(ValueMemory, RecordsMadeOnThreadsThatEndStayReadableAndTheirMemoryIsReused)
     });
     later.join();
     EXPECT_GE(reused, 1000u);
+}
+
+// Every size and alignment the memory serves itself gets a block of its own that is aligned as
+// asked and holds all its bytes, beside blocks of other sizes, also once blocks were freed and
+// handed out again; sizes past it go to the system.
+TEST(ValueMemory, BlocksOfEverySizeAreAlignedAndApart)
+{
+    boost::json::memory_resource* memory = ValueMemory::storage().get();
+    struct Block
+    {
+        unsigned char* at;
+        std::size_t size;
+        std::size_t align;
+    };
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Block> blocks;
+        for (std::size_t size = 1; size <= 20000; size += size < 600 ? 1 : 61)
+            for (const std::size_t align : {1, 8, 16}) {
+                auto* at = static_cast<unsigned char*>(memory->allocate(size, align));
+                ASSERT_EQ(reinterpret_cast<std::uintptr_t>(at) % align, 0u) << size << " " << align;
+                std::memset(at, static_cast<int>(blocks.size() & 0xff), size);
+                blocks.push_back({at, size, align});
+            }
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const Block& b = blocks[i];
+            ASSERT_EQ(b.at[0], static_cast<unsigned char>(i & 0xff)) << b.size;
+            ASSERT_EQ(b.at[b.size - 1], static_cast<unsigned char>(i & 0xff)) << b.size;
+        }
+        for (const Block& b : blocks) memory->deallocate(b.at, b.size, b.align);
+    }
+    auto* record = ValueMemory::allocate(1824);
+    std::memset(record, 1, 1824);
+    ValueMemory::deallocate(record, 1824);
 }
 
 } // namespace

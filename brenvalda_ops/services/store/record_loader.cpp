@@ -1,13 +1,11 @@
 #include "services/store/record_loader.h"
 
+#include "model/value_memory.h"
 #include "util/string_pool.h"
 
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <boost/json/monotonic_resource.hpp>
-#include <boost/json/parser.hpp>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -64,25 +62,24 @@ struct Decoded {
     std::vector<std::unique_ptr<SyncRecord>> records; // the readable rows, in order
     std::vector<LoaderFailure> failures;
     std::size_t rows = 0;
+    FieldStamp latest; // of the records
 };
 
-// Decodes rows one after the other, keeping its parser and scratch between them.
+void takeLatest(FieldStamp& latest, const FieldStamp& stamp)
+{
+    if (latest < stamp) latest = stamp;
+}
+
+// Decodes rows one after the other, sharing the texts of types between them.
 class RowDecoder
 {
 public:
-    RowDecoder() : scratch_(256 * 1024) {}
-
     void add(std::string_view id, std::string_view data, Decoded& out)
     {
         try {
-            // The parsed tree lives in the scratch buffer; decoding copies what it keeps.
-            boost::json::monotonic_resource arena(scratch_.data(), scratch_.size());
-            parser_.reset(&arena);
-            boost::system::error_code ec;
-            parser_.write(data.data(), data.size(), ec);
-            if (ec) throw RecordFormatError(ec.message());
-            Json tree = parser_.release();
-            out.records.push_back(std::make_unique<SyncRecord>(SyncRecord::fromJson(std::move(tree), &pool_)));
+            auto record = std::make_unique<SyncRecord>(SyncRecord::fromText(data, &pool_));
+            if (const FieldStamp* stamp = record->latestStamp()) takeLatest(out.latest, *stamp);
+            out.records.push_back(std::move(record));
         } catch (const std::exception& e) {
             out.failures.push_back({out.rows, QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())),
                                     QString::fromUtf8(e.what())});
@@ -92,8 +89,6 @@ public:
 
 private:
     StringPool pool_;
-    boost::json::parser parser_;
-    std::vector<unsigned char> scratch_;
 };
 
 Decoded decode(const Batch& batch)
@@ -111,9 +106,10 @@ Decoded decode(const Batch& batch)
 }
 
 // Readable and unreadable rows go out in row order.
-void handOver(Decoded& decoded, const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
+void handOver(Decoded& decoded, FieldStamp& latest, const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
               const std::function<void(const QString& id, const QString& reason)>& unreadable)
 {
+    takeLatest(latest, decoded.latest);
     std::size_t next = 0;
     std::size_t row = 0;
     for (std::size_t f = 0; f <= decoded.failures.size(); ++f) {
@@ -149,6 +145,8 @@ public:
         RowDecoder decoder;
         while (!stop_.load(std::memory_order_relaxed) && runNext(rows, decoder)) {
         }
+        // The pool thread may sit idle now: the rest of its last chunk need not stay resident.
+        ValueMemory::releaseThreadRest();
     }
 
     // The range's rows once read; the calling thread reads ranges no one has taken yet while
@@ -226,9 +224,10 @@ private:
 
 } // namespace
 
-void load(Sqlite::Statement& rows, const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
-          const std::function<void(const QString& id, const QString& reason)>& unreadable)
+FieldStamp load(Sqlite::Statement& rows, const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
+                const std::function<void(const QString& id, const QString& reason)>& unreadable)
 {
+    FieldStamp latest;
     const std::size_t maxInFlight = static_cast<std::size_t>(std::max(2, QThread::idealThreadCount() * 2));
     std::deque<QFuture<Decoded>> inFlight;
 
@@ -236,7 +235,7 @@ void load(Sqlite::Statement& rows, const std::function<void(std::unique_ptr<Sync
         QFuture<Decoded> future = std::move(inFlight.front());
         inFlight.pop_front();
         Decoded decoded = future.takeResult();
-        handOver(decoded, sink, unreadable);
+        handOver(decoded, latest, sink, unreadable);
     };
     auto drain = [&] {
         // Let every started batch finish before leaving, also on failure.
@@ -273,17 +272,19 @@ void load(Sqlite::Statement& rows, const std::function<void(std::unique_ptr<Sync
         drain();
         throw;
     }
+    return latest;
 }
 
-void loadTable(Sqlite::Database& db, const QString& path, const char* table,
-               const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
-               const std::function<void(const QString& id, const QString& reason)>& unreadable)
+FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table,
+                     const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
+                     const std::function<void(const QString& id, const QString& reason)>& unreadable)
 {
+    FieldStamp latest;
     std::int64_t first = 0;
     std::int64_t last = 0;
     {
         Sqlite::Statement bounds = db.prepare(std::string("SELECT min(pos), max(pos) FROM ") + table);
-        if (!bounds.step() || bounds.isNull(0)) return;
+        if (!bounds.step() || bounds.isNull(0)) return latest;
         first = bounds.columnInt(0);
         last = bounds.columnInt(1);
     }
@@ -291,8 +292,7 @@ void loadTable(Sqlite::Database& db, const QString& path, const char* table,
     // spread far wider is read in one pass.
     if (spanOf(first, last) / kRangeRows >= kMaxRanges) {
         Sqlite::Statement rows = db.prepare(std::string("SELECT id, data FROM ") + table + " ORDER BY pos");
-        load(rows, sink, unreadable);
-        return;
+        return load(rows, sink, unreadable);
     }
     RangeLoad ranges(table, first, last);
     std::vector<QFuture<void>> workers;
@@ -309,6 +309,8 @@ void loadTable(Sqlite::Database& db, const QString& path, const char* table,
                 try {
                     Sqlite::Database own = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
                     own.exec("PRAGMA busy_timeout = 5000");
+                    // Each page is read once, in order: a cache would only cost memory.
+                    own.exec("PRAGMA cache_size = 16");
                     ranges.work(own);
                 } catch (...) {
                     // A range this thread took holds its own failure; the rest go to the others.
@@ -317,13 +319,14 @@ void loadTable(Sqlite::Database& db, const QString& path, const char* table,
         }
         for (std::size_t range = 0; range < ranges.count(); ++range) {
             Decoded decoded = ranges.take(range, db);
-            handOver(decoded, sink, unreadable);
+            handOver(decoded, latest, sink, unreadable);
         }
     } catch (...) {
         joinWorkers();
         throw;
     }
     joinWorkers();
+    return latest;
 }
 
 void releaseFreedMemory()

@@ -15,8 +15,9 @@ namespace RecordLoader {
 
 // rows yields (id, data) per row. Calls sink for every record in row order on the calling
 // thread, and unreadable with the id and the reason for a row that cannot be decoded; the
-// rows after it are still read.
-void load(Sqlite::Statement& rows, const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
+// rows after it are still read. Gives the greatest field stamp of the records read (found on
+// the decoding threads), empty without one.
+FieldStamp load(Sqlite::Statement& rows, const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
           const std::function<void(const QString& id, const QString& reason)>& unreadable);
 
 // load for a table whose rowid is "pos", in the order of pos: the rows are read in ranges of
@@ -24,7 +25,7 @@ void load(Sqlite::Statement& rows, const std::function<void(std::unique_ptr<Sync
 // file at path; the calling thread reads ranges on db as well, and hands the records over in
 // order. The rows are read and decoded on every core, so that opening takes little longer
 // than a plain read of the file.
-void loadTable(Sqlite::Database& db, const QString& path, const char* table,
+FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table,
                const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
                const std::function<void(const QString& id, const QString& reason)>& unreadable);
 

@@ -42,6 +42,10 @@ namespace {
 
 Database Database::open(const QString& path, OpenMode mode)
 {
+    // Every allocation of SQLite would otherwise take one global lock to count memory, which
+    // the store's parallel readers then queue on. Refused, harmlessly, once SQLite is running.
+    static const bool uncounted = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+    (void)uncounted;
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
     case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
