@@ -8,6 +8,8 @@
 //    --million to include it).
 // The first synchronisation of 50 000 records beside the server's own serving time is
 // sync_bench's figure. Both sides read the file from the operating system's cache.
+// "--store-scale-make N PATH" only writes a store of N records to PATH, to profile a load of it
+// with "--store-scale-child load PATH".
 #include "services/repo.h"
 #include "services/store/sqlite.h"
 #include "services/store/store_file.h"

@@ -34,7 +34,8 @@ struct Scratch
     // The keys of the record read before, by place: records of one type mostly repeat them in
     // the same order, so a key is matched by its bytes instead of being looked up.
     std::vector<std::pair<std::string, InternedKey>> keyAt;
-    std::vector<unsigned char> arena = std::vector<unsigned char>(64 * 1024);
+    // For texts read the ordinary way; made when first needed.
+    std::vector<unsigned char> arena;
 };
 
 Scratch& scratch()
@@ -361,6 +362,7 @@ SyncRecord SyncRecord::fromText(std::string_view text, StringPool* pool)
     s.fields.clear();
     s.part.clear();
     // The parsed tree lives in the scratch arena; decoding copies what it keeps.
+    if (s.arena.empty()) s.arena.resize(64 * 1024);
     boost::json::monotonic_resource arena(s.arena.data(), s.arena.size());
     boost::json::parser parser(&arena);
     error_code ec;
