@@ -122,12 +122,7 @@ public:
         return true;
     }
 
-    bool on_key_part(string_view s, std::size_t, error_code&)
-    {
-        if (depth_ > 0) s_.nested.push_chars(s);
-        else s_.part.append(s.data(), s.size());
-        return true;
-    }
+    bool on_key_part(string_view s, std::size_t, error_code&) { return part(s); }
 
     bool on_key(string_view s, std::size_t, error_code& ec)
     {
@@ -165,12 +160,7 @@ public:
         return true;
     }
 
-    bool on_string_part(string_view s, std::size_t, error_code&)
-    {
-        if (depth_ > 0) s_.nested.push_chars(s);
-        else s_.part.append(s.data(), s.size());
-        return true;
-    }
+    bool on_string_part(string_view s, std::size_t, error_code&) { return part(s); }
 
     bool on_string(string_view s, std::size_t, error_code& ec)
     {
@@ -302,6 +292,15 @@ private:
     {
         std::destroy_at(&value_.v);
         std::construct_at(&value_.v, std::move(value));
+    }
+
+    // A key or string that comes in parts: nested ones go to the value's stack, ours are kept
+    // until whole() has the last part.
+    bool part(string_view s)
+    {
+        if (depth_ > 0) s_.nested.push_chars(s);
+        else s_.part.append(s.data(), s.size());
+        return true;
     }
 
     // The text of a key or string that may have come in parts.
