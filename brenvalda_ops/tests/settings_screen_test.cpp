@@ -31,7 +31,7 @@ namespace {
 
 // 23:00 UTC on 1 May 2024: night at the fallback place of automatic mode.
 const QDateTime kNight = QDateTime::fromString(QStringLiteral("2024-05-01T23:00:00Z"), Qt::ISODate);
-const QDateTime kNoon = QDateTime::fromString(QStringLiteral("2024-05-01T11:00:00Z"), Qt::ISODate);
+const QDateTime kSettingsNoon = QDateTime::fromString(QStringLiteral("2024-05-01T11:00:00Z"), Qt::ISODate);
 
 class SettingsTest : public SignedInAppTest {
 protected:
@@ -141,7 +141,7 @@ TEST_F(SettingsTest, TheDisplayModeChangesTheLookAtOnceAndSurvivesARestart)
     EXPECT_TRUE(find<QToolButton>("display-nvis")->isChecked());
 
     // Auto by day.
-    now = kNoon;
+    now = kSettingsNoon;
     tap("display-auto");
     EXPECT_EQ(root->look(), ResolvedDisplay::day);
     EXPECT_EQ(find<QLabel>("display-auto-note")->text(),

@@ -52,7 +52,8 @@ QWidget* gallery(ResolvedDisplay look)
     person->addWidget(new PhoneField("+41 791234567", {}, "Phone"));
     person->addWidget(new LinkedField({QStringLiteral("I-ABCD"), QStringLiteral("I-EFGH"), QStringLiteral("the duty you are on")},
                                       "Registration", {}, [] {}));
-    person->addWidget(row({new AutoMark("AUTO", false, "the patient"), new AutoMark("AUTO", true, "the helicopter type"),
+    // The field's mark, not the shell's one of the same name that a batched test may bring in.
+    person->addWidget(row({new ::AutoMark("AUTO", false, "the patient"), new ::AutoMark("AUTO", true, "the helicopter type"),
                            new HintIcon("local_gas_station", "Base tank", 18, theme.scheme.onSurfaceVariant),
                            new ScopeChip(DataScope::mine), new ScopeChip(DataScope::company),
                            new DutyHeliMark(18), new DutyHeliMark(22, true)}));

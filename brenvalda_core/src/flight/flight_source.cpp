@@ -14,7 +14,7 @@ std::optional<qint64> wholeOf(const JsonObject& map, std::string_view key)
     return std::llround(*number);
 }
 
-std::optional<QString> textOf(const JsonObject& map, std::string_view key)
+std::optional<QString> sourceTextOf(const JsonObject& map, std::string_view key)
 {
     const Json* value = map.if_contains(key);
     return value ? jsonText(*value) : std::nullopt;
@@ -36,7 +36,7 @@ QString nameOrUnknown(const QString& id, const FlightSource::NameOf& nameOf)
 
 QString personOf(const JsonObject& source, const FlightLog& flight)
 {
-    const auto by = textOf(source, "by");
+    const auto by = sourceTextOf(source, "by");
     return by ? *by : flight.recordedBy();
 }
 
@@ -73,7 +73,7 @@ QString describeFleet(const JsonObject& source)
 
 QString describeDerived(const JsonObject& source)
 {
-    const auto from = textOf(source, "from");
+    const auto from = sourceTextOf(source, "from");
     if (from == QLatin1String("turnaround"))
         return QStringLiteral("Auto · halfway between the landing and the next engine on (short turnaround)");
     const auto event = from ? tryParseFlightEvent(*from) : std::nullopt;
@@ -115,7 +115,7 @@ std::optional<QString> describe(const FlightLog& flight, FlightEvent event, cons
 {
     if (!flight.time(event)) return std::nullopt;
     const JsonObject source = flight.source(event);
-    const QString method = textOf(source, "m").value_or(QString());
+    const QString method = sourceTextOf(source, "m").value_or(QString());
     if (method == QLatin1String("gps")) return describeGps(source, event);
     if (method == QLatin1String("fleet")) return describeFleet(source);
     if (method == QLatin1String("derived")) return describeDerived(source);
@@ -131,7 +131,7 @@ std::optional<QString> brief(const FlightLog& flight, FlightEvent event, const N
 {
     if (!flight.time(event)) return std::nullopt;
     const JsonObject source = flight.source(event);
-    const QString method = textOf(source, "m").value_or(QString());
+    const QString method = sourceTextOf(source, "m").value_or(QString());
     if (method == QLatin1String("gps")) return QStringLiteral("GPS auto");
     if (method == QLatin1String("fleet")) return QStringLiteral("live tracking auto");
     if (method == QLatin1String("derived")) return QStringLiteral("auto");

@@ -26,12 +26,12 @@ struct PlanKeyLabel {
 };
 constexpr PlanKeyLabel planDecisionRows[] = {{"cancelled", "Cancelled"}, {"suspended", "Suspended"}};
 
-struct ReasonRow {
+struct NoticeReasonRow {
     const char* key;
     const char* label;
     const char* phrase;
 };
-constexpr ReasonRow noticeReasonRows[] = {
+constexpr NoticeReasonRow noticeReasonRows[] = {
     {"maintenance", "Technical / maintenance issue", "a technical issue with the helicopter"},
     {"weather", "Adverse weather", "adverse weather conditions"},
     {"operational", "Operational reasons", "operational reasons"},

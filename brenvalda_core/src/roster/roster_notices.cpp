@@ -16,7 +16,7 @@
 
 namespace {
 
-QString textOf(const SyncRecord* rec, FieldKey key)
+QString recordTextOf(const SyncRecord* rec, FieldKey key)
 {
     return rec ? rec->str(key).value_or(QString()) : QString();
 }
@@ -32,14 +32,14 @@ QStringList marked(const SyncRecord* rec)
 // course by, then the course description.
 QString courseInfo(const RecordLookup& lookup, const SyncRecord& event)
 {
-    const auto courseId = RosterEventKind::courseId(textOf(&event, "kind"));
+    const auto courseId = RosterEventKind::courseId(recordTextOf(&event, "kind"));
     if (!courseId) return {};
     const CourseBlueprint blueprint = CourseBlueprints::courseBlueprint(lookup, *courseId);
     const bool selfPaced = blueprint.mode == CourseMode::selfPaced;
     QStringList lines;
-    if (const QString time = textOf(&event, "time"); !time.isEmpty() && !selfPaced)
+    if (const QString time = recordTextOf(&event, "time"); !time.isEmpty() && !selfPaced)
         lines.append(QStringLiteral("At ") + time);
-    if (selfPaced) lines.append(QStringLiteral("Do it online by ") + formDate(textOf(&event, "date")));
+    if (selfPaced) lines.append(QStringLiteral("Do it online by ") + formDate(recordTextOf(&event, "date")));
     lines.append(blueprint.infoLines());
     if (lines.isEmpty()) return {};
     for (QString& line : lines) line.prepend(QStringLiteral("  "));
@@ -56,12 +56,12 @@ std::optional<QString> whatOf(const RecordLookup& lookup, const SyncRecord& afte
     }
     if (after.type == TeamRoster::recordType) {
         const auto category = TeamRoster(after).category();
-        const auto base = Lookups::base(lookup, textOf(&after, "baseId"));
+        const auto base = Lookups::base(lookup, recordTextOf(&after, "baseId"));
         return (category ? label(*category) : QStringLiteral("Office")) + QStringLiteral(", ") + (base ? base->name() : QString());
     }
     if (after.type == RosterEvent::recordType) {
         info = courseInfo(lookup, after);
-        return RosterEventLookups::eventName(lookup, textOf(&after, "kind"));
+        return RosterEventLookups::eventName(lookup, recordTextOf(&after, "kind"));
     }
     return std::nullopt;
 }
@@ -122,8 +122,8 @@ QList<PersonRosterChanges> RosterNotices::rosterChangesByPerson(const QList<Stag
     for (const StagedRecordChange& change : changes) {
         if (!change.after) continue;
         const SyncRecord& after = *change.after;
-        QString date = textOf(&after, "date");
-        if (!after.has("date")) date = textOf(change.before, "date");
+        QString date = recordTextOf(&after, "date");
+        if (!after.has("date")) date = recordTextOf(change.before, "date");
 
         if (after.type == DayStatus::recordType) {
             compareStates(after, change.before, date, out);

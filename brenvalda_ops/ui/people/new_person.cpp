@@ -18,7 +18,7 @@
 
 #include <QClipboard>
 #include <QCoroFuture>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>

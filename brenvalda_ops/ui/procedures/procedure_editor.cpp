@@ -35,7 +35,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QToolButton>
 
 #include <array>

@@ -16,7 +16,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace ProfilePhoto {
 

@@ -23,7 +23,7 @@
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
