@@ -219,18 +219,18 @@ void FieldMap::freeBlock() noexcept
     size_ = capacity_ = 0;
 }
 
-std::size_t FieldMap::slotAt(std::size_t slot) const
+std::size_t FieldMap::slotAt(std::size_t slot, std::size_t width) const
 {
-    switch (slotWidth(slotCountFor(capacity_))) {
+    switch (width) {
     case 1: return static_cast<const std::uint8_t*>(slotBase())[slot];
     case 2: return static_cast<const std::uint16_t*>(slotBase())[slot];
     default: return static_cast<const std::uint32_t*>(slotBase())[slot];
     }
 }
 
-void FieldMap::setSlot(std::size_t slot, std::uint32_t positionPlusOne)
+void FieldMap::setSlot(std::size_t slot, std::size_t width, std::uint32_t positionPlusOne)
 {
-    switch (slotWidth(slotCountFor(capacity_))) {
+    switch (width) {
     case 1: static_cast<std::uint8_t*>(slotBase())[slot] = static_cast<std::uint8_t>(positionPlusOne); break;
     case 2: static_cast<std::uint16_t*>(slotBase())[slot] = static_cast<std::uint16_t>(positionPlusOne); break;
     default: static_cast<std::uint32_t*>(slotBase())[slot] = positionPlusOne; break;
@@ -250,9 +250,10 @@ qsizetype FieldMap::indexOf(FieldKey key) const
         return -1;
     }
     const std::size_t mask = count - 1;
+    const std::size_t width = slotWidth(count);
     const std::size_t hash = key.hash();
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::size_t at = slotAt(slot);
+        const std::size_t at = slotAt(slot, width);
         if (at == 0) return -1;
         const std::uint32_t id = ids[at - 1];
         if (interned) {
@@ -372,7 +373,6 @@ void FieldMap::regrow(std::uint32_t capacity)
     FieldMap grown;
     grown.values_ = block;
     grown.capacity_ = capacity;
-    std::memset(grown.slotBase(), 0, blockBytes(capacity) - std::size_t{capacity} * (sizeof(FieldValue) + 4));
     for (std::uint32_t i = 0; i < size_; ++i) {
         std::construct_at(grown.values_ + i, std::move(values_[i]));
         grown.keys()[i] = keys()[i];
@@ -392,13 +392,15 @@ void FieldMap::rebuildIndex()
 
 bool FieldMap::indexEntry(std::uint32_t position, bool refuseDuplicate)
 {
-    const std::size_t mask = slotCountFor(capacity_) - 1;
+    const std::size_t count = slotCountFor(capacity_);
+    const std::size_t mask = count - 1;
+    const std::size_t width = slotWidth(count);
     const std::uint32_t* ids = keys();
     const std::uint32_t id = ids[position];
     std::size_t slot = InternedKey::fromId(id).hash() & mask;
-    for (std::size_t at; (at = slotAt(slot)) != 0; slot = (slot + 1) & mask)
+    for (std::size_t at; (at = slotAt(slot, width)) != 0; slot = (slot + 1) & mask)
         if (refuseDuplicate && ids[at - 1] == id) return false;
-    setSlot(slot, position + 1);
+    setSlot(slot, width, position + 1);
     return true;
 }
 

@@ -267,8 +267,9 @@ public:
 private:
     std::uint32_t* keys() const { return reinterpret_cast<std::uint32_t*>(values_ + capacity_); }
     void* slotBase() const { return keys() + capacity_; }
-    std::size_t slotAt(std::size_t slot) const;
-    void setSlot(std::size_t slot, std::uint32_t positionPlusOne);
+    // width is the bytes of a slot, the same for the whole index.
+    std::size_t slotAt(std::size_t slot, std::size_t width) const;
+    void setSlot(std::size_t slot, std::size_t width, std::uint32_t positionPlusOne);
     qsizetype indexOf(FieldKey key) const;
     // Enters the position in the index; false, with nothing entered, when its key is there.
     bool indexEntry(std::uint32_t position, bool refuseDuplicate);

@@ -256,11 +256,11 @@ SyncRecord SyncRecord::decode(Source&& json, StringPool* pool)
 
 SyncRecord SyncRecord::fromJson(const Json& json, StringPool* pool) { return decode(json, pool); }
 
+SyncRecord SyncRecord::fromJson(Json&& json, StringPool* pool) { return decode(json, pool); }
+
 void* SyncRecord::operator new(std::size_t bytes) { return ValueMemory::allocate(bytes); }
 
 void SyncRecord::operator delete(void* record, std::size_t bytes) noexcept { ValueMemory::deallocate(record, bytes); }
-
-SyncRecord SyncRecord::fromJson(Json&& json, StringPool* pool) { return decode(json, pool); }
 
 Json SyncRecord::toJson() const
 {

@@ -18,7 +18,7 @@ namespace RecordLoader {
 // rows after it are still read. Gives the greatest field stamp of the records read (found on
 // the decoding threads), empty without one.
 FieldStamp load(Sqlite::Statement& rows, const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
-          const std::function<void(const QString& id, const QString& reason)>& unreadable);
+                const std::function<void(const QString& id, const QString& reason)>& unreadable);
 
 // load for a table whose rowid is "pos", in the order of pos: the rows are read in ranges of
 // pos, each by whichever thread takes it first, on read-only connections of their own to the
@@ -26,8 +26,8 @@ FieldStamp load(Sqlite::Statement& rows, const std::function<void(std::unique_pt
 // order. The rows are read and decoded on every core, so that opening takes little longer
 // than a plain read of the file.
 FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table,
-               const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
-               const std::function<void(const QString& id, const QString& reason)>& unreadable);
+                     const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
+                     const std::function<void(const QString& id, const QString& reason)>& unreadable);
 
 // Gives the memory freed while loading back to the system: the rows' text and the parsers'
 // scratch leave holes between the records that the allocator would otherwise keep resident.
