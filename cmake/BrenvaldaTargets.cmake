@@ -229,3 +229,24 @@ endfunction()
 function(brenvalda_add_resources target name)
   qt_add_resources(${target} ${name} ${ARGN} OPTIONS --format-version 1)
 endfunction()
+
+# The record types the program writes, scanned from its sources at every build: the header
+# "record_types_written.h" of the target brenvalda_record_types, for the checks that every type
+# has a write rule on the server and data in the demo company.
+function(brenvalda_record_types)
+  set(out_dir "${CMAKE_BINARY_DIR}/generated/record_types")
+  set(out "${out_dir}/record_types_written.h")
+  file(MAKE_DIRECTORY "${out_dir}")
+  file(GLOB_RECURSE scanned CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/brenvalda_core/src/*.h" "${CMAKE_SOURCE_DIR}/brenvalda_core/src/*.cpp"
+    "${CMAKE_SOURCE_DIR}/brenvalda_ops/services/*.h" "${CMAKE_SOURCE_DIR}/brenvalda_ops/services/*.cpp"
+    "${CMAKE_SOURCE_DIR}/brenvalda_ops/ui/*.h" "${CMAKE_SOURCE_DIR}/brenvalda_ops/ui/*.cpp")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DROOT=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/ScanRecordTypes.cmake
+    DEPENDS ${scanned} "${CMAKE_SOURCE_DIR}/cmake/ScanRecordTypes.cmake"
+    COMMENT "Scanning the record types the program writes" VERBATIM)
+  add_custom_target(brenvalda_record_types_scan DEPENDS "${out}")
+  add_library(brenvalda_record_types INTERFACE)
+  target_include_directories(brenvalda_record_types INTERFACE "${out_dir}")
+  add_dependencies(brenvalda_record_types brenvalda_record_types_scan)
+endfunction()

@@ -21,7 +21,7 @@ const ReadFilters& ReadFilters::standard()
             return poll && poll->showVoters();
         });
         // Patient data reach only those who may open the sheet.
-        f.add(MedicalRules::sheetType, [](const ReadRequest& r) {
+        f.add(MedicalRules::sheetRecordType, [](const ReadRequest& r) {
             return MedicalRules::canAccess(r.reader, r.record.str("dutyId"), r.lookup, r.record.str("createdAt"), r.now);
         });
         // Private details of a person reach the person and the people office only.

@@ -378,7 +378,7 @@ void SyncExchange::apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRe
         chatChanged = chatChanged || isChatType(record.type);
         if (record.type == PollVote::recordType) recountPoll(db, PollVote(record).pollId(), now);
         if (record.type == FlightLog::recordType) giveFlightFolder(db, record, now);
-        if (record.type == MedicalRules::sheetType) stampMedicalSheet(db, record, stored, changed, now);
+        if (record.type == MedicalRules::sheetRecordType) stampMedicalSheet(db, record, stored, changed, now);
         if (record.type == FormRecord::recordType) mailOcReport(db, record, changed, now);
         if (record.type == Paycheck::recordType) stampPaycheckPdf(db, record, changed, now);
     }

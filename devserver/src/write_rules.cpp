@@ -608,7 +608,7 @@ const WriteRules& WriteRules::standard()
         r.add(QStringLiteral("ocFallback"), ocFallbackRule);
         r.add(QStringLiteral("frequency"), frequencyRule);
         r.add(FeedbackReport::recordType, feedbackRule);
-        r.add(MedicalRules::sheetType, medicalSheetRule);
+        r.add(MedicalRules::sheetRecordType, medicalSheetRule);
         r.add(Poll::recordType, pollRule);
         r.add(PollVote::recordType, pollVoteRule);
         r.add(LineFlight::recordType, lineFlightRule);
@@ -853,7 +853,7 @@ const WriteRules& WriteRules::standard()
                 return QStringLiteral("\"oc.confirmedBy\" must name the signed-in user");
             return {};
         });
-        r.add(MedicalRules::sheetType, [earlier = r.rule(MedicalRules::sheetType)](const WriteRequest& w) -> QString {
+        r.add(MedicalRules::sheetRecordType, [earlier = r.rule(MedicalRules::sheetRecordType)](const WriteRequest& w) -> QString {
             if (earlier)
                 if (const QString refused = earlier(w); !refused.isEmpty()) return refused;
             if (namesSomeoneElse(w, QStringLiteral("signedBy"))) return QStringLiteral("\"signedBy\" must name the signed-in user");

@@ -15,7 +15,7 @@
 
 namespace MedicalRules {
 
-inline const QString sheetType = QStringLiteral("medicalSheet");
+inline const QString sheetRecordType = QStringLiteral("medicalSheet");
 
 // At least 10 days since createdAt; an absent or unreadable time is not archived.
 bool archived(const std::optional<QString>& createdAt, const std::optional<QDateTime>& now = std::nullopt);

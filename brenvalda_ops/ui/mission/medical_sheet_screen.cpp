@@ -215,7 +215,7 @@ void MedicalSheetScreen::create()
     }
     // A sheet dropped with its patient comes back when the patient is recorded again.
     if (rec && rec->isDeleted()) left.set("_deleted", Json());
-    if (!left.empty()) repo_.patch(MedicalRules::sheetType, id_, left);
+    if (!left.empty()) repo_.patch(MedicalRules::sheetRecordType, id_, left);
 }
 
 bool MedicalSheetScreen::readOnly() const
@@ -245,7 +245,7 @@ void MedicalSheetScreen::set(const QString& key, const Json& value)
     FieldChanges changes{{key, value}};
     const bool shared = key == u"sesso" || key == u"peso";
     if (shared) changes.clear(key + QStringLiteral("Auto"));
-    repo_.patch(MedicalRules::sheetType, id_, changes);
+    repo_.patch(MedicalRules::sheetRecordType, id_, changes);
     if (shared || key == u"eta") shareSummary();
 }
 
@@ -300,7 +300,7 @@ void MedicalSheetScreen::followCentre()
     const std::optional<CocMission> mission = medSheetMission(repo_, scope_);
     // The centre's progressive number wins over a typed one.
     if (mission && !mission->reference.isEmpty() && mission->reference != MedicalSheet(*rec).text("numProgr"))
-        repo_.patch(MedicalRules::sheetType, id_, {{"numProgr", toJson(mission->reference)}});
+        repo_.patch(MedicalRules::sheetRecordType, id_, {{"numProgr", toJson(mission->reference)}});
 }
 
 void MedicalSheetScreen::fillFromPatient()
@@ -322,7 +322,7 @@ void MedicalSheetScreen::fillFromPatient()
         changes.set(key, value);
         changes.set(autoKey, Json(true));
     }
-    if (!changes.empty()) repo_.patch(MedicalRules::sheetType, id_, changes);
+    if (!changes.empty()) repo_.patch(MedicalRules::sheetRecordType, id_, changes);
 }
 
 void MedicalSheetScreen::sign()
@@ -337,7 +337,7 @@ void MedicalSheetScreen::sign()
                                          QStringLiteral("Sign"));
         if (!ok || !page || !page->maySign()) co_return;
         page->commitEdits();
-        page->repo_.patch(MedicalRules::sheetType, page->id_,
+        page->repo_.patch(MedicalRules::sheetRecordType, page->id_,
                           {{"signedBy", toJson(*user)},
                            {"signedAt", FlightTime::isoUtcJson(QDateTime::fromMSecsSinceEpoch(page->repo_.wallMillis(), Qt::UTC))}});
         showMessage(page, QStringLiteral("Signed"));

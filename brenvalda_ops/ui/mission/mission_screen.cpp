@@ -341,7 +341,7 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
             repo.patch(MedicalSummary::recordType, summaryId, {{"_deleted", Json(true)}});
             const SyncRecord* sheet = repo.get(sheetRecord);
             if (sheet && !sheet->isDeleted() && !missionSheetDone(repo, sheetRecord))
-                repo.patch(MedicalRules::sheetType, sheetRecord, {{"_deleted", Json(true)}});
+                repo.patch(MedicalRules::sheetRecordType, sheetRecord, {{"_deleted", Json(true)}});
         });
         head->addWidget(remove);
         col->addLayout(head);

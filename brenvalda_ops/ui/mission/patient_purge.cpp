@@ -17,7 +17,7 @@ int purgeArchivedPatientData(Repo& repo, std::optional<QDateTime> now)
     if (!me || me->canManagePeople()) return 0;
     const QDateTime at = (now ? *now : QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc())).toUTC();
     std::vector<SyncRecord> gone;
-    for (const SyncRecord* sheet : repo.ofType(MedicalRules::sheetType)) {
+    for (const SyncRecord* sheet : repo.ofType(MedicalRules::sheetRecordType)) {
         const Json& created = (*sheet)["createdAt"];
         QString text;
         if (created.is_string()) text = toQString(created.as_string());
