@@ -1,7 +1,9 @@
 #pragma once
 
 // The areas of the demo company, each one entry in its own file of this folder, seeded in the
-// order of the list: an area reads what the areas above it wrote.
+// order of the list: an area reads what the areas above it wrote (each area's records are
+// posted before the next one begins). An area's own helpers live in a namespace named after
+// it, as the files are compiled in batches.
 
 #include "demo/demo_context.h"
 

@@ -69,15 +69,17 @@ public:
         for (const SyncRecord& record : batch_) patches.push_back(record.toJson());
         JsonObject request{{"seq", readSeq_}, {"patches", std::move(patches)}};
         const JsonObject answer = server_.sync().run(request, Caller{author_.toStdString(), std::string(), false});
+        std::string refusal;
         if (const Json* refused = answer.if_contains("refused"); refused && !refused->as_array().empty()) {
             const JsonObject& first = refused->as_array().front().as_object();
             const SyncRecord& record = batch_.at(static_cast<std::size_t>(first.at("index").to_number<std::int64_t>()));
-            throw SeedError("The server refused the demo's " + record.type.toStdString() + " " + record.id.toStdString() +
-                            " written by " + nameOf(author_) + ": " + std::string(first.at("reason").as_string()));
+            refusal = "The server refused the demo's " + record.type.toStdString() + " " + record.id.toStdString() +
+                      " written by " + nameOf(author_) + ": " + std::string(first.at("reason").as_string());
         }
         batch_.clear();
         queuedAt_.clear();
         readBack();
+        if (!refusal.empty()) throw SeedError(refusal);
     }
 
     void writeAsServer(const QString& type, const QString& id, const FieldChanges& changes)
