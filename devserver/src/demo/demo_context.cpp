@@ -33,13 +33,14 @@ Json texts(std::initializer_list<const char*> items)
     return list;
 }
 
-// Queues records per author and posts them through the server's sync exchange; keeps a copy of
-// everything the server holds, read back after every write.
+// Queues records per author and posts them through the server's sync exchange, as many in one
+// post as a device may send; keeps a copy of everything the server holds, read back after
+// every write.
 class Context::Writer {
 public:
     explicit Writer(Server& server)
         : server_(server), clock_(QStringLiteral("demo"), [&server] { return server.clock().nowMillis(); }),
-          batchLimit_(std::min<std::size_t>(500, server.options().maxSyncRecords))
+          batchLimit_(server.options().maxSyncRecords)
     {
         readBack();
     }
