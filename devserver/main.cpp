@@ -63,7 +63,13 @@ int main(int argc, char** argv)
         DevServer::Server server(options, clock);
 
         std::vector<DevServer::DemoUser> seeded;
-        if (line.seedDemo && DevServer::DemoCompany::isEmpty(server)) seeded = DevServer::DemoCompany::seed(server);
+        if (line.seedDemo && DevServer::DemoCompany::unfinished(server)) {
+            std::cerr << "brenvalda_devserver: the demo company in " << line.dataDir
+                      << " was not seeded to the end; remove that folder and start again\n";
+            return 1;
+        }
+        if (line.seedDemo && DevServer::DemoCompany::isEmpty(server))
+            seeded = DevServer::DemoCompany::seed(server, *line.seedDemo);
 
         server.listen("127.0.0.1", line.port);
         std::cout << "brenvalda_devserver: serving " << server.address() << " from " << line.dataDir << std::endl;

@@ -33,7 +33,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args, std::string
         if (arg == "--help" || arg == "-h") {
             line.help = true;
         } else if (arg == "--seed-demo") {
-            line.seedDemo = true;
+            line.seedDemo = DemoSize::standard;
+        } else if (arg.rfind("--seed-demo=", 0) == 0) {
+            if (arg != "--seed-demo=large") error = "--seed-demo takes no value, or large (--seed-demo=large)";
+            line.seedDemo = DemoSize::large;
         } else if (auto port = valueOf(args, i, "--port", error)) {
             int value = -1;
             const auto [end, ec] = std::from_chars(port->data(), port->data() + port->size(), value);
@@ -67,13 +70,14 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args, std::string
 
 const char* CommandLine::usage()
 {
-    return "Usage: brenvalda_devserver --data DIR [--port N] [--seed-demo] [--node NAME]\n"
+    return "Usage: brenvalda_devserver --data DIR [--port N] [--seed-demo[=large]] [--node NAME]\n"
            "                           [--restore FILE]\n"
            "                           [--signin-user NAME --signin-file PATH]\n"
            "  --data DIR          data directory (created when missing)\n"
            "  --port N            port on 127.0.0.1, 0 for any free port (default 8787)\n"
            "  --seed-demo         fill an empty data set with the demo company and print\n"
-           "                      a one-time sign-in link for each demo user\n"
+           "                      a one-time sign-in link for each demo user; =large: a\n"
+           "                      company of realistic size over years, for benchmarks\n"
            "  --restore FILE      restore a full backup into the empty data directory first\n"
            "  --node NAME         the node of this server's stamps, its own in a group of\n"
            "                      servers (lower-case letters and digits; default server)\n"

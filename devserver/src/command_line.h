@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demo_company.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +11,8 @@ namespace DevServer {
 struct CommandLine {
     int port = 8787;
     std::string dataDir;
-    bool seedDemo = false;
+    // Fill an empty data set with the demo company of that size.
+    std::optional<DemoSize> seedDemo;
     // Once listening, a fresh sign-in link for this user goes into this file.
     std::string signInUser;
     std::string signInFile;

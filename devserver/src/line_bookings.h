@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace DevServer {
+class Server;
 class StoreLookup;
 }
 
@@ -35,6 +36,15 @@ struct Cancelled {
 void recordCancellation(LockedDb& db, const Cancelled& cancelled);
 
 void putDocument(LockedDb& db, const std::string& documentId, const std::string& bytes, const std::string& contentType);
+
+// The office books one passenger (POST /api/booking/flights/<id>/book, body and answer as
+// there) as the signed-in user; throws HttpError with the refusal.
+JsonObject bookByOffice(Server& server, LockedDb& db, const std::string& userId, const std::string& flightId,
+                        const JsonObject& body);
+// A booking sold elsewhere (the website): its passengers, each with its own "id", join the
+// manifest as sent under one new booking id, which is given back. Both kinds of booking count
+// the flight's booked figures again.
+std::string takeBooking(Server& server, LockedDb& db, const std::string& flightId, JsonArray passengers);
 
 // The booking accounts' addresses of these passengers, each once: the passenger's "email", else
 // that of the person named by "userId"; anything but one plain address is left out, so no

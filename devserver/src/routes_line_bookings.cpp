@@ -19,6 +19,7 @@
 #include "flight/flight_log.h"
 #include "line/booking.h"
 #include "line/line_swap.h"
+#include "line/terminal.h"
 #include "model/lookups.h"
 #include "model/person.h"
 
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace DevServer {
@@ -95,11 +97,17 @@ std::optional<Person> lineBookingsMe(const StoreLookup& lookup, const Request& r
     return Person(*me);
 }
 
+Person lineBookingsPlanner(const StoreLookup& lookup, const std::string& userId)
+{
+    const SyncRecord* me = lookup.get(toQString(userId));
+    if (!me || me->type != Person::recordType || me->isDeleted() || !BookingRules::canPlan(Person(*me)))
+        throw HttpError(403, "Only the office may do this");
+    return Person(*me);
+}
+
 Person lineBookingsPlanner(const StoreLookup& lookup, const Request& request)
 {
-    const std::optional<Person> me = lineBookingsMe(lookup, request);
-    if (!me || !BookingRules::canPlan(*me)) throw HttpError(403, "Only the office may do this");
-    return *me;
+    return lineBookingsPlanner(lookup, request.signedIn().userId);
 }
 
 LineFlight lineBookingsFlight(const StoreLookup& lookup, const std::string& id)
@@ -134,17 +142,49 @@ std::vector<std::string> lineBookingsFlightIds(LockedDb& db)
     return out;
 }
 
-// The booked counters of a flight from its manifest (walk-ins are the desk's), with a new
-// bookings stamp; per-leg counts when the route has more than one leg.
+// The booked passengers as the loadsheet expects them: anonymous, "p1", "p2" … in manifest
+// order, an infant's adult by that key.
+JsonArray lineBookingsExpected(const std::vector<const JsonObject*>& booked)
+{
+    const auto number = [](const JsonObject& p, const char* k) -> std::optional<double> {
+        const Json* v = p.if_contains(k);
+        return v && v->is_number() ? std::optional(v->to_number<double>()) : std::nullopt;
+    };
+    std::map<std::string, QString> keyOf;
+    for (std::size_t i = 0; i < booked.size(); ++i)
+        if (const std::string id = lineBookingsText(*booked[i], "id"); !id.empty())
+            keyOf.try_emplace(id, QStringLiteral("p%1").arg(i + 1));
+    JsonArray out;
+    for (std::size_t i = 0; i < booked.size(); ++i) {
+        const JsonObject& p = *booked[i];
+        LoadPax pax;
+        pax.key = QStringLiteral("p%1").arg(i + 1);
+        pax.category = p.if_contains("category") ? parsePaxCategory(p.at("category")) : PaxCategory::adult;
+        pax.kg = number(p, "massKg").value_or(0);
+        pax.bag = number(p, "bagKg").value_or(0);
+        if (const std::string seat = lineBookingsText(p, "seat"); !seat.empty()) pax.seat = QString::fromStdString(seat);
+        pax.special = lineBookingsFlag(p, "special");
+        if (const auto adult = keyOf.find(lineBookingsText(p, "withAdultId")); adult != keyOf.end()) pax.with = adult->second;
+        pax.from = static_cast<int>(number(p, "fromStop").value_or(0));
+        if (const auto to = number(p, "toStop")) pax.to = static_cast<int>(*to);
+        out.push_back(pax.toJson());
+    }
+    return out;
+}
+
+// The booked counters, mass and expected passengers of a flight from its manifest (walk-ins
+// are the desk's), with a new bookings stamp; per-leg counts when the route has more than one leg.
 void lineBookingsPublish(Server& server, LockedDb& db, const LineFlight& flight, const JsonArray& passengers)
 {
     std::int64_t adults = 0, children = 0, infants = 0;
     double mass = 0;
     const int legs = std::max(1, flight.stopCount() - 1);
     std::vector<std::int64_t> perLeg(static_cast<std::size_t>(legs), 0);
+    std::vector<const JsonObject*> booked;
     for (const Json& item : passengers) {
         const auto* p = item.if_object();
         if (!p || lineBookingsFlag(*p, "walkIn")) continue;
+        booked.push_back(p);
         const PaxCategory category = p->if_contains("category") ? parsePaxCategory(p->at("category")) : PaxCategory::adult;
         (category == PaxCategory::infant ? infants : category == PaxCategory::child ? children : adults) += 1;
         if (const Json* m = p->if_contains("massKg"); m && m->is_number()) mass += m->to_number<double>();
@@ -160,6 +200,7 @@ void lineBookingsPublish(Server& server, LockedDb& db, const LineFlight& flight,
                          {QStringLiteral("bookedChildren"), Json(children)},
                          {QStringLiteral("bookedInfants"), Json(infants)},
                          {QStringLiteral("paxMassKg"), Json(std::round(mass * 10) / 10)},
+                         {QStringLiteral("expectedPax"), Json(lineBookingsExpected(booked))},
                          {QStringLiteral("bookedUpdatedAt"), toJson(lineBookingsNow(server))}};
     if (legs > 1) {
         JsonArray counts;
@@ -241,77 +282,108 @@ std::int64_t lineBookingsSeatsTaken(const JsonArray& passengers)
 
 } // namespace
 
+JsonObject LineBookings::bookByOffice(Server& server, LockedDb& db, const std::string& userId, const std::string& flightId,
+                                      const JsonObject& body)
+{
+    const StoreLookup lookup(db);
+    lineBookingsPlanner(lookup, userId);
+    const LineFlight flight = lineBookingsFlight(lookup, flightId);
+    if (flight.status() == LineFlightStatus::cancelled || flight.status() == LineFlightStatus::flown)
+        throw HttpError(409, "A cancelled or flown flight cannot be booked");
+    BookingManifests::Manifest manifest = BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
+    const PaxStandardMasses masses = LineFlightLookups::paxStandardMasses(lookup);
+    const std::string bookingId = "bk-" + Secrets::newId().substr(0, 12);
+    JsonObject pax{{"bookingId", std::string_view(bookingId)}, {"bookingRef", "OFFICE"}};
+    PaxCategory category = PaxCategory::adult;
+    std::optional<double> declared;
+    if (const Json* d = body.if_contains("declaredKg")) {
+        if (!d->is_number() || !std::isfinite(d->to_number<double>()) || d->to_number<double>() <= 0 || d->to_number<double>() >= 400)
+            throw badRequest("\"declaredKg\" must be a mass in kilograms");
+        declared = d->to_number<double>();
+    }
+    if (const auto userId = RequestJson::optionalText(body, "userId", 200)) {
+        const auto person = Lookups::person(lookup, toQString(*userId));
+        if (!person) throw badRequest("No such person");
+        pax["id"] = std::string_view(*userId);
+        pax["userId"] = std::string_view(*userId);
+        pax["name"] = toJson(person->fullName());
+        if (!declared) declared = person->record().real("weight");
+    } else if (const auto travellerId = RequestJson::optionalText(body, "travellerId", 200)) {
+        std::optional<JsonObject> known;
+        for (const std::string& f : lineBookingsFlightIds(db))
+            for (const Json& item : lineBookingsManifest(db, f).passengers)
+                if (const auto* p = item.if_object(); !known && p && lineBookingsText(*p, "id") == *travellerId) known = *p;
+        if (!known) throw badRequest("No such traveller");
+        pax["id"] = std::string_view(*travellerId);
+        pax["name"] = known->if_contains("name") ? known->at("name") : Json("");
+        if (const Json* c = known->if_contains("category")) category = parsePaxCategory(*c);
+        for (const char* k : {"email", "userId", "gender"})
+            if (const Json* v = known->if_contains(k)) pax[k] = *v;
+    } else {
+        const QString name = QString::fromStdString(RequestJson::optionalText(body, "name", 200).value_or("")).trimmed();
+        if (name.isEmpty()) throw badRequest("A name is needed");
+        pax["id"] = std::string_view("tr-" + Secrets::newId().substr(0, 12));
+        pax["name"] = toJson(name);
+        if (const Json* c = body.if_contains("category")) category = parsePaxCategory(*c);
+    }
+    for (const Json& item : manifest.passengers)
+        if (const auto* p = item.if_object(); p && p->if_contains("id") && p->at("id") == pax.at("id"))
+            throw HttpError(409, "This passenger is already booked on this flight");
+    if (const auto with = RequestJson::optionalText(body, "withTravellerId", 200)) {
+        bool found = false;
+        for (const Json& item : manifest.passengers)
+            if (const auto* p = item.if_object(); p && lineBookingsText(*p, "id") == *with) found = true;
+        if (!found) throw badRequest("The adult of the infant is not on this flight");
+        pax["withAdultId"] = std::string_view(*with);
+    }
+    if (category != PaxCategory::infant && lineBookingsSeatsTaken(manifest.passengers) >= flight.maxPax())
+        throw HttpError(409, "No free seat left on this flight");
+    pax["category"] = toJson(key(category));
+    const double standard = category == PaxCategory::child    ? masses.childKg.toDouble()
+                            : category == PaxCategory::infant ? masses.infantKg.toDouble()
+                                                              : masses.adultKg.toDouble();
+    if (declared) pax["declaredKg"] = *declared;
+    pax["massKg"] = declared ? *declared + masses.allowanceKg.toDouble() : standard;
+    const Json id = pax.at("id");
+    manifest.passengers.push_back(std::move(pax));
+    BookingManifests::put(db, flightId, manifest.passengers, manifest.documents);
+    lineBookingsPublish(server, db, flight, manifest.passengers);
+    server.log("line booking flight=" + flightId + " booking=" + bookingId + " by=" + userId);
+    return JsonObject{{"bookingId", std::string_view(bookingId)}, {"travellerId", id}};
+}
+
+std::string LineBookings::takeBooking(Server& server, LockedDb& db, const std::string& flightId, JsonArray passengers)
+{
+    const StoreLookup lookup(db);
+    const LineFlight flight = lineBookingsFlight(lookup, flightId);
+    if (flight.status() == LineFlightStatus::cancelled || flight.status() == LineFlightStatus::flown)
+        throw HttpError(409, "A cancelled or flown flight cannot be booked");
+    BookingManifests::Manifest manifest = lineBookingsManifest(db, flightId);
+    std::set<std::string> onBoard;
+    for (const Json& item : manifest.passengers)
+        if (const auto* p = item.if_object()) onBoard.insert(lineBookingsText(*p, "id"));
+    const std::string bookingId = "bk-" + Secrets::newId().substr(0, 12);
+    for (Json& item : passengers) {
+        auto* p = item.if_object();
+        if (!p || lineBookingsText(*p, "id").empty()) throw badRequest("Every passenger of a booking needs an id");
+        if (!onBoard.insert(lineBookingsText(*p, "id")).second) throw HttpError(409, "This passenger is already booked on this flight");
+        (*p)["bookingId"] = std::string_view(bookingId);
+    }
+    if (lineBookingsSeatsTaken(manifest.passengers) + lineBookingsSeatsTaken(passengers) > flight.maxPax())
+        throw HttpError(409, "No free seat left on this flight");
+    for (Json& item : passengers) manifest.passengers.push_back(std::move(item));
+    BookingManifests::put(db, flightId, manifest.passengers, manifest.documents);
+    lineBookingsPublish(server, db, flight, manifest.passengers);
+    server.log("line booking flight=" + flightId + " booking=" + bookingId + " by=booking service");
+    return bookingId;
+}
+
 void addLineBookingRoutes(Routes& routes, Server& server)
 {
     routes.post(R"(/api/booking/flights/([^/]+)/book)", Access::signedIn, [&server](const Request& request) {
-        const std::string flightId = request.pathPart(1);
         const JsonObject body = request.jsonBody();
         auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        lineBookingsPlanner(lookup, request);
-        const LineFlight flight = lineBookingsFlight(lookup, flightId);
-        if (flight.status() == LineFlightStatus::cancelled || flight.status() == LineFlightStatus::flown)
-            throw HttpError(409, "A cancelled or flown flight cannot be booked");
-        BookingManifests::Manifest manifest = BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
-        const PaxStandardMasses masses = LineFlightLookups::paxStandardMasses(lookup);
-        const std::string bookingId = "bk-" + Secrets::newId().substr(0, 12);
-        JsonObject pax{{"bookingId", std::string_view(bookingId)}, {"bookingRef", "OFFICE"}};
-        PaxCategory category = PaxCategory::adult;
-        std::optional<double> declared;
-        if (const Json* d = body.if_contains("declaredKg")) {
-            if (!d->is_number() || !std::isfinite(d->to_number<double>()) || d->to_number<double>() <= 0 || d->to_number<double>() >= 400)
-                throw badRequest("\"declaredKg\" must be a mass in kilograms");
-            declared = d->to_number<double>();
-        }
-        if (const auto userId = RequestJson::optionalText(body, "userId", 200)) {
-            const auto person = Lookups::person(lookup, toQString(*userId));
-            if (!person) throw badRequest("No such person");
-            pax["id"] = std::string_view(*userId);
-            pax["userId"] = std::string_view(*userId);
-            pax["name"] = toJson(person->fullName());
-            if (!declared) declared = person->record().real("weight");
-        } else if (const auto travellerId = RequestJson::optionalText(body, "travellerId", 200)) {
-            std::optional<JsonObject> known;
-            for (const std::string& f : lineBookingsFlightIds(db))
-                for (const Json& item : lineBookingsManifest(db, f).passengers)
-                    if (const auto* p = item.if_object(); !known && p && lineBookingsText(*p, "id") == *travellerId) known = *p;
-            if (!known) throw badRequest("No such traveller");
-            pax["id"] = std::string_view(*travellerId);
-            pax["name"] = known->if_contains("name") ? known->at("name") : Json("");
-            if (const Json* c = known->if_contains("category")) category = parsePaxCategory(*c);
-            for (const char* k : {"email", "userId", "gender"})
-                if (const Json* v = known->if_contains(k)) pax[k] = *v;
-        } else {
-            const QString name = QString::fromStdString(RequestJson::optionalText(body, "name", 200).value_or("")).trimmed();
-            if (name.isEmpty()) throw badRequest("A name is needed");
-            pax["id"] = std::string_view("tr-" + Secrets::newId().substr(0, 12));
-            pax["name"] = toJson(name);
-            if (const Json* c = body.if_contains("category")) category = parsePaxCategory(*c);
-        }
-        for (const Json& item : manifest.passengers)
-            if (const auto* p = item.if_object(); p && p->if_contains("id") && p->at("id") == pax.at("id"))
-                throw HttpError(409, "This passenger is already booked on this flight");
-        if (const auto with = RequestJson::optionalText(body, "withTravellerId", 200)) {
-            bool found = false;
-            for (const Json& item : manifest.passengers)
-                if (const auto* p = item.if_object(); p && lineBookingsText(*p, "id") == *with) found = true;
-            if (!found) throw badRequest("The adult of the infant is not on this flight");
-            pax["withAdultId"] = std::string_view(*with);
-        }
-        if (category != PaxCategory::infant && lineBookingsSeatsTaken(manifest.passengers) >= flight.maxPax())
-            throw HttpError(409, "No free seat left on this flight");
-        pax["category"] = toJson(key(category));
-        const double standard = category == PaxCategory::child    ? masses.childKg.toDouble()
-                                : category == PaxCategory::infant ? masses.infantKg.toDouble()
-                                                                  : masses.adultKg.toDouble();
-        if (declared) pax["declaredKg"] = *declared;
-        pax["massKg"] = declared ? *declared + masses.allowanceKg.toDouble() : standard;
-        const Json id = pax.at("id");
-        manifest.passengers.push_back(std::move(pax));
-        BookingManifests::put(db, flightId, manifest.passengers, manifest.documents);
-        lineBookingsPublish(server, db, flight, manifest.passengers);
-        server.log("line booking flight=" + flightId + " booking=" + bookingId + " by=" + request.signedIn().userId);
-        return Reply::json(JsonObject{{"bookingId", std::string_view(bookingId)}, {"travellerId", id}});
+        return Reply::json(LineBookings::bookByOffice(server, db, request.signedIn().userId, request.pathPart(1), body));
     });
 
     routes.post(R"(/api/booking/bookings/([^/]+)/cancel)", Access::signedIn, [&server](const Request& request) {

@@ -99,7 +99,7 @@ TEST_F(DevServerBooking, TheDemoCompanyServesOneManifestThatTheStrictReaderRefus
             ++refused;
         }
     }
-    EXPECT_EQ(read, 3);
+    EXPECT_EQ(read, 4);
     EXPECT_EQ(refused, 1);
 }
 

@@ -1,16 +1,27 @@
 #include "server_fixture.h"
+#include "sync_device.h"
 
 #include "command_line.h"
+#include "demo/demo_context.h"
 #include "demo_company.h"
+#include "record_types_written.h"
+
+#include "comms/comms.h"
+#include "comms/comms_rules.h"
+#include "line/booking.h"
+#include "line/terminal.h"
+#include "model/memory_lookup.h"
 #include "model/sync_record.h"
+#include "safety/poll.h"
 
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <map>
 #include <set>
 
 namespace DevServer::Testing {
-namespace {
+namespace DemoCompanyTest {
 
 std::vector<SyncRecord> recordsOfType(Server& server, const std::string& type)
 {
@@ -21,13 +32,104 @@ std::vector<SyncRecord> recordsOfType(Server& server, const std::string& type)
     return out;
 }
 
-using DevServerDemoCompany = ServerTest;
+// The record types the program writes that no area seeds yet, each with the area file that
+// will. The list only shrinks: a type seeded while still listed fails the test, and so does a
+// type the program writes that is neither seeded nor listed.
+const std::map<std::string_view, std::string_view> waitingForTheirArea = {
+    {"aircraft", "bases_fleet.cpp"},
+    {"authorityDoc", "authority_manuals.cpp"},
+    {"authorityTemplate", "authority_manuals.cpp"},
+    {"backup", "bases_fleet.cpp"},
+    {"chatMessage", "comms.cpp"},
+    {"chatRead", "comms.cpp"},
+    {"checklist", "bases_fleet.cpp"},
+    {"checklistRun", "flights_logbooks.cpp"},
+    {"dailyCheck", "maintenance.cpp"},
+    {"dayStatus", "rosters_duties.cpp"},
+    {"defect", "maintenance.cpp"},
+    {"document", "forms.cpp"},
+    {"duty", "rosters_duties.cpp"},
+    {"feedback", "safety.cpp"},
+    {"flightLog", "flights_logbooks.cpp"},
+    {"form", "forms.cpp"},
+    {"frequency", "comms.cpp"},
+    {"fuel", "maintenance.cpp"},
+    {"fuelTank", "maintenance.cpp"},
+    {"gear", "maintenance.cpp"},
+    {"gearType", "maintenance.cpp"},
+    {"hazard", "safety.cpp"},
+    {"hotel", "rosters_duties.cpp"},
+    {"landingSite", "missions_medical.cpp"},
+    {"leg", "flights_logbooks.cpp"},
+    {"liveLocation", "flights_logbooks.cpp"},
+    {"logEntry", "flights_logbooks.cpp"},
+    {"logOpening", "flights_logbooks.cpp"},
+    {"manual", "authority_manuals.cpp"},
+    {"medicalSheet", "missions_medical.cpp"},
+    {"medicalSummary", "missions_medical.cpp"},
+    {"melItem", "maintenance.cpp"},
+    {"meteo", "forms.cpp"},
+    {"mxHours", "maintenance.cpp"},
+    {"mxItem", "maintenance.cpp"},
+    {"mxPart", "maintenance.cpp"},
+    {"mxRelease", "maintenance.cpp"},
+    {"mxSite", "maintenance.cpp"},
+    {"notice", "comms.cpp"},
+    {"notification", "comms.cpp"},
+    {"ocFallback", "comms.cpp"},
+    {"occurrence", "safety.cpp"},
+    {"paycheck", "pay.cpp"},
+    {"peopleGroup", "people_skills.cpp"},
+    {"poll", "safety.cpp"},
+    {"pollVote", "safety.cpp"},
+    {"powerCheck", "flights_logbooks.cpp"},
+    {"preMission", "missions_medical.cpp"},
+    {"presetRoute", "line_services.cpp"},
+    {"procedure", "safety.cpp"},
+    {"readingConfirm", "authority_manuals.cpp"},
+    {"rosterDraft", "rosters_duties.cpp"},
+    {"rosterEvent", "rosters_duties.cpp"},
+    {"rosterLabel", "rosters_duties.cpp"},
+    {"serviceType", "pay.cpp"},
+    {"simulator", "bases_fleet.cpp"},
+    {"smsAction", "safety.cpp"},
+    {"smsEntry", "safety.cpp"},
+    {"tankLog", "maintenance.cpp"},
+    {"tasking", "missions_medical.cpp"},
+    {"teamRoster", "rosters_duties.cpp"},
+    {"terminal", "line_services.cpp"},
+    {"trip", "rosters_duties.cpp"},
+};
+
+// The demo as the creator's device receives it: seeded on the test's server, signed in by a
+// one-time link, pulled through /api/sync.
+class DevServerDemoCompany : public ServerTest {
+public:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        users = DemoCompany::seed(*server);
+        for (const DemoUser& user : users) ids[user.username] = QString::fromStdString(user.userId);
+    }
+
+    std::string signInByLink(const std::string& username)
+    {
+        const std::string link = server->signInLink(ids.at(username).toStdString());
+        const std::string code = QUrlQuery(QUrl(QString::fromStdString(link))).queryItemValue("signin").toStdString();
+        const Answer answer = post("/api/login/link", JsonObject{{"code", std::string_view(code)}});
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        const Json* token = answer.json.if_contains("token");
+        return token && token->is_string() ? std::string(token->as_string()) : std::string();
+    }
+
+    std::vector<DemoUser> users;
+    std::map<std::string, QString> ids;
+};
 
 TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndAMonthOfRosters)
 {
-    ASSERT_TRUE(DemoCompany::isEmpty(*server));
-    const std::vector<DemoUser> users = DemoCompany::seed(*server);
     EXPECT_FALSE(DemoCompany::isEmpty(*server));
+    EXPECT_FALSE(DemoCompany::unfinished(*server));
 
     std::set<std::string> roles;
     for (const DemoUser& user : users) roles.insert(user.roles);
@@ -72,21 +174,128 @@ TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndAMonthOfRosters)
 
 TEST_F(DevServerDemoCompany, DemoUsersSignInByLinkOnlyAndReceiveTheCompany)
 {
-    const std::vector<DemoUser> users = DemoCompany::seed(*server);
     JsonObject login{{"username", "anna.pilot"}, {"password", ""}};
     EXPECT_EQ(post("/api/login", login).status, 401);
 
-    const std::string link = server->signInLink(users.front().userId);
-    const std::string code =
-        QUrlQuery(QUrl(QString::fromStdString(link))).queryItemValue("signin").toStdString();
-    const Answer signedIn = post("/api/login/link", JsonObject{{"code", std::string_view(code)}});
-    ASSERT_EQ(signedIn.status, 200);
-    EXPECT_EQ(signedIn.json.at("username").as_string(), users.front().username);
-
-    const Answer first = post("/api/sync", JsonObject{{"seq", 0}}, std::string(signedIn.json.at("token").as_string()));
+    const std::string token = signInByLink(users.front().username);
+    ASSERT_FALSE(token.empty());
+    const Answer first = post("/api/sync", JsonObject{{"seq", 0}}, token);
     ASSERT_EQ(first.status, 200);
     auto db = server->database().lock();
     EXPECT_EQ(first.json.at("records").as_array().size(), std::min<std::size_t>(RecordStore::count(db), 2000));
+}
+
+TEST_F(DevServerDemoCompany, HoldsEveryTypeTheProgramWritesWrittenByItsUsersAndTheServer)
+{
+    Device creator(*this, signInByLink("ada.creator"), "creator");
+    creator.syncAll();
+
+    std::set<std::string> seeded;
+    std::set<QString> demoUsers;
+    for (const DemoUser& user : users) demoUsers.insert(QString::fromStdString(user.userId));
+    for (const auto& [id, record] : creator.records) {
+        seeded.insert(record.type.toStdString());
+        // A field is a demo user's or the server's own (no author): nothing comes from elsewhere.
+        for (const auto& field : record.fields())
+            EXPECT_TRUE(!field.value.b || demoUsers.contains(*field.value.b))
+                << record.type.toStdString() << " " << id.toStdString() << " " << field.key.toStdString();
+    }
+    for (const std::string_view type : recordTypesWritten) {
+        const std::string name(type);
+        const auto waiting = waitingForTheirArea.find(type);
+        if (waiting == waitingForTheirArea.end())
+            EXPECT_TRUE(seeded.contains(name)) << "the program writes \"" << name << "\" but the demo company holds none";
+        else
+            EXPECT_FALSE(seeded.contains(name)) << "\"" << name << "\" is seeded now: take it off the list of types waiting for "
+                                                << waiting->second;
+    }
+    const std::set<std::string_view> written(recordTypesWritten.begin(), recordTypesWritten.end());
+    for (const auto& [type, area] : waitingForTheirArea)
+        EXPECT_TRUE(written.contains(type)) << "\"" << type << "\" is no type the program writes";
+}
+
+TEST_F(DevServerDemoCompany, TheBookedFiguresAndTheRegionsAreTheServers)
+{
+    const std::string token = signInByLink("ada.creator");
+    Device creator(*this, token, "creator");
+    creator.syncAll();
+    MemoryLookup lookup;
+    for (const auto& [id, record] : creator.records) lookup.put(record);
+
+    const QList<LineFlight> flights = LineFlightLookups::lineFlights(lookup, {});
+    ASSERT_EQ(flights.size(), 2);
+    int bookings = 0;
+    for (const LineFlight& flight : flights) {
+        const Answer manifest = get("/api/booking/flights/" + flight.id().toStdString() + "/passengers", token);
+        ASSERT_EQ(manifest.status, 200) << manifest.body;
+        int adults = 0, children = 0;
+        double kg = 0;
+        std::vector<double> masses;
+        for (const Json& item : manifest.json.at("passengers").as_array()) {
+            const JsonObject& p = item.as_object();
+            EXPECT_TRUE(p.contains("bookingId")) << flight.id().toStdString();
+            (p.at("category") == Json("child") ? children : adults) += 1;
+            kg += p.at("massKg").to_number<double>();
+            masses.push_back(p.at("massKg").to_number<double>());
+            ++bookings;
+        }
+        EXPECT_EQ(flight.bookedAdults(), adults);
+        EXPECT_EQ(flight.bookedChildren(), children);
+        EXPECT_DOUBLE_EQ(flight.paxMassKg(), kg);
+        std::vector<double> expected;
+        for (const LoadPax& pax : LineFlightTerminal::expectedPax(flight)) expected.push_back(pax.kg);
+        EXPECT_EQ(expected, masses) << flight.id().toStdString();
+        for (const char* key : {"bookedAdults", "paxMassKg", "expectedPax", "bookedUpdatedAt"})
+            EXPECT_FALSE(flight.record().field(QString::fromLatin1(key))->b) << key << ": written by the booking service";
+    }
+    EXPECT_EQ(bookings, 5);
+
+    // The centre of every region is in every base chat; the centre of one region in its own
+    // region's chats only.
+    const QList<CocRegion> regions = CommsLookups::cocRegions(lookup);
+    ASSERT_EQ(regions.size(), 2);
+    const Person all = *Lookups::person(lookup, ids.at("gina.coc"));
+    const Person south = *Lookups::person(lookup, ids.at("rita.coc"));
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(startMillis, QTimeZone::utc());
+    for (const CocRegion& region : regions) {
+        EXPECT_FALSE(region.record().field(u"baseIds")->b) << "regions are the server's";
+        EXPECT_TRUE(CommsRules::isMember(region.id(), all, lookup, now));
+        EXPECT_EQ(CommsRules::isMember(region.id(), south, lookup, now), region.displayName() == u"South");
+    }
+    for (const Base& base : Lookups::bases(lookup)) {
+        EXPECT_TRUE(CommsRules::isMember(ChatIds::base(base.id()), all, lookup, now)) << base.name().toStdString();
+        EXPECT_FALSE(CommsRules::isMember(ChatIds::base(base.id()), south, lookup, now)) << base.name().toStdString();
+    }
+}
+
+using DevServerDemoWriter = ServerTest;
+
+TEST_F(DevServerDemoWriter, WritesAsItsAuthorsThroughTheWriteRulesAndStopsAtARefusal)
+{
+    Demo::Context demo(*server, DemoSize::standard);
+    demo.writeAsServer("user", "u-ada", {{"username", "ada"}, {"roles", Demo::texts({"creator"})}, {"active", true}});
+    demo.as("ada").put("user", "u-pia", {{"username", "pia"}, {"roles", Demo::texts({"pilot"})}, {"active", true}});
+    demo.as("ada").put("poll", "poll-1",
+                       {{"question", "Summer party?"},
+                        {"options", JsonArray{JsonObject{{"id", "yes"}, {"text", "Yes"}}, JsonObject{{"id", "no"}, {"text", "No"}}}}});
+    demo.as("pia").put("pollVote", "pollVote:poll-1|u-pia", {{"pollId", "poll-1"}, {"userId", "u-pia"}, {"choices", Demo::texts({"yes"})}});
+    demo.flush();
+    // The server's recount, read back as the next area would.
+    const SyncRecord* poll = demo.records().get("poll-1");
+    ASSERT_TRUE(poll);
+    EXPECT_EQ((*poll)["voterCount"], Json(1));
+    EXPECT_EQ(*demo.records().get("pollVote:poll-1|u-pia")->field(u"choices")->b, "u-pia");
+
+    demo.as("pia").put("roster", "roster:a:2024-05-01:day", {{"date", "2024-05-01"}});
+    try {
+        demo.flush();
+        FAIL() << "a pilot's roster was taken";
+    } catch (const Demo::SeedError& e) {
+        EXPECT_EQ(std::string(e.what()), "The server refused the demo's roster roster:a:2024-05-01:day written by pia: "
+                                         "only people who may edit the roster may change it");
+    }
+    EXPECT_FALSE(demo.records().get("roster:a:2024-05-01:day"));
+    EXPECT_THROW(demo.as("nobody"), Demo::SeedError);
 }
 
 TEST(DevServerCommandLine, ReadsItsOptionsAndRefusesTheRest)
@@ -99,12 +308,14 @@ TEST(DevServerCommandLine, ReadsItsOptionsAndRefusesTheRest)
     EXPECT_EQ(error, "");
     EXPECT_EQ(full.dataDir, "/tmp/d");
     EXPECT_EQ(full.port, 0);
-    EXPECT_TRUE(full.seedDemo);
+    EXPECT_EQ(full.seedDemo, DemoSize::standard);
     EXPECT_EQ(full.signInUser, "anna.pilot");
     EXPECT_EQ(full.signInFile, "/tmp/l");
     EXPECT_EQ(full.node, "north2");
     EXPECT_EQ(CommandLine::parse({"--data=/tmp/d"}, error).port, 8787);
     EXPECT_EQ(CommandLine::parse({"--data=/tmp/d"}, error).node, "") << "the default node";
+    EXPECT_EQ(CommandLine::parse({"--data=/tmp/d"}, error).seedDemo, std::nullopt);
+    EXPECT_EQ(CommandLine::parse({"--data=/tmp/d", "--seed-demo=large"}, error).seedDemo, DemoSize::large);
 
     const std::pair<std::vector<std::string>, std::string> refused[] = {
         {{}, "--data is needed"},
@@ -115,6 +326,8 @@ TEST(DevServerCommandLine, ReadsItsOptionsAndRefusesTheRest)
         {{"--data", "/d", "--verbose"}, "Unknown argument: --verbose"},
         {{"--data", "/d", "--node", "North"}, "--node needs 1 to 32 lower-case letters and digits"},
         {{"--data", "/d", "--node="}, "--node needs 1 to 32 lower-case letters and digits"},
+        {{"--data", "/d", "--seed-demo=huge"}, "--seed-demo takes no value, or large (--seed-demo=large)"},
+        {{"--data", "/d", "--seed-demo="}, "--seed-demo takes no value, or large (--seed-demo=large)"},
     };
     for (const auto& [args, expected] : refused) {
         CommandLine::parse(args, error);
@@ -124,5 +337,5 @@ TEST(DevServerCommandLine, ReadsItsOptionsAndRefusesTheRest)
     EXPECT_EQ(error, "");
 }
 
-} // namespace
+} // namespace DemoCompanyTest
 } // namespace DevServer::Testing

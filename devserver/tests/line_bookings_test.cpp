@@ -1,4 +1,5 @@
 #include "booking_manifests.h"
+#include "http_error.h"
 #include "line_bookings.h"
 #include "line/booking.h"
 #include "record_store.h"
@@ -115,6 +116,59 @@ TEST_F(DevServerLineBookings, TheOfficeBooksAPassengerAndTheFlightsCountersFollo
     store("lineFlight:b", "lineFlight", {{"status", "cancelled"}});
     EXPECT_EQ(post("/api/booking/flights/lineFlight%3Ab/book", JsonObject{{"name", "Max"}}, tokens.at("ada")).error(),
               "A cancelled or flown flight cannot be booked");
+}
+
+TEST_F(DevServerLineBookings, TheExpectedPassengersAreTheBookingsWithoutTheirNames)
+{
+    store("lineFlight:c", "lineFlight", {{"departAt", "2024-05-01T12:00:00.000Z"}, {"maxPax", 4}, {"status", "open"}});
+    manifest("lineFlight:c", R"([{"id":"k1","name":"Walk In","massKg":70,"walkIn":true}])");
+    const auto take = [&](const char* passengers) {
+        auto db = server->database().lock();
+        return LineBookings::takeBooking(*server, db, "lineFlight:c", JsonText::parse(std::string_view(passengers)).as_array());
+    };
+    const std::string website = take(R"([{"id":"w1","name":"Ute Berg","massKg":80,"fromStop":1,"seat":"s2","special":true,"bagKg":12},
+                                          {"id":"w2","name":"Ole Berg","category":"infant","massKg":9,"withAdultId":"w1"}])");
+    EXPECT_EQ(website.rfind("bk-", 0), 0u);
+    const Answer office = post("/api/booking/flights/lineFlight%3Ac/book", JsonObject{{"name", "Eva Moser"}, {"declaredKg", 64}}, tokens.at("ada"));
+    ASSERT_EQ(office.status, 200) << office.body;
+
+    // The walk-in is the desk's: neither counted nor expected, and the keys skip it.
+    EXPECT_EQ(field("lineFlight:c", "expectedPax"),
+              JsonText::parse(std::string_view(R"([{"s":"p1","c":"adult","kg":80,"bag":12,"seat":"s2","special":true,"from":1},
+                                                   {"s":"p2","c":"infant","kg":9,"with":"p1"},
+                                                   {"s":"p3","c":"adult","kg":74}])")));
+    EXPECT_EQ(field("lineFlight:c", "bookedAdults"), Json(2));
+    EXPECT_EQ(field("lineFlight:c", "bookedInfants"), Json(1));
+    EXPECT_EQ(field("lineFlight:c", "paxMassKg"), Json(163.0));
+
+    ASSERT_EQ(post("/api/booking/bookings/" + std::string(office.json.at("bookingId").as_string()) + "/cancel", JsonObject{},
+                   tokens.at("ada"))
+                  .status,
+              200);
+    EXPECT_EQ(field("lineFlight:c", "expectedPax").as_array().size(), 2u);
+    EXPECT_EQ(field("lineFlight:c", "paxMassKg"), Json(89.0));
+
+    // A booking from elsewhere is refused whole: a passenger without an id, one already booked,
+    // more passengers than seats.
+    const struct {
+        const char* passengers;
+        int status;
+        const char* error;
+    } refused[] = {
+        {R"([{"name":"No Id"}])", 400, "Every passenger of a booking needs an id"},
+        {R"([{"id":"w9","massKg":70},{"id":"w1","massKg":80}])", 409, "This passenger is already booked on this flight"},
+        {R"([{"id":"w5"},{"id":"w6"},{"id":"w7"},{"id":"w8"}])", 409, "No free seat left on this flight"},
+    };
+    for (const auto& r : refused) {
+        try {
+            take(r.passengers);
+            ADD_FAILURE() << r.passengers << " was taken";
+        } catch (const HttpError& e) {
+            EXPECT_EQ(e.status(), r.status) << r.passengers;
+            EXPECT_EQ(std::string(e.what()), r.error) << r.passengers;
+        }
+    }
+    EXPECT_EQ(field("lineFlight:c", "expectedPax").as_array().size(), 2u);
 }
 
 TEST_F(DevServerLineBookings, OnlyOfficeBookingsAreTakenOffAndTheyShowAsCancelled)

@@ -4,6 +4,8 @@
 #include "model/access.h"
 #include "model/enum_table.h"
 
+#include <cmath>
+
 using EnumTable::row;
 
 namespace {
@@ -19,6 +21,14 @@ std::optional<int> terminalWholeOf(const Json* value)
 {
     if (!value || !value->is_number()) return std::nullopt;
     return static_cast<int>(Numbers::fromJson(*value)->toInt());
+}
+
+// Whole masses as whole numbers, as the bookings give them.
+Json terminalMassJson(double kg)
+{
+    const double whole = std::trunc(kg);
+    if (whole == kg && std::abs(kg) < 1e15) return Json(static_cast<std::int64_t>(whole));
+    return Json(kg);
 }
 
 QList<LoadPax> paxList(const Json& value)
@@ -86,6 +96,18 @@ std::optional<LoadPax> LoadPax::fromJson(const Json& value)
     pax.from = terminalWholeOf(map->if_contains("from")).value_or(0);
     pax.to = terminalWholeOf(map->if_contains("to"));
     return pax;
+}
+
+JsonObject LoadPax::toJson() const
+{
+    JsonObject out{{"s", ::toJson(key)}, {"c", ::toJson(::key(category))}, {"kg", terminalMassJson(kg)}};
+    if (bag != 0) out["bag"] = terminalMassJson(bag);
+    if (seat) out["seat"] = ::toJson(*seat);
+    if (special) out["special"] = true;
+    if (with) out["with"] = ::toJson(*with);
+    if (from != 0) out["from"] = from;
+    if (to) out["to"] = *to;
+    return out;
 }
 
 LoadPax LoadPax::withStops(int newFrom, std::optional<int> newTo) const

@@ -48,6 +48,8 @@ struct LoadPax {
 
     // nullopt unless a map with a text "s" and a numeric "kg".
     static std::optional<LoadPax> fromJson(const Json& value);
+    // "s", "c", "kg" always; "bag", "seat", "special", "with", "from", "to" only when set.
+    JsonObject toJson() const;
     LoadPax withStops(int newFrom, std::optional<int> newTo) const;
     // On the leg from stop i to stop i + 1.
     bool onLeg(int i) const { return from <= i && (!to || i < *to); }

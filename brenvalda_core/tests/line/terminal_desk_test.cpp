@@ -253,3 +253,22 @@ TEST(TerminalFlightFields, CargoRoundTripsAndTheHelicopterSwitchKeepsOtherLegs)
     const SyncRecord& f4 = fx.flight("lineFlight:4", {{"status", "open"}});
     EXPECT_EQ(TerminalDesk::checkInState(LineFlight(f4)), TerminalDesk::CheckInState::notStarted);
 }
+
+TEST(TerminalFlightFields, LoadPassengersWriteOnlyWhatIsSet)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        // written back exactly as read
+        {R"({"s":"p3","c":"infant","kg":10,"with":"p1"})", R"({"s":"p3","c":"infant","kg":10,"with":"p1"})"},
+        {R"({"s":"p1","c":"adult","kg":80.5,"bag":12,"seat":"s2","special":true,"from":1,"to":2})",
+         R"({"s":"p1","c":"adult","kg":80.5,"bag":12,"seat":"s2","special":true,"from":1,"to":2})"},
+        // defaults left out, the category always written
+        {R"({"s":"p2","kg":70,"bag":0,"from":0,"special":false})", R"({"s":"p2","c":"adult","kg":70})"},
+        {R"({"s":"p4","c":"child","kg":35,"to":0})", R"({"s":"p4","c":"child","kg":35,"to":0})"},
+    };
+    for (const auto& [read, written] : cases) {
+        const std::optional<LoadPax> pax = LoadPax::fromJson(JsonText::parse(std::string_view(read)));
+        ASSERT_TRUE(pax) << read;
+        EXPECT_EQ(Json(pax->toJson()), JsonText::parse(std::string_view(written))) << read;
+        EXPECT_EQ(LoadPax::fromJson(Json(pax->toJson())), pax) << read;
+    }
+}

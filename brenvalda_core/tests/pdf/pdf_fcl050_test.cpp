@@ -8,6 +8,7 @@
 
 #include <QTimeZone>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 

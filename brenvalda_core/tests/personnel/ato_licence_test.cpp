@@ -4,6 +4,7 @@
 // skill, course and package fields of a person.
 #include "model/lookups.h"
 #include "logbook/logbook_entries.h"
+#include "model/lookups.h"
 #include "personnel/ato_licence.h"
 #include "skills/skill_rights.h"
 #include "support/skills_fixture.h"

@@ -1,5 +1,6 @@
 #include "util/dates.h"
 #include "personnel/request_forms.h"
+#include "util/dates.h"
 
 #include "support/entity_fixture.h"
 

@@ -1,5 +1,6 @@
 #include "util/dates.h"
 #include "safety/safety_stats.h"
+#include "util/dates.h"
 #include "support/entity_fixture.h"
 
 #include <gtest/gtest.h>

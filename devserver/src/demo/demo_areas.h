@@ -1,0 +1,26 @@
+#pragma once
+
+// The areas of the demo company, each one entry in its own file of this folder, seeded in the
+// order of the list: an area reads what the areas above it wrote (each area's records are
+// posted before the next one begins). An area's own helpers live in a namespace named after
+// it, as the files are compiled in batches.
+
+#include "demo/demo_context.h"
+
+#include <utility>
+
+namespace DevServer::Demo {
+
+void peopleAndSkills(Context& demo);
+void basesAndFleet(Context& demo);
+void rostersAndDuties(Context& demo);
+void lineServices(Context& demo);
+
+inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
+    {"people and skills", peopleAndSkills},
+    {"bases and fleet", basesAndFleet},
+    {"rosters and duties", rostersAndDuties},
+    {"line services", lineServices},
+};
+
+} // namespace DevServer::Demo
