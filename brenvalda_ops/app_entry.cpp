@@ -17,6 +17,7 @@
 #include "ui/engine/engine_screen.h"
 #include "ui/map/planned_layers.h"
 #include "ui/map/terrain3d_view.h"
+#include "ui/people/card_scanner.h"
 #include "ui/skills/course_passwords.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/shell/root_app.h"
@@ -131,6 +132,8 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
         HeliModelPage::install(web);
         serveTerrain3dTiles(services);
     }
+    // The card scanner reads its frames through the host's text channel.
+    CardScannerPlatform::textPlugins() = host->plugins;
     MainWindowControl* control = host->plugins ? host->plugins->find<MainWindowControl>(PluginNames::mainWindow) : nullptr;
     if (control)
         QObject::connect(&services->repo(), &Repo::raiseRequested, host->window, [control] { control->raiseAndAlert(); });

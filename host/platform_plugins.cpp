@@ -1,5 +1,8 @@
 #include "platform_plugins.h"
 
+#include "services/text_reader.h"
+#include "text_recognition.h"
+
 #include <QApplication>
 #include <QGeoPositionInfoSource>
 #include <QAudioDevice>
@@ -75,6 +78,20 @@ public:
     }
 };
 
+// "brenvalda/text": camera frames read by the text recogniser.
+class TextChannelPlugin final : public TextRecognizer {
+public:
+    bool available() const override { return TextRecognition::usable(); }
+    QString unavailableText() const override
+    {
+        return available() ? QString() : QStringLiteral("Text recognition is not installed on this computer.");
+    }
+    QString read(const QByteArray& bytes, int width, int height, int bytesPerRow, int rotation, const QString& format) override
+    {
+        return TextRecognition::read(TextRecognition::framePicture(bytes, width, height, bytesPerRow, rotation, format));
+    }
+};
+
 class MainWindowRaise : public MainWindowControl {
 public:
     explicit MainWindowRaise(QWidget* window) : window_(window) {}
@@ -115,4 +132,5 @@ void registerPlatformPlugins(PluginRegistry& registry, QWidget* mainWindow)
         QStringLiteral("Web pages cannot be shown on this computer.")));
 #endif
     registry.add(std::make_unique<MainWindowRaise>(mainWindow));
+    registry.add(std::make_unique<TextChannelPlugin>());
 }

@@ -4,5 +4,6 @@
 
 class QWidget;
 
-// Registers the nine platform plug-ins in their fixed order, then the main-window control.
+// Registers the nine platform plug-ins in their fixed order, then the main-window control and
+// the text channel.
 void registerPlatformPlugins(PluginRegistry& registry, QWidget* mainWindow);

@@ -1,15 +1,43 @@
 #include "services/text_reader.h"
 
+#include <QCoroFuture>
+#include <QtConcurrent>
+
+#include <optional>
+
 namespace TextReader {
 
-QString read(const PluginRegistry* plugins, const CameraFrame& frame, int rotation)
+namespace {
+
+struct TextReaderAnswer {
+    QString text;
+    std::optional<std::string> failure;
+};
+
+} // namespace
+
+QCoro::Task<QString> read(const PluginRegistry* plugins, CameraFrame frame, int rotation)
 {
-    if (frame.planes.isEmpty()) return {};
-    auto* handler = plugins ? plugins->find<TextRecognizer>(TextRecognizer::channel) : nullptr;
+    if (frame.planes.isEmpty()) co_return QString();
+    TextRecognizer* handler = plugins ? plugins->find<TextRecognizer>(TextRecognizer::channel) : nullptr;
     if (!handler || !handler->available())
         throw PlatformChannelError("No handler for the platform channel brenvalda/text");
-    const CameraFrame::Plane& plane = frame.planes.first();
-    return handler->read(plane.bytes, frame.width, frame.height, plane.bytesPerRow, rotation, QStringLiteral("bgra"));
+    const CameraFrame::Plane plane = frame.planes.first();
+    // Reading a frame takes a good part of a second: the screen goes on meanwhile.
+    QFuture<TextReaderAnswer> running = QtConcurrent::run([handler, plane, width = frame.width, height = frame.height, rotation] {
+        TextReaderAnswer answer;
+        try {
+            answer.text = handler->read(plane.bytes, width, height, plane.bytesPerRow, rotation, QStringLiteral("bgra"));
+        } catch (const std::exception& e) {
+            answer.failure = e.what();
+        } catch (...) {
+            answer.failure = "the text recogniser failed";
+        }
+        return answer;
+    });
+    const TextReaderAnswer answer = co_await running;
+    if (answer.failure) throw std::runtime_error(*answer.failure);
+    co_return answer.text;
 }
 
 } // namespace TextReader

@@ -1,12 +1,14 @@
 // The card scan fed through the text channel: camera frames to the registered recogniser, its
-// text to the scan. This machine has no recognition engine, so a stand-in recogniser answers
-// each frame with the text a reader would return for it.
+// text to the scan. A scripted recogniser answers each frame with the text a reader would
+// return for it.
 
 #include "personnel/card_scan.h"
 #include "services/text_reader.h"
 
 #include <QImage>
 #include <QPainter>
+
+#include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +56,7 @@ TEST(CardScanThroughTheTextChannel, AgreesOverFramesAndStopsAtTheKey)
 
     CardScan scan(QDate(2026, 6, 15));
     int frame = 0;
-    while (!scan.hasKey() && frame < 10) scan.add(TextReader::read(&plugins, cardScanReaderFrame(40 * frame++), 90));
+    while (!scan.hasKey() && frame < 10) scan.add(QCoro::waitFor(TextReader::read(&plugins, cardScanReaderFrame(40 * frame++), 90)));
     EXPECT_EQ(frame, 4) << "three matching readings of the CAN, the noisy frame in between";
     EXPECT_EQ(script->frames, 4);
     const IdCardData card = scan.data();
@@ -70,7 +72,7 @@ TEST(CardScanThroughTheTextChannel, ACheckedZoneOpensTheChipAtOnce)
     recognizer->script = {"I<UTOD231458907<<<<<<<<<<<<<<<\n7408122F1204159UTO<<<<<<<<<<<6\nERIKSSON<<ANNA<MARIA<<<<<<<<<<"};
     plugins.add(std::move(recognizer));
     CardScan scan(QDate(2026, 6, 15));
-    scan.add(TextReader::read(&plugins, cardScanReaderFrame(128), 0));
+    scan.add(QCoro::waitFor(TextReader::read(&plugins, cardScanReaderFrame(128), 0)));
     EXPECT_TRUE(scan.hasKey());
     EXPECT_EQ(scan.data().documentNumber.value_or(""), "D23145890");
     EXPECT_EQ(scan.data().lastName, "Eriksson");

@@ -1,25 +1,45 @@
 // The card scanner page: frames of a camera read at most four times a second, the scan ending
-// on its own once the CAN is agreed, "Type instead" and leaving the page; and this build, which
-// has no camera, showing why.
+// on its own once the CAN is agreed, "Type instead" and leaving the page, also while a frame is
+// being read; and a computer without a camera, which says so and reads a photo of the card.
 #include "ui/people/card_scanner.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 
+#include "support/card_pictures.h"
+#include "text_recognition.h"
+
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
+// Read on the recogniser's worker thread.
 struct CardScannerScript final : TextRecognizer {
     QStringList script;
-    int frames = 0;
+    std::atomic<int> frames = 0;
+    // Each reading waits for one release when set.
+    QSemaphore* gate = nullptr;
     bool available() const override { return true; }
     QString read(const QByteArray&, int, int, int, int, const QString&) override
     {
+        if (gate) gate->acquire();
         return script.value(qMin<qsizetype>(frames++, script.size() - 1));
+    }
+};
+
+// The real recogniser, as the host answers the text channel.
+struct CardScannerEngine final : TextRecognizer {
+    bool available() const override { return true; }
+    QString read(const QByteArray& bytes, int width, int height, int bytesPerRow, int rotation, const QString& format) override
+    {
+        return TextRecognition::read(TextRecognition::framePicture(bytes, width, height, bytesPerRow, rotation, format));
     }
 };
 
@@ -66,6 +86,7 @@ protected:
         CardScannerPlatform::cameraFactory() = {};
         CardScannerPlatform::textPlugins() = nullptr;
         CardScannerPlatform::clock() = {};
+        CardScannerPlatform::photoChooser() = {};
         window.reset();
     }
 
@@ -86,6 +107,12 @@ protected:
         pushPage(stack, page);
         UiTest::pump();
         return page;
+    }
+    // One frame of the camera, and its reading to the end.
+    void frame(CardScanner* page)
+    {
+        if (camera && camera->onFrame) camera->onFrame(cardScannerFrame());
+        UiTest::waitUntil([&] { return result.isDone() || !page->busy(); }, 5000);
     }
 
     PluginRegistry plugins;
@@ -109,7 +136,7 @@ TEST_F(CardScannerTest, FramesAreReadFourTimesASecondUntilTheCanIsAgreed)
     // Two seconds of a camera at 30 frames a second.
     for (int i = 0; i < 60; ++i) {
         now = 1'800'000'000'000 + i * 1000 / 30;
-        camera->onFrame(cardScannerFrame());
+        frame(page);
     }
     EXPECT_EQ(page->framesRead(), 8) << "one frame in every 250 ms";
     EXPECT_EQ(script->frames, 8);
@@ -120,7 +147,7 @@ TEST_F(CardScannerTest, FramesAreReadFourTimesASecondUntilTheCanIsAgreed)
     script->frames = 0;
     for (int i = 0; i < 10 && !result.isDone(); ++i) {
         now += 300;
-        if (camera && camera->onFrame) camera->onFrame(cardScannerFrame());
+        frame(page);
     }
     ASSERT_TRUE(result.isDone());
     EXPECT_EQ(script->frames, 3);
@@ -148,11 +175,69 @@ TEST_F(CardScannerTest, LeavingThePageGivesNothingAndStopsTheCamera)
 {
     script->script = {"COGNOME\nROSSI"};
     CardScanner* page = openWithCamera();
-    camera->onFrame(cardScannerFrame());
+    frame(page);
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("card-scanner-hint"))->text().left(20), "Hold the front of th");
     popPage(page);
     UiTest::pump();
     ASSERT_TRUE(result.isDone());
     EXPECT_FALSE(result.await_resume().has_value());
     EXPECT_TRUE(released);
+}
+
+TEST_F(CardScannerTest, FramesWhileOneIsReadAreDroppedAndClosingThenDropsItsText)
+{
+    QSemaphore gate;
+    script->gate = &gate;
+    script->script = {"COGNOME\nROSSI\nMARIO\n123456"};
+    CardScanner* page = openWithCamera();
+    camera->onFrame(cardScannerFrame());
+    ASSERT_TRUE(page->busy());
+    for (int i = 1; i <= 4; ++i) {
+        now += 300;
+        camera->onFrame(cardScannerFrame());
+    }
+    EXPECT_EQ(page->framesRead(), 1) << "not queued behind the one being read";
+    gate.release();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !page->busy(); }));
+    EXPECT_EQ(page->scan().confirmed().size(), 0) << "one reading agrees on nothing";
+
+    now += 300;
+    camera->onFrame(cardScannerFrame());
+    ASSERT_TRUE(page->busy());
+    popPage(page);
+    UiTest::pump();
+    ASSERT_TRUE(result.isDone());
+    EXPECT_FALSE(result.await_resume().has_value()) << "left by going back";
+    gate.release();
+    UiTest::waitUntil([&] { return script->frames == 2; });
+    UiTest::pump();
+    EXPECT_EQ(stack->depth(), 1) << "the late text closes nothing";
+}
+
+TEST_F(CardScannerTest, WithoutACameraAPhotoOfTheCardIsRead)
+{
+    PluginRegistry engine;
+    engine.add(std::make_unique<CardScannerEngine>());
+    CardScannerPlatform::textPlugins() = &engine;
+    // The photo's frames come four times a second by the clock.
+    CardScannerPlatform::clock() = {};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("card.png"));
+    ASSERT_TRUE(CardPictures::electronicFront().save(path));
+    int asked = 0;
+    CardScannerPlatform::photoChooser() = [&](QWidget*) { return ++asked == 1 ? QString() : path; };
+
+    CardScanner* page = open();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !page->cameraError().isEmpty(); }));
+    auto* photo = page->findChild<QPushButton*>(QStringLiteral("card-scanner-photo"));
+    ASSERT_TRUE(photo && photo->isVisible()) << "offered where there is no camera";
+    photo->click();
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("card-scanner-hint"))->text(),
+              "The camera could not be opened (No camera found on this device.).") << "none chosen: nothing changes";
+    photo->click();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return result.isDone(); }, 30'000));
+    const std::optional<IdCardData> card = result.await_resume();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->can.value_or(""), "123456");
+    EXPECT_EQ(card->lastName, "Rossi");
 }

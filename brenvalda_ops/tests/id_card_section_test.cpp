@@ -12,6 +12,8 @@
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
 
+#include "support/card_pictures.h"
+
 #include <QBuffer>
 #include <QDialog>
 #include <QImage>
@@ -29,18 +31,13 @@ using namespace ServiceTest;
 namespace {
 
 // A photo carrying, as its printed text, what the stand-in server reads from it.
-QByteArray idCardTestPhoto(const QString& key, const QString& value, QColor colour = QColor(40, 90, 160))
+// A photo of a card with one printed line, read by the server; without one a plain picture.
+QByteArray idCardTestPhoto(const QString& printed, QColor colour = QColor(40, 90, 160))
 {
+    if (!printed.isEmpty()) return CardPictures::jpeg(CardPictures::printedLines({printed}));
     QImage image(320, 200, QImage::Format_RGB32);
     image.fill(colour);
-    if (!key.isEmpty()) image.setText(key, value);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    if (!key.isEmpty()) writer.setText(key, value);
-    writer.write(image);
-    return bytes;
+    return CardPictures::jpeg(image);
 }
 
 class IdCardSectionTest : public DevServerTest {
@@ -123,7 +120,7 @@ TEST_F(IdCardSectionTest, TheOwnIdCardIsPhotographedReadAndRemoved)
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("message-text"))->text(), "This image format is not supported");
     EXPECT_FALSE(idCardFlag(*section->status(), "rear"));
 
-    choose(idCardTestPhoto(QStringLiteral("number"), QStringLiteral("CA12345AB")));
+    choose(idCardTestPhoto(QStringLiteral("CA12345AB")));
     ASSERT_TRUE(settledAfter(section, [&] { Q_EMIT child<TapArea>(section, "id-card-front")->tapped(); }));
     EXPECT_TRUE(idCardFlag(*section->status(), "front"));
     EXPECT_TRUE(child(section, "id-card-front-picture")) << "the stored photo is shown";
@@ -138,7 +135,7 @@ TEST_F(IdCardSectionTest, TheOwnIdCardIsPhotographedReadAndRemoved)
     EXPECT_EQ(number->text(), "CA12345AB");
     EXPECT_TRUE(number->findChild<QWidget*>(QStringLiteral("linked-bolt"))) << "the automatic look: read from the photo";
 
-    choose(idCardTestPhoto({}, {}, QColor(200, 60, 60)));
+    choose(idCardTestPhoto({}, QColor(200, 60, 60)));
     ASSERT_TRUE(settledAfter(section, [&] { Q_EMIT child<TapArea>(section, "id-card-rear")->tapped(); }));
     EXPECT_EQ(child<QLabel>(section, "id-card-state")->text(), "Complete.");
     EXPECT_EQ(IdCardCache::have(), true);
@@ -194,7 +191,7 @@ TEST_F(IdCardSectionTest, TheHealthCardFillsAnEmptyTaxCodeAndTheToDoListWaitsFor
     EXPECT_EQ(child<QLabel>(health, "health-card-photo-empty")->text(), "Take a photo or upload");
     EXPECT_FALSE(child(health, "health-card-read"));
 
-    choose(idCardTestPhoto(QStringLiteral("taxCode"), QStringLiteral("RSSPIA85M41H501X")));
+    choose(idCardTestPhoto(QStringLiteral("RSSPIA85M41H501X")));
     ASSERT_TRUE(settledAfter(health, [&] { Q_EMIT child<TapArea>(health, "health-card-photo")->tapped(); }));
     EXPECT_EQ(Lookups::person(pia->repo, "u-pia")->personal("taxCode"), "RSSPIA85M41H501X") << "an empty tax code is filled";
     EXPECT_EQ(HealthCardCache::have(), true);
@@ -203,7 +200,7 @@ TEST_F(IdCardSectionTest, TheHealthCardFillsAnEmptyTaxCodeAndTheToDoListWaitsFor
 
     // A new photo does not overwrite a code the profile holds; "Read the tax code" does.
     pia->repo.patch("user", "u-pia", {{"taxCode", "MYOWNCODE0000000"}});
-    choose(idCardTestPhoto(QStringLiteral("taxCode"), QStringLiteral("RSSPIA85M41H501Y")));
+    choose(idCardTestPhoto(QStringLiteral("RSSPIA85M41H501Y")));
     health = personal->findChild<HealthCardSection*>();
     ASSERT_TRUE(settledAfter(health, [&] { Q_EMIT child<TapArea>(health, "health-card-photo")->tapped(); }));
     EXPECT_EQ(Lookups::person(pia->repo, "u-pia")->personal("taxCode"), "MYOWNCODE0000000");
@@ -248,7 +245,7 @@ TEST_F(IdCardSectionTest, TheOfficeSeesAnotherPersonsCardAndAColleagueDoesNot)
 
     auto* section = new IdCardSection(&pia->session, window.get());
     ASSERT_TRUE(UiTest::waitUntil([&] { return section->status().has_value(); }, 10'000));
-    choose(idCardTestPhoto(QStringLiteral("number"), QStringLiteral("CA12345AB")));
+    choose(idCardTestPhoto(QStringLiteral("CA12345AB")));
     ASSERT_TRUE(settledAfter(section, [&] { Q_EMIT child<TapArea>(section, "id-card-front")->tapped(); }));
 
     QDialog* second = open(*olga);

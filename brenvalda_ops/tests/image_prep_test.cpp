@@ -1,6 +1,8 @@
 #include "services/image_prep.h"
 #include "services/text_reader.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -98,24 +100,44 @@ TEST(ImagePrep, CropsAClampedSquare)
     EXPECT_FALSE(cropProfilePhoto("junk", 10, 0, 0));
 }
 
+namespace {
+
+// The text read, else which failure reached the caller.
+QString textReaderOutcome(QCoro::Task<QString> reading)
+{
+    return QCoro::waitFor([](QCoro::Task<QString> task) -> QCoro::Task<QString> {
+        try {
+            co_return co_await task;
+        } catch (const PlatformChannelError&) {
+            co_return QStringLiteral("no handler");
+        } catch (const std::exception& e) {
+            co_return QStringLiteral("failed: ") + QString::fromUtf8(e.what());
+        }
+    }(std::move(reading)));
+}
+
+} // namespace
+
 TEST(TextReaderChannel, FailsWithoutAHandler)
 {
     PluginRegistry plugins;
     CameraFrame frame;
-    EXPECT_EQ(TextReader::read(&plugins, frame, 90), "") << "no planes, no call";
+    EXPECT_EQ(textReaderOutcome(TextReader::read(&plugins, frame, 90)), "") << "no planes, no call";
     frame.planes << CameraFrame::Plane{QByteArray(16, '\0'), 8};
     frame.width = 2;
     frame.height = 2;
-    EXPECT_THROW(TextReader::read(&plugins, frame, 90), PlatformChannelError);
-    EXPECT_THROW(TextReader::read(nullptr, frame, 90), PlatformChannelError);
+    EXPECT_EQ(textReaderOutcome(TextReader::read(&plugins, frame, 90)), "no handler");
+    EXPECT_EQ(textReaderOutcome(TextReader::read(nullptr, frame, 90)), "no handler");
 
     struct Echo final : TextRecognizer {
         bool available() const override { return true; }
         QString read(const QByteArray& bytes, int w, int h, int row, int rotation, const QString& format) override
         {
+            if (rotation == 45) throw std::invalid_argument("no multiple of 90");
             return QStringLiteral("%1 %2x%3 %4 %5 %6").arg(bytes.size()).arg(w).arg(h).arg(row).arg(rotation).arg(format);
         }
     };
     plugins.add(std::make_unique<Echo>());
-    EXPECT_EQ(TextReader::read(&plugins, frame, 90), "16 2x2 8 90 bgra");
+    EXPECT_EQ(textReaderOutcome(TextReader::read(&plugins, frame, 90)), "16 2x2 8 90 bgra");
+    EXPECT_EQ(textReaderOutcome(TextReader::read(&plugins, frame, 45)), "failed: no multiple of 90") << "the handler's failure reaches the caller";
 }

@@ -19,6 +19,8 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui_test_support.h"
 
+#include "support/card_pictures.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -407,18 +409,12 @@ TEST_F(PeopleDevServer, TheChipsFacePhotoBecomesTheNewPersonsPicture)
 
 namespace {
 
-// A photo of a card whose printed text the stand-in server reads from the picture's comment.
+// A photo of a card with these printed lines ("|" between them), read by the server.
 QByteArray peopleCardPhoto(const QString& printed)
 {
     QImage image(320, 200, QImage::Format_RGB32);
     image.fill(QColor(200, 210, 220));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    if (!printed.isEmpty()) writer.setText(QStringLiteral("text"), printed);
-    writer.write(image);
-    return bytes;
+    return CardPictures::jpeg(printed.isEmpty() ? image : CardPictures::printedLines(printed.split(u'|')));
 }
 
 } // namespace

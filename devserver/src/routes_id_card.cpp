@@ -4,9 +4,8 @@
 // from the stored photo, DELETE). The office, people managers and the check-in desk read others'
 // cards.
 //
-// The stand-in reads "printed" values from the photo's JPEG comments ("number: …",
-// "taxCode: …", and for POST /api/office/id-card the card's whole text "text: …"), which is
-// where its test photos carry them.
+// What a card says is read off its photo by the text recogniser and the card reader of the
+// program itself, outside the database lock (reading a photo takes a good part of a second).
 
 #include "http_error.h"
 #include "http_routes.h"
@@ -20,9 +19,11 @@
 #include "model/person.h"
 #include "personnel/id_card.h"
 
+#include "text_recognition.h"
+
 #include <QByteArray>
 #include <QDateTime>
-#include <QRegularExpression>
+#include <QImage>
 #include <QString>
 
 namespace DevServer {
@@ -85,25 +86,19 @@ JsonObject idCardStatus(LockedDb& db, const std::string& userId)
     return status;
 }
 
-// The comment segments of a JPEG, as "key: value" pairs.
-std::optional<QString> idCardJpegComment(const QByteArray& jpeg, const QString& key)
+// The card read off a photo; nothing when the photo shows no text or is no picture.
+IdCardData idCardReadPhoto(const std::string& jpeg, const QDate& today)
 {
-    if (jpeg.size() < 4 || uchar(jpeg[0]) != 0xFF || uchar(jpeg[1]) != 0xD8) return std::nullopt;
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF) {
-        const uchar marker = uchar(jpeg[at + 1]);
-        if (marker == 0xDA || marker == 0xD9) break; // the picture data start
-        const int length = (uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]);
-        if (length < 2 || at + 2 + length > jpeg.size()) break;
-        if (marker == 0xFE) {
-            const QString text = QString::fromUtf8(jpeg.mid(at + 4, length - 2));
-            const QString prefix = key + QStringLiteral(": ");
-            if (text.startsWith(prefix)) return text.mid(prefix.size()).trimmed();
-        }
-        at += 2 + length;
+    const QImage picture = QImage::fromData(QByteArray::fromStdString(jpeg), "JPEG");
+    if (picture.isNull()) return {};
+    try {
+        return IdCardData::parse(TextRecognition::read(picture), today);
+    } catch (const TextRecognition::Unavailable& e) {
+        throw HttpError(503, std::string("this server cannot read photos: ") + e.what());
     }
-    return std::nullopt;
 }
+
+QDate idCardToday(Server& server) { return QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), Qt::UTC).date(); }
 
 std::string idCardOwnerOf(LockedDb& db, const Request& request, std::size_t part)
 {
@@ -176,11 +171,15 @@ void addIdCardRoutes(Routes& routes, Server& server)
     });
     routes.post("/api/id-card/me/read-number", Access::signedIn, [&server](const Request& request) {
         const std::string me = request.signedIn().userId;
-        auto db = server.database().lock();
-        const std::string front = idCardPhotoOf(db, me, "front");
+        std::string front;
+        {
+            auto db = server.database().lock();
+            front = idCardPhotoOf(db, me, "front");
+        }
         if (front.empty()) throw HttpError(404, "there is no photo of the front");
-        const std::optional<QString> read = idCardJpegComment(QByteArray::fromStdString(front), QStringLiteral("number"));
+        const std::optional<QString> read = idCardReadPhoto(front, idCardToday(server)).documentNumber;
         if (!read || read->isEmpty()) throw HttpError(422, "no card number could be read from the photo");
+        auto db = server.database().lock();
         IdCardStored card = idCardRead(db, me);
         card.number = read->toStdString();
         card.numberAuto = true;
@@ -189,13 +188,16 @@ void addIdCardRoutes(Routes& routes, Server& server)
     });
     routes.post("/api/id-card/me/read-tax-code", Access::signedIn, [&server](const Request& request) {
         const std::string me = request.signedIn().userId;
-        auto db = server.database().lock();
-        const std::string health = idCardPhotoOf(db, me, "health");
+        std::string health;
+        {
+            auto db = server.database().lock();
+            health = idCardPhotoOf(db, me, "health");
+        }
         if (health.empty()) throw HttpError(404, "there is no photo of the health card");
-        static const QRegularExpression code(QStringLiteral("^[A-Z0-9]{16}$"));
-        const std::optional<QString> read = idCardJpegComment(QByteArray::fromStdString(health), QStringLiteral("taxCode"));
+        const std::optional<QString> read = idCardReadPhoto(health, idCardToday(server)).fiscalCode;
+        auto db = server.database().lock();
         IdCardStored card = idCardRead(db, me);
-        card.taxCodeRead = read && code.match(read->toUpper()).hasMatch() ? read->toUpper().toStdString() : std::string();
+        card.taxCodeRead = read ? read->toStdString() : std::string();
         idCardWrite(db, me, card);
         return Reply::json(idCardStatus(db, me));
     });
@@ -210,8 +212,7 @@ void addIdCardRoutes(Routes& routes, Server& server)
         idCardWrite(db, me, card);
         return Reply::json(idCardStatus(db, me));
     });
-    // New people from a photo of their card: the office and people managers only. The stand-in
-    // "recognises" the JPEG comment "text: …" as the card's printed text, lines split by "|".
+    // New people from a photo of their card: the office and people managers only.
     routes.post(
         "/api/office/id-card", Access::signedIn,
         [&server](const Request& request) {
@@ -226,11 +227,7 @@ void addIdCardRoutes(Routes& routes, Server& server)
             if (body.empty()) throw HttpError(400, "the photo is empty");
             if (body.size() > idCardMaxPhotoBytes) throw HttpError(413, "the photo is larger than 12 MB");
             if (body.size() < 3 || uchar(body[0]) != 0xFF || uchar(body[1]) != 0xD8) throw HttpError(415, "the photo must be a JPEG image");
-            const std::optional<QString> text = idCardJpegComment(QByteArray::fromStdString(body), QStringLiteral("text"));
-            const QDate today = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), Qt::UTC).date();
-            // Picture tools keep a comment to one line: "|" stands for a line break.
-            const IdCardData data = text ? IdCardData::parse(QString(*text).replace(u'|', u'\n'), today) : IdCardData{};
-            return Reply::json(JsonObject{{"data", data.toJson()}});
+            return Reply::json(JsonObject{{"data", idCardReadPhoto(body, idCardToday(server)).toJson()}});
         });
     routes.del("/api/id-card/me/health", Access::signedIn, [&server](const Request& request) {
         const std::string me = request.signedIn().userId;

@@ -1,24 +1,22 @@
 // Identity and health cards on the stand-in server: a person stores, reads and removes their
-// own card; the office sees it, a colleague does not; only JPEG photos are taken.
+// own card; the office sees it, a colleague does not; only JPEG photos are taken. What a card
+// says is read off pictures of cards with known texts.
 #include "server_fixture.h"
+
+#include "support/card_pictures.h"
 
 using namespace DevServer::Testing;
 
 namespace {
 
-// A minimal JPEG whose comment segments carry what the stand-in "reads" off the card.
-std::string idCardTestJpeg(const std::vector<std::string>& comments)
+std::string idCardTestJpeg(const QImage& picture) { return CardPictures::jpeg(picture).toStdString(); }
+
+// A photo without any text.
+std::string idCardBlankJpeg()
 {
-    std::string j = "\xFF\xD8";
-    for (const std::string& c : comments) {
-        const std::size_t length = c.size() + 2;
-        j += "\xFF\xFE";
-        j += char(length >> 8);
-        j += char(length & 0xFF);
-        j += c;
-    }
-    j += "\xFF\xDA\x00\x02\xFF\xD9";
-    return j;
+    QImage blank(320, 200, QImage::Format_RGB32);
+    blank.fill(QColor(40, 90, 160));
+    return idCardTestJpeg(blank);
 }
 
 class DevServerIdCards : public ServerTest {
@@ -57,7 +55,7 @@ TEST_F(DevServerIdCards, APersonKeepsTheirOwnCardAndTheOfficeSeesIt)
     for (const char* flag : {"front", "rear", "complete", "health", "numberAuto"}) EXPECT_EQ(empty.json.at(flag), false) << flag;
     EXPECT_EQ(empty.json.at("number"), "");
 
-    const std::string front = idCardTestJpeg({"number: CA12345AB"});
+    const std::string front = idCardTestJpeg(CardPictures::electronicFront());
     struct Refused {
         const char* name;
         std::string path, body;
@@ -70,6 +68,8 @@ TEST_F(DevServerIdCards, APersonKeepsTheirOwnCardAndTheOfficeSeesIt)
     };
     for (const Refused& r : refused) EXPECT_EQ(put(r.path, r.body, "image/jpeg", pia).status, r.status) << r.name;
     EXPECT_EQ(post("/api/id-card/me/read-number", std::string(), pia).status, 404) << "no front photo yet";
+    ASSERT_EQ(put("/api/id-card/me/front", idCardBlankJpeg(), "image/jpeg", pia).status, 200);
+    EXPECT_EQ(post("/api/id-card/me/read-number", std::string(), pia).status, 422) << "nothing printed on it";
 
     ASSERT_EQ(put("/api/id-card/me/front", front, "image/jpeg", pia).status, 200);
     const Answer read = post("/api/id-card/me/read-number", std::string(), pia);
@@ -77,7 +77,7 @@ TEST_F(DevServerIdCards, APersonKeepsTheirOwnCardAndTheOfficeSeesIt)
     EXPECT_EQ(read.json.at("number"), "CA12345AB");
     EXPECT_EQ(read.json.at("numberAuto"), true);
     EXPECT_EQ(read.json.at("complete"), false) << "the rear is missing";
-    const Answer rear = put("/api/id-card/me/rear", idCardTestJpeg({}), "image/jpeg", pia);
+    const Answer rear = put("/api/id-card/me/rear", idCardTestJpeg(CardPictures::electronicBack()), "image/jpeg", pia);
     EXPECT_EQ(rear.json.at("complete"), true);
     const Answer typed = put("/api/id-card/me/number", R"({"number":" CA99999ZZ "})", "application/json", pia);
     EXPECT_EQ(typed.json.at("number"), "CA99999ZZ");
@@ -97,13 +97,18 @@ TEST_F(DevServerIdCards, APersonKeepsTheirOwnCardAndTheOfficeSeesIt)
 
 TEST_F(DevServerIdCards, TheHealthCardGivesItsTaxCodeAndGoesOnItsOwn)
 {
-    ASSERT_EQ(put("/api/id-card/me/front", idCardTestJpeg({}), "image/jpeg", pia).status, 200);
-    ASSERT_EQ(put("/api/id-card/me/health", idCardTestJpeg({"taxCode: rssmra85m01h501q"}), "image/jpeg", pia).status, 200);
+    CardPictures::Holder mario;
+    mario.surname = QStringLiteral("ROSSI");
+    mario.names = QStringLiteral("MARIO");
+    mario.taxCode = QStringLiteral("RSSMRA85M01H501Q");
+    ASSERT_EQ(put("/api/id-card/me/front", idCardBlankJpeg(), "image/jpeg", pia).status, 200);
+    ASSERT_EQ(put("/api/id-card/me/health", idCardTestJpeg(CardPictures::healthCard(mario)), "image/jpeg", pia).status, 200);
     const Answer read = post("/api/id-card/me/read-tax-code", std::string(), pia);
     EXPECT_EQ(read.json.at("health"), true);
     EXPECT_EQ(read.json.at("taxCodeRead"), "RSSMRA85M01H501Q");
 
-    ASSERT_EQ(put("/api/id-card/me/health", idCardTestJpeg({"taxCode: not a code"}), "image/jpeg", pia).status, 200);
+    mario.taxCode = QStringLiteral("NOT A CODE");
+    ASSERT_EQ(put("/api/id-card/me/health", idCardTestJpeg(CardPictures::healthCard(mario)), "image/jpeg", pia).status, 200);
     EXPECT_EQ(post("/api/id-card/me/read-tax-code", std::string(), pia).json.at("taxCodeRead"), "") << "only a code's shape is taken";
 
     const Answer removed = del("/api/id-card/me/health", pia);
@@ -113,8 +118,12 @@ TEST_F(DevServerIdCards, TheHealthCardGivesItsTaxCodeAndGoesOnItsOwn)
 
 TEST_F(DevServerIdCards, TheOfficeReadsANewPersonsCardFromItsPhoto)
 {
-    const std::string card = idCardTestJpeg({"text: REPUBBLICA ITALIANA|CA12345AB|COGNOME / SURNAME|GALLI|NOME / NAME|MARTA|"
-                                             "LUOGO E DATA DI NASCITA / PLACE AND DATE OF BIRTH|TORINO (TO) 04.07.1990|SESSO / SEX|F"});
+    CardPictures::Holder marta;
+    marta.surname = QStringLiteral("GALLI");
+    marta.names = QStringLiteral("MARTA");
+    marta.birthPlace = QStringLiteral("TORINO (TO)");
+    marta.birthDate = QStringLiteral("04.07.1990");
+    const std::string card = idCardTestJpeg(CardPictures::electronicFront(marta));
     EXPECT_EQ(post("/api/office/id-card", card, pia).status, 403) << "a pilot";
     const Answer read = post("/api/office/id-card", card, olga);
     ASSERT_EQ(read.status, 200) << read.body;
@@ -124,7 +133,7 @@ TEST_F(DevServerIdCards, TheOfficeReadsANewPersonsCardFromItsPhoto)
     EXPECT_EQ(data.at("birthDate"), "1990-07-04");
     EXPECT_EQ(data.at("birthPlace"), "Torino");
     EXPECT_EQ(data.at("documentNumber"), "CA12345AB");
-    const Answer blank = post("/api/office/id-card", idCardTestJpeg({}), olga);
+    const Answer blank = post("/api/office/id-card", idCardBlankJpeg(), olga);
     ASSERT_EQ(blank.status, 200);
     EXPECT_EQ(blank.json.at("data").at("firstName"), "") << "nothing printed, nothing read";
     EXPECT_EQ(post("/api/office/id-card", std::string("\x89PNG...."), olga).status, 415);

@@ -67,7 +67,7 @@ TEST(EngineWindow, LoadsTheApplicationAndPassesItsArguments)
     EXPECT_EQ(content->property("projectDir").toString(), QStringLiteral(FAKE_PROJECT_DIR));
     EXPECT_EQ(content->property("plugins").toStringList(),
         (QStringList{"audio_playback", "connectivity", "file_selector", "webrtc", "geolocation", "printing",
-            "audio_recording", "url_launcher", "web_view", "main_window"}));
+            "audio_recording", "url_launcher", "web_view", "main_window", "brenvalda/text"}));
     EXPECT_FALSE(window.isVisible()) << "the window opens only after its first frame";
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
-// The place table of the tax code, in the "NAME|CODE|PROV|FROM|TO" form of PlaceIndex.
-//
-// What ships here is a seed of the larger municipalities and the usual foreign states; the
-// complete list of municipalities with their years in force is loaded in its place when the
-// company supplies it.
+// The place table of the tax code, in the "NAME|CODE|PROV|FROM|TO" form of PlaceIndex: every
+// Italian municipality, suppressed ones included, and every foreign state, shipped as the
+// resource ":/assets/places/places.txt" (its source: brenvalda_core/assets/places/README.md).
 
-#include <QStringView>
+#include <QString>
 
 namespace CodiceFiscalePlaces {
 
-QStringView table();
+// The whole table; empty when the resource cannot be read.
+QString table();
 
 } // namespace CodiceFiscalePlaces

@@ -120,11 +120,41 @@ TEST(CodiceFiscale, ValidatesShapeAndCheckCharacter)
     for (const auto& c : cases) EXPECT_EQ(CodiceFiscale::isValid(c.text), c.valid) << c.text;
 }
 
-TEST(CodiceFiscale, BuiltInTableFindsTheLargerCities)
+TEST(CodiceFiscale, TheShippedTableKnowsEveryMunicipalityAndState)
 {
-    EXPECT_EQ(CodiceFiscale::placeCode("Milano", 1990).value_or(""), "F205");
-    EXPECT_EQ(CodiceFiscale::placeCode("L'Aquila", 1990).value_or(""), "A345");
-    EXPECT_EQ(CodiceFiscale::placeCode("Stati Uniti d'America", 1990).value_or(""), "Z404");
+    struct Case {
+        const char* place;
+        int year;
+        const char* code; // "none": unknown or ambiguous
+    };
+    const Case cases[] = {
+        {"Milano", 1990, "F205"},
+        {"L'Aquila", 1990, "A345"},
+        {"Merano", 1990, "F132"},
+        {"Città della Pieve", 1970, "C744"},       // stored with a broken accent at the source
+        {"Châtillon", 1970, "C294"},
+        {"Abbadia Sopra Adda", 1900, "A002"},      // suppressed in 1928
+        {"Abetone", 2017, "A012"},                 // merged in 2017: both ends count
+        {"Abetone Cutigliano", 2017, "M376"},
+        {"Castro", 1960, "C337"},                  // the one in Lecce province came in 1975
+        {"Castro", 1990, "none"},                  // two of that name by then
+        {"Castro (LE)", 1990, "M261"},
+        {"Germania", 1950, "Z112"},
+        {"Cecoslovacchia", 2020, "Z105"},          // a ceased state, in any year
+        {"Stati Uniti d'America", 1990, "Z404"},
+        {"Birmania", 1990, "Z206"},                // "Myanmar/Birmania" by either name
+        {"Nowhere Town", 1990, "none"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CodiceFiscale::placeCode(QString::fromUtf8(c.place), c.year).value_or("none"), c.code) << c.place << " " << c.year;
+    EXPECT_GT(PlaceIndex::builtIn().size(), 10'000);
+}
+
+TEST(CodiceFiscale, BirthsOutsideTheLargeCitiesGetTheirCode)
+{
+    EXPECT_EQ(CodiceFiscale::compute("1990-03-15", "Anna", "Merano", "female", "Gruber").value_or(""), "GRBNNA90C55F132S");
+    EXPECT_EQ(CodiceFiscale::compute("1900-01-01", "Giuseppe", "Abbadia Sopra Adda", "male", "Brambilla").value_or(""),
+              "BRMGPP00A01A002P");
 }
 
 TEST(CodiceFiscale, APersonsTaxCodeIsTheStoredOneElseTheComputedOne)

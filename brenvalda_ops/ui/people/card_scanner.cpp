@@ -1,9 +1,11 @@
 #include "ui/people/card_scanner.h"
 
+#include "ui/people/card_cameras.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 
 #include <QDateTime>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -74,7 +76,7 @@ namespace CardScannerPlatform {
 
 CameraFactory& cameraFactory()
 {
-    static CameraFactory factory = [] { return std::make_unique<CardScannerNoCamera>(); };
+    static CameraFactory factory;
     return factory;
 }
 
@@ -82,7 +84,14 @@ std::unique_ptr<CardCamera> makeCamera()
 {
     const CameraFactory& factory = cameraFactory();
     if (factory) return factory();
+    if (CardCameras::present()) return CardCameras::system();
     return std::make_unique<CardScannerNoCamera>();
+}
+
+std::function<QString(QWidget* parent)>& photoChooser()
+{
+    static std::function<QString(QWidget*)> choose;
+    return choose;
 }
 
 const PluginRegistry*& textPlugins()
@@ -139,13 +148,23 @@ CardScanner::CardScanner(QWidget* parent)
     chips_ = new QWidget;
     new QHBoxLayout(chips_);
     pcol->addWidget(chips_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    // Only where the computer has no camera.
+    auto* photo = new QPushButton(QStringLiteral("Choose a photo"));
+    photo->setObjectName(QStringLiteral("card-scanner-photo"));
+    photo->hide();
+    connect(photo, &QPushButton::clicked, this, &CardScanner::choosePhoto);
+    photo_ = photo;
+    buttons->addWidget(photo_);
     auto* type = new QPushButton(QStringLiteral("Type instead"));
     type->setObjectName(QStringLiteral("card-scanner-type"));
     connect(type, &QPushButton::clicked, this, &CardScanner::typeInstead);
-    pcol->addWidget(type, 0, Qt::AlignRight);
+    buttons->addWidget(type);
+    pcol->addLayout(buttons);
     col->addWidget(panel);
     rebuildPanel();
-    openCamera();
+    openCamera(CardScannerPlatform::makeCamera());
 }
 
 CardScanner::~CardScanner()
@@ -155,11 +174,10 @@ CardScanner::~CardScanner()
     result_.complete(std::nullopt);
 }
 
-QCoro::Task<> CardScanner::openCamera()
+QCoro::Task<> CardScanner::openCamera(std::unique_ptr<CardCamera> camera)
 {
     QPointer<CardScanner> self(this);
-    const CardScannerPlatform::CameraFactory& factory = CardScannerPlatform::cameraFactory();
-    std::unique_ptr<CardCamera> camera = factory ? factory() : std::make_unique<CardScannerNoCamera>();
+    const bool noCamera = dynamic_cast<CardScannerNoCamera*>(camera.get()) != nullptr;
     try {
         co_await camera->open();
         if (!self || finished_) {
@@ -167,22 +185,28 @@ QCoro::Task<> CardScanner::openCamera()
             co_return;
         }
         camera_ = std::move(camera);
+        cameraError_.clear();
         spinner_->hide();
-        if (QWidget* preview = camera_->preview()) areaLayout_->addWidget(preview, 1);
-        torch_ = new QToolButton;
-        torch_->setObjectName(QStringLiteral("card-scanner-light"));
-        torch_->setToolTip(QStringLiteral("Light"));
-        torch_->setIcon(materialIcon(QStringLiteral("flash_off"), Qt::white));
-        connect(torch_, &QToolButton::clicked, this, [this] {
-            if (!camera_) return;
-            try {
-                camera_->setTorch(!light_);
-                light_ = !light_;
-                torch_->setIcon(materialIcon(light_ ? QStringLiteral("flash_on") : QStringLiteral("flash_off"), Qt::white));
-            } catch (const std::exception&) {
-            }
-        });
-        addAction(torch_);
+        delete preview_;
+        preview_ = camera_->preview();
+        if (preview_) areaLayout_->addWidget(preview_, 1);
+        if (camera_->hasLight() && !torch_) {
+            torch_ = new QToolButton;
+            torch_->setObjectName(QStringLiteral("card-scanner-light"));
+            torch_->setToolTip(QStringLiteral("Light"));
+            torch_->setIcon(materialIcon(QStringLiteral("flash_off"), Qt::white));
+            connect(torch_, &QToolButton::clicked, this, [this] {
+                if (!camera_) return;
+                try {
+                    camera_->setTorch(!light_);
+                    light_ = !light_;
+                    torch_->setIcon(materialIcon(light_ ? QStringLiteral("flash_on") : QStringLiteral("flash_off"), Qt::white));
+                } catch (const std::exception&) {
+                }
+            });
+            addAction(torch_);
+        }
+        rebuildPanel();
         camera_->startFrames([self](const CameraFrame& frame) {
             if (self) self->handleFrame(frame);
         });
@@ -192,7 +216,23 @@ QCoro::Task<> CardScanner::openCamera()
         spinner_->hide();
         rebuildPanel();
     }
-    if (self) Q_EMIT cameraSettled();
+    if (!self) co_return;
+    // Without a camera a photo of the card stands in for it.
+    if (noCamera) photo_->show();
+    Q_EMIT cameraSettled();
+}
+
+void CardScanner::choosePhoto()
+{
+    if (finished_) return;
+    const std::function<QString(QWidget*)>& chooser = CardScannerPlatform::photoChooser();
+    const QString path = chooser ? chooser(this)
+                                 : QFileDialog::getOpenFileName(this, QStringLiteral("Choose a photo of the identity card"), {},
+                                                                QStringLiteral("Pictures (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.webp)"));
+    if (path.isEmpty() || finished_) return;
+    stopCamera();
+    delete preview_;
+    openCamera(CardCameras::photo(path));
 }
 
 void CardScanner::handleFrame(const CameraFrame& frame)
@@ -207,16 +247,27 @@ void CardScanner::handleFrame(const CameraFrame& frame)
         return;
     }
     ++framesRead_;
+    readFrame(frame);
+}
+
+QCoro::Task<> CardScanner::readFrame(CameraFrame frame)
+{
+    QPointer<CardScanner> self(this);
     try {
-        const QString text = TextReader::read(CardScannerPlatform::textPlugins(), frame, camera_->sensorOrientation());
-        scan_.add(text);
-        rebuildPanel();
-        if (scan_.hasKey()) {
-            busy_ = false;
-            finish();
-            return;
+        const QString text = co_await TextReader::read(CardScannerPlatform::textPlugins(), std::move(frame), camera_->sensorOrientation());
+        // The page was closed or the scan ended while the frame was read: its text is dropped.
+        if (!self) co_return;
+        if (!finished_) {
+            scan_.add(text);
+            rebuildPanel();
+            if (scan_.hasKey()) {
+                busy_ = false;
+                finish();
+                co_return;
+            }
         }
     } catch (const std::exception& e) {
+        if (!self) co_return;
         qDebug().noquote() << "card scan frame: " + QString::fromUtf8(e.what());
     }
     busy_ = false;

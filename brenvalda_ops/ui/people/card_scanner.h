@@ -2,12 +2,15 @@
 
 // "Scan identity card": the camera's frames read as text a few times a second until the card
 // scan holds what opens the card's chip; "Type instead" leaves with what was agreed so far.
-// This build has no camera of its own: the scanner then shows why and can only be left.
+// On a computer without a camera the scanner says so and offers to read a photo of the card
+// from a file instead.
 
 #include "personnel/card_scan.h"
 #include "services/text_reader.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
+
+#include <QPointer>
 
 #include <QCoro/QCoroTask>
 
@@ -31,18 +34,23 @@ public:
     virtual void release() = 0;
     // Throws when the torch cannot be switched.
     virtual void setTorch(bool on) = 0;
+    // Whether the page offers the light button.
+    virtual bool hasLight() const { return true; }
     virtual int sensorOrientation() const { return 90; }
 };
 
 namespace CardScannerPlatform {
 
-// Makes the camera; when empty, this build's own, which fails to open with "No camera found on
-// this device.".
+// Makes the camera; when empty, the computer's own, or where it has none one that fails to open
+// with "No camera found on this device.".
 using CameraFactory = std::function<std::unique_ptr<CardCamera>()>;
 CameraFactory& cameraFactory();
-// A camera from the factory, else this build's own.
+// A camera from the factory, else the computer's own.
 std::unique_ptr<CardCamera> makeCamera();
-// Where "brenvalda/text" is answered; none in this build, so every frame's reading fails.
+// Asks for the file of a photo of the card; "" when none was chosen. When empty, a file dialog.
+std::function<QString(QWidget* parent)>& photoChooser();
+// Where "brenvalda/text" is answered (the host's plug-ins); without a handler every frame's
+// reading fails.
 const PluginRegistry*& textPlugins();
 // The time of frames, in milliseconds; the system clock when empty.
 std::function<qint64()>& clock();
@@ -61,6 +69,7 @@ public:
     const QString& cameraError() const { return cameraError_; }
     bool finished() const { return finished_; }
     bool light() const { return light_; }
+    bool busy() const { return busy_; }
     int framesRead() const { return framesRead_; }
 
     // One frame of the stream.
@@ -72,7 +81,9 @@ Q_SIGNALS:
     void cameraSettled();
 
 private:
-    QCoro::Task<> openCamera();
+    QCoro::Task<> openCamera(std::unique_ptr<CardCamera> camera);
+    QCoro::Task<> readFrame(CameraFrame frame);
+    void choosePhoto();
     void finish();
     void stopCamera();
     void rebuildPanel();
@@ -91,6 +102,8 @@ private:
     QWidget* spinner_;
     QLabel* hint_;
     QWidget* chips_;
+    QWidget* photo_;
+    QPointer<QWidget> preview_;
     QToolButton* torch_ = nullptr;
 };
 

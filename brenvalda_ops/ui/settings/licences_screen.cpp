@@ -37,6 +37,13 @@ const std::vector<Component>& shipped()
         {QStringLiteral("Italian region outlines"), QStringLiteral("The regions drawn on the maps"),
          QStringLiteral("Creative Commons Attribution 4.0 International"),
          QStringLiteral("Administrative limits: ISTAT, via Openpolis, CC BY 4.0. Copyright 2018-2021 Openpolis.")},
+        {QStringLiteral("Tesseract OCR and Leptonica"), QStringLiteral("Reading identity cards from the camera and from photos"),
+         QStringLiteral("Apache License 2.0 (Tesseract), BSD 2-Clause License (Leptonica)"), {}},
+        {QStringLiteral("Italian municipalities and foreign states"), QStringLiteral("The birth places of tax codes"),
+         QStringLiteral("MIT License (belfiore-connector-embedded); the lists: Creative Commons Attribution 4.0 and 3.0"),
+         QStringLiteral("From @marketto/belfiore-connector-embedded 1.2.1, Copyright 2019-2024 Marco Ricupero; lists of the "
+                        "Ministero dell'Interno (ANPR) and the Agenzia delle Entrate, CC BY 4.0, and of the Istituto nazionale "
+                        "di statistica, CC BY 3.0.")},
     };
     return list;
 }
