@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libproj-dev poppler-utils
   g++-mingw-w64-x86-64 xvfb xauth npm
   libtinygltf-dev colmap
+  libpcsclite-dev pcscd vsmartcard-vpcd
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
 )
