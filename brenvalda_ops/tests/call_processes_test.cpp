@@ -8,6 +8,7 @@
 
 #include "comms/comms.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,8 +75,13 @@ TEST_F(CallProcessesTest, TwoProgramsCallEachOtherAndBothHearAndSeeTheOther)
 {
     if (const QStringList missing = CallGstMedia::missingElements(); !missing.isEmpty())
         GTEST_SKIP() << "GStreamer elements missing: " << missing.join(", ").toStdString();
+    // The programs live in real time: the server's sessions must not look years old to them.
+    server->clock.advance(QDateTime::currentMSecsSinceEpoch() - server->clock.nowMillis());
     const QString anna = server->addUser("anna", "pw-anna-1");
     const QString bert = server->addUser("bert", "pw-bert-1");
+    // Crew members, who have the chats and their calls.
+    store(anna.toStdString(), "user", {{"firstName", "Anna"}, {"roles", JsonArray{"pilot"}}});
+    store(bert.toStdString(), "user", {{"firstName", "Bert"}, {"roles", JsonArray{"pilot"}}});
     const auto link = [&](const QString& user) {
         return QStringLiteral("--signin=") + QString::fromStdString(server->server().signInLink(user.toStdString()));
     };
@@ -93,9 +99,11 @@ TEST_F(CallProcessesTest, TwoProgramsCallEachOtherAndBothHearAndSeeTheOther)
         for (CallProgram* p : {&caller, &callee}) {
             ASSERT_NE(p->process.state(), QProcess::NotRunning)
                 << "a program ended: " << p->output.toStdString() << p->process.readAllStandardError().toStdString();
-            for (const QByteArray& line : p->said()) ASSERT_EQ(line, "media") << "the probe could not go on";
+            for (const QByteArray& line : p->said())
+                ASSERT_TRUE(line == "signed in" || line == "calling" || line == "answering" || line == "media")
+                    << "the probe could not go on: " << line.toStdString();
         }
-        both = !caller.said().isEmpty() && !callee.said().isEmpty();
+        both = caller.said().contains("media") && callee.said().contains("media");
         caller.process.waitForReadyRead(50);
         callee.process.waitForReadyRead(50);
     }

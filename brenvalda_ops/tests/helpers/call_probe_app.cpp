@@ -2,8 +2,9 @@
 // one, which starts the real application library with the host's window, plug-ins and
 // arguments, then does what a person does in the running program: "--probe-call=<chat id>"
 // opens the chat and presses its call button, "--probe-answer" answers the call that rings.
-// Each program writes "probe: media" on its standard output once pictures and sound from the
-// other program arrive, and "probe: <what>" for a step it cannot take.
+// Each program writes its steps on its standard output ("probe: signed in", "calling",
+// "answering"), "probe: media" once pictures and sound from the other program arrive, and
+// "probe: <what>" for a step it cannot take.
 #include "services/call_gst_media.h"
 #include "services/call_media.h"
 #include "services/platform/app_entry.h"
@@ -58,10 +59,13 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
 
     auto* timer = new QTimer(host->window);
     QMainWindow* window = host->window;
-    auto called = std::make_shared<bool>(false), answered = std::make_shared<bool>(false), reported = std::make_shared<bool>(false);
+    auto called = std::make_shared<bool>(false), answered = std::make_shared<bool>(false), reported = std::make_shared<bool>(false),
+         shell = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, window, [=] {
         auto* root = window->findChild<RootApp*>(QStringLiteral("app-root"));
         if (!root || !root->shell()) return;
+        if (!*shell) callProbeSay("signed in");
+        *shell = true;
         if (!chat.isEmpty() && !*called) {
             root->shell()->select(QStringLiteral("comms"));
             auto* screen = root->findChild<CommsScreen*>();
@@ -71,11 +75,13 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
             if (!button) return;
             button->click();
             *called = true;
+            callProbeSay("calling");
         }
         if (answer && !*answered) {
             if (auto* button = window->findChild<QAbstractButton*>(QStringLiteral("call-answer"))) {
                 button->click();
                 *answered = true;
+                callProbeSay("answering");
             }
         }
         if (*reported) return;
