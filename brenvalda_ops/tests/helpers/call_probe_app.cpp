@@ -3,7 +3,8 @@
 // arguments, then does what a person does in the running program: "--probe-call=<chat id>"
 // opens the chat and presses its call button, "--probe-answer" answers the call that rings.
 // Each program writes its steps on its standard output ("probe: signed in", "calling",
-// "answering"), "probe: media" once pictures and sound from the other program arrive, and
+// "answering"), "probe: media" once sound (and pictures, in a video call) from the other program
+// arrive, and
 // "probe: <what>" for a step it cannot take.
 #include "services/call_gst_media.h"
 #include "services/call_media.h"
@@ -84,12 +85,12 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
                 callProbeSay("answering");
             }
         }
-        if (*reported) return;
+        if (*reported || (!*called && !*answered) || CallGstMedia::soundsReceived() <= 5) return;
+        // Sound came; pictures too where the call shows the other's picture.
         for (const CallVideoView* view : window->findChildren<CallVideoView*>(QStringLiteral("call-remote-picture")))
-            if (view->renderer() && view->renderer()->frames() > 3 && CallGstMedia::soundsReceived() > 5) {
-                *reported = true;
-                callProbeSay("media");
-            }
+            if (!view->renderer() || view->renderer()->frames() <= 3) return;
+        *reported = true;
+        callProbeSay("media");
     });
     timer->start(100);
     return 0;
