@@ -9,7 +9,9 @@
 #include "services/store/store_file.h"
 #include "services/store/store_lock.h"
 #include "planning/fpl.h"
+#include "pcsc_reader.h"
 #include "ui/admin/heli_model_page.h"
+#include "ui/base/building_page.h"
 #include "ui/base/scans/native_colmap.h"
 #include "ui/shell/banners.h"
 #include "ui/alarm/alarm_setup.h"
@@ -18,6 +20,7 @@
 #include "ui/map/planned_layers.h"
 #include "ui/map/terrain3d_view.h"
 #include "ui/people/card_scanner.h"
+#include "ui/map/weather_views.h"
 #include "ui/skills/course_passwords.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/shell/root_app.h"
@@ -114,6 +117,14 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
         host->window->setCentralWidget(storeProblemPage(host->window, e.message()));
         return 0;
     }
+    // Identity chips: the computer's smart-card readers, where it has any. The driver goes with
+    // the window, like everything else the application made.
+    auto* smartCardReaders = new PcscTagDriver;
+    NfcTagDriver::setShared(smartCardReaders);
+    QObject::connect(host->window, &QObject::destroyed, [smartCardReaders] {
+        NfcTagDriver::setShared(nullptr);
+        delete smartCardReaders;
+    });
     // Skills and courses: platform passwords in the system keychain.
     static KeychainCoursePasswords coursePasswords;
     CoursePasswordStore::install(&coursePasswords);
@@ -131,6 +142,18 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
         Terrain3dView::setWebViews(web);
         HeliModelPage::install(web);
         serveTerrain3dTiles(services);
+        // The outside pages an administrator set: the weather service and a base's buildings.
+        WindyViews::setWebViews(web);
+        BuildingLinks::webViewFactory() = [web](const QUrl& address, QWidget* parent) -> QWidget* {
+            std::unique_ptr<WebViewFactory::WebPage> page = web->createWebPage(parent, {}, nullptr);
+            if (!page) return nullptr;
+            if (!page->load(address)) {
+                delete page->widget();
+                return nullptr;
+            }
+            // The handle may go: the view stays with its parent.
+            return page->widget();
+        };
     }
     // The card scanner reads its frames through the host's text channel.
     CardScannerPlatform::textPlugins() = host->plugins;

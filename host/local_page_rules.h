@@ -40,4 +40,20 @@ inline bool allowsAppPageNavigation(const QUrl& url, bool firstLoad)
     return firstLoad && url.adjusted(QUrl::RemoveFragment) == appPageUrl();
 }
 
+// An outside page an administrator set: the web and its inline data, never files or the
+// program's own schemes.
+inline bool allowsWebPageRequest(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("https") || scheme == QLatin1String("http") || scheme == QLatin1String("wss")
+        || scheme == QLatin1String("ws") || allowsRequest(url);
+}
+
+// Where such a page's frames may go: web addresses only.
+inline bool allowsWebPageNavigation(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return (scheme == QLatin1String("https") || scheme == QLatin1String("http")) && !url.host().isEmpty();
+}
+
 } // namespace LocalPageRules

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QWebChannel>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -70,6 +71,54 @@ protected:
 
 private:
     bool loaded_ = false;
+};
+
+// Requests of an outside page: the web and inline data.
+class WebPageRequestFilter : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (!LocalPageRules::allowsWebPageRequest(info.requestUrl())) info.block(true);
+    }
+};
+
+class OutsideWebPage : public QWebEnginePage {
+public:
+    OutsideWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
+    {
+        // No camera, microphone, position, notifications or screen for an outside page.
+        connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl& origin, Feature feature) {
+            setFeaturePermission(origin, feature, PermissionDeniedByUser);
+        });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        return isMainFrame ? LocalPageRules::allowsWebPageNavigation(url) : LocalPageRules::allowsWebPageRequest(url);
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
+
+class WebEngineWebPage : public WebViewFactory::WebPage {
+public:
+    WebEngineWebPage(QWebEngineView* view, QWebEnginePage* page) : view_(view), page_(page) {}
+    QWidget* widget() const override { return view_; }
+    bool load(const QUrl& address) override
+    {
+        if (!page_ || !LocalPageRules::allowsWebPageNavigation(address)) return false;
+        page_->load(address);
+        return true;
+    }
+    void runScript(const QString& script) override
+    {
+        if (page_) page_->runJavaScript(script);
+    }
+
+private:
+    QPointer<QWebEngineView> view_;
+    QPointer<QWebEnginePage> page_;
 };
 
 // The page's files, from the program; the channel's script from the web channel module.
@@ -231,6 +280,32 @@ public:
         view->setContextMenuPolicy(Qt::NoContextMenu);
         page->load(LocalPageRules::appPageUrl());
         return std::make_unique<WebEngineAppPage>(view, page);
+    }
+
+    std::unique_ptr<WebPage> createWebPage(QWidget* parent, WebPageSpec spec, QString*) override
+    {
+        auto* view = new QWebEngineView(parent);
+        // Off the record and private to the view: nothing of the outside page stays on disk.
+        auto* profile = new QWebEngineProfile(view);
+        profile->setUrlRequestInterceptor(new WebPageRequestFilter(profile));
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* download) { download->cancel(); });
+        auto* page = new OutsideWebPage(profile, view);
+        // The profile must outlive its page: it goes last of the view's children.
+        profile->setParent(nullptr);
+        profile->setParent(view);
+        QWebEngineSettings* s = page->settings();
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        page->setBackgroundColor(spec.background);
+        if (spec.onLoaded) QObject::connect(page, &QWebEnginePage::loadFinished, view, std::move(spec.onLoaded));
+        view->setPage(page);
+        view->setContextMenuPolicy(Qt::NoContextMenu);
+        return std::make_unique<WebEngineWebPage>(view, page);
     }
 };
 

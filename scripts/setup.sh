@@ -14,6 +14,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64 xvfb xauth npm
   libtinygltf-dev colmap
   libtesseract-dev tesseract-ocr-eng tesseract-ocr-ita
+  libpcsclite-dev pcscd vsmartcard-vpcd
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
 )

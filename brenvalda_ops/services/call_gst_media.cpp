@@ -23,6 +23,7 @@ namespace {
 
 std::atomic<int> callGstOpenPeers = 0;
 std::atomic<int> callGstRunningSources = 0;
+std::atomic<int> callGstSoundsReceived = 0;
 
 // What the media is made of: sound is 20 ms blocks of 48 kHz mono, pictures 640 x 480 at 15
 // per second; on the wire Opus and VP8.
@@ -645,6 +646,7 @@ private:
     static GstPadProbeReturn onRemoteSound(GstPad*, GstPadProbeInfo*, gpointer data)
     {
         ++static_cast<CallGstPeer*>(data)->counts_->audioReceived;
+        ++callGstSoundsReceived;
         return GST_PAD_PROBE_OK;
     }
 
@@ -726,3 +728,4 @@ std::unique_ptr<CallPeer> CallGstMedia::createPeer(const JsonObject&)
 QStringList CallGstMedia::missingElements() { return callGstMissing(); }
 int CallGstMedia::openPeers() { return callGstOpenPeers; }
 int CallGstMedia::runningSources() { return callGstRunningSources; }
+int CallGstMedia::soundsReceived() { return callGstSoundsReceived; }

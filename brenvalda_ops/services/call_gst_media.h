@@ -45,6 +45,8 @@ public:
     static int openPeers();
     // Local captures that run, in every backend of the process.
     static int runningSources();
+    // Sound buffers decoded from other devices, in every backend of the process.
+    static int soundsReceived();
 
 private:
     CallGstMediaOptions options_;

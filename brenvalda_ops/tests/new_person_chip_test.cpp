@@ -67,7 +67,8 @@ TEST(NewPersonChip, TheCardSaysWhatTheNfcOfThisDeviceAllows)
          "Then give the roles.",
          true, false},
         {NfcAvailability::disabled, photo + " Turn on NFC in the phone settings to scan identity cards.", false, false},
-        {NfcAvailability::notSupported, photo, false, true},
+        // Without a reader: the photograph alone (this build reads chips where a reader exists).
+        {NfcAvailability::notSupported, photo, false, false},
     };
     for (const Case& c : cases) {
         reader.state = c.state;

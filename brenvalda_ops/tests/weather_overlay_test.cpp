@@ -1,8 +1,19 @@
 // The weather overlay's sums: its fit to the map camera, when it loads the service's page
 // again, and pointer events passed into the page through the map's bearing and the fit.
+#include "helpers/script_web_views.h"
+#include "services/repo.h"
+#include "store_test_support.h"
+#include "ui/map/map_screen.h"
+#include "ui/map/map_tiles.h"
+#include "ui/map/map_view.h"
 #include "ui/map/weather_service.h"
 #include "ui/map/weather_views.h"
+#include "ui/map/weather_web.h"
+#include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
+
+#include <QProgressBar>
+#include <QToolButton>
 
 #include <QComboBox>
 #include <QPushButton>
@@ -138,4 +149,140 @@ TEST(WeatherViews, PickersSheetRowAndTheBrowser)
     WindyViews::setLauncherForTest({});
     windy.setLayer(WindyLayer::wind);
     windy.setLevel(WindyLevel::surface);
+}
+
+namespace {
+
+// A map screen with the weather service in a recording web engine.
+struct WeatherMapRig {
+    WeatherMapRig()
+    {
+        WindyViews::setWebViews(&views);
+        Windy::instance().setLayer(WindyLayer::wind);
+        Windy::instance().setLevel(WindyLevel::surface);
+        window = UiTest::shownWindow(1200, 800);
+        map = new MapScreen(&repo, {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
+                                    .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }},
+                            window.get());
+        map->resize(1200, 800);
+        map->show();
+        UiTest::pump(20);
+    }
+    ~WeatherMapRig()
+    {
+        window.reset();
+        WindyViews::setWebViews(nullptr);
+        Windy::instance().setLayer(WindyLayer::wind);
+    }
+    QAbstractButton* button(const char* key) const { return map->findChild<QAbstractButton*>(QString::fromLatin1(key)); }
+    void press(const char* key)
+    {
+        QAbstractButton* b = button(key);
+        ASSERT_NE(b, nullptr) << key;
+        QTest::mouseClick(b, Qt::LeftButton);
+        UiTest::pump(20);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir = makeTestDir();
+    Repo repo{RepoOptions{.path = dir->path() + "/brenvalda_ops.db"}};
+    ScriptRecordingViews views;
+    std::unique_ptr<QWidget> window;
+    MapScreen* map = nullptr;
+};
+
+} // namespace
+
+TEST(MapWeather, TheRowStepsTheOverlayInTheWebEngineAndLendsItThePointer)
+{
+    WeatherMapRig rig;
+    ASSERT_NE(rig.map->findChild<QWidget*>(QStringLiteral("map-wx-row")), nullptr);
+    EXPECT_EQ(rig.button("map-weather")->toolTip(), QStringLiteral("Wind (Windy) over the map"));
+    EXPECT_EQ(rig.button("map-windy-focus"), nullptr) << "only while the overlay is on";
+
+    auto* mapView = rig.map->findChild<MapView*>(QStringLiteral("map-view"));
+    mapView->setCamera({{46.5, 11.35}, 9.6});
+    UiTest::pump(5);
+    rig.press("map-weather");
+    WindyOverlay* overlay = rig.map->weatherOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->geometry(), rig.map->rect());
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the map keeps its pointer";
+    ASSERT_EQ(rig.views.outside.size(), 1u);
+    auto& page = *rig.views.outside[0];
+    EXPECT_EQ(page.spec.background, QColor(Qt::transparent));
+    // The first camera anchors the page: the service's embeddable map there.
+    ASSERT_EQ(page.loads.size(), 1);
+    EXPECT_EQ(page.loads[0], Windy::instance().embed({46.5, 11.35}, 9));
+    EXPECT_EQ(page.widget->geometry(), QRect(-300, -200, 1800, 1200)) << "one and a half times the map";
+    page.spec.onLoaded(true);
+    ASSERT_FALSE(page.scripts.isEmpty());
+    EXPECT_TRUE(page.scripts.last().contains(QStringLiteral("scale(1.516)"))) << page.scripts.last().toStdString();
+    EXPECT_TRUE(page.scripts.last().contains(QStringLiteral("r.opacity='0.850'")));
+    EXPECT_EQ(rig.button("map-weather")->toolTip(), QStringLiteral("Wind 85%: press for less, then off"));
+
+    // A middle-button drag goes into the page; a left one stays with the map.
+    const int scripts = int(page.scripts.size());
+    QTest::mousePress(mapView, Qt::LeftButton, {}, QPoint(600, 400));
+    QTest::mouseRelease(mapView, Qt::LeftButton, {}, QPoint(600, 400));
+    EXPECT_EQ(page.scripts.size(), scripts);
+    QTest::mousePress(mapView, Qt::MiddleButton, {}, QPoint(600, 400));
+    ASSERT_EQ(page.scripts.size(), scripts + 1);
+    EXPECT_TRUE(page.scripts.last().contains(QStringLiteral("'pointerdown',1")));
+    EXPECT_TRUE(page.scripts.last().contains(QStringLiteral("var x=900.0,y=600.0;"))) << "the middle of the page";
+    QTest::mouseRelease(mapView, Qt::MiddleButton, {}, QPoint(600, 400));
+    EXPECT_TRUE(page.scripts.last().contains(QStringLiteral("'pointerup',0")));
+
+    // The controls step aside for the service, all but its row; switching off gives them back.
+    rig.press("map-windy-focus");
+    EXPECT_FALSE(rig.button("map-settings-button")->isVisible());
+    EXPECT_TRUE(rig.button("map-windy-focus")->isVisible());
+    EXPECT_EQ(rig.button("map-windy-focus")->toolTip(), QStringLiteral("Show the map controls again"));
+    rig.press("map-weather");
+    rig.press("map-weather");
+    EXPECT_EQ(rig.button("map-weather")->toolTip(), QStringLiteral("Wind 30%: press for less, then off"));
+    rig.press("map-weather");
+    EXPECT_EQ(rig.map->weatherOverlay(), nullptr);
+    EXPECT_TRUE(rig.button("map-settings-button")->isVisible());
+    EXPECT_EQ(rig.button("map-windy-focus"), nullptr);
+}
+
+TEST(MapWeather, TheWeatherPageOpensInTheProgramAndFallsBackToTheBrowser)
+{
+    WeatherMapRig rig;
+    QList<QUrl> opened;
+    WindyViews::setLauncherForTest([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    auto* stack = new PageStack(rig.window.get());
+    auto* home = new QWidget;
+    stack->setRoot(home);
+    stack->resize(800, 600);
+    stack->show();
+
+    auto shown = WindyViews::show(home, {46.5, 11.35}, 9);
+    UiTest::pump(5);
+    auto* page = stack->findChild<WindyPage*>(QStringLiteral("windy-page"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(rig.views.outside.size(), 1u);
+    EXPECT_EQ(rig.views.outside[0]->loads, QList<QUrl>{Windy::instance().at({46.5, 11.35}, 9)});
+    EXPECT_TRUE(page->findChild<QProgressBar*>(QStringLiteral("windy-page-progress"))->isVisible()) << "a spinner until it loaded";
+    rig.views.outside[0]->spec.onLoaded(true);
+    EXPECT_TRUE(page->ready());
+    EXPECT_TRUE(rig.views.outside[0]->widget->isVisible());
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("windy-open-browser")), Qt::LeftButton);
+    EXPECT_EQ(opened, QList<QUrl>{Windy::instance().at({46.5, 11.35}, 9)});
+    popPage(page);
+    UiTest::pump(5);
+    EXPECT_TRUE(shown.isReady()) << "done once the page closed";
+
+    // A web engine that cannot start the page: the browser, and the page goes.
+    opened.clear();
+    rig.views.refuseWebPages = true;
+    auto again = WindyViews::show(home, {46.5, 11.35}, 9);
+    UiTest::pump(5);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(stack->findChild<WindyPage*>(QStringLiteral("windy-page")), nullptr);
+    WindyViews::setLauncherForTest({});
 }

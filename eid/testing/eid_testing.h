@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 // Runs a task to its end in a nested event loop; gives its value or rethrows its failure.
@@ -19,12 +20,17 @@ template <typename T>
 T eidAwait(QCoro::Task<T> task)
 {
     std::exception_ptr error;
-    std::optional<T> out;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> out;
     bool done = false;
     QEventLoop loop;
     auto run = [&]() -> QCoro::Task<> {
         try {
-            out.emplace(co_await task);
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                out.emplace(true);
+            } else {
+                out.emplace(co_await task);
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -34,7 +40,7 @@ T eidAwait(QCoro::Task<T> task)
     auto running = run();
     if (!done) loop.exec();
     if (error) std::rethrow_exception(error);
-    return std::move(*out);
+    if constexpr (!std::is_void_v<T>) return std::move(*out);
 }
 
 // The failure of a task, or nullptr when it succeeded.

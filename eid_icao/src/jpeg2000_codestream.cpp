@@ -161,7 +161,10 @@ J2kSize j2kParseSiz(J2kSegment& s)
     if (size.x0 >= size.x1 || size.y0 >= size.y1 || size.tileWidth == 0 || size.tileHeight == 0) j2kFail("Empty image");
     if (size.tileX0 > size.x0 || size.tileY0 > size.y0 || size.tileX0 + size.tileWidth <= size.x0 || size.tileY0 + size.tileHeight <= size.y0)
         j2kFail("Bad tile grid");
-    if ((size.x1 - size.x0) * (size.y1 - size.y0) > Jpeg2000Parts::maxArea) j2kUnsupported("image size");
+    // Either side alone may be near 2^32; their product is taken only once both are small.
+    const int64_t width = size.x1 - size.x0, height = size.y1 - size.y0;
+    if (width > Jpeg2000Parts::maxArea || height > Jpeg2000Parts::maxArea || width * height > Jpeg2000Parts::maxArea)
+        j2kUnsupported("image size");
     if (components == 0 || components > Jpeg2000Parts::maxComponents) j2kUnsupported("component count");
     for (int c = 0; c < components; ++c) {
         const uint32_t ssiz = s.u8();
@@ -266,7 +269,7 @@ void j2kKeepFirstError(const char* message, void* user)
 
 namespace Jpeg2000Parts {
 
-void checkCodestream(QByteArrayView b)
+std::optional<qsizetype> checkCodestream(QByteArrayView b)
 {
     if (b.size() < 4 || j2kAt(b, 0, 2) != 0xFF4F || j2kAt(b, 2, 2) != 0xFF51) j2kFail("Not a JPEG 2000 codestream");
     J2kSize size;
@@ -299,12 +302,14 @@ void checkCodestream(QByteArrayView b)
     // decoded is counted.
     const int64_t tiles = size.tilesWide * size.tilesHigh;
     std::map<int64_t, J2kCoding> seen;
+    std::optional<qsizetype> cut;
     while (b.size() - n >= 12) {
         if (j2kAt(b, n, 2) != 0xFF90) break;
         if (j2kAt(b, n + 2, 2) != 10) j2kFail("Bad SOT");
         const int64_t tile = j2kAt(b, n + 4, 2);
         const uint32_t psot = j2kAt(b, n + 6, 4);
         if (tile >= tiles) j2kFail("Bad tile index");
+        if (psot != 0 && int64_t(n) + psot > b.size()) cut = n;
         qsizetype end = psot == 0 ? b.size() : qsizetype(std::min<int64_t>(int64_t(n) + psot, b.size()));
         if (psot == 0 && b.size() - n >= 14 && j2kAt(b, b.size() - 2, 2) == 0xFFD9) end -= 2;
         const bool first = !seen.contains(tile);
@@ -335,11 +340,20 @@ void checkCodestream(QByteArrayView b)
             else style = &*main.cod;
             j2kCountWork(size, tile, c, *style, work);
         }
+    return cut;
 }
 
 Jpeg2000Codestream decodeCodestream(QByteArrayView bytes)
 {
-    checkCodestream(bytes);
+    // A tile-part that claims more bytes than there are is the last one read: it is handed on
+    // with its length cut to the data, so that nothing is allocated for bytes that never came.
+    QByteArray clamped;
+    if (const std::optional<qsizetype> cut = checkCodestream(bytes)) {
+        clamped = bytes.toByteArray();
+        const quint32 length = quint32(bytes.size() - *cut);
+        for (int i = 0; i < 4; ++i) clamped[*cut + 6 + i] = char(length >> (24 - 8 * i));
+        bytes = clamped;
+    }
 
     const std::unique_ptr<opj_codec_t, decltype(&opj_destroy_codec)> codec(opj_create_decompress(OPJ_CODEC_J2K), opj_destroy_codec);
     if (!codec) throw std::bad_alloc();
@@ -350,9 +364,9 @@ Jpeg2000Codestream decodeCodestream(QByteArrayView bytes)
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec.get(), &parameters)) throw std::bad_alloc();
-    // Strict: packet lengths are held against the data there is. The lenient mode decodes cut
-    // codestreams, but lets a few hostile bytes ask for gigabytes.
-    opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
+    // Lenient: data that ends inside the packets decodes as far as it came. Its one greedy step,
+    // a buffer of the tile-part's announced length, never sees a length past the data (above).
+    opj_decoder_set_strict_mode(codec.get(), OPJ_FALSE);
 
     J2kStreamData data{reinterpret_cast<const unsigned char*>(bytes.data()), OPJ_SIZE_T(bytes.size())};
     const std::unique_ptr<opj_stream_t, decltype(&opj_stream_destroy)> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE),

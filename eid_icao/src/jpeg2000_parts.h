@@ -72,8 +72,9 @@ Jp2Info parseJp2(QByteArrayView bytes);
 Jp2Palette parsePalette(QByteArrayView content);
 
 // Reads the main header and the tile-part headers and refuses, before anything is decoded,
-// what is malformed or beyond the limits (FormatError with the reason).
-void checkCodestream(QByteArrayView codestream);
+// what is malformed or beyond the limits (FormatError with the reason). The position of a
+// tile-part that runs past the end of the data, if any (the last one read).
+std::optional<qsizetype> checkCodestream(QByteArrayView codestream);
 // checkCodestream, then the decoding of every component.
 Jpeg2000Codestream decodeCodestream(QByteArrayView codestream);
 

@@ -4,11 +4,16 @@
 #include "jpeg2000_parts.h"
 #include "jpeg2000_samples.h"
 
+#include <QFile>
 #include <QImage>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 using namespace Jpeg2000Samples;
@@ -71,7 +76,76 @@ struct J2kHeader
 // One empty tile-part for tile 0 and the end of the codestream.
 QByteArray j2kTilePart(quint16 tile = 0, quint16 lsot = 10) { return QByteArray::fromHex("FF90") + be16(lsot) + be16(tile) + be32(15) + QByteArray::fromHex("0001FF9300") + QByteArray::fromHex("FFD9"); }
 
+// In a child process: decodes with half a gigabyte of address space beyond what the process
+// holds, and exits with 0 when the picture decoded. A decoder that asks for gigabytes fails
+// there instead of getting pages it never touches.
+[[noreturn]] void jpeg2000DecodeWithLittleMemory(const QByteArray& bytes)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf("VmSize:") + 7;
+    const rlim_t inUse = rlim_t(text.mid(at, text.indexOf('\n', at) - at).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    const rlimit limit{inUse + (rlim_t(512) << 20), inUse + (rlim_t(512) << 20)};
+    setrlimit(RLIMIT_AS, &limit);
+    const std::string failure = jpeg2000Failure(bytes);
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::_Exit(failure == "(decoded)" ? 0 : 1);
+}
+
+void jpeg2000WithinAddressSpace(const QByteArray& bytes)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    (void)bytes; // the sanitizers reserve terabytes of address space up front
+#else
+    EXPECT_EXIT(jpeg2000DecodeWithLittleMemory(bytes), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
 } // namespace
+
+TEST(DecodeJpeg2000, DataThatEndsEarlyIsShownAsFarAsItCame)
+{
+    JPEG2000_NEED_ENCODER();
+    // Three tiles of ten rows; the file ends half-way into the last one.
+    const std::vector<int> samples = picture(40, 30, 3);
+    const QByteArray file = encode(pnmName(3), pnm(40, 30, 3, 255, samples), QStringLiteral("jp2"), {"-t", "40,10", "-n", "3"});
+    ASSERT_FALSE(file.isEmpty());
+    const qsizetype last = file.lastIndexOf(QByteArray::fromHex("FF90000A0002"));
+    ASSERT_GT(last, 0);
+    const quint32 length = quint32(uchar(file[last + 6])) << 24 | uchar(file[last + 7]) << 16 | uchar(file[last + 8]) << 8 | uchar(file[last + 9]);
+    const QByteArray cut = file.left(last + length / 2);
+
+    const DecodedImage image = decodeJpeg2000(cut);
+    ASSERT_EQ(image.width, 40);
+    ASSERT_EQ(image.height, 30);
+    ASSERT_EQ(image.channels, 3);
+    const QByteArray original = jpeg2000Bytes(samples, 255);
+    EXPECT_EQ(image.pixels.left(20 * 40 * 3), original.left(20 * 40 * 3)) << "the tiles that came whole, exactly";
+    EXPECT_NE(image.pixels.mid(20 * 40 * 3), original.mid(20 * 40 * 3)) << "the cut tile is not what was sent";
+
+    // The face of a chip whose data group ends early: shown as far as it came.
+    const IcaoImage face = IcaoImage::sniff(cut);
+    ASSERT_TRUE(face.displayBytes());
+    EXPECT_EQ(QImage::fromData(*face.displayBytes(), "PNG").size(), QSize(40, 30));
+
+    // A tile-part that claims far more than there is allocates nothing for what never came.
+    QByteArray claims = cut;
+    claims.replace(last + 6, 4, be32(0xB6000021));
+    jpeg2000WithinAddressSpace(claims);
+    EXPECT_EQ(decodeJpeg2000(claims).pixels, image.pixels);
+}
+
+TEST(DecodeJpeg2000, TheLargestImageStillDecodes)
+{
+    // 4,194,304 points, in one row: the limit itself is allowed.
+    J2kHeader h;
+    h.width = h.tileWidth = 4194304;
+    h.height = h.tileHeight = 1;
+    const DecodedImage image = decodeJpeg2000(h.bytes() + j2kTilePart());
+    EXPECT_EQ(image.width, 4194304);
+    EXPECT_EQ(image.height, 1);
+}
 
 TEST(DecodeJpeg2000, LosslessEncodingsGiveBackEveryPixel)
 {
@@ -250,6 +324,15 @@ TEST(DecodeJpeg2000, CodestreamHeadersAreCheckedBeforeDecoding)
         {"origin on the far edge", with([](J2kHeader& h) { h.x0 = 16; }), "Empty image"},
         {"zero tile width", with([](J2kHeader& h) { h.tileWidth = 0; }), "Empty image"},
         {"more than 4,194,304 points", with([](J2kHeader& h) { h.width = 2049; h.height = 2048; }), "Unsupported JPEG 2000 image size"},
+        {"4,194,305 points in one row", with([](J2kHeader& h) { h.width = 4194305; h.height = 1; h.tileWidth = 4194305; h.tileHeight = 1; }),
+         "Unsupported JPEG 2000 image size"},
+        // Sides whose product passes 2^63, or lands on 2^32, must not wrap into a small area.
+        {"2^32 - 1 points each way", with([](J2kHeader& h) { h.width = h.height = h.tileWidth = h.tileHeight = 0xFFFFFFFF; }),
+         "Unsupported JPEG 2000 image size"},
+        {"2^16 points each way", with([](J2kHeader& h) { h.width = h.height = h.tileWidth = h.tileHeight = 65536; }),
+         "Unsupported JPEG 2000 image size"},
+        {"2^32 - 1 points in one row", with([](J2kHeader& h) { h.width = h.tileWidth = 0xFFFFFFFF; h.height = 1; }),
+         "Unsupported JPEG 2000 image size"},
         {"five components", with([](J2kHeader& h) { h.components = 5; }), "Unsupported JPEG 2000 component count"},
         {"17 bits", with([](J2kHeader& h) { h.ssiz = 16; }), "Unsupported JPEG 2000 bit depth"},
         {"zero sampling", with([](J2kHeader& h) { h.dx = 0; }), "Bad sampling"},
@@ -276,10 +359,8 @@ TEST(DecodeJpeg2000, TruncatedAndCorruptedFilesNeverFailOtherwise)
     ASSERT_FALSE(file.isEmpty());
     ASSERT_FALSE(lossy.isEmpty());
 
-    // Data that ends inside the packets is refused rather than half decoded.
-    EXPECT_EQ(jpeg2000Failure(lossy.chopped(40)).rfind("Malformed data (", 0), 0u);
-    // A grey picture in tiles whose packet header asks for far more data than there is (found
-    // by fuzzing: the lenient decoder wanted 3 GB for it).
+    // A grey picture in tiles, one of whose tile-parts claims about 3 GB (found by fuzzing: the
+    // decoder allocated that much for it).
     const QByteArray greedy = QByteArray::fromHex(
         "ff4fff510029000000000021000000150000000000000000000000100000001000000000000000000001070101ff5200"
         "0c00000001000104040001ff5c00074040484850ff640025000178787878787878787878787878787878787878787878"
@@ -293,7 +374,7 @@ TEST(DecodeJpeg2000, TruncatedAndCorruptedFilesNeverFailOtherwise)
         "80c01a62ae4f5f6bb5f73e9d6227bf8bb21d674cedc17e6786b7c7da1d3f00a8fc02001933c7b84036ff2d1ce50ef44f"
         "ef1d403a92850911393ddf1870f7a54b0d555fff90000a00040000002c0001ff93cfb4540836bfddb1c46c563474d0fc"
         "b5d992bee9cf27ed7fc07c21003579ff90000a0005000000150001ff93c7d4060ada3a80ffd9");
-    EXPECT_EQ(jpeg2000Failure(greedy).rfind("Malformed data (", 0), 0u);
+    jpeg2000WithinAddressSpace(greedy);
 
     int decoded = 0, refused = 0, refusedByTheDecoder = 0;
     const auto decodeOrFormatError = [&](const QByteArray& bytes) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace SimulatedChipFiles;
+
 namespace {
 
 QByteArray ldsTestAlgorithm(const char* dotted) { return tlv(0x30, derObjectIdentifier(QString::fromLatin1(dotted))); }

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <QByteArray>
 
@@ -112,6 +113,34 @@ public:
     };
     // nullptr with the failure's text in error when no view can be made.
     virtual std::unique_ptr<AppPage> createAppPage(QWidget* parent, AppPageSpec spec, QString* error)
+    {
+        (void)parent;
+        (void)spec;
+        if (error) *error = unavailableText();
+        return nullptr;
+    }
+
+    // A page from an outside address that an administrator set (the weather service, a base's
+    // buildings page): only http and https addresses, nothing from files or the program's own
+    // schemes, no channel to the program, no downloads, no new windows, no device permissions.
+    struct WebPageSpec {
+        // Qt::transparent lets what lies below show through where the page draws nothing.
+        QColor background = Qt::white;
+        // The end of each load, with its success.
+        std::function<void(bool ok)> onLoaded;
+    };
+    class WebPage {
+    public:
+        // The view stays with its parent; the handle may go first.
+        virtual ~WebPage() = default;
+        virtual QWidget* widget() const = 0;
+        // An address that is not http or https is refused (false).
+        virtual bool load(const QUrl& address) = 0;
+        // Starts a page script without waiting for it.
+        virtual void runScript(const QString& script) = 0;
+    };
+    // nullptr with the failure's text in error when no view can be made.
+    virtual std::unique_ptr<WebPage> createWebPage(QWidget* parent, WebPageSpec spec, QString* error)
     {
         (void)parent;
         (void)spec;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class ScriptRecordingViews : public WebViewFactory {
 public:
@@ -20,10 +21,47 @@ public:
         spec = std::move(s);
         return std::make_unique<Page>(parent, &scripts);
     }
+    // Outside pages: each keeps its loads and scripts; the test ends their loads.
+    struct OutsidePage {
+        WebPageSpec spec;
+        QWidget* widget = nullptr;
+        QList<QUrl> loads;
+        QStringList scripts;
+    };
+    std::unique_ptr<WebPage> createWebPage(QWidget* parent, WebPageSpec s, QString* error) override
+    {
+        if (refuseWebPages) {
+            if (error) *error = QStringLiteral("The page could not start.");
+            return nullptr;
+        }
+        auto record = std::make_shared<OutsidePage>();
+        record->spec = std::move(s);
+        record->widget = new QWidget(parent);
+        outside.push_back(record);
+        return std::make_unique<Outside>(record);
+    }
     AppPageSpec spec;
     QStringList scripts;
+    std::vector<std::shared_ptr<OutsidePage>> outside;
+    bool refuseWebPages = false;
 
 private:
+    class Outside : public WebPage {
+    public:
+        explicit Outside(std::shared_ptr<OutsidePage> record) : record_(std::move(record)) {}
+        QWidget* widget() const override { return record_->widget; }
+        bool load(const QUrl& address) override
+        {
+            if (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http")) return false;
+            record_->loads << address;
+            return true;
+        }
+        void runScript(const QString& script) override { record_->scripts << script; }
+
+    private:
+        std::shared_ptr<OutsidePage> record_;
+    };
+
     class Page : public AppPage {
     public:
         Page(QWidget* parent, QStringList* scripts) : widget_(new QWidget(parent)), scripts_(scripts) {}

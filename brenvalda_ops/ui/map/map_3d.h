@@ -33,6 +33,7 @@ public:
     // Camera jumps of the screen go to the 3D camera too.
     void setCamera(const GeoPoint& point, double zoom);
     const QString& followId() const { return followId_; }
+    double bearing() const { return bearing_; }
     void follow(const QString& id);
 
 protected:

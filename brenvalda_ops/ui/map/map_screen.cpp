@@ -28,6 +28,7 @@
 #include "ui/map/map_pack_layers.h"
 #include "ui/map/pressure_centres.h"
 #include "line/preset_route.h"
+#include "ui/map/weather_web.h"
 #include "ui/map/webcams.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
@@ -340,6 +341,7 @@ void MapScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     view_->setGeometry(rect());
+    if (overlay_) overlay_->setGeometry(rect());
     const bool wide = width() >= wideFrom;
     if (wide != wide_) {
         wide_ = wide;
@@ -385,6 +387,7 @@ void MapScreen::rebuild()
     updateMissionFocus(t);
     view_->setTileLayers(tileLayersNow());
     buildLayers();
+    updateWeatherOverlay();
     buildControls();
 
     QList<GeoPoint> all;
@@ -597,6 +600,8 @@ void MapScreen::buildControls()
     fleet_ = MapPanels::fleetToggle(wide_, int(crafts_.size()), fleetOpen_, dutyReg, [this] { toggleFleet(); }, this);
     controls_.append(fleet_);
 
+    buildWeatherRow();
+
     // Round buttons, from the bottom up.
     if (mode3d_ && Map3dMode::available())
         hudButton(QStringLiteral("map-3d-button"), QStringLiteral("view_in_ar"),
@@ -636,8 +641,6 @@ void MapScreen::buildControls()
                   woodsOn_ = !woodsOn_;
                   scheduleRebuild();
               });
-    hudButton(QStringLiteral("map-webcams"), QStringLiteral("videocam"), QStringLiteral("Webcams of this area"), webcams_->on(),
-              [this] { webcams_->toggle(); });
     hudButton(QStringLiteral("map-pressure-button"), QStringLiteral("compress"), QStringLiteral("Pressure centres (H and L)"),
               pressureOn_, [this] {
                   pressureOn_ = !pressureOn_;
@@ -805,15 +808,23 @@ void MapScreen::placeControls()
             webcamPanel_->setGeometry(70, H - 84 - height, std::max(0, W - 70 - 12), height);
         }
     }
+    placeWeatherRow();
     if (dropdown_) {
         dropdown_->setGeometry(rect());
         dropdown_->raise();
+    }
+    // The weather service has the pointer: only its row stays, to give the controls back.
+    if (weatherHasPointer()) {
+        for (const QPointer<QWidget>& w : controls_)
+            if (w && w != weatherRow_) w->hide();
+        search_->hide();
     }
 }
 
 void MapScreen::onCamera()
 {
     webcams_->cameraMoved();
+    if (overlay_) overlay_->onCamera(view_->camera());
     const double z = view_->zoom();
     const bool below85 = z < 8.5, below8 = z < 8;
     // The pressure marks show up to zoom 8, the woods from zoom 12.

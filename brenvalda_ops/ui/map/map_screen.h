@@ -34,6 +34,7 @@ class MapTileLayer;
 struct TileId;
 class MapView;
 class MapWebcams;
+class WindyOverlay;
 class QVariantAnimation;
 class Repo;
 class ServiceClock;
@@ -92,6 +93,7 @@ public:
 
     MapView* mapView() const { return view_; }
     MapWebcams* webcams() const { return webcams_; }
+    WindyOverlay* weatherOverlay() const;
     // The tile layer drawn now; nullptr without a base map.
     MapTileLayer* tileLayer() const;
     Repo* repo() const { return repo_; }
@@ -256,6 +258,13 @@ private:
     void placeBase(const Base& base, const GeoPoint& point);
     QList<SiteBuilding> buildingsOf(const BasePlace& place) const;
     QWidget* buildingBar(const BasePlace& place);
+    // The weather row (layer, layers, controls and webcams buttons), the overlay of the weather
+    // service over the map, and the middle button's drags that go to it.
+    void buildWeatherRow();
+    void placeWeatherRow();
+    void windyStep(int step);
+    void updateWeatherOverlay();
+    bool weatherHasPointer() const { return overlayFocus_ && overlayStep_ > 0; }
     // The planning bar and the route banner; their places on the screen.
     void buildPlanControls();
     void placePlanControls();
@@ -371,6 +380,13 @@ private:
 
     QList<QPointer<QWidget>> controls_;
     QPointer<QWidget> card_;
+    // The weather overlay: its step (0 off; 1 to 3 more and more see-through), whether it has
+    // the pointer (the other controls hidden), the view and its row.
+    int overlayStep_ = 0;
+    bool overlayFocus_ = false;
+    QPointer<WindyOverlay> overlay_;
+    QPointer<QWidget> weatherRow_;
+    QObject* weatherPointer_ = nullptr;
     // The webcams of the view and their panel.
     MapWebcams* webcams_ = nullptr;
     QPointer<QWidget> webcamPanel_;

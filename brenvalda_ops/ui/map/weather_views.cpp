@@ -1,6 +1,9 @@
 #include "ui/map/weather_views.h"
 
+#include "services/signal_await.h"
+#include "ui/map/weather_web.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QComboBox>
@@ -15,6 +18,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+WebViewFactory*& weatherViewsEngine()
+{
+    static WebViewFactory* views = nullptr;
+    return views;
+}
 
 std::function<bool(const QUrl&)>& weatherViewsLauncher()
 {
@@ -58,14 +67,32 @@ QComboBox* weatherViewsLevelBox(QWidget* parent)
 
 namespace WindyViews {
 
-bool canOverlay() { return false; }
+void setWebViews(WebViewFactory* views) { weatherViewsEngine() = views; }
 
-bool open(const GeoPoint& point, double zoom) { return weatherViewsLauncher()(Windy::instance().at(point, zoom)); }
+WebViewFactory* webViews() { return weatherViewsEngine(); }
 
-QCoro::Task<> show(QWidget*, const GeoPoint& point, double zoom)
+bool canOverlay() { return weatherViewsEngine() != nullptr; }
+
+QString icon(WindyLayer layer) { return QString::fromLatin1(weatherViewsIcon(layer)); }
+
+bool launch(const QUrl& address) { return weatherViewsLauncher()(address); }
+
+bool open(const GeoPoint& point, double zoom) { return launch(Windy::instance().at(point, zoom)); }
+
+QCoro::Task<> show(QWidget* context, const GeoPoint& point, double zoom)
 {
-    open(point, zoom);
-    co_return;
+    const QUrl address = Windy::instance().at(point, zoom);
+    if (!weatherViewsEngine()) {
+        launch(address);
+        co_return;
+    }
+    QPointer<WindyPage> page(new WindyPage(address));
+    if (!pushPage(context, page)) {
+        launch(address);
+        co_return;
+    }
+    auto closed = nextSignal(page.data(), &QObject::destroyed);
+    co_await closed;
 }
 
 void setLauncherForTest(std::function<bool(const QUrl&)> launcher)

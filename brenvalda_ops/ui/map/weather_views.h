@@ -1,9 +1,8 @@
 #pragma once
 
 // The weather pickers, the layer sheet, the map's weather row and the opening of the weather
-// service's page. The embedded overlay is not offered on this platform (the page opens in
-// the system browser instead), and the weather page hands its address to the browser too:
-// the program's web view shows only pages shipped with it.
+// service's page: inside the program where the host has a web engine (WindyPage, and the
+// overlay over the map), else in the system browser.
 
 #include "model/geo_point.h"
 #include "ui/map/weather_service.h"
@@ -16,16 +15,27 @@
 
 class QComboBox;
 class QUrl;
+class WebViewFactory;
 
 namespace WindyViews {
 
-// Whether the embedded overlay runs here: not on this platform.
+// The web engine of the weather page and the overlay: set at start-up where the host has one
+// (tests set their own); none: both go to the browser.
+void setWebViews(WebViewFactory* views);
+WebViewFactory* webViews();
+// Whether the embedded overlay runs here: where there is a web engine.
 bool canOverlay();
 // Opens Windy::at in the system browser; the launcher can be set for tests.
 bool open(const GeoPoint& point, double zoom);
-// The weather page: here the system browser (see above); completes at once.
+// Hands an address to the system browser.
+bool launch(const QUrl& address);
+// The weather page at Windy::at inside the program (the browser without a web engine);
+// completes when the page is closed.
 QCoro::Task<> show(QWidget* context, const GeoPoint& point, double zoom);
 void setLauncherForTest(std::function<bool(const QUrl&)> launcher);
+
+// The layer's icon.
+QString icon(WindyLayer layer);
 
 // The layer sheet: the level drop-down and one row per layer; the picked layer, none when
 // dismissed.

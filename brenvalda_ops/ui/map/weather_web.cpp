@@ -1,0 +1,176 @@
+#include "ui/map/weather_web.h"
+
+#include "ui/map/weather_views.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_stack.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+WindyPage::WindyPage(QUrl address, QWidget* parent) : QWidget(parent), address_(std::move(address))
+{
+    setObjectName(QStringLiteral("windy-page"));
+    body_ = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* progress = new QProgressBar(body_);
+    progress->setObjectName(QStringLiteral("windy-page-progress"));
+    progress->setRange(0, 0);
+    bodyLayout->addStretch();
+    bodyLayout->addWidget(progress, 0, Qt::AlignCenter);
+    bodyLayout->addStretch();
+    auto* scaffold = new PageScaffold(QStringLiteral("Windy"), body_, this);
+    auto* open = new QToolButton;
+    open->setObjectName(QStringLiteral("windy-open-browser"));
+    open->setIcon(materialIcon(QStringLiteral("open_in_new")));
+    open->setToolTip(QStringLiteral("Open in the browser"));
+    connect(open, &QToolButton::clicked, this, [this] { WindyViews::launch(address_); });
+    scaffold->addAction(open);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+    QTimer::singleShot(0, this, &WindyPage::start);
+}
+
+WindyPage::~WindyPage() = default;
+
+void WindyPage::start()
+{
+    WebViewFactory* views = WindyViews::webViews();
+    QString why;
+    QPointer<WindyPage> self(this);
+    if (views)
+        page_ = views->createWebPage(body_, {.background = Qt::white, .onLoaded = [self](bool ok) {
+                                                 if (!self || self->ready_) return;
+                                                 if (!ok) {
+                                                     WindyViews::launch(self->address_);
+                                                     popPage(self);
+                                                     return;
+                                                 }
+                                                 self->ready_ = true;
+                                                 // The spinner goes once the page is there.
+                                                 for (QProgressBar* bar : self->body_->findChildren<QProgressBar*>()) bar->hide();
+                                                 self->page_->widget()->show();
+                                             }},
+                                     &why);
+    if (!page_ || !page_->load(address_)) {
+        if (!why.isEmpty()) qDebug() << "Windy page:" << why;
+        page_.reset();
+        WindyViews::launch(address_);
+        popPage(this);
+        return;
+    }
+    QWidget* view = page_->widget();
+    view->setObjectName(QStringLiteral("windy-page-view"));
+    view->hide();
+    body_->layout()->addWidget(view);
+    qobject_cast<QVBoxLayout*>(body_->layout())->setStretchFactor(view, 1);
+}
+
+WindyOverlay::WindyOverlay(WebViewFactory* views, QWidget* parent)
+    : QWidget(parent),
+      views_(views),
+      state_([this](const GeoPoint& centre, int zoom) { load(centre, zoom); },
+             [this](const QString& script) {
+                 // The events find their element in the page as it is laid out, before the fit.
+                 if (page_)
+                     page_->runScript(QStringLiteral("(function(){var r=document.documentElement.style,t=r.transform;r.transform='none';") + script
+                                      + QStringLiteral("r.transform=t;})();"));
+             })
+{
+    setObjectName(QStringLiteral("windy-overlay"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    follow_.setSingleShot(true);
+    follow_.setInterval(followMillis);
+    connect(&follow_, &QTimer::timeout, this, &WindyOverlay::settle);
+    connect(&Windy::instance(), &Windy::chosenChanged, this, [this] {
+        if (state_.loaded()) state_.reload();
+    });
+}
+
+WindyOverlay::~WindyOverlay() = default;
+
+QWidget* WindyOverlay::pageWidget() const { return page_ ? page_->widget() : nullptr; }
+
+void WindyOverlay::setOpacity(double opacity)
+{
+    opacity_ = opacity;
+    applyFit();
+}
+
+void WindyOverlay::setBearing(double degrees)
+{
+    bearing_ = degrees;
+    applyFit();
+}
+
+void WindyOverlay::onCamera(const MapCamera& camera)
+{
+    if (state_.onCamera(camera, size())) follow_.start();
+    applyFit();
+}
+
+void WindyOverlay::settle()
+{
+    follow_.stop();
+    state_.settle();
+    applyFit();
+}
+
+void WindyOverlay::forward(const QString& phase, const QPointF& position) { state_.forward(phase, position, size(), bearing_); }
+
+QString WindyOverlay::fitScript(const WindyFit& fit, double bearingDegrees, double opacity, const QSizeF& page)
+{
+    const auto n = [](double v) { return QString::number(v, 'f', 3); };
+    return QStringLiteral("(function(){var r=document.documentElement.style;r.transformOrigin='%1px %2px';"
+                          "r.transform='rotate(%3deg) translate(%4px,%5px) scale(%6)';r.opacity='%7';})();")
+        .arg(n(page.width() / 2), n(page.height() / 2), n(-bearingDegrees), n(fit.offset.x()), n(fit.offset.y()), n(fit.scale),
+             n(opacity));
+}
+
+void WindyOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (QWidget* view = pageWidget())
+        view->setGeometry(-width() / 4, -height() / 4, width() * 3 / 2, height() * 3 / 2);
+    applyFit();
+}
+
+void WindyOverlay::load(const GeoPoint& centre, int zoom)
+{
+    const QUrl address = Windy::instance().embed(centre, zoom);
+    if (!page_) {
+        // Without a web engine the overlay stays empty.
+        if (!views_) return;
+        QString why;
+        QPointer<WindyOverlay> self(this);
+        page_ = views_->createWebPage(this, {.background = Qt::transparent, .onLoaded = [self](bool ok) {
+                                                 if (!self) return;
+                                                 if (!ok) qDebug() << "Windy overlay: the page did not load";
+                                                 self->state_.setLoaded(true);
+                                                 self->applyFit();
+                                             }},
+                                      &why);
+        if (!page_) {
+            qDebug() << "Windy overlay:" << why;
+            return;
+        }
+        QWidget* view = page_->widget();
+        view->setObjectName(QStringLiteral("windy-fit"));
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setGeometry(-width() / 4, -height() / 4, width() * 3 / 2, height() * 3 / 2);
+        view->show();
+    }
+    if (!page_->load(address)) qDebug() << "Windy overlay: the address was refused" << address;
+}
+
+void WindyOverlay::applyFit()
+{
+    if (!page_ || !state_.loaded()) return;
+    page_->runScript(fitScript(state_.fit(), bearing_, opacity_, QSizeF(width() * 1.5, height() * 1.5)));
+}
