@@ -562,9 +562,11 @@ TEST_F(PeopleDevServer, TheOfficeReadsTheChipOfTheNewPersonsCardAfterTheCameraFo
     frame.height = 2;
     frame.planes << CameraFrame::Plane{QByteArray(32, '\x40'), 16};
     // The camera is let go when the scan ends.
+    // A frame is read off the interface thread; the next one waits for it, as on a phone.
     for (int i = 0; i < 10 && scanner && !scanner->finished(); ++i) {
         now += 300;
         camera->onFrame(frame);
+        ASSERT_TRUE(UiTest::waitUntil([&] { return !scanner || !scanner->busy(); }));
     }
     ChipKeyDialog* ask = nullptr;
     ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = topLevel<ChipKeyDialog>(QStringLiteral("chip-key"))) != nullptr; }));
