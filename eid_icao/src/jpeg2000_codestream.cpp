@@ -161,7 +161,10 @@ J2kSize j2kParseSiz(J2kSegment& s)
     if (size.x0 >= size.x1 || size.y0 >= size.y1 || size.tileWidth == 0 || size.tileHeight == 0) j2kFail("Empty image");
     if (size.tileX0 > size.x0 || size.tileY0 > size.y0 || size.tileX0 + size.tileWidth <= size.x0 || size.tileY0 + size.tileHeight <= size.y0)
         j2kFail("Bad tile grid");
-    if ((size.x1 - size.x0) * (size.y1 - size.y0) > Jpeg2000Parts::maxArea) j2kUnsupported("image size");
+    // Each side on its own first: the product of two 32-bit sides can pass any 64-bit number.
+    const int64_t wide = size.x1 - size.x0, high = size.y1 - size.y0;
+    if (wide > Jpeg2000Parts::maxArea || high > Jpeg2000Parts::maxArea || wide * high > Jpeg2000Parts::maxArea)
+        j2kUnsupported("image size");
     if (components == 0 || components > Jpeg2000Parts::maxComponents) j2kUnsupported("component count");
     for (int c = 0; c < components; ++c) {
         const uint32_t ssiz = s.u8();

@@ -250,6 +250,8 @@ TEST(DecodeJpeg2000, CodestreamHeadersAreCheckedBeforeDecoding)
         {"origin on the far edge", with([](J2kHeader& h) { h.x0 = 16; }), "Empty image"},
         {"zero tile width", with([](J2kHeader& h) { h.tileWidth = 0; }), "Empty image"},
         {"more than 4,194,304 points", with([](J2kHeader& h) { h.width = 2049; h.height = 2048; }), "Unsupported JPEG 2000 image size"},
+        {"sides whose product passes 64 bits", with([](J2kHeader& h) { h.width = h.height = h.tileWidth = h.tileHeight = 0xFFFFFFFF; }),
+         "Unsupported JPEG 2000 image size"},
         {"five components", with([](J2kHeader& h) { h.components = 5; }), "Unsupported JPEG 2000 component count"},
         {"17 bits", with([](J2kHeader& h) { h.ssiz = 16; }), "Unsupported JPEG 2000 bit depth"},
         {"zero sampling", with([](J2kHeader& h) { h.dx = 0; }), "Bad sampling"},
