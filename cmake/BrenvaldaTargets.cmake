@@ -250,3 +250,63 @@ function(brenvalda_record_types)
   target_include_directories(brenvalda_record_types INTERFACE "${out_dir}")
   add_dependencies(brenvalda_record_types brenvalda_record_types_scan)
 endfunction()
+
+# brenvalda_fuzz_target(NAME name SOURCES ... [LIBS ...] [SEEDS dir] [MAX_LEN n])
+# A libFuzzer program (the fuzz preset) and its bounded run in ctest (label "fuzz"): from the
+# checked-in seeds in SEEDS (default: fuzz/corpus/<name without _fuzz> beside the caller), new
+# inputs going to a folder of the build, until a set number of runs or of seconds, whichever
+# comes first; a crash, a sanitizer report or a broken promise fails the test and leaves the
+# input in the build folder.
+set(BRENVALDA_FUZZ_RUNS 200000 CACHE STRING "Inputs of each bounded fuzzing run in ctest")
+set(BRENVALDA_FUZZ_SECONDS 20 CACHE STRING "Longest bounded fuzzing run in ctest, seconds")
+function(brenvalda_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;SEEDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_MAX_LEN)
+    set(F_MAX_LEN 4096)
+  endif()
+  if(NOT F_SEEDS)
+    string(REGEX REPLACE "_fuzz$" "" short ${F_NAME})
+    set(F_SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${short})
+    if(NOT EXISTS ${F_SEEDS})
+      set(F_SEEDS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${short})
+    endif()
+  endif()
+  if(NOT EXISTS ${F_SEEDS})
+    message(FATAL_ERROR "${F_NAME}: no seeds in ${F_SEEDS}")
+  endif()
+  if(NOT BRENVALDA_FUZZ)
+    # Without libFuzzer the target replays its seeds and fixed changes of them, in every build.
+    add_executable(${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+    brenvalda_warnings(${F_NAME})
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    # FuzzedDataProvider is a header of clang's runtime package (scripts/setup.sh installs it);
+    # copied alone, as clang's other headers do not read under gcc.
+    file(GLOB fuzzer_headers /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h)
+    if(fuzzer_headers)
+      list(GET fuzzer_headers 0 fuzzer_header)
+      file(COPY "${fuzzer_header}" DESTINATION "${CMAKE_BINARY_DIR}/fuzz_replay_include/fuzzer")
+      target_include_directories(${F_NAME} SYSTEM PRIVATE "${CMAKE_BINARY_DIR}/fuzz_replay_include")
+    endif()
+    add_test(NAME ${F_NAME}.replay COMMAND ${F_NAME} ${F_SEEDS})
+    set_tests_properties(${F_NAME}.replay PROPERTIES LABELS fuzz-replay
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  brenvalda_warnings(${F_NAME})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  if(NOT TARGET fuzz)
+    add_custom_target(fuzz)
+  endif()
+  add_dependencies(fuzz ${F_NAME})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${F_NAME})
+  add_test(NAME ${F_NAME}.corpus COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus})
+  set_tests_properties(${F_NAME}.corpus PROPERTIES FIXTURES_SETUP ${F_NAME}_corpus LABELS fuzz)
+  add_test(NAME ${F_NAME}.bounded
+    COMMAND ${F_NAME} -runs=${BRENVALDA_FUZZ_RUNS} -max_total_time=${BRENVALDA_FUZZ_SECONDS} -seed=71
+            -max_len=${F_MAX_LEN} -timeout=10 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-
+            ${corpus} ${F_SEEDS})
+  set_tests_properties(${F_NAME}.bounded PROPERTIES FIXTURES_REQUIRED ${F_NAME}_corpus LABELS fuzz
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1" TIMEOUT 300)
+endfunction()

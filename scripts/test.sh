@@ -1,30 +1,83 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite, then the store and sync tests once more
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then a bounded fuzzing run.
+# Builds everything and runs the whole test suite (with a replay of every fuzz target's seeds),
+# then the store and sync tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then a bounded fuzzing run of the identity-chip parsers. Prints the time of each stage at the
+# end, also when one fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-bash scripts/setup.sh
 jobs=$(nproc)
+
+stage_names=()
+stage_seconds=()
+stage_started=0
+current_stage=""
+finish_stage() {
+  if [ -n "$current_stage" ]; then
+    stage_names+=("$current_stage")
+    stage_seconds+=($((SECONDS - stage_started)))
+  fi
+  current_stage=""
+}
+stage() {
+  finish_stage
+  current_stage="$1"
+  stage_started=$SECONDS
+  echo "== $1"
+}
+report() {
+  local status=$?
+  [ -n "$current_stage" ] && [ $status -ne 0 ] && current_stage="$current_stage (failed)"
+  finish_stage
+  echo
+  echo "Stage times:"
+  for i in "${!stage_names[@]}"; do
+    printf '  %-40s %3dm%02ds\n' "${stage_names[$i]}" $((stage_seconds[i] / 60)) $((stage_seconds[i] % 60))
+  done
+  printf '  %-40s %3dm%02ds\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+}
+trap report EXIT
+
+stage "setup"
+bash scripts/setup.sh
+bash scripts/check_coroutine_lambdas.sh
+
 # CI keeps only line tables as debug information: enough for backtraces, much quicker to build.
 ci_options=()
 [ "${CI:-}" = true ] && ci_options+=(-DBRENVALDA_DEBUG_INFO=lines)
+stage "debug build"
 cmake --preset debug "${ci_options[@]}" >/dev/null
 cmake --build --preset debug -j "$jobs"
-# A shard that fails runs once more: one rare abort ("pure virtual method called") at the end of
-# a test on three devices is not found yet; a fault that stays fails both runs.
-ctest --preset debug -j "$jobs" --timeout 600 --repeat until-pass:2
+stage "debug tests"
+ctest --preset debug -j "$jobs" --timeout 600
+
+# Optimised code meets undefined behaviour differently (a coroutine's freed lambda, a read past
+# an end): the release build's tests pass too. It doubles the build, so it runs when asked:
+# BRENVALDA_TEST_RELEASE=1 scripts/test.sh
+if [ "${BRENVALDA_TEST_RELEASE:-}" = 1 ]; then
+  stage "release build"
+  cmake --preset release -DBRENVALDA_BENCH=OFF >/dev/null
+  cmake --build --preset release -j "$jobs"
+  stage "release tests"
+  ctest --preset release -j "$jobs" --timeout 600
+fi
 
 # Only the store and sync tests of the core (a program of its own) and what it links are built
 # under the sanitizers, which keeps CI short. The server's and the program's own store and sync
 # tests need the server or the whole application built under them: cmake --build --preset asan
 # --target devserver_tests_store_sync ops_tests_store_sync; the whole suite: cmake --preset asan,
 # then ctest --preset asan.
+stage "sanitizer build"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs" --target core_tests_store_sync
+stage "sanitizer tests"
 ctest --preset asan-store-sync -j "$jobs" --timeout 600 -R "^core_tests[.]"
 
-# The BER-TLV and zone parsers of identity chips under libFuzzer: a bounded run from the
-# checked-in seeds (clang; only the chip libraries are built for it).
+# The debug tests replay every fuzz target's seeds. Here the identity-chip targets (what a card
+# sends back) fuzz for a bounded time under libFuzzer (clang; only the chip libraries are built).
+# Every target: cmake --preset fuzz && cmake --build --preset fuzz && ctest --preset fuzz
+stage "fuzz build"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target eid_tlv_mrz_fuzz
-ctest --preset fuzz --timeout 600
+cmake --build --preset fuzz -j "$jobs" --target eid_response_fuzz eid_chip_files_fuzz eid_tlv_mrz_fuzz eid_jpeg2000_fuzz
+stage "fuzz runs"
+ctest --preset fuzz -j "$jobs" --timeout 600 -R "^eid_"
+finish_stage

@@ -21,17 +21,7 @@ class ActivityAdminDevServer : public DevServerTest {
 protected:
     std::shared_ptr<Device> activityAdminDevice(const std::string& username, JsonArray roles)
     {
-        const QString id = server->addUser(username, username + "-password");
-        {
-            auto db = server->server().database().lock();
-            std::optional<DevServer::StoredRecord> r = DevServer::RecordStore::load(db, id.toStdString());
-            r->fields["roles"] = JsonObject{{"v", roles}, {"t", "00000lvmtqo00-00001-test"}};
-            r->seq = DevServer::RecordStore::takeSeq(db);
-            DevServer::RecordStore::save(db, *r, "test", server->clock.nowMillis());
-        }
-        auto d = device();
-        d->signIn(server->address(), QString::fromStdString(username), QString::fromStdString(username + "-password"));
-        return d;
+        return personDevice(username, {{"roles", std::move(roles)}}, false);
     }
 };
 

@@ -35,23 +35,10 @@ protected:
     // A signed-in device of a person with a name and roles, as the server holds them.
     std::shared_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
     {
-        const QString id = server->addUser(username, username + "-password");
-        setFields(id.toStdString(), {{"roles", roles}, {"firstName", Json(first)}, {"lastName", Json("Test")}});
-        auto d = device();
-        d->signIn(server->address(), QString::fromStdString(username), QString::fromStdString(username + "-password"));
-        d->syncOnce();
-        return d;
+        return DevServerTest::personDevice(username, {{"roles", std::move(roles)}, {"firstName", first}, {"lastName", "Test"}});
     }
 
-    void setFields(const std::string& id, std::initializer_list<std::pair<const char*, Json>> fields)
-    {
-        auto db = server->server().database().lock();
-        std::optional<DevServer::StoredRecord> r = DevServer::RecordStore::load(db, id);
-        for (const auto& [key, value] : fields) r->fields[key] = JsonObject{{"v", value}, {"t", "00000lvmtqo00-00001-test"}};
-        r->seq = DevServer::RecordStore::takeSeq(db);
-        DevServer::RecordStore::save(db, *r, "test", server->clock.nowMillis());
-        server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
-    }
+    void setFields(const std::string& id, const JsonObject& fields) { store(id, "user", fields); }
 
     QStringList serverRoles(const std::string& id)
     {
@@ -176,13 +163,7 @@ TEST_F(AdminDevServer, ACreatorActivatesABaseLoginThatIsShownOnceAndManagersOnly
 {
     auto cora = personDevice("cora", "Cora", JsonArray{"creator"});
     auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
-    {
-        auto db = server->server().database().lock();
-        DevServer::StoredRecord base{"b-1", "base", DevServer::RecordStore::takeSeq(db),
-                                     JsonText::parse(std::string_view(R"({"name":{"v":"Nord","t":"00000lvmtqo00-00000-test"}})")).as_object()};
-        DevServer::RecordStore::save(db, base, "test", server->clock.nowMillis());
-        server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
-    }
+    store("b-1", "base", {{"name", "Nord"}});
     cora->syncOnce();
     sara->syncOnce();
     auto window = UiTest::shownWindow(800, 900);

@@ -4,6 +4,7 @@
 #include "model/lookups.h"
 #include "personnel/authority_fill.h"
 #include "service_test_support.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/authority/authority_package.h"
 #include "ui/authority/authority_screen.h"
@@ -61,9 +62,7 @@ QByteArray authorityTestPdf(int pages)
     return bytes;
 }
 
-struct AuthorityStore : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
+struct AuthorityStore : TodayFixture, UiTest::ScreenHarness {
     const QString tplId = QStringLiteral("authorityTemplate:t1");
 
     AuthorityStore() : TodayFixture(QDateTime(QDate(2024, 6, 1), QTime(9, 0)))
@@ -80,40 +79,12 @@ struct AuthorityStore : TodayFixture {
                     {"attachments", JsonArray{JsonObject{{"id", "copy"}, {"label", "Copia"}, {"kind", "upload"}},
                                               JsonObject{{"id", "lic"}, {"label", "Licence"}, {"kind", "licence"}, {"required", false}}}}});
     }
-    void show(QWidget* screen)
-    {
-        window = UiTest::shownWindow(1000, 1400);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(screen);
-        layout->addWidget(stack);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        T* found = stack->top()->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    void show(QWidget* screen) { ScreenHarness::show(screen, 1000, 1400); }
     template <typename T = QWidget>
     T* inWindow(const QString& name) const
     {
         UiTest::pump();
         return window->findChild<T*>(name);
-    }
-    bool has(const QString& name) const
-    {
-        UiTest::pump();
-        return stack->top()->findChild<QWidget*>(name) != nullptr;
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
     }
     QString text(const QString& name) const
     {

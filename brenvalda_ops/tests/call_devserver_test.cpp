@@ -65,6 +65,21 @@ protected:
     // Media runs in real time; the set-up through the server takes a while on a busy machine.
     bool runMediaUntil(const std::function<bool()>& condition) { return spinUntil(condition, 30'000); }
 
+    // Who is connected to whom, with the pictures and sounds each has had: the message of a wait
+    // that ran out.
+    std::string mediaState() const
+    {
+        QStringList lines;
+        for (const auto& d : devices) {
+            QStringList peers;
+            for (const QString& other : d->service.peers().keys())
+                peers << other.left(8) + QStringLiteral(": %1 pictures").arg(d->framesFrom(other));
+            lines << d->service.deviceId().left(8) + QStringLiteral(" (%1 sounds in) -> ").arg(d->media.counts().audioReceived.load()) +
+                         peers.join(QStringLiteral(", "));
+        }
+        return lines.join(QStringLiteral("; ")).toStdString();
+    }
+
     std::vector<std::unique_ptr<CallDevice>> devices;
 };
 
@@ -151,7 +166,7 @@ TEST_F(CallDevServerTest, AThirdDeviceJoinsABaseCallAsAListener)
     ASSERT_TRUE(runMediaUntil([&] {
         return olga.framesFrom(p) > 1 && pia.framesFrom(o) > 1 && ben.framesFrom(o) > 1 && ben.framesFrom(p) > 1 &&
                olga.service.peers().size() == 2 && pia.service.peers().size() == 2;
-    }));
+    })) << mediaState();
     EXPECT_EQ(ben.service.peers().size(), 2) << "one connection to every other device";
     EXPECT_FALSE(olga.service.remoteRenderers().contains(b)) << "a listener sends no picture";
     EXPECT_EQ(ben.media.counts().audioSent, 0) << "and no sound";

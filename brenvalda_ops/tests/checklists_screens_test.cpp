@@ -46,21 +46,14 @@ void clClick(QWidget* w)
     UiTest::pump();
 }
 
+// Fields of a record on the server as JSON text; "_type" gives the type of a new record.
 void clServerFields(DevServerHarness& server, const std::string& id, const std::string& json)
 {
-    auto db = server.server().database().lock();
-    DevServer::StoredRecord record = DevServer::RecordStore::load(db, id).value_or(DevServer::StoredRecord{id, "", 0, {}});
-    const Json parsed = JsonText::parse(std::string_view(json));
-    for (const auto& [key, value] : parsed.as_object()) {
-        if (key == "_type") {
-            record.type = std::string(value.as_string());
-            continue;
-        }
-        record.fields[key] = JsonObject{{"v", value}, {"t", "00000lvmtqo00-00000-test"}};
-    }
-    record.seq = DevServer::RecordStore::takeSeq(db);
-    DevServer::RecordStore::save(db, record, "test", server.clock.nowMillis());
-    server.server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
+    JsonObject fields = JsonText::parse(std::string_view(json)).as_object();
+    const Json* type = fields.if_contains("_type");
+    const std::string typeText = type ? std::string(type->as_string()) : std::string();
+    fields.erase("_type");
+    server.store(id, typeText, fields);
 }
 
 // The window with a page stack, as the shell gives a screen.

@@ -54,13 +54,17 @@ TEST_F(DevServerTest, ReadMarksReachTheOtherDeviceWithinOneTurnOfItsChatWatch)
     watchA.start();
     watchB.start();
     ASSERT_TRUE(spinUntil([&] { return server->server().comms().room().waiters() == 2; }));
-    // After a run each watch pauses 300 ms; once both are in that pause, the clock moves on and
-    // both wait at the server again.
+    // After a run each watch pauses 300 ms. Whenever a watch is in that pause and no run is under
+    // way, the clock moves on, until both wait at the server again: a watch whose answer comes
+    // late (its own write woke it) pauses after the other one did, and is waited for too.
     const auto bothWaitAgain = [&] {
-        ASSERT_TRUE(spinUntil([&] { return !a->sync.isRunning() && !b->sync.isRunning(); }));
-        pump();
-        advance(CommsWatch::afterSyncPauseMillis);
-        ASSERT_TRUE(spinUntil([&] { return server->server().comms().room().waiters() == 2; }));
+        ASSERT_TRUE(spinUntil([&] {
+            if (server->server().comms().room().waiters() == 2) return true;
+            const std::vector<std::int64_t> due = clock.pendingDelays();
+            if (!a->sync.isRunning() && !b->sync.isRunning() && !due.empty() && due.front() <= CommsWatch::afterSyncPauseMillis)
+                advance(std::max<std::int64_t>(due.front(), 1));
+            return false;
+        }));
     };
 
     // Anna writes; Ben's watch wakes and fetches the message without any periodic run.

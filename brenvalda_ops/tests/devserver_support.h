@@ -3,6 +3,11 @@
 // The stand-in company server in the test process, on an ephemeral loopback port, with its
 // own hand-driven clock and the cheapest password hash, and devices (store, protected storage
 // of their own, session, synchronisation) that talk to it over real HTTP.
+//
+// DevServerTest is the fixture: a fresh in-memory server per test, or the demo company in a
+// folder of its own (demoServer()); devices signed in by password (signedInDevice,
+// personDevice) or by one-time link (linkedDevice); records written straight into the server
+// (store); the server taken away and brought back on the same port (serverAway, serverBack).
 
 #include "service_test_support.h"
 #include "services/repo.h"
@@ -10,10 +15,12 @@
 #include "services/sync_service.h"
 #include "store_test_support.h"
 
+#include "demo_company.h"
 #include "record_store.h"
 #include "server.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +81,27 @@ public:
         return QString::fromStdString(id);
     }
 
+    // Fills the empty data set with the demo company; its users in a stable order.
+    std::vector<DevServer::DemoUser> seedDemo() { return DevServer::DemoCompany::seed(*server_); }
+    // A one-time sign-in link for the user, as the server mails it.
+    QString signInLink(const std::string& userId) { return QString::fromStdString(server_->signInLink(userId)); }
+    bool running() const { return server_ != nullptr; }
+
+    // Writes fields straight into the store, as the office would have, each with a stamp of its
+    // own and a new sequence, so that the next sync hands them out. A record that is not there
+    // yet gets the type.
+    void store(const std::string& id, const std::string& type, const JsonObject& values)
+    {
+        auto db = server_->database().lock();
+        DevServer::StoredRecord record = DevServer::RecordStore::load(db, id).value_or(DevServer::StoredRecord{id, type, 0, {}});
+        const std::string stamp = "00000lvmtq" + QStringLiteral("%1").arg(++storedWrites_, 3, 36, QLatin1Char('0')).toStdString() + "-00000-test";
+        for (const auto& v : values) record.fields[v.key()] = JsonObject{{"v", v.value()}, {"t", stamp}};
+        record.seq = DevServer::RecordStore::takeSeq(db);
+        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
+        // Past the sync exchange: the long polls must hear of the new sequence.
+        server_->comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
+    }
+
     std::optional<DevServer::StoredRecord> record(const std::string& id)
     {
         auto db = server_->database().lock();
@@ -87,6 +115,7 @@ private:
     DevServer::ServerOptions base_;
     std::unique_ptr<DevServer::Server> server_;
     int port_ = 0;
+    int storedWrites_ = 0;
 };
 
 // One installation of the program: its own database file, keychain, session and sync.
@@ -108,6 +137,14 @@ struct Device {
         ASSERT_NO_THROW(done->get());
     }
 
+    // Opens a one-time sign-in link, as the program does with a link from the mail.
+    void signInWithLink(const QString& link)
+    {
+        auto done = finish(session.signInWithLink(link));
+        ASSERT_TRUE(done->done) << "the sign-in did not end";
+        ASSERT_NO_THROW(done->get());
+    }
+
     // One run, waited for by processing events.
     void syncOnce()
     {
@@ -124,11 +161,16 @@ struct Device {
 class DevServerTest : public ::testing::Test {
 protected:
     void TearDown() override { closeConnections(); }
-    // Runs once the test's own members (its windows) are gone: the devices follow, then what
-    // they left for the event loop.
+    // Runs once the test's own members (its windows) are gone. What the windows left for the
+    // event loop (deferred deletes, resumed coroutines) still reads the devices' stores and
+    // sessions, so it runs first; then the devices go, then what they left.
     ~DevServerTest() override
     {
+        closeConnections();
         devices_.clear();
+        // The requests the devices left waiting (their long polls) end now, and their coroutines
+        // with them, while the network they came from is still there.
+        for (QNetworkReply* reply : network->findChildren<QNetworkReply*>()) reply->abort();
         closeConnections();
     }
 
@@ -168,19 +210,44 @@ protected:
         return d;
     }
 
+    // A device signed in as a new user of that name (password: the name + "-password") whose
+    // record on the server holds the fields (roles, names, ...) as the office set them;
+    // synchronised once unless told not to.
+    std::shared_ptr<Device> personDevice(const std::string& username, const JsonObject& userFields, bool synced = true)
+    {
+        server->addUser(username, username + "-password");
+        store("u-" + username, "user", userFields);
+        auto d = device();
+        d->signIn(server->address(), QString::fromStdString(username), QString::fromStdString(username + "-password"));
+        if (synced) d->syncOnce();
+        return d;
+    }
+
+    // A device signed in through a one-time link for the user (a demo user has no password),
+    // synchronised once.
+    std::shared_ptr<Device> linkedDevice(const std::string& userId)
+    {
+        auto d = device();
+        d->signInWithLink(server->signInLink(userId));
+        d->syncOnce();
+        return d;
+    }
+
+    // The server becomes the demo company, kept in a folder of its own so that it can go away
+    // and come back with its data; gives the demo users.
+    std::vector<DevServer::DemoUser> demoServer()
+    {
+        folders.push_back(makeTestDir());
+        server = makeServer(folders.back()->path().toStdString());
+        return server->seedDemo();
+    }
+    // The server stops answering (connections refused) and comes back on the same address.
+    void serverAway() { server->stop(); }
+    void serverBack() { server->restart(); }
+
     // Writes fields straight into the server's store, each with a stamp of its own and a new
     // sequence, so that the next sync hands them out.
-    void store(const std::string& id, const std::string& type, const JsonObject& values)
-    {
-        auto db = server->server().database().lock();
-        DevServer::StoredRecord record = DevServer::RecordStore::load(db, id).value_or(DevServer::StoredRecord{id, type, 0, {}});
-        const std::string stamp = "00000lvmtq" + QStringLiteral("%1").arg(++storedWrites_, 3, 36, QLatin1Char('0')).toStdString() + "-00000-test";
-        for (const auto& v : values) record.fields[v.key()] = JsonObject{{"v", v.value()}, {"t", stamp}};
-        record.seq = DevServer::RecordStore::takeSeq(db);
-        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
-        // Past the sync exchange: the long polls must hear of the new sequence.
-        server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
-    }
+    void store(const std::string& id, const std::string& type, const JsonObject& values) { server->store(id, type, values); }
 
     // Both clocks move together.
     void advance(std::int64_t millis)
@@ -195,7 +262,6 @@ protected:
     std::unique_ptr<DevServerHarness> server = makeServer();
 
 private:
-    int storedWrites_ = 0;
     std::vector<std::shared_ptr<Device>> devices_; // last: they go before the server and folders
 };
 

@@ -57,21 +57,7 @@ class DocumentsDevServer : public DevServerTest {
 protected:
     std::shared_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
     {
-        const QString id = server->addUser(username, username + "-password");
-        {
-            auto db = server->server().database().lock();
-            std::optional<DevServer::StoredRecord> r = DevServer::RecordStore::load(db, id.toStdString());
-            r->fields["roles"] = JsonObject{{"v", roles}, {"t", "00000lvmtqo00-00001-test"}};
-            r->fields["firstName"] = JsonObject{{"v", first}, {"t", "00000lvmtqo00-00001-test"}};
-            r->fields["active"] = JsonObject{{"v", true}, {"t", "00000lvmtqo00-00001-test"}};
-            r->seq = DevServer::RecordStore::takeSeq(db);
-            DevServer::RecordStore::save(db, *r, "test", server->clock.nowMillis());
-            server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
-        }
-        auto d = device();
-        d->signIn(server->address(), QString::fromStdString(username), QString::fromStdString(username + "-password"));
-        d->syncOnce();
-        return d;
+        return DevServerTest::personDevice(username, {{"roles", std::move(roles)}, {"firstName", first}, {"active", true}});
     }
 
     // The office writes the day: a base, an activity, a duty with Pia as commander and a form.

@@ -310,11 +310,15 @@ TEST(DocumentsScreens, OlderDaysAddSixtyAndGoToDateStaysInItsRange)
     f.show(days);
     const auto tiles = [&] { return f.stack->top()->findChildren<ListEntry*>(QRegularExpression("^day-tile-")).size(); };
     EXPECT_EQ(tiles(), 40);
-    QTest::mouseClick(f.find<QPushButton>("days-older"), Qt::LeftButton);
+    auto* older = f.find<QPushButton>("days-older");
+    ASSERT_NE(older, nullptr) << "more than 40 days offer the older ones";
+    QTest::mouseClick(older, Qt::LeftButton);
     UiTest::pump();
     EXPECT_EQ(tiles(), 100);
     EXPECT_FALSE(f.find<QPushButton>("days-older"));
-    QTest::mouseClick(f.find<QToolButton>("days-go-to-date"), Qt::LeftButton);
+    auto* goTo = f.find<QToolButton>("days-go-to-date");
+    ASSERT_NE(goTo, nullptr);
+    QTest::mouseClick(goTo, Qt::LeftButton);
     UiTest::pump();
     ASSERT_TRUE(offered);
     EXPECT_EQ(*offered, std::tuple(QDate(2020, 1, 1), QDate(2024, 5, 1), QDate(2024, 5, 31)));

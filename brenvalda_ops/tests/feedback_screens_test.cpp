@@ -1,6 +1,7 @@
 // Feedback as a pilot and a creator use it: a report sent from the form, found by the creator
 // with the badge, moved on and answered, the answer read by its sender; the send button
 // following the input, and the author's withdrawal only while nobody moved the report on.
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/feedback/feedback_screen.h"
 #include "ui/gear/gear_widgets.h"
@@ -23,34 +24,8 @@
 
 namespace {
 
-struct FeedbackStore : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
-
-    void show(QWidget* screen)
-    {
-        window = UiTest::shownWindow(900, 1000);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(screen);
-        layout->addWidget(stack);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        T* found = stack->top()->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
-    }
+struct FeedbackStore : TodayFixture, UiTest::ScreenHarness {
+    void show(QWidget* screen) { ScreenHarness::show(screen, 900, 1000); }
     std::optional<FeedbackReport> only() const
     {
         const auto all = repo.ofType(FeedbackReport::recordType);

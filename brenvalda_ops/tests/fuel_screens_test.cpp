@@ -4,6 +4,7 @@
 #include "flight/fuel_tanks.h"
 #include "forms/form_catalog.h"
 #include "model/ids.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/forms/form_editor.h"
 #include "ui/fuel/base_tanks.h"
@@ -30,10 +31,7 @@
 
 namespace {
 
-struct FuelDesk : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
-
+struct FuelDesk : TodayFixture, UiTest::ScreenHarness {
     FuelDesk()
     {
         person("u-teo", "Teo", "Galli", JsonArray{"technician"});
@@ -42,16 +40,7 @@ struct FuelDesk : TodayFixture {
         repo.patch("tankLog", "tankLog:r-1", {{"tankId", "fuelTank:t-1"}, {"kind", "reading"}, {"liters", 2000},
                                               {"at", "2024-05-01T05:00:00.000Z"}});
     }
-    void show(QWidget* screen, int width = 1000, int height = 900)
-    {
-        window = UiTest::shownWindow(width, height);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(screen);
-        layout->addWidget(stack);
-        UiTest::pump();
-    }
+    void show(QWidget* screen, int width = 1000, int height = 900) { ScreenHarness::show(screen, width, height); }
     template <typename T = QWidget>
     T* find(const QString& name) const
     {
@@ -72,12 +61,6 @@ struct FuelDesk : TodayFixture {
             if (w->objectName().startsWith(prefix)) return w;
         ADD_FAILURE() << "nothing named " << prefix.toStdString() << "…";
         return nullptr;
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
     }
     // Types into a field of the top page and leaves it with Enter.
     void type(AutoField* field, const QString& text)

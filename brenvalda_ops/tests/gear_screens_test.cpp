@@ -2,6 +2,7 @@
 // date, an item added and dated, the attention list and badge that follow, the editor's rules
 // and the read-only pages.
 #include "gear/gear_lists.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/gear/gear_item_page.h"
 #include "ui/gear/gear_screen.h"
@@ -26,39 +27,12 @@
 
 namespace {
 
-struct GearStore : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
-
+struct GearStore : TodayFixture, UiTest::ScreenHarness {
     GearStore() : TodayFixture(QDateTime(QDate(2024, 5, 10), QTime(9, 30)))
     {
         person("u-sara", "Sara", "Conti", JsonArray{"softwareSpecialist"});
     }
-    void show(QWidget* screen)
-    {
-        window = UiTest::shownWindow(900, 900);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(screen);
-        layout->addWidget(stack);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        T* found = stack->top()->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    bool has(const QString& name) const { return stack->top()->findChild<QWidget*>(name) != nullptr; }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
-    }
+    void show(QWidget* screen) { ScreenHarness::show(screen, 900, 900); }
     void type(AutoField* field, const QString& text)
     {
         ASSERT_NE(field, nullptr);

@@ -303,7 +303,7 @@ TEST_F(HelicopterViews, ConfigurationWindowPicksTheConfigurationOfTheChosenGroup
     QTest::mouseClick(w->useButton(), Qt::LeftButton);
     pump();
     ASSERT_TRUE(task.isReady());
-    EXPECT_EQ(QCoro::waitFor(task), QString("pax"));
+    EXPECT_EQ(UiTest::awaitTask(task), QString("pax"));
 
     auto cancelled = showConfigurationWindow(window.get(), std::nullopt, heli("h1"));
     pump();
@@ -312,7 +312,7 @@ TEST_F(HelicopterViews, ConfigurationWindowPicksTheConfigurationOfTheChosenGroup
     EXPECT_TRUE(second->chosen().isEmpty());
     second->reject();
     pump();
-    EXPECT_EQ(QCoro::waitFor(cancelled), std::nullopt);
+    EXPECT_EQ(UiTest::awaitTask(cancelled), std::nullopt);
 }
 
 TEST_F(HelicopterViews, PictureViewerShowsTheLabelAndZoomsThePicture)

@@ -3,6 +3,7 @@
 // the GPS, typed or picked coordinates, the self-saving editor and its first write, the map's
 // camera, the read-only sheet, and a screenshot of each look.
 #include "flight_recorder_support.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/gear/gear_item_page.h"
 #include "ui/landing_sites/landing_site_sheet.h"
@@ -31,9 +32,7 @@
 
 namespace {
 
-struct SitesFixture : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
+struct SitesFixture : TodayFixture, UiTest::ScreenHarness {
     LandingSitesScreen* screen = nullptr;
     FlightTest::FakeSensors sensors;
 
@@ -43,36 +42,12 @@ struct SitesFixture : TodayFixture {
         for (const auto& [k, v] : more) c.set(k, v);
         repo.patch("landingSite", id, c);
     }
-    void show()
-    {
-        window = UiTest::shownWindow(1000, 800);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        screen = new LandingSitesScreen(&repo, {.sensors = &sensors});
-        stack->setRoot(screen);
-        layout->addWidget(stack);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name)
-    {
-        UiTest::pump();
-        T* w = stack->top()->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
+    void show() { screen = ScreenHarness::show(new LandingSitesScreen(&repo, {.sensors = &sensors}), 1000, 800); }
     bool has(const QString& name)
     {
         UiTest::pump();
         auto* w = stack->top()->findChild<QWidget*>(name);
         return w && !w->isHidden();
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
     }
     void search(const QString& text)
     {

@@ -72,14 +72,7 @@ std::unique_ptr<QWidget> mxShow(QWidget* screen, int width = 900, int height = 9
 // Sets fields of a user record on the server, as the office would have.
 void mxServerFields(DevServerHarness& server, const std::string& id, const std::string& json)
 {
-    auto db = server.server().database().lock();
-    DevServer::StoredRecord user = *DevServer::RecordStore::load(db, id);
-    const Json parsed = JsonText::parse(std::string_view(json));
-    for (const auto& [key, value] : parsed.as_object())
-        user.fields[key] = JsonObject{{"v", value}, {"t", "00000lvmtqo00-00000-test"}};
-    user.seq = DevServer::RecordStore::takeSeq(db);
-    DevServer::RecordStore::save(db, user, "test", server.clock.nowMillis());
-    server.server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
+    server.store(id, "user", JsonText::parse(std::string_view(json)).as_object());
 }
 
 class MxSharedDefectTest : public DevServerTest {};

@@ -4,6 +4,7 @@
 #include "comms/manuals.h"
 #include "model/lookups.h"
 #include "services/api_client.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/manuals/manuals_screen.h"
 #include "ui/shell/nav_table.h"
@@ -26,10 +27,7 @@
 
 namespace {
 
-struct ManualsStore : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
-
+struct ManualsStore : TodayFixture, UiTest::ScreenHarness {
     ManualsStore() : TodayFixture(QDateTime(QDate(2024, 6, 1), QTime(9, 0)))
     {
         // HEMS has a file that needs approval, none stored yet; NVIS was removed but has versions.
@@ -46,16 +44,7 @@ struct ManualsStore : TodayFixture {
         ManualsPlatform::clientOf() = [](QWidget*) { return std::shared_ptr<ApiClient>(); };
         ManualsPlatform::pickFile() = [](QWidget*, const QString&) { return std::optional<ManualsPlatform::PickedFile>(); };
     }
-    void show(int width = 1200)
-    {
-        window = UiTest::shownWindow(width, 900);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(new ManualsScreen(&repo));
-        layout->addWidget(stack);
-        UiTest::pump();
-    }
+    void show(int width = 1200) { ScreenHarness::show(new ManualsScreen(&repo), width, 900); }
     template <typename T = QWidget>
     T* find(const QString& name) const
     {

@@ -18,6 +18,7 @@
 #include "model/memory_lookup.h"
 #include "model/duty.h"
 #include "util/dates.h"
+#include "util/owned_coroutine.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -153,7 +154,7 @@ TEST_F(RouteToolsTest, LoadDialogSortsFamiliesAndOpensTheAskedTab)
         EXPECT_EQ(RouteTools::initialTab(QString::fromLatin1(initial)), tab) << initial;
 
     std::optional<std::optional<FlightLoad>> result;
-    [&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("sectors")); }();
+    startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("sectors")); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
     ASSERT_TRUE(dialog);
@@ -181,7 +182,7 @@ TEST_F(RouteToolsTest, NewRouteCloseAndEmptyPages)
 {
     signIn(true);
     std::optional<std::optional<FlightLoad>> result;
-    [&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("planned")); }();
+    startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("planned")); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
     ASSERT_TRUE(dialog);
@@ -195,7 +196,7 @@ TEST_F(RouteToolsTest, NewRouteCloseAndEmptyPages)
     EXPECT_FALSE((*result)->route || (*result)->entry || (*result)->tasking);
 
     result.reset();
-    [&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, store.repo.get()); }();
+    startOwned([&]() -> QCoro::Task<> { result = co_await showLoadFlightsWindow(host, store.repo.get()); });
     pump();
     dialog = routeToolsTop(QStringLiteral("load-flights-window"));
     EXPECT_TRUE(routeToolsShown<QPushButton>(dialog, "load-tab-flights")->isChecked());
@@ -220,7 +221,7 @@ TEST_F(RouteToolsTest, SectorDeletedFromTheDialogNamesItsTripsAndTheDialogStays)
               QStringLiteral("Roster days that use it lose their route."));
     EXPECT_EQ(SectorTripText::deleteTitle(stored("presetRoute:t1")), QStringLiteral("Delete the trip \"Round\"?"));
 
-    [&]() -> QCoro::Task<> { co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("sectors")); }();
+    startOwned([&]() -> QCoro::Task<> { co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("sectors")); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
     click(dialog, "load-sector-delete-presetRoute:s1");
@@ -242,7 +243,7 @@ TEST_F(RouteToolsTest, WithoutTheRightToTaskSectorsAndTripsAreOnlyRead)
     signIn(false);
     sector("presetRoute:s1", "Up", routeToolsPoint("A", 46, 11), routeToolsPoint("B", 46.5, 11.5), "501");
     route("presetRoute:t1", PresetRoute::tripFields("Round", {stored("presetRoute:s1")}));
-    [&]() -> QCoro::Task<> { co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("sectors")); }();
+    startOwned([&]() -> QCoro::Task<> { co_await showLoadFlightsWindow(host, store.repo.get(), {}, QStringLiteral("sectors")); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("load-flights-window"));
     EXPECT_TRUE(routeToolsShown(dialog, "load-sector-presetRoute:s1"));
@@ -259,7 +260,7 @@ TEST_F(RouteToolsTest, TripBuilderAddsReordersAndSavesJoinedPoints)
     sector("presetRoute:s1", "Up", routeToolsPoint("A", 46, 11), routeToolsPoint("B", 46.5, 11.5), "501");
     sector("presetRoute:s2", "Down", routeToolsPoint("B", 46.5002, 11.5002), routeToolsPoint("A", 46, 11), "502");
     std::optional<std::optional<QString>> saved;
-    [&]() -> QCoro::Task<> { saved = co_await showTripBuilder(host, store.repo.get()); }();
+    startOwned([&]() -> QCoro::Task<> { saved = co_await showTripBuilder(host, store.repo.get()); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("trip-builder"));
     ASSERT_TRUE(dialog);
@@ -294,7 +295,7 @@ TEST_F(RouteToolsTest, TripBuilderAddsReordersAndSavesJoinedPoints)
     // Editing after a sector was deleted: opens without it, and saving drops its id.
     store.repo->remove(PresetRoute::recordType, QStringLiteral("presetRoute:s2"));
     saved.reset();
-    [&]() -> QCoro::Task<> { saved = co_await showTripBuilder(host, store.repo.get(), stored(trip.id())); }();
+    startOwned([&]() -> QCoro::Task<> { saved = co_await showTripBuilder(host, store.repo.get(), stored(trip.id())); });
     pump();
     dialog = routeToolsTop(QStringLiteral("trip-builder"));
     EXPECT_TRUE(routeToolsShown(dialog, "trip-sector-0"));
@@ -306,7 +307,7 @@ TEST_F(RouteToolsTest, TripBuilderAddsReordersAndSavesJoinedPoints)
 TEST_F(RouteToolsTest, TripBuilderWithoutSectors)
 {
     signIn(true);
-    [&]() -> QCoro::Task<> { co_await showTripBuilder(host, store.repo.get()); }();
+    startOwned([&]() -> QCoro::Task<> { co_await showTripBuilder(host, store.repo.get()); });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("trip-builder"));
     auto* combo = routeToolsShown<QComboBox>(dialog, "trip-add-sector-0");
@@ -412,9 +413,9 @@ TEST_F(RouteToolsTest, SaveFlightDialogKeepsValuesAcrossKinds)
     signIn(true);
     std::optional<std::optional<FlightSave>> result;
     const QList<TaskPoint> two{routeToolsPoint("A", 46, 11), routeToolsPoint("B", 46.5, 11.5)};
-    [&]() -> QCoro::Task<> {
+    startOwned([&]() -> QCoro::Task<> {
         result = co_await showSaveFlightWindow(host, store.repo.get(), std::nullopt, QStringLiteral("h-1"), two, std::nullopt);
-    }();
+    });
     pump();
     QWidget* dialog = routeToolsTop(QStringLiteral("save-flight-window"));
     ASSERT_TRUE(dialog);
@@ -449,7 +450,7 @@ TEST_F(RouteToolsTest, LidPickerRowsAndChoices)
     EXPECT_TRUE(rows[2].subtitle.endsWith(QStringLiteral(" · summer")));
 
     std::optional<std::optional<QString>> picked;
-    [&]() -> QCoro::Task<> { picked = co_await pickLid(host, store.repo.get(), QStringLiteral("501"), QStringLiteral("Verona")); }();
+    startOwned([&]() -> QCoro::Task<> { picked = co_await pickLid(host, store.repo.get(), QStringLiteral("501"), QStringLiteral("Verona")); });
     pump();
     BottomSheet* sheet = window->findChild<BottomSheet*>();
     ASSERT_TRUE(sheet);
@@ -475,7 +476,7 @@ TEST_F(RouteToolsTest, RoutePickerListsEveryFamily)
     route("presetRoute:t1", PresetRoute::tripFields("Round", {stored("presetRoute:s1")}));
     route("presetRoute:r", PresetRoute::fields("plain", {routeToolsPoint("X", 46, 11)}));
     std::optional<std::optional<PresetRoute>> picked;
-    [&]() -> QCoro::Task<> { picked = co_await pickPresetRoute(host, store.repo.get()); }();
+    startOwned([&]() -> QCoro::Task<> { picked = co_await pickPresetRoute(host, store.repo.get()); });
     pump();
     BottomSheet* sheet = window->findChild<BottomSheet*>();
     ASSERT_TRUE(sheet);

@@ -26,6 +26,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
+#include "util/owned_coroutine.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -356,10 +357,10 @@ TEST_F(MapTaskingBar, APresetRouteOnItsOwnPage)
     stack->setRoot(root);
     stack->show();
     bool closed = false;
-    [&]() -> QCoro::Task<> {
+    startOwned([&]() -> QCoro::Task<> {
         co_await MapScreen::showRoute(root, store.repo.get(), QStringLiteral("pr-1"));
         closed = true;
-    }();
+    });
     pump(10);
     ASSERT_EQ(stack->depth(), 2);
     auto* shown = stack->top()->findChild<MapScreen*>();
@@ -462,10 +463,10 @@ TEST(MapPackLayers, WoodsTilesArePaintedFromTheProvider)
     const MapTileLayer::Fetch fetch =
         MapPackLayers::vectorFetch(provider, std::make_shared<const VectorStyle>(OfflineVectorStyles::woodsTheme()), cache);
     std::optional<QByteArray> png, missing;
-    [&]() -> QCoro::Task<> {
+    startOwned([&]() -> QCoro::Task<> {
         png = co_await fetch(TileId{13, 1, 2});
         missing = co_await fetch(TileId{13, 5, 5});
-    }();
+    });
     pump(5);
     ASSERT_TRUE(png && missing);
     EXPECT_TRUE(missing->isEmpty()) << "a tile in no pack while offline is left empty";

@@ -311,3 +311,46 @@ TEST(MapVectorTile, FileCacheKeepsItsLimitAndItsLife)
     cache.put({12, 9, 9}, QByteArray(3000, 'y'), t0);
     EXPECT_FALSE(cache.get({12, 9, 9}, t0)) << "a tile larger than the cache is not kept";
 }
+
+// A field whose wire type is not its kind's is skipped, as protobuf readers do, and never read as
+// its kind: that tripped the reader's assertions (the program stopped) or misread the bytes after
+// it. Repeated numbers may also come one per field, a form protobuf writers use.
+TEST(MapVectorTile, FieldsOfAnotherWireTypeAreSkippedAndUnpackedNumbersRead)
+{
+    // What the fuzzer found first: a line "roads" whose feature (id 5, a line) has its geometry
+    // one number per field: from (10, 10) to (60, 15) and (80, 45).
+    const QByteArray unpacked = QByteArray::fromHex("1a200a05726f61647312140805180220092014201420122064200a2028203c288020");
+    struct Case {
+        const char* name;
+        const char* hex;
+        qsizetype layers;
+        qsizetype features;
+    };
+    const Case cases[] = {
+        {"a layer sent as a number", "1805", 0, 0},
+        {"a feature id sent as bytes", "1a0d0a016112050a01781801288020", 1, 1},
+        {"a feature sent as a number, then one sent as bytes", "1a0a0a016110052880201200", 1, 1},
+        {"an extent sent as eight bytes, then as a number", "1a0f0a0161290000000000000000288020", 1, 0},
+        {"a value's double sent as a number", "1a150a0161220218051a016b1206180112020000288020", 1, 1},
+        {"an extent sent as four bytes", "1a080a01612d00000000", 1, 0},
+    };
+    for (const Case& c : cases) {
+        VectorTile tile;
+        ASSERT_NO_THROW(tile = VectorTiles::decode(QByteArray::fromHex(c.hex))) << c.name;
+        ASSERT_EQ(tile.layers.size(), c.layers) << c.name;
+        if (c.layers) {
+            EXPECT_EQ(tile.layers[0].extent, 4096) << c.name;
+            EXPECT_EQ(tile.layers[0].features.size(), c.features) << c.name;
+        }
+    }
+    const VectorTile tile = VectorTiles::decode(unpacked);
+    ASSERT_EQ(tile.layers.size(), 1);
+    ASSERT_EQ(tile.layers[0].features.size(), 1);
+    const VectorFeature& road = tile.layers[0].features[0];
+    EXPECT_EQ(road.id, 5u);
+    EXPECT_EQ(road.type, VectorGeometry::line);
+    EXPECT_EQ(road.parts, (QList<QList<QPointF>>{{{10, 10}, {60, 15}, {80, 45}}}));
+    const VectorTile noNumber = VectorTiles::decode(QByteArray::fromHex("1a150a0161220218051a016b1206180112020000288020"));
+    EXPECT_FALSE(noNumber.layers[0].features[0].properties.value(QStringLiteral("k")).isValid()) << "the double is not misread";
+    EXPECT_THROW(VectorTiles::decode(QByteArray::fromHex("18")), VectorTileError) << "a number field cut short";
+}

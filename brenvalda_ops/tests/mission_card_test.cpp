@@ -411,7 +411,7 @@ TEST(PositionPickers, TypedCoordinatesAndRegisteredPlaces)
     auto none = positionVia(window.get(), *s.repo, QStringLiteral("site"));
     UiTest::pump();
     EXPECT_TRUE(none.isReady());
-    EXPECT_FALSE(QCoro::waitFor(none));
+    EXPECT_FALSE(UiTest::awaitTask(none));
     auto* bar = window->findChild<MessageBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(), "No landing sites with coordinates yet");
@@ -421,7 +421,7 @@ TEST(PositionPickers, TypedCoordinatesAndRegisteredPlaces)
                   FieldChanges{}.set("name", QStringLiteral("Ospedale")).set("lat", Json(45.6)).set("lon", Json(9.3)));
     auto hospitals = pickRegisteredPlace(window.get(), *s.repo, true);
     UiTest::pump();
-    EXPECT_FALSE(QCoro::waitFor(hospitals));
+    EXPECT_FALSE(UiTest::awaitTask(hospitals));
     EXPECT_EQ(window->findChild<MessageBar*>()->text(), "No place is ticked \"Hospital\" yet (Places tab)");
 
     // The list filters by the typed text in any case; a tap gives the site with its id.
@@ -435,7 +435,7 @@ TEST(PositionPickers, TypedCoordinatesAndRegisteredPlaces)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     UiTest::pump();
     ASSERT_TRUE(picking.isReady());
-    const std::optional<ChatPosition> chosen = QCoro::waitFor(picking);
+    const std::optional<ChatPosition> chosen = UiTest::awaitTask(picking);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->siteId, "landingSite:2");
     EXPECT_EQ(chosen->label, "Ospedale");
@@ -451,17 +451,17 @@ TEST(PositionPickers, AFailedFixSaysWhy)
     auto window = UiTest::shownWindow();
     auto fix = positionVia(window.get(), *s.repo, QStringLiteral("gps"));
     UiTest::pump();
-    EXPECT_FALSE(QCoro::waitFor(fix));
+    EXPECT_FALSE(UiTest::awaitTask(fix));
     EXPECT_EQ(window->findChild<MessageBar*>()->text(), "Could not get the position: location is switched off");
     PositionHooks::deviceFix() = []() -> QCoro::Task<std::pair<std::optional<GeoPoint>, QString>> {
         co_return {GeoPoint{45.1, 9.1}, QString()};
     };
     auto good = positionVia(window.get(), *s.repo, QStringLiteral("gps"));
     UiTest::pump();
-    const std::optional<ChatPosition> p = QCoro::waitFor(good);
+    const std::optional<ChatPosition> p = UiTest::awaitTask(good);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->label, "Position of Anna Rossi");
     EXPECT_FALSE(p->siteId);
     PositionHooks::deviceFix() = {};
-    EXPECT_FALSE(QCoro::waitFor(positionVia(window.get(), *s.repo, QStringLiteral("teleport")))) << "unknown method";
+    EXPECT_FALSE(UiTest::awaitTask(positionVia(window.get(), *s.repo, QStringLiteral("teleport")))) << "unknown method";
 }

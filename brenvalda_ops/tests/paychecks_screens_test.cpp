@@ -6,6 +6,7 @@
 #include "personnel/pay.h"
 #include "services/app_services.h"
 #include "services/secret_store.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/documents/pdf_viewer.h"
 #include "ui/paychecks/pay_rates_screen.h"
@@ -40,10 +41,7 @@
 
 namespace {
 
-struct PayStore : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
-
+struct PayStore : TodayFixture, UiTest::ScreenHarness {
     PayStore() : TodayFixture(QDateTime(QDate(2024, 5, 10), QTime(9, 30)))
     {
         QImage image(40, 20, QImage::Format_RGB32);
@@ -55,35 +53,7 @@ struct PayStore : TodayFixture {
         signature = repo.addBlob(png, "image/png");
         repo.patch("user", "u-anna", {{"signature", toJson(signature)}});
     }
-    void show(QWidget* screen)
-    {
-        window = UiTest::shownWindow(1000, 1400);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(screen);
-        layout->addWidget(stack);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        T* found = stack->top()->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    bool has(const QString& name) const
-    {
-        UiTest::pump();
-        return stack->top()->findChild<QWidget*>(name) != nullptr;
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
-    }
+    void show(QWidget* screen) { ScreenHarness::show(screen, 1000, 1400); }
     static QDialog* dialog(const QString& name)
     {
         UiTest::pump();

@@ -42,17 +42,8 @@ protected:
     // A signed-in device of a person with the given roles.
     std::shared_ptr<Device> officeDevice(const std::string& username, JsonArray roles)
     {
-        const QString id = server->addUser(username, username + "-password");
-        {
-            auto db = server->server().database().lock();
-            std::optional<DevServer::StoredRecord> r = DevServer::RecordStore::load(db, id.toStdString());
-            r->fields["roles"] = JsonObject{{"v", roles}, {"t", "00000lvmtqo00-00001-test"}};
-            r->fields["firstName"] = JsonObject{{"v", "Sara"}, {"t", "00000lvmtqo00-00001-test"}};
-            DevServer::RecordStore::save(db, *r, "test", server->clock.nowMillis());
-        }
-        auto d = device();
-        d->signIn(server->address(), QString::fromStdString(username), QString::fromStdString(username + "-password"));
-        d->syncOnce();
+        auto d = personDevice(username, {{"roles", roles}, {"firstName", "Sara"}});
+        const QString id = QString::fromStdString("u-" + username);
         // The device's own copy as the server holds it, so that its screens know the roles.
         if (!Lookups::person(d->repo, id)) d->repo.patch("user", id, {{"firstName", "Sara"}, {"roles", roles}});
         return d;
@@ -248,12 +239,7 @@ TEST_F(PeopleDevServer, OnlyPeopleManagersMakeAccountsAndOthersCodes)
     auto office = officeDevice("sara", JsonArray{"secretary"});
     auto pilot = signedInDevice("piero");
     const QString creator = server->addUser("boss", "boss-password");
-    {
-        auto db = server->server().database().lock();
-        std::optional<DevServer::StoredRecord> r = DevServer::RecordStore::load(db, creator.toStdString());
-        r->fields["roles"] = JsonObject{{"v", JsonArray{"creator"}}, {"t", "00000lvmtqo00-00001-test"}};
-        DevServer::RecordStore::save(db, *r, "test", server->clock.nowMillis());
-    }
+    store(creator.toStdString(), "user", {{"roles", JsonArray{"creator"}}});
     const JsonObject person{{"firstName", "Ada"}, {"lastName", "Bruni"}};
     struct Case {
         Device* who;

@@ -71,7 +71,7 @@ TEST_F(PersonPickerTest, SearchRolesAndEverybody)
     tap(sheet()->findChild<QWidget*>(QStringLiteral("person-u-anna")));
     pump();
     ASSERT_TRUE(task.isReady());
-    const auto choice = QCoro::waitFor(task);
+    const auto choice = UiTest::awaitTask(task);
     ASSERT_TRUE(choice && choice->person);
     EXPECT_EQ(choice->person->id(), QStringLiteral("u-anna"));
     EXPECT_EQ(choice->kind, QStringLiteral("other"));
@@ -86,7 +86,7 @@ TEST_F(PersonPickerTest, PickPersonLeavesOutTheOperationCentreAndTheGuestChoice)
     EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Bruno")}));
     BottomSheet::of(sheet())->dismiss();
     pump();
-    EXPECT_EQ(QCoro::waitFor(task), std::nullopt);
+    EXPECT_EQ(UiTest::awaitTask(task), std::nullopt);
 }
 
 TEST_F(PersonPickerTest, AGuestByNameAndWeight)
@@ -109,7 +109,7 @@ TEST_F(PersonPickerTest, AGuestByNameAndWeight)
     weightDialog->actionButton()->click();
     pump();
     ASSERT_TRUE(task.isReady());
-    const auto choice = QCoro::waitFor(task);
+    const auto choice = UiTest::awaitTask(task);
     ASSERT_TRUE(choice);
     EXPECT_FALSE(choice->person);
     EXPECT_EQ(choice->name, QStringLiteral("Mario Verdi"));
@@ -129,7 +129,7 @@ TEST_F(PersonPickerTest, RosterSeatChooserGivesStandardMasses)
     tap(window->findChild<QWidget*>(QStringLiteral("seat-woman")));
     pump();
     ASSERT_TRUE(task.isReady());
-    const auto choice = QCoro::waitFor(task);
+    const auto choice = UiTest::awaitTask(task);
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->kind, QStringLiteral("female"));
     EXPECT_EQ(choice->weight, 78);

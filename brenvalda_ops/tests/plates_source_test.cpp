@@ -126,7 +126,7 @@ QCoro::Task<T> afterATurn(QCoro::Task<T> task)
 template <typename T>
 T run(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(afterATurn(std::move(task)));
+    return UiTest::awaitTask(afterATurn(std::move(task)));
 }
 
 template <typename T>
@@ -141,7 +141,7 @@ QCoro::Task<std::optional<PlatesError>> failing(QCoro::Task<T> task)
     co_return std::nullopt;
 }
 
-std::optional<PlatesError> failureOf(QCoro::Task<std::optional<PlatesError>> task) { return QCoro::waitFor(std::move(task)); }
+std::optional<PlatesError> failureOf(QCoro::Task<std::optional<PlatesError>> task) { return UiTest::awaitTask(std::move(task)); }
 
 class PlatesSourceTest : public ::testing::Test {
 protected:

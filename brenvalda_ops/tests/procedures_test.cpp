@@ -4,6 +4,7 @@
 // the editor with its fix dialog and the profile view.
 #include "model/memory_lookup.h"
 #include "services/repo.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/map/map_view.h"
 #include "ui/procedures/procedure_draft.h"
@@ -501,9 +502,7 @@ TEST(ProcedureEditorSave, TheCategoryALandingReplacesTheFixesOnlyWithPositionCou
 
 namespace {
 
-struct ProceduresStore : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
+struct ProceduresStore : TodayFixture, UiTest::ScreenHarness {
     ProceduresScreen* screenPage = nullptr;
     ProceduresScreen* screen() const { return screenPage; }
 
@@ -514,29 +513,7 @@ struct ProceduresStore : TodayFixture {
                                                    {"fixes", fixList({fixAt(41.9, 12.5, 1000, std::nullopt, false, "Only name"),
                                                                       ProcFix{}})}});
     }
-    void show(int width = 1000)
-    {
-        window = UiTest::shownWindow(width, 800);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        screenPage = new ProceduresScreen(&repo);
-        stack->setRoot(screenPage);
-        layout->addWidget(stack);
-        UiTest::pump();
-    }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
-    }
+    void show(int width = 1000) { screenPage = ScreenHarness::show(new ProceduresScreen(&repo), width, 800); }
     static void type(QLineEdit* edit, const QString& text)
     {
         ASSERT_NE(edit, nullptr);
@@ -587,20 +564,20 @@ TEST(ProceduresScreens, ACrewMemberReadsAProcedureWithoutEditing)
     ProceduresStore f;
     f.signIn("u-anna");
     f.show();
-    EXPECT_EQ(f.find<QPushButton>("add-procedure"), nullptr);
+    EXPECT_EQ(f.maybe<QPushButton>("add-procedure"), nullptr);
     MapView* map = f.map();
     ASSERT_NE(map, nullptr);
     ASSERT_NE(f.marker(map, "procedure-pin-LIXA"), nullptr);
     ASSERT_NE(f.marker(map, "procedure-pin-HPX"), nullptr);
     f.tapMarker(map, "procedure-pin-HPX");
     ASSERT_EQ(f.stack->depth(), 2);
-    EXPECT_EQ(f.find<QToolButton>("procedure-edit"), nullptr);
-    EXPECT_EQ(f.find<QToolButton>("procedure-delete"), nullptr);
+    EXPECT_EQ(f.maybe<QToolButton>("procedure-edit"), nullptr);
+    EXPECT_EQ(f.maybe<QToolButton>("procedure-delete"), nullptr);
     EXPECT_NE(f.find("approach-vision-none"), nullptr);
     auto* row = f.find<QLabel>("procedure-fix-row-0");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(), "Only name · 41.9000, 12.5000 · 1000 ft");
-    EXPECT_EQ(f.find<QLabel>("procedure-fix-row-1"), nullptr) << "an empty fix has no row";
+    EXPECT_EQ(f.maybe<QLabel>("procedure-fix-row-1"), nullptr) << "an empty fix has no row";
 }
 
 TEST(ProceduresScreens, OneGroupStartsAtTheDefaultCameraAndSeveralAreFitted)
@@ -910,7 +887,7 @@ TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
     auto* attach = f.find<QPushButton>("procedure-image");
     ASSERT_NE(attach, nullptr);
     EXPECT_EQ(attach->text(), "Attach image");
-    EXPECT_EQ(f.find("procedure-image-remove"), nullptr);
+    EXPECT_EQ(f.maybe("procedure-image-remove"), nullptr);
 
     // Bytes that are no image are refused with the usual text and leave the draft alone.
     PhotoSources::setChooser([](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("not a picture"); });
@@ -976,7 +953,7 @@ TEST(ProceduresScreens, AnEditorAttachesReplacesAndRemovesTheApproachPicture)
     f.tapMarker(f.map(), "procedure-pin-HPX");
     ProceduresStore::click(f.find<QPushButton>("procedure-image-remove"));
     EXPECT_EQ(f.find<QPushButton>("procedure-image")->text(), "Attach image");
-    EXPECT_EQ(f.find("procedure-image-picture"), nullptr);
+    EXPECT_EQ(f.maybe("procedure-image-picture"), nullptr);
     ProceduresStore::click(f.find<QPushButton>("procedure-save"));
     UiTest::pump(10);
     EXPECT_FALSE(f.repo.get("procedure:pins")->str(u"imageBlob").has_value());

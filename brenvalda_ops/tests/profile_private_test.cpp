@@ -34,20 +34,7 @@ protected:
     // A user whose record carries roles, written on the server as the office would.
     std::shared_ptr<Device> signedInWithRoles(const std::string& name, const char* role)
     {
-        server->addUser(name, name + "-password");
-        {
-            auto db = server->server().database().lock();
-            std::optional<DevServer::StoredRecord> user = DevServer::RecordStore::load(db, "u-" + name);
-            user->fields["roles"] = JsonText::parse(std::string_view(std::string(R"({"v":[")") + role +
-                                                                     R"("],"t":"00000lvmtqo00-00000-test"})"));
-            // A sequence of its own, or the sync would not count it as changed.
-            user->seq = DevServer::RecordStore::takeSeq(db);
-            DevServer::RecordStore::save(db, *user, "test", server->clock.nowMillis());
-            server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
-        }
-        auto d = device();
-        d->signIn(server->address(), QString::fromStdString(name), QString::fromStdString(name + "-password"));
-        return d;
+        return personDevice(name, {{"roles", JsonArray{role}}}, false);
     }
 
     // GET on the server with no sign-in; the status and the body.

@@ -2,6 +2,7 @@
 #include "repo_file_fixture.h"
 #include "store_test_support.h"
 #include "sync/blob_id.h"
+#include "ui_test_support.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -533,7 +534,7 @@ TEST_F(RepoTest, BlobsComeFromCacheStoreOrServer)
     EXPECT_FALSE(repo->cachedBlob(id));
     auto fromStore = repo->blob(id);
     EXPECT_FALSE(fromStore.isReady()); // never within the caller's own pass
-    EXPECT_EQ(QCoro::waitFor(fromStore), photo);
+    EXPECT_EQ(UiTest::awaitTask(fromStore), photo);
     EXPECT_EQ(repo->cachedBlob(id), photo);
     repo->blobUploaded(id);
     EXPECT_EQ(repo->pendingCount(), 0);
@@ -545,19 +546,19 @@ TEST_F(RepoTest, BlobsComeFromCacheStoreOrServer)
     const QString forgedId = BlobId::of("something else");
     downloader.server.insert(forgedId, StoredBlob{other, "image/jpeg"});
 
-    EXPECT_EQ(QCoro::waitFor(repo->blob(voiceId)), voice);
-    EXPECT_FALSE(QCoro::waitFor(repo->blob(forgedId)));
-    EXPECT_FALSE(QCoro::waitFor(repo->blob(BlobId::of("missing"))));
-    EXPECT_FALSE(QCoro::waitFor(repo->blob(QString())));
-    EXPECT_FALSE(QCoro::waitFor(repo->blob(QStringLiteral("../../api/admin"))));
+    EXPECT_EQ(UiTest::awaitTask(repo->blob(voiceId)), voice);
+    EXPECT_FALSE(UiTest::awaitTask(repo->blob(forgedId)));
+    EXPECT_FALSE(UiTest::awaitTask(repo->blob(BlobId::of("missing"))));
+    EXPECT_FALSE(UiTest::awaitTask(repo->blob(QString())));
+    EXPECT_FALSE(UiTest::awaitTask(repo->blob(QStringLiteral("../../api/admin"))));
     EXPECT_EQ(downloader.asked, (QStringList{voiceId, forgedId, BlobId::of("missing")}));
     EXPECT_EQ(repo->pendingCount(), 0); // downloads are kept, not queued for upload
 
     repo->setBlobDownloader(nullptr);
     repo.reset();
     repo = open();
-    EXPECT_EQ(QCoro::waitFor(repo->blob(voiceId)), voice);
-    EXPECT_FALSE(QCoro::waitFor(repo->blob(forgedId)));
+    EXPECT_EQ(UiTest::awaitTask(repo->blob(voiceId)), voice);
+    EXPECT_FALSE(UiTest::awaitTask(repo->blob(forgedId)));
 }
 
 TEST_F(RepoTest, TheMemoryCacheIsBounded)
@@ -567,7 +568,7 @@ TEST_F(RepoTest, TheMemoryCacheIsBounded)
     const QString b = repo->addBlob("abcdef", "text/plain");
     EXPECT_FALSE(repo->cachedBlob(a));
     EXPECT_EQ(repo->cachedBlob(b), "abcdef");
-    EXPECT_EQ(QCoro::waitFor(repo->blob(a)), "123456"); // still in the blob store
+    EXPECT_EQ(UiTest::awaitTask(repo->blob(a)), "123456"); // still in the blob store
 }
 
 TEST_F(RepoTest, ResetWithAnEmptyTypeRemovesAndForgetsUnsentChanges)

@@ -26,21 +26,9 @@ protected:
         pia->syncOnce();
     }
 
-    // The user record as the server holds it, with a sequence so that it synchronises.
-    void seedUser(const std::string& name, const JsonObject& values)
-    {
-        auto db = server->server().database().lock();
-        const std::string id = "u-" + name;
-        DevServer::StoredRecord record = *DevServer::RecordStore::load(db, id);
-        for (const auto& v : values) record.fields[v.key()] = JsonObject{{"v", v.value()}, {"t", "00000lvmtqo00-00001-test"}};
-        record.seq = DevServer::RecordStore::takeSeq(db);
-        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
-    }
     std::shared_ptr<Device> person(const std::string& name, const JsonObject& values)
     {
-        auto d = signedInDevice(name);
-        seedUser(name, values);
-        d->syncOnce();
+        auto d = personDevice(name, values);
         EXPECT_TRUE(d->repo.me()) << name;
         return d;
     }

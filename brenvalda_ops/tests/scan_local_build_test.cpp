@@ -679,7 +679,7 @@ QImage localBuildTestRender(double angle, int width, int height)
     return image;
 }
 
-TEST(NativeColmapProgram, BuildsAModelFromRenderedPhotosOrSaysWhyNot)
+TEST(NativeColmapProgram, BuildsAModelFromRenderedPhotos)
 {
     if (QStandardPaths::findExecutable("colmap").isEmpty()) GTEST_SKIP() << "colmap is not installed on this computer";
     QTemporaryDir root;
@@ -694,18 +694,13 @@ TEST(NativeColmapProgram, BuildsAModelFromRenderedPhotosOrSaysWhyNot)
     const NativeColmap::Progress progress = [&reports](const QString& text, double f) { reports.append({text, f}); };
     auto outcome = track(colmap.reconstruct("colmap", progress, photos, work));
     ASSERT_TRUE(spinUntil([&] { return outcome->done; }, 240'000));
-    const QString message = localBuildTestMessage(outcome->error);
-    RecordProperty("outcome", message.isEmpty() ? std::string("model built") : message.toStdString());
-    if (message.isEmpty()) {
-        EXPECT_TRUE(QFile::exists(work + "/dense.ply"));
-        EXPECT_TRUE(localBuildTestRead(work + "/dense.ply").startsWith("ply"));
-        int placed = 0;
-        for (const QByteArray& line : localBuildTestRead(work + "/images.txt").split('\n'))
-            if (!line.trimmed().isEmpty() && !line.startsWith('#')) ++placed;
-        EXPECT_GE(placed / 2, 6);
-    } else {
-        EXPECT_TRUE(message.startsWith("Only ") || message.startsWith("No camera positions could be found in 8 photos")) << message.toStdString();
-    }
+    // The renders share enough for the program to place them: anything but a model is a fault.
+    ASSERT_EQ(localBuildTestMessage(outcome->error), "");
+    EXPECT_TRUE(localBuildTestRead(work + "/dense.ply").startsWith("ply"));
+    int placed = 0;
+    for (const QByteArray& line : localBuildTestRead(work + "/images.txt").split('\n'))
+        if (!line.trimmed().isEmpty() && !line.startsWith('#')) ++placed;
+    EXPECT_GE(placed / 2, 6);
     // The console's own lines moved the features stage on.
     int featureSteps = 0;
     for (const auto& [text, f] : reports)

@@ -76,17 +76,7 @@ protected:
     }
 
     // The server's record of the user gets the roles too: it checks the rights itself.
-    void serverRoles(const std::string& id, const char* role)
-    {
-        auto db = server->server().database().lock();
-        std::optional<DevServer::StoredRecord> user = DevServer::RecordStore::load(db, id);
-        ASSERT_TRUE(user);
-        JsonObject field;
-        field["v"] = JsonArray{role};
-        field["t"] = "00000lvmtqo00-00001-test";
-        user->fields["roles"] = std::move(field);
-        DevServer::RecordStore::save(db, *user, "test", clock.nowMillis());
-    }
+    void serverRoles(const std::string& id, const char* role) { store(id, "user", {{"roles", JsonArray{role}}}); }
 
     QStringList photos(int count)
     {

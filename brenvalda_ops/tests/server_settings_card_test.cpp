@@ -63,19 +63,7 @@ class ServerSettingsDevServer : public DevServerTest {
 protected:
     std::shared_ptr<Device> personDevice(const std::string& username, JsonArray roles)
     {
-        const QString id = server->addUser(username, username + "-password");
-        {
-            auto db = server->server().database().lock();
-            std::optional<DevServer::StoredRecord> r = DevServer::RecordStore::load(db, id.toStdString());
-            r->fields["roles"] = JsonObject{{"v", roles}, {"t", "00000lvmtqo00-00001-test"}};
-            r->fields["firstName"] = JsonObject{{"v", toJson(QString::fromStdString(username))}, {"t", "00000lvmtqo00-00001-test"}};
-            r->seq = DevServer::RecordStore::takeSeq(db);
-            DevServer::RecordStore::save(db, *r, "test", server->clock.nowMillis());
-        }
-        auto d = device();
-        d->signIn(server->address(), QString::fromStdString(username), QString::fromStdString(username + "-password"));
-        d->syncOnce();
-        return d;
+        return DevServerTest::personDevice(username, {{"roles", std::move(roles)}, {"firstName", toJson(QString::fromStdString(username))}});
     }
 
     // A card shown in the window, once its first answer arrived.

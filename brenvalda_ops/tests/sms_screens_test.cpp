@@ -3,6 +3,7 @@
 // crew member sees of it; the lists, the search and the CSV file; the risk matrix; the
 // follow-ups, the document entries and the analysis figures.
 #include "devserver_support.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/shell/nav_table.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-struct SmsStore : TodayFixture {
+struct SmsStore : TodayFixture, UiTest::ScreenHarness {
     SmsStore()
     {
         person("u-sara", "Sara", "Galli", JsonArray{"safety_office"});
@@ -44,19 +45,8 @@ struct SmsStore : TodayFixture {
         SmsPlatform::setSavePath({});
         SmsPlatform::setOpenPdfPath({});
     }
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
 
-    void show(QWidget* screen, int width = 900)
-    {
-        window = UiTest::shownWindow(width, 1200);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(screen);
-        layout->addWidget(stack);
-        UiTest::pump();
-    }
+    void show(QWidget* screen, int width = 900) { ScreenHarness::show(screen, width, 1200); }
     template <typename T = QWidget>
     T* find(const QString& name) const
     {
@@ -69,12 +59,6 @@ struct SmsStore : TodayFixture {
         T* found = find<T>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
     }
     // The drop-down whose key starts with the prefix, set to the entry of that text.
     void choose(const QString& prefix, const QString& text)
@@ -770,7 +754,7 @@ TEST(SmsScreensTest, AnalysisPagesDrawTheirChartsAndOnlyTheDataPageExports)
 
 namespace {
 
-class SmsDevServerTest : public ServiceTest::DevServerTest {
+class SmsDevServerTest : public ServiceTest::DevServerTest, public UiTest::ScreenHarness {
 protected:
     std::shared_ptr<ServiceTest::Device> person(const std::string& name, const char* role)
     {
@@ -796,12 +780,6 @@ protected:
     {
         UiTest::pump();
         return stack->top()->findChild<T*>(name);
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
     }
     static void choose(PageStack* stack, const QString& prefix, const QString& text)
     {

@@ -20,9 +20,6 @@ using namespace ServiceTest;
 
 namespace {
 
-// A stamp the device takes as written long before any of its own edits.
-constexpr std::string_view kStamp = "00000lvmtqo00-00000-test";
-
 struct Someone {
     const char* who;
     const char* username;
@@ -57,15 +54,10 @@ protected:
     void enrol(const Someone& person)
     {
         const QString id = server->addUser(person.username, std::string(person.username) + "-pw");
-        auto db = server->server().database().lock();
-        DevServer::StoredRecord record = *DevServer::RecordStore::load(db, id.toStdString());
         JsonObject fields = person.fields;
         fields["firstName"] = "Maria";
         fields["lastName"] = "Costa";
-        for (const auto& field : fields)
-            record.fields[field.key()] = JsonObject{{"v", field.value()}, {"t", kStamp}};
-        record.seq = DevServer::RecordStore::takeSeq(db);
-        DevServer::RecordStore::save(db, record, "test", server->clock.nowMillis());
+        store(id.toStdString(), "user", fields);
     }
 
     // An installed program, synchronising on its own as it does once started.

@@ -63,39 +63,27 @@ MbDefinition terminalTestCabin()
 
 class TerminalDevServerTest : public DevServerTest {
 protected:
-    void seed(const std::string& id, const std::string& type, const JsonObject& values)
-    {
-        auto db = server->server().database().lock();
-        std::optional<DevServer::StoredRecord> stored = DevServer::RecordStore::load(db, id);
-        DevServer::StoredRecord record = stored ? *stored : DevServer::StoredRecord{id, type, 0, {}};
-        record.seq = DevServer::RecordStore::takeSeq(db);
-        for (const auto& member : values)
-            record.fields[member.key()] = JsonObject{{"v", member.value()}, {"t", "00000lvmtqo00-00000-test"}};
-        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
-        server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
-    }
-
     void company()
     {
         for (const char* name : {"tina", "anna"}) server->addUser(name, std::string(name) + "-password");
-        seed("u-tina", "user",
+        store("u-tina", "user",
              {{"firstName", "Tina"}, {"lastName", "Moser"}, {"roles", JsonArray{"station"}}, {"terminalStaff", true}, {"active", true}});
-        seed("u-anna", "user", {{"firstName", "Anna"}, {"lastName", "Rossi"}, {"roles", JsonArray{"pilot"}}, {"active", true}});
-        seed("settings", "settings", {{"dayStartHour", 8}, {"nightStartHour", 20}});
-        seed("b-1", "base", {{"name", "North"}});
-        seed("a-line", "activity",
+        store("u-anna", "user", {{"firstName", "Anna"}, {"lastName", "Rossi"}, {"roles", JsonArray{"pilot"}}, {"active", true}});
+        store("settings", "settings", {{"dayStartHour", 8}, {"nightStartHour", 20}});
+        store("b-1", "base", {{"name", "North"}});
+        store("a-line", "activity",
              {{"name", "Line"}, {"operation", "line"}, {"baseId", "b-1"}, {"active", true}, {"shifts", JsonArray{"day"}},
               {"roles", JsonArray{"commander"}}, {"forms", JsonArray{"loadsheet"}}});
-        seed("h-1", "helicopter",
+        store("h-1", "helicopter",
              {{"registration", "I-LINE"}, {"active", true}, {"baseId", "b-1"},
               {"configs", JsonArray{JsonObject{{"id", "cabin"}, {"name", "Cabin"}, {"mb", terminalTestCabin().toJson()}}}}});
-        seed("roster:a-line:2024-05-01:day", "roster",
+        store("roster:a-line:2024-05-01:day", "roster",
              {{"activityId", "a-line"}, {"date", "2024-05-01"}, {"shift", "day"}, {"p.u-anna", true}, {"helicopterId", "h-1"}});
         JsonObject tasking = Tasking::fields("h-1", {TaskPoint{.lat = 46.6, .lon = 11.4, .name = "Pralto"}}, true, std::nullopt);
         tasking["sentBy"] = "u-tina";
         tasking["sentAt"] = "2024-05-01T07:00:00.000Z";
-        seed("tasking:line-1", "tasking", tasking);
-        seed("lineFlight:1", "lineFlight",
+        store("tasking:line-1", "tasking", tasking);
+        store("lineFlight:1", "lineFlight",
              {{"departAt", "2024-05-01T10:00:00.000Z"}, {"helicopterId", "h-1"}, {"baseId", "b-1"}, {"maxPax", 4}, {"status", "open"},
               {"bookedAdults", 2}, {"bookedChildren", 1}, {"taskingId", "tasking:line-1"},
               {"from", JsonObject{{"lat", 46.5}, {"lon", 11.3}, {"name", "Valdora"}}},

@@ -24,37 +24,24 @@ namespace {
 
 class TodayDayTest : public DevServerTest {
 protected:
-    // A record stored on the server as the company's setup, with one stamp for all fields.
-    void seed(const std::string& id, const std::string& type, const JsonObject& values)
-    {
-        auto db = server->server().database().lock();
-        std::optional<DevServer::StoredRecord> stored = DevServer::RecordStore::load(db, id);
-        DevServer::StoredRecord record = stored ? *stored : DevServer::StoredRecord{id, type, 0, {}};
-        record.seq = DevServer::RecordStore::takeSeq(db);
-        for (const auto& member : values)
-            record.fields[member.key()] = JsonObject{{"v", member.value()}, {"t", "00000lvmtqo00-00000-test"}};
-        DevServer::RecordStore::save(db, record, "test", clock.nowMillis());
-        server->server().comms().recordsChanged(DevServer::RecordStore::currentSeq(db), false);
-    }
-
     void company()
     {
         for (const auto& [name, roles] : std::vector<std::pair<std::string, JsonArray>>{
                  {"anna", {"pilot"}}, {"ben", {"pilot"}}, {"oscar", {"secretary"}}, {"otto", {"safetyOffice"}}})
             server->addUser(name, name + "-password");
-        seed("u-anna", "user", {{"firstName", "Anna"}, {"lastName", "Rossi"}, {"roles", JsonArray{"pilot"}}, {"active", true}});
-        seed("u-ben", "user", {{"firstName", "Ben"}, {"lastName", "Verdi"}, {"roles", JsonArray{"pilot"}}, {"active", true}});
-        seed("u-oscar", "user",
+        store("u-anna", "user", {{"firstName", "Anna"}, {"lastName", "Rossi"}, {"roles", JsonArray{"pilot"}}, {"active", true}});
+        store("u-ben", "user", {{"firstName", "Ben"}, {"lastName", "Verdi"}, {"roles", JsonArray{"pilot"}}, {"active", true}});
+        store("u-oscar", "user",
              {{"firstName", "Oscar"}, {"lastName", "Conti"}, {"roles", JsonArray{"secretary"}}, {"active", true},
               {"accessAdd", JsonArray{"fn.managePeople"}}});
-        seed("u-otto", "user", {{"firstName", "Otto"}, {"lastName", "Gallo"}, {"roles", JsonArray{"safetyOffice"}}, {"active", true}});
-        seed("settings", "settings", {{"dayStartHour", 8}, {"nightStartHour", 20}});
-        seed("b-1", "base", {{"name", "North"}});
-        seed("a-1", "activity",
+        store("u-otto", "user", {{"firstName", "Otto"}, {"lastName", "Gallo"}, {"roles", JsonArray{"safetyOffice"}}, {"active", true}});
+        store("settings", "settings", {{"dayStartHour", 8}, {"nightStartHour", 20}});
+        store("b-1", "base", {{"name", "North"}});
+        store("a-1", "activity",
              {{"name", "HEMS"}, {"baseId", "b-1"}, {"active", true}, {"shifts", JsonArray{"day", "night"}},
               {"roles", JsonArray{"commander", "copilot"}}, {"forms", JsonArray{"ofp", "loadsheet"}}});
-        seed("h-1", "helicopter", {{"registration", "I-ABCD"}, {"active", true}, {"baseId", "b-1"}});
-        seed("roster:a-1:2024-05-01:day", "roster",
+        store("h-1", "helicopter", {{"registration", "I-ABCD"}, {"active", true}, {"baseId", "b-1"}});
+        store("roster:a-1:2024-05-01:day", "roster",
              {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"shift", "day"}, {"p.u-anna", true}, {"helicopterId", "h-1"}});
     }
 

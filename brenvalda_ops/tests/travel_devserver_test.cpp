@@ -6,6 +6,7 @@
 #include "devserver_support.h"
 #include "services/api_client.h"
 #include "services/api_exception.h"
+#include "support/screen_harness.h"
 #include "travel/stay.h"
 #include "travel/travel.h"
 #include "ui/stay/stay_picker.h"
@@ -34,7 +35,7 @@ using namespace ServiceTest;
 
 namespace {
 
-class TravelDevServerTest : public DevServerTest {
+class TravelDevServerTest : public DevServerTest, public UiTest::ScreenHarness {
 protected:
     std::shared_ptr<Device> person(const std::string& name, const char* first, const char* role, bool desk = false)
     {
@@ -55,12 +56,6 @@ protected:
         stack->show();
         UiTest::pump();
         return stack;
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
     }
     template <typename T = QWidget>
     static T* find(PageStack* stack, const QString& name)

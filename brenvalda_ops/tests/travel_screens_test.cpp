@@ -3,6 +3,7 @@
 // monthly costs, the travel screen's views, the stay picker and the travel desk.
 #include "model/lookups.h"
 #include "personnel/paycheck.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "travel/stay.h"
 #include "travel/travel.h"
@@ -36,36 +37,18 @@
 
 namespace {
 
-struct TravelStore : TodayFixture {
-    std::unique_ptr<QWidget> window;
-    PageStack* stack = nullptr;
-
+struct TravelStore : TodayFixture, UiTest::ScreenHarness {
     TravelStore() : TodayFixture(QDateTime(QDate(2024, 3, 1), QTime(9, 0)))
     {
         repo.patch("base", "b-2", {{"name", "South"}, {"active", true}});
         TravelScreen::forgetSeen();
     }
-    void show(QWidget* screen, int width = 700)
-    {
-        window = UiTest::shownWindow(width, 1200);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack;
-        stack->setRoot(screen);
-        layout->addWidget(stack);
-        UiTest::pump();
-    }
+    void show(QWidget* screen, int width = 700) { ScreenHarness::show(screen, width, 1200); }
     template <typename T = QWidget>
     T* find(const QString& name = {}) const
     {
         UiTest::pump();
         return stack->top()->findChild<T*>(name);
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
     }
     static void type(QLineEdit* field, const QString& text)
     {

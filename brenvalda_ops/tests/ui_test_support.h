@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers of the widget tests: a shown top-level window, event pumping without real waits, and
-// where screenshots go.
+// Helpers of the widget tests: a shown top-level window, event pumping without real waits,
+// bounded waits for a state or a task, and where screenshots go.
 
 #include <QApplication>
 #include <QDir>
@@ -9,7 +9,14 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <QCoroTask>
+
+#include <exception>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
 
 namespace UiTest {
 
@@ -34,6 +41,46 @@ bool waitUntil(Condition done, int maxMillis = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
+}
+
+// The task's value, waited for by processing events for a bounded time. A task that does not
+// end in time (a dialog nobody answers) fails the test with an exception, which GoogleTest
+// reports for that test alone; QCoro::waitFor would wait for ever.
+template <typename T>
+T awaitTask(QCoro::Task<T>& task, int maxMillis = 10000)
+{
+    // Shared with the watching coroutine, which may outlive this call when the task never ends.
+    struct State {
+        std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+        std::exception_ptr error;
+    };
+    auto state = std::make_shared<State>();
+    auto watch = [](QCoro::Task<T>& t, std::shared_ptr<State> s) -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await t;
+                s->value.emplace(true);
+            } else {
+                s->value.emplace(co_await t);
+            }
+        } catch (...) {
+            s->error = std::current_exception();
+            s->value.reset();
+        }
+        if (!s->value && !s->error) s->error = std::make_exception_ptr(std::runtime_error("no value"));
+    };
+    auto watching = watch(task, state);
+    if (!waitUntil([&] { return state->value || state->error; }, maxMillis))
+        throw std::runtime_error("the task did not end within " + std::to_string(maxMillis) + " ms");
+    if (state->error) std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>) return std::move(*state->value);
+}
+
+template <typename T>
+T awaitTask(QCoro::Task<T>&& task, int maxMillis = 10000)
+{
+    QCoro::Task<T> held = std::move(task);
+    return awaitTask(held, maxMillis);
 }
 
 inline std::unique_ptr<QWidget> shownWindow(int width = 800, int height = 600)

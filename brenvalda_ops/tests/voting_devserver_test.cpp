@@ -3,6 +3,7 @@
 // the poll is closed; and the poll screens' own rules (time texts, choosing, taking back).
 #include "devserver_support.h"
 #include "services/sync_service.h"
+#include "support/screen_harness.h"
 #include "ui/voting/poll_editor.h"
 #include "ui/voting/poll_result_chart.h"
 #include "ui/voting/voting_screen.h"
@@ -35,7 +36,7 @@ using namespace ServiceTest;
 
 namespace {
 
-class VotingDevServerTest : public DevServerTest {
+class VotingDevServerTest : public DevServerTest, public UiTest::ScreenHarness {
 protected:
     std::shared_ptr<Device> person(const std::string& name, const char* role)
     {
@@ -55,12 +56,6 @@ protected:
         stack->show();
         UiTest::pump();
         return stack;
-    }
-    static void click(QWidget* w)
-    {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        UiTest::pump();
     }
     template <typename T = QWidget>
     static T* find(PageStack* stack, const QString& name)

@@ -131,7 +131,7 @@ TEST(WeatherViews, PickersSheetRowAndTheBrowser)
     QTest::mouseClick(clouds, Qt::LeftButton);
     UiTest::pump();
     ASSERT_TRUE(picked.isReady());
-    EXPECT_EQ(QCoro::waitFor(picked), WindyLayer::clouds);
+    EXPECT_EQ(UiTest::awaitTask(picked), WindyLayer::clouds);
 
     // The row and the browser: the public page at the map view.
     QList<QUrl> opened;

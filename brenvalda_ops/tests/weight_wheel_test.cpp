@@ -49,17 +49,17 @@ TEST(WeightWheel, OkGivesTheTurnedValueAndCancelNothing)
     EXPECT_TRUE(dialog->grab().save(UiTest::screenshotDir() + "/weight-wheel.png"));
     dialog->actionButton()->click();
     pump();
-    EXPECT_EQ(QCoro::waitFor(task), 76);
+    EXPECT_EQ(UiTest::awaitTask(task), 76);
 
     auto untouched = askWeightWheel(window.get(), std::nullopt, "Weight of patient 2");
     pump();
     window->findChild<AskDialog*>()->actionButton()->click();
     pump();
-    EXPECT_EQ(QCoro::waitFor(untouched), 80);
+    EXPECT_EQ(UiTest::awaitTask(untouched), 80);
 
     auto cancelled = askWeightWheel(window.get(), 60, "Weight of patient 3");
     pump();
     window->findChild<AskDialog*>()->cancelButton()->click();
     pump();
-    EXPECT_EQ(QCoro::waitFor(cancelled), std::nullopt);
+    EXPECT_EQ(UiTest::awaitTask(cancelled), std::nullopt);
 }

@@ -153,7 +153,7 @@ TEST(AskDialogs, ConfirmIsTrueOnlyForTheActionButton)
         if (c.how == 2) QTest::keyClick(dialog, Qt::Key_Escape);
         pump();
         ASSERT_TRUE(task.isReady()) << c.name;
-        EXPECT_EQ(QCoro::waitFor(task), c.expected) << c.name;
+        EXPECT_EQ(UiTest::awaitTask(task), c.expected) << c.name;
         pump();
         EXPECT_EQ(window->findChild<AskDialog*>(), nullptr) << c.name;
     }
@@ -170,12 +170,12 @@ TEST(AskDialogs, ConfirmDeleteTextsAndAHiddenContext)
     EXPECT_EQ(dialog->actionButton()->text(), QStringLiteral("Remove"));
     QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
     pump();
-    EXPECT_TRUE(QCoro::waitFor(task));
+    EXPECT_TRUE(UiTest::awaitTask(task));
 
     QWidget hidden;
     auto gone = confirmDelete(&hidden, QStringLiteral("it"));
     EXPECT_TRUE(gone.isReady());
-    EXPECT_FALSE(QCoro::waitFor(gone));
+    EXPECT_FALSE(UiTest::awaitTask(gone));
 }
 
 TEST(AskDialogs, AskTextGivesTheTrimmedTextOnOkOrEnter)
@@ -190,12 +190,12 @@ TEST(AskDialogs, AskTextGivesTheTrimmedTextOnOkOrEnter)
     QTest::keyClick(field, Qt::Key_Return);
     pump();
     ASSERT_TRUE(task.isReady());
-    EXPECT_EQ(QCoro::waitFor(task), std::optional<QString>(QStringLiteral("Ann Rossi")));
+    EXPECT_EQ(UiTest::awaitTask(task), std::optional<QString>(QStringLiteral("Ann Rossi")));
 
     auto cancelled = askText(window.get(), QStringLiteral("Name"));
     QTest::mouseClick(openDialog(window.get())->cancelButton(), Qt::LeftButton);
     pump();
-    EXPECT_EQ(QCoro::waitFor(cancelled), std::nullopt);
+    EXPECT_EQ(UiTest::awaitTask(cancelled), std::nullopt);
 }
 
 TEST(AskDialogs, AskNumberReadsDecimalCommaAndRejectsJunk)
@@ -211,7 +211,7 @@ TEST(AskDialogs, AskNumberReadsDecimalCommaAndRejectsJunk)
         field->setText(QString::fromLatin1(c.typed));
         QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
         pump();
-        EXPECT_EQ(QCoro::waitFor(task), c.expected) << c.typed;
+        EXPECT_EQ(UiTest::awaitTask(task), c.expected) << c.typed;
     }
 }
 

@@ -9,37 +9,6 @@
 #include <QPainter>
 #include <QTimeZone>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
-
-namespace {
-
-// Subject and keywords are set over the built document; its streams are copied as they are,
-// so the attached data stays readable in the raw bytes.
-QByteArray formPdfWithInfo(const QByteArray& built, const QString& subject, const QString& keywords)
-{
-    const std::string input(built.constData(), std::size_t(built.size()));
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("form.pdf", input.data(), input.size());
-    QPDFObjectHandle trailer = pdf.getTrailer();
-    QPDFObjectHandle info = trailer.getKey("/Info");
-    if (!info.isDictionary()) {
-        info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        trailer.replaceKey("/Info", info);
-    }
-    info.replaceKey("/Subject", QPDFObjectHandle::newUnicodeString(subject.toStdString()));
-    info.replaceKey("/Keywords", QPDFObjectHandle::newUnicodeString(keywords.toStdString()));
-    QPDFWriter writer(pdf);
-    writer.setOutputMemory();
-    writer.setStreamDataMode(qpdf_s_preserve);
-    writer.write();
-    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-    return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
-}
-
-} // namespace
-
 QCoro::Task<QByteArray> renderForm(const FormContext& ctx, const PdfResources& resources, QList<FormPage> pages)
 {
     std::vector<Pdf::Section> sections;
@@ -76,5 +45,5 @@ QCoro::Task<QByteArray> renderFormSections(const FormContext& ctx, const PdfReso
         if (const SyncRecord* record = ctx.lookup().get(id)) payload.records.append(*record);
     payload.generatedAt = ctx.now().toUTC().toString(Qt::ISODateWithMs);
     PdfData::attach(document, payload);
-    co_return formPdfWithInfo(document.save(), form.reference(), ctx.formId());
+    co_return Pdf::withSubjectAndKeywords(document.save(), form.reference(), ctx.formId());
 }

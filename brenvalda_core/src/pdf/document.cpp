@@ -34,6 +34,18 @@ QPageLayout documentPageLayout(const PageFormat& format)
 
 std::string documentStd(const QByteArray& bytes) { return std::string(bytes.constData(), std::size_t(bytes.size())); }
 
+// The document's information dictionary, made when the file has none.
+QPDFObjectHandle documentInfo(QPDF& pdf)
+{
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    if (!info.isDictionary()) {
+        info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        trailer.replaceKey("/Info", info);
+    }
+    return info;
+}
+
 // Author, subject and attached files, written by QPDF over what QPdfWriter made. The existing streams
 // are copied as they are; only the attached files are written uncompressed.
 QByteArray documentFinish(const QByteArray& painted, const QString& author, const QString& subject, const std::vector<Attachment>& files)
@@ -43,12 +55,7 @@ QByteArray documentFinish(const QByteArray& painted, const QString& author, cons
         pdf.setSuppressWarnings(true);
         const std::string input = documentStd(painted);
         pdf.processMemoryFile("document.pdf", input.data(), input.size());
-        QPDFObjectHandle trailer = pdf.getTrailer();
-        QPDFObjectHandle info = trailer.getKey("/Info");
-        if (!info.isDictionary()) {
-            info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            trailer.replaceKey("/Info", info);
-        }
+        QPDFObjectHandle info = documentInfo(pdf);
         if (!author.isEmpty())
             info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(author.toStdString()));
         if (!subject.isEmpty())
@@ -243,6 +250,23 @@ QByteArray Document::save() const
     if (painted.isEmpty())
         throw BuildError("The PDF writer produced no bytes.");
     return documentFinish(painted, author_, subject_, attachments_);
+}
+
+QByteArray withSubjectAndKeywords(const QByteArray& built, const QString& subject, const QString& keywords)
+{
+    const std::string input(built.constData(), std::size_t(built.size()));
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("built.pdf", input.data(), input.size());
+    QPDFObjectHandle info = documentInfo(pdf);
+    info.replaceKey("/Subject", QPDFObjectHandle::newUnicodeString(subject.toStdString()));
+    info.replaceKey("/Keywords", QPDFObjectHandle::newUnicodeString(keywords.toStdString()));
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setStreamDataMode(qpdf_s_preserve);
+    writer.write();
+    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), qsizetype(out->getSize()));
 }
 
 } // namespace Pdf

@@ -114,6 +114,10 @@ private:
     std::vector<Attachment> attachments_;
 };
 
+// Sets the subject and keywords of a built PDF; its streams are copied as they are, so attached
+// data stays readable in the raw bytes.
+QByteArray withSubjectAndKeywords(const QByteArray& built, const QString& subject, const QString& keywords);
+
 // A paint device at 72 dots per inch for measuring elements outside a document (tests, and
 // callers that need to know a size before they build).
 class MeasureDevice

@@ -11,32 +11,46 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 // Runs a task to its end in a nested event loop and gives its value or throws its exception
-// (QCoro::waitFor never returns when the task throws).
+// (QCoro::waitFor never returns when the task throws). A task that does not end within the
+// bound fails the test with an exception instead of hanging the run.
 template <typename T>
-T awaitTask(QCoro::Task<T> task)
+T awaitTask(QCoro::Task<T> task, int maxMillis = 10000)
 {
-    std::exception_ptr error;
-    std::optional<T> out;
-    bool done = false;
-    QEventLoop loop;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            out = co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
+    // Shared with the running coroutine, which may outlive this call when the task never ends.
+    struct State {
+        std::exception_ptr error;
+        std::optional<T> out;
+        bool done = false;
+        QEventLoop loop;
     };
-    auto running = run();
-    if (!done) loop.exec();
-    if (error) std::rethrow_exception(error);
-    return std::move(*out);
+    auto state = std::make_shared<State>();
+    auto run = [](QCoro::Task<T> t, std::shared_ptr<State> s) -> QCoro::Task<> {
+        try {
+            s->out = co_await t;
+        } catch (...) {
+            s->error = std::current_exception();
+        }
+        s->done = true;
+        s->loop.quit();
+    };
+    auto running = run(std::move(task), state);
+    if (!state->done) {
+        QTimer::singleShot(maxMillis, &state->loop, [&loop = state->loop] { loop.quit(); });
+        state->loop.exec();
+    }
+    if (!state->done) throw std::runtime_error("the task did not end within " + std::to_string(maxMillis) + " ms");
+    if (state->error) std::rethrow_exception(state->error);
+    return std::move(*state->out);
 }
 
 // A form type whose sections a test sets, for checking the framework on its own.

@@ -8,6 +8,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "roster/day_status.h"
+#include "roster/draft_decision.h"
 #include "roster/roster_planner.h"
 #include "ui/base/roster_draft.h"
 #include "ui/base/roster_rules_screen.h"
@@ -1589,24 +1590,7 @@ QCoro::Task<> RosterOverview::decide(QString title, QList<DraftEntry> entries)
 {
     if (entries.isEmpty()) co_return;
     QPointer<RosterOverview> self(this);
-    // The people over all entries, and the rule warnings of their proposed days.
-    QStringList ids;
-    QSet<QString> pairs;
-    int asked = 0;
-    for (const DraftEntry& e : entries) {
-        asked += static_cast<int>(e.people.size());
-        for (const QString& id : e.people) {
-            if (!ids.contains(id)) ids.append(id);
-            pairs.insert(id + u'|' + e.date);
-        }
-    }
-    QStringList names;
-    for (const QString& id : ids)
-        if (const auto p = Lookups::person(*repo_, id); p && !names.contains(p->fullName())) names.append(p->fullName());
-    std::sort(names.begin(), names.end());
-    QList<RuleBreak> related;
-    for (const RuleBreak& b : model_->breaks())
-        if (pairs.contains(b.personId + u'|' + b.date)) related.append(b);
+    const DraftDecision covered = RosterDrafts::decision(*repo_, entries, model_->breaks());
 
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("roster-decide-dialog"));
@@ -1616,42 +1600,29 @@ QCoro::Task<> RosterOverview::decide(QString title, QList<DraftEntry> entries)
     auto* heading = new QLabel(title, dialog);
     heading->setProperty("textStyle", QStringLiteral("titleLarge"));
     layout->addWidget(heading);
-    auto* summary = new QLabel(QStringLiteral("%1 proposed shift%2 with %3 people.")
-                                   .arg(entries.size())
-                                   .arg(entries.size() == 1 ? "" : "s")
-                                   .arg(ids.size()),
-                               dialog);
+    auto* summary = new QLabel(covered.summary, dialog);
     summary->setObjectName(QStringLiteral("decide-summary"));
     layout->addWidget(summary);
-    if (!names.isEmpty()) {
-        QString text = names.mid(0, 12).join(QStringLiteral(", "));
-        if (names.size() > 12) text += QStringLiteral(" and %1 more").arg(names.size() - 12);
-        auto* who = new QLabel(text, dialog);
+    if (!covered.names.isEmpty()) {
+        auto* who = new QLabel(covered.names, dialog);
         who->setObjectName(QStringLiteral("decide-names"));
         who->setWordWrap(true);
         who->setProperty("textStyle", QStringLiteral("bodySmall"));
         layout->addWidget(who);
     }
-    if (!related.isEmpty()) {
+    if (!covered.breaks.isEmpty()) {
         const ColorScheme& s = displayThemeOf(this).scheme;
         auto* row = new QHBoxLayout;
         auto* icon = new QLabel(dialog);
         icon->setPixmap(materialIconPixmap(QStringLiteral("warning"), 18, s.error, devicePixelRatioF()));
         row->addWidget(icon);
-        auto* count = new QLabel(QStringLiteral("%1 rule warning%2").arg(related.size()).arg(related.size() == 1 ? "" : "s"), dialog);
+        auto* count = new QLabel(covered.warnings, dialog);
         count->setObjectName(QStringLiteral("decide-warnings"));
         count->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(s.error.name()));
         row->addWidget(count);
         row->addStretch();
         layout->addLayout(row);
-        QStringList rows;
-        for (qsizetype i = 0; i < std::min<qsizetype>(5, related.size()); ++i) {
-            const RuleBreak& b = related[i];
-            const auto p = Lookups::person(*repo_, b.personId);
-            rows.append((p ? p->fullName() : QString()) + QStringLiteral(", ") + formDate(b.date) + QStringLiteral(": ") + b.text);
-        }
-        if (related.size() > 5) rows.append(QStringLiteral("and %1 more").arg(related.size() - 5));
-        auto* lines = new QLabel(rows.join(u'\n'), dialog);
+        auto* lines = new QLabel(covered.warningLines.join(u'\n'), dialog);
         lines->setObjectName(QStringLiteral("decide-warning-lines"));
         lines->setProperty("textStyle", QStringLiteral("bodySmall"));
         lines->setWordWrap(true);
@@ -1668,8 +1639,8 @@ QCoro::Task<> RosterOverview::decide(QString title, QList<DraftEntry> entries)
         co_return;
     }
     const int placed = RosterDrafts::acceptDraft(*repo_, entries);
-    if (placed < asked)
-        showMessage(this, QStringLiteral("Accepted %1 of %2 people (the others got another place meanwhile)").arg(placed).arg(asked));
+    if (placed < covered.asked)
+        showMessage(this, QStringLiteral("Accepted %1 of %2 people (the others got another place meanwhile)").arg(placed).arg(covered.asked));
 }
 
 void RosterOverview::refreshBrushBar()

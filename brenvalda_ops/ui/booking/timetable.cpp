@@ -11,6 +11,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "util/owned_coroutine.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -292,7 +293,7 @@ QWidget* TimetableEditor::seasonCard(int index)
     remove->setObjectName(QStringLiteral("tt-remove-") + n);
     remove->setIcon(materialIcon(QStringLiteral("delete")));
     remove->setToolTip(QStringLiteral("Remove season"));
-    connect(remove, &QToolButton::clicked, this, [this, index]() -> QCoro::Task<> {
+    connect(remove, &QToolButton::clicked, this, ownedSlot([this, index]() -> QCoro::Task<> {
         // The closure may go with the card while the question is open: copy what is used after it.
         QPointer<TimetableEditor> self(this);
         const int at = index;
@@ -300,7 +301,7 @@ QWidget* TimetableEditor::seasonCard(int index)
         if (!yes || !self || at >= self->seasons_.size()) co_return;
         self->seasons_.removeAt(at);
         self->rebuild();
-    });
+    }));
     top->addWidget(remove);
     v->addLayout(top);
 

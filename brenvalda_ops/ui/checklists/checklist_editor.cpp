@@ -16,6 +16,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "util/owned_coroutine.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -236,14 +237,14 @@ QWidget* ChecklistEditorScreen::build()
     remove->setIcon(materialIcon(QStringLiteral("delete")));
     remove->setToolTip(QStringLiteral("Remove this checklist"));
     const QString name = checklistName(*checklist);
-    connect(remove, &QToolButton::clicked, this, [this, name]() -> QCoro::Task<> {
+    connect(remove, &QToolButton::clicked, this, ownedSlot([this, name]() -> QCoro::Task<> {
         QPointer<ChecklistEditorScreen> self(this);
         const bool ok = co_await confirm(this, QStringLiteral("Remove ") + name + u'?', QStringLiteral("Crews no longer see it."),
                                          QStringLiteral("Remove"));
         if (!ok || !self) co_return;
         repo_->remove(Checklist::recordType, id_);
         popPage(this);
-    });
+    }));
     scaffold->addAction(remove);
     auto* c = new QVBoxLayout(body);
 
@@ -284,7 +285,7 @@ QWidget* ChecklistEditorScreen::build()
         chipRow->setContentsMargins(0, 0, 0, 0);
         auto* chip = new QPushButton(role.name);
         chip->setObjectName(QStringLiteral("role-") + role.id);
-        connect(chip, &QPushButton::clicked, this, [this, roles, role, writeRoles]() -> QCoro::Task<> {
+        connect(chip, &QPushButton::clicked, this, ownedSlot([this, roles, role, writeRoles]() -> QCoro::Task<> {
             QPointer<ChecklistEditorScreen> self(this);
             const auto text = co_await askText(this, QStringLiteral("Role name"), {.initial = role.name});
             if (!self || !text || text->isEmpty()) co_return;
@@ -292,13 +293,13 @@ QWidget* ChecklistEditorScreen::build()
             for (ChecklistRole& r : list)
                 if (r.id == role.id) r.name = *text;
             writeRoles(list);
-        });
+        }));
         chipRow->addWidget(chip);
         if (roles.size() > 1) {
             auto* del = new QToolButton;
             del->setObjectName(QStringLiteral("role-remove-") + role.id);
             del->setIcon(materialIcon(QStringLiteral("close")));
-            connect(del, &QToolButton::clicked, this, [this, roles, role, writeRoles]() -> QCoro::Task<> {
+            connect(del, &QToolButton::clicked, this, ownedSlot([this, roles, role, writeRoles]() -> QCoro::Task<> {
                 QPointer<ChecklistEditorScreen> self(this);
                 const bool ok = co_await confirmDelete(this, QStringLiteral("the role ") + role.name);
                 if (!self || !ok) co_return;
@@ -306,21 +307,21 @@ QWidget* ChecklistEditorScreen::build()
                 for (const ChecklistRole& r : roles)
                     if (r.id != role.id) list.append(r);
                 writeRoles(list);
-            });
+            }));
             chipRow->addWidget(del);
         }
         flow->addWidget(chipBox);
     }
     auto* addRole = new QPushButton(QStringLiteral("Add role"));
     addRole->setObjectName(QStringLiteral("role-add"));
-    connect(addRole, &QPushButton::clicked, this, [this, roles, writeRoles]() -> QCoro::Task<> {
+    connect(addRole, &QPushButton::clicked, this, ownedSlot([this, roles, writeRoles]() -> QCoro::Task<> {
         QPointer<ChecklistEditorScreen> self(this);
         const auto text = co_await askText(this, QStringLiteral("New role"));
         if (!self || !text || text->isEmpty()) co_return;
         QList<ChecklistRole> list = roles;
         list.append(ChecklistRole{Checklists::newPartId(), *text});
         writeRoles(list);
-    });
+    }));
     flow->addWidget(addRole);
     rolesCard->addWidget(chips);
     c->addWidget(rolesCard);
@@ -356,7 +357,7 @@ QWidget* ChecklistEditorScreen::build()
     }
     auto* addSection = new QPushButton(QStringLiteral("Add section"));
     addSection->setObjectName(QStringLiteral("section-add"));
-    connect(addSection, &QPushButton::clicked, this, [this, sections]() -> QCoro::Task<> {
+    connect(addSection, &QPushButton::clicked, this, ownedSlot([this, sections]() -> QCoro::Task<> {
         QPointer<ChecklistEditorScreen> self(this);
         const auto text = co_await askText(this, QStringLiteral("New section"));
         if (!self || !text || text->isEmpty()) co_return;
@@ -366,7 +367,7 @@ QWidget* ChecklistEditorScreen::build()
         s.title = text->toUpper();
         list.append(s);
         saveSections(list);
-    });
+    }));
     c->addWidget(addSection);
     c->addStretch();
     return scaffold;
@@ -515,13 +516,13 @@ QCoro::Task<std::optional<ItemResult>> checklistItemDialog(QWidget* context, Rep
         };
         refreshCockpit();
         QObject::connect(text, &QLineEdit::textChanged, cockpit, refreshCockpit);
-        QObject::connect(cockpit, &QPushButton::clicked, cockpit, [cockpit, areas, map, text, refreshCockpit]() -> QCoro::Task<> {
+        QObject::connect(cockpit, &QPushButton::clicked, cockpit, ownedSlot([cockpit, areas, map, text, refreshCockpit]() -> QCoro::Task<> {
             QPointer<QPushButton> self(cockpit);
             const auto result = co_await editCockpitAreas(cockpit, map, text->text().trimmed(), *areas);
             if (!result || !self) co_return;
             *areas = *result;
             refreshCockpit();
-        });
+        }));
         f.form->addRow(QStringLiteral("Cockpit area"), cockpit);
     }
     QList<QCheckBox*> flags;

@@ -13,6 +13,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "util/owned_coroutine.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -114,14 +115,14 @@ QWidget* sectionViewHeader(Repo* repo, const Checklist& checklist, const Checkli
         const QString sectionId = section.id;
         const QString sectionTitle = section.title;
         QObject::connect(restart, &QToolButton::clicked, restart,
-                         [restart, repo, checklistId, sectionId, sectionTitle, helicopterId]() -> QCoro::Task<> {
+                         ownedSlot([restart, repo, checklistId, sectionId, sectionTitle, helicopterId]() -> QCoro::Task<> {
                              QPointer<QToolButton> self(restart);
                              const bool ok = co_await confirm(restart, QStringLiteral("Start ") + sectionTitle + QStringLiteral(" again?"),
                                                               QStringLiteral("The ticks of this section are cleared for the whole crew."),
                                                               QStringLiteral("Clear"));
                              if (!ok || !self) co_return;
                              ChecklistWrites::clearTicks(*repo, helicopterId, ChecklistRun::sectionPrefix(checklistId, sectionId));
-                         });
+                         }));
         row->addWidget(restart);
     }
     return card;

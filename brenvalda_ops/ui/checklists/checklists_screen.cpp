@@ -16,6 +16,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/owned_coroutine.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -501,7 +502,7 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
             const QString name = checklistName(*checklist);
             const QString reg = heli->registration();
             const QString heliId = heli->id();
-            connect(clear, &QPushButton::clicked, clear, [clear, this, id, name, reg, heliId]() -> QCoro::Task<> {
+            connect(clear, &QPushButton::clicked, clear, ownedSlot([clear, this, id, name, reg, heliId]() -> QCoro::Task<> {
                 QPointer<QPushButton> self(clear);
                 Repo* repo = repo_;
                 const bool ok = co_await confirm(clear, QStringLiteral("Start ") + name + QStringLiteral(" again?"),
@@ -510,7 +511,7 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
                                                  QStringLiteral("Clear"));
                 if (!ok || !self) co_return;
                 ChecklistWrites::clearTicks(*repo, heliId, ChecklistRun::checklistPrefix(id));
-            });
+            }));
             heading->addWidget(clear);
         }
         column->addLayout(heading);

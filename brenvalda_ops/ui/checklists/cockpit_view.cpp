@@ -8,6 +8,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
+#include "util/owned_coroutine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -432,11 +433,11 @@ void CockpitViewScreen::build()
         placeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         placeButton->setIcon(materialIcon(QStringLiteral("edit_location_alt")));
         placeButton->setText(boxes.isEmpty() ? QStringLiteral("Place it") : QStringLiteral("Adjust"));
-        connect(placeButton, &QToolButton::clicked, this, [this]() -> QCoro::Task<> {
+        connect(placeButton, &QToolButton::clicked, this, ownedSlot([this]() -> QCoro::Task<> {
             QPointer<CockpitViewScreen> self(this);
             const auto result = co_await editCockpitAreas(this, map_, item_.text, map_->areasOf(item_));
             if (result && self) self->place(*result);
-        });
+        }));
         scaffold->addAction(placeButton);
     }
     auto* column = new QVBoxLayout(body);

@@ -12,6 +12,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/owned_coroutine.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -229,14 +230,14 @@ QWidget* PowerCheckForm::build()
         bin->setObjectName(QStringLiteral("power-remove"));
         bin->setIcon(materialIcon(QStringLiteral("delete")));
         bin->setToolTip(QStringLiteral("Remove this power check"));
-        connect(bin, &QToolButton::clicked, bin, [bin, repo, id]() -> QCoro::Task<> {
+        connect(bin, &QToolButton::clicked, bin, ownedSlot([bin, repo, id]() -> QCoro::Task<> {
             QPointer<QToolButton> self(bin);
             const bool ok = co_await confirm(bin, QStringLiteral("Remove this power check?"),
                                              QStringLiteral("Its values leave the log for everybody."), QStringLiteral("Remove"));
             if (!ok) co_return;
             repo->remove(PowerCheck::recordType, id);
             if (self) popPage(self);
-        });
+        }));
         scaffold->addAction(bin);
     }
     auto* column = new QVBoxLayout(body);

@@ -16,6 +16,7 @@
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/owned_coroutine.h"
 
 #include <QClipboard>
 #include <QDebug>
@@ -475,12 +476,12 @@ QWidget* FrequenciesView::build()
             remove->setObjectName(QStringLiteral("frequency-remove"));
             remove->setToolTip(QStringLiteral("Remove"));
             remove->setIcon(materialIcon(QStringLiteral("delete")));
-            connect(remove, &QToolButton::clicked, this, [this, id = f.id(), name = f.name()]() -> QCoro::Task<> {
+            connect(remove, &QToolButton::clicked, this, ownedSlot([this, id = f.id(), name = f.name()]() -> QCoro::Task<> {
                 QPointer<FrequenciesView> alive(this);
                 if (co_await confirm(this, QStringLiteral("Remove ") + name + QStringLiteral("?"), QStringLiteral("It disappears for everybody."),
                                      QStringLiteral("Remove")) && alive)
                     repo_.remove(QStringLiteral("frequency"), id);
-            });
+            }));
             h->addWidget(remove);
             body->addWidget(line);
         }

@@ -20,26 +20,43 @@ const VectorLayer* VectorTile::layer(const QString& name) const
 
 namespace {
 
+// Each field is read only with the wire type its kind has: a field of another type is skipped,
+// as protobuf readers skip what they do not know (reading it as its kind would assert or
+// misread the bytes after it).
+using protozero::pbf_wire_type;
+using protozero::tag_and_type;
+
 QVariant vectorTileValue(protozero::pbf_reader value)
 {
     QVariant out;
     while (value.next()) {
-        switch (value.tag()) {
-        case 1: {
+        switch (value.tag_and_type()) {
+        case tag_and_type(1, pbf_wire_type::length_delimited): {
             const protozero::data_view s = value.get_view();
             out = QString::fromUtf8(s.data(), qsizetype(s.size()));
             break;
         }
-        case 2: out = double(value.get_float()); break;
-        case 3: out = value.get_double(); break;
-        case 4: out = double(value.get_int64()); break;
-        case 5: out = double(value.get_uint64()); break;
-        case 6: out = double(value.get_sint64()); break;
-        case 7: out = value.get_bool(); break;
+        case tag_and_type(2, pbf_wire_type::fixed32): out = double(value.get_float()); break;
+        case tag_and_type(3, pbf_wire_type::fixed64): out = value.get_double(); break;
+        case tag_and_type(4, pbf_wire_type::varint): out = double(value.get_int64()); break;
+        case tag_and_type(5, pbf_wire_type::varint): out = double(value.get_uint64()); break;
+        case tag_and_type(6, pbf_wire_type::varint): out = double(value.get_sint64()); break;
+        case tag_and_type(7, pbf_wire_type::varint): out = value.get_bool(); break;
         default: value.skip();
         }
     }
     return out;
+}
+
+// A repeated number field: packed (the usual form) or one number per field.
+void vectorTileNumbers(protozero::pbf_reader& message, std::vector<std::uint32_t>& out)
+{
+    if (message.wire_type() == pbf_wire_type::varint) {
+        out.push_back(message.get_uint32());
+        return;
+    }
+    const auto range = message.get_packed_uint32();
+    out.insert(out.end(), range.begin(), range.end());
 }
 
 // The command stream: MoveTo (1), LineTo (2), ClosePath (7), parameters zigzag-encoded.
@@ -84,34 +101,30 @@ VectorLayer vectorTileLayer(protozero::pbf_reader layer)
     };
     QList<Raw> raws;
     while (layer.next()) {
-        switch (layer.tag()) {
-        case 1: out.name = QString::fromStdString(layer.get_string()); break;
-        case 2: {
+        switch (layer.tag_and_type()) {
+        case tag_and_type(1, pbf_wire_type::length_delimited): out.name = QString::fromStdString(layer.get_string()); break;
+        case tag_and_type(2, pbf_wire_type::length_delimited): {
             Raw raw;
             protozero::pbf_reader feature = layer.get_message();
             while (feature.next()) {
-                switch (feature.tag()) {
-                case 1: raw.feature.id = feature.get_uint64(); break;
-                case 2: {
-                    const auto range = feature.get_packed_uint32();
-                    raw.tags.assign(range.begin(), range.end());
+                switch (feature.tag_and_type()) {
+                case tag_and_type(1, pbf_wire_type::varint): raw.feature.id = feature.get_uint64(); break;
+                case tag_and_type(2, pbf_wire_type::length_delimited):
+                case tag_and_type(2, pbf_wire_type::varint): vectorTileNumbers(feature, raw.tags); break;
+                case tag_and_type(3, pbf_wire_type::varint):
+                    raw.feature.type = VectorGeometry(std::clamp<int>(int(feature.get_enum()), 0, 3));
                     break;
-                }
-                case 3: raw.feature.type = VectorGeometry(std::clamp<int>(int(feature.get_enum()), 0, 3)); break;
-                case 4: {
-                    const auto range = feature.get_packed_uint32();
-                    raw.geometry.assign(range.begin(), range.end());
-                    break;
-                }
+                case tag_and_type(4, pbf_wire_type::length_delimited):
+                case tag_and_type(4, pbf_wire_type::varint): vectorTileNumbers(feature, raw.geometry); break;
                 default: feature.skip();
                 }
             }
             raws.append(std::move(raw));
             break;
         }
-        case 3: keys.append(QString::fromStdString(layer.get_string())); break;
-        case 4: values.append(vectorTileValue(layer.get_message())); break;
-        case 5: out.extent = int(layer.get_uint32()); break;
+        case tag_and_type(3, pbf_wire_type::length_delimited): keys.append(QString::fromStdString(layer.get_string())); break;
+        case tag_and_type(4, pbf_wire_type::length_delimited): values.append(vectorTileValue(layer.get_message())); break;
+        case tag_and_type(5, pbf_wire_type::varint): out.extent = int(layer.get_uint32()); break;
         default: layer.skip();
         }
     }
@@ -140,7 +153,8 @@ VectorTile decode(const QByteArray& bytes)
     try {
         protozero::pbf_reader message(bytes.constData(), std::size_t(bytes.size()));
         while (message.next()) {
-            if (message.tag() == 3) tile.layers.append(vectorTileLayer(message.get_message()));
+            if (message.tag_and_type() == tag_and_type(3, pbf_wire_type::length_delimited))
+                tile.layers.append(vectorTileLayer(message.get_message()));
             else message.skip();
         }
     } catch (const protozero::exception& e) {

@@ -22,6 +22,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/section_card.h"
+#include "util/owned_coroutine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -285,19 +286,19 @@ QWidget* MissionFields::pickButtons(QLineEdit* edit, bool hospital)
                                        hospital ? QStringLiteral("Choose a registered hospital") : QStringLiteral("Choose a registered place"));
     QPointer<QLineEdit> target(edit);
     std::weak_ptr<bool> alive = alive_;
-    connect(onMap, &QToolButton::clicked, this, [this, target, alive, hospital]() -> QCoro::Task<> {
+    connect(onMap, &QToolButton::clicked, this, ownedSlot([this, target, alive, hospital]() -> QCoro::Task<> {
         const QString title = hospital ? QStringLiteral("Where is the hospital?") : QStringLiteral("Where is the landing site?");
         const std::optional<PickedPlace> place = co_await MissionPlacePick::place(this, title, std::nullopt, &repo_);
         if (!place || alive.expired() || !target) co_return;
         const QString name = pickedName(*place);
         set([target, name] { target->setText(name); });
-    });
-    connect(fromList, &QToolButton::clicked, this, [this, target, alive, hospital]() -> QCoro::Task<> {
+    }));
+    connect(fromList, &QToolButton::clicked, this, ownedSlot([this, target, alive, hospital]() -> QCoro::Task<> {
         const std::optional<LandingSite> site = co_await MissionPositions::pickRegisteredPlace(this, hospital);
         if (!site || alive.expired() || !target) co_return;
         const QString name = site->name();
         set([target, name] { target->setText(name); });
-    });
+    }));
     h->addWidget(onMap);
     h->addWidget(fromList);
     return box;
@@ -368,11 +369,11 @@ void MissionFields::addStopRow(const QString& label, std::optional<ChatPosition>
                                       std::tuple{"Landing site", "site", "flight_land"}, std::tuple{"Coordinates", "type", "keyboard"}}) {
         QAction* a = menu->addAction(materialIcon(QString::fromLatin1(icon)), QString::fromLatin1(text));
         a->setObjectName(QStringLiteral("stop-via-") + QString::fromLatin1(method));
-        connect(a, &QAction::triggered, this, [this, row, alive, m = QString::fromLatin1(method)]() -> QCoro::Task<> {
+        connect(a, &QAction::triggered, this, ownedSlot([this, row, alive, m = QString::fromLatin1(method)]() -> QCoro::Task<> {
             const std::optional<ChatPosition> p = co_await MissionPositions::positionVia(this, m);
             if (!p || alive.expired() || !stops_.contains(row)) co_return;
             set([row, p] { row->position = p; });
-        });
+        }));
     }
     row->menu->setMenu(menu);
     h->addWidget(row->menu);

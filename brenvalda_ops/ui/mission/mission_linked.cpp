@@ -16,6 +16,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/small_marks.h"
 #include "util/dates.h"
+#include "util/owned_coroutine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,12 +146,12 @@ QWidget* card(Repo& repo, UiPrefs& prefs, const MissionLinks& links, const QDate
     auto* changeDuty = new QPushButton(QStringLiteral("Change"));
     changeDuty->setObjectName(QStringLiteral("mission-duty-change"));
     const std::optional<QString> dutyId = duty ? std::optional(duty->id()) : std::nullopt;
-    QObject::connect(changeDuty, &QPushButton::clicked, changeDuty, [changeDuty, store, p, dutyId, now]() -> QCoro::Task<> {
+    QObject::connect(changeDuty, &QPushButton::clicked, changeDuty, ownedSlot([changeDuty, store, p, dutyId, now]() -> QCoro::Task<> {
         QPointer<UiPrefs> prefsAlive(p);
         const std::optional<QString> picked = co_await pickDuty(changeDuty, store, dutyId, now);
         if (!picked || !prefsAlive) co_return;
         prefsAlive->linkDuty(picked->isEmpty() ? std::nullopt : picked);
-    });
+    }));
     section->addWidget(linkedLine(QStringLiteral("mission-duty"), QStringLiteral("badge"), text,
                                   links.autoDuty && duty ? new AutoMark(QStringLiteral("AUTO"), true, QStringLiteral("the duty you are on")) : nullptr,
                                   duty ? duty->date() : QStringLiteral("Start the duty in the Duty tab."), changeDuty));
@@ -158,12 +159,12 @@ QWidget* card(Repo& repo, UiPrefs& prefs, const MissionLinks& links, const QDate
     auto* changeFlight = new QPushButton(QStringLiteral("Change"));
     changeFlight->setObjectName(QStringLiteral("mission-flight-change"));
     const std::optional<QString> flightId = flight ? std::optional(flight->id()) : std::nullopt;
-    QObject::connect(changeFlight, &QPushButton::clicked, changeFlight, [changeFlight, store, p, duty, flightId]() -> QCoro::Task<> {
+    QObject::connect(changeFlight, &QPushButton::clicked, changeFlight, ownedSlot([changeFlight, store, p, duty, flightId]() -> QCoro::Task<> {
         QPointer<UiPrefs> prefsAlive(p);
         const std::optional<QString> picked = co_await pickFlight(changeFlight, store, duty, flightId);
         if (!picked || !prefsAlive) co_return;
         prefsAlive->linkFlight(picked->isEmpty() ? std::nullopt : picked);
-    });
+    }));
     const QString flightTitle = !flight              ? QStringLiteral("No flight recorded now")
                                 : flight->finished() ? QStringLiteral("Flight finished")
                                                      : QStringLiteral("Flight being recorded");

@@ -42,6 +42,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/weight_wheel.h"
+#include "util/owned_coroutine.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -326,7 +327,7 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
         remove->setToolTip(QStringLiteral("Remove this patient"));
         remove->setObjectName(p + QStringLiteral("-remove"));
         const QString sheetId = MedicalSheet::idFor(s.missionId(), n);
-        connect(remove, &QToolButton::clicked, this, [this, sumId, sheetId, n]() -> QCoro::Task<> {
+        connect(remove, &QToolButton::clicked, this, ownedSlot([this, sumId, sheetId, n]() -> QCoro::Task<> {
             // The button may go while the dialog is open: keep what is needed on the frame.
             QPointer<MissionScreen> self(this);
             Repo& repo = repo_;
@@ -342,7 +343,7 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
             const SyncRecord* sheet = repo.get(sheetRecord);
             if (sheet && !sheet->isDeleted() && !missionSheetDone(repo, sheetRecord))
                 repo.patch(MedicalRules::sheetRecordType, sheetRecord, {{"_deleted", Json(true)}});
-        });
+        }));
         head->addWidget(remove);
         col->addLayout(head);
 
@@ -354,7 +355,7 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
                                               : QStringLiteral("Set recovery time"));
         rec->setObjectName(p + QStringLiteral("-recovered"));
         const std::optional<QDateTime> recoveredLocal = recovered ? std::optional(recovered->toLocalTime()) : std::nullopt;
-        connect(rec, &QPushButton::clicked, this, [this, rec, sumId, fixed, n, recoveredLocal]() -> QCoro::Task<> {
+        connect(rec, &QPushButton::clicked, this, ownedSlot([this, rec, sumId, fixed, n, recoveredLocal]() -> QCoro::Task<> {
             QPointer<MissionScreen> self(this);
             Repo& repo = repo_;
             const QString summaryId = sumId;
@@ -365,7 +366,7 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
             FieldChanges c = base;
             c.set("recoveredAt", FlightTime::isoUtc(*picked));
             repo.patch(MedicalSummary::recordType, summaryId, c);
-        });
+        }));
         flow->addWidget(rec);
         QPushButton* nowButton = MissionControls::setToNowButton([this, sumId, fixed, n] {
             FieldChanges c = fixed(n);
@@ -394,7 +395,7 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
                                        : s.weightIsStandard() ? missionKg(*kg) + QStringLiteral(" kg · standard")
                                                               : missionKg(*kg) + QStringLiteral(" kg"));
         weight->setObjectName(p + QStringLiteral("-weight"));
-        connect(weight, &QPushButton::clicked, this, [this, weight, sumId, fixed, n, kg]() -> QCoro::Task<> {
+        connect(weight, &QPushButton::clicked, this, ownedSlot([this, weight, sumId, fixed, n, kg]() -> QCoro::Task<> {
             QPointer<MissionScreen> self(this);
             Repo& repo = repo_;
             const QString summaryId = sumId;
@@ -405,7 +406,7 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
             FieldChanges c = base;
             c.set("overrideKg", Json(*picked));
             repo.patch(MedicalSummary::recordType, summaryId, c);
-        });
+        }));
         flow->addWidget(weight);
         if (s.overrideKg()) {
             auto* reset = new QToolButton;
@@ -599,7 +600,7 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
         h->addWidget(dir);
         auto* time = new QPushButton(materialIcon(QStringLiteral("schedule")), c.at.toLocalTime().toString(QStringLiteral("HH:mm")));
         time->setObjectName(QStringLiteral("hoist-%1-time").arg(c.key));
-        connect(time, &QPushButton::clicked, this, [this, time, dutyId, c]() -> QCoro::Task<> {
+        connect(time, &QPushButton::clicked, this, ownedSlot([this, time, dutyId, c]() -> QCoro::Task<> {
             QPointer<MissionScreen> self(this);
             Repo& repo = repo_;
             const QString dutyRecord = dutyId;
@@ -610,7 +611,7 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
             if (!picked || !self) co_return;
             next.at = picked->toUTC();
             repo.patch(QStringLiteral("duty"), dutyRecord, HoistCycles::patch(next.key, next));
-        });
+        }));
         h->addWidget(time);
         QPushButton* nowButton = MissionControls::setToNowButton([this, dutyId, c] {
             HoistCycle next = c;
@@ -627,7 +628,7 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
         whoChip->setObjectName(QStringLiteral("hoist-%1-who").arg(c.key));
         if (who.isEmpty()) whoChip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid rgba(255, 138, 61, 0.8); }"));
         if (duty)
-            connect(whoChip, &QPushButton::clicked, this, [this, whoChip, dutyId, c, d = *duty]() -> QCoro::Task<> {
+            connect(whoChip, &QPushButton::clicked, this, ownedSlot([this, whoChip, dutyId, c, d = *duty]() -> QCoro::Task<> {
                 QPointer<MissionScreen> self(this);
                 Repo& repo = repo_;
                 const QString dutyRecord = dutyId;
@@ -636,7 +637,7 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
                 if (!picked || !self) co_return;
                 next.who = picked;
                 repo.patch(QStringLiteral("duty"), dutyRecord, HoistCycles::patch(next.key, next));
-            });
+            }));
         h->addWidget(whoChip, 1);
         auto* remove = new QToolButton;
         remove->setIcon(materialIcon(QStringLiteral("close")));

@@ -17,6 +17,7 @@
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/small_marks.h"
+#include "util/owned_coroutine.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -528,7 +529,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
         type->setObjectName(QStringLiteral("pax-type-") + k);
         type->setEnabled(added);
         if (added)
-            QObject::connect(type, &QPushButton::clicked, type, [type, store, dutyId, k]() -> QCoro::Task<> {
+            QObject::connect(type, &QPushButton::clicked, type, ownedSlot([type, store, dutyId, k]() -> QCoro::Task<> {
                 QPointer<QPushButton> alive(type);
                 const std::optional<TypeChoice> choice = co_await askType(type, store);
                 if (!choice || !alive) co_return;
@@ -539,14 +540,14 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
                 for (const auto& m : choice->slot.toJson()) entry[m.key()] = m.value();
                 if (choice->generic) entry["generic"] = toJson(key(*choice->generic));
                 paxPatch(store, dutyId, FieldChanges{{k, Json(std::move(entry))}});
-            });
+            }));
         h->addWidget(type, 3);
         auto* name = new QPushButton(shownName + QStringLiteral("\n") + code + QStringLiteral(" · ") + massText(r.pax.kg));
         name->setObjectName(QStringLiteral("pax-name-") + k);
         name->setFlat(true);
         name->setStyleSheet(QStringLiteral("text-align: left;"));
         const BoardPax pax = r.pax;
-        QObject::connect(name, &QPushButton::clicked, name, [name, store, dutyId, pax, shownName, code, booked]() -> QCoro::Task<> {
+        QObject::connect(name, &QPushButton::clicked, name, ownedSlot([name, store, dutyId, pax, shownName, code, booked]() -> QCoro::Task<> {
             QPointer<QPushButton> alive(name);
             auto* content = new QWidget;
             content->setObjectName(QStringLiteral("pax-sheet"));
@@ -594,7 +595,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
             } else if (what == QLatin1String("pax-edit-auto")) {
                 paxPatch(store, dutyId, BoardingList::automatic(pax));
             }
-        });
+        }));
         h->addWidget(name, 5);
         const QList<BoardSegment> segs = pax.isLinePax() ? QList<BoardSegment>() : Boarding::segments(*duty, k);
         if (segs.size() < 2 || pax.isLinePax()) {

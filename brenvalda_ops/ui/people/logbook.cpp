@@ -24,6 +24,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sync_badge.h"
 #include "util/dates.h"
+#include "util/owned_coroutine.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -520,7 +521,7 @@ void LogbookScreen::openLine(const QString& rowKey)
         if (!line.byHand() && !line.hidden) {
             auto* detach = new QPushButton(QStringLiteral("Disconnect from the flight"));
             detach->setObjectName(QStringLiteral("logbook-line-detach"));
-            connect(detach, &QPushButton::clicked, this, [this, sheet, line]() -> QCoro::Task<> {
+            connect(detach, &QPushButton::clicked, this, ownedSlot([this, sheet, line]() -> QCoro::Task<> {
                 QPointer<LogbookScreen> self(this);
                 sheet->dismiss();
                 const bool ok = co_await confirm(this, QStringLiteral("Disconnect from the flight?"),
@@ -532,13 +533,13 @@ void LogbookScreen::openLine(const QString& rowKey)
                 repo_.patch(LogEntry::recordType, id, fields);
                 if (const std::optional<LogEntry> entry = LogbookLookups::logEntry(repo_, id))
                     pushPage(this, new LogEntryEditor(repo_, userId_, {.line = LogbookLine::fromEntry(*entry), .today = now().date()}));
-            });
+            }));
             col->addWidget(detach);
         }
         if (line.detachedFrom) {
             auto* reconnect = new QPushButton(QStringLiteral("Reconnect to the flight"));
             reconnect->setObjectName(QStringLiteral("logbook-line-reconnect"));
-            connect(reconnect, &QPushButton::clicked, this, [this, sheet, line]() -> QCoro::Task<> {
+            connect(reconnect, &QPushButton::clicked, this, ownedSlot([this, sheet, line]() -> QCoro::Task<> {
                 QPointer<LogbookScreen> self(this);
                 sheet->dismiss();
                 const bool ok = co_await confirm(this, QStringLiteral("Reconnect to the flight?"),
@@ -546,7 +547,7 @@ void LogbookScreen::openLine(const QString& rowKey)
                                                  QStringLiteral("Reconnect"));
                 if (!ok || !self || !line.entryId) co_return;
                 repo_.remove(LogEntry::recordType, *line.entryId);
-            });
+            }));
             col->addWidget(reconnect);
         }
         if (!line.byHand()) {

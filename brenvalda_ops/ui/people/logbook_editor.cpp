@@ -10,6 +10,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
+#include "util/owned_coroutine.h"
 
 #include <QCompleter>
 #include <QDateEdit>
@@ -154,7 +155,7 @@ void LogEntryEditor::buildPage()
         del->setText(correction_ ? QStringLiteral("Undo corrections") : QStringLiteral("Delete"));
         del->setIcon(materialIcon(correction_ ? QStringLiteral("undo") : QStringLiteral("delete")));
         del->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        connect(del, &QToolButton::clicked, this, [this]() -> QCoro::Task<> {
+        connect(del, &QToolButton::clicked, this, ownedSlot([this]() -> QCoro::Task<> {
             QPointer<LogEntryEditor> self(this);
             const QString question = correction_ ? QStringLiteral("Undo the corrections?") : QStringLiteral("Delete this line?");
             const QString detail =
@@ -165,7 +166,7 @@ void LogEntryEditor::buildPage()
             repo_.remove(LogEntry::recordType, *options_.line->entryId);
             Q_EMIT saved();
             popPage(this);
-        });
+        }));
         scaffold->addAction(del);
     }
     if (correction_)

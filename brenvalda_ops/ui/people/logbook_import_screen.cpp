@@ -9,6 +9,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
+#include "util/owned_coroutine.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -207,14 +208,14 @@ QWidget* LogImportScreen::build()
             h->addWidget(importText(QString::number(ids.size()) + QStringLiteral(" lines"), "small"));
             auto* remove = new QPushButton(QStringLiteral("Remove"));
             remove->setObjectName(QStringLiteral("import-remove-") + value);
-            connect(remove, &QPushButton::clicked, this, [this, value = value, n = ids.size()]() -> QCoro::Task<> {
+            connect(remove, &QPushButton::clicked, this, ownedSlot([this, value = value, n = ids.size()]() -> QCoro::Task<> {
                 QPointer<LogImportScreen> self(this);
                 const bool ok = co_await confirm(this, QStringLiteral("Remove these lines?"),
                                                  QStringLiteral("The ") + QString::number(n) + QStringLiteral(" lines imported from ") +
                                                      value + QStringLiteral(" leave the logbook; the file stays."),
                                                  QStringLiteral("Remove"));
                 if (ok && self) removeImport(value);
-            });
+            }));
             h->addWidget(remove);
             card->addWidget(row);
         }

@@ -6,6 +6,7 @@
 #include "ui/base/dialog_closed.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "util/owned_coroutine.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -155,7 +156,7 @@ SkillsFilterButton::SkillsFilterButton(const RecordLookup* lookup, QSet<QString>
         setText(QStringLiteral("Skills · ") + QString::number(selection_.size()));
         setProperty("tonal", true);
     }
-    connect(this, &QPushButton::clicked, this, [this]() -> QCoro::Task<> {
+    connect(this, &QPushButton::clicked, this, ownedSlot([this]() -> QCoro::Task<> {
         QPointer<SkillsFilterButton> self(this);
         const std::optional<QSet<QString>> picked = co_await PeopleSkills::pickSkills(this, *lookup_, selection_);
         if (picked && self && onChange_) {
@@ -163,5 +164,5 @@ SkillsFilterButton::SkillsFilterButton(const RecordLookup* lookup, QSet<QString>
             const std::function<void(QSet<QString>)> change = onChange_;
             change(*picked);
         }
-    });
+    }));
 }

@@ -18,6 +18,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "util/owned_coroutine.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -207,7 +208,7 @@ QWidget* ProcedureView::actions()
     connect(edit, &QToolButton::clicked, this, [this, id] {
         pushPage(this, new ProcedureEditor(repo_, {.procedureId = id}));
     });
-    connect(remove, &QToolButton::clicked, this, [this, id]() -> QCoro::Task<> {
+    connect(remove, &QToolButton::clicked, this, ownedSlot([this, id]() -> QCoro::Task<> {
         QPointer<ProcedureView> self(this);
         const SyncRecord* stored = repo_->get(id);
         const QString what = Procedure(stored ? stored : given_.get()).label();
@@ -215,7 +216,7 @@ QWidget* ProcedureView::actions()
         if (!self) co_return;
         repo_->remove(QStringLiteral("procedure"), id);
         popPage(self);
-    });
+    }));
     return box;
 }
 

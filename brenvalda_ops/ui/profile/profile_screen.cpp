@@ -38,6 +38,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
+#include "util/owned_coroutine.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -237,7 +238,7 @@ QWidget* ProfileScreen::build()
 
     auto* signOut = new QPushButton(materialIcon(QStringLiteral("logout")), QStringLiteral("Sign out"));
     signOut->setObjectName(QStringLiteral("profile-sign-out"));
-    connect(signOut, &QPushButton::clicked, this, [this]() -> QCoro::Task<> {
+    connect(signOut, &QPushButton::clicked, this, ownedSlot([this]() -> QCoro::Task<> {
         QPointer<ProfileScreen> self(this);
         const int n = repo_.pendingCount();
         const QString message = n == 0 ? QStringLiteral("You can sign in again at any time. The data stays on this device.")
@@ -245,7 +246,7 @@ QWidget* ProfileScreen::build()
                                                                              "and are sent when someone signs in again.");
         const bool ok = co_await confirm(this, QStringLiteral("Sign out?"), message, QStringLiteral("Sign out"));
         if (ok && self && services()) co_await services()->session().logout();
-    });
+    }));
     body->addWidget(signOut);
     body->columnLayout()->setAlignment(signOut, Qt::AlignHCenter);
     return body;
@@ -275,7 +276,7 @@ void ProfileScreen::openEntry(const QString& title)
                                      me->signatureId() ? QStringLiteral("Draw a new signature") : QStringLiteral("Draw signature"));
         draw->setObjectName(QStringLiteral("signature-draw"));
         const QString userId = me->id();
-        connect(draw, &QPushButton::clicked, this, [this, userId, draw]() -> QCoro::Task<> {
+        connect(draw, &QPushButton::clicked, this, ownedSlot([this, userId, draw]() -> QCoro::Task<> {
             // The captures go with the button; the frame keeps its own copies.
             QPointer<ProfileScreen> self(this);
             QPointer<QPushButton> button(draw);
@@ -290,7 +291,7 @@ void ProfileScreen::openEntry(const QString& title)
             repo->patch(Person::recordType, id, {{"signature", toJson(blob)}});
             // Back to the profile, which shows the new state.
             if (button) popPage(button);
-        });
+        }));
         card->addWidget(draw);
         page = makeProfileSubPage(title, card);
     } else if (title == u"Duty and flight time") {
@@ -566,7 +567,7 @@ QCoro::Task<> manageServers(QWidget* context, Session& session)
     auto* test = buttons->addButton(QStringLiteral("Test and add"), QDialogButtonBox::ActionRole);
     test->setObjectName(QStringLiteral("servers-test"));
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(test, &QPushButton::clicked, &dialog, [&]() -> QCoro::Task<> {
+    QObject::connect(test, &QPushButton::clicked, &dialog, ownedSlot([&]() -> QCoro::Task<> {
         const QString typed = input->text().trimmed();
         if (typed.isEmpty()) co_return;
         const QString normalized = ApiClient::normalize(typed);
@@ -598,7 +599,7 @@ QCoro::Task<> manageServers(QWidget* context, Session& session)
         }
         status->show();
         redraw();
-    });
+    }));
     col->addWidget(buttons);
     dialog.exec();
     co_return;
@@ -614,7 +615,7 @@ AppSection::AppSection(AppServices& services, QWidget* parent) : QWidget(parent)
     auto* card = new SectionCard(QStringLiteral("App settings"), {.icon = QStringLiteral("settings")});
     auto* syncNow = new QPushButton(QStringLiteral("Sync now"));
     syncNow->setObjectName(QStringLiteral("app-sync-now"));
-    connect(syncNow, &QPushButton::clicked, this, [&services]() -> QCoro::Task<> { co_await services.sync().syncNow(); });
+    connect(syncNow, &QPushButton::clicked, this, ownedSlot([&services]() -> QCoro::Task<> { co_await services.sync().syncNow(); }));
     auto* status = new ListEntry(services.sync().label(),
                                  {.icon = QStringLiteral("cloud"),
                                   .subtitle = QStringLiteral("Server: ") + services.session().serverAddress().value_or(QStringLiteral("-")),
@@ -625,7 +626,7 @@ AppSection::AppSection(AppServices& services, QWidget* parent) : QWidget(parent)
     auto* servers = new ListEntry(QStringLiteral("Servers"), {.icon = QStringLiteral("dns"),
                                                               .subtitle = QStringLiteral("Add a server address to use when the others do not answer")});
     servers->setObjectName(QStringLiteral("app-servers"));
-    connect(servers, &TapArea::tapped, this, [this, &services]() -> QCoro::Task<> { co_await manageServers(this, services.session()); });
+    connect(servers, &TapArea::tapped, this, ownedSlot([this, &services]() -> QCoro::Task<> { co_await manageServers(this, services.session()); }));
     card->addWidget(servers);
     auto* look = new ListEntry(QStringLiteral("Appearance"), {.icon = QStringLiteral("brightness_6"),
                                                               .subtitleView = new DisplayModeBar(services.uiPrefs()),
@@ -633,7 +634,7 @@ AppSection::AppSection(AppServices& services, QWidget* parent) : QWidget(parent)
     card->addWidget(look);
     auto* password = new ListEntry(QStringLiteral("Change password"), {.icon = QStringLiteral("password")});
     password->setObjectName(QStringLiteral("app-password"));
-    connect(password, &TapArea::tapped, this, [this, &services]() -> QCoro::Task<> { co_await changePassword(this, services.session()); });
+    connect(password, &TapArea::tapped, this, ownedSlot([this, &services]() -> QCoro::Task<> { co_await changePassword(this, services.session()); }));
     card->addWidget(password);
     card->addWidget(new ListEntry(QStringLiteral("Brenvalda Ops ") + services.version(),
                                   {.icon = QStringLiteral("info"),

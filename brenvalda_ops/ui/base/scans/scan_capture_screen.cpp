@@ -8,6 +8,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
+#include "util/owned_coroutine.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -172,13 +173,13 @@ void ScanCaptureScreen::buildNoCameraView()
     finish_ = new QPushButton(QStringLiteral("OK"));
     finish_->setObjectName(QStringLiteral("scan-capture-done"));
     finish_->setProperty("filled", true);
-    connect(finish_, &QPushButton::clicked, this, [this]() -> QCoro::Task<> {
+    connect(finish_, &QPushButton::clicked, this, ownedSlot([this]() -> QCoro::Task<> {
         if (taken_ == 0) {
             close(false);
             co_return;
         }
         co_await done();
-    });
+    }));
     row->addWidget(finish_);
     row->addStretch();
     column->addLayout(row);

@@ -1,0 +1,161 @@
+#pragma once
+
+// A screen as a person meets it in a test: shown in a window of its own on a page stack (as the
+// shell gives it), its controls found by object name, clicked and typed into with input events,
+// and waits that end in a bounded time. A control that is missing fails the test where it is
+// asked for; nothing here hangs the run or takes the whole test program down.
+//
+//   struct MyScreenTest : MyStoreFixture, UiTest::ScreenHarness {};
+//   show(new MyScreen(&repo));
+//   click("my-save");
+//   EXPECT_EQ(text("my-title"), "Saved");
+//   ASSERT_TRUE(waitForText("my-status", "Sent"));
+
+#include "ui/widgets/auto_field.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_stack.h"
+#include "ui_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace UiTest {
+
+// The shown top-level widget (a dialog, a sheet) of that name and type, or nullptr.
+template <typename T = QWidget>
+T* shownTop(const QString& name)
+{
+    pump();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            if (auto* t = qobject_cast<T*>(w)) return t;
+    return nullptr;
+}
+
+// A press and release of the left button in the middle of the widget, then what it queued.
+inline void clickOn(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr) << "nothing to click";
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    pump();
+}
+
+// Replaces what the field, line or text box holds by typing, then leaves it as a person does:
+// a field commits, a line takes Enter.
+inline void typeInto(QWidget* widget, const QString& text)
+{
+    ASSERT_NE(widget, nullptr) << "nothing to type into";
+    auto* field = qobject_cast<AutoField*>(widget);
+    QWidget* editor = field ? field->editor() : widget;
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) plain->selectAll();
+    else if (auto* rich = qobject_cast<QTextEdit*>(editor)) rich->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, text);
+    if (field) field->commit();
+    else if (qobject_cast<QLineEdit*>(editor)) QTest::keyClick(editor, Qt::Key_Return);
+    pump();
+}
+
+// The text a person reads on the widget: a label's, a button's, a line's or a text box's.
+inline QString shownText(const QWidget* widget)
+{
+    if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+    if (auto* line = qobject_cast<const QLineEdit*>(widget)) return line->text();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return plain->toPlainText();
+    if (auto* rich = qobject_cast<const QTextEdit*>(widget)) return rich->toPlainText();
+    if (auto* field = qobject_cast<const AutoField*>(widget)) return field->committed();
+    return {};
+}
+
+// One screen in a window on a page stack. Derive a fixture from it (beside the store fixture),
+// or hold one as a member.
+class ScreenHarness {
+public:
+    // Shows the screen as the root page of a new window of that size (the window before goes).
+    template <typename T>
+    T* show(T* screen, int width = 1000, int height = 900)
+    {
+        window = shownWindow(width, height);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new PageStack;
+        stack->setRoot(screen);
+        layout->addWidget(stack);
+        pump();
+        return screen;
+    }
+
+    // The page on top of the stack: the screen, or what it opened over itself.
+    QWidget* page() const { return stack ? stack->top() : window.get(); }
+
+    // The widget of that name on the top page, after what is queued has run; a test failure
+    // when there is none.
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        T* found = maybe<T>(name);
+        EXPECT_NE(found, nullptr) << "no " << name.toStdString() << " on the page";
+        return found;
+    }
+    // The same without the failure, for what may or may not be there.
+    template <typename T = QWidget>
+    T* maybe(const QString& name) const
+    {
+        pump();
+        QWidget* in = page();
+        return in ? in->findChild<T*>(name) : nullptr;
+    }
+    bool has(const QString& name) const { return maybe<QWidget>(name) != nullptr; }
+
+    void click(const QString& name) { clickOn(find<QWidget>(name)); }
+    static void click(QWidget* widget) { clickOn(widget); }
+    void type(const QString& name, const QString& text) { typeInto(find<QWidget>(name), text); }
+    static void type(QWidget* widget, const QString& text) { typeInto(widget, text); }
+    QString text(const QString& name) const
+    {
+        const QWidget* w = find<QWidget>(name);
+        return w ? shownText(w) : QString();
+    }
+    // The message bar's text over the page, empty when it shows none.
+    QString message() const
+    {
+        MessageBar* bar = stack ? MessageBar::of(stack) : nullptr;
+        return bar ? bar->text() : QString();
+    }
+
+    // Bounded waits by processing events: false when the state did not come in time.
+    [[nodiscard]] static bool waitFor(const std::function<bool()>& condition, int maxMillis = 5000)
+    {
+        return waitUntil(condition, maxMillis);
+    }
+    [[nodiscard]] bool waitForText(const QString& name, const QString& expected, int maxMillis = 5000) const
+    {
+        return waitUntil(
+            [&] {
+                const QWidget* w = maybe<QWidget>(name);
+                return w && shownText(w) == expected;
+            },
+            maxMillis);
+    }
+
+    std::unique_ptr<QWidget> window;
+    PageStack* stack = nullptr;
+};
+
+} // namespace UiTest
