@@ -1,7 +1,10 @@
 // The company flight report over a year of a growing company: each duty with one flight log
 // of three legs, spread over 10 bases and 40 helicopters. The report makes one pass over each
 // record type, so its time per duty should stay flat as the store grows (complexity O(N)).
+// Then the report of a large company (200 people, 6 bases, 20 helicopters) with ten years
+// stored, for the last twelve months and for all ten years: well under a second.
 #include "flight/flight_stats.h"
+#include "large_company.h"
 #include "model/memory_lookup.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +65,29 @@ void flightStatsOfAYear(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * duties);
 }
 BENCHMARK(flightStatsOfAYear)->RangeMultiplier(4)->Range(1000, 16000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_FlightStatsOfTheLargeCompany(benchmark::State& state)
+{
+    static const auto store = [] {
+        auto m = std::make_unique<MemoryLookup>();
+        LargeCompany::fill(*m, {.daysBefore = 10 * 365 + 3});
+        return m;
+    }();
+    const QDate today = QDate::currentDate();
+    const StatsPeriod period = state.range(0) == 1 ? StatsPeriod::last12Months(today)
+                                                   : StatsPeriod{isoDate(today.addYears(-10)), isoDate(today), std::nullopt};
+    int legs = 0, duties = 0;
+    for (auto _ : state) {
+        const FlightStats stats = FlightStats::compute(*store, period);
+        legs = stats.total.legs;
+        duties = stats.duties;
+    }
+    // Half the duties fly two legs each.
+    if (duties == 0 || legs < duties * 9 / 10 || legs > duties * 11 / 10) state.SkipWithError("the report does not count the legs stored");
+    state.counters["duties"] = duties;
+    state.counters["legs"] = legs;
+}
+BENCHMARK(BM_FlightStatsOfTheLargeCompany)->ArgName("years")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,17 +1,26 @@
 // The offline vector base map over a dense area: 16 tiles (a 4 × 4 block at zoom 14) of a town
 // with 1,500 buildings, 600 roads, woods, water and 80 labels each, gzip-packed as the packs
 // hold them. Measured: unpacking and decoding the 16 tiles, painting them with the day style
-// into a 1024 × 1024 frame, and both together (what a cold screen of tiles costs).
+// into a 1024 × 1024 frame, and both together; then a full 1920 × 1080 frame of the map view
+// over tiles not drawn yet, once from vector tiles of the packs and once from raster tiles of
+// the same map (the vector frame should take at most three times the raster one), and the
+// frame once every tile is drawn (under 8 ms). Every run checks what it drew.
 #include "../brenvalda_ops/tests/map_vector_tile_builder.h"
+#include "ui/map/map_pack_layers.h"
+#include "ui/map/map_tiles.h"
+#include "ui/map/map_view.h"
 #include "ui/map/vector_tile.h"
 #include "ui/map/vector_tile_source.h"
 #include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
+#include <memory>
 #include <random>
 #include <zlib.h>
 
@@ -70,6 +79,8 @@ struct VectorBenchArea {
     {
         for (unsigned i = 0; i < 16; ++i) packed.push_back(vectorBenchTile(i + 1));
     }
+    // The 16 tiles repeat over the map.
+    const QByteArray& at(const TileId& id) const { return packed[std::size_t((id.x % 4) + (id.y % 4) * 4)]; }
 };
 
 VectorBenchArea& vectorBenchArea()
@@ -91,8 +102,37 @@ void vectorBenchPaint(QImage& frame, const VectorStyle& style, const std::vector
     QPainter painter(&frame);
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const QRectF target(double(i % 4) * 256, double(i / 4) * 256, 256, 256);
-        VectorRenderer::paint(painter, target, style, {{QStringLiteral("protomaps"), &tiles[i]}}, 14);
+        VectorRenderer::paint(painter, QRectF(target), style, {{QStringLiteral("protomaps"), &tiles[i]}}, 14);
     }
+}
+
+// The day style's colours of the sea (the background), the major roads and the labels' halo
+// (and the minor roads) on the frame.
+struct VectorBenchShades {
+    int sea = 0;
+    int roads = 0;
+    int halo = 0;
+};
+
+VectorBenchShades vectorBenchShades(const QImage& frame, const QRect& area)
+{
+    VectorBenchShades out;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QRgb p = frame.pixel(x, y) & 0xFFFFFF;
+            out.sea += p == 0xCFE3EE;
+            out.roads += p == 0xFDE9B3;
+            out.halo += p == 0xFFFFFF;
+        }
+    return out;
+}
+
+void vectorBenchCheckShades(benchmark::State& state, const QImage& frame, const QRect& area)
+{
+    const VectorBenchShades shades = vectorBenchShades(frame, area);
+    // A frame without tiles has none of these.
+    if (shades.sea == 0 || shades.roads == 0 || shades.halo == 0) state.SkipWithError("the tiles were not drawn");
+    state.counters["roadPixels"] = shades.roads;
 }
 
 void BM_DecodeSixteenDenseTiles(benchmark::State& state)
@@ -111,6 +151,7 @@ void BM_PaintSixteenDenseTiles(benchmark::State& state)
     const std::vector<VectorTile> tiles = vectorBenchDecode(area);
     QImage frame(1024, 1024, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) vectorBenchPaint(frame, area.style, tiles);
+    vectorBenchCheckShades(state, frame, frame.rect());
 }
 BENCHMARK(BM_PaintSixteenDenseTiles)->Unit(benchmark::kMillisecond);
 
@@ -119,8 +160,136 @@ void BM_DecodeAndPaintSixteenDenseTiles(benchmark::State& state)
     VectorBenchArea& area = vectorBenchArea();
     QImage frame(1024, 1024, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) vectorBenchPaint(frame, area.style, vectorBenchDecode(area));
+    vectorBenchCheckShades(state, frame, frame.rect());
 }
 BENCHMARK(BM_DecodeAndPaintSixteenDenseTiles)->Unit(benchmark::kMillisecond);
+
+// --- The map view's frame over the tiles ---
+
+constexpr QSize vectorBenchScreen(1920, 1080);
+const MapCamera vectorBenchCamera{{41.9, 12.5}, 14};
+
+// The same map as raster tiles: the 16 tiles painted once and kept as PNG files.
+const std::vector<QByteArray>& vectorBenchPngs()
+{
+    static const std::vector<QByteArray> pngs = [] {
+        std::vector<QByteArray> out;
+        VectorBenchArea& area = vectorBenchArea();
+        for (const QByteArray& packed : area.packed) {
+            const QImage image = MapPackLayers::renderTile(area.style, PackVectorProvider::unpack(packed), 14);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            out.push_back(png);
+        }
+        return out;
+    }();
+    return pngs;
+}
+
+std::unique_ptr<MapTileLayer> vectorBenchRasterLayer()
+{
+    return std::make_unique<MapTileLayer>([](TileId id) -> QCoro::Task<QByteArray> {
+        co_return vectorBenchPngs()[std::size_t((id.x % 4) + (id.y % 4) * 4)];
+    });
+}
+
+std::unique_ptr<MapTileLayer> vectorBenchVectorLayer()
+{
+    const VectorBenchArea* area = &vectorBenchArea();
+    auto provider = std::make_shared<const PackVectorProvider>(
+        [area](const TileId& id) -> std::optional<QByteArray> { return area->at(id); }, PackVectorProvider::ServerBatch{},
+        [] { return false; });
+    return std::make_unique<MapTileLayer>(
+        MapPackLayers::vectorFetch(provider, std::make_shared<const VectorStyle>(area->style), nullptr),
+        MapTileOptions{.maxNativeZoom = PackVectorProvider::maxZoom});
+}
+
+struct VectorBenchView {
+    MapView view;
+    std::unique_ptr<MapTileLayer> tiles;
+    QImage frame{vectorBenchScreen, QImage::Format_ARGB32_Premultiplied};
+
+    explicit VectorBenchView(std::unique_ptr<MapTileLayer> layer) : tiles(std::move(layer))
+    {
+        view.resize(vectorBenchScreen);
+        view.setCamera(vectorBenchCamera);
+        view.setTileLayers({tiles.get()});
+    }
+
+    void paint()
+    {
+        QPainter p(&frame);
+        view.render(p);
+    }
+
+    bool complete() const
+    {
+        const int z = tiles->tileZoom(view.zoom());
+        for (const TileId& id : tiles->tilesFor(view.camera(), view.size(), z, 0))
+            if (!tiles->image(id)) return false;
+        return true;
+    }
+
+    // Frames until one is painted with every tile of the view in memory, as the view repaints
+    // while tiles arrive: at most once in a 60 Hz display's frame.
+    bool paintUntilComplete()
+    {
+        QElapsedTimer bound, frame;
+        bound.start();
+        for (;;) {
+            const bool allThere = complete();
+            if (allThere || !frame.isValid() || frame.elapsed() >= 16) {
+                paint();
+                frame.start();
+            }
+            if (allThere) return true;
+            if (bound.elapsed() > 60000) return false;
+            // Tiles that came during the frame's paint are drawn by the next one at once.
+            if (!complete()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 16);
+        }
+    }
+};
+
+void vectorBenchColdFrame(benchmark::State& state, const std::function<std::unique_ptr<MapTileLayer>()>& layer)
+{
+    QImage last;
+    int tiles = 0;
+    for (auto _ : state) {
+        VectorBenchView cold(layer());
+        if (!cold.paintUntilComplete()) {
+            state.SkipWithError("the tiles did not arrive");
+            return;
+        }
+        tiles = cold.tiles->inMemory();
+        state.PauseTiming();
+        last = cold.frame;
+        state.ResumeTiming();
+    }
+    state.counters["tiles"] = tiles;
+    vectorBenchCheckShades(state, last, last.rect());
+}
+
+void BM_ColdFrameOfRasterTiles(benchmark::State& state) { vectorBenchColdFrame(state, vectorBenchRasterLayer); }
+BENCHMARK(BM_ColdFrameOfRasterTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ColdFrameOfVectorTiles(benchmark::State& state) { vectorBenchColdFrame(state, vectorBenchVectorLayer); }
+BENCHMARK(BM_ColdFrameOfVectorTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every tile drawn before: at the tiles' own zoom, and between two zooms where each is scaled.
+void BM_FrameOfDrawnVectorTiles(benchmark::State& state)
+{
+    VectorBenchView warm(vectorBenchVectorLayer());
+    warm.view.setCamera({vectorBenchCamera.centre, vectorBenchCamera.zoom + double(state.range(0)) / 100});
+    if (!warm.paintUntilComplete()) {
+        state.SkipWithError("the tiles did not arrive");
+        return;
+    }
+    for (auto _ : state) warm.paint();
+    vectorBenchCheckShades(state, warm.frame, warm.frame.rect());
+}
+BENCHMARK(BM_FrameOfDrawnVectorTiles)->Arg(0)->Arg(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,11 +1,13 @@
-// The roster board with sixty people over a month: building its model from the records, painting
-// the visible grid of 31 days, and the whole-month repaint after one cell changed (incremental
-// upkeep of the model, then the frame). A frame should stay under 16 ms.
-#include "model/ids.h"
-#include "model/memory_lookup.h"
+// The roster board of a large company (200 people, 6 bases, 8 activities), once with five years
+// of rosters, duties and flights stored and once with only the days of the board's window
+// around today: building the board's model, painting the whole month in view, and one cell
+// change on the board as the program shows it (the store's patch and change notice, the
+// board's upkeep and the repaint of what changed). The cell change should stay under 16 ms and
+// must not grow with the years stored (within 1.1 times the store of the window alone). Every
+// run checks what the board shows.
+#include "large_company.h"
+#include "services/repo.h"
 #include "ui/base/roster_overview.h"
-#include "util/dates.h"
-#include "util/json.h"
 #include "widget_bench_main.h"
 
 #include <benchmark/benchmark.h>
@@ -13,84 +15,82 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 namespace {
 
-const QDate kFirst(2026, 7, 1);
+const QDate kToday = QDate::currentDate();
 
-void fill(MemoryLookup& store)
+// Years of records before today; 0 for no more than the board's window holds (45 days
+// before today to 120 after), so that the two differ only in the years outside it.
+LargeCompany::Options rosterBenchCompany(int years)
 {
-    const char* roles[] = {"pilot", "copilot", "doctor", "nurse", "technician", "pilot"};
-    QStringList ids;
-    for (int p = 0; p < 60; ++p) {
-        const QString id = QStringLiteral("u%1").arg(p, 2, 10, QChar(u'0'));
-        ids.append(id);
-        store.patch("user", id,
-                    FieldChanges{{"firstName", toJson(QStringLiteral("First%1").arg(p))},
-                                 {"lastName", toJson(QStringLiteral("Last%1").arg(p))},
-                                 {"roles", JsonArray{roles[p % 6]}}});
-    }
-    for (int b = 0; b < 3; ++b) {
-        const QString base = QStringLiteral("b%1").arg(b);
-        store.patch("base", base, FieldChanges{{"name", toJson(QStringLiteral("Base %1").arg(b))}, {"order", b}});
-        for (int a = 0; a < 3; ++a) {
-            const QString act = QStringLiteral("a%1%2").arg(b).arg(a);
-            store.patch("activity", act,
-                        FieldChanges{{"baseId", toJson(base)},
-                                     {"name", toJson(QStringLiteral("Activity %1").arg(a))},
-                                     {"category", a == 0 ? "hems" : "line"},
-                                     {"shifts", JsonArray{"day", "night"}}});
-        }
-    }
-    int n = 0;
-    for (int d = 0; d < 31; ++d) {
-        const QString day = isoDate(kFirst.addDays(d));
-        for (int b = 0; b < 3; ++b)
-            for (int a = 0; a < 3; ++a)
-                for (const char* shift : {"day", "night"}) {
-                    const QString act = QStringLiteral("a%1%2").arg(b).arg(a);
-                    FieldChanges c{{"baseId", toJson(QStringLiteral("b%1").arg(b))}, {"activityId", toJson(act)}, {"date", toJson(day)},
-                                   {"shift", shift}};
-                    // Three people per shift, in blocks of four days.
-                    for (int k = 0; k < 3; ++k) {
-                        const QString who = ids[(n / 4 * 3 + k + (b * 3 + a) * 6) % 60];
-                        c.set("p." + who, Json(true));
-                        if (k == 0) c.set("team.captain", who);
-                    }
-                    store.patch("roster", Ids::roster(act, day, shift), c);
-                }
-        ++n;
-    }
+    return {.today = kToday, .daysBefore = years == 0 ? RosterBoardModel::kDaysBefore : years * 365 + 1,
+            .daysAfter = RosterBoardModel::kDaysAfter};
 }
 
-BoardInputs boardInputs()
+// The activity, day and person of the cell that changes, and the line that shows it.
+const QString kActivity = QStringLiteral("act-hems-1");
+const QString kCellDay = isoDate(kToday.addDays(3));
+const QString kCellPerson = LargeCompany::personId(160);
+
+// One store per size for the whole program: filling the big one takes a while.
+Repo& rosterBenchRepo(int years)
 {
-    BoardInputs in;
-    in.editing = true;
-    in.seesBreaks = true;
-    return in;
+    struct Store {
+        QTemporaryDir dir;
+        std::unique_ptr<Repo> repo;
+    };
+    static std::map<int, Store> stores;
+    Store& s = stores[years];
+    if (!s.repo) {
+        s.repo = std::make_unique<Repo>(RepoOptions{.path = s.dir.filePath(QStringLiteral("board.db"))});
+        s.repo->mergeRemote(LargeCompany::records(rosterBenchCompany(years)));
+        s.repo->setUser(LargeCompany::managerId());
+        s.repo->flush();
+        QCoreApplication::processEvents();
+    }
+    return *s.repo;
 }
 
-struct Board {
-    MemoryLookup store;
-    std::unique_ptr<RosterBoardModel> model;
-    std::unique_ptr<RosterBoardEditor> editor;
-    std::unique_ptr<RosterGrid> grid;
+int rosterBenchLine(RosterBoardModel& model)
+{
+    for (int i = 0; i < model.lines().size(); ++i) {
+        const BoardLine& l = model.lines()[i];
+        if (l.kind == BoardLine::Kind::shift && !l.extra && l.activity && l.activity->id() == kActivity && l.shift == Shift::day)
+            return i;
+    }
+    return -1;
+}
+
+bool rosterBenchShows(RosterBoardModel& model, const QString& personId)
+{
+    const int line = rosterBenchLine(model);
+    if (line < 0) return false;
+    for (const CellChip& chip : model.cachedCell(line, model.indexOf(*tryParseIsoDay(kCellDay))).chips)
+        if (chip.personId == personId) return true;
+    return false;
+}
+
+struct RosterBenchBoard {
+    Repo& repo;
+    RosterOverview board;
+    RosterGrid* grid;
     QImage frame{1400, 2400, QImage::Format_ARGB32_Premultiplied};
 
-    Board()
+    explicit RosterBenchBoard(int years)
+        : repo(rosterBenchRepo(years)),
+          board(&repo, RosterOverview::Options{.now = [] { return QDateTime(kToday, QTime(12, 0), localZone()); }}),
+          grid(board.findChild<RosterGrid*>())
     {
-        fill(store);
-        model = std::make_unique<RosterBoardModel>(store, kFirst, kFirst, kFirst.addDays(-7));
-        model->size(1400);
-        model->build(boardInputs());
-        editor = std::make_unique<RosterBoardEditor>(*model);
-        grid = std::make_unique<RosterGrid>(*model, *editor);
-        // The month in view: 31 days of 40 px beside the label column.
-        grid->resize(static_cast<int>(model->labelWidth() + 31 * model->dayWidth()) + 20, 2400);
+        board.resize(1400, 2400);
+        // The month in view from today on.
+        grid->resize(static_cast<int>(board.model().labelWidth() + 31 * board.model().dayWidth()) + 20, 2300);
         grid->modelChanged(true);
+        QCoreApplication::processEvents();
     }
 
     void paint()
@@ -102,42 +102,57 @@ struct Board {
 
 void BM_BuildBoardModel(benchmark::State& state)
 {
-    MemoryLookup store;
-    fill(store);
+    Repo& repo = rosterBenchRepo(state.range(0));
+    int lines = 0;
     for (auto _ : state) {
-        RosterBoardModel model(store, kFirst, kFirst, kFirst.addDays(-7));
+        RosterBoardModel model(repo, kToday, kToday, kToday.addDays(-7));
         model.size(1400);
-        model.build(boardInputs());
-        // Every cell of the month, as the first frame builds them.
+        BoardInputs in;
+        in.editing = true;
+        in.seesBreaks = true;
+        model.build(in);
+        // Every cell of the month in view, as the first frame builds them.
         for (int i = 0; i < model.lines().size(); ++i)
-            for (int d = 0; d < 31; ++d) benchmark::DoNotOptimize(model.cachedCell(i, model.indexOf(kFirst) + d));
+            for (int d = 0; d < 31; ++d) benchmark::DoNotOptimize(model.cachedCell(i, model.indexOf(kToday) + d));
+        lines = int(model.lines().size());
+        const int line = rosterBenchLine(model);
+        if (line < 0 || model.cachedCell(line, model.indexOf(*tryParseIsoDay(kCellDay))).chips.isEmpty()) {
+            state.SkipWithError("the board shows no rosters");
+            break;
+        }
     }
+    state.counters["lines"] = lines;
+    state.counters["records"] = double(repo.ofType(QStringLiteral("roster")).size());
 }
-BENCHMARK(BM_BuildBoardModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildBoardModel)->ArgName("years")->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
 
 void BM_RepaintVisibleMonth(benchmark::State& state)
 {
-    Board board;
+    RosterBenchBoard board(state.range(0));
     board.paint();
     for (auto _ : state) board.paint();
 }
-BENCHMARK(BM_RepaintVisibleMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintVisibleMonth)->ArgName("years")->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
 
-void BM_WholeMonthAfterOneCellChange(benchmark::State& state)
+// The board on screen: the store's notice, the board's rebuild and the window's repaint of
+// what changed, each a pass of the event loop.
+void BM_OneCellChange(benchmark::State& state)
 {
-    Board board;
-    board.paint();
+    RosterBenchBoard board(state.range(0));
+    board.board.show();
+    QCoreApplication::processEvents();
+    const QString id = Ids::roster(kActivity, kCellDay, QStringLiteral("day"));
+    const int fullBuilds = board.board.model().fullBuilds();
     bool on = false;
-    const QString id = Ids::roster("a01", isoDate(kFirst.addDays(10)), "day");
     for (auto _ : state) {
         on = !on;
-        board.store.patch("roster", id, FieldChanges{{"p.u59", on ? Json(true) : Json()}});
-        board.model->build(boardInputs());
-        board.grid->modelChanged(board.model->fullBuilds() > 1);
-        board.paint();
+        board.repo.patch(QStringLiteral("roster"), id, FieldChanges{{QStringLiteral("p.") + kCellPerson, on ? Json(true) : Json()}});
+        for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
     }
+    if (rosterBenchShows(board.board.model(), kCellPerson) != on) state.SkipWithError("the changed cell does not show the change");
+    state.counters["fullBuilds"] = board.board.model().fullBuilds() - fullBuilds;
 }
-BENCHMARK(BM_WholeMonthAfterOneCellChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCellChange)->ArgName("years")->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

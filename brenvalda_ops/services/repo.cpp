@@ -684,17 +684,55 @@ void Repo::recordsChanged()
 
 void Repo::scheduleNotify()
 {
+    if (bulkHolds_ > 0) {
+        // Gathered until the hold ends, or the interval passes with the hold still on.
+        if (!bulkNotice_->isActive()) bulkNotice_->start();
+        return;
+    }
     if (notifyPending_) return;
     notifyPending_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
             notifyPending_ = false;
-            delivered_ = std::move(pendingChanges_);
-            pendingChanges_.clear();
-            Q_EMIT changed();
+            deliverNotice();
         },
         Qt::QueuedConnection);
+}
+
+void Repo::deliverNotice()
+{
+    delivered_ = std::move(pendingChanges_);
+    pendingChanges_.clear();
+    Q_EMIT changed();
+}
+
+QMetaObject::Connection Repo::onChanged(QObject* context, RecordInterest interest, std::function<void()> fn)
+{
+    return connect(this, &Repo::changed, context, [this, interest = std::move(interest), fn = std::move(fn)] {
+        if (interest.concerns(delivered_)) fn();
+    });
+}
+
+Repo::BulkNotices::BulkNotices(Repo& repo) : repo_(&repo)
+{
+    if (repo.bulkHolds_++ > 0) return;
+    if (!repo.bulkNotice_) {
+        repo.bulkNotice_ = new QTimer(&repo);
+        repo.bulkNotice_->setSingleShot(true);
+        repo.bulkNotice_->setInterval(bulkNoticeMillis);
+        connect(repo.bulkNotice_, &QTimer::timeout, &repo, [r = &repo] {
+            if (r->bulkHolds_ > 0) r->deliverNotice();
+        });
+    }
+}
+
+Repo::BulkNotices::~BulkNotices()
+{
+    if (!repo_ || --repo_->bulkHolds_ > 0) return;
+    const bool gathered = repo_->bulkNotice_->isActive();
+    repo_->bulkNotice_->stop();
+    if (gathered) repo_->scheduleNotify();
 }
 
 void Repo::runChangeHook()

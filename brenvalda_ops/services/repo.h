@@ -20,6 +20,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QSet>
 #include <QString>
 
@@ -254,6 +256,26 @@ public:
     // While changed() is delivered: the records and types that notice covers (staging on or
     // off covers every staged type).
     const RecordChanges& changes() const { return delivered_; }
+    // Calls fn on each notice that concerns what the listener reads, for as long as the
+    // context lives: a listener says in one line which records it reads, and notices of
+    // others pass it by.
+    QMetaObject::Connection onChanged(QObject* context, RecordInterest interest, std::function<void()> fn);
+
+    // A bulk change (a first synchronisation, a page of records after another): while one is
+    // held its notices gather into one, given at most once every bulkNoticeMillis and when the
+    // last hold ends, so that screens rebuild a few times instead of once a page.
+    static constexpr int bulkNoticeMillis = 1000;
+    class BulkNotices {
+    public:
+        explicit BulkNotices(Repo& repo);
+        ~BulkNotices();
+        BulkNotices(const BulkNotices&) = delete;
+        BulkNotices& operator=(const BulkNotices&) = delete;
+
+    private:
+        QPointer<Repo> repo_;
+    };
+    bool holdsNotices() const { return bulkHolds_ > 0; }
 
     // --- Another server ---
     // The store belongs to one server. Starting over for another keeps a copy of the whole
@@ -345,6 +367,7 @@ private:
     void submit(StoreChange change);
     void recordsChanged();
     void scheduleNotify();
+    void deliverNotice();
     void runChangeHook();
 
     QString path_;
@@ -357,6 +380,8 @@ private:
     std::int64_t clockOffset_ = 0;
     std::uint64_t revision_ = 0;
     bool notifyPending_ = false;
+    int bulkHolds_ = 0;
+    QTimer* bulkNotice_ = nullptr;
 
     std::unordered_map<QString, std::unique_ptr<SyncRecord>> byId_;
     QHash<QString, QList<const SyncRecord*>> byType_;

@@ -384,6 +384,8 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
     std::vector<SyncRecord> posted = nextPatches(cut);
     std::int64_t postedSeq = repo_.lastServerSeq().value_or(0);
     std::optional<QCoro::Task<ApiResponse>> request = post(postedSeq, posted);
+    // Once the server says more is coming, the screens hear of the pages together.
+    std::optional<Repo::BulkNotices> bulk;
     for (int round = 0; round < kMaxRounds; ++round) {
         const ApiResponse response = co_await std::move(*request);
         request.reset();
@@ -435,6 +437,7 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
 
         const bool outboxFull = cut || postedCount >= maxPatches_;
         const bool again = more || outboxFull;
+        if (again && !bulk) bulk.emplace(repo_);
         const std::int64_t nextSeq = apply.seq.value_or(postedSeq);
         // With nothing posted and nothing waiting, the next round asks only for records: it
         // goes out while this answer is decoded and applied, as this answer acknowledges

@@ -460,17 +460,17 @@ TEST(MapPackLayers, WoodsTilesArePaintedFromTheProvider)
         PackVectorProvider::ServerBatch{}, [] { return false; });
     QTemporaryDir dir;
     auto cache = std::make_shared<VectorTileCache>(dir.path(), OfflineVectorStyles::woodsCacheBytes);
-    const MapTileLayer::Fetch fetch =
+    const MapTileLayer::Draw fetch =
         MapPackLayers::vectorFetch(provider, std::make_shared<const VectorStyle>(OfflineVectorStyles::woodsTheme()), cache);
-    std::optional<QByteArray> png, missing;
+    std::optional<QImage> drawn, missing;
     startOwned([&]() -> QCoro::Task<> {
-        png = co_await fetch(TileId{13, 1, 2});
+        drawn = co_await fetch(TileId{13, 1, 2});
         missing = co_await fetch(TileId{13, 5, 5});
     });
-    pump(5);
-    ASSERT_TRUE(png && missing);
-    EXPECT_TRUE(missing->isEmpty()) << "a tile in no pack while offline is left empty";
-    const QImage image = QImage::fromData(*png, "PNG");
+    // The tile is painted on the map's drawing threads.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return drawn && missing; }));
+    EXPECT_TRUE(missing->isNull()) << "a tile in no pack while offline is left empty";
+    const QImage& image = *drawn;
     ASSERT_FALSE(image.isNull());
     const QColor left = image.pixelColor(60, 128), right = image.pixelColor(200, 128);
     EXPECT_GT(left.alpha(), 40);

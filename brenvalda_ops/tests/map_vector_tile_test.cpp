@@ -140,6 +140,73 @@ TEST(MapVectorTile, FillsAndLinesLandOnTheirPixels)
     EXPECT_EQ(image.pixelColor(50, 188), QColor(255, 255, 255));
 }
 
+// Each feature is drawn for itself: areas of one layer that overlap are both filled (one
+// even-odd path of the whole layer left their overlap empty), a sharp bend of a wide road
+// leaves no notch at its corner, and a translucent line blends once along its whole length.
+TEST(MapVectorTile, EachFeatureIsDrawnWhole)
+{
+    const QByteArray bytes = mvtTestTile({
+        {"landuse",
+         {{3, {{"kind", "forest"}}, {mvtSquare(512, 512, 1536, 1536)}}, {3, {{"kind", "forest"}}, {mvtSquare(1024, 1024, 2048, 2048)}}}},
+        {"roads",
+         {{2, {{"kind", "major"}}, {{mvtPt(2400, 400), mvtPt(3600, 1000), mvtPt(2400, 1600)}}},
+          {2, {{"kind", "minor"}}, {{mvtPt(400, 3000), mvtPt(1600, 3000), mvtPt(1600, 3600), mvtPt(1000, 3600), mvtPt(1000, 2600)}}}}},
+    });
+    const QVariantMap style{
+        {"version", 8},
+        {"sources", QVariantMap{{"protomaps", QVariantMap{{"type", "vector"}}}}},
+        {"layers",
+         QVariantList{
+             QVariantMap{{"id", "bg"}, {"type", "background"}, {"paint", QVariantMap{{"background-color", "#ffffff"}}}},
+             QVariantMap{{"id", "forest"}, {"type", "fill"}, {"source", "protomaps"}, {"source-layer", "landuse"},
+                         {"paint", QVariantMap{{"fill-color", "#00ff00"}}}},
+             QVariantMap{{"id", "major"}, {"type", "line"}, {"source", "protomaps"}, {"source-layer", "roads"},
+                         {"filter", QVariantList{"==", "kind", "major"}},
+                         {"paint", QVariantMap{{"line-color", "#ff0000"}, {"line-width", 8}}}},
+             QVariantMap{{"id", "minor"}, {"type", "line"}, {"source", "protomaps"}, {"source-layer", "roads"},
+                         {"filter", QVariantList{"==", "kind", "minor"}},
+                         {"paint", QVariantMap{{"line-color", "#0000ff"}, {"line-width", 4}, {"line-opacity", 0.5}}}},
+         }}};
+    const QImage image = mvtRender(VectorStyle::read(style), VectorTiles::decode(bytes), 14);
+    EXPECT_EQ(image.pixelColor(48, 48), QColor(0, 255, 0)) << "the first area alone";
+    EXPECT_EQ(image.pixelColor(80, 80), QColor(0, 255, 0)) << "where the two areas overlap";
+    EXPECT_EQ(image.pixelColor(112, 112), QColor(0, 255, 0)) << "the second area alone";
+    // The bend of the 8 px road at (225, 62.5): its outer side is covered up to the half width.
+    EXPECT_EQ(image.pixelColor(227, 62), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(200, 62), QColor(255, 255, 255)) << "inside the bend";
+    // The translucent road crosses itself at (62.5, 187.5): one blend there as elsewhere.
+    const QColor once = image.pixelColor(80, 187), crossing = image.pixelColor(62, 187);
+    EXPECT_NEAR(once.blue(), 255, 2);
+    EXPECT_NEAR(once.red(), 127, 3);
+    EXPECT_EQ(crossing, once);
+}
+
+TEST(MapVectorTile, LabelsStandOnAHalo)
+{
+    const QByteArray bytes = mvtTestTile({{"places", {{1, {{"name", "WWWW"}}, {{mvtPt(2048, 2048)}}}}}});
+    const QVariantMap style{
+        {"version", 8},
+        {"sources", QVariantMap{{"protomaps", QVariantMap{{"type", "vector"}}}}},
+        {"layers",
+         QVariantList{
+             QVariantMap{{"id", "bg"}, {"type", "background"}, {"paint", QVariantMap{{"background-color", "#ff0000"}}}},
+             QVariantMap{{"id", "places"}, {"type", "symbol"}, {"source", "protomaps"}, {"source-layer", "places"},
+                         {"layout", QVariantMap{{"text-field", "{name}"}, {"text-size", 20}}},
+                         {"paint", QVariantMap{{"text-color", "#000000"}, {"text-halo-color", "#ffffff"}}}},
+         }}};
+    const QImage image = mvtRender(VectorStyle::read(style), VectorTiles::decode(bytes), 14);
+    int text = 0, halo = 0;
+    for (int y = 108; y < 148; ++y)
+        for (int x = 88; x < 168; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            text += c.red() < 60 && c.green() < 60;
+            halo += c.red() > 200 && c.green() > 200 && c.blue() > 200;
+        }
+    EXPECT_GT(text, 20) << "the text at the point";
+    EXPECT_GT(halo, 20) << "the halo around it";
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(255, 0, 0)) << "nothing far from it";
+}
+
 TEST(MapVectorTile, ZoomStopsAndMinimumZoom)
 {
     const VectorTile tile = VectorTiles::decode(mvtSampleTile());

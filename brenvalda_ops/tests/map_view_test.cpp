@@ -273,6 +273,44 @@ QImage mapViewFrame(MapView& view)
 
 } // namespace
 
+// A pan over tiles that are not in memory yet: each frame after they arrive shows them, and a
+// layer that draws its own tiles (the vector tiles) gives images that are drawn as they are.
+TEST_F(MapViewTest, PanningOverNewTilesShowsThemAsTheyArrive)
+{
+    const auto png = [](QColor colour) {
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray green = png(QColor(0, 120, 0));
+    MapTileLayer raster([&](TileId) -> QCoro::Task<QByteArray> { co_return green; });
+    MapTileLayer drawn([](TileId id) -> QCoro::Task<QImage> {
+        QImage image(256, 256, QImage::Format_RGB32);
+        image.fill(id.x % 2 ? QColor(0, 0, 160) : QColor(0, 0, 150));
+        co_return image;
+    });
+    for (MapTileLayer* tiles : {&raster, &drawn}) {
+        SCOPED_TRACE(tiles == &raster ? "raster tiles" : "drawn tiles");
+        view->setTileLayers({tiles});
+        view->setCamera({{41.0, 14.5}, 9.4});
+        for (int step = 0; step < 12; ++step) {
+            view->setCamera(MapProjection::panBy(view->camera(), {-150, 0}));
+            mapViewFrame(*view);
+            pump();
+            const QImage frame = mapViewFrame(*view);
+            for (const QPoint at : {QPoint(20, 20), QPoint(400, 300), QPoint(780, 580)}) {
+                const QColor c = frame.pixelColor(at);
+                EXPECT_TRUE(tiles == &raster ? c == QColor(0, 120, 0) : c.blue() >= 150 && c.red() == 0 && c.green() == 0)
+                    << "step " << step << " at " << at.x() << "," << at.y();
+            }
+        }
+    }
+}
+
 // The shapes are kept as a picture between frames; every frame must still match one drawn from
 // nothing at the same camera, the layers keep their order and a change of layers shows at once.
 TEST_F(MapViewTest, FramesFromKeptShapesMatchFreshOnes)
@@ -306,4 +344,73 @@ TEST_F(MapViewTest, FramesFromKeptShapesMatchFreshOnes)
     const QImage after = mapViewFrame(*view);
     EXPECT_NE(before, after);
     EXPECT_EQ(after.pixelColor(onLine), QColor(Qt::blue)); // the top line still covers its layers
+}
+
+// While the map moves, each layer's picture is scaled and moved to where its shapes are now
+// instead of being drawn in the frame; drawn anew off the interface thread once the map
+// stands, the frame matches one drawn from nothing.
+TEST_F(MapViewTest, WhileTheMapMovesThePicturesStandInUntilDrawnAnew)
+{
+    view->setLayers(mapViewShapeLayers(QColor(0, 200, 0, 160)));
+    mapViewFrame(*view);
+    const struct {
+        const char* what;
+        std::function<void()> start;
+        std::function<void()> end;
+    } moves[] = {
+        {"a wheel zoom", [&] { wheel({300, 200}, 120); }, [&] { view->settle(); }},
+        {"a drag past the margin",
+         [&] {
+             QTest::mousePress(view, Qt::LeftButton, {}, QPoint(400, 300));
+             QTest::mouseMove(view, QPoint(300, 320));
+             QTest::mouseMove(view, QPoint(150, 340));
+         },
+         [&] { QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(150, 340)); }},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.what);
+        const int drawn = view->shapeDraws();
+        move.start();
+        EXPECT_TRUE(view->moving());
+        const QImage moving = mapViewFrame(*view);
+        EXPECT_EQ(view->shapeDraws(), drawn) << "no shapes are drawn in a frame of the motion";
+        // The top line lies where the old picture, scaled and moved, puts it.
+        EXPECT_EQ(moving.pixelColor(view->toScreen({41.0, 14.5}).toPoint()), QColor(Qt::blue));
+
+        move.end();
+        mapViewFrame(*view);
+        ASSERT_TRUE(UiTest::waitUntil([&] { return !view->drawingShapes(); }));
+        EXPECT_GT(view->shapeDraws(), drawn);
+        const QImage settled = mapViewFrame(*view);
+        EXPECT_FALSE(view->moving());
+        MapView fresh;
+        fresh.resize(view->size());
+        fresh.setCamera(view->camera());
+        fresh.setLayers(view->layers());
+        EXPECT_EQ(mapViewPixelsApart(settled, mapViewFrame(fresh), 4), 0);
+    }
+}
+
+// Screens hand over all their layers on each change; only the layers whose shapes changed are
+// drawn again.
+TEST_F(MapViewTest, OnlyTheLayersWhoseShapesChangedAreDrawnAgain)
+{
+    view->setLayers(mapViewShapeLayers(QColor(0, 200, 0, 160)));
+    mapViewFrame(*view);
+    const int drawn = view->shapeDraws();
+    EXPECT_EQ(drawn, 2) << "the two layers with shapes";
+    view->setLayers(mapViewShapeLayers(QColor(0, 200, 0, 160)));
+    mapViewFrame(*view);
+    EXPECT_EQ(view->shapeDraws(), drawn);
+
+    QList<MapLayer> moved = mapViewShapeLayers(QColor(0, 200, 0, 160));
+    moved[2].lines[0].points[1] = {41.02, 14.7};
+    view->setLayers(moved);
+    const QImage frame = mapViewFrame(*view);
+    EXPECT_EQ(view->shapeDraws(), drawn + 1);
+    MapView fresh;
+    fresh.resize(view->size());
+    fresh.setCamera(view->camera());
+    fresh.setLayers(moved);
+    EXPECT_EQ(mapViewPixelsApart(frame, mapViewFrame(fresh), 4), 0);
 }

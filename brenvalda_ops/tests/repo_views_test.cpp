@@ -102,6 +102,86 @@ TEST_F(RepoViews, RepoBuilderWatchingTypesRebuildsOnlyForThem)
     EXPECT_EQ(builder->builds(), before + 2) << "a change beside the records";
 }
 
+// Content that shows one record of a type with many (a duty) beside the types it lists.
+TEST_F(RepoViews, RepoBuilderWatchingARecordRebuildsForItAndItsTypesOnly)
+{
+    auto* builder = new RepoBuilder(repo.get(), [] { return new QLabel(); }, window.get());
+    builder->setWatched({.types = {QStringLiteral("base")}, .ids = {QStringLiteral("d1")}});
+    builder->show();
+    settle();
+    const struct {
+        const char* what;
+        const char* type;
+        const char* id;
+        bool rebuilds;
+    } cases[] = {
+        {"another duty", "duty", "d2", false},
+        {"the duty shown", "duty", "d1", true},
+        {"a record of a watched type", "base", "b1", true},
+        {"a record of another type", "leg", "l1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = builder->builds();
+        repo->patch(QString::fromLatin1(c.type), QString::fromLatin1(c.id), FieldChanges{{QStringLiteral("n"), Json(before)}});
+        settle();
+        EXPECT_EQ(builder->builds(), before + (c.rebuilds ? 1 : 0));
+    }
+}
+
+TEST_F(RepoViews, ListenersHearOnlyTheNoticesOfWhatTheyRead)
+{
+    QObject context;
+    int duties = 0, everything = 0;
+    repo->onChanged(&context, {.types = {QStringLiteral("duty")}}, [&] { ++duties; });
+    repo->onChanged(&context, {}, [&] { ++everything; });
+    repo->patch(QStringLiteral("base"), QStringLiteral("b1"), FieldChanges{{QStringLiteral("name"), toJson(QStringLiteral("Nord"))}});
+    settle();
+    EXPECT_EQ(duties, 0);
+    EXPECT_EQ(everything, 1);
+    repo->patch(QStringLiteral("duty"), QStringLiteral("d1"), FieldChanges{{QStringLiteral("date"), toJson(QStringLiteral("2024-05-01"))}});
+    settle();
+    EXPECT_EQ(duties, 1);
+    repo->setUser(QStringLiteral("u-anna"));
+    settle();
+    EXPECT_EQ(duties, 2) << "a change beside the records concerns every listener";
+    EXPECT_EQ(everything, 3);
+}
+
+// Pages of a first synchronisation arrive in separate passes of the event loop; the screens
+// hear of them once, with every record of the pages in that notice.
+TEST_F(RepoViews, ABulkChangeGathersItsNoticesIntoOne)
+{
+    QStringList heard;
+    QObject::connect(repo.get(), &Repo::changed, [&] {
+        QStringList ids(repo->changes().ids.begin(), repo->changes().ids.end());
+        ids.sort();
+        heard.append(ids.join(u','));
+    });
+    {
+        Repo::BulkNotices outer(*repo);
+        for (const char* id : {"d1", "d2"}) {
+            std::vector<SyncRecord> page(1, SyncRecord(QString::fromLatin1(id), QStringLiteral("duty")));
+            page.front().setField(QStringLiteral("date"), FieldValue{toJson(QStringLiteral("2024-05-01")), Hlc{1, 0, QStringLiteral("n")}.pack(), {}});
+            repo->mergeRemote(page);
+            settle();
+        }
+        {
+            Repo::BulkNotices inner(*repo);
+            repo->patch(QStringLiteral("duty"), QStringLiteral("d3"), FieldChanges{{QStringLiteral("date"), toJson(QStringLiteral("2024-05-02"))}});
+        }
+        settle();
+        EXPECT_TRUE(heard.isEmpty()) << "nothing while the outer hold lasts";
+        EXPECT_TRUE(repo->holdsNotices());
+    }
+    settle();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("d1,d2,d3")});
+    EXPECT_FALSE(repo->holdsNotices());
+    repo->patch(QStringLiteral("duty"), QStringLiteral("d4"), FieldChanges{{QStringLiteral("date"), toJson(QStringLiteral("2024-05-03"))}});
+    settle();
+    EXPECT_EQ(heard.size(), 2) << "once it ended, each change is heard again";
+}
+
 // A window outliving its store (a test's devices go before its windows) must not build from it.
 TEST_F(RepoViews, RepoBuilderBuildsNothingOnceItsStoreIsGone)
 {

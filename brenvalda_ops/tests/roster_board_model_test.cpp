@@ -4,6 +4,7 @@
 #include "roster_board_fixture.h"
 #include "ui/base/roster_board_edit.h"
 #include "ui/base/roster_board_model.h"
+#include "ui_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,63 @@ TEST(RosterBoardModel, AChangedRosterRebuildsOnlyItsLineAndANewEventKindRebuilds
     b.build();
     EXPECT_EQ(b.model.fullBuilds(), full + 1);
     EXPECT_GE(b.lineOf(BoardLine::Kind::event, [](const BoardLine& l) { return l.eventKind == QLatin1String("course:c1"); }), 0);
+}
+
+// The board as the overview keeps it: built from the store's notices, it reads only the
+// records they name, and shows what a board built by comparing every record shows.
+TEST(RosterBoardModel, BuildsFromTheStoresNoticesShowWhatAFullCompareShows)
+{
+    Board b;
+    Repo& repo = *b.company.repo;
+    RecordChanges unbuilt;
+    QObject listener;
+    QObject::connect(&repo, &Repo::changed, &listener, [&] { unbuilt.merge(repo.changes()); });
+    const auto build = [&] {
+        UiTest::pump();
+        b.model.build(b.inputs(), &unbuilt);
+        unbuilt.clear();
+    };
+    const auto peopleIn = [](RosterBoardModel& model, int line, int dayIndex) {
+        QStringList out;
+        for (const CellChip& chip : model.cachedCell(line, dayIndex).chips) out.append(chip.personId);
+        out.sort();
+        return out;
+    };
+    const auto matchesAFreshBoard = [&](int d) {
+        RosterBoardModel fresh(repo, kFirst, kToday, kToday.addDays(-7));
+        fresh.size(1200);
+        fresh.build(b.inputs());
+        return peopleIn(b.model, b.shiftLine("a1"), b.dayIndex(day(d))) == peopleIn(fresh, b.shiftLine("a1"), b.dayIndex(day(d)));
+    };
+    build();
+    for (int i = 0; i < b.model.lines().size(); ++i)
+        for (int d = 0; d < 31; ++d) b.model.cachedCell(i, b.dayIndex(day(d)));
+    const int full = b.model.fullBuilds();
+
+    b.company.shift("a1", day(12), "day", {{"captain", "pil19"}});
+    build();
+    EXPECT_EQ(b.model.fullBuilds(), full);
+    EXPECT_TRUE(b.model.changedLines().contains(b.shiftLine("a1")));
+    EXPECT_FALSE(b.model.changedLines().contains(b.shiftLine("a2")));
+    EXPECT_TRUE(peopleIn(b.model, b.shiftLine("a1"), b.dayIndex(day(12))).contains(QStringLiteral("pil19")));
+    EXPECT_TRUE(matchesAFreshBoard(12));
+
+    // Years before the window: nothing to build again.
+    b.company.shift("a1", "2021-03-04", "day", {{"captain", "pil18"}});
+    build();
+    EXPECT_EQ(b.model.fullBuilds(), full);
+
+    // A notice of the people, not of rosters: the lines come again from the records.
+    b.company.person("pil21", "Nina", "New", "pilot");
+    build();
+    EXPECT_EQ(b.model.fullBuilds(), full + 1);
+
+    // A roster that leaves the store has no place to be found by: the board is built afresh.
+    repo.resetRecords({SyncRecord(Ids::roster("a1", day(12), "day"), QString())});
+    build();
+    EXPECT_EQ(b.model.fullBuilds(), full + 2);
+    EXPECT_TRUE(peopleIn(b.model, b.shiftLine("a1"), b.dayIndex(day(12))).isEmpty());
+    EXPECT_TRUE(matchesAFreshBoard(12));
 }
 
 TEST(RosterBoardModel, HitTestByBrush)

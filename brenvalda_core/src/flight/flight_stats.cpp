@@ -89,23 +89,17 @@ QList<StatsPeriod> StatsPeriod::presets(const std::optional<QDate>& today)
 
 // ---- LegFact
 
-int LegFact::flightMinutes() const { return minutesBetween(leg.takeoff(), leg.landing()).value_or(0); }
-
-int LegFact::blockMinutes() const { return minutesBetween(leg.blockOff(), leg.blockOn()).value_or(0); }
-
-bool LegFact::night() const { return leg.night() || duty.shift() == Shift::night; }
-
-std::optional<int> LegFact::takeoffHour() const
+LegFact::LegFact(Leg leg_, int pax_, QString flightId_, Duty duty_, std::optional<Activity> activity_, std::optional<Base> base_,
+                 std::optional<Helicopter> helicopter_)
+    : leg(std::move(leg_)), pax(pax_), flightId(std::move(flightId_)), duty(std::move(duty_)), activity(std::move(activity_)),
+      base(std::move(base_)), helicopter(std::move(helicopter_))
 {
-    const auto minutes = minutesOfDay(leg.takeoff());
-    if (!minutes) return std::nullopt;
-    return *minutes / 60;
-}
-
-QString LegFact::kind() const
-{
+    flightMinutes_ = minutesBetween(leg.takeoff(), leg.landing()).value_or(0);
+    blockMinutes_ = minutesBetween(leg.blockOff(), leg.blockOn()).value_or(0);
+    night_ = leg.night() || duty.shift() == Shift::night;
+    if (const auto minutes = minutesOfDay(leg.takeoff())) takeoffHour_ = *minutes / 60;
     const QString name = activity ? activity->name().trimmed().toUpper() : QString();
-    return name.isEmpty() ? QStringLiteral("OTHER") : name;
+    kind_ = name.isEmpty() ? QStringLiteral("OTHER") : name;
 }
 
 // ---- StatsBucket

@@ -62,6 +62,9 @@ struct StatsFilter {
 
 // One counted leg (all four times read) with its context.
 struct LegFact {
+    LegFact(Leg leg, int pax, QString flightId, Duty duty, std::optional<Activity> activity, std::optional<Base> base,
+            std::optional<Helicopter> helicopter);
+
     Leg leg;
     int pax = 0;
     QString flightId;
@@ -71,13 +74,21 @@ struct LegFact {
     std::optional<Helicopter> helicopter;
 
     // Take-off to landing; over midnight adds a day; 0 when a time does not read.
-    int flightMinutes() const;
-    int blockMinutes() const;
+    int flightMinutes() const { return flightMinutes_; }
+    int blockMinutes() const { return blockMinutes_; }
     // The leg's night flag, or a night duty.
-    bool night() const;
-    std::optional<int> takeoffHour() const;
+    bool night() const { return night_; }
+    std::optional<int> takeoffHour() const { return takeoffHour_; }
     // The activity's name trimmed and upper-cased, "OTHER" without one.
-    QString kind() const;
+    const QString& kind() const { return kind_; }
+
+private:
+    // Read once: every sum a leg goes into asks for them.
+    int flightMinutes_ = 0;
+    int blockMinutes_ = 0;
+    bool night_ = false;
+    std::optional<int> takeoffHour_;
+    QString kind_;
 };
 
 struct StatsBucket {

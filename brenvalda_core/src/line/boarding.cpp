@@ -153,7 +153,7 @@ QStringList legIdsOf(const RecordLookup& lookup, const Duty& duty)
 QList<MedicalSummary> patientsOn(const RecordLookup& lookup, const Duty& duty, const std::optional<QString>& legId)
 {
     const QList<MedicalSummary> all = MedicalSummaries::medicalSummaries(lookup, duty.id());
-    if (!legId) return all;
+    if (!legId || all.isEmpty()) return all;
     const QStringList legs = legIdsOf(lookup, duty);
     QList<MedicalSummary> out;
     for (const MedicalSummary& s : all)
@@ -163,9 +163,12 @@ QList<MedicalSummary> patientsOn(const RecordLookup& lookup, const Duty& duty, c
 
 QList<OtherEntry> othersOn(const RecordLookup& lookup, const Duty& duty, const QString& legId)
 {
-    const QStringList legs = legIdsOf(lookup, duty);
     QList<OtherEntry> out;
-    for (const OtherEntry& entry : duty.otherEntries())
+    const QList<OtherEntry> entries = duty.otherEntries();
+    // The duty's legs are read only when someone is to be placed on them.
+    if (entries.isEmpty()) return out;
+    const QStringList legs = legIdsOf(lookup, duty);
+    for (const OtherEntry& entry : entries)
         if (aboard(duty, legs, entry.key, legId)) out.append(entry);
     return out;
 }

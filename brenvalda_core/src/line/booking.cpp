@@ -335,17 +335,50 @@ std::optional<LineFlight> LineFlightLookups::lineFlight(const RecordLookup& look
     return LineFlight(*rec);
 }
 
+namespace {
+
+// The taskings by the legs they hold, and the line flights by their tasking: a leg's line
+// flight is found without going through every line flight of the years stored.
+const RecordIndexSpec& bookingTaskingsByLeg()
+{
+    static const RecordIndexSpec spec(Tasking::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        for (const QString& id : record.strings("legIds")) keys.push_back(id.toStdString());
+    });
+    return spec;
+}
+
+const RecordIndexSpec& bookingLineFlightsByTasking()
+{
+    static const RecordIndexSpec& spec = RecordIndexSpec::field(LineFlight::recordType, QStringLiteral("taskingId"));
+    return spec;
+}
+
+} // namespace
+
 std::optional<LineLeg> LineLegLookups::lineLeg(const RecordLookup& lookup, const std::optional<QString>& legId)
 {
     if (!legId) return std::nullopt;
-    for (const LineFlight& flight : LineFlightLookups::lineFlights(lookup)) {
-        const auto taskingId = flight.taskingId();
-        if (!taskingId) continue;
-        const SyncRecord* rec = lookup.get(*taskingId);
-        if (!rec || rec->type != Tasking::recordType || rec->isDeleted()) continue;
-        const qsizetype index = Tasking(*rec).legIds().indexOf(*legId);
-        if (index >= 0) return LineLeg{flight, static_cast<int>(index)};
-    }
+    // The first in departure order (store order among equals) of the line flights whose
+    // tasking holds the leg, as lineFlights() lists them.
+    QStringList taskings;
+    for (const SyncRecord* rec : lookup.indexed(bookingTaskingsByLeg(), *legId))
+        if (!rec->isDeleted()) taskings.append(rec->id);
+    std::optional<std::pair<qint64, LineLeg>> first;
+    if (!taskings.isEmpty())
+        for (const SyncRecord* rec : lookup.indexedAny(bookingLineFlightsByTasking(), taskings)) {
+            if (rec->isDeleted()) continue;
+            const LineFlight flight(*rec);
+            const auto at = flight.departAt();
+            const auto taskingId = flight.taskingId();
+            if (!at || !taskingId) continue;
+            const SyncRecord* tasking = lookup.get(*taskingId);
+            if (!tasking || tasking->type != Tasking::recordType || tasking->isDeleted()) continue;
+            const qsizetype index = Tasking(*tasking).legIds().indexOf(*legId);
+            if (index < 0) continue;
+            const qint64 ms = at->toMSecsSinceEpoch();
+            if (!first || ms < first->first) first = std::pair(ms, LineLeg{flight, static_cast<int>(index)});
+        }
+    if (first) return first->second;
     // A leg linked by hand to a planned sector (or whole flight) of a line flight.
     const auto leg = Lookups::leg(lookup, *legId);
     if (!leg) return std::nullopt;

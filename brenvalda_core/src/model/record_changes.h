@@ -39,3 +39,17 @@ struct RecordChanges {
         types.clear();
     }
 };
+
+// What a listener of a store reads: record types, and single records by id. A notice concerns
+// it when it touches one of them, or no record at all (changes beside them, such as the
+// signed-in user or the pending counts); an empty interest takes every notice.
+struct RecordInterest {
+    QSet<QString> types;
+    QSet<QString> ids;
+
+    bool concerns(const RecordChanges& changes) const
+    {
+        if ((types.isEmpty() && ids.isEmpty()) || changes.empty()) return true;
+        return changes.types.intersects(types) || changes.ids.intersects(ids);
+    }
+};

@@ -1,7 +1,5 @@
 #include "util/dates.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace {
@@ -103,28 +101,56 @@ QString formDate(std::optional<QStringView> text)
     return t.mid(8, 2).toString() + u'/' + t.mid(5, 2).toString() + u'/' + t.left(4).toString();
 }
 
-std::optional<QString> normalizeTime(std::optional<QStringView> text)
+namespace {
+
+// Minutes after midnight of a typed time as normalizeTime reads it. Read by hand: reports
+// read the four times of every leg of years, where the two patterns cost microseconds a time.
+std::optional<int> typedMinutes(std::optional<QStringView> text)
 {
     if (!text) return std::nullopt;
-    static const QRegularExpression compact(QStringLiteral("^([0-9]{1,2})[:.h]?([0-9]{2})$"));
-    static const QRegularExpression loose(QStringLiteral("^([0-9]{1,2})[:.]([0-9]{1,2})$"));
-    const QString t = text->trimmed().toString();
-    if (t.isEmpty()) return std::nullopt;
-    QRegularExpressionMatch m = compact.match(t);
-    if (!m.hasMatch()) m = loose.match(t);
-    if (!m.hasMatch()) return std::nullopt;
-    const int hours = m.capturedView(1).toInt();
-    const int minutes = m.capturedView(2).toInt();
-    if (hours > 23 || minutes > 59) return std::nullopt;
-    return two(hours) + u':' + two(minutes);
+    const QStringView t = text->trimmed();
+    const auto number = [&](QStringView part) {
+        int n = 0;
+        for (QChar c : part) n = n * 10 + (c.unicode() - u'0');
+        return n;
+    };
+    const qsizetype n = t.size();
+    if (n < 3 || n > 5) return std::nullopt;
+    qsizetype hourDigits = 0;
+    while (hourDigits < n && isDigit(t[hourDigits])) ++hourDigits;
+    QStringView hours, minutes;
+    if (hourDigits == n) {
+        // "730", "0730": the last two digits are the minutes.
+        if (n > 4) return std::nullopt;
+        hours = t.left(n - 2);
+        minutes = t.right(2);
+    } else {
+        // One or two hour digits, ":", "." or "h", then two minute digits (one after ":" or
+        // ".").
+        const QChar sep = t[hourDigits];
+        const qsizetype minuteDigits = n - hourDigits - 1;
+        if (hourDigits < 1 || hourDigits > 2 || (sep != u':' && sep != u'.' && sep != u'h')) return std::nullopt;
+        if (minuteDigits != 2 && !(minuteDigits == 1 && sep != u'h')) return std::nullopt;
+        minutes = t.right(minuteDigits);
+        for (QChar c : minutes)
+            if (!isDigit(c)) return std::nullopt;
+        hours = t.left(hourDigits);
+    }
+    const int h = number(hours), m = number(minutes);
+    if (h > 23 || m > 59) return std::nullopt;
+    return h * 60 + m;
 }
 
-std::optional<int> minutesOfDay(std::optional<QStringView> text)
+} // namespace
+
+std::optional<QString> normalizeTime(std::optional<QStringView> text)
 {
-    const auto time = normalizeTime(text);
-    if (!time) return std::nullopt;
-    return QStringView(*time).left(2).toInt() * 60 + QStringView(*time).mid(3, 2).toInt();
+    const auto minutes = typedMinutes(text);
+    if (!minutes) return std::nullopt;
+    return two(*minutes / 60) + u':' + two(*minutes % 60);
 }
+
+std::optional<int> minutesOfDay(std::optional<QStringView> text) { return typedMinutes(text); }
 
 std::optional<int> minutesBetween(std::optional<QStringView> from, std::optional<QStringView> to)
 {

@@ -280,14 +280,31 @@ std::optional<double> RosterBoardModel::zoomBy(double factor, double focus, doub
 
 // --- Build -----------------------------------------------------------------------------------
 
-quint64 RosterBoardModel::fingerprint(const BoardInputs& in) const
+quint64 RosterBoardModel::recordsFingerprint(const RecordChanges* changes)
 {
+    const QStringList& types = rbm::fingerprintTypes();
+    if (typeHashes_.size() != types.size()) {
+        typeHashes_ = QList<quint64>(types.size(), 0);
+        changes = nullptr;
+    }
     quint64 h = 14695981039346656037ULL;
-    for (const QString& type : rbm::fingerprintTypes())
-        for (const SyncRecord* rec : lookup_.ofType(type)) {
-            h = rbm::mixText(h, rec->id);
-            h = rbm::mix(h, rbm::recordStamp(*rec));
+    for (qsizetype t = 0; t < types.size(); ++t) {
+        if (!changes || changes->touches(types[t])) {
+            quint64 of = 14695981039346656037ULL;
+            for (const SyncRecord* rec : lookup_.ofType(types[t])) {
+                of = rbm::mixText(of, rec->id);
+                of = rbm::mix(of, rbm::recordStamp(*rec));
+            }
+            typeHashes_[t] = of;
         }
+        h = rbm::mix(h, typeHashes_[t]);
+    }
+    return h;
+}
+
+quint64 RosterBoardModel::fingerprint(const BoardInputs& in, quint64 records) const
+{
+    quint64 h = rbm::mix(14695981039346656037ULL, records);
     h = rbm::mix(h, static_cast<quint64>(from_.toJulianDay()));
     h = rbm::mix(h, static_cast<quint64>(span_));
     h = rbm::mixText(h, in.view.personId.value_or(QStringLiteral("-")));
@@ -317,7 +334,7 @@ QHash<QString, quint64> RosterBoardModel::rosterStamps() const
     return out;
 }
 
-void RosterBoardModel::build(const BoardInputs& given)
+void RosterBoardModel::build(const BoardInputs& given, const RecordChanges* changes)
 {
     const quint64 lookBefore = rbm::mix(rbm::mix(rbm::mix(qHash(inputs_.brushOn), qHash(dayWidth_)), qHash(labelWidth_)),
                                    rbm::mix(qHash(inputs_.editing), qHash(inputs_.reviewing)));
@@ -327,15 +344,19 @@ void RosterBoardModel::build(const BoardInputs& given)
     inputs_.reviewing = given.reviewing && draft_.has_value();
     if (inputs_.reviewing) inputs_.tab = RosterPart::overview;
 
-    const quint64 fp = fingerprint(inputs_);
-    const QHash<QString, quint64> stamps = rosterStamps();
+    const quint64 fp = fingerprint(inputs_, recordsFingerprint(changes));
     changedLines_.clear();
     bool full = !built_ || fp != derived_.fingerprint;
-    if (!full && !update(stamps)) full = true;
+    if (!full) {
+        const std::optional<QList<const SyncRecord*>> changed = changedRosters(changes);
+        full = !changed || !update(*changed);
+    }
     if (full) {
         derived_ = Derived{};
         derived_.fingerprint = fp;
-        derived_.stamps = stamps;
+        // With notices the changed records are known without comparing them all.
+        stampsKnown_ = !changes;
+        if (stampsKnown_) derived_.stamps = rosterStamps();
         draftDuties_.clear();
         if (inputs_.reviewing)
             for (const DraftEntry& e : draft_->entries())
@@ -404,14 +425,37 @@ bool RosterBoardModel::recomputeBreaks()
     return true;
 }
 
-bool RosterBoardModel::update(const QHash<QString, quint64>& stamps)
+std::optional<QList<const SyncRecord*>> RosterBoardModel::changedRosters(const RecordChanges* changes)
 {
     QList<const SyncRecord*> changed;
+    if (!changes) {
+        if (!stampsKnown_) return std::nullopt;
+        const QHash<QString, quint64> stamps = rosterStamps();
+        for (const QString& type : rbm::stagedRosterTypes())
+            for (const SyncRecord* rec : lookup_.ofType(type)) {
+                const auto old = derived_.stamps.constFind(rec->id);
+                if (old == derived_.stamps.constEnd() || *old != stamps.value(rec->id)) changed.append(rec);
+            }
+        derived_.stamps = stamps;
+        return changed;
+    }
+    QSet<QString> met;
+    for (const QString& id : changes->ids) {
+        const SyncRecord* rec = lookup_.get(id);
+        if (!rec || !rbm::stagedRosterTypes().contains(rec->type)) continue;
+        met.insert(rec->type);
+        changed.append(rec);
+        if (stampsKnown_) derived_.stamps.insert(rec->id, rbm::recordStamp(*rec));
+    }
+    // A roster type touched by no record found under it: a record left the store or its type,
+    // or staging began or ended; where that showed on the board is not known any more.
     for (const QString& type : rbm::stagedRosterTypes())
-        for (const SyncRecord* rec : lookup_.ofType(type)) {
-            const auto old = derived_.stamps.constFind(rec->id);
-            if (old == derived_.stamps.constEnd() || *old != stamps.value(rec->id)) changed.append(rec);
-        }
+        if (changes->touches(type) && !met.contains(type)) return std::nullopt;
+    return changed;
+}
+
+bool RosterBoardModel::update(const QList<const SyncRecord*>& changed)
+{
     if (changed.isEmpty()) return true;
     if (!inputs_.view.isEmpty() || inputs_.reviewing) return false;
 
@@ -444,6 +488,12 @@ bool RosterBoardModel::update(const QHash<QString, quint64>& stamps)
         for (int i = 0; i < lines.size(); ++i)
             if (lines[i].kind == BoardLine::Kind::avail || lines[i].kind == BoardLine::Kind::stay) marked.insert(i);
     };
+    // Of the availability lines only the unassigned people follow the rosters; day states,
+    // wishes and stays come from other records (rule warnings are recomputed on their own).
+    const auto markUnassigned = [&] {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == BoardLine::Kind::avail && lines[i].avail == Avail::unassigned) marked.insert(i);
+    };
     for (const SyncRecord* rec : changed) {
         dates.insert(rec->str("date").value_or(QString()));
         if (rec->type == QLatin1String("roster")) {
@@ -455,7 +505,7 @@ bool RosterBoardModel::update(const QHash<QString, quint64>& stamps)
                 if (l.kind != BoardLine::Kind::shift || !l.activity || l.activity->id() != act) continue;
                 if (extra ? l.extra : (!l.extra && l.shift == shift)) marked.insert(i);
             }
-            markAvailAndStay();
+            markUnassigned();
         } else if (rec->type == QLatin1String("teamRoster")) {
             const QString base = rec->str("baseId").value_or(QString());
             const auto category = tryParseRosterCategory(rec->str("category").value_or(QString()));
@@ -463,7 +513,7 @@ bool RosterBoardModel::update(const QHash<QString, quint64>& stamps)
                 if (lines[i].kind == BoardLine::Kind::team && lines[i].teamKey == base && category &&
                     lines[i].category == *category)
                     marked.insert(i);
-            markAvailAndStay();
+            markUnassigned();
         } else if (rec->type == QLatin1String("rosterEvent")) {
             const QString kind = rec->str("kind").value_or(QString());
             for (int i = 0; i < lines.size(); ++i)
@@ -501,7 +551,6 @@ bool RosterBoardModel::update(const QHash<QString, quint64>& stamps)
         derived_.headCache.remove(i);
     }
     readEvents();
-    derived_.stamps = stamps;
     derived_.breaksStale = true;
     for (int i : marked) derived_.heights[i] = heightOf(i);
     changedLines_ = marked;

@@ -10,6 +10,7 @@
 #include "roster/roster_moves.h"
 #include "model/activity.h"
 #include "model/person.h"
+#include "model/record_changes.h"
 #include "model/record_lookup.h"
 #include "model/roles.h"
 #include "model/shift.h"
@@ -217,8 +218,11 @@ public:
 
     // --- Build ---
     // Reads the records and the inputs; rebuilds in full when the fingerprint changed, else
-    // brings the derived data up to date for the changed roster records.
-    void build(const BoardInputs& inputs);
+    // brings the derived data up to date for the changed roster records. Given the store's
+    // change notices since the last build, only the records they name are read again, so that
+    // a change costs the same however many years are stored; without them every roster record
+    // is compared.
+    void build(const BoardInputs& inputs, const RecordChanges* changes = nullptr);
     const BoardInputs& inputs() const { return inputs_; }
     int fullBuilds() const { return fullBuilds_; }
     const QList<BoardLine>& lines() const { return derived_.lines; }
@@ -310,13 +314,18 @@ private:
     std::optional<HeliMove> arrivingMove(const QString& date, Shift shift, const QString& heliId);
     QHash<QString, HeliMove> movesOfWindow() const;
 
-    quint64 fingerprint(const BoardInputs& inputs) const;
+    quint64 fingerprint(const BoardInputs& inputs, quint64 records) const;
+    // The records the board's lines come from, by type; only the types the notice touches are
+    // read again.
+    quint64 recordsFingerprint(const RecordChanges* changes);
     QHash<QString, quint64> rosterStamps() const;
+    // The roster records changed since the last build; nullopt when that cannot be told.
+    std::optional<QList<const SyncRecord*>> changedRosters(const RecordChanges* changes);
     QList<BoardLine> buildLines();
     void readEvents();
     void indexBreaks();
     // Applies the changed records to a kept Derived; false when a full build is needed.
-    bool update(const QHash<QString, quint64>& stamps);
+    bool update(const QList<const SyncRecord*>& changed);
     void rebuildCells(const QSet<int>& lines, const QSet<QString>& dates, const QSet<int>& days);
     void windowChanged();
     QList<Person> filtered(const QList<Person>& people) const;
@@ -343,6 +352,9 @@ private:
 
     BoardInputs inputs_;
     bool built_ = false;
+    // derived_.stamps holds every roster record (builds without notices compare them).
+    bool stampsKnown_ = false;
+    QList<quint64> typeHashes_;
     int fullBuilds_ = 0;
     Derived derived_;
     std::optional<RosterDraft> draft_;

@@ -1226,7 +1226,10 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     layout->addWidget(nothingLeft_, 1);
     nothingLeft_->hide();
 
-    connect(repo_, &Repo::changed, this, &RosterOverview::scheduleRebuild);
+    connect(repo_, &Repo::changed, this, [this] {
+        unbuilt_.merge(repo_->changes());
+        scheduleRebuild();
+    });
     connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &RosterOverview::scheduleRebuild);
     model_->size(1000);
     rebuild();
@@ -1270,7 +1273,8 @@ void RosterOverview::rebuild()
     in.brushOn = editor_->brushOn();
     for (PeopleGroup g : UnassignedFilter::instance().groups()) in.unassignedFilter.insert(g);
     const int before = model_->fullBuilds();
-    model_->build(in);
+    model_->build(in, &unbuilt_);
+    unbuilt_.clear();
     editor_->editable = model_->inputs().editing && !model_->inputs().reviewing;
     if (model_->breaksStale() && model_->inputs().seesBreaks) breakTimer_.start();
     grid_->modelChanged(model_->fullBuilds() != before);

@@ -238,6 +238,8 @@ private:
     RosterPart tab_ = RosterPart::overview;
     RosterView view_;
     QStringList closed_;
+    // The store's notices since the board was last built.
+    RecordChanges unbuilt_;
     bool pending_ = false;
     bool growing_ = false;
     bool atBackLimit_ = false;

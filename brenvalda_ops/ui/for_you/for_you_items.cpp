@@ -107,8 +107,11 @@ QCoro::Task<> forYouSign(QPointer<QWidget> page, Repo* repo, FormContext context
 void forYouDocumentTasks(Repo& repo, const Person& person, const QDateTime& now, QList<ForYouItem>& out)
 {
     const QString cutOff = isoDate(toLocal(now).date().addDays(-3));
+    // Only the duties from the cut-off on, through the store's index by date: the years of
+    // duties before it are never read.
+    static const QString afterAnyDate = QString::fromUcs4(U"\U0010FFFF");
     QList<Duty> duties;
-    for (const Duty& d : Lookups::duties(repo))
+    for (const Duty& d : Lookups::dutiesBetween(repo, cutOff, afterAnyDate, false))
         if (!d.isDeleted() && !d.isClosed() && !d.isFinished() && d.includes(person.id()) &&
             d.record().str("date").value_or(QString()) >= cutOff)
             duties.append(d);

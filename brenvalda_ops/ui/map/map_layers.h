@@ -24,6 +24,8 @@ struct MapPolyline {
     QList<double> dashes{};
     // Stretch the pattern so that a whole number of dashes fills the line.
     bool fitDashes = false;
+
+    bool operator==(const MapPolyline&) const = default;
 };
 
 struct MapPolygon {
@@ -34,6 +36,8 @@ struct MapPolygon {
     QColor fill{Qt::transparent};
     QString label{};
     QColor labelColour{0xFF, 0xFF, 0xFF};
+
+    bool operator==(const MapPolygon&) const = default;
 };
 
 struct MapCircle {
@@ -42,6 +46,8 @@ struct MapCircle {
     QColor fill{Qt::transparent};
     QColor border{0xFF, 0xFF, 0xFF};
     double borderWidth = 1;
+
+    bool operator==(const MapCircle&) const = default;
 };
 
 struct MapMarker {

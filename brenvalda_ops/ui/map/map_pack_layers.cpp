@@ -1,12 +1,14 @@
 #include "ui/map/map_pack_layers.h"
 
+#include "ui/map/map_threads.h"
 #include "ui/map/pressure_centres.h"
 #include "ui/map/vector_tile.h"
 #include "ui/map/vector_tile_source.h"
 
-#include <QBuffer>
+#include <QCoroFuture>
 #include <QDebug>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QToolTip>
 
 #include <cmath>
@@ -37,6 +39,18 @@ void mapPackLayersPaintMark(QPainter& p, const QRectF& box, bool high, long pres
     p.setFont(font);
     p.drawText(QRectF(box.left(), circle.bottom(), box.width(), box.bottom() - circle.bottom()), Qt::AlignHCenter | Qt::AlignTop,
                QString::number(pressure));
+}
+
+// Whether the style's first layer covers the tile with an opaque colour at the zoom.
+bool mapPackLayersOpaque(const VectorStyle& style, int zoom)
+{
+    if (style.layers.isEmpty()) return false;
+    const VectorStyleLayer& first = style.layers.first();
+    if (first.type != QLatin1String("background") || !first.visible || zoom < first.minZoom || zoom >= first.maxZoom) return false;
+    const auto colour = first.paint.constFind(QStringLiteral("background-color"));
+    const auto opacity = first.paint.constFind(QStringLiteral("background-opacity"));
+    return colour != first.paint.constEnd() && colour->colour(zoom, Qt::transparent).alpha() == 255 &&
+           (opacity == first.paint.constEnd() || opacity->number(zoom, 1) >= 1);
 }
 
 } // namespace
@@ -76,8 +90,9 @@ MapLayer pressureLayer(const QList<PressureCentre>& centres, const std::optional
 
 QImage renderTile(const VectorStyle& style, const QByteArray& plainBytes, int zoom, int size)
 {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    const bool opaque = mapPackLayersOpaque(style, zoom);
+    QImage image(size, size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (!opaque) image.fill(Qt::transparent);
     const VectorTile tile = VectorTiles::decode(plainBytes);
     QHash<QString, const VectorTile*> tiles;
     for (const QString& source : style.sources) tiles.insert(source, &tile);
@@ -87,11 +102,11 @@ QImage renderTile(const VectorStyle& style, const QByteArray& plainBytes, int zo
     return image;
 }
 
-MapTileLayer::Fetch vectorFetch(std::shared_ptr<const PackVectorProvider> provider, std::shared_ptr<const VectorStyle> style,
-                                std::shared_ptr<VectorTileCache> cache)
+MapTileLayer::Draw vectorFetch(std::shared_ptr<const PackVectorProvider> provider, std::shared_ptr<const VectorStyle> style,
+                               std::shared_ptr<VectorTileCache> cache)
 {
-    return [provider, style, cache](TileId id) -> QCoro::Task<QByteArray> {
-        if (id.z > PackVectorProvider::maxZoom) co_return QByteArray();
+    return [provider, style, cache](TileId id) -> QCoro::Task<QImage> {
+        if (id.z > PackVectorProvider::maxZoom) co_return QImage();
         const QDateTime now = QDateTime::currentDateTimeUtc();
         QByteArray bytes;
         if (const std::optional<QByteArray> kept = cache ? cache->get(id, now) : std::nullopt) {
@@ -101,23 +116,22 @@ MapTileLayer::Fetch vectorFetch(std::shared_ptr<const PackVectorProvider> provid
                 bytes = co_await provider->provide(id);
             } catch (const std::exception& e) {
                 qDebug().noquote() << e.what();
-                co_return QByteArray();
+                co_return QImage();
             }
             if (cache) cache->put(id, bytes, now);
         }
-        if (bytes.isEmpty()) co_return QByteArray();
-        QImage image;
-        try {
-            image = renderTile(*style, bytes, id.z);
-        } catch (const std::exception& e) {
-            qDebug().noquote() << "Tile" << PackVectorProvider::tileKey(id) << e.what();
-            co_return QByteArray();
-        }
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        co_return png;
+        if (bytes.isEmpty()) co_return QImage();
+        // A dense tile takes a few milliseconds to decode and paint: a screen of them is drawn
+        // side by side, and the interface thread goes on meanwhile.
+        QFuture<QImage> drawing = QtConcurrent::run(MapThreads::drawing(), [style, bytes, id] {
+            try {
+                return renderTile(*style, bytes, id.z);
+            } catch (const std::exception& e) {
+                qDebug().noquote() << "Tile" << PackVectorProvider::tileKey(id) << e.what();
+                return QImage();
+            }
+        });
+        co_return co_await drawing;
     };
 }
 

@@ -29,13 +29,15 @@ MapLayer pressureLayer(const QList<PressureCentre>& centres, const std::optional
                        double zoom);
 
 // A tile painted with the style at the tile's zoom; a transparent image for an empty tile.
+// Opaque (without an alpha channel) when the style begins with an opaque background.
+// Safe on any thread.
 QImage renderTile(const VectorStyle& style, const QByteArray& plainBytes, int zoom, int size = 256);
 
-// The fetch of a tile layer painted from vector tiles: the cache first, else the provider
-// (whose answer the cache keeps); the tile comes back as PNG bytes. A tile that cannot be had
-// is empty.
-MapTileLayer::Fetch vectorFetch(std::shared_ptr<const PackVectorProvider> provider, std::shared_ptr<const VectorStyle> style,
-                                std::shared_ptr<VectorTileCache> cache);
+// The tiles of a tile layer painted from vector tiles: the cache first, else the provider
+// (whose answer the cache keeps); each tile is decoded and painted on the map's drawing
+// threads. A tile that cannot be had is none.
+MapTileLayer::Draw vectorFetch(std::shared_ptr<const PackVectorProvider> provider, std::shared_ptr<const VectorStyle> style,
+                               std::shared_ptr<VectorTileCache> cache);
 
 } // namespace MapPackLayers
 

@@ -14,7 +14,21 @@ size_t qHash(const TileId& id, size_t seed) noexcept
 }
 
 MapTileLayer::MapTileLayer(Fetch fetch, MapTileOptions options, QObject* parent)
-    : QObject(parent), fetch_(std::move(fetch)), options_(std::move(options))
+    : MapTileLayer(Draw(), std::move(options), parent)
+{
+    if (!fetch) return;
+    draw_ = [fetch = std::move(fetch)](TileId id) -> QCoro::Task<QImage> {
+        const QByteArray bytes = co_await fetch(id);
+        QImage image;
+        if (bytes.isEmpty() || !image.loadFromData(bytes)) co_return QImage();
+        // Tiles without transparency stay opaque: drawing them copies pixels instead of
+        // blending them.
+        co_return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    };
+}
+
+MapTileLayer::MapTileLayer(Draw draw, MapTileOptions options, QObject* parent)
+    : QObject(parent), draw_(std::move(draw)), options_(std::move(options))
 {
 }
 
@@ -66,7 +80,7 @@ void MapTileLayer::insert(const TileId& id, QImage image)
     images_.insert(id, std::move(image));
 }
 
-void MapTileLayer::paint(QPainter& painter, const MapCamera& camera, const QSizeF& view)
+void MapTileLayer::paint(QPainter& painter, const MapCamera& camera, const QSizeF& view, bool moving)
 {
     const int z = tileZoom(camera.zoom);
     const double scale = std::exp2(camera.zoom - z);
@@ -75,9 +89,9 @@ void MapTileLayer::paint(QPainter& painter, const MapCamera& camera, const QSize
     const QPointF origin = QPointF(view.width() / 2, view.height() / 2) - centre;
     const int n = 1 << z;
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0 && !moving);
     const int side = int(std::ceil(size)) + 1;
-    if (side != scaledSide_) {
+    if (side != scaledSide_ && !moving) {
         scaled_.clear();
         scaledSide_ = side;
     }
@@ -94,7 +108,7 @@ void MapTileLayer::paint(QPainter& painter, const MapCamera& camera, const QSize
             if (const QImage* tile = image(id)) {
                 if (scale == 1.0) {
                     painter.drawImage(target.topLeft(), *tile);
-                } else if (side > 4 * int(MapProjection::tileSize)) {
+                } else if (side != scaledSide_ || side > 4 * int(MapProjection::tileSize)) {
                     painter.drawImage(target, *tile);
                 } else {
                     auto it = scaled_.find(id);
@@ -136,7 +150,7 @@ void MapTileLayer::paint(QPainter& painter, const MapCamera& camera, const QSize
 
 void MapTileLayer::request(const TileId& id)
 {
-    if (!fetch_ || images_.contains(id) || missing_.contains(id) || failed_.contains(id) || inFlight_.contains(id) || queue_.contains(id)) return;
+    if (!draw_ || images_.contains(id) || missing_.contains(id) || failed_.contains(id) || inFlight_.contains(id) || queue_.contains(id)) return;
     queue_.append(id);
     pump();
 }
@@ -154,10 +168,10 @@ void MapTileLayer::pump()
 QCoro::Task<> MapTileLayer::run(TileId id)
 {
     const LifeGuard::Token alive = guard_.token();
-    QByteArray bytes;
+    QImage image;
     bool failed = false;
     try {
-        bytes = co_await fetch_(id);
+        image = co_await draw_(id);
     } catch (...) {
         failed = true;
     }
@@ -167,9 +181,8 @@ QCoro::Task<> MapTileLayer::run(TileId id)
         failed_.insert(id);
     } else {
         failed_.clear();
-        QImage image;
-        if (bytes.isEmpty() || !image.loadFromData(bytes)) missing_.insert(id);
-        else insert(id, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        if (image.isNull()) missing_.insert(id);
+        else insert(id, std::move(image));
     }
     pump();
     if (!failed) Q_EMIT changed();
@@ -203,16 +216,15 @@ QCoro::Task<> MapTileLayer::load(MapCamera camera, QSizeF view)
     const QList<TileId> tiles = tilesFor(camera, view, z, 0);
     for (const TileId& t : tiles) {
         if (images_.contains(t) || missing_.contains(t)) continue;
-        QByteArray bytes;
+        QImage image;
         try {
-            bytes = co_await fetch_(t);
+            image = co_await draw_(t);
         } catch (...) {
             continue;
         }
         if (!*alive) co_return;
-        QImage image;
-        if (bytes.isEmpty() || !image.loadFromData(bytes)) missing_.insert(t);
-        else insert(t, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        if (image.isNull()) missing_.insert(t);
+        else insert(t, std::move(image));
     }
     if (*alive) Q_EMIT changed();
 }

@@ -48,12 +48,17 @@ class MapTileLayer : public QObject {
 public:
     // The PNG or JPEG bytes of a tile; empty for no tile. Failures are retried on a later paint.
     using Fetch = std::function<QCoro::Task<QByteArray>(TileId)>;
+    // A tile its source draws itself (the vector tiles); a null image for no tile.
+    using Draw = std::function<QCoro::Task<QImage>(TileId)>;
 
     explicit MapTileLayer(Fetch fetch, MapTileOptions options = {}, QObject* parent = nullptr);
+    explicit MapTileLayer(Draw draw, MapTileOptions options = {}, QObject* parent = nullptr);
     ~MapTileLayer() override;
 
-    // Draws what is in memory and asks for what is missing.
-    void paint(QPainter& painter, const MapCamera& camera, const QSizeF& view);
+    // Draws what is in memory and asks for what is missing. While the map moves, tiles at a
+    // scale of their own are drawn unsmoothed, and no scaled copies are kept: each frame of a
+    // zoom has a scale of its own.
+    void paint(QPainter& painter, const MapCamera& camera, const QSizeF& view, bool moving = false);
     // The tile zoom drawn at a camera zoom.
     int tileZoom(double zoom) const;
     // Tiles covering the view at a tile zoom, plus margin rows on every side.
@@ -78,7 +83,7 @@ private:
     QCoro::Task<> run(TileId id);
     void trim(const MapCamera& camera, const QSizeF& view, int z);
 
-    Fetch fetch_;
+    Draw draw_;
     MapTileOptions options_;
     QHash<TileId, QImage> images_;
     // The tiles drawn at the present scale, so that panning copies pixels instead of scaling.

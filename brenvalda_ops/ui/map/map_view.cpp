@@ -1,7 +1,9 @@
 #include "ui/map/map_view.h"
 
+#include "ui/map/map_threads.h"
 #include "ui/map/map_tiles.h"
 
+#include <QFutureWatcher>
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,8 +11,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPinchGesture>
+#include <QThreadPool>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,9 +67,27 @@ MapView::MapView(QWidget* parent) : QWidget(parent)
         Q_EMIT secondaryTapped(toGeo(at), global);
     });
     grabGesture(Qt::PinchGesture);
+    settle_.setSingleShot(true);
+    settle_.setInterval(settleMillis);
+    connect(&settle_, &QTimer::timeout, this, &MapView::settle);
 }
 
 MapView::~MapView() = default;
+
+void MapView::moved()
+{
+    moving_ = true;
+    settle_.start();
+}
+
+void MapView::settle()
+{
+    settle_.stop();
+    if (!moving_ && !settling_) return;
+    moving_ = false;
+    settling_ = true;
+    update();
+}
 
 void MapView::setCamera(const MapCamera& camera)
 {
@@ -97,11 +119,13 @@ void MapView::animateTo(const MapCamera& target, int millis)
         const double t = v.toDouble();
         const QPointF c = a + (b - a) * t;
         setCamera({MapProjection::unproject(c, 0), start.zoom + (endZoom - start.zoom) * t});
+        moved();
     });
     connect(animation_, &QVariantAnimation::finished, this, [this, target, endZoom] {
         setCamera({target.centre, endZoom});
         animation_->deleteLater();
         animation_ = nullptr;
+        settle();
     });
     animation_->start();
 }
@@ -159,10 +183,46 @@ void MapView::setTileLayers(QList<MapTileLayer*> layers)
     update();
 }
 
+namespace {
+
+bool mapViewSameShapes(const MapLayer& a, const MapLayer& b)
+{
+    return a.opacity == b.opacity && a.minZoom == b.minZoom && a.polygons == b.polygons && a.circles == b.circles &&
+           a.lines == b.lines;
+}
+
+bool mapViewHasShapes(const MapLayer& layer)
+{
+    return !layer.polygons.isEmpty() || !layer.circles.isEmpty() || !layer.lines.isEmpty();
+}
+
+} // namespace
+
 void MapView::setLayers(QList<MapLayer> layers)
 {
+    // Screens hand over all their layers on every change; a layer whose shapes are the same
+    // as before (at its place, or under its key) keeps its picture.
+    std::vector<quint64> contents(static_cast<std::size_t>(layers.size()), 0);
+    std::vector<ShapePicture> pictures(static_cast<std::size_t>(layers.size()));
+    std::vector<bool> taken(static_cast<std::size_t>(layers_.size()), false);
+    for (qsizetype i = 0; i < layers.size(); ++i) {
+        qsizetype match = -1;
+        if (i < layers_.size() && layers_[i].key == layers[i].key) match = i;
+        else if (!layers[i].key.isEmpty())
+            for (qsizetype j = 0; j < layers_.size() && match < 0; ++j)
+                if (!taken[std::size_t(j)] && layers_[j].key == layers[i].key) match = j;
+        const auto at = std::size_t(i);
+        if (match >= 0 && !taken[std::size_t(match)] && mapViewSameShapes(layers_[match], layers[i])) {
+            taken[std::size_t(match)] = true;
+            contents[at] = contents_[std::size_t(match)];
+            pictures[at] = std::move(pictures_[std::size_t(match)]);
+        } else {
+            contents[at] = nextContent_++;
+        }
+    }
     layers_ = std::move(layers);
-    ++layersGeneration_;
+    contents_ = std::move(contents);
+    pictures_ = std::move(pictures);
     update();
 }
 
@@ -241,98 +301,167 @@ void MapView::render(QPainter& painter)
     const QRectF area(QPointF(0, 0), QSizeF(size()));
     painter.fillRect(area, background_);
     for (MapTileLayer* t : tiles_)
-        if (t) t->paint(painter, camera_, size());
+        if (t) t->paint(painter, camera_, size(), moving());
     if (underlay_) underlay_(painter, area);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF origin = QPointF(width() / 2.0, height() / 2.0) - MapProjection::project(camera_.centre, camera_.zoom);
     const QRectF view = area.adjusted(-2, -2, 2, 2);
-    const qsizetype cached = drawCachedShapes(painter, origin);
+    const qreal ratio = std::max<qreal>(1, painter.device() ? painter.device()->devicePixelRatioF() : 1);
+    bool later = false;
     for (qsizetype i = 0; i < layers_.size(); ++i) {
         const MapLayer& layer = layers_[i];
-        if (layer.opacity <= 0) continue;
-        painter.save();
-        painter.setOpacity(layer.opacity);
-        drawLayer(painter, layer, origin, view, i < cached ? LayerParts::markers : LayerParts::all);
-        painter.restore();
-    }
-}
-
-qsizetype MapView::drawCachedShapes(QPainter& painter, QPointF origin)
-{
-    // Shapes of a layer may go into the picture only while no markers were drawn under them.
-    qsizetype leading = 0;
-    bool anyShape = false;
-    while (leading < layers_.size()) {
-        const MapLayer& layer = layers_[leading++];
-        if (layer.opacity <= 0) continue;
-        anyShape = anyShape || !layer.polygons.isEmpty() || !layer.circles.isEmpty() || !layer.lines.isEmpty();
-        if (!layer.markers.isEmpty()) break;
-    }
-    if (!anyShape || width() <= 0 || height() <= 0) {
-        shapeCache_.picture = QImage();
-        return 0;
-    }
-    constexpr int margin = 160;
-    const qreal ratio = std::max<qreal>(1, painter.device() ? painter.device()->devicePixelRatioF() : 1);
-    ShapeCache& c = shapeCache_;
-    const QPointF worldTopLeft = -origin - QPointF(margin, margin);
-    const QPointF shift = (worldTopLeft - c.worldTopLeft) * ratio;
-    const bool wholePixels = std::abs(shift.x() - std::round(shift.x())) < 1e-6 && std::abs(shift.y() - std::round(shift.y())) < 1e-6;
-    const bool valid = !c.picture.isNull() && c.generation == layersGeneration_ && c.zoom == camera_.zoom &&
-                       c.viewSize == size() && c.ratio == ratio && c.layers == leading && wholePixels &&
-                       std::abs(shift.x()) <= margin * ratio && std::abs(shift.y()) <= margin * ratio;
-    if (!valid) {
-        const QSize logical = size() + QSize(2 * margin, 2 * margin);
-        if (c.picture.size() != logical * ratio) c.picture = QImage(logical * ratio, QImage::Format_ARGB32_Premultiplied);
-        c.picture.setDevicePixelRatio(ratio);
-        c.picture.fill(Qt::transparent);
-        QPainter p(&c.picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPointF pictureOrigin = origin + QPointF(margin, margin);
-        const QRectF pictureView = QRectF(QPointF(0, 0), QSizeF(logical)).adjusted(-2, -2, 2, 2);
-        for (qsizetype i = 0; i < leading; ++i) {
-            if (layers_[i].opacity <= 0) continue;
-            p.save();
-            p.setOpacity(layers_[i].opacity);
-            drawLayer(p, layers_[i], pictureOrigin, pictureView, LayerParts::shapes);
-            p.restore();
+        if (layer.opacity <= 0 || camera_.zoom < layer.minZoom) continue;
+        if (mapViewHasShapes(layer)) {
+            ShapePicture& picture = pictures_[std::size_t(i)];
+            const quint64 content = contents_[std::size_t(i)];
+            const bool stale = !exact(picture, content, origin, ratio);
+            if (stale && moving() && picture.content == content && picture.ratio == ratio) {
+                // While the map moves the old picture stands in, scaled to the zoom and moved
+                // to where its shapes are now.
+                later = true;
+                if (!picture.image.isNull()) {
+                    const double scale = std::exp2(camera_.zoom - picture.zoom);
+                    const QSizeF logical = QSizeF(picture.image.size()) / ratio * scale;
+                    painter.save();
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                    painter.drawImage(QRectF(origin + picture.worldTopLeft * scale, logical), picture.image);
+                    painter.restore();
+                }
+            } else {
+                if (stale) {
+                    picture = drawShapes(layer, content, camera_.zoom, origin, size(), ratio);
+                    ++shapeDraws_;
+                }
+                if (!picture.image.isNull())
+                    painter.drawImage(QRectF(origin + picture.worldTopLeft, QSizeF(picture.image.size()) / ratio), picture.image);
+            }
         }
-        p.end();
-        c.generation = layersGeneration_;
-        c.zoom = camera_.zoom;
-        c.viewSize = size();
-        c.ratio = ratio;
-        c.worldTopLeft = worldTopLeft;
-        c.layers = leading;
+        if (!layer.markers.isEmpty()) {
+            painter.save();
+            painter.setOpacity(layer.opacity);
+            drawMarkers(painter, layer, origin, view);
+            painter.restore();
+        }
     }
-    // The part of the picture the view shows now, pixel for pixel.
-    const QPoint offset = ((worldTopLeft - c.worldTopLeft) * ratio).toPoint() + QPoint(margin, margin) * ratio;
-    const QRect source = QRect(offset, size() * ratio).intersected(c.picture.rect());
-    if (!source.isEmpty()) {
-        painter.save();
-        painter.setOpacity(1);
-        painter.drawImage(QRectF(QPointF(source.topLeft() - offset) / ratio, QSizeF(source.size()) / ratio), c.picture, source);
-        painter.restore();
-    }
-    return leading;
+    if (later) drawShapesLater(ratio);
+    else if (settling_ && !drawing_) settling_ = false;
 }
 
-namespace {
-const QList<MapPolygon> mapViewNoMapPolygons;
-const QList<MapCircle> mapViewNoMapCircles;
-const QList<MapPolyline> mapViewNoMapPolylines;
-const QList<MapMarker> mapViewNoMapMarkers;
-} // namespace
-
-void MapView::drawLayer(QPainter& painter, const MapLayer& layer, QPointF origin, const QRectF& view, LayerParts parts) const
+bool MapView::exact(const ShapePicture& picture, quint64 content, QPointF origin, qreal ratio) const
 {
-    const double zoom = camera_.zoom;
-    if (zoom < layer.minZoom) return;
-    const auto at = [&](const GeoPoint& p) { return MapProjection::project(p, zoom) + origin; };
-    const bool shapes = parts != LayerParts::markers;
-    const bool markers = parts != LayerParts::shapes;
+    if (picture.content != content || picture.zoom != camera_.zoom || picture.ratio != ratio) return false;
+    // Copied pixel for pixel, while the view lies within what the picture was drawn for.
+    const QPointF corner = (origin + picture.worldTopLeft) * ratio;
+    if (std::abs(corner.x() - std::round(corner.x())) > 1e-6 || std::abs(corner.y() - std::round(corner.y())) > 1e-6) return false;
+    const QRectF shown(-origin, QSizeF(size()));
+    return picture.covered.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(shown);
+}
 
-    for (const MapPolygon& polygon : shapes ? layer.polygons : mapViewNoMapPolygons) {
+struct MapView::ShapeJob {
+    struct Item {
+        std::size_t index;
+        quint64 content;
+        MapLayer layer;
+    };
+    std::vector<Item> items;
+    double zoom = 0;
+    QPointF origin;
+    QSizeF view;
+    qreal ratio = 1;
+    std::vector<std::pair<std::size_t, ShapePicture>> done;
+};
+
+void MapView::drawShapesLater(qreal ratio)
+{
+    if (drawing_) return;
+    auto job = std::make_shared<ShapeJob>();
+    job->zoom = camera_.zoom;
+    job->origin = QPointF(width() / 2.0, height() / 2.0) - MapProjection::project(camera_.centre, camera_.zoom);
+    job->view = size();
+    job->ratio = ratio;
+    for (std::size_t i = 0; i < pictures_.size(); ++i) {
+        const MapLayer& layer = layers_[qsizetype(i)];
+        if (layer.opacity <= 0 || camera_.zoom < layer.minZoom || !mapViewHasShapes(layer)) continue;
+        if (exact(pictures_[i], contents_[i], job->origin, ratio)) continue;
+        // The shapes only: markers paint through the screens' own code, on this thread.
+        job->items.push_back({i, contents_[i], MapLayer{.polygons = layer.polygons, .circles = layer.circles, .lines = layer.lines,
+                                                         .opacity = layer.opacity, .minZoom = layer.minZoom}});
+    }
+    if (job->items.empty()) return;
+    drawing_ = job;
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, job] {
+        watcher->deleteLater();
+        if (drawing_ != job) return;
+        drawing_.reset();
+        for (auto& [index, picture] : job->done) {
+            if (index >= contents_.size() || contents_[index] != picture.content) continue;
+            pictures_[index] = std::move(picture);
+            ++shapeDraws_;
+        }
+        update();
+    });
+    watcher->setFuture(QtConcurrent::task([job] {
+                           for (ShapeJob::Item& item : job->items)
+                               job->done.emplace_back(item.index, drawShapes(item.layer, item.content, job->zoom, job->origin,
+                                                                             job->view, job->ratio));
+                       })
+                           .withPriority(1)
+                           .onThreadPool(*MapThreads::drawing())
+                           .spawn());
+}
+
+MapView::ShapePicture MapView::drawShapes(const MapLayer& layer, quint64 content, double zoom, QPointF origin, QSizeF view,
+                                          qreal ratio)
+{
+    constexpr int margin = 160;
+    ShapePicture out;
+    out.content = content;
+    out.zoom = zoom;
+    out.ratio = ratio;
+    const QRectF around = QRectF(QPointF(0, 0), view).adjusted(-margin, -margin, margin, margin);
+    out.covered = around.translated(-origin);
+    // Only the part the shapes cover gets pixels: a route or a few circles take a small picture.
+    QRectF reach;
+    const auto at = [&](const GeoPoint& p) { return MapProjection::project(p, zoom) + origin; };
+    const auto extend = [&](const QRectF& box, double pad) { reach = reach.united(box.adjusted(-pad, -pad, pad, pad)); };
+    for (const MapPolygon& polygon : layer.polygons)
+        for (const QList<GeoPoint>& ring : polygon.rings) {
+            QPolygonF screen;
+            for (const GeoPoint& p : ring) screen.append(at(p));
+            // A label stands at the centroid, inside the ring's box, and reaches 80 px aside.
+            extend(screen.boundingRect().adjusted(polygon.label.isEmpty() ? 0 : -80, polygon.label.isEmpty() ? 0 : -10,
+                                                  polygon.label.isEmpty() ? 0 : 80, polygon.label.isEmpty() ? 0 : 10),
+                   polygon.borderWidth + 2);
+        }
+    for (const MapCircle& circle : layer.circles) {
+        const double r = circle.radiusMetres / MapProjection::metresPerPixel(circle.centre.lat, zoom);
+        const QPointF c = at(circle.centre);
+        extend(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), circle.borderWidth + 2);
+    }
+    for (const MapPolyline& line : layer.lines) {
+        QPolygonF screen;
+        for (const GeoPoint& p : line.points) screen.append(at(p));
+        extend(screen.boundingRect(), line.width + 2);
+    }
+    const QRect box = reach.intersected(around).toAlignedRect();
+    if (box.isEmpty()) return out;
+    out.worldTopLeft = QPointF(box.topLeft()) - origin;
+    out.image = QImage(box.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    out.image.setDevicePixelRatio(ratio);
+    out.image.fill(Qt::transparent);
+    QPainter p(&out.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-QPointF(box.topLeft()));
+    p.setOpacity(layer.opacity);
+    paintShapes(p, layer, zoom, origin, QRectF(box).adjusted(-2, -2, 2, 2));
+    return out;
+}
+
+void MapView::paintShapes(QPainter& painter, const MapLayer& layer, double zoom, QPointF origin, const QRectF& view)
+{
+    const auto at = [&](const GeoPoint& p) { return MapProjection::project(p, zoom) + origin; };
+    for (const MapPolygon& polygon : layer.polygons) {
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
         for (const QList<GeoPoint>& ring : polygon.rings) {
@@ -364,7 +493,7 @@ void MapView::drawLayer(QPainter& painter, const MapLayer& layer, QPointF origin
         }
     }
 
-    for (const MapCircle& circle : shapes ? layer.circles : mapViewNoMapCircles) {
+    for (const MapCircle& circle : layer.circles) {
         const double r = circle.radiusMetres / MapProjection::metresPerPixel(circle.centre.lat, zoom);
         const QPointF c = at(circle.centre);
         if (!QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).intersects(view)) continue;
@@ -373,7 +502,7 @@ void MapView::drawLayer(QPainter& painter, const MapLayer& layer, QPointF origin
         painter.drawEllipse(c, r, r);
     }
 
-    for (const MapPolyline& line : shapes ? layer.lines : mapViewNoMapPolylines) {
+    for (const MapPolyline& line : layer.lines) {
         if (line.points.size() < 2 || line.width <= 0) continue;
         QPolygonF screen;
         screen.reserve(line.points.size());
@@ -399,10 +528,14 @@ void MapView::drawLayer(QPainter& painter, const MapLayer& layer, QPointF origin
         painter.setBrush(Qt::NoBrush);
         painter.drawPolyline(screen);
     }
+}
 
-    for (const MapMarker& marker : markers ? layer.markers : mapViewNoMapMarkers) {
+void MapView::drawMarkers(QPainter& painter, const MapLayer& layer, QPointF origin, const QRectF& view) const
+{
+    const double zoom = camera_.zoom;
+    for (const MapMarker& marker : layer.markers) {
         if (!marker.paint) continue;
-        const QPointF p = at(marker.point) + marker.offset;
+        const QPointF p = MapProjection::project(marker.point, zoom) + origin + marker.offset;
         const double w = marker.size.width(), h = marker.size.height();
         double x = p.x() - w / 2, y = p.y() - h / 2;
         if (marker.alignment & Qt::AlignLeft) x = p.x();
@@ -464,6 +597,7 @@ void MapView::mouseMoveEvent(QMouseEvent* event)
     velocity_ = velocity_ * 0.2 + delta / ms * 0.8;
     lastMove_ = at;
     setCamera(MapProjection::panBy(camera_, delta));
+    moved();
     event->accept();
 }
 
@@ -484,6 +618,7 @@ void MapView::mouseReleaseEvent(QMouseEvent* event)
         dragging_ = false;
         // A pause before the release stops the map where it is.
         if (fling_ && moveClock_.elapsed() < 60) startFling();
+        if (!animation_) settle();
         return;
     }
     if (longPressed_) return;
@@ -526,11 +661,13 @@ void MapView::mouseDoubleClickEvent(QMouseEvent* event)
         connect(animation_, &QVariantAnimation::valueChanged, this, [this, start, target, at, view](const QVariant& v) {
             const double zoom = start.zoom + (target - start.zoom) * v.toDouble();
             setCamera(MapProjection::zoomAbout(start, view, at, zoom));
+            moved();
         });
         connect(animation_, &QVariantAnimation::finished, this, [this, end] {
             setCamera(end);
             animation_->deleteLater();
             animation_ = nullptr;
+            settle();
         });
         animation_->start();
     }
@@ -545,6 +682,7 @@ void MapView::wheelEvent(QWheelEvent* event)
     if (units == 0) return;
     const double zoom = std::clamp(camera_.zoom + units * wheelSpeed, minZoom_, maxZoom_);
     setCamera(MapProjection::zoomAbout(camera_, size(), event->position(), zoom));
+    moved();
     event->accept();
 }
 
@@ -560,6 +698,7 @@ void MapView::keyPressEvent(QKeyEvent* event)
     }
     stopAnimation();
     setCamera(MapProjection::panBy(camera_, delta));
+    moved();
     event->accept();
 }
 
@@ -573,14 +712,17 @@ bool MapView::event(QEvent* event)
             touchpad_.reset();
             gestureScale_ = 1;
             gesturePan_ = {};
+            if (g->gestureType() == Qt::EndNativeGesture) settle();
             break;
         case Qt::ZoomNativeGesture:
             gestureScale_ *= 1 + g->value();
             setCamera(touchpad_.update(camera_, size(), gestureScale_, gesturePan_, g->position(), minZoom_, maxZoom_));
+            moved();
             break;
         case Qt::PanNativeGesture:
             gesturePan_ += g->delta();
             setCamera(touchpad_.update(camera_, size(), gestureScale_, gesturePan_, g->position(), minZoom_, maxZoom_));
+            moved();
             break;
         default: break;
         }
@@ -596,6 +738,8 @@ bool MapView::event(QEvent* event)
             MapCamera next = MapProjection::zoomAbout(camera_, size(), at, zoom);
             next = MapProjection::panBy(next, pinch->centerPoint() - pinch->lastCenterPoint());
             setCamera(next);
+            moved();
+            if (pinch->state() == Qt::GestureFinished || pinch->state() == Qt::GestureCanceled) settle();
             ge->accept(pinch);
             return true;
         }

@@ -10,6 +10,7 @@
 #include "ui/map/map_projection.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MapTileLayer;
 Q_DECLARE_METATYPE(GeoPoint)
@@ -45,6 +47,8 @@ public:
     static constexpr int keyPanPixels = 80;
     static constexpr int dragThreshold = 4;
     static constexpr int longPressMillis = 500;
+    // The motion of the map ends this long after the last gesture input.
+    static constexpr int settleMillis = 150;
 
     explicit MapView(QWidget* parent = nullptr);
     ~MapView() override;
@@ -89,6 +93,17 @@ public:
     QTimer& longPressTimer() { return longPress_; }
     // Ends a running camera animation at its end.
     void finishAnimation();
+    // Ends the motion of the map now (its frames are otherwise exact again a moment after the
+    // last gesture): the shapes of the layers are drawn anew where the map stands, off the
+    // interface thread.
+    void settle();
+    // A gesture, an animation or the drawing after them is under way: frames may show the
+    // layers' shapes as they were drawn, scaled and moved to where the map is.
+    bool moving() const { return moving_ || settling_; }
+    // Shapes are being drawn off the interface thread.
+    bool drawingShapes() const { return drawing_ != nullptr; }
+    // How often a layer's shapes were drawn into its picture, here and off the thread.
+    int shapeDraws() const { return shapeDraws_; }
 
     // Paints the whole map into a painter of the view's size (the view's paint and tests).
     void render(QPainter& painter);
@@ -123,12 +138,30 @@ private:
     // The markers under a position, topmost first, up to the first that keeps the pointer.
     QList<const MapMarker*> hitsAt(const QPointF& position) const;
     void startFling();
-    enum class LayerParts { shapes, markers, all };
-    // origin: where the world's pixel (0, 0) falls on the painter; view: the part worth drawing.
-    void drawLayer(QPainter& painter, const MapLayer& layer, QPointF origin, const QRectF& view, LayerParts parts) const;
-    // Draws the shapes of the leading layers from a picture kept while only the pulse or a
-    // whole-pixel pan changes the frame; returns how many layers' shapes it covered.
-    qsizetype drawCachedShapes(QPainter& painter, QPointF origin);
+    // Camera changes that come from a gesture or an animation: the motion goes on until a
+    // moment after the last one.
+    void moved();
+
+    // The shapes of one layer (polygons, circles, lines) drawn once into a picture covering
+    // what of them lies within the view and a margin; reused while markers, their pulse or a
+    // whole-pixel pan within the margin change the frame, and scaled and moved while the map
+    // is in motion. Made on any thread.
+    struct ShapePicture {
+        QImage image;          // null when none of the shapes fell inside
+        quint64 content = 0;   // the layer content drawn
+        double zoom = 0;
+        qreal ratio = 0;
+        QPointF worldTopLeft;  // world pixel (at the zoom) of the image's top-left corner
+        QRectF covered;        // world pixels of the view and margin it was drawn for
+    };
+    struct ShapeJob;
+    static ShapePicture drawShapes(const MapLayer& layer, quint64 content, double zoom, QPointF origin, QSizeF view, qreal ratio);
+    static void paintShapes(QPainter& painter, const MapLayer& layer, double zoom, QPointF origin, const QRectF& view);
+    void drawMarkers(QPainter& painter, const MapLayer& layer, QPointF origin, const QRectF& view) const;
+    bool exact(const ShapePicture& picture, quint64 content, QPointF origin, qreal ratio) const;
+    // The pictures not exact for the camera are drawn off the interface thread, one round at
+    // a time; they take the place of the old ones when they are done.
+    void drawShapesLater(qreal ratio);
 
     MapCamera camera_{};
     double minZoom_ = 0;
@@ -140,20 +173,17 @@ private:
     int doubleClickMillis_ = 200;
     QList<MapTileLayer*> tiles_;
     QList<MapLayer> layers_;
-    quint64 layersGeneration_ = 0;
     std::function<void(QPainter&, const QRectF&)> underlay_;
 
-    // Wide translucent lines are the dearest part of a frame; they change far less often than
-    // the markers' pulse repaints the view.
-    struct ShapeCache {
-        QImage picture;
-        quint64 generation = 0;
-        double zoom = 0;
-        QSize viewSize;
-        qreal ratio = 0;
-        QPointF worldTopLeft;   // world pixel at the picture's top-left corner
-        qsizetype layers = 0;
-    } shapeCache_;
+    // One per layer, in layer order: what each layer shows, and its picture.
+    std::vector<quint64> contents_;
+    std::vector<ShapePicture> pictures_;
+    quint64 nextContent_ = 1;
+    int shapeDraws_ = 0;
+    bool moving_ = false;
+    bool settling_ = false;
+    QTimer settle_;
+    std::shared_ptr<ShapeJob> drawing_;
 
     // Pointer state of one press.
     std::optional<QPointF> pressAt_;

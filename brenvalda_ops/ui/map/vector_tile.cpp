@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
+#include <QStaticText>
 
 #include <cmath>
 
@@ -447,12 +448,134 @@ VectorStyleValue vectorRenderValue(const QHash<QString, VectorStyleValue>& value
 
 namespace VectorRenderer {
 
+namespace {
+
+// Tile units onto the target: one multiply and add a point, no transform object per feature.
+struct VectorRenderPlace {
+    QPointF origin;
+    double scale = 1;
+
+    QPointF at(const QPointF& p) const { return origin + p * scale; }
+    QPolygonF polygon(const QList<QPointF>& points) const
+    {
+        QPolygonF out;
+        out.reserve(points.size());
+        for (const QPointF& p : points) out.append(at(p));
+        return out;
+    }
+};
+
+void vectorRenderFill(QPainter& painter, const VectorStyleLayer& layer, const VectorLayer& source, const VectorRenderPlace& place,
+                      double zoom)
+{
+    QColor fill = vectorRenderValue(layer.paint, QStringLiteral("fill-color")).colour(zoom, Qt::black);
+    fill.setAlphaF(fill.alphaF() * vectorRenderOpacity(layer, QStringLiteral("fill-opacity"), zoom));
+    const VectorStyleValue outline = vectorRenderValue(layer.paint, QStringLiteral("fill-outline-color"));
+    // Areas meet edge to edge: without antialiasing their seams stay closed and filling is
+    // several times cheaper. Each feature is filled on its own (its holes even-odd), so that
+    // overlapping features both show.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(fill);
+    painter.setPen(outline.isSet() ? QPen(outline.colour(zoom, fill), 0) : QPen(Qt::NoPen));
+    for (const VectorFeature& f : source.features) {
+        if (f.parts.isEmpty() || !layer.matches(f)) continue;
+        if (f.parts.size() == 1) {
+            painter.drawPolygon(place.polygon(f.parts.first()), Qt::OddEvenFill);
+            continue;
+        }
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const QList<QPointF>& ring : f.parts) path.addPolygon(place.polygon(ring));
+        painter.drawPath(path);
+    }
+}
+
+void vectorRenderLine(QPainter& painter, const VectorStyleLayer& layer, const VectorLayer& source, const VectorRenderPlace& place,
+                      double zoom)
+{
+    QColor colour = vectorRenderValue(layer.paint, QStringLiteral("line-color")).colour(zoom, Qt::black);
+    colour.setAlphaF(colour.alphaF() * vectorRenderOpacity(layer, QStringLiteral("line-opacity"), zoom));
+    const double width = vectorRenderValue(layer.paint, QStringLiteral("line-width")).number(zoom, 1);
+    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const VectorStyleValue dashes = vectorRenderValue(layer.paint, QStringLiteral("line-dasharray"));
+    if (dashes.constant.typeId() == QMetaType::QVariantList) {
+        QList<qreal> pattern;
+        for (const QVariant& d : dashes.constant.toList()) pattern.append(std::max(0.01, d.toDouble()));
+        if (pattern.size() % 2 == 0 && !pattern.isEmpty()) pen.setDashPattern(pattern);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // An opaque solid line is drawn as its segments with square ends: the rasteriser draws
+    // those directly, where round joins go through the stroker at several times the cost, and
+    // overlapping ends of one colour leave no trace. Translucent and dashed lines keep one
+    // stroke per line, so that they blend once and their dashes run on.
+    const bool segments = colour.alpha() == 255 && pen.style() == Qt::SolidLine;
+    if (segments) pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    QList<QLineF> lines;
+    for (const VectorFeature& f : source.features) {
+        if (!layer.matches(f)) continue;
+        for (const QList<QPointF>& part : f.parts) {
+            if (part.size() < 2) continue;
+            if (!segments) {
+                painter.drawPolyline(place.polygon(part));
+                continue;
+            }
+            QPointF from = place.at(part.first());
+            for (qsizetype i = 1; i < part.size(); ++i) {
+                const QPointF to = place.at(part[i]);
+                lines.append(QLineF(from, to));
+                from = to;
+            }
+        }
+    }
+    if (!lines.isEmpty()) painter.drawLines(lines);
+}
+
+void vectorRenderSymbols(QPainter& painter, const VectorStyleLayer& layer, const VectorLayer& source,
+                         const VectorRenderPlace& place, double zoom)
+{
+    const VectorStyleValue field = vectorRenderValue(layer.layout, QStringLiteral("text-field"));
+    if (!field.isSet()) return;
+    QFont font = painter.font();
+    font.setPixelSize(int(std::lround(vectorRenderValue(layer.layout, QStringLiteral("text-size")).number(zoom, 12))));
+    painter.setFont(font);
+    const QColor colour = vectorRenderValue(layer.paint, QStringLiteral("text-color")).colour(zoom, Qt::black);
+    const VectorStyleValue halo = vectorRenderValue(layer.paint, QStringLiteral("text-halo-color"));
+    const QColor haloColour = halo.colour(zoom, Qt::white);
+    const QFontMetricsF metrics(font);
+    // The halo is the text itself a pixel out in the eight directions: the glyphs come from
+    // the glyph cache, where the outline of a text path would be built and stroked anew.
+    static constexpr QPointF haloSteps[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (const VectorFeature& f : source.features) {
+        if (f.parts.isEmpty() || f.parts.first().isEmpty() || !layer.matches(f)) continue;
+        const QString text = field.constant.typeId() == QMetaType::QVariantList ? vectorFilterOperand(field.constant, f).toString()
+                                                                                 : vectorRenderText(field.text(zoom), f);
+        if (text.isEmpty()) continue;
+        const QList<QPointF>& part = f.parts.first();
+        const QPointF at = place.at(part[part.size() / 2]);
+        const double advance = metrics.horizontalAdvance(text);
+        const QPointF topLeft(at.x() - advance / 2, at.y() - metrics.height() / 2);
+        // Laid out once for its nine draws.
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        if (halo.isSet()) {
+            painter.setPen(haloColour);
+            for (const QPointF& step : haloSteps) painter.drawStaticText(topLeft + step, laidOut);
+        }
+        painter.setPen(colour);
+        painter.drawStaticText(topLeft, laidOut);
+    }
+}
+
+} // namespace
+
 void paint(QPainter& painter, const QRectF& target, const VectorStyle& style,
            const QHash<QString, const VectorTile*>& tiles, double zoom)
 {
     painter.save();
     painter.setClipRect(target);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     for (const VectorStyleLayer& layer : style.layers) {
         if (!layer.visible || zoom < layer.minZoom || zoom >= layer.maxZoom) continue;
         if (layer.type == QLatin1String("background")) {
@@ -464,74 +587,10 @@ void paint(QPainter& painter, const QRectF& target, const VectorStyle& style,
         const VectorTile* tile = tiles.value(layer.source);
         const VectorLayer* source = tile ? tile->layer(layer.sourceLayer) : nullptr;
         if (!source) continue;
-        const double scale = target.width() / source->extent;
-        QTransform toTarget;
-        toTarget.translate(target.left(), target.top());
-        toTarget.scale(scale, scale);
-
-        if (layer.type == QLatin1String("fill")) {
-            QColor fill = vectorRenderValue(layer.paint, QStringLiteral("fill-color")).colour(zoom, Qt::black);
-            fill.setAlphaF(fill.alphaF() * vectorRenderOpacity(layer, QStringLiteral("fill-opacity"), zoom));
-            const VectorStyleValue outline = vectorRenderValue(layer.paint, QStringLiteral("fill-outline-color"));
-            QPainterPath path;
-            path.setFillRule(Qt::OddEvenFill);
-            for (const VectorFeature& f : source->features) {
-                if (!layer.matches(f)) continue;
-                for (const QList<QPointF>& ring : f.parts) path.addPolygon(QPolygonF(ring));
-            }
-            if (path.isEmpty()) continue;
-            const QPainterPath onTarget = toTarget.map(path);
-            painter.fillPath(onTarget, fill);
-            if (outline.isSet()) painter.strokePath(onTarget, QPen(outline.colour(zoom, fill), 1));
-        } else if (layer.type == QLatin1String("line")) {
-            QColor colour = vectorRenderValue(layer.paint, QStringLiteral("line-color")).colour(zoom, Qt::black);
-            colour.setAlphaF(colour.alphaF() * vectorRenderOpacity(layer, QStringLiteral("line-opacity"), zoom));
-            const double width = vectorRenderValue(layer.paint, QStringLiteral("line-width")).number(zoom, 1);
-            QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-            const VectorStyleValue dashes = vectorRenderValue(layer.paint, QStringLiteral("line-dasharray"));
-            if (dashes.constant.typeId() == QMetaType::QVariantList) {
-                QList<qreal> pattern;
-                for (const QVariant& d : dashes.constant.toList()) pattern.append(std::max(0.01, d.toDouble()));
-                if (pattern.size() % 2 == 0 && !pattern.isEmpty()) pen.setDashPattern(pattern);
-            }
-            QPainterPath path;
-            for (const VectorFeature& f : source->features) {
-                if (!layer.matches(f)) continue;
-                for (const QList<QPointF>& part : f.parts) {
-                    if (part.size() < 2) continue;
-                    path.moveTo(part.first());
-                    for (qsizetype i = 1; i < part.size(); ++i) path.lineTo(part[i]);
-                }
-            }
-            if (!path.isEmpty()) painter.strokePath(toTarget.map(path), pen);
-        } else if (layer.type == QLatin1String("symbol")) {
-            const VectorStyleValue field = vectorRenderValue(layer.layout, QStringLiteral("text-field"));
-            if (!field.isSet()) continue;
-            QFont font = painter.font();
-            font.setPixelSize(int(std::lround(vectorRenderValue(layer.layout, QStringLiteral("text-size")).number(zoom, 12))));
-            painter.setFont(font);
-            const QColor colour = vectorRenderValue(layer.paint, QStringLiteral("text-color")).colour(zoom, Qt::black);
-            const VectorStyleValue halo = vectorRenderValue(layer.paint, QStringLiteral("text-halo-color"));
-            const QFontMetricsF metrics(font);
-            for (const VectorFeature& f : source->features) {
-                if (!layer.matches(f) || f.parts.isEmpty() || f.parts.first().isEmpty()) continue;
-                QString text = field.constant.typeId() == QMetaType::QVariantList
-                                   ? vectorFilterOperand(field.constant, f).toString()
-                                   : vectorRenderText(field.text(zoom), f);
-                if (text.isEmpty()) continue;
-                const QList<QPointF>& part = f.parts.first();
-                const QPointF at = toTarget.map(part[part.size() / 2]);
-                const QRectF box(at.x() - metrics.horizontalAdvance(text) / 2, at.y() - metrics.height() / 2,
-                                 metrics.horizontalAdvance(text), metrics.height());
-                if (halo.isSet()) {
-                    QPainterPath outline;
-                    outline.addText(box.left(), box.top() + metrics.ascent(), font, text);
-                    painter.strokePath(outline, QPen(halo.colour(zoom, Qt::white), 2));
-                }
-                painter.setPen(colour);
-                painter.drawText(box, Qt::AlignCenter, text);
-            }
-        }
+        const VectorRenderPlace place{target.topLeft(), target.width() / source->extent};
+        if (layer.type == QLatin1String("fill")) vectorRenderFill(painter, layer, *source, place, zoom);
+        else if (layer.type == QLatin1String("line")) vectorRenderLine(painter, layer, *source, place, zoom);
+        else if (layer.type == QLatin1String("symbol")) vectorRenderSymbols(painter, layer, *source, place, zoom);
     }
     painter.restore();
 }

@@ -18,10 +18,7 @@ RepoBuilder::RepoBuilder(Repo* repo, Builder builder, QWidget* parent)
 
 void RepoBuilder::noticed()
 {
-    if (!watched_.isEmpty() && repo_) {
-        const RecordChanges& changes = repo_->changes();
-        if (!changes.empty() && !changes.types.intersects(watched_)) return;
-    }
+    if (repo_ && !watched_.concerns(repo_->changes())) return;
     scheduleRebuild();
 }
 

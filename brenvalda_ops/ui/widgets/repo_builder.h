@@ -5,6 +5,8 @@
 // waits until it is shown. The focused field keeps the focus across a rebuild when its
 // replacement has the same object name.
 
+#include "model/record_changes.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -25,7 +27,10 @@ public:
     int builds() const { return builds_; }
     // Only notices that touch one of these record types (or no record at all: the signed-in
     // user, pending counts) rebuild; every notice when empty.
-    void setWatchedTypes(QSet<QString> types) { watched_ = std::move(types); }
+    void setWatchedTypes(QSet<QString> types) { watched_.types = std::move(types); }
+    // The same with single records too, for content that shows one record of a type that has
+    // many (a mission, a person) beside the types it lists.
+    void setWatched(RecordInterest interest) { watched_ = std::move(interest); }
 
 public Q_SLOTS:
     // Asks for a rebuild in the next pass of the event loop.
@@ -45,7 +50,7 @@ private:
     QPointer<Repo> repo_;
     bool hadRepo_ = false;
     bool storeGone() const { return hadRepo_ && repo_.isNull(); }
-    QSet<QString> watched_;
+    RecordInterest watched_;
     QPointer<QWidget> content_;
     bool pending_ = false;
     bool stale_ = false;

@@ -1,0 +1,64 @@
+// The For you badge of a crew member, counted as the shell counts it on every notice of the
+// store, over a large company (200 people, 6 bases) with no duties stored, about 5 000 (15
+// months) and about 20 000 (five years): it must not grow with the duties stored. Every run
+// checks that the person's assigned duty of today is among the items.
+#include "large_company.h"
+#include "services/repo.h"
+#include "ui/for_you/for_you_items.h"
+#include "widget_bench_main.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QDate kToday = QDate::currentDate();
+const QDateTime kNow(kToday, QTime(10, 0), Qt::UTC);
+
+struct ForYouBenchStore {
+    QTemporaryDir dir;
+    std::unique_ptr<Repo> repo;
+    QString person;
+};
+
+// One store per history for the whole program.
+ForYouBenchStore& forYouBenchStore(int days)
+{
+    static std::map<int, ForYouBenchStore> stores;
+    ForYouBenchStore& s = stores[days];
+    if (!s.repo) {
+        s.repo = std::make_unique<Repo>(RepoOptions{.path = s.dir.filePath(QStringLiteral("for_you.db"))});
+        s.repo->mergeRemote(LargeCompany::records({.today = kToday, .daysBefore = days, .daysAfter = 30}));
+        // The captain of today's first shift.
+        const SyncRecord* roster = s.repo->get(Ids::roster(QStringLiteral("act-hems-0"), isoDate(kToday), QStringLiteral("day")));
+        s.person = roster ? roster->str("team.captain").value_or(QString()) : QString();
+        s.repo->setUser(s.person);
+        s.repo->flush();
+        QCoreApplication::processEvents();
+    }
+    return s;
+}
+
+void BM_ForYouBadge(benchmark::State& state)
+{
+    ForYouBenchStore& store = forYouBenchStore(int(state.range(0)));
+    const ForYouInputs inputs{.now = kNow};
+    int count = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(count = ForYouCounts::count(*store.repo, inputs));
+    int assigned = 0;
+    for (const ForYouItem& item : forYouItems(*store.repo, inputs))
+        assigned += item.title.startsWith(QStringLiteral("Assigned duty")) || item.title.startsWith(QStringLiteral("Upcoming duty"));
+    if (assigned == 0) state.SkipWithError("the person's duty of today is not among the items");
+    state.counters["badge"] = count;
+    state.counters["duties"] = double(store.repo->ofType(QStringLiteral("duty")).size());
+}
+BENCHMARK(BM_ForYouBadge)->ArgName("days")->Arg(0)->Arg(455)->Arg(1826)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) { return widgetBenchMain(argc, argv); }
