@@ -92,6 +92,22 @@ QCoro::Task<std::optional<QDate>> terminalDialogPickDate(QWidget* context, QDate
 
 } // namespace
 
+namespace {
+
+// A named coroutine rather than a lambda inside checkIn: the compiler fails on a coroutine
+// lambda nested in another coroutine.
+QCoro::Task<> terminalPickExpiry(QPointer<QPushButton> where, std::shared_ptr<TerminalDesk::CheckInForm> form, std::function<void()> show)
+{
+    const QDate today = QDate::currentDate();
+    const auto current = tryParseIsoDate(form->docExpiry);
+    const auto picked = co_await terminalDialogPickDate(where, today.addDays(-1095), current ? current->date() : today, today.addDays(5475));
+    if (!picked || !where) co_return;
+    form->docExpiry = isoDate(*picked);
+    show();
+}
+
+} // namespace
+
 namespace TerminalDialogs {
 
 QCoro::Task<std::optional<QDate>> pickDay(QWidget* context, QDate first, QDate initial, QDate last)
@@ -151,17 +167,7 @@ QCoro::Task<std::optional<JsonObject>> checkIn(QWidget* context, ManifestPax pas
         expiry->setText(form->docExpiry.isEmpty() ? QStringLiteral("Document expiry") : QStringLiteral("Expires ") + formDate(form->docExpiry));
     };
     showExpiry();
-    QObject::connect(expiry, &QPushButton::clicked, dialog, [form, expiry, showExpiry] {
-        [](QPointer<QPushButton> where, std::shared_ptr<TerminalDesk::CheckInForm> form, std::function<void()> show) -> QCoro::Task<> {
-            const QDate today = QDate::currentDate();
-            const auto current = tryParseIsoDate(form->docExpiry);
-            const auto picked = co_await terminalDialogPickDate(where, today.addDays(-1095), current ? current->date() : today,
-                                                                today.addDays(5475));
-            if (!picked || !where) co_return;
-            form->docExpiry = isoDate(*picked);
-            show();
-        }(expiry, form, showExpiry);
-    });
+    QObject::connect(expiry, &QPushButton::clicked, dialog, [form, expiry, showExpiry] { terminalPickExpiry(expiry, form, showExpiry); });
     l->addWidget(expiry);
 
     auto* weighed = terminalDialogKgField(l, QStringLiteral("Weighed with clothing and hand baggage"), QStringLiteral("terminal-weighed"));
