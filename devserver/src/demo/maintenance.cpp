@@ -56,32 +56,32 @@ struct MelDef {
 
 const MelDef melItems[] = {
     {"mel-169-light", "type-aw169", "33", "33-40-01", "Landing light", "C", 2, 1, false,
-     "One may be inoperative for flights by day.", "(O) Night flights only with the search light serviceable.",
-     "(M) Switch the lamp off at its circuit breaker and placard it."},
+     "One may be inoperative for flights by day.", "Night flights only with the search light serviceable.",
+     "Switch the lamp off at its circuit breaker and placard it."},
     {"mel-169-heater", "type-aw169", "21", "21-40-01", "Cabin heater", "C", 1, 0, false,
      "May be inoperative provided the cabin temperature is acceptable for the patient.", "",
-     "(M) Secure the heater off and placard the control."},
+     "Secure the heater off and placard the control."},
     {"mel-169-ics", "type-aw169", "23", "23-50-02", "Cabin intercom station", "D", 4, 2, false,
-     "Stations inoperative are placarded.", "", "(M) Disconnect the station and placard it."},
+     "Stations inoperative are placarded.", "", "Disconnect the station and placard it."},
     {"mel-169-radar", "type-aw169", "34", "34-41-01", "Weather radar", "C", 1, 0, false, "",
-     "(O) No flight into areas of forecast convective activity.", ""},
+     "No flight into areas of forecast convective activity.", ""},
     {"mel-169-hoist", "type-aw169", "25", "25-61-01", "Rescue hoist", "C", 1, 0, false,
-     "Hoist operations are prohibited while it is inoperative.", "(O) The rescue crew is briefed.", "(M) Placard the hoist panel.",
+     "Hoist operations are prohibited while it is inoperative.", "The rescue crew is briefed.", "Placard the hoist panel.",
      5},
     {"mel-169-fire", "type-aw169", "26", "26-11-01", "Engine fire detection", "A", 2, 2, true},
     {"mel-169-fdr", "type-aw169", "31", "31-31-01", "Flight data recorder", "A", 1, 0, false,
-     "Repair within 3 flight days.", "", "(M) Record the deferral in the technical log."},
+     "Repair within 3 flight days.", "", "Record the deferral in the technical log."},
     {"mel-139-searchlight", "type-aw139", "33", "33-41-02", "Search light", "C", 1, 0, false,
-     "May be inoperative for flights by day or with night vision goggles.", "(O) Night hoist operations only with NVG.", ""},
+     "May be inoperative for flights by day or with night vision goggles.", "Night hoist operations only with NVG.", ""},
     {"mel-139-paxseat", "type-aw139", "25", "25-21-01", "Passenger seat", "C", 8, 6, false,
-     "Inoperative seats are blocked and placarded.", "(O) The seat is not sold nor occupied.", "(M) Strap the seat belt across the seat."},
-    {"mel-139-hf", "type-aw139", "23", "23-11-01", "HF radio", "D", 1, 0, false, "", "(O) Other means of communication with the centre.",
+     "Inoperative seats are blocked and placarded.", "The seat is not sold nor occupied.", "Strap the seat belt across the seat."},
+    {"mel-139-hf", "type-aw139", "23", "23-11-01", "HF radio", "D", 1, 0, false, "", "Other means of communication with the centre.",
      ""},
     {"mel-139-wiper", "type-aw139", "30", "30-42-01", "Windshield wiper", "C", 2, 1, false,
      "Flights in rain only with the commander's wiper serviceable.", "", ""},
     {"mel-139-fire", "type-aw139", "26", "26-11-01", "Engine fire detection", "A", 2, 2, true},
     {"mel-all-xpdr", "", "34", "34-52-01", "ATC transponder", "C", 1, 1, true, "No dispatch without a working transponder."},
-    {"mel-all-pa", "", "23", "23-30-01", "Passenger address system", "D", 1, 0, false, "", "(O) Briefings given in person.", ""},
+    {"mel-all-pa", "", "23", "23-30-01", "Passenger address system", "D", 1, 0, false, "", "Briefings given in person.", ""},
 };
 
 struct DefectDef {
@@ -562,9 +562,9 @@ void maintenance(Context& demo)
         const QString baseId = heli.record().str("baseId").value_or(QString());
         const Author& by = baseId == demoId("base-lake") ? fuelTechnician : technician;
         double fob = 260 + 30 * (index % 4);
-        for (int daysAgo = 13 - index % 2; daysAgo >= 0; daysAgo -= 2) {
-            // Today's only for the duty helicopter of the north base, before its first flight.
-            if (daysAgo == 0 && heli.id() != demoId("heli-a")) continue;
+        // Every other day; today's only for the duty helicopter of the north base, before its first flight.
+        const bool dutyHeli = heli.id() == demoId("heli-a");
+        for (int daysAgo = dutyHeli ? 12 : 13 - index % 2; daysAgo >= (dutyHeli ? 0 : 1); daysAgo -= 2) {
             const double liters = 420 + 60 * ((daysAgo + index) % 5);
             const double density = (daysAgo % 4 == 0) ? 0.79 : 0.8;
             FieldChanges fields{{"helicopterId", toJson(heli.id())},
