@@ -108,6 +108,37 @@ void backupRoutesNeedBackup(const Server& server, const std::string& name)
 
 } // namespace
 
+std::string makeFullBackup(Server& server, LockedDb& db, const SyncRecord& caller, const std::string& sessionId)
+{
+    backupRoutesNeedFolder(server);
+    const fs::path folder = backupRoutesFolder(server);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    const std::string userId = caller.id.toStdString();
+    const std::int64_t now = server.clock().nowMillis();
+    std::string name = Backups::nameAt(now);
+    for (int n = 2; fs::exists(folder / name); ++n)
+        name = name.substr(0, name.find('Z') + 1) + "-" + std::to_string(n) + ".sqlite";
+    // Under the lock no request writes, so the copy holds every write acknowledged so far.
+    Backups::copyDatabase(db, folder / name);
+    Backups::prune(folder, backupRoutesKeep);
+    backupRoutesStatus(server, db,
+                       {{QStringLiteral("madeAt"), toJson(QString::fromStdString(isoTime(now)))},
+                        {QStringLiteral("madeBy"), toJson(QString::fromStdString(backupRoutesName(caller)))},
+                        {QStringLiteral("madeOn"), toJson(QString::fromStdString(server.options().nodeName))},
+                        {QStringLiteral("madeSize"), static_cast<std::int64_t>(fs::file_size(folder / name))}},
+                       userId);
+    ActivityLog::add(db, {.at = now, .kind = "action", .userId = userId, .text = "Made the full backup " + name,
+                          .sessionId = sessionId});
+    return name;
+}
+
+void setBackupWarnDays(Server& server, LockedDb& db, std::int64_t days, const std::string& by)
+{
+    backupRoutesStatus(server, db, {{QStringLiteral("warnDays"), days}}, by);
+}
+
 void addBackupRoutes(Routes& routes, Server& server)
 {
     auto state = std::make_shared<BackupRoutesState>();
@@ -122,28 +153,9 @@ void addBackupRoutes(Routes& routes, Server& server)
 
     routes.post("/api/backups", Access::signedIn, [&server](const Request& request) {
         backupRoutesNeedFolder(server);
-        const fs::path folder = backupRoutesFolder(server);
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
         {
             auto db = server.database().lock();
-            const SyncRecord caller = backupRoutesCaller(db, request);
-            const std::int64_t now = server.clock().nowMillis();
-            std::string name = Backups::nameAt(now);
-            for (int n = 2; fs::exists(folder / name); ++n)
-                name = name.substr(0, name.find('Z') + 1) + "-" + std::to_string(n) + ".sqlite";
-            // Under the lock no request writes, so the copy holds every write acknowledged so far.
-            Backups::copyDatabase(db, folder / name);
-            Backups::prune(folder, backupRoutesKeep);
-            backupRoutesStatus(server, db,
-                               {{QStringLiteral("madeAt"), toJson(QString::fromStdString(isoTime(now)))},
-                                {QStringLiteral("madeBy"), toJson(QString::fromStdString(backupRoutesName(caller)))},
-                                {QStringLiteral("madeOn"), toJson(QString::fromStdString(server.options().nodeName))},
-                                {QStringLiteral("madeSize"), static_cast<std::int64_t>(fs::file_size(folder / name))}},
-                               request.signedIn().userId);
-            ActivityLog::add(db, {.at = now, .kind = "action", .userId = request.signedIn().userId,
-                                  .text = "Made the full backup " + name, .sessionId = request.signedIn().sessionId});
+            makeFullBackup(server, db, backupRoutesCaller(db, request), request.signedIn().sessionId);
         }
         return Reply::json(backupRoutesListing(server));
     });
@@ -210,7 +222,7 @@ void addBackupRoutes(Routes& routes, Server& server)
         if (days < 1) throw badRequest("\"warnDays\" must be a number of days from 1 to 60");
         auto db = server.database().lock();
         backupRoutesCaller(db, request);
-        backupRoutesStatus(server, db, {{QStringLiteral("warnDays"), days}}, request.signedIn().userId);
+        setBackupWarnDays(server, db, days, request.signedIn().userId);
         JsonObject answer;
         answer["warnDays"] = days;
         return Reply::json(answer);

@@ -1,5 +1,6 @@
 // Blobs: bytes stored under their SHA-256, uploaded by the synchronisation and read by id.
 
+#include "blob_store.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "request_json.h"
@@ -30,6 +31,22 @@ std::string contentTypeOf(const Request& request)
 
 } // namespace
 
+std::string BlobStore::put(LockedDb& db, std::string_view bytes, const std::string& contentType,
+                           const std::string& uploadedBy, std::int64_t atMillis)
+{
+    std::string id = Secrets::sha256Hex(bytes);
+    db.prepare(R"(INSERT INTO blobs(id, content_type, size, data, uploaded_by, uploaded_at)
+VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO NOTHING)")
+        .bind(1, id)
+        .bind(2, contentType)
+        .bind(3, static_cast<std::int64_t>(bytes.size()))
+        .bindBlob(4, bytes.data(), bytes.size())
+        .bind(5, uploadedBy)
+        .bind(6, atMillis)
+        .run();
+    return id;
+}
+
 void addBlobRoutes(Routes& routes, Server& server)
 {
     routes.put(
@@ -42,15 +59,7 @@ void addBlobRoutes(Routes& routes, Server& server)
             const std::string type = contentTypeOf(request);
             {
                 auto db = server.database().lock();
-                db.prepare(R"(INSERT INTO blobs(id, content_type, size, data, uploaded_by, uploaded_at)
-VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO NOTHING)")
-                    .bind(1, id)
-                    .bind(2, type)
-                    .bind(3, static_cast<std::int64_t>(bytes.size()))
-                    .bindBlob(4, bytes.data(), bytes.size())
-                    .bind(5, request.signedIn().userId)
-                    .bind(6, server.clock().nowMillis())
-                    .run();
+                BlobStore::put(db, bytes, type, request.signedIn().userId, server.clock().nowMillis());
             }
             JsonObject answer;
             answer["id"] = std::string_view(id);

@@ -6,6 +6,7 @@
 
 #include "model/field_changes.h"
 
+#include "blob_store.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "schema.h"
@@ -107,17 +108,8 @@ void addManualRoutes(Routes& routes, Server& server)
             for (const Json& h : history)
                 if (const auto v = ManualVersion::fromJson(h)) version = std::max(version, v->version + 1);
 
-            const std::string blob = Secrets::sha256Hex(pdf);
-            const std::string pdfType = "application/pdf";
-            db.prepare(R"(INSERT INTO blobs(id, content_type, size, data, uploaded_by, uploaded_at)
-VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO NOTHING)")
-                .bind(1, blob)
-                .bind(2, pdfType)
-                .bind(3, static_cast<std::int64_t>(pdf.size()))
-                .bindBlob(4, pdf.data(), pdf.size())
-                .bind(5, request.signedIn().userId)
-                .bind(6, server.clock().nowMillis())
-                .run();
+            const std::string blob =
+                BlobStore::put(db, pdf, "application/pdf", request.signedIn().userId, server.clock().nowMillis());
             JsonObject files = manualsRoutesFiles(db, point);
             files[std::to_string(version)] = blob;
             writeMeta(db, manualsRoutesMetaKey(point), JsonText::serializeStd(files));

@@ -2,7 +2,12 @@
 
 #include <QStringList>
 
+#include <cstdint>
+#include <string>
+
 // The route families of the server, one file each.
+
+class SyncRecord;
 
 namespace DevServer {
 
@@ -27,6 +32,11 @@ void addTerminalRoutes(Routes& routes, Server& server);
 void addAlarmRoutes(Routes& routes, Server& server);
 void addAdminRoutes(Routes& routes, Server& server);
 void addBackupRoutes(Routes& routes, Server& server);
+// A full backup made for a person of the company, as POST /api/backups makes it; gives the
+// file's name. Throws HttpError when the server has no data folder.
+std::string makeFullBackup(Server& server, LockedDb& db, const SyncRecord& caller, const std::string& sessionId);
+// How many days after the last saved copy the company is warned (POST /api/backups/settings).
+void setBackupWarnDays(Server& server, LockedDb& db, std::int64_t days, const std::string& by);
 void addPartnerRoutes(Routes& routes, Server& server);
 void addConfigRoutes(Routes& routes, Server& server);
 // Duty tab: closing or clearing the data of a day.

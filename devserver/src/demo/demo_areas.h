@@ -13,14 +13,22 @@ namespace DevServer::Demo {
 
 void peopleAndSkills(Context& demo);
 void basesAndFleet(Context& demo);
+void maintenance(Context& demo);
 void rostersAndDuties(Context& demo);
 void lineServices(Context& demo);
+// Needs the activities and the landing sites of the areas above it.
+void fleetAtActivitiesAndSites(Context& demo);
+// Last: a copy of everything the others wrote.
+void companyBackup(Context& demo);
 
 inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"people and skills", peopleAndSkills},
     {"bases and fleet", basesAndFleet},
+    {"maintenance", maintenance},
     {"rosters and duties", rostersAndDuties},
     {"line services", lineServices},
+    {"fleet at activities and sites", fleetAtActivitiesAndSites},
+    {"backup", companyBackup},
 };
 
 } // namespace DevServer::Demo

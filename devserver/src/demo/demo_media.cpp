@@ -1,0 +1,190 @@
+#include "demo/demo_media.h"
+
+#include "blob_store.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+
+#include <vector>
+
+namespace DevServer::Demo::Media {
+
+namespace {
+
+QByteArray mediaEncoded(const QImage& image, const char* format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, quality)) throw SeedError(std::string("The demo could not encode a picture as ") + format);
+    return bytes;
+}
+
+// A ridge line across the picture from left to right, closed along the bottom.
+QPainterPath mediaRidge(QRandomGenerator& random, int width, int height, double baseY, double amplitude, int peaks)
+{
+    QPainterPath path(QPointF(0, height));
+    path.lineTo(0, baseY);
+    const double step = double(width) / (peaks * 2);
+    for (int i = 1; i <= peaks * 2; ++i) {
+        const double up = (i % 2 == 1) ? amplitude * (0.55 + 0.45 * random.generateDouble()) : amplitude * 0.15 * random.generateDouble();
+        path.lineTo(i * step, baseY - up);
+    }
+    path.lineTo(width, height);
+    path.closeSubpath();
+    return path;
+}
+
+// Latin-1 text inside a PDF string: the characters it cannot hold become "?".
+QByteArray mediaPdfText(const QString& text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const char b = u < 256 ? char(u) : '?';
+        if (b == '(' || b == ')' || b == '\\') out += '\\';
+        out += b;
+    }
+    return out;
+}
+
+// Lines longer than the page is wide, broken at blanks.
+QStringList mediaWrapped(const QStringList& lines, int width)
+{
+    QStringList out;
+    for (const QString& line : lines) {
+        QString rest = line;
+        while (rest.size() > width) {
+            qsizetype cut = rest.lastIndexOf(u' ', width);
+            if (cut <= 0) cut = width;
+            out.append(rest.left(cut));
+            rest = QStringLiteral("    ") + rest.mid(cut).trimmed();
+        }
+        out.append(rest);
+    }
+    return out;
+}
+
+} // namespace
+
+QString storeBlob(Context& demo, const Author& by, const QByteArray& bytes, const QString& contentType)
+{
+    std::string id;
+    demo.withDatabase([&](LockedDb& db) {
+        id = BlobStore::put(db, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                            contentType.toStdString(), by.userId().toStdString(), demo.nowMillis);
+    });
+    return QString::fromStdString(id);
+}
+
+QByteArray logoPng(const QColor& colour, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    p.setPen(QPen(colour.darker(140), s * 0.03));
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92));
+    QPainterPath peaks(QPointF(s * 0.14, s * 0.70));
+    peaks.lineTo(s * 0.38, s * 0.34);
+    peaks.lineTo(s * 0.50, s * 0.50);
+    peaks.lineTo(s * 0.62, s * 0.28);
+    peaks.lineTo(s * 0.86, s * 0.70);
+    peaks.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPath(peaks);
+    p.setBrush(colour.darker(115));
+    p.drawRect(QRectF(s * 0.455, s * 0.56, s * 0.09, s * 0.26));
+    p.drawRect(QRectF(s * 0.37, s * 0.645, s * 0.26, s * 0.09));
+    p.end();
+    return mediaEncoded(image, "PNG", -1);
+}
+
+QByteArray landscapeJpeg(quint32 seed, int width, int height)
+{
+    QRandomGenerator random(seed);
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, height * 0.6);
+    sky.setColorAt(0, QColor(64, 124, 196));
+    sky.setColorAt(1, QColor(190, 218, 240));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(250, 246, 220));
+    p.drawEllipse(QPointF(width * (0.15 + 0.7 * random.generateDouble()), height * 0.14), height * 0.06, height * 0.06);
+    const QColor far(120, 136, 160), middle(78, 102, 84), near(52, 84, 52);
+    p.setBrush(far);
+    const QPainterPath back = mediaRidge(random, width, height, height * 0.50, height * 0.34, 4);
+    p.drawPath(back);
+    // Snow on the far peaks: the ridge again, clipped to its top.
+    p.save();
+    p.setClipPath(back);
+    p.fillRect(QRectF(0, 0, width, height * 0.30), QColor(244, 246, 250));
+    p.restore();
+    p.setBrush(middle);
+    p.drawPath(mediaRidge(random, width, height, height * 0.66, height * 0.22, 6));
+    p.setBrush(QColor(70, 130, 180));
+    p.drawEllipse(QRectF(width * 0.05, height * 0.74, width * 0.5, height * 0.12));
+    p.setBrush(near);
+    p.drawPath(mediaRidge(random, width, height, height * 0.90, height * 0.08, 9));
+    // The hangar and its apron.
+    p.setBrush(QColor(168, 168, 160));
+    p.drawRect(QRectF(width * 0.62, height * 0.86, width * 0.26, height * 0.08));
+    p.setBrush(QColor(200, 60, 50));
+    p.drawRect(QRectF(width * 0.66, height * 0.78, width * 0.14, height * 0.09));
+    p.setBrush(QColor(230, 230, 225));
+    p.drawEllipse(QPointF(width * 0.84, height * 0.90), width * 0.025, height * 0.03);
+    p.end();
+    return mediaEncoded(image, "JPG", 82);
+}
+
+QByteArray textPdf(const QString& title, const QList<TextPage>& pages)
+{
+    QByteArray out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<qsizetype> offsets;
+    const auto object = [&](const QByteArray& body) {
+        offsets.push_back(out.size());
+        out += QByteArray::number(qsizetype(offsets.size())) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    const int count = int(pages.size());
+    // 1 catalogue, 2 page tree, 3 and 4 fonts, 5 information, then a page and its content each.
+    QByteArray kids;
+    for (int i = 0; i < count; ++i) kids += QByteArray::number(6 + 2 * i) + " 0 R ";
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>");
+    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
+    object("<< /Title (" + mediaPdfText(title) + ") /Producer (Brenvalda Ops demo) >>");
+    for (int i = 0; i < count; ++i) {
+        QByteArray content = "BT /F2 17 Tf 56 786 Td (" + mediaPdfText(pages[i].heading) + ") Tj ET\n";
+        content += "0.6 w 56 774 m 539 774 l S\n";
+        double y = 750;
+        for (const QString& line : mediaWrapped(pages[i].lines, 84)) {
+            if (y < 70) break;
+            content += "BT /F1 11.5 Tf 56 " + QByteArray::number(y) + " Td (" + mediaPdfText(line) + ") Tj ET\n";
+            y -= 16;
+        }
+        content += "BT /F1 8.5 Tf 56 36 Td (" +
+                   mediaPdfText(title + QStringLiteral(" · page %1 of %2").arg(i + 1).arg(count)) + ") Tj ET\n";
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595.28 841.89] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> "
+               "/Contents " +
+               QByteArray::number(7 + 2 * i) + " 0 R >>");
+        object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream");
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(qsizetype(offsets.size()) + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets) out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(qsizetype(offsets.size()) + 1) + " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace DevServer::Demo::Media

@@ -1,0 +1,33 @@
+#pragma once
+
+// Files of the demo company: pictures drawn for it (logos, landscapes) and short text PDFs,
+// stored as blobs through the server's blob store as a device's upload would store them.
+
+#include "demo/demo_context.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace DevServer::Demo::Media {
+
+// Stores the bytes as uploaded by that user; gives the blob id the records name.
+QString storeBlob(Context& demo, const Author& by, const QByteArray& bytes, const QString& contentType);
+
+// A square PNG: a round badge in the colour with white peaks and a cross, the look of a base's logo.
+QByteArray logoPng(const QColor& colour, int size = 256);
+// A JPEG of a valley between mountains with a lake and a hangar; the seed varies the ridges.
+QByteArray landscapeJpeg(quint32 seed, int width = 960, int height = 540);
+
+// One page of a text PDF: a heading and lines of plain text (Latin-1).
+struct TextPage {
+    QString heading;
+    QStringList lines;
+};
+// An A4 PDF of the pages in the standard Helvetica fonts, with the title in its document
+// information and a footer with the page number.
+QByteArray textPdf(const QString& title, const QList<TextPage>& pages);
+
+} // namespace DevServer::Demo::Media
