@@ -3,6 +3,8 @@
 
 #include "line/boarding.h"
 #include "line/boarding_list.h"
+#include "flight/flight_log.h"
+#include "model/lookups.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "support/pdf_logbook_fixture.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // what the profile gives for the form, and files only ever appended. And who may write the
 // skill, course and package fields of a person.
 #include "logbook/logbook_entries.h"
+#include "model/lookups.h"
 #include "personnel/ato_licence.h"
 #include "skills/skill_rights.h"
 #include "support/skills_fixture.h"

@@ -1,4 +1,5 @@
 #include "personnel/request_forms.h"
+#include "util/dates.h"
 
 #include "support/entity_fixture.h"
 

@@ -1,4 +1,5 @@
 #include "safety/safety_stats.h"
+#include "util/dates.h"
 #include "support/entity_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,9 @@
 
 #include "forms/form_context.h"
 #include "forms/form_type.h"
+#include "model/lookups.h"
 #include "support/entity_fixture.h"
+#include "util/dates.h"
 #include "util/json.h"
 
 #include <QCoroTask>
