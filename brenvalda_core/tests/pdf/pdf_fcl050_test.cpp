@@ -1,4 +1,3 @@
-#include "util/dates.h"
 #include "pdf/common.h"
 #include "model/lookups.h"
 #include "pdf/fcl050_pdf.h"
@@ -6,7 +5,6 @@
 #include "support/pdf_fixture.h"
 #include "support/pdf_logbook_fixture.h"
 
-#include <QTimeZone>
 #include <QRegularExpression>
 #include <QTimeZone>
 

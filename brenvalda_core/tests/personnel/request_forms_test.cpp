@@ -1,4 +1,3 @@
-#include "util/dates.h"
 #include "personnel/request_forms.h"
 #include "util/dates.h"
 

@@ -1,4 +1,3 @@
-#include "util/dates.h"
 #include "safety/safety_stats.h"
 #include "util/dates.h"
 #include "support/entity_fixture.h"
