@@ -1,15 +1,19 @@
-// The record store at company scale, each figure beside the one it is held against:
-//  - cold load of 100 000 records of 40 fields in a fresh process, beside a bare SQLite read
-//    of the same rows in another fresh process (limit 1.5);
+// The record store at company scale, each figure beside the one it is held against, both
+// measured in the same run:
+//  - cold load of 100 000 records in a fresh process, beside a bare SQLite read of the same
+//    rows in another fresh process (limit 1.5), on one core and on every core, wall and CPU
+//    time; beside also a bare read of the same records in the JSON form older versions kept
+//    (a file of the records' JSON size read at the speed of the disk cache);
 //  - resident memory the loaded store adds to the process, beside the bytes of the records'
-//    JSON in the file (limit 1.0);
-//  - the same at 1 000 000 records, to show that time and memory grow in proportion (its
-//    file is built in the benchmark's temporary folder, which takes a few minutes; run with
-//    --million to include it).
-// The first synchronisation of 50 000 records beside the server's own serving time is
-// sync_bench's figure. Both sides read the file from the operating system's cache.
-// "--store-scale-make N PATH" only writes a store of N records to PATH, to profile a load of it
-// with "--store-scale-child load PATH".
+//    JSON (limit 1.0), once loaded and once every record has been read;
+//  - records of 40 fields, and records of 12 fields shaped like the program's own;
+//  - with --million, the same at 1 000 000 records of 40 fields, to show that time and memory
+//    grow in proportion (its files are built in the benchmark's temporary folder, which takes
+//    a few minutes).
+// The first synchronisation beside the server's serving is sync_bench's figure. Both sides
+// read the file from the operating system's cache.
+// "--store-scale-make N PATH" only writes a store of N records of 40 fields to PATH, to
+// profile a load of it with "--store-scale-child load PATH all".
 #include "services/repo.h"
 #include "services/store/sqlite.h"
 #include "services/store/store_file.h"
@@ -21,9 +25,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,14 +37,16 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-constexpr int kFields = 40;
 constexpr double kLoadLimit = 1.5;
 constexpr double kMemoryLimit = 1.0;
 const char* const kScaleTypes[] = {"duty", "leg", "roster", "logEntry", "tasking", "chatMessage", "formData", "trip"};
+
+enum class Shape { wide, program };
 
 QTemporaryDir& scaleDir()
 {
@@ -46,58 +54,102 @@ QTemporaryDir& scaleDir()
     return dir;
 }
 
-// A store of that many records shaped like the company's: short and longer texts, whole and
-// real numbers, flags, dates, a list and a map, stamps of a few devices, a few dozen authors.
-// Gives the path and the bytes of the records' JSON.
+// Fields written together share a stamp, as a patch writes them.
+QString stampOf(int record, int patch)
+{
+    static const QString nodes[] = {QStringLiteral("k2f8d0a9qz"), QStringLiteral("p0w3n8c1xa"), QStringLiteral("seed")};
+    return Hlc{1714548600000 + record * 10 + patch, patch, nodes[(record + patch) % 3]}.pack();
+}
+
+// 40 fields: short and longer texts, whole and real numbers, flags, dates, a list and a map,
+// stamps of a few devices, a few dozen authors.
+SyncRecord wideRecord(int r)
+{
+    SyncRecord record(QStringLiteral("rec-%1").arg(r, 7, 10, QChar('0')), QString::fromLatin1(kScaleTypes[r % 8]), r + 1);
+    for (int f = 0; f < 40; ++f) {
+        Json value;
+        switch (f % 8) {
+        case 0: value = toJson(QStringLiteral("Text %1").arg(r * f)); break;
+        case 1: value = r * 7 + f; break;
+        case 2: value = r + 0.25; break;
+        case 3: value = (r + f) % 2 == 0; break;
+        case 4: value = toJson(QStringLiteral("2024-%1-%2").arg(1 + r % 12, 2, 10, QChar('0')).arg(1 + f % 28, 2, 10, QChar('0'))); break;
+        case 5: value = toJson(QStringLiteral("A note someone typed about item %1").arg(r)); break;
+        case 6: value = JsonArray{"u-1", "u-2"}; break;
+        default: value = JsonObject{{"userId", "u-7"}, {"weight", 80}}; break;
+        }
+        record.setField(QStringLiteral("field.%1").arg(f),
+                        FieldValue{value, stampOf(r, f / 10), QStringLiteral("user-%1").arg(r % 40, 3, 10, QChar('0'))});
+    }
+    return record;
+}
+
+// 12 fields as the program's duties, legs and rosters hold them: ids of other records, dates
+// and times, a state, minutes, a flag, a name, a crew list, a place; written by two patches.
+SyncRecord programRecord(int r)
+{
+    static const char* const types[] = {"duty", "leg", "roster", "logEntry", "chatMessage", "tasking"};
+    static const char* const names[] = {"Anna Rossi", "Bert Keller", "Chiara Bianchi", "Dario Esposito"};
+    static const char* const places[] = {"LIBF", "LIRZ", "LIMJ", "LSZH"};
+    const QString day = QStringLiteral("2024-%1-%2").arg(1 + r % 12, 2, 10, QChar('0')).arg(1 + r % 28, 2, 10, QChar('0'));
+    SyncRecord record(QStringLiteral("%1:act-%2:%3:%4").arg(QLatin1String(types[r % 6])).arg(r % 12).arg(day).arg(r),
+                      QString::fromLatin1(types[r % 6]), r + 1);
+    const auto set = [&](const char* key, Json value, int patch) {
+        record.setField(QString::fromLatin1(key),
+                        FieldValue{std::move(value), stampOf(r, patch), QStringLiteral("u-%1").arg((r + patch) % 60, 3, 10, QChar('0'))});
+    };
+    set("date", toJson(day), 0);
+    set("activityId", toJson(QStringLiteral("act-%1").arg(r % 12)), 0);
+    set("userId", toJson(QStringLiteral("u-%1").arg(r % 60, 3, 10, QChar('0'))), 0);
+    set("status", r % 3 ? "planned" : "done", 0);
+    set("startAt", toJson(day + QStringLiteral("T07:%1:00.000Z").arg(r % 60, 2, 10, QChar('0'))), 0);
+    set("endAt", toJson(day + QStringLiteral("T15:%1:00.000Z").arg(r % 60, 2, 10, QChar('0'))), 0);
+    set("minutes", 30 + r % 400, 0);
+    set("night", r % 5 == 0, 0);
+    set("name", names[r % 4], 1);
+    set("crew", JsonArray{toJson(QStringLiteral("u-%1").arg(r % 60, 3, 10, QChar('0'))), "u-007"}, 1);
+    set("place", JsonObject{{"icao", places[r % 4]}, {"elevation", 120 + r % 900}}, 1);
+    set("note", r % 3 == 0 ? toJson(QStringLiteral("Call the base before leaving, item %1").arg(r)) : Json(""), 1);
+    return record;
+}
+
+// A store of that many records: its path, and the bytes of the records' JSON. The program's
+// packed form, or the JSON text older versions wrote.
 struct ScaleStore {
     QString path;
     std::int64_t jsonBytes = 0;
+    int records = 0;
 };
 
-ScaleStore makeScaleStore(int records, const QString& path)
+ScaleStore makeScaleStore(int records, Shape shape, bool json, const QString& path)
 {
-    ScaleStore store;
-    store.path = path;
+    ScaleStore store{path, 0, records};
     Sqlite::Database db = StoreFile::open(store.path);
     Sqlite::Transaction tx(db);
     Sqlite::Statement insert = db.prepare("INSERT INTO records (id, type, seq, data) VALUES (?1, ?2, ?3, ?4)");
-    const qint64 base = 1714548600000;
-    const QString nodes[] = {QStringLiteral("k2f8d0a9qz"), QStringLiteral("p0w3n8c1xa"), QStringLiteral("seed")};
     for (int r = 0; r < records; ++r) {
-        SyncRecord record(QStringLiteral("rec-%1").arg(r, 7, 10, QChar('0')), QString::fromLatin1(kScaleTypes[r % 8]),
-                          r + 1);
-        for (int f = 0; f < kFields; ++f) {
-            Json value;
-            switch (f % 8) {
-            case 0: value = toJson(QStringLiteral("Text %1").arg(r * f)); break;
-            case 1: value = r * 7 + f; break;
-            case 2: value = r + 0.25; break;
-            case 3: value = (r + f) % 2 == 0; break;
-            case 4: value = toJson(QStringLiteral("2024-%1-%2").arg(1 + r % 12, 2, 10, QChar('0')).arg(1 + f % 28, 2, 10, QChar('0'))); break;
-            case 5: value = toJson(QStringLiteral("A note someone typed about item %1").arg(r)); break;
-            case 6: value = JsonArray{"u-1", "u-2"}; break;
-            default: value = JsonObject{{"userId", "u-7"}, {"weight", 80}}; break;
-            }
-            // Fields written together share a stamp, as a patch writes them.
-            const QString stamp = Hlc{base + r * 10 + f / 10, f / 10, nodes[(r + f / 10) % 3]}.pack();
-            record.setField(QStringLiteral("field.%1").arg(f),
-                            FieldValue{value, stamp, QStringLiteral("user-%1").arg(r % 40, 3, 10, QChar('0'))});
-        }
+        const SyncRecord record = shape == Shape::wide ? wideRecord(r) : programRecord(r);
         const QByteArray text = RecordText::encode(record);
         store.jsonBytes += static_cast<std::int64_t>(text.size());
-        insert.bind(1, record.id).bind(2, record.type).bind(3, record.seq).bindText(4, text);
+        insert.bind(1, record.id).bind(2, record.type).bind(3, record.seq);
+        if (json) insert.bindText(4, text);
+        else insert.bindBlob(4, record.packedFields());
         insert.run();
     }
     tx.commit();
     return store;
 }
 
-const ScaleStore& scaleStore(int records)
+const ScaleStore& scaleStore(int records, Shape shape, bool json)
 {
-    static std::map<int, ScaleStore> made;
-    if (const auto found = made.find(records); found != made.end()) return found->second;
-    const QString path = scaleDir().filePath(QStringLiteral("store-%1.db").arg(records));
-    return made.emplace(records, makeScaleStore(records, path)).first->second;
+    static std::map<std::tuple<int, Shape, bool>, ScaleStore> made;
+    const auto key = std::make_tuple(records, shape, json);
+    if (const auto found = made.find(key); found != made.end()) return found->second;
+    const QString path = scaleDir().filePath(QStringLiteral("store-%1-%2-%3.db")
+                                                 .arg(records)
+                                                 .arg(shape == Shape::wide ? "wide" : "program")
+                                                 .arg(json ? "json" : "packed"));
+    return made.emplace(key, makeScaleStore(records, shape, json, path)).first->second;
 }
 
 std::int64_t residentBytes()
@@ -111,53 +163,85 @@ std::int64_t residentBytes()
     return 0;
 }
 
+std::int64_t cpuMicros()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
 constexpr const char* kScaleChildFlag = "--store-scale-child";
 // Writes a store of that many records to the path and stops: for profiling the child's load.
 constexpr const char* kMakeFlag = "--store-scale-make";
 
-// "load": microseconds to open the store and the resident bytes it added; "raw": the bare read.
-int runScaleChild(const char* what, const QString& path)
+// What a fresh process measured: the work's wall and CPU time and the resident bytes it added;
+// for a load, also the time to read every record and the resident bytes then.
+struct ChildFigures {
+    double micros = -1;
+    double cpuMicros = 0;
+    double residentBytes = 0;
+    double readAllMicros = 0;
+    double residentAfterReadAll = 0;
+};
+
+// "load": opens the store; "raw": the bare read of its rows. cores "1" keeps the process on
+// the core it started on.
+int runScaleChild(const char* what, const QString& path, const char* cores)
 {
+    if (std::strcmp(cores, "1") == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
     const std::int64_t before = residentBytes();
+    const std::int64_t cpuBefore = cpuMicros();
     QElapsedTimer timer;
     timer.start();
     std::size_t seen = 0;
     if (std::strcmp(what, "load") == 0) {
         Repo repo(RepoOptions{.path = path, .wall = {}, .blobCacheBytes = BlobCache::kDefaultMaxBytes});
         const qint64 micros = timer.nsecsElapsed() / 1000;
-        seen = static_cast<std::size_t>(repo.ofType(QStringLiteral("duty")).size());
+        const std::int64_t cpu = cpuMicros() - cpuBefore;
         const std::int64_t added = residentBytes() - before;
+        timer.restart();
+        for (const char* type : {"duty", "leg", "roster", "logEntry", "tasking", "chatMessage", "formData", "trip"})
+            for (const SyncRecord* record : repo.ofType(QString::fromLatin1(type))) seen += record->fields().size();
+        const qint64 readAll = timer.nsecsElapsed() / 1000;
         // Closing is not part of the load.
-        std::printf("%lld %lld %zu\n", static_cast<long long>(micros), static_cast<long long>(added), seen);
+        std::printf("%lld %lld %lld %lld %lld %zu\n", static_cast<long long>(micros), static_cast<long long>(cpu),
+                    static_cast<long long>(added), static_cast<long long>(readAll),
+                    static_cast<long long>(residentBytes() - before), seen);
         std::fflush(stdout);
         return 0;
     }
     Sqlite::Database db = Sqlite::Database::open(path, Sqlite::Database::OpenMode::ReadOnly);
     Sqlite::Statement rows = db.prepare("SELECT id, type, seq, data FROM records ORDER BY pos");
     while (rows.step()) {
-        seen += rows.columnView(0).size() + rows.columnView(1).size() + rows.columnView(3).size();
+        seen += rows.columnView(0).size() + rows.columnView(1).size();
+        seen += (rows.isBlob(3) ? rows.blobView(3) : rows.columnView(3)).size();
         seen += static_cast<std::size_t>(rows.columnInt(2));
     }
-    std::printf("%lld 0 %zu\n", static_cast<long long>(timer.nsecsElapsed() / 1000), seen);
+    std::printf("%lld %lld 0 0 0 %zu\n", static_cast<long long>(timer.nsecsElapsed() / 1000),
+                static_cast<long long>(cpuMicros() - cpuBefore), seen);
     return 0;
 }
 
-struct ChildFigures {
-    double micros = -1;
-    double residentBytes = 0;
-};
-
-ChildFigures inScaleChild(const char* what, const QString& path)
+ChildFigures inScaleChild(const char* what, const QString& path, bool oneCore)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kScaleChildFlag), QString::fromLatin1(what), path});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kScaleChildFlag), QString::fromLatin1(what), path, oneCore ? "1" : "all"});
     if (!child.waitForFinished(1800000) || child.exitCode() != 0) return {};
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
     bool ok = false;
     ChildFigures out;
     out.micros = parts.value(0).toDouble(&ok);
     if (!ok) return {};
-    out.residentBytes = parts.value(1).toDouble();
+    out.cpuMicros = parts.value(1).toDouble();
+    out.residentBytes = parts.value(2).toDouble();
+    out.readAllMicros = parts.value(3).toDouble();
+    out.residentAfterReadAll = parts.value(4).toDouble();
     return out;
 }
 
@@ -167,36 +251,49 @@ double scaleMedian(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Each repetition loads the store in a new process and reads its rows bare in another.
+// Each repetition loads the store in a new process and reads its rows bare in another, and
+// the same records' JSON form bare in a third.
 void BM_StoreScaleLoad(benchmark::State& state)
 {
     const int records = static_cast<int>(state.range(0));
-    const ScaleStore& store = scaleStore(records);
-    std::vector<double> loads, reads, resident;
+    const Shape shape = state.range(1) == 0 ? Shape::wide : Shape::program;
+    const bool oneCore = state.range(2) == 1;
+    const ScaleStore& store = scaleStore(records, shape, false);
+    const ScaleStore& json = scaleStore(records, shape, true);
+    std::vector<double> loads, loadCpus, reads, jsonReads, resident, readAlls, residentAll;
     for (auto _ : state) {
-        const ChildFigures load = inScaleChild("load", store.path);
-        const ChildFigures read = inScaleChild("raw", store.path);
-        if (load.micros < 0 || read.micros < 0) {
+        const ChildFigures load = inScaleChild("load", store.path, oneCore);
+        const ChildFigures read = inScaleChild("raw", store.path, oneCore);
+        const ChildFigures jsonRead = inScaleChild("raw", json.path, oneCore);
+        if (load.micros < 0 || read.micros < 0 || jsonRead.micros < 0) {
             state.SkipWithError("the fresh process failed");
             return;
         }
         loads.push_back(load.micros);
+        loadCpus.push_back(load.cpuMicros);
         reads.push_back(read.micros);
+        jsonReads.push_back(jsonRead.micros);
         resident.push_back(load.residentBytes);
+        readAlls.push_back(load.readAllMicros);
+        residentAll.push_back(load.residentAfterReadAll);
         state.SetIterationTime(load.micros / 1e6);
     }
-    const double fields = static_cast<double>(records) * kFields;
-    state.counters["load_ms"] = scaleMedian(loads) / 1e3;
+    const double load = scaleMedian(loads);
+    const double jsonBytes = static_cast<double>(store.jsonBytes);
+    state.counters["load_ms"] = load / 1e3;
+    state.counters["load_cpu_ms"] = scaleMedian(loadCpus) / 1e3;
     state.counters["bare_read_ms"] = scaleMedian(reads) / 1e3;
-    state.counters["load_ratio"] = scaleMedian(loads) / scaleMedian(reads);
+    state.counters["load/read"] = load / scaleMedian(reads);
     state.counters["load_limit"] = kLoadLimit;
+    state.counters["json_read_ms"] = scaleMedian(jsonReads) / 1e3;
+    state.counters["load/json_read"] = load / scaleMedian(jsonReads);
+    state.counters["load_us/record"] = load / records;
+    state.counters["json_MB"] = jsonBytes / 1e6;
     state.counters["resident_MB"] = scaleMedian(resident) / 1e6;
-    state.counters["json_MB"] = static_cast<double>(store.jsonBytes) / 1e6;
-    state.counters["memory_ratio"] = scaleMedian(resident) / static_cast<double>(store.jsonBytes);
+    state.counters["memory/json"] = scaleMedian(resident) / jsonBytes;
     state.counters["memory_limit"] = kMemoryLimit;
-    state.counters["bytes/field"] = scaleMedian(resident) / fields;
-    state.counters["json_bytes/field"] = static_cast<double>(store.jsonBytes) / fields;
-    state.counters["load_ns/field"] = scaleMedian(loads) * 1e3 / fields;
+    state.counters["read_all_ms"] = scaleMedian(readAlls) / 1e3;
+    state.counters["memory/json_all_read"] = scaleMedian(residentAll) / jsonBytes;
 }
 
 } // namespace
@@ -204,9 +301,10 @@ void BM_StoreScaleLoad(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], kScaleChildFlag) == 0) return runScaleChild(argv[2], QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], kScaleChildFlag) == 0)
+        return runScaleChild(argv[2], QString::fromLocal8Bit(argv[3]), argv[4]);
     if (argc == 4 && std::strcmp(argv[1], kMakeFlag) == 0) {
-        const ScaleStore store = makeScaleStore(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+        const ScaleStore store = makeScaleStore(std::atoi(argv[2]), Shape::wide, false, QString::fromLocal8Bit(argv[3]));
         std::printf("%lld bytes of JSON\n", static_cast<long long>(store.jsonBytes));
         return 0;
     }
@@ -217,11 +315,20 @@ int main(int argc, char** argv)
         else rest.push_back(argv[i]);
     }
     int restCount = static_cast<int>(rest.size());
+    // records, shape (0: 40 fields, 1: the program's 12), one core
     benchmark::RegisterBenchmark("BM_StoreScaleLoad", BM_StoreScaleLoad)
-        ->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+        ->ArgNames({"records", "program_shape", "one_core"})
+        ->ArgsProduct({{100000}, {0, 1}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseManualTime();
     if (million)
         benchmark::RegisterBenchmark("BM_StoreScaleLoad", BM_StoreScaleLoad)
-            ->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+            ->ArgNames({"records", "program_shape", "one_core"})
+            ->ArgsProduct({{1000000}, {0}, {0, 1}})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseManualTime();
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();

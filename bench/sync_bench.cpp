@@ -1,9 +1,15 @@
-// A first synchronisation of 50 000 records from the stand-in server into an empty store
-// (session, "/api/sync" rounds over loopback, merging, and the store on disk), beside the
-// server's own time to serve the same records to a bare HTTP client that only parses them:
-// each once without compression and once with the encodings the program's HTTP stack asks
-// for, as the program runs. Each repetition times both, one after the other; the ratio is
-// that of the medians, beside its limit.
+// A first synchronisation of 50 000 records from the stand-in server, each figure beside the
+// reference it is held against, all measured in the same run:
+//  - the bare read: the same rows read from the server's database with the server's own query,
+//    in the same rounds of "maxSyncAnswer" records, touching nothing else;
+//  - the transfer: the server serving those rounds over loopback to a bare HTTP client that
+//    only finds each answer's "seq" and "more" (no parse of the records), held against the
+//    bare read (limit 2);
+//  - the program's first synchronisation into an empty store (session, rounds, merging, the
+//    store on disk), held against the bare read and against the transfer.
+// Each without compression and with the encodings the program's HTTP stack asks for, on every
+// core and on one core (every thread of the process on the core it started on). Wall and CPU
+// time of the process; the ratios are those of the medians.
 #include "record_store.h"
 #include "server.h"
 #include "services/repo.h"
@@ -18,12 +24,17 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <QCoroTask>
 
+#include <sched.h>
+#include <time.h>
+
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -32,6 +43,7 @@
 namespace {
 
 constexpr int kRecords = 50'000;
+constexpr double kServeLimit = 2.0;
 
 // Asks for uncompressed answers, to show what compression costs on loopback.
 class UncompressedNetwork final : public QNetworkAccessManager {
@@ -49,6 +61,8 @@ struct Seeded {
     DevServer::SystemClock clock;
     std::unique_ptr<DevServer::Server> server;
     QString address;
+    std::size_t answerSize = 0;
+    std::int64_t jsonBytes = 0;
 };
 
 // One server for the whole program, filled once with records shaped like the company's.
@@ -58,6 +72,7 @@ Seeded& seeded()
         Seeded out;
         DevServer::ServerOptions options;
         options.passwordCost = DevServer::Secrets::PasswordCost::minimum();
+        out.answerSize = options.maxSyncAnswer;
         out.server = std::make_unique<DevServer::Server>(std::move(options), out.clock);
         const int port = out.server->listen("127.0.0.1", 0);
         out.address = QStringLiteral("http://127.0.0.1:%1").arg(port);
@@ -83,6 +98,7 @@ Seeded& seeded()
             fields["notes"] = field(toJson(QStringLiteral("Free text that a person typed for record %1").arg(r)));
             DevServer::StoredRecord record{QStringLiteral("rec-%1").arg(r, 6, 10, QLatin1Char('0')).toStdString(),
                                            kTypes[r % 8], DevServer::RecordStore::takeSeq(db), std::move(fields)};
+            out.jsonBytes += static_cast<std::int64_t>(JsonText::serializeStd(record.toJson()).size());
             DevServer::RecordStore::save(db, record, "u-seed", now);
         }
         DevServer::StoredRecord user{"u-bench", "user", DevServer::RecordStore::takeSeq(db),
@@ -95,16 +111,101 @@ Seeded& seeded()
     return s;
 }
 
-constexpr double kRatioLimit = 2.0;
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Seconds for the program's first synchronisation into an empty store; negative on failure.
-double firstSync(const Seeded& s, const std::shared_ptr<QNetworkAccessManager>& network, std::string& problem)
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Wall and CPU seconds of one run.
+struct Timed {
+    double wall = -1;
+    double cpu = -1;
+};
+
+template <typename Run>
+Timed timed(Run&& run)
+{
+    const double cpuBefore = processCpuSeconds();
+    const auto started = std::chrono::steady_clock::now();
+    if (!run()) return {};
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+            processCpuSeconds() - cpuBefore};
+}
+
+// Puts every thread of the process on the given cores (all of them when empty); threads made
+// later take the setting of the thread that makes them.
+void useCores(const std::vector<int>& cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (cores.empty())
+        for (int c = 0; c < CPU_SETSIZE; ++c) CPU_SET(c, &set);
+    else
+        for (const int c : cores) CPU_SET(c, &set);
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) sched_setaffinity(task.toInt(), sizeof set, &set);
+}
+
+// The same rows the server answers, read bare with its own query and in its rounds.
+bool bareRead(Seeded& s, std::size_t& seen)
+{
+    auto db = s.server->database().lock();
+    std::int64_t since = 0;
+    for (bool more = true; more;) {
+        auto rows = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
+        rows.bind(1, since).bind(2, static_cast<std::int64_t>(s.answerSize + 1));
+        std::size_t count = 0;
+        more = false;
+        while (rows.step()) {
+            if (++count > s.answerSize) {
+                more = true;
+                break;
+            }
+            seen += rows.view(0).size() + rows.view(1).size() + rows.view(3).size() + rows.view(4).size();
+            since = rows.integer(2);
+        }
+    }
+    return seen > 0;
+}
+
+// The whole number after the last `"key":` of the text.
+std::int64_t lastNumber(const std::string& text, std::string_view key)
+{
+    const std::size_t at = text.rfind(key);
+    std::int64_t value = -1;
+    if (at != std::string::npos) std::from_chars(text.data() + at + key.size(), text.data() + text.size(), value);
+    return value;
+}
+
+// Every round of the first synchronisation to a bare client that reads only "seq" and "more".
+bool transfer(httplib::Client& http, const httplib::Headers& headers, std::size_t& bytes, std::string& problem)
+{
+    std::int64_t seq = 0;
+    for (bool more = true; more;) {
+        const auto result =
+            http.Post("/api/sync", headers, R"({"seq":)" + std::to_string(seq) + R"(,"patches":[]})", "application/json");
+        if (!result || result->status != 200) {
+            problem = "sync failed";
+            return false;
+        }
+        bytes += result->body.size();
+        seq = lastNumber(result->body, R"(,"seq":)");
+        more = result->body.rfind(R"(,"more":true,)") != std::string::npos;
+    }
+    return true;
+}
+
+// The program's first synchronisation into an empty store.
+bool firstSync(const Seeded& s, const std::shared_ptr<QNetworkAccessManager>& network, Timed& time,
+               std::string& problem)
 {
     QTemporaryDir dir;
     MemorySecretStore secrets;
@@ -113,44 +214,24 @@ double firstSync(const Seeded& s, const std::shared_ptr<QNetworkAccessManager>& 
     QCoro::waitFor(session->signIn(s.address, "bench", "bench-password"));
     auto sync = std::make_unique<SyncService>(*repo, *session);
 
-    const auto started = std::chrono::steady_clock::now();
-    QCoro::waitFor(sync->syncNow());
-    repo->flush();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
+    time = timed([&] {
+        QCoro::waitFor(sync->syncNow());
+        repo->flush();
+        return true;
+    });
     if (sync->state() != SyncState::idle) problem = sync->label().toStdString();
     std::int64_t records = 0;
     for (const char* type : kTypes) records += repo->ofType(QString::fromLatin1(type)).size();
     if (records != kRecords) problem = "not every record arrived";
-    return problem.empty() ? seconds : -1;
+    return problem.empty();
 }
 
-// Seconds for a bare client to fetch and parse every round of the same synchronisation.
-double serveAll(httplib::Client& http, const httplib::Headers& headers, std::string& problem)
-{
-    const auto started = std::chrono::steady_clock::now();
-    std::size_t received = 0;
-    std::int64_t seq = 0;
-    for (bool more = true; more;) {
-        const auto result =
-            http.Post("/api/sync", headers, R"({"seq":)" + std::to_string(seq) + R"(,"patches":[]})", "application/json");
-        if (!result || result->status != 200) {
-            problem = "sync failed";
-            return -1;
-        }
-        const JsonObject answer = JsonText::parse(std::string_view(result->body)).as_object();
-        received += answer.at("records").as_array().size();
-        seq = answer.at("seq").to_number<std::int64_t>();
-        more = answer.at("more").as_bool();
-    }
-    if (received < static_cast<std::size_t>(kRecords)) problem = "not every record was served";
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-}
-
-void BM_FirstSyncBesideServing(benchmark::State& state)
+void BM_FirstSync(benchmark::State& state)
 {
     Seeded& s = seeded();
     const bool compressed = state.range(0) == 1;
+    const bool oneCore = state.range(1) == 1;
+    useCores(oneCore ? std::vector<int>{sched_getcpu()} : std::vector<int>{});
     const std::shared_ptr<QNetworkAccessManager> network =
         compressed ? std::make_shared<QNetworkAccessManager>() : std::make_shared<UncompressedNetwork>();
 
@@ -166,28 +247,51 @@ void BM_FirstSyncBesideServing(benchmark::State& state)
     // What the program's HTTP stack offers; the bare client decodes what comes back.
     headers.emplace("accept-encoding", compressed ? "zstd, br, gzip, deflate" : "identity");
 
-    std::vector<double> syncs;
-    std::vector<double> serves;
+    std::vector<double> reads, readCpus, serves, serveCpus, syncs, syncCpus;
+    std::size_t wireBytes = 0;
     for (auto _ : state) {
         std::string problem;
-        const double served = serveAll(http, headers, problem);
-        const double synced = problem.empty() ? firstSync(s, network, problem) : -1;
-        if (!problem.empty()) {
-            state.SkipWithError(problem.c_str());
+        std::size_t seen = 0;
+        const Timed read = timed([&] { return bareRead(s, seen); });
+        wireBytes = 0;
+        const Timed served = timed([&] { return transfer(http, headers, wireBytes, problem); });
+        Timed synced;
+        if (read.wall < 0 || served.wall < 0 || !firstSync(s, network, synced, problem)) {
+            state.SkipWithError(problem.empty() ? "the bare read failed" : problem.c_str());
+            useCores({});
             return;
         }
-        serves.push_back(served);
-        syncs.push_back(synced);
-        state.SetIterationTime(synced);
+        reads.push_back(read.wall);
+        readCpus.push_back(read.cpu);
+        serves.push_back(served.wall);
+        serveCpus.push_back(served.cpu);
+        syncs.push_back(synced.wall);
+        syncCpus.push_back(synced.cpu);
+        state.SetIterationTime(synced.wall);
     }
-    state.counters["sync_ms"] = median(syncs) * 1e3;
-    state.counters["serve_ms"] = median(serves) * 1e3;
-    state.counters["ratio"] = median(syncs) / median(serves);
-    state.counters["ratio_limit"] = kRatioLimit;
-    state.counters["records/s"] = static_cast<double>(kRecords) / median(syncs);
+    useCores({});
+    const double read = median(reads);
+    const double serve = median(serves);
+    const double sync = median(syncs);
+    state.counters["bare_read_ms"] = read * 1e3;
+    state.counters["transfer_ms"] = serve * 1e3;
+    state.counters["sync_ms"] = sync * 1e3;
+    state.counters["transfer/read"] = serve / read;
+    state.counters["transfer/read_cpu"] = median(serveCpus) / median(readCpus);
+    state.counters["transfer_limit"] = kServeLimit;
+    state.counters["sync/read"] = sync / read;
+    state.counters["sync/transfer"] = sync / serve;
+    state.counters["sync_cpu/wall"] = median(syncCpus) / sync;
+    state.counters["answers_MB"] = static_cast<double>(wireBytes) / 1e6;
+    state.counters["json_MB"] = static_cast<double>(s.jsonBytes) / 1e6;
 }
 
-BENCHMARK(BM_FirstSyncBesideServing)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_FirstSync)
+    ->ArgNames({"compressed", "one_core"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 
 } // namespace
 

@@ -171,8 +171,9 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
     connect(lock_.get(), &StoreLock::raiseRequested, this, &Repo::raiseRequested);
     // Older versions kept one node for good.
     const bool oldNode = meta_.contains(kMetaNode);
+    StoreChange repack;
     try {
-        load(opened.db);
+        load(opened.db, repack);
     } catch (const Sqlite::Error& error) {
         throw StoreFile::errorFor(error, path_);
     } catch (const RecordFormatError& error) {
@@ -184,6 +185,7 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
         QMetaObject::invokeMethod(this, [this, message] { Q_EMIT writeFailed(message); }, Qt::QueuedConnection);
     });
     if (oldNode) removeMeta(kMetaNode);
+    if (!repack.empty()) submit(std::move(repack));
 }
 
 Repo::~Repo()
@@ -195,7 +197,7 @@ Repo::~Repo()
     writer_.reset();
 }
 
-void Repo::load(Sqlite::Database& db)
+void Repo::load(Sqlite::Database& db, StoreChange& repack)
 {
     if (const auto user = jsonText(meta_.value(kMetaUser)); user && !user->isEmpty()) userId_ = *user;
     builder_.setAuthor(userId_);
@@ -210,11 +212,14 @@ void Repo::load(Sqlite::Database& db)
     // Rows come grouped by type more often than not: the type's list is looked up on a change.
     QString lastType;
     QList<const SyncRecord*>* lastTypeList = nullptr;
+    // Rows an older version wrote as JSON are written again in the packed form.
     FieldStamp latest = RecordLoader::loadTable(
         db, path_, "records",
-        [&](std::unique_ptr<SyncRecord> record) {
+        [&](std::unique_ptr<SyncRecord> record, RecordLoader::Form form) {
             const auto [place, added] = byId_.try_emplace(record->id);
             if (!added) return;
+            if (form == RecordLoader::Form::text)
+                repack.push_back(StoreOp::PutRecord{record->id, record->type, record->seq, record->packedFields()});
             place->second = std::move(record);
             const SyncRecord* stored = place->second.get();
             if (!lastTypeList || stored->type != lastType) {
@@ -232,7 +237,7 @@ void Repo::load(Sqlite::Database& db)
     Sqlite::Statement outbox = db.prepare("SELECT id, data FROM outbox ORDER BY pos");
     RecordLoader::load(
         outbox,
-        [this](std::unique_ptr<SyncRecord> record) {
+        [this](std::unique_ptr<SyncRecord> record, RecordLoader::Form) {
             const std::int64_t order = nextOutboxOrder_++;
             outboxOrder_.emplace(order, record->id);
             const QString id = record->id;
@@ -240,7 +245,8 @@ void Repo::load(Sqlite::Database& db)
         },
         [this](const QString& id, const QString& reason) {
             unreadable_.push_back({"outbox", id, {}, reason});
-        });
+        },
+        false);
     loadFieldRows(db, "outboxFields", true);
     setAsideUnreadable(db);
 
@@ -592,7 +598,7 @@ void Repo::receiveStamps(const SyncRecord& record)
 void Repo::putRecord(StoreChange& change, const SyncRecord& record)
 {
     if (recordFieldRows_.remove(record.id)) change.push_back(StoreOp::DropRecordFields{record.id});
-    change.push_back(StoreOp::PutRecord{record.id, record.type, record.seq, RecordText::encode(record)});
+    change.push_back(StoreOp::PutRecord{record.id, record.type, record.seq, record.packedFields()});
 }
 
 void Repo::putOutbox(StoreChange& change, const SyncRecord& record)
@@ -994,8 +1000,12 @@ bool Repo::mergeRemoteInto(std::vector<SyncRecord>& records, StoreChange& change
                 incoming = SyncApply::completePartial(std::move(incoming), *order, live);
         }
         if (!live) {
-            // A record new to the device is taken whole, as merging it into an empty one would.
-            putRecord(change, adoptLive(std::move(incoming)));
+            // A record new to the device is taken whole, as merging it into an empty one would,
+            // and kept packed like a loaded one until it is read: the packed form is what the
+            // file gets anyway.
+            const QByteArray packed = incoming.packedFields();
+            putRecord(change, adoptLive(SyncRecord::fromPacked(std::move(incoming.id), std::move(incoming.type),
+                                                               incoming.seq, toStdView(packed))));
             changed = true;
             continue;
         }

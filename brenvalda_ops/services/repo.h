@@ -315,7 +315,8 @@ private:
         FieldChanges changes;
     };
 
-    void load(Sqlite::Database& db);
+    // Loads every table; repack gets the writes that store rows of older forms in the current one.
+    void load(Sqlite::Database& db, StoreChange& repack);
     // An indexed answer with staged copies laid over it; files says whether a copy belongs in.
     QList<const SyncRecord*> withStaged(const RecordIndexSpec& spec, std::vector<RecordIndex::Item> items,
                                         const std::function<bool(const SyncRecord&)>& files) const;

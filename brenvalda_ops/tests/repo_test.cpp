@@ -666,10 +666,13 @@ TEST_F(RepoTest, AnUnreadableRowIsSetAsideOnceAndTheRestOpens)
         QString id;
         QByteArray bytes;
         bool recordLost;
+        bool packed = false;
     };
     const std::vector<Case> cases = {
         {"cut JSON in a middle batch", "UPDATE records SET data = ?1 WHERE id = ?2", "records", "l2500", "{\"id\":\"x\",\"f\":", true},
         {"first row not a record", "UPDATE records SET data = ?1 WHERE id = ?2", "records", "l0", "[1, 2]", true},
+        {"packed fields cut short", "UPDATE records SET data = ?1 WHERE id = ?2", "records", "l3100",
+         QByteArray("\x01\x00\x00\x05\x01", 5), true, true},
         {"outbox entry", "UPDATE outbox SET data = ?1 WHERE id = ?2", "outbox", "l7", "{nope", false},
         {"field row", "UPDATE recordFields SET data = ?1 WHERE id = ?2", "recordFields", "l9", "\"bare\"", false},
     };
@@ -689,7 +692,8 @@ TEST_F(RepoTest, AnUnreadableRowIsSetAsideOnceAndTheRestOpens)
         {
             Sqlite::Database db = Sqlite::Database::open(path);
             Sqlite::Statement change = db.prepare(c.sql);
-            change.bindText(1, c.bytes).bind(2, c.id);
+            if (c.packed) change.bindBlob(1, c.bytes).bind(2, c.id);
+            else change.bindText(1, c.bytes).bind(2, c.id);
             change.run();
             ASSERT_EQ(db.queryInt("SELECT changes()"), 1);
         }
@@ -848,7 +852,8 @@ TEST_F(RepoTest, PatchesWriteOnlyTheirFieldsAndReadBackTheSame)
     EXPECT_EQ(acknowledged.outbox.front().fields().size(), 1u);
 }
 
-// A file of the first format (whole rows only) opens, reads as before and takes patches.
+// A file of the first format (whole rows only, as JSON) opens, reads as before and takes
+// patches; its rows are written again in the packed form.
 TEST_F(RepoTest, AFileOfTheFirstFormatIsMigratedOnOpen)
 {
     {
@@ -876,6 +881,7 @@ PRAGMA user_version = 1;
         repo->patch("duty", "d1", {{"b", 2}});
     }
     EXPECT_EQ(countRows(path, "PRAGMA user_version"), StoreFile::kSchemaVersion);
+    EXPECT_EQ(countRows(path, "SELECT count(*) FROM records WHERE typeof(data) = 'blob'"), 1);
     auto repo = open();
     EXPECT_EQ(repo->get("d1")->whole(u"a"), 1);
     EXPECT_EQ(repo->get("d1")->whole(u"b"), 2);

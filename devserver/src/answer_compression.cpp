@@ -2,10 +2,17 @@
 
 #include <zlib.h>
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace DevServer::AnswerCompression {
 
@@ -64,23 +71,149 @@ bool acceptsGzip(std::string_view acceptEncoding)
     return anyWeight && *anyWeight > 0;
 }
 
-std::optional<std::string> gzip(std::string_view data)
+namespace {
+
+// Blocks are large enough that seeding each with the text before it costs little of the ratio
+// and handing them to helpers little of the time.
+constexpr std::size_t kGzipBlock = 128 * 1024;
+// Deflate looks back at most this far: the seed of a block.
+constexpr std::size_t kGzipWindow = 32 * 1024;
+
+QThreadPool& packingThreads()
 {
-    if (data.size() > UINT32_MAX / 2) return std::nullopt;
-    z_stream stream{};
-    // 15 window bits plus 16 for the gzip wrapper; level 1 is the fastest that still pays.
-    if (deflateInit2(&stream, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
-    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    const std::size_t written = out.size() - stream.avail_out;
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END) return std::nullopt;
-    out.resize(written);
-    return out;
+    // Never destroyed: a helper may still hold a block while the program ends.
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return threads;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+struct GzipStream::Blocks {
+    enum State { waiting, taken, done, failed };
+
+    explicit Blocks(std::string text)
+        : text(std::move(text)), count(std::max<std::size_t>(1, (this->text.size() + kGzipBlock - 1) / kGzipBlock)),
+          packed(count), states(count)
+    {
+    }
+
+    // Compresses block i unless another thread took it.
+    void run(std::size_t i)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (states[i] != waiting) return;
+            states[i] = taken;
+        }
+        const bool fine = compress(i);
+        {
+            std::lock_guard lock(mutex);
+            states[i] = fine ? done : failed;
+        }
+        ready.notify_all();
+    }
+
+    // Raw deflate of the block at level 1 (the fastest that still pays), seeded with the text
+    // before it; every block but the last ends on a byte with a sync flush, so that the blocks
+    // follow each other as one stream.
+    bool compress(std::size_t i)
+    {
+        const std::size_t start = i * kGzipBlock;
+        const std::size_t size = std::min(kGzipBlock, text.size() - std::min(start, text.size()));
+        const bool last = i + 1 == count;
+        z_stream stream{};
+        if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+        const auto* bytes = reinterpret_cast<const Bytef*>(text.data());
+        const std::size_t seed = std::min(start, kGzipWindow);
+        bool fine = seed == 0 || deflateSetDictionary(&stream, bytes + start - seed, static_cast<uInt>(seed)) == Z_OK;
+        std::string& out = packed[i];
+        out.resize(deflateBound(&stream, static_cast<uLong>(size)) + 16);
+        stream.next_in = const_cast<Bytef*>(bytes + start);
+        stream.avail_in = static_cast<uInt>(size);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        if (fine) {
+            const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+            fine = last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
+        }
+        out.resize(out.size() - stream.avail_out);
+        deflateEnd(&stream);
+        return fine;
+    }
+
+    // Block i once compressed, by this thread if no helper took it; nullptr on failure.
+    std::string* take(std::size_t i)
+    {
+        run(i);
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return states[i] == done || states[i] == failed; });
+        return states[i] == done ? &packed[i] : nullptr;
+    }
+
+    std::string text;
+    const std::size_t count;
+    std::vector<std::string> packed;
+    std::vector<State> states;
+    std::mutex mutex;
+    std::condition_variable ready;
+};
+
+GzipStream::GzipStream(std::string text) : blocks_(std::make_shared<Blocks>(std::move(text)))
+{
+    // The first block on this thread: whether compression works at all is known before the
+    // answer commits to gzip.
+    blocks_->run(0);
+    ok_ = blocks_->states[0] == Blocks::done;
+    if (!ok_) return;
+    for (std::size_t i = 1; i < blocks_->count; ++i)
+        packingThreads().start([blocks = blocks_, i] { blocks->run(i); });
+}
+
+GzipStream::~GzipStream()
+{
+    // Blocks still waiting for a helper are not compressed for nothing.
+    std::lock_guard lock(blocks_->mutex);
+    for (Blocks::State& state : blocks_->states)
+        if (state == Blocks::waiting) state = Blocks::failed;
+}
+
+std::string GzipStream::takeText() { return std::move(blocks_->text); }
+
+std::optional<std::string_view> GzipStream::next()
+{
+    if (!ok_) return std::nullopt;
+    if (finished_) return std::string_view();
+    if (given_ == 0) {
+        ++given_;
+        // No name, no time, fastest compression, from a Unix system.
+        static constexpr char header[] = {'\x1f', '\x8b', 8, 0, 0, 0, 0, 0, 4, 3};
+        return std::string_view(header, sizeof header);
+    }
+    const std::size_t i = given_ - 1;
+    std::string* packed = blocks_->take(i);
+    if (!packed) return std::nullopt;
+    const std::string& text = blocks_->text;
+    const std::size_t start = i * kGzipBlock;
+    const std::size_t size = std::min(kGzipBlock, text.size() - std::min(start, text.size()));
+    crc_ = crc32(crc_, reinterpret_cast<const Bytef*>(text.data() + start), static_cast<uInt>(size));
+    ++given_;
+    if (i + 1 < blocks_->count) {
+        piece_ = std::move(*packed);
+        return std::string_view(piece_);
+    }
+    // The last block, and the trailer: the text's CRC and its length, both little-endian.
+    piece_ = std::move(*packed);
+    const auto appendWord = [this](std::uint32_t word) {
+        for (int b = 0; b < 4; ++b) piece_.push_back(static_cast<char>((word >> (8 * b)) & 0xff));
+    };
+    appendWord(static_cast<std::uint32_t>(crc_));
+    appendWord(static_cast<std::uint32_t>(text.size()));
+    finished_ = true;
+    return std::string_view(piece_);
 }
 
 } // namespace DevServer::AnswerCompression

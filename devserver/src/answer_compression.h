@@ -5,6 +5,7 @@
 // at its default quality spends far more time than the transfer it saves.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,35 @@ inline constexpr const char* jsonType = "application/json; charset=utf-8";
 // True when an "Accept-Encoding" header takes gzip: "gzip" or "*" without "q=0".
 bool acceptsGzip(std::string_view acceptEncoding);
 
-// The gzip form of the bytes; nullopt when compression fails.
-std::optional<std::string> gzip(std::string_view data);
+// The gzip form of a text, made piece by piece as it is asked for: an answer is sent while the
+// rest of it is still being compressed. The text is cut into blocks compressed side by side on
+// helper threads (each block seeded with the text before it, so the whole compresses about as
+// well as in one pass), and the blocks go out in order as one gzip stream; a block no helper
+// has taken yet is compressed by the asking thread itself.
+class GzipStream {
+public:
+    explicit GzipStream(std::string text);
+    ~GzipStream();
+    GzipStream(const GzipStream&) = delete;
+    GzipStream& operator=(const GzipStream&) = delete;
+
+    // False when the compressor could not start: the text then goes as it is (takeText).
+    bool ok() const { return ok_; }
+    // The next piece of the gzip form, valid until the next call; nullopt when compression
+    // failed on the way.
+    std::optional<std::string_view> next();
+    // Every piece was given.
+    bool finished() const { return finished_; }
+    std::string takeText();
+
+private:
+    struct Blocks;
+    std::shared_ptr<Blocks> blocks_;
+    std::size_t given_ = 0; // the pieces given: the header, then the blocks
+    unsigned long crc_ = 0;
+    std::string piece_;
+    bool ok_ = false;
+    bool finished_ = false;
+};
 
 } // namespace DevServer::AnswerCompression

@@ -51,6 +51,11 @@ Reply Reply::json(const JsonObject& object, int status)
     return Reply{status, JsonText::serializeStd(object), "application/json", {}};
 }
 
+Reply Reply::jsonText(std::string text, int status)
+{
+    return Reply{status, std::move(text), "application/json", {}};
+}
+
 Reply Reply::bytes(std::string data, std::string contentType)
 {
     return Reply{200, std::move(data), std::move(contentType), {}};
@@ -104,6 +109,27 @@ std::string readBody(const httplib::ContentReader& reader, std::size_t limit, st
     if (seen > limit) throw tooLarge(limit);
     if (!complete) throw badRequest("The request body could not be read");
     return body;
+}
+
+// Answers the text in gzip, compressed piece by piece while it is written out, so that the
+// client reads while the rest is packed; false, with the text left in place, when the
+// compressor cannot start.
+bool streamGzipped(httplib::Response& res, std::string&& text, const std::string& contentType)
+{
+    auto packed = std::make_shared<AnswerCompression::GzipStream>(std::move(text));
+    if (!packed->ok()) {
+        text = packed->takeText();
+        return false;
+    }
+    res.set_header("Content-Encoding", "gzip");
+    res.set_chunked_content_provider(contentType, [packed](std::size_t, httplib::DataSink& sink) {
+        const std::optional<std::string_view> piece = packed->next();
+        if (!piece) return false;
+        if (!piece->empty() && !sink.write(piece->data(), piece->size())) return false;
+        if (packed->finished()) sink.done();
+        return true;
+    });
+    return true;
 }
 
 // Reads and drops a body that was refused unread, as above.
@@ -205,18 +231,20 @@ void Routes::serve(const char* method, Access access, const Handler& handler, Bo
         Reply reply = handler(request);
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+        bool streamed = false;
         if (reply.contentType == "application/json") {
-            if (reply.body.size() >= AnswerCompression::minBytes &&
-                AnswerCompression::acceptsGzip(req.get_header_value("Accept-Encoding"))) {
-                if (std::optional<std::string> packed = AnswerCompression::gzip(reply.body)) {
-                    reply.body = std::move(*packed);
-                    res.set_header("Content-Encoding", "gzip");
-                }
-            }
             res.set_header("Vary", "Accept-Encoding");
             reply.contentType = AnswerCompression::jsonType;
+            if (reply.body.size() >= AnswerCompression::minBytes &&
+                AnswerCompression::acceptsGzip(req.get_header_value("Accept-Encoding")))
+                streamed = streamGzipped(res, std::move(reply.body), reply.contentType);
         }
-        res.set_content(std::move(reply.body), reply.contentType.c_str());
+        if (!streamed) {
+            // Handed over, not copied.
+            res.body = std::move(reply.body);
+            res.headers.erase("Content-Type");
+            res.set_header("Content-Type", reply.contentType);
+        }
     } catch (const HttpError& e) {
         setError(res, e.status(), e.what());
         for (const auto& [name, value] : e.headers()) res.set_header(name, value);

@@ -48,6 +48,8 @@ struct Reply {
     std::vector<std::pair<std::string, std::string>> headers{};
 
     static Reply json(const JsonObject& object, int status = 200);
+    // An answer already written as JSON text.
+    static Reply jsonText(std::string text, int status = 200);
     static Reply bytes(std::string data, std::string contentType);
 };
 

@@ -47,6 +47,10 @@ public:
     bool masks(const QString& type) const { return masks_.contains(type); }
     QStringList hiddenFields(const ReadRequest& request) const;
 
+    // Whether records of the type must be read to be served: a type with neither a filter nor
+    // a mask goes out as it is stored.
+    bool reads(const QString& type) const { return has(type) || masks(type); }
+
 private:
     QHash<QString, ReadFilter> rows_;
     QHash<QString, FieldMask> masks_;

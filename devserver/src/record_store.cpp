@@ -59,41 +59,70 @@ JsonObject StoredRecord::changedAfter(std::int64_t since) &&
     return out;
 }
 
+namespace {
+
+// Reads one JSON text with a parser whose buffers are reused; null for text that is no JSON.
+Json parsedWith(boost::json::parser& parser, std::string_view text)
+{
+    boost::system::error_code ec;
+    parser.reset();
+    parser.write(text.data(), text.size(), ec);
+    if (ec) return nullptr;
+    return parser.release();
+}
+
+StoredRecord readStoredRow(const StoredRow& row, boost::json::parser& parser)
+{
+    StoredRecord record;
+    record.id = std::string(row.id);
+    record.type = std::string(row.type);
+    record.seq = row.seq;
+    if (Json fields = parsedWith(parser, row.fields); fields.is_object()) record.fields = std::move(fields.as_object());
+    if (!row.fieldSeqs) return record;
+    // {"key": seq} as saved.
+    const Json seqs = parsedWith(parser, *row.fieldSeqs);
+    if (!seqs.is_object()) return record;
+    for (const auto& entry : seqs.as_object())
+        if (entry.value().is_int64()) record.fieldSeqs.emplace(std::string(entry.key()), entry.value().as_int64());
+    return record;
+}
+
+// The row of a statement selecting id, type, seq, fields, field_seqs.
+StoredRow rowOf(const Statement& stmt)
+{
+    StoredRow row{stmt.view(0), stmt.view(1), stmt.integer(2), stmt.view(3), std::nullopt};
+    if (!stmt.isNull(4)) row.fieldSeqs = stmt.view(4);
+    return row;
+}
+
+} // namespace
+
+StoredRecord StoredRow::read() const
+{
+    boost::json::parser parser;
+    return readStoredRow(*this, parser);
+}
+
+bool StoredRow::changedWholeAfter(std::int64_t since) const
+{
+    if (seq <= since) return false;
+    if (!fieldSeqs) return true;
+    boost::json::parser parser;
+    const Json seqs = parsedWith(parser, *fieldSeqs);
+    if (!seqs.is_object()) return true;
+    // A field without a readable number counts as changed with the record, as fieldSeq reads it.
+    for (const auto& entry : seqs.as_object())
+        if (entry.value().is_int64() && entry.value().as_int64() <= since) return false;
+    return true;
+}
+
 namespace RecordStore {
 
 namespace {
 
-// Column 4 of a row: {"key": seq} as saved.
-void readFieldSeqs(const Statement& stmt, boost::json::parser& parser, StoredRecord& record)
-{
-    if (stmt.isNull(4)) return;
-    const std::string_view text = stmt.view(4);
-    boost::system::error_code ec;
-    parser.reset();
-    parser.write(text.data(), text.size(), ec);
-    if (ec) return;
-    Json seqs = parser.release();
-    if (!seqs.is_object()) return;
-    for (const auto& entry : seqs.as_object())
-        if (entry.value().is_int64()) record.fieldSeqs.emplace(std::string(entry.key()), entry.value().as_int64());
-}
-
 StoredRecord readRow(const Statement& stmt, boost::json::parser& parser)
 {
-    StoredRecord record;
-    record.id = stmt.text(0);
-    record.type = stmt.text(1);
-    record.seq = stmt.integer(2);
-    const std::string_view text = stmt.view(3);
-    boost::system::error_code ec;
-    parser.reset();
-    parser.write(text.data(), text.size(), ec);
-    if (!ec) {
-        Json fields = parser.release();
-        if (fields.is_object()) record.fields = std::move(fields.as_object());
-    }
-    readFieldSeqs(stmt, parser, record);
-    return record;
+    return readStoredRow(rowOf(stmt), parser);
 }
 
 const Json* fieldValue(const StoredRecord& record, std::string_view key)
@@ -178,6 +207,15 @@ std::vector<StoredRecord> changedSince(LockedDb& db, std::int64_t since, std::si
     boost::json::parser parser; // one for every row: its buffers are reused
     while (stmt.step()) out.push_back(readRow(stmt, parser));
     return out;
+}
+
+void visitChangedSince(LockedDb& db, std::int64_t since, std::size_t limit,
+                       const std::function<bool(const StoredRow&)>& visit)
+{
+    auto stmt = db.prepare("SELECT id, type, seq, fields, field_seqs FROM records WHERE seq > ? ORDER BY seq LIMIT ?");
+    stmt.bind(1, since).bind(2, static_cast<std::int64_t>(limit));
+    while (stmt.step())
+        if (!visit(rowOf(stmt))) return;
 }
 
 std::vector<std::string> removedBetween(LockedDb& db, std::int64_t since, std::int64_t upTo)

@@ -9,8 +9,10 @@
 #include "util/json.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +37,23 @@ struct StoredRecord {
     JsonObject toJson() &&;
 };
 
+// A stored record as its row holds it, the text of its fields unread: serving a record that
+// goes out as it is stored needs no more. Valid while the row is visited.
+struct StoredRow {
+    std::string_view id;
+    std::string_view type;
+    std::int64_t seq = 0;
+    // The JSON text of the fields ("f"), as saved.
+    std::string_view fields;
+    // The saved field sequences ({"key": seq}); none for data from before they were kept.
+    std::optional<std::string_view> fieldSeqs;
+
+    // The record read from the row.
+    StoredRecord read() const;
+    // Whether every field changed after since, so that changedAfter(since) is the whole record.
+    bool changedWholeAfter(std::int64_t since) const;
+};
+
 namespace RecordStore {
 
 std::optional<StoredRecord> load(LockedDb& db, std::string_view id);
@@ -55,6 +74,10 @@ std::int64_t takeSeq(LockedDb& db);
 
 // Records with a sequence after since, in sequence order, at most limit of them.
 std::vector<StoredRecord> changedSince(LockedDb& db, std::int64_t since, std::size_t limit);
+// The same rows unread, one at a time, until visit answers false; visit may read other
+// records meanwhile.
+void visitChangedSince(LockedDb& db, std::int64_t since, std::size_t limit,
+                       const std::function<bool(const StoredRow&)>& visit);
 // Ids of records removed on the server after since and up to upTo.
 std::vector<std::string> removedBetween(LockedDb& db, std::int64_t since, std::int64_t upTo);
 // Removes a record on the server; devices are told through "reset".

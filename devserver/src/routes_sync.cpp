@@ -10,7 +10,7 @@ namespace DevServer {
 void addSyncRoutes(Routes& routes, Server& server)
 {
     routes.post("/api/sync", Access::signedIn, [&server](const Request& request) {
-        return Reply::json(server.sync().run(request.jsonBody(), request.signedIn()));
+        return Reply::jsonText(server.sync().answer(request.jsonBody(), request.signedIn()));
     });
 }
 

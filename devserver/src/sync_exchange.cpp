@@ -1,6 +1,7 @@
 #include "sync_exchange.h"
 
 #include "activity_log.h"
+#include "answer_text.h"
 
 #include "flight/flight_folders.h"
 #include "flight/flight_log.h"
@@ -183,7 +184,7 @@ void SyncExchange::saveClock(LockedDb& db)
 
 SyncExchange::~SyncExchange() = default;
 
-JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
+std::string SyncExchange::answer(const JsonObject& request, const Caller& caller)
 {
     const std::int64_t since = RequestJson::optionalInteger(request, "seq", 0, 0, INT64_MAX);
     // Devices that merge records sent in part say so; older ones get whole records.
@@ -204,7 +205,9 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
     JsonArray refused;
     JsonArray restamped;
     JsonArray reset;
-    JsonArray records;
+    std::string answer = "{";
+    // Rounds of one synchronisation answer alike: room for as much as the last one took.
+    answer.reserve(answerBytes_.load(std::memory_order_relaxed) + 1024);
     std::set<QString> ackedIds;
     std::set<QString> postedIds;
     bool chatChanged = false;
@@ -279,26 +282,31 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
 
         // A cursor this data set never issued belongs to other data: answer everything.
         const std::int64_t from = since > seqBefore ? 0 : since;
-        std::vector<StoredRecord> changed = RecordStore::changedSince(db, from, limits_.maxAnswer + 1);
-        more = changed.size() > limits_.maxAnswer;
-        if (more) changed.resize(limits_.maxAnswer);
+        AnswerText::appendMember(answer, "acked", acked);
+        AnswerText::appendMember(answer, "refused", refused);
+        AnswerText::appendMember(answer, "restamped", restamped);
+        answer += R"(,"records":[)";
+        const ServeContext serve{userId, writer, lookup, partial && from > 0, from};
+        std::size_t served = 0;
+        std::int64_t lastSeq = 0;
+        RecordStore::visitChangedSince(db, from, limits_.maxAnswer + 1, [&](const StoredRow& row) {
+            if (served == limits_.maxAnswer) {
+                more = true;
+                return false;
+            }
+            ++served;
+            lastSeq = row.seq;
+            appendChanged(answer, row, serve);
+            return true;
+        });
+        answer += ']';
         current = RecordStore::currentSeq(db);
-        newSeq = more ? changed.back().seq : current;
+        newSeq = more ? lastSeq : current;
         for (const std::string& removedId : RecordStore::removedBetween(db, from, newSeq)) {
             JsonObject gone;
             gone["id"] = std::string_view(removedId);
             gone["type"] = "";
             reset.push_back(std::move(gone));
-        }
-        records.reserve(changed.size());
-        for (StoredRecord& record : changed) {
-            if (!visibleTo(record, userId, writer, lookup)) continue;
-            // A record whose audience is filtered may be new to this device whatever its
-            // sequence says: it goes whole.
-            if (partial && from > 0 && !readFilters_.has(toQString(record.type)))
-                records.push_back(std::move(record).changedAfter(from));
-            else
-                records.push_back(std::move(record).toJson());
         }
         dataId = readMeta(db, "dataId").value_or("");
         tx.commit();
@@ -306,17 +314,61 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
 
     if (current != seqBefore) comms_.recordsChanged(current, chatChanged);
 
-    JsonObject answer;
-    answer["acked"] = std::move(acked);
-    answer["refused"] = std::move(refused);
-    answer["restamped"] = std::move(restamped);
-    answer["records"] = std::move(records);
-    answer["reset"] = std::move(reset);
-    answer["seq"] = newSeq;
-    answer["more"] = more;
-    answer["now"] = now;
-    answer["dataId"] = std::string_view(dataId);
+    AnswerText::appendMember(answer, "reset", reset);
+    AnswerText::appendMember(answer, "seq", Json(newSeq));
+    AnswerText::appendMember(answer, "more", Json(more));
+    AnswerText::appendMember(answer, "now", Json(now));
+    AnswerText::appendMember(answer, "dataId", Json(std::string_view(dataId)));
+    answer += '}';
+    answerBytes_.store(answer.size(), std::memory_order_relaxed);
     return answer;
+}
+
+JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
+{
+    return JsonText::parse(answer(request, caller)).as_object();
+}
+
+void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const ServeContext& serve) const
+{
+    const bool first = out.back() == '[';
+    const auto separated = [&]() -> std::string& {
+        if (!first) out += ',';
+        return out;
+    };
+    // Rows mostly come in runs of one type: what the filters say of it is looked up once a run.
+    ServeContext::TypeRules& rules = serve.lastType;
+    if (rules.type != row.type) {
+        const QString type = toQString(row.type);
+        rules = {std::string(row.type), readFilters_.has(type), readFilters_.reads(type)};
+    }
+    // A record whose audience is filtered may be new to this device whatever its sequence
+    // says: it goes whole.
+    const bool inPart = serve.inPart && !rules.filtered;
+    // Most records go out as they are stored, unread.
+    if (!rules.read && (!inPart || row.changedWholeAfter(serve.from)) && AnswerText::isObject(row.fields)) {
+        AnswerText::appendRecord(separated(), row.id, row.type, row.seq, row.fields);
+        return;
+    }
+    StoredRecord record = row.read();
+    const ReadDecision decision = readDecision(record, serve.userId, serve.reader, serve.lookup);
+    switch (decision.serve) {
+    case ReadDecision::Serve::withheld: return;
+    case ReadDecision::Serve::asStored:
+        if (!inPart && AnswerText::isObject(row.fields)) {
+            AnswerText::appendRecord(separated(), row.id, row.type, row.seq, row.fields);
+            return;
+        }
+        break;
+    case ReadDecision::Serve::withoutFields:
+        for (const QString& key : decision.hidden) {
+            const std::string k = key.toStdString();
+            record.fields.erase(k);
+            record.fieldSeqs.erase(k);
+        }
+        break;
+    }
+    separated() += JsonText::serializeStd(inPart ? std::move(record).changedAfter(serve.from) : std::move(record).toJson());
 }
 
 void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& id, const JsonObject& outcome,
@@ -334,23 +386,21 @@ void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& i
         if (std::optional<StoredRecord> stored = RecordStore::load(db, id.toStdString())) reset.push_back(stored->toJson());
 }
 
-bool SyncExchange::visibleTo(StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
-                             const RecordLookup& lookup) const
+SyncExchange::ReadDecision SyncExchange::readDecision(const StoredRecord& record, const QString& userId,
+                                                     const std::optional<Person>& reader,
+                                                     const RecordLookup& lookup) const
 {
     const QString type = toQString(record.type);
     const bool filtered = readFilters_.has(type);
     const bool masked = readFilters_.masks(type);
-    if (!filtered && !masked) return true;
+    if (!filtered && !masked) return {};
     const SyncRecord read = fromStored(record);
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock_.nowMillis(), QTimeZone::utc());
-    if (filtered && !readFilters_.visible({read, userId, reader, lookup, now})) return false;
-    if (masked)
-        for (const QString& key : readFilters_.hiddenFields({read, userId, reader, lookup, now})) {
-            const std::string k = key.toStdString();
-            record.fields.erase(k);
-            record.fieldSeqs.erase(k);
-        }
-    return true;
+    if (filtered && !readFilters_.visible({read, userId, reader, lookup, now})) return {ReadDecision::Serve::withheld};
+    if (!masked) return {};
+    QStringList hidden = readFilters_.hiddenFields({read, userId, reader, lookup, now});
+    if (hidden.isEmpty()) return {};
+    return {ReadDecision::Serve::withoutFields, std::move(hidden)};
 }
 
 QString SyncExchange::refusalOf(const SyncRecord& patch, const StoredRecord* stored, const PostContext& context) const

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,7 @@ class RecordLookup;
 namespace DevServer {
 
 struct StoredRecord;
+struct StoredRow;
 
 struct SyncLimits {
     std::size_t maxRecords;
@@ -52,9 +54,11 @@ public:
                  const WriteRules& writeRules, const ReadFilters& readFilters);
     ~SyncExchange();
 
-    // The answer to one post; throws HttpError 400 for a malformed request, which changes
-    // nothing. A record that cannot be taken is refused on its own ("refused") and the rest
-    // is applied.
+    // The JSON text of the answer to one post; throws HttpError 400 for a malformed request,
+    // which changes nothing. A record that cannot be taken is refused on its own ("refused")
+    // and the rest is applied.
+    std::string answer(const JsonObject& request, const Caller& caller);
+    // The same answer, read.
     JsonObject run(const JsonObject& request, const Caller& caller);
 
     // The server's own stamp clock; only used with the database lock held. Who stamps with
@@ -73,9 +77,33 @@ private:
         QDateTime now;
     };
 
-    // Whether the reader gets the record; the fields the reader may not see are taken out of it.
-    bool visibleTo(StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
-                   const RecordLookup& lookup) const;
+    // What a reader is served of one changed record: the record as it is stored, the record
+    // without the fields the reader may not see, or nothing.
+    struct ReadDecision {
+        enum class Serve { asStored, withoutFields, withheld };
+        Serve serve = Serve::asStored;
+        QStringList hidden{};
+    };
+    ReadDecision readDecision(const StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
+                              const RecordLookup& lookup) const;
+    // Who the changed records of one answer are served to, and from which cursor they may go in part.
+    struct ServeContext {
+        const QString& userId;
+        const std::optional<Person>& reader;
+        const RecordLookup& lookup;
+        bool inPart;
+        std::int64_t from;
+        // The filters of the type of the row served last.
+        struct TypeRules {
+            std::string type;
+            bool filtered = false;
+            bool read = false;
+        };
+        mutable TypeRules lastType{};
+    };
+    // Appends one changed record to the answer's list as the reader gets it: the stored text
+    // itself when it goes as it is stored, else as read and written again.
+    void appendChanged(std::string& out, const StoredRow& row, const ServeContext& serve) const;
     // The one place a posted record is refused: why this writer may not apply this patch to
     // the stored record (nullptr: a new record), empty when it may. Authors and the write
     // rules answer here; the answer carries the reason for that record alone.
@@ -117,6 +145,8 @@ private:
     const ReadFilters& readFilters_;
     std::unique_ptr<HlcClock> stamps_;
     MailOutbox* mail_ = nullptr;
+    // The size of the last answer.
+    std::atomic<std::size_t> answerBytes_{0};
 };
 
 } // namespace DevServer

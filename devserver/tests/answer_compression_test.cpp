@@ -49,6 +49,35 @@ std::string gunzip(const std::string& packed)
     return result == Z_STREAM_END ? out : std::string();
 }
 
+// Answers are compressed piece by piece as they go out: the pieces together are one gzip
+// stream of the whole text, for texts of no, one and many input slices and output pieces.
+TEST(AnswerCompressionStream, ThePiecesMakeOneGzipStreamOfTheWholeText)
+{
+    std::string incompressible;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 300000; ++i) {
+        x = x * 1103515245u + 12345u;
+        incompressible.push_back(static_cast<char>('!' + (x >> 16) % 90));
+    }
+    std::string repetitive;
+    for (int i = 0; i < 40000; ++i) repetitive += R"({"id":"r-)" + std::to_string(i) + R"(","f":{}},)";
+    for (const std::string& text : {std::string(), std::string("{}"), repetitive, incompressible}) {
+        AnswerCompression::GzipStream stream{std::string(text)};
+        ASSERT_TRUE(stream.ok());
+        std::string packed;
+        int pieces = 0;
+        while (!stream.finished()) {
+            const std::optional<std::string_view> piece = stream.next();
+            ASSERT_TRUE(piece);
+            packed += *piece;
+            ++pieces;
+            ASSERT_LT(pieces, 10000);
+        }
+        EXPECT_TRUE(gunzip(packed) == text) << text.size() << " bytes in " << pieces << " pieces";
+        if (text == incompressible) EXPECT_GT(pieces, 2) << "an answer goes out before all of it is packed";
+    }
+}
+
 class DevServerCompression : public ServerTest {
 public:
     void SetUp() override

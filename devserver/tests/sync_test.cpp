@@ -1,8 +1,12 @@
 #include "sync_device.h"
 
+#include "personnel/paycheck.h"
+
 #include <QTemporaryDir>
 
 #include <future>
+#include <limits>
+#include <map>
 
 namespace DevServer::Testing {
 namespace {
@@ -168,6 +172,71 @@ TEST_F(DevServerSync, AnswersCarryOnlyTheFieldsChangedSinceTheCursor)
     if (again.contains("b-1")) {
         EXPECT_TRUE(keysOf(again.at("b-1")).empty());
     }
+}
+
+// Stored records go out as the text their rows hold: the answer is byte for byte what writing
+// the records, as read, into JSON gives, whatever their ids, keys, texts, numbers and nesting;
+// records a reader may not get leave no trace in the list, wherever they fall.
+TEST_F(DevServerSync, StoredRecordsGoOutByteForByteAsTheirJson)
+{
+    const auto field = [](Json value) {
+        return JsonObject{{"v", std::move(value)}, {"t", "00000lvmtqo00-00000-test"}, {"b", "u-anna"}};
+    };
+    const std::vector<std::pair<std::string, JsonObject>> cases = {
+        {"plain", {{"name", field("Base north")}}},
+        {"quote\"back\\slash", {{"name", field("x")}}},
+        {"\xc3\xbcn\x01" "ctl</script>", {{"n\xc3\xa4me\n", field("tab\there \"quoted\" \xe2\x82\xac")}}},
+        {"numbers", {{"int", field(-9007199254740993LL)}, {"min", field(std::numeric_limits<std::int64_t>::min())},
+                     {"big", field(std::numeric_limits<std::uint64_t>::max())}, {"real", field(80.5)},
+                     {"zero", field(-0.0)}, {"huge", field(1e300)}, {"null", field(nullptr)}}},
+        {"nested", {{"crew", field(JsonObject{{"pilot", "u-7"}, {"legs", JsonArray{JsonObject{{"from", "LIBF"}}, JsonArray{}, 1.5}}})}}},
+        {"empty", {}},
+    };
+    const auto paycheck = [this](const std::string& id) {
+        auto db = server->database().lock();
+        StoredRecord record{id, Paycheck::recordType.toStdString(), RecordStore::takeSeq(db),
+                            JsonObject{{"userId", JsonObject{{"v", "u-bert"}, {"t", "00000lvmtqo00-00000-test"}}}}};
+        RecordStore::save(db, record, "test", startMillis);
+    };
+    paycheck("paycheck:u-bert:2024-04");
+    for (const auto& [id, fields] : cases) {
+        auto db = server->database().lock();
+        RecordStore::save(db, StoredRecord{id, "note", RecordStore::takeSeq(db), fields}, "test", startMillis);
+    }
+    paycheck("paycheck:u-bert:2024-05");
+
+    const Answer answer = post("/api/sync", R"({"seq":0,"patches":[]})", annaToken);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(answer.body, JsonText::serializeStd(answer.json));
+    const JsonArray& records = answer.json.at("records").as_array();
+    ASSERT_EQ(records.size(), cases.size()) << "the paychecks are Bert's alone";
+    auto db = server->database().lock();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::optional<StoredRecord> stored = RecordStore::load(db, cases[i].first);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(records[i], Json(stored->toJson())) << cases[i].first;
+    }
+}
+
+// A row whose fields cannot be read goes out without fields; the rest of the answer as always.
+TEST_F(DevServerSync, ARecordWhoseStoredFieldsCannotBeReadGoesOutWithoutThem)
+{
+    Device anna(*this, annaToken, "anna000001");
+    for (const char* id : {"b-1", "b-2", "b-3", "b-4"}) anna.patch("base", id, {{"name", "Base"}});
+    anna.sync();
+    {
+        auto db = server->database().lock();
+        for (const auto& [id, text] : {std::pair{"b-2", R"({"name":{"v":"Ba)"}, std::pair{"b-3", R"([1,2])"}})
+            db.prepare("UPDATE records SET fields = ? WHERE id = ?").bind(1, text).bind(2, id).run();
+    }
+    const Answer answer = post("/api/sync", R"({"seq":0,"patches":[]})", bertToken);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    const JsonArray& records = answer.json.at("records").as_array();
+    ASSERT_EQ(records.size(), 4u);
+    std::map<std::string, std::size_t> fieldCounts;
+    for (const Json& record : records)
+        fieldCounts[std::string(record.at("id").as_string())] = record.at("f").as_object().size();
+    EXPECT_EQ(fieldCounts, (std::map<std::string, std::size_t>{{"b-1", 1}, {"b-2", 0}, {"b-3", 0}, {"b-4", 1}}));
 }
 
 TEST_F(DevServerSync, LongAnswersComeInPages)

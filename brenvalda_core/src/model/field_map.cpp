@@ -1,5 +1,6 @@
 #include "model/field_map.h"
 
+#include "model/packed_fields.h"
 #include "model/value_memory.h"
 
 #include <QHash>
@@ -172,10 +173,61 @@ std::size_t FieldKey::hash() const
     return h;
 }
 
+namespace {
+
+// The lock of a packed map's first read; maps share a few, by address.
+std::mutex& unpackLock(const void* map)
+{
+    static std::mutex locks[64];
+    return locks[(reinterpret_cast<std::uintptr_t>(map) >> 4) % 64];
+}
+
+} // namespace
+
 // --- The map -----------------------------------------------------------------------------
+
+FieldMap FieldMap::fromPacked(std::string_view packed)
+{
+    FieldMap out;
+    if (packed.empty()) return out;
+    void* block = ValueMemory::allocate(packed.size());
+    std::memcpy(block, packed.data(), packed.size());
+    out.values_ = static_cast<FieldValue*>(block);
+    out.size_ = static_cast<std::uint32_t>(packed.size());
+    out.capacity_ = kPacked;
+    return out;
+}
+
+void FieldMap::unpack() const
+{
+    std::lock_guard lock(unpackLock(this));
+    // Another thread may have unpacked it while this one waited.
+    if (std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_relaxed) != kPacked) return;
+    FieldMap made = PackedFields::decode(std::string_view(reinterpret_cast<const char*>(values_), size_));
+    ValueMemory::deallocate(values_, size_);
+    values_ = std::exchange(made.values_, nullptr);
+    size_ = std::exchange(made.size_, 0);
+    std::atomic_ref<std::uint32_t>(capacity_).store(std::exchange(made.capacity_, 0), std::memory_order_release);
+}
+
+QByteArray FieldMap::packed() const
+{
+    if (isPacked()) {
+        std::lock_guard lock(unpackLock(this));
+        if (capacity_ == kPacked) return QByteArray(reinterpret_cast<const char*>(values_), static_cast<qsizetype>(size_));
+    }
+    return PackedFields::encode(*this);
+}
 
 FieldMap::FieldMap(const FieldMap& other)
 {
+    if (other.isPacked()) {
+        std::lock_guard lock(unpackLock(&other));
+        if (other.capacity_ == kPacked) {
+            *this = fromPacked(std::string_view(reinterpret_cast<const char*>(other.values_), other.size_));
+            return;
+        }
+    }
     if (other.size_ == 0) return;
     regrow(other.size_);
     for (std::uint32_t i = 0; i < other.size_; ++i) {
@@ -213,6 +265,12 @@ FieldMap::~FieldMap() { freeBlock(); }
 void FieldMap::freeBlock() noexcept
 {
     if (!values_) return;
+    if (capacity_ == kPacked) {
+        ValueMemory::deallocate(values_, size_);
+        values_ = nullptr;
+        size_ = capacity_ = 0;
+        return;
+    }
     std::destroy_n(values_, size_);
     ValueMemory::deallocate(values_, blockBytes(capacity_));
     values_ = nullptr;
@@ -267,12 +325,14 @@ qsizetype FieldMap::indexOf(FieldKey key) const
 
 const FieldValue* FieldMap::find(FieldKey key) const
 {
+    ready();
     const qsizetype at = indexOf(key);
     return at < 0 ? nullptr : values_ + at;
 }
 
 FieldValue* FieldMap::find(FieldKey key)
 {
+    ready();
     const qsizetype at = indexOf(key);
     return at < 0 ? nullptr : values_ + at;
 }
@@ -299,6 +359,7 @@ FieldValue& FieldMap::set(InternedKey key, FieldValue value)
 
 void FieldMap::appendNew(InternedKey key, FieldValue value)
 {
+    ready();
     // Stored values, however made, keep their parts in the shared small-block memory.
     ValueMemory::adopt(value.v);
     if (size_ == capacity_) regrow(capacity_ < 4 ? 4 : capacity_ + capacity_ / 2);
@@ -338,6 +399,7 @@ bool FieldMap::assignDistinct(std::vector<Entry>& fields)
 
 std::vector<FieldMap::Entry> FieldMap::release()
 {
+    ready();
     std::vector<Entry> out;
     out.reserve(size_);
     for (std::uint32_t i = 0; i < size_; ++i) out.push_back(Entry{InternedKey::fromId(keys()[i]), std::move(values_[i])});
@@ -347,6 +409,7 @@ std::vector<FieldMap::Entry> FieldMap::release()
 
 bool FieldMap::remove(FieldKey key)
 {
+    ready();
     const qsizetype at = indexOf(key);
     if (at < 0) return false;
     std::uint32_t* ids = keys();
@@ -364,6 +427,7 @@ void FieldMap::clear() { freeBlock(); }
 
 void FieldMap::reserve(std::size_t count)
 {
+    ready();
     if (count > capacity_) regrow(static_cast<std::uint32_t>(count));
 }
 
@@ -406,6 +470,8 @@ bool FieldMap::indexEntry(std::uint32_t position, bool refuseDuplicate)
 
 bool FieldMap::operator==(const FieldMap& other) const
 {
+    ready();
+    other.ready();
     if (size_ != other.size_) return false;
     for (std::uint32_t i = 0; i < size_; ++i) {
         const FieldValue& a = values_[i];

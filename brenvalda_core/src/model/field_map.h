@@ -2,9 +2,11 @@
 
 #include "model/field_value.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -145,6 +147,10 @@ private:
 // fields, so a map is one block: the values, then the keys as numbers, then (past a handful of
 // fields) an open-addressing index of positions one, two or four bytes wide. Iterating gives
 // each key with a reference to its stored value.
+//
+// A map made from the store's packed form (PackedFields) holds those bytes alone until it is
+// first read: most records of a store are never read in a session, and the packed form is
+// about a third of the map. The first read, on whichever thread, unpacks it under a lock.
 class FieldMap
 {
 public:
@@ -228,6 +234,8 @@ public:
     };
 
     FieldMap() = default;
+    // A map of packed bytes that passed PackedFields::check, unpacked when first read.
+    static FieldMap fromPacked(std::string_view packed);
     FieldMap(const FieldMap& other);
     FieldMap(FieldMap&& other) noexcept;
     FieldMap& operator=(const FieldMap& other);
@@ -237,6 +245,11 @@ public:
     const FieldValue* find(FieldKey key) const;
     FieldValue* find(FieldKey key);
     bool contains(FieldKey key) const { return find(key) != nullptr; }
+
+    // Whether the map still holds its packed form only.
+    bool isPacked() const { return std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_acquire) == kPacked; }
+    // The packed form, taken as it is held when the map was never unpacked.
+    QByteArray packed() const;
 
     // A new key goes to the end; an existing key keeps its place and gets the new value.
     FieldValue& set(const QString& key, FieldValue value);
@@ -254,17 +267,38 @@ public:
     std::vector<Entry> release();
     void reserve(std::size_t count);
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, static_cast<std::ptrdiff_t>(size_)); }
-    EntryRef at(std::size_t position) const { return EntryRef{InternedKey::fromId(keys()[position]), values_[position]}; }
+    std::size_t size() const { return ready().size_; }
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const { return const_iterator(&ready(), 0); }
+    const_iterator end() const { return const_iterator(this, static_cast<std::ptrdiff_t>(size())); }
+    EntryRef at(std::size_t position) const
+    {
+        ready();
+        return EntryRef{InternedKey::fromId(keys()[position]), values_[position]};
+    }
     // The values alone, in field order.
-    std::span<const FieldValue> values() const { return {values_, size_}; }
+    std::span<const FieldValue> values() const { return {ready().values_, size_}; }
 
     bool operator==(const FieldMap& other) const;
 
 private:
+    // capacity_ of a map holding its packed form, whose bytes values_ then points to and
+    // whose length size_ holds.
+    static constexpr std::uint32_t kPacked = 0xffffffffu;
+
+    // The map itself, unpacked first if need be.
+    const FieldMap& ready() const
+    {
+        if (isPacked()) [[unlikely]]
+            unpack();
+        return *this;
+    }
+    FieldMap& ready()
+    {
+        std::as_const(*this).ready();
+        return *this;
+    }
+    void unpack() const;
     std::uint32_t* keys() const { return reinterpret_cast<std::uint32_t*>(values_ + capacity_); }
     void* slotBase() const { return keys() + capacity_; }
     // width is the bytes of a slot, the same for the whole index.
@@ -278,7 +312,8 @@ private:
     void regrow(std::uint32_t capacity);
     void freeBlock() noexcept;
 
-    FieldValue* values_ = nullptr;
-    std::uint32_t size_ = 0;
-    std::uint32_t capacity_ = 0;
+    // Written once more by the first read of a packed map, also through a const map.
+    mutable FieldValue* values_ = nullptr;
+    mutable std::uint32_t size_ = 0;
+    mutable std::uint32_t capacity_ = 0;
 };

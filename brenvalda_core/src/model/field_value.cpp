@@ -267,6 +267,23 @@ FieldStamp FieldStamp::fromParts(qint64 millis, qint64 counter, const QString& n
     return out;
 }
 
+FieldStamp FieldStamp::fromWord(std::uint64_t word, std::string_view node)
+{
+    FieldStamp out;
+    out.setWord(word);
+    out.tag_ = stampNodes().intern(node);
+    return out;
+}
+
+FieldStamp FieldStamp::withWord(std::uint64_t word) const
+{
+    FieldStamp out;
+    if (!isPacked()) return out;
+    out.setWord(word);
+    out.tag_ = tag_;
+    return out;
+}
+
 qint64 FieldStamp::millis() const { return isPacked() ? static_cast<qint64>(word() >> kCounterBits) : -1; }
 
 qint64 FieldStamp::counter() const { return isPacked() ? static_cast<qint64>(word() & kMaxPackedCounter) : -1; }

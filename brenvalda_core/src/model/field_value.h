@@ -45,6 +45,12 @@ public:
 
     // For a packed stamp: its parts; otherwise millis() and counter() are -1 and node() "".
     bool isPacked() const { return tag_ != kEmpty && tag_ != kText; }
+    // For stored forms that keep a stamp in a few bytes: the word of time and counter of a
+    // packed stamp (0 for any other); a packed stamp of such a word and a node of 1 to 32
+    // base-36 digits; and, for a packed stamp, the stamp of another word with the same node.
+    std::uint64_t packedWord() const { return isPacked() ? word() : 0; }
+    static FieldStamp fromWord(std::uint64_t word, std::string_view node);
+    FieldStamp withWord(std::uint64_t word) const;
     qint64 millis() const;
     qint64 counter() const;
     const QString& node() const;

@@ -21,6 +21,13 @@ const Json& nullJson()
 
 } // namespace
 
+SyncRecord SyncRecord::fromPacked(QString id, QString type, qint64 seq, std::string_view packed)
+{
+    SyncRecord record(std::move(id), std::move(type), seq);
+    record.fields_ = FieldMap::fromPacked(packed);
+    return record;
+}
+
 const Json& SyncRecord::operator[](FieldKey key) const
 {
     const FieldValue* f = fields_.find(key);

@@ -108,6 +108,12 @@ public:
     static SyncRecord fromText(std::string_view text, StringPool* pool = nullptr);
     Json toJson() const;
 
+    // A record whose fields are packed bytes (PackedFields) that passed the check; they are
+    // read when first used.
+    static SyncRecord fromPacked(QString id, QString type, qint64 seq, std::string_view packed);
+    // The fields in that packed form.
+    QByteArray packedFields() const { return fields_.packed(); }
+
     // Records held one by one (a store holds millions) sit in the store's value memory,
     // without a header each.
     static void* operator new(std::size_t bytes);

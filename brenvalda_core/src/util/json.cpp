@@ -22,13 +22,23 @@ std::optional<Json> tryParse(std::string_view text)
     return value;
 }
 
-QByteArray serialize(const Json& value)
-{
-    const std::string text = boost::json::serialize(value);
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
+namespace {
+
+QByteArray jsonTextBytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+
+} // namespace
+
+QByteArray serialize(const Json& value) { return jsonTextBytes(boost::json::serialize(value)); }
+
+QByteArray serialize(const JsonObject& object) { return jsonTextBytes(boost::json::serialize(object)); }
+
+QByteArray serialize(const JsonArray& array) { return jsonTextBytes(boost::json::serialize(array)); }
 
 std::string serializeStd(const Json& value) { return boost::json::serialize(value); }
+
+std::string serializeStd(const JsonObject& object) { return boost::json::serialize(object); }
+
+std::string serializeStd(const JsonArray& array) { return boost::json::serialize(array); }
 
 } // namespace JsonText
 

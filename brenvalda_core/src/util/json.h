@@ -27,6 +27,11 @@ std::optional<Json> tryParse(std::string_view text);
 
 QByteArray serialize(const Json& value);
 std::string serializeStd(const Json& value);
+// The same for objects and lists as they are, without first copying them into a value.
+QByteArray serialize(const JsonObject& object);
+QByteArray serialize(const JsonArray& array);
+std::string serializeStd(const JsonObject& object);
+std::string serializeStd(const JsonArray& array);
 
 } // namespace JsonText
 

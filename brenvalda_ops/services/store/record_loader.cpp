@@ -1,5 +1,6 @@
 #include "services/store/record_loader.h"
 
+#include "model/packed_fields.h"
 #include "model/value_memory.h"
 #include "util/string_pool.h"
 
@@ -44,12 +45,57 @@ struct Span {
     std::size_t size;
 };
 
-// The rows' ids and JSON one after the other; the ids become texts only where they are needed
-// (on the decoding thread, and for an unreadable row).
+// One row as read: the views are valid while the row is decoded.
+struct RowParts {
+    std::string_view id;
+    std::string_view data;
+    bool packed = false;
+    std::string_view type;
+    std::int64_t seq = 0;
+};
+
+// The row of a statement selecting id, data and, where the table has them, type and seq.
+RowParts rowOf(const Sqlite::Statement& rows, bool withColumns)
+{
+    RowParts row;
+    row.id = rows.columnView(0);
+    row.packed = withColumns && rows.isBlob(1);
+    if (!row.packed) {
+        row.data = rows.columnView(1);
+        return row;
+    }
+    row.data = rows.blobView(1);
+    row.type = rows.columnView(2);
+    row.seq = rows.columnInt(3);
+    return row;
+}
+
+// Rows copied one after the other; the ids become texts only where they are needed (on the
+// decoding thread, and for an unreadable row).
 struct Batch {
+    struct Row {
+        Span id;
+        Span data;
+        Span type;
+        std::int64_t seq;
+        bool packed;
+    };
     std::string text;
-    std::vector<Span> rows;
-    std::vector<Span> ids;
+    std::vector<Row> rows;
+
+    Span copy(std::string_view part)
+    {
+        const Span span{text.size(), part.size()};
+        text.append(part);
+        return span;
+    }
+    void add(const RowParts& row)
+    {
+        const Span id = copy(row.id);
+        const Span data = copy(row.data);
+        rows.push_back({id, data, copy(row.type), row.seq, row.packed});
+    }
+    std::string_view view(Span span) const { return std::string_view(text.data() + span.offset, span.size); }
 };
 
 struct LoaderFailure {
@@ -59,7 +105,7 @@ struct LoaderFailure {
 };
 
 struct Decoded {
-    std::vector<std::unique_ptr<SyncRecord>> records; // the readable rows, in order
+    std::vector<std::pair<std::unique_ptr<SyncRecord>, Form>> records; // the readable rows, in order
     std::vector<LoaderFailure> failures;
     std::size_t rows = 0;
     FieldStamp latest; // of the records
@@ -70,44 +116,56 @@ void takeLatest(FieldStamp& latest, const FieldStamp& stamp)
     if (latest < stamp) latest = stamp;
 }
 
+QString idText(std::string_view id) { return QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())); }
+
 // Decodes rows one after the other, sharing the texts of types between them.
 class RowDecoder
 {
 public:
-    void add(std::string_view id, std::string_view data, Decoded& out)
+    explicit RowDecoder(bool pack) : pack_(pack) {}
+
+    void add(const RowParts& row, Decoded& out)
     {
         try {
-            auto record = std::make_unique<SyncRecord>(SyncRecord::fromText(data, &pool_));
-            if (const FieldStamp* stamp = record->latestStamp()) takeLatest(out.latest, *stamp);
-            out.records.push_back(std::move(record));
+            if (row.packed) {
+                if (!PackedFields::check(row.data, &out.latest)) throw RecordFormatError("the stored fields cannot be read");
+                out.records.emplace_back(std::make_unique<SyncRecord>(
+                                             SyncRecord::fromPacked(idText(row.id), pool_.get(row.type), row.seq, row.data)),
+                                         Form::packed);
+            } else {
+                auto record = std::make_unique<SyncRecord>(SyncRecord::fromText(row.data, &pool_));
+                if (const FieldStamp* stamp = record->latestStamp()) takeLatest(out.latest, *stamp);
+                if (pack_) {
+                    // Held packed like every other loaded record, and written again so.
+                    const QByteArray packed = record->packedFields();
+                    record = std::make_unique<SyncRecord>(SyncRecord::fromPacked(
+                        std::move(record->id), std::move(record->type), record->seq, toStdView(packed)));
+                }
+                out.records.emplace_back(std::move(record), Form::text);
+            }
         } catch (const std::exception& e) {
-            out.failures.push_back({out.rows, QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())),
-                                    QString::fromUtf8(e.what())});
+            out.failures.push_back({out.rows, idText(row.id), QString::fromUtf8(e.what())});
         }
         ++out.rows;
     }
 
 private:
     StringPool pool_;
+    const bool pack_;
 };
 
-Decoded decode(const Batch& batch)
+Decoded decode(const Batch& batch, bool pack)
 {
     Decoded out;
     out.records.reserve(batch.rows.size());
-    RowDecoder decoder;
-    for (std::size_t i = 0; i < batch.rows.size(); ++i) {
-        const Span row = batch.rows[i];
-        const Span id = batch.ids[i];
-        decoder.add(std::string_view(batch.text.data() + id.offset, id.size),
-                    std::string_view(batch.text.data() + row.offset, row.size), out);
-    }
+    RowDecoder decoder(pack);
+    for (const Batch::Row& row : batch.rows)
+        decoder.add({batch.view(row.id), batch.view(row.data), row.packed, batch.view(row.type), row.seq}, out);
     return out;
 }
 
 // Readable and unreadable rows go out in row order.
-void handOver(Decoded& decoded, FieldStamp& latest, const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
-              const std::function<void(const QString& id, const QString& reason)>& unreadable)
+void handOver(Decoded& decoded, FieldStamp& latest, const Sink& sink, const Unreadable& unreadable)
 {
     takeLatest(latest, decoded.latest);
     std::size_t next = 0;
@@ -115,7 +173,8 @@ void handOver(Decoded& decoded, FieldStamp& latest, const std::function<void(std
     for (std::size_t f = 0; f <= decoded.failures.size(); ++f) {
         const std::size_t until = f < decoded.failures.size() ? decoded.failures[f].row : SIZE_MAX;
         while (next < decoded.records.size() && row < until) {
-            sink(std::move(decoded.records[next++]));
+            auto& [record, form] = decoded.records[next++];
+            sink(std::move(record), form);
             ++row;
         }
         if (f < decoded.failures.size()) {
@@ -131,7 +190,7 @@ class RangeLoad
 {
 public:
     RangeLoad(const char* table, std::int64_t first, std::int64_t last)
-        : sql_(std::string("SELECT id, data FROM ") + table + " WHERE pos >= ?1 AND pos <= ?2 ORDER BY pos"),
+        : sql_(std::string("SELECT id, data, type, seq FROM ") + table + " WHERE pos >= ?1 AND pos <= ?2 ORDER BY pos"),
           first_(first), last_(last), results_(static_cast<std::size_t>(spanOf(first, last) / kRangeRows + 1))
     {
     }
@@ -142,7 +201,7 @@ public:
     void work(Sqlite::Database& db)
     {
         Sqlite::Statement rows = db.prepare(sql_);
-        RowDecoder decoder;
+        RowDecoder decoder(true);
         while (!stop_.load(std::memory_order_relaxed) && runNext(rows, decoder)) {
         }
         // The pool thread may sit idle now: the rest of its last chunk need not stay resident.
@@ -179,7 +238,7 @@ private:
     struct Mine {
         explicit Mine(Sqlite::Statement statement) : rows(std::move(statement)) {}
         Sqlite::Statement rows;
-        RowDecoder decoder;
+        RowDecoder decoder{true};
     };
 
     // Takes the next range and reads it; false when none was left. A failure to read is kept
@@ -195,7 +254,7 @@ private:
             rows.reset();
             const std::int64_t to = last_ - from < kRangeRows ? last_ : from + (kRangeRows - 1);
             rows.bind(1, from).bind(2, to);
-            while (rows.step()) decoder.add(rows.columnView(0), rows.columnView(1), decoded);
+            while (rows.step()) decoder.add(rowOf(rows, true), decoded);
             rows.reset();
         } catch (...) {
             error = std::current_exception();
@@ -224,8 +283,7 @@ private:
 
 } // namespace
 
-FieldStamp load(Sqlite::Statement& rows, const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
-                const std::function<void(const QString& id, const QString& reason)>& unreadable)
+FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack)
 {
     FieldStamp latest;
     const std::size_t maxInFlight = static_cast<std::size_t>(std::max(2, QThread::idealThreadCount() * 2));
@@ -248,22 +306,17 @@ FieldStamp load(Sqlite::Statement& rows, const std::function<void(std::unique_pt
             batch = Batch();
             batch.text.reserve(kBatchBytes + kBatchBytes / 4);
             batch.rows.reserve(kBatchRows);
-            batch.ids.reserve(kBatchRows);
         };
         auto dispatch = [&] {
             if (batch.rows.empty()) return;
-            inFlight.push_back(QtConcurrent::run([b = std::move(batch)] { return decode(b); }));
+            inFlight.push_back(QtConcurrent::run([b = std::move(batch), pack] { return decode(b, pack); }));
             startBatch();
             while (inFlight.size() > maxInFlight) handOverFront();
         };
         startBatch();
+        const bool withColumns = rows.columnCount() >= 4;
         while (rows.step()) {
-            const std::string_view id = rows.columnView(0);
-            batch.ids.push_back(Span{batch.text.size(), id.size()});
-            batch.text.append(id);
-            const std::string_view data = rows.columnView(1);
-            batch.rows.push_back(Span{batch.text.size(), data.size()});
-            batch.text.append(data);
+            batch.add(rowOf(rows, withColumns));
             if (batch.rows.size() >= kBatchRows || batch.text.size() >= kBatchBytes) dispatch();
         }
         dispatch();
@@ -275,9 +328,8 @@ FieldStamp load(Sqlite::Statement& rows, const std::function<void(std::unique_pt
     return latest;
 }
 
-FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table,
-                     const std::function<void(std::unique_ptr<SyncRecord>)>& sink,
-                     const std::function<void(const QString& id, const QString& reason)>& unreadable)
+FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table, const Sink& sink,
+                     const Unreadable& unreadable)
 {
     FieldStamp latest;
     std::int64_t first = 0;
@@ -291,8 +343,8 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
     // Positions only grow, so they are dense but for deleted rows; a file whose positions are
     // spread far wider is read in one pass.
     if (spanOf(first, last) / kRangeRows >= kMaxRanges) {
-        Sqlite::Statement rows = db.prepare(std::string("SELECT id, data FROM ") + table + " ORDER BY pos");
-        return load(rows, sink, unreadable);
+        Sqlite::Statement rows = db.prepare(std::string("SELECT id, data, type, seq FROM ") + table + " ORDER BY pos");
+        return load(rows, sink, unreadable, true);
     }
     RangeLoad ranges(table, first, last);
     std::vector<QFuture<void>> workers;

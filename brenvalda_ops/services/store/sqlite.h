@@ -138,6 +138,9 @@ public:
     std::string_view columnView(int column) const;
     QString columnText(int column) const;
     QByteArray columnBlob(int column) const;
+    // Whether the column holds a BLOB, and its bytes, valid until the next step or reset.
+    bool isBlob(int column) const;
+    std::string_view blobView(int column) const;
 
 private:
     friend class Database;

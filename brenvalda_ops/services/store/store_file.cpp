@@ -51,8 +51,9 @@ namespace {
 // "BROP" in the header tells our files apart from any other SQLite database.
 constexpr int kApplicationId = 0x42524f50;
 
-// records and outbox keep each record in its JSON form in "data"; id and type stand beside
-// it for lookups. "pos" keeps the order in which entries first arrived. recordFields and
+// records keeps each record's fields in "data" in the packed form (PackedFields, a BLOB;
+// format 2 kept the record's JSON text there, which still reads); outbox keeps each entry's
+// JSON form. id and type stand beside it for lookups. "pos" keeps the order in which entries first arrived. recordFields and
 // outboxFields hold fields written since (one row per record and key, in the order the keys
 // first came): they replace the fields of the same key in "data", so that a patch writes
 // what it changed, not the whole record.
@@ -119,7 +120,7 @@ void setUp(Sqlite::Database& db, const QString& path)
         db.exec(kSchema);
         db.exec(kFieldTables);
         db.exec("PRAGMA application_id = 1112690512"); // kApplicationId
-        db.exec("PRAGMA user_version = 2");            // kSchemaVersion
+        db.exec("PRAGMA user_version = 3");            // kSchemaVersion
         tx.commit();
     } else if (appId != kApplicationId) {
         throw StoreError(StoreError::Kind::Damaged, path,
@@ -129,11 +130,13 @@ void setUp(Sqlite::Database& db, const QString& path)
                          QStringLiteral("format %1, this version reads up to %2").arg(version).arg(kSchemaVersion));
     } else if (version < 1) {
         throw StoreError(StoreError::Kind::Damaged, path, QStringLiteral("no format version"));
-    } else if (version == 1) {
-        // Format 1 wrote whole records only: its rows read the same with empty field tables.
+    } else if (version < kSchemaVersion) {
         Sqlite::Transaction tx(db);
-        db.exec(kFieldTables);
-        db.exec("PRAGMA user_version = 2");
+        // Format 1 wrote whole records only: its rows read the same with empty field tables.
+        if (version == 1) db.exec(kFieldTables);
+        // Rows of format 2 hold JSON text: they read as they are, and the store writes each
+        // again packed once it has loaded it.
+        db.exec("PRAGMA user_version = 3");
         tx.commit();
     }
 
@@ -150,7 +153,7 @@ void setUp(Sqlite::Database& db, const QString& path)
 } // namespace
 
 static_assert(kApplicationId == 1112690512);
-static_assert(kSchemaVersion == 2);
+static_assert(kSchemaVersion == 3);
 
 StoreError errorFor(const Sqlite::Error& error, const QString& path)
 {

@@ -37,7 +37,7 @@ private:
 namespace StoreFile {
 
 inline constexpr const char* kFileName = "brenvalda_ops.db";
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // "brenvalda_ops.db" in the application-support directory.
 QString defaultPath();

@@ -182,7 +182,7 @@ void StoreWriter::apply(Statements& st, const StoreOperation& op)
         [&](const auto& o) {
             using T = std::decay_t<decltype(o)>;
             if constexpr (std::is_same_v<T, PutRecord>) {
-                st.putRecord.bind(1, o.id).bind(2, o.type).bind(3, o.seq).bindText(4, o.data);
+                st.putRecord.bind(1, o.id).bind(2, o.type).bind(3, o.seq).bindBlob(4, o.data);
                 st.putRecord.run();
             } else if constexpr (std::is_same_v<T, DropRecord>) {
                 st.dropRecord.run(o.id);

@@ -27,7 +27,7 @@ struct PutRecord {
     QString id;
     QString type;
     std::int64_t seq = 0;
-    QByteArray data; // the record's JSON form
+    QByteArray data; // the packed form of its fields (PackedFields), kept as a BLOB
 };
 struct DropRecord {
     QString id;

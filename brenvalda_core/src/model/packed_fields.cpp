@@ -1,0 +1,464 @@
+#include "model/packed_fields.h"
+
+#include "model/value_memory.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace PackedFields {
+
+namespace {
+
+constexpr char kVersion = 1;
+// Lists and maps inside a value nest at most this deep; JSON read the ordinary way stops at 32.
+constexpr int kMaxDepth = 64;
+
+enum StampTag : unsigned char { stampNone = 0, stampSame = 1, stampPacked = 2, stampText = 3 };
+enum ValueTag : unsigned char {
+    valueNull = 0,
+    valueFalse = 1,
+    valueTrue = 2,
+    valueInt = 3,
+    valueUint = 4,
+    valueReal = 5,
+    valueText = 6,
+    valueList = 7,
+    valueMap = 8,
+};
+
+// --- Writing ------------------------------------------------------------------------------
+
+class PackWriter
+{
+public:
+    explicit PackWriter(QByteArray& out) : out_(out) {}
+
+    void byte(unsigned char b) { out_.append(static_cast<char>(b)); }
+    void number(std::uint64_t n)
+    {
+        char buffer[10];
+        int used = 0;
+        do {
+            const auto low = static_cast<unsigned char>(n & 0x7f);
+            n >>= 7;
+            buffer[used++] = static_cast<char>(n ? (low | 0x80) : low);
+        } while (n);
+        out_.append(buffer, used);
+    }
+    void text(std::string_view utf8)
+    {
+        number(utf8.size());
+        out_.append(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+    void text(const QString& value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        text(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    }
+
+    void value(const Json& v)
+    {
+        switch (v.kind()) {
+        case boost::json::kind::null: byte(valueNull); break;
+        case boost::json::kind::bool_: byte(v.get_bool() ? valueTrue : valueFalse); break;
+        case boost::json::kind::int64: {
+            const std::int64_t i = v.get_int64();
+            byte(valueInt);
+            number((static_cast<std::uint64_t>(i) << 1) ^ static_cast<std::uint64_t>(i >> 63));
+            break;
+        }
+        case boost::json::kind::uint64:
+            byte(valueUint);
+            number(v.get_uint64());
+            break;
+        case boost::json::kind::double_: {
+            byte(valueReal);
+            std::uint64_t bits = std::bit_cast<std::uint64_t>(v.get_double());
+            char le[8];
+            for (char& b : le) {
+                b = static_cast<char>(bits & 0xff);
+                bits >>= 8;
+            }
+            out_.append(le, 8);
+            break;
+        }
+        case boost::json::kind::string:
+            byte(valueText);
+            text(std::string_view(v.get_string()));
+            break;
+        case boost::json::kind::array:
+            byte(valueList);
+            number(v.get_array().size());
+            for (const Json& item : v.get_array()) value(item);
+            break;
+        case boost::json::kind::object:
+            byte(valueMap);
+            number(v.get_object().size());
+            for (const auto& member : v.get_object()) {
+                text(std::string_view(member.key()));
+                value(member.value());
+            }
+            break;
+        }
+    }
+
+private:
+    QByteArray& out_;
+};
+
+// The UTF-8 of keys by their number, kept per thread: a store writes the same few keys again
+// and again.
+const std::string& keyUtf8(const InternedKey& key)
+{
+    thread_local std::vector<std::string> byId;
+    thread_local std::vector<bool> known;
+    const std::uint32_t id = key.id();
+    if (id >= byId.size()) {
+        byId.resize(id + 64);
+        known.resize(id + 64);
+    }
+    if (!known[id]) {
+        byId[id] = key.text().toStdString();
+        known[id] = true;
+    }
+    return byId[id];
+}
+
+// Where text is found in a short list of distinct texts held by the shared tables; the texts
+// there never move, so their addresses tell them apart.
+std::size_t placeOf(std::vector<const QString*>& list, const QString* text)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == text) return i;
+    list.push_back(text);
+    return list.size() - 1;
+}
+
+// --- Reading ------------------------------------------------------------------------------
+
+class PackReader
+{
+public:
+    explicit PackReader(std::string_view bytes)
+        : at_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(at_ + bytes.size())
+    {
+    }
+
+    bool atEnd() const { return at_ == end_; }
+    bool byte(unsigned char& b)
+    {
+        if (at_ == end_) return false;
+        b = *at_++;
+        return true;
+    }
+    bool number(std::uint64_t& n)
+    {
+        n = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (at_ == end_) return false;
+            const unsigned char b = *at_++;
+            n |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+            if (!(b & 0x80)) return shift < 63 || b <= 1;
+        }
+        return false;
+    }
+    bool text(std::string_view& out)
+    {
+        std::uint64_t size = 0;
+        if (!number(size) || size > static_cast<std::uint64_t>(end_ - at_)) return false;
+        out = std::string_view(reinterpret_cast<const char*>(at_), static_cast<std::size_t>(size));
+        at_ += size;
+        return true;
+    }
+    bool real(double& d)
+    {
+        if (end_ - at_ < 8) return false;
+        std::uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i) bits = (bits << 8) | at_[i];
+        at_ += 8;
+        d = std::bit_cast<double>(bits);
+        return true;
+    }
+    // A count of things that each take at least one byte: never more than the bytes left.
+    bool count(std::uint64_t& n) { return number(n) && n <= static_cast<std::uint64_t>(end_ - at_); }
+
+    // Walks one value without keeping it.
+    bool skipValue(int depth)
+    {
+        unsigned char tag = 0;
+        if (!byte(tag)) return false;
+        std::uint64_t n = 0;
+        std::string_view text;
+        double d = 0;
+        switch (tag) {
+        case valueNull:
+        case valueFalse:
+        case valueTrue: return true;
+        case valueInt:
+        case valueUint: return number(n);
+        case valueReal: return real(d);
+        case valueText: return this->text(text);
+        case valueList:
+            if (depth >= kMaxDepth || !count(n)) return false;
+            for (std::uint64_t i = 0; i < n; ++i)
+                if (!skipValue(depth + 1)) return false;
+            return true;
+        case valueMap:
+            if (depth >= kMaxDepth || !count(n)) return false;
+            for (std::uint64_t i = 0; i < n; ++i)
+                if (!this->text(text) || !skipValue(depth + 1)) return false;
+            return true;
+        default: return false;
+        }
+    }
+
+    // One value of bytes that passed check, in the store's value memory.
+    Json readValue(const boost::json::storage_ptr& storage)
+    {
+        unsigned char tag = 0;
+        byte(tag);
+        std::uint64_t n = 0;
+        std::string_view text;
+        switch (tag) {
+        case valueFalse: return Json(false, storage);
+        case valueTrue: return Json(true, storage);
+        case valueInt:
+            number(n);
+            return Json(static_cast<std::int64_t>((n >> 1) ^ (~(n & 1) + 1)), storage);
+        case valueUint:
+            number(n);
+            return Json(n, storage);
+        case valueReal: {
+            double d = 0;
+            real(d);
+            return Json(d, storage);
+        }
+        case valueText:
+            this->text(text);
+            return Json(boost::json::string_view(text.data(), text.size()), storage);
+        case valueList: {
+            number(n);
+            JsonArray list(storage);
+            list.reserve(static_cast<std::size_t>(n));
+            for (std::uint64_t i = 0; i < n; ++i) list.push_back(readValue(storage));
+            return Json(std::move(list));
+        }
+        case valueMap: {
+            number(n);
+            JsonObject map(storage);
+            map.reserve(static_cast<std::size_t>(n));
+            for (std::uint64_t i = 0; i < n; ++i) {
+                this->text(text);
+                Json member = readValue(storage);
+                map[boost::json::string_view(text.data(), text.size())] = std::move(member);
+            }
+            return Json(std::move(map));
+        }
+        default: return Json(nullptr, storage);
+        }
+    }
+
+private:
+    const unsigned char* at_;
+    const unsigned char* end_;
+};
+
+bool isNodeText(std::string_view node)
+{
+    if (node.empty() || node.size() > 32) return false;
+    for (const char c : node)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
+}
+
+// The node and author lists at the head of the bytes.
+template <typename OnNode, typename OnAuthor>
+bool readTables(PackReader& in, std::uint64_t& nodes, std::uint64_t& authors, OnNode onNode, OnAuthor onAuthor)
+{
+    unsigned char version = 0;
+    if (!in.byte(version) || version != kVersion || !in.count(nodes)) return false;
+    std::string_view text;
+    for (std::uint64_t i = 0; i < nodes; ++i) {
+        if (!in.text(text) || !isNodeText(text)) return false;
+        onNode(text);
+    }
+    if (!in.count(authors)) return false;
+    for (std::uint64_t i = 0; i < authors; ++i) {
+        if (!in.text(text)) return false;
+        onAuthor(text);
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray encode(const FieldMap& fields)
+{
+    std::vector<const QString*> nodes;
+    std::vector<const QString*> authors;
+    std::vector<std::uint32_t> nodeAt(fields.size(), 0);
+    std::vector<std::uint32_t> authorAt(fields.size(), 0);
+    std::size_t i = 0;
+    for (const auto& entry : fields) {
+        if (entry.value.t.isPacked()) nodeAt[i] = static_cast<std::uint32_t>(placeOf(nodes, &entry.value.t.node()));
+        if (entry.value.b) authorAt[i] = static_cast<std::uint32_t>(placeOf(authors, &*entry.value.b) + 1);
+        ++i;
+    }
+    QByteArray out;
+    out.reserve(16 + static_cast<qsizetype>(fields.size()) * 32);
+    PackWriter w(out);
+    w.byte(kVersion);
+    w.number(nodes.size());
+    for (const QString* node : nodes) w.text(node->toLatin1().toStdString());
+    w.number(authors.size());
+    for (const QString* author : authors) w.text(*author);
+    w.number(fields.size());
+    const FieldStamp* previous = nullptr;
+    i = 0;
+    for (const auto& entry : fields) {
+        w.text(keyUtf8(entry.key));
+        const FieldStamp& stamp = entry.value.t;
+        if (previous && *previous == stamp) {
+            w.byte(stampSame);
+        } else if (stamp.isPacked()) {
+            w.byte(stampPacked);
+            w.number(stamp.packedWord());
+            w.number(nodeAt[i]);
+        } else if (stamp.isEmpty()) {
+            w.byte(stampNone);
+        } else {
+            w.byte(stampText);
+            w.text(stamp.text());
+        }
+        previous = &stamp;
+        w.number(authorAt[i]);
+        w.value(entry.value.v);
+        ++i;
+    }
+    return out;
+}
+
+bool check(std::string_view bytes, FieldStamp* latest)
+{
+    PackReader in(bytes);
+    std::uint64_t nodes = 0;
+    std::uint64_t authors = 0;
+    thread_local std::vector<std::string_view> nodeTexts;
+    nodeTexts.clear();
+    if (!readTables(in, nodes, authors, [](std::string_view node) { nodeTexts.push_back(node); }, [](std::string_view) {}))
+        return false;
+    std::uint64_t count = 0;
+    if (!in.count(count)) return false;
+    // The greatest packed stamp by word, then node text (the order of their texts); text
+    // stamps are few and compared as stamps.
+    bool anyPacked = false;
+    std::uint64_t bestWord = 0;
+    std::string_view bestNode;
+    FieldStamp bestText;
+    std::string_view key;
+    for (std::uint64_t f = 0; f < count; ++f) {
+        unsigned char tag = 0;
+        std::uint64_t n = 0;
+        if (!in.text(key) || !in.byte(tag)) return false;
+        switch (tag) {
+        case stampNone: break;
+        case stampSame:
+            if (f == 0) return false;
+            break;
+        case stampPacked: {
+            std::uint64_t word = 0;
+            if (!in.number(word) || !in.number(n) || n >= nodes) return false;
+            const std::string_view node = nodeTexts[static_cast<std::size_t>(n)];
+            if (!anyPacked || word > bestWord || (word == bestWord && node > bestNode)) {
+                bestWord = word;
+                bestNode = node;
+                anyPacked = true;
+            }
+            break;
+        }
+        case stampText: {
+            std::string_view text;
+            if (!in.text(text)) return false;
+            if (latest) {
+                FieldStamp stamp(text);
+                if (bestText < stamp) bestText = std::move(stamp);
+            }
+            break;
+        }
+        default: return false;
+        }
+        if (!in.number(n) || n > authors || !in.skipValue(0)) return false;
+    }
+    if (!in.atEnd()) return false;
+    if (latest) {
+        if (anyPacked) {
+            FieldStamp packed = FieldStamp::fromWord(bestWord, bestNode);
+            if (*latest < packed) *latest = std::move(packed);
+        }
+        if (*latest < bestText) *latest = std::move(bestText);
+    }
+    return true;
+}
+
+FieldMap decode(std::string_view bytes)
+{
+    PackReader in(bytes);
+    std::uint64_t nodes = 0;
+    std::uint64_t authors = 0;
+    thread_local std::vector<FieldStamp> nodeStamps;
+    thread_local std::vector<FieldAuthor> authorList;
+    nodeStamps.clear();
+    authorList.clear();
+    FieldMap out;
+    if (!readTables(
+            in, nodes, authors, [](std::string_view node) { nodeStamps.push_back(FieldStamp::fromWord(0, node)); },
+            [](std::string_view author) { authorList.push_back(FieldAuthor::fromUtf8(author)); }))
+        return out;
+    std::uint64_t count = 0;
+    in.count(count);
+    thread_local std::vector<FieldMap::Entry> entries;
+    entries.clear();
+    entries.reserve(static_cast<std::size_t>(count));
+    const boost::json::storage_ptr storage = ValueMemory::storage();
+    FieldStamp previous;
+    std::string_view text;
+    for (std::uint64_t f = 0; f < count; ++f) {
+        FieldMap::Entry entry;
+        in.text(text);
+        entry.key = InternedKey::fromUtf8(text);
+        unsigned char tag = 0;
+        in.byte(tag);
+        std::uint64_t n = 0;
+        switch (tag) {
+        case stampSame: entry.value.t = previous; break;
+        case stampPacked: {
+            std::uint64_t word = 0;
+            in.number(word);
+            in.number(n);
+            entry.value.t = nodeStamps[static_cast<std::size_t>(n)].withWord(word);
+            break;
+        }
+        case stampText:
+            in.text(text);
+            entry.value.t = FieldStamp(text);
+            break;
+        default: break;
+        }
+        previous = entry.value.t;
+        in.number(n);
+        if (n != 0) entry.value.b = authorList[static_cast<std::size_t>(n - 1)];
+        // Built in the value memory and moved there, not copied by an assignment.
+        ValueMemory::place(entry.value.v, in.readValue(storage));
+        entries.push_back(std::move(entry));
+    }
+    // Keys are distinct in what the store wrote; should one repeat, the later field wins.
+    if (!out.assignDistinct(entries))
+        for (FieldMap::Entry& entry : entries) out.set(entry.key, std::move(entry.value));
+    entries.clear();
+    return out;
+}
+
+} // namespace PackedFields

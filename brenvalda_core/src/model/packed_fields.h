@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/field_map.h"
+
+#include <QByteArray>
+
+#include <string_view>
+
+// A record's fields in the store's own binary form: what the store file keeps and what a
+// record holds until it is first read. It is about a third of the JSON form, and reading it
+// needs no parse: keys, texts and numbers stand as they are, a stamp is its packed word and
+// its node's place, each node and author is written once per record, and fields written
+// together name their stamp once.
+//
+//   version 1 | nodes | authors | field count | fields
+//   field:  key | stamp | author place + 1 (0: none) | value
+//   stamp:  0 none, 1 the previous field's, 2 word and node place, 3 text
+//   value:  0 null, 1 false, 2 true, 3 whole (zigzag), 4 unsigned whole, 5 real (8 bytes),
+//           6 text, 7 list (count, values), 8 map (count, key and value each)
+// Counts, lengths, places and whole numbers are unsigned LEB128; texts are UTF-8 with their
+// length first.
+namespace PackedFields {
+
+// The packed form of the fields, in their order.
+QByteArray encode(const FieldMap& fields);
+
+// Whether the bytes are a packed field list, read through to their end; latest, when given,
+// becomes the greatest of it and the stamps found.
+bool check(std::string_view bytes, FieldStamp* latest = nullptr);
+
+// The fields of bytes that passed check.
+FieldMap decode(std::string_view bytes);
+
+} // namespace PackedFields

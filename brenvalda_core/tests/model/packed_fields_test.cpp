@@ -1,0 +1,168 @@
+#include "model/packed_fields.h"
+#include "model/sync_record.h"
+#include "sync/record_text.h"
+#include "support/json_edges.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string_view viewOf(const QByteArray& bytes) { return toStdView(bytes); }
+
+// Every kind of value, stamps packed, repeated, kept as text, past the packed range and
+// absent, authors absent, repeated and not ASCII, keys short, long and not ASCII.
+SyncRecord everyKind()
+{
+    std::vector<Json> values = JsonEdges::values();
+    for (Json extra : {Json(80.5), Json(5e-324), Json("a \"quoted\" \\ text\n on two lines"),
+                       Json(JsonObject{{"", "empty member name"}, {"ä", JsonArray{JsonArray{JsonObject{{"deep", true}}}}}})})
+        values.push_back(std::move(extra));
+    const QString stamps[] = {
+        QStringLiteral("00000m2k3x9qo-00004-a8d0k2m1zq"),
+        QStringLiteral("00000m2k3x9qo-00004-a8d0k2m1zq"), // the previous field's
+        QStringLiteral("00000m2k3x9qp-00000-seed"),
+        QStringLiteral("0002htner8qnz-00000-late"), // past the packed range: kept as text
+        QStringLiteral("z-0-old"),
+        QString(),
+    };
+    const std::optional<QString> authors[] = {std::nullopt, QStringLiteral("u-anna"), QStringLiteral("u-anna"),
+                                               QStringLiteral("ü-ser")};
+    SyncRecord record(QStringLiteral("r-1"), QStringLiteral("duty"), 3);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const QString key = i == 1 ? QString(256, QChar('k')) : i == 2 ? QStringLiteral("ключ") : QStringLiteral("f.%1").arg(i);
+        record.setField(key, FieldValue{values[i], stamps[i % std::size(stamps)], authors[i % std::size(authors)]});
+    }
+    return record;
+}
+
+TEST(PackedFields, EveryValueStampAndAuthorComesBackAsItWent)
+{
+    const SyncRecord record = everyKind();
+    const QByteArray packed = PackedFields::encode(record.fields());
+    FieldStamp latest;
+    ASSERT_TRUE(PackedFields::check(viewOf(packed), &latest));
+    ASSERT_NE(record.latestStamp(), nullptr);
+    EXPECT_EQ(latest, *record.latestStamp());
+
+    const SyncRecord back = SyncRecord::fromPacked(record.id, record.type, record.seq, viewOf(packed));
+    EXPECT_TRUE(back.fields().isPacked());
+    EXPECT_EQ(back.packedFields(), packed) << "a record never read gives its bytes back as they are";
+    EXPECT_EQ(RecordText::encode(back), RecordText::encode(record));
+    EXPECT_FALSE(back.fields().isPacked());
+    EXPECT_TRUE(back == record);
+    // The -0 real keeps its sign, which comparing values does not tell.
+    EXPECT_TRUE(std::signbit(back[u"f.9"].as_double()));
+}
+
+// The latest stamp is the greatest of the ones found and the one given.
+TEST(PackedFields, TheCheckKeepsTheGreatestStamp)
+{
+    SyncRecord record(QStringLiteral("r"), QStringLiteral("t"));
+    record.setField(QStringLiteral("a"), FieldValue{1, QStringLiteral("00000m2k3x9qo-00004-b")});
+    record.setField(QStringLiteral("b"), FieldValue{2, QStringLiteral("00000m2k3x9qo-00004-a")});
+    const QByteArray packed = PackedFields::encode(record.fields());
+    FieldStamp latest(QStringLiteral("00000m2k3x9qo-00004-aa"));
+    ASSERT_TRUE(PackedFields::check(viewOf(packed), &latest));
+    EXPECT_EQ(latest.text(), QStringLiteral("00000m2k3x9qo-00004-b"));
+    FieldStamp later(QStringLiteral("00000m2k3x9qz-00000-a"));
+    ASSERT_TRUE(PackedFields::check(viewOf(packed), &later));
+    EXPECT_EQ(later.text(), QStringLiteral("00000m2k3x9qz-00000-a"));
+}
+
+// Bytes that are not a whole packed form are refused, wherever they stop or go wrong.
+TEST(PackedFields, CutOrUnknownBytesAreRefused)
+{
+    const QByteArray packed = PackedFields::encode(everyKind().fields());
+    for (std::size_t n = 0; n < viewOf(packed).size(); ++n) ASSERT_FALSE(PackedFields::check(viewOf(packed).substr(0, n))) << n;
+    EXPECT_FALSE(PackedFields::check(viewOf(packed + '\0')));
+
+    const auto bytes = [](std::initializer_list<int> list) {
+        std::string out;
+        for (const int b : list) out.push_back(static_cast<char>(b));
+        return out;
+    };
+    const auto nested = [](int depth) {
+        std::string out{1, 0, 0, 1, 1, 'a', 0, 0};
+        for (int i = 0; i < depth; ++i) out += std::string{7, 1};
+        out.push_back(0);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"one field holding null", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 0}), true},
+        {"another version", bytes({2, 0, 0, 1, 1, 'a', 0, 0, 0}), false},
+        {"a node of base-36 digits", bytes({1, 1, 1, 'q', 0, 1, 1, 'a', 2, 5, 0, 0, 0}), true},
+        {"a node in upper case", bytes({1, 1, 1, 'Q', 0, 1, 1, 'a', 2, 5, 0, 0, 0}), false},
+        {"a stamp naming no node", bytes({1, 1, 1, 'q', 0, 1, 1, 'a', 2, 5, 1, 0, 0}), false},
+        {"the first field repeating a stamp", bytes({1, 0, 0, 1, 1, 'a', 1, 0, 0}), false},
+        {"an unknown stamp", bytes({1, 0, 0, 1, 1, 'a', 4, 0, 0}), false},
+        {"an author that is not listed", bytes({1, 0, 1, 1, 'u', 1, 1, 'a', 0, 2, 0}), false},
+        {"an unknown value", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 9}), false},
+        {"a list longer than the bytes", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 7, 100, 0}), false},
+        {"a number of eleven bytes", bytes({1, 0, 0, 1, 1, 'a', 0, 0, 4, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0}), false},
+        {"lists ten deep", nested(10), true},
+        {"lists two hundred deep", nested(200), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PackedFields::check(c.bytes), c.valid) << c.name;
+}
+
+// A packed record reads, copies and changes like any other; what it was made from stays as it was.
+TEST(PackedFields, APackedRecordCopiesAndChangesLikeAnyOther)
+{
+    const SyncRecord plain = everyKind();
+    const QByteArray packed = PackedFields::encode(plain.fields());
+    const SyncRecord original = SyncRecord::fromPacked(plain.id, plain.type, plain.seq, viewOf(packed));
+
+    SyncRecord copy = original;
+    EXPECT_TRUE(copy.fields().isPacked());
+    copy.setField(QStringLiteral("f.3"), FieldValue{Json("changed"), QStringLiteral("00000m2k3x9qz-00000-a")});
+    copy.removeField(u"f.4");
+    EXPECT_TRUE(original.fields().isPacked());
+    EXPECT_EQ(copy.str(u"f.3"), QStringLiteral("changed"));
+    EXPECT_EQ(copy.field(u"f.4"), nullptr);
+    EXPECT_EQ(copy.fields().size(), plain.fields().size() - 1);
+    EXPECT_TRUE(original == plain);
+
+    SyncRecord merged = SyncRecord::fromPacked(plain.id, plain.type, plain.seq, viewOf(packed));
+    SyncRecord mergedPlain = plain;
+    SyncRecord incoming(plain.id, plain.type, 9);
+    incoming.setField(QStringLiteral("f.5"), FieldValue{Json(5), QStringLiteral("00000m2k3x9qz-00000-a")});
+    incoming.setField(QStringLiteral("new"), FieldValue{Json(6), QStringLiteral("00000m2k3x9qz-00000-a")});
+    EXPECT_EQ(merged.mergeFrom(incoming), mergedPlain.mergeFrom(incoming));
+    EXPECT_TRUE(merged == mergedPlain);
+    EXPECT_EQ(merged.packedFields(), PackedFields::encode(mergedPlain.fields()));
+}
+
+// The first read of a packed record may come from several threads at once: each sees it whole.
+TEST(PackedFields, ThreadsReadingAPackedRecordFirstEachSeeItWhole)
+{
+    SyncRecord plain(QStringLiteral("r"), QStringLiteral("leg"));
+    for (int i = 0; i < 40; ++i)
+        plain.setField(QStringLiteral("k%1").arg(i), FieldValue{Json(i), QStringLiteral("00000m2k3x9qo-00004-a8d0k2m1zq")});
+    const QByteArray packed = PackedFields::encode(plain.fields());
+    for (int round = 0; round < 50; ++round) {
+        const SyncRecord record = SyncRecord::fromPacked(plain.id, plain.type, 0, viewOf(packed));
+        std::vector<int> seen(6, -1);
+        std::vector<std::thread> readers;
+        for (std::size_t t = 0; t < seen.size(); ++t)
+            readers.emplace_back([&, t] {
+                int sum = 0;
+                for (const auto& entry : record.fields()) sum += static_cast<int>(entry.value.v.as_int64());
+                seen[t] = record.fields().size() == 40 && record.whole(u"k39") == 39 ? sum : -2;
+            });
+        for (std::thread& reader : readers) reader.join();
+        for (const int sum : seen) ASSERT_EQ(sum, 39 * 40 / 2) << "round " << round;
+    }
+}
+
+} // namespace
