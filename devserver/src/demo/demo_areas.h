@@ -15,12 +15,15 @@ void peopleAndSkills(Context& demo);
 void basesAndFleet(Context& demo);
 void rostersAndDuties(Context& demo);
 void lineServices(Context& demo);
+// After the missions, whose crews and centres talk in the chats.
+void comms(Context& demo);
 
 inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"people and skills", peopleAndSkills},
     {"bases and fleet", basesAndFleet},
     {"rosters and duties", rostersAndDuties},
     {"line services", lineServices},
+    {"comms", comms},
 };
 
 } // namespace DevServer::Demo
