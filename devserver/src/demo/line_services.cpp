@@ -271,8 +271,8 @@ void writeConfiguration(Context& demo)
     demo.flush();
 }
 
-// The two check-in desks of the line, and the North Valley station login at the desk of its
-// heliport.
+// The two check-in desks of the line, and the shared login of the Valdora desk, as the server
+// makes a terminal's station login: staff of its desk, where the passengers are checked in.
 void writeTerminals(Context& demo)
 {
     const Author office = demo.as("olga.office");
@@ -295,8 +295,16 @@ void writeTerminals(Context& demo)
                     {"lat", site.lat},
                     {"lon", site.lon}});
     }
-    office.put(Person::recordType, demo.userId("station.north"), {{"terminalStaff", true}});
-    demo.flush();
+    const QString valdora = QStringLiteral("terminal:") + demoId("terminal-valdora");
+    const QString station = QStringLiteral("station-terminal-") + valdora;
+    demo.writeAsServer(Person::recordType, station,
+                       {{"firstName", "Valdora heliport"},
+                        {"roles", texts({"station"})},
+                        {"active", true},
+                        {"username", "station.valdora"},
+                        {"stationTerminalId", toJson(valdora)},
+                        {"terminalStaff", true}});
+    demo.addLogin(station);
 }
 
 // The day plans painted over three weeks, as the line roster paints them.
@@ -437,7 +445,7 @@ void beginCheckIn(Context& demo, const LineFlight& flight, const QString& statio
 void workTheFlights(Context& demo)
 {
     const Author office = demo.as("olga.office");
-    const QString station = demo.userId("station.north");
+    const QString station = demo.userId("station.valdora");
     const QList<LineFlight> flights = LineFlightLookups::lineFlights(demo.records());
     // The first flight of two days ago and the last one three days ahead.
     QString cancelledPast, cancelledNext;
