@@ -246,8 +246,9 @@ TEST_F(DevServerDemoCompany, TheBookedFiguresAndTheRegionsAreTheServers)
         EXPECT_EQ(expected, masses) << flight.id().toStdString();
         EXPECT_EQ(flight.record().list(u"terminalPax").size(), std::size_t(atDesk)) << flight.id().toStdString();
         for (const char* key : {"bookedAdults", "paxMassKg", "expectedPax", "bookedUpdatedAt", "terminalPax"})
-            if (const auto* field = flight.record().field(QString::fromLatin1(key)))
+            if (const auto* field = flight.record().field(QString::fromLatin1(key))) {
                 EXPECT_FALSE(field->b) << key << ": written by the booking service";
+            }
     }
     EXPECT_GE(bookings, 60);
     EXPECT_GE(walkIns, 1);
