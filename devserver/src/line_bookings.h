@@ -46,6 +46,19 @@ JsonObject bookByOffice(Server& server, LockedDb& db, const std::string& userId,
 // the flight's booked figures again.
 std::string takeBooking(Server& server, LockedDb& db, const std::string& flightId, JsonArray passengers);
 
+// The office takes an office booking off (POST /api/booking/bookings/<id>/cancel) as that user;
+// a passenger cancels their own booking on the website. Both are kept among the cancelled
+// passengers and count the flight's figures again; HttpError on a refusal.
+void cancelByOffice(Server& server, LockedDb& db, const std::string& userId, const std::string& bookingId);
+void cancelOnWebsite(Server& server, LockedDb& db, const std::string& bookingId);
+
+// The check-in desk, as that user: a change of a booked passenger (POST
+// /api/booking/bookings/<id>/terminal), a walk-in (POST /api/booking/flights/<id>/walkins,
+// answer as there) and the cancellation of a flight; HttpError on a refusal.
+void changeAtDesk(Server& server, LockedDb& db, const std::string& userId, const std::string& bookingId, const JsonObject& body);
+JsonObject addWalkIn(Server& server, LockedDb& db, const std::string& userId, const std::string& flightId, const JsonObject& body);
+void cancelFlight(Server& server, LockedDb& db, const std::string& userId, const std::string& flightId, const std::string& reason);
+
 // The booking accounts' addresses of these passengers, each once: the passenger's "email", else
 // that of the person named by "userId"; anything but one plain address is left out, so no
 // header can be slipped in.

@@ -272,13 +272,14 @@ void addAdminRoutes(Routes& routes, Server& server)
         if (login.empty()) login = adminRoutesStationLogin(db, accountId, kindWord, title);
         adminRoutesSetLogin(server, db, accountId, login, password, false);
         const int ended = adminRoutesEndSessions(db, accountId);
-        ServerRecords::write(server, db, Person::recordType, QString::fromStdString(accountId),
-                             {{QStringLiteral("firstName"), toJson(title)},
-                              {QStringLiteral("roles"), JsonArray{"station"}},
-                              {QStringLiteral("active"), true},
-                              {QStringLiteral("username"), toJson(QString::fromStdString(login))},
-                              {QString::fromLatin1(kind->field), toJson(QString::fromStdString(stationId))}},
-                             request.signedIn().userId);
+        FieldChanges account{{QStringLiteral("firstName"), toJson(title)},
+                             {QStringLiteral("roles"), JsonArray{"station"}},
+                             {QStringLiteral("active"), true},
+                             {QStringLiteral("username"), toJson(QString::fromStdString(login))},
+                             {QString::fromLatin1(kind->field), toJson(QString::fromStdString(stationId))}};
+        // A terminal's login checks passengers in there, which only the desk's staff may do.
+        if (std::string_view(kind->recordType) == "terminal") account.set(QStringLiteral("terminalStaff"), true);
+        ServerRecords::write(server, db, Person::recordType, QString::fromStdString(accountId), account, request.signedIn().userId);
         ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "action", .userId = request.signedIn().userId,
                               .text = "Gave the station login " + login + " a new password",
                               .details = {std::to_string(ended) + " sessions ended"},

@@ -280,7 +280,47 @@ std::int64_t lineBookingsSeatsTaken(const JsonArray& passengers)
     return n;
 }
 
+// Takes every passenger of the booking off its flight and keeps them as cancelled by whom
+// cancelled them; "office" refuses the website's own bookings.
+void lineBookingsCancel(Server& server, LockedDb& db, const std::string& bookingId, const std::string& by, const std::string& byName)
+{
+    const StoreLookup lookup(db);
+    std::optional<LineBookingsFound> found = lineBookingsFind(db, bookingId);
+    if (!found) throw HttpError(404, "No such booking");
+    const LineFlight flight = lineBookingsFlight(lookup, found->flightId);
+    JsonArray kept;
+    std::vector<JsonObject> taken;
+    for (const Json& item : found->manifest.passengers) {
+        const auto* p = item.if_object();
+        if (p && lineBookingsText(*p, "bookingId") == bookingId) taken.push_back(*p);
+        else kept.push_back(item);
+    }
+    // Website bookings are the passengers' own, with their payment: not cancelled from here.
+    if (by == "office")
+        for (const JsonObject& p : taken)
+            if (lineBookingsText(p, "bookingRef") != "OFFICE") throw HttpError(409, "Only office bookings can be taken off here");
+    for (const JsonObject& p : taken)
+        LineBookings::recordCancellation(db, {bookingId, lineBookingsText(p, "id"), found->flightId, p, by, byName,
+                                              server.clock().nowMillis()});
+    BookingManifests::put(db, found->flightId, kept, found->manifest.documents);
+    lineBookingsPublish(server, db, flight, kept);
+}
+
 } // namespace
+
+void LineBookings::cancelByOffice(Server& server, LockedDb& db, const std::string& userId, const std::string& bookingId)
+{
+    const StoreLookup lookup(db);
+    const std::string name = lineBookingsPlanner(lookup, userId).fullName().toStdString();
+    lineBookingsCancel(server, db, bookingId, "office", name);
+    server.log("line booking cancelled booking=" + bookingId + " by=" + userId);
+}
+
+void LineBookings::cancelOnWebsite(Server& server, LockedDb& db, const std::string& bookingId)
+{
+    lineBookingsCancel(server, db, bookingId, "passenger", std::string());
+    server.log("line booking cancelled booking=" + bookingId + " by=passenger");
+}
 
 JsonObject LineBookings::bookByOffice(Server& server, LockedDb& db, const std::string& userId, const std::string& flightId,
                                       const JsonObject& body)
@@ -387,29 +427,8 @@ void addLineBookingRoutes(Routes& routes, Server& server)
     });
 
     routes.post(R"(/api/booking/bookings/([^/]+)/cancel)", Access::signedIn, [&server](const Request& request) {
-        const std::string bookingId = request.pathPart(1);
         auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        const Person me = lineBookingsPlanner(lookup, request);
-        std::optional<LineBookingsFound> found = lineBookingsFind(db, bookingId);
-        if (!found) throw HttpError(404, "No such booking");
-        const LineFlight flight = lineBookingsFlight(lookup, found->flightId);
-        JsonArray kept;
-        std::vector<JsonObject> taken;
-        for (const Json& item : found->manifest.passengers) {
-            const auto* p = item.if_object();
-            if (p && lineBookingsText(*p, "bookingId") == bookingId) taken.push_back(*p);
-            else kept.push_back(item);
-        }
-        // Website bookings are the passengers' own, with their payment: not cancelled from here.
-        for (const JsonObject& p : taken)
-            if (lineBookingsText(p, "bookingRef") != "OFFICE") throw HttpError(409, "Only office bookings can be taken off here");
-        for (const JsonObject& p : taken)
-            LineBookings::recordCancellation(db, {bookingId, lineBookingsText(p, "id"), found->flightId, p, "office",
-                                                  me.fullName().toStdString(), server.clock().nowMillis()});
-        BookingManifests::put(db, found->flightId, kept, found->manifest.documents);
-        lineBookingsPublish(server, db, flight, kept);
-        server.log("line booking cancelled booking=" + bookingId + " by=" + request.signedIn().userId);
+        LineBookings::cancelByOffice(server, db, request.signedIn().userId, request.pathPart(1));
         return Reply::json(JsonObject{{"ok", true}});
     });
 

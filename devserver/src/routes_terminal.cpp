@@ -34,14 +34,16 @@ namespace DevServer {
 
 namespace {
 
-// The signed-in person, when they may work the check-in desk.
-Person routesTerminalDesk(const StoreLookup& lookup, const Request& request)
+// The caller, when they may work the check-in desk.
+Person routesTerminalDesk(const StoreLookup& lookup, const std::string& userId)
 {
-    const SyncRecord* me = lookup.get(toQString(request.signedIn().userId));
+    const SyncRecord* me = lookup.get(toQString(userId));
     if (!me || me->type != Person::recordType || me->isDeleted() || !PersonTerminal::canWorkTerminal(Person(*me)))
         throw HttpError(403, "Only the check-in desk may change check-in records");
     return Person(*me);
 }
+
+Person routesTerminalDesk(const StoreLookup& lookup, const Request& request) { return routesTerminalDesk(lookup, request.signedIn().userId); }
 
 LineFlight routesTerminalFlight(const StoreLookup& lookup, const std::string& id)
 {
@@ -168,91 +170,117 @@ std::vector<std::string> routesTerminalRecipients(const StoreLookup& lookup, con
 
 } // namespace
 
+void LineBookings::changeAtDesk(Server& server, LockedDb& db, const std::string& userId, const std::string& bookingId,
+                                const JsonObject& body)
+{
+    const std::string traveller = RequestJson::optionalText(body, "travellerId", 200).value_or("");
+    const StoreLookup lookup(db);
+    routesTerminalDesk(lookup, userId);
+    std::optional<RoutesTerminalBooking> found = routesTerminalFind(db, bookingId, traveller);
+    if (!found) throw HttpError(404, "No such booking");
+    routesTerminalFlight(lookup, found->flightId);
+    JsonObject& pax = found->manifest.passengers[found->index].as_object();
+    for (const std::string& key : routesTerminalKeys()) {
+        const Json* value = body.if_contains(key);
+        if (!value) continue;
+        routesTerminalCheckValue(key, *value);
+        if (value->is_null()) pax.erase(key);
+        else pax[key] = *value;
+    }
+    BookingManifests::put(db, found->flightId, found->manifest.passengers, found->manifest.documents);
+    routesTerminalPublish(server, db, found->flightId, found->manifest.passengers);
+    server.log("terminal change booking=" + bookingId + " by=" + userId);
+}
+
+JsonObject LineBookings::addWalkIn(Server& server, LockedDb& db, const std::string& userId, const std::string& flightId,
+                                   const JsonObject& body)
+{
+    const StoreLookup lookup(db);
+    routesTerminalDesk(lookup, userId);
+    routesTerminalFlight(lookup, flightId);
+    const PaxStandardMasses masses = LineFlightLookups::paxStandardMasses(lookup);
+    BookingManifests::Manifest manifest = BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
+    const std::string id = "walkin-" + Secrets::newId().substr(0, 12);
+    JsonObject pax{{"id", std::string_view(id)}, {"bookingId", std::string_view(id)}, {"walkIn", true}, {"checkedIn", true}};
+    PaxCategory category = PaxCategory::adult;
+    std::optional<double> given;
+    if (const auto personId = RequestJson::optionalText(body, "userId", 200)) {
+        const auto person = Lookups::person(lookup, toQString(*personId));
+        if (!person) throw badRequest("No such person");
+        pax["name"] = toJson(person->fullName());
+        pax["userId"] = std::string_view(*personId);
+        given = person->record().real("weight");
+    } else if (const auto travellerId = RequestJson::optionalText(body, "travellerId", 200)) {
+        // A traveller known from an earlier booking.
+        bool known = false;
+        auto stmt = db.prepare("SELECT flight_id FROM booking_manifests");
+        std::vector<std::string> flights;
+        while (stmt.step()) flights.push_back(stmt.text(0));
+        for (const std::string& f : flights) {
+            // Held in a local: a loop over a member of the returned copy would read it after it is gone.
+            const std::optional<BookingManifests::Manifest> manifest = BookingManifests::get(db, f);
+            if (!manifest) continue;
+            for (const Json& item : manifest->passengers)
+                if (const auto* p = item.if_object(); !known && p && p->if_contains("id") && p->at("id") == Json(toJson(toQString(*travellerId)))) {
+                    known = true;
+                    pax["name"] = p->if_contains("name") ? p->at("name") : Json("");
+                    if (const Json* c = p->if_contains("category")) category = parsePaxCategory(*c);
+                    if (const Json* d = p->if_contains("declaredKg"); d && d->is_number()) given = d->to_number<double>();
+                }
+        }
+        if (!known) throw badRequest("No such traveller");
+    } else {
+        const std::string name = RequestJson::optionalText(body, "name", 200).value_or("");
+        if (QString::fromStdString(name).trimmed().isEmpty()) throw badRequest("A name is needed");
+        pax["name"] = toJson(QString::fromStdString(name).trimmed());
+        if (const Json* c = body.if_contains("category")) category = parsePaxCategory(*c);
+        if (const auto with = RequestJson::optionalText(body, "withTravellerId", 200)) pax["withAdultId"] = std::string_view(*with);
+    }
+    pax["category"] = toJson(key(category));
+    const double weighed = routesTerminalNumber(body, "weighedKg");
+    const double bag = routesTerminalNumber(body, "bagKg");
+    if (weighed >= 0) pax["weighedKg"] = weighed;
+    if (bag >= 0) pax["bagKg"] = bag;
+    if (const Json* s = body.if_contains("special"); s && *s == Json(true)) pax["special"] = true;
+    const double standard = category == PaxCategory::child    ? masses.childKg.toDouble()
+                            : category == PaxCategory::infant ? masses.infantKg.toDouble()
+                                                              : masses.adultKg.toDouble();
+    pax["massKg"] = given ? *given + masses.allowanceKg.toDouble() : standard;
+    manifest.passengers.push_back(std::move(pax));
+    BookingManifests::put(db, flightId, manifest.passengers, manifest.documents);
+    routesTerminalPublish(server, db, flightId, manifest.passengers);
+    return JsonObject{{"id", std::string_view(id)}, {"bookingId", std::string_view(id)}};
+}
+
+void LineBookings::cancelFlight(Server& server, LockedDb& db, const std::string& userId, const std::string& flightId,
+                                const std::string& reason)
+{
+    const StoreLookup lookup(db);
+    routesTerminalDesk(lookup, userId);
+    const LineFlight flight = routesTerminalFlight(lookup, flightId);
+    if (flight.status() == LineFlightStatus::flown) throw HttpError(409, "A flown flight cannot be cancelled");
+    const QString now = FlightTime::isoUtc(QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), QTimeZone::utc()));
+    routesTerminalWrite(server, db, flightId, LineFlight::recordType,
+                        FieldChanges{{QStringLiteral("status"), toJson(key(LineFlightStatus::cancelled))},
+                                     {QStringLiteral("cancelledAt"), toJson(now)},
+                                     {QStringLiteral("cancelledBy"), toJson(toQString(userId))},
+                                     {QStringLiteral("cancelReason"), toJson(QString::fromStdString(reason).trimmed())}});
+    server.log("line flight cancelled id=" + flightId + " by=" + userId);
+}
+
 void addTerminalRoutes(Routes& routes, Server& server)
 {
     routes.post(R"(/api/booking/bookings/([^/]+)/terminal)", Access::signedIn, [&server](const Request& request) {
-        const std::string bookingId = request.pathPart(1);
         const JsonObject body = request.jsonBody();
-        const std::string traveller = RequestJson::optionalText(body, "travellerId", 200).value_or("");
         auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        routesTerminalDesk(lookup, request);
-        std::optional<RoutesTerminalBooking> found = routesTerminalFind(db, bookingId, traveller);
-        if (!found) throw HttpError(404, "No such booking");
-        routesTerminalFlight(lookup, found->flightId);
-        JsonObject& pax = found->manifest.passengers[found->index].as_object();
-        for (const std::string& key : routesTerminalKeys()) {
-            const Json* value = body.if_contains(key);
-            if (!value) continue;
-            routesTerminalCheckValue(key, *value);
-            if (value->is_null()) pax.erase(key);
-            else pax[key] = *value;
-        }
-        BookingManifests::put(db, found->flightId, found->manifest.passengers, found->manifest.documents);
-        routesTerminalPublish(server, db, found->flightId, found->manifest.passengers);
-        server.log("terminal change booking=" + bookingId + " by=" + request.signedIn().userId);
+        LineBookings::changeAtDesk(server, db, request.signedIn().userId, request.pathPart(1), body);
         return Reply::json(JsonObject{{"ok", true}});
     });
 
     routes.post(R"(/api/booking/flights/([^/]+)/walkins)", Access::signedIn, [&server](const Request& request) {
-        const std::string flightId = request.pathPart(1);
         const JsonObject body = request.jsonBody();
         auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        routesTerminalDesk(lookup, request);
-        routesTerminalFlight(lookup, flightId);
-        const PaxStandardMasses masses = LineFlightLookups::paxStandardMasses(lookup);
-        BookingManifests::Manifest manifest = BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
-        const std::string id = "walkin-" + Secrets::newId().substr(0, 12);
-        JsonObject pax{{"id", std::string_view(id)}, {"bookingId", std::string_view(id)}, {"walkIn", true}, {"checkedIn", true}};
-        PaxCategory category = PaxCategory::adult;
-        std::optional<double> given;
-        if (const auto userId = RequestJson::optionalText(body, "userId", 200)) {
-            const auto person = Lookups::person(lookup, toQString(*userId));
-            if (!person) throw badRequest("No such person");
-            pax["name"] = toJson(person->fullName());
-            pax["userId"] = std::string_view(*userId);
-            given = person->record().real("weight");
-        } else if (const auto travellerId = RequestJson::optionalText(body, "travellerId", 200)) {
-            // A traveller known from an earlier booking.
-            bool known = false;
-            auto stmt = db.prepare("SELECT flight_id FROM booking_manifests");
-            std::vector<std::string> flights;
-            while (stmt.step()) flights.push_back(stmt.text(0));
-            for (const std::string& f : flights) {
-                // Held in a local: a loop over a member of the returned copy would read it after it is gone.
-                const std::optional<BookingManifests::Manifest> manifest = BookingManifests::get(db, f);
-                if (!manifest) continue;
-                for (const Json& item : manifest->passengers)
-                    if (const auto* p = item.if_object(); !known && p && p->if_contains("id") && p->at("id") == Json(toJson(toQString(*travellerId)))) {
-                        known = true;
-                        pax["name"] = p->if_contains("name") ? p->at("name") : Json("");
-                        if (const Json* c = p->if_contains("category")) category = parsePaxCategory(*c);
-                        if (const Json* d = p->if_contains("declaredKg"); d && d->is_number()) given = d->to_number<double>();
-                    }
-            }
-            if (!known) throw badRequest("No such traveller");
-        } else {
-            const std::string name = RequestJson::optionalText(body, "name", 200).value_or("");
-            if (QString::fromStdString(name).trimmed().isEmpty()) throw badRequest("A name is needed");
-            pax["name"] = toJson(QString::fromStdString(name).trimmed());
-            if (const Json* c = body.if_contains("category")) category = parsePaxCategory(*c);
-            if (const auto with = RequestJson::optionalText(body, "withTravellerId", 200)) pax["withAdultId"] = std::string_view(*with);
-        }
-        pax["category"] = toJson(key(category));
-        const double weighed = routesTerminalNumber(body, "weighedKg");
-        const double bag = routesTerminalNumber(body, "bagKg");
-        if (weighed >= 0) pax["weighedKg"] = weighed;
-        if (bag >= 0) pax["bagKg"] = bag;
-        if (const Json* s = body.if_contains("special"); s && *s == Json(true)) pax["special"] = true;
-        const double standard = category == PaxCategory::child    ? masses.childKg.toDouble()
-                                : category == PaxCategory::infant ? masses.infantKg.toDouble()
-                                                                  : masses.adultKg.toDouble();
-        pax["massKg"] = given ? *given + masses.allowanceKg.toDouble() : standard;
-        manifest.passengers.push_back(std::move(pax));
-        BookingManifests::put(db, flightId, manifest.passengers, manifest.documents);
-        routesTerminalPublish(server, db, flightId, manifest.passengers);
-        return Reply::json(JsonObject{{"id", std::string_view(id)}, {"bookingId", std::string_view(id)}});
+        return Reply::json(LineBookings::addWalkIn(server, db, request.signedIn().userId, request.pathPart(1), body));
     });
 
     routes.del(R"(/api/booking/walkins/([^/]+))", Access::signedIn, [&server](const Request& request) {
@@ -307,21 +335,10 @@ void addTerminalRoutes(Routes& routes, Server& server)
     });
 
     routes.post(R"(/api/booking/flights/([^/]+)/cancel)", Access::signedIn, [&server](const Request& request) {
-        const std::string flightId = request.pathPart(1);
         const JsonObject body = request.jsonBody();
         const std::string reason = RequestJson::optionalText(body, "reason", 500).value_or("");
         auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        routesTerminalDesk(lookup, request);
-        const LineFlight flight = routesTerminalFlight(lookup, flightId);
-        if (flight.status() == LineFlightStatus::flown) throw HttpError(409, "A flown flight cannot be cancelled");
-        const QString now = FlightTime::isoUtc(QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), QTimeZone::utc()));
-        routesTerminalWrite(server, db, flightId, LineFlight::recordType,
-                            FieldChanges{{QStringLiteral("status"), toJson(key(LineFlightStatus::cancelled))},
-                                         {QStringLiteral("cancelledAt"), toJson(now)},
-                                         {QStringLiteral("cancelledBy"), toJson(toQString(request.signedIn().userId))},
-                                         {QStringLiteral("cancelReason"), toJson(QString::fromStdString(reason).trimmed())}});
-        server.log("line flight cancelled id=" + flightId + " by=" + request.signedIn().userId);
+        LineBookings::cancelFlight(server, db, request.signedIn().userId, request.pathPart(1), reason);
         return Reply::json(JsonObject{{"ok", true}});
     });
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <tuple>
 
 namespace DevServer::Testing {
 namespace AdminRoutesTest {
@@ -227,6 +228,31 @@ TEST_F(DevServerAdmin, LoginsAndStationsFollowTheRightsOfTheStoredRecord)
     EXPECT_EQ(again.json.at("username"), Json("base-nord-base")) << "a new password keeps the login";
     EXPECT_EQ(post("/api/admin/stations/station-base-b-1/logout-all", "{}", office).json.at("ended"), Json(0))
         << "the new password ended the session";
+}
+
+TEST_F(DevServerAdmin, ATerminalsLoginWorksTheCheckInDeskAndABasesLoginDoesNot)
+{
+    const std::string creator = tokenOf("cora", {"creator"});
+    {
+        auto db = server->database().lock();
+        for (const auto& [id, type] : {std::pair{"t-1", "terminal"}, std::pair{"b-1", "base"}}) {
+            StoredRecord record{id, type, RecordStore::takeSeq(db),
+                                JsonText::parse(std::string_view(R"({"name":{"v":"Valley","t":"00000lvmtqo00-00000-test"}})")).as_object()};
+            RecordStore::save(db, record, "test", startMillis);
+        }
+    }
+    // The desk answers "no such flight" to its staff and refuses everyone else.
+    for (const auto& [body, account, desk] : {std::tuple{JsonObject{{"terminalId", "t-1"}}, "station-terminal-t-1", true},
+                                              std::tuple{JsonObject{{"baseId", "b-1"}}, "station-base-b-1", false}}) {
+        const Answer station = post("/api/admin/stations", body, creator);
+        ASSERT_EQ(station.status, 200) << station.body;
+        EXPECT_EQ(serverRecords(*server).at(QString::fromLatin1(account)).flag(u"terminalStaff"), desk) << account;
+        const std::string token = signIn(std::string(station.json.at("username").as_string()),
+                                         std::string(station.json.at("password").as_string()));
+        EXPECT_EQ(post("/api/booking/flights/lineFlight:none/walkins", JsonObject{{"name", "Luca Neri"}}, token).status,
+                  desk ? 404 : 403)
+            << account;
+    }
 }
 
 TEST_F(DevServerAdmin, ABackupLinkIsOneTimeAndTheStatusIsTheServersOwn)

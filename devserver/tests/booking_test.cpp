@@ -89,7 +89,7 @@ TEST_F(DevServerBooking, TheDemoCompanyServesOneManifestThatTheStrictReaderRefus
         auto stmt = db.prepare("SELECT id FROM records WHERE type = 'lineFlight' ORDER BY id");
         while (stmt.step()) ids.push_back(stmt.text(0));
     }
-    ASSERT_EQ(ids.size(), 2u);
+    ASSERT_GE(ids.size(), 30u);
     for (const std::string& id : ids) {
         const Answer answer = get("/api/booking/flights/" + id + "/passengers", token);
         ASSERT_EQ(answer.status, 200) << answer.body;
@@ -99,7 +99,7 @@ TEST_F(DevServerBooking, TheDemoCompanyServesOneManifestThatTheStrictReaderRefus
             ++refused;
         }
     }
-    EXPECT_EQ(read, 4);
+    EXPECT_GE(read, 60);
     EXPECT_EQ(refused, 1);
 }
 

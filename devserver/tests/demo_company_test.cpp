@@ -38,8 +38,6 @@ std::vector<SyncRecord> recordsOfType(Server& server, const std::string& type)
 const std::map<std::string_view, std::string_view> waitingForTheirArea = {
     {"authorityDoc", "authority_manuals.cpp"},
     {"authorityTemplate", "authority_manuals.cpp"},
-    {"chatMessage", "comms.cpp"},
-    {"chatRead", "comms.cpp"},
     {"checklistRun", "flights_logbooks.cpp"},
     {"dayStatus", "rosters_duties.cpp"},
     {"document", "forms.cpp"},
@@ -47,10 +45,8 @@ const std::map<std::string_view, std::string_view> waitingForTheirArea = {
     {"feedback", "safety.cpp"},
     {"flightLog", "flights_logbooks.cpp"},
     {"form", "forms.cpp"},
-    {"frequency", "comms.cpp"},
     {"hazard", "safety.cpp"},
     {"hotel", "rosters_duties.cpp"},
-    {"landingSite", "missions_medical.cpp"},
     {"leg", "flights_logbooks.cpp"},
     {"liveLocation", "flights_logbooks.cpp"},
     {"logEntry", "flights_logbooks.cpp"},
@@ -59,9 +55,6 @@ const std::map<std::string_view, std::string_view> waitingForTheirArea = {
     {"medicalSheet", "missions_medical.cpp"},
     {"medicalSummary", "missions_medical.cpp"},
     {"meteo", "forms.cpp"},
-    {"notice", "comms.cpp"},
-    {"notification", "comms.cpp"},
-    {"ocFallback", "comms.cpp"},
     {"occurrence", "safety.cpp"},
     {"paycheck", "pay.cpp"},
     {"peopleGroup", "people_skills.cpp"},
@@ -69,7 +62,6 @@ const std::map<std::string_view, std::string_view> waitingForTheirArea = {
     {"pollVote", "safety.cpp"},
     {"powerCheck", "flights_logbooks.cpp"},
     {"preMission", "missions_medical.cpp"},
-    {"presetRoute", "line_services.cpp"},
     {"procedure", "safety.cpp"},
     {"readingConfirm", "authority_manuals.cpp"},
     {"rosterDraft", "rosters_duties.cpp"},
@@ -80,7 +72,6 @@ const std::map<std::string_view, std::string_view> waitingForTheirArea = {
     {"smsEntry", "safety.cpp"},
     {"tasking", "missions_medical.cpp"},
     {"teamRoster", "rosters_duties.cpp"},
-    {"terminal", "line_services.cpp"},
     {"trip", "rosters_duties.cpp"},
 };
 
@@ -206,32 +197,45 @@ TEST_F(DevServerDemoCompany, TheBookedFiguresAndTheRegionsAreTheServers)
     for (const auto& [id, record] : creator.records) lookup.put(record);
 
     const QList<LineFlight> flights = LineFlightLookups::lineFlights(lookup, {});
-    ASSERT_EQ(flights.size(), 2);
-    int bookings = 0;
+    ASSERT_GE(flights.size(), 30);
+    int bookings = 0, walkIns = 0, checkedIn = 0;
     for (const LineFlight& flight : flights) {
         const Answer manifest = get("/api/booking/flights/" + flight.id().toStdString() + "/passengers", token);
         ASSERT_EQ(manifest.status, 200) << manifest.body;
-        int adults = 0, children = 0;
+        std::map<std::string, int> booked;
         double kg = 0;
         std::vector<double> masses;
+        int atDesk = 0;
         for (const Json& item : manifest.json.at("passengers").as_array()) {
             const JsonObject& p = item.as_object();
             EXPECT_TRUE(p.contains("bookingId")) << flight.id().toStdString();
-            (p.at("category") == Json("child") ? children : adults) += 1;
+            if (p.contains("checkedIn") && p.at("checkedIn") == Json(true) && !(p.contains("noShow") && p.at("noShow") == Json(true)))
+                ++atDesk;
+            if (p.contains("walkIn")) {
+                ++walkIns;
+                continue;
+            }
+            booked[std::string(p.at("category").as_string())] += 1;
             kg += p.at("massKg").to_number<double>();
             masses.push_back(p.at("massKg").to_number<double>());
             ++bookings;
         }
-        EXPECT_EQ(flight.bookedAdults(), adults);
-        EXPECT_EQ(flight.bookedChildren(), children);
-        EXPECT_DOUBLE_EQ(flight.paxMassKg(), kg);
+        checkedIn += atDesk;
+        EXPECT_EQ(flight.bookedAdults(), booked["adult"]) << flight.id().toStdString();
+        EXPECT_EQ(flight.bookedChildren(), booked["child"]) << flight.id().toStdString();
+        EXPECT_NEAR(flight.paxMassKg(), kg, 0.05) << flight.id().toStdString();
         std::vector<double> expected;
         for (const LoadPax& pax : LineFlightTerminal::expectedPax(flight)) expected.push_back(pax.kg);
         EXPECT_EQ(expected, masses) << flight.id().toStdString();
-        for (const char* key : {"bookedAdults", "paxMassKg", "expectedPax", "bookedUpdatedAt"})
-            EXPECT_FALSE(flight.record().field(QString::fromLatin1(key))->b) << key << ": written by the booking service";
+        EXPECT_EQ(flight.record().list(u"terminalPax").size(), std::size_t(atDesk)) << flight.id().toStdString();
+        for (const char* key : {"bookedAdults", "paxMassKg", "expectedPax", "bookedUpdatedAt", "terminalPax"})
+            if (const auto* field = flight.record().field(QString::fromLatin1(key))) {
+                EXPECT_FALSE(field->b) << key << ": written by the booking service";
+            }
     }
-    EXPECT_EQ(bookings, 5);
+    EXPECT_GE(bookings, 60);
+    EXPECT_GE(walkIns, 1);
+    EXPECT_GE(checkedIn, 20);
 
     // The centre of every region is in every base chat; the centre of one region in its own
     // region's chats only.

@@ -18,6 +18,8 @@ void rostersAndDuties(Context& demo);
 void lineServices(Context& demo);
 // Needs the activities and the landing sites of the areas above it.
 void fleetAtActivitiesAndSites(Context& demo);
+// After the missions, whose crews and centres talk in the chats.
+void comms(Context& demo);
 // Last: a copy of everything the others wrote.
 void companyBackup(Context& demo);
 
@@ -28,6 +30,7 @@ inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"rosters and duties", rostersAndDuties},
     {"line services", lineServices},
     {"fleet at activities and sites", fleetAtActivitiesAndSites},
+    {"comms", comms},
     {"backup", companyBackup},
 };
 
