@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -105,7 +106,11 @@ MapTileLayer::Fetch vectorFetch(std::shared_ptr<const PackVectorProvider> provid
             }
             if (cache) cache->put(id, bytes, now);
         }
-        if (bytes.isEmpty()) co_return QByteArray();
+        // An empty tile is still the style's background (the open sea), unless the style has none.
+        if (bytes.isEmpty() && std::none_of(style->layers.begin(), style->layers.end(), [](const VectorStyleLayer& l) {
+                return l.visible && l.type == QLatin1String("background");
+            }))
+            co_return QByteArray();
         QImage image;
         try {
             image = renderTile(*style, bytes, id.z);
