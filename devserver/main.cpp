@@ -5,6 +5,8 @@
 #include "demo_company.h"
 #include "server.h"
 
+#include <QGuiApplication>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -48,6 +50,11 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    // The map tiles write place names, and fonts need a GUI application; it has no screen.
+    // Made once the signals are blocked, so that its threads leave them to sigwait too.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
 
     try {
         static std::mutex logMutex;

@@ -478,3 +478,22 @@ TEST(MapPackLayers, WoodsTilesArePaintedFromTheProvider)
     EXPECT_EQ(right.alpha(), 0) << "nothing outside it";
     EXPECT_TRUE(cache->get(TileId{13, 1, 2}, QDateTime::currentDateTimeUtc())) << "the provider's tile is kept in the cache";
 }
+
+TEST(MapPackLayers, AnEmptyTileIsTheStylesBackground)
+{
+    // The server's tile of the open sea holds nothing: the day style paints its background.
+    auto provider = std::make_shared<const PackVectorProvider>(
+        [](const TileId&) -> std::optional<QByteArray> { return QByteArray(); }, PackVectorProvider::ServerBatch{}, [] { return false; });
+    const auto day = std::make_shared<const VectorStyle>(OfflineVectorStyles::offlineTheme(false));
+    const auto woods = std::make_shared<const VectorStyle>(OfflineVectorStyles::woodsTheme());
+    std::optional<QImage> sea, overlay;
+    startOwned([&]() -> QCoro::Task<> {
+        sea = co_await MapPackLayers::vectorFetch(provider, day, nullptr)(TileId{9, 270, 190});
+        overlay = co_await MapPackLayers::vectorFetch(provider, woods, nullptr)(TileId{9, 270, 190});
+    });
+    ASSERT_TRUE(UiTest::waitUntil([&] { return sea && overlay; }));
+    const QImage& image = *sea;
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(128, 128), QColor(QStringLiteral("#cfe3ee")));
+    EXPECT_TRUE(overlay->isNull()) << "an overlay without a background draws nothing";
+}

@@ -1,139 +1,95 @@
-// GET /api/tiles/{z}/{x}/{y}.png: raster tiles of the demo area drawn from shipped open data
-// (Natural Earth land and borders, the Italian region outlines), so that a first run shows a
-// map without the internet. GET /api/positions: the fleet tracking answer, with no tracking
+// GET /api/tiles/{z}/{x}/{y}.png: raster tiles of the demo area drawn from the shipped base map
+// (Natural Earth land and borders, GSHHG lakes and rivers, GeoNames places, the Italian region
+// outlines), so that a first run shows a map without the internet. GET /api/positions: the fleet tracking answer, with no tracking
 // feed behind this stand-in.
 
+#include "base_map.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "server.h"
 #include "server_routes.h"
-#include "planning/italy_regions.h"
-#include "util/json.h"
 
 #include <QBuffer>
-#include <QDateTime>
-#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
-#include <QTimeZone>
 
 #include <cmath>
 #include <list>
 #include <mutex>
-#include <numbers>
 #include <unordered_map>
 
 namespace DevServer {
 
 namespace {
 
-constexpr int tileMaxZoom = 17;
 constexpr int tilePixels = 256;
 
-// A ring or line in world pixels at zoom 0, with its bounds.
-struct TileShape {
-    QPolygonF points;
-    QRectF bounds;
-};
-
-QPointF tileWorld(double lat, double lon)
-{
-    const double phi = std::clamp(lat, -85.05112878, 85.05112878) * std::numbers::pi / 180;
-    return {(lon + 180) / 360 * tilePixels,
-            (1 - std::log(std::tan(phi) + 1 / std::cos(phi)) / std::numbers::pi) / 2 * tilePixels};
-}
-
-TileShape tileShape(QPolygonF points)
-{
-    return {points, points.boundingRect()};
-}
-
-// Flat lists of longitude and latitude in 1/scale degrees, each pair after the first a
-// difference to the one before.
-std::vector<TileShape> tileDecoded(const JsonObject& data, std::string_view member, double scale)
-{
-    std::vector<TileShape> shapes;
-    const Json* list = data.if_contains(member);
-    if (!list || !list->is_array()) return shapes;
-    for (const Json& entry : list->as_array()) {
-        if (!entry.is_array()) continue;
-        const JsonArray& flat = entry.as_array();
-        QPolygonF points;
-        std::int64_t x = 0, y = 0;
-        for (std::size_t i = 0; i + 1 < flat.size(); i += 2) {
-            if (!flat[i].is_int64() || !flat[i + 1].is_int64()) break;
-            x += flat[i].as_int64();
-            y += flat[i + 1].as_int64();
-            points.append(tileWorld(double(y) / scale, double(x) / scale));
-        }
-        if (points.size() >= 2) shapes.push_back(tileShape(std::move(points)));
-    }
-    return shapes;
-}
-
+// Draws the base map: land on the sea, lakes and rivers, the region outlines and the country
+// borders, then the places with their names, each label where the map chose it for the zoom.
 class TileArtist {
 public:
-    TileArtist()
-    {
-        QFile file(QStringLiteral(":/devserver/tiles/land.json"));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            if (auto value = JsonText::tryParse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-                value && value->is_object()) {
-                const JsonObject& data = value->as_object();
-                const Json* scale = data.if_contains("scale");
-                const double s = scale && scale->is_number() ? scale->to_number<double>() : 10000.0;
-                land_ = tileDecoded(data, "land", s);
-                borders_ = tileDecoded(data, "borders", s);
-            }
-        }
-        for (const ItalyRegion& region : ItalyRegions::table()) {
-            for (const QList<double>& ring : region.rings) {
-                QPolygonF points;
-                for (qsizetype i = 0; i + 1 < ring.size(); i += 2) points.append(tileWorld(ring[i], ring[i + 1]));
-                if (points.size() >= 3) {
-                    points.append(points.first());
-                    regions_.push_back(tileShape(std::move(points)));
-                }
-            }
-        }
-    }
-
-    bool hasLand() const { return !land_.empty(); }
-
     std::string png(int z, int x, int y) const
     {
+        const BaseMap& map = BaseMap::shared();
+        const QColor sea(0xAA, 0xD3, 0xDF);
         QImage image(tilePixels, tilePixels, QImage::Format_RGB32);
-        image.fill(QColor(0xAA, 0xD3, 0xDF));
+        image.fill(sea);
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            const double scale = std::exp2(z);
-            // The tile's box in zoom-0 world pixels, a little wider for line widths.
-            const double side = tilePixels / scale;
-            const QRectF box(x * side, y * side, side, side);
-            const QRectF near = box.adjusted(-side / 32, -side / 32, side / 32, side / 32);
+            const double scale = std::exp2(z) * tilePixels;
+            const QRectF box = BaseMap::tileBox(z, x, y);
+            // A little wider for line widths.
+            const QRectF near = box.adjusted(-box.width() / 32, -box.height() / 32, box.width() / 32, box.height() / 32);
+            painter.save();
             painter.translate(-x * tilePixels, -y * tilePixels);
             painter.scale(scale, scale);
             const double px = 1 / scale; // one pixel in world units
 
             QPainterPath land;
             land.setFillRule(Qt::OddEvenFill);
-            for (const TileShape& s : land_)
+            for (const BaseMapShape& s : map.land())
                 if (s.bounds.intersects(near)) land.addPolygon(s.points);
             painter.setPen(QPen(QColor(0x8F, 0xB8, 0xC8), 0.8 * px));
             painter.setBrush(QColor(0xF2, 0xEF, 0xE9));
             painter.drawPath(land);
 
+            QPainterPath lakes;
+            lakes.setFillRule(Qt::OddEvenFill);
+            for (const BaseMapShape& s : map.lakes(z))
+                if (s.bounds.intersects(near)) lakes.addPolygon(s.points);
+            painter.setPen(QPen(QColor(0x8F, 0xB8, 0xC8), 0.6 * px));
+            painter.setBrush(sea);
+            painter.drawPath(lakes);
+
             painter.setBrush(Qt::NoBrush);
+            for (const BaseMapShape& s : map.rivers(z)) {
+                if (!BaseMap::riverShown(s.kind, z) || !s.bounds.intersects(near)) continue;
+                const double width = (s.kind <= 1 ? 1.6 : s.kind <= 2 ? 1.2 : 0.8) * (z >= 11 ? 1.5 : 1.0);
+                painter.setPen(QPen(QColor(0x7E, 0xB3, 0xD3), width * px, s.kind >= 5 && s.kind <= 7 ? Qt::DashLine : Qt::SolidLine,
+                                    Qt::RoundCap, Qt::RoundJoin));
+                painter.drawPolyline(s.points);
+            }
+
             painter.setPen(QPen(QColor(0xC4, 0xB3, 0xCF), (z >= 8 ? 1.2 : 0.8) * px, Qt::DashLine));
-            for (const TileShape& s : regions_)
+            for (const BaseMapShape& s : map.regionRings())
                 if (s.bounds.intersects(near)) painter.drawPolyline(s.points);
             painter.setPen(QPen(QColor(0x9E, 0x87, 0xB0), (z >= 6 ? 1.8 : 1.2) * px));
-            for (const TileShape& s : borders_)
+            for (const BaseMapShape& s : map.borders())
                 if (s.bounds.intersects(near)) painter.drawPolyline(s.points);
+            painter.restore();
+
+            // Places near the tile too: their labels may reach into it.
+            const QRectF reach = box.adjusted(-box.width() / 2, -box.height() / 8, box.width() / 2, box.height() / 8);
+            for (const BaseMapPlace* place : map.places(z)) {
+                if (!reach.contains(place->at)) continue;
+                const QPointF at(place->at.x() * scale - x * tilePixels, place->at.y() * scale - y * tilePixels);
+                drawPlace(painter, *place, at);
+            }
         }
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -143,9 +99,23 @@ public:
     }
 
 private:
-    std::vector<TileShape> land_;
-    std::vector<TileShape> borders_;
-    std::vector<TileShape> regions_;
+    static void drawPlace(QPainter& painter, const BaseMapPlace& place, const QPointF& at)
+    {
+        const bool city = place.people >= 100'000;
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(QColor(0x44, 0x44, 0x44));
+        const double r = city ? 3.2 : 2.4;
+        painter.drawEllipse(at, r, r);
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(city ? 12 : 11);
+        font.setBold(city);
+        const QFontMetricsF metrics(font);
+        const double width = metrics.horizontalAdvance(place.name);
+        QPainterPath text;
+        text.addText(at.x() - width / 2, at.y() - r - 3 - metrics.descent(), font, place.name);
+        painter.strokePath(text, QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.fillPath(text, QColor(0x33, 0x33, 0x33));
+    }
 };
 
 // The last tiles drawn, by key; tiles are the same for every caller.
@@ -200,7 +170,7 @@ void addTileRoutes(Routes& routes, Server& /*server*/)
         const int z = tileNumber(request.pathPart(1));
         const int x = tileNumber(request.pathPart(2));
         const int y = tileNumber(request.pathPart(3));
-        if (z > tileMaxZoom || x >= (1 << z) || y >= (1 << z)) throw HttpError(404, "No such tile");
+        if (z > BaseMap::maxZoom || x >= (1 << z) || y >= (1 << z)) throw HttpError(404, "No such tile");
         const std::string key = std::to_string(z) + "/" + std::to_string(x) + "/" + std::to_string(y);
         if (auto known = memory->find(key)) return Reply::bytes(std::move(*known), "image/png");
         std::string png = artist->png(z, x, y);

@@ -2,7 +2,9 @@
 
 #include <protozero/pbf_reader.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace DevServer::Testing {
@@ -45,44 +47,165 @@ public:
         return out;
     }
 
+    // The one tile of a batch answer, by its z/x/y.
+    std::string vectorTile(int z, int x, int y) const
+    {
+        const Answer answer = post("/api/maps/vector/batch", JsonObject{{"tiles", JsonArray{JsonArray{z, x, y}}}}, token);
+        EXPECT_EQ(answer.status, 200);
+        const auto tiles = entries(answer.body);
+        EXPECT_EQ(tiles.size(), 1u);
+        EXPECT_TRUE(!tiles.empty() && tiles[0]) << "a vector tile is never missing";
+        return tiles.empty() || !tiles[0] ? std::string() : *tiles[0];
+    }
+
     std::string token;
 };
 
-TEST_F(DevServerOfflinePacks, VectorTilesOfTheDemoAreaInRequestOrder)
+// What a tile holds, read back: per layer its features' geometry type, tags and points.
+struct ReadFeature {
+    int type = 0;
+    std::map<std::string, std::string> tags;
+    std::vector<std::pair<std::int64_t, std::int64_t>> points;
+};
+
+std::map<std::string, std::vector<ReadFeature>> readVectorTile(const std::string& bytes)
 {
-    const auto [nx, ny] = tileAt(40.85, 14.27, 9); // Naples
-    const auto [sx, sy] = tileAt(38.5, -30.0, 9);  // open Atlantic
-    const JsonObject body{{"tiles", JsonArray{JsonArray{9, nx, ny}, JsonArray{9, sx, sy}, JsonArray{0, 0, 0}}}};
+    std::map<std::string, std::vector<ReadFeature>> layers;
+    protozero::pbf_reader tile(bytes);
+    while (tile.next(3)) {
+        protozero::pbf_reader layer = tile.get_message();
+        std::string name;
+        std::vector<std::string> keys, values;
+        std::vector<std::pair<ReadFeature, std::vector<std::uint32_t>>> raw;
+        while (layer.next()) {
+            switch (layer.tag()) {
+            case 1: name = layer.get_string(); break;
+            case 2: {
+                protozero::pbf_reader feature = layer.get_message();
+                ReadFeature f;
+                std::vector<std::uint32_t> tags;
+                while (feature.next()) {
+                    if (feature.tag() == 2) {
+                        const auto packed = feature.get_packed_uint32();
+                        tags.assign(packed.begin(), packed.end());
+                    } else if (feature.tag() == 3) {
+                        f.type = feature.get_enum();
+                    } else if (feature.tag() == 4) {
+                        const auto packed = feature.get_packed_uint32();
+                        const std::vector<std::uint32_t> commands(packed.begin(), packed.end());
+                        std::int64_t x = 0, y = 0;
+                        for (std::size_t i = 0; i < commands.size();) {
+                            const std::uint32_t id = commands[i] & 7, count = commands[i] >> 3;
+                            ++i;
+                            if (id == 7) continue;
+                            for (std::uint32_t n = 0; n < count && i + 1 < commands.size(); ++n, i += 2) {
+                                x += protozero::decode_zigzag32(commands[i]);
+                                y += protozero::decode_zigzag32(commands[i + 1]);
+                                f.points.emplace_back(x, y);
+                            }
+                        }
+                    } else {
+                        feature.skip();
+                    }
+                }
+                raw.emplace_back(std::move(f), std::move(tags));
+                break;
+            }
+            case 3: keys.push_back(layer.get_string()); break;
+            case 4: {
+                protozero::pbf_reader value = layer.get_message();
+                std::string text;
+                while (value.next()) {
+                    if (value.tag() == 1) text = value.get_string();
+                    else if (value.tag() == 4) text = std::to_string(value.get_int64());
+                    else value.skip();
+                }
+                values.push_back(text);
+                break;
+            }
+            default: layer.skip();
+            }
+        }
+        for (auto& [f, tags] : raw) {
+            for (std::size_t i = 0; i + 1 < tags.size(); i += 2)
+                if (tags[i] < keys.size() && tags[i + 1] < values.size()) f.tags[keys[tags[i]]] = values[tags[i + 1]];
+            layers[name].push_back(std::move(f));
+        }
+    }
+    return layers;
+}
+
+TEST_F(DevServerOfflinePacks, VectorTilesOverTheAlpsHoldTheBaseMap)
+{
+    const auto count = [](const std::vector<ReadFeature>& features, int type, const char* key, const std::string& value) {
+        return std::count_if(features.begin(), features.end(), [&](const ReadFeature& f) {
+            return f.type == type && f.tags.count(key) && f.tags.at(key) == value;
+        });
+    };
+    const auto named = [](const std::vector<ReadFeature>& places, const std::string& name) {
+        return std::any_of(places.begin(), places.end(), [&](const ReadFeature& f) { return f.tags.count("name") && f.tags.at("name") == name; });
+    };
+    {
+        // Zoom 8 over the north of Lake Garda, Rovereto and Trento: land, the lake, the Adige,
+        // the region borders, the towns.
+        const auto [x, y] = tileAt(45.9, 10.9, 8);
+        const auto layers = readVectorTile(vectorTile(8, x, y));
+        for (const char* layer : {"earth", "water", "boundaries", "places", "regions"}) EXPECT_TRUE(layers.count(layer)) << layer;
+        EXPECT_GE(count(layers.at("earth"), 3, "kind", "earth"), 1);
+        EXPECT_GE(count(layers.at("water"), 3, "kind", "lake"), 1);
+        EXPECT_GE(count(layers.at("water"), 2, "kind", "river"), 1);
+        EXPECT_GE(count(layers.at("boundaries"), 2, "kind", "region"), 1);
+        EXPECT_TRUE(named(layers.at("places"), "Trento"));
+        EXPECT_TRUE(named(layers.at("places"), "Rovereto"));
+        for (const ReadFeature& place : layers.at("places")) {
+            EXPECT_EQ(place.type, 1);
+            EXPECT_EQ(place.points.size(), 1u);
+            EXPECT_TRUE(place.tags.count("kind") && place.tags.count("population"));
+        }
+        // Shapes are cut to the tile and its margin, so a tile stays small at every zoom.
+        for (const char* layer : {"earth", "water", "boundaries"})
+            for (const ReadFeature& f : layers.at(layer))
+                for (const auto& [px, py] : f.points) {
+                    ASSERT_TRUE(px >= -256 && px <= 4096 + 256 && py >= -256 && py <= 4096 + 256) << layer << " " << px << "," << py;
+                }
+    }
+    {
+        // Zoom 12 on the middle of Lake Garda: all water, its full-resolution shore, small places.
+        const auto [x, y] = tileAt(45.65, 10.68, 12);
+        const auto layers = readVectorTile(vectorTile(12, x, y));
+        ASSERT_TRUE(layers.count("water"));
+        EXPECT_GE(count(layers.at("water"), 3, "kind", "lake"), 1);
+        // And the base's town at zoom 11, with villages beside it.
+        const auto [bx, by] = tileAt(46.49, 11.33, 11);
+        const auto near = readVectorTile(vectorTile(11, bx, by));
+        ASSERT_TRUE(near.count("places"));
+        EXPECT_TRUE(named(near.at("places"), "Bolzano"));
+        EXPECT_GE(count(near.at("places"), 1, "kind", "village"), 1);
+    }
+    {
+        // A country border reaches the tiles of the Brenner pass.
+        const auto [x, y] = tileAt(47.0, 11.5, 7);
+        const auto layers = readVectorTile(vectorTile(7, x, y));
+        ASSERT_TRUE(layers.count("boundaries"));
+        EXPECT_GE(count(layers.at("boundaries"), 2, "kind", "country"), 1);
+    }
+}
+
+TEST_F(DevServerOfflinePacks, TilesOverTheSeaOrOutsideTheMapAreValidAndEmpty)
+{
+    const auto [tx, ty] = tileAt(40.0, 12.0, 9);  // Tyrrhenian sea
+    const auto [ax, ay] = tileAt(38.5, -30.0, 9); // open Atlantic, outside the data
+    const JsonObject body{{"tiles", JsonArray{JsonArray{9, tx, ty}, JsonArray{9, ax, ay}, JsonArray{0, 0, 0}}}};
     const Answer answer = post("/api/maps/vector/batch", body, token);
     ASSERT_EQ(answer.status, 200);
     const auto tiles = entries(answer.body);
     ASSERT_EQ(tiles.size(), 3u);
-    ASSERT_TRUE(tiles[0]);
-    EXPECT_FALSE(tiles[1]) << "no outline reaches the open sea";
-    ASSERT_TRUE(tiles[2]);
-
-    // A vector tile with one layer "regions" holding polygons named after their region.
-    protozero::pbf_reader tile(*tiles[0]);
-    ASSERT_TRUE(tile.next(3));
-    protozero::pbf_reader layer = tile.get_message();
-    std::string name;
-    std::vector<std::string> values;
-    int polygons = 0;
-    while (layer.next()) {
-        if (layer.tag() == 1) name = layer.get_string();
-        else if (layer.tag() == 2) {
-            protozero::pbf_reader feature = layer.get_message();
-            while (feature.next())
-                if (feature.tag() == 3) polygons += feature.get_enum() == 3;
-                else feature.skip();
-        } else if (layer.tag() == 4) {
-            protozero::pbf_reader value = layer.get_message();
-            while (value.next(1)) values.push_back(value.get_string());
-        } else layer.skip();
+    for (int i : {0, 1}) {
+        ASSERT_TRUE(tiles[std::size_t(i)]) << i;
+        EXPECT_TRUE(tiles[std::size_t(i)]->empty()) << i;
     }
-    EXPECT_EQ(name, "regions");
-    EXPECT_GE(polygons, 1);
-    EXPECT_NE(std::find(values.begin(), values.end(), "Campania"), values.end());
+    ASSERT_TRUE(tiles[2]);
+    EXPECT_TRUE(readVectorTile(*tiles[2]).count("earth")) << "the whole world holds the map";
 
     // No elevation source: every terrain tile is missing.
     const Answer terrain = post("/api/maps/terrain/batch", body, token);

@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -120,7 +121,11 @@ MapTileLayer::Draw vectorFetch(std::shared_ptr<const PackVectorProvider> provide
             }
             if (cache) cache->put(id, bytes, now);
         }
-        if (bytes.isEmpty()) co_return QImage();
+        // An empty tile is still the style's background (the open sea), unless the style has none.
+        if (bytes.isEmpty() && std::none_of(style->layers.begin(), style->layers.end(), [](const VectorStyleLayer& l) {
+                return l.visible && l.type == QLatin1String("background");
+            }))
+            co_return QImage();
         // A dense tile takes a few milliseconds to decode and paint: a screen of them is drawn
         // side by side, and the interface thread goes on meanwhile.
         QFuture<QImage> drawing = QtConcurrent::run(MapThreads::drawing(), [style, bytes, id] {
