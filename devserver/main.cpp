@@ -5,6 +5,8 @@
 #include "demo_company.h"
 #include "server.h"
 
+#include <QGuiApplication>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -48,6 +50,12 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    // The PDFs of the forms are made with the program's own form code, which needs the font
+    // database of Qt's GUI part; the server shows no window.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int guiArgc = 1;
+    QGuiApplication gui(guiArgc, argv);
 
     try {
         static std::mutex logMutex;

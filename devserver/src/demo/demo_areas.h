@@ -14,12 +14,18 @@ namespace DevServer::Demo {
 void peopleAndSkills(Context& demo);
 void basesAndFleet(Context& demo);
 void rostersAndDuties(Context& demo);
+void missionsAndMedical(Context& demo);
+void flightsAndLogbooks(Context& demo);
+void forms(Context& demo);
 void lineServices(Context& demo);
 
 inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"people and skills", peopleAndSkills},
     {"bases and fleet", basesAndFleet},
     {"rosters and duties", rostersAndDuties},
+    {"missions and medical", missionsAndMedical},
+    {"flights and logbooks", flightsAndLogbooks},
+    {"forms", forms},
     {"line services", lineServices},
 };
 
