@@ -31,6 +31,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace DevServer {
@@ -279,6 +280,15 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
 
         // A cursor this data set never issued belongs to other data: answer everything.
         const std::int64_t from = since > seqBefore ? 0 : since;
+        // A device holds every field up to the cursor of its last answer that had no more to
+        // follow. The cursor of a page does not say that (a record changed again after the
+        // page's end comes later, with fields older than the cursor), so records go in part
+        // only up to the device's last complete cursor.
+        const std::string completeKey = "syncComplete:" + caller.userId + ":" + device;
+        std::int64_t complete = 0;
+        if (partial && from > 0)
+            if (const std::optional<std::string> kept = readMeta(db, completeKey))
+                complete = std::min<std::int64_t>(from, std::strtoll(kept->c_str(), nullptr, 10));
         std::vector<StoredRecord> changed = RecordStore::changedSince(db, from, limits_.maxAnswer + 1);
         more = changed.size() > limits_.maxAnswer;
         if (more) changed.resize(limits_.maxAnswer);
@@ -295,11 +305,12 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
             if (!visibleTo(record, userId, writer, lookup)) continue;
             // A record whose audience is filtered may be new to this device whatever its
             // sequence says: it goes whole.
-            if (partial && from > 0 && !readFilters_.has(toQString(record.type)))
-                records.push_back(std::move(record).changedAfter(from));
+            if (complete > 0 && !readFilters_.has(toQString(record.type)))
+                records.push_back(std::move(record).changedAfter(complete));
             else
                 records.push_back(std::move(record).toJson());
         }
+        if (!more && readMeta(db, completeKey) != std::to_string(newSeq)) writeMeta(db, completeKey, std::to_string(newSeq));
         dataId = readMeta(db, "dataId").value_or("");
         tx.commit();
     }
