@@ -51,10 +51,12 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    // The map tiles write place names, and fonts need a GUI application; it has no screen.
-    // Made once the signals are blocked, so that its threads leave them to sigwait too.
+    // The map tiles write place names and the forms' PDFs are made with the program's own form
+    // code: both need the font database of Qt's GUI part. The server shows no window. Made once
+    // the signals are blocked, so that its threads leave them to sigwait too.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    int guiArgc = 1;
+    QGuiApplication gui(guiArgc, argv);
 
     try {
         static std::mutex logMutex;

@@ -779,67 +779,10 @@ std::optional<QString> FlightRecorder::registerInOfp(const QString& id)
 {
     const std::optional<FlightLog> log = logOf(id);
     if (!log || log->noOfp()) return std::nullopt;
-    if (log->legId() && Lookups::leg(repo_, log->legId()) && !Lookups::leg(repo_, log->legId())->isDeleted())
-        return std::nullopt;
     const std::optional<Duty> duty = currentDuty();
     if (!duty) return std::nullopt;
-
-    const QList<FormRecord> flights = Lookups::flightsOf(repo_, duty->id());
-    QString flightId;
-    QString legId;
-    bool created = false;
-    std::optional<Leg> lastLeg;
-    if (!flights.isEmpty()) {
-        const QList<Leg> legs = Lookups::legsOf(repo_, flights.back().id());
-        if (!legs.isEmpty()) lastLeg = legs.back();
-    }
-    const auto emptyLeg = [](const Leg& leg) {
-        return leg.record().str("flightLogId").value_or(QString()).isEmpty() && leg.from().isEmpty()
-            && leg.to().isEmpty() && !leg.timesComplete() && leg.blockOff().isEmpty() && leg.takeoff().isEmpty();
-    };
-    if (!flights.isEmpty() && lastLeg && emptyLeg(*lastLeg)) {
-        flightId = flights.back().id();
-        legId = lastLeg->id();
-    } else if (flights.isEmpty()) {
-        flightId = OfpFlights::newFlight(repo_, *duty, now());
-        const QList<Leg> legs = Lookups::legsOf(repo_, flightId);
-        if (legs.isEmpty()) return std::nullopt;
-        legId = legs.front().id();
-        created = true;
-    } else {
-        legId = OfpFlights::addLeg(repo_, *duty, flights.back().id(), now());
-        const std::optional<Leg> leg = Lookups::leg(repo_, legId);
-        flightId = leg && !leg->flightId().isEmpty() ? leg->flightId() : flights.back().id();
-    }
-
-    if (const std::optional<QString> helicopter = log->helicopterId(); helicopter && !helicopter->isEmpty()) {
-        const std::optional<FormRecord> form = Lookups::form(repo_, flightId);
-        if (created || (form && form->record().str("helicopterId").value_or(QString()).isEmpty()))
-            repo_.patch(FormRecord::recordType, flightId, {{"helicopterId", toJson(*helicopter)}});
-    }
-
-    FieldChanges values = FlightLogLeg::values(repo_, *log);
-    const FuelByEvent fuel = FlightFuel::of(repo_, *log, now());
-    if (const auto on = fuel.find(FlightEvent::engineOn); on != fuel.end()) values.set("fob", Json(on->second.kg));
-    repo_.patch(Leg::recordType, legId, values);
-    if (const std::optional<Leg> leg = Lookups::leg(repo_, legId))
-        if (const std::optional<FieldChanges> night = LegAuto::nightPatch(repo_, *leg)) repo_.patch(Leg::recordType, legId, *night);
-
-    JsonObject ofp;
-    ofp["flight"] = toJson(flightId);
-    ofp["leg"] = toJson(legId);
-    ofp["created"] = created;
-    patchLog(id, {{"legId", toJson(legId)}, {"ofp", Json(ofp)}});
-
-    // The leg belongs to the duty's planned block it fits, and flies under that block's LID.
-    const PlannedLinks::Clock planClock{now()};
-    if (const std::optional<Duty> fresh = Lookups::duty(repo_, duty->id()))
-        if (const std::optional<FieldChanges> link = PlannedLinks::linkLeg(repo_, *fresh, legId, planClock))
-            repo_.patch(Duty::recordType, fresh->id(), *link);
-    if (const std::optional<Leg> leg = Lookups::leg(repo_, legId))
-        if (const std::optional<PlannedBlock> block = PlannedLinks::plannedFor(repo_, *leg, planClock); block && !block->lid.isEmpty())
-            repo_.patch(Leg::recordType, legId, {{"lid", toJson(block->lid)}});
-    notify();
+    const std::optional<QString> legId = OfpFlights::registerRecording(repo_, *duty, *log, now());
+    if (legId) notify();
     return legId;
 }
 
@@ -932,70 +875,9 @@ QString FlightRecorder::writeSampleRecording(const SampleFlight& flight, const S
                                              const std::optional<QString>& helicopterId, const QString& person, int j, bool first)
 {
     const QString id = FlightLog::newId(newId());
-    QString device = QStringLiteral("windows");
-    QStringList sensors{QStringLiteral("GPS"), QStringLiteral("Barometer"), QStringLiteral("Accelerometer")};
-    if (j > 0) {
-        switch (j % 4) {
-        case 0: device = QStringLiteral("android"); break;
-        case 1: device = QStringLiteral("iOS"); break;
-        case 2: device = QStringLiteral("android"); sensors = {QStringLiteral("GPS"), QStringLiteral("Accelerometer")}; break;
-        default: device = QStringLiteral("web"); sensors = {QStringLiteral("GPS")}; break;
-        }
-    }
-    const std::uint32_t seed = static_cast<std::uint32_t>(flight.takeoff.toSecsSinceEpoch() + 7919LL * j);
-    const std::vector<TrackPoint> track = SampleFlights::track(flight, sensors.contains(QStringLiteral("Barometer")),
-                                                               sensors.contains(QStringLiteral("Accelerometer")), seed);
-    const qint64 offset = j == 1 ? 14 : 0;
-    const auto at = [offset](const QDateTime& t) { return t.addSecs(offset).toUTC(); };
-
-    const auto stopPoint = [&](const SampleStop& stop, const QDateTime& time) {
-        TrackPoint p;
-        p.time = at(time);
-        p.lat = stop.point.lat;
-        p.lon = stop.point.lon;
-        p.alt = stop.elevation + 47;
-        p.acc = 5;
-        return p;
-    };
-    const TrackPoint takeoffPoint = stopPoint(flight.from(), flight.takeoff);
-    const TrackPoint landingPoint = stopPoint(flight.to(), flight.landing);
-
-    FieldChanges fields;
-    fields.set("recordedBy", person);
-    fields.set("helicopterId", recorderOptText(helicopterId));
-    fields.set("startedAt", FlightTime::isoUtcJson(at(flight.engineOn)));
-    fields.set("device", device);
-    fields.set("sensors", toJson(sensors));
-    QString note = QStringLiteral("%1 flight %2").arg(plan.mode == QLatin1String("line") ? QStringLiteral("line") : QStringLiteral("HEMS"), flight.name);
-    if (flight.passengers) note += QStringLiteral(" · %1 passengers booked").arg(*flight.passengers);
-    fields.set("note", SampleData::label(note));
-    fields.set("sampleMode", plan.mode);
-    if (flight.sampleOf) fields.set("sampleOf", *flight.sampleOf);
-    fields.set("sampleSector", Json(static_cast<std::int64_t>(flight.sector)));
-
-    const std::pair<FlightEvent, QDateTime> times[] = {{FlightEvent::engineOn, flight.engineOn},
-                                                        {FlightEvent::takeoff, flight.takeoff},
-                                                        {FlightEvent::landing, flight.landing},
-                                                        {FlightEvent::engineOff, flight.engineOff}};
-    for (const auto& [event, time] : times) fields.set(FlightLog::timeKey(event), FlightTime::isoUtcJson(at(time)));
-    if (j >= 2) {
-        JsonObject takeoff{{"m", "gps"}, {"kt", 3 * j + 38}, {"ft", 200}, {"climb", 90}};
-        JsonObject landing{{"m", "gps"}, {"kt", 4}, {"ft", 0}, {"stopped", 20}};
-        fields.set(FlightLog::sourceKey(FlightEvent::takeoff), Json(takeoff));
-        fields.set(FlightLog::sourceKey(FlightEvent::landing), Json(landing));
-        fields.set(FlightLog::sourceKey(FlightEvent::engineOn), Json(FlightSource::derivedFrom(FlightEvent::takeoff, -5)));
-        fields.set(FlightLog::sourceKey(FlightEvent::engineOff), Json(FlightSource::derivedFrom(FlightEvent::landing, 2)));
-        for (const auto& [event, time] : times) fields.set(FlightLog::autoKey(event), Json(true));
-    } else {
-        for (const auto& [event, time] : times)
-            fields.set(FlightLog::sourceKey(event), Json(FlightSource::manual(QStringLiteral("button"), person)));
-    }
-    fields.set(FlightLog::placeKey(FlightEvent::takeoff), takeoffPoint.toPlace());
-    fields.set(FlightLog::placeKey(FlightEvent::landing), landingPoint.toPlace());
-    for (const auto& [key, value] : siteFields(takeoffPoint, FlightEvent::takeoff)) fields.set(key, value);
-    for (const auto& [key, value] : siteFields(landingPoint, FlightEvent::landing)) fields.set(key, value);
-    if (j == 0 && first) fields.set(FlightLog::fuelKey(FlightEvent::engineOn), Json(700));
-    for (const auto& [key, value] : SampleFlights::trackFields(at(flight.engineOn), track)) fields.set(key, value);
+    FieldChanges fields = SampleFlights::recordingFields(flight, helicopterId, {.person = person, .number = j, .firstFlight = first},
+                                                         LandingSiteLookups::landingSites(repo_));
+    for (const auto& [key, value] : SampleFlights::sampleMarks(flight, plan)) fields.set(key, value);
     patchLog(id, fields);
     return id;
 }

@@ -1,13 +1,15 @@
 // The file store of the day folders: the PDFs the office adds by hand to a day
 // ("<base>/<activity>/<yyyy-mm-dd>/<name>.pdf"). PUT /api/files/<path> stores one (refused when
 // the name is taken unless "?replace=1"), DELETE /api/files/<path> removes one, GET
-// /api/files/<path> gives it to anyone signed in. Only the office (and administrators) change
-// the store. No record is written: the files are listed beside the documents' own.
+// /api/files/<path> gives it, or a document's own PDF, to anyone signed in. Only the office (and
+// administrators) change the store. No record is written: the files are listed beside the
+// documents' own.
 
 #include "http_error.h"
 #include "http_routes.h"
 #include "schema.h"
 #include "server.h"
+#include "server_documents.h"
 #include "server_routes.h"
 #include "store_lookup.h"
 
@@ -120,6 +122,7 @@ void addDayFileRoutes(Routes& routes, Server& server)
         const QString file = dayFilesCheckedPath(request.pathPart(1));
         auto db = server.database().lock();
         std::optional<std::string> bytes = dayFilesRead(db, file);
+        if (!bytes) bytes = ServerDocuments::pdfAt(server, db, file);
         if (!bytes) throw HttpError(404, "File not found");
         return Reply::bytes(std::move(*bytes), "application/pdf");
     });

@@ -6,11 +6,13 @@
 
 #include "model/field_changes.h"
 
+#include "day_close.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "request_json.h"
 #include "server.h"
 #include "server_clock.h"
+#include "server_documents.h"
 #include "server_records.h"
 #include "server_routes.h"
 #include "store_lookup.h"
@@ -18,6 +20,7 @@
 #include "forms/day_purge.h"
 #include "model/activity.h"
 #include "model/duty.h"
+#include "model/form_record.h"
 #include "model/person.h"
 #include "util/dates.h"
 
@@ -36,6 +39,35 @@ bool dutyCloseFlag(const JsonObject& body, std::string_view key, bool fallback)
 bool dutyCloseLive(const SyncRecord* r) { return r && !r->isDeleted(); }
 
 } // namespace
+
+JsonObject DayClose::purge(Server& server, LockedDb& db, const Person& me, const PurgeRequest& purge, const std::string& by)
+{
+    const StoreLookup lookup(db);
+    if (!DayPurge::mayPurge(lookup, me, purge))
+        throw HttpError(403, purge.close && purge.activityId ? "only the office and the duty's crew may close it"
+                                                             : "only the office may delete the data of a day");
+    const PurgePlan plan = DayPurge::plan(lookup, purge);
+    if (purge.close && plan.dutyIds.isEmpty()) throw HttpError(409, "There is no duty of that day to close");
+
+    JsonObject answer = plan.summary.toJson();
+    if (purge.dryRun) return answer;
+
+    // A kept document keeps its PDF: it is made before its form goes.
+    if (purge.keepDocuments)
+        for (const auto& [type, id] : plan.removed)
+            if (type == FormRecord::recordType) ServerDocuments::keep(server, db, id);
+    for (const auto& [type, id] : plan.removed)
+        ServerRecords::write(server, db, type, id, FieldChanges{{QStringLiteral("_deleted"), Json(true)}}, by);
+    if (purge.close) {
+        const Json stamp(isoTime(server.clock().nowMillis()));
+        const Json who(me.fullName().toStdString());
+        for (const QString& dutyId : plan.dutyIds)
+            ServerRecords::write(server, db, Duty::recordType, dutyId,
+                                 FieldChanges{{QStringLiteral("closedAt"), stamp}, {QStringLiteral("closedBy"), who}}, by);
+    }
+    answer["done"] = true;
+    return answer;
+}
 
 void addDutyCloseRoutes(Routes& routes, Server& server)
 {
@@ -69,27 +101,7 @@ void addDutyCloseRoutes(Routes& routes, Server& server)
                                  .dryRun = dryRun,
                                  .keepDocuments = keepDocuments,
                                  .close = close};
-        if (!DayPurge::mayPurge(lookup, me, purge))
-            throw HttpError(403, close && activityId ? "only the office and the duty's crew may close it"
-                                                     : "only the office may delete the data of a day");
-        const PurgePlan plan = DayPurge::plan(lookup, purge);
-        if (close && plan.dutyIds.isEmpty()) throw HttpError(409, "There is no duty of that day to close");
-
-        JsonObject answer = plan.summary.toJson();
-        if (dryRun) return Reply::json(answer);
-
-        const std::string by = request.signedIn().userId;
-        for (const auto& [type, id] : plan.removed)
-            ServerRecords::write(server, db, type, id, FieldChanges{{QStringLiteral("_deleted"), Json(true)}}, by);
-        if (close) {
-            const Json stamp(isoTime(server.clock().nowMillis()));
-            const Json who(me.fullName().toStdString());
-            for (const QString& dutyId : plan.dutyIds)
-                ServerRecords::write(server, db, Duty::recordType, dutyId,
-                                     FieldChanges{{QStringLiteral("closedAt"), stamp}, {QStringLiteral("closedBy"), who}}, by);
-        }
-        answer["done"] = true;
-        return Reply::json(answer);
+        return Reply::json(DayClose::purge(server, db, me, purge, request.signedIn().userId));
     });
 }
 

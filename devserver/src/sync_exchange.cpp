@@ -32,6 +32,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace DevServer {
@@ -282,11 +283,20 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
 
         // A cursor this data set never issued belongs to other data: answer everything.
         const std::int64_t from = since > seqBefore ? 0 : since;
+        // A device holds every field up to the cursor of its last answer that had no more to
+        // follow. The cursor of a page does not say that (a record changed again after the
+        // page's end comes later, with fields older than the cursor), so records go in part
+        // only up to the device's last complete cursor.
+        const std::string completeKey = "syncComplete:" + caller.userId + ":" + device;
+        std::int64_t complete = 0;
+        if (partial && from > 0)
+            if (const std::optional<std::string> kept = readMeta(db, completeKey))
+                complete = std::min<std::int64_t>(from, std::strtoll(kept->c_str(), nullptr, 10));
         AnswerText::appendMember(answer, "acked", acked);
         AnswerText::appendMember(answer, "refused", refused);
         AnswerText::appendMember(answer, "restamped", restamped);
         answer += R"(,"records":[)";
-        const ServeContext serve{userId, writer, lookup, partial && from > 0, from};
+        const ServeContext serve{userId, writer, lookup, complete > 0, complete};
         std::size_t served = 0;
         std::int64_t lastSeq = 0;
         RecordStore::visitChangedSince(db, from, limits_.maxAnswer + 1, [&](const StoredRow& row) {
@@ -308,6 +318,7 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
             gone["type"] = "";
             reset.push_back(std::move(gone));
         }
+        if (!more && readMeta(db, completeKey) != std::to_string(newSeq)) writeMeta(db, completeKey, std::to_string(newSeq));
         dataId = readMeta(db, "dataId").value_or("");
         tx.commit();
     }

@@ -14,6 +14,9 @@
 #include "model/sync_record.h"
 #include "safety/poll.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -38,53 +41,56 @@ std::vector<SyncRecord> recordsOfType(Server& server, const std::string& type)
 const std::map<std::string_view, std::string_view> waitingForTheirArea = {
     {"authorityDoc", "authority_manuals.cpp"},
     {"authorityTemplate", "authority_manuals.cpp"},
-    {"checklistRun", "flights_logbooks.cpp"},
-    {"dayStatus", "rosters_duties.cpp"},
-    {"document", "forms.cpp"},
-    {"duty", "rosters_duties.cpp"},
     {"feedback", "safety.cpp"},
-    {"flightLog", "flights_logbooks.cpp"},
-    {"form", "forms.cpp"},
     {"hazard", "safety.cpp"},
-    {"hotel", "rosters_duties.cpp"},
-    {"leg", "flights_logbooks.cpp"},
-    {"liveLocation", "flights_logbooks.cpp"},
-    {"logEntry", "flights_logbooks.cpp"},
-    {"logOpening", "flights_logbooks.cpp"},
     {"manual", "authority_manuals.cpp"},
-    {"medicalSheet", "missions_medical.cpp"},
-    {"medicalSummary", "missions_medical.cpp"},
-    {"meteo", "forms.cpp"},
     {"occurrence", "safety.cpp"},
     {"paycheck", "pay.cpp"},
     {"peopleGroup", "people_skills.cpp"},
     {"poll", "safety.cpp"},
     {"pollVote", "safety.cpp"},
-    {"powerCheck", "flights_logbooks.cpp"},
-    {"preMission", "missions_medical.cpp"},
     {"procedure", "safety.cpp"},
     {"readingConfirm", "authority_manuals.cpp"},
-    {"rosterDraft", "rosters_duties.cpp"},
-    {"rosterEvent", "rosters_duties.cpp"},
-    {"rosterLabel", "rosters_duties.cpp"},
     {"serviceType", "pay.cpp"},
     {"smsAction", "safety.cpp"},
     {"smsEntry", "safety.cpp"},
-    {"tasking", "missions_medical.cpp"},
-    {"teamRoster", "rosters_duties.cpp"},
-    {"trip", "rosters_duties.cpp"},
 };
 
-// The demo as the creator's device receives it: seeded on the test's server, signed in by a
-// one-time link, pulled through /api/sync.
+// The demo as the creator's device receives it: seeded once for the suite, each test's server
+// started on a copy of the seeded data, signed in by a one-time link, pulled through /api/sync.
 class DevServerDemoCompany : public ServerTest {
 public:
+    static void SetUpTestSuite()
+    {
+        seeded = std::make_unique<QTemporaryDir>();
+        ManualClock seedClock{startMillis};
+        ServerOptions options;
+        options.dataDir = seeded->path().toStdString();
+        options.passwordCost = Secrets::PasswordCost::minimum();
+        Server seeding(std::move(options), seedClock);
+        seededUsers = DemoCompany::seed(seeding);
+    }
+
+    static void TearDownTestSuite() { seeded.reset(); }
+
     void SetUp() override
     {
-        ServerTest::SetUp();
-        users = DemoCompany::seed(*server);
+        ASSERT_TRUE(data.isValid());
+        for (const QString& name : QDir(seeded->path()).entryList(QStringList{QStringLiteral("devserver.db*")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(seeded->filePath(name), data.filePath(name))) << name.toStdString();
+        ServerOptions options;
+        options.dataDir = data.path().toStdString();
+        start(std::move(options));
+        users = seededUsers;
         for (const DemoUser& user : users) ids[user.username] = QString::fromStdString(user.userId);
     }
+
+    // The server closes its copy before the copy goes.
+    void TearDown() override { server.reset(); }
+
+    static inline std::unique_ptr<QTemporaryDir> seeded;
+    static inline std::vector<DemoUser> seededUsers;
+    QTemporaryDir data;
 
     std::string signInByLink(const std::string& username)
     {
@@ -100,7 +106,7 @@ public:
     std::map<std::string, QString> ids;
 };
 
-TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndAMonthOfRosters)
+TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndRosters)
 {
     EXPECT_FALSE(DemoCompany::isEmpty(*server));
     EXPECT_FALSE(DemoCompany::unfinished(*server));
@@ -126,11 +132,11 @@ TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndAMonthOfRosters)
     EXPECT_EQ(helicopters.size(), 4u);
     for (const SyncRecord& heli : helicopters) EXPECT_TRUE(types.contains(*heli.str("typeId")));
 
-    // 31 days around today: one activity with day and night, two with day shifts only.
+    // Eight weeks back and three ahead: one activity with day and night, two with day shifts only.
     std::set<QString> people;
     for (const SyncRecord& user : recordsOfType(*server, "user")) people.insert(user.id);
     const std::vector<SyncRecord> rosters = recordsOfType(*server, "roster");
-    EXPECT_EQ(rosters.size(), 31u * 4);
+    EXPECT_EQ(rosters.size(), 80u * 4);
     for (const SyncRecord& roster : rosters) {
         EXPECT_EQ(roster.id, "roster:" + *roster.str("activityId") + ":" + *roster.str("date") + ":" + *roster.str("shift"));
         EXPECT_EQ(roster.fields().begin()->key, "baseId");
@@ -155,8 +161,12 @@ TEST_F(DevServerDemoCompany, DemoUsersSignInByLinkOnlyAndReceiveTheCompany)
     ASSERT_FALSE(token.empty());
     const Answer first = post("/api/sync", JsonObject{{"seq", 0}}, token);
     ASSERT_EQ(first.status, 200);
+    // A page of what the user may read (medical sheets and the like are others'), more to follow.
     auto db = server->database().lock();
-    EXPECT_EQ(first.json.at("records").as_array().size(), std::min<std::size_t>(RecordStore::count(db), 2000));
+    const std::size_t received = first.json.at("records").as_array().size();
+    EXPECT_GT(received, 1000u);
+    EXPECT_LE(received, 2000u);
+    EXPECT_EQ(first.json.at("more"), Json(RecordStore::count(db) > 2000));
 }
 
 TEST_F(DevServerDemoCompany, HoldsEveryTypeTheProgramWritesWrittenByItsUsersAndTheServer)

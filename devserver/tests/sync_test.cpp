@@ -144,6 +144,8 @@ TEST_F(DevServerSync, AnswersCarryOnlyTheFieldsChangedSinceTheCursor)
     };
     const std::vector<std::string> all{"name", "order", "code"};
 
+    // Bert's device was up to date once; from an older cursor it gets what changed since.
+    recordsAt(0, true);
     const auto changed = recordsAt(cursor, true);
     ASSERT_EQ(changed.size(), 2u);
     EXPECT_EQ(keysOf(changed.at("b-1")), std::vector<std::string>{"order"});
@@ -251,6 +253,43 @@ TEST_F(DevServerSync, LongAnswersComeInPages)
     EXPECT_EQ(first.json.at("seq").as_int64(), first.json.at("records").as_array()[2].at("seq").as_int64());
     anna.syncAll();
     EXPECT_EQ(canonical(anna.records), canonical(serverRecords(*server)));
+}
+
+// A record changed again after the first page's end comes in a later page: whole, as the
+// device never had its older fields.
+TEST_F(DevServerSync, APagedAnswerLosesNoFieldOfARecordChangedAgain)
+{
+    start({.maxSyncAnswer = 3});
+    addUser("anna", "a fine password");
+    addUser("bert", "a fine password");
+    Device anna(*this, signIn("anna", "a fine password"), "anna000001");
+    for (int i = 0; i < 7; ++i) anna.patch("base", QString("b-%1").arg(i), {{"name", toJson(QString("Base %1").arg(i))}});
+    anna.syncAll();
+    clock.advance(1000);
+    anna.patch("base", "b-0", {{"order", 2}});
+    anna.syncAll();
+
+    const std::string bert = signIn("bert", "a fine password");
+    std::map<std::string, JsonObject> received;
+    std::int64_t seq = 0;
+    for (int page = 0; page < 10; ++page) {
+        const Answer answer = post("/api/sync", JsonObject{{"seq", seq}, {"partial", true}, {"device", "bert000001"}}, bert);
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        for (const Json& item : answer.json.at("records").as_array())
+            received[std::string(item.at("id").as_string())] = item.as_object();
+        seq = answer.json.at("seq").as_int64();
+        if (!answer.json.at("more").as_bool()) break;
+    }
+    ASSERT_TRUE(received.contains("b-0"));
+    EXPECT_TRUE(received.at("b-0").at("f").as_object().contains("name"));
+    EXPECT_FALSE(received.at("b-0").contains("o")) << "whole";
+
+    // Once up to date, the next change comes in part.
+    anna.patch("base", "b-0", {{"order", 3}});
+    anna.syncAll();
+    const Answer next = post("/api/sync", JsonObject{{"seq", seq}, {"partial", true}, {"device", "bert000001"}}, bert);
+    ASSERT_EQ(next.json.at("records").as_array().size(), 1u);
+    EXPECT_FALSE(next.json.at("records").as_array()[0].at("f").as_object().contains("name"));
 }
 
 TEST_F(DevServerSync, OneIdKeepsItsTypeAndTheDeviceIsReset)

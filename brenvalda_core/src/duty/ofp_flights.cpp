@@ -1,8 +1,12 @@
 #include "duty/ofp_flights.h"
 
+#include "flight/flight_fuel.h"
 #include "flight/flight_log.h"
+#include "flight/flight_merge.h"
+#include "flight/leg_auto.h"
 #include "flight/lid.h"
 #include "flight/ofp_breaks.h"
+#include "line/planned_links.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/settings.h"
@@ -73,6 +77,69 @@ QString addLeg(RecordLookup& repo, const Duty& duty, const QString& flightId, co
     const QString id = newId();
     repo.patch(Leg::recordType, id, leg);
     return id;
+}
+
+std::optional<QString> registerRecording(RecordLookup& repo, const Duty& duty, const FlightLog& log, const QDateTime& now)
+{
+    if (log.noOfp()) return std::nullopt;
+    if (const std::optional<Leg> leg = Lookups::leg(repo, log.legId()); leg && !leg->isDeleted()) return std::nullopt;
+
+    const QList<FormRecord> flights = Lookups::flightsOf(repo, duty.id());
+    QString flightId;
+    QString legId;
+    bool created = false;
+    std::optional<Leg> lastLeg;
+    if (!flights.isEmpty()) {
+        const QList<Leg> legs = Lookups::legsOf(repo, flights.back().id());
+        if (!legs.isEmpty()) lastLeg = legs.back();
+    }
+    const auto emptyLeg = [](const Leg& leg) {
+        return leg.record().str("flightLogId").value_or(QString()).isEmpty() && leg.from().isEmpty() && leg.to().isEmpty() &&
+               !leg.timesComplete() && leg.blockOff().isEmpty() && leg.takeoff().isEmpty();
+    };
+    if (!flights.isEmpty() && lastLeg && emptyLeg(*lastLeg)) {
+        flightId = flights.back().id();
+        legId = lastLeg->id();
+    } else if (flights.isEmpty()) {
+        flightId = newFlight(repo, duty, now);
+        const QList<Leg> legs = Lookups::legsOf(repo, flightId);
+        if (legs.isEmpty()) return std::nullopt;
+        legId = legs.front().id();
+        created = true;
+    } else {
+        legId = addLeg(repo, duty, flights.back().id(), now);
+        const std::optional<Leg> leg = Lookups::leg(repo, legId);
+        flightId = leg && !leg->flightId().isEmpty() ? leg->flightId() : flights.back().id();
+    }
+
+    if (const std::optional<QString> helicopter = log.helicopterId(); helicopter && !helicopter->isEmpty()) {
+        const std::optional<FormRecord> form = Lookups::form(repo, flightId);
+        if (created || (form && form->record().str("helicopterId").value_or(QString()).isEmpty()))
+            repo.patch(FormRecord::recordType, flightId, {{"helicopterId", toJson(*helicopter)}});
+    }
+
+    FieldChanges values = FlightLogLeg::values(repo, log);
+    const FuelByEvent fuel = FlightFuel::of(repo, log, now);
+    if (const auto on = fuel.find(FlightEvent::engineOn); on != fuel.end()) values.set("fob", Json(on->second.kg));
+    repo.patch(Leg::recordType, legId, values);
+    if (const std::optional<Leg> leg = Lookups::leg(repo, legId))
+        if (const std::optional<FieldChanges> night = LegAuto::nightPatch(repo, *leg)) repo.patch(Leg::recordType, legId, *night);
+
+    JsonObject ofp;
+    ofp["flight"] = toJson(flightId);
+    ofp["leg"] = toJson(legId);
+    ofp["created"] = created;
+    repo.patch(FlightLog::recordType, log.id(), {{"legId", toJson(legId)}, {"ofp", Json(ofp)}});
+
+    // The leg belongs to the duty's planned block it fits, and flies under that block's LID.
+    const PlannedLinks::Clock planClock{now};
+    if (const std::optional<Duty> fresh = Lookups::duty(repo, duty.id()))
+        if (const std::optional<FieldChanges> link = PlannedLinks::linkLeg(repo, *fresh, legId, planClock))
+            repo.patch(Duty::recordType, fresh->id(), *link);
+    if (const std::optional<Leg> leg = Lookups::leg(repo, legId))
+        if (const std::optional<PlannedBlock> block = PlannedLinks::plannedFor(repo, *leg, planClock); block && !block->lid.isEmpty())
+            repo.patch(Leg::recordType, legId, {{"lid", toJson(block->lid)}});
+    return legId;
 }
 
 } // namespace OfpFlights

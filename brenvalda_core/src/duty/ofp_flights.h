@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
+class FlightLog;
 class RecordLookup;
 
 namespace OfpFlights {
@@ -19,5 +22,12 @@ QString newFlight(RecordLookup& repo, const Duty& duty, const QDateTime& now = Q
 // flight form opened first.
 QString addLeg(RecordLookup& repo, const Duty& duty, const QString& flightId,
                const QDateTime& now = QDateTime::currentDateTimeUtc());
+// Enters a recorded flight in the duty's OFP: into the last leg while that is still blank,
+// else into a new leg after it (a new flight when the duty has none). The leg takes the
+// recording's values and fuel, its night mark, and the duty's planned block it fits with that
+// block's LID; the recording notes its leg. The leg's id; nullopt when the recording wants no
+// OFP or already has a live leg.
+std::optional<QString> registerRecording(RecordLookup& repo, const Duty& duty, const FlightLog& log,
+                                         const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 } // namespace OfpFlights

@@ -1,7 +1,9 @@
 #include "flight/sample_flights.h"
 
+#include "flight/flight_source.h"
 #include "model/base_places.h"
 #include "model/lookups.h"
+#include "model/sample_data.h"
 
 #include <cmath>
 #include <random>
@@ -126,6 +128,81 @@ FieldChanges trackFields(const QDateTime& start, const std::vector<TrackPoint>& 
         }
     }
     if (!chunk.empty()) fields.set(FlightLog::chunkKey(n), Json(std::move(chunk)));
+    return fields;
+}
+
+FieldChanges recordingFields(const SampleFlight& flight, const std::optional<QString>& helicopterId,
+                             const SampleRecorder& recorder, const std::vector<LandingSite>& sites)
+{
+    const int j = recorder.number;
+    QString device = QStringLiteral("windows");
+    QStringList sensors{QStringLiteral("GPS"), QStringLiteral("Barometer"), QStringLiteral("Accelerometer")};
+    if (j > 0) {
+        switch (j % 4) {
+        case 0: device = QStringLiteral("android"); break;
+        case 1: device = QStringLiteral("iOS"); break;
+        case 2: device = QStringLiteral("android"); sensors = {QStringLiteral("GPS"), QStringLiteral("Accelerometer")}; break;
+        default: device = QStringLiteral("web"); sensors = {QStringLiteral("GPS")}; break;
+        }
+    }
+    const std::uint32_t seed = static_cast<std::uint32_t>(flight.takeoff.toSecsSinceEpoch() + 7919LL * j);
+    const std::vector<TrackPoint> points = track(flight, sensors.contains(QStringLiteral("Barometer")),
+                                                 sensors.contains(QStringLiteral("Accelerometer")), seed);
+    const qint64 offset = j == 1 ? 14 : 0;
+    const auto at = [offset](const QDateTime& t) { return t.addSecs(offset).toUTC(); };
+    const auto stopPoint = [&](const SampleStop& stop, const QDateTime& time) {
+        TrackPoint p;
+        p.time = at(time);
+        p.lat = stop.point.lat;
+        p.lon = stop.point.lon;
+        p.alt = stop.elevation + 47;
+        p.acc = 5;
+        return p;
+    };
+    const TrackPoint takeoffPoint = stopPoint(flight.from(), flight.takeoff);
+    const TrackPoint landingPoint = stopPoint(flight.to(), flight.landing);
+
+    FieldChanges fields;
+    fields.set("recordedBy", recorder.person);
+    fields.set("helicopterId", helicopterId ? toJson(*helicopterId) : Json());
+    fields.set("startedAt", FlightTime::isoUtcJson(at(flight.engineOn)));
+    fields.set("device", device);
+    fields.set("sensors", toJson(sensors));
+    const std::pair<FlightEvent, QDateTime> times[] = {{FlightEvent::engineOn, flight.engineOn},
+                                                        {FlightEvent::takeoff, flight.takeoff},
+                                                        {FlightEvent::landing, flight.landing},
+                                                        {FlightEvent::engineOff, flight.engineOff}};
+    for (const auto& [event, time] : times) fields.set(FlightLog::timeKey(event), FlightTime::isoUtcJson(at(time)));
+    if (j >= 2) {
+        JsonObject takeoff{{"m", "gps"}, {"kt", 3 * j + 38}, {"ft", 200}, {"climb", 90}};
+        JsonObject landing{{"m", "gps"}, {"kt", 4}, {"ft", 0}, {"stopped", 20}};
+        fields.set(FlightLog::sourceKey(FlightEvent::takeoff), Json(takeoff));
+        fields.set(FlightLog::sourceKey(FlightEvent::landing), Json(landing));
+        fields.set(FlightLog::sourceKey(FlightEvent::engineOn), Json(FlightSource::derivedFrom(FlightEvent::takeoff, -5)));
+        fields.set(FlightLog::sourceKey(FlightEvent::engineOff), Json(FlightSource::derivedFrom(FlightEvent::landing, 2)));
+        for (const auto& [event, time] : times) fields.set(FlightLog::autoKey(event), Json(true));
+    } else {
+        for (const auto& [event, time] : times)
+            fields.set(FlightLog::sourceKey(event), Json(FlightSource::manual(QStringLiteral("button"), recorder.person)));
+    }
+    fields.set(FlightLog::placeKey(FlightEvent::takeoff), takeoffPoint.toPlace());
+    fields.set(FlightLog::placeKey(FlightEvent::landing), landingPoint.toPlace());
+    for (const auto& [key, value] : SiteMatch::at(takeoffPoint, sites).fields(FlightEvent::takeoff)) fields.set(key, value);
+    for (const auto& [key, value] : SiteMatch::at(landingPoint, sites).fields(FlightEvent::landing)) fields.set(key, value);
+    if (j == 0 && recorder.firstFlight) fields.set(FlightLog::fuelKey(FlightEvent::engineOn), Json(700));
+    for (const auto& [key, value] : trackFields(at(flight.engineOn), points)) fields.set(key, value);
+    return fields;
+}
+
+FieldChanges sampleMarks(const SampleFlight& flight, const SamplePlan& plan)
+{
+    FieldChanges fields;
+    QString note = QStringLiteral("%1 flight %2").arg(plan.mode == QLatin1String("line") ? QStringLiteral("line") : QStringLiteral("HEMS"), flight.name);
+    if (flight.passengers) note += QStringLiteral(" · %1 passengers booked").arg(*flight.passengers);
+    fields.set("note", SampleData::label(note));
+    fields.set("sampleMode", plan.mode);
+    if (flight.sampleOf) fields.set("sampleOf", *flight.sampleOf);
+    fields.set("sampleSector", Json(static_cast<std::int64_t>(flight.sector)));
     return fields;
 }
 

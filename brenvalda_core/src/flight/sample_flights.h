@@ -54,4 +54,22 @@ std::vector<TrackPoint> track(const SampleFlight& flight, bool barometer, bool a
 // "trk.0000", "trk.0001", … of 60 rows each, rows timed from start.
 FieldChanges trackFields(const QDateTime& start, const std::vector<TrackPoint>& points);
 
+// Who records a flight: the person and their number j among the flight's recorders (0 for the
+// first), which gives the device, its sensors and how the times were taken.
+struct SampleRecorder {
+    QString person;
+    int number = 0;
+    // The person's first flight of the series: the fuel on board at engine on is noted.
+    bool firstFlight = false;
+};
+
+// The fields of one recording of the flight as a crew member's device writes it: who and on
+// which helicopter, device and sensors, the four engine and flight times (by button for the
+// first two recorders, detected after them), the take-off and landing places with the sites
+// they lie on, and the track. Without the note and the sample marks.
+FieldChanges recordingFields(const SampleFlight& flight, const std::optional<QString>& helicopterId,
+                             const SampleRecorder& recorder, const std::vector<LandingSite>& sites);
+// The note of a sample recording ("[Sample] HEMS flight …") and its sample marks.
+FieldChanges sampleMarks(const SampleFlight& flight, const SamplePlan& plan);
+
 } // namespace SampleFlights

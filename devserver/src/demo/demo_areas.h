@@ -15,6 +15,9 @@ void peopleAndSkills(Context& demo);
 void basesAndFleet(Context& demo);
 void maintenance(Context& demo);
 void rostersAndDuties(Context& demo);
+void missionsAndMedical(Context& demo);
+void flightsAndLogbooks(Context& demo);
+void forms(Context& demo);
 void lineServices(Context& demo);
 // Needs the activities and the landing sites of the areas above it.
 void fleetAtActivitiesAndSites(Context& demo);
@@ -28,6 +31,9 @@ inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"bases and fleet", basesAndFleet},
     {"maintenance", maintenance},
     {"rosters and duties", rostersAndDuties},
+    {"missions and medical", missionsAndMedical},
+    {"flights and logbooks", flightsAndLogbooks},
+    {"forms", forms},
     {"line services", lineServices},
     {"fleet at activities and sites", fleetAtActivitiesAndSites},
     {"comms", comms},

@@ -50,6 +50,8 @@ public:
         if (userId != author_ || batch_.size() >= batchLimit_) post();
         author_ = userId;
         SyncRecord patch = PatchBuilder(clock_, userId).patch(type, id, changes);
+        // What follows reads it at once, as a device reads its own writes before they are sent.
+        records_->put(patch);
         if (const auto queued = queuedAt_.constFind(id); queued != queuedAt_.constEnd()) {
             SyncRecord& earlier = batch_[*queued];
             if (earlier.type != type)
@@ -79,6 +81,11 @@ public:
         }
         batch_.clear();
         queuedAt_.clear();
+        if (!refusal.empty()) {
+            // The copy holds what was queued: read everything again, without the refused post.
+            records_ = std::make_unique<MemoryLookup>();
+            readSeq_ = 0;
+        }
         readBack();
         if (!refusal.empty()) throw SeedError(refusal);
     }
@@ -100,7 +107,7 @@ public:
         readBack();
     }
 
-    const RecordLookup& records() const { return records_; }
+    const RecordLookup& records() const { return *records_; }
 
     // A user queued but not yet posted is posted first.
     QString userId(std::string_view username)
@@ -115,7 +122,7 @@ public:
 private:
     std::string nameOf(const QString& userId) const
     {
-        const SyncRecord* user = records_.get(userId);
+        const SyncRecord* user = records_->get(userId);
         const QString name = user ? Person(*user).username() : QString();
         return (name.isEmpty() ? userId : name).toStdString();
     }
@@ -131,7 +138,7 @@ private:
         }
         for (StoredRecord& stored : changed) {
             const SyncRecord record = SyncRecord::fromJson(Json(std::move(stored).toJson()));
-            records_.put(record);
+            records_->put(record);
             if (record.type == Person::recordType)
                 if (const QString username = Person(record).username(); !username.isEmpty()) userIds_.insert(username, record.id);
         }
@@ -144,7 +151,7 @@ private:
     std::vector<SyncRecord> batch_;
     QHash<QString, std::size_t> queuedAt_;
     std::int64_t readSeq_ = 0;
-    MemoryLookup records_;
+    std::unique_ptr<MemoryLookup> records_ = std::make_unique<MemoryLookup>();
     QHash<QString, QString> userIds_;
 };
 
@@ -165,6 +172,10 @@ Context::~Context() = default;
 Author Context::as(std::string_view username) { return Author(*this, writer_->userId(username)); }
 
 Author Context::asUser(const QString& userId) { return Author(*this, userId); }
+
+Desk Context::desk(std::string_view username) { return Desk(*this, as(username)); }
+
+Desk Context::deskOf(const QString& userId) { return Desk(*this, asUser(userId)); }
 
 QString Context::userId(std::string_view username) { return writer_->userId(username); }
 

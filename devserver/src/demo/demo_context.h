@@ -46,6 +46,7 @@ public:
 };
 
 class Context;
+class Desk;
 
 // A user who writes records of the demo.
 class Author {
@@ -81,6 +82,10 @@ public:
     Author as(std::string_view username);
     Author asUser(const QString& userId);
     QString userId(std::string_view username);
+    // The store as that user's device works on it, for the core's own operations (starting a
+    // duty, adding an OFP leg): it reads records() and queues its patches as the user's.
+    Desk desk(std::string_view username);
+    Desk deskOf(const QString& userId);
 
     // Posts what is queued, so that what follows (and the rules judging it) sees it.
     void flush();
@@ -90,7 +95,7 @@ public:
     // after what is queued is posted; what it writes is read back afterwards.
     void withDatabase(const std::function<void(LockedDb&)>& work);
 
-    // Every record the server holds so far, as the core's lookups read them.
+    // Every record the server holds so far and what is queued, as the core's lookups read them.
     const RecordLookup& records() const;
 
     // Gives a written person a login by one-time link only and lists them among the demo users.
@@ -102,6 +107,36 @@ private:
     class Writer;
     std::unique_ptr<Writer> writer_;
     std::vector<DemoUser> users_;
+};
+
+class Desk : public RecordLookup {
+public:
+    Desk(Context& context, Author author) : context_(&context), author_(author) {}
+
+    const SyncRecord* get(const QString& id) const override { return context_->records().get(id); }
+    QList<const SyncRecord*> ofType(const QString& type) const override { return context_->records().ofType(type); }
+    QList<const SyncRecord*> indexed(const RecordIndexSpec& spec, const QString& key) const override
+    {
+        return context_->records().indexed(spec, key);
+    }
+    QList<const SyncRecord*> indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const override
+    {
+        return context_->records().indexedIn(spec, from, to);
+    }
+    QList<const SyncRecord*> indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const override
+    {
+        return context_->records().indexedAny(spec, keys);
+    }
+    void patch(const QString& type, const QString& id, const FieldChanges& changes) override
+    {
+        if (!changes.empty()) author_.put(type, id, changes);
+    }
+    bool hasPending(const QString&) const override { return false; }
+    const Author& author() const { return author_; }
+
+private:
+    Context* context_;
+    Author author_;
 };
 
 } // namespace DevServer::Demo

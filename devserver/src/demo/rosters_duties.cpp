@@ -1,11 +1,32 @@
-// The activities of the bases and their rosters, planned by the office: a week back and three
-// weeks ahead (five years back in the large company).
+// The activities of the bases with their forms and duty tasks, and what the office plans of
+// people: rosters, team rosters, day states, roster events and labels, trips and stays, the
+// planner's draft. Then the duties the crews started from the rosters: finished on the days
+// before, open today, so every crew member rostered today has a duty. Eight weeks back and
+// three weeks ahead; five years back in the large company.
 
 #include "demo/demo_areas.h"
+#include "demo/demo_calendar.h"
 
+#include "duty/duty_start.h"
+#include "duty/duty_tasks.h"
 #include "model/roster.h"
+#include "roster/day_status.h"
+#include "roster/roster_autoplan.h"
+#include "roster/roster_category.h"
+#include "roster/roster_events.h"
+#include "roster/roster_planner.h"
+#include "server_clock.h"
+#include "server_records.h"
+#include "store_lookup.h"
+#include "travel/stay.h"
+#include "travel/travel.h"
+#include "travel/travel_days.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <map>
 
 namespace DevServer::Demo {
 
@@ -27,21 +48,78 @@ const SeatDef seats[] = {
 };
 
 struct ActivityDef {
-    const char* key;
-    const char* name;
-    const char* base;
-    const char* heli;
+    QString key;
+    QString name;
+    QString baseId;
+    QString heliId;
     bool night;
-    std::initializer_list<const char*> crew;
-    std::initializer_list<const char*> teamSlots;
+    bool rescue;
+    QStringList crew;
+    QStringList teamSlots;
 };
 
-const ActivityDef activities[] = {
-    {"act-hems-north", "HEMS", "base-north", "heli-a", true, {"commander", "copilot", "tcm", "doctor", "nurse"},
-     {"captain", "copilot", "technician", "medic", "nurse"}},
-    {"act-hems-lake", "HEMS", "base-lake", "heli-b", false, {"commander", "tcm", "doctor"}, {"captain", "technician", "medic"}},
-    {"act-rescue-pass", "Mountain rescue", "base-pass", "heli-c", false, {"commander", "alpine_rescuer", "nurse"},
-     {"captain", "alpine_rescuer", "nurse"}},
+const QStringList hemsForms{"start_end_duty", "prepost_checklist", "ofp", "meteo", "loadsheet", "atl", "scheda_operativa"};
+const QStringList rescueForms{"prepost_checklist", "ofp", "meteo", "loadsheet", "atl", "alpine_report", "refuelling"};
+
+ActivityDef hems(const QString& key, const QString& baseId, const QString& heliId, bool night, bool fullCrew)
+{
+    return fullCrew ? ActivityDef{key, "HEMS", baseId, heliId, night, false, {"commander", "copilot", "tcm", "doctor", "nurse"},
+                                  {"captain", "copilot", "technician", "medic", "nurse"}}
+                    : ActivityDef{key, "HEMS", baseId, heliId, night, false, {"commander", "tcm", "doctor"}, {"captain", "technician", "medic"}};
+}
+
+ActivityDef rescue(const QString& key, const QString& baseId, const QString& heliId)
+{
+    return {key, "Mountain rescue", baseId, heliId, false, true, {"commander", "tcm", "alpine_rescuer", "nurse"},
+            {"captain", "technician", "alpine_rescuer", "nurse"}};
+}
+
+std::vector<ActivityDef> activityDefs(const Context& demo)
+{
+    std::vector<ActivityDef> out{hems("act-hems-north", demoId("base-north"), demoId("heli-a"), true, true),
+                                 hems("act-hems-lake", demoId("base-lake"), demoId("heli-b"), false, false),
+                                 rescue("act-rescue-pass", demoId("base-pass"), demoId("heli-c"))};
+    if (!demo.large()) return out;
+    // The large company's further bases: a HEMS activity with the first helicopter based there,
+    // every third one a rescue activity.
+    QSet<QString> known;
+    for (const ActivityDef& def : out) known.insert(def.baseId);
+    const QList<Helicopter> helicopters = Lookups::helicopters(demo.records());
+    int n = 0;
+    for (const Base& base : Lookups::bases(demo.records())) {
+        if (known.contains(base.id())) continue;
+        const auto heli = std::find_if(helicopters.begin(), helicopters.end(),
+                                       [&base](const Helicopter& h) { return h.record().str("baseId") == base.id(); });
+        if (heli == helicopters.end()) continue;
+        const QString key = QStringLiteral("act-large-") + base.id();
+        out.push_back(++n % 3 == 0 ? rescue(key, base.id(), heli->id()) : hems(key, base.id(), heli->id(), n % 3 == 1, n % 3 == 1));
+    }
+    return out;
+}
+
+// Who works today, as the README names them: each is first in the pool of their seat, so the
+// rotation puts them on today's day shift.
+const QStringList todaysCrew{"anna.pilot", "paul.copilot", "tom.tcm", "dora.doctor", "carla.nurse",
+                             "lena.pilot", "ben.tcm", "luca.doctor", "jonas.pilot", "hans.rescuer", "emma.nurse"};
+
+// What each crew does around a duty: role key, phase, text.
+struct TaskDef {
+    const char* role;
+    DutyPhase phase;
+    const char* text;
+};
+
+const TaskDef dutyTasks[] = {
+    {"all", DutyPhase::before, "Check the duty phone, radio and pager"},
+    {"commander", DutyPhase::before, "Read the weather briefing and the NOTAMs"},
+    {"commander", DutyPhase::before, "Accept the helicopter in the technical log"},
+    {"tcm", DutyPhase::before, "Daily inspection of the hoist and the rescue gear"},
+    {"doctor", DutyPhase::before, "Check the drugs, the monitor and the oxygen"},
+    {"nurse", DutyPhase::before, "Restock the medical bags"},
+    {"all", DutyPhase::during, "Log every mission in the mission sheet"},
+    {"commander", DutyPhase::after, "Sign the technical log and the OFP"},
+    {"tcm", DutyPhase::after, "Refuel and clean the cabin"},
+    {"doctor", DutyPhase::after, "Sign the medical sheets"},
 };
 
 Json shiftTimes(bool night)
@@ -52,17 +130,398 @@ Json shiftTimes(bool night)
     return times;
 }
 
-// Who can sit in a seat at a base: the base's own people first, else anyone with the role.
-std::vector<QString> pool(const RecordLookup& records, const QString& baseId, std::initializer_list<const char*> roles)
+QString usernameOf(const Person& person) { return person.username(); }
+
+// Who can sit in a seat at a base: the base's own people first (today's crew at their head),
+// then everyone else with the role.
+std::vector<QString> pool(const QList<Person>& people, const QString& baseId, std::initializer_list<const char*> roles)
 {
-    const QList<Person> people = Lookups::people(records);
     std::vector<QString> own;
     std::vector<QString> anyone;
+    QSet<QString> seen;
     for (const char* role : roles)
         for (const Person& person : people)
-            if (person.record().strings("roles").contains(QLatin1String(role)))
+            if (person.record().strings("roles").contains(QLatin1String(role)) && !seen.contains(person.id())) {
+                seen.insert(person.id());
                 (person.homeBaseId() == baseId ? own : anyone).push_back(person.id());
-    return own.empty() ? anyone : own;
+            }
+    const auto today = [&people](const QString& id) {
+        for (const Person& p : people)
+            if (p.id() == id) return todaysCrew.contains(usernameOf(p));
+        return false;
+    };
+    std::stable_partition(own.begin(), own.end(), today);
+    own.insert(own.end(), anyone.begin(), anyone.end());
+    return own;
+}
+
+using Calendar::firstDay;
+using Calendar::lastDay;
+
+std::size_t positive(int n, std::size_t size) { return static_cast<std::size_t>(((n % int(size)) + int(size)) % int(size)); }
+
+void writeActivities(Context& demo, const std::vector<ActivityDef>& defs)
+{
+    const Author office = demo.as("olga.office");
+    int order = 0;
+    for (const ActivityDef& activity : defs) {
+        FieldChanges fields{{"name", toJson(activity.name)},
+                            {"baseId", toJson(activity.baseId)},
+                            {"operation", activity.rescue ? "Mountain rescue" : "HEMS"},
+                            {"category", "hems"},
+                            {"roles", toJson(activity.crew)},
+                            {"shifts", activity.night ? texts({"day", "night"}) : texts({"day"})},
+                            {"shiftTimes", shiftTimes(activity.night)},
+                            {"forms", toJson(activity.rescue ? rescueForms : hemsForms)},
+                            {"lidStart", 1},
+                            {"hho", activity.rescue},
+                            {"ocReport", !activity.rescue},
+                            {"order", order++}};
+        // Stable task ids, in the order they were set up.
+        std::int64_t micros = QDateTime(QDate(2024, 1, 8), QTime(9, 0), QTimeZone::utc()).toMSecsSinceEpoch() * 1000;
+        for (const TaskDef& task : dutyTasks) {
+            const QString role = QString::fromLatin1(task.role);
+            if (role != u"all" && !activity.crew.contains(role)) continue;
+            fields.set(DutyTasks::key(role, task.phase, DutyTasks::newIdAt(micros += 1000)), QString::fromUtf8(task.text));
+        }
+        office.put(QStringLiteral("activity"), demoId(activity.key.toStdString()), fields);
+    }
+}
+
+// One roster per activity, date and shift; a person stands on one shift a day at most.
+void writeRosters(Context& demo, const std::vector<ActivityDef>& defs)
+{
+    const Author office = demo.as("olga.office");
+    const QList<Person> people = Lookups::people(demo.records());
+    std::vector<std::vector<std::vector<QString>>> pools;
+    for (const ActivityDef& activity : defs) {
+        auto& activityPools = pools.emplace_back();
+        for (const QString& slot : activity.teamSlots) {
+            const auto seat = std::find_if(std::begin(seats), std::end(seats), [&slot](const SeatDef& s) { return slot == QLatin1String(s.slot); });
+            activityPools.push_back(seat == std::end(seats) ? std::vector<QString>()
+                                                            : pool(people, activity.baseId, seat->roles));
+        }
+    }
+    for (int day = firstDay(demo); day <= lastDay; ++day) {
+        const QString date = isoDate(demo.today.addDays(day));
+        QSet<QString> taken;
+        for (int shift = 0; shift < 2; ++shift)
+            for (std::size_t a = 0; a < defs.size(); ++a) {
+                const ActivityDef& activity = defs[a];
+                if (shift == 1 && !activity.night) continue;
+                const QString activityId = demoId(activity.key.toStdString());
+                const QString shiftKey = shift == 0 ? QStringLiteral("day") : QStringLiteral("night");
+                FieldChanges fields{{"baseId", toJson(activity.baseId)},
+                                    {"activityId", toJson(activityId)},
+                                    {"date", toJson(date)},
+                                    {"shift", toJson(shiftKey)},
+                                    {"helicopterId", toJson(activity.heliId)}};
+                // Someone free that day first; a small base's crew may stand a day and a night.
+                QSet<QString> seated;
+                for (std::size_t slot = 0; slot < std::size_t(activity.teamSlots.size()); ++slot) {
+                    const std::vector<QString>& candidates = pools[a][slot];
+                    for (const bool freeOnly : {true, false}) {
+                        std::optional<QString> chosen;
+                        for (std::size_t i = 0; i < candidates.size() && !chosen; ++i) {
+                            const QString& person = candidates[positive(day + shift + int(i), candidates.size())];
+                            if (!seated.contains(person) && !(freeOnly && taken.contains(person))) chosen = person;
+                        }
+                        if (!chosen) continue;
+                        taken.insert(*chosen);
+                        seated.insert(*chosen);
+                        fields.set("p." + *chosen, true);
+                        fields.set("team." + activity.teamSlots[int(slot)], toJson(*chosen));
+                        break;
+                    }
+                }
+                office.put(Roster::recordType, Ids::roster(activityId, date, shiftKey), fields);
+            }
+    }
+}
+
+// The office and the technicians work by team rosters of their base on weekdays; the
+// technicians on Saturdays too.
+void writeTeamRosters(Context& demo)
+{
+    const Author office = demo.as("olga.office");
+    const QList<Person> people = Lookups::people(demo.records());
+    const int from = demo.large() ? -120 : firstDay(demo);
+    for (int day = from; day <= lastDay; ++day) {
+        const QDate date = demo.today.addDays(day);
+        const QString iso = isoDate(date);
+        std::map<QString, FieldChanges> rosters;
+        for (const Person& person : people) {
+            const QList<RosterCategory> categories = PersonRosterCategories::rosterCategories(person);
+            for (RosterCategory category : {RosterCategory::office, RosterCategory::maintenance}) {
+                if (!categories.contains(category) || person.homeBaseId().isEmpty()) continue;
+                const bool works = date.dayOfWeek() <= 5 || (category == RosterCategory::maintenance && date.dayOfWeek() == 6);
+                if (!works) continue;
+                const QString id = TeamRoster::id(category, person.homeBaseId(), iso);
+                auto [it, added] = rosters.try_emplace(id);
+                if (added) it->second = TeamRoster::keyFields(category, person.homeBaseId(), iso);
+                it->second.set("p." + person.id(), true);
+            }
+        }
+        for (const auto& [id, fields] : rosters) office.put(TeamRoster::recordType, id, fields);
+    }
+}
+
+// Days off and standby of the crews between their shifts, and helicopters in maintenance.
+void writeDayStates(Context& demo)
+{
+    const Author office = demo.as("olga.office");
+    const QList<Person> people = Lookups::people(demo.records());
+    const int from = demo.large() ? -120 : firstDay(demo);
+    for (int day = from; day <= lastDay; ++day) {
+        const QString iso = isoDate(demo.today.addDays(day));
+        DayStatus::States states;
+        QSet<QString> standbyBases;
+        for (const Person& person : people) {
+            const QList<RosterCategory> categories = PersonRosterCategories::rosterCategories(person);
+            if (!categories.contains(RosterCategory::flightCrew) && !categories.contains(RosterCategory::medical)) continue;
+            if (!Lookups::rostersOf(demo.records(), person.id(), iso).isEmpty()) continue;
+            // One standby a base a day, the others of the day off every other day.
+            if (!standbyBases.contains(person.homeBaseId())) {
+                standbyBases.insert(person.homeBaseId());
+                states.append({person.id(), DayState::standby});
+            } else if ((day + int(qHash(person.id()) % 2)) % 2 == 0) {
+                states.append({person.id(), DayState::off});
+            }
+        }
+        if (states.isEmpty()) continue;
+        FieldChanges fields = DayStatus::fields(iso, states);
+        // The spare helicopter of North Valley goes through its 600-hour check.
+        if (day >= -10 && day <= -6) fields.set("h." + demoId("heli-d"), true);
+        office.put(DayStatus::recordType, Ids::dayStatus(iso), fields);
+    }
+}
+
+void writeLabelsAndEvents(Context& demo)
+{
+    const Author office = demo.as("olga.office");
+    const struct {
+        const char* key;
+        const char* name;
+        quint32 color;
+    } labels[] = {{"medical-check", "Medical check", 0xff2e7d32},
+                  {"hoist-training", "Hoist training", 0xffef6c00},
+                  {"office-day", "Office day", 0xff5c6bc0}};
+    for (const auto& label : labels)
+        office.put(RosterLabel::recordType, RosterLabel::recordId(demoId(label.key)),
+                   {{"name", label.name}, {"color", static_cast<std::int64_t>(label.color)}});
+
+    const QList<Person> people = Lookups::people(demo.records());
+    const auto crewOf = [&people](const char* category) {
+        QStringList ids;
+        for (const Person& p : people)
+            if (PersonRosterCategories::rosterCategories(p).contains(*tryParseRosterCategory(QString::fromLatin1(category)))) ids << p.id();
+        return ids;
+    };
+    // A crew meeting on the first Tuesday of each month, the medical checks and the hoist
+    // training of the rescue crews.
+    const int months = demo.large() ? 60 : 3;
+    for (int m = -months + 1; m <= 1; ++m) {
+        QDate first = QDate(demo.today.year(), demo.today.month(), 1).addMonths(m);
+        while (first.dayOfWeek() != 2) first = first.addDays(1);
+        const QString date = isoDate(first);
+        FieldChanges meeting = RosterEvent::keyFields(QStringLiteral("meeting"), date);
+        meeting.set("note", QStringLiteral("Crew meeting: season briefing and safety review"));
+        for (const QString& id : crewOf("flightCrew")) meeting.set("p." + id, true);
+        office.put(RosterEvent::recordType, RosterEvent::id(QStringLiteral("meeting"), date), meeting);
+
+        const QString hoist = RosterEventKind::label(demoId("hoist-training"));
+        const QString hoistDate = isoDate(first.addDays(7));
+        FieldChanges training = RosterEvent::keyFields(hoist, hoistDate);
+        training.set("note", QStringLiteral("Hoist cycles with the rescue team at the training tower"));
+        for (const char* name : {"jonas.pilot", "hans.rescuer", "nina.tcm"})
+            if (const QString id = demoId(name); Lookups::person(demo.records(), id)) training.set("p." + id, true);
+        office.put(RosterEvent::recordType, RosterEvent::id(hoist, hoistDate), training);
+    }
+    const QString medical = RosterEventKind::label(demoId("medical-check"));
+    const QString checkDate = isoDate(demo.today.addDays(9));
+    FieldChanges check = RosterEvent::keyFields(medical, checkDate);
+    check.set("note", QStringLiteral("Class 1 medical renewal at the aeromedical centre"));
+    for (const char* name : {"marco.pilot", "lena.pilot"}) check.set("p." + demoId(name), true);
+    office.put(RosterEvent::recordType, RosterEvent::id(medical, checkDate), check);
+}
+
+// Places to stay near the bases, trips of the crews between bases and to the simulator, and
+// the nights they stay away.
+void writeTravel(Context& demo)
+{
+    const Author office = demo.as("olga.office");
+    const struct {
+        const char* key;
+        const char* name;
+        const char* kind;
+        const char* base;
+        const char* city;
+        const char* address;
+        double lat, lon, price;
+    } hotels[] = {
+        {"hotel-alpenrose", "Hotel Alpenrose", "hotel", "base-north", "Bolzano", "Via Roma 12", 46.496, 11.352, 92},
+        {"hotel-lago", "Albergo del Lago", "hotel", "base-lake", "Riva del Garda", "Lungolago 4", 45.885, 10.842, 105},
+        {"flat-pass", "Crew flat High Pass", "private", "base-pass", "Cortina", "Via del Passo 2", 46.621, 12.186, 40},
+        {"hotel-sim", "Airport Hotel Simulator Centre", "hotel", nullptr, "Verona", "Via dell'Aeroporto 1", 45.396, 10.889, 118},
+    };
+    for (const auto& h : hotels) {
+        FieldChanges fields{{"name", h.name},
+                            {"kind", h.kind},
+                            {"address", h.address},
+                            {"city", h.city},
+                            {"lat", h.lat},
+                            {"lon", h.lon},
+                            {"phone", "+39 0471 555 010"},
+                            {"email", toJson(QStringLiteral("bookings@%1.example").arg(QString::fromLatin1(h.key)))},
+                            {"pricePerNight", h.price},
+                            {"rooms", JsonArray{JsonObject{{"id", "r1"}, {"name", "Room 1"}}, JsonObject{{"id", "r2"}, {"name", "Room 2"}}}}};
+        if (h.base) fields.set("baseId", toJson(demoId(h.base)));
+        office.put(Hotel::recordType, QStringLiteral("hotel:") + demoId(h.key), fields);
+    }
+    demo.flush();
+
+    const auto booking = [](const char* id, const char* means, const char* carrier, const char* from, const char* to,
+                            const QString& departs, const QString& arrives, double cost) {
+        return JsonObject{{"id", id},      {"means", means},           {"carrier", carrier},       {"from", from},
+                          {"to", to},      {"departs", toJson(departs)}, {"arrives", toJson(arrives)}, {"cost", cost}};
+    };
+    const auto dayAt = [&demo](int day, const char* time) { return isoDate(demo.today.addDays(day)) + u'T' + QLatin1String(time); };
+    struct TripDef {
+        const char* key;
+        const char* person;
+        int day;
+        int days;
+        const char* from;
+        const char* to;
+        const char* toPlace;
+        const char* means;
+        const char* status;
+        bool booked;
+        const char* hotel;
+    };
+    const TripDef trips[] = {
+        {"trip-sim-lena", "lena.pilot", 12, 3, "base-lake", nullptr, "Simulator centre Verona", "train", "accepted", true, "hotel-sim"},
+        {"trip-jonas-north", "jonas.pilot", -12, 4, "base-pass", "base-north", nullptr, "company_car", "accepted", true, "hotel-alpenrose"},
+        {"trip-sim-marco", "marco.pilot", 26, 2, "base-north", nullptr, "Simulator centre Verona", "train", "accepted", false, nullptr},
+        {"trip-carla-course", "carla.nurse", 18, 1, "base-north", nullptr, "Hospital Innsbruck", "own_car", "proposed", false, nullptr},
+        {"trip-ben-lake", "ben.tcm", -30, 2, "base-lake", "base-north", nullptr, "company_car", "denied", false, nullptr},
+    };
+    for (const TripDef& t : trips) {
+        const QString id = QStringLiteral("trip:") + demoId(t.key);
+        const QString userId = demoId(t.person);
+        FieldChanges fields{{"userId", toJson(userId)},
+                            {"date", toJson(isoDate(demo.today.addDays(t.day)))},
+                            {"time", "07:30"},
+                            {"endTime", "18:00"},
+                            {"fromBaseId", toJson(demoId(t.from))},
+                            {"means", t.means},
+                            {"estimate", 60 * t.days}};
+        if (t.days > 1) fields.set("endDate", toJson(isoDate(demo.today.addDays(t.day + t.days - 1))));
+        if (t.to) fields.set("toBaseId", toJson(demoId(t.to)));
+        else fields.set("toPlace", QString::fromUtf8(t.toPlace));
+        if (t.hotel) fields.set("needsHotel", true);
+        const std::string_view status = t.status;
+        if (status == "proposed") {
+            // The traveller's own proposal, not answered yet.
+            fields.set("status", QStringLiteral("proposed"));
+            fields.set("notes", QStringLiteral("Refresher course on paediatric emergencies"));
+            demo.as(t.person).put(Trip::recordType, id, fields);
+            continue;
+        }
+        fields.set("status", QString::fromUtf8(t.status));
+        fields.set("reviewNote", QString::fromUtf8(status == "denied" ? "The crew car is in service that week: please travel another day"
+                                                                      : "Approved by the office"));
+        if (status == "accepted") fields.set("allowance", 35 * t.days);
+        if (t.booked) {
+            JsonArray bookings{booking("b1", t.means, t.means == std::string_view("train") ? "Trenitalia" : "Crew car", "Base",
+                                       t.to ? "Base" : t.toPlace, dayAt(t.day, "07:30"), dayAt(t.day, "10:00"), 48)};
+            if (t.hotel)
+                bookings.push_back(JsonObject{{"id", "b2"},
+                                              {"means", "hotel"},
+                                              {"carrier", "Hotel"},
+                                              {"nights", t.days - 1},
+                                              {"cost", 95 * (t.days - 1)},
+                                              {"hotelId", toJson(QStringLiteral("hotel:") + demoId(t.hotel))}});
+            fields.set("bookings", std::move(bookings));
+        }
+        office.put(Trip::recordType, id, fields);
+        // The travel days the saved trip marks, as the travel screen writes them.
+        const std::optional<Trip> saved = TravelLookups::trip(demo.records(), id);
+        const TravelDayChanges days = TravelLookups::travelDayChanges(demo.records(), std::nullopt, saved);
+        for (auto it = days.days.begin(); it != days.days.end(); ++it) office.put(DayStatus::recordType, Ids::dayStatus(it.key()), it.value());
+        if (!days.painted.isEmpty()) office.put(Trip::recordType, id, {{"painted", toJson(days.painted)}});
+        if (t.hotel && t.days > 1) {
+            QStringList nights;
+            for (int n = 0; n < t.days - 1; ++n) nights << isoDate(demo.today.addDays(t.day + n));
+            for (const auto& [day, changes] : StayLookups::stayChanges({userId}, nights, QStringLiteral("hotel:") + demoId(t.hotel)))
+                office.put(DayStatus::recordType, Ids::dayStatus(day), changes);
+        }
+    }
+}
+
+// The planner's proposal for the two weeks after the published roster, made by the server's
+// automatic roster as a people manager asks for it.
+void writeDraft(Context& demo)
+{
+    const QString by = demo.userId("olga.office");
+    const QString from = isoDate(demo.today.addDays(lastDay + 1));
+    const QString to = isoDate(demo.today.addDays(lastDay + 14));
+    demo.withDatabase([&](LockedDb& db) {
+        // The demo's copy holds what the store holds, and answers the planner's many lookups quicker.
+        const RecordLookup& lookup = demo.records();
+        const AutoRosterPlan plan = RosterAutoPlan::plan(lookup, from, to);
+        const FieldChanges fields = RosterAutoPlan::draftFields(plan, from, to, lookup.get(RosterDraft::currentId));
+        ServerRecords::write(demo.server, db, RosterDraft::recordType, RosterDraft::currentId, fields, by.toStdString());
+    });
+}
+
+struct DutyJob {
+    QString author;
+    Roster roster;
+};
+
+// The duties of the rosters up to today: each set up by its captain with the crew of the
+// roster, the past ones finished at the end of their shift; today's (the night's too) open.
+void writeDuties(Context& demo, const std::vector<ActivityDef>& defs)
+{
+    const QString today = isoDate(demo.today);
+    const QString first = isoDate(demo.today.addDays(firstDay(demo)));
+    std::vector<DutyJob> jobs;
+    for (const ActivityDef& def : defs) {
+        const QString activityId = demoId(def.key.toStdString());
+        for (const SyncRecord* record : demo.records().ofType(Roster::recordType)) {
+            const Roster roster(*record);
+            if (roster.activityId() != activityId || roster.isDeleted()) continue;
+            const QString date = record->str("date").value_or(QString());
+            if (date < first || date > today) continue;
+            QString captain;
+            for (const TeamMember& member : roster.team())
+                if (member.slot == TeamSlot::captain) captain = member.personId;
+            jobs.push_back({captain.isEmpty() ? demo.userId("olga.office") : captain, roster});
+        }
+    }
+    // Each captain's duties in one go, so that the posts stay large.
+    std::stable_sort(jobs.begin(), jobs.end(), [](const DutyJob& a, const DutyJob& b) { return a.author < b.author; });
+    for (const DutyJob& job : jobs) {
+        Desk desk = demo.deskOf(job.author);
+        const std::optional<Activity> activity = Lookups::activity(desk, job.roster.activityId());
+        if (!activity) continue;
+        const QString date = job.roster.record().str("date").value_or(QString());
+        const PatchFunction patch = [&desk](const QString& type, const QString& id, const FieldChanges& changes) {
+            desk.patch(type, id, changes);
+        };
+        const QString dutyId = DutyStart::ensureDuty(desk, patch, *activity, date, job.roster.shift());
+        const std::optional<Duty> duty = Lookups::duty(desk, dutyId);
+        if (!duty) continue;
+        const QDateTime start = DutyStart::startTime(desk, job.roster).value_or(demo.now);
+        desk.patch(Duty::recordType, dutyId, DutyStart::crewFromRoster(desk, job.roster, *activity, *duty, start.toUTC()));
+        if (date == today) continue;
+        const std::optional<QDateTime> end = DutyStart::plannedEnd(desk, *duty);
+        const std::optional<Person> captain = Lookups::person(desk, job.author);
+        desk.patch(Duty::recordType, dutyId,
+                   {{"finishedAt", Json(isoTime(end.value_or(start).toUTC().toMSecsSinceEpoch()))},
+                    {"finishedBy", toJson(captain ? captain->fullName() : QString())}});
+    }
 }
 
 } // namespace RosterArea
@@ -70,60 +529,18 @@ std::vector<QString> pool(const RecordLookup& records, const QString& baseId, st
 void rostersAndDuties(Context& demo)
 {
     using namespace RosterArea;
-    const Author office = demo.as("olga.office");
-    int order = 0;
-    for (const ActivityDef& activity : activities) {
-        JsonArray roles;
-        for (const char* role : activity.crew) roles.emplace_back(role);
-        office.put(QStringLiteral("activity"), demoId(activity.key),
-                   {{"name", activity.name},
-                    {"baseId", toJson(demoId(activity.base))},
-                    {"operation", "HEMS"},
-                    {"category", "hems"},
-                    {"roles", roles},
-                    {"shifts", activity.night ? texts({"day", "night"}) : texts({"day"})},
-                    {"shiftTimes", shiftTimes(activity.night)},
-                    {"order", order++}});
-    }
-
-    const int firstDay = demo.large() ? -5 * 365 : -7;
-    for (const ActivityDef& activity : activities) {
-        const QString activityId = demoId(activity.key);
-        const QString baseId = demoId(activity.base);
-        std::vector<std::vector<QString>> pools;
-        for (const char* slot : activity.teamSlots) {
-            const auto seat = std::find_if(std::begin(seats), std::end(seats),
-                                           [slot](const SeatDef& s) { return std::string_view(s.slot) == slot; });
-            pools.push_back(seat == std::end(seats) ? std::vector<QString>() : pool(demo.records(), baseId, seat->roles));
-        }
-        const std::vector<const char*> shifts =
-            activity.night ? std::vector<const char*>{"day", "night"} : std::vector<const char*>{"day"};
-        for (int day = firstDay; day <= 23; ++day) {
-            const QString date = isoDate(demo.today.addDays(day));
-            for (std::size_t shift = 0; shift < shifts.size(); ++shift) {
-                FieldChanges fields{{"baseId", toJson(baseId)},
-                                    {"activityId", toJson(activityId)},
-                                    {"date", toJson(date)},
-                                    {"shift", shifts[shift]},
-                                    {"helicopterId", toJson(demoId(activity.heli))}};
-                std::vector<QString> taken;
-                std::size_t slot = 0;
-                for (const char* slotKey : activity.teamSlots) {
-                    const std::vector<QString>& candidates = pools[slot++];
-                    for (std::size_t i = 0; i < candidates.size(); ++i) {
-                        const QString& person =
-                            candidates[(static_cast<std::size_t>(day - firstDay) + shift + i) % candidates.size()];
-                        if (std::find(taken.begin(), taken.end(), person) != taken.end()) continue;
-                        taken.push_back(person);
-                        fields.set("p." + person, true);
-                        fields.set(QStringLiteral("team.") + slotKey, toJson(person));
-                        break;
-                    }
-                }
-                office.put(Roster::recordType, Ids::roster(activityId, date, shifts[shift]), fields);
-            }
-        }
-    }
+    const std::vector<ActivityDef> defs = activityDefs(demo);
+    writeActivities(demo, defs);
+    demo.flush();
+    writeRosters(demo, defs);
+    writeTeamRosters(demo);
+    writeLabelsAndEvents(demo);
+    demo.flush();
+    writeDayStates(demo);
+    writeTravel(demo);
+    demo.flush();
+    writeDraft(demo);
+    writeDuties(demo, defs);
 }
 
 } // namespace DevServer::Demo
