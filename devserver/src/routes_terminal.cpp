@@ -5,6 +5,7 @@
 // ("terminalPax", "bookedUpdatedAt", the cancellation fields) go out by synchronisation.
 
 #include "booking_manifests.h"
+#include "route_caller.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "line_bookings.h"
@@ -37,10 +38,8 @@ namespace {
 // The signed-in person, when they may work the check-in desk.
 Person routesTerminalDesk(const StoreLookup& lookup, const Request& request)
 {
-    const SyncRecord* me = lookup.get(toQString(request.signedIn().userId));
-    if (!me || me->type != Person::recordType || me->isDeleted() || !PersonTerminal::canWorkTerminal(Person(*me)))
-        throw HttpError(403, "Only the check-in desk may change check-in records");
-    return Person(*me);
+    return requireRight(lookup, request, [](const Person& me) { return PersonTerminal::canWorkTerminal(me); },
+                        "Only the check-in desk may change check-in records");
 }
 
 LineFlight routesTerminalFlight(const StoreLookup& lookup, const std::string& id)

@@ -295,7 +295,7 @@ JsonObject SyncExchange::run(const JsonObject& request, const Caller& caller)
             if (!visibleTo(record, userId, writer, lookup)) continue;
             // A record whose audience is filtered may be new to this device whatever its
             // sequence says: it goes whole.
-            if (partial && from > 0 && !readFilters_.has(toQString(record.type)))
+            if (partial && from > 0 && !readFilters_.withholdsRecords(toQString(record.type)))
                 records.push_back(std::move(record).changedAfter(from));
             else
                 records.push_back(std::move(record).toJson());
@@ -337,32 +337,24 @@ void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& i
 bool SyncExchange::visibleTo(StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
                              const RecordLookup& lookup) const
 {
-    const QString type = toQString(record.type);
-    const bool filtered = readFilters_.has(type);
-    const bool masked = readFilters_.masks(type);
-    if (!filtered && !masked) return true;
+    if (!readFilters_.decides(toQString(record.type))) return true;
     const SyncRecord read = fromStored(record);
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock_.nowMillis(), QTimeZone::utc());
-    if (filtered && !readFilters_.visible({read, userId, reader, lookup, now})) return false;
-    if (masked)
-        for (const QString& key : readFilters_.hiddenFields({read, userId, reader, lookup, now})) {
-            const std::string k = key.toStdString();
-            record.fields.erase(k);
-            record.fieldSeqs.erase(k);
-        }
-    return true;
+    const ReadDecision decision = readFilters_.decide({read, userId, reader, lookup, now});
+    for (const QString& key : decision.withheld) {
+        const std::string k = key.toStdString();
+        record.fields.erase(k);
+        record.fieldSeqs.erase(k);
+    }
+    return decision.served;
 }
 
 QString SyncExchange::refusalOf(const SyncRecord& patch, const StoredRecord* stored, const PostContext& context) const
 {
     if (QString problem = authorProblem(patch, context.userId); !problem.isEmpty()) return problem;
     if (stored && toQString(stored->type) != patch.type) return {}; // put back through "reset"
-    if (!writeRules_.has(patch.type)) return {};
-    const SyncRecord before = stored ? fromStored(*stored) : SyncRecord(patch.id, patch.type);
-    SyncRecord merged = before;
-    merged.mergeFrom(SyncRecord(patch));
-    return writeRules_.refusal(
-        {stored ? &before : nullptr, patch, merged, context.userId, context.writer, context.lookup, context.now});
+    const std::optional<SyncRecord> before = stored ? std::optional(fromStored(*stored)) : std::nullopt;
+    return writeRules_.refusal(patch, before ? &*before : nullptr, context.userId, context.writer, context.lookup, context.now);
 }
 
 void SyncExchange::apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRecord> stored, const Caller& caller,
