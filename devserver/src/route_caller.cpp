@@ -6,7 +6,12 @@ namespace DevServer {
 
 std::optional<Person> callerPerson(const RecordLookup& lookup, const Request& request)
 {
-    const SyncRecord* record = lookup.get(QString::fromStdString(request.signedIn().userId));
+    return callerPerson(lookup, request.signedIn().userId);
+}
+
+std::optional<Person> callerPerson(const RecordLookup& lookup, const std::string& userId)
+{
+    const SyncRecord* record = lookup.get(QString::fromStdString(userId));
     if (!record || record->type != Person::recordType || record->isDeleted()) return std::nullopt;
     return Person(*record);
 }
@@ -21,7 +26,13 @@ Person requireCaller(const RecordLookup& lookup, const Request& request)
 Person requireRight(const RecordLookup& lookup, const Request& request, const std::function<bool(const Person&)>& right,
                     const std::string& refusal)
 {
-    std::optional<Person> me = callerPerson(lookup, request);
+    return requireRight(lookup, request.signedIn().userId, right, refusal);
+}
+
+Person requireRight(const RecordLookup& lookup, const std::string& userId, const std::function<bool(const Person&)>& right,
+                    const std::string& refusal)
+{
+    std::optional<Person> me = callerPerson(lookup, userId);
     if (!me || !right(*me)) throw HttpError(403, refusal);
     return *me;
 }
