@@ -18,6 +18,7 @@
 #include "demo_company.h"
 #include "record_store.h"
 #include "server.h"
+#include "write_rules.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -30,6 +31,18 @@
 namespace ServiceTest {
 
 constexpr std::int64_t kStartMillis = 1714548600000; // 2024-05-01T07:30:00Z
+
+// The server's rules and a "note" record that every signed-in user may write: the type the
+// tests of synchronisation use, where the rights are not what they test.
+inline const DevServer::WriteRules& devServerRulesWithNotes()
+{
+    static const DevServer::WriteRules rules = [] {
+        DevServer::WriteRules r = DevServer::WriteRules::standard();
+        r.add(QStringLiteral("note"), [](const DevServer::WriteRequest&) { return QString(); });
+        return r;
+    }();
+    return rules;
+}
 
 class DevServerHarness {
 public:
@@ -47,6 +60,7 @@ public:
         DevServer::ServerOptions options = base_;
         options.dataDir = dataDir_;
         options.passwordCost = DevServer::Secrets::PasswordCost::minimum();
+        if (!options.writeRules) options.writeRules = &devServerRulesWithNotes();
         server_ = std::make_unique<DevServer::Server>(std::move(options), clock);
         port_ = server_->listen("127.0.0.1", port);
     }

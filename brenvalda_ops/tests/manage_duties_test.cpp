@@ -65,6 +65,16 @@ TEST(ManageDuties, BeforeTheDayStartsACrewMemberSeesYesterdayAndToday)
               "01/05/2024 · Finished by Anna · started by itself · no flights");
     EXPECT_EQ(ManageDuties::crewLine(f.repo, Duty(*f.repo.get("d-yest"))), "Rossi, ?, Dr Guest");
     EXPECT_FALSE(f.page->findChild<QWidget*>("manage-duties-prev")) << "the day line is the office's";
+    // She deletes only a duty she may change (she sits in one and her roster lists the other):
+    // the server takes it from its crew and its managers only.
+    EXPECT_TRUE(f.page->findChild<QPushButton*>("manage-duty-delete-d-yest")->isEnabled());
+    EXPECT_TRUE(f.page->findChild<QPushButton*>("manage-duty-delete-d-today")->isEnabled());
+    f.repo.patch("duty", "d-other", {{"activityId", "a-9"}, {"date", "2024-05-01"}, {"shift", "night"}});
+    UiTest::pump();
+    QPushButton* notHers = f.page->findChild<QPushButton*>("manage-duty-delete-d-other");
+    ASSERT_TRUE(notHers);
+    EXPECT_FALSE(notHers->isEnabled());
+    EXPECT_EQ(notHers->toolTip(), "Only its crew, base and people managers and the operation centre of its region may delete this duty.");
 }
 
 TEST(ManageDuties, AManagerWalksTheDaysAndDeletesOnlyWhatWasNotFlown)

@@ -320,14 +320,16 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
 TEST_F(ScanScreens, SomeoneWithoutTheManageRightSeesOnlyTheFinishedModel)
 {
     signInAnna({"pilot"});
-    services->repo().patch("base", "b1", {{"name", Json("North")}});
-    ASSERT_TRUE(finish(services->sync().syncNow())->done);
 
-    // A manager's device makes a finished scan on the server.
+    // A manager's device sets up the base and makes a finished scan on the server.
     server->addUser("mara", "mara-password");
     serverRoles("u-mara", "management");
     auto mara = device();
     mara->signIn(server->address(), "mara", "mara-password");
+    mara->repo.patch("base", "b1", {{"name", Json("North")}});
+    mara->syncOnce();
+    ASSERT_EQ(mara->repo.pendingCount(), 0);
+    ASSERT_TRUE(finish(services->sync().syncNow())->done);
     ScanApi api(mara->session.client(), std::make_shared<QNetworkAccessManager>());
     const BuildingScan scan = finish(api.create("b1", "Crew house"))->get();
     QImage image(8, 8, QImage::Format_RGB32);

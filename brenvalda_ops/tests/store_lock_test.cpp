@@ -64,7 +64,7 @@ TEST(StoreLock, TwoDevicesFromCopiesOfOneFileStampApartAndConverge)
     const QString original = dir->filePath("original.db");
     {
         auto repo = openLockTestRepo(original);
-        repo->patch("duty", "d1", {{"status", "open"}});
+        repo->patch("note", "d1", {{"status", "open"}});
         ASSERT_TRUE(repo->flush());
     }
     const QString copyA = dir->filePath("a.db");
@@ -76,8 +76,8 @@ TEST(StoreLock, TwoDevicesFromCopiesOfOneFileStampApartAndConverge)
     auto b = openLockTestRepo(copyB);
     EXPECT_NE(a->nodeId(), b->nodeId());
     // The same wall time on both and the same clock restored from the file.
-    a->patch("duty", "d1", {{"status", "closed"}});
-    b->patch("duty", "d1", {{"status", "cancelled"}});
+    a->patch("note", "d1", {{"status", "closed"}});
+    b->patch("note", "d1", {{"status", "cancelled"}});
     const QString stampA = a->get("d1")->field(u"status")->t;
     const QString stampB = b->get("d1")->field(u"status")->t;
     EXPECT_NE(stampA, stampB) << "two different values never share one stamp";
@@ -110,7 +110,7 @@ TEST_F(CopiedStoreSync, TwoDevicesFromCopiesOfOneFileConvergeThroughTheServer)
     {
         auto first = device();
         first->signIn(server->address(), "anna", "anna-pw");
-        first->repo.patch("duty", "d1", {{"status", "open"}});
+        first->repo.patch("note", "d1", {{"status", "open"}});
         first->syncOnce();
         ASSERT_EQ(first->repo.pendingCount(), 0);
         original = first->repo.path();
@@ -130,8 +130,8 @@ TEST_F(CopiedStoreSync, TwoDevicesFromCopiesOfOneFileConvergeThroughTheServer)
     Device& b = *devices[1];
     EXPECT_NE(a.repo.nodeId(), b.repo.nodeId());
 
-    a.repo.patch("duty", "d1", {{"status", "closed"}});
-    b.repo.patch("duty", "d1", {{"status", "cancelled"}});
+    a.repo.patch("note", "d1", {{"status", "closed"}});
+    b.repo.patch("note", "d1", {{"status", "cancelled"}});
     EXPECT_NE(a.repo.get("d1")->field(u"status")->t, b.repo.get("d1")->field(u"status")->t);
     a.syncOnce();
     b.syncOnce();

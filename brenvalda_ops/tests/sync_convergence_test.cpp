@@ -110,7 +110,7 @@ TEST_F(DevServerTest, ARepostAfterALostAnswerWithAnotherDeviceWritingMeanwhileKe
     auto b = device(10 * 60'000);
     b->signIn(server->address(), "ben", "ben-password");
 
-    a->repo.patch("base", "b-1", {{"name", "Anna's"}, {"phone", "112"}});
+    a->repo.patch("note", "b-1", {{"name", "Anna's"}, {"phone", "112"}});
     gateway.loseSyncAnswers = true;
     a->syncOnce();
     ASSERT_EQ(gateway.lostAnswers, 1);
@@ -119,7 +119,7 @@ TEST_F(DevServerTest, ARepostAfterALostAnswerWithAnotherDeviceWritingMeanwhileKe
     EXPECT_EQ(server->record("b-1")->fields.at("name").at("v").as_string(), "Anna's") << "yet the server applied it";
 
     advance(1000);
-    b->repo.patch("base", "b-1", {{"name", "Ben's"}});
+    b->repo.patch("note", "b-1", {{"name", "Ben's"}});
     b->syncOnce();
     ASSERT_EQ(server->record("b-1")->fields.at("name").at("v").as_string(), "Ben's");
     const std::int64_t seq = server->record("b-1")->seq;

@@ -204,12 +204,12 @@ TEST_F(DevServerTest, FailsOverToTheSecondServerOfTheGroup)
     DevServerHarness& second = *secondServer;
     auto a = signedInDevice("anna");
     a->session.addServer(second.address());
-    a->repo.patch("duty", "d1", {{"status", "open"}});
+    a->repo.patch("note", "d1", {{"status", "open"}});
     a->syncOnce();
     EXPECT_EQ(a->sync.label(), "Up to date - 09:30");
 
     server->stop();
-    a->repo.patch("duty", "d1", {{"status", "closed"}});
+    a->repo.patch("note", "d1", {{"status", "closed"}});
     a->syncOnce();
     EXPECT_EQ(a->sync.state(), SyncState::idle) << a->sync.label().toStdString();
     EXPECT_EQ(a->session.client()->baseUrl(), second.address());
@@ -230,7 +230,7 @@ TEST_F(DevServerTest, BlobsTravelToOtherDevices)
 
     const QByteArray bytes(100'000, 'x');
     const QString id = a->repo.addBlob(bytes, "image/jpeg");
-    a->repo.patch("photo", "p1", FieldChanges{}.set("blob", id));
+    a->repo.patch("note", "p1", FieldChanges{}.set("blob", id));
     a->syncOnce();
     EXPECT_EQ(a->sync.lastRun().blobsUploaded, 1);
     EXPECT_EQ(a->repo.pendingCount(), 0);
@@ -322,9 +322,9 @@ TEST_F(DevServerTest, ARecordAndABlobTheServerRefusesAreKeptAsideAndEverythingEl
     auto a = signedInDevice("anna");
     auto b = signedInDevice("ben");
 
-    a->repo.patch("base", "b-1", {{"name", "North"}});
-    a->repo.patch("base", "b-big", {{"name", "Big"}, {"notes", toJson(QString(6000, 'x'))}});
-    a->repo.patch("base", "b-2", {{"name", "South"}});
+    a->repo.patch("note", "b-1", {{"name", "North"}});
+    a->repo.patch("note", "b-big", {{"name", "Big"}, {"notes", toJson(QString(6000, 'x'))}});
+    a->repo.patch("note", "b-2", {{"name", "South"}});
     const QString blobId = a->repo.addBlob(QByteArray(10'000, 'y'), "image/jpeg");
     a->syncOnce();
 
@@ -348,7 +348,7 @@ TEST_F(DevServerTest, ARecordAndABlobTheServerRefusesAreKeptAsideAndEverythingEl
     b->syncOnce();
     EXPECT_EQ(b->repo.get("b-2")->str("name"), "South");
     EXPECT_EQ(b->repo.get("b-big"), nullptr);
-    b->repo.patch("base", "b-1", {{"name", "North base"}});
+    b->repo.patch("note", "b-1", {{"name", "North base"}});
     b->syncOnce();
     a->syncOnce();
     EXPECT_EQ(a->repo.get("b-1")->str("name"), "North base");

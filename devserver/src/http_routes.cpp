@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <memory>
 #include <chrono>
 #include <regex>
 
@@ -142,6 +143,26 @@ bool discardBody(const httplib::ContentReader& reader, std::size_t cap)
     });
 }
 
+// A request refused from its headers alone is answered at once; only once the answer is on its
+// way is the body the client still sends read and dropped (up to the cap), and then the
+// connection ends (the provider's false after the whole answer was written). The reader stays
+// valid until the response is written: both belong to the request.
+void answerThenDiscard(httplib::Response& res, const httplib::ContentReader& reader, std::size_t cap)
+{
+    auto body = std::make_shared<const std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_header("Connection", "close");
+    res.set_content_provider(body->size(), type.c_str(),
+                             [body, reader, cap](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 if (!sink.write(body->data() + offset, length)) return false;
+                                 if (offset + length < body->size()) return true;
+                                 discardBody(reader, cap);
+                                 return false;
+                             });
+}
+
 } // namespace
 
 Routes::Routes(httplib::Server& server, Accounts& accounts, std::size_t maxJsonBytes, std::size_t maxBlobBytes,
@@ -252,12 +273,7 @@ void Routes::serve(const char* method, Access access, const Handler& handler, Bo
         setError(res, 500, "Server error");
         if (log_) log_(std::string("fault in ") + method + " " + LogText::escaped(req.path) + ": " + LogText::escaped(e.what()));
     }
-    if (state == BodyState::unread) {
-        // The reader reports its own failures into the status; the answer stays the refusal.
-        const int status = res.status;
-        if (!discardBody(*reader, drainCap())) state = BodyState::abandoned;
-        res.status = status;
-    }
+    if (state == BodyState::unread) answerThenDiscard(res, *reader, drainCap());
     // What is left of the body cannot be told from a next request.
     if (state == BodyState::abandoned) res.set_header("Connection", "close");
     if (log_) {
@@ -274,7 +290,8 @@ void Routes::finish()
     for (const std::string& pattern : patterns_) known.emplace_back(pattern);
     server_.set_error_handler(httplib::Server::HandlerWithResponse([known = std::move(known), this](
                                                                   const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        // A route's own answer, also one sent through a content provider (answerThenDiscard).
+        if (!res.body.empty() || res.content_provider_) return httplib::Server::HandlerResponse::Unhandled;
         if (res.status == 404) {
             const bool otherMethod =
                 std::any_of(known.begin(), known.end(), [&](const std::regex& r) { return std::regex_match(req.path, r); });

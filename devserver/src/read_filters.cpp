@@ -1,69 +1,116 @@
 #include "read_filters.h"
 
+#include "comms/comms.h"
+#include "comms/comms_rules.h"
+#include "logbook/logbook_entries.h"
 #include "medical/medical_rules.h"
 #include "personnel/paycheck.h"
 #include "personnel/private_details.h"
 #include "safety/poll.h"
 
+#include <QSet>
+
+#include <stdexcept>
+
 namespace DevServer {
+
+namespace ReadFiltersDetail {
+
+// A logbook's records reach the people who may see the logbook of every person they name:
+// the person in the id and the one in "userId".
+bool readsLogbook(const ReadRequest& r, const std::optional<QString>& ownerById)
+{
+    if (!r.reader) return false;
+    QSet<QString> owners;
+    if (ownerById) owners.insert(*ownerById);
+    if (const std::optional<QString> user = r.record.str("userId"); user && !user->isEmpty()) owners.insert(*user);
+    if (owners.isEmpty()) return r.reader->canSeeAllLogbooks();
+    for (const QString& owner : owners)
+        if (!LogbookRules::canSee(*r.reader, owner)) return false;
+    return true;
+}
+
+// A person's private details reach the person and the people office; the pay rates the
+// person and the pay reviewers.
+ReadDecision readPerson(const ReadRequest& r)
+{
+    QStringList hidden;
+    if (!Person(r.record).personalVisibleTo(r.reader))
+        for (const auto& entry : r.record.fields())
+            if (PrivateDetails::isPrivateKey(entry.key.text())) hidden << entry.key;
+    if (r.record.id != r.readerId && !PaycheckRules::isReviewer(r.reader) && r.record.field(u"payRates"))
+        hidden << QStringLiteral("payRates");
+    return hidden.isEmpty() ? ReadDecision::whole() : ReadDecision::without(hidden);
+}
+
+} // namespace ReadFiltersDetail
 
 const ReadFilters& ReadFilters::standard()
 {
     static const ReadFilters filters = [] {
+        using namespace ReadFiltersDetail;
         ReadFilters f;
-        // A vote reaches its voter; others only when the poll shows its voters (or to people
-        // managers, who may see them); the counts travel in the poll itself.
-        f.add(PollVote::recordType, [](const ReadRequest& r) {
+        // A direct chat's messages reach its two people (and the people managers who follow an
+        // operation centre's chats); other chats are everybody's.
+        f.addAudience(ChatMessage::recordType, [](const ReadRequest& r) {
+            return r.reader && CommsRules::receivesChat(ChatMessage(r.record).chatId(), *r.reader, r.lookup);
+        });
+        // A poll reaches its audience; a vote its voter, people managers, and the poll's
+        // audience once the poll shows its voters (the counts travel in the poll itself).
+        f.addAudience(Poll::recordType, [](const ReadRequest& r) { return r.reader && Poll(r.record).inAudience(*r.reader, r.lookup); });
+        f.addAudience(PollVote::recordType, [](const ReadRequest& r) {
             const auto parts = PollVote::partsOf(r.record.id);
             if (parts && parts->second == r.readerId) return true;
-            if (r.reader && r.reader->canManagePeople()) return true;
+            if (!r.reader) return false;
+            if (r.reader->canManagePeople()) return true;
             const std::optional<Poll> poll = PollLookups::poll(r.lookup, parts ? std::optional(parts->first) : std::nullopt);
-            return poll && poll->showVoters();
+            return poll && poll->showVoters() && poll->inAudience(*r.reader, r.lookup);
+        });
+        // Logbooks reach their owner and those who may see every logbook.
+        f.addAudience(LogEntry::recordType, [](const ReadRequest& r) { return readsLogbook(r, LogEntry::ownerOf(r.record.id)); });
+        f.addAudience(LogOpening::recordType, [](const ReadRequest& r) {
+            const QString prefix = LogOpening::idOf(QString());
+            return readsLogbook(r, r.record.id.startsWith(prefix) ? std::optional(r.record.id.mid(prefix.size())) : std::nullopt);
         });
         // Patient data reach only those who may open the sheet.
-        f.add(MedicalRules::sheetRecordType, [](const ReadRequest& r) {
+        f.addAudience(MedicalRules::sheetRecordType, [](const ReadRequest& r) {
             return MedicalRules::canAccess(r.reader, r.record.str("dutyId"), r.lookup, r.record.str("createdAt"), r.now);
         });
-        // Private details of a person reach the person and the people office only.
-        f.addFieldMask(Person::recordType, [](const ReadRequest& r) {
-            QStringList hidden;
-            if (Person(r.record).personalVisibleTo(r.reader)) return hidden;
-            for (const auto& entry : r.record.fields())
-                if (PrivateDetails::isPrivateKey(entry.key.text())) hidden << entry.key;
-            return hidden;
-        });
-        // Personnel: a month's pay reaches its owner and the reviewers only, and so does a
-        // person's own change of the pay rates.
-        f.add(Paycheck::recordType, [](const ReadRequest& r) {
+        // A month's pay reaches its owner and the reviewers only.
+        f.addAudience(Paycheck::recordType, [](const ReadRequest& r) {
             const Paycheck p(r.record);
             if (PaycheckRules::isReviewer(r.reader)) return true;
             return p.userId() == r.readerId && r.record.id == Paycheck::idFor(r.readerId, p.month());
         });
-        f.addFieldMask(Person::recordType, [before = f.masks_.value(Person::recordType)](const ReadRequest& r) {
-            QStringList hidden = before ? before(r) : QStringList();
-            if (r.record.id != r.readerId && !PaycheckRules::isReviewer(r.reader) && r.record.field(u"payRates"))
-                hidden << QStringLiteral("payRates");
-            return hidden;
-        });
+        f.add(Person::recordType, Withholds::fields, readPerson);
         return f;
     }();
     return filters;
 }
 
-void ReadFilters::add(const QString& type, ReadFilter filter) { rows_.insert(type, std::move(filter)); }
-
-void ReadFilters::addFieldMask(const QString& type, FieldMask mask) { masks_.insert(type, std::move(mask)); }
-
-QStringList ReadFilters::hiddenFields(const ReadRequest& request) const
+void ReadFilters::add(const QString& type, Withholds withholds, ReadRule rule)
 {
-    const auto row = masks_.constFind(request.record.type);
-    return row == masks_.constEnd() ? QStringList() : (*row)(request);
+    if (rows_.contains(type)) throw std::logic_error("a second read rule for the record type \"" + type.toStdString() + "\"");
+    rows_.insert(type, Row{withholds, std::move(rule)});
 }
 
-bool ReadFilters::visible(const ReadRequest& request) const
+void ReadFilters::addAudience(const QString& type, std::function<bool(const ReadRequest&)> admits)
+{
+    add(type, Withholds::records, [admits = std::move(admits)](const ReadRequest& r) {
+        return admits(r) ? ReadDecision::whole() : ReadDecision::none();
+    });
+}
+
+bool ReadFilters::withholdsRecords(const QString& type) const
+{
+    const auto row = rows_.constFind(type);
+    return row != rows_.constEnd() && row->withholds == Withholds::records;
+}
+
+ReadDecision ReadFilters::decide(const ReadRequest& request) const
 {
     const auto row = rows_.constFind(request.record.type);
-    return row == rows_.constEnd() || (*row)(request);
+    return row == rows_.constEnd() ? ReadDecision::whole() : row->rule(request);
 }
 
 } // namespace DevServer

@@ -1,8 +1,11 @@
 #pragma once
 
-// Which stored records a signed-in user is served: records with a restricted audience (medical
-// sheets, votes while secret) get a filter for their type when their feature arrives. A type
-// without a filter is served to every signed-in user.
+// What a signed-in user is served of each stored record: one rule per record type with a
+// restricted audience or private fields, deciding with the same rule functions of the core
+// that the screens use. A type without a rule is served whole to every signed-in user.
+//
+// The decision is made per record (decide), so that any path that serves stored records can
+// call it on each one: serve it whole, serve it without some fields, or leave it out.
 
 #include "model/person.h"
 #include "model/record_lookup.h"
@@ -28,32 +31,47 @@ struct ReadRequest {
     std::optional<QDateTime> now = std::nullopt;
 };
 
-using ReadFilter = std::function<bool(const ReadRequest&)>;
-// The keys of a served record that the reader must not get.
-using FieldMask = std::function<QStringList(const ReadRequest&)>;
+// What one reader gets of one record.
+struct ReadDecision {
+    bool served = true;
+    // The keys of a served record that are left out of it.
+    QStringList withheld{};
+
+    static ReadDecision whole() { return {}; }
+    static ReadDecision none() { return {false, {}}; }
+    static ReadDecision without(QStringList keys) { return {true, std::move(keys)}; }
+    bool operator==(const ReadDecision&) const = default;
+};
+
+using ReadRule = std::function<ReadDecision(const ReadRequest&)>;
 
 class ReadFilters {
 public:
-    // The filters of this server.
+    // What a rule may leave out: whole records (their audience) or some of their fields.
+    enum class Withholds { records, fields };
+
+    // The rules of this server.
     static const ReadFilters& standard();
 
-    void add(const QString& type, ReadFilter filter);
-    bool empty() const { return rows_.isEmpty(); }
-    bool has(const QString& type) const { return rows_.contains(type); }
-    bool visible(const ReadRequest& request) const;
+    // One rule per type; a second one for the same type is a fault (std::logic_error).
+    void add(const QString& type, Withholds withholds, ReadRule rule);
+    // A rule that serves a record whole to those the predicate admits, and not at all to others.
+    void addAudience(const QString& type, std::function<bool(const ReadRequest&)> admits);
 
-    // Records served without some of their fields, depending on the reader.
-    void addFieldMask(const QString& type, FieldMask mask);
-    bool masks(const QString& type) const { return masks_.contains(type); }
-    QStringList hiddenFields(const ReadRequest& request) const;
+    // Whether records of the type need a decision at all.
+    bool decides(const QString& type) const { return rows_.contains(type); }
+    // Whether the type's rule may leave whole records out: such a record may be new to a device
+    // whatever its sequence says, so it always goes whole.
+    bool withholdsRecords(const QString& type) const;
 
-    // Whether records of the type must be read to be served: a type with neither a filter nor
-    // a mask goes out as it is stored.
-    bool reads(const QString& type) const { return has(type) || masks(type); }
+    ReadDecision decide(const ReadRequest& request) const;
 
 private:
-    QHash<QString, ReadFilter> rows_;
-    QHash<QString, FieldMask> masks_;
+    struct Row {
+        Withholds withholds;
+        ReadRule rule;
+    };
+    QHash<QString, Row> rows_;
 };
 
 } // namespace DevServer

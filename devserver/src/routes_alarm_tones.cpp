@@ -3,6 +3,7 @@
 // replace a tone or put it back, GET /api/alarm-tones/<id> gives a replaced tone's file.
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "schema.h"
 #include "server.h"
@@ -33,9 +34,8 @@ std::string toneOf(const Request& request)
 void requireManager(LockedDb& db, const Request& request)
 {
     const StoreLookup lookup(db);
-    const SyncRecord* user = lookup.get(QString::fromStdString(request.signedIn().userId));
-    if (!user || user->isDeleted() || !PersonAccess::can(*user, ::Access::managePeople))
-        throw HttpError(403, "only people managers may change the company's tones");
+    requireRight(lookup, request, [](const Person& me) { return me.canManagePeople(); },
+                 "only people managers may change the company's tones");
 }
 
 // The stored description of a replaced tone: name, version, ext.

@@ -4,6 +4,7 @@
 // room (routes_polls.cpp) relays them to the devices.
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "request_json.h"
 #include "server.h"
@@ -32,9 +33,7 @@ constexpr std::int64_t kAlarmListenMillis = 60'000;
 
 const SyncRecord* alarmsCaller(const StoreLookup& lookup, const Request& request)
 {
-    const SyncRecord* user = lookup.get(QString::fromStdString(request.signedIn().userId));
-    if (!user || user->type != QLatin1String("user") || user->isDeleted()) throw HttpError(403, "unknown user");
-    return user;
+    return &requireCaller(lookup, request).record();
 }
 
 // Whether the duty's crew is on duty at the moment: the duty is open and its shift runs.

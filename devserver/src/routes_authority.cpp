@@ -5,6 +5,7 @@
 // and stamps "sentAt", "sentBy" and "sentTo" on the request, which the devices then sync.
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "schema.h"
 #include "server.h"
@@ -64,9 +65,8 @@ void addAuthorityRoutes(Routes& routes, Server& server)
 
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        const auto caller = Lookups::person(lookup, QString::fromStdString(request.signedIn().userId));
-        if (!caller || caller->isDeleted() || !PersonAccess::can(caller->record(), ::Access::managePeople))
-            throw HttpError(403, "Only the office sends requests to the authority");
+        const Person caller = requireRight(lookup, request, [](const Person& me) { return me.canManagePeople(); },
+                                           "Only the office sends requests to the authority");
         const auto doc = AuthorityLookups::authorityDoc(lookup, id);
         if (!doc) throw HttpError(404, "No such request");
         if (doc->sentAt()) throw HttpError(409, "This request was already sent");
@@ -92,7 +92,7 @@ void addAuthorityRoutes(Routes& routes, Server& server)
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), QTimeZone::utc());
         FieldChanges stamp;
         stamp.set(QStringLiteral("sentAt"), now.toString(Qt::ISODateWithMs));
-        stamp.set(QStringLiteral("sentBy"), caller->id());
+        stamp.set(QStringLiteral("sentBy"), caller.id());
         stamp.set(QStringLiteral("sentTo"), tpl->pecTo());
         ServerRecords::write(server, db, AuthorityDoc::recordType, id, stamp, request.signedIn().userId);
         JsonObject answer;

@@ -1,6 +1,7 @@
 // The booking service: the passenger manifest of a line flight, for those who may see it.
 
 #include "booking_manifests.h"
+#include "route_caller.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "server.h"
@@ -21,10 +22,8 @@ void addBookingRoutes(Routes& routes, Server& server)
         const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(lookup, toQString(flightId));
         if (!flight) throw HttpError(404, "Not found");
         // Names, documents and masses of passengers: the same test the screens make, made here.
-        const SyncRecord* me = lookup.get(toQString(request.signedIn().userId));
-        if (!me || me->type != Person::recordType || me->isDeleted()
-            || !BookingRules::canSeePassengers(Person(*me), *flight, lookup))
-            throw HttpError(403, "Only the office, the check-in desk and the crew of this flight may see its passengers");
+        requireRight(lookup, request, [&](const Person& me) { return BookingRules::canSeePassengers(me, *flight, lookup); },
+                     "Only the office, the check-in desk and the crew of this flight may see its passengers");
         const std::optional<BookingManifests::Manifest> manifest = BookingManifests::get(db, flightId);
         JsonObject answer;
         answer["passengers"] = manifest ? manifest->passengers : JsonArray();

@@ -5,6 +5,7 @@
 // may send its signals, and a signal goes only to another device of the same call.
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "request_json.h"
 #include "secrets.h"
@@ -274,9 +275,8 @@ void addCallRoutes(Routes& routes, Server& server)
             const StoreLookup lookup(db);
             // The rules read the server's time, which tests drive by hand.
             const QDateTime now = QDateTime::fromMSecsSinceEpoch(server.clock().nowMillis(), Qt::UTC);
-            const SyncRecord* me = lookup.get(QString::fromStdString(call.by));
-            if (!me || me->type != Person::recordType || me->isDeleted()) throw HttpError(403, "unknown user");
-            if (call.chatId && !CommsRules::isMember(QString::fromStdString(*call.chatId), Person(*me), lookup, now))
+            const Person me = requireCaller(lookup, request);
+            if (call.chatId && !CommsRules::isMember(QString::fromStdString(*call.chatId), me, lookup, now))
                 throw HttpError(403, "only the members of a chat may call it");
             if (call.baseId && !Lookups::base(lookup, QString::fromStdString(*call.baseId)))
                 throw HttpError(404, "no such base");

@@ -4,6 +4,7 @@
 // server's business; what the client relies on is the answer's "url" and "path".
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "request_json.h"
 #include "server.h"
@@ -22,9 +23,7 @@ namespace {
 
 Person coursesCaller(StoreLookup& lookup, const Request& request)
 {
-    const std::optional<Person> me = Lookups::person(lookup, QString::fromStdString(request.signedIn().userId));
-    if (!me || me->isDeleted() || !me->active()) throw HttpError(403, "You are not a person of this company");
-    return *me;
+    return requireRight(lookup, request, [](const Person& me) { return me.active(); }, "You are not a person of this company");
 }
 
 std::string coursesEncode(const QString& text) { return QUrl::toPercentEncoding(text).toStdString(); }

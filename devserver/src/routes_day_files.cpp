@@ -6,6 +6,7 @@
 // documents' own.
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "schema.h"
 #include "server.h"
@@ -56,9 +57,8 @@ std::optional<std::string> dayFilesRead(LockedDb& db, const QString& path)
 void dayFilesRequireOffice(LockedDb& db, const Request& request)
 {
     const StoreLookup lookup(db);
-    const SyncRecord* me = lookup.get(QString::fromStdString(request.signedIn().userId));
-    if (!me || me->isDeleted() || !Person(*me).isSecretary())
-        throw HttpError(403, "only the office may change the files of a day folder");
+    requireRight(lookup, request, [](const Person& me) { return me.isSecretary(); },
+                 "only the office may change the files of a day folder");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // deletion the server writes itself, so it reaches every device by synchronisation.
 
 #include "model/field_changes.h"
+#include "route_caller.h"
 
 #include "day_close.h"
 #include "http_error.h"
@@ -88,9 +89,7 @@ void addDutyCloseRoutes(Routes& routes, Server& server)
 
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        const SyncRecord* user = lookup.get(QString::fromStdString(request.signedIn().userId));
-        if (!user || user->type != Person::recordType || user->isDeleted()) throw HttpError(403, "unknown user");
-        const Person me(*user);
+        const Person me = requireCaller(lookup, request);
         if (activityId) {
             const SyncRecord* activity = lookup.get(*activityId);
             if (!dutyCloseLive(activity) || activity->type != Activity::recordType) throw HttpError(404, "no such activity");

@@ -5,6 +5,7 @@
 // every device by synchronisation.
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "request_json.h"
 #include "server.h"
@@ -32,9 +33,7 @@ bool routesFormsLive(const SyncRecord* r) { return r && !r->isDeleted(); }
 // The person asking, who must do duty work: the same rule as for writing forms and duties.
 Person routesFormsWriter(const StoreLookup& lookup, const Request& request, const char* refusal)
 {
-    const SyncRecord* user = lookup.get(QString::fromStdString(request.signedIn().userId));
-    if (!routesFormsLive(user) || user->type != Person::recordType) throw HttpError(403, "unknown user");
-    const Person me(*user);
+    const Person me = requireCaller(lookup, request);
     if (!DutyRules::canWrite(me)) throw HttpError(403, refusal);
     return me;
 }

@@ -8,6 +8,7 @@
 // program itself, outside the database lock (reading a photo takes a good part of a second).
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "schema.h"
 #include "server.h"
@@ -107,11 +108,8 @@ std::string idCardOwnerOf(LockedDb& db, const Request& request, std::size_t part
     if (who == "me" || who == caller) return caller;
     // Another person's card: the office, people managers and the check-in desk.
     const StoreLookup lookup(db);
-    const SyncRecord* me = lookup.get(QString::fromStdString(caller));
-    if (!me || me->isDeleted()) throw HttpError(403, "you may not see this ID card");
-    const Person viewer(*me);
-    if (!(viewer.isSecretary() || PersonTerminal::canWorkTerminal(viewer)))
-        throw HttpError(403, "you may not see this ID card");
+    requireRight(lookup, request, [](const Person& viewer) { return viewer.isSecretary() || PersonTerminal::canWorkTerminal(viewer); },
+                 "you may not see this ID card");
     const SyncRecord* person = lookup.get(QString::fromStdString(who));
     if (!person || person->type != Person::recordType) throw HttpError(404, "no such person");
     return who;
@@ -220,9 +218,8 @@ void addIdCardRoutes(Routes& routes, Server& server)
             {
                 auto db = server.database().lock();
                 const StoreLookup lookup(db);
-                const SyncRecord* me = lookup.get(QString::fromStdString(request.signedIn().userId));
-                if (!me || me->isDeleted() || !(Person(*me).isSecretary() || PersonAccess::can(*me, ::Access::managePeople)))
-                    throw HttpError(403, "only the office and people managers may read identity cards");
+                requireRight(lookup, request, [](const Person& me) { return me.isSecretary() || me.canManagePeople(); },
+                             "only the office and people managers may read identity cards");
             }
             if (body.empty()) throw HttpError(400, "the photo is empty");
             if (body.size() > idCardMaxPhotoBytes) throw HttpError(413, "the photo is larger than 12 MB");

@@ -4,6 +4,7 @@
 // here; the booked counters of the flights reach the devices by synchronisation.
 
 #include "booking_manifests.h"
+#include "route_caller.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "line_bookings.h"
@@ -90,19 +91,9 @@ std::vector<std::string> recipients(const StoreLookup& lookup, const std::vector
 
 namespace {
 
-std::optional<Person> lineBookingsMe(const StoreLookup& lookup, const Request& request)
-{
-    const SyncRecord* me = lookup.get(toQString(request.signedIn().userId));
-    if (!me || me->type != Person::recordType || me->isDeleted()) return std::nullopt;
-    return Person(*me);
-}
-
 Person lineBookingsPlanner(const StoreLookup& lookup, const std::string& userId)
 {
-    const SyncRecord* me = lookup.get(toQString(userId));
-    if (!me || me->type != Person::recordType || me->isDeleted() || !BookingRules::canPlan(Person(*me)))
-        throw HttpError(403, "Only the office may do this");
-    return Person(*me);
+    return requireRight(lookup, userId, [](const Person& me) { return BookingRules::canPlan(me); }, "Only the office may do this");
 }
 
 Person lineBookingsPlanner(const StoreLookup& lookup, const Request& request)
@@ -443,7 +434,7 @@ void addLineBookingRoutes(Routes& routes, Server& server)
         std::optional<LineBookingsFound> found = lineBookingsFind(db, bookingId);
         if (!found) throw HttpError(404, "No such booking");
         const LineFlight flight = lineBookingsFlight(lookup, found->flightId);
-        const std::optional<Person> me = lineBookingsMe(lookup, request);
+        const std::optional<Person> me = callerPerson(lookup, request);
         if (!me || !BookingRules::canSeePassengers(*me, flight, lookup))
             throw HttpError(403, "Only the office, the check-in desk and the crew of this flight may check passengers in");
         bool changed = false;
@@ -472,7 +463,7 @@ void addLineBookingRoutes(Routes& routes, Server& server)
         // Identity documents are shown to those who may see the flight's passengers, as the list.
         const std::optional<LineFlight> flight = flightId ? LineFlightLookups::lineFlight(lookup, toQString(*flightId)) : std::nullopt;
         if (!flight) throw HttpError(404, "No such document");
-        const std::optional<Person> me = lineBookingsMe(lookup, request);
+        const std::optional<Person> me = callerPerson(lookup, request);
         if (!me || !BookingRules::canSeePassengers(*me, *flight, lookup))
             throw HttpError(403, "Only the office, the check-in desk and the crew of this flight may see its passengers");
         auto stmt = db.prepare("SELECT content_type, data FROM booking_documents WHERE id = ?");

@@ -5,6 +5,7 @@
 // ?version=<n>, an earlier one. The server alone writes the "manual:<point>" record.
 
 #include "model/field_changes.h"
+#include "route_caller.h"
 
 #include "blob_store.h"
 #include "http_error.h"
@@ -41,9 +42,8 @@ QString manualsRoutesPointId(const Request& request, const StoreLookup& lookup)
 
 void manualsRoutesOffice(const Request& request, const StoreLookup& lookup)
 {
-    const auto caller = Lookups::person(lookup, QString::fromStdString(request.signedIn().userId));
-    if (!caller || caller->isDeleted() || !ManualsOfPerson::canManageManuals(*caller))
-        throw HttpError(403, "Only the office manages the manuals");
+    requireRight(lookup, request, [](const Person& me) { return ManualsOfPerson::canManageManuals(me); },
+                 "Only the office manages the manuals");
 }
 
 // Version number → blob id of every file ever uploaded to the point.

@@ -2,6 +2,7 @@
 // company layout of the monthly statement, for its owner and for reviewers only.
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "server.h"
 #include "server_routes.h"
@@ -35,8 +36,8 @@ void addPaycheckPdfRoutes(Routes& routes, Server& server)
         const QString month = QString::fromStdString(request.pathPart(2));
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        const std::optional<Person> caller = Lookups::person(lookup, QString::fromStdString(request.signedIn().userId));
-        if (!caller || caller->isDeleted()) throw HttpError(403, "Only people see paychecks");
+        const std::optional<Person> caller = callerPerson(lookup, request);
+        if (!caller) throw HttpError(403, "Only people see paychecks");
         if (caller->id() != userId && !PaycheckRules::isReviewer(caller))
             throw HttpError(403, "You may not see another person's paycheck");
         const std::optional<Paycheck> paycheck = PaycheckLookups::paycheck(lookup, userId, month);

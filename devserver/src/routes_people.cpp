@@ -3,6 +3,7 @@
 // sign-in link for a QR code.
 
 #include "admin_access.h"
+#include "route_caller.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "record_store.h"
@@ -38,12 +39,10 @@ const Person* activePersonOf(const StoreLookup& lookup, const std::string& id, s
 bool peopleIsActive(const Person& p) { return p.record()["active"] != Json(false); }
 
 // The office people who may create accounts and show others' codes.
-const Person& requirePeopleManager(const StoreLookup& lookup, const Request& request, std::optional<Person>& holder)
+Person requirePeopleManager(const StoreLookup& lookup, const Request& request)
 {
-    const Person* caller = activePersonOf(lookup, request.signedIn().userId, holder);
-    if (!caller || !peopleIsActive(*caller) || !PersonAccess::can(caller->record(), ::Access::managePeople))
-        throw HttpError(403, "Only people managers may do this");
-    return *caller;
+    return requireRight(lookup, request, [](const Person& me) { return peopleIsActive(me) && me.canManagePeople(); },
+                        "Only people managers may do this");
 }
 
 bool usernameTaken(LockedDb& db, const std::string& name)
@@ -99,9 +98,8 @@ void addPeopleRoutes(Routes& routes, Server& server)
 
         const std::string password = Secrets::readablePassword(10);
         auto db = server.database().lock();
-        std::optional<Person> caller;
         const StoreLookup lookup(db);
-        requirePeopleManager(lookup, request, caller);
+        requirePeopleManager(lookup, request);
         const std::string userId = "u-" + Secrets::newId();
         const std::string username = freeUsername(db, first, last);
         fields.set(QStringLiteral("username"), toJson(QString::fromStdString(username)));
@@ -129,12 +127,12 @@ void addPeopleRoutes(Routes& routes, Server& server)
         {
             auto db = server.database().lock();
             const StoreLookup lookup(db);
-            std::optional<Person> callerHolder, personHolder;
-            const Person* caller = activePersonOf(lookup, request.signedIn().userId, callerHolder);
+            std::optional<Person> personHolder;
+            const std::optional<Person> caller = callerPerson(lookup, request);
             const Person* person = activePersonOf(lookup, id, personHolder);
             if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
             const bool self = id == request.signedIn().userId;
-            const bool manager = caller && peopleIsActive(*caller) && PersonAccess::can(caller->record(), ::Access::managePeople);
+            const bool manager = caller && peopleIsActive(*caller) && caller->canManagePeople();
             const bool creatorRule = !person->hasRole(UserRole::creator) || (caller && caller->hasRole(UserRole::creator));
             if (!self && !(manager && creatorRule)) throw HttpError(403, "You may not sign this person in");
             username = usernameOf(db, id);
@@ -154,8 +152,8 @@ void addPeopleRoutes(Routes& routes, Server& server)
         {
             auto db = server.database().lock();
             const StoreLookup lookup(db);
-            std::optional<Person> callerHolder, personHolder;
-            requirePeopleManager(lookup, request, callerHolder);
+            std::optional<Person> personHolder;
+            requirePeopleManager(lookup, request);
             const Person* person = activePersonOf(lookup, id, personHolder);
             if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
             to = AdminAccess::mailAddressOf(person->record());
@@ -180,8 +178,8 @@ void addPeopleRoutes(Routes& routes, Server& server)
         {
             auto db = server.database().lock();
             const StoreLookup lookup(db);
-            std::optional<Person> callerHolder, personHolder;
-            const Person& caller = requirePeopleManager(lookup, request, callerHolder);
+            std::optional<Person> personHolder;
+            const Person caller = requirePeopleManager(lookup, request);
             const Person* person = activePersonOf(lookup, id, personHolder);
             if (!person || !peopleIsActive(*person)) throw HttpError(404, "No such active person");
             if (person->hasRole(UserRole::creator) && !caller.hasRole(UserRole::creator))

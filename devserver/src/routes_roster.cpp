@@ -3,6 +3,7 @@
 // synchronisation. Only holders of managePeople may ask.
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "request_json.h"
 #include "server.h"
@@ -56,10 +57,8 @@ void addRosterRoutes(Routes& routes, Server& server)
 
         auto db = server.database().lock();
         const StoreLookup lookup(db);
-        const SyncRecord* caller = lookup.get(QString::fromStdString(request.signedIn().userId));
-        if (!caller || caller->type != Person::recordType || caller->isDeleted() || caller->operator[](u"active") == Json(false) ||
-            !PersonAccess::can(*caller, ::Access::managePeople))
-            throw HttpError(403, "Only people managers may plan the roster");
+        requireRight(lookup, request, [](const Person& me) { return me.active() && me.canManagePeople(); },
+                     "Only people managers may plan the roster");
         const AutoRosterPlan plan = RosterAutoPlan::plan(lookup, from, to, baseIds);
         const SyncRecord* previous = lookup.get(RosterDraft::currentId);
         const FieldChanges fields = RosterAutoPlan::draftFields(plan, from, to, previous);

@@ -5,6 +5,7 @@
 // Reading needs a sign-in; every change needs the base management right.
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "request_json.h"
 #include "secrets.h"
@@ -63,10 +64,7 @@ struct StoredScan {
 void requireScanRight(LockedDb& db, const Request& request)
 {
     const StoreLookup lookup(db);
-    const SyncRecord* caller = lookup.get(QString::fromStdString(request.signedIn().userId));
-    if (!caller || caller->type != Person::recordType || caller->isDeleted() ||
-        !PersonAccess::can(*caller, ::Access::manageBases))
-        throw HttpError(403, "Only base managers may change building scans");
+    requireRight(lookup, request, [](const Person& me) { return me.canManageBases(); }, "Only base managers may change building scans");
 }
 
 std::optional<StoredScan> loadScan(LockedDb& db, const std::string& id)

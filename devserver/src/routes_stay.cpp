@@ -1,6 +1,7 @@
 // Stays: the booking e-mail of a hotel, sent by the server.
 
 #include "http_error.h"
+#include "route_caller.h"
 #include "http_routes.h"
 #include "mail_outbox.h"
 #include "request_json.h"
@@ -39,9 +40,8 @@ void addStayRoutes(Routes& routes, Server& server)
         {
             auto db = server.database().lock();
             const StoreLookup lookup(db);
-            const SyncRecord* me = lookup.get(toQString(request.signedIn().userId));
-            if (!me || me->type != Person::recordType || me->isDeleted() || !PersonTravel::canManageTravel(Person(*me)))
-                throw HttpError(403, "Only those who manage travel may send booking lists");
+            requireRight(lookup, request, [](const Person& me) { return PersonTravel::canManageTravel(me); },
+                         "Only those who manage travel may send booking lists");
             const QString place = QString::fromStdString(placeId);
             if (!TravelLookups::hotel(lookup, place)) throw HttpError(404, "No such place to stay");
             const QString first = QString::fromStdString(from), last = QString::fromStdString(to);

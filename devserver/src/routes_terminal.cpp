@@ -5,6 +5,7 @@
 // ("terminalPax", "bookedUpdatedAt", the cancellation fields) go out by synchronisation.
 
 #include "booking_manifests.h"
+#include "route_caller.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "line_bookings.h"
@@ -37,10 +38,8 @@ namespace {
 // The caller, when they may work the check-in desk.
 Person routesTerminalDesk(const StoreLookup& lookup, const std::string& userId)
 {
-    const SyncRecord* me = lookup.get(toQString(userId));
-    if (!me || me->type != Person::recordType || me->isDeleted() || !PersonTerminal::canWorkTerminal(Person(*me)))
-        throw HttpError(403, "Only the check-in desk may change check-in records");
-    return Person(*me);
+    return requireRight(lookup, userId, [](const Person& me) { return PersonTerminal::canWorkTerminal(me); },
+                        "Only the check-in desk may change check-in records");
 }
 
 Person routesTerminalDesk(const StoreLookup& lookup, const Request& request) { return routesTerminalDesk(lookup, request.signedIn().userId); }

@@ -54,7 +54,8 @@ Server::Server(ServerOptions options, ServerClock& clock)
                                                       options_.maxClockLeadMillis, options_.maxRecordBytes,
                                                       options_.nodeName, options_.patchMemoryMillis,
                                                       options_.patchMemoryPerDevice},
-                                           WriteRules::standard(), ReadFilters::standard());
+                                           options_.writeRules ? *options_.writeRules : WriteRules::standard(),
+                                           ReadFilters::standard());
     sync_->setMail(&mail_);
     http_ = std::make_unique<httplib::Server>();
     const int threads = std::max(4, options_.threads);

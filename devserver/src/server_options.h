@@ -10,6 +10,8 @@
 
 namespace DevServer {
 
+class WriteRules;
+
 struct ServerOptions {
     // Data directory ("devserver.db", "mail/", "download/"); empty: an in-memory database and no files.
     std::string dataDir{};
@@ -35,6 +37,8 @@ struct ServerOptions {
     SignInLimits signInLimits{};
     // Request threads; every waiting long poll holds one.
     int threads = 64;
+    // The rules posted records are checked against; none: WriteRules::standard(). Outlives the server.
+    const WriteRules* writeRules = nullptr;
     // Where request lines go (never with tokens, codes, passwords or bodies); none: quiet.
     std::function<void(const std::string&)> log{};
 };

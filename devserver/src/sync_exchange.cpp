@@ -351,7 +351,7 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     ServeContext::TypeRules& rules = serve.lastType;
     if (rules.type != row.type) {
         const QString type = toQString(row.type);
-        rules = {std::string(row.type), readFilters_.has(type), readFilters_.reads(type)};
+        rules = {std::string(row.type), readFilters_.withholdsRecords(type), readFilters_.decides(type)};
     }
     // A record whose audience is filtered may be new to this device whatever its sequence
     // says: it goes whole.
@@ -401,29 +401,21 @@ SyncExchange::ReadDecision SyncExchange::readDecision(const StoredRecord& record
                                                      const std::optional<Person>& reader,
                                                      const RecordLookup& lookup) const
 {
-    const QString type = toQString(record.type);
-    const bool filtered = readFilters_.has(type);
-    const bool masked = readFilters_.masks(type);
-    if (!filtered && !masked) return {};
+    if (!readFilters_.decides(toQString(record.type))) return {};
     const SyncRecord read = fromStored(record);
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock_.nowMillis(), QTimeZone::utc());
-    if (filtered && !readFilters_.visible({read, userId, reader, lookup, now})) return {ReadDecision::Serve::withheld};
-    if (!masked) return {};
-    QStringList hidden = readFilters_.hiddenFields({read, userId, reader, lookup, now});
-    if (hidden.isEmpty()) return {};
-    return {ReadDecision::Serve::withoutFields, std::move(hidden)};
+    DevServer::ReadDecision decision = readFilters_.decide({read, userId, reader, lookup, now});
+    if (!decision.served) return {ReadDecision::Serve::withheld};
+    if (decision.withheld.isEmpty()) return {};
+    return {ReadDecision::Serve::withoutFields, std::move(decision.withheld)};
 }
 
 QString SyncExchange::refusalOf(const SyncRecord& patch, const StoredRecord* stored, const PostContext& context) const
 {
     if (QString problem = authorProblem(patch, context.userId); !problem.isEmpty()) return problem;
     if (stored && toQString(stored->type) != patch.type) return {}; // put back through "reset"
-    if (!writeRules_.has(patch.type)) return {};
-    const SyncRecord before = stored ? fromStored(*stored) : SyncRecord(patch.id, patch.type);
-    SyncRecord merged = before;
-    merged.mergeFrom(SyncRecord(patch));
-    return writeRules_.refusal(
-        {stored ? &before : nullptr, patch, merged, context.userId, context.writer, context.lookup, context.now});
+    const std::optional<SyncRecord> before = stored ? std::optional(fromStored(*stored)) : std::nullopt;
+    return writeRules_.refusal(patch, before ? &*before : nullptr, context.userId, context.writer, context.lookup, context.now);
 }
 
 void SyncExchange::apply(LockedDb& db, SyncRecord& patch, std::optional<StoredRecord> stored, const Caller& caller,

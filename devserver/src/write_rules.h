@@ -1,9 +1,9 @@
 #pragma once
 
-// Who may write a posted record: one rule per record type, each deciding with the same rule
-// functions of the core that the screens use. Every feature that writes records adds its row
-// to standard() and its rule to docs/server-api.md. A type without a row may be written by
-// every signed-in user.
+// Who may write a posted record: one complete rule per record type, each deciding with the same
+// rule functions of the core that the screens use. The rules of an area are registered in its
+// own file (write_rules_<area>.cpp, listed in write_rule_areas.h), and docs/server-api.md
+// says each of them. A type without a rule is refused: the server takes only what it knows.
 
 #include "model/person.h"
 #include "model/record_lookup.h"
@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -41,11 +42,17 @@ public:
     // The rules of this server.
     static const WriteRules& standard();
 
+    // One rule per type: a second one for the same type is a fault (std::logic_error), so
+    // that no rule depends on the order in which the areas register theirs.
     void add(const QString& type, WriteRule rule);
     bool has(const QString& type) const { return rows_.contains(type); }
-    // The row of the type, for a row that adds its checks on top; empty when none.
-    WriteRule rule(const QString& type) const { return rows_.value(type); }
+
+    // The refusal of the request by its type's rule; a type without one is refused.
     QString refusal(const WriteRequest& request) const;
+    // The same for a posted patch and the record stored under its id (nullptr: none): the
+    // record the patch would make is the stored one with the patch merged in.
+    QString refusal(const SyncRecord& patch, const SyncRecord* stored, const QString& writerId,
+                    const std::optional<Person>& writer, const RecordLookup& lookup, const QDateTime& now) const;
 
 private:
     QHash<QString, WriteRule> rows_;

@@ -13,6 +13,11 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace DevServer::Testing {
@@ -69,6 +74,45 @@ double processCpuMillis()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+// A bare connection to the server, for requests whose body the client has not sent yet.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    bool send(const std::string& bytes) const { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    // What arrives until the text holds the marker or the connection ends, waiting at most the time given.
+    std::string readUntil(const std::string& marker, int waitMillis, bool* ended = nullptr) const
+    {
+        std::string got;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMillis);
+        while (got.find(marker) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            pollfd p{fd_, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, int(left)) <= 0) break;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                if (ended) *ended = true;
+                break;
+            }
+            got.append(buffer, std::size_t(n));
+        }
+        return got;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
 
 bool resetPeak()
 {
@@ -171,6 +215,41 @@ TEST_F(DevServerHardening, BodiesAreRefusedBeforeTheyAreReadAndNeverKeptBeyondTh
         },
         "application/json"));
     EXPECT_EQ(chunked.status, 200) << chunked.body;
+}
+
+// A request its headers already refuse is answered at once, not once its body has arrived
+// (the server would wait for it up to its read timeout of a minute); the connection then closes.
+TEST_F(DevServerHardening, ARequestRefusedByItsHeadersIsAnsweredBeforeItsBodyIsSent)
+{
+    start({.maxJsonBytes = 4096, .maxBlobBytes = 8192});
+    addUser("anna", "a fine password");
+    const std::string token = signIn("anna", "a fine password");
+    const struct {
+        const char* name;
+        std::string authorization;
+        std::size_t declared;
+        const char* status;
+        const char* error;
+    } cases[] = {
+        {"no token", "", 3000, "HTTP/1.1 401", "Not signed in"},
+        {"more than the limit", "authorization: Bearer " + token + "\r\n", 50000, "HTTP/1.1 413", "Request too large (at most 4096 bytes)"},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(port);
+        ASSERT_TRUE(connection.connected()) << c.name;
+        ASSERT_TRUE(connection.send("POST /api/sync HTTP/1.1\r\nhost: 127.0.0.1\r\ncontent-type: application/json\r\n" + c.authorization +
+                                    "content-length: " + std::to_string(c.declared) + "\r\n\r\n"))
+            << c.name;
+        const std::string answer = connection.readUntil(c.error, 20'000);
+        EXPECT_EQ(answer.rfind(c.status, 0), 0u) << c.name << ": " << answer;
+        EXPECT_NE(answer.find(c.error), std::string::npos) << c.name << ": " << answer;
+        EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.name << ": " << answer;
+        // The rest of the body is taken and dropped, then the server closes.
+        connection.send(std::string(c.declared, ' '));
+        bool ended = false;
+        connection.readUntil("never", 20'000, &ended);
+        EXPECT_TRUE(ended) << c.name;
+    }
 }
 
 // Eight anonymous 64 MiB bodies at once, to a JSON call and to the blob upload, over loopback:

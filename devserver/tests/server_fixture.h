@@ -5,6 +5,7 @@
 
 #include "record_store.h"
 #include "server.h"
+#include "write_rules.h"
 #include "util/json.h"
 
 #include <httplib.h>
@@ -29,6 +30,18 @@ struct Answer {
     }
 };
 
+// The server's rules and a "note" record that every signed-in user may write: the type the
+// tests of synchronisation use, where the rights are not what they test.
+inline const WriteRules& rulesWithNotes()
+{
+    static const WriteRules rules = [] {
+        WriteRules r = WriteRules::standard();
+        r.add(QStringLiteral("note"), [](const WriteRequest&) { return QString(); });
+        return r;
+    }();
+    return rules;
+}
+
 class ServerTest : public ::testing::Test {
 public:
     static constexpr std::int64_t startMillis = 1714548600000; // 2024-05-01T07:30:00Z
@@ -38,6 +51,7 @@ public:
     void start(ServerOptions options)
     {
         options.passwordCost = Secrets::PasswordCost::minimum();
+        if (!options.writeRules) options.writeRules = &rulesWithNotes();
         server = std::make_unique<Server>(std::move(options), clock);
         port = server->listen("127.0.0.1", 0);
     }

@@ -38,12 +38,12 @@ TEST_F(DevServerSync, ConflictingFieldWritesConvergeOnEveryDevice)
     Device anna(*this, annaToken, "anna000001");
     Device bert(*this, bertToken, "bert000001");
 
-    // Both edit the same duty offline; each field goes to its latest write.
-    anna.patch("duty", "duty:a1:2024-05-01:day", {{"notes", "from Anna"}, {"helicopterId", "h-1"}});
+    // Both edit the same record offline; each field goes to its latest write.
+    anna.patch("note", "note:a1:2024-05-01:day", {{"notes", "from Anna"}, {"helicopterId", "h-1"}});
     clock.advance(1000);
-    bert.patch("duty", "duty:a1:2024-05-01:day", {{"notes", "from Bert"}, {"crew.commander", "u-bert"}});
+    bert.patch("note", "note:a1:2024-05-01:day", {{"notes", "from Bert"}, {"crew.commander", "u-bert"}});
     clock.advance(1000);
-    anna.patch("duty", "duty:a1:2024-05-01:day", {{"crew.commander", "u-anna"}});
+    anna.patch("note", "note:a1:2024-05-01:day", {{"crew.commander", "u-anna"}});
     bert.patch("roster", "roster:a1:2024-05-01:day", {{"p.u-bert", true}});
 
     // Bert posts first, though his notes are older than nothing and younger than Anna's.
@@ -54,7 +54,7 @@ TEST_F(DevServerSync, ConflictingFieldWritesConvergeOnEveryDevice)
     const std::map<QString, SyncRecord> onServer = serverRecords(*server);
     EXPECT_EQ(canonical(anna.records), canonical(onServer));
     EXPECT_EQ(canonical(bert.records), canonical(onServer));
-    const SyncRecord& duty = onServer.at("duty:a1:2024-05-01:day");
+    const SyncRecord& duty = onServer.at("note:a1:2024-05-01:day");
     EXPECT_EQ(duty.str("notes"), "from Bert");
     EXPECT_EQ(duty.str("crew.commander"), "u-anna");
     EXPECT_EQ(duty.str("helicopterId"), "h-1");
@@ -67,8 +67,8 @@ TEST_F(DevServerSync, ConflictingFieldWritesConvergeOnEveryDevice)
 TEST_F(DevServerSync, RepeatedPostChangesNothing)
 {
     Device anna(*this, annaToken, "anna000001");
-    anna.patch("base", "b-1", {{"name", "North"}, {"order", 1}});
-    anna.patch("base", "b-2", {{"name", "South"}});
+    anna.patch("note", "b-1", {{"name", "North"}, {"order", 1}});
+    anna.patch("note", "b-2", {{"name", "South"}});
     const JsonObject body = anna.request();
 
     const Answer first = post("/api/sync", body, annaToken);
@@ -90,7 +90,7 @@ TEST_F(DevServerSync, AnsweredRecordsFollowTheCursor)
 {
     Device anna(*this, annaToken, "anna000001");
     Device bert(*this, bertToken, "bert000001");
-    anna.patch("base", "b-1", {{"name", "North"}});
+    anna.patch("note", "b-1", {{"name", "North"}});
     anna.syncAll();
     bert.syncAll();
     EXPECT_EQ(bert.records.size(), 1u);
@@ -99,7 +99,7 @@ TEST_F(DevServerSync, AnsweredRecordsFollowTheCursor)
     const Answer idle = bert.sync();
     EXPECT_TRUE(idle.json.at("records").as_array().empty());
 
-    anna.patch("base", "b-1", {{"name", "North base"}});
+    anna.patch("note", "b-1", {{"name", "North base"}});
     anna.syncAll();
     const Answer next = bert.sync();
     ASSERT_EQ(next.json.at("records").as_array().size(), 1u);
@@ -118,12 +118,12 @@ TEST_F(DevServerSync, AnsweredRecordsFollowTheCursor)
 TEST_F(DevServerSync, AnswersCarryOnlyTheFieldsChangedSinceTheCursor)
 {
     Device anna(*this, annaToken, "anna000001");
-    anna.patch("base", "b-1", {{"name", "North"}, {"order", 1}, {"code", "NB"}});
+    anna.patch("note", "b-1", {{"name", "North"}, {"order", 1}, {"code", "NB"}});
     anna.syncAll();
     const std::int64_t cursor = serverSeq();
     clock.advance(1000);
-    anna.patch("base", "b-1", {{"order", 2}});
-    anna.patch("base", "b-2", {{"name", "South"}});
+    anna.patch("note", "b-1", {{"order", 2}});
+    anna.patch("note", "b-2", {{"name", "South"}});
     anna.syncAll();
 
     auto recordsAt = [&](std::int64_t seq, bool partial) {
@@ -246,7 +246,7 @@ TEST_F(DevServerSync, LongAnswersComeInPages)
     start({.maxSyncAnswer = 3});
     addUser("anna", "a fine password");
     Device anna(*this, signIn("anna", "a fine password"), "anna000001");
-    for (int i = 0; i < 7; ++i) anna.patch("base", QString("b-%1").arg(i), {{"name", toJson(QString("Base %1").arg(i))}});
+    for (int i = 0; i < 7; ++i) anna.patch("note", QString("b-%1").arg(i), {{"name", toJson(QString("Base %1").arg(i))}});
     const Answer first = anna.sync();
     EXPECT_TRUE(first.json.at("more").as_bool());
     EXPECT_EQ(first.json.at("records").as_array().size(), 3u);
@@ -296,13 +296,13 @@ TEST_F(DevServerSync, OneIdKeepsItsTypeAndTheDeviceIsReset)
 {
     Device anna(*this, annaToken, "anna000001");
     Device bert(*this, bertToken, "bert000001");
-    anna.patch("base", "x-1", {{"name", "North"}});
+    anna.patch("note", "x-1", {{"name", "North"}});
     anna.syncAll();
     bert.patch("helicopter", "x-1", {{"registration", "I-ABCD"}});
     const Answer answer = bert.sync();
     ASSERT_EQ(answer.json.at("reset").as_array().size(), 1u);
-    EXPECT_EQ(answer.json.at("reset").as_array()[0].at("type").as_string(), "base");
-    EXPECT_EQ(bert.records.at("x-1").type, "base");
+    EXPECT_EQ(answer.json.at("reset").as_array()[0].at("type").as_string(), "note");
+    EXPECT_EQ(bert.records.at("x-1").type, "note");
     EXPECT_TRUE(bert.outbox.empty());
     EXPECT_EQ(serverRecords(*server).at("x-1").str("name"), "North");
 }
@@ -310,8 +310,8 @@ TEST_F(DevServerSync, OneIdKeepsItsTypeAndTheDeviceIsReset)
 TEST_F(DevServerSync, RecordsRemovedOnTheServerAreResetOnDevices)
 {
     Device anna(*this, annaToken, "anna000001");
-    anna.patch("base", "b-1", {{"name", "North"}});
-    anna.patch("base", "b-2", {{"name", "South"}});
+    anna.patch("note", "b-1", {{"name", "North"}});
+    anna.patch("note", "b-2", {{"name", "South"}});
     anna.syncAll();
     {
         auto db = server->database().lock();
@@ -328,7 +328,7 @@ TEST_F(DevServerSync, FieldsStampedAheadOfTheServerAreRestamped)
 {
     Device ahead(*this, annaToken, "anna000001", 10 * 60'000);
     Device bert(*this, bertToken, "bert000001");
-    ahead.patch("base", "b-1", {{"name", "From the future"}, {"phone", "112"}});
+    ahead.patch("note", "b-1", {{"name", "From the future"}, {"phone", "112"}});
     const JsonObject body = ahead.request();
     const Answer first = post("/api/sync", body, annaToken);
     ASSERT_EQ(first.status, 200);
@@ -348,7 +348,7 @@ TEST_F(DevServerSync, FieldsStampedAheadOfTheServerAreRestamped)
 
     // A later write with a right clock now wins, as it would have without the lead.
     clock.advance(1000);
-    bert.patch("base", "b-1", {{"name", "North"}});
+    bert.patch("note", "b-1", {{"name", "North"}});
     bert.syncAll();
     ahead.syncAll();
     EXPECT_EQ(ahead.records.at("b-1").str("name"), "North");
@@ -358,7 +358,7 @@ TEST_F(DevServerSync, FieldsStampedAheadOfTheServerAreRestamped)
 TEST_F(DevServerSync, BadPostsSayWhatIsWrongAndChangeNothing)
 {
     Device anna(*this, annaToken, "anna000001");
-    anna.patch("base", "b-1", {{"name", "North"}});
+    anna.patch("note", "b-1", {{"name", "North"}});
     anna.syncAll();
     const auto before = serverRecords(*server);
     const std::int64_t seq = serverSeq();
@@ -395,25 +395,25 @@ TEST_F(DevServerSync, ARecordThatCannotBeTakenIsRefusedAloneAndTheRestIsApplied)
         std::string id;
         std::string reason;
     } cases[] = {
-        {R"({"type":"base"})", "", "Record: \"id\" must be a text"},
-        {withName(R"("")", R"("base")", R"("name")"), "", "the id must be 1 to 256 characters"},
-        {withName("\"" + std::string(300, 'x') + "\"", R"("base")", R"("name")"), std::string(300, 'x'),
+        {R"({"type":"note"})", "", "Record: \"id\" must be a text"},
+        {withName(R"("")", R"("note")", R"("name")"), "", "the id must be 1 to 256 characters"},
+        {withName("\"" + std::string(300, 'x') + "\"", R"("note")", R"("name")"), std::string(300, 'x'),
          "the id must be 1 to 256 characters"},
         {withName(R"("b-3")", R"("no spaces")", R"("name")"), "b-3", "the type must be a word"},
-        {withName(R"("b-3")", R"("base")", R"("line\nbreak")"), "b-3", "a field key must be"},
-        {R"({"id":"b-3","type":"base","f":{"name":{"v":1,"t":"yesterday"}}})", "b-3",
+        {withName(R"("b-3")", R"("note")", R"("line\nbreak")"), "b-3", "a field key must be"},
+        {R"({"id":"b-3","type":"note","f":{"name":{"v":1,"t":"yesterday"}}})", "b-3",
          "field \"name\" has no valid stamp"},
-        {R"({"id":"b-3","type":"base","f":{"name":{"v":1}}})", "b-3", "field \"name\" has no valid stamp"},
-        {R"({"id":"b-3","type":"base","f":{"name":{"v":1,"t":"z-0-evil"}}})", "b-3", "field \"name\" has no valid stamp"},
-        {R"({"id":"b-3","type":"base","f":{"name":{"v":1,"t":"00000LVMTQO00-00000-DEV"}}})", "b-3",
+        {R"({"id":"b-3","type":"note","f":{"name":{"v":1}}})", "b-3", "field \"name\" has no valid stamp"},
+        {R"({"id":"b-3","type":"note","f":{"name":{"v":1,"t":"z-0-evil"}}})", "b-3", "field \"name\" has no valid stamp"},
+        {R"({"id":"b-3","type":"note","f":{"name":{"v":1,"t":"00000LVMTQO00-00000-DEV"}}})", "b-3",
          "field \"name\" has no valid stamp"},
-        {R"({"id":"b-3","type":"base","f":{"name":5}})", "b-3", "Record \"b-3\": field \"name\" must be an object"},
-        {R"({"id":"b-3","type":"base","f":{"name":{"v":")" + std::string(3000, 'x') + R"(","t":")" + stamp + R"("}}})",
+        {R"({"id":"b-3","type":"note","f":{"name":5}})", "b-3", "Record \"b-3\": field \"name\" must be an object"},
+        {R"({"id":"b-3","type":"note","f":{"name":{"v":")" + std::string(3000, 'x') + R"(","t":")" + stamp + R"("}}})",
          "b-3", "the record is too large (at most 2048 bytes)"},
     };
     for (const Case& c : cases) {
-        const std::string before = withName(R"("b-ok")", R"("base")", R"("name")");
-        const std::string after = withName(R"("b-ok2")", R"("base")", R"("name")");
+        const std::string before = withName(R"("b-ok")", R"("note")", R"("name")");
+        const std::string after = withName(R"("b-ok2")", R"("note")", R"("name")");
         const Answer answer = post("/api/sync", R"({"patches":[)" + before + "," + c.record + "," + after + "]}", token);
         ASSERT_EQ(answer.status, 200) << c.record << answer.body;
         EXPECT_EQ(answer.json.at("acked"), JsonArray({"b-ok", "b-ok2"})) << c.record;
@@ -433,9 +433,9 @@ TEST_F(DevServerSync, OneIdTwiceInOnePostIsRefusedAndTheRepeatChangesNothing)
 {
     // Far ahead, so that the server re-stamps: a second copy would land above the first.
     Device ahead(*this, annaToken, "anna000001", 10 * 60'000);
-    ahead.patch("base", "b-1", {{"name", "First"}});
+    ahead.patch("note", "b-1", {{"name", "First"}});
     JsonObject body = ahead.request();
-    SyncRecord second("b-1", "base");
+    SyncRecord second("b-1", "note");
     second.setField("name", FieldValue{"Second", ahead.clock.now().pack(), std::nullopt});
     body["patches"].as_array().push_back(second.toJson());
 
@@ -457,7 +457,7 @@ TEST_F(DevServerSync, OneIdTwiceInOnePostIsRefusedAndTheRepeatChangesNothing)
 TEST_F(DevServerSync, RefusedTokenChangesNothing)
 {
     Device anna(*this, annaToken + "x", "anna000001");
-    anna.patch("base", "b-1", {{"name", "North"}});
+    anna.patch("note", "b-1", {{"name", "North"}});
     const Answer answer = anna.sync();
     EXPECT_EQ(answer.status, 401);
     EXPECT_EQ(answer.error(), "Session expired, please sign in again");
@@ -471,12 +471,12 @@ TEST_F(DevServerSync, OversizedBodiesAreRefusedWithTheLimit)
     addUser("anna", "a fine password");
     const std::string token = signIn("anna", "a fine password");
     Device anna(*this, token, "anna000001");
-    anna.patch("base", "b-1", {{"name", toJson(QString(6000, 'x'))}});
+    anna.patch("note", "b-1", {{"name", toJson(QString(6000, 'x'))}});
     const Answer overJson = anna.sync();
     EXPECT_EQ(overJson.status, 413);
     EXPECT_EQ(overJson.error(), "Request too large (at most 4096 bytes)");
 
-    anna.patch("base", "b-1", {{"name", toJson(QString(20000, 'x'))}});
+    anna.patch("note", "b-1", {{"name", toJson(QString(20000, 'x'))}});
     // Above every limit, a JSON call still names its own.
     const Answer overAll = anna.sync();
     EXPECT_EQ(overAll.status, 413);
@@ -487,7 +487,7 @@ TEST_F(DevServerSync, OversizedBodiesAreRefusedWithTheLimit)
 TEST_F(DevServerSync, ChatRecordsWakeTheCommsWait)
 {
     Device anna(*this, annaToken, "anna000001");
-    anna.patch("base", "b-1", {{"name", "North"}});
+    anna.patch("note", "b-1", {{"name", "North"}});
     anna.syncAll();
     const std::int64_t cursor = anna.seq;
 
@@ -496,7 +496,7 @@ TEST_F(DevServerSync, ChatRecordsWakeTheCommsWait)
     });
     ASSERT_TRUE(server->comms().room().awaitWaiters(1, std::chrono::seconds(10)));
     // Other records do not wake it.
-    anna.patch("base", "b-2", {{"name", "South"}});
+    anna.patch("note", "b-2", {{"name", "South"}});
     anna.syncAll();
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
 
@@ -523,8 +523,8 @@ TEST_F(DevServerSync, ARepostAfterALostAnswerIsAnsweredAsTheFirstAndNotAppliedAg
 {
     Device anna(*this, annaToken, "anna000001", 10 * 60'000);
     Device bert(*this, bertToken, "bert000001", 10 * 60'000);
-    anna.patch("base", "b-1", {{"name", "Anna's"}});
-    anna.patch("base", "b-2", {{"name", "South"}, {"phone", "112"}});
+    anna.patch("note", "b-1", {{"name", "Anna's"}});
+    anna.patch("note", "b-2", {{"name", "South"}, {"phone", "112"}});
     anna.patch("roster", "roster:a:2024-05-01:day", {{"p.u-anna", true}}); // anna may not edit the roster
     const JsonObject body = anna.request();
     const Answer first = post("/api/sync", body, annaToken);
@@ -533,7 +533,7 @@ TEST_F(DevServerSync, ARepostAfterALostAnswerIsAnsweredAsTheFirstAndNotAppliedAg
 
     // The answer never reached Anna; Bert writes the same field meanwhile.
     clock.advance(1000);
-    bert.patch("base", "b-1", {{"name", "Bert's"}});
+    bert.patch("note", "b-1", {{"name", "Bert's"}});
     bert.syncAll();
     const std::int64_t seq = serverSeq();
 
@@ -580,15 +580,15 @@ TEST_F(DevServerSync, RememberedOutcomesAreBoundedPerDeviceAndInTime)
         auto db = server->database().lock();
         return RecordStore::patchOutcomeCount(db);
     };
-    for (int i = 0; i < 5; ++i) anna.patch("base", QString("b-%1").arg(i), {{"name", "x"}});
+    for (int i = 0; i < 5; ++i) anna.patch("note", QString("b-%1").arg(i), {{"name", "x"}});
     anna.syncAll();
     EXPECT_EQ(remembered(), 3u) << "the newest outcomes of the device";
-    bert.patch("base", "c-1", {{"name", "y"}});
+    bert.patch("note", "c-1", {{"name", "y"}});
     bert.syncAll();
     EXPECT_EQ(remembered(), 4u);
 
     clock.advance(60'001);
-    bert.patch("base", "c-2", {{"name", "z"}});
+    bert.patch("note", "c-2", {{"name", "z"}});
     bert.syncAll();
     EXPECT_EQ(remembered(), 1u) << "older outcomes are forgotten";
 }
@@ -604,7 +604,7 @@ TEST_F(DevServerSync, TheStampClockSurvivesARestartAndEachServerStampsWithItsNod
     const std::string anna = signIn("anna", "a fine password");
     const std::string bert = signIn("bert", "a fine password");
     Device first(*this, anna, "anna000001", 10 * 60'000);
-    first.patch("base", "b-1", {{"name", "earlier"}});
+    first.patch("note", "b-1", {{"name", "earlier"}});
     first.syncAll();
     const Hlc earlier = Hlc::parse(serverRecords(*server).at("b-1").field("name")->t);
     EXPECT_EQ(earlier.node, "north1");
@@ -615,10 +615,11 @@ TEST_F(DevServerSync, TheStampClockSurvivesARestartAndEachServerStampsWithItsNod
     ManualClock behind(clock.nowMillis() - 5000);
     ServerOptions again = options;
     again.passwordCost = Secrets::PasswordCost::minimum();
+    again.writeRules = &rulesWithNotes();
     server = std::make_unique<Server>(again, behind);
     port = server->listen("127.0.0.1", 0);
     Device later(*this, bert, "bert000001", 10 * 60'000);
-    later.patch("base", "b-1", {{"name", "later"}});
+    later.patch("note", "b-1", {{"name", "later"}});
     later.syncAll();
     const SyncRecord stored = serverRecords(*server).at("b-1");
     EXPECT_EQ(stored.str("name"), "later");

@@ -338,8 +338,10 @@ TEST_F(DevServerWriteRules, TestSignaturesForOthersComeOnlyFromACreatorOnASample
 
 TEST_F(DevServerWriteRules, AReleaseIsSignedOnlyInOnesOwnNameWithAnAuthorisationValidOnItsDate)
 {
-    const auto release = [](const char* date, const char* signer) {
-        return FieldChanges{{"helicopterId", "h-1"}, {"date", date}, {"signedBy", signer}, {"caCode", "CA-7"}};
+    // The fields signing writes.
+    const auto release = [](const char* date, const char* signer, const char* code = "CA-7") {
+        return FieldChanges{{"_deleted", false}, {"helicopterId", "h-1"}, {"date", date}, {"time", "07:05"}, {"signedBy", signer},
+                            {"signedByName", "T. Teo"}, {"caCode", code}, {"defects", JsonArray{}}};
     };
     struct Case {
         const char* name;
@@ -348,12 +350,14 @@ TEST_F(DevServerWriteRules, AReleaseIsSignedOnlyInOnesOwnNameWithAnAuthorisation
         FieldChanges changes;
         const char* reason;
     } cases[] = {
-        {"in another's name", "tina", "mxRelease:h-1:2024-05-10", release("2024-05-10", "u-teo"),
+        {"by technical crew", "tina", "mxRelease:h-1:2024-05-11", release("2024-05-11", "u-tina"),
+         "only technicians may sign or withdraw a release"},
+        {"in another's name", "teo", "mxRelease:h-1:2024-05-10", release("2024-05-10", "u-tina"),
          "\"signedBy\" must name the signed-in user"},
-        {"without any authorisation", "tina", "mxRelease:h-1:2024-05-11", release("2024-05-11", "u-tina"),
-         "No certifying staff authorisation valid on 11/05/2024: the release cannot be signed."},
         {"after the authorisation expired", "teo", "mxRelease:h-1:2025-02-01", release("2025-02-01", "u-teo"),
          "No certifying staff authorisation valid on 01/02/2025: the release cannot be signed."},
+        {"with another person's code", "teo", "mxRelease:h-1:2024-05-10", release("2024-05-10", "u-teo", "CA-1"),
+         "\"caCode\" must be the signer's certifying staff code"},
     };
     for (const Case& c : cases) {
         const Answer refused = postAs(c.writer, "mxRelease", c.id, c.changes);
@@ -364,6 +368,10 @@ TEST_F(DevServerWriteRules, AReleaseIsSignedOnlyInOnesOwnNameWithAnAuthorisation
     const Answer taken = postAs("teo", "mxRelease", "mxRelease:h-1:2024-05-10", release("2024-05-10", "u-teo"));
     EXPECT_EQ(taken.status, 200) << taken.body;
     EXPECT_TRUE(serverRecords(*server).contains(QStringLiteral("mxRelease:h-1:2024-05-10")));
+    // Once signed, the signature is what holds the snapshot together.
+    clock.advance(1000);
+    EXPECT_EQ(refusalText(postAs("teo", "mxRelease", "mxRelease:h-1:2024-05-10", {{"defects", JsonArray{}}, {"date", "2024-05-09"}})),
+              "Record 0 (mxRelease:h-1:2024-05-10): a release changes only by a new signature or its withdrawal");
 }
 
 TEST_F(DevServerWriteRules, OneRefusedRecordLeavesTheRestOfThePostAndPeopleKeepTheirOwnFields)
@@ -512,7 +520,7 @@ TEST(DevServerReadFilters, ARecordOfAFilteredTypeIsServedOnlyToThoseTheFilterAdm
     Database database(":memory:");
     CommsChannel comms(clock);
     ReadFilters filters;
-    filters.add(QStringLiteral("sheet"), [](const ReadRequest& r) {
+    filters.addAudience(QStringLiteral("sheet"), [](const ReadRequest& r) {
         return r.record.str("personId") == r.readerId || (r.reader && r.reader->canManagePeople());
     });
     SyncExchange exchange(database, clock, comms, SyncLimits{100, 100, 60'000, 1u << 20}, WriteRules::standard(), filters);
@@ -1418,7 +1426,7 @@ TEST_F(DevServerWriteRules, BaseAndActivitySettingsKeepTheirFoldersAddressesAndW
         {"a pilot's global LIDs", "pia", "settings", "settings", {{"lidPresets", presets}}, "only the office may change \"lidPresets\""},
         {"the base manager's global LIDs", "bea", "settings", "settings", {{"lidPresets", presets}}, ""},
         {"the base manager's LIDs riding with another setting", "bea", "settings", "settings", {{"lidPresets", presets}, {"dayStartHour", 6}},
-         "only the office may change \"lidPresets\""},
+         "only the office may change \"dayStartHour\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1525,7 +1533,7 @@ TEST_F(DevServerWriteRules, SafetyRecordsAreWrittenOnlyByTheSafetyOfficeInItsOwn
 namespace DevServer::Testing {
 namespace WriteRightsTest {
 
-TEST_F(DevServerWriteRules, SkillsAndCoursesOfAPersonComeFromTheOfficeSaveTheirOwnCertification)
+TEST_F(DevServerWriteRules, SkillsAndCoursesOfAPersonComeFromTheOffice)
 {
     const JsonObject held{{"taken", "2024-01-01"}, {"expires", "2025-01-01"}};
     const JsonObject package{{"id", JsonArray{JsonObject{{"blob", "b"}, {"name", "id.jpg"}, {"pdf", false}}}}};
@@ -1537,7 +1545,9 @@ TEST_F(DevServerWriteRules, SkillsAndCoursesOfAPersonComeFromTheOfficeSaveTheirO
         const char* reason;
     } cases[] = {
         {"a pilot grants themself a licence", "pia", "u-pia", {{"skill.atpl", Json(held)}}, "only the office may change skills and their access details"},
-        {"a pilot keeps their own certification", "pia", "u-pia", {{"skill.ca", Json(held)}}, ""},
+        {"a pilot grants themself the right to sign releases", "pia", "u-pia", {{"skill.ca", Json(held)}},
+         "only the office may change skills and their access details"},
+        {"the office grants it", "olga", "u-pia", {{"skill.ca", Json(held)}}, ""},
         {"a pilot authorises their own partner course", "pia", "u-pia", {{"courseAuth.c-1", "2024-05-01"}},
          "only the office may assign and authorise courses"},
         {"a pilot marks their course done", "pia", "u-pia", {{"courseDone.c-1", "2024-05-01"}}, ""},
@@ -1661,7 +1671,7 @@ TEST_F(DevServerWriteRules, TripsAreProposedByTheTravellerAndAnsweredBookedAndPa
         {"a pilot changes the hotel's address", "pia", "hotel", "hotel:h1", {{"email", "me@example.com"}}, "only those who manage travel may change places to stay"},
         {"the desk sets the allowances", "otto", "settings", "settings", {{"travelAllowances", JsonObject{{"pilot", 160}}}}, ""},
         {"a pilot sets the allowances", "pia", "settings", "settings", {{"travelAllowances", JsonObject{{"pilot", 999}}}}, "only the office may change \"travelAllowances\""},
-        {"the desk changes another setting with them", "otto", "settings", "settings", {{"travelAllowances", JsonObject{}}, {"dayStartHour", 7}}, "only the office may change \"travelAllowances\""},
+        {"the desk changes another setting with them", "otto", "settings", "settings", {{"travelAllowances", JsonObject{}}, {"dayStartHour", 7}}, "only the office may change \"dayStartHour\""},
         {"the roster editor writes the painted days", "bea", "trip", "trip:p1", {{"painted", JsonArray{"2024-05-20"}}}, ""},
     };
     for (const auto& c : cases) {
@@ -1949,7 +1959,8 @@ TEST_F(DevServerWriteRules, MedicalCrewBoardingIsTheDutysCrewsAndTheOffices)
         {"the duty's commander", "pia", {{"paxcrew.nurse", trip}}, ""},
         {"a seat that is not medical", "pia", {{"paxcrew.commander", trip}}, "\"paxcrew.commander\" names no medical seat"},
         {"the office", "olga", {{"paxcrew.alpine_rescuer", trip}}, ""},
-        {"a pilot of another duty on other fields keeps the duty's rule", "otto", {{"note", "x"}}, ""},
+        {"a pilot of another duty on other fields", "otto", {{"note", "x"}},
+         "only the crew of the duty, those who manage bases or people and the operation centre of its region may change it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -182,6 +182,12 @@ bool CommsRules::centreChat(const QString& chatId, const Person& person, const R
     return false;
 }
 
+bool CommsRules::receivesChat(const QString& chatId, const Person& person, const RecordLookup& store)
+{
+    if (!ChatIds::directPeople(chatId)) return true;
+    return isMember(chatId, person, store) || centreChat(chatId, person, store);
+}
+
 bool CommsRules::receives(const ChatMessage& message, const Person& person, const RecordLookup& store)
 {
     if (message.kind() == ChatKind::mission) return true;

@@ -57,6 +57,10 @@ bool inRegion(const Person& person, const CocRegion& region, const RecordLookup&
 bool isMember(const QString& chatId, const Person& person, const RecordLookup& store, const Moment& time = std::nullopt);
 // A people manager follows the direct chats of the operation-centre users he may act for.
 bool centreChat(const QString& chatId, const Person& person, const RecordLookup& store);
+// Whether the chat's messages reach the person's device: a direct chat's only its two people
+// and the people managers who follow it (centreChat); any other chat's everybody, each list
+// and screen then choosing by membership.
+bool receivesChat(const QString& chatId, const Person& person, const RecordLookup& store);
 // Whether the message concerns the person (for the arrival sound).
 bool receives(const ChatMessage& message, const Person& person, const RecordLookup& store);
 bool listsBase(const Person& person, const QString& baseId, const RecordLookup& store, const Moment& time = std::nullopt);

@@ -245,12 +245,22 @@ bool MxCa::validOn(const Person& person, const QString& date)
     return s != SkillStatus::none && s != SkillStatus::expired;
 }
 
+bool MxCa::grantedByOthers(const Person& person)
+{
+    const FieldValue* holding = person.record().field(SkillHolding::key(QStringLiteral("ca")));
+    return holding && holding->b != person.id();
+}
+
 QString MxRelease::signRefusal(const Person& signer, const QString& date)
 {
-    if (MxCa::validOn(signer, date)) return {};
-    const auto day = tryParseIsoDay(date);
-    return QStringLiteral("No certifying staff authorisation valid on ") +
-           (day ? day->toString(QStringLiteral("dd/MM/yyyy")) : date) + QStringLiteral(": the release cannot be signed.");
+    if (!MxCa::validOn(signer, date)) {
+        const auto day = tryParseIsoDay(date);
+        return QStringLiteral("No certifying staff authorisation valid on ") +
+               (day ? day->toString(QStringLiteral("dd/MM/yyyy")) : date) + QStringLiteral(": the release cannot be signed.");
+    }
+    if (!MxCa::grantedByOthers(signer))
+        return QStringLiteral("Your certifying staff authorisation was not granted by the office: the release cannot be signed.");
+    return {};
 }
 
 FieldChanges MxRelease::sign(const Person& signer, const QString& date, const QList<MxReleaseDefect>& defects,

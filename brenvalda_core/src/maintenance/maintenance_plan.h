@@ -173,6 +173,8 @@ namespace MxCa {
 QString codeOf(const Person& person);
 // Whether the person's "ca" holding is valid on the day.
 bool validOn(const Person& person, const QString& date);
+// Whether the "ca" holding was written by someone other than its holder (its stamp's author).
+bool grantedByOthers(const Person& person);
 } // namespace MxCa
 
 // The daily maintenance release of a helicopter (record type "mxRelease").
@@ -186,7 +188,7 @@ public:
         return QStringLiteral("mxRelease:") + helicopterId + u':' + date;
     }
     // Why the person may not sign the release of that date; "" when they may. A release
-    // needs a certifying staff holding valid on its date.
+    // needs a certifying staff holding valid on its date that someone else granted.
     static QString signRefusal(const Person& signer, const QString& date);
     // The fields that signing writes, at the local time of now.
     static FieldChanges sign(const Person& signer, const QString& date, const QList<MxReleaseDefect>& defects,

@@ -171,7 +171,12 @@ PollState Poll::state(const QDateTime& now) const
 bool Poll::visibleFor(const Person& person, const RecordLookup& store) const
 {
     if (person.canManagePeople()) return true;
-    if (hidden() || isDeleted()) return false;
+    return !hidden() && !isDeleted() && inAudience(person, store);
+}
+
+bool Poll::inAudience(const Person& person, const RecordLookup& store) const
+{
+    if (person.canManagePeople()) return true;
     if (PollAudience::includes(visibleTo(), person, store)) return true;
     const QStringList voting = votableBy();
     return !voting.isEmpty() && PollAudience::includes(voting, person, store);

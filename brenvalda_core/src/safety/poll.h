@@ -72,6 +72,9 @@ public:
     std::optional<QDateTime> endedAt(const QDateTime& now) const;
     PollState state(const QDateTime& now) const;
     bool visibleFor(const Person& person, const RecordLookup& store) const;
+    // Whether the person is among those the poll is for (people managers always), whether or
+    // not it is hidden or removed now: who has the poll gets its later changes.
+    bool inAudience(const Person& person, const RecordLookup& store) const;
     // Leaves the state and "hidden" to the caller.
     bool canVote(const Person& person, const RecordLookup& store) const;
     bool votersVisibleFor(const Person& person) const { return person.canManagePeople() || showVoters(); }

@@ -9,9 +9,10 @@ bool skillRightsManager(const std::optional<Person>& writer) { return writer && 
 bool skillRightsSelf(const std::optional<Person>& writer, const QString& personId) { return writer && writer->id() == personId; }
 } // namespace
 
-bool canEditHolding(const std::optional<Person>& writer, const QString& personId, const QString& skillId)
+bool canEditHolding(const std::optional<Person>& writer, const QString&, const QString&)
 {
-    return skillRightsManager(writer) || (skillId == QLatin1String("ca") && skillRightsSelf(writer, personId));
+    // A skill one could grant oneself would be no proof of anything, least of all the right to sign.
+    return skillRightsManager(writer);
 }
 
 bool canEditPackage(const std::optional<Person>& writer, const QString& personId)

@@ -1,9 +1,9 @@
 #pragma once
 
 // Who may write the skill, course and licence-application fields of a person's record. The
-// office (people managers) writes everybody's; a person writes only their own company
-// certification ("ca"), the completion of their own courses and their own licence package.
-// The partner's certificates come from the server alone.
+// office (people managers) writes everybody's skills, the company certification ("ca", which
+// lets its holder sign releases) included; a person writes only the completion of their own
+// courses and their own licence package. The partner's certificates come from the server alone.
 
 #include "model/person.h"
 

@@ -150,6 +150,12 @@ TEST(MxReleaseTest, DefectsOfTheDayAndTheSignature)
               "No certifying staff authorisation valid on 31/12/2022: the release cannot be signed.");
     EXPECT_NE(MxRelease::signRefusal(lapsed, "2024-05-10"), "");
     EXPECT_NE(MxRelease::signRefusal(none, "2024-05-10"), "");
+    // An authorisation its holder wrote is no authorisation: someone else must grant it.
+    f.store.setAuthor(QStringLiteral("u-self"));
+    const Person self(f.put("user", "u-self", {{"skill.ca", JsonObject{{"taken", "2023-01-01"}, {"expires", "2024-06-01"}, {"code", "CA-5"}}}}));
+    f.store.setAuthor(std::nullopt);
+    EXPECT_EQ(MxRelease::signRefusal(self, "2024-05-10"),
+              "Your certifying staff authorisation was not granted by the office: the release cannot be signed.");
 
     const QDateTime now(QDate(2024, 5, 10), QTime(7, 5), localZone());
     const QString id = MxRelease::idFor("h1", "2024-05-10");

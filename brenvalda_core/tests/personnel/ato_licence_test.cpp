@@ -156,7 +156,8 @@ TEST(SkillRights, WhoWritesWhichFieldsOfAPersonsRecord)
         bool allowed;
     };
     const Case cases[] = {
-        {&pilot, "u-p", "skill.ca", true},          {&pilot, "u-p", "skillAccess.ca", true},  {&pilot, "u-p", "skill.atpl", false},
+        {&pilot, "u-p", "skill.ca", false},         {&pilot, "u-p", "skillAccess.ca", false}, {&pilot, "u-p", "skill.atpl", false},
+        {&office, "u-p", "skill.ca", true},
         {&pilot, "u-p", "skillAccess.crm", false},  {&pilot, "u-p", "courseDone.crm", true},  {&pilot, "u-p", "courseTask.crm", false},
         {&pilot, "u-p", "courseAuth.crm", false},   {&pilot, "u-p", "ato.ppl", true},         {&pilot, "u-o", "ato.ppl", false},
         {&pilot, "u-o", "courseDone.crm", false},   {&office, "u-p", "skill.atpl", true},     {&office, "u-p", "courseAuth.crm", true},

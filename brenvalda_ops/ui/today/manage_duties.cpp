@@ -1,5 +1,6 @@
 #include "ui/today/manage_duties.h"
 
+#include "duty/duty_rules.h"
 #include "duty/generic_mission.h"
 #include "model/lookups.h"
 #include "model/settings.h"
@@ -204,8 +205,12 @@ QWidget* ManageDutiesPage::build()
         QPushButton* remove = TodayParts::button("manage-duty-delete-" + dutyId, QStringLiteral("delete"), QString(),
                                                  [self, repo, dutyId, title, clock] { manageDutiesDelete(QPointer<QWidget>(self.data()), repo, dutyId, title, clock); });
         remove->setIcon(materialIcon(QStringLiteral("delete"), QColor::fromRgba(0xFFFF4D4F)));
-        remove->setEnabled(flown == 0);
-        remove->setToolTip(flown == 0 ? QStringLiteral("Delete this duty") : QStringLiteral("Flights were flown on this duty: it stays for the logbooks."));
+        // The server takes the deletion only from those who may change the duty.
+        const bool mayChange = viewer && DutyRules::canChange(*viewer, duty, repo_);
+        remove->setEnabled(flown == 0 && mayChange);
+        remove->setToolTip(flown > 0    ? QStringLiteral("Flights were flown on this duty: it stays for the logbooks.")
+                           : mayChange ? QStringLiteral("Delete this duty")
+                                       : QStringLiteral("Only its crew, base and people managers and the operation centre of its region may delete this duty."));
         const QString crew = ManageDuties::crewLine(repo_, duty);
         QString second = ManageDuties::detailLine(repo_, duty, flown);
         if (!crew.isEmpty()) second += "\n" + crew;

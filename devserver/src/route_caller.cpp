@@ -1,0 +1,40 @@
+#include "route_caller.h"
+
+#include "http_error.h"
+
+namespace DevServer {
+
+std::optional<Person> callerPerson(const RecordLookup& lookup, const Request& request)
+{
+    return callerPerson(lookup, request.signedIn().userId);
+}
+
+std::optional<Person> callerPerson(const RecordLookup& lookup, const std::string& userId)
+{
+    const SyncRecord* record = lookup.get(QString::fromStdString(userId));
+    if (!record || record->type != Person::recordType || record->isDeleted()) return std::nullopt;
+    return Person(*record);
+}
+
+Person requireCaller(const RecordLookup& lookup, const Request& request)
+{
+    std::optional<Person> me = callerPerson(lookup, request);
+    if (!me) throw HttpError(403, "unknown user");
+    return *me;
+}
+
+Person requireRight(const RecordLookup& lookup, const Request& request, const std::function<bool(const Person&)>& right,
+                    const std::string& refusal)
+{
+    return requireRight(lookup, request.signedIn().userId, right, refusal);
+}
+
+Person requireRight(const RecordLookup& lookup, const std::string& userId, const std::function<bool(const Person&)>& right,
+                    const std::string& refusal)
+{
+    std::optional<Person> me = callerPerson(lookup, userId);
+    if (!me || !right(*me)) throw HttpError(403, refusal);
+    return *me;
+}
+
+} // namespace DevServer

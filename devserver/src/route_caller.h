@@ -1,0 +1,29 @@
+#pragma once
+
+// Who calls a route, as the routes' rights read it: the person of the signed-in user's live
+// "user" record, decided with the same rule functions of the core that the screens use.
+
+#include "http_routes.h"
+
+#include "model/person.h"
+#include "model/record_lookup.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace DevServer {
+
+// The caller's person; none when their "user" record is missing, deleted or of another type.
+std::optional<Person> callerPerson(const RecordLookup& lookup, const Request& request);
+// The same for a user id, for work a route and the server's own callers share.
+std::optional<Person> callerPerson(const RecordLookup& lookup, const std::string& userId);
+// The caller's person; 403 "unknown user" without one.
+Person requireCaller(const RecordLookup& lookup, const Request& request);
+// The caller's person when the right admits them; 403 with the refusal otherwise, also without a person.
+Person requireRight(const RecordLookup& lookup, const Request& request, const std::function<bool(const Person&)>& right,
+                    const std::string& refusal);
+Person requireRight(const RecordLookup& lookup, const std::string& userId, const std::function<bool(const Person&)>& right,
+                    const std::string& refusal);
+
+} // namespace DevServer

@@ -1,0 +1,59 @@
+// Write rules of patient data: medical sheets and patient summaries.
+
+#include "write_rule_areas.h"
+#include "write_rule_kit.h"
+
+#include "medical/medical_rules.h"
+#include "medical/medical_sheet.h"
+#include "model/lookups.h"
+
+namespace DevServer {
+
+namespace MedicalWriteRulesDetail {
+
+using namespace WriteRuleKit;
+
+QString medicalSheetAccessRefusal(const WriteRequest& w)
+{
+    for (const SyncRecord* record : {w.stored, &w.merged})
+        if (record && !MedicalRules::canAccess(w.writer, record->str("dutyId"), w.lookup,
+                                               (w.stored ? w.stored : record)->str("createdAt"), w.now))
+            return QStringLiteral("only the medical crew of the duty and the office may write this medical sheet");
+    return {};
+}
+
+// A patient summary is written by the crew of its duty (the mission tab and the medical sheet
+// keep it) and by the office.
+QString medicalSummaryWriteRule(const WriteRequest& w)
+{
+    if (!w.writer) return QStringLiteral("only the crew of the duty and the office may write this patient");
+    if (w.writer->canManagePeople() || w.writer->isSecretary()) return {};
+    for (const SyncRecord* record : {w.stored, &w.merged}) {
+        if (!record) continue;
+        const std::optional<Duty> duty = Lookups::duty(w.lookup, record->str("dutyId"));
+        if (!duty || duty->isDeleted() || !duty->roleOf(w.writerId))
+            return QStringLiteral("only the crew of the duty and the office may write this patient");
+    }
+    return {};
+}
+
+// The server stamps creation and signing; who signed is the signed-in user.
+QString medicalSheetWriteRule(const WriteRequest& w)
+{
+    if (const QString refused = medicalSheetAccessRefusal(w); !refused.isEmpty()) return refused;
+    if (namesSomeoneElse(w, QStringLiteral("signedBy"))) return QStringLiteral("\"signedBy\" must name the signed-in user");
+    if (sets(w, QStringLiteral("signedAt")) && !w.patch.field(u"signedBy"))
+        return QStringLiteral("a medical sheet is signed by naming its signer");
+    return {};
+}
+
+} // namespace MedicalWriteRulesDetail
+
+void addMedicalWriteRules(WriteRules& rules)
+{
+    using namespace MedicalWriteRulesDetail;
+    rules.add(MedicalRules::sheetRecordType, medicalSheetWriteRule);
+    rules.add(MedicalSummary::recordType, medicalSummaryWriteRule);
+}
+
+} // namespace DevServer

@@ -1,0 +1,28 @@
+// Line flights: the booking service's counters by nobody, the check-in desk's fields by the
+// desk, the rest by the planners; terminals by base managers; preset routes by the crews.
+
+#include "rule_store.h"
+
+namespace DevServer::Testing {
+namespace WriteRulesLineTest {
+
+TEST(DevServerLineWriteRules, LineFlightsTerminalsAndRoutesKeepTheirWriters)
+{
+    RuleStore store;
+    store.person("pia", {"pilot"});
+    store.person("olga", {"secretary"});
+    store.person("tom", {"pilot"}, {{"terminalStaff", true}});
+    store.person("cora", {"creator"});
+    expectWriteCases(store, {
+        {"a planner sets the booked seats", "cora", "lineFlight", "lineFlight:1", {{"bookedAdults", 9}}, "only the booking service may change \"bookedAdults\""},
+        {"a pilot closes the check-in", "pia", "lineFlight", "lineFlight:1", {{"terminalClosedAt", "2024-05-01T08:00:00.000Z"}},
+         "only the check-in desk may change \"terminalClosedAt\""},
+        {"the desk closes it", "tom", "lineFlight", "lineFlight:1", {{"terminalClosedAt", "2024-05-01T08:00:00.000Z"}}, ""},
+        {"the desk moves the flight", "tom", "lineFlight", "lineFlight:1", {{"departure", "09:00"}}, "only those who plan the line may change line flights"},
+        {"a pilot edits a terminal", "pia", "terminal", "terminal:1", {{"name", "Mine"}}, "only those who manage the bases may change terminals"},
+        {"a pilot saves a route", "pia", "presetRoute", "presetRoute:1", {{"name", "Valley"}}, ""},
+    });
+}
+
+} // namespace WriteRulesLineTest
+} // namespace DevServer::Testing
