@@ -7,6 +7,7 @@
 // every 20 s, the server check ("/api/info") every 120 s, a run 600 ms after a local change
 // and 100 ms after a request (kick), and on every connectivity change and resume.
 
+#include "model/sync_record.h"
 #include "services/life_guard.h"
 #include "services/service_clock.h"
 #include "util/json.h"

@@ -23,6 +23,8 @@
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/zoom_pan.h"
 
+#include "util/dates.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>

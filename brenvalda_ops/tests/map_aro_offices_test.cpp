@@ -3,6 +3,7 @@
 #include "today_fixture.h"
 #include "ui/map/aro_flight_plan.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

@@ -4,6 +4,7 @@
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "ui/map/flight_track_layer.h"
+#include "util/dates.h"
 
 #include <QSignalSpy>
 

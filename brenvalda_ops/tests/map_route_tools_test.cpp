@@ -1,4 +1,5 @@
 // Where the map planning starts from and what it keeps: the load dialog's tabs and families,
+#include "ui/widgets/page_stack.h"
 // sectors and trips built and deleted from it, the saved-routes page, the save-flight dialog's
 // rules, the LID and route pickers, and the procedure helicopter type.
 #include "shell_test_support.h"

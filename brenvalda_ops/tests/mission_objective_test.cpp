@@ -1,4 +1,5 @@
 // The Mission tab's mission objective (take, deny, close, reopen and their lists), its links
+#include "model/lookups.h"
 // to a duty and a flight, the alpine rescue report card and the purge of archived patient data.
 #include "comms/comms.h"
 #include "comms/comms_lookups.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The paychecks section as an owner and a pay reviewer use it: a month signed and sent,
+#include "model/lookups.h"
 // reviewed, denied after all and sent again; the edit rights by status; a month reset to the
 // roster and undone; the day editor's writes; the monthly statement's PDF; pay rates and
 // service types.

@@ -28,7 +28,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace ServiceTest;
 
 namespace {
 

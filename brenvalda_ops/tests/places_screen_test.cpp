@@ -1,4 +1,5 @@
 // The places list: a company waypoint on a landing site shows as that site, routes counted per
+#include "flight/flight_log.h"
 // place, a KML route saved once under the same id on every device, the search, the views and
 // the chips, and what those without the right to task flights may not do.
 #include "today_fixture.h"

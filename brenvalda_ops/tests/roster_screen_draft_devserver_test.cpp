@@ -12,6 +12,7 @@
 #include "ui_test_support.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>

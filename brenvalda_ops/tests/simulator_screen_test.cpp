@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>

@@ -1,4 +1,6 @@
 // The skills section as people use it: the radial layout's worked figures and a large tree
+#include "util/dates.h"
+#include "model/lookups.h"
 // without overlaps; the dates dialog and certificate files; the header counts; a skill
 // switched on by the office with its certificate, whose expiry then shows under For you; the
 // access card; the skill list editor writing only the company's own nodes.

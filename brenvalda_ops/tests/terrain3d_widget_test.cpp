@@ -12,6 +12,7 @@
 #include "ui/map/terrain3d_view.h"
 #include "util/json.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStackedLayout>

@@ -10,6 +10,7 @@
 #include "services/repo.h"
 #include "store_test_support.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 

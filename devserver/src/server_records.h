@@ -6,6 +6,7 @@
 
 #include "database.h"
 
+#include "model/field_changes.h"
 #include "model/sync_record.h"
 
 #include <string>

@@ -71,10 +71,10 @@ TEST(LdsSecurityObject, RefusesMalformedObjects)
 
 TEST(LdsSecurityObject, ChecksGroupsAgainstEfSodSignedOrNot)
 {
-    const QByteArray one = dg1(specimenMrz());
+    const QByteArray one = SimulatedChipFiles::dg1(SimulatedChipFiles::specimenMrz());
     const QByteArray eleven = QByteArray::fromHex("6B03020100");
     for (const QByteArray& sod : {SimulatedChipFiles::signedSod({{IcaoDataGroup::dg11, eleven}, {IcaoDataGroup::dg1, one}}),
-                                  sod({{IcaoDataGroup::dg11, eleven}, {IcaoDataGroup::dg1, one}})}) {
+                                  SimulatedChipFiles::sod({{IcaoDataGroup::dg11, eleven}, {IcaoDataGroup::dg1, one}})}) {
         const LdsSecurityObject s = LdsSecurityObject::fromSod(sod);
         EXPECT_EQ(s.dataGroups(), (QList<IcaoDataGroup>{IcaoDataGroup::dg1, IcaoDataGroup::dg11}));
         EXPECT_NO_THROW(s.check(IcaoDataGroup::dg1, one));

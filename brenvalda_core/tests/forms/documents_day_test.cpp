@@ -1,6 +1,7 @@
 // The documents tab's logic: which documents count, the days of an activity, what can be made
 // by hand, the purge of a day on the server and what a PDF chosen from disk may change.
 
+#include "model/lookups.h"
 #include "support/loadsheet_fixture.h"
 
 #include "forms/day_documents.h"

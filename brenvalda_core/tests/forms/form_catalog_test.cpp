@@ -1,3 +1,4 @@
+#include "model/lookups.h"
 #include "support/qt_printers.h"
 #include "support/loadsheet_fixture.h"
 

@@ -1,3 +1,4 @@
+#include "util/dates.h"
 #include "personnel/request_forms.h"
 
 #include "support/entity_fixture.h"

@@ -5,6 +5,7 @@
 // with their mass-and-balance data and the valid combinations of optional equipment.
 
 #include "ui/admin/fleet_common.h"
+#include "util/json.h"
 
 class HeliTypeEditor : public FleetPage {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include "skills/skills.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/theme/hud.h"
+#include "ui/widgets/repo_builder.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

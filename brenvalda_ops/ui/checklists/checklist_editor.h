@@ -5,6 +5,7 @@
 // header, roles, sections and lines. Every change is written at once.
 
 #include "maintenance/checklists.h"
+#include "model/field_changes.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,6 +5,7 @@
 // window while the call service has a current or an offered call.
 
 #include "comms/call_info.h"
+#include "services/call_media.h"
 
 #include <QFrame>
 #include <QObject>
@@ -13,7 +14,6 @@
 
 #include <optional>
 
-class CallRenderer;
 class CallService;
 class QLabel;
 class Repo;

@@ -7,6 +7,7 @@
 #include "ui/data_flow/flow_geometry.h"
 #include "ui/widgets/tap_area.h"
 
+#include <QFrame>
 #include <QObject>
 #include <QWidget>
 

@@ -6,6 +6,7 @@
 
 #include "duty/duty_helicopter.h"
 #include "flight/flight_log.h"
+#include "services/flight_recorder.h"
 #include "ui/flight/flight_pickers.h"
 
 #include <QMap>
@@ -19,7 +20,6 @@
 #include <optional>
 
 class EventGrid;
-class FlightRecorder;
 class SensorStrip;
 class QVBoxLayout;
 class Repo;

@@ -5,6 +5,7 @@
 
 #include "forms/form_context.h"
 
+#include <QFrame>
 #include <QVariantMap>
 #include <QWidget>
 

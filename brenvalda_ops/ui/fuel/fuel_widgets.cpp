@@ -1,5 +1,6 @@
 #include "ui/fuel/fuel_widgets.h"
 
+#include "duty/duty_helicopter.h"
 #include "flight/fuel_tanks.h"
 #include "flight/fuel_uplift_values.h"
 #include "forms/form_context.h"

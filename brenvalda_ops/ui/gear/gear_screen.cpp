@@ -13,6 +13,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "util/dates.h"
 
 #include <QPushButton>
 #include <QToolButton>

@@ -5,6 +5,7 @@
 
 #include "model/geo_point.h"
 #include "ui/map/map_3d_feeds.h"
+#include "ui/map/terrain3d_view.h"
 #include "util/json.h"
 
 #include <QObject>
@@ -15,7 +16,6 @@
 
 class MapScreen;
 class QDateTime;
-class Terrain3dView;
 struct Terrain3dInputs;
 
 class Map3dMode : public QObject {

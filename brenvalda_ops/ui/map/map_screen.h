@@ -4,6 +4,7 @@
 // aircraft over the server's raster tiles, the fleet polled every 15 s while the map is shown,
 // the automatic fit and focus, the point menu, the settings sheet and the controls above it.
 
+#include "duty/tasking.h"
 #include "flight/position_fusion.h"
 #include "model/geo_point.h"
 #include "model/kinds.h"
@@ -43,7 +44,6 @@ class LandingSite;
 struct MapPackTiles;
 class TaskingPlan;
 class WhatsHereHost;
-struct TaskPoint;
 class PlaceSearchBox;
 struct PlaceHit;
 class ChatMessage;

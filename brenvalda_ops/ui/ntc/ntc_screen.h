@@ -7,6 +7,7 @@
 #include "model/person.h"
 #include "planning/ntc.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 #include <optional>

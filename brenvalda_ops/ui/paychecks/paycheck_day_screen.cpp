@@ -18,6 +18,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
 
 #include <QCheckBox>

@@ -27,6 +27,7 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/scope_marks.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
 
 #include <QDate>

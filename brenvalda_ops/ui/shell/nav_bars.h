@@ -7,6 +7,7 @@
 #include "ui/shell/nav_marks.h"
 #include "ui/shell/nav_model.h"
 
+#include <QFrame>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <functional>
 
-class QFrame;
 class QHBoxLayout;
 class QVBoxLayout;
 class TapArea;

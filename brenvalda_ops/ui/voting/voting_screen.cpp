@@ -21,6 +21,7 @@
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/tap_area.h"
+#include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>

@@ -3,6 +3,7 @@
 // Tooltips with their own timing: shown a set time after the pointer rests on the target (or on
 // a long press), hidden after a set time or when the pointer leaves.
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <functional>
 
-class QLabel;
 class QWidget;
 
 struct TooltipOptions {

@@ -1,3 +1,4 @@
+#include "model/lookups.h"
 #include "support/form_defs_fixture.h"
 
 #include "forms/defs/atl_form.h"

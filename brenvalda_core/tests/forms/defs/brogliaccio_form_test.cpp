@@ -1,3 +1,4 @@
+#include "util/dates.h"
 #include "support/form_defs_fixture.h"
 
 #include "forms/defs/brogliaccio_form.h"
