@@ -6,6 +6,7 @@
 #include "services/platform/app_entry.h"
 #include "services/platform/plugin_registry.h"
 #include "services/repo.h"
+#include "services/sync_service.h"
 #include "services/store/store_file.h"
 #include "services/store/store_lock.h"
 #include "planning/fpl.h"
@@ -20,6 +21,7 @@
 #include "ui/skills/course_passwords.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/shell/root_app.h"
+#include "ui/shell/window_actions.h"
 #include "ui/widgets/image_cache.h"
 
 #include <QLabel>
@@ -151,6 +153,10 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
     root->setObjectName(QStringLiteral("app-root"));
     AppScope::install(root, services);
     host->window->setCentralWidget(root);
+    installWindowActions(host->window, {.refresh = [services] { services->sync().syncNow(); },
+                                        .preferences = [root] {
+                                            if (root->shell()) root->shell()->select(QStringLiteral("settings"));
+                                        }});
 
     // The services go with the window, after its widgets (a screen may still write to the
     // store while it closes).

@@ -2,6 +2,8 @@
 
 #include "platform_plugins.h"
 
+#include <QLayout>
+#include <QPointer>
 #include <QTimer>
 
 EngineWindow::EngineWindow(QString projectDir, std::vector<std::string> arguments)
@@ -17,7 +19,11 @@ EngineWindow::~EngineWindow()
     // The content belongs to the application library: drop it while the library's code is
     // still there and before the plug-ins it may hold go away.
     delete takeCentralWidget();
-    qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
+    // The window's own layout goes last, with the window: removing a child (an action of the
+    // application's) still reaches the layout.
+    const QList<QObject*> children = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QObject>& child : QList<QPointer<QObject>>(children.cbegin(), children.cend()))
+        if (child && child != layout()) delete child.data();
 }
 
 bool EngineWindow::create()

@@ -193,6 +193,7 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Hello"), 5);
 
     CommsScreen* screen = open(900);
+    window->activateWindow();
     ASSERT_TRUE(screen->isWide());
     EXPECT_TRUE(named(screen, QStringLiteral("comms-list-column"))->isVisible());
     tap(named(screen, QStringLiteral("chat-row-") + chat));
@@ -201,6 +202,9 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     auto* view = screen->findChild<ChatView*>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->chatId(), chat);
+    UiTest::pump();
+    EXPECT_EQ(QApplication::focusWidget(), view->findChild<QWidget*>(QStringLiteral("chat-text")))
+        << "the keyboard goes to the message field";
     EXPECT_TRUE(named(screen, QStringLiteral("chat-row-") + chat)->property("selected").toBool());
 
     OcViewHolder::instance().setCentre(QStringLiteral("u-oc"));
@@ -215,6 +219,8 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     tap(named(screen, QStringLiteral("chat-row-") + chat));
     ASSERT_EQ(stack->depth(), 2);
     EXPECT_FALSE(screen->selectedChatId());
+    UiTest::pump();
+    EXPECT_EQ(QApplication::focusWidget(), stack->top()->findChild<QWidget*>(QStringLiteral("chat-text")));
 }
 
 TEST_F(CommsScreenTest, TheChatScreenInEveryLook)
@@ -622,6 +628,7 @@ TEST_F(CommsScreenTest, ForwardingCopiesByKindAndSaysWhatHappened)
 TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWithinThreeSeconds)
 {
     s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
     s.repo->setUser(QStringLiteral("u-me"));
     const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
     s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Known before"), 0);

@@ -9,6 +9,7 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/small_marks.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -171,12 +172,18 @@ void LoginScreen::showNotice()
 
 void LoginScreen::setBusy(bool busy)
 {
+    if (busy && !busy_) {
+        QWidget* focused = QApplication::focusWidget();
+        focusBeforeBusy_ = focused && isAncestorOf(focused) ? focused : nullptr;
+    }
     busy_ = busy;
     signIn_->setText(busy ? LoginTexts::busy : LoginTexts::signIn);
     for (QWidget* w : {static_cast<QWidget*>(signIn_), static_cast<QWidget*>(linkButton_),
                        static_cast<QWidget*>(email_), static_cast<QWidget*>(server_), static_cast<QWidget*>(user_),
-                       static_cast<QWidget*>(password_), static_cast<QWidget*>(link_)})
+                       static_cast<QWidget*>(password_), static_cast<QWidget*>(link_), static_cast<QWidget*>(qr_)})
         w->setEnabled(!busy);
+    // Back where the person was, so that the next Enter tries again.
+    if (!busy && focusBeforeBusy_) focusBeforeBusy_->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::fail(const QString& text)

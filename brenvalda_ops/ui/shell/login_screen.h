@@ -99,4 +99,6 @@ private:
     QPushButton* email_;
     QPushButton* qr_ = nullptr;
     QLabel* notice_ = nullptr;
+    // Where the keyboard was when a request started: disabling the form moves the focus on.
+    QPointer<QWidget> focusBeforeBusy_;
 };
