@@ -37,6 +37,8 @@ struct ServerOptions {
     int threads = 64;
     // Where request lines go (never with tokens, codes, passwords or bodies); none: quiet.
     std::function<void(const std::string&)> log{};
+    // Runs between the steps of a backup, without the database lock (tests hold a backup there).
+    std::function<void()> betweenBackupSteps{};
 };
 
 } // namespace DevServer

@@ -148,6 +148,29 @@ QCoro::Task<> BackupBody::make()
     builder_->scheduleRebuild();
 }
 
+QCoro::Task<> BackupBody::cancel()
+{
+    QPointer<BackupBody> self(this);
+    std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
+    if (!client || cancelling_) co_return;
+    cancelling_ = true;
+    builder_->rebuild();
+    std::exception_ptr failure;
+    JsonObject answer;
+    try {
+        answer = co_await AdminApi::cancelBackup(client);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    cancelling_ = false;
+    if (failure) say(ApiException::textOf(failure));
+    // The make call ends with the server's word on it; a backup of another device stops too.
+    poll_.stop();
+    poll_.start();
+    builder_->scheduleRebuild();
+}
+
 QCoro::Task<> BackupBody::download(QString name)
 {
     QPointer<BackupBody> self(this);
@@ -276,7 +299,14 @@ QWidget* BackupBody::build()
     connect(makeButton, &QPushButton::clicked, this, [this] { make(); });
     auto* makeRow = new QHBoxLayout;
     makeRow->addWidget(makeButton);
-    if (busy) makeRow->addWidget(backupSmall(QStringLiteral("This takes a few minutes; you can keep working.")));
+    if (busy) {
+        auto* stop = new QPushButton(QStringLiteral("Cancel"));
+        stop->setObjectName(QStringLiteral("backup-cancel"));
+        stop->setEnabled(hasClient && !cancelling_);
+        connect(stop, &QPushButton::clicked, this, [this] { cancel(); });
+        makeRow->addWidget(stop);
+        makeRow->addWidget(backupSmall(QStringLiteral("This takes a few minutes; you can keep working.")));
+    }
     makeRow->addStretch();
     full->bodyLayout()->addLayout(makeRow);
     if (listing_)
