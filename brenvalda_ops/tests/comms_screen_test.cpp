@@ -634,6 +634,9 @@ TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWi
     s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Known before"), 0);
     int played = 0;
     ChatSound sound(*s.repo, [&] { ++played; });
+    // The desktop's notification hears of the same messages, one per batch, also within the 3 s.
+    QStringList notices;
+    sound.setNotice([&](const QString& from, const QString& text) { notices << from + u':' + text; });
     const auto arrive = [&](const char* from, qint64 minutesBefore, FieldChanges more = {}) {
         s.message(chat, QString::fromLatin1(from), QStringLiteral("x"), minutesBefore, more);
         UiTest::pump();
@@ -645,6 +648,7 @@ TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWi
     s.message(ChatIds::direct(QStringLiteral("u-pia"), QStringLiteral("u-zoe")), QStringLiteral("u-pia"), QStringLiteral("x"), 0);
     UiTest::pump();
     EXPECT_EQ(played, 0) << "known, own, old, mission, removed or not received";
+    EXPECT_TRUE(notices.isEmpty());
     s.message(chat, QStringLiteral("u-pia"), QStringLiteral("a"), 0);
     s.message(chat, QStringLiteral("u-pia"), QStringLiteral("b"), 0);
     UiTest::pump();
@@ -655,6 +659,10 @@ TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWi
     s.now += 1;
     arrive("u-pia", 0);
     EXPECT_EQ(played, 2);
+    ASSERT_EQ(notices.size(), 3);
+    EXPECT_TRUE(notices.first() == QStringLiteral("Pia Rossi:a") || notices.first() == QStringLiteral("Pia Rossi:b"))
+        << qPrintable(notices.first()) << ": one of the batch, with the sender's name";
+    EXPECT_EQ(notices.last(), QStringLiteral("Pia Rossi:x"));
 }
 
 namespace {
