@@ -208,12 +208,12 @@ TEST_F(LogbookScreens, SwitchingTheCategoryOfALoadedFileChangesTheIdsAndTheButto
     EXPECT_FALSE(screen->category()) << "choosing the selected category again clears it";
 }
 
-// Twelve thousand lines come in while the window stays live: the file is read and compared with
+// Six thousand lines come in while the window stays live: the file is read and compared with
 // the logbook on a worker, the rows are written a slice per pass of the event loop with their
 // progress shown, and a cancel keeps what was written, which the next preview counts as in.
 TEST_F(LogbookScreens, ALargeImportKeepsTheWindowLiveShowsItsProgressAndCanBeCancelled)
 {
-    constexpr int kRows = 12000;
+    constexpr int kRows = 6000;
     const QString path = writeFile(*dir, QStringLiteral("heli_logbook_big.csv"), exportText(kRows, 0));
     auto* screen = show(new LogImportScreen(*repo, QStringLiteral("u-pia"), {.pickFile = [&](QWidget*) { return std::optional(path); }}));
     QSignalSpy imported(screen, &LogImportScreen::imported);

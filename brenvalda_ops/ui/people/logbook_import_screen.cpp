@@ -186,8 +186,9 @@ void LogImportScreen::startImport()
     cancelRequested_ = false;
     writing_ = preview_->import;
     queue_.clear();
-    for (const ImportRow& row : writing_->rows)
-        if (!preview_->already.contains(row.row)) queue_.append(row);
+    // Positions in the parsed rows: copying tens of thousands of rows would itself hold the window.
+    for (qsizetype i = 0; i < writing_->rows.size(); ++i)
+        if (!preview_->already.contains(writing_->rows.at(i).row)) queue_.append(i);
     written_ = 0;
     total_ = int(queue_.size());
     builder_->rebuild();
@@ -207,7 +208,7 @@ void LogImportScreen::writeSlice()
     slice.start();
     // At least one row per pass, then as many as fit in the slice.
     while (written_ < total_ && (slice.elapsed() < kWriteSliceMillis || slice.elapsed() == 0)) {
-        const ImportRow& row = queue_.at(written_);
+        const ImportRow& row = writing_->rows.at(queue_.at(written_));
         FieldChanges fields = row.fields;
         fields.set(QStringLiteral("_deleted"), Json(false));
         repo_.patch(LogEntry::recordType, writing_->importId(row), fields);

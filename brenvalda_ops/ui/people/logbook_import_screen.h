@@ -91,8 +91,8 @@ private:
     bool preparing_ = false;
     bool refreshPending_ = false;
     class QFutureWatcherBase* previewWatcher_ = nullptr;
-    // The import under way: the rows left to write, in file order.
-    QList<ImportRow> queue_;
+    // The import under way: the positions of the rows to write in writing_, in file order.
+    QList<qsizetype> queue_;
     std::shared_ptr<const LogbookCsvImport> writing_;
     int written_ = 0;
     int total_ = 0;
