@@ -6,6 +6,7 @@
 #include "services/platform/app_entry.h"
 #include "services/platform/plugin_registry.h"
 #include "services/repo.h"
+#include "services/sync_service.h"
 #include "services/store/store_file.h"
 #include "services/store/store_lock.h"
 #include "planning/fpl.h"
@@ -14,6 +15,7 @@
 #include "ui/base/building_page.h"
 #include "ui/base/scans/native_colmap.h"
 #include "ui/shell/banners.h"
+#include "ui/alarm/alarm_overlay.h"
 #include "ui/alarm/alarm_setup.h"
 #include "ui/comms/comms_services.h"
 #include "ui/engine/engine_screen.h"
@@ -23,7 +25,9 @@
 #include "ui/people/card_scanner.h"
 #include "ui/skills/course_passwords.h"
 #include "ui/skills/course_sheet.h"
+#include "ui/shell/desktop_presence.h"
 #include "ui/shell/root_app.h"
+#include "ui/shell/window_actions.h"
 #include "ui/widgets/image_cache.h"
 
 #include <QLabel>
@@ -166,17 +170,30 @@ extern "C" Q_DECL_EXPORT int brenvalda_app_main(HostContext* host, int argc, con
         return new Shell::Banners({.session = services->session(), .sync = services->sync(), .repo = services->repo(),
                                    .updater = services->updater(), .version = services->version()});
     };
-    options.shellServices = [services](QWidget* shell) { startCommsServices(*services, shell); };
-    options.alarmOverlay = [services, control](QWidget* page, const QString&) {
-        return makeAlarmOverlay(*services, page, [control] {
+    // The tray, the desktop's notifications and the close of the window while alarms are watched.
+    auto* desktop = new DesktopPresence(host->window);
+    options.shellServices = [services, desktop](QWidget* shell) {
+        startCommsServices(*services, shell, [desktop](const QString& from, const QString& text) {
+            desktop->messageArrived(from, text);
+        });
+    };
+    options.alarmOverlay = [services, control, desktop](QWidget* page, const QString&) {
+        AlarmOverlay* overlay = makeAlarmOverlay(*services, page, [control] {
             if (control) control->raiseAndAlert();
         });
+        desktop->watch(&overlay->service());
+        return overlay;
     };
     auto* root = new RootApp(services->session(), services->sync(), services->uiPrefs(), services->repo(),
                              std::move(options), host->window);
     root->setObjectName(QStringLiteral("app-root"));
     AppScope::install(root, services);
     host->window->setCentralWidget(root);
+    installWindowActions(host->window, {.quit = [desktop] { desktop->requestQuit(); },
+                                        .refresh = [services] { services->sync().syncNow(); },
+                                        .preferences = [root] {
+                                            if (root->shell()) root->shell()->select(QStringLiteral("settings"));
+                                        }});
 
     // The services go with the window, after its widgets (a screen may still write to the
     // store while it closes).

@@ -16,20 +16,34 @@ public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 720;
 
-    explicit EngineWindow(QString projectDir, std::vector<std::string> arguments);
+    // Where the window's size and place are kept between runs.
+    static constexpr const char* kGeometryKey = "window/geometry";
+
+    // settingsFile: an INI file for the remembered geometry; the program's settings when empty.
+    explicit EngineWindow(QString projectDir, std::vector<std::string> arguments, QString settingsFile = {});
     ~EngineWindow() override;
 
     // Registers the plug-ins, loads the application and lets it fill the window. The window
     // stays hidden; false when the application library cannot be loaded or started.
     bool create();
-    // Shows the window maximized once the first frame of its content is ready.
+    // Shows the window once the first frame of its content is ready: where and as large as it
+    // was when it last closed, maximized the first time.
     void showAfterFirstFrame();
+    void saveGeometryNow();
 
     PluginRegistry& plugins() { return plugins_; }
     QString errorText() const { return library_.errorText(); }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    std::unique_ptr<class QSettings> settings() const;
+
     std::vector<std::string> arguments_;
+    QString settingsFile_;
+    bool shown_ = false;
     PluginRegistry plugins_;
     AppLibrary library_;
 };

@@ -2,9 +2,9 @@
 
 #include "engine_window.h"
 #include "host_arguments.h"
+#include "host_paths.h"
 
 #include <QApplication>
-#include <QDir>
 
 #ifdef Q_OS_WIN
 #include "win/win_host.h"
@@ -59,8 +59,11 @@ int runHost(int argc, char** argv)
     QApplication engine(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brenvalda Ops"));
     QApplication::setOrganizationName(QStringLiteral("Brenvalda"));
+    // The desktop matches the window to the launcher entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(HostPaths::kDesktopId));
+    QApplication::setWindowIcon(HostPaths::programIcon());
 
-    const QString projectDir = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kProjectDirName));
+    const QString projectDir = HostPaths::projectDir(QCoreApplication::applicationDirPath());
     auto window = std::make_unique<EngineWindow>(projectDir, std::move(arguments));
     if (!window->create()) {
         qWarning("Brenvalda Ops cannot start: %s", qUtf8Printable(window->errorText()));

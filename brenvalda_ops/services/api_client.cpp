@@ -228,9 +228,11 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, std::o
     const std::shared_ptr<ServerPool> pool = config_.pool;
 
     bool lastTimedOut = false;
+    QStringList tried;
     for (const QString& server : order) {
         const std::int64_t remaining = deadline - clock.nowMillis();
         if (remaining <= 0) break;
+        tried << server;
         const QUrl url = withQuery(QUrl(server + path), query);
         Attempt result = co_await attempt(method, url, body, contentType, options, true,
                                           std::min(perAttempt, remaining), progress);
@@ -253,7 +255,7 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray method, QString path, std::o
     }
     pool->allFailed();
     if (lastTimedOut) throw NetworkError(NetworkError::Kind::timeout, ApiTexts::timedOut);
-    throw ApiException(0, ApiTexts::noServer);
+    throw ApiException(0, ApiTexts::noServerAt(tried));
 }
 
 QCoro::Task<JsonObject> ApiClient::getJson(QString path, ApiQuery query, RequestOptions options)

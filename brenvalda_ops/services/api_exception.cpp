@@ -27,3 +27,13 @@ NetworkError::NetworkError(Kind kind, QString message)
     : std::runtime_error(message.toStdString()), kind_(kind), message_(std::move(message))
 {
 }
+
+QString ApiTexts::noServerAt(const QStringList& tried)
+{
+    if (tried.isEmpty()) return noServer;
+    if (tried.size() == 1)
+        return noServer + QStringLiteral(" at ") + tried.first() +
+               QStringLiteral(": check the address and the network connection.");
+    return noServer + QStringLiteral(" (tried ") + tried.join(QStringLiteral(", ")) +
+           QStringLiteral("): check the addresses and the network connection.");
+}

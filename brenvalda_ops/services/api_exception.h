@@ -6,6 +6,7 @@
 // server did not answer in time or the connection broke, where the call may not move on.
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <stdexcept>
@@ -44,6 +45,8 @@ private:
 
 namespace ApiTexts {
 inline const QString noServer = QStringLiteral("No server can be reached");
+// noServer with the addresses tried and what to check.
+QString noServerAt(const QStringList& tried);
 inline const QString notConnected = QStringLiteral("Not connected to the server");
 inline const QString timedOut = QStringLiteral("The server did not answer in time");
 } // namespace ApiTexts

@@ -31,6 +31,7 @@ void ChatSound::check()
     // A notice that names the type but none of its records (staging) is read in full.
     if (candidates.isEmpty()) candidates = repo_.ofType(ChatMessage::recordType);
     bool wanted = false;
+    std::optional<ChatMessage> newest;
     for (const SyncRecord* record : candidates) {
         if (knownIds_.contains(record->id)) continue;
         knownIds_.insert(record->id);
@@ -40,7 +41,13 @@ void ChatSound::check()
         if (!at || at->msecsTo(now) >= recentMillis) continue;
         if (message.from() == me->id()) continue;
         if (message.kind() == ChatKind::mission || message.kind() == ChatKind::call) continue;
-        if (CommsRules::receives(message, *me, repo_)) wanted = true;
+        if (!CommsRules::receives(message, *me, repo_)) continue;
+        wanted = true;
+        if (!newest || newest->at() < at) newest = message;
+    }
+    if (newest && notice_) {
+        const std::optional<Person> sender = Lookups::person(repo_, newest->from());
+        notice_(sender ? sender->fullName() : QString(), newest->preview(repo_));
     }
     if (!wanted || lastSound_.msecsTo(now) <= quietMillis) return;
     lastSound_ = now;

@@ -23,12 +23,16 @@ public:
     static inline const QString asset = QStringLiteral("qrc:/assets/sounds/chat_message.wav");
 
     using Player = std::function<void()>;
+    // The sender's name and the one-line preview of the newest such message of a batch.
+    using Notice = std::function<void(const QString& from, const QString& text)>;
 
     // Every chat message already in the store counts as known. Without a player the asset plays
     // through the audio output at half volume.
     explicit ChatSound(Repo& repo, Player player = {}, QObject* parent = nullptr);
 
     int played() const { return played_; }
+    // Also told of each batch's newest message (the desktop's notification).
+    void setNotice(Notice notice) { notice_ = std::move(notice); }
 
 private:
     void check();
@@ -36,6 +40,7 @@ private:
 
     Repo& repo_;
     Player player_;
+    Notice notice_;
     QSet<QString> knownIds_;
     QDateTime lastSound_ = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     int played_ = 0;

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,12 +27,30 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace ServiceTest;
 
 namespace {
 
 class AdminDevServer : public DevServerTest {
 protected:
+    // The backup screen of the device in the window, once its first listing has come.
+    BackupBody* openBackups(Device& device, QWidget* window)
+    {
+        auto* screen = new BackupScreen(PeopleServices{.repo = &device.repo, .session = &device.session, .sync = &device.sync}, window);
+        screen->resize(window->size());
+        int loads = 0;
+        const QMetaObject::Connection counting = QObject::connect(screen->body(), &BackupBody::loaded, [&loads] { ++loads; });
+        screen->show();
+        const bool loaded = spinUntil([&] { return loads == 1; });
+        QObject::disconnect(counting);
+        UiTest::pump();
+        return loaded ? screen->body() : nullptr;
+    }
+
     // A signed-in device of a person with a name and roles, as the server holds them.
     std::shared_ptr<Device> personDevice(const std::string& username, const char* first, JsonArray roles)
     {
@@ -121,14 +140,8 @@ TEST_F(AdminDevServer, ABackupMadeOnTheBackupScreenReachesTheStatusLines)
     server = makeServer(dir->path().toStdString());
     auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
     auto window = UiTest::shownWindow(800, 1000);
-    auto* screen = new BackupScreen(PeopleServices{.repo = &sara->repo, .session = &sara->session, .sync = &sara->sync}, window.get());
-    screen->resize(window->size());
-    BackupBody* body = screen->body();
-    int loads = 0;
-    QObject::connect(body, &BackupBody::loaded, [&] { ++loads; });
-    screen->show();
-    ASSERT_TRUE(spinUntil([&] { return loads == 1; }));
-    UiTest::pump();
+    BackupBody* body = openBackups(*sara, window.get());
+    ASSERT_TRUE(body);
     EXPECT_EQ(body->findChild<QLabel*>(QStringLiteral("backup-last-saved"))->text(), QStringLiteral("Last saved: never"));
     EXPECT_TRUE(BackupScreen::attention(sara->repo) == false) << "only creators are warned";
 
@@ -157,6 +170,46 @@ TEST_F(AdminDevServer, ABackupMadeOnTheBackupScreenReachesTheStatusLines)
     auto done = finish(body->download(name));
     EXPECT_TRUE(opened.toString().startsWith(server->address() + QStringLiteral("/api/backups/download/")));
     EXPECT_FALSE(opened.toString().contains(*sara->session.client()->token()));
+}
+
+// A backup under way can be stopped from the screen: the server stops copying, keeps no file and
+// says so, and the screen is ready for the next one.
+TEST_F(AdminDevServer, ABackupUnderWayIsCancelledFromTheBackupScreen)
+{
+    auto dir = makeTestDir();
+    // Shared with the server's thread, which may outlive this test's locals when it fails.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto paused = std::make_shared<std::atomic<int>>(0);
+    struct Release {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~Release() { *flag = true; }
+    } releaseAtEnd{release};
+    DevServer::ServerOptions options;
+    options.betweenBackupSteps = [release, paused] {
+        ++*paused;
+        while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    server = makeServer(dir->path().toStdString(), options);
+    auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+    auto window = UiTest::shownWindow(800, 1000);
+    BackupBody* body = openBackups(*sara, window.get());
+    ASSERT_TRUE(body);
+    EXPECT_FALSE(body->findChild<QPushButton*>(QStringLiteral("backup-cancel"))) << "nothing to cancel";
+
+    QTest::mouseClick(body->findChild<QPushButton*>(QStringLiteral("backup-make")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return *paused > 0; })) << "the server is copying";
+    auto* cancel = body->findChild<QPushButton*>(QStringLiteral("backup-cancel"));
+    ASSERT_TRUE(cancel && cancel->isVisible());
+    auto cancelled = finish(body->cancel());
+    ASSERT_TRUE(cancelled->done);
+    *release = true;
+    ASSERT_TRUE(spinUntil([&] { return !body->requested(); }));
+    UiTest::pump();
+    ASSERT_TRUE(MessageBar::of(body));
+    EXPECT_EQ(MessageBar::of(body)->text(), QStringLiteral("The backup was cancelled"));
+    EXPECT_TRUE(body->findChild<QPushButton*>(QStringLiteral("backup-make"))->isEnabled());
+    EXPECT_TRUE(QDir(dir->filePath(QStringLiteral("backups"))).entryList(QDir::Files).isEmpty()) << "no half copy is kept";
+    EXPECT_FALSE(BackupLookups::backupStatus(sara->repo)) << "nothing was made";
 }
 
 TEST_F(AdminDevServer, ACreatorActivatesABaseLoginThatIsShownOnceAndManagersOnlySignItOut)

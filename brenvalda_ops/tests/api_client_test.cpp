@@ -191,11 +191,15 @@ TEST_F(ApiClientNetwork, ARefusedConnectionMovesEvenAPostOn)
 TEST_F(ApiClientNetwork, EveryServerFailingMeansNoServerCanBeReached)
 {
     StubServer gateway([](const StubRequest&) { return StubReply::json(524, ""); });
-    auto api = client({refusingAddress(), gateway.address()});
+    const QString refusing = refusingAddress();
+    auto api = client({refusing, gateway.address()});
     EXPECT_EQ(pool->serverReachable(), std::nullopt);
 
+    // The text names what was tried, so the person can see a mistyped address.
     auto got = finish(api->getJson("/api/x"));
-    expectApiError(*got, 0, "No server can be reached");
+    expectApiError(*got, 0,
+                   "No server can be reached (tried " + refusing + ", " + gateway.address() +
+                       "): check the addresses and the network connection.");
     EXPECT_EQ(pool->serverReachable(), false);
 
     gateway.setHandler([](const StubRequest&) { return StubReply::json(404, R"({"error":"Not found"})"); });

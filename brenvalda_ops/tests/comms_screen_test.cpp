@@ -193,6 +193,7 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Hello"), 5);
 
     CommsScreen* screen = open(900);
+    window->activateWindow();
     ASSERT_TRUE(screen->isWide());
     EXPECT_TRUE(named(screen, QStringLiteral("comms-list-column"))->isVisible());
     tap(named(screen, QStringLiteral("chat-row-") + chat));
@@ -201,6 +202,9 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     auto* view = screen->findChild<ChatView*>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->chatId(), chat);
+    UiTest::pump();
+    EXPECT_EQ(QApplication::focusWidget(), view->findChild<QWidget*>(QStringLiteral("chat-text")))
+        << "the keyboard goes to the message field";
     EXPECT_TRUE(named(screen, QStringLiteral("chat-row-") + chat)->property("selected").toBool());
 
     OcViewHolder::instance().setCentre(QStringLiteral("u-oc"));
@@ -215,6 +219,8 @@ TEST_F(CommsScreenTest, AtNineHundredAChatOpensBesideTheListAndTakingACentresVie
     tap(named(screen, QStringLiteral("chat-row-") + chat));
     ASSERT_EQ(stack->depth(), 2);
     EXPECT_FALSE(screen->selectedChatId());
+    UiTest::pump();
+    EXPECT_EQ(QApplication::focusWidget(), stack->top()->findChild<QWidget*>(QStringLiteral("chat-text")));
 }
 
 TEST_F(CommsScreenTest, TheChatScreenInEveryLook)
@@ -622,11 +628,15 @@ TEST_F(CommsScreenTest, ForwardingCopiesByKindAndSaysWhatHappened)
 TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWithinThreeSeconds)
 {
     s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});
+    s.person(QStringLiteral("u-pia"), QStringLiteral("Pia"), {QStringLiteral("pilot")});
     s.repo->setUser(QStringLiteral("u-me"));
     const QString chat = ChatIds::direct(QStringLiteral("u-me"), QStringLiteral("u-pia"));
     s.message(chat, QStringLiteral("u-pia"), QStringLiteral("Known before"), 0);
     int played = 0;
     ChatSound sound(*s.repo, [&] { ++played; });
+    // The desktop's notification hears of the same messages, one per batch, also within the 3 s.
+    QStringList notices;
+    sound.setNotice([&](const QString& from, const QString& text) { notices << from + u':' + text; });
     const auto arrive = [&](const char* from, qint64 minutesBefore, FieldChanges more = {}) {
         s.message(chat, QString::fromLatin1(from), QStringLiteral("x"), minutesBefore, more);
         UiTest::pump();
@@ -638,6 +648,7 @@ TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWi
     s.message(ChatIds::direct(QStringLiteral("u-pia"), QStringLiteral("u-zoe")), QStringLiteral("u-pia"), QStringLiteral("x"), 0);
     UiTest::pump();
     EXPECT_EQ(played, 0) << "known, own, old, mission, removed or not received";
+    EXPECT_TRUE(notices.isEmpty());
     s.message(chat, QStringLiteral("u-pia"), QStringLiteral("a"), 0);
     s.message(chat, QStringLiteral("u-pia"), QStringLiteral("b"), 0);
     UiTest::pump();
@@ -648,6 +659,10 @@ TEST_F(CommsScreenTest, TheChatSoundPlaysOnceForNewMessagesOfOthersAndNotAgainWi
     s.now += 1;
     arrive("u-pia", 0);
     EXPECT_EQ(played, 2);
+    ASSERT_EQ(notices.size(), 3);
+    EXPECT_TRUE(notices.first() == QStringLiteral("Pia Rossi:a") || notices.first() == QStringLiteral("Pia Rossi:b"))
+        << qPrintable(notices.first()) << ": one of the batch, with the sender's name";
+    EXPECT_EQ(notices.last(), QStringLiteral("Pia Rossi:x"));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "ui_test_support.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -87,4 +88,40 @@ TEST(NvisFilter, CoversEveryWindowAndScalesColoursBy055)
     UiTest::pump();
     EXPECT_EQ(NvisFilter::layerOf(window.get()), nullptr);
     EXPECT_EQ(NvisFilter::layerOf(&dialog), nullptr);
+}
+
+// The keyboard's focus on a filled button shows in every look: its ring is not the button's own
+// colour, and the button keeps its size.
+TEST(DisplayTheme, KeyboardFocusOnAFilledButtonShowsInEveryLook)
+{
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        SCOPED_TRACE(static_cast<int>(look));
+        applyDisplayTheme(look);
+        auto window = UiTest::shownWindow(240, 120);
+        auto* button = new QPushButton(QStringLiteral("Sign in"), window.get());
+        button->setProperty("filled", true);
+        auto* other = new QPushButton(QStringLiteral("Other"), window.get());
+        other->move(0, 60);
+        button->show();
+        other->show();
+        window->activateWindow();
+        UiTest::pump();
+        other->setFocus(Qt::TabFocusReason);
+        UiTest::pump();
+        const QSize unfocused = button->sizeHint();
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        UiTest::pump();
+        const QImage focused = button->grab().toImage();
+        EXPECT_EQ(button->sizeHint(), unfocused);
+        const QColor fill = buildDisplayTheme(look).scheme.primary;
+        // Half way up the left edge, just inside the rounded corners: the ring, not the fill.
+        const QPoint edge(1, focused.height() / 2);
+        EXPECT_EQ(plain.pixelColor(edge).rgb(), fill.rgb()) << "the button is filled to its edge";
+        const QColor ring = focused.pixelColor(edge);
+        const int distance = std::abs(ring.red() - fill.red()) + std::abs(ring.green() - fill.green()) +
+                             std::abs(ring.blue() - fill.blue());
+        EXPECT_GT(distance, 120) << qPrintable(ring.name()) << " on " << qPrintable(fill.name());
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
 }

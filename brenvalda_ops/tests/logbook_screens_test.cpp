@@ -13,12 +13,16 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/section_card.h"
+#include "ui_stall_watch.h"
 #include "ui_test_support.h"
 #include "util/dates.h"
+#include "service_test_support.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,6 +46,14 @@ protected:
     void settle()
     {
         for (int i = 0; i < 10; ++i) UiTest::pump(1);
+    }
+
+    // Until the import page has worked out its preview or written its rows (on a worker and
+    // a slice per pass of the event loop).
+    void ready(LogImportScreen* screen)
+    {
+        EXPECT_TRUE(UiTest::waitUntil([screen] { return !screen->isPreparing() && !screen->isImporting(); }, 60000));
+        settle();
     }
 
     template <typename W>
@@ -122,18 +134,18 @@ TEST_F(LogbookScreens, ALongExportIsImportedWithTheLinesAlreadyInLeftOutAndTheUn
     QString next = earlierPath;
     auto* screen = show(new LogImportScreen(*repo, QStringLiteral("u-pia"), {.pickFile = [&](QWidget*) { return std::optional(next); }}));
     QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
-    settle();
+    ready(screen);
     EXPECT_EQ(screen->category(), LogCategory::helicopter) << "the file name says helicopter";
     auto* go = screen->findChild<QPushButton*>("import-go");
     ASSERT_TRUE(go);
     EXPECT_EQ(go->text(), "Add 800 lines to the helicopter logbook");
     QTest::mouseClick(go, Qt::LeftButton);
-    settle();
+    ready(screen);
     EXPECT_EQ(liveEntries(*repo), 800);
 
     next = fullPath;
     QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
-    settle();
+    ready(screen);
     auto* preview = screen->findChild<SectionCard*>("import-preview");
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->title(), "2200 lines to add");
@@ -152,24 +164,28 @@ TEST_F(LogbookScreens, ALongExportIsImportedWithTheLinesAlreadyInLeftOutAndTheUn
     ASSERT_TRUE(go);
     EXPECT_EQ(go->text(), "Add 2200 lines to the helicopter logbook");
     QTest::mouseClick(go, Qt::LeftButton);
-    settle();
+    ready(screen);
     EXPECT_EQ(liveEntries(*repo), 3000) << "the 800 rows already in are not written twice";
 
     // The same file again: nothing is left to add.
     QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
-    settle();
+    ready(screen);
     EXPECT_EQ(screen->findChild<SectionCard*>("import-preview")->title(), "0 lines to add");
     EXPECT_FALSE(screen->findChild<QPushButton*>("import-go")->isEnabled());
 
     // Removing the earlier import takes its lines out; importing that file again brings them back.
     screen->removeImport(QStringLiteral("heli_logbook_2023.csv"));
-    settle();
+    ready(screen);
     EXPECT_EQ(liveEntries(*repo), 2200);
     next = earlierPath;
     QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
-    settle();
+    ready(screen);
     EXPECT_EQ(screen->findChild<SectionCard*>("import-preview")->title(), "800 lines to add");
-    EXPECT_EQ(screen->importRows(), 800);
+    QSignalSpy imported(screen, &LogImportScreen::imported);
+    screen->startImport();
+    ready(screen);
+    ASSERT_EQ(imported.size(), 1);
+    EXPECT_EQ(imported.first().first().toInt(), 800);
     EXPECT_EQ(liveEntries(*repo), 3000);
 }
 
@@ -178,17 +194,62 @@ TEST_F(LogbookScreens, SwitchingTheCategoryOfALoadedFileChangesTheIdsAndTheButto
     const QString path = writeFile(*dir, QStringLiteral("export.csv"), exportText(4, 0));
     auto* screen = show(new LogImportScreen(*repo, QStringLiteral("u-pia"), {.pickFile = [&](QWidget*) { return std::optional(path); }}));
     QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
-    settle();
+    ready(screen);
     EXPECT_FALSE(screen->category()) << "the name names no category";
     EXPECT_FALSE(screen->findChild<QPushButton*>("import-go"));
     QTest::mouseClick(screen->findChild<QPushButton*>("import-category-aeroplane"), Qt::LeftButton);
-    settle();
+    ready(screen);
     EXPECT_EQ(screen->findChild<QPushButton*>("import-go")->text(), "Add 4 lines to the aeroplane logbook");
-    screen->importRows();
+    screen->startImport();
+    ready(screen);
     for (const SyncRecord* r : repo->ofType("logEntry")) EXPECT_TRUE(r->id.startsWith("logEntry:u-pia:imp-aeroplane-")) << r->id.toStdString();
     QTest::mouseClick(screen->findChild<QPushButton*>("import-category-aeroplane"), Qt::LeftButton);
-    settle();
+    ready(screen);
     EXPECT_FALSE(screen->category()) << "choosing the selected category again clears it";
+}
+
+// Six thousand lines come in while the window stays live: the file is read and compared with
+// the logbook on a worker, the rows are written a slice per pass of the event loop with their
+// progress shown, and a cancel keeps what was written, which the next preview counts as in.
+TEST_F(LogbookScreens, ALargeImportKeepsTheWindowLiveShowsItsProgressAndCanBeCancelled)
+{
+    constexpr int kRows = 6000;
+    const QString path = writeFile(*dir, QStringLiteral("heli_logbook_big.csv"), exportText(kRows, 0));
+    auto* screen = show(new LogImportScreen(*repo, QStringLiteral("u-pia"), {.pickFile = [&](QWidget*) { return std::optional(path); }}));
+    QSignalSpy imported(screen, &LogImportScreen::imported);
+    UiTest::StallWatch watch;
+
+    QTest::mouseClick(screen->findChild<QPushButton*>("import-pick"), Qt::LeftButton);
+    EXPECT_TRUE(screen->isPreparing()) << "the file is read on a worker";
+    ready(screen);
+    auto* go = screen->findChild<QPushButton*>("import-go");
+    ASSERT_TRUE(go);
+    EXPECT_EQ(go->text(), QStringLiteral("Add %1 lines to the helicopter logbook").arg(kRows));
+    QTest::mouseClick(go, Qt::LeftButton);
+    ASSERT_TRUE(screen->isImporting());
+    EXPECT_FALSE(screen->findChild<QPushButton*>("import-pick")->isEnabled()) << "nothing else is chosen meanwhile";
+    const auto progress = [screen] {
+        auto* bar = screen->findChild<QProgressBar*>(QStringLiteral("import-progress"));
+        return bar ? bar->value() : -1;
+    };
+    ASSERT_TRUE(UiTest::waitUntil([&] { return progress() > 0; }, 60000));
+    EXPECT_EQ(screen->findChild<QProgressBar*>(QStringLiteral("import-progress"))->maximum(), kRows);
+    QTest::mouseClick(screen->findChild<QPushButton*>("import-cancel"), Qt::LeftButton);
+    ready(screen);
+    ASSERT_EQ(imported.size(), 1);
+    const int written = imported.first().first().toInt();
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, kRows) << "stopped before the end";
+    EXPECT_EQ(liveEntries(*repo), written);
+    EXPECT_EQ(screen->findChild<SectionCard*>("import-preview")->title(), QStringLiteral("%1 lines to add").arg(kRows - written));
+
+    QTest::mouseClick(screen->findChild<QPushButton*>("import-go"), Qt::LeftButton);
+    ready(screen);
+    ASSERT_EQ(imported.size(), 2);
+    EXPECT_EQ(imported.last().first().toInt(), kRows - written);
+    EXPECT_EQ(liveEntries(*repo), kRows);
+    EXPECT_GT(watch.passes(), 50) << "the event loop kept turning";
+    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }
 
 TEST_F(LogbookScreens, RecencyRingsWarnOnAFixedClock)

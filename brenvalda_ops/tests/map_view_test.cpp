@@ -101,8 +101,22 @@ TEST_F(MapViewTest, DoubleClickDragAndArrowKeys)
     // Letter keys neither pan nor zoom.
     const MapCamera still = view->camera();
     QTest::keyClick(view, Qt::Key_W);
-    QTest::keyClick(view, Qt::Key_Plus);
+    QTest::keyClick(view, Qt::Key_A);
     EXPECT_EQ(view->camera(), still);
+
+    // Plus and minus, alone or with Ctrl, zoom a whole step about the middle, within the limits.
+    const GeoPoint middle = view->toGeo(QRectF(view->rect()).center());
+    const double zoom = view->zoom();
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_NEAR(view->zoom(), std::round(zoom) + 1, 1e-9);
+    EXPECT_LT(QLineF(view->toScreen(middle), QRectF(view->rect()).center()).length(), 1e-6);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Minus);
+    EXPECT_NEAR(view->zoom(), std::round(zoom) - 1, 1e-9);
+    view->setZoomLimits(0, std::round(zoom));
+    QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Plus);
+    EXPECT_NEAR(view->zoom(), std::round(zoom), 1e-9);
 }
 
 TEST_F(MapViewTest, TouchpadPinchZoomsAboutThePointerAndPansWithTheFingers)

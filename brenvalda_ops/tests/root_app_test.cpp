@@ -147,6 +147,50 @@ TEST_F(RootAppTest, AFailedSignInShowsAMessageAndKeepsNothing)
     EXPECT_FALSE(dev->session.token());
 }
 
+// Signing in from the keyboard: after a refusal the focus is back on the password, so the next
+// Enter tries again; a second refusal points to the e-mail link; an address nobody answers at is
+// named in the message.
+TEST_F(RootAppTest, AfterAFailedSignInTheKeyboardStaysOnTheFormAndTheMessageSaysWhatToDo)
+{
+    RootApp& app = makeRoot();
+    app.activateWindow();
+    LoginScreen* login = app.login();
+    const auto enterPassword = [&](const QString& password) {
+        login->passwordField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(login->passwordField(), password);
+        QTest::keyClick(login->passwordField(), Qt::Key_Return);
+        EXPECT_TRUE(spinUntil([&] { return !login->isBusy(); }));
+        UiTest::pump();
+    };
+    login->serverField()->setText(server->address());
+    login->userField()->setText(QStringLiteral("anna"));
+
+    enterPassword(QStringLiteral("wrong"));
+    EXPECT_EQ(QApplication::focusWidget(), login->passwordField()) << "not on Scan QR code";
+    EXPECT_TRUE(login->passwordHint()->isHidden()) << "one typo is no forgotten password";
+    enterPassword(QStringLiteral("wrong again"));
+    EXPECT_EQ(QApplication::focusWidget(), login->passwordField());
+    EXPECT_TRUE(login->passwordHint()->isVisible());
+    EXPECT_TRUE(login->passwordHint()->text().contains(LoginTexts::emailLink));
+
+    const QString closed = QStringLiteral("http://127.0.0.1:1");
+    login->serverField()->setText(closed);
+    login->passwordField()->setText(QStringLiteral("pw-anna-1"));
+    login->signInButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(login->signInButton(), Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return !login->isBusy(); }));
+    UiTest::pump();
+    EXPECT_EQ(QApplication::focusWidget(), login->signInButton());
+    EXPECT_EQ(MessageBar::of(login)->text(),
+              "No server can be reached at " + closed + ": check the address and the network connection.");
+
+    login->serverField()->setText(server->address());
+    login->passwordField()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(login->passwordField(), QStringLiteral("pw-anna-1"));
+    QTest::keyClick(login->passwordField(), Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return !app.showsLogin(); }));
+}
+
 TEST_F(RootAppTest, TheReconnectStripAppearsAfterSevenDaysWithoutTheServer)
 {
     dev->signIn(server->address(), "anna", "pw-anna-1");

@@ -256,8 +256,8 @@ TEST_F(SettingsTest, ThePrivacyPageOpensAsANewPageWithItsSections)
                                "Other services the app can contact", "Your rights", "Children"};
     for (int i = 0; i < headings.size(); ++i)
         EXPECT_EQ(find<QLabel>(QStringLiteral("privacy-heading-%1").arg(i))->text(), headings[i]);
-    EXPECT_TRUE(find<QLabel>("privacy-text-3")->text().contains("with MapLibre from " + SettingsTexts::scriptNetworkHost +
-                                                                " for the 3D terrain view"));
+    // The 3D page's map library comes with the program: no script network sees the device.
+    EXPECT_TRUE(find<QLabel>("privacy-text-3")->text().contains("is shipped inside the app and not loaded from the network"));
 
     // The licences open as a page of their own.
     tap("privacy-licences");

@@ -136,7 +136,7 @@ TEST_F(SyncServiceTest, OfflineWithNothingWaitingAndTheServerNote)
     backup.close();
     finish(sync->syncNow());
     EXPECT_EQ(sync->label(), "Offline - working on local data");
-    EXPECT_EQ(sync->errorText(), "No server can be reached");
+    EXPECT_TRUE(sync->errorText().startsWith("No server can be reached (tried ")) << qPrintable(sync->errorText());
 }
 
 TEST_F(SyncServiceTest, ACallDuringARunAsksForOneMoreRunAndWaitsForIt)

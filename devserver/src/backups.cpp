@@ -15,13 +15,47 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the whole online backup from one connection into another.
-void backupsCopyAll(sqlite3* from, sqlite3* into)
+// Runs the whole online backup from one connection into another at once (a restore, where
+// nothing else uses either).
+void backupsCopyWhole(sqlite3* from, sqlite3* into)
 {
     sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
     if (!backup) throw DatabaseError(std::string("Backup failed: ") + sqlite3_errmsg(into));
     const int stepped = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+        throw DatabaseError(std::string("Backup failed: ") + sqlite3_errmsg(into));
+}
+
+// Pages copied per step: small enough that a request waits for the lock only briefly.
+constexpr int backupsPagesPerStep = 512;
+
+// Runs the online backup from the server's connection into another, a step at a time; the
+// backup object is touched only with the lock held, as the connection's writes update it.
+void backupsCopyAll(Database& database, sqlite3* into, const std::function<bool()>& cancelled)
+{
+    sqlite3_backup* backup = nullptr;
+    {
+        auto db = database.lock();
+        backup = sqlite3_backup_init(into, "main", db.handle(), "main");
+    }
+    if (!backup) throw DatabaseError(std::string("Backup failed: ") + sqlite3_errmsg(into));
+    int stepped = SQLITE_OK;
+    bool stopped = false;
+    while (stepped == SQLITE_OK || stepped == SQLITE_BUSY || stepped == SQLITE_LOCKED) {
+        if (cancelled && cancelled()) {
+            stopped = true;
+            break;
+        }
+        auto db = database.lock();
+        stepped = sqlite3_backup_step(backup, backupsPagesPerStep);
+    }
+    int finished = SQLITE_OK;
+    {
+        auto db = database.lock();
+        finished = sqlite3_backup_finish(backup);
+    }
+    if (stopped) throw BackupCancelled();
     if (stepped != SQLITE_DONE || finished != SQLITE_OK)
         throw DatabaseError(std::string("Backup failed: ") + sqlite3_errmsg(into));
 }
@@ -61,12 +95,12 @@ const QRegularExpression& backupsNamePattern()
 
 } // namespace
 
-void copyDatabase(LockedDb& db, const fs::path& file)
+void copyDatabase(Database& database, const fs::path& file, const std::function<bool()>& cancelled)
 {
     if (fs::exists(file)) throw DatabaseError("Backup failed: " + file.filename().string() + " exists");
     try {
         BackupsConnection copy(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        backupsCopyAll(db.handle(), copy.db);
+        backupsCopyAll(database, copy.db, cancelled);
         // Sign-ins stay with the server they were made on.
         backupsExec(copy.db, "DELETE FROM sessions; DELETE FROM signin_codes; VACUUM;");
     } catch (...) {
@@ -95,7 +129,7 @@ void restoreInto(const fs::path& backupFile, const std::string& dataDir)
     }
     try {
         BackupsConnection into(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        backupsCopyAll(from.db, into.db);
+        backupsCopyWhole(from.db, into.db);
     } catch (...) {
         std::error_code ec;
         fs::remove(target, ec);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,17 @@ struct BackupFile {
     std::int64_t size = 0;
 };
 
-// Copies the database behind the held lock into the file (which must not exist yet).
-// Throws DatabaseError when the copy fails; a half-written file is removed.
-void copyDatabase(LockedDb& db, const std::filesystem::path& file);
+// The copy stopped because it was asked to.
+class BackupCancelled : public std::runtime_error {
+public:
+    BackupCancelled() : std::runtime_error("The backup was cancelled") {}
+};
+
+// Copies the database into the file (which must not exist yet) a few pages at a time, holding
+// the database's lock for each step only, so that requests go on meanwhile; their writes reach
+// the copy as well. Before each step cancelled() may stop it (BackupCancelled). Throws
+// DatabaseError when the copy fails; a half-written file is removed.
+void copyDatabase(Database& database, const std::filesystem::path& file, const std::function<bool()>& cancelled = {});
 
 // Restores a backup into a data folder without data of its own ("devserver.db" missing), as
 // the data of a server that starts there next. Throws std::runtime_error when refused.

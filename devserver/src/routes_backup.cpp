@@ -1,7 +1,8 @@
-// The full backups: GET/POST /api/backups, POST /api/backups/<name>/link, the one-time download
-// GET /api/backups/download/<ticket>, POST /api/backups/saved and /api/backups/settings. The
-// office, the management and the creators (the right pageBackup) use them; the state of the
-// last backup and of the last copy saved away reaches the devices as "backup:status".
+// The full backups: GET/POST /api/backups, POST /api/backups/cancel, POST /api/backups/<name>/link,
+// the one-time download GET /api/backups/download/<ticket>, POST /api/backups/saved and
+// /api/backups/settings. The office, the management and the creators (the right pageBackup) use
+// them; the state of the last backup and of the last copy saved away reaches the devices as
+// "backup:status".
 
 #include "activity_log.h"
 #include "admin_access.h"
@@ -17,6 +18,7 @@
 #include "model/access.h"
 #include "model/backup_status.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,10 +41,13 @@ struct BackupTicket {
     std::int64_t expires = 0;
 };
 
-// One-time download tickets by digest: the link carries a ticket, never the sign-in token.
+// One-time download tickets by digest: the link carries a ticket, never the sign-in token; and
+// the backup being made, if any.
 struct BackupRoutesState {
     std::mutex mutex;
     std::map<std::string, BackupTicket> tickets;
+    std::atomic<bool> making = false;
+    std::atomic<bool> cancel = false;
 };
 
 fs::path backupRoutesFolder(const Server& server) { return fs::path(server.options().dataDir) / "backups"; }
@@ -59,10 +64,10 @@ SyncRecord backupRoutesCaller(LockedDb& db, const Request& request)
         "Backups are for the company (office, management, creator)");
 }
 
-JsonObject backupRoutesListing(const Server& server)
+JsonObject backupRoutesListing(const Server& server, const BackupRoutesState& state)
 {
     JsonObject listing;
-    listing["making"] = false;
+    listing["making"] = state.making.load();
     JsonArray items;
     for (const Backups::BackupFile& file : Backups::list(backupRoutesFolder(server))) {
         JsonObject item;
@@ -108,7 +113,7 @@ void backupRoutesNeedBackup(const Server& server, const std::string& name)
 
 } // namespace
 
-std::string makeFullBackup(Server& server, LockedDb& db, const SyncRecord& caller, const std::string& sessionId)
+std::string makeFullBackup(Server& server, const SyncRecord& caller, const std::string& sessionId, const std::function<bool()>& cancelled)
 {
     backupRoutesNeedFolder(server);
     const fs::path folder = backupRoutesFolder(server);
@@ -120,8 +125,13 @@ std::string makeFullBackup(Server& server, LockedDb& db, const SyncRecord& calle
     std::string name = Backups::nameAt(now);
     for (int n = 2; fs::exists(folder / name); ++n)
         name = name.substr(0, name.find('Z') + 1) + "-" + std::to_string(n) + ".sqlite";
-    // Under the lock no request writes, so the copy holds every write acknowledged so far.
-    Backups::copyDatabase(db, folder / name);
+    // Requests go on while the copy is made; it holds every write acknowledged until it ends.
+    const std::function<void()>& pause = server.options().betweenBackupSteps;
+    Backups::copyDatabase(server.database(), folder / name, [&pause, &cancelled] {
+        if (pause) pause();
+        return cancelled && cancelled();
+    });
+    auto db = server.database().lock();
     Backups::prune(folder, backupRoutesKeep);
     backupRoutesStatus(server, db,
                        {{QStringLiteral("madeAt"), toJson(QString::fromStdString(isoTime(now)))},
@@ -143,21 +153,44 @@ void addBackupRoutes(Routes& routes, Server& server)
 {
     auto state = std::make_shared<BackupRoutesState>();
 
-    routes.get("/api/backups", Access::signedIn, [&server](const Request& request) {
+    routes.get("/api/backups", Access::signedIn, [&server, state](const Request& request) {
         {
             auto db = server.database().lock();
             backupRoutesCaller(db, request);
         }
-        return Reply::json(backupRoutesListing(server));
+        return Reply::json(backupRoutesListing(server, *state));
     });
 
-    routes.post("/api/backups", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/backups", Access::signedIn, [&server, state](const Request& request) {
         backupRoutesNeedFolder(server);
+        SyncRecord caller;
         {
             auto db = server.database().lock();
-            makeFullBackup(server, db, backupRoutesCaller(db, request), request.signedIn().sessionId);
+            caller = backupRoutesCaller(db, request);
         }
-        return Reply::json(backupRoutesListing(server));
+        if (state->making.exchange(true)) throw HttpError(409, "A backup is being made already");
+        state->cancel = false;
+        struct Done {
+            BackupRoutesState& state;
+            ~Done() { state.making = false; }
+        } done{*state};
+        try {
+            makeFullBackup(server, caller, request.signedIn().sessionId, [&state] { return state->cancel.load(); });
+        } catch (const Backups::BackupCancelled& e) {
+            throw HttpError(409, e.what());
+        }
+        state->making = false;
+        return Reply::json(backupRoutesListing(server, *state));
+    });
+
+    // Stops the backup being made; its POST answers 409 and no file is left.
+    routes.post("/api/backups/cancel", Access::signedIn, [&server, state](const Request& request) {
+        {
+            auto db = server.database().lock();
+            backupRoutesCaller(db, request);
+        }
+        if (state->making) state->cancel = true;
+        return Reply::json(backupRoutesListing(server, *state));
     });
 
     routes.post(R"(/api/backups/([^/]+)/link)", Access::signedIn, [&server, state](const Request& request) {
@@ -203,7 +236,7 @@ void addBackupRoutes(Routes& routes, Server& server)
         return reply;
     });
 
-    routes.post("/api/backups/saved", Access::signedIn, [&server](const Request& request) {
+    routes.post("/api/backups/saved", Access::signedIn, [&server, state](const Request& request) {
         const std::string name = RequestJson::requireText(request.jsonBody(), "name", 100);
         backupRoutesNeedBackup(server, name);
         {
@@ -214,7 +247,7 @@ void addBackupRoutes(Routes& routes, Server& server)
                                   .text = "Copied " + name + " to an external disk",
                                   .sessionId = request.signedIn().sessionId});
         }
-        return Reply::json(backupRoutesListing(server));
+        return Reply::json(backupRoutesListing(server, *state));
     });
 
     routes.post("/api/backups/settings", Access::signedIn, [&server](const Request& request) {

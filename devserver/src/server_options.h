@@ -41,6 +41,8 @@ struct ServerOptions {
     const WriteRules* writeRules = nullptr;
     // Where request lines go (never with tokens, codes, passwords or bodies); none: quiet.
     std::function<void(const std::string&)> log{};
+    // Runs between the steps of a backup, without the database lock (tests hold a backup there).
+    std::function<void()> betweenBackupSteps{};
 };
 
 } // namespace DevServer

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The route families of the server, one file each.
@@ -34,7 +35,8 @@ void addAdminRoutes(Routes& routes, Server& server);
 void addBackupRoutes(Routes& routes, Server& server);
 // A full backup made for a person of the company, as POST /api/backups makes it; gives the
 // file's name. Throws HttpError when the server has no data folder.
-std::string makeFullBackup(Server& server, LockedDb& db, const SyncRecord& caller, const std::string& sessionId);
+std::string makeFullBackup(Server& server, const SyncRecord& caller, const std::string& sessionId,
+                           const std::function<bool()>& cancelled = {});
 // How many days after the last saved copy the company is warned (POST /api/backups/settings).
 void setBackupWarnDays(Server& server, LockedDb& db, std::int64_t days, const std::string& by);
 void addPartnerRoutes(Routes& routes, Server& server);

@@ -253,6 +253,42 @@ TEST_F(DevServerAdmin, ATerminalsLoginWorksTheCheckInDeskAndABasesLoginDoesNot)
                   desk ? 404 : 403)
             << account;
     }
+
+// A backup takes the database's lock a step at a time: a write made between its steps is in the
+// copy. Asked to stop, it stops and leaves no file; the cancel call is for those who may back up.
+TEST_F(DevServerAdmin, ABackupCopiesStepByStepAndStopsWhenCancelled)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(data.path().toStdString()) / "copies";
+    fs::create_directories(folder);
+    int asked = 0;
+    Backups::copyDatabase(server->database(), folder / "whole.sqlite", [&] {
+        if (asked++ == 0) {
+            auto db = server->database().lock();
+            RecordStore::save(db, StoredRecord{"note-between", "note", RecordStore::takeSeq(db),
+                                               JsonText::parse(std::string_view(R"({"text":{"v":"x","t":"00000lvmtqo00-00000-test"}})")).as_object()},
+                              "test", clock.nowMillis());
+        }
+        return false;
+    });
+    EXPECT_GE(asked, 1);
+    const std::string fresh = data.path().toStdString() + "/fresh";
+    Backups::restoreInto(folder / "whole.sqlite", fresh);
+    ServerOptions options;
+    options.dataDir = fresh;
+    start(options);
+    EXPECT_TRUE(serverRecords(*server).contains(QStringLiteral("note-between")));
+
+    EXPECT_THROW(Backups::copyDatabase(server->database(), folder / "stopped.sqlite", [] { return true; }),
+                 Backups::BackupCancelled);
+    EXPECT_FALSE(fs::exists(folder / "stopped.sqlite"));
+
+    const std::string office = tokenOf("olga", {"secretary"});
+    const std::string anna = tokenOf("anna", {"pilot"});
+    EXPECT_EQ(post("/api/backups/cancel", "{}", anna).status, 403);
+    const Answer idle = post("/api/backups/cancel", "{}", office);
+    ASSERT_EQ(idle.status, 200) << idle.body;
+    EXPECT_EQ(idle.json.at("making"), Json(false)) << "nothing was being made";
 }
 
 TEST_F(DevServerAdmin, ABackupLinkIsOneTimeAndTheStatusIsTheServersOwn)

@@ -1,6 +1,7 @@
 #include "app_library.h"
 #include "engine_window.h"
 #include "host_arguments.h"
+#include "host_paths.h"
 #include "local_page_rules.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,75 @@ TEST(EngineWindow, IsTitledAndPlacedBeforeItIsShown)
     EXPECT_FALSE(window.isVisible());
 }
 
+// The window opens where it was, as large as it was, maximized or not, as it last closed.
+TEST(EngineWindow, RemembersItsSizeAndPlaceBetweenRuns)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("settings.ini"));
+    const auto open = [&](EngineWindow& window) {
+        window.showAfterFirstFrame();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    {
+        EngineWindow first(QStringLiteral(FAKE_PROJECT_DIR), {}, settings);
+        open(first);
+        EXPECT_TRUE(first.isMaximized()) << "the first time";
+        first.showNormal();
+        first.setGeometry(120, 90, 900, 600);
+        QCoreApplication::processEvents();
+        first.close();
+    }
+    {
+        EngineWindow second(QStringLiteral(FAKE_PROJECT_DIR), {}, settings);
+        open(second);
+        EXPECT_TRUE(second.isVisible());
+        EXPECT_FALSE(second.isMaximized());
+        EXPECT_EQ(second.geometry(), QRect(120, 90, 900, 600));
+        second.showMaximized();
+        QCoreApplication::processEvents();
+    } // closed by ending the program, maximized
+    {
+        EngineWindow third(QStringLiteral(FAKE_PROJECT_DIR), {}, settings);
+        open(third);
+        EXPECT_TRUE(third.isMaximized());
+        third.showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(third.geometry(), QRect(120, 90, 900, 600)) << "the size it had before it was maximized";
+    }
+
+    // A window that never showed leaves what was kept.
+    { EngineWindow unseen(QStringLiteral(FAKE_PROJECT_DIR), {}, settings); }
+    EngineWindow fourth(QStringLiteral(FAKE_PROJECT_DIR), {}, settings);
+    open(fourth);
+    EXPECT_FALSE(fourth.isMaximized());
+    EXPECT_EQ(fourth.geometry(), QRect(120, 90, 900, 600));
+}
+
+// Built, the library sits in "data" beside the program; installed, in the program's own library
+// folder, which the host knows by its path from the program's folder.
+TEST(HostPaths, FindsTheApplicationLibraryBesideTheProgramOrWhereItIsInstalled)
+{
+    QTemporaryDir root;
+    const QString bin = root.filePath(QStringLiteral("bin"));
+    const QString installed = HostPaths::installedProjectDir(bin);
+    ASSERT_FALSE(installed.isEmpty()) << "the build knows where it is installed";
+    EXPECT_TRUE(installed.startsWith(root.path() + u'/')) << qPrintable(installed);
+    EXPECT_TRUE(installed.endsWith(QStringLiteral("/brenvalda-ops"))) << qPrintable(installed);
+    const QString data = bin + QStringLiteral("/data");
+    const auto put = [](const QString& folder) {
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/libapp.so"));
+        return file.open(QIODevice::WriteOnly);
+    };
+
+    EXPECT_EQ(HostPaths::projectDir(bin), data) << "neither: the failure names the usual place";
+    ASSERT_TRUE(put(installed));
+    EXPECT_EQ(HostPaths::projectDir(bin), installed);
+    ASSERT_TRUE(put(data));
+    EXPECT_EQ(HostPaths::projectDir(bin), data) << "a build beside an installed copy runs its own library";
+}
+
 TEST(EngineWindow, LoadsTheApplicationAndPassesItsArguments)
 {
     EngineWindow window(QStringLiteral(FAKE_PROJECT_DIR), {"--signin=tok", "", "z\xC3\xBC"});
@@ -104,6 +174,10 @@ int runHostWith(const QString& dataDir, const QStringList& arguments)
     if (!dataDir.isEmpty() && !QFile::link(dataDir, dir.filePath(QStringLiteral("data")))) return -103;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its settings (the window's place) in the run's own folder, not the user's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();

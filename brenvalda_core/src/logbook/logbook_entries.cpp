@@ -318,6 +318,7 @@ QList<LogbookLine> PersonLogbook::lines(const QString& first, const QString& las
             continue;
         }
         if (!rowKey.isEmpty()) detached.insert(rowKey);
+        if (options.generatedOnly) continue;
         const QString date = rec.str("date").value_or(QString());
         if (date >= first && date <= last) out.append(LogbookLine::fromEntry(entry));
     }

@@ -174,6 +174,8 @@ QString typeKey(const QString& text);
 
 struct LogLinesOptions {
     bool withHidden = false;
+    // Only the lines made from flights (with their edits), none of the entries' own.
+    bool generatedOnly = false;
 };
 
 // One person's logbook, worked out afresh from the store on every call.

@@ -294,35 +294,41 @@ QString LogbookCsvImport::importId(const ImportRow& row) const
     return LogEntry::newId(userId, QStringLiteral("imp-") + key(category) + u'-' + row.id);
 }
 
-QSet<int> LogbookCsvImport::alreadyIn(const RecordLookup& repo) const
+LogbookCsvImport::Present LogbookCsvImport::present(const RecordLookup& repo, const QString& personId)
 {
-    struct AppLine {
-        QString registration;
-        std::optional<int> blockOff;
-    };
-    QHash<QString, QList<AppLine>> byDay;
-    const PersonLogbook logbook(repo, userId);
-    for (const LogbookLine& line : logbook.lines(QStringLiteral("1900-01-01"), QStringLiteral("9999-12-31"), {.withHidden = true})) {
+    Present out;
+    // Import ids carry the person's id: only their entries can match.
+    const QString prefix = LogEntry::newId(personId, QStringLiteral("imp-"));
+    for (const SyncRecord* rec : repo.ofType(LogEntry::recordType))
+        if (!rec->isDeleted() && rec->id.startsWith(prefix)) out.entryIds.insert(rec->id);
+    const PersonLogbook logbook(repo, personId);
+    const LogLinesOptions options{.withHidden = true, .generatedOnly = true};
+    for (const LogbookLine& line : logbook.lines(QStringLiteral("1900-01-01"), QStringLiteral("9999-12-31"), options)) {
         if (line.byHand()) continue;
-        byDay[line.date].append(AppLine{normalisedRegistration(line.registration),
-                                        minutesOfDay(line.blockOff.isEmpty() ? line.takeoff : line.blockOff)});
+        out.appLinesByDay[line.date].append(Present::AppLine{
+            normalisedRegistration(line.registration), minutesOfDay(line.blockOff.isEmpty() ? line.takeoff : line.blockOff)});
     }
+    return out;
+}
 
+QSet<int> LogbookCsvImport::alreadyIn(const RecordLookup& repo) const { return alreadyIn(present(repo, userId)); }
+
+QSet<int> LogbookCsvImport::alreadyIn(const Present& present) const
+{
     QSet<int> in;
     for (const ImportRow& row : rows) {
-        const SyncRecord* stored = repo.get(importId(row));
-        if (stored && !stored->isDeleted() && stored->type == LogEntry::recordType) {
+        if (present.entryIds.contains(importId(row))) {
             in.insert(row.row);
             continue;
         }
         const auto text = [&row](const char* k) { return fieldText(row.fields, k); };
-        const auto lines = byDay.constFind(text("date"));
-        if (lines == byDay.constEnd()) continue;
+        const auto lines = present.appLinesByDay.constFind(text("date"));
+        if (lines == present.appLinesByDay.constEnd()) continue;
         const auto blockOff = minutesOfDay(text("blockOff"));
         if (!blockOff) continue;
         const QString registration = normalisedRegistration(text("registration"));
         const bool utc = text("tz") == u"utc";
-        for (const AppLine& line : *lines) {
+        for (const Present::AppLine& line : *lines) {
             if (line.registration != registration || !line.blockOff) continue;
             const int d = std::abs(*blockOff - *line.blockOff);
             if (d <= 10 || (utc && (std::abs(d - 60) <= 10 || std::abs(d - 120) <= 10))) {

@@ -8,6 +8,7 @@
 #include "logbook/logbook_entries.h"
 #include "model/field_changes.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -45,11 +46,25 @@ struct LogbookCsvImport {
     // The name of a role code of the people columns ("INS" "Instructor"); others as written.
     static QString roleName(const QString& code);
 
+    // What of the store tells which rows are in already, read at once so that the comparison
+    // can run away from the store (on a worker): the ids of the logbook entries written, not
+    // deleted, and the person's lines made from flights by day.
+    struct Present {
+        struct AppLine {
+            QString registration;
+            std::optional<int> blockOff;
+        };
+        QSet<QString> entryIds;
+        QHash<QString, QList<AppLine>> appLinesByDay;
+    };
+    static Present present(const RecordLookup& repo, const QString& personId);
+
     // The record id under which a row is written.
     QString importId(const ImportRow& row) const;
     // The numbers of the rows already in the person's logbook: stored under their import id,
     // or matching a generated line by day, registration and block-off time.
     QSet<int> alreadyIn(const RecordLookup& repo) const;
+    QSet<int> alreadyIn(const Present& present) const;
     // The totals of the rows whose numbers are not skipped.
     LogTotals totals(const QSet<int>& skip = {}) const;
 };

@@ -1,3 +1,5 @@
+#include "model/lookups.h"
+#include "flight/flight_log.h"
 #include "support/qt_printers.h"
 #include "support/duty_fixture.h"
 

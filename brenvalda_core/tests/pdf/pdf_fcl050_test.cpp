@@ -1,3 +1,4 @@
+#include "util/dates.h"
 #include "pdf/common.h"
 #include "model/lookups.h"
 #include "pdf/fcl050_pdf.h"
@@ -5,6 +6,7 @@
 #include "support/pdf_fixture.h"
 #include "support/pdf_logbook_fixture.h"
 
+#include <QTimeZone>
 #include <QRegularExpression>
 #include <QTimeZone>
 

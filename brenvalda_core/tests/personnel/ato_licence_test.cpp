@@ -2,6 +2,7 @@
 // covered by held skills, the private licence's flight experience with its simulator credit),
 // what the profile gives for the form, and files only ever appended. And who may write the
 // skill, course and package fields of a person.
+#include "model/lookups.h"
 #include "logbook/logbook_entries.h"
 #include "model/lookups.h"
 #include "personnel/ato_licence.h"

@@ -1,3 +1,4 @@
+#include "util/dates.h"
 #include "personnel/request_forms.h"
 #include "util/dates.h"
 

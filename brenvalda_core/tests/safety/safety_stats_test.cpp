@@ -1,3 +1,4 @@
+#include "util/dates.h"
 #include "safety/safety_stats.h"
 #include "util/dates.h"
 #include "support/entity_fixture.h"

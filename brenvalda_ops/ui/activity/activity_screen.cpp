@@ -16,6 +16,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
+#include "ui/widgets/standard_keys.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -460,6 +461,7 @@ QWidget* ActivityScreen::buildFilters()
     search_ = new QLineEdit(filters_.search);
     search_->setObjectName(QStringLiteral("activity-search"));
     search_->setPlaceholderText(QStringLiteral("Search (name, record, device...)"));
+    markSearchField(search_);
     search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
         filters_.search = text;

@@ -77,6 +77,11 @@ QCoro::Task<JsonObject> makeBackup(std::shared_ptr<ApiClient> client)
     co_return co_await client->postJson(QStringLiteral("/api/backups"), JsonObject());
 }
 
+QCoro::Task<JsonObject> cancelBackup(std::shared_ptr<ApiClient> client)
+{
+    co_return co_await client->postJson(QStringLiteral("/api/backups/cancel"), JsonObject());
+}
+
 QCoro::Task<QString> backupLink(std::shared_ptr<ApiClient> client, QString name)
 {
     const JsonObject answer =

@@ -32,6 +32,8 @@ QCoro::Task<JsonObject> activity(std::shared_ptr<ApiClient> client, ApiQuery que
 // The full backups: the listing of GET and POST "/api/backups", "/api/backups/saved".
 QCoro::Task<JsonObject> backups(std::shared_ptr<ApiClient> client);
 QCoro::Task<JsonObject> makeBackup(std::shared_ptr<ApiClient> client);
+// Stops the backup being made (its make call then fails); the listing.
+QCoro::Task<JsonObject> cancelBackup(std::shared_ptr<ApiClient> client);
 // The one-time download path of a backup, relative to the server address.
 QCoro::Task<QString> backupLink(std::shared_ptr<ApiClient> client, QString name);
 QCoro::Task<JsonObject> backupSaved(std::shared_ptr<ApiClient> client, QString name);

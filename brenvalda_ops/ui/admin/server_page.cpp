@@ -344,6 +344,7 @@ QWidget* ServerAdminBody::build()
         h->addLayout(texts, 1);
         auto* toggle = new ToggleSwitch;
         toggle->setObjectName(QStringLiteral("creator-all-roles"));
+        toggle->setAccessibleName(QStringLiteral("Act as all roles"));
         toggle->setChecked(prefs_ ? prefs_->creatorActsAsAllRoles() : true);
         toggle->setEnabled(prefs_ != nullptr);
         UiPrefs* prefs = prefs_;

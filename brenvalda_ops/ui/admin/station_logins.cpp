@@ -102,6 +102,8 @@ QWidget* StationLoginsCard::build()
     auto* header = new QPushButton(open_ ? materialIcon(QStringLiteral("expand_less")) : materialIcon(QStringLiteral("expand_more")), QString());
     header->setObjectName(QStringLiteral("station-logins-toggle"));
     header->setFlat(true);
+    header->setAccessibleName(title);
+    header->setAccessibleDescription(open_ ? QStringLiteral("expanded") : QStringLiteral("collapsed"));
     connect(header, &QPushButton::clicked, this, [this] { setOpen(!open_); });
     card->addWidget(header);
     if (!open_) return card;

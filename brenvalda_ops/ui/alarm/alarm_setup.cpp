@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-QWidget* makeAlarmOverlay(AppServices& services, QWidget* page, std::function<void()> raiseWindow)
+AlarmOverlay* makeAlarmOverlay(AppServices& services, QWidget* page, std::function<void()> raiseWindow)
 {
     AlarmServiceOptions options;
     options.clock = &services.clock();

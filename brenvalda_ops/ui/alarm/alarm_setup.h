@@ -5,7 +5,8 @@
 
 #include <functional>
 
+class AlarmOverlay;
 class AppServices;
 class QWidget;
 
-QWidget* makeAlarmOverlay(AppServices& services, QWidget* page, std::function<void()> raiseWindow);
+AlarmOverlay* makeAlarmOverlay(AppServices& services, QWidget* page, std::function<void()> raiseWindow);

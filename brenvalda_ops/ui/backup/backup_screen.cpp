@@ -8,6 +8,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "ui/admin/admin_api.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
@@ -16,6 +17,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/standard_keys.h"
 #include "util/dates.h"
 
 #include <QApplication>
@@ -141,6 +143,29 @@ QCoro::Task<> BackupBody::make()
         co_return;
     }
     listing_ = std::move(answer);
+    poll_.stop();
+    poll_.start();
+    builder_->scheduleRebuild();
+}
+
+QCoro::Task<> BackupBody::cancel()
+{
+    QPointer<BackupBody> self(this);
+    std::shared_ptr<ApiClient> client = services_.session ? services_.session->client() : nullptr;
+    if (!client || cancelling_) co_return;
+    cancelling_ = true;
+    builder_->rebuild();
+    std::exception_ptr failure;
+    JsonObject answer;
+    try {
+        answer = co_await AdminApi::cancelBackup(client);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    cancelling_ = false;
+    if (failure) say(ApiException::textOf(failure));
+    // The make call ends with the server's word on it; a backup of another device stops too.
     poll_.stop();
     poll_.start();
     builder_->scheduleRebuild();
@@ -274,7 +299,14 @@ QWidget* BackupBody::build()
     connect(makeButton, &QPushButton::clicked, this, [this] { make(); });
     auto* makeRow = new QHBoxLayout;
     makeRow->addWidget(makeButton);
-    if (busy) makeRow->addWidget(backupSmall(QStringLiteral("This takes a few minutes; you can keep working.")));
+    if (busy) {
+        auto* stop = new QPushButton(QStringLiteral("Cancel"));
+        stop->setObjectName(QStringLiteral("backup-cancel"));
+        stop->setEnabled(hasClient && !cancelling_);
+        connect(stop, &QPushButton::clicked, this, [this] { cancel(); });
+        makeRow->addWidget(stop);
+        makeRow->addWidget(backupSmall(QStringLiteral("This takes a few minutes; you can keep working.")));
+    }
     makeRow->addStretch();
     full->bodyLayout()->addLayout(makeRow);
     if (listing_)
@@ -291,10 +323,8 @@ QWidget* BackupBody::build()
     body->addWidget(full);
 
     // Backups on the server.
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("backup-refresh"));
-    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
-    refresh->setToolTip(QStringLiteral("Refresh"));
+    QToolButton* refresh = iconButton(QStringLiteral("backup-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
+    markRefreshButton(refresh);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     QString subtitle;
     if (listing_) {
@@ -343,15 +373,11 @@ QWidget* BackupBody::build()
                 sub->setObjectName(QStringLiteral("backup-tile-subtitle"));
                 texts->addWidget(sub);
                 row->addLayout(texts, 1);
-                auto* down = new QToolButton;
-                down->setObjectName(QStringLiteral("backup-download"));
-                down->setIcon(materialIcon(QStringLiteral("download")));
-                down->setToolTip(QStringLiteral("Download"));
+                QToolButton* down = iconButton(QStringLiteral("backup-download"), QStringLiteral("download"),
+                                               QStringLiteral("Download"));
                 connect(down, &QToolButton::clicked, this, [this, name] { download(name); });
-                auto* copied = new QToolButton;
-                copied->setObjectName(QStringLiteral("backup-copied"));
-                copied->setIcon(materialIcon(QStringLiteral("save")));
-                copied->setToolTip(QStringLiteral("I copied it to an external disk"));
+                QToolButton* copied = iconButton(QStringLiteral("backup-copied"), QStringLiteral("save"),
+                                                 QStringLiteral("I copied it to an external disk"));
                 connect(copied, &QToolButton::clicked, this, [this, name] { markCopied(name); });
                 row->addWidget(down);
                 row->addWidget(copied);

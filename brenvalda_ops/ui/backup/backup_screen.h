@@ -32,6 +32,8 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> make();
+    // Asks the server to stop the backup being made.
+    QCoro::Task<> cancel();
     QCoro::Task<> download(QString name);
     QCoro::Task<> markCopied(QString name);
     QCoro::Task<> setWarnDays(int days);
@@ -56,6 +58,7 @@ private:
     std::optional<JsonObject> listing_;
     std::optional<QString> error_;
     bool requested_ = false;
+    bool cancelling_ = false;
     bool started_ = false;
     QTimer poll_;
     RepoBuilder* builder_;

@@ -11,6 +11,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/photo_pick.h"
@@ -33,12 +34,8 @@ namespace {
 
 QToolButton* chatIconButton(const QString& name, const QString& icon, const QString& tip, QWidget* parent)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(materialIcon(icon));
-    b->setToolTip(tip);
+    QToolButton* b = iconButton(name, icon, tip, parent, {.iconSize = 24});
     b->setAutoRaise(true);
-    b->setIconSize(QSize(24, 24));
     return b;
 }
 
@@ -90,6 +87,7 @@ ChatView::ChatView(Repo& repo, QString chatId, std::optional<QString> onBehalfOf
     text_ = new QPlainTextEdit(composerBox_);
     text_->setObjectName(QStringLiteral("chat-text"));
     text_->setPlaceholderText(QStringLiteral("Message"));
+    text_->setAccessibleName(text_->placeholderText());
     text_->setMaximumHeight(3 * text_->fontMetrics().lineSpacing() + 14);
     text_->setMinimumHeight(text_->fontMetrics().lineSpacing() + 14);
     text_->installEventFilter(this);
@@ -121,6 +119,17 @@ bool ChatView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ChatView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (focusedOnce_) return;
+    focusedOnce_ = true;
+    // After the page's own focus handling of this showing.
+    QMetaObject::invokeMethod(this, [this] {
+        if (text_->isVisible() && text_->isEnabled()) text_->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
 }
 
 QString ChatView::cutText(const QString& text)

@@ -40,6 +40,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The first showing puts the keyboard in the message field.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -59,4 +61,5 @@ private:
     QWidget* composerBox_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QWidget* voiceButton_ = nullptr;
+    bool focusedOnce_ = false;
 };

@@ -43,13 +43,14 @@ private:
 
 } // namespace
 
-void startCommsServices(AppServices& services, QWidget* shell)
+void startCommsServices(AppServices& services, QWidget* shell, std::function<void(const QString&, const QString&)> notice)
 {
     VoiceAudio::setClock(&services.clock());
     installVoiceMessages();
     auto* watch = new CommsWatch(services.session(), services.sync(), services.clock(), shell);
     watch->start();
-    new ChatSound(services.repo(), {}, shell);
+    auto* sound = new ChatSound(services.repo(), {}, shell);
+    if (notice) sound->setNotice(std::move(notice));
     new MissionAlertHost(services.repo(), shell);
     new CommsCalls(services, shell);
 }

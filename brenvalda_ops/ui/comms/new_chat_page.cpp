@@ -15,6 +15,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/standard_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,6 +119,7 @@ NewChatPage::NewChatPage(Repo& repo, std::optional<QString> onBehalfOf, QWidget*
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("new-chat-search"));
     search_->setPlaceholderText(QStringLiteral("Search by name or role"));
+    markSearchField(search_);
     search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     layout->addWidget(search_);
     body_ = new RepoBuilder(&repo_, [this] { return build(); }, this);

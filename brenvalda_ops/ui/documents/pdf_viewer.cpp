@@ -1,6 +1,8 @@
 #include "ui/documents/pdf_viewer.h"
 
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/standard_keys.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/zoom_pan.h"
 
@@ -278,18 +280,16 @@ PdfViewScreen::PdfViewScreen(QByteArray bytes, QString fileName, std::optional<Q
     pdf_ = new PannablePdf(bytes_, body());
     layout->addWidget(pdf_, 1);
 
-    const auto action = [this](const char* name, const char* icon, const QString& tip) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setIcon(materialIcon(QString::fromLatin1(icon)));
-        button->setToolTip(tip);
+    const auto action = [this](const char* name, const char* icon, const QString& tip, QKeySequence::StandardKey key) {
+        QToolButton* button = iconButton(QString::fromLatin1(name), QString::fromLatin1(icon), tip, this);
+        bindStandardKey(button, key);
         addAction(button);
         return button;
     };
-    connect(action("pdf-share", "ios_share", QStringLiteral("Share / save")), &QToolButton::clicked, this, [this] {
+    connect(action("pdf-share", "ios_share", QStringLiteral("Share / save"), QKeySequence::Save), &QToolButton::clicked, this, [this] {
         if (const QString error = share(this, bytes_, fileName_); !error.isEmpty()) showMessage(this, error, {.error = true});
     });
-    connect(action("pdf-print", "print", QStringLiteral("Print")), &QToolButton::clicked, this, [this] {
+    connect(action("pdf-print", "print", QStringLiteral("Print"), QKeySequence::Print), &QToolButton::clicked, this, [this] {
         if (const QString error = print(this, bytes_, fileName_); !error.isEmpty()) showMessage(this, error, {.error = true});
     });
 }

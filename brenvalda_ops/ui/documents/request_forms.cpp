@@ -7,6 +7,8 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/accessibility.h"
+#include "ui/widgets/standard_keys.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
@@ -140,6 +142,7 @@ RequestFormPanel::RequestFormPanel(PeopleServices services, RequestForm form, QW
     createButton->setObjectName(QStringLiteral("request-create"));
     auto* printButton = new QPushButton(materialIcon(QStringLiteral("print")), QStringLiteral("Print"), left);
     printButton->setObjectName(QStringLiteral("request-print"));
+    bindStandardKey(printButton, QKeySequence::Print);
     auto* sendButton = new QPushButton(materialIcon(QStringLiteral("mail")), QStringLiteral("Send by e-mail"), left);
     sendButton->setObjectName(QStringLiteral("request-send"));
     connect(createButton, &QPushButton::clicked, this, [this] { createPdf(); });
@@ -268,10 +271,8 @@ void RequestFormPanel::decorate(const RequestField& field, const RequestFill& fi
     }
     QWidget* date = nullptr;
     if (field.kind == RequestFieldKind::date) {
-        auto* pick = new QToolButton;
-        pick->setObjectName(r.input->objectName() + QStringLiteral("/pick"));
-        pick->setIcon(materialIcon(QStringLiteral("calendar_month")));
-        pick->setToolTip(QStringLiteral("Pick a date"));
+        QToolButton* pick = iconButton(r.input->objectName() + QStringLiteral("/pick"), QStringLiteral("calendar_month"),
+                                       QStringLiteral("Pick a date"));
         const QString id = field.id;
         connect(pick, &QToolButton::clicked, this, [this, id] { pickDate(id); });
         date = pick;

@@ -19,6 +19,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/sync_badge.h"
+#include "ui/widgets/standard_keys.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -79,6 +80,7 @@ LandingSitesScreen::LandingSitesScreen(Repo* repo, Options options, QWidget* par
     back_->setObjectName(QStringLiteral("sites-back"));
     back_->setIcon(materialIcon(QStringLiteral("place")));
     back_->setAutoRaise(true);
+    back_->setToolTip(QStringLiteral("Back"));
     connect(back_, &QToolButton::clicked, this, [this] { popPage(this); });
     header->addWidget(back_);
     auto* title = new QLabel(QStringLiteral("LANDING SITES"));
@@ -104,6 +106,7 @@ LandingSitesScreen::LandingSitesScreen(Repo* repo, Options options, QWidget* par
     searchField_ = new QLineEdit;
     searchField_->setObjectName(QStringLiteral("sites-search"));
     searchField_->setPlaceholderText(QStringLiteral("Search name or code"));
+    markSearchField(searchField_);
     connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& t) {
         search_ = t;
         if (body_) body_->rebuild();

@@ -513,6 +513,8 @@ QWidget* ManualsScreen::tile(const ManualPoint& point, const QString& label, boo
     } else {
         subtitle = QStringLiteral("Latest version · ") + formDate(info->uploadedAt());
     }
+    box->setAccessibleName(label);
+    box->setAccessibleDescription(subtitle);
     auto* sub = manualsLabel(subtitle, QStringLiteral("manual-subtitle-") + point.id, true);
     sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(sub);

@@ -5,6 +5,7 @@
 // points), the helicopters with their models, and the helipads, kept until the store or the
 // hidden site kinds change.
 
+#include "duty/tasking.h"
 #include "model/geo_point.h"
 #include "model/kinds.h"
 #include "ui/map/map_aircraft.h"

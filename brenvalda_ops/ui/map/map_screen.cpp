@@ -34,6 +34,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHideEvent>
 #include <QClipboard>
@@ -107,6 +108,15 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     view_->setZoomLimits(4, 21);
     view_->setCamera({{39.6, 15.2}, 6.4});
     view_->setUnderlay([this](QPainter& p, const QRectF& area) { MapOverlays::paintShade(p, area, day_); });
+    // Zoom in and out from the keyboard wherever the focus is on the map screen.
+    for (const auto& [key, steps] : {std::pair{QKeySequence::ZoomIn, 1}, std::pair{QKeySequence::ZoomOut, -1}}) {
+        auto* zoom = new QAction(this);
+        zoom->setObjectName(steps > 0 ? QStringLiteral("map-zoom-in") : QStringLiteral("map-zoom-out"));
+        zoom->setShortcuts(key);
+        zoom->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(zoom, &QAction::triggered, view_, [this, steps = steps] { view_->zoomStep(steps); });
+        addAction(zoom);
+    }
     connect(view_, &MapView::ready, this, [this] {
         mapReady_ = true;
         scheduleRebuild();

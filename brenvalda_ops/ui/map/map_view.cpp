@@ -46,6 +46,7 @@ MapCamera TouchpadZoom::update(const MapCamera& camera, const QSizeF& view, doub
 MapView::MapView(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Map"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(40, 40);
@@ -686,10 +687,26 @@ void MapView::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+void MapView::zoomStep(int steps)
+{
+    stopAnimation();
+    const double zoom = std::clamp(std::round(camera_.zoom) + steps, minZoom_, maxZoom_);
+    setCamera(MapProjection::zoomAbout(camera_, size(), QRectF(rect()).center(), zoom));
+}
+
 void MapView::keyPressEvent(QKeyEvent* event)
 {
+    // Plus and minus (with or without Ctrl) zoom one step about the middle of the view.
+    const int key = event->key();
+    const bool zoomIn = event->matches(QKeySequence::ZoomIn) || key == Qt::Key_Plus || key == Qt::Key_Equal;
+    const bool zoomOut = event->matches(QKeySequence::ZoomOut) || key == Qt::Key_Minus || key == Qt::Key_Underscore;
+    if (zoomIn || zoomOut) {
+        zoomStep(zoomIn ? 1 : -1);
+        event->accept();
+        return;
+    }
     QPointF delta;
-    switch (event->key()) {
+    switch (key) {
     case Qt::Key_Left: delta = {double(keyPanPixels), 0}; break;
     case Qt::Key_Right: delta = {-double(keyPanPixels), 0}; break;
     case Qt::Key_Up: delta = {0, double(keyPanPixels)}; break;

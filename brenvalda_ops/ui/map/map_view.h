@@ -65,6 +65,9 @@ public:
     bool fitPoints(const QList<GeoPoint>& points, const MapFitOptions& options);
 
     void setZoomLimits(double minZoom, double maxZoom);
+    // Whole zoom steps in (positive) or out about the middle of the view, within the limits: the
+    // keyboard's plus and minus.
+    void zoomStep(int steps);
     double minZoom() const { return minZoom_; }
     double maxZoom() const { return maxZoom_; }
     void setBackground(const QColor& colour);

@@ -11,6 +11,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/accessibility.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -73,10 +74,7 @@ QLabel* offlineLabel(const QString& text, const QString& name, bool muted = fals
 
 QToolButton* offlineIconButton(const QString& icon, const QString& tip, const QString& name)
 {
-    auto* b = new QToolButton;
-    b->setIcon(materialIcon(icon));
-    b->setToolTip(tip);
-    b->setObjectName(name);
+    QToolButton* b = iconButton(name, icon, tip);
     b->setAutoRaise(true);
     return b;
 }
@@ -252,6 +250,8 @@ QWidget* OfflineMapsScreen::offerRow(const MapPackSpec& spec)
 {
     auto* box = new QCheckBox;
     box->setObjectName(QStringLiteral("offline-check-") + spec.id);
+    // The region's name stands beside the box, not in it.
+    box->setAccessibleName(spec.name);
     box->setChecked(ticked_.contains(spec.id));
     box->setEnabled(serverReady() && !downloading_);
     connect(box, &QCheckBox::toggled, this, [this, id = spec.id](bool on) { setTicked(id, on); });

@@ -7,6 +7,7 @@
 #include "services/service_clock.h"
 #include "services/session.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/standard_keys.h"
 
 #include <QAction>
 #include <QEvent>
@@ -125,6 +126,7 @@ PlaceSearchBox::PlaceSearchBox(Repo& store, PlaceSearchBoxOptions options, QWidg
     field_ = new QLineEdit;
     field_->setObjectName(QStringLiteral("place-search-field"));
     field_->setPlaceholderText(options_.hint);
+    markSearchField(field_);
     field_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     field_->installEventFilter(this);
     row->addWidget(field_, 1);

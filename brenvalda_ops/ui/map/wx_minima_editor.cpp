@@ -150,6 +150,7 @@ void WxMinimaScreen::rebuild()
     cbLayout->addWidget(new QLabel(QStringLiteral("CB / TCU clouds are no-go")), 1);
     auto* cb = new ToggleSwitch;
     cb->setObjectName(QStringLiteral("wx-nogo-cb"));
+    cb->setAccessibleName(QStringLiteral("CB / TCU clouds are no-go"));
     cb->setCheckable(true);
     cb->setChecked(form_.noGoCb);
     cb->setEnabled(canEdit_);
@@ -233,6 +234,7 @@ QWidget* WxMinimaScreen::numberField(const QString& id, const QString& label, co
     auto* row = new QHBoxLayout;
     auto* edit = new QLineEdit(text);
     edit->setObjectName(id);
+    edit->setAccessibleName(label + QStringLiteral(" (") + unit + u')');
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     edit->setEnabled(canEdit_);
     connect(edit, &QLineEdit::textChanged, this, std::move(set));
@@ -251,6 +253,7 @@ QWidget* WxMinimaScreen::textField(const QString& id, const QString& label, QStr
     column->addWidget(wxMinimaText(label, QStringLiteral("font-size: 12px;")));
     auto* edit = new QLineEdit(text);
     edit->setObjectName(id);
+    edit->setAccessibleName(label);
     edit->setEnabled(canEdit_);
     connect(edit, &QLineEdit::textChanged, this, [&text](const QString& t) { text = t; });
     column->addWidget(edit);

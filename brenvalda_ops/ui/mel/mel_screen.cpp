@@ -7,6 +7,7 @@
 #include "ui/mel/mel_widgets.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/standard_keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,6 +117,7 @@ MelScreen::MelScreen(Repo* repo, QWidget* parent) : QWidget(parent)
         auto* search = new QLineEdit(query_);
         search->setObjectName(QStringLiteral("mel-search"));
         search->setPlaceholderText(QStringLiteral("Search items"));
+        markSearchField(search);
         search->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
         connect(search, &QLineEdit::textEdited, this, [this](const QString& text) {
             query_ = text;

@@ -23,6 +23,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sync_badge.h"
+#include "ui/widgets/standard_keys.h"
 #include "util/dates.h"
 #include "util/owned_coroutine.h"
 
@@ -641,6 +642,7 @@ LogbookPeopleScreen::LogbookPeopleScreen(Repo& repo, LogbookScreenOptions option
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("logbook-people-search"));
     search->setPlaceholderText(QStringLiteral("Search a name"));
+    markSearchField(search);
     search->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     col->addWidget(search);
     builder_ = new RepoBuilder(&repo_, [this] {

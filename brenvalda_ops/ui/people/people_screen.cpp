@@ -37,6 +37,7 @@
 #include "ui/people/logbook.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/standard_keys.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -118,6 +119,7 @@ PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(p
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("people-search"));
     search_->setPlaceholderText(QStringLiteral("Search by name"));
+    markSearchField(search_);
     search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     searchRow_ = new QHBoxLayout;
     searchRow_->setContentsMargins(12, 4, 12, 4);

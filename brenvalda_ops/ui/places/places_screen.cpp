@@ -11,6 +11,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/tap_area.h"
+#include "ui/widgets/standard_keys.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -134,6 +135,7 @@ void PlacesScreen::showView()
         field_ = new QLineEdit(search_, current_);
         field_->setObjectName(QStringLiteral("places-search"));
         field_->setPlaceholderText(QStringLiteral("Search places and routes"));
+        markSearchField(field_);
         clear_ = new QToolButton(current_);
         clear_->setObjectName(QStringLiteral("places-search-clear"));
         clear_->setIcon(materialIcon(QStringLiteral("close")));

@@ -3,7 +3,11 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 
+#include <QFile>
+#include <QHash>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace Licences {
@@ -19,7 +23,7 @@ const std::vector<Component>& shipped()
         {QStringLiteral("QCoro"), QStringLiteral("Waiting for the server without blocking the screen"),
          QStringLiteral("MIT License"), {}},
         {QStringLiteral("QtKeychain"), QStringLiteral("Keeping the sign-in in the system's protected storage"),
-         QStringLiteral("BSD 3-Clause License"), {}},
+         QStringLiteral("BSD 2-Clause License"), {}},
         {QStringLiteral("OpenSSL"), QStringLiteral("Secure connections and identity document checks"),
          QStringLiteral("Apache License 2.0"), {}},
         {QStringLiteral("libqrencode"), QStringLiteral("Drawing QR codes"),
@@ -31,6 +35,14 @@ const std::vector<Component>& shipped()
         {QStringLiteral("libsodium"), QStringLiteral("Passwords and sign-in codes of the stand-in company server"), QStringLiteral("ISC License"), {}},
         {QStringLiteral("cpp-httplib"), QStringLiteral("The stand-in company server that comes with the program"),
          QStringLiteral("MIT License"), {}},
+        {QStringLiteral("zlib"), QStringLiteral("Compressed map tiles and archives"), QStringLiteral("zlib License"), {}},
+        {QStringLiteral("GStreamer"), QStringLiteral("Calls: sound and video"),
+         QStringLiteral("GNU Lesser General Public License v2.1 or later"), {}},
+        {QStringLiteral("OpenJPEG"), QStringLiteral("Photos on identity document chips"), QStringLiteral("BSD 2-Clause License"), {}},
+        {QStringLiteral("protozero"), QStringLiteral("Reading offline map tiles"), QStringLiteral("BSD 2-Clause License"), {}},
+        {QStringLiteral("TinyGLTF"), QStringLiteral("3D models of buildings and helicopters"), QStringLiteral("MIT License"), {}},
+        {QStringLiteral("MapLibre GL JS"), QStringLiteral("The 3D terrain view, shipped inside the program"),
+         QStringLiteral("BSD 3-Clause License"), {}},
         {QStringLiteral("Liberation fonts"), QStringLiteral("The text of the screens and of the PDF documents"),
          QStringLiteral("SIL Open Font License 1.1"), {}},
         {QStringLiteral("Material Icons"), QStringLiteral("The icons"), QStringLiteral("Apache License 2.0"), {}},
@@ -55,6 +67,48 @@ const std::vector<Component>& shipped()
                         "di statistica, CC BY 3.0.")},
     };
     return list;
+}
+
+const QStringList& textsOf(const QString& name)
+{
+    // Kept apart from the list above so that an entry stays one short block; the test asks
+    // every entry for its texts.
+    static const QHash<QString, QStringList> texts{
+        {QStringLiteral("Qt 6"), {QStringLiteral("LGPL-3.0.txt"), QStringLiteral("GPL-3.0.txt")}},
+        {QStringLiteral("Boost (JSON)"), {QStringLiteral("BSL-1.0.txt")}},
+        {QStringLiteral("SQLite"), {QStringLiteral("sqlite.txt")}},
+        {QStringLiteral("QCoro"), {QStringLiteral("qcoro.txt")}},
+        {QStringLiteral("QtKeychain"), {QStringLiteral("qtkeychain.txt")}},
+        {QStringLiteral("OpenSSL"), {QStringLiteral("Apache-2.0.txt")}},
+        {QStringLiteral("libqrencode"), {QStringLiteral("LGPL-2.1.txt")}},
+        {QStringLiteral("ZXing-C++"), {QStringLiteral("Apache-2.0.txt")}},
+        {QStringLiteral("QuaZip"), {QStringLiteral("quazip.txt"), QStringLiteral("LGPL-2.1.txt")}},
+        {QStringLiteral("QPDF"), {QStringLiteral("Apache-2.0.txt")}},
+        {QStringLiteral("libsodium"), {QStringLiteral("libsodium.txt")}},
+        {QStringLiteral("cpp-httplib"), {QStringLiteral("cpp-httplib.txt")}},
+        {QStringLiteral("zlib"), {QStringLiteral("zlib.txt")}},
+        {QStringLiteral("GStreamer"), {QStringLiteral("LGPL-2.1.txt")}},
+        {QStringLiteral("OpenJPEG"), {QStringLiteral("openjpeg.txt")}},
+        {QStringLiteral("protozero"), {QStringLiteral("protozero.txt"), QStringLiteral("Apache-2.0.txt")}},
+        {QStringLiteral("TinyGLTF"), {QStringLiteral("tinygltf.txt")}},
+        {QStringLiteral("MapLibre GL JS"), {QStringLiteral("maplibre-gl.txt")}},
+        {QStringLiteral("Liberation fonts"), {QStringLiteral("OFL-1.1.txt")}},
+        {QStringLiteral("Material Icons"), {QStringLiteral("material-icons.txt")}},
+        {QStringLiteral("Italian region outlines"), {QStringLiteral("CC-BY-4.0.txt")}},
+    };
+    static const QStringList none;
+    const auto found = texts.constFind(name);
+    return found == texts.constEnd() ? none : *found;
+}
+
+QString text(const Component& component)
+{
+    QStringList parts;
+    for (const QString& file : textsOf(component.name)) {
+        QFile f(QStringLiteral(":/licences/") + file);
+        if (f.open(QIODevice::ReadOnly)) parts.append(QString::fromUtf8(f.readAll()).trimmed());
+    }
+    return parts.join(QStringLiteral("\n\n") + QString(72, u'-') + QStringLiteral("\n\n"));
 }
 
 } // namespace Licences
@@ -88,6 +142,23 @@ LicencesScreen::LicencesScreen(QWidget* parent) : QWidget(parent)
         column->addWidget(licenceText(c.use, "bodySmall", QStringLiteral("licence-use"), item));
         column->addWidget(licenceText(c.licence, nullptr, QStringLiteral("licence-licence"), item));
         if (!c.credit.isEmpty()) column->addWidget(licenceText(c.credit, "bodySmall", QStringLiteral("licence-credit"), item));
+        // The full text only on request: a few of them are long.
+        auto* show = new QPushButton(QStringLiteral("Licence text"), item);
+        show->setObjectName(QStringLiteral("licence-show"));
+        show->setCheckable(true);
+        column->addWidget(show, 0, Qt::AlignLeft);
+        connect(show, &QPushButton::toggled, item, [item, column, show, c](bool on) {
+            auto* view = item->findChild<QPlainTextEdit*>(QStringLiteral("licence-text"));
+            if (!view && on) {
+                view = new QPlainTextEdit(Licences::text(c), item);
+                view->setObjectName(QStringLiteral("licence-text"));
+                view->setReadOnly(true);
+                view->setAccessibleName(c.name + QStringLiteral(": ") + show->text());
+                view->setMinimumHeight(320);
+                column->addWidget(view);
+            }
+            if (view) view->setVisible(on);
+        });
         body->addWidget(item);
     }
     auto* layout = new QVBoxLayout(this);

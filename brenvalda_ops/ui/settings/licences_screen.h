@@ -4,6 +4,7 @@
 // what it is used for, its licence and, where the licence asks for one, its credit line.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -19,6 +20,10 @@ struct Component {
 
 // In the order shown: the toolkit, then libraries, fonts and icons, then data.
 const std::vector<Component>& shipped();
+// The files under ":/licences" that hold a component's licence text, in the order shown.
+const QStringList& textsOf(const QString& name);
+// Those files' texts, one after the other.
+QString text(const Component& component);
 
 } // namespace Licences
 

@@ -139,6 +139,7 @@ QWidget* GlobalSettingsSection::buildCard()
     const bool signAll = GlobalSettings::signAllGesture(repo_);
     auto* toggle = new ToggleSwitch;
     toggle->setObjectName(QStringLiteral("gs-sign-all-switch"));
+    toggle->setAccessibleName(QStringLiteral("Sign and tick for everyone shortcut"));
     toggle->setChecked(signAll);
     toggle->setAttribute(Qt::WA_TransparentForMouseEvents); // the whole entry switches
     auto* shortcut = new ListEntry(QStringLiteral("Sign and tick for everyone shortcut"),

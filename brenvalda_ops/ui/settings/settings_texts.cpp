@@ -35,12 +35,11 @@ const std::array<PrivacySection, 6>& privacySections()
          QStringLiteral("No advertising, no analytics or crash-reporting service, no sale of data, no profiling for "
                         "marketing. The app contains no tracking SDK.")},
         {QStringLiteral("Other services the app can contact"),
-         QStringLiteral("Only when you open the screen that needs them: OpenFreeMap and OpenStreetMap (map backgrounds, "
-                        "with MapLibre from ")
-             + scriptNetworkHost
-             + QStringLiteral(" for the 3D terrain view), AWS Open Data elevation tiles (terrain), Windy (weather view, in a "
-                              "web page), GitHub (download of a scan tool). Each sees your device's network address, as "
-                              "any website does. Everything else goes to the company server only.")},
+         QStringLiteral("Only when you open the screen that needs them: OpenFreeMap and OpenStreetMap (map backgrounds; "
+                        "MapLibre, which draws the 3D terrain view, is shipped inside the app and not loaded from the "
+                        "network), AWS Open Data elevation tiles (terrain), Windy (weather view, in a web page), GitHub "
+                        "(download of a scan tool). Each sees your device's network address, as any website does. "
+                        "Everything else goes to the company server only.")},
         {QStringLiteral("Your rights"),
          QStringLiteral("Access, correction, deletion, restriction and objection (Art. 15-21 GDPR), and a complaint to "
                         "the Garante per la protezione dei dati personali. Ask the company's privacy contact or your "

@@ -24,9 +24,6 @@ struct PrivacySection {
 // The six sections of the privacy page, in order.
 const std::array<PrivacySection, 6>& privacySections();
 
-// Where the 3D terrain page loads its map library from.
-inline const QString scriptNetworkHost = QStringLiteral("unpkg.com");
-
 inline const QString signAllOn = QStringLiteral(
     "On: a long press or right-click on the icon of \"To do for this mission\" signs and ticks all to-dos for everybody.");
 inline const QString signAllOff = QStringLiteral("Off: the shortcut on the icon of \"To do for this mission\" does nothing.");

@@ -9,6 +9,7 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/small_marks.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -102,6 +103,12 @@ LoginScreen::LoginScreen(Session& session, LoginOptions options, QWidget* parent
     signIn_->setProperty("filled", true);
     signIn_->setDefault(true);
     column->addWidget(signIn_);
+    passwordHint_ = new QLabel(LoginTexts::forgotPassword, card);
+    passwordHint_->setObjectName(QStringLiteral("login-password-hint"));
+    passwordHint_->setWordWrap(true);
+    passwordHint_->setProperty("muted", true);
+    passwordHint_->hide();
+    column->addWidget(passwordHint_);
 
     column->addSpacing(8);
     link_ = field(card, QStringLiteral("signin-link"), LoginTexts::linkHint);
@@ -171,12 +178,18 @@ void LoginScreen::showNotice()
 
 void LoginScreen::setBusy(bool busy)
 {
+    if (busy && !busy_) {
+        QWidget* focused = QApplication::focusWidget();
+        focusBeforeBusy_ = focused && isAncestorOf(focused) ? focused : nullptr;
+    }
     busy_ = busy;
     signIn_->setText(busy ? LoginTexts::busy : LoginTexts::signIn);
     for (QWidget* w : {static_cast<QWidget*>(signIn_), static_cast<QWidget*>(linkButton_),
                        static_cast<QWidget*>(email_), static_cast<QWidget*>(server_), static_cast<QWidget*>(user_),
-                       static_cast<QWidget*>(password_), static_cast<QWidget*>(link_)})
+                       static_cast<QWidget*>(password_), static_cast<QWidget*>(link_), static_cast<QWidget*>(qr_)})
         w->setEnabled(!busy);
+    // Back where the person was, so that the next Enter tries again.
+    if (!busy && focusBeforeBusy_) focusBeforeBusy_->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::fail(const QString& text)
@@ -230,18 +243,28 @@ QCoro::Task<> LoginScreen::runSignIn()
     if (!self || !leave) co_return;
     setBusy(true);
     QString error;
+    bool refused = false;
     try {
         co_await session_.signIn(server_->text().trimmed(), user_->text().trimmed(), password_->text(), *leave);
     } catch (const std::exception& e) {
         error = failureText(e);
+        // Wrong user name or password, or too many of them.
+        if (const auto* api = dynamic_cast<const ApiException*>(&e)) refused = api->status() == 401 || api->status() == 429;
     }
     if (!self) co_return; // signed in: the root application has replaced this page
     setBusy(false);
     if (!error.isEmpty()) {
         password_->clear();
+        if (refused) {
+            // A forgotten password is better served by a link than by guessing on.
+            if (++refusedPasswords_ >= 2) passwordHint_->show();
+            password_->setFocus(Qt::OtherFocusReason);
+        }
         fail(error);
         co_return;
     }
+    refusedPasswords_ = 0;
+    passwordHint_->hide();
     password_->clear();
     Q_EMIT signedIn();
 }

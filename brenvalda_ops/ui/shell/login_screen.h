@@ -38,6 +38,8 @@ inline const QString needUser = QStringLiteral("Enter your user name");
 inline const QString needPassword = QStringLiteral("Enter your password");
 inline const QString needUserOrEmail = QStringLiteral("Enter your user name or e-mail address");
 inline const QString needLink = QStringLiteral("Paste the sign-in link");
+inline const QString forgotPassword =
+    QStringLiteral("Forgot the password? Ask for a sign-in link by e-mail with \"E-mail me a sign-in link\" below.");
 QString emailSent(int minutes);
 inline const QString otherServerTitle = QStringLiteral("Sign in to another server?");
 inline const QString startOver = QStringLiteral("Start over");
@@ -65,6 +67,8 @@ public:
     QPushButton* emailButton() const { return email_; }
     QPushButton* qrButton() const { return qr_; }
     QLabel* notice() const { return notice_; }
+    // Shown after the second refused password in a row.
+    QLabel* passwordHint() const { return passwordHint_; }
 
 public Q_SLOTS:
     void submit();
@@ -99,4 +103,8 @@ private:
     QPushButton* email_;
     QPushButton* qr_ = nullptr;
     QLabel* notice_ = nullptr;
+    QLabel* passwordHint_ = nullptr;
+    // Where the keyboard was when a request started: disabling the form moves the focus on.
+    QPointer<QWidget> focusBeforeBusy_;
+    int refusedPasswords_ = 0;
 };

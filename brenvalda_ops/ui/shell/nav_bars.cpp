@@ -4,6 +4,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/shell/nav_marks.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/motto.h"
 #include "ui/widgets/scroll_area.h"
@@ -32,8 +33,11 @@ public:
         : TapArea(parent), selected_(selected), warn_(warn)
     {
         setHighlight(false);
-        setProperty("selected", selected);
+        // A tab of the page it opens, selected while that page shows; its marks are read out.
+        setAccessibleRole(this, QAccessible::PageTab);
+        setAccessibleSelected(this, selected);
         setAccessibleName(text);
+        setAccessibleDescription(marksDescription(marks.badge, marks.dot, marks.flash));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(2, 8, 2, 8);
         column->setSpacing(0);
@@ -313,6 +317,9 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
                                      false, rail);
         button->setObjectName(QStringLiteral("group-") + key(group));
         button->setToolTip(label(group));
+        // It opens the panel of the group's pages.
+        setAccessibleRole(button, QAccessible::ButtonMenu);
+        button->setAccessibleName(label(group));
         button->installEventFilter(this);
         connect(button, &TapArea::tapped, this, [this, group, button] {
             openFlyOut(group);
@@ -379,6 +386,10 @@ void SideBar::openFlyOut(Group group)
         const Section& s = in_.sections[i];
         auto* entry = new TapArea(panel);
         entry->setObjectName(QStringLiteral("fly-") + s.id);
+        setAccessibleRole(entry, QAccessible::PageTab);
+        setAccessibleSelected(entry, i == in_.current);
+        entry->setAccessibleName(s.label);
+        entry->setAccessibleDescription(marksDescription(s.badge, s.dot, s.flash));
         auto* row = new QHBoxLayout(entry);
         row->setContentsMargins(6, 2, 10, 2);
         row->setSpacing(8);

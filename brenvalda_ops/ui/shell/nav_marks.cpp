@@ -11,6 +11,14 @@
 
 namespace Shell {
 
+QString marksDescription(int badge, bool dot, bool flash)
+{
+    QStringList words;
+    if (badge > 0) words << QString::number(badge) + QStringLiteral(" waiting");
+    if (dot || flash) words << QStringLiteral("needs attention");
+    return words.join(QStringLiteral(", "));
+}
+
 DecoratedIcon* tabIcon(const QString& icon, int badge, bool dot, bool flash, int size, QWidget* parent)
 {
     return new DecoratedIcon(icon, size, {}, {.badge = badge, .dot = dot, .flash = flash}, parent);

@@ -17,6 +17,8 @@ namespace Shell {
 // The icon of a tab with its marks: red glow with flash, the attention dot with dot, a count
 // badge for a badge of 1 or more.
 DecoratedIcon* tabIcon(const QString& icon, int badge, bool dot, bool flash, int size = 24, QWidget* parent = nullptr);
+// The same marks in words, for screen readers ("3 waiting", "needs attention"); empty for none.
+QString marksDescription(int badge, bool dot, bool flash);
 
 // "AUTO" in the primary colour on a faint primary box: which entry a group or the Map tab
 // opens. Key "auto-tab".

@@ -9,6 +9,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/theme/hud.h"
 #include "ui/theme/nvis_filter.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/keyboard_use.h"
 #include "ui/widgets/sync_badge.h"
@@ -20,6 +21,7 @@ RootApp::RootApp(Session& session, SyncService& sync, UiPrefs& prefs, Repo& repo
     : QWidget(parent), session_(session), sync_(sync), prefs_(prefs), repo_(repo), options_(std::move(options))
 {
     installKeyboardUse();
+    installAccessibility();
     if (!options_.shell.syncBadge) options_.shell.syncBadge = [this] { return new SyncBadge(sync_); };
     setObjectName(QStringLiteral("root-app"));
     layout_ = new QVBoxLayout(this);

@@ -14,6 +14,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/sync_badge.h"
+#include "ui/widgets/standard_keys.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -176,6 +177,7 @@ QCoro::Task<std::optional<QString>> pickSkillPerson(QWidget* context, Repo* repo
     auto* search = new QLineEdit;
     search->setObjectName(QStringLiteral("skills-people-search"));
     search->setPlaceholderText(QStringLiteral("Search"));
+    markSearchField(search);
     search->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     auto* list = new QListWidget;
     list->setObjectName(QStringLiteral("skills-people-list"));

@@ -19,6 +19,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
+#include "ui/widgets/standard_keys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -235,6 +236,7 @@ QWidget* OccurrencesPage::build(BuiltPage* page)
         auto* search = new QLineEdit(query_);
         search->setObjectName(QStringLiteral("sms-search"));
         search->setPlaceholderText(QStringLiteral("Search reports"));
+        markSearchField(search);
         search->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
         connect(search, &QLineEdit::textChanged, this, [this, page](const QString& text) {
             query_ = text;

@@ -240,6 +240,8 @@ QString DisplayTheme::styleSheet() const
     // Keyboard focus: a ring in the primary colour, the button keeping its size.
     rule("QPushButton:focus", QStringLiteral("border: 2px solid %1; padding: 6px 12px;").arg(css(s.primary)));
     rule("QPushButton[outlined=\"true\"]:focus", "padding: 7px 13px;");
+    // A filled button is the primary colour itself: its ring takes the text colour of the page.
+    rule("QPushButton[filled=\"true\"]:focus", QStringLiteral("border-color: %1;").arg(on));
     rule("QToolButton:focus", QStringLiteral("border: 2px solid %1; padding: 4px;").arg(css(s.primary)));
 
     rule("QScrollArea, QScrollArea > QWidget > QWidget#scroll-content", "background: transparent; border: none;");

@@ -123,6 +123,7 @@ QWidget* websiteField(QLineEdit* field, const QString& label, const QString& hin
     v->setContentsMargins(0, 2, 0, 2);
     v->setSpacing(1);
     v->addWidget(new QLabel(label));
+    field->setAccessibleName(label);
     field->setPlaceholderText(hint);
     v->addWidget(field);
     return w;
@@ -300,8 +301,10 @@ void WebsiteScreen::addContactRow(const QString& label, const QString& value)
 {
     auto* l = new QLineEdit(label);
     l->setPlaceholderText(QStringLiteral("Label"));
+    l->setAccessibleName(QStringLiteral("Label"));
     auto* v = new QLineEdit(value);
     v->setPlaceholderText(QStringLiteral("Value"));
+    v->setAccessibleName(QStringLiteral("Value"));
     contactRows_.append(std::pair<QLineEdit*, QLineEdit*>(l, v));
 }
 

@@ -183,7 +183,7 @@ private:
 } // namespace
 
 HelpCorner::HelpCorner(const QString& id, const QString& title, const QString& text, QWidget* child, QWidget* parent)
-    : QWidget(parent), child_(child)
+    : QWidget(parent), child_(child), title_(title), text_(text)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -193,6 +193,15 @@ HelpCorner::HelpCorner(const QString& id, const QString& title, const QString& t
     button->setObjectName(QStringLiteral("help-") + id);
     button_ = button;
     button_->raise();
+}
+
+void HelpCorner::openHelp() { showHelp(this, text_, title_); }
+
+HelpCorner* HelpCorner::around(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* corner = qobject_cast<HelpCorner*>(w)) return corner;
+    return nullptr;
 }
 
 void HelpCorner::resizeEvent(QResizeEvent*)

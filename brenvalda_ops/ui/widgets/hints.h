@@ -78,6 +78,10 @@ public:
 
     QWidget* child() const { return child_; }
     QWidget* helpButton() const { return button_; }
+    // What the "?" opens: the help key (F1) opens it for the tile that has the focus.
+    void openHelp();
+    // The help corner holding the widget, if any.
+    static HelpCorner* around(QWidget* widget);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -85,6 +89,8 @@ protected:
 private:
     QWidget* child_;
     QWidget* button_;
+    QString title_;
+    QString text_;
 };
 
 // What a document still lacks: "Complete" in green when nothing, else the title and the count

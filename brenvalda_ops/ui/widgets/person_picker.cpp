@@ -7,6 +7,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/tap_area.h"
+#include "ui/widgets/standard_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,6 +72,7 @@ PersonSheet::PersonSheet(Repo* repo, const QString& title, PersonPickOptions opt
     layout->addLayout(heading);
     search_->setObjectName(QStringLiteral("person-search"));
     search_->setPlaceholderText(QStringLiteral("Search"));
+    markSearchField(search_);
     search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &PersonSheet::setQuery);
     layout->addWidget(search_);

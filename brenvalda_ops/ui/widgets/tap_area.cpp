@@ -1,6 +1,7 @@
 #include "ui/widgets/tap_area.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/accessibility.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 
 TapArea::TapArea(QWidget* parent, std::chrono::milliseconds longPressAfter) : QWidget(parent)
 {
+    installAccessibility();
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);

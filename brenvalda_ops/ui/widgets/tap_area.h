@@ -3,7 +3,7 @@
 // A plain area that reacts to a tap and to a long press over its whole surface (tiles, tabs,
 // entries). A long press does not also count as a tap. It takes the keyboard focus with Tab,
 // draws a ring in the primary colour while the keyboard put the focus there, and Enter, Return
-// or Space tap it.
+// or Space tap it. Screen readers meet it as a button (see accessibility.h).
 
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +22,8 @@ public:
     void setTappable(bool on);
     // The keyboard put the focus here, so the focus ring shows.
     bool showsFocus() const { return hasFocus() && keyboardFocus_; }
+    // As a tap of the pointer (assistive technologies press it so).
+    void tap() { Q_EMIT tapped(); }
 
 Q_SIGNALS:
     void tapped();

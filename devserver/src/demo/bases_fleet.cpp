@@ -785,11 +785,9 @@ void companyBackup(Context& demo)
     // The office keeps a warning after three days without a saved copy and, where the server
     // has a data folder, has made a full backup of the company as it now stands.
     const QString office = demo.userId("olga.office");
-    demo.withDatabase([&](LockedDb& db) {
-        setBackupWarnDays(demo.server, db, 3, office.toStdString());
-        if (demo.server.options().dataDir.empty()) return;
-        if (const SyncRecord* person = demo.records().get(office)) makeFullBackup(demo.server, db, *person, std::string());
-    });
+    demo.withDatabase([&](LockedDb& db) { setBackupWarnDays(demo.server, db, 3, office.toStdString()); });
+    if (demo.server.options().dataDir.empty()) return;
+    if (const SyncRecord* person = demo.records().get(office)) makeFullBackup(demo.server, *person, std::string());
 }
 
 } // namespace DevServer::Demo

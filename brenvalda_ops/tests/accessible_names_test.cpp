@@ -1,0 +1,145 @@
+// What a screen reader meets on the main screens: a creator of the demo company walks through
+// every section of the shell, and each control a person can press, type in or choose from must
+// say what it is. The navigation's tabs are tabs with a selected state and read out their marks.
+#include "app_services_fixture.h"
+#include "demo_company.h"
+#include "services/app_services.h"
+#include "services/flight_recorder.h"
+#include "ui/shell/root_app.h"
+#include "ui/widgets/accessibility.h"
+#include "ui/widgets/tap_area.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QToolButton>
+
+using namespace ServiceTest;
+
+namespace {
+
+bool isInteractiveControl(const QWidget* w)
+{
+    if (qobject_cast<const QScrollBar*>(w)) return false;
+    // Parts of a composite control are read through the control.
+    const QWidget* parent = w->parentWidget();
+    if (parent && (qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent) ||
+                   qobject_cast<const QAbstractItemView*>(parent) || qobject_cast<const QLineEdit*>(parent)))
+        return false;
+    if (w->objectName().startsWith(QLatin1String("qt_"))) return false;
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+        qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+        qobject_cast<const QAbstractItemView*>(w))
+        return true;
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(w)) return !edit->isReadOnly();
+    if (const auto* edit = qobject_cast<const QTextEdit*>(w)) return !edit->isReadOnly();
+    if (const auto* area = qobject_cast<const TapArea*>(w)) return area->focusPolicy() != Qt::NoFocus;
+    return false;
+}
+
+QString spokenName(QWidget* w)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name).trimmed() : QString();
+}
+
+// Where a control sits, by the keys of its parents, for the failure message.
+QString describeControl(const QWidget* w)
+{
+    QStringList path;
+    for (const QWidget* p = w; p && path.size() < 4; p = p->parentWidget())
+        if (!p->objectName().isEmpty()) path.prepend(p->objectName());
+    return QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" ") + path.join(QStringLiteral(" > "));
+}
+
+class AccessibleNamesTest : public SignedInAppTest {
+protected:
+    void openAs(const std::string& username)
+    {
+        std::string userId;
+        for (const DevServer::DemoUser& user : DevServer::DemoCompany::seed(server->server()))
+            if (user.username == username) userId = user.userId;
+        ASSERT_FALSE(userId.empty());
+        services = build();
+        const QString link = QString::fromStdString(server->server().signInLink(userId));
+        auto signedIn = finish(services->session().signInWithLink(link));
+        ASSERT_NO_THROW(signedIn->get());
+        auto synced = finish(services->sync().syncNow());
+        ASSERT_TRUE(synced->done);
+        // The map watches the device's position through the recorder.
+        services->setFlightRecorder(new FlightRecorder(services->repo(), {}, {}));
+        root = std::make_unique<RootApp>(services->session(), services->sync(), services->uiPrefs(), services->repo());
+        AppScope::install(root.get(), services.get());
+        root->resize(1400, 900);
+        root->show();
+        UiTest::pump();
+        ASSERT_NE(root->shell(), nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(AccessibleNamesTest, EveryControlOfTheMainScreensSaysWhatItIs)
+{
+    openAs("ada.creator");
+    QStringList unnamed;
+    int walked = 0;
+    const QList<Shell::Section> sections = root->shell()->sections();
+    ASSERT_GT(sections.size(), 20) << "a creator sees every section";
+    for (const Shell::Section& section : sections) {
+        root->shell()->select(section.id);
+        UiTest::pump(10);
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !isInteractiveControl(w)) continue;
+            ++walked;
+            if (spokenName(w).isEmpty()) unnamed << section.id + QStringLiteral(": ") + describeControl(w);
+        }
+    }
+    unnamed.removeDuplicates();
+    EXPECT_GT(walked, 200);
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.size() << " unnamed:\n" << qPrintable(unnamed.join(u'\n'));
+}
+
+TEST_F(AccessibleNamesTest, TheSideBarsEntriesAreTabsThatSayWhichIsSelectedAndWhatWaits)
+{
+    openAs("ada.creator");
+    root->shell()->select(QStringLiteral("today"));
+    UiTest::pump(10);
+    auto* today = root->findChild<QWidget*>(QStringLiteral("rail-today"));
+    auto* comms = root->findChild<QWidget*>(QStringLiteral("rail-comms"));
+    ASSERT_NE(today, nullptr);
+    ASSERT_NE(comms, nullptr);
+    QAccessibleInterface* selected = QAccessible::queryAccessibleInterface(today);
+    QAccessibleInterface* other = QAccessible::queryAccessibleInterface(comms);
+    EXPECT_EQ(selected->role(), QAccessible::PageTab);
+    EXPECT_EQ(selected->text(QAccessible::Name), "Duty");
+    EXPECT_TRUE(selected->state().selectable);
+    EXPECT_TRUE(selected->state().selected);
+    EXPECT_FALSE(other->state().selected);
+    ASSERT_NE(other->actionInterface(), nullptr);
+    EXPECT_TRUE(other->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // Pressed as a screen reader presses it, the tab opens its page.
+    other->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    UiTest::pump(10);
+    EXPECT_EQ(root->shell()->currentId(), "comms");
+
+    // The For-you count is read out with the tab.
+    const int open = [&] {
+        for (const Shell::Section& s : root->shell()->sections())
+            if (s.id == QLatin1String("foryou")) return s.badge;
+        return -1;
+    }();
+    auto* forYou = root->findChild<QWidget*>(QStringLiteral("rail-foryou"));
+    ASSERT_NE(forYou, nullptr);
+    const QString description = QAccessible::queryAccessibleInterface(forYou)->text(QAccessible::Description);
+    if (open > 0) EXPECT_EQ(description, QString::number(open) + " waiting");
+    else EXPECT_TRUE(description.isEmpty());
+}

@@ -1,0 +1,147 @@
+#include "ui/widgets/accessibility.h"
+
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/tap_area.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QTextDocumentFragment>
+#include <QToolButton>
+
+namespace {
+
+constexpr const char* kRoleProperty = "accessibleRole";
+constexpr const char* kSelectedProperty = "selected";
+
+class TapAreaAccessible : public QAccessibleWidget {
+public:
+    explicit TapAreaAccessible(TapArea* area) : QAccessibleWidget(area, QAccessible::Button) {}
+
+    QAccessible::Role role() const override
+    {
+        const QVariant role = widget()->property(kRoleProperty);
+        return role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::Button;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = widget()->focusPolicy() != Qt::NoFocus;
+        const QVariant selected = widget()->property(kSelectedProperty);
+        if (selected.isValid()) {
+            s.selectable = true;
+            s.selected = selected.toBool();
+        }
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+            // What the area shows, in reading order.
+            QStringList shown;
+            for (const QLabel* label : widget()->findChildren<QLabel*>())
+                if (label->isVisibleTo(widget()) && !label->inherits("IconLabel") && !label->text().trimmed().isEmpty())
+                    shown << label->text().simplified();
+            return shown.join(QStringLiteral(", "));
+        }
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty()) return widget()->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled() && widget()->focusPolicy() != Qt::NoFocus) names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && widget()->isEnabled()) static_cast<TapArea*>(widget())->tap();
+        else QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* programWidgetAccessible(const QString&, QObject* object)
+{
+    if (auto* area = qobject_cast<TapArea*>(object)) return new TapAreaAccessible(area);
+    return nullptr;
+}
+
+constexpr const char* kNameFromTip = "accessibleNameFromToolTip";
+
+// A button that shows only an icon is named by its tooltip, what a pointer user reads of it,
+// unless it was given a name of its own; the name follows the tooltip when that changes.
+class ToolTipNames : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Polish || type == QEvent::ToolTipChange) && watched->isWidgetType())
+            if (auto* button = qobject_cast<QAbstractButton*>(watched)) name(button);
+        return false;
+    }
+
+private:
+    static void name(QAbstractButton* button)
+    {
+        if (!button->text().isEmpty()) return;
+        const bool derived = button->property(kNameFromTip).toBool();
+        if (!button->accessibleName().isEmpty() && !derived) return;
+        QString tip = button->toolTip();
+        if (Qt::mightBeRichText(tip)) tip = QTextDocumentFragment::fromHtml(tip).toPlainText();
+        tip = tip.simplified();
+        if (tip.isEmpty() && !derived) return;
+        button->setAccessibleName(tip);
+        button->setProperty(kNameFromTip, !tip.isEmpty());
+    }
+};
+
+} // namespace
+
+void installAccessibility()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance()) return;
+    installed = true;
+    QAccessible::installFactory(programWidgetAccessible);
+    QCoreApplication::instance()->installEventFilter(new ToolTipNames(QCoreApplication::instance()));
+}
+
+void setAccessibleRole(QWidget* widget, QAccessible::Role role) { widget->setProperty(kRoleProperty, static_cast<int>(role)); }
+
+void setAccessibleSelected(QWidget* widget, bool selected)
+{
+    if (widget->property(kSelectedProperty) == QVariant(selected)) return;
+    widget->setProperty(kSelectedProperty, selected);
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void nameIconButton(QAbstractButton* button, const QString& objectName, const QString& label)
+{
+    if (!objectName.isEmpty()) button->setObjectName(objectName);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+}
+
+QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& label, QWidget* parent,
+                        IconButtonOptions options)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(materialIcon(icon));
+    if (options.iconSize > 0) button->setIconSize(QSize(options.iconSize, options.iconSize));
+    button->setCheckable(options.checkable);
+    nameIconButton(button, objectName, label);
+    return button;
+}
