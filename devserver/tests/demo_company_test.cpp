@@ -4,6 +4,8 @@
 #include "command_line.h"
 #include "demo/demo_context.h"
 #include "demo_company.h"
+#include "read_filters.h"
+#include "store_lookup.h"
 #include "record_types_written.h"
 
 #include "comms/comms.h"
@@ -12,6 +14,7 @@
 #include "line/terminal.h"
 #include "model/memory_lookup.h"
 #include "model/sync_record.h"
+#include "personnel/paycheck.h"
 #include "safety/poll.h"
 
 #include <QUrl>
@@ -37,8 +40,6 @@ std::vector<SyncRecord> recordsOfType(Server& server, const std::string& type)
 // type the program writes that is neither seeded nor listed.
 const std::map<std::string_view, std::string_view> waitingForTheirArea = {
     {"aircraft", "bases_fleet.cpp"},
-    {"authorityDoc", "authority_manuals.cpp"},
-    {"authorityTemplate", "authority_manuals.cpp"},
     {"backup", "bases_fleet.cpp"},
     {"chatMessage", "comms.cpp"},
     {"chatRead", "comms.cpp"},
@@ -49,7 +50,6 @@ const std::map<std::string_view, std::string_view> waitingForTheirArea = {
     {"defect", "maintenance.cpp"},
     {"document", "forms.cpp"},
     {"duty", "rosters_duties.cpp"},
-    {"feedback", "safety.cpp"},
     {"flightLog", "flights_logbooks.cpp"},
     {"form", "forms.cpp"},
     {"frequency", "comms.cpp"},
@@ -57,14 +57,12 @@ const std::map<std::string_view, std::string_view> waitingForTheirArea = {
     {"fuelTank", "maintenance.cpp"},
     {"gear", "maintenance.cpp"},
     {"gearType", "maintenance.cpp"},
-    {"hazard", "safety.cpp"},
     {"hotel", "rosters_duties.cpp"},
     {"landingSite", "missions_medical.cpp"},
     {"leg", "flights_logbooks.cpp"},
     {"liveLocation", "flights_logbooks.cpp"},
     {"logEntry", "flights_logbooks.cpp"},
     {"logOpening", "flights_logbooks.cpp"},
-    {"manual", "authority_manuals.cpp"},
     {"medicalSheet", "missions_medical.cpp"},
     {"medicalSummary", "missions_medical.cpp"},
     {"melItem", "maintenance.cpp"},
@@ -77,23 +75,13 @@ const std::map<std::string_view, std::string_view> waitingForTheirArea = {
     {"notice", "comms.cpp"},
     {"notification", "comms.cpp"},
     {"ocFallback", "comms.cpp"},
-    {"occurrence", "safety.cpp"},
-    {"paycheck", "pay.cpp"},
-    {"peopleGroup", "people_skills.cpp"},
-    {"poll", "safety.cpp"},
-    {"pollVote", "safety.cpp"},
     {"powerCheck", "flights_logbooks.cpp"},
     {"preMission", "missions_medical.cpp"},
     {"presetRoute", "line_services.cpp"},
-    {"procedure", "safety.cpp"},
-    {"readingConfirm", "authority_manuals.cpp"},
     {"rosterDraft", "rosters_duties.cpp"},
     {"rosterEvent", "rosters_duties.cpp"},
     {"rosterLabel", "rosters_duties.cpp"},
-    {"serviceType", "pay.cpp"},
     {"simulator", "bases_fleet.cpp"},
-    {"smsAction", "safety.cpp"},
-    {"smsEntry", "safety.cpp"},
     {"tankLog", "maintenance.cpp"},
     {"tasking", "missions_medical.cpp"},
     {"teamRoster", "rosters_duties.cpp"},
@@ -182,7 +170,17 @@ TEST_F(DevServerDemoCompany, DemoUsersSignInByLinkOnlyAndReceiveTheCompany)
     const Answer first = post("/api/sync", JsonObject{{"seq", 0}}, token);
     ASSERT_EQ(first.status, 200);
     auto db = server->database().lock();
-    EXPECT_EQ(first.json.at("records").as_array().size(), std::min<std::size_t>(RecordStore::count(db), 2000));
+    // Everything but what the read filters keep back (others' paychecks, the votes of a secret poll).
+    const StoreLookup lookup(db);
+    const QString readerId = ids.at(users.front().username);
+    const std::optional<Person> reader = Lookups::person(lookup, readerId);
+    std::size_t served = 0;
+    for (const StoredRecord& stored : RecordStore::changedSince(db, 0, 100'000)) {
+        const SyncRecord record = SyncRecord::fromJson(Json(stored.toJson()));
+        if (ReadFilters::standard().visible({record, readerId, reader, lookup})) ++served;
+    }
+    EXPECT_LT(served, RecordStore::count(db));
+    EXPECT_EQ(first.json.at("records").as_array().size(), std::min<std::size_t>(served, 2000));
 }
 
 TEST_F(DevServerDemoCompany, HoldsEveryTypeTheProgramWritesWrittenByItsUsersAndTheServer)
@@ -266,6 +264,49 @@ TEST_F(DevServerDemoCompany, TheBookedFiguresAndTheRegionsAreTheServers)
         EXPECT_TRUE(CommsRules::isMember(ChatIds::base(base.id()), all, lookup, now)) << base.name().toStdString();
         EXPECT_FALSE(CommsRules::isMember(ChatIds::base(base.id()), south, lookup, now)) << base.name().toStdString();
     }
+}
+
+TEST_F(DevServerDemoCompany, PollTalliesAndPaycheckStampsAreTheServers)
+{
+    // The votes as the server holds them (those of a secret poll never leave it).
+    std::map<QString, std::map<QString, std::int64_t>> counted;
+    std::map<QString, std::int64_t> voters;
+    for (const SyncRecord& vote : recordsOfType(*server, "pollVote")) {
+        const PollVote v(vote);
+        if (!v.hasVoted()) continue;
+        ++voters[v.pollId()];
+        for (const QString& choice : v.choices()) ++counted[v.pollId()][choice];
+    }
+    int secret = 0, withVotes = 0;
+    for (const SyncRecord& record : recordsOfType(*server, "poll")) {
+        const Poll poll(record);
+        for (const char* key : {"tally", "voterCount", "voters"})
+            if (const FieldValue* field = record.field(QString::fromLatin1(key))) {
+                EXPECT_FALSE(field->b) << key << ": counted by the server";
+            }
+        EXPECT_EQ(poll.voterCount(), voters[poll.id()]) << poll.question().toStdString();
+        for (const auto& [option, n] : poll.tally()) EXPECT_EQ(n, counted[poll.id()][option]) << option.toStdString();
+        if (!poll.showVoters()) {
+            ++secret;
+            EXPECT_TRUE(poll.voters().isEmpty());
+        }
+        if (poll.voterCount() > 0) ++withVotes;
+    }
+    EXPECT_EQ(secret, 1);
+    EXPECT_GE(withVotes, 3);
+
+    int accepted = 0;
+    for (const SyncRecord& record : recordsOfType(*server, "paycheck")) {
+        const Paycheck paycheck(record);
+        if (paycheck.status() != PaycheckStatus::accepted) {
+            EXPECT_FALSE(paycheck.pdfAt()) << record.id.toStdString();
+            continue;
+        }
+        ++accepted;
+        EXPECT_TRUE(paycheck.hasPdf()) << record.id.toStdString();
+        EXPECT_FALSE(record.field(u"pdfAt")->b) << "stamped by the server";
+    }
+    EXPECT_GE(accepted, 1);
 }
 
 using DevServerDemoWriter = ServerTest;

@@ -15,12 +15,22 @@ void peopleAndSkills(Context& demo);
 void basesAndFleet(Context& demo);
 void rostersAndDuties(Context& demo);
 void lineServices(Context& demo);
+void peopleGroups(Context& demo);
+void peopleDetails(Context& demo);
+void safety(Context& demo);
+void authorityAndManuals(Context& demo);
+void pay(Context& demo);
 
 inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"people and skills", peopleAndSkills},
+    {"people groups", peopleGroups},
+    {"people details", peopleDetails},
     {"bases and fleet", basesAndFleet},
     {"rosters and duties", rostersAndDuties},
     {"line services", lineServices},
+    {"safety", safety},
+    {"authority and manuals", authorityAndManuals},
+    {"pay", pay},
 };
 
 } // namespace DevServer::Demo
