@@ -5,11 +5,12 @@
 // ?version=<n>, an earlier one. The server alone writes the "manual:<point>" record.
 
 #include "model/field_changes.h"
-#include "route_caller.h"
 
-#include "blob_store.h"
 #include "http_error.h"
 #include "http_routes.h"
+#include "manual_files.h"
+#include "route_caller.h"
+#include "blob_store.h"
 #include "schema.h"
 #include "secrets.h"
 #include "server.h"
@@ -33,18 +34,24 @@ namespace DevServer {
 
 namespace {
 
-QString manualsRoutesPointId(const Request& request, const StoreLookup& lookup)
+QString manualsRoutesKnownPoint(const QString& id, const StoreLookup& lookup)
 {
-    const QString id = QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1)));
     if (!Manuals::point(id, lookup)) throw HttpError(404, "No such manual point");
     return id;
 }
 
-void manualsRoutesOffice(const Request& request, const StoreLookup& lookup)
+QString manualsRoutesPointId(const Request& request, const StoreLookup& lookup)
 {
-    requireRight(lookup, request, [](const Person& me) { return ManualsOfPerson::canManageManuals(me); },
+    return manualsRoutesKnownPoint(QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1))), lookup);
+}
+
+void manualsRoutesOffice(const std::string& userId, const StoreLookup& lookup)
+{
+    requireRight(lookup, userId, [](const Person& me) { return ManualsOfPerson::canManageManuals(me); },
                  "Only the office manages the manuals");
 }
+
+void manualsRoutesOffice(const Request& request, const StoreLookup& lookup) { manualsRoutesOffice(request.signedIn().userId, lookup); }
 
 // Version number → blob id of every file ever uploaded to the point.
 std::string manualsRoutesMetaKey(const QString& pointId) { return "manualFiles:" + pointId.toStdString(); }
@@ -84,54 +91,99 @@ QString manualsRoutesNow(Server& server)
 
 } // namespace
 
+namespace ManualFiles {
+
+int upload(Server& server, LockedDb& db, const std::string& userId, const QString& pointId, const std::string& pdf,
+           const QString& fileName, const QString& revisionText)
+{
+    if (pdf.size() <= 4 || pdf.compare(0, 4, "%PDF") != 0) throw badRequest("The body must be a PDF");
+    const QString name = fileName.trimmed();
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.') ||
+        !name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) || name.size() > 200)
+        throw badRequest("The file name must be a plain name ending in .pdf");
+    const QString revision = revisionText.trimmed();
+
+    const StoreLookup lookup(db);
+    const QString point = manualsRoutesKnownPoint(pointId, lookup);
+    manualsRoutesOffice(userId, lookup);
+    const std::optional<ManualFile> old = ManualLookups::manualInfo(lookup, point);
+    JsonArray history = old ? manualsRoutesHistory(*old) : JsonArray{};
+    if (old && old->hasFile()) history.insert(history.begin(), manualsRoutesCurrentEntry(*old));
+    int version = old ? old->version() + 1 : 1;
+    for (const Json& h : history)
+        if (const auto v = ManualVersion::fromJson(h)) version = std::max(version, v->version + 1);
+
+    const std::string blob = BlobStore::put(db, pdf, "application/pdf", userId, server.clock().nowMillis());
+    JsonObject files = manualsRoutesFiles(db, point);
+    files[std::to_string(version)] = blob;
+    writeMeta(db, manualsRoutesMetaKey(point), JsonText::serializeStd(files));
+
+    const auto caller = Lookups::person(lookup, QString::fromStdString(userId));
+    FieldChanges changes;
+    changes.set(QStringLiteral("fileName"), toJson(name));
+    changes.set(QStringLiteral("size"), static_cast<std::int64_t>(pdf.size()));
+    changes.set(QStringLiteral("version"), version);
+    changes.set(QStringLiteral("revision"), revision.isEmpty() ? Json(nullptr) : toJson(revision));
+    changes.set(QStringLiteral("uploadedAt"), toJson(manualsRoutesNow(server)));
+    changes.set(QStringLiteral("uploadedBy"), toJson(caller ? caller->fullName() : QString()));
+    changes.set(QStringLiteral("history"), history);
+    // A new file goes to the authority again.
+    if (old && old->needsApproval()) {
+        changes.set(QStringLiteral("approval"), toJson(ManualApprovals::key(ManualApproval::toSend)));
+        changes.set(QStringLiteral("approvalNote"), Json(nullptr));
+    }
+    ServerRecords::write(server, db, ManualFile::recordType, ManualFile::idFor(point), changes, userId);
+    return version;
+}
+
+void changeSettings(Server& server, LockedDb& db, const std::string& userId, const QString& pointId, const JsonObject& body)
+{
+    const StoreLookup lookup(db);
+    const QString point = manualsRoutesKnownPoint(pointId, lookup);
+    manualsRoutesOffice(userId, lookup);
+    FieldChanges changes;
+    if (const Json* needs = body.if_contains("needsApproval")) {
+        if (!needs->is_bool()) throw badRequest("needsApproval must be true or false");
+        changes.set(QStringLiteral("needsApproval"), needs->as_bool());
+    }
+    if (const Json* revision = body.if_contains("revision")) {
+        if (!revision->is_string()) throw badRequest("revision must be a text");
+        const QString text = toQString(revision->as_string()).trimmed();
+        changes.set(QStringLiteral("revision"), text.isEmpty() ? Json(nullptr) : toJson(text));
+    }
+    if (changes.empty()) throw badRequest("Nothing to change");
+    ServerRecords::write(server, db, ManualFile::recordType, ManualFile::idFor(point), changes, userId);
+}
+
+void recordApproval(Server& server, LockedDb& db, const std::string& userId, const QString& pointId, const JsonObject& body)
+{
+    const Json* status = body.if_contains("status");
+    const std::optional<ManualApproval> state = status ? ManualApprovals::parse(*status) : std::nullopt;
+    if (!state) throw badRequest("Unknown approval status");
+    const Json* note = body.if_contains("note");
+    if (note && !note->is_string()) throw badRequest("note must be a text");
+    const StoreLookup lookup(db);
+    const QString point = manualsRoutesKnownPoint(pointId, lookup);
+    manualsRoutesOffice(userId, lookup);
+    FieldChanges changes;
+    changes.set(QStringLiteral("approval"), toJson(ManualApprovals::key(*state)));
+    changes.set(QStringLiteral("approvalNote"), note ? Json(note->as_string()) : Json(nullptr));
+    ServerRecords::write(server, db, ManualFile::recordType, ManualFile::idFor(point), changes, userId);
+}
+
+} // namespace ManualFiles
+
 void addManualRoutes(Routes& routes, Server& server)
 {
     routes.put(
         R"(/api/manuals/([^/]+))", Access::signedIn,
         [&server](const Request& request) {
-            const std::string& pdf = request.body();
-            if (pdf.size() <= 4 || pdf.compare(0, 4, "%PDF") != 0) throw badRequest("The body must be a PDF");
-            const QString name = QString::fromStdString(request.query("name")).trimmed();
-            if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.') ||
-                !name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) || name.size() > 200)
-                throw badRequest("The file name must be a plain name ending in .pdf");
-            const QString revision = QString::fromStdString(request.query("revision")).trimmed();
-
             auto db = server.database().lock();
-            const StoreLookup lookup(db);
-            const QString point = manualsRoutesPointId(request, lookup);
-            manualsRoutesOffice(request, lookup);
-            const std::optional<ManualFile> old = ManualLookups::manualInfo(lookup, point);
-            JsonArray history = old ? manualsRoutesHistory(*old) : JsonArray{};
-            if (old && old->hasFile()) history.insert(history.begin(), manualsRoutesCurrentEntry(*old));
-            int version = old ? old->version() + 1 : 1;
-            for (const Json& h : history)
-                if (const auto v = ManualVersion::fromJson(h)) version = std::max(version, v->version + 1);
-
-            const std::string blob =
-                BlobStore::put(db, pdf, "application/pdf", request.signedIn().userId, server.clock().nowMillis());
-            JsonObject files = manualsRoutesFiles(db, point);
-            files[std::to_string(version)] = blob;
-            writeMeta(db, manualsRoutesMetaKey(point), JsonText::serializeStd(files));
-
-            const auto caller = Lookups::person(lookup, QString::fromStdString(request.signedIn().userId));
-            FieldChanges changes;
-            changes.set(QStringLiteral("fileName"), toJson(name));
-            changes.set(QStringLiteral("size"), static_cast<std::int64_t>(pdf.size()));
-            changes.set(QStringLiteral("version"), version);
-            changes.set(QStringLiteral("revision"), revision.isEmpty() ? Json(nullptr) : toJson(revision));
-            changes.set(QStringLiteral("uploadedAt"), toJson(manualsRoutesNow(server)));
-            changes.set(QStringLiteral("uploadedBy"), toJson(caller ? caller->fullName() : QString()));
-            changes.set(QStringLiteral("history"), history);
-            // A new file goes to the authority again.
-            if (old && old->needsApproval()) {
-                changes.set(QStringLiteral("approval"), toJson(ManualApprovals::key(ManualApproval::toSend)));
-                changes.set(QStringLiteral("approvalNote"), Json(nullptr));
-            }
-            ServerRecords::write(server, db, ManualFile::recordType, ManualFile::idFor(point), changes,
-                                 request.signedIn().userId);
             JsonObject answer;
-            answer["version"] = version;
+            answer["version"] = ManualFiles::upload(server, db, request.signedIn().userId,
+                                                    QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1))),
+                                                    request.body(), QString::fromStdString(request.query("name")),
+                                                    QString::fromStdString(request.query("revision")));
             return Reply::json(answer);
         },
         BodyKind::blob);
@@ -157,41 +209,16 @@ void addManualRoutes(Routes& routes, Server& server)
     routes.post(R"(/api/manuals/([^/]+)/settings)", Access::signedIn, [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        const QString point = manualsRoutesPointId(request, lookup);
-        manualsRoutesOffice(request, lookup);
-        FieldChanges changes;
-        if (const Json* needs = body.if_contains("needsApproval")) {
-            if (!needs->is_bool()) throw badRequest("needsApproval must be true or false");
-            changes.set(QStringLiteral("needsApproval"), needs->as_bool());
-        }
-        if (const Json* revision = body.if_contains("revision")) {
-            if (!revision->is_string()) throw badRequest("revision must be a text");
-            const QString text = toQString(revision->as_string()).trimmed();
-            changes.set(QStringLiteral("revision"), text.isEmpty() ? Json(nullptr) : toJson(text));
-        }
-        if (changes.empty()) throw badRequest("Nothing to change");
-        ServerRecords::write(server, db, ManualFile::recordType, ManualFile::idFor(point), changes,
-                             request.signedIn().userId);
+        ManualFiles::changeSettings(server, db, request.signedIn().userId,
+                                    QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1))), body);
         return Reply::json(JsonObject{});
     });
 
     routes.post(R"(/api/manuals/([^/]+)/approval)", Access::signedIn, [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
-        const Json* status = body.if_contains("status");
-        const std::optional<ManualApproval> state = status ? ManualApprovals::parse(*status) : std::nullopt;
-        if (!state) throw badRequest("Unknown approval status");
-        const Json* note = body.if_contains("note");
-        if (note && !note->is_string()) throw badRequest("note must be a text");
         auto db = server.database().lock();
-        const StoreLookup lookup(db);
-        const QString point = manualsRoutesPointId(request, lookup);
-        manualsRoutesOffice(request, lookup);
-        FieldChanges changes;
-        changes.set(QStringLiteral("approval"), toJson(ManualApprovals::key(*state)));
-        changes.set(QStringLiteral("approvalNote"), note ? Json(note->as_string()) : Json(nullptr));
-        ServerRecords::write(server, db, ManualFile::recordType, ManualFile::idFor(point), changes,
-                             request.signedIn().userId);
+        ManualFiles::recordApproval(server, db, request.signedIn().userId,
+                                    QUrl::fromPercentEncoding(QByteArray::fromStdString(request.pathPart(1))), body);
         return Reply::json(JsonObject{});
     });
 

@@ -19,6 +19,11 @@ void missionsAndMedical(Context& demo);
 void flightsAndLogbooks(Context& demo);
 void forms(Context& demo);
 void lineServices(Context& demo);
+void peopleGroups(Context& demo);
+void peopleDetails(Context& demo);
+void safety(Context& demo);
+void authorityAndManuals(Context& demo);
+void pay(Context& demo);
 // Needs the activities and the landing sites of the areas above it.
 void fleetAtActivitiesAndSites(Context& demo);
 // After the missions, whose crews and centres talk in the chats.
@@ -28,6 +33,8 @@ void companyBackup(Context& demo);
 
 inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"people and skills", peopleAndSkills},
+    {"people groups", peopleGroups},
+    {"people details", peopleDetails},
     {"bases and fleet", basesAndFleet},
     {"maintenance", maintenance},
     {"rosters and duties", rostersAndDuties},
@@ -35,6 +42,9 @@ inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"flights and logbooks", flightsAndLogbooks},
     {"forms", forms},
     {"line services", lineServices},
+    {"safety", safety},
+    {"authority and manuals", authorityAndManuals},
+    {"pay", pay},
     {"fleet at activities and sites", fleetAtActivitiesAndSites},
     {"comms", comms},
     {"backup", companyBackup},

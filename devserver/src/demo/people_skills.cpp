@@ -4,6 +4,12 @@
 
 #include "demo/demo_areas.h"
 
+#include "model/custom_group.h"
+#include "personnel/codice_fiscale.h"
+#include "skills/skills.h"
+
+#include <algorithm>
+
 namespace DevServer::Demo {
 
 namespace PeopleArea {
@@ -86,6 +92,151 @@ void peopleAndSkills(Context& demo)
             else demo.as(by).put(Person::recordType, id, recordOf(people[i], i));
         }
     for (const PersonDef& person : people) demo.addLogin(demoId(person.username));
+}
+
+} // namespace DevServer::Demo
+
+namespace DevServer::Demo {
+
+namespace PeopleGroupArea {
+
+struct GroupDef {
+    const char* key;
+    const char* name;
+    std::initializer_list<const char*> members;
+};
+
+// Groups the office keeps beside the roles: for polls, chats and audiences that cut across them.
+const GroupDef groups[] = {
+    {"group-hoist", "Hoist team", {"anna.pilot", "jonas.pilot", "tom.tcm", "hans.rescuer", "emma.nurse"}},
+    {"group-instructors", "Instructors", {"marco.pilot", "lena.pilot", "nina.tcm"}},
+    {"group-summer-party", "Summer party committee", {"olga.office", "carla.nurse", "gino.fuel", "ben.tcm"}},
+};
+
+} // namespace PeopleGroupArea
+
+void peopleGroups(Context& demo)
+{
+    using namespace PeopleGroupArea;
+    const Author office = demo.as("olga.office");
+    int order = 0;
+    for (const GroupDef& group : groups) {
+        FieldChanges fields{{"name", group.name}, {"order", order++}};
+        for (const char* member : group.members) fields.set(CustomGroup::memberKey(demo.userId(member)), true);
+        office.put(CustomGroup::recordType, demoId(group.key), fields);
+    }
+}
+
+} // namespace DevServer::Demo
+
+namespace DevServer::Demo {
+
+namespace PeopleDetailsArea {
+
+struct HoldingDef {
+    const char* skill;
+    // Days from today; the expiry only for skills that expire.
+    int takenDaysAgo;
+    std::optional<int> expiresInDays;
+};
+
+struct DetailsDef {
+    const char* username;
+    const char* street;
+    const char* postcode;
+    const char* city;
+    const char* birthDate;
+    const char* birthPlace;
+    const char* emergencyName;
+    const char* emergencyRelation;
+    std::initializer_list<HoldingDef> holdings;
+};
+
+// Licences, medicals, ranks, activity extensions and courses, a few of them close to expiry so
+// that the skills screens and the expiry lists have something to warn about.
+const DetailsDef details[] = {
+    {"anna.pilot", "Via Roma 12", "39100", "Bolzano", "1984-03-14", "Merano", "Peter Berger", "Husband",
+     {{"atpl", 3200, std::nullopt}, {"medical1", 160, 205}, {"rank-capt", 1500, std::nullopt}, {"hems", 2100, std::nullopt},
+      {"hho", 300, 65}, {"crm", 340, 25}, {"nvis", 200, 165}}},
+    {"marco.pilot", "Via Museo 4", "39100", "Bolzano", "1979-11-02", "Trento", "Giulia Rainer", "Wife",
+     {{"atpl", 5200, std::nullopt}, {"medical1", 350, 12}, {"rank-capt", 2600, std::nullopt}, {"hems", 3000, std::nullopt},
+      {"crm", 100, 265}, {"lvo", 400, -5}}},
+    {"lena.pilot", "Via Garibaldi 8", "38066", "Riva del Garda", "1988-06-21", "Rovereto", "Maria Hofer", "Mother",
+     {{"cpl", 2200, std::nullopt}, {"medical1", 90, 275}, {"rank-prima", 800, std::nullopt}, {"hems", 900, std::nullopt},
+      {"crm", 200, 165}}},
+    {"jonas.pilot", "Via Dolomiti 3", "32043", "Cortina d'Ampezzo", "1982-01-30", "Belluno", "Eva Brunner", "Sister",
+     {{"atpl", 4100, std::nullopt}, {"medical1", 300, 65}, {"rank-capt", 2000, std::nullopt}, {"hems", 2500, std::nullopt},
+      {"hho", 120, 245}, {"winter-ops", 280, 85}}},
+    {"paul.copilot", "Via Cavour 21", "39100", "Bolzano", "1993-09-09", "Bressanone", "Anna Gasser", "Mother",
+     {{"cpl", 700, std::nullopt}, {"medical1", 60, 305}, {"rank-fo", 500, std::nullopt}, {"mcc", 650, std::nullopt},
+      {"crm", 330, 35}}},
+    {"tom.tcm", "Via Druso 40", "39100", "Bolzano", "1986-04-17", "Bolzano", "Lisa Egger", "Wife",
+     {{"medical2", 200, 530}, {"hems", 1400, std::nullopt}, {"hho", 250, 115}, {"crm", 300, 65}}},
+    {"dora.doctor", "Via Leonardo da Vinci 2", "39100", "Bolzano", "1977-12-05", "Innsbruck", "Karl Mair", "Husband",
+     {{"hems", 1800, std::nullopt}, {"crm", 280, 85}, {"dgr-cat-10", 400, -20}}},
+    {"hans.rescuer", "Strada del Passo 1", "32020", "Arabba", "1975-08-11", "Arabba", "Greta Oberhofer", "Wife",
+     {{"hho", 90, 275}, {"winter-ops", 300, 65}, {"crm", 350, 15}}},
+    {"fritz.technician", "Via Galvani 15", "39100", "Bolzano", "1980-02-28", "Vipiteno", "Sonja Huber", "Wife",
+     {{"sms", 500, 230}, {"mel", 200, std::nullopt}, {"security-a13", 700, -30}}},
+};
+
+QString dayFrom(const QDate& today, int days) { return today.addDays(days).toString(Qt::ISODate); }
+
+} // namespace PeopleDetailsArea
+
+// The people's own private details (as each writes them on the profile), and the skills and
+// courses the office records for them.
+void peopleDetails(Context& demo)
+{
+    using namespace PeopleDetailsArea;
+    for (const DetailsDef& d : details) {
+        const Author person = demo.as(d.username);
+        const std::string_view username = d.username;
+        const bool woman = username == "anna.pilot" || username == "lena.pilot" || username == "dora.doctor";
+        const std::optional<Person> who = Lookups::person(demo.records(), person.userId());
+        // The tax code as the profile computes it (none for a birth place abroad).
+        if (const std::optional<QString> code =
+                who ? CodiceFiscale::compute(QString::fromLatin1(d.birthDate), who->firstName(), QString::fromUtf8(d.birthPlace),
+                                             woman ? QStringLiteral("female") : QStringLiteral("male"), who->lastName())
+                    : std::nullopt)
+            person.put(Person::recordType, person.userId(), {{"taxCode", toJson(*code)}});
+        person.put(Person::recordType, person.userId(),
+                   {{"address.street", d.street},
+                    {"address.postcode", d.postcode},
+                    {"address.city", d.city},
+                    {"address.country", "Italia"},
+                    {"birthDate", d.birthDate},
+                    {"birthPlace", d.birthPlace},
+                    {"nationality", "Italiana"},
+                    {"emergency.name", d.emergencyName},
+                    {"emergency.relation", d.emergencyRelation},
+                    {"emergency.phone", "+39 333 000 0000"}});
+    }
+    demo.flush();
+    const Author office = demo.as("olga.office");
+    const QStringList courses = [] {
+        QStringList ids;
+        for (const SkillNode& course : SkillTree::defaultCourses().courses()) ids << course.id;
+        return ids;
+    }();
+    for (const DetailsDef& d : details) {
+        const QString personId = demo.userId(d.username);
+        FieldChanges fields;
+        for (const HoldingDef& h : d.holdings) {
+            SkillHolding holding;
+            holding.taken = dayFrom(demo.today, -h.takenDaysAgo);
+            if (h.expiresInDays) holding.expires = dayFrom(demo.today, *h.expiresInDays);
+            for (const auto& [key, value] : SkillTree::holdingPatch(QString::fromLatin1(h.skill), holding)) fields.set(key, value);
+        }
+        // The refresher of the course that expires first is assigned, due before its expiry.
+        const HoldingDef* first = nullptr;
+        for (const HoldingDef& h : d.holdings)
+            if (h.expiresInDays && courses.contains(QLatin1String(h.skill)) && (!first || *h.expiresInDays < *first->expiresInDays)) first = &h;
+        if (first)
+            fields.set(CourseTask::key(QString::fromLatin1(first->skill)),
+                       CourseTask::assignJson(dayFrom(demo.today, -10), dayFrom(demo.today, std::max(*first->expiresInDays, 7))));
+        office.put(Person::recordType, personId, fields);
+    }
 }
 
 } // namespace DevServer::Demo
