@@ -253,6 +253,7 @@ TEST_F(DevServerAdmin, ATerminalsLoginWorksTheCheckInDeskAndABasesLoginDoesNot)
                   desk ? 404 : 403)
             << account;
     }
+}
 
 // A backup takes the database's lock a step at a time: a write made between its steps is in the
 // copy. Asked to stop, it stops and leaves no file; the cancel call is for those who may back up.
