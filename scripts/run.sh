@@ -28,7 +28,9 @@ build/release/bin/brenvalda_devserver --data "$data" --port "$port" --seed-demo 
   --signin-user "$user" --signin-file "$link_file" >"$data/devserver.out" 2>"$data/devserver.log" &
 server_pid=$!
 trap 'rm -f "$link_file"; kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
+# The first start seeds the demo company, which takes a while on a slow machine.
+echo "Starting the demo company server..."
+for _ in $(seq 1200); do
   [ -s "$link_file" ] && break
   kill -0 "$server_pid" 2>/dev/null || break
   sleep 0.1
