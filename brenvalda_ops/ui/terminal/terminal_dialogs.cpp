@@ -20,6 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 #include <cmath>
 
 namespace {
@@ -115,7 +118,13 @@ QCoro::Task<std::optional<QDate>> pickDay(QWidget* context, QDate first, QDate i
     co_return co_await terminalDialogPickDate(context, first, initial, last);
 }
 
-QCoro::Task<std::optional<JsonObject>> checkIn(QWidget* context, ManifestPax passenger, QList<LineStopTime> stops)
+// What the check-in dialog ends with besides accept and reject.
+enum : int { removeCode = 2, seatCode = 3 };
+
+// The check-in dialog, built outside the coroutine that waits for it: the compiler fails on
+// this many lambdas inside a coroutine's body.
+static std::pair<QDialog*, std::shared_ptr<TerminalDesk::CheckInForm>> buildCheckIn(QWidget* context, const ManifestPax& passenger,
+                                                                               const QList<LineStopTime>& stops)
 {
     auto form = std::make_shared<TerminalDesk::CheckInForm>(TerminalDesk::CheckInForm::of(passenger));
     auto* dialog = terminalDialogFrame(context, passenger.name, QStringLiteral("terminal-checkin"));
@@ -223,7 +232,6 @@ QCoro::Task<std::optional<JsonObject>> checkIn(QWidget* context, ManifestPax pas
         l->addWidget(leaves);
     }
 
-    enum : int { removeCode = 2, seatCode = 3 };
     auto* buttons = new QHBoxLayout;
     if (passenger.walkIn) {
         auto* remove = new QPushButton(QStringLiteral("Remove passenger"));
@@ -250,6 +258,12 @@ QCoro::Task<std::optional<JsonObject>> checkIn(QWidget* context, ManifestPax pas
     outer->addLayout(buttons);
     dialog->resize(460, 640);
 
+    return {dialog, form};
+}
+
+QCoro::Task<std::optional<JsonObject>> checkIn(QWidget* context, ManifestPax passenger, QList<LineStopTime> stops)
+{
+    const auto [dialog, form] = buildCheckIn(context, passenger, stops);
     const int code = (co_await TerminalUi::runCode(dialog)).value_or(0);
     if (code == removeCode) co_return JsonObject{{"remove", true}};
     if (code == seatCode) co_return JsonObject{{"seat", nullptr}};
