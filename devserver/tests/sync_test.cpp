@@ -224,7 +224,7 @@ TEST_F(DevServerSync, StoredRecordsGoOutByteForByteAsTheirJson)
 TEST_F(DevServerSync, ARecordWhoseStoredFieldsCannotBeReadGoesOutWithoutThem)
 {
     Device anna(*this, annaToken, "anna000001");
-    for (const char* id : {"b-1", "b-2", "b-3", "b-4"}) anna.patch("base", id, {{"name", "Base"}});
+    for (const char* id : {"b-1", "b-2", "b-3", "b-4"}) anna.patch("note", id, {{"name", "Base"}});
     anna.sync();
     {
         auto db = server->database().lock();
@@ -263,10 +263,10 @@ TEST_F(DevServerSync, APagedAnswerLosesNoFieldOfARecordChangedAgain)
     addUser("anna", "a fine password");
     addUser("bert", "a fine password");
     Device anna(*this, signIn("anna", "a fine password"), "anna000001");
-    for (int i = 0; i < 7; ++i) anna.patch("base", QString("b-%1").arg(i), {{"name", toJson(QString("Base %1").arg(i))}});
+    for (int i = 0; i < 7; ++i) anna.patch("note", QString("b-%1").arg(i), {{"name", toJson(QString("Base %1").arg(i))}});
     anna.syncAll();
     clock.advance(1000);
-    anna.patch("base", "b-0", {{"order", 2}});
+    anna.patch("note", "b-0", {{"order", 2}});
     anna.syncAll();
 
     const std::string bert = signIn("bert", "a fine password");
@@ -285,7 +285,7 @@ TEST_F(DevServerSync, APagedAnswerLosesNoFieldOfARecordChangedAgain)
     EXPECT_FALSE(received.at("b-0").contains("o")) << "whole";
 
     // Once up to date, the next change comes in part.
-    anna.patch("base", "b-0", {{"order", 3}});
+    anna.patch("note", "b-0", {{"order", 3}});
     anna.syncAll();
     const Answer next = post("/api/sync", JsonObject{{"seq", seq}, {"partial", true}, {"device", "bert000001"}}, bert);
     ASSERT_EQ(next.json.at("records").as_array().size(), 1u);

@@ -222,9 +222,13 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
         open->setObjectName(QStringLiteral("activity-expand"));
         open->setIcon(materialIcon(QStringLiteral("expand_more")));
         open->setAutoRaise(true);
+        open->setToolTip(QStringLiteral("Show the details"));
+        open->setAccessibleName(open->toolTip());
         QObject::connect(open, &QToolButton::clicked, box, [box, open] {
             box->setVisible(!box->isVisible());
             open->setIcon(materialIcon(box->isVisible() ? QStringLiteral("expand_less") : QStringLiteral("expand_more")));
+            open->setToolTip(box->isVisible() ? QStringLiteral("Hide the details") : QStringLiteral("Show the details"));
+            open->setAccessibleName(open->toolTip());
         });
         row->addLayout(column, 1);
         row->addWidget(open, 0, Qt::AlignTop);

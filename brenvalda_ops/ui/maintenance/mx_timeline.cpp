@@ -22,6 +22,7 @@ public:
         setObjectName(QStringLiteral("mx-mark-") + entry.item.id() + u'-' + (mark.projected ? u'p' : u'f'));
         setFixedSize(22, 22);
         setToolTip(MxTexts::markDetail(entry.item, entry.status));
+        setAccessibleName(toolTip());
         connect(this, &TapArea::longPressed, this, [this] { QToolTip::showText(mapToGlobal(QPoint(11, 0)), toolTip(), this); });
     }
 
