@@ -1,6 +1,7 @@
 #include "services/app_services.h"
 
 #include "services/app_updater.h"
+#include "services/device_sensors.h"
 #include "services/offline_cache.h"
 #include "services/repo.h"
 #include "services/secret_store.h"
@@ -89,6 +90,11 @@ AppServices::~AppServices()
     sync_.reset();
     session_.reset();
     repo_.reset();
+}
+
+std::unique_ptr<DeviceSensors> AppServices::makeSensors() const
+{
+    return options_.sensors ? options_.sensors() : nullptr;
 }
 
 void AppServices::setFlightRecorder(QObject* recorder)

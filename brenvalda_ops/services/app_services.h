@@ -18,6 +18,7 @@
 
 class QNetworkAccessManager;
 class QWidget;
+class DeviceSensors;
 class AppUpdater;
 class OfflineCache;
 class Repo;
@@ -43,6 +44,8 @@ struct AppServicesOptions {
     QString version{};
     // Follow the platform's connectivity changes and the application's resume.
     bool watchPlatform = true;
+    // The device's position and motion sensors for the flight recorder; the platform's when empty.
+    std::function<std::unique_ptr<DeviceSensors>()> sensors{};
 };
 
 class AppServices : public QObject {
@@ -69,6 +72,8 @@ public:
     // The flight recorder of its own subsystem; owned from then on.
     void setFlightRecorder(QObject* recorder);
     QObject* flightRecorder() const { return flightRecorder_; }
+    // The sensors the options name; nullptr for the platform's.
+    std::unique_ptr<DeviceSensors> makeSensors() const;
 
     // What the periodic offline prefetch does (offline map packs and the like); its failures
     // are ignored.

@@ -46,7 +46,7 @@ std::optional<QByteArray> firstPackedTile(const QByteArray& packed)
 FlightRecorder* make(AppServices& services)
 {
     return new FlightRecorder(services.repo(), fleetPositions(services), terrainTiles(services),
-                              {.sensors = nullptr, .clock = &services.clock(), .deviceName = {}});
+                              {.sensors = services.makeSensors(), .clock = &services.clock(), .deviceName = {}});
 }
 
 } // namespace FlightRecorderSetup

@@ -1,0 +1,571 @@
+#pragma once
+
+// A person's day with the real program: the demo company on a devserver of its own (seeded once
+// per test program, copied for every journey), the program's whole window as the host builds it,
+// signed in through a one-time link as a demo user, driven through the controls a person uses.
+//
+// Every journey runs twice (JourneyMode): online, and with the server away from the end of its
+// first step (afterFirstStep()) to its last (beforeLastStep()), the program closed and opened
+// again in between (midway()). Both runs end with the same checks; finish() then proves that
+// the server and a second device signed in as the same person hold what the program holds.
+//
+// Time: the program's and the server's clocks are hand-driven and start at the wall clock's
+// minute (screens that read the wall clock agree with them); settle() moves both on so that the
+// program's timers (the sync after a change, the retries) fire.
+
+#include "devserver_support.h"
+#include "helpers/flight_replay.h"
+#include "services/qt_device_sensors.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "services/sync_service.h"
+#include "support/screen_harness.h"
+#include "ui/shell/app_window.h"
+#include "ui/shell/root_app.h"
+#include "ui/shell/shell_view.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/section_card.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QNmeaPositionInfoSource>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+
+namespace Journey {
+
+enum class JourneyMode { online, offline };
+
+inline std::string modeName(const ::testing::TestParamInfo<JourneyMode>& info)
+{
+    return info.param == JourneyMode::online ? "Online" : "WithTheServerAway";
+}
+
+// The wall clock's minute: where a journey's clocks start.
+inline std::int64_t journeyStartMillis()
+{
+    static const std::int64_t start = QDateTime::currentMSecsSinceEpoch() / 60'000 * 60'000;
+    return start;
+}
+
+// The demo company seeded once into a folder; journeys copy it. Under ctest one setup test
+// seeds it for every shard (BRENVALDA_JOURNEY_COMPANY names the folder, seedCompanyInto()
+// fills it); a test program run on its own seeds a folder of its own.
+struct SeededCompany {
+    QString folder;
+    std::unique_ptr<QTemporaryDir> own;
+    std::vector<DevServer::DemoUser> users;
+};
+
+inline constexpr const char* kCompanyUsersFile = "journey-users.json";
+
+// Seeds the folder (emptied first) and writes the demo users last, the sign that it is whole.
+inline std::vector<DevServer::DemoUser> seedCompanyInto(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    std::vector<DevServer::DemoUser> users;
+    {
+        ServiceTest::DevServerHarness server(folder.toStdString());
+        server.clock.advance(journeyStartMillis() - ServiceTest::kStartMillis);
+        users = server.seedDemo();
+    }
+    JsonArray list;
+    for (const DevServer::DemoUser& u : users)
+        list.push_back(JsonObject{{"userId", u.userId}, {"username", u.username}, {"name", u.name}, {"roles", u.roles}});
+    QFile file(folder + QLatin1Char('/') + QLatin1String(kCompanyUsersFile));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(boost::json::serialize(list))) < 0)
+        ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+    return users;
+}
+
+inline const SeededCompany& seededCompany()
+{
+    static const SeededCompany company = [] {
+        SeededCompany c;
+        c.folder = qEnvironmentVariable("BRENVALDA_JOURNEY_COMPANY");
+        QFile file(c.folder + QLatin1Char('/') + QLatin1String(kCompanyUsersFile));
+        if (!c.folder.isEmpty() && file.open(QIODevice::ReadOnly)) {
+            const boost::json::value list = boost::json::parse(file.readAll().toStdString());
+            for (const boost::json::value& v : list.as_array()) {
+                const boost::json::object& u = v.as_object();
+                auto text = [&](const char* key) { return std::string(u.at(key).as_string()); };
+                c.users.push_back({text("userId"), text("username"), text("name"), text("roles")});
+            }
+            return c;
+        }
+        c.own = makeTestDir();
+        c.folder = c.own->path() + QStringLiteral("/company");
+        c.users = seedCompanyInto(c.folder);
+        return c;
+    }();
+    return company;
+}
+
+inline void copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
+    }
+}
+
+// An NMEA sentence moved to another moment: its time (and the date of an RMC) rewritten, its
+// checksum made again.
+inline QByteArray retimed(const QByteArray& sentence, const QDateTime& at)
+{
+    const qsizetype star = sentence.indexOf('*');
+    QList<QByteArray> fields = sentence.mid(1, star < 0 ? -1 : star - 1).split(',');
+    if (fields.size() < 2) return sentence;
+    const QDateTime utc = at.toUTC();
+    fields[1] = utc.toString(QStringLiteral("HHmmss.zzz")).left(9).toLatin1();
+    if (fields[0] == "GPRMC" && fields.size() > 9) fields[9] = utc.toString(QStringLiteral("ddMMyy")).toLatin1();
+    const QByteArray body = fields.join(',');
+    unsigned char sum = 0;
+    for (const char c : body) sum ^= static_cast<unsigned char>(c);
+    return '$' + body + '*' + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper();
+}
+
+// A record as the server and the devices hold it: its field values as compact JSON.
+using RecordValues = std::map<std::string, std::string>;
+
+// A value as compact JSON, numbers to 12 digits: the last bit of a double may differ between
+// what a device computed and what the server read back from its text.
+inline std::string comparable(const boost::json::value& v)
+{
+    if (v.is_double()) return QString::number(v.as_double(), 'g', 12).toStdString();
+    if (const auto* o = v.if_object()) {
+        std::string out = "{";
+        for (const auto& f : *o) out += std::string(f.key()) + ":" + comparable(f.value()) + ",";
+        return out + "}";
+    }
+    if (const auto* a = v.if_array()) {
+        std::string out = "[";
+        for (const auto& e : *a) out += comparable(e) + ",";
+        return out + "]";
+    }
+    return boost::json::serialize(v);
+}
+
+class JourneyTest : public ServiceTest::DevServerTest, public ::testing::WithParamInterface<JourneyMode> {
+protected:
+    JourneyTest() { advance(journeyStartMillis() - ServiceTest::kStartMillis); }
+
+    void TearDown() override
+    {
+        closeProgram();
+        applyDisplayTheme(ResolvedDisplay::night);
+        UiTest::pump();
+        DevServerTest::TearDown();
+    }
+
+    bool offline() const { return GetParam() == JourneyMode::offline; }
+
+    // The demo company on this journey's own server; the demo user of that name.
+    DevServer::DemoUser company(const std::string& username)
+    {
+        const SeededCompany& seeded = seededCompany();
+        folders.push_back(makeTestDir());
+        copyFolder(seeded.folder, folders.back()->path());
+        server = makeServer(folders.back()->path().toStdString());
+        server->clock.advance(clock.nowMillis() - server->clock.nowMillis());
+        startSeq_ = currentSeq();
+        for (const DevServer::DemoUser& u : seeded.users)
+            if (u.username == username) return u;
+        ADD_FAILURE() << "no demo user " << username;
+        return {};
+    }
+
+    // The program as the host starts it, signed in through the user's one-time link; waits for
+    // the shell and the first synchronisation.
+    void openProgram(const DevServer::DemoUser& user, int width = 1280, int height = 800)
+    {
+        person_ = user;
+        programFolder_ = makeTestDir();
+        startProgram({server->signInLink(user.userId)}, width, height);
+        ASSERT_TRUE(waitFor([this] { return root_ && root_->shell() != nullptr; }, 15'000)) << "the program did not sign in";
+        ASSERT_TRUE(settle()) << "the first synchronisation did not end";
+    }
+
+    // The program closes (its window and services go, as when the person quits) and opens again
+    // on the same store and keychain: the sign-in is read back.
+    void restartProgram()
+    {
+        const QSize size = window_ ? window_->size() : QSize(1280, 800);
+        closeProgram();
+        startProgram({}, size.width(), size.height());
+        ASSERT_TRUE(waitFor([this] { return root_ && root_->shell() != nullptr; }, 15'000)) << "the program did not come back signed in";
+    }
+
+    void closeProgram()
+    {
+        if (!window_) return;
+        window_.reset();
+        UiTest::pump();
+    }
+
+    // The journey's switches: the server goes after the first step, the program restarts in the
+    // middle, the server comes back before the last step (all only in the offline run).
+    void afterFirstStep()
+    {
+        if (offline()) serverAway();
+    }
+    void midway()
+    {
+        if (offline()) restartProgram();
+    }
+    void beforeLastStep()
+    {
+        if (!offline()) return;
+        serverBack();
+        services().sync().kick();
+        EXPECT_TRUE(settle()) << "the program did not send what it kept while the server was away";
+    }
+
+    // Moves both clocks on in steps of a second, letting the program's timers and the network
+    // run, until nothing waits to be sent and no run is going (or the server is away): false
+    // when that did not happen within the bound (in simulated seconds).
+    bool settle(int maxSeconds = 90)
+    {
+        for (int i = 0; i < maxSeconds; ++i) {
+            advance(1000);
+            UiTest::pump();
+            if (!services_) return false;
+            // A run under way ends in real time (the server answers from its own threads).
+            QElapsedTimer running;
+            running.start();
+            while (services_ && services_->sync().state() == SyncState::syncing && running.elapsed() < 30'000) QTest::qWait(5);
+            if (!services_) return false;
+            const bool quiet = services_->sync().state() != SyncState::syncing;
+            if (quiet && (!server->running() || services_->repo().pendingCount() == 0) && i > 0) return true;
+        }
+        if (services_)
+            ADD_FAILURE() << "still " << services_->repo().pendingCount() << " to send, sync " << key(services_->sync().state()).toStdString()
+                          << " " << services_->sync().errorText().toStdString();
+        return false;
+    }
+
+    // Bounded waits, processing events and moving the clocks a little each round.
+    [[nodiscard]] bool waitFor(const std::function<bool()>& condition, int maxMillis = 8000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!condition()) {
+            if (elapsed.elapsed() > maxMillis) return false;
+            advance(50);
+            QTest::qWait(10);
+        }
+        return true;
+    }
+
+    // The control of that name the person can see: in the window, or in a dialog or sheet on
+    // top of it; nullptr when none is shown.
+    template <typename T = QWidget>
+    T* visible(const QString& name)
+    {
+        UiTest::pump();
+        QList<QWidget*> tops = QApplication::topLevelWidgets();
+        // Dialogs and sheets first: they cover the window.
+        std::stable_partition(tops.begin(), tops.end(), [this](QWidget* w) { return w != window_.get(); });
+        for (QWidget* top : tops) {
+            if (!top->isVisible()) continue;
+            if (top->objectName() == name)
+                if (auto* t = qobject_cast<T*>(top)) return t;
+            for (T* w : top->findChildren<T*>(name))
+                if (w->isVisible()) return w;
+        }
+        return nullptr;
+    }
+    // The first visible control whose name starts so (controls named after their record).
+    QWidget* findStartingWith(const QString& prefix, int maxMillis = 8000)
+    {
+        QWidget* found = nullptr;
+        const bool shown = waitFor(
+            [&] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (!top->isVisible()) continue;
+                    for (QWidget* w : top->findChildren<QWidget*>())
+                        if (w->isVisible() && w->objectName().startsWith(prefix)) {
+                            found = w;
+                            return true;
+                        }
+                }
+                return false;
+            },
+            maxMillis);
+        if (!shown && maxMillis > 1000) ADD_FAILURE() << "no visible " << prefix.toStdString() << "...";
+        return found;
+    }
+    // The same, waited for; a test failure when it does not appear.
+    template <typename T = QWidget>
+    T* find(const QString& name, int maxMillis = 8000)
+    {
+        T* found = nullptr;
+        const bool shown = waitFor([&] { return (found = visible<T>(name)) != nullptr; }, maxMillis);
+        EXPECT_TRUE(shown) << "no visible " << name.toStdString();
+        return found;
+    }
+    // The visible button that reads that text (for controls a screen does not name).
+    QAbstractButton* buttonReading(const QString& text, int maxMillis = 8000)
+    {
+        QAbstractButton* found = nullptr;
+        const bool shown = waitFor(
+            [&] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    if (!top->isVisible()) continue;
+                    for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+                        if (b->isVisible() && b->isEnabled() && b->text().remove(QLatin1Char('&')) == text) {
+                            found = b;
+                            return true;
+                        }
+                }
+                return false;
+            },
+            maxMillis);
+        EXPECT_TRUE(shown) << "no button \"" << text.toStdString() << "\"";
+        return found;
+    }
+
+    // Picks the entry of the menu that the button of that name opens. The menu is not popped
+    // up: a popup runs an event loop of its own that a test cannot step through.
+    void chooseFromMenu(const QString& buttonName, const QString& entry)
+    {
+        QWidget* button = find<QWidget>(buttonName);
+        ASSERT_NE(button, nullptr);
+        QMenu* menu = nullptr;
+        if (auto* tool = qobject_cast<QToolButton*>(button)) menu = tool->menu();
+        if (auto* push = qobject_cast<QPushButton*>(button); push && !menu) menu = push->menu();
+        if (!menu) menu = button->findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr) << buttonName.toStdString() << " opens no menu";
+        Q_EMIT menu->aboutToShow();
+        UiTest::pump();
+        QStringList offered;
+        for (QAction* action : menu->actions()) {
+            const QString text = action->text().remove(QLatin1Char('&'));
+            offered << text;
+            if (text == entry) {
+                ASSERT_TRUE(action->isEnabled()) << entry.toStdString() << " is disabled";
+                action->trigger();
+                UiTest::pump();
+                return;
+            }
+        }
+        FAIL() << buttonName.toStdString() << " offers no \"" << entry.toStdString() << "\" but "
+               << offered.join(QStringLiteral(", ")).toStdString();
+    }
+
+    // Opens the folded card of that name, or of that key when the screen left it unnamed (a
+    // click on its header) unless it is open.
+    void openSection(const QString& key)
+    {
+        auto* card = visible<SectionCard>(key);
+        if (!card) card = find<SectionCard>(QStringLiteral("collapsible-") + key);
+        ASSERT_NE(card, nullptr);
+        if (!card->isOpen()) click(card->header());
+        ASSERT_TRUE(waitFor([&] { return card->isOpen(); })) << key.toStdString() << " does not open";
+    }
+
+    void click(const QString& name) { click(find<QWidget>(name)); }
+    void click(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr) << "nothing to click";
+        ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString() << " is disabled";
+        UiTest::clickOn(widget);
+        UiTest::pump();
+    }
+    void type(const QString& name, const QString& text) { UiTest::typeInto(find<QWidget>(name), text); }
+    QString text(const QString& name)
+    {
+        const QWidget* w = find<QWidget>(name);
+        return w ? UiTest::shownText(w) : QString();
+    }
+    // Whether some visible text (label, button) in the window or on top of it holds the words.
+    bool seesText(const QString& words)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            for (QWidget* w : top->findChildren<QWidget*>())
+                if (w->isVisible() && UiTest::shownText(w).contains(words)) return true;
+        }
+        return false;
+    }
+    [[nodiscard]] bool waitForText(const QString& words, int maxMillis = 8000)
+    {
+        return waitFor([&] { return seesText(words); }, maxMillis);
+    }
+
+    // Goes to a section of the navigation as the person does: its entry on the side bar, or
+    // in the flyout of its group.
+    void go(const QString& section)
+    {
+        UiTest::pump();
+        if (QWidget* rail = visible<QWidget>(QStringLiteral("rail-") + section)) {
+            click(rail);
+        } else {
+            bool opened = false;
+            for (QWidget* group : window_->findChildren<QWidget*>()) {
+                if (!group->isVisible() || !group->objectName().startsWith(QLatin1String("group-"))) continue;
+                click(group);
+                if (QWidget* entry = visible<QWidget>(QStringLiteral("fly-") + section)) {
+                    click(entry);
+                    opened = true;
+                    break;
+                }
+            }
+            ASSERT_TRUE(opened) << "the navigation offers no " << section.toStdString();
+        }
+        ASSERT_TRUE(waitFor([&] { return shell() && shell()->currentId() == section; })) << "not on " << section.toStdString();
+    }
+
+    AppServices& services() { return *services_; }
+    Repo& repo() { return services_->repo(); }
+    RootApp* root() { return root_; }
+    Shell::ShellView* shell() { return root_ ? root_->shell() : nullptr; }
+    QMainWindow* window() { return window_.get(); }
+    const DevServer::DemoUser& person() const { return person_; }
+
+    // The records of that type in the program's store.
+    QList<const SyncRecord*> records(const QString& type) { return repo().ofType(type); }
+
+    // The journey's records as the server holds them: those written since the company was
+    // copied, of the types given (every type when empty).
+    std::map<std::string, RecordValues> serverChanges(const std::set<std::string>& types = {})
+    {
+        std::map<std::string, RecordValues> out;
+        auto db = server->server().database().lock();
+        for (const DevServer::StoredRecord& r : DevServer::RecordStore::changedSince(db, startSeq_, SIZE_MAX)) {
+            if (!types.empty() && !types.contains(r.type)) continue;
+            RecordValues values;
+            for (const auto& f : r.fields) {
+                const auto* field = f.value().if_object();
+                const auto* v = field ? field->if_contains("v") : nullptr;
+                if (v && !v->is_null()) values[std::string(f.key())] = comparable(*v);
+            }
+            out[r.id] = std::move(values);
+        }
+        return out;
+    }
+
+    // The last step of every journey: nothing left to send, and a second device signed in as
+    // the same person holds every record of the journey that the program holds, field for field.
+    void finish()
+    {
+        ASSERT_TRUE(settle()) << "the program did not settle";
+        EXPECT_EQ(repo().pendingCount(), 0) << "changes were never sent";
+        const auto onServer = serverChanges();
+        auto second = linkedDevice(person_.userId);
+        int compared = 0;
+        for (const auto& [id, values] : onServer) {
+            const SyncRecord* mine = repo().get(QString::fromStdString(id));
+            if (!mine) continue; // not the person's to see
+            ++compared;
+            EXPECT_EQ(valuesOf(*mine), values) << "the program and the server differ on " << id;
+            const SyncRecord* theirs = second->repo.get(QString::fromStdString(id));
+            ASSERT_NE(theirs, nullptr) << "the second device lacks " << id;
+            EXPECT_EQ(valuesOf(*theirs), values) << "the second device and the server differ on " << id;
+        }
+        EXPECT_GT(compared, 0) << "the journey wrote nothing the person holds";
+    }
+
+    static RecordValues valuesOf(const SyncRecord& record)
+    {
+        RecordValues out;
+        for (const auto& v : record.values()) out[std::string(v.key())] = comparable(v.value());
+        return out;
+    }
+
+    std::int64_t currentSeq()
+    {
+        auto db = server->server().database().lock();
+        return DevServer::RecordStore::currentSeq(db);
+    }
+
+    // The sample flight (an NMEA log of 1000 seconds: engine on, take-off, a hoist, a landing)
+    // flown from now through the device's position source, one second of the clocks a fix.
+    // onSecond runs before each fix is handed in (the crew's own entries as they happen).
+    void flySampleFlight(const std::function<void(int second)>& onSecond = {})
+    {
+        const std::vector<QByteArray> seconds = FlightReplay::nmeaSeconds(FlightReplay::fixtureBytes(QStringLiteral("mission.nmea")));
+        ASSERT_FALSE(seconds.empty()) << "no sample flight";
+        for (std::size_t i = 0; i < seconds.size(); ++i) {
+            advance(1000);
+            if (onSecond) onSecond(static_cast<int>(i));
+            const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC);
+            QByteArray second;
+            for (const QByteArray& line : seconds[i].split('\n'))
+                if (!line.trimmed().isEmpty()) second += retimed(line.trimmed(), now) + "\r\n";
+            ASSERT_TRUE(positionFeed_) << "the program has no position source of the journey's";
+            positionFeed_->push(second);
+            UiTest::pump();
+        }
+        UiTest::pump();
+    }
+
+    // Saves the window's picture to the screenshot folder (a look for a person, not a check).
+    void screenshot(const QString& name)
+    {
+        UiTest::pump();
+        if (window_) window_->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-") + name + QStringLiteral(".png"));
+    }
+
+private:
+    void startProgram(const QStringList& arguments, int width, int height)
+    {
+        services_ = new AppServices(AppServicesOptions{.databasePath = programFolder_->filePath(QStringLiteral("brenvalda_ops.db")),
+                                                       .cacheFolder = programFolder_->filePath(QStringLiteral("offline")),
+                                                       .secrets = &programSecrets_,
+                                                       .clock = &clock,
+                                                       .network = network,
+                                                       .watchPlatform = false,
+                                                       .sensors = [this]() -> std::unique_ptr<DeviceSensors> {
+                                                           auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode);
+                                                           auto* feed = new FlightReplay::ByteFeed;
+                                                           feed->setParent(source);
+                                                           source->setDevice(feed);
+                                                           source->setUserEquivalentRangeError(5);
+                                                           positionFeed_ = feed;
+                                                           return std::make_unique<QtDeviceSensors>(source);
+                                                       }});
+        window_ = std::make_unique<QMainWindow>();
+        window_->setObjectName(QStringLiteral("journey-window"));
+        root_ = AppWindow::install(window_.get(), nullptr, services_, arguments);
+        // The services go with the window; the pointers with them.
+        QObject::connect(window_.get(), &QObject::destroyed, [this] {
+            services_ = nullptr;
+            root_ = nullptr;
+        });
+        window_->resize(width, height);
+        window_->show();
+        UiTest::pump();
+    }
+
+    DevServer::DemoUser person_;
+    std::unique_ptr<QTemporaryDir> programFolder_;
+    MemorySecretStore programSecrets_;
+    std::unique_ptr<QMainWindow> window_;
+    AppServices* services_ = nullptr;
+    QPointer<RootApp> root_;
+    std::int64_t startSeq_ = 0;
+    QPointer<FlightReplay::ByteFeed> positionFeed_;
+};
+
+} // namespace Journey
