@@ -184,6 +184,7 @@ TEST_F(MapPointMenu, DirectToHereFromTheRightClickMenuAndAskingBeforeADrawnRoute
     QWidget* panel = PointMenu::openPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->findChild<QLabel*>()->text(), QStringLiteral("THIS POINT"));
+    EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/map_point_menu.png")));
     auto* direct = panel->findChild<QToolButton*>(QStringLiteral("map-point-direct"));
     ASSERT_NE(direct, nullptr);
     QTest::mouseClick(direct, Qt::LeftButton);

@@ -135,6 +135,7 @@ TEST_F(NewMissionTest, TheNewChatPageRaisesAMissionForTheCrewOnDutyAndOpensItsRe
     chat->search()->clear();
     pump();
 
+    EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/new_chat_mission_entry.png")));
     tap(chat->findChild<QWidget*>(QStringLiteral("new-chat-mission")));
     auto* page = qobject_cast<NewMissionPage*>(stack->top());
     ASSERT_NE(page, nullptr);
@@ -150,6 +151,7 @@ TEST_F(NewMissionTest, TheNewChatPageRaisesAMissionForTheCrewOnDutyAndOpensItsRe
 
     tap(page->findChild<QWidget*>(QStringLiteral("new-mission-base-b-1")));
     EXPECT_EQ(page->baseId(), QStringLiteral("b-1"));
+    EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + QStringLiteral("/new_mission.png")));
     tap(page->findChild<QPushButton*>(QStringLiteral("new-mission-send")));
     EXPECT_EQ(UiTest::awaitTask(chosen), QStringLiteral("region:n")) << "the New chat page opens the region chat";
     EXPECT_EQ(shownMessage(), QStringLiteral("Mission sent to the crew of Bari"));
