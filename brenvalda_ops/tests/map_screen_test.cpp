@@ -203,8 +203,8 @@ TEST_F(MapScreenTest, RightClicksOpenThePointAircraftAndBaseMenus)
     pump();
     QWidget* panel = PointMenu::openPanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_NE(panel->findChild<QToolButton*>(QStringLiteral("point-action-copy")), nullptr);
-    auto* zoom = panel->findChild<QToolButton*>(QStringLiteral("point-action-zoom"));
+    EXPECT_NE(panel->findChild<QToolButton*>(QStringLiteral("map-point-copy")), nullptr);
+    auto* zoom = panel->findChild<QToolButton*>(QStringLiteral("map-point-zoom"));
     ASSERT_NE(zoom, nullptr);
     const GeoPoint spot = view->toGeo(QPoint(1000, 150));
     QTest::mouseClick(zoom, Qt::LeftButton);

@@ -1,12 +1,16 @@
 // The places list: a company waypoint on a landing site shows as that site, routes counted per
-#include "flight/flight_log.h"
 // place, a KML route saved once under the same id on every device, the search, the views and
-// the chips, and what those without the right to task flights may not do.
+// the chips, what those without the right to task flights may not do, and the map a route
+// opens on.
+#include "flight/flight_log.h"
 #include "today_fixture.h"
 
 #include "line/preset_route.h"
 #include "model/memory_lookup.h"
 #include "services/service_clock.h"
+#include "ui/map/map_screen.h"
+#include "ui/map/map_view.h"
+#include "ui/map/tasking_plan.h"
 #include "ui/places/places_screen.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/dialogs.h"
@@ -16,6 +20,7 @@
 #include "ui/widgets/tap_area.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -323,4 +328,82 @@ TEST(PlacesNavigation, ThePlacesSectionOpensThePlacesScreen)
     ASSERT_NE(places, sections.end());
     std::unique_ptr<QWidget> page(places->page());
     EXPECT_NE(qobject_cast<PlacesScreen*>(page.get()), nullptr);
+}
+
+namespace {
+
+// The places section of the navigation in a page stack, on a saved route of three points.
+struct PlacesRouteNavigation {
+    TodayFixture f;
+    std::unique_ptr<QWidget> window;
+    PageStack* stack = nullptr;
+    const QString routeId = QStringLiteral("presetRoute:coast");
+    const QList<TaskPoint> points{TaskPoint{.lat = 45.0, .lon = 9.0, .name = "AAA"}, TaskPoint{.lat = 45.6, .lon = 9.8, .name = "MID"},
+                                  TaskPoint{.lat = 46.2, .lon = 10.6, .name = "ZZZ"}};
+
+    PlacesRouteNavigation()
+    {
+        f.signIn(QStringLiteral("u-olga"));
+        f.repo.patch(QStringLiteral("base"), QStringLiteral("b-far"), {{"name", "Far"}, {"lat", 40.0}, {"lon", 16.0}});
+        JsonArray list;
+        for (const TaskPoint& p : points) list.push_back(p.toJson());
+        f.repo.patch(PresetRoute::recordType, routeId, {{"name", "Coast"}, {"points", list}, {"kind", "saved"}});
+        const Shell::ShellContext context{.repo = &f.repo, .person = f.repo.me()};
+        const QList<Shell::Section> sections = Shell::buildSections(Shell::navigationTable(), context);
+        const auto places = std::find_if(sections.begin(), sections.end(), [](const Shell::Section& s) { return s.id == u"places"; });
+        window = UiTest::shownWindow(1100, 800);
+        stack = new PageStack(window.get());
+        stack->resize(1100, 800);
+        stack->setRoot(places->page());
+        stack->show();
+        auto* screen = qobject_cast<PlacesScreen*>(stack->widget(0));
+        EXPECT_TRUE(UiTest::waitUntil([screen] { return screen && !screen->loading(); }));
+        UiTest::pump();
+    }
+    MapScreen* pushedMap() const { return stack->depth() > 1 ? stack->top()->findChild<MapScreen*>() : nullptr; }
+    void click(const QString& name)
+    {
+        QWidget* w = stack->widget(0)->findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        UiTest::pump(10);
+    }
+};
+
+} // namespace
+
+TEST(PlacesNavigation, ShowRouteFitsTheWholeRouteAndEditRouteOpensItInThePlanner)
+{
+    PlacesRouteNavigation n;
+    n.click(QStringLiteral("place-route-") + n.routeId);
+    MapScreen* map = n.pushedMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->routeId(), n.routeId);
+    EXPECT_FALSE(map->plan()->active()) << "shown, not edited";
+    MapView* view = map->mapView();
+    // The first fit frames every point of the route, not just its first.
+    EXPECT_TRUE(UiTest::waitUntil([&] {
+        UiTest::pump();
+        return std::all_of(n.points.begin(), n.points.end(),
+                           [&](const TaskPoint& p) { return view->rect().contains(view->toScreen(p.point()).toPoint()); });
+    }));
+    popPage(map);
+    UiTest::pump();
+
+    n.click(QStringLiteral("saved-route-edit-") + n.routeId);
+    map = n.pushedMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->plan()->planning());
+    EXPECT_EQ(map->plan()->editingRouteId(), n.routeId);
+    EXPECT_EQ(map->plan()->points(), n.points);
+    EXPECT_FALSE(map->routeId()) << "the route is in the planner, not shown beside it";
+}
+
+TEST(PlacesNavigation, AnEditRouteIdThatNamesNoRouteLeavesThePlannerIdle)
+{
+    TodayFixture f;
+    f.signIn(QStringLiteral("u-olga"));
+    MapScreen map(&f.repo, {.active = false, .editRouteId = QStringLiteral("presetRoute:gone")});
+    EXPECT_FALSE(map.plan()->active());
+    EXPECT_FALSE(map.plan()->editingRouteId());
 }

@@ -7,6 +7,7 @@
 #include "model/roles.h"
 #include "services/repo.h"
 #include "ui/comms/chat_messages.h"
+#include "ui/mission/new_mission_page.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
@@ -228,8 +229,12 @@ QWidget* NewChatPage::build()
     std::stable_sort(matchingCentres.begin(), matchingCentres.end(),
                      [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
 
+    // A new mission, for those who may send missions to a base.
+    const bool offerMission = !CommsRules::missionBases(*owner, repo_).isEmpty() &&
+                              (q.isEmpty() || QStringLiteral("new mission").contains(q));
+
     // The operation centres.
-    if (!matchingCentres.isEmpty() || !matchingRegions.isEmpty() || !memberBases.isEmpty()) {
+    if (offerMission || !matchingCentres.isEmpty() || !matchingRegions.isEmpty() || !memberBases.isEmpty()) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("new-chat-centres"));
         card->setStyleSheet(QStringLiteral("QFrame#new-chat-centres { background: %1; border-radius: 12px; }")
@@ -243,6 +248,17 @@ QWidget* NewChatPage::build()
         title->setFont(bold);
         head->addWidget(title, 1);
         v->addLayout(head);
+        if (offerMission) {
+            auto* tile = newChatTile(QStringLiteral("new-chat-mission"), newChatCircle(QStringLiteral("emergency")),
+                                     QStringLiteral("New mission"),
+                                     QStringLiteral("For the crew on duty at a base, in the chat of its region"), true);
+            connect(tile, &QPushButton::clicked, this, [this] {
+                // The mission's chat opens once it is sent.
+                if (NewMissionPage* page = NewMissionPage::open(this, repo_, onBehalfOf_))
+                    connect(page, &NewMissionPage::sent, this, [this](const QString& chatId) { open(chatId); });
+            });
+            v->addWidget(tile);
+        }
         QList<Person> allRegion, alpine, regional;
         for (const Person& c : matchingCentres) {
             if (CocPerson::isAlpineCentre(c)) alpine << c;

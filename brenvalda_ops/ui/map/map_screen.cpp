@@ -201,6 +201,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     plannedSel_ = options_.plannedId;
     if (options_.editPlanned && options_.plannedId)
         if (const SyncRecord* r = repo_->get(*options_.plannedId); r && !r->isDeleted()) plan_->edit(Tasking(*r));
+    if (const auto route = PresetRouteLookups::presetRoute(*repo_, options_.editRouteId)) plan_->editRoute(route->id(), route->points());
     startReplay();
     startTimers();
     startPeople();
@@ -1013,26 +1014,6 @@ bool MapScreen::mayManageBases() const
 {
     const auto person = Lookups::person(*repo_, repo_->userId());
     return person && PersonAccess::can(person->record(), Access::manageBases);
-}
-
-void MapScreen::showPoint(const GeoPoint& point, const QPoint& globalPosition)
-{
-    QList<PointAction> actions;
-    const QString text = GeoFormats::format(point, GeoFormat::decimal);
-    actions.append({QStringLiteral("Copy coordinates"), QStringLiteral("content_copy"),
-                    [this, text] {
-                        QApplication::clipboard()->setText(text);
-                        showMessage(this, QStringLiteral("Copied: ") + text);
-                    },
-                    QStringLiteral("copy")});
-    actions.append({QStringLiteral("Zoom here"), QStringLiteral("zoom_in"),
-                    [this, point] {
-                        moveMap(point, std::max(view_->zoom(), 12.0));
-                        focusId_.reset();
-                        scheduleRebuild();
-                    },
-                    QStringLiteral("zoom")});
-    PointMenu::show(this, globalPosition, QStringLiteral("THIS POINT"), actions);
 }
 
 void MapScreen::craftOptions(const Craft& craft, const QPoint& global)

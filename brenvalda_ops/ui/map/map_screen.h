@@ -54,6 +54,7 @@ class Trip;
 namespace MapPeople { struct GearGroup; }
 class MapPickState;
 class MapEditState;
+struct PointAction;
 
 struct MapScreenOptions {
     // Centred at zoom 13 once the map is ready.
@@ -70,6 +71,8 @@ struct MapScreenOptions {
     std::function<QCoro::Task<QByteArray>(TileId)> tileFetch{};
     // A preset route shown from the start (the "Route" page).
     std::optional<QString> routeId{};
+    // A preset route loaded into the route planner from the start, to be changed and saved.
+    std::optional<QString> editRouteId{};
     // A flight planned for later, shown and selected from the start (loaded into the plan with
     // editPlanned).
     std::optional<QString> plannedId{};
@@ -132,8 +135,13 @@ public:
     void fitAll(QList<GeoPoint> points, double maxZoom = 10);
     // The zoom buttons: clamp(zoom + delta, 4, 21) about the centre.
     void zoomBy(int delta);
-    // The "THIS POINT" menu of a map point at a global position.
+    // The "THIS POINT" menu of a map point at a global position; nothing while a mission is
+    // edited on the map.
     void showPoint(const GeoPoint& point, const QPoint& globalPosition);
+    // Its entries, in menu order ("map-point-" + key): "Mission here" for the operation centre,
+    // the route actions into the plan, then copy, zoom, weather and a new landing site. The
+    // route point of the point is taken once, here.
+    QList<PointAction> pointActions(const GeoPoint& point);
     // The settings sheet; completes when it closes.
     QCoro::Task<> openSettings();
     void toggleFleet();
@@ -275,6 +283,9 @@ private:
     // What the aircraft card shows below its content: the current tasking and "Fly to…".
     QList<QWidget*> taskingExtra(const Craft& craft, QWidget* parent);
     bool mayManageBases() const;
+    // The map position of the base nearest to the point; none when no base has one.
+    std::optional<GeoPoint> nearestBasePlace(const GeoPoint& point) const;
+    bool offersMissionHere() const;
     // The planned flights' layers, list and card.
     QList<MapLayer> plannedLayersNow(const QDateTime& now);
     void buildPlannedControls(const QDateTime& now);

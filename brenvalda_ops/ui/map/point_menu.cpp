@@ -38,7 +38,7 @@ PointMenuOverlay::PointMenuOverlay(QWidget* window, QPoint anchor, const QString
     for (qsizetype i = 0; i < actions_.size(); ++i) {
         const PointAction& a = actions_[i];
         auto* entry = new QToolButton(panel_);
-        entry->setObjectName(QStringLiteral("point-action-") + a.key);
+        entry->setObjectName(a.name.isEmpty() ? QStringLiteral("point-action-") + a.key : a.name);
         entry->setText(a.label);
         entry->setIcon(materialIcon(a.icon, QColor::fromRgba(0xFF38D6F5)));
         entry->setIconSize(QSize(18, 18));

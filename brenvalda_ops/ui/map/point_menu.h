@@ -21,6 +21,7 @@ struct PointAction {
     QString icon; // a Material icon name
     std::function<void()> action;
     QString key; // the entry's object name is "point-action-" + key
+    QString name = {}; // an object name of its own in place of that one, when set
 };
 
 // The barrier over the window that holds the panel; a press outside the panel closes it.

@@ -358,7 +358,8 @@ std::vector<SectionSpec> makeTable()
     for (SectionSpec& s : t) {
         if (s.id == QLatin1String("manuals")) s.page = [](const ShellContext& c) -> QWidget* { return new ManualsScreen(c.repo); };
     }
-    // Places: its three requests open the map at the place, or at the route's first point.
+    // Places: its three requests open the map at the place, on the whole route, or with the
+    // route in the planner to be changed.
     for (SectionSpec& s : t) {
         if (s.id != QLatin1String("places")) continue;
         s.page = [](const ShellContext& c) -> QWidget* {
@@ -367,13 +368,15 @@ std::vector<SectionSpec> makeTable()
             const auto openMap = [screen, repo](const GeoPoint& at) {
                 if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Map"), new MapScreen(repo, {.focusPoint = at})));
             };
-            const auto openRoute = [openMap](const PresetRoute& route) {
-                const QList<TaskPoint> points = route.points();
-                if (!points.isEmpty()) openMap(points.first().point());
+            const auto showRoute = [screen, repo](const PresetRoute& route) {
+                if (*screen) MapScreen::showRoute(*screen, repo, route.id());
+            };
+            const auto editRoute = [screen, repo](const PresetRoute& route) {
+                if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Route"), new MapScreen(repo, {.editRouteId = route.id()})));
             };
             auto* page = new PlacesScreen(c.repo, {.showPoint = openMap,
-                                                   .showRoute = openRoute,
-                                                   .editRoute = openRoute,
+                                                   .showRoute = showRoute,
+                                                   .editRoute = editRoute,
                                                    .sitesPage = [repo]() -> QWidget* { return new LandingSitesScreen(repo); }});
             *screen = page;
             return page;

@@ -1,6 +1,9 @@
 #include "ui/shell/shell_view.h"
 
+#include "model/person.h"
 #include "services/repo.h"
+#include "ui/comms/oc_view.h"
+#include "ui/mission/new_mission_page.h"
 #include "ui/map/mission_edit.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/shell/nav_bars.h"
@@ -34,6 +37,13 @@ ShellView::ShellView(Repo* repo, ShellOptions options, QWidget* parent)
     MissionEdit::instance().addHost();
     connect(&MapPick::instance(), &MapPick::changed, this, &ShellView::pickChanged);
     connect(&MissionEdit::instance(), &MissionEdit::changed, this, &ShellView::pickChanged);
+    // "Mission here" on the map: a new mission at that point, written for the centre whose view
+    // is taken.
+    connect(&MissionHere::instance(), &MissionHere::opened, this, [this] {
+        if (!repo_) return;
+        const std::optional<Person> centre = OcView::centre(*repo_, repo_->userId());
+        NewMissionPage::open(this, *repo_, centre ? std::optional(centre->id()) : std::nullopt);
+    });
 }
 
 ShellView::~ShellView()
