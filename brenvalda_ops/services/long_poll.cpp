@@ -17,9 +17,7 @@ LongPoll::~LongPoll()
 std::int64_t LongPoll::pauseAfter(int failures)
 {
     if (failures <= 0) return 0;
-    std::int64_t pause = firstPauseMillis;
-    for (int i = 1; i < failures && pause < maxPauseMillis; ++i) pause *= 2;
-    return std::min(pause, maxPauseMillis);
+    return std::min(pausePerFailureMillis * failures, maxPauseMillis);
 }
 
 void LongPoll::start()

@@ -1,8 +1,8 @@
 #pragma once
 
 // Keeps one request waiting at the server: when it answers, the next one goes out at once;
-// when it fails, the next one follows after a pause that doubles from 2 s up to 60 s and
-// starts over after an answer. The poll runs while ready() holds (client, token and signed-in
+// when it fails, the next one follows after a pause of 2 s per failure in a row, at most 30 s,
+// and the count starts over after an answer. The poll runs while ready() holds (client, token and signed-in
 // user present); the owner starts it again when that changes.
 
 #include "services/life_guard.h"
@@ -22,8 +22,8 @@ class LongPoll : public QObject {
 public:
     using Request = std::function<QCoro::Task<JsonObject>()>;
 
-    static constexpr std::int64_t firstPauseMillis = 2'000;
-    static constexpr std::int64_t maxPauseMillis = 60'000;
+    static constexpr std::int64_t pausePerFailureMillis = 2'000;
+    static constexpr std::int64_t maxPauseMillis = 30'000;
 
     LongPoll(const ServiceClock& clock, Request request, std::function<bool()> ready,
              QObject* parent = nullptr);

@@ -1,11 +1,13 @@
 // The administration against the stand-in server: a right taken away on the person page makes
 // the server refuse that person's next forged patch, the activity log shows the accepted
-// writes with their authors, and a backup made from the backup screen reaches every device.
+// writes with their authors and the accounts made, and a backup made from the backup screen
+// reaches every device and holds the files beside the database.
 #include "devserver_support.h"
 #include "model/backup_status.h"
 #include "model/lookups.h"
 #include "ui/activity/activity_screen.h"
 #include "ui/admin/person_admin.h"
+#include "ui/people/new_person.h"
 #include "ui/people/sign_in_mail.h"
 #include "ui/widgets/message_bar.h"
 #include "services/api_exception.h"
@@ -26,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
+
+#include <quazip.h>
 
 #include <atomic>
 #include <chrono>
@@ -134,6 +138,57 @@ TEST_F(AdminDevServer, ARightTakenOnThePersonPageMakesTheServerRefuseTheNextForg
     EXPECT_TRUE(log->findChild<QLabel*>(QStringLiteral("activity-count"))->text().startsWith(QStringLiteral("Showing 2 of ")));
 }
 
+// An account made on the new-person form is in the activity log, with who made it and the login
+// name it got (never its password).
+TEST_F(AdminDevServer, AnAccountMadeOnTheNewPersonFormIsInTheActivityLog)
+{
+    auto cora = personDevice("cora", "Cora", JsonArray{"creator"});
+    const PeopleServices services{.repo = &cora->repo, .session = &cora->session, .sync = &cora->sync};
+    auto window = UiTest::shownWindow(800, 1000);
+    auto* card = new NewPersonCard(services, window.get());
+    card->show();
+    QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-without-card")), Qt::LeftButton);
+    UiTest::pump();
+    NewPersonDialog* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<NewPersonDialog*>(w); d && d->isVisible()) form = d;
+    ASSERT_TRUE(form);
+    QTest::keyClicks(form->field("firstName"), QStringLiteral("Luca"));
+    QTest::keyClicks(form->field("lastName"), QStringLiteral("Neri"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
+    LoginCreatedDialog* login = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<LoginCreatedDialog*>(w); d && d->isVisible()) login = d;
+        return login != nullptr;
+    }));
+    const QString password = login->loginText().section(QStringLiteral("Password: "), 1);
+    login->accept();
+    UiTest::pump();
+    card->hide();
+
+    auto* log = new ActivityScreen(services, window.get());
+    log->resize(window->size());
+    bool fetched = false;
+    QObject::connect(log, &ActivityScreen::fetched, [&] { fetched = true; });
+    log->show();
+    ASSERT_TRUE(spinUntil([&] { return fetched; }));
+    fetched = false;
+    log->setFilters({.types = {ActivityType::action}});
+    ASSERT_TRUE(spinUntil([&] { return fetched; }));
+    UiTest::pump();
+    auto* tile = log->findChild<QWidget*>(QStringLiteral("activity-event-0"));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->findChild<QLabel*>(QStringLiteral("activity-title"))->text(), QStringLiteral("Created the account of Luca Neri"));
+    EXPECT_TRUE(tile->findChild<QLabel*>(QStringLiteral("activity-who"))->text().startsWith(QStringLiteral("Cora Test")));
+    QStringList details;
+    for (QLabel* line : tile->findChild<QWidget*>(QStringLiteral("activity-details"))->findChildren<QLabel*>()) details << line->text();
+    EXPECT_EQ(details, QStringList{QStringLiteral("username luca.neri")});
+    EXPECT_EQ(log->findChild<QWidget*>(QStringLiteral("activity-event-1")), nullptr) << "one action";
+    ASSERT_FALSE(password.isEmpty());
+    for (QLabel* label : log->findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains(password)) << "the password is not recorded";
+}
+
 TEST_F(AdminDevServer, ABackupMadeOnTheBackupScreenReachesTheStatusLines)
 {
     auto dir = makeTestDir();
@@ -167,6 +222,14 @@ TEST_F(AdminDevServer, ABackupMadeOnTheBackupScreenReachesTheStatusLines)
         return true;
     };
     const QString name = toQString(body->listing()->at("backups").as_array()[0].as_object().at("name").as_string());
+    // As the card says: one zip with the data and RESTORE.txt inside.
+    EXPECT_TRUE(name.endsWith(QStringLiteral(".zip"))) << name.toStdString();
+    QuaZip zip(dir->filePath(QStringLiteral("backups/") + name));
+    ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+    const QStringList entries = zip.getFileNameList();
+    EXPECT_TRUE(entries.contains(QStringLiteral("RESTORE.txt")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("devserver.db")));
+    zip.close();
     auto done = finish(body->download(name));
     EXPECT_TRUE(opened.toString().startsWith(server->address() + QStringLiteral("/api/backups/download/")));
     EXPECT_FALSE(opened.toString().contains(*sara->session.client()->token()));

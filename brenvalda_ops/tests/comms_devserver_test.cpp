@@ -298,3 +298,48 @@ TEST(VoiceFiles, OnlyBlobIdsNameTemporaryFilesAndTheToneKeepsItsLength)
     EXPECT_FALSE(takeVoiceFile(std::nullopt));
     EXPECT_FALSE(takeVoiceFile(QStringLiteral("/nonexistent/voice-1.m4a")));
 }
+
+// While the server is away the watch waits 2 s longer after each failure in a row, 30 s at most;
+// the first answer once it is back starts the count over.
+TEST_F(DevServerTest, TheChatWatchWaitsTwoSecondsLongerAfterEachFailureUpToHalfAMinute)
+{
+    auto dir = makeTestDir();
+    server = makeServer(dir->path().toStdString());
+    auto a = signedInDevice("anna");
+    auto b = signedInDevice("ben");
+    a->syncOnce();
+    CommsWatch watch(a->session, a->sync, clock);
+    watch.start();
+    ASSERT_TRUE(spinUntil([&] { return server->server().comms().room().waiters() == 1; }));
+    const auto pauses = [&] { return clock.pendingDelays(); };
+    const auto pausesFor = [&](std::int64_t millis) {
+        const std::vector<std::int64_t> due = pauses();
+        return std::find(due.begin(), due.end(), millis) != due.end();
+    };
+
+    serverAway();
+    UiTest::pump();
+    // The request the server dropped as it went ends with the client's own limit.
+    clock.advance(ApiClient::longPollAttemptMillis);
+    for (int failures = 1; failures <= 16; ++failures) {
+        ASSERT_TRUE(spinUntil([&] { return watch.poll().failures() == failures; })) << failures;
+        const std::int64_t pause = std::min<std::int64_t>(2'000 * failures, 30'000);
+        EXPECT_TRUE(pausesFor(pause)) << failures << " failures: " << ::testing::PrintToString(pauses());
+        if (failures == 16) serverBack();
+        clock.advance(pause);
+    }
+    // Back: the wait reaches the server again, and Ben's message answers it.
+    ASSERT_TRUE(spinUntil([&] { return server->server().comms().room().waiters() == 1; }));
+    EXPECT_EQ(watch.poll().failures(), 16) << "no answer yet";
+    b->repo.patch(ChatMessage::recordType, QStringLiteral("chatMessage:back"),
+                  {{"chatId", toJson(ChatIds::direct(QStringLiteral("u-anna"), QStringLiteral("u-ben")))}, {"from", "u-ben"}, {"text", "Back?"}});
+    b->syncOnce();
+    ASSERT_TRUE(spinUntil([&] { return watch.poll().failures() == 0 && watch.syncs() == 1 && !a->sync.isRunning(); }));
+
+    serverAway();
+    UiTest::pump();
+    clock.advance(ApiClient::longPollAttemptMillis);
+    ASSERT_TRUE(spinUntil([&] { return watch.poll().failures() == 1; }));
+    EXPECT_TRUE(pausesFor(2'000)) << "counted afresh after the answer";
+    watch.stop();
+}

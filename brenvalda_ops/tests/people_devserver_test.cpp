@@ -92,6 +92,9 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
     LoginCreatedDialog* login = nullptr;
     ASSERT_TRUE(UiTest::waitUntil([&] { return (login = topLevel<LoginCreatedDialog>(QStringLiteral("login-created"))); }));
     ASSERT_FALSE(newId.isEmpty());
+    auto* title = login->findChild<QLabel*>(QStringLiteral("dialog-title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Account created");
     const QStringList lines = login->loginText().split('\n');
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], "Username: luca.neri");
@@ -106,6 +109,7 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
     EXPECT_EQ(luca->record().str(u"birthDate"), "1980-03-05");
     EXPECT_EQ(luca->record().str(u"taxCode"), "NRILCU80C05");
     EXPECT_EQ(luca->record().real(u"weight"), 80);
+    EXPECT_TRUE(luca->mustChangePassword()) << "the first password is the office's";
 
     // The office shows Luca's sign-in code; the QR code holds the link.
     auto* page = new PersonDetail(services, newId);
@@ -152,6 +156,7 @@ TEST_F(PeopleDevServer, TheOfficeMakesAPersonWhoSignsInOnAnotherDeviceAndEndsIt)
     EXPECT_EQ(phone->sync.state(), SyncState::idle);
     auto laptop = device();
     laptop->signIn(server->address(), QStringLiteral("luca.neri"), password);
+    EXPECT_TRUE(laptop->session.mustChangePassword()) << "the sign-in with the first password asks for another";
     EXPECT_THROW(finish(device()->session.signInWithLink(link))->get(), ApiException) << "the code works once";
 
     // On the laptop, Luca ends the phone's session from "My devices".

@@ -360,6 +360,41 @@ TEST_F(BannersTest, ThePasswordBannerChangesThePasswordAtTheServer)
     EXPECT_TRUE(other->session.isSignedIn());
 }
 
+// An account the office makes has the office's password: the first sign-in with it shows the
+// password banner, which goes once the person chose their own.
+TEST_F(BannersTest, ANewAccountIsAskedForItsOwnPasswordUntilItChoseOne)
+{
+    auto office = personDevice("olga", {{"roles", JsonArray{"secretary"}}, {"firstName", "Olga"}});
+    const auto made = finish(office->session.client()->postJson(QStringLiteral("/api/admin/users"),
+                                                                 JsonObject{{"firstName", "Luca"}, {"lastName", "Neri"}}));
+    ASSERT_TRUE(made->done);
+    const JsonObject account = made->get();
+    const QString username = toQString(account.at("username").as_string());
+    const QString first = toQString(account.at("password").as_string());
+
+    dev = device();
+    dev->signIn(server->address(), username, first);
+    dev->syncOnce();
+    show();
+    ASSERT_TRUE(settle([&] { return strip("banner-password") != nullptr; }));
+    EXPECT_EQ(text("banner-password"), QStringLiteral("Please choose your own password. The one you received was made by the office."));
+
+    QTest::mouseClick(button("banner-password"), Qt::LeftButton);
+    UiTest::pump();
+    auto* dialog = window->findChild<QDialog*>(QStringLiteral("change-password"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit*>(QStringLiteral("password-current"))->setText(first);
+    dialog->findChild<QLineEdit*>(QStringLiteral("password-new"))->setText(QStringLiteral("lucas-own-password"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("dialog-action")), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return MessageBar::of(banners) && MessageBar::of(banners)->text() == QStringLiteral("Password changed"); }));
+    dev->syncOnce();
+    EXPECT_TRUE(settle([&] { return strip("banner-password") == nullptr; })) << "the server took the request back";
+
+    auto other = device();
+    other->signIn(server->address(), username, QStringLiteral("lucas-own-password"));
+    EXPECT_FALSE(other->session.mustChangePassword());
+}
+
 TEST_F(BannersTest, AnExpiredSessionSignsInAgainOnAPageOverTheShell)
 {
     dev->repo.patch(QStringLiteral("user"), QStringLiteral("u-anna"), FieldChanges{{QStringLiteral("mustChangePassword"), Json(true)}});

@@ -309,9 +309,10 @@ TEST_F(DevServerTest, TheLongPollWakesOnChatChangesAndPausesAfterFailures)
     poll.stop();
 }
 
-TEST(LongPollPauses, GrowFromTwoSecondsToAMinute)
+TEST(LongPollPauses, GrowByTwoSecondsAFailureUpToHalfAMinute)
 {
-    const std::pair<int, std::int64_t> cases[] = {{0, 0}, {1, 2'000}, {2, 4'000}, {3, 8'000}, {5, 32'000}, {6, 60'000}, {40, 60'000}};
+    const std::pair<int, std::int64_t> cases[] = {{0, 0},       {1, 2'000},   {2, 4'000},   {3, 6'000},   {5, 10'000},
+                                                  {14, 28'000}, {15, 30'000}, {16, 30'000}, {40, 30'000}, {1'000'000, 30'000}};
     for (const auto& [failures, pause] : cases) EXPECT_EQ(LongPoll::pauseAfter(failures), pause) << failures;
 }
 

@@ -1,6 +1,7 @@
 // Polls between devices through the stand-in server: a poll published by the office, voted on
-// three devices whose votes stay secret while everybody gets the counts, a vote refused once
-// the poll is closed; and the poll screens' own rules (time texts, choosing, taking back).
+// three devices whose votes stay secret while everybody gets the counts and the office the
+// names, a vote refused once the poll is closed; and the poll screens' own rules (time texts,
+// choosing, taking back).
 #include "devserver_support.h"
 #include "services/sync_service.h"
 #include "support/screen_harness.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -80,7 +82,7 @@ const QString kPoll = QStringLiteral("poll:p1");
 
 } // namespace
 
-TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsOnlyTheTallyToEach)
+TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAndTheNamesToTheOffice)
 {
     auto office = person("olga", "secretary");
     auto pia = person("pia", "pilot");
@@ -136,6 +138,24 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsOnlyTheTallyToEac
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->findChild<QLabel*>("poll-option-count")->text(), "2 · 67%");
         EXPECT_EQ(first->findChild<QWidget*>("poll-option-voters"), nullptr);
+    }
+
+    // The office manages people: its device is served the names, and its screen shows who
+    // picked each answer.
+    {
+        PageStack* stack = show(new PollScreen(&office->repo, pollId));
+        const auto votersOf = [&](const QString& option) {
+            QStringList names;
+            QWidget* tile = find(stack, QStringLiteral("poll-option-") + option);
+            if (!tile) return names;
+            if (auto* row = tile->findChild<QWidget*>("poll-option-voters"))
+                for (QWidget* avatar : row->findChildren<QWidget*>(QRegularExpression("^poll-voter-u-"))) names << avatar->toolTip();
+            names.sort();
+            return names;
+        };
+        EXPECT_EQ(votersOf(options[0].id), (QStringList{"otto Test", "pia Test"}));
+        EXPECT_EQ(votersOf(options[1].id), (QStringList{"ugo Test"}));
+        EXPECT_EQ(find<QLabel>(stack, "poll-voter-count")->text(), "3 people voted");
     }
 
     // The office closes the poll; a vote cast afterwards on a device that had not heard of it

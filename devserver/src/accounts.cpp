@@ -16,15 +16,16 @@ constexpr std::int64_t lastSeenStep = 60 * 1000;
 } // namespace
 
 void Accounts::addAccount(LockedDb& db, const std::string& userId, const std::string& username,
-                          const std::string& email, const std::optional<std::string>& password)
+                          const std::string& email, const std::optional<std::string>& password, bool mustChange)
 {
     std::optional<std::string> hash;
     if (password) hash = Secrets::hashPassword(*password, cost_);
-    db.prepare("INSERT INTO accounts(user_id, username, email, password_hash) VALUES(?, ?, ?, ?)")
+    db.prepare("INSERT INTO accounts(user_id, username, email, password_hash, must_change) VALUES(?, ?, ?, ?, ?)")
         .bind(1, userId)
         .bind(2, username)
         .bind(3, email)
         .bind(4, hash)
+        .bind(5, mustChange ? 1 : 0)
         .run();
 }
 

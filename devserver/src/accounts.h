@@ -57,9 +57,10 @@ public:
     static constexpr std::int64_t linkValidity = 24LL * 3600 * 1000;
     static constexpr std::int64_t mailLinkValidity = 15LL * 60 * 1000;
 
-    // Adds an account; no password means sign-in by link only until the user picks one.
+    // Adds an account; no password means sign-in by link only until the user picks one. With
+    // mustChange the sign-ins answer "mustChangePassword" true until the user chose one.
     void addAccount(LockedDb& db, const std::string& userId, const std::string& username, const std::string& email,
-                    const std::optional<std::string>& password);
+                    const std::optional<std::string>& password, bool mustChange = false);
 
     // Both throw HttpError 401 when refused; by password also 429 after too many failures.
     // Every password sign-in that is not refused for its failures runs one password hash of

@@ -3,8 +3,18 @@
 #include "server_clock.h"
 
 #include <QDateTime>
+#include <QBuffer>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <quazipnewinfo.h>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -14,18 +24,6 @@ namespace DevServer::Backups {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs the whole online backup from one connection into another at once (a restore, where
-// nothing else uses either).
-void backupsCopyWhole(sqlite3* from, sqlite3* into)
-{
-    sqlite3_backup* backup = sqlite3_backup_init(into, "main", from, "main");
-    if (!backup) throw DatabaseError(std::string("Backup failed: ") + sqlite3_errmsg(into));
-    const int stepped = sqlite3_backup_step(backup, -1);
-    const int finished = sqlite3_backup_finish(backup);
-    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
-        throw DatabaseError(std::string("Backup failed: ") + sqlite3_errmsg(into));
-}
 
 // Pages copied per step: small enough that a request waits for the lock only briefly.
 constexpr int backupsPagesPerStep = 512;
@@ -89,11 +87,133 @@ struct BackupsConnection {
 const QRegularExpression& backupsNamePattern()
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^backup-(\\d{4}-\\d{2}-\\d{2})T(\\d{2})-(\\d{2})-(\\d{2})Z(-\\d{1,3})?\\.sqlite$"));
+        QStringLiteral("^backup-(\\d{4}-\\d{2}-\\d{2})T(\\d{2})-(\\d{2})-(\\d{2})Z(-\\d{1,3})?\\.zip$"));
     return pattern;
 }
 
+constexpr const char* backupsDatabaseEntry = "devserver.db";
+constexpr const char* backupsRestoreEntry = "RESTORE.txt";
+// A backup's database is large and much of it compresses well at the fastest level already.
+constexpr int backupsZipLevel = 1;
+constexpr qint64 backupsChunk = 256 * 1024;
+
+std::string backupsRestoreText(const std::string& zipName, const std::string& serverName)
+{
+    return "Full backup " + zipName + " of " + serverName + ".\n"
+           "\n"
+           "What it holds\n"
+           "- devserver.db: all company data (every record and file of the records, the logins with\n"
+           "  their password hashes, the server settings with their passwords and keys). Sign-ins\n"
+           "  are not in it: everyone signs in again after a restore.\n"
+           "- pec/: the certified mail the server sent.\n"
+           "- plates/: the approach plates the server serves.\n"
+           "- download/: the app packages the server offers.\n"
+           "Keep it private: it holds everyone's personal data.\n"
+           "\n"
+           "How to start the server again from it\n"
+           "1. Copy this zip to the server computer.\n"
+           "2. Stop the server if it still runs, and move its old data folder away.\n"
+           "3. Start it on an empty data folder with this zip:\n"
+           "     brenvalda_devserver --data <empty folder> --restore <this zip>\n"
+           "   The server puts the data and the files into the folder and starts on them.\n"
+           "4. Everyone signs in again; the devices send what they changed meanwhile.\n";
+}
+
+// An entry a backup may hold beside its database: a file under one of the kept folders, every
+// part of its path a plain name (nothing that could lead out of the data folder).
+bool backupsIsKeptEntry(const QString& name)
+{
+    if (name.contains(u'\\') || name.contains(u':') || name.contains(QChar(0))) return false;
+    const QStringList parts = name.split(u'/');
+    if (parts.size() < 2) return false;
+    if (std::none_of(std::begin(keptFolders), std::end(keptFolders),
+                     [&](const char* folder) { return parts.front() == QLatin1String(folder); }))
+        return false;
+    return std::all_of(parts.begin(), parts.end(),
+                       [](const QString& part) { return !part.isEmpty() && part != u"." && part != u".."; });
+}
+
+void backupsZipFailed(const std::string& what) { throw DatabaseError("Backup failed: " + what); }
+
+void backupsAddEntry(QuaZip& zip, const QuaZipNewInfo& info, QIODevice& from)
+{
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, backupsZipLevel))
+        backupsZipFailed("cannot add " + info.name.toStdString());
+    QByteArray chunk;
+    while (!(chunk = from.read(backupsChunk)).isEmpty())
+        if (entry.write(chunk) != chunk.size()) backupsZipFailed("cannot write " + info.name.toStdString());
+    entry.close();
+    if (entry.getZipError() != ZIP_OK) backupsZipFailed("cannot write " + info.name.toStdString());
+}
+
+void backupsAddFile(QuaZip& zip, const QString& name, const fs::path& file)
+{
+    QFile in(QString::fromStdString(file.string()));
+    if (!in.open(QIODevice::ReadOnly)) backupsZipFailed("cannot read " + file.string());
+    backupsAddEntry(zip, QuaZipNewInfo(name, in.fileName()), in);
+}
+
+// The regular files under a kept folder, by their entry names; links are not followed.
+std::vector<std::pair<QString, fs::path>> backupsKeptFiles(const fs::path& dataDir)
+{
+    std::vector<std::pair<QString, fs::path>> out;
+    for (const char* folder : keptFolders) {
+        const fs::path root = dataDir / folder;
+        std::error_code ec;
+        if (!fs::is_directory(root, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (ec) break;
+            if (!fs::is_regular_file(it->symlink_status(ec))) continue;
+            const QString name = QString::fromLatin1(folder) + u'/' +
+                                 QString::fromStdString(fs::relative(it->path(), root, ec).generic_string());
+            if (!ec && backupsIsKeptEntry(name)) out.emplace_back(name, it->path());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Removes what it was given unless released: the traces of a backup or restore that failed.
+struct BackupsLeftovers {
+    std::vector<fs::path> paths;
+    bool released = false;
+    ~BackupsLeftovers()
+    {
+        if (released) return;
+        for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
+            std::error_code ec;
+            fs::remove(*it, ec);
+        }
+    }
+};
+
+bool backupsIsOurDatabase(const fs::path& file)
+{
+    sqlite3* db = nullptr;
+    bool ours = false;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        ours = sqlite3_prepare_v2(db, "SELECT value FROM meta WHERE key = 'dataId'", -1, &stmt, nullptr) == SQLITE_OK &&
+               sqlite3_step(stmt) == SQLITE_ROW;
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return ours;
+}
+
+bool backupsHoldsFiles(const fs::path& folder)
+{
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (!it->is_directory(ec)) return true;
+    return false;
+}
+
 } // namespace
+
+const char* const keptFolders[3] = {"pec", "plates", "download"};
 
 void copyDatabase(Database& database, const fs::path& file, const std::function<bool()>& cancelled)
 {
@@ -102,7 +222,8 @@ void copyDatabase(Database& database, const fs::path& file, const std::function<
         BackupsConnection copy(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         backupsCopyAll(database, copy.db, cancelled);
         // Sign-ins stay with the server they were made on.
-        backupsExec(copy.db, "DELETE FROM sessions; DELETE FROM signin_codes; VACUUM;");
+        // One file on its own, without a write-ahead log beside it, to go into the zip.
+        backupsExec(copy.db, "DELETE FROM sessions; DELETE FROM signin_codes; VACUUM; PRAGMA journal_mode=DELETE;");
     } catch (...) {
         std::error_code ec;
         fs::remove(file, ec);
@@ -111,37 +232,122 @@ void copyDatabase(Database& database, const fs::path& file, const std::function<
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
 }
 
+void makeArchive(Database& database, const fs::path& dataDir, const fs::path& zipFile, const std::string& serverName,
+                 const std::function<bool()>& cancelled)
+{
+    if (fs::exists(zipFile)) backupsZipFailed(zipFile.filename().string() + " exists");
+    // Both are hidden beside the zip while it is made and never listed as backups.
+    const fs::path folder = zipFile.parent_path();
+    const fs::path databaseCopy = folder / ("." + zipFile.filename().string() + ".db");
+    const fs::path part = folder / ("." + zipFile.filename().string() + ".part");
+    BackupsLeftovers leftovers{{databaseCopy, part}};
+    {
+        // What a backup cut short by a crash may have left.
+        std::error_code ec;
+        fs::remove(databaseCopy, ec);
+        fs::remove(part, ec);
+    }
+    copyDatabase(database, databaseCopy, cancelled);
+    {
+        QuaZip zip(QString::fromStdString(part.string()));
+        zip.setZip64Enabled(true);
+        zip.setUtf8Enabled(true);
+        if (!zip.open(QuaZip::mdCreate)) backupsZipFailed("cannot write " + part.string());
+        QByteArray restore = QByteArray::fromStdString(backupsRestoreText(zipFile.filename().string(), serverName));
+        QBuffer text(&restore);
+        text.open(QIODevice::ReadOnly);
+        QuaZipNewInfo restoreInfo(QString::fromLatin1(backupsRestoreEntry));
+        restoreInfo.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        backupsAddEntry(zip, restoreInfo, text);
+        backupsAddFile(zip, QString::fromLatin1(backupsDatabaseEntry), databaseCopy);
+        for (const auto& [name, file] : backupsKeptFiles(dataDir)) {
+            if (cancelled && cancelled()) throw BackupCancelled();
+            backupsAddFile(zip, name, file);
+        }
+        zip.close();
+        if (zip.getZipError() != ZIP_OK) backupsZipFailed("cannot finish " + part.string());
+    }
+    fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    fs::rename(part, zipFile);
+    // The copy of the database goes in any case; the zip stays.
+    leftovers.paths = {databaseCopy};
+}
+
 void restoreInto(const fs::path& backupFile, const std::string& dataDir)
 {
     if (!fs::is_regular_file(backupFile)) throw std::runtime_error("No backup at " + backupFile.string());
-    const fs::path target = fs::path(dataDir) / "devserver.db";
+    const fs::path data(dataDir);
+    const fs::path target = data / backupsDatabaseEntry;
     if (fs::exists(target)) throw std::runtime_error("The data folder " + dataDir + " already holds data");
-    fs::create_directories(dataDir);
-    fs::permissions(dataDir, fs::perms::owner_all, fs::perm_options::replace);
-    BackupsConnection from(backupFile, SQLITE_OPEN_READONLY);
-    {
-        // A file that is no database of this server is refused before anything is written.
-        sqlite3_stmt* stmt = nullptr;
-        const bool ours = sqlite3_prepare_v2(from.db, "SELECT value FROM meta WHERE key = 'dataId'", -1, &stmt, nullptr) == SQLITE_OK
-                          && sqlite3_step(stmt) == SQLITE_ROW;
-        sqlite3_finalize(stmt);
-        if (!ours) throw std::runtime_error(backupFile.filename().string() + " is not a backup of this server");
+    for (const char* folder : keptFolders)
+        if (backupsHoldsFiles(data / folder))
+            throw std::runtime_error("The data folder " + dataDir + " already holds files in " + folder + "/");
+    const std::string notOurs = backupFile.filename().string() + " is not a backup of this server";
+    QuaZip zip(QString::fromStdString(backupFile.string()));
+    if (!zip.open(QuaZip::mdUnzip)) throw std::runtime_error(notOurs);
+    // Every entry is checked before anything is written.
+    bool hasDatabase = false;
+    QSet<QString> files;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        if (name == QLatin1String(backupsDatabaseEntry)) hasDatabase = true;
+        else if (backupsIsKeptEntry(name)) files.insert(name);
+        else if (name != QLatin1String(backupsRestoreEntry) && !(name.endsWith(u'/') && backupsIsKeptEntry(name + u'x')))
+            throw std::runtime_error(notOurs + ": it holds " + name.toStdString());
     }
-    try {
-        BackupsConnection into(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        backupsCopyWhole(from.db, into.db);
-    } catch (...) {
+    if (zip.getZipError() != UNZ_OK || !hasDatabase) throw std::runtime_error(notOurs);
+
+    fs::create_directories(data);
+    fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
+    BackupsLeftovers written;
+    // The current entry into the file, making (and noting) the folders on the way.
+    const auto extract = [&](const QString& name, const fs::path& relative) {
+        fs::path to = data;
+        for (const fs::path& part : relative.parent_path()) {
+            to /= part;
+            if (fs::exists(to)) continue;
+            fs::create_directory(to);
+            fs::permissions(to, fs::perms::owner_all, fs::perm_options::replace);
+            written.paths.push_back(to);
+        }
+        to /= relative.filename();
+        QuaZipFile entry(&zip);
+        QFile out(QString::fromStdString(to.string()));
+        if (!entry.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("Cannot restore " + name.toStdString());
+        written.paths.push_back(to);
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray chunk;
+        while (!(chunk = entry.read(backupsChunk)).isEmpty())
+            if (out.write(chunk) != chunk.size()) throw std::runtime_error("Cannot write " + to.string());
+        entry.close();
+        if (entry.getZipError() != UNZ_OK) throw std::runtime_error(notOurs + ": " + name.toStdString() + " is damaged");
+    };
+    // The database first, checked, and under its own name last: a restore cut short leaves
+    // nothing a server would start on.
+    const std::string restoring = std::string(".") + backupsDatabaseEntry + ".restoring";
+    if (!zip.setCurrentFile(QString::fromLatin1(backupsDatabaseEntry))) throw std::runtime_error(notOurs);
+    extract(QString::fromLatin1(backupsDatabaseEntry), restoring);
+    const bool ours = backupsIsOurDatabase(data / restoring);
+    for (const char* side : {"-wal", "-shm"}) {
+        // Left by reading a copy kept with a write-ahead log; it holds nothing of its own.
         std::error_code ec;
-        fs::remove(target, ec);
-        throw;
+        fs::remove(data / (restoring + side), ec);
     }
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    if (!ours) throw std::runtime_error(notOurs);
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        if (files.contains(name)) extract(name, fs::path(name.toStdString()));
+    }
+    if (zip.getZipError() != UNZ_OK) throw std::runtime_error(notOurs);
+    fs::rename(data / restoring, target);
+    written.released = true;
 }
 
 std::string nameAt(std::int64_t millis)
 {
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(millis, QTimeZone::utc());
-    return "backup-" + t.toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'")).toStdString() + ".sqlite";
+    return "backup-" + t.toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss'Z'")).toStdString() + ".zip";
 }
 
 bool isBackupName(const std::string& name)

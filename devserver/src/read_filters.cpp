@@ -55,9 +55,15 @@ const ReadFilters& ReadFilters::standard()
         f.addAudience(ChatMessage::recordType, [](const ReadRequest& r) {
             return r.reader && CommsRules::receivesChat(ChatMessage(r.record).chatId(), *r.reader, r.lookup);
         });
-        // A poll reaches its audience; a vote its voter, people managers, and the poll's
+        // A poll reaches its audience, the names of its voters only people managers and, once
+        // the poll shows them, its audience; a vote its voter, people managers, and the poll's
         // audience once the poll shows its voters (the counts travel in the poll itself).
-        f.addAudience(Poll::recordType, [](const ReadRequest& r) { return r.reader && Poll(r.record).inAudience(*r.reader, r.lookup); });
+        f.add(Poll::recordType, Withholds::records, [](const ReadRequest& r) {
+            const Poll poll(r.record);
+            if (!r.reader || !poll.inAudience(*r.reader, r.lookup)) return ReadDecision::none();
+            if (poll.votersVisibleFor(*r.reader) || !r.record.field(u"voters")) return ReadDecision::whole();
+            return ReadDecision::without({QStringLiteral("voters")});
+        });
         f.addAudience(PollVote::recordType, [](const ReadRequest& r) {
             const auto parts = PollVote::partsOf(r.record.id);
             if (parts && parts->second == r.readerId) return true;

@@ -1,11 +1,15 @@
 // Sign-in by password, by link and by e-mailed link; password change; the user's sessions.
 
+#include "admin_access.h"
 #include "http_error.h"
 #include "http_routes.h"
 #include "request_json.h"
 #include "secrets.h"
 #include "server.h"
+#include "server_records.h"
 #include "server_routes.h"
+
+#include "model/person.h"
 
 namespace DevServer {
 
@@ -96,6 +100,11 @@ void addAccountRoutes(Routes& routes, Server& server)
         const std::optional<std::string> oldPassword = RequestJson::optionalText(body, "oldPassword", 1024);
         const std::string newPassword = RequestJson::requireText(body, "newPassword", 1024);
         server.accounts().changePassword(request.signedIn(), oldPassword, newPassword, request.remoteAddress());
+        // The person chose their own: the devices stop asking for it.
+        auto db = server.database().lock();
+        const std::string& userId = request.signedIn().userId;
+        if (const std::optional<SyncRecord> me = AdminAccess::personRecord(db, userId); me && Person(*me).mustChangePassword())
+            ServerRecords::write(server, db, Person::recordType, me->id, {{QStringLiteral("mustChangePassword"), false}}, userId);
         return Reply::json(ok());
     });
 

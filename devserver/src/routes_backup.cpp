@@ -124,10 +124,10 @@ std::string makeFullBackup(Server& server, const SyncRecord& caller, const std::
     const std::int64_t now = server.clock().nowMillis();
     std::string name = Backups::nameAt(now);
     for (int n = 2; fs::exists(folder / name); ++n)
-        name = name.substr(0, name.find('Z') + 1) + "-" + std::to_string(n) + ".sqlite";
+        name = name.substr(0, name.find('Z') + 1) + "-" + std::to_string(n) + ".zip";
     // Requests go on while the copy is made; it holds every write acknowledged until it ends.
     const std::function<void()>& pause = server.options().betweenBackupSteps;
-    Backups::copyDatabase(server.database(), folder / name, [&pause, &cancelled] {
+    Backups::makeArchive(server.database(), server.options().dataDir, folder / name, server.options().name, [&pause, &cancelled] {
         if (pause) pause();
         return cancelled && cancelled();
     });
@@ -231,7 +231,7 @@ void addBackupRoutes(Routes& routes, Server& server)
             if (const std::optional<SyncRecord> person = AdminAccess::callerRecord(db, ticket.userId))
                 backupRoutesSaved(server, db, *person, ticket.name, "download");
         }
-        Reply reply = Reply::bytes(bytes.str(), "application/octet-stream");
+        Reply reply = Reply::bytes(bytes.str(), "application/zip");
         reply.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + ticket.name + "\"");
         return reply;
     });

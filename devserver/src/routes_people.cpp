@@ -2,6 +2,7 @@
 // account with a first password, POST /api/admin/users/<id>/login-code makes a one-time
 // sign-in link for a QR code.
 
+#include "activity_log.h"
 #include "admin_access.h"
 #include "route_caller.h"
 #include "http_error.h"
@@ -10,6 +11,7 @@
 #include "request_json.h"
 #include "secrets.h"
 #include "server.h"
+#include "server_records.h"
 #include "server_routes.h"
 #include "store_lookup.h"
 #include "sync_exchange.h"
@@ -103,16 +105,17 @@ void addPeopleRoutes(Routes& routes, Server& server)
         const std::string userId = "u-" + Secrets::newId();
         const std::string username = freeUsername(db, first, last);
         fields.set(QStringLiteral("username"), toJson(QString::fromStdString(username)));
-        PatchBuilder builder(server.sync().stamps());
-        SyncRecord record =
-            builder.patchAt(server.clock().nowMillis(), Person::recordType, QString::fromStdString(userId), fields);
-        record.seq = RecordStore::takeSeq(db);
-        Json json = record.toJson();
-        StoredRecord stored{userId, "user", record.seq, {}};
-        if (Json* f = json.as_object().if_contains("f")) stored.fields = std::move(f->as_object());
-        RecordStore::save(db, stored, request.signedIn().userId, server.clock().nowMillis());
-        server.accounts().addAccount(db, userId, username, std::string(), password);
-        server.comms().recordsChanged(RecordStore::currentSeq(db), false);
+        // The first password is the office's: the person is asked for their own at sign-in.
+        fields.set(QStringLiteral("mustChangePassword"), true);
+        Transaction tx(db);
+        ServerRecords::write(server, db, Person::recordType, QString::fromStdString(userId), fields, request.signedIn().userId);
+        server.accounts().addAccount(db, userId, username, std::string(), password, true);
+        const QString name = (first + u' ' + last).trimmed();
+        ActivityLog::add(db, {.at = server.clock().nowMillis(), .kind = "action", .userId = request.signedIn().userId,
+                              .text = "Created the account of " + name.toStdString(),
+                              .details = {"username " + username},
+                              .sessionId = request.signedIn().sessionId});
+        tx.commit();
         server.log("account created user=" + userId + " by=" + request.signedIn().userId);
         JsonObject answer;
         answer["userId"] = std::string_view(userId);

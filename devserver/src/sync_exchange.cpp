@@ -240,7 +240,7 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
             if (memorable) {
                 // Applied before: the same answer, and nothing applied again.
                 if (std::optional<JsonObject> outcome = RecordStore::patchOutcome(db, caller.userId, device, posted.patchId)) {
-                    answerAgain(db, index, posted.id, *outcome, acked, ackedIds, refused, restamped, reset);
+                    answerAgain(db, index, posted.id, *outcome, acked, ackedIds, refused, restamped, reset, context);
                     continue;
                 }
             }
@@ -263,7 +263,7 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
             if (ackedIds.insert(patch.id).second) acked.emplace_back(toJsonString(patch.id));
             if (stored && toQString(stored->type) != patch.type) {
                 // One id, one type: the device's copy is put back to the server's.
-                reset.push_back(stored->toJson());
+                reset.push_back(resetTo(*stored, context));
                 outcome["reset"] = true;
             } else {
                 const std::size_t restampedBefore = restamped.size();
@@ -384,7 +384,7 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
 
 void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& id, const JsonObject& outcome,
                                JsonArray& acked, std::set<QString>& ackedIds, JsonArray& refused, JsonArray& restamped,
-                               JsonArray& reset) const
+                               JsonArray& reset, const PostContext& context) const
 {
     if (const Json* reason = outcome.if_contains("refused"); reason && reason->is_string()) {
         refused.push_back(refusal(index, id, toQString(reason->get_string())));
@@ -394,7 +394,25 @@ void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& i
     if (const Json* fields = outcome.if_contains("restamped")) restamped.push_back(*fields);
     // The record as it is now: the device's copy still has the other type.
     if (outcome.contains("reset"))
-        if (std::optional<StoredRecord> stored = RecordStore::load(db, id.toStdString())) reset.push_back(stored->toJson());
+        if (std::optional<StoredRecord> stored = RecordStore::load(db, id.toStdString())) reset.push_back(resetTo(*stored, context));
+}
+
+Json SyncExchange::resetTo(const StoredRecord& stored, const PostContext& context) const
+{
+    const ReadDecision decision = readDecision(stored, context.userId, context.writer, context.lookup);
+    if (decision.serve == ReadDecision::Serve::withheld) {
+        JsonObject gone;
+        gone["id"] = std::string_view(stored.id);
+        gone["type"] = "";
+        return gone;
+    }
+    StoredRecord served = stored;
+    for (const QString& key : decision.hidden) {
+        const std::string k = key.toStdString();
+        served.fields.erase(k);
+        served.fieldSeqs.erase(k);
+    }
+    return served.toJson();
 }
 
 SyncExchange::ReadDecision SyncExchange::readDecision(const StoredRecord& record, const QString& userId,
@@ -454,8 +472,8 @@ void SyncExchange::giveFlightFolder(LockedDb& db, SyncRecord& record, std::int64
     RecordStore::save(db, toStored(record), before ? &*before : nullptr, "server", now);
 }
 
-// Votes stay on the server while a poll is secret; the poll carries the counts everybody
-// sees, and the voters of each answer only when the poll shows them.
+// The poll carries the counts and the voters of each answer; the read filters leave the
+// voters out for those who may not see them.
 void SyncExchange::recountPoll(LockedDb& db, const QString& pollId, std::int64_t now)
 {
     std::optional<StoredRecord> stored = RecordStore::load(db, pollId.toStdString());
@@ -481,8 +499,7 @@ void SyncExchange::recountPoll(LockedDb& db, const QString& pollId, std::int64_t
             voters[key].as_array().push_back(toJson(parts->second));
         }
     }
-    FieldChanges changes{{"tally", tally}, {"voterCount", count}};
-    changes.set(QStringLiteral("voters"), Poll(poll).showVoters() ? Json(voters) : Json(nullptr));
+    const FieldChanges changes{{"tally", tally}, {"voterCount", count}, {"voters", voters}};
     SyncRecord counted = PatchBuilder(*stamps_).patch(poll.type, poll.id, changes);
     if (poll.mergeFrom(std::move(counted)).isEmpty()) return;
     poll.seq = RecordStore::takeSeq(db);

@@ -132,7 +132,11 @@ private:
     // The answer a remembered outcome gives again: the same refusal, or the acknowledgement
     // with the fields re-stamped then (and the stored record, when it had another type).
     void answerAgain(LockedDb& db, std::size_t index, const QString& id, const JsonObject& outcome, JsonArray& acked,
-                     std::set<QString>& ackedIds, JsonArray& refused, JsonArray& restamped, JsonArray& reset) const;
+                     std::set<QString>& ackedIds, JsonArray& refused, JsonArray& restamped, JsonArray& reset,
+                     const PostContext& context) const;
+    // The stored record a device's copy of another type is put back to, as this writer may
+    // read it: without the fields withheld, or gone when it is not for them.
+    Json resetTo(const StoredRecord& stored, const PostContext& context) const;
 
     // Gives fresh server stamps to fields stamped too far ahead; the keys it touched.
     QStringList restamp(LockedDb& db, SyncRecord& patch, std::int64_t now);

@@ -1,14 +1,21 @@
 // The administration interface: full backups taken while devices write and restored into a
-// fresh server, the audit log of accepted writes, and who may use the login and station calls.
+// fresh server with the files kept beside the database, the audit log of accepted writes, and who may use the login and station calls.
 #include "activity_log.h"
 #include "backups.h"
 #include "server_fixture.h"
 #include "sync_device.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -85,7 +92,7 @@ TEST_F(DevServerAdmin, ABackupTakenWhileTwoDevicesWriteHoldsEveryAcknowledgedWri
     const JsonArray& backups = made.json.at("backups").as_array();
     ASSERT_EQ(backups.size(), 1u);
     const std::string name(backups[0].as_object().at("name").as_string());
-    EXPECT_EQ(name, "backup-2024-05-01T07-30-00Z.sqlite");
+    EXPECT_EQ(name, "backup-2024-05-01T07-30-00Z.zip");
 
     // The status record reaches the devices by synchronisation.
     const auto live = serverRecords(*server);
@@ -263,7 +270,7 @@ TEST_F(DevServerAdmin, ABackupCopiesStepByStepAndStopsWhenCancelled)
     const fs::path folder = fs::path(data.path().toStdString()) / "copies";
     fs::create_directories(folder);
     int asked = 0;
-    Backups::copyDatabase(server->database(), folder / "whole.sqlite", [&] {
+    Backups::makeArchive(server->database(), server->options().dataDir, folder / "whole.zip", "test", [&] {
         if (asked++ == 0) {
             auto db = server->database().lock();
             RecordStore::save(db, StoredRecord{"note-between", "note", RecordStore::takeSeq(db),
@@ -274,15 +281,15 @@ TEST_F(DevServerAdmin, ABackupCopiesStepByStepAndStopsWhenCancelled)
     });
     EXPECT_GE(asked, 1);
     const std::string fresh = data.path().toStdString() + "/fresh";
-    Backups::restoreInto(folder / "whole.sqlite", fresh);
+    Backups::restoreInto(folder / "whole.zip", fresh);
     ServerOptions options;
     options.dataDir = fresh;
     start(options);
     EXPECT_TRUE(serverRecords(*server).contains(QStringLiteral("note-between")));
 
-    EXPECT_THROW(Backups::copyDatabase(server->database(), folder / "stopped.sqlite", [] { return true; }),
+    EXPECT_THROW(Backups::makeArchive(server->database(), fresh, folder / "stopped.zip", "test", [] { return true; }),
                  Backups::BackupCancelled);
-    EXPECT_FALSE(fs::exists(folder / "stopped.sqlite"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "only whole.zip: nothing of the stopped one";
 
     const std::string office = tokenOf("olga", {"secretary"});
     const std::string anna = tokenOf("anna", {"pilot"});
@@ -290,6 +297,178 @@ TEST_F(DevServerAdmin, ABackupCopiesStepByStepAndStopsWhenCancelled)
     const Answer idle = post("/api/backups/cancel", "{}", office);
     ASSERT_EQ(idle.status, 200) << idle.body;
     EXPECT_EQ(idle.json.at("making"), Json(false)) << "nothing was being made";
+}
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::optional<std::string> readFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The entries of a zip with their bytes.
+std::map<std::string, std::string> zipEntries(const fs::path& file)
+{
+    std::map<std::string, std::string> out;
+    QuaZip zip(QString::fromStdString(file.string()));
+    if (!zip.open(QuaZip::mdUnzip)) return out;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly)) continue;
+        out[zip.getCurrentFileName().toStdString()] = entry.readAll().toStdString();
+    }
+    return out;
+}
+
+void writeZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    QuaZip zip(QString::fromStdString(file.string()));
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    for (const auto& [name, bytes] : entries) {
+        QuaZipFile entry(&zip);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromStdString(name))));
+        entry.write(QByteArray::fromStdString(bytes));
+        entry.close();
+    }
+    zip.close();
+}
+
+// The regular files under a folder, by their paths inside it.
+std::set<std::string> filesUnder(const fs::path& folder)
+{
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) out.insert(fs::relative(it->path(), folder).generic_string());
+    return out;
+}
+
+// A backup is one zip of the database, RESTORE.txt and the files the server keeps beside the
+// database. Restored into a fresh folder it brings back the records and those files as they were
+// when it was made, whatever was changed, added or removed afterwards; the outbox of ordinary
+// mail (which holds the first passwords sent) and the sign-ins stay out of it.
+TEST_F(DevServerAdmin, ABackupZipHoldsTheFilesBesideTheDatabaseAndARestoreBringsThemBack)
+{
+    const fs::path live = server->options().dataDir;
+    const std::map<std::string, std::string> kept{
+        {"pec/domanda-licenza-1.pdf", "%PDF-1.4 sent by certified mail"},
+        {"plates/LIPB/ADC_1.pdf", "%PDF-1.4 chart"},
+        {"download/brenvalda-ops-2.1.0.msix", "package bytes"},
+        {"download/brenvalda-ops-windows.version.json", R"({"version": "2.1.0"})"},
+    };
+    for (const auto& [name, bytes] : kept) writeFile(live / name, bytes);
+    writeFile(live / "mail" / "mail-1.eml", "password: first-one");
+    const std::string office = tokenOf("olga", {"secretary"});
+    Device device(*this, office, QStringLiteral("olgadev"));
+    device.patch("note", "n-1", {{"text", "before"}});
+    device.patch("note", "n-2", {{"text", "kept"}});
+    ASSERT_EQ(device.sync().status, 200);
+
+    const Answer made = post("/api/backups", "{}", office);
+    ASSERT_EQ(made.status, 200) << made.body;
+    const std::string name(made.json.at("backups").as_array()[0].as_object().at("name").as_string());
+    const fs::path zip = live / "backups" / name;
+    EXPECT_EQ(made.json.at("backups").as_array()[0].as_object().at("size").to_number<std::int64_t>(),
+              static_cast<std::int64_t>(fs::file_size(zip)));
+    const std::map<std::string, std::string> inside = zipEntries(zip);
+    std::set<std::string> names;
+    for (const auto& [entry, bytes] : inside) names.insert(entry);
+    std::set<std::string> expected{"RESTORE.txt", "devserver.db"};
+    for (const auto& [file, bytes] : kept) expected.insert(file);
+    EXPECT_EQ(names, expected);
+    for (const auto& [file, bytes] : kept) EXPECT_EQ(inside.at(file), bytes) << file;
+    EXPECT_EQ(inside.at("devserver.db").substr(0, 15), "SQLite format 3");
+    EXPECT_NE(inside.at("RESTORE.txt").find("--restore"), std::string::npos) << inside.at("RESTORE.txt");
+    EXPECT_EQ(filesUnder(live / "backups"), std::set<std::string>{name}) << "nothing else is left beside it";
+
+    // After the backup: a record changed, one removed and one added; a plate removed, a package
+    // replaced and another certified mail sent.
+    clock.advance(1000);
+    device.patch("note", "n-1", {{"text", "after"}});
+    device.patch("note", "n-2", {{"_deleted", true}});
+    device.patch("note", "n-3", {{"text", "new"}});
+    ASSERT_EQ(device.sync().status, 200);
+    fs::remove(live / "plates/LIPB/ADC_1.pdf");
+    writeFile(live / "download/brenvalda-ops-2.1.0.msix", "other bytes");
+    writeFile(live / "pec/domanda-licenza-2.pdf", "%PDF-1.4 later");
+
+    const fs::path fresh = fs::path(data.path().toStdString()) / "fresh";
+    Backups::restoreInto(zip, fresh.string());
+    std::set<std::string> files;
+    for (const auto& [file, bytes] : kept) {
+        EXPECT_EQ(readFile(fresh / file), bytes) << file;
+        EXPECT_EQ(fs::status(fresh / file).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << file;
+        files.insert(file);
+    }
+    files.insert("devserver.db");
+    EXPECT_EQ(filesUnder(fresh), files) << "no later certified mail, no mail outbox, no backups";
+    ServerOptions options;
+    options.dataDir = fresh.string();
+    start(options);
+    const auto restored = serverRecords(*server);
+    EXPECT_EQ(restored.at(QStringLiteral("n-1")).str(u"text"), QStringLiteral("before"));
+    EXPECT_FALSE(restored.at(QStringLiteral("n-2")).isDeleted());
+    EXPECT_FALSE(restored.contains(QStringLiteral("n-3")));
+    const Answer package = get("/download/brenvalda-ops-2.1.0.msix");
+    EXPECT_EQ(package.status, 200);
+    EXPECT_EQ(package.body, "package bytes") << "the restored server offers the package it had";
+    EXPECT_EQ(get("/api/backups", office).status, 401) << "sign-ins are not in a backup";
+}
+
+// A restore checks the whole archive before it writes anything: what is no backup of this server,
+// or names a file outside the kept folders, is refused and leaves the data folder as it was.
+TEST_F(DevServerAdmin, ARestoreRefusesWhatIsNoBackupOfThisServerAndWritesNothing)
+{
+    const std::string office = tokenOf("olga", {"secretary"});
+    const Answer made = post("/api/backups", "{}", office);
+    ASSERT_EQ(made.status, 200) << made.body;
+    const fs::path live = server->options().dataDir;
+    const std::string database =
+        zipEntries(live / "backups" / std::string(made.json.at("backups").as_array()[0].as_object().at("name").as_string()))
+            .at("devserver.db");
+    const fs::path folder = fs::path(data.path().toStdString()) / "archives";
+    fs::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const Case cases[] = {
+        {"a file that leads out of the data folder", {{"devserver.db", database}, {"plates/../../evil.txt", "x"}}},
+        {"a file in the parent folder", {{"devserver.db", database}, {"../evil.txt", "x"}}},
+        {"an absolute path", {{"devserver.db", database}, {"/tmp/brenvalda-evil.txt", "x"}}},
+        {"a folder the server does not keep", {{"devserver.db", database}, {"mail/mail-1.eml", "x"}}},
+        {"a database under another name", {{"backups/devserver.db", database}}},
+        {"no database", {{"plates/LIPB/ADC_1.pdf", "chart"}}},
+        {"a database of something else", {{"devserver.db", "not a database"}, {"plates/LIPB/ADC_1.pdf", "chart"}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path archive = folder / ("case-" + std::to_string(++n) + ".zip");
+        writeZip(archive, c.entries);
+        const fs::path into = fs::path(data.path().toStdString()) / ("into-" + std::to_string(n));
+        EXPECT_THROW(Backups::restoreInto(archive, into.string()), std::runtime_error) << c.name;
+        EXPECT_TRUE(filesUnder(into).empty()) << c.name;
+    }
+    EXPECT_FALSE(fs::exists("/tmp/brenvalda-evil.txt"));
+    writeFile(folder / "plain.zip", "no zip at all");
+    EXPECT_THROW(Backups::restoreInto(folder / "plain.zip", (folder / "into-plain").string()), std::runtime_error);
+
+    // A folder that holds kept files already is not mixed with a backup's.
+    const fs::path used = fs::path(data.path().toStdString()) / "used";
+    writeFile(used / "plates/LIPB/ADC_9.pdf", "someone else's chart");
+    writeZip(folder / "good.zip", {{"devserver.db", database}, {"plates/LIPB/ADC_1.pdf", "chart"}});
+    EXPECT_THROW(Backups::restoreInto(folder / "good.zip", used.string()), std::runtime_error);
+    EXPECT_EQ(filesUnder(used), std::set<std::string>{"plates/LIPB/ADC_9.pdf"});
+    Backups::restoreInto(folder / "good.zip", (folder / "into-good").string());
+    EXPECT_EQ(filesUnder(folder / "into-good"), (std::set<std::string>{"devserver.db", "plates/LIPB/ADC_1.pdf"}));
 }
 
 TEST_F(DevServerAdmin, ABackupLinkIsOneTimeAndTheStatusIsTheServersOwn)
@@ -309,7 +488,7 @@ TEST_F(DevServerAdmin, ABackupLinkIsOneTimeAndTheStatusIsTheServersOwn)
     const auto download = c.Get(path.c_str());
     ASSERT_TRUE(download);
     EXPECT_EQ(download->status, 200);
-    EXPECT_EQ(download->body.substr(0, 15), "SQLite format 3");
+    EXPECT_EQ(download->body.substr(0, 4), std::string("PK\x03\x04", 4)) << "a zip";
     EXPECT_EQ(c.Get(path.c_str())->status, 404) << "used once";
     EXPECT_EQ(serverRecords(*server).at(QStringLiteral("backup:status")).str(u"savedHow"), QStringLiteral("download"));
 

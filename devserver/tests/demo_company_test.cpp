@@ -269,10 +269,9 @@ TEST_F(DevServerDemoCompany, PollTalliesAndPaycheckStampsAreTheServers)
             }
         EXPECT_EQ(poll.voterCount(), voters[poll.id()]) << poll.question().toStdString();
         for (const auto& [option, n] : poll.tally()) EXPECT_EQ(n, counted[poll.id()][option]) << option.toStdString();
-        if (!poll.showVoters()) {
-            ++secret;
-            EXPECT_TRUE(poll.voters().isEmpty());
-        }
+        // The server names the voters of every poll; who is served the names is the read rule's.
+        for (const auto& [option, ids] : poll.voters()) EXPECT_EQ(ids.size(), counted[poll.id()][option]) << option.toStdString();
+        if (!poll.showVoters()) ++secret;
         if (poll.voterCount() > 0) ++withVotes;
     }
     EXPECT_EQ(secret, 1);

@@ -448,7 +448,8 @@ TEST_F(DevServerWriteRules, AMissionIsChangedOnlyByThoseItsRightsAdmit)
     EXPECT_TRUE(stored.at(id).has(QStringLiteral("closedAt")));
 }
 
-// A secret poll: each voter's device holds only its own vote, and everybody gets the counts.
+// A secret poll: each voter's device holds only its own vote, everybody gets the counts and
+// only people managers the names of the voters.
 TEST_F(DevServerWriteRules, SecretVotesStayOnTheServerAndOnlyTheCountsArePublished)
 {
     const QString poll = QStringLiteral("poll:p1");
@@ -484,6 +485,18 @@ TEST_F(DevServerWriteRules, SecretVotesStayOnTheServerAndOnlyTheCountsArePublish
     Device olga(*this, tokens.at("olga"), "olga000009");
     olga.syncAll();
     EXPECT_TRUE(olga.records.contains(PollVote::idFor(poll, "u-pia"))) << "people managers may see the voters";
+    EXPECT_EQ(Poll(olga.records.at(poll)).voters(), (QList<std::pair<QString, QStringList>>{{"a", {"u-pia"}}, {"b", {"u-otto"}}}))
+        << "and the poll names them, the vote taken back left out";
+
+    // A record of another type posted over the poll's id puts the device's copy back to the
+    // poll as this reader may read it, without the names.
+    const Answer over = postAs("pia", "note", poll, {{"text", "mine"}});
+    ASSERT_EQ(over.status, 200) << over.body;
+    const JsonArray& reset = over.json.at("reset").as_array();
+    ASSERT_EQ(reset.size(), 1u);
+    EXPECT_EQ(reset[0].at("type").as_string(), "poll");
+    EXPECT_TRUE(reset[0].at("f").as_object().contains("voterCount"));
+    EXPECT_FALSE(reset[0].at("f").as_object().contains("voters"));
 }
 
 // A medical sheet reaches and is written by the medical crew of its duty and the office only.

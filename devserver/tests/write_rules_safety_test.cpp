@@ -1,5 +1,6 @@
 // Safety: the safety office's records, feedback in one's own name, polls by people managers and
-// votes by their voters; a poll reaches its audience, and so do its votes once it shows them.
+// votes by their voters; a poll reaches its audience, and so do its votes and the names of its
+// voters once it shows them (people managers always get the names).
 
 #include "rule_store.h"
 
@@ -16,7 +17,8 @@ public:
         person("olga", {"secretary"});
         person("cora", {"creator"});
         put("peopleGroup", "peopleGroup:board", {{"name", "Board"}, {"p.u-otto", true}});
-        put("poll", "poll:all", {{"question", "Lunch?"}, {"showVoters", true}});
+        put("poll", "poll:all", {{"question", "Lunch?"}, {"showVoters", true}, {"voters", JsonObject{{"a", JsonArray{"u-otto"}}}}});
+        put("poll", "poll:secret", {{"question", "New roster?"}, {"voters", JsonObject{{"a", JsonArray{"u-otto"}}}}});
         put("poll", "poll:creators", {{"question", "Which server?"}, {"visibleTo", JsonArray{"role:creator"}}, {"showVoters", true}});
         put("poll", "poll:board", {{"question", "Budget?"}, {"visibleTo", JsonArray{"group:peopleGroup:board"}}});
         put("poll", "poll:hidden", {{"question", "Old"}, {"hidden", true}});
@@ -59,6 +61,11 @@ TEST(DevServerSafetyReadRules, APollReachesItsAudienceAndItsVotesFollowIt)
         {"a poll for a group, to its member", "otto", "poll:board", true},
         {"a poll for a group, to another", "pia", "poll:board", false},
         {"a hidden poll still reaches its audience, who hide it", "pia", "poll:hidden", true},
+        {"a secret poll, to its audience: without its voters", "pia", "poll:secret", true, {"voters"}},
+        {"a secret poll, to one of its voters: still without them", "otto", "poll:secret", true, {"voters"}},
+        {"a secret poll, to a people manager: with its voters", "olga", "poll:secret", true},
+        {"a secret poll, to a creator: with its voters", "cora", "poll:secret", true},
+        {"a poll that shows its voters, to its audience: with them", "pia", "poll:all", true},
         {"a vote on a poll that shows voters, to its audience", "pia", "pollVote:poll:all|u-otto", true},
         {"a vote on a restricted poll, to a pilot outside it", "pia", "pollVote:poll:creators|u-cora", false},
         {"a vote to its voter", "cora", "pollVote:poll:creators|u-cora", true},

@@ -201,6 +201,14 @@ LoginCreatedDialog::LoginCreatedDialog(const QString& username, const QString& p
     setWindowTitle(QStringLiteral("Account created"));
     text_ = QStringLiteral("Username: ") + username + QLatin1Char('\n') + QStringLiteral("Password: ") + password;
     auto* layout = new QVBoxLayout(this);
+    // The window's own title is not shown on every platform: the dialog carries it.
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new IconLabel(QStringLiteral("how_to_reg"), 28));
+    auto* title = new QLabel(QStringLiteral("Account created"));
+    title->setObjectName(QStringLiteral("dialog-title"));
+    title->setProperty("textStyle", QStringLiteral("titleLarge"));
+    heading->addWidget(title, 1);
+    layout->addLayout(heading);
     auto* login = new QLabel(text_);
     login->setObjectName(QStringLiteral("login-text"));
     login->setTextInteractionFlags(Qt::TextSelectableByMouse);
