@@ -3,6 +3,7 @@
 #include "engine_window.h"
 #include "host_arguments.h"
 #include "host_paths.h"
+#include "web_engine_start.h"
 
 #include <QApplication>
 
@@ -56,6 +57,7 @@ int runHost(int argc, char** argv)
 #endif
     // Taken before Qt sees argv: Qt removes the options it knows from it.
     std::vector<std::string> arguments = programArguments(argc, argv);
+    WebEngineStart::prepare();
     QApplication engine(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brenvalda Ops"));
     QApplication::setOrganizationName(QStringLiteral("Brenvalda"));

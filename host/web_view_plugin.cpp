@@ -3,7 +3,9 @@
 #include "local_page_rules.h"
 
 #include <QBuffer>
+#include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
@@ -18,6 +20,66 @@
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 namespace {
+
+QString webViewEndText(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    switch (status) {
+    case QWebEnginePage::CrashedTerminationStatus: return QStringLiteral("the page crashed");
+    case QWebEnginePage::KilledTerminationStatus: return QStringLiteral("the page was stopped by the system");
+    default: return QStringLiteral("the page ended unexpectedly");
+    }
+}
+
+// Stands over a view whose page ended, so that nothing half-drawn or frozen stays on screen.
+class PageEndedNotice : public QLabel {
+public:
+    PageEndedNotice(const QString& text, const QColor& background, QWidget* view) : QLabel(text, view)
+    {
+        setObjectName(QStringLiteral("web-page-ended"));
+        setAlignment(Qt::AlignCenter);
+        setWordWrap(true);
+        setMargin(16);
+        setAutoFillBackground(true);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, background);
+        colours.setColor(QPalette::WindowText, background.lightnessF() < 0.5 ? Qt::white : Qt::black);
+        setPalette(colours);
+        setGeometry(view->rect());
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return QLabel::eventFilter(watched, event);
+    }
+};
+
+// The page's process ended (a crash, the system stopping it): its view shows why instead of the
+// page (a see-through page just goes), the owner hears of it, and the rest of the program goes on.
+void watchPageProcess(QWebEnginePage* page, QWebEngineView* view, const QColor& background,
+                      std::function<void(const QString&)> onEnded)
+{
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, view,
+                     [view, background, onEnded = std::move(onEnded)](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                         if (view->property("pageEnded").toBool()) return;
+                         view->setProperty("pageEnded", true);
+                         const QString why = webViewEndText(status);
+                         qWarning("A web page ended: %s", qUtf8Printable(why));
+                         if (background.alpha() == 0) {
+                             view->hide();
+                         } else {
+                             for (QWidget* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->hide();
+                             auto* notice = new PageEndedNotice(QStringLiteral("This page stopped: ") + why + u'.', background, view);
+                             notice->show();
+                             notice->raise();
+                         }
+                         if (onEnded) onEnded(why);
+                     });
+}
+
+bool pageEnded(const QWebEngineView* view) { return !view || view->property("pageEnded").toBool(); }
 
 class LocalRequestFilter : public QWebEngineUrlRequestInterceptor {
 public:
@@ -107,13 +169,14 @@ public:
     QWidget* widget() const override { return view_; }
     bool load(const QUrl& address) override
     {
-        if (!page_ || !LocalPageRules::allowsWebPageNavigation(address)) return false;
+        // A new load would start a page whose process just ended over its notice again.
+        if (!page_ || pageEnded(view_) || !LocalPageRules::allowsWebPageNavigation(address)) return false;
         page_->load(address);
         return true;
     }
     void runScript(const QString& script) override
     {
-        if (page_) page_->runJavaScript(script);
+        if (page_ && !pageEnded(view_)) page_->runJavaScript(script);
     }
 
 private:
@@ -186,11 +249,11 @@ public:
     QWidget* widget() const override { return view_; }
     void runScript(const QString& script) override
     {
-        if (page_) page_->runJavaScript(script);
+        if (page_ && !pageEnded(view_)) page_->runJavaScript(script);
     }
     void setSuspended(bool suspended) override
     {
-        if (!page_) return;
+        if (!page_ || pageEnded(view_)) return;
         // A visible page cannot be frozen; it stays as it is then.
         if (suspended && view_ && view_->isVisible()) return;
         page_->setLifecycleState(suspended ? QWebEnginePage::LifecycleState::Frozen
@@ -243,6 +306,7 @@ public:
         s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         page->setBackgroundColor(background);
+        watchPageProcess(page, view, background, {});
         view->setPage(page);
         view->setContextMenuPolicy(Qt::NoContextMenu);
         page->setHtml(html, QUrl(QStringLiteral("about:blank")));
@@ -273,6 +337,7 @@ public:
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         s->setAttribute(QWebEngineSettings::WebGLEnabled, true);
         page->setBackgroundColor(spec.background);
+        watchPageProcess(page, view, spec.background, std::move(spec.onEnded));
         auto* channel = new QWebChannel(page);
         channel->registerObject(QStringLiteral("BrenvaldaApp"), new AppPageChannelObject(std::move(spec.onMessage), channel));
         page->setWebChannel(channel);
@@ -302,6 +367,7 @@ public:
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
         page->setBackgroundColor(spec.background);
+        watchPageProcess(page, view, spec.background, std::move(spec.onEnded));
         if (spec.onLoaded) QObject::connect(page, &QWebEnginePage::loadFinished, view, std::move(spec.onLoaded));
         view->setPage(page);
         view->setContextMenuPolicy(Qt::NoContextMenu);

@@ -580,6 +580,41 @@ TEST_F(CommsScreenTest, TheNewChatPageJoinsABaseChatForADayAndNeverListsCentresA
               commsTimeText(kCommsNow.addSecs(24 * 3600)));
 }
 
+TEST_F(CommsScreenTest, ARegionalCentreThatJoinsABaseChatFindsItInTheListAndWritesToTheCrew)
+{
+    s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("coc")},
+             FieldChanges{}.set(QStringLiteral("cocRegion"), QStringLiteral("region:n")));
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-1"), {{"name", toJson(QStringLiteral("North"))}});
+    s.repo->patch(QStringLiteral("base"), QStringLiteral("b-2"), {{"name", toJson(QStringLiteral("South"))}});
+    s.repo->patch(QStringLiteral("region"), QStringLiteral("region:n"), {{"name", toJson(QStringLiteral("North"))}, {"baseIds", JsonArray{"b-1"}}});
+    s.repo->setUser(QStringLiteral("u-me"));
+    CommsScreen* screen = open(900);
+    EXPECT_FALSE(listOrder(screen).contains(QStringLiteral("base:b-2")));
+
+    tap(named(screen, QStringLiteral("comms-new-chat")));
+    ASSERT_EQ(stack->depth(), 2);
+    tap(named(stack->top(), QStringLiteral("new-chat-join-b-2")));
+    ASSERT_EQ(stack->depth(), 1);
+    EXPECT_EQ(screen->selectedChatId(), QStringLiteral("base:b-2"));
+    EXPECT_TRUE(listOrder(screen).contains(QStringLiteral("base:b-2"))) << "a joined base chat is among the chats";
+    auto* view = screen->findChild<ChatView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(named<QLabel>(view, QStringLiteral("chat-subtitle"))->text().endsWith(
+        QStringLiteral(". You joined until ") + toLocal(kCommsNow.addSecs(24 * 3600)).toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    ASSERT_TRUE(named(view, QStringLiteral("chat-composer"))->isVisible()) << "the centre can write to the crew";
+    view->composer()->setPlainText(QStringLiteral("Call the centre"));
+    view->send();
+    const QList<ChatMessage> sent = CommsLookups::messagesOf(*s.repo, QStringLiteral("base:b-2"), QStringLiteral("u-me"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.front().text(), QStringLiteral("Call the centre"));
+
+    // The join ends by itself a day later: the chat leaves the list and the composer goes.
+    s.now += 24 * 3600 * 1000;
+    s.message(ChatIds::company, QStringLiteral("u-pia"), QStringLiteral("A day later"), -24 * 60);
+    UiTest::pump();
+    EXPECT_FALSE(listOrder(screen).contains(QStringLiteral("base:b-2")));
+}
+
 TEST_F(CommsScreenTest, ForwardingCopiesByKindAndSaysWhatHappened)
 {
     s.person(QStringLiteral("u-me"), QStringLiteral("Mara"), {QStringLiteral("pilot")});

@@ -988,3 +988,25 @@ TEST(FleetTypes, TheTypesModelRunsInAProgramPageThatGetsItsBodyMeshAndShowsAPage
     EXPECT_EQ(HeliModelPage::start(nullptr, "aw169", f.window.get(), &why), nullptr);
     EXPECT_EQ(why, "The web engine is not installed");
 }
+
+TEST(FleetTypes, AModelPageWhoseProcessEndsLeavesItsMessageAndTheTypeOpen)
+{
+    FleetFixture f;
+    FleetModelViews views;
+    HeliModelPage::install(&views);
+    f.open(new HeliTypeEditor(&f.repo, "t-169"));
+    auto* view = f.find<HeliModelView>("heli-model-aw169");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(UiTest::waitUntil([&] { UiTest::pump(); return view->isReady(); }));
+    QWidget* web = view->page();
+    ASSERT_TRUE(views.log.spec.onEnded);
+    views.log.spec.onEnded(QStringLiteral("the page crashed"));
+    UiTest::pump();
+    auto* failure = view->findChild<QLabel*>("model-error");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->text(), "The 3D model could not start: the page crashed");
+    EXPECT_FALSE(web->isVisible()) << "the message stands in the page's place";
+    EXPECT_FALSE(view->isReady());
+    EXPECT_NE(f.find("type-name"), nullptr) << "the type stays open";
+    HeliModelPage::install(nullptr);
+}

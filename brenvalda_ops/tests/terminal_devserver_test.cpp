@@ -17,6 +17,7 @@
 #include "ui/terminal/terminal_screen.h"
 #include "ui/today/today_screen.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
@@ -257,6 +258,55 @@ TEST_F(TerminalDevServerTest, ADeskChecksInAFlightAndTheCrewSeesItOnTheDutyTab)
     for (const LoadPax& p : *onBoard) kg += p.kg;
     EXPECT_DOUBLE_EQ(kg, 299.5);
     EXPECT_EQ(TerminalDesk::checkInState(*flight), TerminalDesk::CheckInState::closed);
+}
+
+TEST_F(TerminalDevServerTest, ABoardingTheServerTookReadsOnBoardAndAPassengerWithoutABookingSaysSo)
+{
+    company();
+    {
+        // A passenger listed by the server without the booking the desk changes them by.
+        auto db = server->server().database().lock();
+        auto manifest = DevServer::BookingManifests::get(db, "lineFlight:1");
+        manifest->passengers.push_back(JsonObject{{"id", "bk-4"}, {"name", "Ida Senn"}, {"massKg", 80}});
+        DevServer::BookingManifests::put(db, "lineFlight:1", manifest->passengers, manifest->documents);
+    }
+    advance(3600 * 1000);
+    auto desk = signedIn("tina");
+    window = UiTest::shownWindow(1300, 1000);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* screen = new TerminalScreen(desk->repo, &desk->session);
+    layout->addWidget(screen);
+    UiTest::pump();
+    TerminalFlight* page = screen->shownFlight();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return page->fetchState() == TerminalFlight::Fetch::done && page->manifest().size() == 4; }));
+    const auto status = [&](const char* id) {
+        QWidget* row = page->findChild<QWidget*>(QStringLiteral("terminal-pax-") + id);
+        QLabel* label = row ? row->findChild<QLabel*>("pax-status") : nullptr;
+        return label ? label->text() : QStringLiteral("<no row>");
+    };
+
+    EXPECT_EQ(status("bk-1"), "Waiting");
+    terminalClick(page, "terminal-board-bk-1");
+    ASSERT_TRUE(spinUntil([&] { return pax(page, "bk-1") && pax(page, "bk-1")->boarded; }));
+    UiTest::pump();
+    EXPECT_EQ(status("bk-1"), "On board");
+    EXPECT_EQ(page->findChild<QToolButton*>("terminal-board-bk-1")->toolTip(), "On board");
+    terminalClick(page, "terminal-board-bk-1");
+    ASSERT_TRUE(spinUntil([&] { return pax(page, "bk-1") && !pax(page, "bk-1")->boarded; }));
+    UiTest::pump();
+    EXPECT_EQ(status("bk-1"), "Checked in") << "off the helicopter again, still checked in";
+
+    for (const char* action : {"terminal-checkin-bk-4", "terminal-board-bk-4", "terminal-pax-bk-4"}) {
+        hideMessage(page);
+        terminalClick(page, action);
+        ASSERT_TRUE(MessageBar::of(page) && MessageBar::of(page)->isVisible()) << action;
+        EXPECT_EQ(MessageBar::of(page)->text(), "Ida Senn has no booking on the server: the desk cannot change them") << action;
+        EXPECT_TRUE(MessageBar::of(page)->isError());
+        EXPECT_FALSE(window->findChild<QDialog*>("terminal-ask-id")) << "no question whose answer could not be sent";
+        EXPECT_FALSE(window->findChild<QDialog*>("terminal-checkin"));
+    }
+    EXPECT_EQ(status("bk-4"), "Waiting");
 }
 
 TEST_F(TerminalDevServerTest, OnlyTheDeskMayWriteCheckInRecords)

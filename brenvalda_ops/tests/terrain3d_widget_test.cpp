@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct FakeTerrainPageLog {
@@ -159,19 +161,33 @@ TEST_F(Terrain3dViewFixture, ThePageGetsItsFilesAndScriptsOnlyAfterReady)
     EXPECT_TRUE(views.log.destroyed) << "the web view goes with the view";
 }
 
-TEST_F(Terrain3dViewFixture, APageThatCannotDrawShowsTheFailure)
+TEST_F(Terrain3dViewFixture, APageThatCannotDrawOrWhoseProcessEndedShowsTheFailure)
 {
     Terrain3dView::setWebViews(&views);
-    QStringList errors;
-    Terrain3dEvents events;
-    events.onError = [&](const QString& text) { errors << text; };
-    Terrain3dView view({.center = {41, 14}}, {}, events);
-    views.log.spec.onMessage(QStringLiteral(R"({"type":"error","text":"Failed to initialize WebGL"})"));
-    auto* label = view.findChild<QLabel*>(QStringLiteral("terrain-error"));
-    EXPECT_EQ(shownPage(view), label);
-    EXPECT_EQ(label->text(), QStringLiteral("The 3D view could not start: Failed to initialize WebGL"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Failed to initialize WebGL")});
+    const struct {
+        const char* name;
+        std::function<void(const WebViewFactory::AppPageSpec&)> fault;
+        QString why;
+    } cases[] = {
+        {"no WebGL", [](const auto& spec) { spec.onMessage(QStringLiteral(R"({"type":"error","text":"Failed to initialize WebGL"})")); },
+         QStringLiteral("Failed to initialize WebGL")},
+        {"the page's process ended", [](const auto& spec) { spec.onEnded(QStringLiteral("the page crashed")); },
+         QStringLiteral("the page crashed")},
+    };
+    for (const auto& c : cases) {
+        QStringList errors;
+        Terrain3dEvents events;
+        events.onError = [&](const QString& text) { errors << text; };
+        Terrain3dView view({.center = {41, 14}}, {}, events);
+        views.log.spec.onMessage(QStringLiteral(R"({"type":"ready"})"));
+        ASSERT_TRUE(views.log.spec.onEnded) << c.name;
+        c.fault(views.log.spec);
+        auto* label = view.findChild<QLabel*>(QStringLiteral("terrain-error"));
+        EXPECT_EQ(shownPage(view), label) << c.name << ": the message in place of the page";
+        EXPECT_EQ(label->text(), QStringLiteral("The 3D view could not start: ") + c.why) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(errors, QStringList{c.why}) << c.name;
+    }
 }
 
 TEST_F(Terrain3dViewFixture, AHiddenViewPausesThePageAndResumesWhenShown)

@@ -57,6 +57,34 @@ TEST(DevServerCommsWriteRules, RegionsArriveFromTheServerAndPreAlertsFromTheCent
     });
 }
 
+TEST(DevServerCommsWriteRules, ARegionalCentreWritesToABaseChatOnceItJoinedIt)
+{
+    CommsRulesStore store;
+    const auto message = [](const char* chatId, std::optional<QString> behalf = std::nullopt) {
+        FieldChanges m{{"chatId", chatId}, {"kind", "text"}, {"text", "Crew, call us back"}};
+        if (behalf) m.set(QStringLiteral("onBehalfOf"), *behalf);
+        return m;
+    };
+    // The join runs until 20 hours after the moment the patches are judged at.
+    const QString until = QStringLiteral("2024-05-02T03:30:00.000Z");
+    expectWriteCases(store, {
+        {"the centre before joining", "ocn", "chatMessage", "chatMessage:20", message("base:b-1"), "you may not write in this chat"},
+        {"a manager for the centre before its join", "olga", "chatMessage", "chatMessage:21", message("base:b-2", "u-ocn"),
+         "you may not write in this chat"},
+        {"the centre joins", "ocn", "chatRead", "chatRead:u-ocn", {{"j.base:b-1", toJson(until)}}, ""},
+        {"a manager joins for the centre", "olga", "chatRead", "chatRead:u-ocn", {{"j.base:b-2", toJson(until)}}, ""},
+    });
+    store.put("chatRead", "chatRead:u-ocn", {{"j.base:b-1", toJson(until)}, {"j.base:b-2", toJson(until)}}, "u-ocn");
+    expectWriteCases(store, {
+        {"the centre after joining", "ocn", "chatMessage", "chatMessage:22", message("base:b-1"), ""},
+        {"a manager for the centre after its join", "olga", "chatMessage", "chatMessage:23", message("base:b-2", "u-ocn"), ""},
+        {"a pilot of neither crew", "otto", "chatMessage", "chatMessage:24", message("base:b-2"), "you may not write in this chat"},
+    });
+    store.put("chatRead", "chatRead:u-ocn", {{"j.base:b-1", "2024-05-01T07:00:00.000Z"}}, "u-ocn");
+    expectWriteCases(store, {{"the centre once its join ended", "ocn", "chatMessage", "chatMessage:25", message("base:b-1"),
+                              "you may not write in this chat"}});
+}
+
 TEST(DevServerCommsReadRules, ADirectChatsMessagesReachItsTwoPeopleAndTheCentresManagers)
 {
     const CommsRulesStore store;

@@ -134,7 +134,8 @@ bool CommsRules::inBase(const Person& person, const QString& baseId, const Recor
     const SyncRecord* base = store.get(baseId);
     if (!base || base->type != Base::recordType || base->isDeleted()) return false;
     if (person.canManagePeople()) return true;
-    if (CocPerson::isCoc(person)) return CocPerson::cocRegionId(person) == u"all";
+    // A regional centre writes to a base's crew only while it has joined that base chat.
+    if (CocPerson::isCoc(person)) return CocPerson::cocRegionId(person) == u"all" || joinedBase(person.id(), baseId, store, time);
     if (baseCrew(baseId, store, time).contains(person.id())) return true;
     return joinedBase(person.id(), baseId, store, time);
 }

@@ -78,6 +78,32 @@ TEST(ChatMembershipTest, JoiningABaseChatRunsUntilItsEnd)
     EXPECT_FALSE(CommsRules::listsBase(f.who("boss"), "b3", f.store, f.now)) << "a manager lists only bases he crews or joined";
 }
 
+TEST(ChatMembershipTest, ARegionalCentreThatJoinedABaseChatWritesThereAndListsItUntilTheJoinEnds)
+{
+    ChatMembershipFixture f;
+    const QDateTime end = QDateTime(QDate(2024, 5, 2), QTime(12, 0), Qt::UTC);
+    ASSERT_FALSE(CommsRules::canWrite("base:b3", f.who("coc"), f.store, f.now));
+    f.put("chatRead", "chatRead:coc", {{"j.base:b3", "2024-05-02T12:00:00Z"}});
+    const Person coc = f.who("coc");
+    const Person boss = f.who("boss");
+    const struct {
+        const char* when;
+        QDateTime at;
+        bool member;
+    } cases[] = {{"during the join", end.addSecs(-1), true}, {"when it ends", end, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommsRules::isMember("base:b3", coc, f.store, c.at), c.member) << c.when;
+        EXPECT_EQ(CommsRules::canWrite("base:b3", coc, f.store, c.at), c.member) << c.when;
+        EXPECT_EQ(CommsRules::canWrite("base:b3", boss, f.store, c.at, coc), c.member) << "a manager acting for it, " << c.when;
+        EXPECT_EQ(CommsRules::listsBase(coc, "b3", f.store, c.at), c.member) << c.when;
+        bool listed = false;
+        for (const ChatInfo& chat : CommsLookups::chatsOf(f.store, coc, c.at))
+            if (chat.chatId == "base:b3") listed = true;
+        EXPECT_EQ(listed, c.member) << "in the chat list " << c.when;
+    }
+    EXPECT_FALSE(CommsRules::isMember("base:b1", coc, f.store, f.now)) << "only the joined base";
+}
+
 TEST(ChatMembershipTest, WritingRights)
 {
     ChatMembershipFixture f;

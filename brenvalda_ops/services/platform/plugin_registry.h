@@ -85,7 +85,8 @@ public:
     virtual std::optional<QString> version() const = 0;
     // A view showing the HTML text alone: nothing is loaded from anywhere else, links and
     // scripts cannot navigate away or open windows, and the page has no channel to the program.
-    // nullptr with the failure's text in error when no view can be made.
+    // A page whose process ends shows why in its place. nullptr with the failure's text in
+    // error when no view can be made.
     virtual QWidget* createLocalPage(QWidget* parent, const QColor& background, const QString& html, QString* error) = 0;
 
     // A page of the program's own: its files come from the program alone (nothing from the
@@ -100,6 +101,9 @@ public:
         std::function<std::optional<PageFile>(const QString& path)> file;
         // A text the page posted through BrenvaldaApp.postMessage.
         std::function<void(const QString& message)> onMessage;
+        // The page's process ended under it (a crash, the system stopping it): the view then
+        // shows why and runs nothing more; the program goes on.
+        std::function<void(const QString& why)> onEnded;
     };
     class AppPage {
     public:
@@ -128,6 +132,8 @@ public:
         QColor background = Qt::white;
         // The end of each load, with its success.
         std::function<void(bool ok)> onLoaded;
+        // As for a program page; the page then takes no further loads.
+        std::function<void(const QString& why)> onEnded;
     };
     class WebPage {
     public:

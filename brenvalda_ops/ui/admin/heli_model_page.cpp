@@ -105,6 +105,10 @@ QWidget* start(WebViewFactory* factory, const QString& modelId, QWidget* parent,
             if (auto* model = qobject_cast<HeliModelView*>(view.data())) model->showStartError(why);
         }
     };
+    // The page's process ended: the model's place says why, and the helicopter type stays open.
+    spec.onEnded = [view](const QString& why) {
+        if (auto* model = qobject_cast<HeliModelView*>(view.data())) model->showStartError(why);
+    };
     QString why;
     std::unique_ptr<WebViewFactory::AppPage> page = factory->createAppPage(parent, std::move(spec), &why);
     if (!page) {

@@ -16,6 +16,7 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/dates.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -242,7 +243,7 @@ QWidget* ChatView::buildHeader()
         subtitle = QStringLiteral("Brenvalda Operation Center and the crew of the day (%1 people)").arg(crew.size());
         if (!crew.contains(me->id()))
             if (const std::optional<QDateTime> ends = CommsRules::joinEnds(me->id(), *baseId, repo_); ends && *ends > now)
-                subtitle += QStringLiteral(". You joined until ") + ends->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+                subtitle += QStringLiteral(". You joined until ") + toLocal(*ends).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     } else if (region) {
         row->addWidget(chatRoundIcon(QStringLiteral("support_agent"), s.errorContainer, s.onErrorContainer, header));
         title = (alpineRegion ? QStringLiteral("Alpine ") : QStringLiteral("OC ")) + region->displayName();

@@ -243,6 +243,10 @@ void Terrain3dView::start(const Terrain3dCamera& camera)
     spec.onMessage = [self](const QString& message) {
         if (self) self->bridge_->onMessage(message);
     };
+    // The page's process ended: the view says why in its place, and the map goes on.
+    spec.onEnded = [self](const QString& why) {
+        if (self) self->fail(why);
+    };
     QString why;
     page_->page = factory->createAppPage(this, std::move(spec), &why);
     if (!page_->page) {

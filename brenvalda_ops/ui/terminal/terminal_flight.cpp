@@ -163,7 +163,7 @@ void TerminalFlight::reload()
 QCoro::Task<bool> TerminalFlight::set(ManifestPax passenger, JsonObject changes)
 {
     const std::shared_ptr<ApiClient> api = client();
-    if (!api || passenger.bookingId.isEmpty()) co_return false;
+    if (!api || !changeable(passenger)) co_return false;
     const std::shared_ptr<bool> alive = alive_;
     try {
         co_await TerminalApi::terminalPassenger(api, passenger.bookingId, passenger.id, std::move(changes));
@@ -174,6 +174,15 @@ QCoro::Task<bool> TerminalFlight::set(ManifestPax passenger, JsonObject changes)
     }
     if (*alive) reload();
     co_return true;
+}
+
+bool TerminalFlight::changeable(const ManifestPax& passenger)
+{
+    if (!passenger.bookingId.isEmpty()) return true;
+    // The server keeps check-ins by booking: without one there is nothing it could change.
+    if (isVisible())
+        showMessage(this, passenger.name + QStringLiteral(" has no booking on the server: the desk cannot change them"), {.error = true});
+    return false;
 }
 
 std::optional<PaxSeatPlan> TerminalFlight::plan() const
@@ -339,6 +348,7 @@ QWidget* TerminalFlight::passengersPanel(const LineFlight& flight, const QList<L
             texts->addWidget(TerminalUi::text(QStringLiteral("Sits next to an exit: give them another seat"), kAlertRed,
                                               QStringLiteral("pax-exit"), true));
         texts->addWidget(p.noShow      ? TerminalUi::text(QStringLiteral("No-show"), kAlertRed, QStringLiteral("pax-status"))
+                         : p.boarded   ? TerminalUi::text(QStringLiteral("On board"), theme.scheme.primary, QStringLiteral("pax-status"))
                          : p.checkedIn ? TerminalUi::text(QStringLiteral("Checked in"), theme.look.ok, QStringLiteral("pax-status"))
                                        : TerminalUi::text(QStringLiteral("Waiting"), muted, QStringLiteral("pax-status")));
         h->addLayout(texts, 1);
@@ -369,6 +379,8 @@ QWidget* TerminalFlight::passengersPanel(const LineFlight& flight, const QList<L
 
 QCoro::Task<> TerminalFlight::present(ManifestPax passenger)
 {
+    // Before any question: the answer could not be sent.
+    if (!client() || !changeable(passenger)) co_return;
     QPointer<TerminalFlight> self(this);
     std::optional<QString> number;
     if (TerminalDesk::asksForId(passenger)) {
@@ -381,6 +393,7 @@ QCoro::Task<> TerminalFlight::present(ManifestPax passenger)
 
 QCoro::Task<> TerminalFlight::edit(ManifestPax passenger, QList<LineStopTime> stops)
 {
+    if (!client() || !changeable(passenger)) co_return;
     QPointer<TerminalFlight> self(this);
     const auto answer = co_await TerminalDialogs::checkIn(this, passenger, stops);
     if (!self || !answer) co_return;

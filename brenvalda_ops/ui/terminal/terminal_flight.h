@@ -52,6 +52,8 @@ private:
     void scheduleDraw();
     void onStore();
     std::shared_ptr<ApiClient> client() const;
+    // Says so when the server could not take a change of the passenger.
+    bool changeable(const ManifestPax& passenger);
     QWidget* passengersPanel(const LineFlight& flight, const QList<LineStopTime>& stops, const std::optional<PaxSeatPlan>& plan,
                              const std::optional<MbDefinition>& definition);
     QWidget* legacyPanel(const LineFlight& flight, int legs);
