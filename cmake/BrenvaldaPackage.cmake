@@ -14,7 +14,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Brenvalda Srl")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(BRENVALDA_RUNTIME_DEPENDS
-  fonts-liberation2 libqt6positioning6-plugins
+  fonts-liberation2 fonts-symbola libqt6positioning6-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice)
 if(TARGET Qt6::WebEngineWidgets)
   list(APPEND BRENVALDA_RUNTIME_DEPENDS libqt6webenginecore6-bin)

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-positioning-dev qt6-connectivity-dev qt6-charts-dev qt6-webengine-dev qt6-qpa-plugins
   qcoro-qt6-dev libboost-json1.81-dev qtkeychain-qt6-dev libsqlite3-dev libssl-dev
   libqrencode-dev libquazip1-qt6-dev libqpdf-dev libzxing-dev libsodium-dev libcpp-httplib-dev
-  fonts-liberation2 libgl-dev libprotozero-dev libopenjp2-7-dev libopenjp2-tools
+  fonts-liberation2 fonts-symbola libgl-dev libprotozero-dev libopenjp2-7-dev libopenjp2-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev libproj-dev poppler-utils
   g++-mingw-w64-x86-64 xvfb xauth npm
   desktop-file-utils appstream dpkg-dev

@@ -1010,6 +1010,7 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     auto* titleBar = new QWidget(this);
     auto* titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(12, 6, 12, 0);
+    titleLayout->addWidget(new PageBackButton(titleBar));
     title_ = new QLabel(options_.review ? QStringLiteral("Review auto roster") : QStringLiteral("Roster"), titleBar);
     title_->setObjectName(QStringLiteral("roster-title"));
     title_->setProperty("textStyle", QStringLiteral("titleLarge"));

@@ -206,6 +206,7 @@ void FlightDetailScreen::rebuild()
     const QString id = id_;
 
     auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(new PageBackButton(body_));
     auto* title = new QLabel(formDate(log->date()) + QStringLiteral("  ") + (heli ? heli->registration() : QString()), body_);
     title->setObjectName(QStringLiteral("flight-detail-title"));
     title->setStyleSheet(QStringLiteral("font-weight: 900; font-size: 16pt;"));

@@ -1,5 +1,7 @@
 #include "ui/flight/flight_list.h"
 
+#include "ui/widgets/page_stack.h"
+
 #include "flight/expected_flight.h"
 #include "flight/flight_merge.h"
 #include "model/access.h"
@@ -120,10 +122,15 @@ MyFlightsScreen::MyFlightsScreen(Repo& repo, FlightRecorder* recorder, QWidget* 
              {QStringLiteral("yesterday"), false}, {QStringLiteral("earlier"), false}};
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(4, 0, 0, 0);
+    titleRow->setSpacing(0);
+    titleRow->addWidget(new PageBackButton(this));
     auto* title = new QLabel(QStringLiteral("Flights"), this);
     title->setObjectName(QStringLiteral("my-flights-title"));
     title->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; padding: 8px 12px;"));
-    outer->addWidget(title);
+    titleRow->addWidget(title, 1);
+    outer->addLayout(titleRow);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

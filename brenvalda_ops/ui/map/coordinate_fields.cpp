@@ -79,6 +79,8 @@ QLabel* coordFieldsTitle(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 11px; letter-spacing: 1px;"));
+    // The panel is as narrow as the search box: a long title goes on a second line.
+    label->setWordWrap(true);
     return label;
 }
 
@@ -158,6 +160,8 @@ QLineEdit* CoordinateFields::makeField(const QString& key, const QString& hint)
     edit->setObjectName(QStringLiteral("coord-") + key);
     edit->setPlaceholderText(hint);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // Three fields and a toggle share the width of the search box.
+    edit->setMinimumWidth(44);
     connect(edit, &QLineEdit::textChanged, this, [this, edit, key](const QString& text) {
         const QString kept = CoordinateEntry::filtered(text);
         if (kept != text) {
@@ -187,6 +191,8 @@ QWidget* CoordinateFields::hemisphere(const QString& key, const QString& first, 
         b->setCheckable(true);
         b->setChecked(label == first);
         followChoiceLook(b);
+        // Narrow toggles: the letter needs the width more than the side padding does.
+        b->setStyleSheet(QStringLiteral("padding-left: 0px; padding-right: 0px;"));
         b->setFixedWidth(34);
         group->addButton(b);
         row->addWidget(b);

@@ -305,6 +305,8 @@ void PlaceSearchBox::rebuild()
         scroll->setObjectName(QStringLiteral("place-search-coordinate-panel"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        // Up and down only: sideways its "Go to it" buttons would leave the box.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setMaximumHeight(420);
         const std::shared_ptr<bool> alive = alive_;
         scroll->setWidget(placeSearchBoxPanelFactory()([this, alive](const GeoPoint& point, const QString& via) {

@@ -262,11 +262,13 @@ SideBar::SideBar(NavInputs inputs, QWidget* parent, std::chrono::milliseconds hi
     hideTimer_.setInterval(hideAfter);
     connect(&hideTimer_, &QTimer::timeout, this, &SideBar::closeFlyOut);
 
-    // The column scrolls when the window is too short for every entry.
+    // The column scrolls when the window is too short for every entry, with its scroll bar in
+    // sight: the groups at its foot are there to be reached.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     QScrollArea* scroll = makeScrollArea(this);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setObjectName(QStringLiteral("side-bar-scroll"));
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from entry to entry
     auto* rail = new QWidget;
     setScrollContent(scroll, rail);

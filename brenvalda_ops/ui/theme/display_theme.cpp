@@ -208,6 +208,8 @@ QString DisplayTheme::styleSheet() const
              .arg(on, css(s.outline), css(s.primary), css(s.onPrimary)));
     rule("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QDoubleSpinBox:focus",
          QStringLiteral("border: 2px solid %1; padding: 4px 7px;").arg(css(s.primary)));
+    // A field that can only be read is drawn as text, not as an empty box waiting for input.
+    rule("QLineEdit:read-only", "border-color: transparent;");
     rule("QLineEdit:disabled, QPlainTextEdit:disabled", QStringLiteral("color: %1; border-color: %2;")
                                                              .arg(css(withAlpha(s.onSurface, 0.38)), css(s.outlineVariant)));
     rule("QLabel[fieldHelper=\"true\"]", QStringLiteral("color: %1; font-size: 12px; padding-left: 12px;").arg(muted));
@@ -224,6 +226,13 @@ QString DisplayTheme::styleSheet() const
     rule("QPushButton[outlined=\"true\"]", QStringLiteral("border: 1px solid %1;").arg(css(s.outline)));
     rule("QToolButton", QStringLiteral("background: transparent; border: none; border-radius: 20px; padding: 6px; color: %1;").arg(on));
     rule("QToolButton:hover", QStringLiteral("background: %1;").arg(css(withAlpha(s.onSurface, 0.08))));
+    // Chips, segments and toggles: the chosen one is filled, so that it never reads like the
+    // others; a locked one keeps a fill of its own, so that a locked form still shows its choices.
+    rule("QPushButton:checked, QToolButton:checked, QPushButton[filled=\"true\"]:checked",
+         QStringLiteral("background: %1; color: %2;").arg(css(s.primary), css(s.onPrimary)));
+    rule("QPushButton:checked:hover, QToolButton:checked:hover", QStringLiteral("background: %1;").arg(css(s.primary)));
+    rule("QPushButton:checked:disabled, QToolButton:checked:disabled",
+         QStringLiteral("background: %1; color: %2;").arg(css(withAlpha(s.onSurface, 0.16)), css(withAlpha(s.onSurface, 0.62))));
 
     // Message bar: inverse colours, red for errors.
     rule("QFrame#message-bar", QStringLiteral("background: %1; border-radius: 4px;").arg(css(s.inverseSurface)));

@@ -182,9 +182,10 @@ QWidget* assignedHero(const TodayContext& ctx, const TodayChoice& c, const Roste
     Repo* repo = ctx.repo;
     auto* card = dutyViewsCard("assigned-" + roster.id());
     card->setMaximumWidth(560);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0D2B5C, stop:1 #1C4E9C);"
-                                       " border-radius: 16px; } QFrame#%1 QLabel { color: white; }")
-                            .arg(card->objectName()));
+    // By a property: the roster's id in the object name holds colons, which no selector reads.
+    card->setProperty("assignedHero", true);
+    card->setStyleSheet(QStringLiteral("QFrame[assignedHero=\"true\"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #0D2B5C,"
+                                       " stop:1 #1C4E9C); border-radius: 16px; } QFrame[assignedHero=\"true\"] QLabel { color: white; }"));
     auto* l = static_cast<QVBoxLayout*>(card->layout());
     l->addWidget(TodayParts::text(QStringLiteral("YOUR ASSIGNED DUTY")));
     l->addWidget(new IconLabel(dutyViewsShiftIcon(roster.isExtra(), roster.shift()), 40, Qt::white));

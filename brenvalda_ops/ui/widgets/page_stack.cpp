@@ -144,13 +144,36 @@ void PageScaffold::addAction(QWidget* action)
     actions_->addWidget(action);
 }
 
+bool onPushedPage(const QWidget* widget)
+{
+    // The stack holds the page, which may hold the widget inside a wrapper of its own.
+    for (const PageStack* stack = PageStack::of(widget); stack; stack = PageStack::of(stack->parentWidget()))
+        if (stack->indexOf(stack->pageOf(widget)) > 0) return true;
+    return false;
+}
+
 void PageScaffold::showEvent(QShowEvent* event)
 {
     // Only a page above the root of its stack can go back.
-    // The stack holds the page, which may hold this scaffold inside a wrapper of its own.
-    bool above = false;
-    for (const PageStack* stack = PageStack::of(this); stack && !above; stack = PageStack::of(stack->parentWidget()))
-        above = stack->indexOf(stack->pageOf(this)) > 0;
-    back_->setVisible(above);
+    back_->setVisible(onPushedPage(this));
     QWidget::showEvent(event);
+}
+
+PageBackButton::PageBackButton(QWidget* row) : QToolButton(row)
+{
+    setObjectName(QStringLiteral("page-back"));
+    setIcon(materialIcon(QStringLiteral("arrow_back")));
+    setIconSize(QSize(24, 24));
+    setToolTip(QStringLiteral("Back"));
+    setAccessibleName(QStringLiteral("Back"));
+    // Built into a row already on screen (a page rebuilding itself), it decides at once.
+    setVisible(row->isVisible() && onPushedPage(this));
+    row->installEventFilter(this);
+    connect(this, &QToolButton::clicked, this, [this] { popPage(this); });
+}
+
+bool PageBackButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Show) setVisible(onPushedPage(this));
+    return QToolButton::eventFilter(watched, event);
 }

@@ -6,10 +6,10 @@
 // those that nothing inside the page used.
 
 #include <QStackedWidget>
+#include <QToolButton>
 
 class QLabel;
 class QHBoxLayout;
-class QToolButton;
 
 class PageStack : public QStackedWidget {
     Q_OBJECT
@@ -43,6 +43,20 @@ protected:
 bool pushPage(const QWidget* from, QWidget* page);
 // Pops the page holding from when it is the top page of its stack.
 bool popPage(const QWidget* from);
+
+// True when the widget lies on a page above the root of its stack (or of a stack around it).
+bool onPushedPage(const QWidget* widget);
+
+// The back arrow of a page that draws a title row of its own: shown whenever its row shows
+// while the page lies above the root of its stack; pops that page.
+class PageBackButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit PageBackButton(QWidget* row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // A page with a title bar (back button while it can go back, title, actions) above its body.
 class PageScaffold : public QWidget {
