@@ -242,8 +242,10 @@ TEST_F(ScanScreens, AManagerScansABuildingAndASecondDeviceSeesItsPhotosAndRooms)
     ASSERT_TRUE(waitForStatus(ScanStatus::ready));
     EXPECT_TRUE(seen.count(ScanStatus::finishing)) << "the rooms are found after the model";
     ASSERT_TRUE(UiTest::waitUntil([&] { return detail()->model().has_value(); }));
-    EXPECT_EQ(text("scan-status-body"),
-              "2 room(s) found. Check the model and the rooms. The 30 photos are kept; press \"Building complete\" when the model is right.");
+    // The page shows the model a moment after it arrives (a busy machine draws later).
+    const QString readyText =
+        "2 room(s) found. Check the model and the rooms. The 30 photos are kept; press \"Building complete\" when the model is right.";
+    EXPECT_TRUE(UiTest::waitUntil([&] { return text("scan-status-body") == readyText; }, 15'000)) << text("scan-status-body").toStdString();
     auto* tabs = find<QTabWidget>(QStringLiteral("scan-tabs"));
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->tabText(0), "3D");

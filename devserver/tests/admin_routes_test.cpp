@@ -63,7 +63,8 @@ TEST_F(DevServerAdmin, ABackupTakenWhileTwoDevicesWriteHoldsEveryAcknowledgedWri
     // Per writer: every note written, and those acknowledged before the backup was asked for.
     std::vector<std::string> all[2];
     std::vector<std::string> ackedBefore[2];
-    std::atomic<int> written{0};
+    // Per writer: the notes acknowledged so far (each must have some before the backup).
+    std::atomic<int> written[2]{0, 0};
     auto writer = [&](int index, const std::string& token, const char* prefix) {
         Device device(*this, token, QStringLiteral("dev%1").arg(index));
         // A few writes each after the copy, however far the writer got before it.
@@ -77,12 +78,12 @@ TEST_F(DevServerAdmin, ABackupTakenWhileTwoDevicesWriteHoldsEveryAcknowledgedWri
             ASSERT_TRUE(device.outbox.empty()) << "every note is taken";
             all[index].push_back(id.toStdString());
             if (!backupAsked) ackedBefore[index].push_back(id.toStdString());
-            ++written;
+            ++written[index];
         }
     };
     std::thread a(writer, 0, anna, "anna");
     std::thread b(writer, 1, bert, "bert");
-    while (written < 20) std::this_thread::yield();
+    while (written[0] < 10 || written[1] < 10) std::this_thread::yield();
     backupAsked = true;
     const Answer made = post("/api/backups", "{}", office);
     backupAnswered = true;
