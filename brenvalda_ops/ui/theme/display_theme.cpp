@@ -239,7 +239,7 @@ QString DisplayTheme::styleSheet() const
 
     // The map's search box stands on the map: on a surface of its own, whatever the tiles show.
     rule("QFrame#place-search", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px;")
-                                    .arg(css(s.surfaceContainerHigh), css(s.outlineVariant)));
+                                    .arg(css(s.surfaceContainerLowest), css(s.outlineVariant)));
 
     // Message bar: inverse colours, red for errors.
     rule("QFrame#message-bar", QStringLiteral("background: %1; border-radius: 4px;").arg(css(s.inverseSurface)));
