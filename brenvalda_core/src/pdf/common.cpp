@@ -22,7 +22,7 @@ El txt(const QString& value, const TxtOptions& o)
 {
     TextStyle style{.size = o.size, .bold = o.bold, .italic = o.italic, .underline = o.underline,
                     .color = o.color, .family = o.family};
-    return Pdf::text(TextSpec{.runs = {TextRun{value, style}}, .align = o.align, .maxLines = o.maxLines});
+    return Pdf::text(TextSpec{.runs = {TextRun{value, style}}, .align = o.align, .maxLines = o.maxLines, .fitHeight = o.fitHeight});
 }
 
 El cellBox(El child, const CellOptions& o)

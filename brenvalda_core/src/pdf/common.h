@@ -56,6 +56,7 @@ struct TxtOptions {
     double size = 9;
     bool underline = false;
     QString family;   // empty: the theme's sans
+    double fitHeight = 0; // the height the lines must fit in at a smaller size if need be; 0: any
 };
 Pdf::El txt(const QString& text, const TxtOptions& options = {});
 

@@ -46,7 +46,8 @@ El fclCell(const QString& value, double width, const FclCell& o = {})
 {
     El content = value.isEmpty() ? El()
                                  : txt(value, {.align = o.head ? HAlign::center : o.align.h, .bold = o.bold || o.head,
-                                               .maxLines = o.head ? 3 : 2, .size = o.size});
+                                               .maxLines = o.head ? 3 : 2, .size = o.size,
+                                               .fitHeight = o.head ? o.h - 1 : 0});
     return Pdf::box(BoxSpec{.child = content, .width = width, .height = o.h, .padding = Insets{1.5, 0, 1.5, 0},
                        .fill = o.head ? std::optional<QColor>(fclHeadFill) : std::nullopt, .border = fclLine,
                        .borderWidth = 0.5, .left = false, .top = false, .right = true, .bottom = true,

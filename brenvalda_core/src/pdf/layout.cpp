@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <QFontMetricsF>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -125,13 +127,48 @@ private:
         int shownLines = 0;
     };
 
+    // The share of the asked sizes at which every word fits on a line and, with a height to
+    // fit in, every line shown fits there.
+    double fittingScale(const Ctx& ctx, double width) const
+    {
+        double scale = 1;
+        for (const TextRun& run : spec_.runs) {
+            const QFontMetricsF metrics(fontOf(ctx, run.style), ctx.device);
+            for (const QString& word : run.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                const double needed = metrics.horizontalAdvance(word);
+                if (needed > width && needed > 0)
+                    scale = std::min(scale, width / needed * 0.995);
+            }
+        }
+        if (spec_.fitHeight > 0)
+            for (int round = 0; round < 12; ++round) {
+                const Laid trial = layOutAt(ctx, width, scale);
+                if (trial.height <= spec_.fitHeight + 0.01 && (spec_.maxLines == 0 || trial.layout->lineCount() <= firstLine_ + spec_.maxLines))
+                    break;
+                scale *= 0.93;
+            }
+        return scale;
+    }
+
     const Laid& layOut(const Ctx& ctx, double width) const
     {
         if (cache_.layout && std::abs(cache_.width - width) < 1e-6)
             return cache_;
+        cache_ = layOutAt(ctx, width, fittingScale(ctx, width));
+        return cache_;
+    }
+
+    static TextStyle scaled(TextStyle style, double scale)
+    {
+        style.size *= scale;
+        return style;
+    }
+
+    Laid layOutAt(const Ctx& ctx, double width, double scale) const
+    {
         Laid laid;
         laid.width = width;
-        const TextStyle base = spec_.runs.empty() ? TextStyle{} : spec_.runs.front().style;
+        const TextStyle base = scaled(spec_.runs.empty() ? TextStyle{} : spec_.runs.front().style, scale);
         // A line feed breaks the line, as in the texts the reports print.
         QString shown = plain_;
         shown.replace(QChar('\n'), QChar::LineSeparator);
@@ -142,7 +179,7 @@ private:
             QTextLayout::FormatRange range;
             range.start = at;
             range.length = int(run.text.size());
-            range.format.setFont(fontOf(ctx, run.style));
+            range.format.setFont(fontOf(ctx, scaled(run.style, scale)));
             range.format.setForeground(run.style.color);
             range.format.setFontUnderline(run.style.underline);
             formats << range;
@@ -185,8 +222,7 @@ private:
             laid.natural = 0;
         }
         laid.natural = std::ceil(laid.natural * 100) / 100;
-        cache_ = std::move(laid);
-        return cache_;
+        return laid;
     }
 
     TextSpec spec_;

@@ -113,6 +113,9 @@ struct TextSpec {
     int maxLines = 0;
     // Extra space between lines.
     double lineSpacing = 0;
+    // The height the text must fit in (0: any): a smaller size than asked when its lines would
+    // not fit there, as for a word wider than the line (a text never breaks inside a word).
+    double fitHeight = 0;
 };
 El text(TextSpec spec);
 El text(const QString& text, const TextStyle& style = {}, HAlign align = HAlign::left, int maxLines = 0);

@@ -90,6 +90,26 @@ TEST(Fcl050Pdf, AnEmptyPeriodGivesCoverAndOneTablePageOfBroughtForwardTotals)
     EXPECT_EQ(fclTestRow(pages[1], QStringLiteral("TOTAL TIME")), QStringLiteral("TOTAL TIME 1:00 11:00 6 0 11:00"));
 }
 
+TEST(Fcl050Pdf, EveryHeadingOfTheTablePrintsWholeInItsCell)
+{
+    PdfLogbookFixture fx;
+    fx.pilot();
+    fx.flight(QStringLiteral("2024-01-10"), QStringLiteral("10:00"), QStringLiteral("11:00"), 60);
+    const PersonLogbook logbook(fx.store, fx.personId);
+    const QByteArray bytes = Fcl050Pdf::build(logbook, LogCategory::helicopter, QStringLiteral("2024-01-01"),
+                                              Lookups::person(fx.store, fx.personId), PdfFixture::resources(),
+                                              QStringLiteral("2024-01-31"));
+    PdfFixture::keep(QStringLiteral("fcl050-headings.pdf"), bytes);
+    const QStringList headings{
+        "DATE (dd/mm/yy)", "DEPARTURE", "ARRIVAL", "Place", "Time", "AIRCRAFT", "Make, model, variant", "Registration",
+        "SINGLE-PILOT TIME", "SE", "ME", "MULTI-PILOT TIME", "TOTAL TIME OF FLIGHT", "NAME PIC", "LANDINGS", "Day",
+        "Night", "OPERATIONAL CONDITION TIME", "IFR", "PILOT FUNCTION TIME", "PIC", "Co-pilot", "Dual", "Instructor",
+        "FSTD SESSION", "Date", "Type", "Total time", "REMARKS AND ENDORSEMENTS", "TOTAL THIS PAGE",
+        "TOTAL FROM PREVIOUS PAGES"};
+    const QStringList faults = PdfFixture::headingFaults(PdfFixture::placedWords(bytes), 1, headings);
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QChar('\n')));
+}
+
 TEST(Fcl050Pdf, FifteenLinesMakeTwoTablePagesWithTotalsCarriedForward)
 {
     PdfLogbookFixture fx;

@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QPdfDocument>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -130,6 +133,74 @@ inline QString textLayer(const QByteArray& bytes, bool layout = false)
     process.closeWriteChannel();
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A word of the text layer and where it stands on its page, in points from the top left.
+struct PlacedWord {
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+
+// Every word of the text layer with its box, as pdftotext -bbox reads them.
+inline std::vector<PlacedWord> placedWords(const QByteArray& bytes)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                QStringLiteral("-"), QStringLiteral("-")});
+    if (!process.waitForStarted(10000)) {
+        ADD_FAILURE() << "pdftotext is missing (poppler-utils, scripts/setup.sh)";
+        return {};
+    }
+    process.write(bytes);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression element(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<PlacedWord> out;
+    int page = -1;
+    for (auto it = element.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        out.push_back({page, text,
+                       QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                              QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
+}
+
+// Headings printed whole on a page: each word of each heading is a word of the text layer (a
+// word broken across lines reads as two), and no word of the page lies over another (a line
+// that does not fit its cell runs into the next one). The faults found, one a line.
+inline QStringList headingFaults(const std::vector<PlacedWord>& words, int page, const QStringList& headings)
+{
+    QStringList faults;
+    QSet<QString> onPage;
+    std::vector<const PlacedWord*> placed;
+    for (const PlacedWord& w : words)
+        if (w.page == page) {
+            onPage.insert(w.text);
+            placed.push_back(&w);
+        }
+    for (const QString& heading : headings)
+        for (const QString& word : heading.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            if (!onPage.contains(word))
+                faults << QStringLiteral("\"%1\" of \"%2\" is not printed whole").arg(word, heading);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const QRectF overlap = placed[i]->box.intersected(placed[j]->box);
+            if (overlap.width() > 0.5 && overlap.height() > 0.5)
+                faults << QStringLiteral("\"%1\" lies over \"%2\"").arg(placed[i]->text, placed[j]->text);
+        }
+    return faults;
 }
 
 // The text of each page.

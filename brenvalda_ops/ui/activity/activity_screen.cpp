@@ -1,4 +1,5 @@
 #include "ui/activity/activity_screen.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/access.h"
 #include "model/lookups.h"
@@ -149,7 +150,7 @@ QLabel* activitySmall(const QString& text)
     l->setWordWrap(true);
     l->setProperty("muted", true);
     QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
+    f = scaledFont(f, 0.9);
     l->setFont(f);
     return l;
 }

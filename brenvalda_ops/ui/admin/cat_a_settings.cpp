@@ -1,4 +1,5 @@
 #include "ui/admin/cat_a_settings.h"
+#include "ui/theme/display_theme.h"
 
 #include "flight/flight_log.h"
 #include "model/helicopter.h"
@@ -57,7 +58,7 @@ QLabel* catASmall(const QString& text, bool muted = false)
     auto* l = new QLabel(text);
     l->setWordWrap(true);
     QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
+    f = scaledFont(f, 0.85);
     l->setFont(f);
     if (muted) l->setProperty("muted", true);
     return l;

@@ -1,4 +1,5 @@
 #include "ui/admin/server_page.h"
+#include "ui/theme/display_theme.h"
 
 #include "ui/admin/admin_api.h"
 #include "ui/admin/admin_cards.h"
@@ -228,7 +229,7 @@ QCoro::Task<> ServerGroupCard::addServer()
         auto* codeLabel = serverPageSelectable(code, false);
         codeLabel->setObjectName(QStringLiteral("server-pair-code"));
         QFont f = codeLabel->font();
-        f.setPointSizeF(f.pointSizeF() * 2);
+        f = scaledFont(f, 2);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         codeLabel->setFont(f);
         codeRow->addWidget(codeLabel);

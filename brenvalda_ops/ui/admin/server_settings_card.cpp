@@ -1,4 +1,5 @@
 #include "ui/admin/server_settings_card.h"
+#include "ui/theme/display_theme.h"
 
 #include "ui/admin/admin_api.h"
 #include "ui/admin/admin_cards.h"
@@ -194,7 +195,7 @@ QLabel* serverSettingsHint(const QString& text, const QString& name)
     hint->setWordWrap(true);
     hint->setProperty("muted", true);
     QFont f = hint->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
+    f = scaledFont(f, 0.85);
     hint->setFont(f);
     return hint;
 }

@@ -1,4 +1,5 @@
 #include "ui/backup/backup_screen.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/backup_status.h"
 #include "model/lookups.h"
@@ -278,7 +279,7 @@ QWidget* BackupBody::build()
     auto* savedLine = new QLabel(saved);
     savedLine->setObjectName(QStringLiteral("backup-last-saved"));
     QFont tf = savedLine->font();
-    tf.setPointSizeF(tf.pointSizeF() * 1.15);
+    tf = scaledFont(tf, 1.15);
     tf.setWeight(QFont::DemiBold);
     savedLine->setFont(tf);
     full->addWidget(savedLine);

@@ -1,4 +1,5 @@
 #include "ui/for_you/duty_tasks_card.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/roles.h"
 #include "services/repo.h"
@@ -35,7 +36,7 @@ QWidget* dutyTaskRow(Repo& repo, const Duty& duty, const Person& person, const C
     box->setChecked(done);
     QFont f = box->font();
     f.setStrikeOut(done);
-    f.setPointSizeF(f.pointSizeF() * 0.92);
+    f = scaledFont(f, 0.92);
     box->setFont(f);
     Repo* store = &repo;
     const QString dutyId = duty.id();

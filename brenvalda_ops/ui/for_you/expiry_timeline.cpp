@@ -1,4 +1,5 @@
 #include "ui/for_you/expiry_timeline.h"
+#include "ui/theme/display_theme.h"
 
 #include "ui/for_you/hidden_items.h"
 #include "ui/theme/hud.h"
@@ -227,7 +228,7 @@ void ExpiryTimelineView::paintEvent(QPaintEvent*)
         p.drawLine(QPointF(m.x, a - expiryTimelineLane * m.lane + 13), QPointF(m.x, a));
     }
     QFont label = font();
-    label.setPointSizeF(label.pointSizeF() * 0.85);
+    label = scaledFont(label, 0.85);
     p.setFont(label);
     const QFontMetricsF fm(label);
     const std::optional<QDate> year = timeline_.newYear();

@@ -1,4 +1,5 @@
 #include "ui/for_you/for_you_screen.h"
+#include "ui/theme/display_theme.h"
 
 #include "services/session.h"
 #include "ui/profile/id_card_section.h"
@@ -97,7 +98,7 @@ ForYouScreen::ForYouScreen(Repo& repo, UiPrefs* prefs, Select onSelect, Clock cl
     auto* title = new QLabel(QStringLiteral("For you"));
     title->setObjectName(QStringLiteral("foryou-title"));
     QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f = scaledFont(f, 1.4);
     f.setBold(true);
     title->setFont(f);
     title->setContentsMargins(16, 10, 16, 4);

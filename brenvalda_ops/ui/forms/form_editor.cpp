@@ -1,4 +1,5 @@
 #include "ui/forms/form_editor.h"
+#include "ui/theme/display_theme.h"
 #include "services/app_services.h"
 #include "ui/documents/pdf_open.h"
 #include "ui/widgets/material_icon.h"
@@ -391,7 +392,7 @@ QWidget* FormEditorScreen::statusBanner(const FormContext& ctx)
     }
     auto* file = feLabel(fileLine, card, QStringLiteral("form-file-line"));
     QFont small = file->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
+    small = scaledFont(small, 0.9);
     file->setFont(small);
     l->addWidget(file);
     if (docRec && !docRec->record().str("error").value_or(QString()).isEmpty()) {

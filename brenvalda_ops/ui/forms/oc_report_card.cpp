@@ -1,4 +1,5 @@
 #include "ui/forms/oc_report_card.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/lookups.h"
 #include "model/person.h"
@@ -145,7 +146,7 @@ QCoro::Task<> reviewOcReport(QPointer<QWidget> screen, Repo* repo, QString formI
     auto* title = new QLabel(QStringLiteral("Flight data to the operations centre"), sheet);
     QFont tf = title->font();
     tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() * 1.2);
+    tf = scaledFont(tf, 1.2);
     title->setFont(tf);
     l->addWidget(title);
     ocReportKv(sheet, QStringLiteral("To"), recipient.isEmpty() ? QStringLiteral("(no address set for the base)") : recipient, l);

@@ -63,7 +63,7 @@ QFrame* lineSettingsBox(const QString& title, const QString& note, QVBoxLayout**
         auto* n = new QLabel(note);
         n->setWordWrap(true);
         QFont f = n->font();
-        f.setPointSizeF(f.pointSizeF() * 0.9);
+        f = scaledFont(f, 0.9);
         n->setFont(f);
         v->addWidget(n);
     }

@@ -182,7 +182,8 @@ void WrapGridBox::setGeometry(const QRect& rect)
     const bool widthChanged = rect.width() != geometry().width();
     QLayout::setGeometry(rect);
     arrange(rect, true);
-    if (widthChanged && parentWidget()) QMetaObject::invokeMethod(parentWidget(), "updateGeometry", Qt::QueuedConnection);
+    if (widthChanged && parentWidget())
+        QMetaObject::invokeMethod(parentWidget(), [w = QPointer<QWidget>(parentWidget())] { if (w) w->updateGeometry(); }, Qt::QueuedConnection);
 }
 
 int WrapGridBox::arrange(const QRect& rect, bool apply) const

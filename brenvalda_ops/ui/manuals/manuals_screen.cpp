@@ -1,4 +1,5 @@
 #include "ui/manuals/manuals_screen.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/access.h"
 #include "model/lookups.h"
@@ -447,7 +448,7 @@ QWidget* ManualsScreen::partColumn(const ManualPoint& part, bool manager)
     auto* headerRow = new QHBoxLayout(header);
     auto* title = new QLabel(part.label);
     QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big = scaledFont(big, 1.5);
     big.setWeight(QFont::Black);
     title->setFont(big);
     headerRow->addWidget(title);

@@ -1,4 +1,5 @@
 #include "ui/map/flight_plan_page.h"
+#include "ui/theme/display_theme.h"
 
 #include "duty/tasking.h"
 #include "model/lookups.h"
@@ -177,7 +178,7 @@ QWidget* AroFlightPlanPage::build()
                                            "flight; then the e-mail opens once more to edit before sending."));
     note->setWordWrap(true);
     QFont small = note->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = scaledFont(small, 0.85);
     note->setFont(small);
     plan->addWidget(note);
     if (FplFiling::tooEarly(tasking.plannedAt(), now())) {
@@ -241,7 +242,7 @@ QWidget* AroFlightPlanPage::textField(const QString& key, const QString& label, 
     v->setSpacing(2);
     auto* caption = new QLabel(label, host);
     QFont f = caption->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
+    f = scaledFont(f, 0.85);
     caption->setFont(f);
     v->addWidget(caption);
     auto* field = new QLineEdit(value(key), host);

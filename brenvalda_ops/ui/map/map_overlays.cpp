@@ -80,7 +80,9 @@ MapAttribution::MapAttribution(QWidget* parent) : QWidget(parent)
     info_->setAutoRaise(true);
     info_->setIconSize(QSize(14, 14));
     text_ = new QLabel(this);
-    text_->setStyleSheet(QStringLiteral("color: #CC8DA2BF; font-size: 10px;"));
+    // On a plate of its own: the credits must read over pale and dark map tiles alike.
+    text_->setStyleSheet(QStringLiteral("color: #E6EDF7; font-size: 10px; background: rgba(10, 20, 36, 0.78);"
+                                        " border-radius: 4px; padding: 1px 4px;"));
     row->addWidget(info_);
     row->addWidget(text_, 1);
     connect(info_, &QToolButton::clicked, this, &MapAttribution::openCredits);

@@ -1,4 +1,5 @@
 #include "ui/map/place_search_box.h"
+#include "ui/theme/display_theme.h"
 
 #include "ui/map/coordinate_fields.h"
 
@@ -96,7 +97,7 @@ QPushButton* placeSearchBoxRow(const QString& key, const QString& icon, const QS
         l->setObjectName(muted ? QStringLiteral("place-row-description") : QStringLiteral("place-row-name"));
         QFont f = l->font();
         if (!muted) f.setBold(true);
-        else f.setPointSizeF(f.pointSizeF() * 0.9);
+        else f = scaledFont(f, 0.9);
         l->setFont(f);
         if (muted) l->setStyleSheet(QStringLiteral("color: palette(placeholder-text);"));
         l->setText(QFontMetrics(f).elidedText(text, Qt::ElideRight, 300));
@@ -342,7 +343,7 @@ void PlaceSearchBox::rebuild()
         h->setContentsMargins(8, 2, 2, 0);
         auto* title = new QLabel(QStringLiteral("RECENT \u00b7 kept for 7 days"));
         QFont f = title->font();
-        f.setPointSizeF(f.pointSizeF() * 0.8);
+        f = scaledFont(f, 0.8);
         f.setBold(true);
         title->setFont(f);
         h->addWidget(title);

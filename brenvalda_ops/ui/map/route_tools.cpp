@@ -1,4 +1,5 @@
 #include "ui/map/route_tools.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/lookups.h"
 #include "model/person.h"
@@ -199,7 +200,7 @@ public:
         auto* title = new QLabel(QStringLiteral("Planning"), this);
         QFont tf = title->font();
         tf.setBold(true);
-        tf.setPointSizeF(tf.pointSizeF() * 1.3);
+        tf = scaledFont(tf, 1.3);
         title->setFont(tf);
         head->addWidget(title, 1);
         auto* fresh = new QPushButton(materialIcon(QStringLiteral("add_road")), QStringLiteral("New route"), this);

@@ -1,4 +1,5 @@
 #include "ui/map/save_flight.h"
+#include "ui/theme/display_theme.h"
 
 #include "line/preset_route.h"
 #include "model/lookups.h"
@@ -151,7 +152,7 @@ public:
         auto* title = new QLabel(windowTitle(), inner);
         QFont tf = title->font();
         tf.setBold(true);
-        tf.setPointSizeF(tf.pointSizeF() * 1.3);
+        tf = scaledFont(tf, 1.3);
         title->setFont(tf);
         column_->addWidget(title);
         auto* summary = new QLabel(SaveFlightText::summary(points), inner);

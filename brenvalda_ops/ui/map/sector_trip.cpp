@@ -1,4 +1,5 @@
 #include "ui/map/sector_trip.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/ids.h"
 #include "services/repo.h"
@@ -80,7 +81,7 @@ public:
         auto* title = new QLabel(windowTitle(), this);
         QFont tf = title->font();
         tf.setBold(true);
-        tf.setPointSizeF(tf.pointSizeF() * 1.3);
+        tf = scaledFont(tf, 1.3);
         title->setFont(tf);
         outer->addWidget(title);
         auto* note = new QLabel(QStringLiteral("A trip is an ordered set of sectors. Save the sectors first (planning, Save, Sector)."), this);

@@ -1,4 +1,5 @@
 #include "ui/map/webcams.h"
+#include "ui/theme/display_theme.h"
 
 #include "services/app_services.h"
 #include "ui/widgets/material_icon.h"
@@ -129,7 +130,7 @@ WebcamPanel::WebcamPanel(QList<Webcam> webcams, bool needsKey, std::optional<QSt
     auto* heading = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("WEBCAMS"), this);
     QFont caps = title->font();
-    caps.setPointSizeF(caps.pointSizeF() * 0.85);
+    caps = scaledFont(caps, 0.85);
     caps.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     caps.setWeight(QFont::DemiBold);
     title->setFont(caps);

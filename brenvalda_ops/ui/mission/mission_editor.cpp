@@ -1,4 +1,5 @@
 #include "ui/mission/mission_editor.h"
+#include "ui/theme/display_theme.h"
 
 #include "comms/comms_rules.h"
 #include "model/lookups.h"
@@ -107,7 +108,7 @@ QLabel* missionHeading(const QString& text)
     auto* l = new QLabel(text);
     QFont f = l->font();
     f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.15);
+    f = scaledFont(f, 1.15);
     l->setFont(f);
     return l;
 }

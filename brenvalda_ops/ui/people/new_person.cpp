@@ -1,4 +1,5 @@
 #include "ui/people/new_person.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/lookups.h"
 #include "services/api_client.h"
@@ -299,7 +300,7 @@ NewPersonCard::NewPersonCard(PeopleServices services, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("New people"));
     QFont f = title->font();
     f.setWeight(QFont::DemiBold);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
+    f = scaledFont(f, 1.2);
     title->setFont(f);
     titles->addWidget(title);
     auto* who = new QLabel(QStringLiteral("Office and management only"));

@@ -87,7 +87,7 @@ PeopleScreen::PeopleScreen(PeopleServices services, QWidget* parent) : QWidget(p
     bar->setContentsMargins(12, 8, 12, 0);
     auto* title = new QLabel(QStringLiteral("People"));
     QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f = scaledFont(f, 1.4);
     f.setWeight(QFont::DemiBold);
     title->setFont(f);
     bar->addWidget(title, 1);
@@ -485,7 +485,7 @@ QWidget* PersonDetail::build()
     auto* name = new QLabel(person->fullName());
     name->setObjectName(QStringLiteral("person-name"));
     QFont f = name->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
+    f = scaledFont(f, 1.4);
     f.setWeight(QFont::DemiBold);
     name->setFont(f);
     name->setAlignment(Qt::AlignCenter);

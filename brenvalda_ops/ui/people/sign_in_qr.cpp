@@ -1,4 +1,5 @@
 #include "ui/people/sign_in_qr.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/access.h"
 #include "services/api_client.h"
@@ -170,7 +171,7 @@ void SignInQrDialog::rebuild()
     countdown->setObjectName(QStringLiteral("sign-in-countdown"));
     countdown->setAlignment(Qt::AlignCenter);
     QFont f = countdown->font();
-    f.setPointSizeF(f.pointSizeF() * 1.2);
+    f = scaledFont(f, 1.2);
     countdown->setFont(f);
     content_->addWidget(countdown);
     const QString who = isMe_ ? QStringLiteral("you are")

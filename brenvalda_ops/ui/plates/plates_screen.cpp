@@ -1,4 +1,5 @@
 #include "ui/plates/plates_screen.h"
+#include "ui/theme/display_theme.h"
 
 #include "services/app_services.h"
 #include "services/plates/plates_source.h"
@@ -551,7 +552,7 @@ QWidget* AirportPlatesScreen::chartList()
     footer->setObjectName(QStringLiteral("plates-footer"));
     footer->setWordWrap(true);
     QFont small = footer->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = scaledFont(small, 0.85);
     footer->setFont(small);
     col->addWidget(footer);
     return box;

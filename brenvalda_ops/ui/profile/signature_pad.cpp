@@ -1,4 +1,5 @@
 #include "ui/profile/signature_pad.h"
+#include "ui/theme/display_theme.h"
 
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
@@ -153,7 +154,7 @@ SignaturePadScreen::SignaturePadScreen(SignaturePadOptions options, QWidget* par
     auto* title = new QLabel(options.title.value_or(QStringLiteral("Your signature")));
     title->setObjectName(QStringLiteral("signature-pad-title"));
     QFont tf = title->font();
-    tf.setPointSizeF(tf.pointSizeF() * 1.3);
+    tf = scaledFont(tf, 1.3);
     tf.setWeight(QFont::DemiBold);
     title->setFont(tf);
     bar->addWidget(title, 1);

@@ -8,6 +8,9 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QColor rgb(QRgb value) { return QColor::fromRgb(value); }
@@ -234,6 +237,10 @@ QString DisplayTheme::styleSheet() const
     rule("QPushButton:checked:disabled, QToolButton:checked:disabled",
          QStringLiteral("background: %1; color: %2;").arg(css(withAlpha(s.onSurface, 0.16)), css(withAlpha(s.onSurface, 0.62))));
 
+    // The map's search box stands on the map: on a surface of its own, whatever the tiles show.
+    rule("QFrame#place-search", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px;")
+                                    .arg(css(s.surfaceContainerLowest), css(s.outlineVariant)));
+
     // Message bar: inverse colours, red for errors.
     rule("QFrame#message-bar", QStringLiteral("background: %1; border-radius: 4px;").arg(css(s.inverseSurface)));
     rule("QFrame#message-bar QLabel", QStringLiteral("color: %1; background: transparent; font-size: 14px;").arg(css(s.onInverseSurface)));
@@ -288,4 +295,11 @@ const DisplayTheme& displayThemeOf(const QWidget*)
         if (mark.isValid()) return buildDisplayTheme(static_cast<ResolvedDisplay>(mark.toInt()));
     }
     return buildDisplayTheme(ResolvedDisplay::night);
+}
+
+QFont scaledFont(QFont font, double factor)
+{
+    if (font.pixelSize() > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * factor))));
+    else if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 // The three display looks (day, night, NVIS): colour schemes, status colours, the Qt palette and
 // the one application style sheet each look produces. Screens take colours from here (or from
 // the style sheet's property selectors), never from literals of their own.
@@ -58,6 +60,10 @@ const DisplayTheme& buildDisplayTheme(ResolvedDisplay resolved);
 // window); painted views read their colours through displayThemeOf. The look is one for the
 // whole application, as dialogs and sheets must match the window they belong to.
 void applyDisplayTheme(ResolvedDisplay resolved);
+
+// The font at a share of its size, whether the size is in points or in pixels (the
+// application's font is set in pixels, so its point size reads as -1).
+QFont scaledFont(QFont font, double factor);
 
 // The look in force where a widget lives; the night look before any was applied.
 const DisplayTheme& displayThemeOf(const QWidget* widget);

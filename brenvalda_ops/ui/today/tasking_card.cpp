@@ -1,4 +1,5 @@
 #include "ui/today/tasking_card.h"
+#include "ui/theme/display_theme.h"
 
 #include "duty/tasking.h"
 #include "model/lookups.h"
@@ -29,7 +30,7 @@ QWidget* taskingCard(const TodayContext& ctx, const Duty& duty)
     auto* texts = new QVBoxLayout;
     auto* fly = new QLabel(QStringLiteral("FLY TO"));
     QFont small = fly->font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
+    small = scaledFont(small, 0.8);
     small.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     fly->setFont(small);
     texts->addWidget(fly);

@@ -438,7 +438,6 @@ QWidget* TravelScreen::build(BuiltPage* page)
                 b->setText(count > 0 ? QString::number(count) : label);
                 b->setProperty("badge", count > 0 ? QString::number(count) : QString());
             }
-            b->setStyleSheet(QStringLiteral("background: %1;").arg((v == view ? Hud::s().secondaryContainer : Hud::s().surface).name()));
             connect(b, &QToolButton::clicked, this, [this, v] { setView(v); });
             sl->addWidget(b, 1);
         }

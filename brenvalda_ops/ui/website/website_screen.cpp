@@ -96,7 +96,7 @@ QLabel* websiteNote(const QString& text, QWidget* parent = nullptr)
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
+    f = scaledFont(f, 0.9);
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(l).scheme.onSurfaceVariant.name()));
     return l;

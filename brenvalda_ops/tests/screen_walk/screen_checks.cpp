@@ -1,0 +1,417 @@
+#include "screen_walk/screen_checks.h"
+
+#include "ui/theme/nvis_filter.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/tap_area.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace ScreenCheck {
+
+namespace {
+
+// The NVIS filter darkens everything by one factor: the measures look under it.
+class FilterOff {
+public:
+    explicit FilterOff(QWidget* window) : layer_(NvisFilter::layerOf(window))
+    {
+        if (layer_ && layer_->isVisible()) layer_->hide();
+        else layer_ = nullptr;
+    }
+    ~FilterOff()
+    {
+        if (layer_) layer_->show();
+    }
+    FilterOff(const FilterOff&) = delete;
+    FilterOff& operator=(const FilterOff&) = delete;
+
+private:
+    QWidget* layer_;
+};
+
+// The part of the window that the widget covers, in window coordinates.
+QRect inWindow(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    const QRect visible = widget->visibleRegion().boundingRect();
+    return QRect(widget->mapTo(window, visible.topLeft()), visible.size()).intersected(window->rect());
+}
+
+QImage renderArea(QWidget* window, const QRect& area)
+{
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    window->render(&image, QPoint(), QRegion(area), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The colour most of the image has (colours binned to 5 bits a channel).
+QRgb commonColour(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    QRgb best = 0;
+    int bestCount = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) & 0xFFF8F8F8;
+            const int n = ++counts[p];
+            if (n > bestCount) {
+                bestCount = n;
+                best = p;
+            }
+        }
+    return best;
+}
+
+// What a widget's text is, for the checks that read it.
+QString shownTextOf(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty()) return {};
+        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+            QTextDocument doc;
+            doc.setHtml(label->text());
+            return doc.toPlainText();
+        }
+        return label->text();
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        // An icon-only tool button shows its text only while it has no icon.
+        if (auto* tool = qobject_cast<const QToolButton*>(w);
+            tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+            return {};
+        return QString(button->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    }
+    if (auto* line = qobject_cast<const QLineEdit*>(w)) return line->text().isEmpty() ? line->placeholderText() : line->displayText();
+    return {};
+}
+
+// Widgets under root of type T that a person sees now.
+template <typename T>
+QList<T*> seen(QWidget* root)
+{
+    QList<T*> out;
+    if (auto* self = qobject_cast<T*>(root); self && seenNow(root)) out << self;
+    for (T* w : root->findChildren<T*>())
+        if (seenNow(w)) out << w;
+    return out;
+}
+
+bool insideScrolledArea(const QWidget* widget)
+{
+    for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
+            return true;
+    return false;
+}
+
+bool elidesOnPurpose(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (w->property("elides").toBool()) return true;
+    return !widget->toolTip().isEmpty();
+}
+
+} // namespace
+
+QString describe(const QList<Finding>& findings)
+{
+    QStringList lines;
+    for (const Finding& f : findings) lines << f.kind + QStringLiteral(": ") + f.where + QStringLiteral(": ") + f.detail;
+    lines.removeDuplicates();
+    return lines.join(u'\n');
+}
+
+double luminance(const QColor& colour)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool isLargeText(const QWidget* widget)
+{
+    const QFont font = widget->font();
+    const int pixels = QFontInfo(font).pixelSize();
+    return pixels >= 24 || (pixels >= 18 && font.weight() >= QFont::DemiBold);
+}
+
+QString where(const QWidget* widget)
+{
+    QStringList path;
+    for (const QWidget* p = widget; p && path.size() < 4; p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) path.prepend(p->objectName());
+    QString text = shownTextOf(widget).left(40);
+    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" \"") + text + QStringLiteral("\" ") +
+           path.join(QStringLiteral(" > "));
+}
+
+bool seenNow(const QWidget* widget)
+{
+    if (!widget->isVisible() || widget->visibleRegion().isEmpty()) return false;
+    QWidget* window = widget->window();
+    const QRect area = inWindow(widget);
+    if (area.width() < 2 || area.height() < 2) return false;
+    // An overlay (a sheet, a scrim, a panel) that lies over the widget's middle hides it.
+    const QWidget* hit = window->childAt(area.center());
+    return !hit || hit == widget || widget->isAncestorOf(hit) || hit->isAncestorOf(widget);
+}
+
+QList<Finding> contrast(QWidget* root)
+{
+    QList<Finding> out;
+    QWidget* window = root->window();
+    FilterOff filterOff(window);
+    // Draws the area twice: as it is and with the text taken away for a moment.
+    const auto measure = [&](QWidget* w, const std::function<void()>& withText, const std::function<void()>& without,
+                             const std::function<void()>& restore) {
+        const QRect area = inWindow(w);
+        if (area.isEmpty()) return;
+        withText();
+        const QImage drawn = renderArea(window, area);
+        without();
+        const QImage bare = renderArea(window, area);
+        restore();
+        double best = 0;
+        int changed = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = bare.pixel(x, y);
+                if (channelDistance(a, b) < 4) continue;
+                ++changed;
+                best = std::max(best, contrastRatio(QColor(a), QColor(b)));
+            }
+        if (changed < 6) return; // drawn by the widget's own painting, not from its text
+        const double needed = isLargeText(w) ? 3.0 : 4.5;
+        if (best + 0.05 < needed)
+            out << Finding{QStringLiteral("contrast"), where(w),
+                           QStringLiteral("%1:1, needs %2:1").arg(best, 0, 'f', 2).arg(needed, 0, 'f', 1)};
+    };
+
+    for (QLabel* label : seen<QLabel>(root)) {
+        if (!label->isEnabled() || label->text().trimmed().isEmpty()) continue;
+        const QString text = label->text();
+        measure(label, [] {}, [label] { label->setText(QString()); }, [label, text] { label->setText(text); });
+    }
+    for (QAbstractButton* button : seen<QAbstractButton>(root)) {
+        if (!button->isEnabled() || shownTextOf(button).trimmed().isEmpty()) continue;
+        const QString text = button->text();
+        const QIcon icon = button->icon();
+        // Without its icon in both drawings, so that the text stays where it is.
+        measure(button, [button] { button->setIcon(QIcon()); }, [button] { button->setText(QString()); },
+                [button, text, icon] {
+                    button->setText(text);
+                    button->setIcon(icon);
+                });
+    }
+    for (QLineEdit* line : seen<QLineEdit>(root)) {
+        if (!line->isEnabled() || shownTextOf(line).trimmed().isEmpty()) continue;
+        const QString text = line->text();
+        const QString placeholder = line->placeholderText();
+        const QSignalBlocker blocker(line);
+        measure(line, [] {},
+                [line] {
+                    line->setText(QString());
+                    line->setPlaceholderText(QString());
+                },
+                [line, text, placeholder] {
+                    line->setText(text);
+                    line->setPlaceholderText(placeholder);
+                });
+    }
+    return out;
+}
+
+QList<Finding> clipping(QWidget* root)
+{
+    QList<Finding> out;
+    const auto cutByParents = [&](QWidget* w) {
+        if (insideScrolledArea(w)) return;
+        const QRect visible = w->visibleRegion().boundingRect();
+        if (visible.width() + 1 < w->width() || visible.height() + 1 < w->height())
+            out << Finding{QStringLiteral("clipped"), where(w),
+                           QStringLiteral("only %1x%2 of %3x%4 shows").arg(visible.width()).arg(visible.height()).arg(w->width()).arg(w->height())};
+    };
+    for (QLabel* label : seen<QLabel>(root)) {
+        const QString text = shownTextOf(label);
+        if (text.trimmed().isEmpty()) continue;
+        const QFontMetrics fm(label->font());
+        const QRect inner = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        if (!label->wordWrap()) {
+            const QSize hint = label->sizeHint();
+            if (hint.width() > label->width() + 1)
+                out << Finding{QStringLiteral("clipped"), where(label),
+                               QStringLiteral("needs %1 px wide, has %2").arg(hint.width()).arg(label->width())};
+            else if (fm.height() > inner.height() + 2)
+                out << Finding{QStringLiteral("clipped"), where(label),
+                               QStringLiteral("a line %1 px high in %2").arg(fm.height()).arg(inner.height())};
+        } else {
+            const int needed = label->heightForWidth(label->width());
+            if (needed > label->height() + 1)
+                out << Finding{QStringLiteral("clipped"), where(label),
+                               QStringLiteral("needs %1 px high, has %2").arg(needed).arg(label->height())};
+            for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                if (fm.horizontalAdvance(word) > inner.width() - label->indent()) {
+                    out << Finding{QStringLiteral("word broken"), where(label),
+                                   QStringLiteral("\"%1\" needs %2 px, has %3").arg(word).arg(fm.horizontalAdvance(word)).arg(inner.width())};
+                    break;
+                }
+        }
+        if (!label->wordWrap() && text.contains(QChar(0x2026)) && !elidesOnPurpose(label) &&
+            fm.horizontalAdvance(text) + 2 * fm.averageCharWidth() >= inner.width())
+            out << Finding{QStringLiteral("elided"), where(label), QStringLiteral("cut short for want of room")};
+        cutByParents(label);
+    }
+    for (QAbstractButton* button : seen<QAbstractButton>(root)) {
+        const QString text = shownTextOf(button);
+        if (text.trimmed().isEmpty()) continue;
+        const QSize hint = button->sizeHint();
+        const QFontMetrics fm(button->font());
+        if (hint.width() > button->width() + 1)
+            out << Finding{QStringLiteral("clipped"), where(button),
+                           QStringLiteral("needs %1 px wide, has %2").arg(hint.width()).arg(button->width())};
+        else if (fm.height() > button->height())
+            out << Finding{QStringLiteral("clipped"), where(button),
+                           QStringLiteral("a line %1 px high in %2").arg(fm.height()).arg(button->height())};
+        if (text.contains(QChar(0x2026)) && !elidesOnPurpose(button) && fm.horizontalAdvance(text) + 2 * fm.averageCharWidth() >= button->width())
+            out << Finding{QStringLiteral("elided"), where(button), QStringLiteral("cut short for want of room")};
+        cutByParents(button);
+    }
+    return out;
+}
+
+QList<Finding> checkedLook(QWidget* root)
+{
+    QList<Finding> out;
+    QWidget* window = root->window();
+    FilterOff filterOff(window);
+    const auto draw = [window](QWidget* w) { return renderArea(window, inWindow(w)); };
+    for (QAbstractButton* button : seen<QAbstractButton>(root)) {
+        if (!button->isCheckable() || qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) continue;
+        const QImage now = draw(button);
+        // The other state, without telling anyone: no handler runs, nothing is written.
+        const bool checked = button->isChecked();
+        QButtonGroup* group = button->group();
+        std::optional<QSignalBlocker> groupBlocker;
+        if (group) groupBlocker.emplace(group);
+        const QSignalBlocker blocker(button);
+        const bool exclusive = group && group->exclusive();
+        const bool autoExclusive = button->autoExclusive();
+        if (exclusive) group->setExclusive(false);
+        button->setAutoExclusive(false);
+        button->setChecked(!checked);
+        const QImage other = draw(button);
+        button->setChecked(checked);
+        button->setAutoExclusive(autoExclusive);
+        if (exclusive) group->setExclusive(true);
+
+        int differ = 0;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                if (channelDistance(now.pixel(x, y), other.pixel(x, y)) > 40) ++differ;
+        const int pixels = std::max(1, now.width() * now.height());
+        if (differ * 100 >= pixels * 15) continue;
+        // A look set by code on a click: a sibling in the other state shows it.
+        bool sibling = false;
+        if (QWidget* parent = button->parentWidget())
+            for (QAbstractButton* b : parent->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+                if (b != button && b->isCheckable() && b->isChecked() != checked && seenNow(b) &&
+                    channelDistance(commonColour(draw(b)), commonColour(now)) > 40) {
+                    sibling = true;
+                    break;
+                }
+        if (!sibling)
+            out << Finding{QStringLiteral("checked look"), where(button),
+                           QStringLiteral("%1 looks like %2 (%3% of it changes)")
+                               .arg(checked ? QStringLiteral("checked") : QStringLiteral("unchecked"))
+                               .arg(checked ? QStringLiteral("unchecked") : QStringLiteral("checked"))
+                               .arg(differ * 100 / pixels)};
+    }
+    return out;
+}
+
+QList<Finding> glyphs(QWidget* root)
+{
+    QList<Finding> out;
+    const auto check = [&](QWidget* w) {
+        const QString text = shownTextOf(w);
+        if (text.trimmed().isEmpty()) return;
+        QTextLayout layout(text, w->font());
+        layout.beginLayout();
+        while (layout.createLine().isValid()) {
+        }
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns())
+            for (quint32 glyph : run.glyphIndexes())
+                if (glyph == 0) {
+                    QStringList missing;
+                    for (const QChar c : text)
+                        if (c.unicode() > 0x7F && !QFontMetrics(w->font()).inFont(c)) missing << QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+                    out << Finding{QStringLiteral("glyph"), where(w),
+                                   QStringLiteral("no font draws %1 (%2)").arg(missing.join(u' '), run.rawFont().familyName())};
+                    return;
+                }
+    };
+    for (QLabel* w : seen<QLabel>(root)) check(w);
+    for (QAbstractButton* w : seen<QAbstractButton>(root)) check(w);
+    for (QLineEdit* w : seen<QLineEdit>(root)) check(w);
+    return out;
+}
+
+QList<Finding> backControls(QWidget* window)
+{
+    QList<Finding> out;
+    static const QRegularExpression backWords(QStringLiteral("back|close|done"), QRegularExpression::CaseInsensitiveOption);
+    const auto goesBack = [](QWidget* w) {
+        if (!seenNow(w)) return false;
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<TapArea*>(w)) return false;
+        return backWords.match(w->objectName()).hasMatch() || backWords.match(w->toolTip()).hasMatch() ||
+               backWords.match(w->accessibleName()).hasMatch() || backWords.match(shownTextOf(w)).hasMatch();
+    };
+    for (PageStack* stack : window->findChildren<PageStack*>()) {
+        if (!stack->isVisible() || stack->depth() < 2) continue;
+        QWidget* top = stack->top();
+        if (!top || !seenNow(top)) continue;
+        const QList<QWidget*> inside = top->findChildren<QWidget*>();
+        if (std::none_of(inside.begin(), inside.end(), goesBack))
+            out << Finding{QStringLiteral("back"), where(top), QStringLiteral("a pushed page with no way back but the keys")};
+    }
+    return out;
+}
+
+} // namespace ScreenCheck

@@ -1,0 +1,62 @@
+#pragma once
+
+// Checks of what a person sees on the real widgets of a window: each text readable against
+// what is painted behind it, each text whole, each chosen chip, segment or toggle unlike an
+// unchosen one, each glyph in a font, each pushed page with a way back. A finding names the
+// widget by the object names of its parents, so that a failure says where to look.
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace ScreenCheck {
+
+struct Finding {
+    QString kind;  // "contrast", "clipped", "elided", "word broken", "checked look", "glyph", "back"
+    QString where; // class and object names of the widget and its named parents
+    QString detail;
+};
+
+QString describe(const QList<Finding>& findings);
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(const QColor& colour);
+double contrastRatio(const QColor& a, const QColor& b);
+
+// Large text (at least 24 pixels, or 18.5 bold) needs 3:1, other text 4.5:1.
+bool isLargeText(const QWidget* widget);
+
+// Where a widget sits, for the failure message.
+QString where(const QWidget* widget);
+
+// The widgets under root that a person sees now: shown, on screen in the window, not behind an
+// overlay (a sheet, a panel) that lies over them.
+bool seenNow(const QWidget* widget);
+
+// Each visible text of a label, button or line edit under root, measured on the window's own
+// rendering: the text drawn, then drawn without it, so that only the text's pixels count and
+// what lies behind them is what is really painted there. Disabled controls are left out (their
+// text is meant to recede). The NVIS filter is a uniform dimming of the whole window and is
+// left out of the measure.
+QList<Finding> contrast(QWidget* root);
+
+// Labels and buttons whose text does not fit (cut at a side, a word broken, a line cut off),
+// and texts cut short with "…" by a widget without room for them; a widget that elides on
+// purpose says so with the property "elides" or shows the whole text as its tooltip.
+QList<Finding> clipping(QWidget* root);
+
+// Each visible checkable push or tool button under root drawn in the other state: the two must
+// differ over a fair part of the button. A button whose look follows its state through code
+// (a handler of the click) is compared with a sibling in the other state instead.
+QList<Finding> checkedLook(QWidget* root);
+
+// Characters of visible texts that no font of the application has (drawn as an empty box).
+QList<Finding> glyphs(QWidget* root);
+
+// The top page of every page stack under window that lies above its root has a visible
+// control that goes back (or closes it).
+QList<Finding> backControls(QWidget* window);
+
+} // namespace ScreenCheck

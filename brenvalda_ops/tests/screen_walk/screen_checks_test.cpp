@@ -1,0 +1,205 @@
+// The checks of the screen walk on small windows that show each fault, and on the same windows
+// without it: a check that finds nothing on a faulty window would let the walk pass anything.
+#include "screen_walk/screen_checks.h"
+#include "ui/theme/display_theme.h"
+#include "ui/widgets/page_stack.h"
+#include "ui_test_support.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace ScreenCheck;
+
+namespace {
+
+struct Window {
+    Window(int width = 400, int height = 300) : window(UiTest::shownWindow(width, height)), layout(new QVBoxLayout(window.get()))
+    {
+        layout->setContentsMargins(8, 8, 8, 8);
+    }
+    template <typename T>
+    T* add(T* widget)
+    {
+        layout->addWidget(widget);
+        UiTest::pump();
+        return widget;
+    }
+    std::unique_ptr<QWidget> window;
+    QVBoxLayout* layout;
+};
+
+QStringList kinds(const QList<Finding>& findings)
+{
+    QStringList out;
+    for (const Finding& f : findings) out << f.kind;
+    return out;
+}
+
+} // namespace
+
+TEST(ScreenChecks, ContrastRatiosAreThoseOfTheGuidelines)
+{
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::black), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::white), 1.0, 0.001);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.02);
+    EXPECT_DOUBLE_EQ(contrastRatio(QColor(0x15, 0x80, 0x3D), Qt::white), contrastRatio(Qt::white, QColor(0x15, 0x80, 0x3D)));
+}
+
+TEST(ScreenChecks, TextIsMeasuredAgainstWhatIsPaintedBehindIt)
+{
+    applyDisplayTheme(ResolvedDisplay::day);
+    struct Case {
+        const char* name;
+        QString style;
+        bool readable;
+    };
+    const std::vector<Case> cases{
+        {"dark on light", "color: #1B1F24; background: #FFFFFF;", true},
+        {"white on white", "color: #FFFFFF; background: #F4F5F7;", false},
+        {"dark on black", "color: #1B1F24; background: #000000;", false},
+        {"grey on white, just too faint", "color: #8A8A8A; background: #FFFFFF;", false},
+        {"large grey on white", "color: #8A8A8A; background: #FFFFFF; font-size: 26px;", true},
+        // The text's own box paints nothing: what its parent paints counts.
+        {"white on the parent's pale fill", "color: #FFFFFF; background: transparent;", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        auto* holder = w.add(new QWidget);
+        holder->setObjectName(QStringLiteral("holder"));
+        holder->setAttribute(Qt::WA_StyledBackground);
+        holder->setStyleSheet(QStringLiteral("QWidget#holder { background: #E8ECF0; }"));
+        auto* inner = new QVBoxLayout(holder);
+        auto* label = new QLabel(QStringLiteral("Aeronautical emergency"));
+        label->setStyleSheet(QStringLiteral("QLabel { ") + c.style + QStringLiteral(" }"));
+        inner->addWidget(label);
+        UiTest::pump();
+        const QList<Finding> found = contrast(w.window.get());
+        EXPECT_EQ(found.isEmpty(), c.readable) << qPrintable(describe(found));
+        // The text is back as it was.
+        EXPECT_EQ(label->text(), "Aeronautical emergency");
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
+}
+
+TEST(ScreenChecks, ADisabledControlAndAnOverlaidTextAreLeftOut)
+{
+    applyDisplayTheme(ResolvedDisplay::day);
+    Window w;
+    auto* faint = w.add(new QPushButton(QStringLiteral("Save")));
+    faint->setStyleSheet(QStringLiteral("color: #F0F0F0;"));
+    faint->setEnabled(false);
+    auto* hidden = w.add(new QLabel(QStringLiteral("under the sheet")));
+    hidden->setStyleSheet(QStringLiteral("color: #F4F5F7;"));
+    auto* cover = new QLabel(w.window.get());
+    cover->setStyleSheet(QStringLiteral("background: #1B1F24;"));
+    cover->setGeometry(hidden->geometry().adjusted(-4, -4, 4, 4));
+    cover->show();
+    UiTest::pump();
+    EXPECT_TRUE(contrast(w.window.get()).isEmpty()) << qPrintable(describe(contrast(w.window.get())));
+    applyDisplayTheme(ResolvedDisplay::night);
+}
+
+TEST(ScreenChecks, TextsThatDoNotFitAreFound)
+{
+    Window w(300, 300);
+    auto* fits = w.add(new QLabel(QStringLiteral("Fuel")));
+    auto* cut = w.add(new QLabel(QStringLiteral("Alpine rescuer on duty today")));
+    cut->setFixedWidth(60);
+    auto* wrapped = w.add(new QLabel(QStringLiteral("Registration")));
+    wrapped->setWordWrap(true);
+    wrapped->setFixedWidth(50);
+    auto* button = w.add(new QPushButton(QStringLiteral("Start the duty now")));
+    button->setFixedWidth(50);
+    auto* elided = w.add(new QLabel(QStringLiteral("DEFAU…")));
+    elided->setFixedWidth(QFontMetrics(elided->font()).horizontalAdvance(QStringLiteral("DEFAU…")) + 2);
+    auto* onPurpose = w.add(new QLabel(QStringLiteral("Very long na…")));
+    onPurpose->setToolTip(QStringLiteral("Very long name"));
+    onPurpose->setFixedWidth(QFontMetrics(onPurpose->font()).horizontalAdvance(QStringLiteral("Very long na…")) + 2);
+    UiTest::pump();
+    const QList<Finding> found = clipping(w.window.get());
+    const auto about = [&](QWidget* widget) {
+        QStringList out;
+        for (const Finding& f : found)
+            if (f.where == where(widget)) out << f.kind;
+        return out;
+    };
+    EXPECT_TRUE(about(fits).isEmpty());
+    EXPECT_TRUE(about(cut).contains("clipped"));
+    EXPECT_TRUE(about(wrapped).contains("word broken"));
+    EXPECT_TRUE(about(button).contains("clipped"));
+    EXPECT_TRUE(about(elided).contains("elided"));
+    EXPECT_TRUE(about(onPurpose).isEmpty());
+}
+
+TEST(ScreenChecks, AChosenChipMustLookChosen)
+{
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        SCOPED_TRACE(key(look).toStdString());
+        applyDisplayTheme(look);
+        Window w;
+        auto* row = w.add(new QWidget);
+        auto* line = new QHBoxLayout(row);
+        auto* group = new QButtonGroup(row);
+        QList<QPushButton*> chips;
+        for (const char* day : {"Mon", "Tue"}) {
+            auto* chip = new QPushButton(QString::fromLatin1(day));
+            chip->setCheckable(true);
+            group->addButton(chip);
+            line->addWidget(chip);
+            chips << chip;
+        }
+        chips[0]->setChecked(true);
+        auto* tool = new QToolButton;
+        tool->setText(QStringLiteral("Wed"));
+        tool->setCheckable(true);
+        line->addWidget(tool);
+        int toggles = 0;
+        QObject::connect(chips[0], &QPushButton::toggled, [&] { ++toggles; });
+        UiTest::pump();
+        // The theme's own look: a chosen chip is filled.
+        EXPECT_TRUE(checkedLook(w.window.get()).isEmpty()) << qPrintable(describe(checkedLook(w.window.get())));
+        EXPECT_TRUE(chips[0]->isChecked());
+        EXPECT_FALSE(chips[1]->isChecked());
+        EXPECT_EQ(toggles, 0) << "no handler hears the check";
+        // Chips whose own style draws both states alike.
+        row->setStyleSheet(QStringLiteral("QPushButton, QPushButton:checked { background: transparent; color: gray; }"));
+        UiTest::pump();
+        EXPECT_EQ(kinds(checkedLook(w.window.get())), (QStringList{"checked look", "checked look"}));
+    }
+    applyDisplayTheme(ResolvedDisplay::night);
+}
+
+TEST(ScreenChecks, APushedPageNeedsAWayBack)
+{
+    Window w;
+    auto* stack = w.add(new PageStack);
+    stack->setRoot(new QLabel(QStringLiteral("root")));
+    UiTest::pump();
+    EXPECT_TRUE(backControls(w.window.get()).isEmpty());
+    stack->push(new QLabel(QStringLiteral("My flights")));
+    UiTest::pump();
+    EXPECT_EQ(kinds(backControls(w.window.get())), QStringList{"back"});
+    stack->pop();
+    stack->push(new PageScaffold(QStringLiteral("My flights"), new QLabel(QStringLiteral("none"))));
+    UiTest::pump();
+    EXPECT_TRUE(backControls(w.window.get()).isEmpty()) << qPrintable(describe(backControls(w.window.get())));
+}
+
+TEST(ScreenChecks, AGlyphThatNoFontHasIsFound)
+{
+    applyDisplayTheme(ResolvedDisplay::day);
+    applyDisplayTheme(ResolvedDisplay::night);
+    Window w;
+    w.add(new QLabel(QStringLiteral("Flight 1 ⏱")));
+    auto* missing = w.add(new QLabel(QStringLiteral("Flight ") + QChar(0xA000)));
+    const QList<Finding> found = glyphs(w.window.get());
+    ASSERT_EQ(found.size(), 1) << qPrintable(describe(found));
+    EXPECT_EQ(found[0].where, where(missing));
+}

@@ -1,0 +1,342 @@
+// The whole program as a new user meets it: the demo company's creator (who may open every
+// section) walks through every section of the navigation and the pages and sheets they open,
+// in the day, night and NVIS looks, on a wide short window and on a narrow tall one. On each
+// screen the texts must be readable and whole, a chosen chip must look chosen, a pushed page
+// must have a way back, and building the screen must print no Qt warning; the navigation must
+// reach every group at the smallest height. The walk leaves a contact sheet of every screen per
+// look and size in the screenshot folder, for a person to look over the whole program at once.
+#include "app_services_fixture.h"
+#include "demo_company.h"
+#include "screen_walk/contact_sheet.h"
+#include "screen_walk/screen_checks.h"
+#include "services/flight_recorder.h"
+#include "services/ui_prefs.h"
+#include "ui/shell/root_app.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/tap_area.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <set>
+
+using namespace ServiceTest;
+
+namespace {
+
+// What Qt prints while a screen is built: a warning there is a fault of the screen.
+QStringList& heardWarnings()
+{
+    static QStringList list;
+    return list;
+}
+bool listening = false;
+QtMessageHandler previousHandler = nullptr;
+
+void listen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // What the test machine itself lacks (a sound server, a window system) says nothing of
+    // the screen.
+    static const QStringList machine{QStringLiteral("propagateSizeHints"), QStringLiteral("does not support setParent"),
+                                     QStringLiteral("pa_context_connect"), QStringLiteral("XDG_RUNTIME_DIR")};
+    const bool ofTheMachine = std::any_of(machine.begin(), machine.end(), [&](const QString& m) { return message.contains(m); });
+    if (listening && type != QtDebugMsg && type != QtInfoMsg && !ofTheMachine) heardWarnings() << message;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+// A way to a page or sheet that a section opens: the controls pressed one after the other.
+struct Route {
+    const char* section;
+    const char* name;
+    QStringList presses;
+    bool wideOnly = false;
+};
+
+const std::vector<Route>& routes()
+{
+    static const std::vector<Route> list{
+#include "screen_walk/screen_walk_routes.inc"
+    };
+    return list;
+}
+
+struct WalkCase {
+    DisplayMode mode;
+    QSize size;
+};
+
+std::string caseName(const testing::TestParamInfo<WalkCase>& info)
+{
+    return (key(info.param.mode) + QStringLiteral("_%1x%2").arg(info.param.size.width()).arg(info.param.size.height())).toStdString();
+}
+
+class ScreenWalk : public AppServicesOnServerTest, public testing::WithParamInterface<WalkCase> {
+protected:
+    void SetUp() override
+    {
+        if (!previousHandler) previousHandler = qInstallMessageHandler(listen);
+    }
+    void TearDown() override
+    {
+        closeEverything();
+        root.reset();
+        services.reset();
+        applyDisplayTheme(ResolvedDisplay::night);
+        UiTest::pump();
+        AppServicesOnServerTest::TearDown();
+    }
+
+    void openAsCreator()
+    {
+        std::string userId;
+        for (const DevServer::DemoUser& user : DevServer::DemoCompany::seed(server->server()))
+            if (user.username == "ada.creator") userId = user.userId;
+        ASSERT_FALSE(userId.empty());
+        services = build();
+        const QString link = QString::fromStdString(server->server().signInLink(userId));
+        auto signedIn = finish(services->session().signInWithLink(link));
+        ASSERT_NO_THROW(signedIn->get());
+        auto synced = finish(services->sync().syncNow());
+        ASSERT_TRUE(synced->done);
+        services->setFlightRecorder(new FlightRecorder(services->repo(), {}, {}));
+        services->uiPrefs().setDisplayMode(GetParam().mode);
+        root = std::make_unique<RootApp>(services->session(), services->sync(), services->uiPrefs(), services->repo());
+        AppScope::install(root.get(), services.get());
+        root->resize(GetParam().size);
+        root->show();
+        UiTest::pump(10);
+        ASSERT_NE(root->shell(), nullptr);
+    }
+
+    QString where() const
+    {
+        return key(GetParam().mode) + QStringLiteral(" %1x%2").arg(GetParam().size.width()).arg(GetParam().size.height());
+    }
+
+    // Pages, sheets, panels and dialogs opened on the way go; the shell stays.
+    void closeEverything()
+    {
+        if (!root) return;
+        for (int round = 0; round < 4; ++round) {
+            for (BottomSheet* sheet : root->findChildren<BottomSheet*>())
+                if (sheet->isVisible()) sheet->dismiss();
+            for (PageStack* stack : root->findChildren<PageStack*>()) stack->popToRoot();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != root.get() && top->isVisible()) {
+                    if (auto* dialog = qobject_cast<QDialog*>(top)) dialog->reject();
+                    else top->close();
+                }
+            UiTest::pump(3);
+        }
+    }
+
+    // Presses a control as a person does; a dialog that would wait for an answer is refused.
+    // A name with "*" in it is the first control shown whose name matches it.
+    bool press(const QString& name)
+    {
+        const QRegularExpression whole(
+            QRegularExpression::anchoredPattern(QRegularExpression::escape(name).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
+        QWidget* target = nullptr;
+        const auto look = [&](QWidget* top) {
+            for (QWidget* w : top->findChildren<QWidget*>())
+                if (!target && !w->objectName().isEmpty() && whole.match(w->objectName()).hasMatch() && ScreenCheck::seenNow(w))
+                    target = w;
+        };
+        look(root.get());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (!target && top != root.get() && top->isVisible()) look(top);
+        if (!target) return false;
+        QTimer refuse;
+        refuse.setInterval(100);
+        QObject::connect(&refuse, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+        });
+        refuse.start();
+        if (auto* scroll = qobject_cast<QScrollArea*>(target->parentWidget() ? target->parentWidget()->parentWidget() : nullptr))
+            scroll->ensureWidgetVisible(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        UiTest::pump(10);
+        return true;
+    }
+
+    // The window's largest scroll area that scrolls, for the checks below the fold.
+    QScrollArea* mainScroll() const
+    {
+        QScrollArea* best = nullptr;
+        int bestArea = 0;
+        for (QScrollArea* s : root->findChildren<QScrollArea*>()) {
+            if (!ScreenCheck::seenNow(s) || s->verticalScrollBar()->maximum() <= 0) continue;
+            const int area = s->width() * s->height();
+            if (area > bestArea && s->objectName() != QLatin1String("side-bar-scroll")) {
+                best = s;
+                bestArea = area;
+            }
+        }
+        return best;
+    }
+
+    void checkScreen(const QString& screen)
+    {
+        QList<ScreenCheck::Finding> found;
+        const auto runChecks = [&] {
+            found << ScreenCheck::contrast(root.get()) << ScreenCheck::clipping(root.get())
+                  << ScreenCheck::checkedLook(root.get()) << ScreenCheck::glyphs(root.get());
+        };
+        runChecks();
+        found << ScreenCheck::backControls(root.get());
+        sheet.add(screen, root->grab().toImage());
+        // What lies below the fold, a few window heights down.
+        if (QScrollArea* scroll = mainScroll()) {
+            QScrollBar* bar = scroll->verticalScrollBar();
+            for (int step = 1; step <= 3 && bar->value() < bar->maximum(); ++step) {
+                bar->setValue(bar->value() + bar->pageStep());
+                UiTest::pump(2);
+                runChecks();
+            }
+            bar->setValue(0);
+        }
+        for (const ScreenCheck::Finding& f : found)
+            if (!knownOpen(f)) problems << screen + QStringLiteral(": ") + ScreenCheck::describe({f});
+    }
+
+    // Builds a screen by the action and checks it; what Qt warns of meanwhile is a problem.
+    void visit(const QString& screen, const std::function<bool()>& open)
+    {
+        heardWarnings().clear();
+        listening = true;
+        const bool opened = open();
+        UiTest::pump(10);
+        listening = false;
+        if (!opened) {
+            problems << screen + QStringLiteral(": the way there is gone");
+            return;
+        }
+        for (const QString& w : heardWarnings()) problems << screen + QStringLiteral(": Qt warns: ") + w;
+        if (qEnvironmentVariableIsSet("BRENVALDA_WALK_LIST")) listControls(screen);
+        checkScreen(screen);
+    }
+
+    // For writing routes: the named controls a person could press on the screen.
+    void listControls(const QString& screen) const
+    {
+        QStringList names;
+        for (QWidget* w : root->findChildren<QWidget*>())
+            if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<TapArea*>(w)) && !w->objectName().isEmpty() &&
+                ScreenCheck::seenNow(w))
+                names << w->objectName();
+        names.removeDuplicates();
+        fprintf(stderr, "== %s\n   %s\n", qPrintable(screen), qPrintable(names.join(u' ')));
+    }
+
+    // Faults known and left for their own change; each line says why.
+    static bool knownOpen(const ScreenCheck::Finding& f)
+    {
+        static const QList<std::pair<QString, QString>> open{
+#include "screen_walk/screen_walk_known.inc"
+        };
+        return std::any_of(open.begin(), open.end(), [&](const auto& k) {
+            return f.kind == k.first && f.where.contains(k.second);
+        });
+    }
+
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<RootApp> root;
+    ScreenWalkSheet::ContactSheet sheet;
+    QStringList problems;
+};
+
+} // namespace
+
+TEST_P(ScreenWalk, EveryScreenIsReadableAndUsable)
+{
+    openAsCreator();
+    if (HasFatalFailure()) return;
+    const bool wide = GetParam().size.width() >= Shell::ShellView::kWideFrom;
+    const QList<Shell::Section> sections = root->shell()->sections();
+    ASSERT_GT(sections.size(), 20) << "a creator sees every section";
+    QStringList walked;
+    for (const Shell::Section& section : sections) {
+        const QString id = section.id;
+        visit(id, [&] {
+            root->shell()->select(id);
+            return root->shell()->currentId() == id || !wide;
+        });
+        walked << id;
+        for (const Route& route : routes()) {
+            if (QLatin1String(route.section) != id || (route.wideOnly && !wide)) continue;
+            visit(id + QStringLiteral(" › ") + QString::fromUtf8(route.name), [&] {
+                for (const QString& name : route.presses)
+                    if (!press(name)) return false;
+                return true;
+            });
+            closeEverything();
+            root->shell()->select(id);
+            UiTest::pump(5);
+        }
+        closeEverything();
+    }
+    for (const Route& route : routes())
+        EXPECT_TRUE(walked.contains(QLatin1String(route.section))) << route.section << " is not in the navigation";
+    const QString saved = sheet.save(UiTest::screenshotDir() + QStringLiteral("/screen-walk-%1.png").arg(where().replace(u' ', u'-')));
+    EXPECT_FALSE(saved.isEmpty());
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems in " << qPrintable(where()) << ":\n"
+                                    << qPrintable(problems.join(u'\n'));
+}
+
+// Every group of the navigation can be reached at the smallest height of each frame: on the
+// side bar of a wide window and in the More sheet of a narrow one.
+TEST_P(ScreenWalk, TheNavigationReachesEveryGroup)
+{
+    openAsCreator();
+    if (HasFatalFailure()) return;
+    const bool wide = GetParam().size.width() >= Shell::ShellView::kWideFrom;
+    QStringList unreachable;
+    std::set<Shell::Group> groups;
+    for (const Shell::Section& s : root->shell()->sections())
+        if (!s.primary) groups.insert(s.group);
+    if (wide) {
+        for (Shell::Group group : groups) {
+            auto* button = root->findChild<QWidget*>(QStringLiteral("group-") + key(group));
+            if (!button) {
+                unreachable << key(group) + QStringLiteral(": no button");
+                continue;
+            }
+            // A person scrolls the bar to it with the wheel or its scroll bar.
+            QScrollArea* scroll = nullptr;
+            for (QWidget* w = button->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+            if (scroll) {
+                scroll->ensureWidgetVisible(button, 0, 0);
+                UiTest::pump(2);
+                if (!ScreenCheck::seenNow(button) && scroll->verticalScrollBar()->maximum() > 0 &&
+                    !scroll->verticalScrollBar()->isVisible())
+                    unreachable << key(group) + QStringLiteral(": below the bar's end, with nothing that shows there is more");
+            }
+            if (!ScreenCheck::seenNow(button) || button->visibleRegion().boundingRect().size() != button->size())
+                unreachable << key(group) + QStringLiteral(": not shown whole");
+            for (const ScreenCheck::Finding& f : ScreenCheck::clipping(button))
+                unreachable << key(group) + QStringLiteral(": ") + ScreenCheck::describe({f});
+        }
+    } else {
+        ASSERT_TRUE(press(QStringLiteral("tab-more")));
+        auto* sheetWidget = root->findChild<BottomSheet*>();
+        ASSERT_NE(sheetWidget, nullptr);
+        for (Shell::Group group : groups) {
+            if (group == Shell::Group::map) continue; // the Map tab's own sheet
+            auto* header = sheetWidget->findChild<QWidget*>(QStringLiteral("more-group-") + key(group));
+            if (!header) unreachable << key(group) + QStringLiteral(": not in the More sheet");
+        }
+        sheet.add(QStringLiteral("more"), root->grab().toImage());
+    }
+    EXPECT_TRUE(unreachable.isEmpty()) << qPrintable(where()) << ":\n" << qPrintable(unreachable.join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ScreenWalk,
+                         testing::Values(WalkCase{DisplayMode::day, {1280, 720}}, WalkCase{DisplayMode::day, {700, 1000}},
+                                         WalkCase{DisplayMode::night, {1280, 720}}, WalkCase{DisplayMode::night, {700, 1000}},
+                                         WalkCase{DisplayMode::nvis, {1280, 720}}, WalkCase{DisplayMode::nvis, {700, 1000}}),
+                         caseName);
