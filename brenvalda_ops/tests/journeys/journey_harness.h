@@ -83,7 +83,10 @@ inline std::vector<DevServer::DemoUser> seedCompanyInto(const QString& folder)
     std::vector<DevServer::DemoUser> users;
     {
         ServiceTest::DevServerHarness server(folder.toStdString());
-        server.clock.advance(journeyStartMillis() - ServiceTest::kStartMillis);
+        // The demo's day as an office would write it: by late afternoon at the latest (its
+        // crews are off duty in the evening and may no longer take the day's missions).
+        const std::int64_t day = journeyStartMillis() / 86'400'000 * 86'400'000;
+        server.clock.advance(std::min<std::int64_t>(journeyStartMillis(), day + 17 * 3'600'000LL) - ServiceTest::kStartMillis);
         users = server.seedDemo();
     }
     JsonArray list;
