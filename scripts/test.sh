@@ -5,7 +5,26 @@
 # end, also when one fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-jobs=$(nproc)
+# Parallel jobs: the cores this run may use (nproc sees the affinity mask but not a container's
+# CPU quota), and no more than memory holds: a batch of the program compiles in up to 3 GB, and
+# more compilers than that make the machine swap instead of building.
+cores=$(nproc)
+if [ -r /sys/fs/cgroup/cpu.max ]; then
+  read -r quota period < /sys/fs/cgroup/cpu.max || true
+  if [ "${quota:-max}" != max ] && [ "${period:-0}" -gt 0 ]; then
+    quota_cores=$(((quota + period - 1) / period))
+    [ "$quota_cores" -lt "$cores" ] && cores=$quota_cores
+  fi
+fi
+memory_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
+if [ -r /sys/fs/cgroup/memory.max ] && [ "$(cat /sys/fs/cgroup/memory.max)" != max ]; then
+  limit_kb=$(($(cat /sys/fs/cgroup/memory.max) / 1024))
+  [ "$limit_kb" -lt "$memory_kb" ] && memory_kb=$limit_kb
+fi
+jobs=$((memory_kb / (3 * 1024 * 1024)))
+[ "$jobs" -gt "$cores" ] && jobs=$cores
+[ "$jobs" -lt 1 ] && jobs=1
+echo "Building with $jobs jobs and testing with $cores ($(nproc) processors seen, $((memory_kb / 1024)) MB free)"
 
 stage_names=()
 stage_seconds=()
@@ -48,7 +67,7 @@ stage "debug build"
 cmake --preset debug "${ci_options[@]}" >/dev/null
 cmake --build --preset debug -j "$jobs"
 stage "debug tests"
-ctest --preset debug -j "$jobs" --timeout 600
+ctest --preset debug -j "$cores" --timeout 600
 
 # Optimised code meets undefined behaviour differently (a coroutine's freed lambda, a read past
 # an end): the release build's tests pass too. It doubles the build, so it runs when asked:
@@ -58,7 +77,7 @@ if [ "${BRENVALDA_TEST_RELEASE:-}" = 1 ]; then
   cmake --preset release -DBRENVALDA_BENCH=OFF >/dev/null
   cmake --build --preset release -j "$jobs"
   stage "release tests"
-  ctest --preset release -j "$jobs" --timeout 600
+  ctest --preset release -j "$cores" --timeout 600
 fi
 
 # Only the store and sync tests of the core (a program of its own) and what it links are built
