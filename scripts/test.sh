@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Parallel jobs: the cores this run may use (nproc sees the affinity mask but not a container's
-# CPU quota), and no more than memory holds: a batch of the program compiles in up to 3 GB, and
-# more compilers than that make the machine swap instead of building.
+# CPU quota), and no more compilers than memory holds: a batch of the program takes up to 3 GB,
+# and a machine short of memory swaps or kills compilers instead of building.
 cores=$(nproc)
 if [ -r /sys/fs/cgroup/cpu.max ]; then
   read -r quota period < /sys/fs/cgroup/cpu.max || true
@@ -21,7 +21,7 @@ if [ -r /sys/fs/cgroup/memory.max ] && [ "$(cat /sys/fs/cgroup/memory.max)" != m
   limit_kb=$(($(cat /sys/fs/cgroup/memory.max) / 1024))
   [ "$limit_kb" -lt "$memory_kb" ] && memory_kb=$limit_kb
 fi
-jobs=$((memory_kb / (3 * 1024 * 1024)))
+jobs=$((memory_kb / (4 * 1024 * 1024)))
 [ "$jobs" -gt "$cores" ] && jobs=$cores
 [ "$jobs" -lt 1 ] && jobs=1
 echo "Building with $jobs jobs and testing with $cores ($(nproc) processors seen, $((memory_kb / 1024)) MB free)"
