@@ -291,6 +291,23 @@ TEST_F(DevServerDemoCompany, PollTalliesAndPaycheckStampsAreTheServers)
     EXPECT_GE(accepted, 1);
 }
 
+// A seed late in the evening, when the day's shifts are over and no crew may take a mission:
+// the company is still written, without the day's open mission.
+TEST(DevServerDemoEvening, SeedsWhenTheDayShiftsAreOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ManualClock clock{ServerTest::startMillis + 14 * 3600 * 1000}; // 21:30 UTC
+    ServerOptions options;
+    options.dataDir = dir.path().toStdString();
+    options.passwordCost = Secrets::PasswordCost::minimum();
+    Server seeding(std::move(options), clock);
+    std::vector<DemoUser> users;
+    ASSERT_NO_THROW(users = DemoCompany::seed(seeding));
+    EXPECT_FALSE(users.empty());
+    EXPECT_FALSE(DemoCompanyTest::recordsOfType(seeding, "flightLog").empty());
+}
+
 using DevServerDemoWriter = ServerTest;
 
 TEST_F(DevServerDemoWriter, WritesAsItsAuthorsThroughTheWriteRulesAndStopsAtARefusal)

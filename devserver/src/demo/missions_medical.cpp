@@ -353,6 +353,9 @@ void writeTodaysMission(Context& demo)
     const QString dutyId = Ids::duty(demoId("act-hems-north"), isoDate(demo.today), QStringLiteral("day"));
     const std::optional<Duty> duty = Lookups::duty(demo.records(), dutyId);
     if (!duty || !duty->helicopterId()) return;
+    // Once the day's shift is over its crew may take no mission: a seed in the evening has none.
+    const std::optional<QString> commander = seatOf(*duty, CrewRole::commander);
+    if (!commander || !CommsRules::activeDutyOf(*commander, demo.records(), demo.now)) return;
     const QString id = missionIdFor(dutyId, 0);
     const QDateTime at = demo.now.addSecs(-25 * 60);
     CocMission mission;
@@ -384,10 +387,9 @@ void writeTodaysMission(Context& demo)
                            {"mission", mission.toJson()},
                            {"recipients", toJson(crewIds(*duty))}});
     demo.flush();
-    if (const std::optional<QString> captain = seatOf(*duty, CrewRole::commander))
-        demo.asUser(*captain).put(ChatMessage::recordType, id,
-                                  {{"takenBy", JsonObject{{"userId", toJson(*captain)}, {"dutyId", toJson(dutyId)}, {"helicopterId", toJson(*duty->helicopterId())}}},
-                                   {ChatMessage::readKey(*captain), FlightTime::isoUtcJson(at.addSecs(30))}});
+    demo.asUser(*commander).put(ChatMessage::recordType, id,
+                                {{"takenBy", JsonObject{{"userId", toJson(*commander)}, {"dutyId", toJson(dutyId)}, {"helicopterId", toJson(*duty->helicopterId())}}},
+                                 {ChatMessage::readKey(*commander), FlightTime::isoUtcJson(at.addSecs(30))}});
     // A pre-alert for Lakeside that has no mission yet.
     const QString rita = demo.userId("rita.coc");
     demo.asUser(rita).put(PreMission::recordType, QStringLiteral("preMission:") + demoId("pre:today-lake"),
