@@ -377,8 +377,7 @@ TEST_F(DevServerTest, APostStaysWithinTheServersBodyLimitWithItsPatchIds)
 {
     server = makeServer({}, {.maxJsonBytes = 8192});
     auto a = signedInDevice("anna");
-    a->sync.start(); // reads the server's limits
-    ASSERT_TRUE(spinUntil([&] { return a->sync.state() == SyncState::idle && !a->sync.isRunning(); }));
+    finish(a->sync.checkServer()); // reads the server's limits
     for (int i = 0; i < 150; ++i) a->repo.patch("note", QStringLiteral("n%1").arg(i), {{"t", i}});
     for (int run = 0; run < 12 && a->repo.pendingCount() > 0; ++run) a->syncOnce();
     EXPECT_EQ(a->repo.pendingCount(), 0) << a->sync.label().toStdString();

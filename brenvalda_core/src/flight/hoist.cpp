@@ -81,6 +81,30 @@ FieldChanges HoistCycles::patch(const QString& key, const HoistCycle& cycle)
     return FieldChanges{{hoistPrefix + key, cycle.toJson()}};
 }
 
+HoistCycle HoistCycles::appended(const Duty& duty, const QString& key, bool down, const QDateTime& at,
+                                 const std::optional<QString>& flight)
+{
+    const QList<HoistCycle> cycles = of(duty);
+    qint64 last = 0;
+    for (qsizetype i = 0; i < cycles.size(); ++i) last = std::max(last, cycles[i].ord.value_or(i + 1));
+    HoistCycle cycle;
+    cycle.key = key;
+    cycle.at = at.toUTC();
+    cycle.down = down;
+    cycle.ord = last + 1;
+    if (flight && !flight->isEmpty()) cycle.flight = flight;
+    return cycle;
+}
+
+QString HoistCycles::sampleWho(const Duty& duty, bool hasPatients)
+{
+    if (hasPatients) return QStringLiteral("patient:0");
+    if (duty.slot(CrewRole::alpineRescuer)) return key(CrewRole::alpineRescuer);
+    for (CrewRole role : allCrewRoles)
+        if (duty.slot(role)) return key(role);
+    return QStringLiteral("other:Test person");
+}
+
 FieldChanges HoistCycles::remove(const QString& key) { return FieldChanges{{hoistPrefix + key, Json()}}; }
 
 FieldChanges HoistCycles::reorder(const Duty& duty, int from, int to)

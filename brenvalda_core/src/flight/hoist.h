@@ -39,6 +39,13 @@ namespace HoistCycles {
 // In log order: by time, with the cycles moved by hand at their own places.
 QList<HoistCycle> of(const Duty& duty);
 FieldChanges patch(const QString& key, const HoistCycle& cycle);
+// A new cycle at the end of the log, placed after every cycle the duty holds now (also after
+// one moved by hand), tied to `flight` when that names one.
+HoistCycle appended(const Duty& duty, const QString& key, bool down, const QDateTime& at,
+                    const std::optional<QString>& flight);
+// Who the sample cycles hoist: the first patient when the duty has any, else its alpine rescuer,
+// else its first crew member, else a test person.
+QString sampleWho(const Duty& duty, bool hasPatients);
 FieldChanges remove(const QString& key);
 // Every cycle written again with its new place; empty when `from` names no cycle.
 FieldChanges reorder(const Duty& duty, int from, int to);

@@ -54,6 +54,48 @@ TEST(HoistCyclesTest, LogOrderWithCyclesMovedByHand)
     EXPECT_EQ(*HoistCycles::remove("c").find(u"hoist.c"), Json());
 }
 
+TEST(HoistCyclesTest, ANewCycleComesAfterEveryCycleTheDutyHolds)
+{
+    FlightPlanFixture f;
+    f.duty("d1", "2024-05-01", {},
+           {{"hoist.a", cycle("2024-05-01T10:00:00Z")},
+            {"hoist.b", cycle("2024-05-01T10:05:00Z", "up", {{"ord", 7}})},
+            {"hoist.c", cycle("2024-05-01T10:10:00Z")}});
+    const Duty duty = *Lookups::duty(f.store, QStringLiteral("d1"));
+    // Earlier in time than all of them, still last in the log.
+    const QDateTime at(QDate(2024, 5, 1), QTime(9, 0), QTimeZone(3600));
+    const HoistCycle added = HoistCycles::appended(duty, "n", false, at, QStringLiteral("ofp-1"));
+    EXPECT_EQ(added.ord, 8);
+    EXPECT_EQ(added.at, at);
+    EXPECT_EQ(added.at.timeSpec(), Qt::UTC);
+    EXPECT_FALSE(added.down);
+    EXPECT_EQ(added.flight, QStringLiteral("ofp-1"));
+    EXPECT_FALSE(HoistCycles::appended(duty, "m", true, at, QString()).flight) << "an empty flight id names none";
+
+    f.duty("d2", "2024-05-01", {},
+           {{"hoist.a", cycle("2024-05-01T10:00:00Z")},
+            {"hoist.b", cycle("2024-05-01T10:05:00Z", "up", {{"ord", 7}})},
+            {"hoist.c", cycle("2024-05-01T10:10:00Z")},
+            {"hoist.n", added.toJson()}});
+    EXPECT_EQ(keysOf(HoistCycles::of(*Lookups::duty(f.store, QStringLiteral("d2")))), (QStringList{"a", "c", "b", "n"}));
+
+    f.duty("empty", "2024-05-01", {}, {});
+    EXPECT_EQ(HoistCycles::appended(*Lookups::duty(f.store, QStringLiteral("empty")), "x", true, at, {}).ord, 1);
+}
+
+TEST(HoistCyclesTest, TheSampleCyclesHoistThePatientTheRescuerOrTheFirstCrewMember)
+{
+    FlightPlanFixture f;
+    f.duty("rescue", "2024-05-01", {{CrewRole::commander, "p"}, {CrewRole::alpineRescuer, "r"}});
+    f.duty("plain", "2024-05-01", {{CrewRole::tcm, "t"}});
+    f.duty("empty", "2024-05-01", {});
+    const auto duty = [&](const char* id) { return *Lookups::duty(f.store, QString::fromLatin1(id)); };
+    EXPECT_EQ(HoistCycles::sampleWho(duty("rescue"), true), "patient:0");
+    EXPECT_EQ(HoistCycles::sampleWho(duty("rescue"), false), key(CrewRole::alpineRescuer));
+    EXPECT_EQ(HoistCycles::sampleWho(duty("plain"), false), key(CrewRole::tcm));
+    EXPECT_EQ(HoistCycles::sampleWho(duty("empty"), false), "other:Test person");
+}
+
 TEST(HoistCyclesTest, WhoLabels)
 {
     FlightPlanFixture f;

@@ -3,6 +3,7 @@
 
 #include "forms/form_context.h"
 #include "forms/form_overrides.h"
+#include "forms/form_writes.h"
 #include "model/lookups.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +167,29 @@ TEST(FormContextEvaluation, SectionsAreKeptOnlyWhileAnEvaluationRuns)
     EXPECT_EQ(builds, 5);
     ctx.value("a");
     EXPECT_EQ(builds, 6);
+}
+
+TEST(FormWrites, ANewRecordIsPlacedOnItsDutyAndSignaturesAndTicksGoUnderTheirKeys)
+{
+    ContextFixture f;
+    FieldDef sign = formField("captain", FieldKind::signature, true);
+    FieldDef check = formField("doors", FieldKind::check, true);
+    const QDateTime at(QDate(2024, 3, 5), QTime(8, 30, 15), QTimeZone("Europe/Rome"));
+
+    const FieldChanges signedNew = FormWrites::signatures(f.ctx(), {sign}, "cap", at);
+    EXPECT_EQ(*signedNew.find(u"formType"), Json("table"));
+    EXPECT_EQ(*signedNew.find(u"dutyId"), Json("duty-1"));
+    EXPECT_FALSE(signedNew.find(u"flightId")) << "a form is not its own flight";
+    EXPECT_EQ(JsonText::serialize(signedNew.find(u"sig.captain")->as_object()),
+              R"({"userId":"cap","at":"2024-03-05T07:30:15.000Z"})");
+
+    const FieldChanges ticked = FormWrites::ticks(f.ctx(), {check});
+    EXPECT_EQ(*ticked.find(u"f.doors"), Json(true));
+
+    // Once the record has its type it is placed already: only the marks are written.
+    f.put("form", f.formId, {{"formType", "table"}, {"dutyId", "duty-1"}});
+    const FieldChanges again = FormWrites::signatures(f.ctx(), {sign}, "cap", at);
+    EXPECT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again.find(u"sig.captain"));
+    EXPECT_TRUE(FormWrites::scope(f.ctx()).empty());
 }

@@ -9,9 +9,9 @@
 // again in between (midway()). Both runs end with the same checks; finish() then proves that
 // the server and a second device signed in as the same person hold what the program holds.
 //
-// Time: the program's and the server's clocks are hand-driven and start at the wall clock's
-// minute (screens that read the wall clock agree with them); settle() moves both on so that the
-// program's timers (the sync after a change, the retries) fire.
+// Time: the program's and the server's clocks are hand-driven and start at ten in the morning
+// of the wall clock's day (journeyStartMillis); settle() moves both on so that the program's
+// timers (the sync after a change, the retries) fire.
 
 #include "devserver_support.h"
 #include "helpers/flight_replay.h"
@@ -20,6 +20,7 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "support/screen_harness.h"
+#include "util/dates.h"
 #include "ui/shell/app_window.h"
 #include "ui/shell/root_app.h"
 #include "ui/shell/shell_view.h"
@@ -57,10 +58,12 @@ inline std::string modeName(const ::testing::TestParamInfo<JourneyMode>& info)
     return info.param == JourneyMode::online ? "Online" : "WithTheServerAway";
 }
 
-// The wall clock's minute: where a journey's clocks start.
+// Where a journey's clocks start: ten in the morning of the company's day, whenever the test
+// runs, so that a journey never crosses midnight nor meets a crew off duty. The date is the wall
+// clock's own, which the screens that read the wall clock share.
 inline std::int64_t journeyStartMillis()
 {
-    static const std::int64_t start = QDateTime::currentMSecsSinceEpoch() / 60'000 * 60'000;
+    static const std::int64_t start = QDateTime(localNow().date(), QTime(10, 0), localZone()).toMSecsSinceEpoch();
     return start;
 }
 
@@ -83,10 +86,8 @@ inline std::vector<DevServer::DemoUser> seedCompanyInto(const QString& folder)
     std::vector<DevServer::DemoUser> users;
     {
         ServiceTest::DevServerHarness server(folder.toStdString());
-        // The demo's day as an office would write it: by late afternoon at the latest (its
-        // crews are off duty in the evening and may no longer take the day's missions).
-        const std::int64_t day = journeyStartMillis() / 86'400'000 * 86'400'000;
-        server.clock.advance(std::min<std::int64_t>(journeyStartMillis(), day + 17 * 3'600'000LL) - ServiceTest::kStartMillis);
+        // The demo's day as written half an hour before the journeys begin.
+        server.clock.advance(journeyStartMillis() - 30 * 60'000LL - ServiceTest::kStartMillis);
         users = server.seedDemo();
     }
     JsonArray list;

@@ -1,6 +1,7 @@
 #include "ui/documents/hand_made.h"
 
 #include "forms/day_documents.h"
+#include "forms/form_writes.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/forms/form_editor.h"
@@ -44,7 +45,7 @@ QCoro::Task<std::optional<QString>> createByHand(QWidget* page, Repo* repo, QStr
     QList<HandMadeChoice> kept;
     for (const ExpectedDoc& doc : choices)
         kept.append({doc.formId, doc.dutyId, doc.form ? std::optional<QString>(doc.form->id()) : std::nullopt,
-                     doc.context ? DutyActions::scopeFields(*doc.context) : FieldChanges()});
+                     doc.context ? FormWrites::scope(*doc.context) : FieldChanges()});
     const std::optional<QVariant> picked = co_await sheet->open();
     if (!self || !picked) co_return std::nullopt;
     const int index = picked->toInt();

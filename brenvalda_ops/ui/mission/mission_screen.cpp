@@ -559,15 +559,11 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
         auto* b = new QPushButton(materialIcon(QString::fromLatin1(icon)), QString::fromLatin1(label));
         b->setObjectName(QString::fromLatin1(key));
         b->setMinimumHeight(56);
-        connect(b, &QPushButton::clicked, this, [this, dutyId, down, n] {
-            HoistCycle c;
-            c.key = newId();
-            c.at = now().toUTC();
-            c.down = down;
-            c.ord = n + 1;
-            // A leg without its flight-plan flight ties the cycle to no flight.
-            const std::optional<QString> flight = links().ofpFlightId(repo_);
-            if (flight && !flight->isEmpty()) c.flight = flight;
+        connect(b, &QPushButton::clicked, this, [this, dutyId, down] {
+            // The duty as stored now: a second tap before the card is drawn again comes after the first.
+            const std::optional<Duty> current = Lookups::duty(repo_, dutyId);
+            if (!current) return;
+            const HoistCycle c = HoistCycles::appended(*current, newId(), down, now(), links().ofpFlightId(repo_));
             repo_.patch(QStringLiteral("duty"), dutyId, HoistCycles::patch(c.key, c));
         });
         buttons->addWidget(b, 1);
@@ -648,35 +644,22 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
         h->addWidget(remove);
         listLayout->addWidget(line);
     }
-    if (duty) card->addWidget(new SampleDataButton(&repo_, [this, d = *duty, n] { addDemoHoistCycles(d, n); }));
+    if (duty) card->addWidget(new SampleDataButton(&repo_, [this, d = *duty] { addDemoHoistCycles(d); }));
     return card;
 }
 
-void MissionScreen::addDemoHoistCycles(const Duty& duty, qsizetype count)
+void MissionScreen::addDemoHoistCycles(const Duty& duty)
 {
-    QString who = QStringLiteral("other:Test person");
-    if (!MedicalSummaries::medicalSummaries(repo_, duty.id()).isEmpty()) {
-        who = QStringLiteral("patient:0");
-    } else if (duty.slot(CrewRole::alpineRescuer)) {
-        who = key(CrewRole::alpineRescuer);
-    } else {
-        for (CrewRole role : allCrewRoles)
-            if (duty.slot(role)) {
-                who = key(role);
-                break;
-            }
-    }
+    const QString who = HoistCycles::sampleWho(duty, !MedicalSummaries::medicalSummaries(repo_, duty.id()).isEmpty());
     const std::optional<QString> flight = links().ofpFlightId(repo_);
-    const QDateTime at = now().toUTC();
-    for (auto [down, minutes, ord] : {std::tuple{true, 6, count + 1}, std::tuple{false, 2, count + 2}}) {
-        HoistCycle c;
-        c.key = newId();
-        c.at = at.addSecs(-60LL * minutes);
-        c.down = down;
+    const QDateTime at = now();
+    std::optional<Duty> current = duty;
+    for (auto [down, minutes] : {std::pair{true, 6}, std::pair{false, 2}}) {
+        HoistCycle c = HoistCycles::appended(*current, newId(), down, at.addSecs(-60LL * minutes), flight);
         c.who = who;
-        c.ord = ord;
-        if (flight && !flight->isEmpty()) c.flight = flight;
         repo_.patch(QStringLiteral("duty"), duty.id(), HoistCycles::patch(c.key, c));
+        current = Lookups::duty(repo_, duty.id());
+        if (!current) return;
     }
 }
 

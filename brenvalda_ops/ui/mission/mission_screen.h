@@ -66,7 +66,7 @@ private:
     QWidget* patientsCard(const QString& dutyId);
     QWidget* stillToFill(const QString& dutyId);
     QWidget* hoistCard(const QString& dutyId);
-    void addDemoHoistCycles(const Duty& duty, qsizetype count);
+    void addDemoHoistCycles(const Duty& duty);
     void openSheet(const QString& scope, const QString& dutyId, int patientNo);
     QDateTime now() const;
 

@@ -207,17 +207,6 @@ QString DutyActions::startPeriod(const Activity& activity, const Duty& duty, con
     return id;
 }
 
-FieldChanges DutyActions::scopeFields(const FormContext& ctx)
-{
-    if (const auto form = ctx.form(); form && !form->formType().isEmpty()) return {};
-    FieldChanges out;
-    out.set(QStringLiteral("formType"), ctx.formType().id());
-    if (ctx.duty()) out.set(QStringLiteral("dutyId"), ctx.duty()->id());
-    if (ctx.leg()) out.set(QStringLiteral("legId"), ctx.leg()->id());
-    if (ctx.flight() && ctx.flight()->id() != ctx.formId()) out.set(QStringLiteral("flightId"), ctx.flight()->id());
-    return out;
-}
-
 std::optional<QString> DutyActions::addDocument(const Duty& duty, const FormType& form)
 {
     switch (form.scope()) {

@@ -55,7 +55,6 @@ public:
 
     // Documents.
     QString startPeriod(const Activity& activity, const Duty& duty, const QString& formTypeId);
-    static FieldChanges scopeFields(const FormContext& ctx);
     std::optional<QString> addDocument(const Duty& duty, const FormType& form);
 
     // Crew seats and others on board.

@@ -4,6 +4,7 @@
 #include "duty/duty_testing.h"
 #include "forms/doc_status.h"
 #include "forms/form_catalog.h"
+#include "forms/form_writes.h"
 #include "model/form_record.h"
 #include "model/lookups.h"
 #include "model/settings.h"
@@ -189,10 +190,7 @@ void signFieldsForMe(Repo& repo, const FormContext& context, const QList<FieldDe
 {
     const std::optional<QString> me = repo.userId();
     if (!me) return;
-    FieldChanges changes = DutyActions::scopeFields(context);
-    for (const FieldDef& f : fields)
-        changes.set(f.recordKey(), Json(SignatureMark{.userId = *me, .at = now.toUTC().toString(Qt::ISODateWithMs)}.toJson()));
-    repo.patch(FormRecord::recordType, context.formId(), changes);
+    repo.patch(FormRecord::recordType, context.formId(), FormWrites::signatures(context, fields, *me, now));
 }
 
 namespace {
@@ -216,7 +214,7 @@ QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo* repo, QString duty
     for (const DutyTesting::PlanEntry& entry : DutyTesting::plan(*repo, *again, *me, actions.now())) {
         const auto fctx = formContext(*repo, entry.formId, actions.now());
         if (!fctx) continue;
-        FieldChanges changes = DutyActions::scopeFields(*fctx);
+        FieldChanges changes = FormWrites::scope(*fctx);
         for (const auto& [k, v] : entry.values) changes.set(k, v);
         repo->patch(FormRecord::recordType, entry.formId, changes);
     }
@@ -241,11 +239,7 @@ QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo* repo, QList<DutyTask>
     }
     const bool yes = co_await confirm(page, QStringLiteral("Sign and tick all?"), message, QStringLiteral("Sign and tick"));
     if (!yes || !page) co_return;
-    for (const OpenChecks& c : checks) {
-        FieldChanges changes = DutyActions::scopeFields(c.context);
-        for (const FieldDef& f : c.fields) changes.set(f.recordKey(), Json(true));
-        repo->patch(FormRecord::recordType, c.context.formId(), changes);
-    }
+    for (const OpenChecks& c : checks) repo->patch(FormRecord::recordType, c.context.formId(), FormWrites::ticks(c.context, c.fields));
     for (const DutyTask& t : toSign) {
         if (!page) co_return;
         signFieldsForMe(*repo, t.context, t.pending, clock ? clock() : QDateTime::currentDateTime());
