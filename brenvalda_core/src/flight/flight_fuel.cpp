@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -188,17 +190,27 @@ std::optional<StartFuelSource> startSource(const RecordLookup& lookup, const QSt
         if (candidate && (!base || candidate->at > base->at)) base = std::move(candidate);
     }
 
+    // The latest flight that ended with a known fuel, later than the refuelling: the fuel of
+    // only the latest few is worked out, not of the helicopter's whole history.
     const Rates rates = ratesOf(typeOf(lookup, helicopterId));
-    for (const FlightLog& log : LandingSiteLookups::flightLogs(lookup, {.helicopterId = helicopterId})) {
-        if (log.id() == query.exceptLogId) continue;
-        const auto engineOff = log.recorded(FlightEvent::engineOff);
-        if (!engineOff || !notAfter(*engineOff, query.before)) continue;
+    const std::vector<FlightLog> logs = LandingSiteLookups::flightLogs(lookup, {.helicopterId = helicopterId});
+    std::vector<std::pair<QDateTime, std::size_t>> ended;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        if (logs[i].id() == query.exceptLogId) continue;
+        const auto engineOff = logs[i].recorded(FlightEvent::engineOff);
+        if (!engineOff || !notAfter(*engineOff, query.before) || (base && *engineOff <= base->at)) continue;
+        ended.emplace_back(*engineOff, i);
+    }
+    // Latest first; of two that ended at once, the first listed.
+    std::stable_sort(ended.begin(), ended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [engineOff, i] : ended) {
+        const FlightLog& log = logs[i];
         const FuelByEvent fuel = compute(log, rates.flight, rates.ground, log.fuelStart());
         const auto end = fuel.find(FlightEvent::engineOff);
         if (end == fuel.end()) continue;
-        if (base && *engineOff <= base->at) continue;
-        base = Base{*engineOff, static_cast<double>(end->second.kg),
-                    QStringLiteral("last flight ") + whenText(*engineOff, now) + QStringLiteral(", engine off"), log};
+        base = Base{engineOff, static_cast<double>(end->second.kg),
+                    QStringLiteral("last flight ") + whenText(engineOff, now) + QStringLiteral(", engine off"), log};
+        break;
     }
     if (!base) return std::nullopt;
 

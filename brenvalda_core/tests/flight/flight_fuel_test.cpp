@@ -132,6 +132,10 @@ TEST_F(FlightFuelTest, StartFuelSourcesInTheirOrder)
     source = FlightFuel::startSource(store.lookup, "h169", {.before = local(12, 0), .now = now});
     EXPECT_EQ(source->kg, 872 - 5 - 86 - 5);
     EXPECT_EQ(source->text, "last flight 09:30, engine off");
+    // A flight ended later with no fuel known leaves the one before as the source.
+    flight("flightLog:h", "h169", flightTimes(local(9, 33), local(9, 34), local(9, 36), local(9, 38)));
+    source = FlightFuel::startSource(store.lookup, "h169", {.before = local(12, 0), .now = now});
+    EXPECT_EQ(source->text, "last flight 09:30, engine off");
 
     // 3. An uplift without fuel values after it adds to it.
     store.refuelling("fuel:2", "h169", local(9, 45), FieldChanges{{"kg", 200}});

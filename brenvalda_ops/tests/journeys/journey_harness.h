@@ -60,11 +60,11 @@ inline std::string modeName(const ::testing::TestParamInfo<JourneyMode>& info)
 
 // Where a journey's clocks start: ten in the morning of the company's day, whenever the test
 // runs, so that a journey never crosses midnight nor meets a crew off duty. The date is the wall
-// clock's own, which the screens that read the wall clock share.
-inline std::int64_t journeyStartMillis()
+// clock's own, which the screens that read the wall clock share. The seed keeps it, so that
+// journeys run after midnight on a company seeded before it still share its day.
+inline std::int64_t morningOfToday()
 {
-    static const std::int64_t start = QDateTime(localNow().date(), QTime(10, 0), localZone()).toMSecsSinceEpoch();
-    return start;
+    return QDateTime(localNow().date(), QTime(10, 0), localZone()).toMSecsSinceEpoch();
 }
 
 // The demo company seeded once into a folder; journeys copy it. Under ctest one setup test
@@ -74,12 +74,14 @@ struct SeededCompany {
     QString folder;
     std::unique_ptr<QTemporaryDir> own;
     std::vector<DevServer::DemoUser> users;
+    std::int64_t startMillis = 0;
 };
 
 inline constexpr const char* kCompanyUsersFile = "journey-users.json";
 
-// Seeds the folder (emptied first) and writes the demo users last, the sign that it is whole.
-inline std::vector<DevServer::DemoUser> seedCompanyInto(const QString& folder)
+// Seeds the folder (emptied first) for journeys starting at `startMillis`, and writes the demo
+// users and that start last, the sign that it is whole.
+inline std::vector<DevServer::DemoUser> seedCompanyInto(const QString& folder, std::int64_t startMillis = morningOfToday())
 {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -87,14 +89,15 @@ inline std::vector<DevServer::DemoUser> seedCompanyInto(const QString& folder)
     {
         ServiceTest::DevServerHarness server(folder.toStdString());
         // The demo's day as written half an hour before the journeys begin.
-        server.clock.advance(journeyStartMillis() - 30 * 60'000LL - ServiceTest::kStartMillis);
+        server.clock.advance(startMillis - 30 * 60'000LL - ServiceTest::kStartMillis);
         users = server.seedDemo();
     }
     JsonArray list;
     for (const DevServer::DemoUser& u : users)
         list.push_back(JsonObject{{"userId", u.userId}, {"username", u.username}, {"name", u.name}, {"roles", u.roles}});
     QFile file(folder + QLatin1Char('/') + QLatin1String(kCompanyUsersFile));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(boost::json::serialize(list))) < 0)
+    const JsonObject whole{{"startMillis", startMillis}, {"users", list}};
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(boost::json::serialize(whole))) < 0)
         ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
     return users;
 }
@@ -106,8 +109,9 @@ inline const SeededCompany& seededCompany()
         c.folder = qEnvironmentVariable("BRENVALDA_JOURNEY_COMPANY");
         QFile file(c.folder + QLatin1Char('/') + QLatin1String(kCompanyUsersFile));
         if (!c.folder.isEmpty() && file.open(QIODevice::ReadOnly)) {
-            const boost::json::value list = boost::json::parse(file.readAll().toStdString());
-            for (const boost::json::value& v : list.as_array()) {
+            const boost::json::object whole = boost::json::parse(file.readAll().toStdString()).as_object();
+            c.startMillis = whole.at("startMillis").to_number<std::int64_t>();
+            for (const boost::json::value& v : whole.at("users").as_array()) {
                 const boost::json::object& u = v.as_object();
                 auto text = [&](const char* key) { return std::string(u.at(key).as_string()); };
                 c.users.push_back({text("userId"), text("username"), text("name"), text("roles")});
@@ -116,11 +120,14 @@ inline const SeededCompany& seededCompany()
         }
         c.own = makeTestDir();
         c.folder = c.own->path() + QStringLiteral("/company");
-        c.users = seedCompanyInto(c.folder);
+        c.startMillis = morningOfToday();
+        c.users = seedCompanyInto(c.folder, c.startMillis);
         return c;
     }();
     return company;
 }
+
+inline std::int64_t journeyStartMillis() { return seededCompany().startMillis; }
 
 inline void copyFolder(const QString& from, const QString& to)
 {
