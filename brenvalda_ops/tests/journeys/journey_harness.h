@@ -108,8 +108,12 @@ inline const SeededCompany& seededCompany()
         SeededCompany c;
         c.folder = qEnvironmentVariable("BRENVALDA_JOURNEY_COMPANY");
         QFile file(c.folder + QLatin1Char('/') + QLatin1String(kCompanyUsersFile));
-        if (!c.folder.isEmpty() && file.open(QIODevice::ReadOnly)) {
-            const boost::json::object whole = boost::json::parse(file.readAll().toStdString()).as_object();
+        boost::system::error_code error;
+        const boost::json::value read = !c.folder.isEmpty() && file.open(QIODevice::ReadOnly)
+            ? boost::json::parse(file.readAll().toStdString(), error) : boost::json::value();
+        // A folder seeded by an older harness, or none: this program seeds a company of its own.
+        if (read.is_object() && read.as_object().contains("startMillis")) {
+            const boost::json::object& whole = read.as_object();
             c.startMillis = whole.at("startMillis").to_number<std::int64_t>();
             for (const boost::json::value& v : whole.at("users").as_array()) {
                 const boost::json::object& u = v.as_object();
