@@ -408,6 +408,15 @@ protected:
         UiTest::pump();
     }
     void type(const QString& name, const QString& text) { UiTest::typeInto(find<QWidget>(name), text); }
+    // Typed into a line that stays focused: no Enter, which would answer its dialog.
+    void typeWithoutEnter(const QString& name, const QString& text)
+    {
+        QWidget* line = find<QWidget>(name);
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        QTest::keyClicks(line, text);
+        UiTest::pump();
+    }
     QString text(const QString& name)
     {
         const QWidget* w = find<QWidget>(name);

@@ -1,0 +1,141 @@
+// The technical crew member's day: the centre's mission read, the duty of his seat, the hoist
+// cycles and the cargo of the mission, the hoist checklist ticked and the QRH at hand.
+#include "journey_harness.h"
+
+#include "util/dates.h"
+
+#include <QFrame>
+
+#include <cstring>
+
+using namespace Journey;
+
+namespace {
+
+class TcmJourney : public JourneyTest {
+protected:
+    // Today's duty with him on the technical crew member's seat.
+    const SyncRecord* todaysDuty()
+    {
+        const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC));
+        for (const SyncRecord* d : records(QStringLiteral("duty"))) {
+            const JsonObject seat = d->map(QStringLiteral("crew.tcm"));
+            if (d->str(QStringLiteral("date")) == today && seat.contains("userId") && seat.at("userId") == boost::json::value(person().userId))
+                return d;
+        }
+        return nullptr;
+    }
+
+    // The first section tile of the checklist shown.
+    QWidget* firstSectionTile()
+    {
+        QWidget* found = nullptr;
+        (void)waitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (QFrame* tile : top->findChildren<QFrame*>())
+                    if (tile->isVisible() && tile->objectName().startsWith(u"section-") && std::strcmp(tile->metaObject()->className(), "QFrame") == 0)
+                        return (found = tile) != nullptr;
+            return false;
+        });
+        return found;
+    }
+
+    // The duty's fields under a prefix ("hoist.", "cargo.").
+    std::vector<JsonObject> entries(const char* prefix)
+    {
+        std::vector<JsonObject> out;
+        if (const SyncRecord* duty = todaysDuty())
+            for (const auto& member : duty->withPrefix(QString::fromLatin1(prefix)))
+                if (member.value().is_object()) out.push_back(member.value().as_object());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_P(TcmJourney, HisSeatOnTheDutyTheHoistTheCargoAndTheChecklists)
+{
+    const DevServer::DemoUser tom = company("tom.tcm");
+    openProgram(tom);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The centre's mission to his crew greets him; he reads it.
+    ASSERT_NE(find(QStringLiteral("mission-alert-read")), nullptr) << "no mission waits for the crew";
+    screenshot(QStringLiteral("tcm-mission-alert"));
+    click(QStringLiteral("mission-alert-read"));
+    const QString readKey = QStringLiteral("read.") + QString::fromStdString(tom.userId);
+    ASSERT_TRUE(waitFor([&] {
+        for (const SyncRecord* m : records(QStringLiteral("chatMessage")))
+            if (m->str(QStringLiteral("kind")) == QStringLiteral("mission") && m->field(readKey)) return true;
+        return false;
+    })) << "the mission is not marked read";
+
+    // The roster's duty, from his seat.
+    go(QStringLiteral("today"));
+    if (QWidget* start = findStartingWith(QStringLiteral("assigned-start-"), 1000)) click(start);
+    ASSERT_TRUE(waitFor([&] { return todaysDuty() != nullptr; })) << "no duty of his today";
+    screenshot(QStringLiteral("tcm-duty"));
+    afterFirstStep();
+
+    // The hoist: a descent and an ascent, in that order in the log.
+    go(QStringLiteral("mission"));
+    click(QStringLiteral("add-hoist-descent"));
+    ASSERT_TRUE(waitFor([&] { return entries("hoist.").size() == 1; })) << "the descent is not logged";
+    click(QStringLiteral("add-hoist-ascent"));
+    ASSERT_TRUE(waitFor([&] { return entries("hoist.").size() == 2; })) << "the ascent is not logged";
+    std::map<std::int64_t, std::string> byPlace;
+    for (const JsonObject& c : entries("hoist.")) byPlace[c.at("ord").to_number<std::int64_t>()] = std::string(c.at("dir").as_string());
+    EXPECT_EQ(byPlace, (std::map<std::int64_t, std::string>{{1, "down"}, {2, "up"}}));
+    ASSERT_NE(find(QStringLiteral("hoist-list")), nullptr);
+    screenshot(QStringLiteral("tcm-hoist"));
+
+    // The cargo: the rescue bag in the front hold.
+    click(QStringLiteral("add-cargo"));
+    typeWithoutEnter(QStringLiteral("cargo-description"), QStringLiteral("Rescue bag"));
+    type(QStringLiteral("cargo-weight"), QStringLiteral("12")); // Enter adds it
+    ASSERT_TRUE(waitFor([&] { return entries("cargo.").size() == 1; })) << "the cargo is not on the duty";
+    EXPECT_EQ(entries("cargo.").front().at("desc"), boost::json::value("Rescue bag"));
+    screenshot(QStringLiteral("tcm-cargo"));
+
+    midway();
+
+    // The hoist checklist of the duty's helicopter, its first line ticked.
+    go(QStringLiteral("checklists"));
+    click(QStringLiteral("chip-checklist:aw169-hoist"));
+    // Hoist work carries its caution, which he confirms.
+    ASSERT_TRUE(waitForText(QStringLiteral("Use with extreme caution"))) << "the hoist checklist opens without its caution";
+    click(QStringLiteral("dialog-action"));
+    ASSERT_TRUE(waitFor([&] {
+        auto* chip = visible<QPushButton>(QStringLiteral("chip-checklist:aw169-hoist"));
+        return chip && chip->isChecked();
+    })) << "the hoist checklist is not chosen";
+    // Its first section, then the first line in it.
+    QWidget* section = firstSectionTile();
+    ASSERT_NE(section, nullptr) << "the hoist checklist has no section";
+    click(section);
+    QWidget* line = findStartingWith(QStringLiteral("line-"));
+    ASSERT_NE(line, nullptr) << "the hoist checklist shows no line";
+    const std::size_t runsBefore = records(QStringLiteral("checklistRun")).size();
+    QWidget* box = line->findChild<QWidget*>(QStringLiteral("line-box"));
+    click(box ? box : line);
+    ASSERT_TRUE(waitFor([&] {
+        for (const SyncRecord* run : records(QStringLiteral("checklistRun")))
+            if (boost::json::serialize(run->toJson()).find("aw169-hoist") != std::string::npos) return true;
+        return false;
+    })) << "the tick is not kept (" << runsBefore << " runs before)";
+    screenshot(QStringLiteral("tcm-checklist"));
+
+    // The QRH: the abnormal procedures of the helicopter.
+    click(QStringLiteral("kind-abnormal"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Engine fire in flight"))) << "the QRH lists no procedure";
+    QWidget* procedure = firstSectionTile();
+    ASSERT_NE(procedure, nullptr);
+    click(procedure);
+    ASSERT_NE(findStartingWith(QStringLiteral("line-")), nullptr) << "the procedure shows no step";
+    screenshot(QStringLiteral("tcm-qrh"));
+
+    beforeLastStep();
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, TcmJourney, ::testing::Values(JourneyMode::online, JourneyMode::offline), modeName);
