@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -391,4 +392,17 @@ TEST_F(QrhOfflineTest, AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
     ASSERT_TRUE(UiTest::waitUntil([&] { return !missing->failure().isEmpty(); }));
     EXPECT_EQ(missing->failure(), "The QRH is not on this device yet. Connect to the server once to keep it.");
     server->restart();
+}
+
+// The application's font is sized in pixels; a heading made larger from it stays larger.
+TEST(ChecklistHeadings, ALargerHeadingFromAPixelSizedFontIsLarger)
+{
+    const QFont before = QApplication::font();
+    QFont pixels = before;
+    pixels.setPixelSize(15);
+    QApplication::setFont(pixels);
+    std::unique_ptr<QLabel> heading(checklistBold(QStringLiteral("Exterior inspection"), 3));
+    QApplication::setFont(before);
+    EXPECT_EQ(QFontInfo(heading->font()).pixelSize(), 19);
+    EXPECT_TRUE(heading->font().bold());
 }

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 void checklistWidgetsRun(Repo& repo, const QString& helicopterId, const FieldChanges& changes)
@@ -210,7 +212,9 @@ QLabel* checklistBold(const QString& text, int pointDelta)
     label->setWordWrap(true);
     QFont f = label->font();
     f.setBold(true);
-    if (pointDelta) f.setPointSize(f.pointSize() + pointDelta);
+    // The application's font is sized in pixels: it has no point size to add to.
+    if (pointDelta && f.pixelSize() > 0) f.setPixelSize(std::max(1, f.pixelSize() + pointDelta * 4 / 3));
+    else if (pointDelta) f.setPointSize(f.pointSize() + pointDelta);
     label->setFont(f);
     return label;
 }
