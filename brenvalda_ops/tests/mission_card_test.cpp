@@ -264,6 +264,12 @@ TEST(MissionAlertHost, UnreadMissionsCoverThePagesUntilReadClosedOrSignedOut)
     const auto bar = [&] { return host->alert()->findChild<QLabel*>("mission-alert-bar")->text(); };
     EXPECT_EQ(bar(), "MISSION FROM THE OPERATIONS CENTRE  (1 of 2)");
     EXPECT_NE(host->alert()->findChild<QWidget*>("mission-card-" + older), nullptr) << "the older first";
+    // The card takes the width it may have, and every wrapped line the height it needs.
+    auto* card = host->alert()->findChild<QWidget*>("mission-card-" + older);
+    EXPECT_EQ(card->width(), card->maximumWidth());
+    for (QLabel* label : card->findChildren<QLabel*>())
+        if (label->isVisible() && label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + "/mission_alert.png"));
 
     QTest::mouseClick(host->alert()->findChild<QPushButton*>("mission-alert-read"), Qt::LeftButton);

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -71,7 +72,13 @@ QWidget* MissionAlert::build()
     mv->setContentsMargins(20, 20, 20, 20);
     auto* card = new MissionCard(repo_, unread.front(), {.actions = true, .large = true}, middle);
     card->setMaximumWidth(640);
-    mv->addWidget(card, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: an aligned card gets its size hint, and its
+    // wrapped lines the height of another width, cut in half.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(card, 100);
+    centred->addStretch();
+    mv->addLayout(centred);
     mv->addStretch();
     scroll->setWidget(middle);
     v->addWidget(scroll, 1);
