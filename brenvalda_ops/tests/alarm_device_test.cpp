@@ -226,9 +226,13 @@ TEST_F(DevServerTest, ADownloadedToneReplacesTheOlderFilesOfThatToneOnly)
     auto again = finish(b.device->cached(ben->session.client(), "tone2"));
     EXPECT_EQ(again->get(), b.cacheDir() + "/alarm_tone_tone2_3.wav");
 
-    // A built-in tone the server has no file for: the download fails and the built-in file serves.
+    // A tone the company kept built-in comes from the server as its built-in sound, under the
+    // version its list names.
     auto builtin = finish(b.device->cached(ben->session.client(), "tone1"));
-    EXPECT_EQ(builtin->get(), b.cacheDir() + "/alarm_tone_tone1_builtin.wav");
+    EXPECT_EQ(builtin->get(), b.cacheDir() + "/alarm_tone_tone1_0.wav");
+    QFile kept(b.cacheDir() + "/alarm_tone_tone1_0.wav");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), AlarmTones::wav("tone1"));
 
     auto using2 = finish(b.device->useTone(ben->session.client(), "tone2", "tone4"));
     ASSERT_TRUE(using2->done);

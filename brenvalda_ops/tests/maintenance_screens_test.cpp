@@ -1,6 +1,7 @@
 // The maintenance and MEL sections as technicians and crews use them: a defect reported on
 // one device and assessed on another through the stand-in server, the expiries and their
 // timeline on a hand-driven clock, daily checks and releases, and a screenshot per look.
+#include "click_as_seen.h"
 #include "devserver_support.h"
 #include "maintenance/mx_rules.h"
 #include "ui/maintenance/maintenance_screen.h"
@@ -10,9 +11,13 @@
 #include "ui/maintenance/mx_timeline.h"
 #include "ui/mel/mel_screen.h"
 #include "ui/mel/mel_widgets.h"
+#include "ui/skills/skill_files.h"
+#include "ui/skills/skill_tree_view.h"
+#include "ui/skills/skills_screen.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/list_entry.h"
+#include "ui/widgets/page_stack.h"
 #include "ui/widgets/scope_marks.h"
 #include "ui/widgets/section_card.h"
 #include "ui_test_support.h"
@@ -76,6 +81,17 @@ void mxServerFields(DevServerHarness& server, const std::string& id, const std::
 }
 
 class MxSharedDefectTest : public DevServerTest {};
+
+// Opens the branches of the skill tree one after the other, each clicked where it is seen.
+void mxOpenBranches(SkillTreeView* tree, std::initializer_list<const char*> ids)
+{
+    for (const char* id : ids) {
+        ASSERT_NE(tree->item(id), nullptr) << id;
+        UiTest::clickAsSeen(tree->item(id), QPoint(70, 27));
+        ASSERT_TRUE(UiTest::waitUntil([&] { return tree->expanded().contains(id); })) << "a click on " << id << " opens it";
+    }
+    UiTest::pump();
+}
 
 } // namespace
 
@@ -177,6 +193,93 @@ TEST_F(MxSharedDefectTest, APilotReportsATechnicianAssessesAndBothSeeTheHelicopt
     EXPECT_EQ(MelLookups::melStatus(tech->repo, "h1", "2024-05-01").level(), MelLevel::ok);
     EXPECT_EQ(mxFind<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::ok);
     EXPECT_EQ(pilotWindow->findChild<QWidget*>("defect-tile:" + defectId), nullptr);
+}
+
+TEST_F(MxSharedDefectTest, TheOfficeEntersTheCaCodeInSkillsAndTheTechnicianThenSignsTheRelease)
+{
+    server->addUser("olga", "olga-password");
+    server->addUser("teo", "teo-password");
+    server->addUser("cora", "cora-password");
+    mxServerFields(*server, "u-olga", R"({"firstName":"Olga","lastName":"Bianchi","roles":["secretary"]})");
+    mxServerFields(*server, "u-teo", R"({"firstName":"Teo","lastName":"Galli","roles":["technician"]})");
+    mxServerFields(*server, "u-cora", R"({"firstName":"Cora","lastName":"Neri","roles":["creator"]})");
+    auto admin = device();
+    admin->signIn(server->address(), "cora", "cora-password");
+    admin->repo.patch("helicopter", "h1", {{"registration", Json("I-HELI")}, {"model", Json("AW169")}});
+    admin->syncOnce();
+    auto office = device();
+    office->signIn(server->address(), "olga", "olga-password");
+    auto tech = device();
+    tech->signIn(server->address(), "teo", "teo-password");
+    office->syncOnce();
+    tech->syncOnce();
+
+    // Without a code the technician's release cannot be signed, and his own CA node in Skills
+    // tells him who adds it: a right to sign is not one's own to grant.
+    auto techWindow = mxShow(new MaintenanceScreen(&tech->repo));
+    mxClick(mxFind(techWindow.get(), "mx-release-h1"));
+    EXPECT_FALSE(mxFind<QPushButton>(techWindow.get(), "mx-release-sign")->isEnabled());
+    EXPECT_EQ(mxFind<QLabel>(techWindow.get(), "mx-rel-ca-code")->text(), "Not entered in your Skills");
+    if (auto* sheet = techWindow->findChild<BottomSheet*>()) sheet->close({});
+    auto techSkills = UiTest::shownWindow(1000, 800);
+    auto* techStack = new PageStack(techSkills.get());
+    techStack->resize(1000, 800);
+    techStack->show();
+    auto* own = new SkillsScreen(&tech->repo);
+    techStack->setRoot(own);
+    UiTest::pump();
+    ASSERT_NE(own->treeView(), nullptr);
+    // The company certification is one of the company's courses: their branches open first.
+    ASSERT_EQ(own->treeView()->item("ca"), nullptr);
+    mxOpenBranches(own->treeView(), {"addons", "courses-brenvalda"});
+    ASSERT_NE(own->treeView()->item("ca"), nullptr) << "the company certification stands on everybody's tree";
+    UiTest::clickAsSeen(own->treeView()->item("ca"), QPoint(70, 27));
+    UiTest::pump();
+    ASSERT_NE(techSkills->findChild<QWidget*>("course-sheet"), nullptr) << "a click on the node opens it";
+    EXPECT_EQ(mxFind<QLabel>(techSkills.get(), "course-not-held")->text(), "Not held yet. The office, management or a creator adds it.");
+    EXPECT_EQ(techSkills->findChild<QPushButton*>("course-dates-button"), nullptr);
+
+    // The office opens his CA node on the tree and enters the code with the authorisation.
+    auto officeWindow = UiTest::shownWindow(1000, 800);
+    auto* stack = new PageStack(officeWindow.get());
+    stack->resize(1000, 800);
+    stack->show();
+    auto* skills = new SkillsScreen(&office->repo);
+    stack->setRoot(skills);
+    UiTest::pump();
+    skills->choosePerson("u-teo");
+    UiTest::pump();
+    mxOpenBranches(skills->treeView(), {"addons", "courses-brenvalda"});
+    ASSERT_NE(skills->treeView()->item("ca"), nullptr);
+    UiTest::clickAsSeen(skills->treeView()->item("ca"), QPoint(70, 27));
+    UiTest::pump();
+    mxClick(mxFind<QPushButton>(officeWindow.get(), "course-dates-button"));
+    SkillDatesDialog* dates = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == "course-dates") dates = qobject_cast<SkillDatesDialog*>(top);
+    ASSERT_NE(dates, nullptr);
+    QTest::keyClicks(mxFind(dates, "course-ca-code"), "  BRV.145.CS-042 ");
+    mxClick(dates->actionButton());
+    UiTest::pump();
+    EXPECT_EQ(mxFind<QLabel>(officeWindow.get(), "course-row-code-value")->text(), "BRV.145.CS-042");
+    office->syncOnce();
+    tech->syncOnce();
+    UiTest::pump();
+
+    // The technician's own sheet shows it, and the release is signed with it.
+    EXPECT_EQ(mxFind<QLabel>(techSkills.get(), "course-row-code-value")->text(), "BRV.145.CS-042");
+    mxClick(mxFind(techWindow.get(), "mx-release-h1"));
+    auto* sign = mxFind<QPushButton>(techWindow.get(), "mx-release-sign");
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(mxFind<QLabel>(techWindow.get(), "mx-rel-ca-code")->text(), "BRV.145.CS-042");
+    ASSERT_TRUE(sign->isEnabled());
+    mxClick(sign);
+    tech->syncOnce();
+    const QString releaseId = MxRelease::idFor("h1", isoDate(toLocal(QDateTime::fromMSecsSinceEpoch(kStartMillis, Qt::UTC)).date()));
+    const auto stored = server->record(releaseId.toStdString());
+    ASSERT_TRUE(stored) << "the server took the release";
+    EXPECT_EQ(stored->fields.at("caCode").at("v"), Json("BRV.145.CS-042"));
+    EXPECT_EQ(tech->repo.pendingCount(), 0) << "nothing refused waits";
 }
 
 namespace {
@@ -362,6 +465,37 @@ TEST(MaintenanceScreenTest, DailyCheckConfirmWithdrawAndTheReleaseSignedWithTheC
     ASSERT_EQ(release->defects().size(), 1);
     EXPECT_FALSE(release->defects()[0].solved);
     EXPECT_EQ(mxFind<QPushButton>(window.get(), "mx-release-h1")->text(), "Release signed 10:00");
+}
+
+TEST(MaintenanceScreenTest, TheBoardReflowsItsCardsWithoutAWarning)
+{
+    // What Qt reports while the board is laid out at one width after another.
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) said << text;
+    });
+    {
+        MxWorkshop w;
+        for (const char* reg : {"I-HELB", "I-HELC", "I-HELD"})
+            w.repo->patch("helicopter", QString("h-") + reg, {{"registration", Json(reg)}, {"model", Json("AW139")}});
+        auto window = mxShow(new MaintenanceScreen(w.repo.get()), 1200, 800);
+        auto* grid = window->findChild<WrapGrid*>();
+        ASSERT_NE(grid, nullptr);
+        QList<int> columns;
+        for (const int width : {1200, 640, 360, 980}) {
+            window->resize(width, 800);
+            UiTest::pump();
+            UiTest::pump();
+            columns << grid->columns();
+        }
+        EXPECT_GT(columns[0], columns[2]) << "narrower, fewer columns";
+    }
+    qInstallMessageHandler(before);
+    QStringList odd;
+    for (const QString& text : said)
+        if (text.contains("No such method") || text.contains("invokeMethod")) odd << text;
+    EXPECT_TRUE(odd.isEmpty()) << odd.join('\n').toStdString();
 }
 
 TEST(MaintenanceScreenTest, TheHelicopterOfTheCurrentDutyLeadsTheDailyBoard)

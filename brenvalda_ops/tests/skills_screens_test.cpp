@@ -4,6 +4,7 @@
 // without overlaps; the dates dialog and certificate files; the header counts; a skill
 // switched on by the office with its certificate, whose expiry then shows under For you; the
 // access card; the skill list editor writing only the company's own nodes.
+#include "click_as_seen.h"
 #include "today_fixture.h"
 #include "ui/for_you/for_you_items.h"
 #include "ui/shell/nav_table.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +58,19 @@ void skillsClick(QWidget* w)
 {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    UiTest::pump();
+}
+
+// Clicks a node of the tree where the person sees it: on the zoomed view, at the node's disc
+// (the top middle of its item).
+void skillsClickNode(SkillTreeView* view, const QString& id)
+{
+    ASSERT_NE(view, nullptr);
+    QWidget* item = view->item(id);
+    ASSERT_NE(item, nullptr) << id.toStdString() << " is not drawn";
+    const auto [target, at] = UiTest::whereSeen(item, QPoint(70, 27));
+    ASSERT_TRUE(target->rect().contains(at)) << id.toStdString() << " lies outside the view";
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
     UiTest::pump();
 }
 
@@ -299,10 +314,7 @@ TEST(SkillsScreen, AManagerSwitchesOnASkillWithItsCertificateAndForYouTellsOfIts
     screen->treeView()->toggle("medical");
     UiTest::pump();
     // A tap on the course opens the sheet.
-    QWidget* item = screen->treeView()->item("medical2");
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(70, 34));
-    UiTest::pump();
+    skillsClickNode(screen->treeView(), "medical2");
     ASSERT_NE(f.find("course-sheet"), nullptr);
     EXPECT_EQ(f.find<QLabel>("course-not-held")->text(), "Not held yet.");
     // Switch on: the day chooser gives the day taken, the expiry is set a few weeks out.
@@ -384,6 +396,41 @@ TEST(SkillTreeView, FitsOnLayoutChangesButNotOnZoom)
     const QSizeF content = view->radialLayout().size();
     const double s = std::min(std::min(view->width() / content.width(), view->height() / content.height()) * 0.98, 1.0);
     EXPECT_NEAR(view->controller()->scale(), s, 0.02);
+}
+
+TEST(SkillTreeView, ANodeClickedOnTheViewOpensOrHandsOnTheCourse)
+{
+    SkillsScreens f;
+    f.signIn("u-olga");
+    const Person anna = *Lookups::person(f.repo, QStringLiteral("u-anna"));
+    QStringList opened;
+    auto* view = new SkillTreeView(&f.repo, SkillLookups::skillTree(f.repo), anna.id(), "2024-05-01",
+                                   [&opened](const SkillNode& n) { opened << n.id; });
+    f.show(view);
+    ASSERT_FALSE(view->expanded().contains("licenses"));
+    skillsClickNode(view, "licenses");
+    EXPECT_TRUE(UiTest::waitUntil([&] { return view->expanded().contains("licenses"); })) << "a click on a branch opens it";
+    skillsClickNode(view, "cpl");
+    EXPECT_EQ(opened, QStringList{"cpl"}) << "a click on a course hands it to the host";
+    skillsClickNode(view, "licenses");
+    EXPECT_TRUE(UiTest::waitUntil([&] { return !view->expanded().contains("licenses"); })) << "a second click closes it";
+    // A drag that starts on a node pans the tree and opens nothing.
+    const double x0 = view->controller()->offset().x();
+    QWidget* item = view->item("medical");
+    ASSERT_NE(item, nullptr);
+    auto* zoom = view->findChild<ZoomPanView*>(QStringLiteral("skill-tree-zoom"));
+    const QPoint from = UiTest::whereSeen(item, QPoint(70, 27)).second;
+    QTest::mousePress(zoom->viewport(), Qt::LeftButton, {}, from);
+    // The pan follows the pointer from where it left the slop.
+    for (const int dx : {10, 70}) {
+        const QPointF to(from + QPoint(dx, 0));
+        QMouseEvent move(QEvent::MouseMove, to, zoom->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zoom->viewport(), &move);
+    }
+    QTest::mouseRelease(zoom->viewport(), Qt::LeftButton, {}, from + QPoint(70, 0));
+    UiTest::pump();
+    EXPECT_NEAR(view->controller()->offset().x(), x0 + 60, 1);
+    EXPECT_FALSE(view->expanded().contains("medical"));
 }
 
 TEST(CourseAccessCard, PasswordsStayOnTheDeviceAndLinksAreChecked)

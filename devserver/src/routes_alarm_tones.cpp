@@ -1,6 +1,7 @@
 // The company's alarm tones: the five built-in tones, each replaceable by a sound file by a
 // people manager. GET /api/alarm-tones lists them, PUT and DELETE /api/alarm-tones/<id>
-// replace a tone or put it back, GET /api/alarm-tones/<id> gives a replaced tone's file.
+// replace a tone or put it back, GET /api/alarm-tones/<id> gives the file a tone plays: the
+// company's, or the built-in sound.
 
 #include "http_error.h"
 #include "route_caller.h"
@@ -15,6 +16,8 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <httplib.h>
 
@@ -46,6 +49,18 @@ std::optional<JsonObject> replaced(LockedDb& db, const std::string& id)
     std::optional<Json> value = JsonText::tryParse(*text);
     if (!value || !value->is_object()) return std::nullopt;
     return value->as_object();
+}
+
+// The last version a replacement of the tone was given (0: never replaced).
+std::int64_t lastVersion(LockedDb& db, const std::string& id)
+{
+    std::int64_t last = 0;
+    if (const std::optional<std::string> text = readMeta(db, "alarmToneVersion:" + id); text && !text->empty())
+        last = QString::fromStdString(*text).toLongLong();
+    // Replacements stored before the counter was kept.
+    if (const std::optional<JsonObject> custom = replaced(db, id))
+        if (const Json* v = custom->if_contains("version"); v && v->is_int64()) last = std::max<std::int64_t>(last, v->as_int64());
+    return last;
 }
 
 JsonObject toneList(LockedDb& db)
@@ -83,8 +98,14 @@ void addAlarmToneRoutes(Routes& routes, Server& server)
         const std::string id = toneOf(request);
         auto db = server.database().lock();
         const std::optional<JsonObject> custom = replaced(db, id);
-        const std::optional<std::string> data = readMeta(db, "alarmToneData:" + id);
-        if (!custom || !data) throw HttpError(404, "this tone plays its built-in sound");
+        const std::optional<std::string> data = custom ? readMeta(db, "alarmToneData:" + id) : std::nullopt;
+        if (!custom || !data || data->empty()) {
+            // Devices fetch every tone the list names, the built-in ones under version 0.
+            Reply reply = Reply::bytes(AlarmTones::wav(QString::fromStdString(id)).toStdString(), "audio/wav");
+            reply.headers.emplace_back("x-tone-ext", "wav");
+            reply.headers.emplace_back("x-tone-version", "0");
+            return reply;
+        }
         Reply reply = Reply::bytes(QByteArray::fromBase64(QByteArray::fromStdString(*data)).toStdString(), "application/octet-stream");
         // The device names its cached file after them.
         if (const Json* ext = custom->if_contains("ext"); ext && ext->is_string())
@@ -104,10 +125,12 @@ void addAlarmToneRoutes(Routes& routes, Server& server)
                 throw HttpError(400, "the sound must be a WAV, MP3, OGG or M4A file");
             if (request.body().empty()) throw HttpError(400, "the file is empty");
             if (request.body().size() > kMaxToneBytes) throw HttpError(413, "the sound file is larger than 5 MB");
-            const std::optional<JsonObject> before = replaced(db, id);
             JsonObject custom;
             custom["name"] = file.toStdString();
-            custom["version"] = before ? before->at("version").to_number<std::int64_t>() + 1 : 1;
+            // Versions never repeat, across put-backs too: a device keeps its file under the version.
+            const std::int64_t version = lastVersion(db, id) + 1;
+            custom["version"] = version;
+            writeMeta(db, "alarmToneVersion:" + id, std::to_string(version));
             custom["ext"] = ext.toStdString();
             writeMeta(db, "alarmToneData:" + id, QByteArray::fromStdString(request.body()).toBase64().toStdString());
             writeMeta(db, "alarmTone:" + id, JsonText::serializeStd(Json(custom)));

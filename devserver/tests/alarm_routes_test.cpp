@@ -2,6 +2,7 @@
 // people manager) alerts its crew, the alarm goes to the crew on its card, only they answer it.
 #include "server_fixture.h"
 
+#include "duty/alarm_tones.h"
 #include "util/dates.h"
 
 #include <QDateTime>
@@ -147,6 +148,66 @@ TEST_F(DevServerAlarms, TheCrewAnswersAndTheSenderSeesItWhileStrangersCannot)
     const Answer stopped = post("/api/alarms/" + id + "/cancel", JsonObject{}, olgaToken);
     ASSERT_EQ(stopped.status, 200);
     EXPECT_TRUE(stopped.json.at("alarm").at("cancelledAt").is_string());
+}
+
+// Every alarm request the devices make, as they make it, answered by the server: a missing
+// route (404 "Not found") or one for another method (405) fails here.
+TEST_F(DevServerAlarms, EveryAlarmRequestOfTheDevicesIsAnswered)
+{
+    const Answer raised = raise("duty-run", olgaToken);
+    ASSERT_EQ(raised.status, 200) << raised.body;
+    const std::string id(raised.json.at("alarm").at("id").as_string());
+    const std::string sound = "RIFF....WAVEfmt a company sound";
+    struct Call {
+        const char* method;
+        std::string path;
+        std::string token;
+    };
+    const std::vector<Call> calls{
+        {"GET", "/api/alarms?dutyId=duty-run", olgaToken},
+        {"GET", "/api/alarms/wait?after=0&ringing=" + id + "&timeout=0", benToken},
+        {"POST", "/api/alarms/" + id + "/ack", benToken},
+        {"POST", "/api/alarms/" + id + "/cancel", olgaToken},
+        {"GET", "/api/alarm-tones", benToken},
+        {"GET", "/api/alarm-tones/tone1", benToken},
+        {"GET", "/api/alarm-tones/tone4", benToken},
+        {"PUT", "/api/alarm-tones/tone2?file=horn.wav", maraToken},
+        {"GET", "/api/alarm-tones/tone2", benToken},
+        {"DELETE", "/api/alarm-tones/tone2", maraToken},
+        {"GET", "/api/alarm-tones/tone2", benToken},
+    };
+    for (const Call& call : calls) {
+        httplib::Client c = client();
+        const httplib::Headers h = headers(call.token);
+        const std::string method = call.method;
+        const httplib::Result result = method == "GET"    ? c.Get(call.path, h)
+                                       : method == "POST" ? c.Post(call.path, h, "{}", "application/json")
+                                       : method == "PUT"  ? c.Put(call.path, h, sound, "application/octet-stream")
+                                                          : c.Delete(call.path, h);
+        ASSERT_TRUE(result) << method << " " << call.path;
+        EXPECT_EQ(result->status, 200) << method << " " << call.path << ": " << result->body;
+    }
+}
+
+// A tone the company did not replace is served as the built-in sound under the version the
+// list names, so a device caches it once instead of asking again at every start.
+TEST_F(DevServerAlarms, ABuiltInToneIsServedAsItsOwnSoundUnderTheListedVersion)
+{
+    const Answer list = get("/api/alarm-tones", benToken);
+    ASSERT_EQ(list.status, 200);
+    for (const Json& entry : list.json.at("tones").as_array()) {
+        const JsonObject& tone = entry.as_object();
+        const std::string id(tone.at("id").as_string());
+        httplib::Client c = client();
+        const httplib::Result file = c.Get("/api/alarm-tones/" + id, headers(benToken));
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->status, 200) << id;
+        EXPECT_EQ(file->body, AlarmTones::wav(QString::fromStdString(id)).toStdString()) << id;
+        EXPECT_EQ(file->get_header_value("x-tone-version"), JsonText::serializeStd(tone.at("version"))) << id;
+        EXPECT_EQ(file->get_header_value("x-tone-ext"), std::string(tone.at("ext").as_string())) << id;
+    }
+    EXPECT_EQ(get("/api/alarm-tones/tone9", benToken).status, 404) << "no such tone";
+    EXPECT_EQ(get("/api/alarm-tones/tone1", "").status, 401);
 }
 
 } // namespace

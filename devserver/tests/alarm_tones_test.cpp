@@ -3,6 +3,8 @@
 // not sounds or too large.
 #include "server_fixture.h"
 
+#include "duty/alarm_tones.h"
+
 using namespace DevServer::Testing;
 
 namespace {
@@ -73,5 +75,12 @@ TEST_F(DevServerAlarmTones, APeopleManagerReplacesAToneAndPutsItBack)
     EXPECT_EQ(send("DELETE", "/api/alarm-tones/tone3", "", pia).status, 403);
     ASSERT_EQ(send("DELETE", "/api/alarm-tones/tone3", "", olga).status, 200);
     EXPECT_EQ(tone(get("/api/alarm-tones", pia), "tone3").at("name"), "Rapid");
-    EXPECT_EQ(get("/api/alarm-tones/tone3", pia).status, 404);
+    const Answer builtIn = get("/api/alarm-tones/tone3", pia);
+    EXPECT_EQ(builtIn.status, 200);
+    EXPECT_EQ(builtIn.body, AlarmTones::wav(QStringLiteral("tone3")).toStdString()) << "the built-in sound again";
+
+    // A second replacement takes a new version: devices that kept the first file fetch again.
+    ASSERT_EQ(send("PUT", "/api/alarm-tones/tone3?file=Bell.wav", sound + " bell", olga).status, 200);
+    EXPECT_EQ(tone(get("/api/alarm-tones", pia), "tone3").at("version"), 2);
+    EXPECT_EQ(get("/api/alarm-tones/tone3", pia).body, sound + " bell");
 }

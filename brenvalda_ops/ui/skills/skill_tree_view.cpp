@@ -209,6 +209,13 @@ protected:
             p.drawPixmap(QPointF(disc.center().x() - 11, disc.center().y() - 11), pm);
         }
     }
+    // The press is taken so that the release comes back here through the zoom view's scene;
+    // an ignored press leaves the node deaf to clicks.
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && QRectF(36, 0, 68, 68).contains(e->position())) e->accept();
+        else e->ignore();
+    }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() == Qt::LeftButton && QRectF(36, 0, 68, 68).contains(e->position()) && tap_) tap_();
@@ -271,9 +278,14 @@ protected:
                      materialIconPixmap(expanded_ ? QStringLiteral("remove") : QStringLiteral("add"), 14,
                                         palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
     }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton) e->accept();
+        else e->ignore();
+    }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (e->button() == Qt::LeftButton && tap_) tap_();
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && tap_) tap_();
     }
 
 private:
