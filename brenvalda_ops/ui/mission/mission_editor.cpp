@@ -76,8 +76,10 @@ PickTile::PickTile(const QString& icon, const QString& label, bool selected, std
     setFixedSize(int(width), 72);
     QColor fill = c;
     fill.setAlphaF(0.16f);
-    setStyleSheet(selected ? QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 10px; font-size: 11px; font-weight: bold; }")
-                                 .arg(fill.name(QColor::HexArgb), c.name())
+    // The text keeps the page's colour on the light fill: the filled look of a chosen button
+    // would turn it white.
+    setStyleSheet(selected ? QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 10px; font-size: 11px; font-weight: bold; color: %3; }")
+                                 .arg(fill.name(QColor::HexArgb), c.name(), palette().color(QPalette::WindowText).name())
                            : QStringLiteral("QToolButton { background: rgba(128,128,128,40); border: 1px solid rgba(128,128,128,120); border-radius: 10px; font-size: 11px; }"));
     connect(this, &QToolButton::clicked, this, [this, selected, onTap = std::move(onTap)] {
         setChecked(selected);
