@@ -173,8 +173,8 @@ void TodayScreen::showEvent(QShowEvent* event)
 
 QDateTime TodayScreen::now() const
 {
-    if (clock_) return clock_();
-    return QDateTime::fromMSecsSinceEpoch(repo_.wallMillis()).toLocalTime();
+    if (clock_) return toLocal(clock_());
+    return toLocal(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis()));
 }
 
 TodayContext TodayScreen::context() { return {.repo = &repo_, .prefs = &prefs(), .clock = clock_ ? clock_ : DutyActions::Clock([this] { return now(); })}; }
@@ -352,7 +352,7 @@ QCoro::Task<> todayFinish(QPointer<QWidget> page, Repo* repo, QString dutyId, Du
 QCoro::Task<> todayPickDate(QPointer<QWidget> page, UiPrefs* prefs, QString shown)
 {
     const auto parsed = tryParseIsoDay(shown);
-    const QDate today = QDate::currentDate();
+    const QDate today = localNow().date();
     const AskDayOptions options{.initial = parsed.value_or(today), .first = QDate(2024, 1, 1), .last = today.addDays(60),
                                 .key = QStringLiteral("duty-day-picker")};
     const std::optional<QDate> day = co_await askDay(page, QStringLiteral("Pick a day"), options);
