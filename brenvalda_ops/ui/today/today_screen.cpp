@@ -22,6 +22,7 @@
 #include "ui/today/flight_frames.h"
 #include "ui/today/generic_missions.h"
 #include "ui/today/manage_duties.h"
+#include "ui/today/meteo_card.h"
 #include "ui/today/reading_card.h"
 #include "ui/today/office_overview.h"
 #include "ui/widgets/dialogs.h"
@@ -435,6 +436,7 @@ void TodayScreen::rebuild()
             column->addWidget(myTasksCard(ctx, duty));
             if (QWidget* flights = flightsCard(ctx, duty, *c.activity)) column->addWidget(flights);
             column->addWidget(passengersCargoCard(ctx, duty));
+            if (MeteoCard* meteo = MeteoCard::make(repo_, duty)) column->addWidget(meteo);
             column->addWidget(dutyDocumentsCard(ctx, duty, *c.activity));
             column->addWidget(new ReadingCard(repo_, duty));
             if (c.person && (c.person->isSecretary() || c.person->isAdmin() || duty.includes(c.person->id()))) {
