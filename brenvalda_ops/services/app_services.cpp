@@ -64,11 +64,8 @@ AppServices::AppServices(AppServicesOptions options, QObject* parent)
                                                               .network = network_,
                                                               .clock = clock_,
                                                               .installer = options_.installer});
-    // The flight recorder comes here, set by its subsystem (setFlightRecorder).
-    const QString cacheFolder = options_.cacheFolder.isEmpty()
-                                    ? QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("offline")
-                                    : options_.cacheFolder;
-    offlineCache_ = std::make_unique<OfflineCache>(cacheFolder, clock_);
+    // The flight recorder comes next, set by its subsystem (setFlightRecorder), and the offline
+    // cache after it.
 
     prefetchTimer_ = clock_->makeTimer();
     connect(prefetchTimer_.get(), &ServiceTimer::timeout, this, [this] {
@@ -103,6 +100,19 @@ void AppServices::setFlightRecorder(QObject* recorder)
     delete flightRecorder_.data();
     flightRecorder_ = recorder;
     if (recorder) recorder->setParent(this);
+    // Next in the start order.
+    offlineCache();
+}
+
+OfflineCache& AppServices::offlineCache() const
+{
+    if (!offlineCache_) {
+        const QString folder = options_.cacheFolder.isEmpty()
+                                   ? QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("offline")
+                                   : options_.cacheFolder;
+        offlineCache_ = std::make_unique<OfflineCache>(folder, clock_);
+    }
+    return *offlineCache_;
 }
 
 void AppServices::watchPlatform()

@@ -2,7 +2,8 @@
 
 // The services of the running program, built once at start in this order and kept for its
 // whole life: local store, session, synchronisation, UI preferences, version, updater, flight
-// recorder (set by its own subsystem), offline cache. Screens reach them through AppScope.
+// recorder (set by its own subsystem), offline cache (built once the recorder is set, or on
+// first use where none is). Screens reach them through AppScope.
 
 #include "services/life_guard.h"
 
@@ -65,11 +66,11 @@ public:
     UiPrefs& uiPrefs() const { return *uiPrefs_; }
     const QString& version() const { return version_; }
     AppUpdater& updater() const { return *updater_; }
-    OfflineCache& offlineCache() const { return *offlineCache_; }
+    OfflineCache& offlineCache() const;
     const std::shared_ptr<QNetworkAccessManager>& network() const { return network_; }
     const ServiceClock& clock() const { return *clock_; }
 
-    // The flight recorder of its own subsystem; owned from then on.
+    // The flight recorder of its own subsystem; owned from then on. The offline cache follows it.
     void setFlightRecorder(QObject* recorder);
     QObject* flightRecorder() const { return flightRecorder_; }
     // The sensors the options name; nullptr for the platform's.
@@ -109,7 +110,7 @@ private:
     QString version_;
     std::unique_ptr<AppUpdater> updater_;
     QPointer<QObject> flightRecorder_;
-    std::unique_ptr<OfflineCache> offlineCache_;
+    mutable std::unique_ptr<OfflineCache> offlineCache_;
     std::unique_ptr<ServiceTimer> prefetchTimer_;
     std::function<QCoro::Task<>()> prefetch_;
     QString startNotice_;

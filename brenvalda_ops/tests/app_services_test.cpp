@@ -1,8 +1,10 @@
 #include "app_services_fixture.h"
 #include "services/app_services.h"
+#include "services/offline_cache.h"
 #include "services/ui_prefs.h"
 #include "util/build_info.h"
 
+#include <QDir>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -71,6 +73,27 @@ TEST_F(AppServicesTest, StartsSignedInByTheCommandLinesLinkAndPrefetchesLater)
     EXPECT_EQ(again->startNotice(), "This sign-in link is no longer valid");
     EXPECT_TRUE(again->session().isSignedIn());
     EXPECT_EQ(again->session().token(), secrets.secrets().value("session:" + server->address()));
+}
+
+TEST_F(AppServicesTest, TheOfflineCacheIsBuiltAfterTheFlightRecorder)
+{
+    // The cache makes its folder when it is built.
+    const QString folder = dir->filePath("offline");
+    auto services = build();
+    EXPECT_FALSE(QDir(folder).exists()) << "the services up to the updater come first";
+    services->setFlightRecorder(new QObject);
+    EXPECT_TRUE(QDir(folder).exists()) << "then the flight recorder, then the cache";
+    OfflineCache* cache = &services->offlineCache();
+    services->setFlightRecorder(new QObject);
+    EXPECT_EQ(&services->offlineCache(), cache) << "built once";
+
+    // Where no recorder comes, the cache is there when first asked for.
+    services.reset();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    services = build();
+    EXPECT_FALSE(QDir(folder).exists());
+    services->offlineCache();
+    EXPECT_TRUE(QDir(folder).exists());
 }
 
 TEST_F(AppServicesTest, ScreensFindTheServicesOfTheirWindow)

@@ -15,6 +15,7 @@
 #include "ui_test_support.h"
 
 #include "record_store.h"
+#include "util/dates.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -133,8 +134,8 @@ TEST_F(ChecklistCrewTest, TwoCrewMembersTickOneRunOnTwoDevicesAndBothSeeEveryTic
         EXPECT_TRUE(clFind<ChecklistLine>(w, "line-s1-a")->isTicked());
         EXPECT_TRUE(clFind<ChecklistLine>(w, "line-s1-b")->isTicked());
         EXPECT_FALSE(clFind<ChecklistLine>(w, "line-s1-c")->isTicked());
-        EXPECT_EQ(clFind<ChecklistLine>(w, "line-s1-a")->whoText(), "P. Neri · 07:30");
-        EXPECT_EQ(clFind<ChecklistLine>(w, "line-s1-b")->whoText(), "O. Riva · 07:30");
+        EXPECT_EQ(clFind<ChecklistLine>(w, "line-s1-a")->whoText(), "P. Neri · 09:30");
+        EXPECT_EQ(clFind<ChecklistLine>(w, "line-s1-b")->whoText(), "O. Riva · 09:30");
         EXPECT_EQ(clFind<ProgressPill>(clFind(w, "section-s1"), "progress-pill")->text(), "2/3");
     }
     const auto stored = server->record("checklistRun:h1");
@@ -229,10 +230,10 @@ TEST(ChecklistEditor, ALineAddedInTheEditorShowsInTheRunningChecklist)
 
 TEST(ChecklistWritesText, TicksNamesAndSummaries)
 {
-    const QDateTime now = QDateTime(QDate(2024, 5, 7), QTime(12, 0));
-    EXPECT_EQ(tickTime(QDateTime(QDate(2024, 5, 7), QTime(7, 5)), now), "07:05");
-    EXPECT_EQ(tickTime(QDateTime(QDate(2024, 5, 5), QTime(22, 40)), now), "Sun 22:40");
-    EXPECT_EQ(tickTime(QDateTime(QDate(2024, 4, 30), QTime(12, 0)), now), "Tue 12:00");
+    const QDateTime now = QDateTime(QDate(2024, 5, 7), QTime(12, 0), localZone());
+    EXPECT_EQ(tickTime(QDateTime(QDate(2024, 5, 7), QTime(7, 5), localZone()), now), "07:05");
+    EXPECT_EQ(tickTime(QDateTime(QDate(2024, 5, 5), QTime(22, 40), localZone()), now), "Sun 22:40");
+    EXPECT_EQ(tickTime(QDateTime(QDate(2024, 4, 30), QTime(12, 0), localZone()), now), "Tue 12:00");
     EXPECT_EQ(shortPersonName(std::nullopt), "Someone");
     EXPECT_EQ(configurationSummary(std::nullopt), "First flight of the day · External power · Hoist");
     EXPECT_EQ(qrhSizeText(std::nullopt), "");

@@ -133,7 +133,7 @@ TEST(DocumentsScreens, ADayOfDocumentsFromTheTabToEachDocumentsState)
     f.tap("duty-tile-" + f.dutyId);
     auto* day = qobject_cast<DayView*>(f.stack->top());
     ASSERT_TRUE(day);
-    EXPECT_EQ(f.subtitleOf("day-entry-" + f.atlId()), "ATL_North.pdf · " + hhmm(QDateTime::fromString("2024-05-01T08:15:00.000Z", Qt::ISODateWithMs).toLocalTime()));
+    EXPECT_EQ(f.subtitleOf("day-entry-" + f.atlId()), "ATL_North.pdf · " + hhmm(toLocal(QDateTime::fromString("2024-05-01T08:15:00.000Z", Qt::ISODateWithMs))));
     auto* chip = f.find<QWidget>("day-entry-" + f.atlId())->findChild<DocStatusChip*>();
     ASSERT_TRUE(chip);
     EXPECT_EQ(chip->status(), DocStatus::partial) << "PDF stored, items still missing";

@@ -14,6 +14,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/tap_area.h"
+#include "util/dates.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,7 +33,8 @@ struct OfpFixture : TodayFixture {
     std::unique_ptr<QWidget> window;
     FormEditorScreen* screen = nullptr;
 
-    OfpFixture()
+    // The company's 09:30.
+    OfpFixture() : TodayFixture(QDateTime(QDate(2024, 5, 1), QTime(9, 30), localZone()))
     {
         repo.patch("helicopter", "h-1", {{"model", "AW169"}, {"configs", JsonArray{JsonObject{{"id", "c-1"}, {"name", "HEMS"}}}}});
         repo.patch("helicopter", "h-2", {{"registration", "I-EFGH"}, {"model", "EC135"}, {"active", true}, {"baseId", "b-1"},

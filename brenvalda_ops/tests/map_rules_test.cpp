@@ -12,6 +12,7 @@
 
 #include "model/sync_record.h"
 #include "model/field_changes.h"
+#include "util/dates.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -46,11 +47,11 @@ TEST(MapAircraftTexts, AgoWhenAndFlightLine)
         EXPECT_EQ(MapAircraft::ago(mapRulesNow.addSecs(-c.secondsBefore), mapRulesNow), QString::fromUtf8(c.ago))
             << c.secondsBefore;
 
-    const QDateTime local = mapRulesNow.toLocalTime();
+    const QDateTime local = toLocal(mapRulesNow);
     EXPECT_EQ(MapAircraft::when(mapRulesNow, mapRulesNow), local.toString(QStringLiteral("HH:mm")));
     const QDateTime earlier = mapRulesNow.addDays(-3);
     EXPECT_EQ(MapAircraft::when(earlier, mapRulesNow),
-              earlier.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+              toLocal(earlier).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
 
     AircraftFix fix = mapRulesFix();
     EXPECT_EQ(MapAircraft::flightLine(fix), QString());

@@ -7,6 +7,7 @@
 #include "store_test_support.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
+#include "util/dates.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@
 
 struct MedicalFixture {
     MedicalFixture()
-        : now(QDateTime(QDate(2024, 5, 1), QTime(10, 0))), dir(makeTestDir()),
+        : now(QDateTime(QDate(2024, 5, 1), QTime(10, 0), localZone())), dir(makeTestDir()),
           repo(RepoOptions{.path = dir->path() + "/brenvalda_ops.db", .wall = [this] { return now.toMSecsSinceEpoch(); }})
     {
         repo.patch("settings", "settings", {{"dayStartHour", 8}, {"nightStartHour", 20}});

@@ -192,7 +192,7 @@ TEST(PreMissionsCard, OpenPreAlertsOfTheBase)
     ASSERT_NE(card, nullptr);
     const QList<QLabel*> lines = card->findChildren<QLabel*>(QStringLiteral("pre-mission-lines"));
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0]->text(), QStringLiteral("operation centre · 08:05 · waiting for the mission"));
+    EXPECT_EQ(lines[0]->text(), QStringLiteral("operation centre · 10:05 · waiting for the mission")) << "08:05 UTC on the company's clock";
     EXPECT_FALSE(lines[0]->property("threeLine").toBool());
     EXPECT_EQ(lines[1]->text(), QStringLiteral("Alba\nUgo Persone ·  · waiting for the mission")) << "no time: last, and blank";
     EXPECT_TRUE(lines[1]->property("threeLine").toBool());

@@ -15,6 +15,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/linked_field.h"
+#include "util/dates.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -156,7 +157,7 @@ TEST(MissionObjective, CloseAndReopenWithTheirListsOnTheClock)
     ASSERT_TRUE(m.closedAt());
     EXPECT_EQ(m.record().str("closedBy"), "u-pil");
     EXPECT_EQ(objectiveText(s, "mission-closed-chatMessage:m-1-title"), "Closed: Fall");
-    EXPECT_EQ(objectiveText(s, "mission-closed-chatMessage:m-1-subtitle"), "by Piero Alti · " + m.closedAt()->toLocalTime().toString("HH:mm"));
+    EXPECT_EQ(objectiveText(s, "mission-closed-chatMessage:m-1-subtitle"), "by Piero Alti · " + toLocal(*m.closedAt()).toString("HH:mm"));
     EXPECT_EQ(objectiveText(s, "section-subtitle"), "Shared with every device of the crew and the operations centre as it changes.");
 
     // Listed for six hours after closing, not a moment longer.
@@ -258,7 +259,7 @@ TEST(MissionLinks, EventTimeKeepsTheDate)
     MedicalFixture f;
     auto* host = new QWidget;
     f.stackWith(host);
-    const QDateTime evening(QDate(2024, 4, 30), QTime(23, 40));
+    const QDateTime evening(QDate(2024, 4, 30), QTime(23, 40), localZone());
     std::optional<std::optional<QDateTime>> got;
     auto run = [&]() -> QCoro::Task<> { got = co_await MissionControls::pickEventTime(host, evening, f.now); };
     run();
@@ -269,7 +270,7 @@ TEST(MissionLinks, EventTimeKeepsTheDate)
     edit->setTime(QTime(0, 15));
     objectiveConfirm(f.window.get());
     ASSERT_TRUE(got && *got);
-    EXPECT_EQ(**got, QDateTime(QDate(2024, 4, 30), QTime(0, 15))) << "a time after midnight stays on the evening's date";
+    EXPECT_EQ(**got, QDateTime(QDate(2024, 4, 30), QTime(0, 15), localZone())) << "a time after midnight stays on the evening's date";
 }
 
 TEST(MissionLinked, ChoosingADutyByHand)

@@ -13,6 +13,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 #include "ui/widgets/weight_wheel.h"
+#include "util/dates.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -203,7 +204,7 @@ TEST(MissionTab, PatientWeightAndRecoveryTimeByHand)
     edit->setTime(QTime(9, 35));
     t.f.window->findChild<AskDialog*>()->actionButton()->click();
     UiTest::pump(10);
-    EXPECT_EQ(MedicalSummary(*t.f.repo.get("medsum:d-1:1")).recoveredAt(), QDateTime(QDate(2024, 5, 1), QTime(9, 35)).toUTC());
+    EXPECT_EQ(MedicalSummary(*t.f.repo.get("medsum:d-1:1")).recoveredAt(), QDateTime(QDate(2024, 5, 1), QTime(9, 35), localZone()).toUTC());
     EXPECT_EQ(missionNamed<QPushButton>(s, "patient-1-recovered")->text(), "Recovered 09:35");
 }
 
@@ -265,7 +266,7 @@ TEST(MissionHoist, NewCyclesTakeTheFlightPlanFlightOfTheRecordedFlight)
 TEST(MissionHoist, TheTimeChipAndSetToNowChangeOnlyTheTime)
 {
     HoistTab t;
-    t.f.now = QDateTime(QDate(2024, 5, 1), QTime(23, 50));
+    t.f.now = QDateTime(QDate(2024, 5, 1), QTime(23, 50), localZone());
     missionClick(t.screen, "add-hoist-descent");
     missionClick(t.screen, "add-hoist-ascent");
     const HoistCycle first = t.cycles()[0];
@@ -279,7 +280,7 @@ TEST(MissionHoist, TheTimeChipAndSetToNowChangeOnlyTheTime)
     QList<HoistCycle> cycles = t.cycles();
     ASSERT_EQ(cycles.size(), 2);
     HoistCycle expected = first;
-    expected.at = QDateTime(QDate(2024, 5, 1), QTime(0, 5)).toUTC();
+    expected.at = QDateTime(QDate(2024, 5, 1), QTime(0, 5), localZone()).toUTC();
     EXPECT_EQ(cycles[0], expected) << "same date, same order, every other field kept";
     EXPECT_EQ(missionNamed<QPushButton>(t.screen, "hoist-" + first.key + "-time")->text(), "00:05");
 
@@ -289,7 +290,7 @@ TEST(MissionHoist, TheTimeChipAndSetToNowChangeOnlyTheTime)
     UiTest::pump(10);
     EXPECT_EQ(t.cycles()[0], expected);
 
-    t.f.now = QDateTime(QDate(2024, 5, 2), QTime(0, 20));
+    t.f.now = QDateTime(QDate(2024, 5, 2), QTime(0, 20), localZone());
     missionClick(t.screen, "hoist-" + first.key + "-now");
     expected.at = t.f.now.toUTC();
     EXPECT_EQ(t.cycles()[0], expected);

@@ -1,8 +1,9 @@
 // The form screens' requests: POST /api/documents/regenerate (the form's document record made
 // again, its PDF in the day folder) and POST /api/meteo/refresh (the duty's weather fetched
-// again). This stand-in has no weather source: the weather record names the base's stations and
-// says that nothing could be fetched. Both are records the server writes itself, so they reach
-// every device by synchronisation.
+// again). This stand-in has no weather service: the demo company's reports are made up, any
+// other data set's weather record names the base's stations and says that nothing could be
+// fetched. Both are records the server writes itself, so they reach every device by
+// synchronisation.
 
 #include "http_error.h"
 #include "route_caller.h"

@@ -1,5 +1,6 @@
 #include "server_documents.h"
 
+#include "demo_weather.h"
 #include "record_store.h"
 #include "schema.h"
 #include "server.h"
@@ -156,15 +157,25 @@ std::optional<JsonObject> refreshWeather(Server& server, LockedDb& db, const QSt
     const QStringList stations = base ? base->icaos() : QStringList();
     JsonArray codes, errors;
     for (const QString& code : stations) codes.push_back(toJson(code));
-    errors.push_back("No weather source on this server");
+    const std::int64_t now = server.clock().nowMillis();
+    DemoWeather::Reports reports;
+    QString notamSource;
+    if (!DemoWeather::on(db)) {
+        errors.push_back("No weather source on this server");
+    } else {
+        reports = DemoWeather::reports(stations, now);
+        notamSource = QString::fromLatin1(DemoWeather::source);
+        if (stations.isEmpty()) errors.push_back("The duty's base names no weather station");
+    }
     const QString meteoId = duty->meteoId().value_or(QStringLiteral("meteo:") + dutyId);
-    const Json fetchedAt(isoTime(server.clock().nowMillis()));
+    const Json fetchedAt(isoTime(now));
     ServerRecords::write(server, db, Meteo::recordType, meteoId,
                          FieldChanges{{QStringLiteral("fetchedAt"), fetchedAt},
                                       {QStringLiteral("stations"), std::move(codes)},
-                                      {QStringLiteral("metars"), JsonObject{}},
-                                      {QStringLiteral("tafs"), JsonObject{}},
-                                      {QStringLiteral("notams"), JsonArray{}},
+                                      {QStringLiteral("metars"), std::move(reports.metars)},
+                                      {QStringLiteral("tafs"), std::move(reports.tafs)},
+                                      {QStringLiteral("notams"), std::move(reports.notams)},
+                                      {QStringLiteral("notamSource"), toJson(notamSource)},
                                       {QStringLiteral("charts"), JsonArray{}},
                                       {QStringLiteral("errors"), std::move(errors)}},
                          by);

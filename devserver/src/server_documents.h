@@ -38,9 +38,9 @@ std::optional<std::string> pdfAt(Server& server, LockedDb& db, const QString& pa
 void keep(Server& server, LockedDb& db, const QString& formId);
 
 // The duty's weather fetched again into the record its "meteoId" names (else "meteo:<dutyId>",
-// which the duty then names). This stand-in has no weather source: the record names the base's
-// stations and says that nothing could be fetched. {"meteoId", "fetchedAt"}; nullopt without
-// the duty.
+// which the duty then names), for the base's stations. This stand-in has no weather service:
+// the demo company's reports are made up (DemoWeather); any other data set's record says that
+// nothing could be fetched. {"meteoId", "fetchedAt"}; nullopt without the duty.
 std::optional<JsonObject> refreshWeather(Server& server, LockedDb& db, const QString& dutyId, const std::string& by);
 
 } // namespace ServerDocuments

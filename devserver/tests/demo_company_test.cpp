@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "demo/demo_context.h"
 #include "demo_company.h"
+#include "demo_weather.h"
 #include "read_filters.h"
 #include "store_lookup.h"
 #include "record_types_written.h"
@@ -12,7 +13,11 @@
 #include "comms/comms_rules.h"
 #include "line/booking.h"
 #include "line/terminal.h"
+#include "model/activity.h"
+#include "model/duty.h"
+#include "model/lookups.h"
 #include "model/memory_lookup.h"
+#include "model/meteo.h"
 #include "model/sync_record.h"
 #include "personnel/paycheck.h"
 #include "safety/poll.h"
@@ -289,6 +294,34 @@ TEST_F(DevServerDemoCompany, PollTalliesAndPaycheckStampsAreTheServers)
         EXPECT_FALSE(record.field(u"pdfAt")->b) << "stamped by the server";
     }
     EXPECT_GE(accepted, 1);
+}
+
+TEST_F(DevServerDemoCompany, TodaysOpenDutiesHaveTheirWeatherAndTheDemoSourceAnswers)
+{
+    MemoryLookup lookup;
+    for (const char* type : {"duty", "activity", "base", "meteo"})
+        for (const SyncRecord& record : recordsOfType(*server, type)) lookup.put(record);
+    const QString today = isoDate(toLocal(QDateTime::fromMSecsSinceEpoch(startMillis, QTimeZone::utc())));
+    int briefed = 0;
+    for (const SyncRecord* record : lookup.ofType(Duty::recordType)) {
+        const Duty duty(*record);
+        const std::optional<Activity> activity = Lookups::activity(lookup, duty.activityId());
+        if (duty.date() != today || duty.isFinished() || !activity || !activity->requiresForm("meteo")) continue;
+        const std::optional<Meteo> meteo = Lookups::meteo(lookup, duty.meteoId());
+        ASSERT_TRUE(meteo) << duty.id().toStdString() << ": fetched as the duty started";
+        EXPECT_FALSE(meteo->stations().isEmpty());
+        for (const QString& station : meteo->stations())
+            EXPECT_TRUE(meteo->metars().contains(station.toStdString())) << station.toStdString();
+        EXPECT_EQ(meteo->notams().size(), 2 * meteo->stations().size());
+        EXPECT_TRUE(meteo->errors().isEmpty());
+        EXPECT_EQ(meteo->notamSource(), DemoWeather::source);
+        ++briefed;
+    }
+    EXPECT_GE(briefed, 1);
+
+    // A crew's refresh later in the day gets the demo source's reports too.
+    auto db = server->database().lock();
+    EXPECT_TRUE(DemoWeather::on(db));
 }
 
 // A seed late in the evening, when the day's shifts are over and no crew may take a mission:

@@ -45,6 +45,19 @@ QDateTime localNow() { return QDateTime::currentDateTimeUtc().toTimeZone(localZo
 
 QDateTime toLocal(const QDateTime& time) { return time.toTimeZone(localZone()); }
 
+std::optional<QDateTime> tryParseLocalTime(std::optional<QStringView> text)
+{
+    if (!text) return std::nullopt;
+    const QString t = text->trimmed().toString();
+    if (t.isEmpty()) return std::nullopt;
+    QDateTime time = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!time.isValid()) return std::nullopt;
+    // Read without an offset, Qt takes the machine's zone; the company's is meant.
+    if (time.timeSpec() == Qt::LocalTime) time = QDateTime(time.date(), time.time(), localZone());
+    if (!time.isValid()) return std::nullopt;
+    return toLocal(time);
+}
+
 QString isoDate(const QDate& date)
 {
     return QString::number(date.year()).rightJustified(4, u'0') + u'-' + two(date.month()) + u'-' + two(date.day());

@@ -9,7 +9,9 @@
 #include <optional>
 
 // Date and time helpers. "Local" is the company's time zone, Europe/Rome: local calendar
-// days, duty days and times typed by people are read and written there.
+// days, duty days and times typed by people are read and written there. Every time shown
+// goes through toLocal (or localNow), never the machine's own zone (toLocalTime,
+// QDate::currentDate): a crew on one device reads one clock whatever the device is set to.
 
 // The company's local time zone.
 QTimeZone localZone();
@@ -17,6 +19,10 @@ QTimeZone localZone();
 QDateTime localNow();
 // A date-time at the same instant in the local zone.
 QDateTime toLocal(const QDateTime& time);
+// A stored ISO 8601 date and time (milliseconds optional) at the same instant in the local
+// zone; a text without an offset is a wall time of the local zone. nullopt when it does not read.
+std::optional<QDateTime> tryParseLocalTime(std::optional<QStringView> text);
+inline std::optional<QDateTime> tryParseLocalTime(const QString& text) { return tryParseLocalTime(QStringView(text)); }
 
 // Year (four digits), "-", month and day (two digits each): "2024-03-05".
 QString isoDate(const QDate& date);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 QDateTime utcTime(int y, int mo, int d, int h, int mi, int s = 0)
@@ -16,6 +18,26 @@ QDateTime rome(int y, int mo, int d, int h, int mi)
 }
 
 std::string str(const QString& s) { return s.toStdString(); }
+
+// The process in another zone than the company's, as on a device set to another country.
+class DatesMachineZone {
+public:
+    explicit DatesMachineZone(const char* tz) : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~DatesMachineZone()
+    {
+        if (had_) qputenv("TZ", old_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray old_;
+    bool had_;
+};
 
 } // namespace
 
@@ -154,6 +176,47 @@ TEST(Dates, TimesOfDay)
     EXPECT_EQ(fileStamp(QDateTime(QDate(2024, 3, 5), QTime(7, 5, 9), localZone())), "2024-03-05_070509");
     EXPECT_EQ(two(7), "07");
     EXPECT_EQ(two(123), "123");
+}
+
+TEST(Dates, StoredTimesReadOnTheCompanysClockWhateverTheMachinesZone)
+{
+    // Tokyo: nine hours ahead of UTC all year, eight of Rome in winter and seven in summer.
+    const DatesMachineZone zone("JST-9");
+    const QDateTime instant = utcTime(2026, 12, 17, 7, 5);
+    ASSERT_EQ(instant.toLocalTime().time(), QTime(16, 5)) << "the machine really is elsewhere";
+
+    struct Case {
+        std::optional<QString> text;
+        std::optional<QDateTime> expected; // in Rome
+    };
+    const std::vector<Case> cases = {
+        {"2026-12-17T07:05:00.000Z", rome(2026, 12, 17, 8, 5)},
+        {"2026-07-01T06:30:00Z", rome(2026, 7, 1, 8, 30)},             // summer time
+        {" 2026-12-17T16:30:00.000Z ", rome(2026, 12, 17, 17, 30)},    // Tokyo's next day
+        {"2026-12-17T23:30:00.000Z", rome(2026, 12, 18, 0, 30)},       // Rome's next day
+        {"2026-12-17T08:05:00", rome(2026, 12, 17, 8, 5)},             // no offset: a Rome wall time
+        {"2026-12-17T08:05:00.250", rome(2026, 12, 17, 8, 5).addMSecs(250)},
+        {"2026-12-17T12:05:00+05:00", rome(2026, 12, 17, 8, 5)},
+        {"", std::nullopt}, {"  ", std::nullopt}, {"08:05", std::nullopt}, {"yesterday", std::nullopt},
+        {"2026-13-40T08:05:00Z", std::nullopt}, {std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QDateTime> read = c.text ? tryParseLocalTime(*c.text) : tryParseLocalTime(std::nullopt);
+        ASSERT_EQ(read.has_value(), c.expected.has_value()) << str(c.text.value_or("null"));
+        if (!read) continue;
+        EXPECT_EQ(*read, *c.expected) << str(*c.text);
+        EXPECT_EQ(read->timeZone(), localZone()) << str(*c.text);
+        EXPECT_EQ(hhmm(*read), hhmm(*c.expected)) << str(*c.text);
+        EXPECT_EQ(isoDate(*read), isoDate(*c.expected)) << str(*c.text);
+    }
+
+    // The one conversion for display: the same wall time from UTC, from the machine's own local
+    // time and from another zone.
+    for (const QDateTime& same : {instant, instant.toLocalTime(), instant.toTimeZone(QTimeZone("America/New_York"))}) {
+        EXPECT_EQ(hhmm(toLocal(same)), "08:05");
+        EXPECT_EQ(isoDate(toLocal(same)), "2026-12-17");
+    }
+    EXPECT_EQ(todayIso(utcTime(2026, 12, 17, 16, 30)), "2026-12-17") << "Tokyo is on the 18th already";
 }
 
 TEST(Dates, FormDate)

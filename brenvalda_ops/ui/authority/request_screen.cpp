@@ -520,7 +520,7 @@ QCoro::Task<> RequestScreen::recordReceived(QWidget* context, Repo* repo, QStrin
     const QString item = returns.isEmpty() ? QString() : requestScreenNode(fill->context().tree(), returns);
 
     struct Values {
-        QDate issued = QDate::currentDate();
+        QDate issued = localNow().date();
         std::optional<QDate> expiry;
         std::optional<AuthorityFile> scan;
     };
@@ -551,7 +551,7 @@ QCoro::Task<> RequestScreen::recordReceived(QWidget* context, Repo* repo, QStrin
     });
     QObject::connect(expiry, &QPushButton::clicked, dialog, [dialog, values, refresh] {
         // Cancelling this picker clears the expiry: a document that does not expire.
-        values->expiry = AuthorityPlatform::pickDate()(dialog, values->expiry.value_or(QDate::currentDate()));
+        values->expiry = AuthorityPlatform::pickDate()(dialog, values->expiry.value_or(localNow().date()));
         refresh();
     });
     QObject::connect(scan, &QPushButton::clicked, dialog, [dialog, values, scan, repo] {

@@ -293,7 +293,7 @@ BaseDetail::BaseDetail(Repo* repo, QString baseId, std::function<QDateTime()> no
     builder_->rebuild();
 }
 
-QString BaseDetail::today() const { return isoDate((now_ ? now_() : QDateTime::currentDateTime()).toLocalTime().date()); }
+QString BaseDetail::today() const { return isoDate(toLocal(now_ ? now_() : QDateTime::currentDateTimeUtc()).date()); }
 
 QString BaseDetail::shiftDay(const QString& day, int n)
 {

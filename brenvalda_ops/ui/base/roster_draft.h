@@ -3,6 +3,7 @@
 // Asking the company server for an automatic roster: which days and bases, the call, and the
 // synchronisation that brings the draft in. The review of the draft is the board's.
 
+#include "util/dates.h"
 #include "util/json.h"
 
 #include <QDate>
@@ -47,7 +48,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> pickRange(QWidget* context, 
                                                               QDate first, QDate last, QDate from, QDate to);
 
 // The whole exchange: range, bases, the call and the synchronisation; true when the server planned.
-QCoro::Task<bool> planRoster(QWidget* context, RosterPlanServices services, QDate today = QDate::currentDate());
+QCoro::Task<bool> planRoster(QWidget* context, RosterPlanServices services, QDate today = localNow().date());
 
 // "<entries> shifts planned", with ", <gaps> positions could not be filled" when gaps > 0.
 QString plannedText(const JsonObject& reply);

@@ -1985,7 +1985,7 @@ QCoro::Task<> RosterOverview::autoRoster()
     QPointer<RosterOverview> self(this);
     RosterPlanServices services = RosterPlanServices::of(this);
     if (options_.planServices) services = options_.planServices();
-    const QDate today = now().toLocalTime().date();
+    const QDate today = toLocal(now()).date();
     const bool planned = co_await RosterDraftUi::planRoster(this, std::move(services), today);
     if (!self || !planned) co_return;
     const std::optional<RosterDraft> draft = RosterDraft::current(*repo_);

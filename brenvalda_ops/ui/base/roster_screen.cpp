@@ -54,11 +54,11 @@ RosterScreen::RosterScreen(Repo* repo, Options options, QWidget* parent)
 {
     setObjectName(QStringLiteral("roster-screen"));
     const std::optional<QDateTime> start = tryParseIsoDate(options_.date);
-    const QDate day = start ? start->date() : now().toLocalTime().date();
+    const QDate day = start ? start->date() : toLocal(now()).date();
     month_ = QDate(day.year(), day.month(), 1);
     // A month that lies wholly before the back limit was asked for: its past may be browsed.
     const QDate lastOfMonth = month_.addMonths(1).addDays(-1);
-    unlocked_ = lastOfMonth < rosterBackLimit(now()).toLocalTime().date();
+    unlocked_ = lastOfMonth < toLocal(rosterBackLimit(now())).date();
     if (const auto hidden = repo_->metaText(QStringLiteral("ui.rosterBrushHidden"))) brushHidden_ = *hidden == u"yes";
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +110,7 @@ bool RosterScreen::brushOn() const
 bool RosterScreen::prevLocked() const
 {
     if (unlocked_) return false;
-    return month_.addDays(-1) < rosterBackLimit(now()).toLocalTime().date();
+    return month_.addDays(-1) < toLocal(rosterBackLimit(now())).date();
 }
 
 void RosterScreen::setMonth(QDate firstOfMonth)
@@ -362,7 +362,7 @@ QWidget* RosterScreen::buildFrame()
         gridKey_ = key;
         layout_->addWidget(grid_, 1);
     }
-    grid_->setToday(isoDate(now().toLocalTime().date()));
+    grid_->setToday(isoDate(toLocal(now()).date()));
     grid_->setBrushOn(brushOn());
     grid_->setUnassigned(showUnassigned_);
     grid_->update();

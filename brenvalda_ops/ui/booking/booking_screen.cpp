@@ -52,7 +52,7 @@ constexpr qint64 kBookingDaySeconds = 86'400;
 const QString kBookingViewKey = QStringLiteral("ui.bookingPassengerView");
 
 QDateTime bookingNow(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc()); }
-QDate bookingToday(const Repo& repo) { return bookingNow(repo).toLocalTime().date(); }
+QDate bookingToday(const Repo& repo) { return toLocal(bookingNow(repo)).date(); }
 
 std::optional<Person> bookingMe(const Repo& repo)
 {
@@ -85,7 +85,7 @@ QString bookingHelicopterRegistration(const Repo& repo, const LineFlight& flight
     return heli ? heli->registration() : QString();
 }
 
-QString bookingTime(const std::optional<QDateTime>& t) { return t ? t->toLocalTime().toString(QStringLiteral("HH:mm")) : QString(); }
+QString bookingTime(const std::optional<QDateTime>& t) { return t ? toLocal(*t).toString(QStringLiteral("HH:mm")) : QString(); }
 
 QString bookingRaw(const LineFlight& flight)
 {
@@ -155,7 +155,7 @@ void BookingFlightList::show(const QList<LineFlight>& flights, const std::option
         const QDate today = bookingToday(repo_);
         day_ = today;
         for (const LineFlight& f : flights_) {
-            const QDate d = f.departAt()->toLocalTime().date();
+            const QDate d = toLocal(*f.departAt()).date();
             if (d >= today) {
                 day_ = d;
                 break;
@@ -295,7 +295,7 @@ void BookingFlightList::redraw()
 
     v->addWidget(new SwapIssuesBanner(repo_, onOpen_));
     QMap<QDate, QList<LineFlight>> byDay;
-    for (const LineFlight& f : flights_) byDay[f.departAt()->toLocalTime().date()].append(f);
+    for (const LineFlight& f : flights_) byDay[toLocal(*f.departAt()).date()].append(f);
 
     auto* header = new QHBoxLayout;
     header->addWidget(BookingFormat::heading(QStringLiteral("LINE FLIGHTS")));
@@ -344,7 +344,7 @@ void BookingFlightList::redraw()
         auto* time = bookingText(depart ? bookingTime(depart) : QStringLiteral("--:--"), theme.scheme.primary, 20, true);
         time->setObjectName(QStringLiteral("line-time"));
         left->addWidget(time);
-        left->addWidget(bookingText(depart ? depart->toLocalTime().toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+        left->addWidget(bookingText(depart ? toLocal(*depart).toString(QStringLiteral("dd/MM/yyyy")) : QString(),
                                     theme.scheme.onSurfaceVariant, 11));
         row->addLayout(left);
         auto* middle = new QVBoxLayout;

@@ -12,6 +12,7 @@
 #include "ui/terminal/terminal_dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/zoom_pan.h"
+#include "util/dates.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -82,7 +83,7 @@ QCoro::Task<> StaffBooking::newStaffBooking(QWidget* context, Repo& repo, std::s
     QList<FlightResolve::Option> options;
     for (const LineFlight& f : flights) {
         const std::optional<QDateTime> d = f.departAt();
-        const QString when = d ? d->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+        const QString when = d ? toLocal(*d).toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
         const int free = f.seatsFree();
         options.append({f.id(), when + QStringLiteral("  ") + f.routeLabel() + QStringLiteral("  ·  ") +
                                     (free >= 1 ? QString::number(free) + QStringLiteral(" free") : QStringLiteral("full")),

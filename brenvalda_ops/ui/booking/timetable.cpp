@@ -11,6 +11,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "util/dates.h"
 #include "util/owned_coroutine.h"
 
 #include <QCalendarWidget>
@@ -389,7 +390,7 @@ void TimetableEditor::fillRouteRows(int index, QWidget* rows)
 
 void TimetableEditor::pickStart(int index)
 {
-    const int year = QDate::currentDate().year();
+    const int year = localNow().date().year();
     const QString start = seasons_[index].start;
     // A day beyond its month's end rolls over: 02-29 opens on 1 March in a common year.
     const QDate opening = QDate(year, start.left(2).toInt(), 1).addDays(start.mid(3, 2).toInt() - 1);

@@ -4,6 +4,7 @@
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "util/dates.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -61,9 +62,9 @@ std::optional<ChecklistRun> checklistRunOf(const Repo& repo, const QString& heli
 
 QString tickTime(const QDateTime& time, const QDateTime& now)
 {
-    const QDateTime local = time.toLocalTime();
+    const QDateTime local = toLocal(time);
     const QString hhmm = local.toString(QStringLiteral("HH:mm"));
-    if (local.date() == now.toLocalTime().date()) return hhmm;
+    if (local.date() == toLocal(now).date()) return hhmm;
     static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     return QString::fromLatin1(days[local.date().dayOfWeek() - 1]) + u' ' + hhmm;
 }

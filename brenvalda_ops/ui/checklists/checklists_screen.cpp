@@ -16,6 +16,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/dates.h"
 #include "util/owned_coroutine.h"
 
 #include <QButtonGroup>
@@ -239,7 +240,7 @@ void ChecklistsScreen::setSearch(const QString& text)
 
 void ChecklistsScreen::chooseCrew(ChecklistCrew crew)
 {
-    crewChoice_.pick(crew, DutyHelicopter::checklistCrewFor(repo_->userId(), *repo_, checklistNow(*repo_).toLocalTime()));
+    crewChoice_.pick(crew, DutyHelicopter::checklistCrewFor(repo_->userId(), *repo_, toLocal(checklistNow(*repo_))));
     chosenChecklist_.reset();
     chosenSection_.reset();
     rebuild();
@@ -300,7 +301,7 @@ QWidget* ChecklistsScreen::build()
     } else if (heli) {
         for (const Checklist& c : ChecklistLookups::checklistsFor(*repo_, *heli, kind_, ChecklistDiscipline::pilot))
             if (c.audience() == ChecklistAudience::crew) list.append(c);
-        const auto automatic = DutyHelicopter::checklistCrewFor(repo_->userId(), *repo_, checklistNow(*repo_).toLocalTime());
+        const auto automatic = DutyHelicopter::checklistCrewFor(repo_->userId(), *repo_, toLocal(checklistNow(*repo_)));
         crew = crewChoice_.resolve(automatic).value_or(ChecklistCrew::multi);
         const bool anySingle = std::any_of(list.begin(), list.end(), [](const Checklist& c) { return c.crew() == ChecklistCrew::single; });
         const bool anyOther = std::any_of(list.begin(), list.end(), [](const Checklist& c) { return c.crew() != ChecklistCrew::single; });

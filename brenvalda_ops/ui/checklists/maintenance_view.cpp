@@ -5,6 +5,7 @@
 #include "ui/checklists/checklist_widgets.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "util/dates.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ QWidget* maintenanceViewTask(const ChecklistItem& item)
 
 } // namespace
 
-QString maintenanceTickDay(const QDateTime& at) { return at.toLocalTime().toString(QStringLiteral("dd.MM.yyyy")); }
+QString maintenanceTickDay(const QDateTime& at) { return toLocal(at).toString(QStringLiteral("dd.MM.yyyy")); }
 
 MaintenanceChecklistView::MaintenanceChecklistView(Repo* repo, const Checklist& checklist, const QString& helicopterId,
                                                    int appWidth, QWidget* parent)

@@ -12,6 +12,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/dates.h"
 #include "util/owned_coroutine.h"
 
 #include <QGridLayout>
@@ -38,7 +39,7 @@ QString powerLogText(const PowerCheck& check, const char* key)
     return check.record().str(QString::fromLatin1(key)).value_or(QString());
 }
 
-QString powerLogDay(const QDateTime& at) { return at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")); }
+QString powerLogDay(const QDateTime& at) { return toLocal(at).toString(QStringLiteral("dd/MM/yyyy")); }
 
 std::optional<PowerCheck> powerLogCheck(const Repo& repo, const QString& id)
 {

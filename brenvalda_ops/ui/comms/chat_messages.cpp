@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/widgets/dialogs.h"
+#include "util/dates.h"
 
 #include <QPointer>
 
@@ -21,8 +22,8 @@ QString commsTimeText(const QDateTime& time)
 QString chatTime(const std::optional<QDateTime>& time, const QDateTime& localNow)
 {
     if (!time) return {};
-    const QDateTime local = time->toLocalTime();
-    if (local.date() == localNow.toLocalTime().date()) return local.toString(QStringLiteral("HH:mm"));
+    const QDateTime local = toLocal(*time);
+    if (local.date() == toLocal(localNow).date()) return local.toString(QStringLiteral("HH:mm"));
     return local.toString(QStringLiteral("dd/MM HH:mm"));
 }
 

@@ -65,7 +65,7 @@ QString dayRowSubtitle(const ExpectedDoc& doc)
     if (!doc.generated()) return QStringLiteral("Waiting for upload");
     const QString name = doc.document->record().str("fileName").value_or(QString());
     const QDateTime at = QDateTime::fromString(doc.document->record().str("generatedAt").value_or(QString()), Qt::ISODateWithMs);
-    return at.isValid() ? name + QStringLiteral(" · ") + hhmm(at.toLocalTime()) : name;
+    return at.isValid() ? name + QStringLiteral(" · ") + hhmm(toLocal(at)) : name;
 }
 
 DayView::DayView(PeopleServices services, QString activityId, QString date, std::optional<QString> dutyId,

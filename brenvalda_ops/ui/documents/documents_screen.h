@@ -6,6 +6,7 @@
 
 #include "ui/documents/pdf_import.h"
 #include "ui/people/new_person.h"
+#include "util/dates.h"
 
 #include <QDate>
 #include <QWidget>
@@ -60,7 +61,7 @@ public:
     // The date chooser of "Go to date" (first date, initial date, last date); none when cancelled.
     std::function<std::optional<QDate>(QWidget*, QDate, QDate, QDate)> pickDate;
     // Today as the date picker sees it.
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    std::function<QDate()> today = [] { return localNow().date(); };
 
     // The picker's bounds: 1 January 2020 up to today plus 30 days.
     static QDate firstPickable() { return QDate(2020, 1, 1); }

@@ -296,7 +296,7 @@ void RequestFormPanel::decorate(const RequestField& field, const RequestFill& fi
 void RequestFormPanel::pickDate(const QString& fieldId)
 {
     [](QPointer<RequestFormPanel> self, QString id) -> QCoro::Task<> {
-        const QDate today = QDate::currentDate();
+        const QDate today = localNow().date();
         const AskDayOptions options{.initial = today, .first = QDate(today.year() - 5, 1, 1), .last = QDate(today.year() + 5, 1, 1)};
         const std::optional<QDate> day = co_await askDay(self, QStringLiteral("Pick a date"), options);
         if (!self || !day) co_return;

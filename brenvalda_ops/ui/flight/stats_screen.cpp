@@ -81,9 +81,9 @@ std::optional<std::pair<QDate, QDate>> statsScreenAskRange(QWidget* parent, cons
     dialog.setWindowTitle(QStringLiteral("Statistics from - to"));
     auto* form = new QFormLayout(&dialog);
     const QDate first(2020, 1, 1);
-    const QDate last = QDate::currentDate().addDays(366);
-    auto* from = new QDateEdit(tryParseIsoDay(current.from).value_or(QDate::currentDate()));
-    auto* to = new QDateEdit(tryParseIsoDay(current.to).value_or(QDate::currentDate()));
+    const QDate last = localNow().date().addDays(366);
+    auto* from = new QDateEdit(tryParseIsoDay(current.from).value_or(localNow().date()));
+    auto* to = new QDateEdit(tryParseIsoDay(current.to).value_or(localNow().date()));
     for (QDateEdit* edit : {from, to}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

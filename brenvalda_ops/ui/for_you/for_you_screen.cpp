@@ -73,7 +73,7 @@ QString forYouMeta(const AppNotification& n, bool withBy)
 {
     QStringList parts;
     if (withBy && !n.byName().isEmpty()) parts.append("by " + n.byName());
-    if (const std::optional<QDateTime> at = n.at()) parts.append(formDate(isoDate(toLocal(*at))) + " " + hhmm(*at));
+    if (const std::optional<QDateTime> at = n.at()) parts.append(formDate(isoDate(toLocal(*at))) + " " + hhmm(toLocal(*at)));
     const QString meta = parts.join(QStringLiteral(" · "));
     return n.body().isEmpty() ? meta : n.body() + "\n" + meta;
 }

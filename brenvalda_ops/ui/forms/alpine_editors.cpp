@@ -147,7 +147,7 @@ AlpineHoistEditor::AlpineHoistEditor(Repo* repo, const FormContext& ctx, QWidget
         auto* title = new QLabel(who, row);
         title->setObjectName(QStringLiteral("alpine-cycle-title"));
         texts->addWidget(title);
-        auto* sub = new QLabel((c.down ? QStringLiteral("Descent") : QStringLiteral("Ascent")) + QStringLiteral(" · ") + hhmm(c.at.toLocalTime()), row);
+        auto* sub = new QLabel((c.down ? QStringLiteral("Descent") : QStringLiteral("Ascent")) + QStringLiteral(" · ") + hhmm(toLocal(c.at)), row);
         sub->setObjectName(QStringLiteral("alpine-cycle-subtitle"));
         sub->setProperty("muted", true);
         texts->addWidget(sub);

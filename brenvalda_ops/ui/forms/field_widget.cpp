@@ -120,7 +120,7 @@ QWidget* fwNumberInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QW
 
 QCoro::Task<> fwPickTime(QPointer<QWidget> from, Repo* repo, FormContext ctx, FieldDef f)
 {
-    QTime start = ctx.now().time();
+    QTime start = toLocal(ctx.now()).time();
     if (const auto norm = normalizeTime(ctx.text(f.key))) {
         const QStringList parts = norm->split(QLatin1Char(':'));
         bool okH = false, okM = false;
@@ -165,7 +165,7 @@ QWidget* fwTimeInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWid
     auto* now = new QPushButton(QStringLiteral("Now"), w);
     now->setObjectName(fwKey(ctx, f, QStringLiteral("/now")));
     QObject::connect(now, &QPushButton::clicked, w,
-                     [repo, ctx, f] { writeField(*repo, ctx, f, toJson(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")))); });
+                     [repo, ctx, f] { writeField(*repo, ctx, f, toJson(localNow().toString(QStringLiteral("HH:mm")))); });
     row->addWidget(field, 1);
     row->addWidget(clock);
     row->addWidget(now);
@@ -174,7 +174,7 @@ QWidget* fwTimeInput(Repo* repo, const FormContext& ctx, const FieldDef& f, QWid
 
 QCoro::Task<> fwPickDate(QPointer<QWidget> from, Repo* repo, FormContext ctx, FieldDef f)
 {
-    const QDate today = ctx.now().date();
+    const QDate today = toLocal(ctx.now()).date();
     const QDate current = QDate::fromString(ctx.text(f.key), Qt::ISODate);
     const std::optional<QDate> picked =
         co_await askDay(from, f.label,
@@ -343,7 +343,7 @@ SignatureTile::SignatureTile(Repo* repo, const FormContext& ctx, const FieldDef&
     if (!signer) line = QStringLiteral("Nobody assigned");
     else if (!valid) line = signer->fullName() + QStringLiteral(" - not signed") + (crewChanged ? QStringLiteral(" (the crew changed)") : QString());
     else {
-        const QDateTime at = QDateTime::fromString(valid->at, Qt::ISODateWithMs).toLocalTime();
+        const QDateTime at = toLocal(QDateTime::fromString(valid->at, Qt::ISODateWithMs));
         line = signer->fullName() + QStringLiteral(" - signed ") + formDate(isoDate(at.date())) + QLatin1Char(' ') + at.toString(QStringLiteral("HH:mm"));
     }
     status_ = new QLabel(line, this);

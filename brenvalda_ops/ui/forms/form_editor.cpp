@@ -381,7 +381,7 @@ QWidget* FormEditorScreen::statusBanner(const FormContext& ctx)
         fileLine = status.ready ? QStringLiteral("The server creates the PDF as soon as this is uploaded.")
                                 : QStringLiteral("No PDF yet. ") + ctx.formType().reference();
     } else {
-        const QDateTime at = QDateTime::fromString(docRec->record().str("generatedAt").value_or(QString()), Qt::ISODateWithMs).toLocalTime();
+        const QDateTime at = toLocal(QDateTime::fromString(docRec->record().str("generatedAt").value_or(QString()), Qt::ISODateWithMs));
         const Json& v = docRec->record()["version"];
         const int version = v.is_number() ? int(v.to_number<double>()) : 0;
         // Without a readable time the file line names only the file and its version.

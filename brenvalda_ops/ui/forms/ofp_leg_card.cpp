@@ -388,7 +388,7 @@ struct OlcFields {
         now->setToolTip(label + QStringLiteral(" now"));
         now->setAutoRaise(true);
         QObject::connect(now, &QToolButton::clicked, now, [r, id, key] {
-            writeLegValue(*r, id, key, toJson(hhmm(QDateTime::fromMSecsSinceEpoch(r->wallMillis()))));
+            writeLegValue(*r, id, key, toJson(hhmm(toLocal(QDateTime::fromMSecsSinceEpoch(r->wallMillis())))));
             proposeLegNight(*r, id);
         });
         o.suffixView = now;

@@ -156,7 +156,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, cons
             auto* set = new QPushButton(stored.isEmpty() ? QStringLiteral("Set") : QStringLiteral("Change"));
             set->setObjectName(QStringLiteral("gear-date-set"));
             set->setFlat(true);
-            const QDate today = QDate::currentDate();
+            const QDate today = localNow().date();
             const QDate current = tryParseIsoDay(stored).value_or(toLocal(MxRepo::now(repo)).date());
             QObject::connect(set, &QPushButton::clicked, line, [line, write, current, today] {
                 gearPickDay(line, current, QDate(today.year() - 20, 1, 1), QDate(today.year() + 30, 1, 1),

@@ -103,8 +103,8 @@ bool nearBase(const GeoPoint& point, const QList<GeoPoint>& places)
 
 QString when(const QDateTime& time, const QDateTime& now)
 {
-    const QDateTime local = time.toLocalTime();
-    if (local.date() == now.toLocalTime().date()) return hhmm(local);
+    const QDateTime local = toLocal(time);
+    if (local.date() == toLocal(now).date()) return hhmm(local);
     return formDate(isoDate(local.date())) + QLatin1Char(' ') + hhmm(local);
 }
 

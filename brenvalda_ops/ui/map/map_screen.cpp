@@ -57,6 +57,7 @@
 #include "ui/map/map_3d.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_pick_state.h"
+#include "util/dates.h"
 #include "ui/map/planned_layers.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/whats_here.h"
@@ -386,7 +387,7 @@ void MapScreen::rebuild()
     if (!active_ && builds_ > 0) return;
     ++builds_;
     const QDateTime t = now();
-    dutyHeliId_ = DutyHelicopter::idFor(repo_->userId(), *repo_, t.toLocalTime());
+    dutyHeliId_ = DutyHelicopter::idFor(repo_->userId(), *repo_, toLocal(t));
     const std::optional<FleetPositions>& positions = sharedPositions();
     crafts_ = MapAircraft::crafts(*repo_, {.positions = positions ? &*positions : nullptr,
                                            .dutyHelicopterId = dutyHeliId_, .now = t});
@@ -940,7 +941,7 @@ std::optional<QString> MapScreen::currentDutyId() const
 {
     const auto user = repo_->userId();
     if (!user) return std::nullopt;
-    const auto duty = DutyHelicopter::currentDutyOf(*user, *repo_, now().toLocalTime());
+    const auto duty = DutyHelicopter::currentDutyOf(*user, *repo_, toLocal(now()));
     if (!duty) return std::nullopt;
     return duty->id();
 }
@@ -949,7 +950,7 @@ QList<GeoPoint> MapScreen::dutyFrame() const
 {
     const auto user = repo_->userId();
     if (!user) return {};
-    const auto duty = DutyHelicopter::currentDutyOf(*user, *repo_, now().toLocalTime());
+    const auto duty = DutyHelicopter::currentDutyOf(*user, *repo_, toLocal(now()));
     if (!duty) return {};
     const ItalyRegion* region = nullptr;
     if (const auto base = Lookups::base(*repo_, duty->baseId()))

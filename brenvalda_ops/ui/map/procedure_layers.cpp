@@ -9,6 +9,7 @@
 #include "ui/map/terrain3d_bridge.h"
 #include "planning/procedures.h"
 #include "ui/procedures/procedures_screen.h"
+#include "util/dates.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -20,7 +21,7 @@ std::optional<Duty> procLayersCurrentDuty(Repo& repo, const QDateTime& now)
 {
     const auto user = repo.userId();
     if (!user) return std::nullopt;
-    return DutyHelicopter::currentDutyOf(*user, repo, now.toLocalTime());
+    return DutyHelicopter::currentDutyOf(*user, repo, toLocal(now));
 }
 
 } // namespace

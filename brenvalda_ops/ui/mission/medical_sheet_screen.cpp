@@ -21,6 +21,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/small_marks.h"
+#include "util/dates.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -415,7 +416,7 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
         add->setEnabled(!locked);
         connect(add, &QPushButton::clicked, this, [this, rows, write] {
             QList<JsonObject> next = rows;
-            const QTime local = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis()).toLocalTime().time();
+            const QTime local = toLocal(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis())).time();
             next.append(JsonObject{{"t", local.toString(QStringLiteral("HH:mm")).toStdString()}});
             write(next);
         });

@@ -106,7 +106,7 @@ QString dutyText(const Repo& repo, const std::optional<Duty>& duty)
 
 QCoro::Task<std::optional<QString>> pickDuty(QWidget* context, Repo* repo, std::optional<QString> current, QDateTime now)
 {
-    const QDateTime local = now.toLocalTime();
+    const QDateTime local = toLocal(now);
     const QStringList dates{isoDate(local.date()), isoDate(local.addSecs(-12 * 3600).date()), isoDate(local.addSecs(-24 * 3600).date())};
     QList<std::pair<QString, QString>> lines;
     for (const Duty& d : Lookups::duties(*repo))

@@ -42,7 +42,7 @@ MissionLinks MissionLinks::of(const Repo& lookup, const FlightRecorder* recorder
     if (!d) {
         const std::optional<Person> me = Lookups::person(lookup, user);
         if (me && me->canManagePeople()) {
-            const QDateTime local = now.toLocalTime();
+            const QDateTime local = toLocal(now);
             const QString today = isoDate(local.date());
             const QString earlier = isoDate(local.addSecs(-12 * 3600).date());
             for (const Duty& candidate : Lookups::duties(lookup))
@@ -71,10 +71,10 @@ namespace MissionControls {
 
 QCoro::Task<std::optional<QDateTime>> pickEventTime(QWidget* context, std::optional<QDateTime> initial, QDateTime now)
 {
-    const QDateTime t = (initial ? *initial : now).toLocalTime();
+    const QDateTime t = toLocal(initial ? *initial : now);
     const std::optional<QTime> picked = co_await askTimeOfDay(context, QStringLiteral("Time"), t.time());
     if (!picked) co_return std::nullopt;
-    co_return QDateTime(t.date(), QTime(picked->hour(), picked->minute()));
+    co_return QDateTime(t.date(), QTime(picked->hour(), picked->minute()), localZone());
 }
 
 QPushButton* bigButton(const QString& icon, const QString& label, std::function<void()> onPressed, bool tonal)

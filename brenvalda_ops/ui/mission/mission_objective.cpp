@@ -9,6 +9,7 @@
 #include "ui/comms/mission_card.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
+#include "util/dates.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -170,7 +171,7 @@ QWidget* card(Repo& repo, const Duty& duty, const QList<ChatMessage>& missions, 
         }
         c->addWidget(objectiveLine(QStringLiteral("mission-closed-") + id, QStringLiteral("cancel_outlined"),
                                    QStringLiteral("Closed: ") + objectiveSummary(m),
-                                   QStringLiteral("by ") + name + QStringLiteral(" · ") + chatTime(m.closedAt(), now.toLocalTime()), reopen));
+                                   QStringLiteral("by ") + name + QStringLiteral(" · ") + chatTime(m.closedAt(), toLocal(now)), reopen));
     }
     for (const ChatMessage& m : declinedFor(repo, duty, now)) {
         auto* undo = new QPushButton(QStringLiteral("Undo"));

@@ -42,6 +42,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/weight_wheel.h"
+#include "util/dates.h"
 #include "util/owned_coroutine.h"
 
 #include <QColor>
@@ -351,10 +352,10 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
         auto* flow = new FlowLayout(chips, 8, 8);
         const auto recovered = s.recoveredAt();
         auto* rec = new QPushButton(materialIcon(QStringLiteral("schedule")),
-                                    recovered ? QStringLiteral("Recovered ") + recovered->toLocalTime().toString(QStringLiteral("HH:mm"))
+                                    recovered ? QStringLiteral("Recovered ") + toLocal(*recovered).toString(QStringLiteral("HH:mm"))
                                               : QStringLiteral("Set recovery time"));
         rec->setObjectName(p + QStringLiteral("-recovered"));
-        const std::optional<QDateTime> recoveredLocal = recovered ? std::optional(recovered->toLocalTime()) : std::nullopt;
+        const std::optional<QDateTime> recoveredLocal = recovered ? std::optional(toLocal(*recovered)) : std::nullopt;
         connect(rec, &QPushButton::clicked, this, ownedSlot([this, rec, sumId, fixed, n, recoveredLocal]() -> QCoro::Task<> {
             QPointer<MissionScreen> self(this);
             Repo& repo = repo_;
@@ -594,14 +595,14 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
         auto* dir = new QLabel(QStringLiteral("<b>%1. %2</b>").arg(i + 1).arg(c.down ? QStringLiteral("Descent") : QStringLiteral("Ascent")));
         dir->setObjectName(QStringLiteral("hoist-%1-dir").arg(c.key));
         h->addWidget(dir);
-        auto* time = new QPushButton(materialIcon(QStringLiteral("schedule")), c.at.toLocalTime().toString(QStringLiteral("HH:mm")));
+        auto* time = new QPushButton(materialIcon(QStringLiteral("schedule")), toLocal(c.at).toString(QStringLiteral("HH:mm")));
         time->setObjectName(QStringLiteral("hoist-%1-time").arg(c.key));
         connect(time, &QPushButton::clicked, this, ownedSlot([this, time, dutyId, c]() -> QCoro::Task<> {
             QPointer<MissionScreen> self(this);
             Repo& repo = repo_;
             const QString dutyRecord = dutyId;
             HoistCycle next = c;
-            const std::optional<QDateTime> initial = c.at.toLocalTime();
+            const std::optional<QDateTime> initial = toLocal(c.at);
             const QDateTime at = now();
             const std::optional<QDateTime> picked = co_await MissionControls::pickEventTime(time, initial, at);
             if (!picked || !self) co_return;
@@ -701,7 +702,7 @@ void MissionScreen::rebuild()
         const QList<ChatMessage> missions = ActiveMission::activeMissionsFor(repo_, d, prefs().setAsideMissions().values(), time.toUTC());
         const bool line = LineHelicopterLookups::isLineDuty(repo_, d);
         if (missions.isEmpty())
-            if (QWidget* pre = PreMissionsCard::build(repo_, d.baseId(), time.toLocalTime())) place(pre);
+            if (QWidget* pre = PreMissionsCard::build(repo_, d.baseId(), toLocal(time))) place(pre);
         place(MissionObjective::card(repo_, d, missions, time));
         place(Passengers::section(repo_, d.id(), [this] { return now(); }, paxNames_));
         if (!line) place(patientsCard(d.id()));

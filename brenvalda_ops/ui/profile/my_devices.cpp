@@ -9,6 +9,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "util/dates.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -56,7 +57,7 @@ QString sessionAgo(const QString& iso, const QDateTime& now)
     if (minutes < 60) return QString::number(minutes) + QStringLiteral(" minutes ago");
     if (minutes / 60 < 24) return QString::number(minutes / 60) + QStringLiteral(" hours ago");
     if (minutes / 1440 < 14) return QString::number(minutes / 1440) + QStringLiteral(" days ago");
-    return at.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return toLocal(at).date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString endedDevicesText(int ended)

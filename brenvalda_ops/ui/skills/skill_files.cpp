@@ -68,7 +68,7 @@ PickDay& dayPicker()
         const QDate start = QDate::fromString(initial.left(10), Qt::ISODate);
         const std::optional<QDate> day =
             co_await askDay(from, QStringLiteral("Date"),
-                            AskDayOptions{.initial = start.isValid() ? start : QDate::currentDate(), .first = QDate(1970, 1, 1),
+                            AskDayOptions{.initial = start.isValid() ? start : localNow().date(), .first = QDate(1970, 1, 1),
                                           .last = QDate(2100, 1, 1)});
         if (!day) co_return std::nullopt;
         co_return isoDate(*day);

@@ -224,7 +224,7 @@ QWidget* SmsActionPage::build(BuiltPage* page)
         set->setObjectName(QStringLiteral("sms-action-due"));
         set->setFlat(true);
         connect(set, &QPushButton::clicked, this, [this, stored = action->due()] {
-            const QDate now = QDate::currentDate();
+            const QDate now = localNow().date();
             const QDate initial = QDate::fromString(stored, Qt::ISODate);
             const std::optional<QDate> picked =
                 SmsPlatform::pickDate(this, QDate(now.year() - 5, 1, 1), initial.isValid() ? initial : now, QDate(now.year() + 10, 1, 1));

@@ -85,7 +85,7 @@ QLabel* smsControlsMuted(const QString& text, int size = 13)
     return l;
 }
 
-QDate smsControlsToday() { return QDate::currentDate(); }
+QDate smsControlsToday() { return localNow().date(); }
 
 } // namespace
 
@@ -402,7 +402,7 @@ QCoro::Task<std::optional<SmsFile>> pickSmsFile(QWidget* context, Repo* repo)
     if (result->toString() == QLatin1String("photo")) {
         const std::optional<QString> blob = co_await pickAndStorePhoto(page, repo);
         if (!blob) co_return std::nullopt;
-        co_return SmsFile{.blob = *blob, .name = QStringLiteral("Photo ") + formDate(isoDate(QDate::currentDate()))};
+        co_return SmsFile{.blob = *blob, .name = QStringLiteral("Photo ") + formDate(isoDate(localNow().date()))};
     }
     const QString path = SmsPlatform::openPdfPath(page);
     if (path.isEmpty() || !page) co_return std::nullopt;

@@ -450,7 +450,7 @@ StayBookingListPage::StayBookingListPage(Repo* repo, QString placeId, QWidget* p
     : QWidget(parent), repo_(repo), placeId_(std::move(placeId))
 {
     setObjectName(QStringLiteral("stay-booking-list"));
-    const QDate today = tryParseIsoDay(todayIso(QDateTime::fromMSecsSinceEpoch(repo_->wallMillis(), Qt::UTC))).value_or(QDate::currentDate());
+    const QDate today = tryParseIsoDay(todayIso(QDateTime::fromMSecsSinceEpoch(repo_->wallMillis(), Qt::UTC))).value_or(localNow().date());
     from_ = isoDate(today);
     to_ = isoDate(today.addDays(13));
     builder_ = new RepoBuilder(repo_, [this] { return build(); });
@@ -490,7 +490,7 @@ void StayBookingListPage::pick()
     for (int i = 0; i < 2; ++i) {
         calendars[i] = new QCalendarWidget;
         calendars[i]->setDateRange(QDate(2020, 1, 1), QDate(2100, 1, 1));
-        calendars[i]->setSelectedDate(tryParseIsoDay(days[i]).value_or(QDate::currentDate()));
+        calendars[i]->setSelectedDate(tryParseIsoDay(days[i]).value_or(localNow().date()));
         l->addWidget(calendars[i]);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical);

@@ -101,7 +101,7 @@ namespace {
 // lambda nested in another coroutine.
 QCoro::Task<> terminalPickExpiry(QPointer<QPushButton> where, std::shared_ptr<TerminalDesk::CheckInForm> form, std::function<void()> show)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = localNow().date();
     const auto current = tryParseIsoDate(form->docExpiry);
     const auto picked = co_await terminalDialogPickDate(where, today.addDays(-1095), current ? current->date() : today, today.addDays(5475));
     if (!picked || !where) co_return;

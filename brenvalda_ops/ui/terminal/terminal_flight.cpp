@@ -53,7 +53,7 @@ QToolButton* terminalFlightIconButton(const QString& icon, const QString& tip, c
 QString terminalFlightWhen(const std::optional<QDateTime>& t)
 {
     if (!t) return {};
-    const QDateTime local = t->toLocalTime();
+    const QDateTime local = toLocal(*t);
     return formDate(isoDate(local)) + QLatin1Char(' ') + hhmm(local);
 }
 
@@ -810,7 +810,7 @@ QWidget* TerminalFlight::loadPanel(const LineFlight& flight, const QList<LineSto
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(TerminalUi::text(QStringLiteral("Check-in closed ") + hhmm(closed->toLocalTime()) + QStringLiteral(". The loadsheet shows these values."),
+        h->addWidget(TerminalUi::text(QStringLiteral("Check-in closed ") + hhmm(toLocal(*closed)) + QStringLiteral(". The loadsheet shows these values."),
                                       theme.look.ok, QStringLiteral("terminal-closed")), 1);
         auto* reopen = new QPushButton(QStringLiteral("Reopen"));
         reopen->setObjectName(QStringLiteral("terminal-reopen"));

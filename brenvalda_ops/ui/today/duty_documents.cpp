@@ -85,8 +85,8 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
     } else if (doc.status && (!doc.status->missing.isEmpty() || !doc.status->optionalMissing.isEmpty())) {
         subtitle = (doc.status->missing + doc.status->optionalMissing).first();
     } else if (pdf) {
-        const auto at = tryParseIsoDate(doc.document->record().str("generatedAt").value_or(QString()));
-        subtitle = "PDF " + (at ? formDate(isoDate(at->date())) + u' ' + hhmm(*at) : QString());
+        const QDateTime at = toLocal(QDateTime::fromString(doc.document->record().str("generatedAt").value_or(QString()), Qt::ISODateWithMs));
+        subtitle = "PDF " + (at.isValid() ? formDate(isoDate(at)) + u' ' + hhmm(at) : QString());
     }
     QWidget* trailing = nullptr;
     if (dutyDocHasRecord(doc)) {

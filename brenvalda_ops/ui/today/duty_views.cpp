@@ -53,7 +53,7 @@ QString dutyViewsWhen(const QString& stamp, const QString& by)
 {
     const auto at = tryParseIsoDate(stamp);
     if (!at || !QDateTime::fromString(stamp, Qt::ISODateWithMs).isValid()) return {};
-    const QDateTime local = QDateTime::fromString(stamp, Qt::ISODateWithMs).toLocalTime();
+    const QDateTime local = toLocal(QDateTime::fromString(stamp, Qt::ISODateWithMs));
     return (by.isEmpty() ? QString() : "By " + by + " · ") + formDate(isoDate(local.date())) + u' ' + hhmm(local);
 }
 
@@ -78,7 +78,7 @@ QWidget* dateRow(const TodayChoice& c, const QDateTime& now, const TodayActions&
     l->setContentsMargins(0, 0, 0, 0);
     auto* day = TodayParts::button(QStringLiteral("shown-day"), QStringLiteral("calendar_today"), formDate(c.shownDay), a.pickDate);
     QPushButton* back = nullptr;
-    if (c.shownDay != currentDutyDate({.now = now.toLocalTime()}))
+    if (c.shownDay != currentDutyDate({.now = toLocal(now)}))
         back = TodayParts::button(QStringLiteral("back-to-today"), QStringLiteral("restore"), QStringLiteral("Back to today"), a.backToToday);
     l->addWidget(TodayParts::row({day, back}, true));
     l->addWidget(TodayParts::row(

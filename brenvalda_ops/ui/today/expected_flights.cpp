@@ -268,7 +268,7 @@ QWidget* expectedTarget(const TodayContext& ctx, const Duty& duty, const Planned
         QStringList parts;
         if (const QString why = status->why(); !why.isEmpty()) parts << why;
         if (!status->by.isEmpty()) parts << "by " + status->by;
-        if (status->at) parts << hhmm(status->at->toLocalTime());
+        if (status->at) parts << hhmm(toLocal(*status->at));
         if (!parts.isEmpty()) {
             auto* line = expectedLabel(parts.join(QStringLiteral(" · ")), box, 8);
             line->setObjectName("expected-status-" + block.id);

@@ -41,7 +41,7 @@ QWidget* taskingCard(const TodayContext& ctx, const Duty& duty)
     texts->addWidget(route);
     const auto sender = Lookups::person(*ctx.repo, tasking->sentBy());
     QStringList details{"From " + (sender ? sender->fullName() : QStringLiteral("the operations centre"))};
-    if (const auto sent = tasking->sentAt()) details.append(hhmm(sent->toLocalTime()));
+    if (const auto sent = tasking->sentAt()) details.append(hhmm(toLocal(*sent)));
     const bool applied = !tasking->record().str("appliedAt").value_or(QString()).isEmpty() && tasking->dutyId() == duty.id();
     details.append(applied ? QStringLiteral("in the flight plan below") : QStringLiteral("going into the flight plan"));
     auto* detail = new QLabel(details.join(QStringLiteral(" · ")));

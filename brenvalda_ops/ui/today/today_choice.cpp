@@ -50,7 +50,7 @@ std::optional<QString> TodayRules::currentKey(const Repo& repo, const QDateTime&
 QString TodayRules::autoDate(const Repo& repo, const QDateTime& now)
 {
     if (const auto d = currentDuty(repo, now)) return d->date();
-    return isoDate(now.toLocalTime().date());
+    return isoDate(toLocal(now).date());
 }
 
 Shift TodayRules::shownShift(const Repo& repo, const UiPrefs& prefs, const std::optional<Activity>& activity,
@@ -97,7 +97,7 @@ TodayChoice TodayChoice::of(const Repo& repo, const UiPrefs& prefs, const QDateT
         }
         if (c.duty && c.duty->isDeleted()) c.duty.reset();
     }
-    c.dutyDay = currentDutyDate({.dayStartHour = static_cast<double>(GlobalSettings::dayStartHour(repo)), .now = now.toLocalTime()});
+    c.dutyDay = currentDutyDate({.dayStartHour = static_cast<double>(GlobalSettings::dayStartHour(repo)), .now = toLocal(now)});
     if (c.person && c.seesCrewWork) {
         DutyActions actions(const_cast<Repo&>(repo), [now] { return now; });
         c.assigned = actions.assignedRosters(c.dutyDay, c.person->id());

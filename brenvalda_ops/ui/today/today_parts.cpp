@@ -4,6 +4,7 @@
 
 #include "services/repo.h"
 #include "ui/widgets/material_icon.h"
+#include "util/dates.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,7 @@ DutyActions TodayContext::actions() const { return DutyActions(*repo, clock); }
 QDateTime TodayContext::now() const
 {
     if (clock) return clock();
-    return QDateTime::fromMSecsSinceEpoch(repo->wallMillis()).toLocalTime();
+    return toLocal(QDateTime::fromMSecsSinceEpoch(repo->wallMillis()));
 }
 
 namespace TodayParts {

@@ -22,6 +22,7 @@
 #include "ui/today/flight_frames.h"
 #include "ui/today/generic_missions.h"
 #include "ui/today/manage_duties.h"
+#include "ui/today/meteo_card.h"
 #include "ui/today/reading_card.h"
 #include "ui/today/office_overview.h"
 #include "ui/widgets/dialogs.h"
@@ -173,8 +174,8 @@ void TodayScreen::showEvent(QShowEvent* event)
 
 QDateTime TodayScreen::now() const
 {
-    if (clock_) return clock_();
-    return QDateTime::fromMSecsSinceEpoch(repo_.wallMillis()).toLocalTime();
+    if (clock_) return toLocal(clock_());
+    return toLocal(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis()));
 }
 
 TodayContext TodayScreen::context() { return {.repo = &repo_, .prefs = &prefs(), .clock = clock_ ? clock_ : DutyActions::Clock([this] { return now(); })}; }
@@ -352,7 +353,7 @@ QCoro::Task<> todayFinish(QPointer<QWidget> page, Repo* repo, QString dutyId, Du
 QCoro::Task<> todayPickDate(QPointer<QWidget> page, UiPrefs* prefs, QString shown)
 {
     const auto parsed = tryParseIsoDay(shown);
-    const QDate today = QDate::currentDate();
+    const QDate today = localNow().date();
     const AskDayOptions options{.initial = parsed.value_or(today), .first = QDate(2024, 1, 1), .last = today.addDays(60),
                                 .key = QStringLiteral("duty-day-picker")};
     const std::optional<QDate> day = co_await askDay(page, QStringLiteral("Pick a day"), options);
@@ -435,6 +436,7 @@ void TodayScreen::rebuild()
             column->addWidget(myTasksCard(ctx, duty));
             if (QWidget* flights = flightsCard(ctx, duty, *c.activity)) column->addWidget(flights);
             column->addWidget(passengersCargoCard(ctx, duty));
+            if (MeteoCard* meteo = MeteoCard::make(repo_, duty)) column->addWidget(meteo);
             column->addWidget(dutyDocumentsCard(ctx, duty, *c.activity));
             column->addWidget(new ReadingCard(repo_, duty));
             if (c.person && (c.person->isSecretary() || c.person->isAdmin() || duty.includes(c.person->id()))) {

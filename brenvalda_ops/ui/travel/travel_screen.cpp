@@ -323,7 +323,7 @@ void TravelScreen::forgetSeen() { travelScreenSeen.reset(); }
 
 std::pair<QString, QString> TravelScreen::queuePeriod(const QString& today)
 {
-    const QDate day = tryParseIsoDay(today).value_or(QDate::currentDate());
+    const QDate day = tryParseIsoDay(today).value_or(localNow().date());
     return {isoDate(day.addDays(-14)), isoDate(day.addDays(90))};
 }
 

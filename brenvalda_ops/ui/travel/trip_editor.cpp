@@ -210,7 +210,7 @@ void TripEditorPage::setTime(bool end, const QString& hhmm)
 
 void TripEditorPage::pickDate(bool end)
 {
-    const QDate now = tryParseIsoDay(tripEditorToday(*repo_)).value_or(QDate::currentDate());
+    const QDate now = tryParseIsoDay(tripEditorToday(*repo_)).value_or(localNow().date());
     const QDate initial = tryParseIsoDay(end ? endDate_ : date_).value_or(now);
     QPointer<TripEditorPage> self(this);
     const std::optional<QDate> picked = tripEditorAskDay(this, initial);
