@@ -4,10 +4,15 @@
 #include "ui/mission/body_map.h"
 #include "ui/mission/medical_sheet_screen.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_body.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfDocument>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
 
@@ -402,4 +407,185 @@ TEST(MedicalSheetScreen, NoSampleButtonForOthers)
     UiTest::pump();
     ASSERT_NE(medNamed(screen, "med-patient"), nullptr);
     EXPECT_TRUE(screen->findChildren<QPushButton*>("generate-test-data").isEmpty());
+}
+
+namespace {
+
+// The sheet's text of a PDF, page after page.
+QString medPdfText(const QByteArray& pdf)
+{
+    QTemporaryFile file;
+    if (!file.open()) return {};
+    file.write(pdf);
+    file.close();
+    QPdfDocument doc;
+    if (doc.load(file.fileName()) != QPdfDocument::Error::None) return {};
+    QString text;
+    for (int i = 0; i < doc.pageCount(); ++i) text += doc.getAllText(i).text() + u'\n';
+    return text;
+}
+
+} // namespace
+
+TEST(MedicalSheetChecks, DatesTimesAndNumbersThatCannotBeUsedAreRefusedAtTheField)
+{
+    struct Case {
+        const char* field; // the input's name, before the sheet id
+        const char* key;
+        const char* typed;
+        const char* stored; // what the sheet holds afterwards
+    };
+    // The duty's day and no other value are there before the person types.
+    const Case cases[] = {
+        {"med-data-", "data", "2026-02-31xyz", "2024-05-01"},
+        {"med-data-", "data", "2026-02-31", "2024-05-01"},
+        {"med-data-", "data", "31/04/2024", "2024-05-01"},
+        {"med-data-", "data", "01/05/2024", "01/05/2024"},
+        {"med-oraArrivo-", "oraArrivo", "25:99 xx", nullptr},
+        {"med-oraArrivo-", "oraArrivo", "24:00", nullptr},
+        {"med-oraArrivo-", "oraArrivo", "9:05", "9:05"},
+        {"med-k_decessoOra-", "k_decessoOra", "11.05", nullptr},
+        {"med-peso-", "peso", "9999", nullptr},
+        {"med-peso-", "peso", "abc", nullptr},
+        {"med-peso-", "peso", "-40", nullptr},
+        {"med-peso-", "peso", "82,5", "82,5"},
+        {"med-eta-", "eta", "200", nullptr},
+        {"med-eta-", "eta", "41", "41"},
+        {"med-rtsRate-", "rtsRate", "1e3", nullptr},
+        {"med-rtsSystolic-", "rtsSystolic", "120", "120"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " typed as " + c.typed);
+        MedicalFixture f;
+        f.repo.setUser(QStringLiteral("u-doc"));
+        auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+        f.stackWith(screen);
+        UiTest::pump();
+        const QString name = QString::fromLatin1(c.field) + medSheetId;
+        auto* edit = medNamed<QLineEdit>(screen, name);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        UiTest::pump();
+        const SyncRecord* sheet = f.repo.get(medSheetId);
+        EXPECT_EQ(sheet->str(c.key), c.stored ? std::optional(QString::fromLatin1(c.stored)) : std::nullopt);
+        auto* message = medNamed<QLabel>(screen, name + "-error");
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->isVisible(), c.stored == nullptr || QString::fromLatin1(c.stored) != QString::fromLatin1(c.typed))
+            << message->text().toStdString();
+        if (!c.stored || QString::fromLatin1(c.stored) != QString::fromLatin1(c.typed)) {
+            EXPECT_FALSE(message->text().isEmpty());
+            EXPECT_EQ(medNamed<QLineEdit>(screen, name)->text(), QString::fromLatin1(c.typed)) << "the text stays to be corrected";
+        }
+        if (std::string_view(c.key) == "peso" && !c.stored) {
+            EXPECT_EQ(f.repo.get("medsum:d-1:1"), nullptr) << "a refused weight reaches no patient summary";
+        }
+    }
+}
+
+TEST(MedicalSheetChecks, MonitoringCellsTakeATimeAndReadings)
+{
+    MedicalFixture f;
+    f.repo.setUser(QStringLiteral("u-doc"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    f.stackWith(screen);
+    medNamed<QPushButton>(screen, "mon-add")->click();
+    UiTest::pump();
+    const JsonObject start{{"t", "10:00"}};
+    for (const auto& [cell, typed] : std::vector<std::pair<const char*, const char*>>{
+             {"mon-0-t-1", "25:99"}, {"mon-0-spo2-1", "140"}, {"mon-0-gcs-1", "7,5"}, {"mon-0-fc-1", "fast"}}) {
+        SCOPED_TRACE(cell);
+        medType(screen, cell, typed);
+        EXPECT_EQ(Json(MedicalSheet(*f.repo.get(medSheetId)).monitoring().value(0)), Json(start));
+        auto* message = medNamed<QLabel>(screen, QString::fromLatin1(cell) + "-error");
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible());
+    }
+    // Corrected, each cell is written and its message goes.
+    auto* spo2 = medNamed<QLineEdit>(screen, "mon-0-spo2-1");
+    spo2->selectAll();
+    medType(screen, "mon-0-spo2-1", "97");
+    EXPECT_EQ(Json(MedicalSheet(*f.repo.get(medSheetId)).monitoring().value(0)), Json(JsonObject{{"t", "10:00"}, {"spo2", "97"}}));
+    EXPECT_FALSE(medNamed<QLabel>(screen, "mon-0-spo2-1-error")->isVisible());
+}
+
+TEST(MedicalSheetChecks, ASheetHoldingAnImpossibleDateIsNotSignedAndPrintsWithoutIt)
+{
+    MedicalFixture f;
+    // As an older device stored it.
+    f.repo.patch("medicalSheet", medSheetId,
+                 {{"missionId", "d-1"}, {"dutyId", "d-1"}, {"patientNo", 1}, {"data", "2026-02-31xyz"}, {"oraArrivo", "25:99 xx"},
+                  {"numProgr", "N-7"}, {"createdAt", "2024-05-01T07:00:00.000Z"}});
+    f.repo.setUser(QStringLiteral("u-doc"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    PageStack* stack = f.stackWith(screen);
+    UiTest::pump(10);
+    auto* dateMessage = medNamed<QLabel>(screen, "med-data-" + medSheetId + "-error");
+    ASSERT_NE(dateMessage, nullptr);
+    EXPECT_TRUE(dateMessage->isVisible()) << "the stored date is shown with what is wrong with it";
+    EXPECT_EQ(screen->unusableFields(), (QStringList{"Data", "Ora di arrivo"}));
+
+    auto* sign = medNamed<QPushButton>(screen, "med-sign");
+    ASSERT_NE(sign, nullptr);
+    sign->click();
+    UiTest::pump(10);
+    EXPECT_EQ(f.window->findChild<AskDialog*>(), nullptr) << "no confirmation: the sheet cannot be signed yet";
+    EXPECT_FALSE(MedicalSheet(*f.repo.get(medSheetId)).isSigned());
+    ASSERT_NE(MessageBar::of(screen), nullptr);
+    EXPECT_EQ(MessageBar::of(screen)->text(), "Correct before signing: Data, Ora di arrivo");
+
+    medNamed<QToolButton>(screen, "med-pdf")->click();
+    UiTest::pump(20);
+    auto* view = qobject_cast<PdfViewScreen*>(stack->top());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->fileName(), "scheda-sanitaria_mission_p1.pdf");
+    const QString text = medPdfText(view->bytes());
+    EXPECT_TRUE(text.contains("N-7")) << "the rest of the header is printed";
+    EXPECT_FALSE(text.contains("02-31") || text.contains("xyz")) << "the impossible date is not";
+    EXPECT_FALSE(text.contains("25:99"));
+    EXPECT_EQ(f.repo.get(medSheetId)->str("data"), "2026-02-31xyz") << "printing changes nothing on the sheet";
+}
+
+TEST(MedicalSheetScreen, TheSheetKeepsItsPlaceWhenAFieldIsLeft)
+{
+    MedicalFixture f;
+    f.repo.setUser(QStringLiteral("u-doc"));
+    auto* screen = new MedicalSheetScreen(f.repo, "d-1", "d-1", 1);
+    f.stackWith(screen);
+    UiTest::pump();
+    auto* body = screen->findChild<PageBody*>();
+    ASSERT_NE(body, nullptr);
+    auto* ambulance = medNamed<QLineEdit>(screen, "med-ambulanza-" + medSheetId);
+    ASSERT_NE(ambulance, nullptr);
+    body->ensureWidgetVisible(ambulance);
+    UiTest::pump();
+    const int place = body->verticalScrollBar()->value();
+    ASSERT_GT(place, 0) << "the field lies below the first screen";
+
+    // Typed in, then left by a click on the next control: the click lands where it was aimed.
+    QTest::mouseClick(ambulance, Qt::LeftButton, {}, ambulance->rect().center());
+    QTest::keyClicks(ambulance, "Croce Bianca");
+    auto* hoist = medNamed<QPushButton>(screen, "med-recupero-hoist");
+    ASSERT_NE(hoist, nullptr);
+    QTest::mouseClick(hoist, Qt::LeftButton, {}, hoist->rect().center());
+    UiTest::pump(10);
+    EXPECT_EQ(f.repo.get(medSheetId)->str("ambulanza"), "Croce Bianca");
+    EXPECT_EQ(f.repo.get(medSheetId)->str("recupero"), "hoist") << "the click reached the chip";
+    EXPECT_EQ(body->verticalScrollBar()->value(), place);
+    EXPECT_EQ(screen->findChild<PageBody*>(), body);
+
+    // A change that lays the sheet out anew (a monitoring row) keeps the place too.
+    auto* add = medNamed<QPushButton>(screen, "mon-add");
+    body->ensureWidgetVisible(add);
+    UiTest::pump();
+    const int rowsPlace = body->verticalScrollBar()->value();
+    ASSERT_GT(rowsPlace, 0);
+    medNamed<QLineEdit>(screen, "med-ambulanza-" + medSheetId)->setFocus();
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    UiTest::pump(10);
+    EXPECT_EQ(MedicalSheet(*f.repo.get(medSheetId)).monitoring().size(), 1);
+    EXPECT_EQ(body->verticalScrollBar()->value(), rowsPlace);
 }

@@ -362,6 +362,45 @@ TEST(TodayScreen, TheWeightOfTheDayOfOnesOwnSeatCanBecomeTheProfileWeight)
         << "the typed weight is the profile's now";
 }
 
+TEST(TodayScreen, AWeightOfTheDayNobodyWeighsIsAskedAgainAndChangesNothing)
+{
+    CollapsibleSection::forgetAll();
+    TodayScreenFixture f;
+    f.repo.patch("user", "u-anna", {{"weight", 80}});
+    f.signIn("u-anna");
+    const QString dutyId = f.actions().startAssigned(Roster(*f.repo.get("roster:a-1:2024-05-01:day")), *Lookups::person(f.repo, QStringLiteral("u-anna")));
+    f.open();
+    const Json seatBefore = Json(Lookups::duty(f.repo, dutyId)->record().map(QStringLiteral("crew.commander")));
+    auto* menuButton = f.find<QToolButton>("seat-menu-commander");
+    ASSERT_TRUE(menuButton);
+    QAction* weight = nullptr;
+    for (QAction* a : menuButton->menu()->actions())
+        if (a->text() == "Weight of the day") weight = a;
+    ASSERT_TRUE(weight);
+    weight->trigger();
+    AskDialog* ask = nullptr;
+    ASSERT_TRUE(UiTest::waitUntil([&] { return (ask = f.window->findChild<AskDialog*>()) && ask->isVisible(); }));
+    auto* field = ask->findChild<QLineEdit*>("ask-number-field");
+    ASSERT_TRUE(field);
+    for (const char* typed : {"9999", "abc", "-40", "", "1e3"}) {
+        SCOPED_TRACE(typed);
+        field->setText(QString::fromLatin1(typed));
+        ask->actionButton()->click();
+        UiTest::pump();
+        ASSERT_TRUE(ask->isVisible()) << "the dialog stays to be answered again";
+        auto* message = ask->findChild<QLabel*>("ask-number-field-error");
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_TRUE(message->text().contains("from 30 to 300 kg")) << message->text().toStdString();
+        EXPECT_EQ(Json(Lookups::duty(f.repo, dutyId)->record().map(QStringLiteral("crew.commander"))), seatBefore);
+    }
+    // Enter answers as the button does, and a usable weight is written.
+    field->setText("74,5");
+    QTest::keyClick(field, Qt::Key_Return);
+    UiTest::pump();
+    EXPECT_EQ(Lookups::duty(f.repo, dutyId)->slot(CrewRole::commander)->weight->toDouble(), 74.5);
+}
+
 TEST(TodayScreen, RemovingAllCrewCanBeUndone)
 {
     CollapsibleSection::forgetAll();

@@ -15,6 +15,7 @@
 #include "pdf/resources.h"
 #include "ui/documents/pdf_viewer.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/field_check.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -23,8 +24,11 @@
 #include "ui/widgets/small_marks.h"
 #include "util/dates.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimeZone>
 #include <QSet>
 #include <QLabel>
@@ -56,9 +60,111 @@ QPushButton* medChip(const QString& label, const QString& key, bool selected, bo
     return chip;
 }
 
+void medSetChecked(QAbstractButton* chip, bool on)
+{
+    if (!chip || chip->isChecked() == on) return;
+    const QSignalBlocker quiet(chip);
+    chip->setChecked(on);
+}
+
+// Why a typed text cannot be stored in a field; none when it can.
+using MedCheck = std::function<std::optional<QString>(const QString&)>;
+
+MedCheck medNumberCheck(const NumberRule& rule)
+{
+    return [rule](const QString& text) { return FieldCheck::numberProblem(text, rule); };
+}
+
+// The sheet's dates, times and numbers, as a person can have them.
+MedCheck medFieldCheck(const MedField& field)
+{
+    if (field.key == u"data") return FieldCheck::dateProblem;
+    if (field.kind == MedKind::time) return FieldCheck::timeProblem;
+    if (field.kind != MedKind::number) return {};
+    if (field.key == u"eta") return medNumberCheck({.min = 0, .max = 130, .unit = QStringLiteral("years")});
+    if (field.key == u"peso") return medNumberCheck({.min = 0.5, .max = 350, .unit = QStringLiteral("kg")});
+    if (field.key == u"rtsRate") return medNumberCheck({.min = 0, .max = 99, .unit = QStringLiteral("/min")});
+    if (field.key == u"rtsSystolic") return medNumberCheck({.min = 0, .max = 300, .unit = QStringLiteral("mmHg")});
+    return medNumberCheck({.min = 0, .max = 1e6});
+}
+
+// The monitoring columns that hold a time or a reading.
+MedCheck medColumnCheck(const QString& column)
+{
+    if (column == u"t") return FieldCheck::timeProblem;
+    if (column == u"fc") return medNumberCheck({.min = 0, .max = 300, .unit = QStringLiteral("/min")});
+    if (column == u"fr") return medNumberCheck({.min = 0, .max = 99, .unit = QStringLiteral("/min")});
+    if (column == u"spo2") return medNumberCheck({.min = 0, .max = 100, .unit = QStringLiteral("%")});
+    if (column == u"gcs") return medNumberCheck({.min = 3, .max = 15, .whole = true});
+    if (column == u"rts") return medNumberCheck({.min = 0, .max = 12, .whole = true});
+    return {};
+}
+
+// The checks of the sheet's own fields by key.
+const QHash<QString, std::pair<QString, MedCheck>>& medChecks()
+{
+    static const QHash<QString, std::pair<QString, MedCheck>> checks = [] {
+        QHash<QString, std::pair<QString, MedCheck>> out;
+        for (const MedSection& section : MedTable::sections())
+            for (const MedField& f : section.fields)
+                if (MedCheck check = medFieldCheck(f)) out.insert(f.key, {f.label, check});
+        return out;
+    }();
+    return checks;
+}
+
+QString medCell(const JsonObject& row, const QString& column)
+{
+    const Json* v = row.if_contains(column.toStdString());
+    return v ? textOf(*v).value_or(QString()) : QString();
+}
+
+// Whether a monitoring row holds a cell that cannot be used.
+bool medRowUnusable(const JsonObject& row)
+{
+    for (const auto& [column, label] : MedTable::monitoringColumns())
+        if (const MedCheck check = medColumnCheck(column); check && check(medCell(row, column))) return true;
+    return false;
+}
+
+// The sheet as it may be printed: dates, times and numbers that cannot be used are left out,
+// so that neither the header nor the file name carries them.
+SyncRecord medPrintable(const SyncRecord& record)
+{
+    SyncRecord out = record.copy();
+    const QHash<QString, std::pair<QString, MedCheck>>& checks = medChecks();
+    for (auto it = checks.begin(); it != checks.end(); ++it)
+        if (it.value().second(MedicalSheet(record).text(it.key()))) out.removeField(it.key());
+    if (const FieldValue* rows = record.field(u"monitoring"); rows && rows->v.is_array()) {
+        JsonArray kept;
+        for (const Json& row : rows->v.as_array()) {
+            if (!row.is_object()) continue;
+            JsonObject cleaned = row.as_object();
+            for (const auto& [column, label] : MedTable::monitoringColumns())
+                if (const MedCheck check = medColumnCheck(column); check && check(medCell(cleaned, column)))
+                    cleaned.erase(column.toStdString());
+            kept.push_back(cleaned);
+        }
+        FieldValue value = *rows;
+        value.v = Json(std::move(kept));
+        out.setField(QStringLiteral("monitoring"), std::move(value));
+    }
+    return out;
+}
+
+// A text input of the sheet and how it follows the store.
+struct MedInput {
+    QWidget* box = nullptr;
+    // The stored text and whether it came from the patient; ignored while typed in.
+    std::function<void(const QString&, bool)> refresh;
+};
+
 // A text input that commits 700 ms after the last key, on leaving it, and when the page goes.
-QWidget* medTextInput(const MedField& field, const QString& value, bool fromPatient, bool locked, const QString& name,
-                      std::function<void(const QString&, const Json&)> setter, std::vector<std::function<void()>>& commits)
+// A text its check refuses is not written: leaving the field shows why, and the text stays
+// there to be corrected.
+MedInput medTextInput(const MedField& field, const QString& value, bool fromPatient, bool locked, const QString& name,
+                      MedCheck check, std::function<void(const QString&, const Json&)> setter,
+                      std::vector<std::function<void()>>& commits)
 {
     auto* box = new QWidget;
     auto* col = new QVBoxLayout(box);
@@ -67,12 +173,11 @@ QWidget* medTextInput(const MedField& field, const QString& value, bool fromPati
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(field.label + (field.unit.isEmpty() ? QString() : QStringLiteral(" (") + field.unit + u')'));
     row->addWidget(label);
-    if (fromPatient) {
-        auto* bolt = new QLabel(QStringLiteral("AUTO"));
-        bolt->setObjectName(name + QStringLiteral("-auto"));
-        bolt->setToolTip(QStringLiteral("From the patient"));
-        row->addWidget(bolt);
-    }
+    auto* bolt = new QLabel(QStringLiteral("AUTO"));
+    bolt->setObjectName(name + QStringLiteral("-auto"));
+    bolt->setToolTip(QStringLiteral("From the patient"));
+    bolt->setVisible(fromPatient);
+    row->addWidget(bolt);
     row->addStretch(1);
     col->addLayout(row);
     auto* timer = new QTimer(box);
@@ -80,6 +185,7 @@ QWidget* medTextInput(const MedField& field, const QString& value, bool fromPati
     timer->setInterval(700);
     QWidget* input = nullptr;
     std::function<QString()> current;
+    std::function<void(const QString&)> put;
     if (field.kind == MedKind::multiline) {
         auto* edit = new QPlainTextEdit(value);
         edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
@@ -87,6 +193,7 @@ QWidget* medTextInput(const MedField& field, const QString& value, bool fromPati
         edit->setReadOnly(locked);
         input = edit;
         current = [edit] { return edit->toPlainText(); };
+        put = [edit](const QString& text) { edit->setPlainText(text); };
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, timer] {
             edit->setProperty(medTypedProp, true);
             timer->start();
@@ -96,6 +203,7 @@ QWidget* medTextInput(const MedField& field, const QString& value, bool fromPati
         edit->setReadOnly(locked);
         input = edit;
         current = [edit] { return edit->text(); };
+        put = [edit](const QString& text) { edit->setText(text); };
         QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, timer] {
             edit->setProperty(medTypedProp, true);
             timer->start();
@@ -104,19 +212,43 @@ QWidget* medTextInput(const MedField& field, const QString& value, bool fromPati
     input->setObjectName(name);
     input->setAccessibleName(field.label);
     col->addWidget(input);
+    auto* message = new FieldMessage(input, box);
+    col->addWidget(message);
+    if (check) message->showProblem(check(value));
     const QString key = field.key;
     QPointer<QWidget> guard(input);
-    auto commit = [guard, timer, current, key, setter] {
+    // The pause of the timer writes a usable text quietly; leaving the field also says why one
+    // is not.
+    auto commit = [guard, timer, current, key, setter, check, message](bool tell) {
         if (!guard || !guard->property(medTypedProp).toBool()) return;
         timer->stop();
-        guard->setProperty(medTypedProp, false);
         const QString text = current().trimmed();
+        if (check) {
+            const std::optional<QString> problem = check(text);
+            if (problem) {
+                if (tell) message->showProblem(problem);
+                return;
+            }
+            message->showProblem(std::nullopt);
+        }
+        guard->setProperty(medTypedProp, false);
         setter(key, text.isEmpty() ? Json() : toJson(text));
     };
-    QObject::connect(timer, &QTimer::timeout, input, commit);
-    if (auto* line = qobject_cast<QLineEdit*>(input)) QObject::connect(line, &QLineEdit::editingFinished, input, commit);
-    commits.push_back(commit);
-    return box;
+    QObject::connect(timer, &QTimer::timeout, input, [commit] { commit(false); });
+    if (auto* line = qobject_cast<QLineEdit*>(input))
+        QObject::connect(line, &QLineEdit::editingFinished, input, [commit] { commit(true); });
+    commits.push_back([commit] { commit(true); });
+    auto refresh = [guard, bolt, current, put, check, message](const QString& stored, bool automatic) {
+        if (!guard) return;
+        bolt->setVisible(automatic);
+        if (guard->property(medTypedProp).toBool()) return;
+        if (current() != stored) {
+            const QSignalBlocker quiet(guard);
+            put(stored);
+        }
+        if (check) message->showProblem(check(stored));
+    };
+    return {box, refresh};
 }
 
 } // namespace
@@ -243,6 +375,12 @@ bool MedicalSheetScreen::maySign() const
 void MedicalSheetScreen::set(const QString& key, const Json& value)
 {
     if (!accessAllowed() || readOnly()) return;
+    if (const auto check = medChecks().find(key); check != medChecks().end() && value.is_string() &&
+                                                  check->second(toQString(value.as_string())))
+        return;
+    if (key == u"monitoring" && value.is_array())
+        for (const Json& row : value.as_array())
+            if (row.is_object() && medRowUnusable(row.as_object())) return;
     FieldChanges changes{{key, value}};
     const bool shared = key == u"sesso" || key == u"peso";
     if (shared) changes.clear(key + QStringLiteral("Auto"));
@@ -271,6 +409,25 @@ void MedicalSheetScreen::shareSummary()
     repo_.patch(MedicalSummary::recordType, sumId, changes);
 }
 
+QStringList MedicalSheetScreen::unusableFields() const
+{
+    QStringList out;
+    const SyncRecord* rec = repo_.get(id_);
+    if (!rec || rec->isDeleted()) return out;
+    const MedicalSheet sheet(*rec);
+    for (const MedSection& section : MedTable::sections()) {
+        for (const MedField& f : section.fields)
+            if (const MedCheck check = medFieldCheck(f); check && check(sheet.text(f.key))) out << f.label;
+        if (section.special == u"monitoring")
+            for (const JsonObject& row : sheet.monitoring())
+                if (medRowUnusable(row)) {
+                    out << section.title;
+                    break;
+                }
+    }
+    return out;
+}
+
 QCoro::Task<> MedicalSheetScreen::openPdf()
 {
     QPointer<MedicalSheetScreen> self(this);
@@ -278,7 +435,7 @@ QCoro::Task<> MedicalSheetScreen::openPdf()
     const SyncRecord* rec = repo.get(id_);
     if (!rec || rec->isDeleted() || !accessAllowed()) co_return;
     // Kept by value: the store may change while the signature loads.
-    const SyncRecord record = *rec;
+    const SyncRecord record = medPrintable(*rec);
     const std::optional<Person> signer = Lookups::person(repo, MedicalSheet(record).signedBy());
     std::optional<QByteArray> signature;
     if (signer && signer->signatureId()) {
@@ -332,11 +489,21 @@ void MedicalSheetScreen::sign()
     [](QPointer<MedicalSheetScreen> page) -> QCoro::Task<> {
         const std::optional<QString> user = page->repo_.userId();
         if (!user) co_return;
+        page->commitEdits();
+        QStringList unusable = page->unusableFields();
+        // Texts typed but refused are not on the sheet, yet the person sees them there.
+        for (const FieldMessage* m : page->host_->findChildren<FieldMessage*>())
+            if (m->hasProblem() && m->field() && !unusable.contains(m->field()->accessibleName()))
+                unusable << m->field()->accessibleName();
+        if (!unusable.isEmpty()) {
+            showMessage(page, QStringLiteral("Correct before signing: ") + unusable.join(QStringLiteral(", ")), {.error = true});
+            co_return;
+        }
         const bool ok = co_await confirm(page, QStringLiteral("Sign the medical sheet?"),
                                          QStringLiteral("Once signed, the sheet can no longer be changed. Check it first: "
                                                         "the time of signing is recorded."),
                                          QStringLiteral("Sign"));
-        if (!ok || !page || !page->maySign()) co_return;
+        if (!ok || !page || !page->maySign() || !page->unusableFields().isEmpty()) co_return;
         page->commitEdits();
         page->repo_.patch(MedicalRules::sheetRecordType, page->id_,
                           {{"signedBy", toJson(*user)},
@@ -358,9 +525,9 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
     auto* card = new SectionCard(section.title);
     card->setObjectName(QStringLiteral("med-") + section.id);
     auto setter = [this](const QString& key, const Json& value) { set(key, value); };
-    QSet<QString> autoKeys;
-    if (sheet.record().flag("sessoAuto")) autoKeys.insert("sesso");
-    if (sheet.record().flag("pesoAuto")) autoKeys.insert("peso");
+    auto autoKey = [](const MedicalSheet& s, const QString& key) {
+        return (key == u"sesso" || key == u"peso") && s.record().flag(key + QStringLiteral("Auto"));
+    };
     if (section.special == u"bodymap") {
         auto* map = new BodyMap;
         map->setMarks(sheet.marks());
@@ -371,10 +538,18 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
             set(QStringLiteral("bodyMarks"), Json(list));
         });
         card->addWidget(map);
+        refreshers_.push_back([map = QPointer<BodyMap>(map)](const MedicalSheet& s) {
+            if (map) map->setMarks(s.marks());
+        });
     }
     if (section.special == u"monitoring") {
         const QList<JsonObject> rows = sheet.monitoring();
         const auto& cols = MedTable::monitoringColumns();
+        // Each change starts from the rows as stored now: the controls outlive other changes.
+        auto stored = [this] {
+            const SyncRecord* rec = repo_.get(id_);
+            return rec ? MedicalSheet(*rec).monitoring() : QList<JsonObject>();
+        };
         auto write = [this](const QList<JsonObject>& next) {
             JsonArray list;
             for (const JsonObject& r : next) list.push_back(r);
@@ -386,25 +561,30 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
             h->setContentsMargins(0, 0, 0, 0);
             h->setSpacing(4);
             for (const auto& [colKey, colLabel] : cols) {
-                const Json* v = rows[i].if_contains(colKey.toStdString());
-                const QString text = v && v->is_string() ? QString::fromStdString(std::string(v->as_string())) : QString();
                 const QString name = QStringLiteral("mon-%1-%2-%3").arg(i).arg(colKey).arg(rows.size());
-                h->addWidget(medTextInput({colKey, colLabel}, text, false, locked, name,
-                                          [rows, i, write](const QString& key, const Json& value) {
-                                              QList<JsonObject> next = rows;
-                                              if (value.is_null()) next[i].erase(key.toStdString());
-                                              else next[i][key.toStdString()] = value;
-                                              write(next);
-                                          }, commits_),
-                             1);
+                MedInput cell = medTextInput({colKey, colLabel}, medCell(rows[i], colKey), false, locked, name, medColumnCheck(colKey),
+                                             [stored, i, write](const QString& key, const Json& value) {
+                                                 QList<JsonObject> next = stored();
+                                                 if (i >= next.size()) return;
+                                                 if (value.is_null()) next[i].erase(key.toStdString());
+                                                 else next[i][key.toStdString()] = value;
+                                                 write(next);
+                                             },
+                                             commits_);
+                h->addWidget(cell.box, 1);
+                refreshers_.push_back([refresh = cell.refresh, i, colKey](const MedicalSheet& s) {
+                    const QList<JsonObject> now = s.monitoring();
+                    if (i < now.size()) refresh(medCell(now[i], colKey), false);
+                });
             }
             auto* remove = new QToolButton;
             remove->setIcon(materialIcon(QStringLiteral("close")));
             remove->setToolTip(QStringLiteral("Remove this row"));
             remove->setObjectName(QStringLiteral("mon-%1-remove").arg(i));
             remove->setEnabled(!locked);
-            connect(remove, &QToolButton::clicked, this, [rows, i, write] {
-                QList<JsonObject> next = rows;
+            connect(remove, &QToolButton::clicked, this, [stored, i, write] {
+                QList<JsonObject> next = stored();
+                if (i >= next.size()) return;
                 next.removeAt(i);
                 write(next);
             });
@@ -414,8 +594,8 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
         auto* add = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Add row"));
         add->setObjectName(QStringLiteral("mon-add"));
         add->setEnabled(!locked);
-        connect(add, &QPushButton::clicked, this, [this, rows, write] {
-            QList<JsonObject> next = rows;
+        connect(add, &QPushButton::clicked, this, [this, stored, write] {
+            QList<JsonObject> next = stored();
             const QTime local = toLocal(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis())).time();
             next.append(JsonObject{{"t", local.toString(QStringLiteral("HH:mm")).toStdString()}});
             write(next);
@@ -431,11 +611,14 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
             auto* chip = medChip(f.label, QStringLiteral("med-") + f.key, sheet.record().flag(f.key), locked);
             connect(chip, &QPushButton::toggled, this, [this, key = f.key](bool on) { set(key, on ? Json(true) : Json()); });
             flow->addWidget(chip);
+            refreshers_.push_back([chip = QPointer<QPushButton>(chip), key = f.key](const MedicalSheet& s) {
+                medSetChecked(chip, s.record().flag(key));
+            });
         }
         card->addWidget(wrap);
     }
     for (const MedField& f : others) {
-        const bool fromPatient = autoKeys.contains(f.key);
+        const bool fromPatient = autoKey(sheet, f.key);
         if (f.kind == MedKind::choice) {
             auto* box = new QWidget;
             auto* col = new QVBoxLayout(box);
@@ -443,44 +626,59 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
             col->setSpacing(4);
             auto* head = new QHBoxLayout;
             head->addWidget(new QLabel(f.label));
-            if (fromPatient) {
-                auto* mark = new QLabel(QStringLiteral("AUTO"));
-                mark->setToolTip(QStringLiteral("From the patient"));
-                mark->setObjectName(QStringLiteral("med-") + f.key + QStringLiteral("-auto"));
-                head->addWidget(mark);
-            }
+            auto* mark = new QLabel(QStringLiteral("AUTO"));
+            mark->setToolTip(QStringLiteral("From the patient"));
+            mark->setObjectName(QStringLiteral("med-") + f.key + QStringLiteral("-auto"));
+            mark->setVisible(fromPatient);
+            head->addWidget(mark);
             head->addStretch(1);
             col->addLayout(head);
             auto* wrap = new QWidget;
             auto* flow = new FlowLayout(wrap, 8, 8);
             const QString stored = sheet.text(f.key);
+            QList<std::pair<QPointer<QPushButton>, QString>> chips;
             for (const auto& [value, label] : f.choices) {
                 auto* chip = medChip(label, QStringLiteral("med-%1-%2").arg(f.key, value), stored == value, locked);
                 connect(chip, &QPushButton::toggled, this,
                         [this, key = f.key, value](bool on) { set(key, on ? toJson(value) : Json()); });
                 flow->addWidget(chip);
+                chips.append({chip, value});
             }
             col->addWidget(wrap);
             card->addWidget(box);
+            refreshers_.push_back([chips, mark = QPointer<QLabel>(mark), key = f.key, autoKey](const MedicalSheet& s) {
+                const QString now = s.text(key);
+                for (const auto& [chip, value] : chips) medSetChecked(chip, now == value);
+                if (mark) mark->setVisible(autoKey(s, key));
+            });
         } else {
-            auto* input = medTextInput(f, sheet.text(f.key), fromPatient, locked,
-                                       QStringLiteral("med-%1-%2").arg(f.key, id_), setter, commits_);
-            input->setContentsMargins(0, 10, 0, 0);
-            card->addWidget(input);
+            MedInput input = medTextInput(f, sheet.text(f.key), fromPatient, locked, QStringLiteral("med-%1-%2").arg(f.key, id_),
+                                          medFieldCheck(f), setter, commits_);
+            input.box->setContentsMargins(0, 10, 0, 0);
+            card->addWidget(input.box);
+            refreshers_.push_back([refresh = input.refresh, key = f.key, autoKey](const MedicalSheet& s) {
+                refresh(s.text(key), autoKey(s, key));
+            });
         }
     }
     if (section.special == u"scores") {
         auto* wrap = new QWidget;
         auto* flow = new FlowLayout(wrap, 8, 8);
-        const auto gcs = sheet.gcsTotal();
-        const auto rts = sheet.rtsTotal();
-        auto* g = new QLabel(QStringLiteral("GCS totale: ") + (gcs ? QString::number(*gcs) : QStringLiteral("-")));
+        auto* g = new QLabel;
         g->setObjectName(QStringLiteral("med-gcs-total"));
-        auto* r = new QLabel(QStringLiteral("RTS totale: ") + (rts ? QString::number(*rts) : QStringLiteral("-")));
+        auto* r = new QLabel;
         r->setObjectName(QStringLiteral("med-rts-total"));
         flow->addWidget(g);
         flow->addWidget(r);
         card->addWidget(wrap);
+        auto totals = [g = QPointer<QLabel>(g), r = QPointer<QLabel>(r)](const MedicalSheet& s) {
+            const auto gcs = s.gcsTotal();
+            const auto rts = s.rtsTotal();
+            if (g) g->setText(QStringLiteral("GCS totale: ") + (gcs ? QString::number(*gcs) : QStringLiteral("-")));
+            if (r) r->setText(QStringLiteral("RTS totale: ") + (rts ? QString::number(*rts) : QStringLiteral("-")));
+        };
+        totals(sheet);
+        refreshers_.push_back(totals);
     }
     if (!locked) {
         const MedSection sectionCopy = section;
@@ -494,34 +692,92 @@ QWidget* MedicalSheetScreen::sectionView(const MedSection& section, const Medica
     return card;
 }
 
+QString MedicalSheetScreen::shapeOf() const
+{
+    if (!accessAllowed()) return QStringLiteral("denied");
+    const SyncRecord* rec = repo_.get(id_);
+    if (!rec || rec->isDeleted()) return gaveUp_ ? QStringLiteral("gave-up") : QStringLiteral("opening");
+    const MedicalSheet sheet(*rec);
+    const bool archived = MedicalRules::archived(sheet.createdAt(), QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC));
+    return QStringLiteral("sheet|%1|%2|%3|%4|%5|%6")
+        .arg(archived)
+        .arg(sheet.signedAt().value_or(QString()))
+        .arg(readOnly())
+        .arg(maySign())
+        .arg(sheet.monitoring().size())
+        .arg(repo_.userId().value_or(QString()));
+}
+
+void MedicalSheetScreen::refresh(const MedicalSheet& sheet)
+{
+    const auto refreshers = refreshers_;
+    for (const auto& update : refreshers) update(sheet);
+}
+
 void MedicalSheetScreen::rebuild()
 {
-    // Text being typed survives the rebuild, with its focus.
+    const QString shape = shapeOf();
+    const SyncRecord* rec = repo_.get(id_);
+    const auto afterFrame = [this] {
+        QTimer::singleShot(0, this, [self = QPointer<MedicalSheetScreen>(this)] {
+            if (!self) return;
+            self->fillFromPatient();
+            if (self) self->followCentre();
+        });
+    };
+    if (page_ && shape == shape_ && rec) {
+        refresh(MedicalSheet(*rec));
+        afterFrame();
+        return;
+    }
+    shape_ = shape;
+    // Focus leaves the old controls before they go: the page would otherwise scroll to wherever
+    // it lands. Leaving a field commits it.
+    QString focused;
+    if (QWidget* fw = QApplication::focusWidget(); fw && host_->isAncestorOf(fw)) {
+        focused = fw->objectName();
+        fw->clearFocus();
+    }
+    rec = repo_.get(id_);
+    // Text being typed survives the rebuild, with what was said about it and its focus.
     QHash<QString, QString> typing;
     for (QLineEdit* e : host_->findChildren<QLineEdit*>())
         if (e->property(medTypedProp).toBool()) typing.insert(e->objectName(), e->text());
-    const QString focused = QApplication::focusWidget() && host_->isAncestorOf(QApplication::focusWidget())
-                                ? QApplication::focusWidget()->objectName()
-                                : QString();
+    QHash<QString, QString> told;
+    for (FieldMessage* m : host_->findChildren<FieldMessage*>())
+        if (m->hasProblem()) told.insert(m->objectName(), m->text());
     commits_.clear();
+    refreshers_.clear();
     pdf_->hide();
-    while (QLayoutItem* item = hostLayout_->takeAt(0)) {
+    const int scrolled = page_ ? page_->verticalScrollBar()->value() : 0;
+    const bool sheetShown = shape.startsWith(u"sheet|") && rec;
+    if (!sheetShown && page_) {
+        hostLayout_->removeWidget(page_);
+        page_->hide();
+        page_->deleteLater();
+        page_ = nullptr;
+    }
+    // Everything but the page body goes; the body's column is emptied and filled again, so that
+    // its scroll position stays.
+    for (int i = hostLayout_->count() - 1; i >= 0; --i) {
+        QLayoutItem* item = hostLayout_->itemAt(i);
+        if (item->widget() && item->widget() == page_) continue;
+        hostLayout_->takeAt(i);
         if (QWidget* w = item->widget()) {
             w->hide();
             w->deleteLater();
         }
         delete item;
     }
-    if (!accessAllowed()) {
-        auto* denied = new QLabel(QStringLiteral("Only the medical crew of this duty and the office can open this sheet."));
-        denied->setObjectName(QStringLiteral("med-denied"));
-        denied->setWordWrap(true);
-        denied->setAlignment(Qt::AlignCenter);
-        hostLayout_->addWidget(denied);
-        return;
-    }
-    const SyncRecord* rec = repo_.get(id_);
-    if (!rec || rec->isDeleted()) {
+    if (!sheetShown) {
+        if (shape == u"denied") {
+            auto* denied = new QLabel(QStringLiteral("Only the medical crew of this duty and the office can open this sheet."));
+            denied->setObjectName(QStringLiteral("med-denied"));
+            denied->setWordWrap(true);
+            denied->setAlignment(Qt::AlignCenter);
+            hostLayout_->addWidget(denied);
+            return;
+        }
         auto* box = new QWidget;
         auto* col = new QVBoxLayout(box);
         if (gaveUp_) {
@@ -541,12 +797,24 @@ void MedicalSheetScreen::rebuild()
         hostLayout_->addWidget(box);
         return;
     }
+    if (!page_) {
+        page_ = new PageBody;
+        hostLayout_->addWidget(page_);
+    }
+    QVBoxLayout* column = page_->columnLayout();
+    while (column->count() > 1) {
+        QLayoutItem* item = column->takeAt(0);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
     const MedicalSheet sheet(*rec);
     pdf_->show();
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), Qt::UTC);
     const bool archived = MedicalRules::archived(sheet.createdAt(), now);
     const bool locked = readOnly();
-    auto* page = new PageBody;
     auto* info = new SectionCard(archived ? QStringLiteral("Archived health data")
                                  : sheet.isSigned() ? QStringLiteral("Signed")
                                                     : QStringLiteral("Health data"),
@@ -561,15 +829,14 @@ void MedicalSheetScreen::rebuild()
     text->setWordWrap(true);
     text->setObjectName(QStringLiteral("med-info-text"));
     info->addWidget(text);
-    page->addWidget(info);
-    for (const MedSection& section : MedTable::sections()) page->addWidget(sectionView(section, sheet, locked));
+    page_->addWidget(info);
+    for (const MedSection& section : MedTable::sections()) page_->addWidget(sectionView(section, sheet, locked));
     if (maySign()) {
         auto* signButton = new QPushButton(materialIcon(QStringLiteral("draw")), QStringLiteral("Sign the sheet"));
         signButton->setObjectName(QStringLiteral("med-sign"));
         connect(signButton, &QPushButton::clicked, this, &MedicalSheetScreen::sign);
-        page->addWidget(signButton);
+        page_->addWidget(signButton);
     }
-    hostLayout_->addWidget(page);
     for (QLineEdit* e : host_->findChildren<QLineEdit*>()) {
         if (typing.contains(e->objectName())) {
             e->setText(typing.value(e->objectName()));
@@ -577,9 +844,14 @@ void MedicalSheetScreen::rebuild()
         }
         if (!focused.isEmpty() && e->objectName() == focused) e->setFocus();
     }
-    QTimer::singleShot(0, this, [self = QPointer<MedicalSheetScreen>(this)] {
-        if (!self) return;
-        self->fillFromPatient();
-        if (self) self->followCentre();
+    for (FieldMessage* m : host_->findChildren<FieldMessage*>())
+        if (told.contains(m->objectName()) && m->field() && typing.contains(m->field()->objectName()))
+            m->showProblem(told.value(m->objectName()));
+    // The column was emptied and filled in one go; should its height have passed through a
+    // smaller one, the place on the page is put back once it is laid out.
+    page_->verticalScrollBar()->setValue(scrolled);
+    QTimer::singleShot(0, page_, [bar = QPointer<QScrollBar>(page_->verticalScrollBar()), scrolled] {
+        if (bar && bar->value() != scrolled) bar->setValue(scrolled);
     });
+    afterFrame();
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class PageBody;
 class Repo;
 class QVBoxLayout;
 class QLabel;
@@ -30,14 +31,22 @@ public:
     QString sheetId() const { return id_; }
     // The signed-in person may open this sheet (as it is stored now).
     bool accessAllowed() const;
-    // Writes one field; ignored without access or while read-only.
+    // Writes one field; ignored without access, while read-only, and for a date, time or number
+    // that cannot be used (the field says why).
     void set(const QString& key, const Json& value);
+    // The labels of the fields whose stored value is a date, time or number that cannot be
+    // used, in sheet order; the sheet is not signed while any is left.
+    QStringList unusableFields() const;
     // Pending text edits are written now.
     void commitEdits();
 
 private:
     void create();
     void rebuild();
+    // What decides which controls the page holds: while it stays, a change of the store only
+    // updates their values, so the page neither jumps nor loses the control under the pointer.
+    QString shapeOf() const;
+    void refresh(const MedicalSheet& sheet);
     bool readOnly() const;
     bool maySign() const;
     void shareSummary();
@@ -54,6 +63,9 @@ private:
     QString id_;
     QWidget* host_;
     QVBoxLayout* hostLayout_;
+    PageBody* page_ = nullptr;
+    QString shape_;
+    std::vector<std::function<void(const MedicalSheet&)>> refreshers_;
     QTimer giveUp_;
     QToolButton* pdf_ = nullptr;
     bool gaveUp_ = false;

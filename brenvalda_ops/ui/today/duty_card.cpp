@@ -36,7 +36,9 @@ QString dutyCardKg(double kg) { return kg == std::round(kg) ? QString::number(st
 QCoro::Task<> dutyCardAskWeight(QPointer<QWidget> card, Repo* repo, QString dutyId, CrewRole role, std::optional<double> kg,
                                 std::optional<QString> ownUser, DutyActions::Clock clock)
 {
-    const std::optional<double> typed = co_await askNumber(card, QStringLiteral("Weight of the day"), {.initial = kg});
+    // A crew member's weight as the loadsheet can use it: what no adult weighs is asked again.
+    const AskNumberOptions options{.initial = kg, .rule = NumberRule{.min = 30, .max = 300, .unit = QStringLiteral("kg")}};
+    const std::optional<double> typed = co_await askNumber(card, QStringLiteral("Weight of the day"), options);
     if (!typed || !card) co_return;
     const auto duty = Lookups::duty(*repo, dutyId);
     if (!duty) co_return;

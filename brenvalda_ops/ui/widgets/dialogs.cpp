@@ -62,9 +62,28 @@ ModalResult<bool> openDialog(AskDialog* dialog)
 }
 
 // Runs a dialog of one field: Enter acts as "OK"; gives the typed text, none when cancelled.
-QCoro::Task<std::optional<QString>> runFieldDialog(AskDialog* dialog, QLineEdit* field)
+// With a check, "OK" and Enter answer only a text it finds nothing wrong with; otherwise its
+// message shows under the field and the dialog stays.
+QCoro::Task<std::optional<QString>> runFieldDialog(AskDialog* dialog, QLineEdit* field,
+                                                   std::function<std::optional<QString>(const QString&)> check = {},
+                                                   FieldMessage* message = nullptr)
 {
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    if (check) {
+        QObject::disconnect(dialog->actionButton(), &QPushButton::clicked, dialog, &QDialog::accept);
+        auto answer = [dialog, field, check, message] {
+            const std::optional<QString> problem = check(field->text());
+            if (message) message->showProblem(problem);
+            if (!problem) dialog->accept();
+            else field->setFocus();
+        };
+        QObject::connect(dialog->actionButton(), &QPushButton::clicked, dialog, answer);
+        QObject::connect(field, &QLineEdit::returnPressed, dialog, answer);
+        QObject::connect(field, &QLineEdit::textEdited, dialog, [message] {
+            if (message) message->showProblem(std::nullopt);
+        });
+    } else {
+        QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+    }
     QString typed;
     QObject::connect(dialog, &QDialog::finished, field, [field, &typed] { typed = field->text(); });
     field->setFocus();
@@ -130,10 +149,29 @@ QCoro::Task<std::optional<double>> askNumber(QWidget* context, const QString& ti
     suffix->setProperty("muted", true);
     rowLayout->addWidget(field, 1);
     rowLayout->addWidget(suffix);
-    dialog->setBody(row);
-    const std::optional<QString> typed = co_await runFieldDialog(dialog, field);
+    if (!options.rule) {
+        dialog->setBody(row);
+        const std::optional<QString> typed = co_await runFieldDialog(dialog, field);
+        if (!typed) co_return std::nullopt;
+        co_return parseDecimal(*typed);
+    }
+    auto* body = new QWidget(dialog);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(row);
+    auto* message = new FieldMessage(field, body);
+    column->addWidget(message);
+    dialog->setBody(body);
+    const NumberRule rule = *options.rule;
+    // An empty field is no answer here: the dialog asks for a number.
+    auto check = [rule](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty()) return FieldCheck::numberProblem(QStringLiteral("?"), rule);
+        return FieldCheck::numberProblem(text, rule);
+    };
+    const std::optional<QString> typed = co_await runFieldDialog(dialog, field, check, message);
     if (!typed) co_return std::nullopt;
-    co_return parseDecimal(*typed);
+    co_return FieldCheck::readNumber(*typed, rule);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // The small asking dialogs every screen uses. Each completes once: a result on its action
 // button, none (or false) when cancelled or dismissed.
 
+#include "ui/widgets/field_check.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QDate>
@@ -19,6 +21,8 @@ struct AskTextOptions {
 
 struct AskNumberOptions {
     std::optional<double> initial;
+    // With a rule, a text it does not take keeps the dialog open with the reason under the field.
+    std::optional<NumberRule> rule = {};
 };
 
 struct AskDayOptions {
@@ -44,7 +48,7 @@ QCoro::Task<bool> confirmDelete(QWidget* context, const QString& what, ConfirmDe
 QCoro::Task<std::optional<QString>> askText(QWidget* context, const QString& title, AskTextOptions options = {});
 
 // One decimal field with the suffix "kg"; gives the number ("," read as "."), none when cancelled
-// or unreadable.
+// or (without a rule) unreadable.
 QCoro::Task<std::optional<double>> askNumber(QWidget* context, const QString& title, AskNumberOptions options = {});
 
 // A calendar from first to last opening on the initial day; "OK" gives the day picked.
