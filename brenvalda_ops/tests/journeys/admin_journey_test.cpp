@@ -20,11 +20,7 @@ TEST_P(AdminJourney, ABackupANewBaseAndTheActivityLog)
     for (QWidget* top : QApplication::topLevelWidgets())
         for (QWidget* w : top->findChildren<QWidget*>())
             if (w->objectName().startsWith(u"backup-tile-")) tilesBefore.insert(w->objectName());
-    ASSERT_TRUE(waitFor([&] {
-        QWidget* make = visible(QStringLiteral("backup-make"));
-        return make && make->isEnabled();
-    }, 15'000)) << "a backup cannot be made";
-    click(QStringLiteral("backup-make"));
+    clickWhenEnabled(QStringLiteral("backup-make"));
     QWidget* made = nullptr;
     ASSERT_TRUE(waitFor([&] {
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -58,7 +54,7 @@ TEST_P(AdminJourney, ABackupANewBaseAndTheActivityLog)
 
     // The activity log shows her backup and the new base, under her name.
     go(QStringLiteral("activity"));
-    click(QStringLiteral("activity-refresh"));
+    clickWhenEnabled(QStringLiteral("activity-refresh"));
     ASSERT_TRUE(waitForText(QStringLiteral("Made the full backup ") + backupName, 15'000)) << "the activity log does not show the backup";
     type(QStringLiteral("activity-search"), baseId);
     ASSERT_TRUE(waitForText(QStringLiteral("Added base ") + baseId, 15'000)) << "the activity log does not show the new base";

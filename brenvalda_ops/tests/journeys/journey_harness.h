@@ -400,6 +400,15 @@ protected:
     }
 
     void click(const QString& name) { click(find<QWidget>(name)); }
+    // For a control that is disabled while its screen loads or works.
+    void clickWhenEnabled(const QString& name, int maxMillis = 15'000)
+    {
+        ASSERT_TRUE(waitFor([&] {
+            QWidget* w = visible(name);
+            return w && w->isEnabled();
+        }, maxMillis)) << name.toStdString() << " stays disabled";
+        click(name);
+    }
     void click(QWidget* widget)
     {
         ASSERT_NE(widget, nullptr) << "nothing to click";
