@@ -200,6 +200,39 @@ TEST(TodayDocuments, ADocumentWithARecordOpensInTheFormEditorAndAnAddedLegDocume
     EXPECT_EQ(qobject_cast<FormEditorScreen*>(f.stack->top())->formId(), Ids::scopedForm("loadsheet", legs.last().id()));
 }
 
+// The technical log of the day and the loadsheet of a leg have no record until someone writes in
+// them: their tiles still open them, and opening writes nothing.
+TEST(TodayDocuments, ADocumentNotStartedYetOpensInTheFormEditorWithoutWritingIt)
+{
+    TodayCrewLegsFixture f;
+    f.repo.patch("activity", "a-1", {{"forms", JsonArray{"ofp", "loadsheet", "atl"}}});
+    const QString flightId = f.actions().newFlight(f.duty());
+    const QString legId = Lookups::legsOf(f.repo, flightId).first().id();
+    f.open();
+    struct Case {
+        const char* tile;
+        QString formId;
+    };
+    const Case cases[] = {
+        {"doc-atl", Ids::scopedForm("atl", f.dutyId)},
+        {"doc-loadsheet", Ids::scopedForm("loadsheet", legId)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(f.repo.get(c.formId), nullptr) << c.tile << " has no record yet";
+        auto* tile = f.find<TapArea>(c.tile);
+        ASSERT_TRUE(tile) << c.tile << " can be tapped";
+        Q_EMIT tile->tapped();
+        UiTest::pump();
+        ASSERT_EQ(f.stack->depth(), 2) << c.tile;
+        auto* editor = qobject_cast<FormEditorScreen*>(f.stack->top());
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->formId(), c.formId);
+        EXPECT_EQ(f.repo.get(c.formId), nullptr) << "opening " << c.tile << " writes nothing";
+        f.stack->pop();
+        UiTest::pump();
+    }
+}
+
 TEST(TodayFlights, TheLastLegIsOpenAtFirstAHeaderTapTogglesItAndTheRecordersAreNamedOnce)
 {
     TodayCrewLegsFixture f;

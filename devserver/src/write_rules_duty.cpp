@@ -134,8 +134,14 @@ QString dutyTaskingRule(const WriteRequest& w)
 {
     if (!w.writer) return QStringLiteral("you may not send taskings");
     if (namesSomeoneElse(w, QStringLiteral("sentBy"))) return QStringLiteral("\"sentBy\" must name the signed-in user");
-    if (!w.stored) return TaskingRules::canTask(*w.writer) ? QString() : QStringLiteral("you may not send taskings");
-    return TaskingRules::canClose(*w.writer, Tasking(*w.stored), w.lookup, w.now)
+    const QString helicopterId = Tasking(w.merged).helicopterId();
+    if (!w.stored)
+        return TaskingRules::canPlan(*w.writer, helicopterId, w.lookup, w.now) ? QString() : QStringLiteral("you may not send taskings");
+    if (TaskingRules::canClose(*w.writer, Tasking(*w.stored), w.lookup, w.now)) return {};
+    // A crew member's own planned flight stays hers to change (its flight plan filed), on a
+    // helicopter she may plan for; "sentBy" was checked against her sign-in when it was written.
+    const bool own = Tasking(*w.stored).sentBy() == w.writer->id();
+    return own && TaskingRules::canPlan(*w.writer, helicopterId, w.lookup, w.now)
                ? QString()
                : QStringLiteral("only the operations centre or the crew on duty may change this tasking");
 }

@@ -100,5 +100,32 @@ TEST(DevServerDutyWriteRules, LegsAndFormsFollowTheirDuty)
     });
 }
 
+// The crew of a day plan the flights of their helicopter and file their flight plans, also
+// after their shift; a flight the centre planned stays the centre's and the running crew's.
+TEST(DevServerDutyWriteRules, TheCrewPlanTheirHelicoptersFlightsAndFileTheirFlightPlans)
+{
+    DutyRulesStore store;
+    // Yesterday's duty flew h-3 with Ros in command; its shift is long over.
+    store.put("duty", store.yesterday,
+              {{"activityId", "a-1"}, {"baseId", "b-1"}, {"date", "2024-04-30"}, {"shift", "day"}, {"helicopterId", "h-3"},
+               {"crew.commander", JsonObject{{"userId", "u-ros"}}}});
+    store.put("tasking", "tasking:ros", {{"helicopterId", "h-3"}, {"sentBy", "u-ros"}});
+    store.put("tasking", "tasking:centre", {{"helicopterId", "h-3"}, {"sentBy", "u-olga"}});
+    const FieldChanges plan{{"helicopterId", "h-3"}, {"sentBy", "u-ros"}, {"plannedAt", "2024-05-02T08:00:00.000Z"}};
+    const FieldChanges filed{{"aroSentAt", "2024-05-01T07:30:00.000Z"}, {"aroTo", "ARO Roma <aro@example.org>"}};
+    const char* const notTheirs = "only the operations centre or the crew on duty may change this tasking";
+    expectWriteCases(store, {
+        {"the commander plans a flight of her helicopter", "ros", "tasking", "tasking:new", plan, ""},
+        {"she plans one of another helicopter", "ros", "tasking", "tasking:other", {{"helicopterId", "h-1"}, {"sentBy", "u-ros"}},
+         "you may not send taskings"},
+        {"a pilot of no duty with it plans one", "otto", "tasking", "tasking:otto", {{"helicopterId", "h-3"}, {"sentBy", "u-otto"}},
+         "you may not send taskings"},
+        {"she files the flight plan of her own planned flight", "ros", "tasking", "tasking:ros", filed, ""},
+        {"she moves her planned flight onto another helicopter", "ros", "tasking", "tasking:ros", {{"helicopterId", "h-1"}}, notTheirs},
+        {"she files one the centre planned", "ros", "tasking", "tasking:centre", filed, notTheirs},
+        {"another pilot files hers", "otto", "tasking", "tasking:ros", filed, notTheirs},
+    });
+}
+
 } // namespace WriteRulesDutyTest
 } // namespace DevServer::Testing

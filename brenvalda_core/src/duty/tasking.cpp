@@ -278,6 +278,17 @@ bool canClose(const Person& person, const Tasking& tasking, const RecordLookup& 
     return duty && CrewAlarmRules::recipients(*duty).contains(person.id());
 }
 
+bool canPlan(const Person& person, const QString& helicopterId, const RecordLookup& lookup, const std::optional<QDateTime>& now)
+{
+    if (canTask(person)) return true;
+    if (helicopterId.isEmpty()) return false;
+    const QDate today = toLocal(now.value_or(localNow())).date();
+    for (const QDate day : {today, today.addDays(-1)})
+        for (const Duty& d : Lookups::duties(lookup, {.activityId = std::nullopt, .date = isoDate(day), .includeArchived = false}))
+            if (!d.isClosed() && d.helicopterId() == helicopterId && CrewAlarmRules::recipients(d).contains(person.id())) return true;
+    return false;
+}
+
 std::optional<Duty> dutyOf(const QString& helicopterId, const RecordLookup& lookup, const std::optional<QDateTime>& moment)
 {
     // A tasking without a helicopter belongs to no duty, least of all to every duty without one.

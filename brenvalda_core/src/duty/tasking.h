@@ -107,6 +107,11 @@ bool canTask(const Person& person);
 // canTask, or a member of the crew of the duty running now on the tasking's helicopter.
 bool canClose(const Person& person, const Tasking& tasking, const RecordLookup& lookup,
               const std::optional<QDateTime>& now = std::nullopt);
+// canTask, or a member of the crew of a duty of the day (or of the night before) that flies the
+// helicopter, finished or not: the crew plan their own flights and file their flight plans,
+// also when the device hands them in after the duty.
+bool canPlan(const Person& person, const QString& helicopterId, const RecordLookup& lookup,
+             const std::optional<QDateTime>& now = std::nullopt);
 std::optional<Duty> dutyOf(const QString& helicopterId, const RecordLookup& lookup,
                            const std::optional<QDateTime>& moment = std::nullopt);
 QString newTaskingId();

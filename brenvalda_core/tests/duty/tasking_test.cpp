@@ -152,6 +152,45 @@ TEST(TaskingSenders, CrewOfTheRunningDutyMayCloseOthersNot)
     EXPECT_TRUE(TaskingRules::canClose(manager, loose, f.store, now));
 }
 
+// The crew plan the flights of their own helicopter at any hour of their day, even once the duty
+// is finished (an offline device hands the plan in later); not another helicopter's, not a
+// closed day's, not a day long past.
+TEST(TaskingSenders, TheCrewOfTheDayPlanTheirHelicoptersFlights)
+{
+    TaskingSenderFixture f;
+    f.put("duty", "d1", {{"date", "2026-03-10"}, {"shift", "day"}, {"helicopterId", "h1"},
+                         {"crew.commander", JsonObject{{"userId", "pilot"}}}, {"crew.tcm", JsonObject{{"userId", "tech"}}},
+                         {"finishedAt", "2026-03-10T17:00:00.000Z"}});
+    f.put("duty", "d2", {{"date", "2026-03-10"}, {"shift", "day"}, {"helicopterId", "h2"},
+                         {"crew.commander", JsonObject{{"userId", "closedPilot"}}}, {"closedAt", "x"}});
+    const Person pilot = f.person("pilot", {"pilot"});
+    const Person tech = f.person("tech", {"technician"});
+    const Person closedPilot = f.person("closedPilot", {"pilot"});
+    const Person other = f.person("other", {"pilot"});
+    const Person manager = f.person("boss", {"management"});
+    struct Case {
+        const char* name;
+        const Person& person;
+        const char* helicopter;
+        QDateTime at;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"her helicopter in the morning", pilot, "h1", local(2026, 3, 10, 7), true},
+        {"her helicopter late at night, the duty finished", pilot, "h1", local(2026, 3, 10, 23, 30), true},
+        {"her helicopter the morning after", pilot, "h1", local(2026, 3, 11, 6), true},
+        {"her helicopter two days on", pilot, "h1", local(2026, 3, 12, 9), false},
+        {"another helicopter", pilot, "h2", local(2026, 3, 10, 12), false},
+        {"no helicopter", pilot, "", local(2026, 3, 10, 12), false},
+        {"the technician of her crew", tech, "h1", local(2026, 3, 10, 12), true},
+        {"a pilot not on the duty", other, "h1", local(2026, 3, 10, 12), false},
+        {"the crew of a closed day", closedPilot, "h2", local(2026, 3, 10, 12), false},
+        {"a manager, any helicopter", manager, "h9", local(2026, 3, 10, 12), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TaskingRules::canPlan(c.person, QString::fromLatin1(c.helicopter), f.store, c.at), c.allowed) << c.name;
+}
+
 TEST(TaskingFlight, OpenFlightAndLegsFromARoute)
 {
     TaskingFixture f;

@@ -602,3 +602,54 @@ private:
 };
 
 } // namespace Journey
+
+// Small steps that several journeys take: reading a PDF back, drawing on a pad, picking in a
+// drop-down list from the keyboard.
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPdfDocument>
+#include <QTemporaryFile>
+
+namespace Journey {
+
+// The text of every page of the PDF as a reader extracts it; empty for bytes that are no PDF.
+inline QString pdfText(const QByteArray& pdf)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(pdf) != pdf.size()) return {};
+    file.close();
+    QPdfDocument document;
+    if (document.load(file.fileName()) != QPdfDocument::Error::None) return {};
+    QString text;
+    for (int page = 0; page < document.pageCount(); ++page) text += document.getAllText(page).text() + QLatin1Char('\n');
+    return text;
+}
+
+// A stroke across the widget with the pressed mouse, as a finger signs on a pad.
+inline void drawStroke(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr) << "nothing to draw on";
+    const int y = widget->height() / 2;
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(20, y));
+    for (int x = 30; x < std::max(40, widget->width() - 20); x += 12) {
+        const QPointF at(x, y + (x % 36) - 18);
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(widget->width() - 20, y));
+    UiTest::pump();
+}
+
+// Steps through the closed drop-down list with the arrow keys until it shows an entry that
+// starts with the text (each step is a choice, as the keyboard makes it); false when none does.
+inline bool chooseInList(QComboBox* list, const QString& startsWith)
+{
+    if (!list) return false;
+    list->setFocus();
+    if (list->currentIndex() > 0) QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i <= list->count() && !list->currentText().startsWith(startsWith); ++i) QTest::keyClick(list, Qt::Key_Down);
+    UiTest::pump();
+    return list->currentText().startsWith(startsWith);
+}
+
+} // namespace Journey

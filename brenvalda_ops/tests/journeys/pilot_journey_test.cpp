@@ -3,7 +3,18 @@
 // and flight plan, the duty ended.
 #include "journey_harness.h"
 
+#include "ui/documents/pdf_viewer.h"
+#include "ui/forms/form_editor.h"
+#include "ui/map/flight_plan_page.h"
+#include "ui/map/map_screen.h"
+#include "ui/map/map_view.h"
+#include "ui/map/point_menu.h"
 #include "util/dates.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QUrlQuery>
 
 using namespace Journey;
 
@@ -22,6 +33,78 @@ protected:
         }
         return nullptr;
     }
+
+    // A document of the Duty tab's list opened in the form editor; nullptr when it does not open.
+    FormEditorScreen* openDocument(QWidget* row)
+    {
+        click(row);
+        return find<FormEditorScreen>(QStringLiteral("form-editor"));
+    }
+    // Signs the form's field as the pilot; the first signature of the day asks her to draw the
+    // one her profile keeps.
+    void sign(const QString& formId, const QString& field)
+    {
+        click(formId + QLatin1Char('/') + field + QStringLiteral("/sign"));
+        const auto signedNow = [&] {
+            const SyncRecord* form = repo().get(formId);
+            return form && form->has(QStringLiteral("sig.") + field);
+        };
+        if (!waitFor(signedNow, 300)) {
+            if (auto* pad = visible<QWidget>(QStringLiteral("signature-pad"))) {
+                drawStroke(pad->findChild<QWidget*>(QStringLiteral("signature-canvas")));
+                click(QStringLiteral("dialog-action"));
+            }
+        }
+        ASSERT_TRUE(waitFor(signedNow)) << field.toStdString() << " of " << formId.toStdString() << " is not signed";
+    }
+    // The editor's own preview ("works offline"): the PDF made on the device, read back as text.
+    QString previewText()
+    {
+        click(QStringLiteral("form-preview"));
+        PdfViewScreen* viewer = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (viewer = visible<PdfViewScreen>(QStringLiteral("pdf-view"))) != nullptr; }, 30'000))
+            << "no PDF shown";
+        if (!viewer) return {};
+        EXPECT_TRUE(viewer->bytes().startsWith("%PDF")) << "the preview is no PDF";
+        const QString text = pdfText(viewer->bytes());
+        click(QStringLiteral("page-back"));
+        return text;
+    }
+    // The map screen the person sees.
+    MapScreen* shownMap()
+    {
+        MapScreen* map = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            for (MapScreen* m : window()->findChildren<MapScreen*>())
+                if (m->isVisible() && m->mapView()->isReady()) map = m;
+            return map != nullptr;
+        }, 15'000)) << "no map";
+        return map;
+    }
+    // A right click on the map where the place is, as the pilot points at it.
+    void rightClickOn(MapScreen* map, const GeoPoint& place)
+    {
+        const QPoint at = map->mapView()->toScreen(place).toPoint();
+        ASSERT_TRUE(map->mapView()->rect().contains(at)) << "the place is off the map";
+        QWidget* under = map->childAt(map->mapView()->mapTo(map, at));
+        ASSERT_TRUE(under == map->mapView() || map->mapView()->isAncestorOf(under)) << "a panel covers the place";
+        QTest::mouseClick(map->mapView(), Qt::RightButton, {}, at);
+        UiTest::pump();
+        ASSERT_NE(PointMenu::openPanel(), nullptr) << "no point menu";
+    }
+};
+
+// The mail program of the device, as the flight plan page hands it the message.
+struct MailProgram {
+    MailProgram()
+    {
+        AroMail::openUrl = [this](const QUrl& url) {
+            links.append(url);
+            return true;
+        };
+    }
+    ~MailProgram() { AroMail::openUrl = {}; }
+    QList<QUrl> links;
 };
 
 } // namespace
@@ -89,6 +172,153 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
     ASSERT_NE(find(QStringLiteral("logbook-day-") + today, 15'000), nullptr) << "the logbook lacks the flight";
     screenshot(QStringLiteral("pilot-logbook"));
 
+    // The technical log of the day: the page number, her pre-flight inspection and acceptance,
+    // her signatures. What is left is the technician's daily check.
+    go(QStringLiteral("today"));
+    openSection(QStringLiteral("duty-documents"));
+    FormEditorScreen* editor = openDocument(find(QStringLiteral("doc-atl")));
+    ASSERT_NE(editor, nullptr) << "the technical log does not open";
+    const QString atl = editor->formId();
+    EXPECT_EQ(text(QStringLiteral("page-title")), QStringLiteral("ATL"));
+    click(QStringLiteral("section-toggle/ATL page"));
+    type(atl + QStringLiteral("/atlNumber"), QStringLiteral("ATL-0412"));
+    auto* partM = find<QCheckBox>(atl + QStringLiteral("/partM"));
+    ASSERT_NE(partM, nullptr);
+    QTest::mouseClick(partM, Qt::LeftButton, {}, QPoint(8, partM->height() / 2));
+    for (const char* field : {"pilot_sig", "accept_sig", "pic_sig"}) {
+        sign(atl, QString::fromLatin1(field));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("missing-panel")).endsWith(QStringLiteral("(1)")); }))
+        << "still missing: " << text(QStringLiteral("missing-panel")).toStdString();
+    click(QStringLiteral("missing-panel"));
+    EXPECT_TRUE(text(QStringLiteral("missing-list")).contains(QStringLiteral("Daily check"))) << "only the daily check is left";
+    screenshot(QStringLiteral("pilot-technical-log"));
+    const QString atlPdf = previewText();
+    for (const char* words : {"AIRCRAFT TECHNICAL LOG", "I-BRVA", "ATL-0412", "Anna Berger"})
+        EXPECT_TRUE(atlPdf.contains(QString::fromLatin1(words))) << "the technical log's PDF lacks " << words;
+    click(QStringLiteral("page-back"));
+
+    // The loadsheet of the first leg: its mass and balance and C.G. chart, the front baggage
+    // weighed in, her signatures as compiler and commander.
+    FormEditorScreen* loadsheet = openDocument(find(QStringLiteral("doc-loadsheet")));
+    ASSERT_NE(loadsheet, nullptr) << "the loadsheet does not open";
+    const QString sheet = loadsheet->formId();
+    ASSERT_TRUE(waitForText(QStringLiteral("Within limits")));
+    EXPECT_NE(find(QStringLiteral("cg-chart")), nullptr) << "no C.G. chart";
+    const auto takeOffMass = [&] { return text(QStringLiteral("mb-value/T.O.M.")).section(QStringLiteral(" kg"), 0, 0).toDouble(); };
+    const double unladen = takeOffMass();
+    ASSERT_GT(unladen, 0) << "no take-off mass";
+    type(sheet + QStringLiteral("/bagFront"), QStringLiteral("15"));
+    ASSERT_TRUE(waitFor([&] { return std::abs(takeOffMass() - (unladen + 15)) < 0.05; }))
+        << "the baggage does not weigh in: " << text(QStringLiteral("mb-value/T.O.M.")).toStdString();
+    const QString tom = text(QStringLiteral("mb-value/T.O.M.")).section(QStringLiteral(" kg"), 0, 0);
+    for (const char* field : {"compiler_sig", "pic_sig"}) {
+        sign(sheet, QString::fromLatin1(field));
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("missing-panel")) == QStringLiteral("Complete"); }))
+        << "the loadsheet is not complete: " << text(QStringLiteral("missing-panel")).toStdString();
+    EXPECT_EQ(text(QStringLiteral("form-file-line")), QStringLiteral("The server creates the PDF as soon as this is uploaded."));
+    screenshot(QStringLiteral("pilot-loadsheet"));
+    const QString sheetPdf = previewText();
+    for (const QString& words : {QStringLiteral("I-BRVA"), QStringLiteral("Anna Berger"), tom})
+        EXPECT_TRUE(sheetPdf.contains(words)) << "the loadsheet's PDF lacks " << words.toStdString();
+    click(QStringLiteral("page-back"));
+
+    // The operational flight plan of the flight: filled from the recording, signed by her.
+    FormEditorScreen* plan = openDocument(find(QStringLiteral("doc-ofp")));
+    ASSERT_NE(plan, nullptr) << "the flight plan does not open";
+    const QString ofp = plan->formId();
+    sign(ofp, QStringLiteral("commander_sig"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("missing-panel")) == QStringLiteral("Complete"); }))
+        << "the flight plan is not complete: " << text(QStringLiteral("missing-panel")).toStdString();
+    screenshot(QStringLiteral("pilot-flight-plan"));
+    const QString ofpPdf = previewText();
+    for (const char* words : {"IBRVA", "Anna Berger", "Paul Gasser"})
+        EXPECT_TRUE(ofpPdf.contains(QString::fromLatin1(words))) << "the flight plan's PDF lacks " << words;
+    click(QStringLiteral("page-back"));
+
+    // The other leg's loadsheet and the rest wait for her signature: all signed at once.
+    openSection(QStringLiteral("my-tasks"));
+    click(QStringLiteral("sign-tick-all"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Sign and tick all?")));
+    click(QStringLiteral("dialog-action"));
+    QStringList sheets;
+    for (const SyncRecord* leg : records(QStringLiteral("leg")))
+        if (leg->str(QStringLiteral("dutyId")) == todaysDuty()->id) sheets << QStringLiteral("form:loadsheet:") + leg->id;
+    ASSERT_FALSE(sheets.isEmpty());
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString& id : sheets)
+            if (!repo().get(id) || !repo().get(id)->has(QStringLiteral("sig.pic_sig"))) return false;
+        return true;
+    })) << "a loadsheet is left unsigned";
+    screenshot(QStringLiteral("pilot-documents-signed"));
+
+    // The map: a flight from the base to Ortisei and on to Passo Sella, drawn from the point
+    // menu, saved as tomorrow's flight of her helicopter.
+    go(QStringLiteral("map"));
+    MapScreen* map = shownMap();
+    ASSERT_NE(map, nullptr);
+    rightClickOn(map, {46.576, 11.671});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(text(QStringLiteral("map-point-plan")), QStringLiteral("Create flight plan to here"));
+    click(QStringLiteral("map-point-plan"));
+    rightClickOn(map, {46.5088, 11.7573});
+    ASSERT_FALSE(HasFatalFailure());
+    click(QStringLiteral("map-point-destination"));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("tasking-send")) == QStringLiteral("Save 3 points"); }))
+        << "the route is " << text(QStringLiteral("tasking-send")).toStdString();
+    screenshot(QStringLiteral("pilot-route"));
+    click(QStringLiteral("tasking-send"));
+    ASSERT_TRUE(chooseInList(find<QComboBox>(QStringLiteral("save-heli")), QStringLiteral("I-BRVA"))) << "her helicopter is not offered";
+    click(QStringLiteral("save-date"));
+    auto* calendar = find<QCalendarWidget>(QStringLiteral("ask-day-calendar"));
+    ASSERT_NE(calendar, nullptr);
+    QWidget* days = calendar->findChild<QAbstractItemView*>();
+    days->setFocus();
+    QTest::keyClick(days, Qt::Key_Right); // tomorrow
+    const QDate tomorrow = calendar->selectedDate();
+    click(QStringLiteral("dialog-action"));
+    click(QStringLiteral("save-time"));
+    click(QStringLiteral("dialog-action")); // 09:00
+    click(QStringLiteral("route-save"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Flight of I-BRVA planned for ") + formDate(isoDate(tomorrow)) + QStringLiteral(" 09:00")));
+    QString taskingId;
+    for (const SyncRecord* r : records(QStringLiteral("tasking")))
+        if (r->str(QStringLiteral("sentBy")) == QString::fromStdString(anna.userId)) taskingId = r->id;
+    ASSERT_FALSE(taskingId.isEmpty()) << "no planned flight";
+
+    // Its ICAO flight plan, with the people on board, mailed to the reporting office.
+    MailProgram mail;
+    click(QStringLiteral("planned-row-") + taskingId);
+    EXPECT_TRUE(text(QStringLiteral("planned-card-status")).contains(QStringLiteral("not sent to ARO")));
+    click(QStringLiteral("planned-aro-") + taskingId);
+    ASSERT_NE(find(QStringLiteral("aro-flight-plan")), nullptr) << "no flight plan page";
+    EXPECT_EQ(text(QStringLiteral("page-title")), QStringLiteral("Flight plan · I-BRVA"));
+    type(QStringLiteral("fpl-persons"), QStringLiteral("5"));
+    const QString message = text(QStringLiteral("fpl-message"));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("(FPL-IBRVA-VN"))) << message.toStdString();
+    for (const char* item : {"DEST/PASSO SELLA", "REG/IBRVA", "P/005"})
+        EXPECT_TRUE(message.contains(QString::fromLatin1(item))) << "the message lacks " << item << ": " << message.toStdString();
+    screenshot(QStringLiteral("pilot-icao-flight-plan"));
+    click(QStringLiteral("aro-send"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Send the flight plan to ARO Roma?")));
+    click(QStringLiteral("dialog-action"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Marked as sent to ARO Roma")));
+    ASSERT_EQ(mail.links.size(), 1);
+    const QUrl link = mail.links.first();
+    EXPECT_EQ(link.scheme(), QStringLiteral("mailto"));
+    const QUrlQuery query(link);
+    EXPECT_TRUE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded).startsWith(QStringLiteral("FPL IBRVA ")));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), message);
+    EXPECT_TRUE(text(QStringLiteral("aro-sent-title")).startsWith(QStringLiteral("Sent to ARO "))) << "the page does not show it sent";
+    screenshot(QStringLiteral("pilot-icao-sent"));
+    click(QStringLiteral("page-back"));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("planned-card-status")).contains(QStringLiteral("· sent to ARO ")); }))
+        << "the map's card does not show the flight plan sent: " << text(QStringLiteral("planned-card-status")).toStdString();
+
     // The duty ends.
     go(QStringLiteral("today"));
     click(QStringLiteral("finish-duty"));
@@ -99,6 +329,31 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
     screenshot(QStringLiteral("pilot-duty-finished"));
 
     beforeLastStep();
+    EXPECT_TRUE(repo().refusedPatches().empty()) << "the server refused " << repo().refusedPatches().size() << " change(s)";
+    // What she signed and filed is on the server under her sign-in.
+    ASSERT_TRUE(settle()) << "the program did not settle";
+    {
+        const auto onServer = serverChanges({"form", "tasking"});
+        const auto value = [&](const QString& id, const char* field) {
+            const auto record = onServer.find(id.toStdString());
+            if (record == onServer.end() || !record->second.contains(field)) return std::string();
+            return record->second.at(field);
+        };
+        // A signature mark as the server holds it names its signer.
+        const auto signedByHer = [&](const QString& id, const char* field) {
+            return value(id, field).find("userId:\"" + anna.userId + "\"") != std::string::npos;
+        };
+        for (const char* field : {"sig.pilot_sig", "sig.accept_sig", "sig.pic_sig"}) EXPECT_TRUE(signedByHer(atl, field)) << field;
+        for (const QString& id : sheets) EXPECT_TRUE(signedByHer(id, "sig.pic_sig")) << id.toStdString();
+        EXPECT_TRUE(signedByHer(sheet, "sig.compiler_sig"));
+        EXPECT_TRUE(signedByHer(ofp, "sig.commander_sig"));
+        EXPECT_EQ(value(atl, "f.atlNumber"), "\"ATL-0412\"");
+        EXPECT_EQ(value(sheet, "f.bagFront"), "15");
+        const QString helicopter = todaysDuty()->str(QStringLiteral("helicopterId")).value_or(QString());
+        EXPECT_EQ(value(taskingId, "helicopterId"), "\"" + helicopter.toStdString() + "\"") << "not her duty's helicopter";
+        EXPECT_EQ(value(taskingId, "aroTo"), "\"ARO Roma <aro.roma@example.org>\"") << "the flight plan is not marked sent";
+        EXPECT_FALSE(value(taskingId, "aroSentAt").empty());
+    }
     finish();
 }
 

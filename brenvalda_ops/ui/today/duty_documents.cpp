@@ -106,7 +106,9 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
         trailing = start;
     }
     std::function<void()> open;
-    if (dutyDocHasRecord(doc)) {
+    // A document that resolves opens even before its first entry (the technical log of the
+    // day, the loadsheet of a recorded leg): the editor writes its record with that entry.
+    if (doc.formId && doc.context) {
         Repo* repo = ctx.repo;
         const QString formId = *doc.formId;
         auto row = std::make_shared<QPointer<QWidget>>();
