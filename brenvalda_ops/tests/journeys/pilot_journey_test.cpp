@@ -1,5 +1,5 @@
 // The pilot's day: the duty of the roster started, the day's weight and documents, a flight
-// recorded and its legs, the documents filled, signed and printed, the logbook, the map's route
+// recorded and its legs, the logbook, the documents filled, signed and printed, the map's route
 // and flight plan, the duty ended.
 #include "journey_harness.h"
 
