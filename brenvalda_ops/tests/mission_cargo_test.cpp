@@ -83,7 +83,18 @@ TEST(CargoCard, AddDialogAndSamples)
     auto* dialog = f.window->findChild<QDialog*>(QStringLiteral("cargo-dialog"));
     ASSERT_NE(dialog, nullptr);
     QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("cargo-description")), QStringLiteral(" Oxygen "));
-    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("cargo-weight")), QStringLiteral("12,5"));
+    // A weight it cannot use keeps the dialog open with the reason and adds nothing.
+    auto* weight = dialog->findChild<QLineEdit*>(QStringLiteral("cargo-weight"));
+    for (const char* bad : {"", "abc", "-3", "0"}) {
+        weight->setText(QString::fromLatin1(bad));
+        dialog->findChild<QPushButton*>(QStringLiteral("cargo-save"))->click();
+        UiTest::pump();
+        EXPECT_TRUE(dialog->isVisible()) << bad;
+        EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("cargo-weight-error"))->text().isEmpty()) << bad;
+        EXPECT_TRUE(DutyCargo::cargoItems(cargoDutyOf(f)).isEmpty()) << bad;
+    }
+    weight->clear();
+    QTest::keyClicks(weight, QStringLiteral("12,5"));
     dialog->findChild<QPushButton*>(QStringLiteral("cargo-hold-rear"))->click();
     dialog->findChild<QPushButton*>(QStringLiteral("cargo-save"))->click();
     UiTest::pump(10);

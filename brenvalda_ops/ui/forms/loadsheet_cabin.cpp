@@ -16,6 +16,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/person_picker.h"
+#include "ui/widgets/field_check.h"
 #include "util/json.h"
 
 #include <QHBoxLayout>
@@ -328,7 +329,7 @@ QCoro::Task<> editStation(QWidget* context, Repo* repo, FormContext ctx, MbStati
         const auto present = LoadsheetForm::load(ctx, station.id);
         const bool pax = choice == LscChoice::pax;
         const QString title = pax ? QStringLiteral("Passenger mass") : QStringLiteral("Equipment mass");
-        const auto kg = co_await askNumber(screen, title, {.initial = present ? present->kg : std::nullopt});
+        const auto kg = co_await askNumber(screen, title, {.initial = present ? present->kg : std::nullopt, .rule = FieldCheck::stationLoad()});
         if (!kg || !screen) co_return;
         load = StationLoad{.kind = pax ? LoadKind::pax : LoadKind::eqp, .kg = *kg};
         break;

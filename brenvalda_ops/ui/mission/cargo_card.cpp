@@ -1,5 +1,7 @@
 #include "ui/mission/cargo_card.h"
 
+#include "ui/widgets/field_check.h"
+
 #include "forms/form_catalog.h"
 #include "forms/loadsheet_form.h"
 #include "model/ids.h"
@@ -8,6 +10,7 @@
 #include "services/repo.h"
 #include "ui/mission/cargo_drag.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/field_check.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
@@ -148,6 +151,8 @@ QCoro::Task<> CargoCard::add(QWidget* context, Repo& repo, QString dutyId)
     weightRow->addWidget(weight, 1);
     weightRow->addWidget(new QLabel(QStringLiteral("kg")));
     v->addLayout(weightRow);
+    auto* weightMessage = new FieldMessage(weight, dialog);
+    v->addWidget(weightMessage);
     auto* holds = new QHBoxLayout;
     auto* group = new QButtonGroup(dialog);
     for (CargoHold hold : allCargoHolds) {
@@ -163,7 +168,14 @@ QCoro::Task<> CargoCard::add(QWidget* context, Repo& repo, QString dutyId)
     auto* buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cargo-cancel"));
     buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("cargo-save"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    // A weight the loadsheet cannot use keeps the dialog open with the reason under it.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, weight, weightMessage] {
+        const std::optional<QString> problem = CargoCardRules::weightOf(weight->text())
+                                                   ? std::nullopt
+                                                   : std::optional<QString>(QStringLiteral("Enter the weight in kg, more than 0."));
+        weightMessage->showProblem(problem);
+        if (!problem) dialog->accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     v->addWidget(buttons);
     auto answer = std::make_shared<std::optional<std::tuple<QString, QString, CargoHold>>>();

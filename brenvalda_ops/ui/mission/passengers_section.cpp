@@ -17,6 +17,7 @@
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/small_marks.h"
+#include "ui/widgets/field_check.h"
 #include "util/owned_coroutine.h"
 
 #include <QColor>
@@ -362,7 +363,7 @@ QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo* repo)
     const std::optional<QString> name = co_await askText(alive, QStringLiteral("Name and surname"));
     if (!name || name->trimmed().isEmpty() || !alive) co_return std::nullopt;
     const QString trimmed = name->trimmed();
-    const std::optional<double> kg = co_await askNumber(alive, QStringLiteral("Weight of ") + trimmed);
+    const std::optional<double> kg = co_await askNumber(alive, QStringLiteral("Weight of ") + trimmed, {.rule = FieldCheck::personWeight()});
     CrewSlot slot{.name = trimmed, .function = QStringLiteral("Passenger")};
     if (kg) slot.weight = Number(*kg);
     co_return TypeChoice{std::nullopt, slot};
@@ -578,7 +579,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
             if (!picked || !picked->isValid() || !alive) co_return;
             const QString what = picked->toString();
             if (what == QLatin1String("pax-edit-weight")) {
-                const std::optional<double> kg = co_await askNumber(alive, QStringLiteral("Weight of ") + pax.name, {.initial = pax.kg});
+                const std::optional<double> kg = co_await askNumber(alive, QStringLiteral("Weight of ") + pax.name, {.initial = pax.kg, .rule = FieldCheck::personWeight()});
                 if (!kg || !alive) co_return;
                 const std::optional<Duty> d = Lookups::duty(*store, dutyId);
                 if (!d) co_return;

@@ -38,6 +38,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/standard_keys.h"
+#include "ui/widgets/field_check.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -313,7 +314,7 @@ QWidget* PersonDetail::informationTiles(const Person& person, const std::optiona
 QCoro::Task<> PersonDetail::askWeight(std::optional<double> current)
 {
     QPointer<PersonDetail> self(this);
-    const std::optional<double> kg = co_await askNumber(this, QStringLiteral("Weight"), {.initial = current});
+    const std::optional<double> kg = co_await askNumber(this, QStringLiteral("Weight"), {.initial = current, .rule = FieldCheck::personWeight()});
     if (!kg || !self || !isVisible()) co_return;
     DutyActions(*services_.repo).changeProfileWeight(userId_, *kg);
 }

@@ -22,6 +22,11 @@ struct NumberRule {
 
 namespace FieldCheck {
 
+// What a person on board may weigh, from a baby to the heaviest adult.
+inline NumberRule personWeight() { return NumberRule{.min = 1, .max = 350, .unit = QStringLiteral("kg")}; }
+// A load placed on one station of a loadsheet.
+inline NumberRule stationLoad() { return NumberRule{.min = 0, .max = 2000, .unit = QStringLiteral("kg")}; }
+
 // A real calendar day typed as 2024-05-01 or 01/05/2024 (one-digit day and month allowed).
 std::optional<QDate> readDate(const QString& text);
 // A time of day typed as HH:MM (a one-digit hour allowed), 00:00 to 23:59.

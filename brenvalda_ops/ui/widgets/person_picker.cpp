@@ -8,6 +8,7 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/standard_keys.h"
+#include "ui/widgets/field_check.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -166,7 +167,7 @@ QCoro::Task<> PersonSheet::askGuest()
     const std::optional<QString> name =
         co_await askText(this, QStringLiteral("Name and surname"), {.initial = query_, .label = {}});
     if (!name || name->isEmpty() || !self) co_return;
-    const std::optional<double> weight = co_await askNumber(self, QStringLiteral("Weight of ") + *name);
+    const std::optional<double> weight = co_await askNumber(self, QStringLiteral("Weight of ") + *name, {.rule = FieldCheck::personWeight()});
     if (!self) co_return; // the sheet went away meanwhile
     self->choose(PersonChoice{.person = std::nullopt, .name = *name, .weight = weight});
 }
@@ -248,7 +249,7 @@ QCoro::Task<std::optional<PersonChoice>> pickRosterPerson(QWidget* context, Repo
     case SeatKind::other: {
         const std::optional<QString> name = co_await askText(context, QStringLiteral("Name and surname"));
         if (!name || name->isEmpty() || !guard) co_return std::nullopt;
-        const std::optional<double> weight = co_await askNumber(context, QStringLiteral("Weight of ") + *name);
+        const std::optional<double> weight = co_await askNumber(context, QStringLiteral("Weight of ") + *name, {.rule = FieldCheck::personWeight()});
         if (!guard) co_return std::nullopt;
         co_return PersonChoice{.person = {}, .name = *name, .weight = weight,
                                .kind = *kind == SeatKind::weighed ? QStringLiteral("passenger") : QStringLiteral("other")};
