@@ -1,5 +1,6 @@
 // The technical crew member's day: the centre's mission read, the duty of his seat, the hoist
-// cycles and the cargo of the mission, the hoist checklist ticked and the QRH at hand.
+// cycles and the cargo of the mission, the hoist checklist ticked and the QRH at hand; and the
+// rescuer's, on the mountain base's duty.
 #include "journey_harness.h"
 
 #include "util/dates.h"
@@ -14,12 +15,13 @@ namespace {
 
 class TcmJourney : public JourneyTest {
 protected:
-    // Today's duty with him on the technical crew member's seat.
+    // Today's duty with him on his seat ("crew." and the seat's key).
+    QString seat_ = QStringLiteral("crew.tcm");
     const SyncRecord* todaysDuty()
     {
         const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC));
         for (const SyncRecord* d : records(QStringLiteral("duty"))) {
-            const JsonObject seat = d->map(QStringLiteral("crew.tcm"));
+            const JsonObject seat = d->map(seat_);
             if (d->str(QStringLiteral("date")) == today && seat.contains("userId") && seat.at("userId") == boost::json::value(person().userId))
                 return d;
         }
@@ -133,6 +135,36 @@ TEST_P(TcmJourney, HisSeatOnTheDutyTheHoistTheCargoAndTheChecklists)
     click(procedure);
     ASSERT_NE(findStartingWith(QStringLiteral("line-")), nullptr) << "the procedure shows no step";
     screenshot(QStringLiteral("tcm-qrh"));
+
+    beforeLastStep();
+    finish();
+}
+
+// The rescuer of the mountain base: his seat on the rescue duty and the hoist cycles he rides.
+TEST_P(TcmJourney, TheRescuersSeatAndTheHoistCyclesHeRides)
+{
+    seat_ = QStringLiteral("crew.") + key(CrewRole::alpineRescuer);
+    const DevServer::DemoUser hans = company("hans.rescuer");
+    openProgram(hans);
+    ASSERT_FALSE(HasFatalFailure());
+    go(QStringLiteral("today"));
+    screenshot(QStringLiteral("rescuer-today"));
+    if (QWidget* start = findStartingWith(QStringLiteral("assigned-start-"), 1000)) click(start);
+    ASSERT_TRUE(waitFor([&] { return todaysDuty() != nullptr; })) << "no duty of his today";
+    screenshot(QStringLiteral("rescuer-duty"));
+    afterFirstStep();
+
+    go(QStringLiteral("mission"));
+    click(QStringLiteral("add-hoist-descent"));
+    ASSERT_TRUE(waitFor([&] { return entries("hoist.").size() == 1; })) << "the descent is not logged";
+    midway();
+    go(QStringLiteral("mission"));
+    click(QStringLiteral("add-hoist-ascent"));
+    ASSERT_TRUE(waitFor([&] { return entries("hoist.").size() == 2; })) << "the ascent is not logged";
+    std::map<std::int64_t, std::string> byPlace;
+    for (const JsonObject& c : entries("hoist.")) byPlace[c.at("ord").to_number<std::int64_t>()] = std::string(c.at("dir").as_string());
+    EXPECT_EQ(byPlace, (std::map<std::int64_t, std::string>{{1, "down"}, {2, "up"}})) << "the log keeps its order across a restart";
+    screenshot(QStringLiteral("rescuer-hoist"));
 
     beforeLastStep();
     finish();
