@@ -17,7 +17,7 @@
 
 namespace {
 
-const QDateTime kOfficeNow = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+const QDateTime kOfficeNow = QDateTime(QDate(2026, 3, 10), QTime(10, 0), localZone());
 
 struct OfficeStore {
     std::unique_ptr<QTemporaryDir> dir = makeTestDir();
@@ -214,7 +214,7 @@ TEST(LineOffice, AnExtraFlightTakesTheSeatsGivenOrGoesAgain)
     EXPECT_EQ(extra.maxPax(), 3);
     EXPECT_EQ(extra.status(), LineFlightStatus::open);
     EXPECT_EQ(extra.helicopterId(), QStringLiteral("h1"));
-    EXPECT_EQ(extra.departAt()->toLocalTime().time(), QTime(12, 45));
+    EXPECT_EQ(toLocal(*extra.departAt()).time(), QTime(12, 45));
     EXPECT_EQ(extra.bookedAdults(), 0) << "no bookings copied";
     EXPECT_FALSE(extra.record().whole("cancelMailCount"));
     EXPECT_EQ(extra.price(PaxCategory::adult), 4900) << "the fares are";

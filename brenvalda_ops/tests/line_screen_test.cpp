@@ -29,9 +29,9 @@
 namespace {
 
 // 10:00 local on 10 March 2026; the store's clock stands still there.
-const QDateTime kLineNow = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+const QDateTime kLineNow = QDateTime(QDate(2026, 3, 10), QTime(10, 0), localZone());
 
-QString lineUtc(const QDate& day, const QTime& time) { return QDateTime(day, time).toUTC().toString(Qt::ISODateWithMs); }
+QString lineUtc(const QDate& day, const QTime& time) { return QDateTime(day, time, localZone()).toUTC().toString(Qt::ISODateWithMs); }
 
 struct LineStore {
     std::unique_ptr<QTemporaryDir> dir = makeTestDir();
@@ -416,7 +416,7 @@ TEST(BookingFormatTest, EuroAndWhenTexts)
         {100, QStringLiteral("€ 1,00")}, {1250, QStringLiteral("€ 12,50")}, {123456, QStringLiteral("€ 1234,56")}};
     for (const auto& [cents, text] : cases) EXPECT_EQ(BookingFormat::euro(cents), text);
     EXPECT_EQ(BookingFormat::when(std::nullopt), QString());
-    EXPECT_EQ(BookingFormat::when(QDateTime(QDate(2024, 3, 5), QTime(7, 5)).toUTC()), QStringLiteral("05/03/2024 07:05"));
+    EXPECT_EQ(BookingFormat::when(QDateTime(QDate(2024, 3, 5), QTime(7, 5), localZone()).toUTC()), QStringLiteral("05/03/2024 07:05"));
 }
 
 TEST(BookingFormatTest, AManifestWithoutDocumentsAndWithStrayEntries)

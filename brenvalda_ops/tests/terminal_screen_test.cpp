@@ -22,7 +22,7 @@
 namespace {
 
 // 10:00 local on Tuesday 10 March 2026.
-const QDateTime kTerminalNow = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+const QDateTime kTerminalNow = QDateTime(QDate(2026, 3, 10), QTime(10, 0), localZone());
 
 struct TerminalStore {
     std::unique_ptr<QTemporaryDir> dir = makeTestDir();
@@ -93,11 +93,11 @@ TEST_F(TerminalScreenTest, TheWeekOfFlightsGroupedByDay)
     s.flight(QStringLiteral("lineFlight:today"), kTerminalNow.addSecs(2 * 3600),
              FieldChanges{{QStringLiteral("legSeats"), Json(JsonArray{3, 5})}, {QStringLiteral("terminalPax"), Json(JsonArray{})}});
     s.flight(QStringLiteral("lineFlight:draft"), kTerminalNow.addSecs(3 * 3600), FieldChanges{{QStringLiteral("status"), toJson(QStringLiteral("draft"))}});
-    s.flight(QStringLiteral("lineFlight:fri"), QDateTime(QDate(2026, 3, 13), QTime(9, 0)),
+    s.flight(QStringLiteral("lineFlight:fri"), QDateTime(QDate(2026, 3, 13), QTime(9, 0), localZone()),
              FieldChanges{{QStringLiteral("status"), toJson(QStringLiteral("cancelled"))},
                           {QStringLiteral("terminalClosedAt"), toJson(QStringLiteral("2026-03-10T08:00:00.000Z"))},
                           {QStringLiteral("bookedAdults"), Json(2)}});
-    s.flight(QStringLiteral("lineFlight:later"), QDateTime(QDate(2026, 3, 30), QTime(9, 0)));
+    s.flight(QStringLiteral("lineFlight:later"), QDateTime(QDate(2026, 3, 30), QTime(9, 0), localZone()));
     TerminalScreen* screen = open();
 
     // No terminals and no line bases: nothing to choose, every flight that is not a draft.

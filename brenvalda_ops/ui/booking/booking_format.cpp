@@ -2,6 +2,7 @@
 
 #include "services/api_client.h"
 #include "ui/theme/display_theme.h"
+#include "util/dates.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +36,7 @@ QString euro(std::optional<int> cents)
 QString when(const std::optional<QDateTime>& time)
 {
     if (!time) return {};
-    return time->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return toLocal(*time).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
 QLabel* heading(const QString& text, QWidget* parent)

@@ -52,7 +52,7 @@ constexpr qint64 kBookingDaySeconds = 86'400;
 const QString kBookingViewKey = QStringLiteral("ui.bookingPassengerView");
 
 QDateTime bookingNow(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc()); }
-QDate bookingToday(const Repo& repo) { return bookingNow(repo).toLocalTime().date(); }
+QDate bookingToday(const Repo& repo) { return toLocal(bookingNow(repo)).date(); }
 
 std::optional<Person> bookingMe(const Repo& repo)
 {
@@ -85,7 +85,7 @@ QString bookingHelicopterRegistration(const Repo& repo, const LineFlight& flight
     return heli ? heli->registration() : QString();
 }
 
-QString bookingTime(const std::optional<QDateTime>& t) { return t ? t->toLocalTime().toString(QStringLiteral("HH:mm")) : QString(); }
+QString bookingTime(const std::optional<QDateTime>& t) { return t ? toLocal(*t).toString(QStringLiteral("HH:mm")) : QString(); }
 
 QString bookingRaw(const LineFlight& flight)
 {
@@ -155,7 +155,7 @@ void BookingFlightList::show(const QList<LineFlight>& flights, const std::option
         const QDate today = bookingToday(repo_);
         day_ = today;
         for (const LineFlight& f : flights_) {
-            const QDate d = f.departAt()->toLocalTime().date();
+            const QDate d = toLocal(*f.departAt()).date();
             if (d >= today) {
                 day_ = d;
                 break;
@@ -295,7 +295,7 @@ void BookingFlightList::redraw()
 
     v->addWidget(new SwapIssuesBanner(repo_, onOpen_));
     QMap<QDate, QList<LineFlight>> byDay;
-    for (const LineFlight& f : flights_) byDay[f.departAt()->toLocalTime().date()].append(f);
+    for (const LineFlight& f : flights_) byDay[toLocal(*f.departAt()).date()].append(f);
 
     auto* header = new QHBoxLayout;
     header->addWidget(BookingFormat::heading(QStringLiteral("LINE FLIGHTS")));
@@ -344,7 +344,7 @@ void BookingFlightList::redraw()
         auto* time = bookingText(depart ? bookingTime(depart) : QStringLiteral("--:--"), theme.scheme.primary, 20, true);
         time->setObjectName(QStringLiteral("line-time"));
         left->addWidget(time);
-        left->addWidget(bookingText(depart ? depart->toLocalTime().toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+        left->addWidget(bookingText(depart ? toLocal(*depart).toString(QStringLiteral("dd/MM/yyyy")) : QString(),
                                     theme.scheme.onSurfaceVariant, 11));
         row->addLayout(left);
         auto* middle = new QVBoxLayout;
@@ -463,6 +463,9 @@ void FlightDetail::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    // The passenger list comes fresh from the server: the figures beside it are brought up to
+    // date with it, not left to the next periodic run.
+    BookingCalls::fetchFigures(this);
     if (fetch_ == Fetch::none) reload();
 }
 
@@ -712,7 +715,9 @@ QWidget* FlightDetail::passengerRow(const ManifestPax& pax, bool canRemove)
                     if (*alive && self->isVisible()) showMessage(self, failure, {.error = true});
                     co_return;
                 }
-                if (*alive) self->reload();
+                if (!*alive) co_return;
+                BookingCalls::fetchFigures(self);
+                self->reload();
             }(this, alive_, bookingClient(this, session_), passenger);
         });
         h->addWidget(remove);
@@ -737,6 +742,7 @@ void FlightDetail::checkIn(const QString& passengerId, bool ticked)
     [](FlightDetail* self, std::shared_ptr<bool> alive, std::shared_ptr<ApiClient> client, ManifestPax p, bool on) -> QCoro::Task<> {
         try {
             co_await BookingCalls::checkIn(client, p.bookingId, p.id, on);
+            if (*alive) BookingCalls::fetchFigures(self);
         } catch (...) {
             // A refusal in the server's words, else the connection.
             const QString failure = TerminalApi::errorText(std::current_exception());

@@ -97,7 +97,7 @@ QString resolvePlural(int n, const QString& word) { return QString::number(n) + 
 QString FlightResolve::when(const std::optional<QDateTime>& time)
 {
     if (!time) return QStringLiteral("–");
-    const QDateTime local = time->toLocalTime();
+    const QDateTime local = toLocal(*time);
     return formDate(isoDate(local.date())) + u' ' + hhmm(local);
 }
 
@@ -523,6 +523,7 @@ QCoro::Task<> ResolveDialog::run(QString action, QString reason, std::optional<Q
     }
     if (!*alive) co_return;
     const QPointer<QWidget> context = context_;
+    BookingCalls::fetchFigures(context ? context.data() : this);
     busy_ = false;
     accept();
     // The dialog is gone from here on; the mail belongs to the calling screen.
@@ -541,7 +542,7 @@ QCoro::Task<> ResolveDialog::run(QString action, QString reason, std::optional<Q
 QCoro::Task<> ResolveDialog::extraFlight()
 {
     const std::shared_ptr<bool> alive = alive_;
-    const QDateTime base = flight_.departAt().value_or(resolveNow(repo_)).toLocalTime().addSecs(1800);
+    const QDateTime base = toLocal(flight_.departAt().value_or(resolveNow(repo_))).addSecs(1800);
     auto* ask = new AskDialog(this, QStringLiteral("Time of the extra flight"), QStringLiteral("OK"));
     ask->setObjectName(QStringLiteral("resolve-extra-time"));
     ask->setAttribute(Qt::WA_DeleteOnClose);
@@ -563,7 +564,7 @@ QCoro::Task<> ResolveDialog::extraFlight()
     const std::optional<LineFlight> current = LineFlightLookups::lineFlight(repo_, flight_.id());
     const LineFlight source = current.value_or(flight_);
     if (!source.departAt()) co_return;
-    const QDateTime depart(source.departAt()->toLocalTime().date(), QTime(picked->hour(), picked->minute()), QTimeZone::systemTimeZone());
+    const QDateTime depart(toLocal(*source.departAt()).date(), QTime(picked->hour(), picked->minute()), localZone());
     static const QSet<QString> left{"bookedAdults",  "bookedChildren", "bookedInfants",   "paxMassKg",       "bookedUpdatedAt", "legSeats",
                                     "expectedPax",   "terminalPax",    "cancelReason",    "cancelledBy",     "cancelledAt",     "cancelMailSentAt",
                                     "cancelMailCount", "seatsHeli",    "seatsFlag",       "cargo",           "bagHold",         "terminalClosedAt",
@@ -722,7 +723,7 @@ SwapIssuesBanner::SwapIssuesBanner(const Repo& repo, std::function<void(const Li
     v->addWidget(resolveText(QStringLiteral("Helicopter change: needs the office"), kAlertRed, QStringLiteral("swap-issues-title"), true));
     for (const SwapIssue& issue : issues) {
         const std::optional<QDateTime> depart = issue.flight.departAt();
-        const QString when = depart ? formDate(isoDate(depart->toLocalTime().date())) + u' ' + hhmm(depart->toLocalTime()) : QStringLiteral("–");
+        const QString when = depart ? formDate(isoDate(toLocal(*depart).date())) + u' ' + hhmm(toLocal(*depart)) : QStringLiteral("–");
         auto* tap = new TapArea;
         tap->setObjectName(QStringLiteral("swap-issue-") + issue.flight.id());
         auto* h = new QHBoxLayout(tap);

@@ -12,6 +12,7 @@
 #include "ui/terminal/terminal_dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/zoom_pan.h"
+#include "util/dates.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -67,6 +68,7 @@ QCoro::Task<> StaffBooking::bookPassengerOnFlight(QWidget* context, Repo& repo, 
         if (staffBookingShown(self)) showMessage(self, failure, {.error = true});
         co_return;
     }
+    if (self) BookingCalls::fetchFigures(self);
     if (done) done();
     if (staffBookingShown(self)) showMessage(self, QStringLiteral("Booked on ") + flight.routeLabel());
 }
@@ -82,7 +84,7 @@ QCoro::Task<> StaffBooking::newStaffBooking(QWidget* context, Repo& repo, std::s
     QList<FlightResolve::Option> options;
     for (const LineFlight& f : flights) {
         const std::optional<QDateTime> d = f.departAt();
-        const QString when = d ? d->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+        const QString when = d ? toLocal(*d).toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
         const int free = f.seatsFree();
         options.append({f.id(), when + QStringLiteral("  ") + f.routeLabel() + QStringLiteral("  ·  ") +
                                     (free >= 1 ? QString::number(free) + QStringLiteral(" free") : QStringLiteral("full")),
@@ -132,6 +134,7 @@ QCoro::Task<> StaffBooking::generateSamplePassengers(QWidget* context, std::shar
             break;
         }
     }
+    if (made > 0 && self) BookingCalls::fetchFigures(self);
     if (done) done();
     if (!staffBookingShown(self)) co_return;
     if (failure.isEmpty())

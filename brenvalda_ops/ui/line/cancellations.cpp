@@ -59,7 +59,7 @@ QLabel* cancellationsPill(const QString& text, const QColor& colour)
 QString cancellationsWhen(const std::optional<QDateTime>& time)
 {
     if (!time) return {};
-    const QDateTime local = time->toLocalTime();
+    const QDateTime local = toLocal(*time);
     return formDate(isoDate(local.date())) + u' ' + hhmm(local);
 }
 
@@ -91,8 +91,8 @@ QSet<int> cancellationsLegs(const LineCancellation& c)
 
 QList<LineCancellation> recentCancellations(const Repo& repo)
 {
-    const QDate today = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc()).toLocalTime().date();
-    const QDateTime from(today.addDays(-7), QTime(0, 0), QTimeZone::systemTimeZone());
+    const QDate today = toLocal(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc())).date();
+    const QDateTime from(today.addDays(-7), QTime(0, 0), localZone());
     return LineDecisionLookups::lineCancellations(repo, from.toUTC());
 }
 
@@ -220,7 +220,7 @@ QWidget* LineCancellations::passengers()
         const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(repo_, cancellationsField(p, "flightId"));
         QString flightText;
         if (flight && flight->departAt())
-            flightText = formDate(flight->date()) + u' ' + hhmm(flight->departAt()->toLocalTime()) + u' ' + flight->routeLabel();
+            flightText = formDate(flight->date()) + u' ' + hhmm(toLocal(*flight->departAt())) + u' ' + flight->routeLabel();
         QStringList parts{flightText.isEmpty() ? QStringLiteral("flight removed") : flightText};
         if (flight && flight->status() == LineFlightStatus::cancelled) parts.append(QStringLiteral("flight cancelled too"));
         if (const QString ref = cancellationsField(p, "ref"); !ref.isEmpty()) parts.append(ref);
@@ -254,7 +254,7 @@ QWidget* LineCancellations::card(const LineCancellation& c)
     auto* header = new QHBoxLayout;
     header->addWidget(cancellationsText(formDate(flight.date()), {}, {}, true));
     if (const std::optional<LineRoute> route = flight.route()) {
-        const LineTrip trip{flight.departAt() ? hhmm(flight.departAt()->toLocalTime()) : QString(), *route, QString()};
+        const LineTrip trip{flight.departAt() ? hhmm(toLocal(*flight.departAt())) : QString(), *route, QString()};
         header->addWidget(new TripLabel(trip, 12));
     } else {
         header->addWidget(cancellationsText(flight.routeLabel()));

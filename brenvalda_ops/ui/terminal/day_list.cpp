@@ -72,7 +72,7 @@ LegBlock::LegBlock(const Repo& repo, const LineFlight& flight, int leg, const QL
     route->setFont(italic);
     route->setWordWrap(false);
     hl->addWidget(route);
-    const QString when = departure ? formDate(isoDate(departure->toLocalTime())) + QLatin1Char(' ') + hhmm(departure->toLocalTime()) : QString();
+    const QString when = departure ? formDate(isoDate(toLocal(*departure))) + QLatin1Char(' ') + hhmm(toLocal(*departure)) : QString();
     hl->addWidget(TerminalUi::text(when, {}, QStringLiteral("leg-departure")));
     hl->addWidget(TerminalUi::text(heli ? heli->registration() + QStringLiteral("  ") + heli->model() : QStringLiteral("no helicopter"), {},
                                    QStringLiteral("leg-heli")));

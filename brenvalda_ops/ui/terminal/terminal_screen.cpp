@@ -58,7 +58,7 @@ std::optional<QString> terminalScreenStation(const Repo& repo)
     return id.isEmpty() ? std::nullopt : std::optional(id);
 }
 
-QDateTime terminalScreenMidnight(const QDate& day) { return QDateTime(day, QTime(0, 0), QTimeZone::systemTimeZone()).toUTC(); }
+QDateTime terminalScreenMidnight(const QDate& day) { return QDateTime(day, QTime(0, 0), localZone()).toUTC(); }
 
 const char* const kTerminalWeekdays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
@@ -111,7 +111,7 @@ void TerminalScreen::setChosenDay(const std::optional<QDate>& day)
 
 void TerminalScreen::toggleDay(const QString& isoDay)
 {
-    const QDate today = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis()).toLocalTime().date();
+    const QDate today = toLocal(QDateTime::fromMSecsSinceEpoch(repo_.wallMillis())).date();
     const auto day = tryParseIsoDate(isoDay);
     const bool dflt = day && today.daysTo(day->date()) < 2;
     expanded_[isoDay] = !expanded_.value(isoDay, dflt);
@@ -132,7 +132,7 @@ bool TerminalScreen::ours(const LineFlight& flight) const
 QList<LineFlight> TerminalScreen::weekFlights() const
 {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), QTimeZone::utc());
-    const QDate today = now.toLocalTime().date();
+    const QDate today = toLocal(now).date();
     QList<LineFlight> out;
     for (const LineFlight& f : LineFlightLookups::lineFlights(repo_, {.from = now.addSecs(-43200), .to = terminalScreenMidnight(today.addDays(7))}))
         if (ours(f)) out.append(f);
@@ -206,8 +206,8 @@ QWidget* TerminalScreen::flightTile(const LineFlight& flight, bool selected)
     h->setContentsMargins(12, 10, 12, 10);
     auto* when = new QVBoxLayout;
     const auto depart = flight.departAt();
-    when->addWidget(TerminalUi::text(depart ? hhmm(depart->toLocalTime()) : QStringLiteral("--:--"), theme.scheme.primary, QStringLiteral("tile-time")));
-    when->addWidget(TerminalUi::text(depart ? formDate(isoDate(depart->toLocalTime())) : QString(), theme.scheme.onSurfaceVariant,
+    when->addWidget(TerminalUi::text(depart ? hhmm(toLocal(*depart)) : QStringLiteral("--:--"), theme.scheme.primary, QStringLiteral("tile-time")));
+    when->addWidget(TerminalUi::text(depart ? formDate(isoDate(toLocal(*depart))) : QString(), theme.scheme.onSurfaceVariant,
                                      QStringLiteral("tile-date"), true));
     auto* whenBox = new QWidget;
     whenBox->setMinimumWidth(64);
@@ -319,7 +319,7 @@ void TerminalScreen::rebuild()
             v->addWidget(new TerminalPhoto(&repo_, bookingClient(this, session_), *terminal, 140));
 
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo_.wallMillis(), QTimeZone::utc());
-    const QDate today = now.toLocalTime().date();
+    const QDate today = toLocal(now).date();
     const QList<LineFlight> week = weekFlights();
     QList<LineFlight> later;
     if (chosenDay_)
@@ -335,7 +335,7 @@ void TerminalScreen::rebuild()
     if (!isWide) shown.reset();
     shownId_ = shown ? std::optional(shown->id()) : std::nullopt;
     QMap<QString, QList<LineFlight>> byDay;
-    for (const LineFlight& f : week) byDay[isoDate(f.departAt()->toLocalTime())].append(f);
+    for (const LineFlight& f : week) byDay[isoDate(toLocal(*f.departAt()))].append(f);
     for (int d = 0; d < 7; ++d) {
         const QDate day = today.addDays(d);
         const QString iso = isoDate(day);
