@@ -170,3 +170,33 @@ TEST_F(LineFiguresTest, TheDeskOpensAFlightBookedSinceItsLastSynchronisationWith
     }));
     EXPECT_EQ(lineValue(page, "load-booked"), QStringLiteral("178 kg"));
 }
+
+TEST_F(LineFiguresTest, AFlightMadeOnTheDeviceShowsItsListOnceTheServerHasIt)
+{
+    signIn("olga");
+    // A flight the office has just put on the roster: on the device, not yet on the server.
+    services->repo().patch(QStringLiteral("lineFlight"), QStringLiteral("lineFlight:new"),
+                           FieldChanges{{QStringLiteral("departAt"), Json("2024-05-02T10:00:00.000Z")},
+                                        {QStringLiteral("status"), Json("open")},
+                                        {QStringLiteral("maxPax"), Json(6)},
+                                        {QStringLiteral("helicopterId"), Json("h1")}});
+    BookingScreen* screen = show(new BookingScreen(services->repo(), &services->session()));
+    const std::optional<LineFlight> flight = LineFlightLookups::lineFlight(services->repo(), QStringLiteral("lineFlight:new"));
+    ASSERT_TRUE(flight);
+    screen->open(*flight);
+    UiTest::pump();
+    ASSERT_NE(screen->detail(), nullptr);
+    ASSERT_EQ(screen->detail()->flightId(), QStringLiteral("lineFlight:new"));
+    ASSERT_TRUE(spinUntil([&] { return screen->detail() && screen->detail()->fetchState() == FlightDetail::Fetch::failed; }));
+    // The server does not know it yet: the panel says so, not that the flight is missing.
+    EXPECT_NE(screen->detail()->findChild<QLabel*>(QStringLiteral("booking-pax-unsent")), nullptr);
+    EXPECT_EQ(screen->detail()->findChild<QLabel*>(QStringLiteral("booking-pax-error")), nullptr);
+
+    // Once sent, the list comes by itself, and with it the office can book.
+    ASSERT_TRUE(finish(services->sync().syncNow())->done);
+    ASSERT_FALSE(services->repo().hasPending(QStringLiteral("lineFlight:new")));
+    ASSERT_TRUE(soon([&] { return screen->detail() && screen->detail()->fetchState() == FlightDetail::Fetch::done; }))
+        << int(screen->detail()->fetchState());
+    EXPECT_NE(screen->detail()->findChild<QLabel*>(QStringLiteral("booking-pax-none")), nullptr);
+    EXPECT_NE(screen->detail()->findChild<QPushButton*>(QStringLiteral("booking-add-passenger")), nullptr);
+}

@@ -415,6 +415,12 @@ void FlightDetail::setFlight(const LineFlight& flight)
         reload();
         return;
     }
+    // A flight the server did not have yet (just made on this device): its list is asked for
+    // again once the flight has been sent.
+    if (fetch_ == Fetch::failed && unsent_ && flight.record().seq != 0) {
+        reload();
+        return;
+    }
     draw();
 }
 
@@ -430,6 +436,7 @@ void FlightDetail::reload()
         return;
     }
     fetch_ = Fetch::pending;
+    unsent_ = flight->record().seq == 0;
     draw();
     const int generation = generation_;
     const std::shared_ptr<bool> alive = alive_;
@@ -604,7 +611,14 @@ QWidget* FlightDetail::passengersPanel()
         add(bar, "booking-pax-loading");
         return panel;
     }
-    case Fetch::failed: add(bookingText(error_, theme.look.warn), "booking-pax-error"); return panel;
+    case Fetch::failed:
+        if (unsent_)
+            add(bookingText(QStringLiteral("Not on the server yet: the passenger list follows once the flight is sent."),
+                            theme.scheme.onSurfaceVariant),
+                "booking-pax-unsent");
+        else
+            add(bookingText(error_, theme.look.warn), "booking-pax-error");
+        return panel;
     case Fetch::done: break;
     }
     if (manifest_.passengers.isEmpty()) add(bookingText(QStringLiteral("Nobody booked yet."), theme.scheme.onSurfaceVariant), "booking-pax-none");
