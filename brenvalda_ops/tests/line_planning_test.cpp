@@ -39,10 +39,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 // 10:00 local on Tuesday 10 March 2026; the store's clock stands still there.
-const QDateTime kPlanningNow = QDateTime(QDate(2026, 3, 10), QTime(10, 0));
+const QDateTime kPlanningNow = QDateTime(QDate(2026, 3, 10), QTime(10, 0), localZone());
 
 struct PlanningStore {
     std::unique_ptr<QTemporaryDir> dir = makeTestDir();
@@ -447,6 +449,96 @@ TEST_F(LinePlanningTest, OneDayIsEditedInTheTripsDialogAndSavingNoTripsClearsIt)
     EXPECT_EQ(roster->findChild<QWidget*>(QStringLiteral("line-paint-toggle")), nullptr);
     QTest::mouseClick(find(QStringLiteral("line-day-2026-03-13"), roster), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(dialog<TripsDialog>(), nullptr);
+}
+
+TEST_F(LinePlanningTest, ATripThatMakesNoFlightIsNamedWithWhatIsMissing)
+{
+    s.signIn(QStringLiteral("u-lia"), QStringLiteral("creator"));
+    planningSeason(s);
+    // A trip type of the office's own whose passengers' route is not chosen yet.
+    s.setting("lineTypes", JsonObject{{"type-1", JsonObject{{"name", "Evening"}}}});
+    auto* roster = open(new LineRoster(*s.repo));
+    const auto saveDay = [&](const QString& date, const QString& time, const QString& tripType) {
+        QTest::mouseClick(find(QStringLiteral("line-day-") + date, roster), Qt::LeftButton, {}, QPoint(5, 5));
+        auto* trips = dialog<TripsDialog>();
+        ASSERT_NE(trips, nullptr);
+        click(QStringLiteral("line-trip-add"), trips);
+        type(QStringLiteral("line-trip-time-0"), time, trips);
+        choose(QStringLiteral("line-trip-type-0"), tripType, trips);
+        click(QStringLiteral("line-trips-save"), trips);
+    };
+
+    // A trip that flies needs no word.
+    saveDay(QStringLiteral("2026-03-12"), QStringLiteral("09:30"), QStringLiteral("short"));
+    EXPECT_EQ(s.flightsOn("2026-03-12").size(), 1);
+    EXPECT_EQ(message(), QString());
+
+    saveDay(QStringLiteral("2026-03-13"), QStringLiteral("9:30"), QStringLiteral("type-1"));
+    EXPECT_TRUE(s.flightsOn("2026-03-13").isEmpty());
+    EXPECT_EQ(message(), QStringLiteral("No flight at 09:30: the trip type Evening has no passengers' route yet"));
+    EXPECT_TRUE(messageIsError());
+
+    // Without a helicopter on any season, no trip can fly; painting names it too.
+    s.setting("lineTimetable", JsonObject{{"enabled", false}, {"daysAhead", 60}, {"seasons", JsonArray{}}});
+    saveDay(QStringLiteral("2026-03-16"), QStringLiteral("14:00"), QStringLiteral("short"));
+    EXPECT_TRUE(s.flightsOn("2026-03-16").isEmpty());
+    EXPECT_EQ(message(), QStringLiteral("No flight at 14:00: no season of the timetable names a helicopter"));
+    s.setting("linePlans", JsonArray{JsonObject{{"id", "plan-1"}, {"name", "Weekday"},
+                                                {"trips", JsonArray{JsonObject{{"time", "09:00"}, {"route", "short"}}}}}});
+    click(QStringLiteral("line-paint-toggle"), roster);
+    roster->setPlanId(QStringLiteral("plan-1"));
+    roster->setRange(QDate(2026, 3, 17), QDate(2026, 3, 18));
+    click(QStringLiteral("line-apply"), roster);
+    EXPECT_EQ(message(), QStringLiteral("Weekday painted on 2 days. No flight at 09:00: no season of the timetable names a helicopter"));
+    EXPECT_TRUE(s.flightsOn("2026-03-17").isEmpty());
+}
+
+// The machine's own time zone for the length of a test, when it is not the company's.
+struct PlanningMachineZone {
+    QByteArray before = qgetenv("TZ");
+    explicit PlanningMachineZone(const char* zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~PlanningMachineZone()
+    {
+        if (before.isEmpty()) qunsetenv("TZ");
+        else qputenv("TZ", before);
+        tzset();
+    }
+};
+
+TEST_F(LinePlanningTest, TheRosterAndTheBookingTabShowAFlightOnTheSameDayAtTheSameTime)
+{
+    // The office's computer keeps another zone than the company's; half past midnight of the
+    // 11th in the company is the evening of the 10th there.
+    const PlanningMachineZone zone("America/New_York");
+    s.signIn(QStringLiteral("u-lia"), QStringLiteral("creator"));
+    planningSeason(s);
+    for (const RecordWrite& w : LinePlanner::paint(*s.repo, {QStringLiteral("2026-03-11")},
+                                                   {LineTrip{QStringLiteral("00:30"), *LineRoute::tryParse(QStringLiteral("short")), {}}}))
+        s.repo->patch(w.type, w.id, w.values);
+    const QString id = LinePlanner::plannedFlightId(QStringLiteral("2026-03-11"), QStringLiteral("00:30"));
+
+    auto* roster = open(new LineRoster(*s.repo));
+    EXPECT_NE(roster->findChild<TripLabel*>(QStringLiteral("line-trip-2026-03-11-00:30")), nullptr);
+    EXPECT_TRUE(find(QStringLiteral("line-day-2026-03-10"), roster)->findChildren<TripLabel*>().isEmpty());
+
+    auto* booking = open(new BookingScreen(*s.repo));
+    const QStringList badges = [&] {
+        QStringList out;
+        for (const char* day : {"2026-03-10", "2026-03-11"}) {
+            auto* badge = find(QStringLiteral("cal-day-") + QString::fromLatin1(day), booking)->findChild<QLabel*>(QStringLiteral("cal-badge"));
+            out.append(badge ? badge->text() : QStringLiteral("-"));
+        }
+        return out;
+    }();
+    EXPECT_EQ(badges, (QStringList{QStringLiteral("-"), QStringLiteral("1x 0/6")}));
+    QWidget* tile = find(QStringLiteral("line-") + id, booking);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("line-time"), tile)->text(), QStringLiteral("00:30"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("booking-day"), booking)->text(), QStringLiteral("11/03/2026"));
 }
 
 TEST_F(LinePlanningTest, TheMonthGridAndItsLockOfEarlierMonths)

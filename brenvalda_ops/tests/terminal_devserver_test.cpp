@@ -309,6 +309,56 @@ TEST_F(TerminalDevServerTest, ABoardingTheServerTookReadsOnBoardAndAPassengerWit
     EXPECT_EQ(status("bk-4"), "Waiting");
 }
 
+TEST_F(TerminalDevServerTest, EnterInAFieldOfTheDesksDialogsConfirmsThem)
+{
+    company();
+    advance(3600 * 1000);
+    auto desk = signedIn("tina");
+    window = UiTest::shownWindow(1300, 1000);
+    auto* layout = new QVBoxLayout(window.get());
+    auto* screen = new TerminalScreen(desk->repo, &desk->session);
+    layout->addWidget(screen);
+    UiTest::pump();
+    TerminalFlight* page = screen->shownFlight();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return page->fetchState() == TerminalFlight::Fetch::done && page->manifest().size() == 3; }));
+    const auto enter = [](QDialog* dialog, const char* field, const QString& text) {
+        auto* line = dialog->findChild<QLineEdit*>(field);
+        ASSERT_TRUE(line) << field;
+        line->setFocus();
+        line->setText(text);
+        QTest::keyClick(line, Qt::Key_Return);
+        UiTest::pump();
+    };
+
+    // The weight typed in the full dialog, then Enter: checked in, no other button pressed.
+    terminalClick(page, "terminal-pax-bk-2");
+    auto* dialog = waitFor<QDialog>(window.get(), "terminal-checkin");
+    ASSERT_TRUE(dialog);
+    enter(dialog, "terminal-weighed", "34");
+    ASSERT_TRUE(spinUntil([&] { return pax(page, "bk-2") && pax(page, "bk-2")->checkedIn; }));
+    EXPECT_DOUBLE_EQ(pax(page, "bk-2")->weighedKg->toDouble(), 34);
+    EXPECT_FALSE(window->findChild<QDialog*>("terminal-date-picker")) << "Enter opened the expiry's calendar";
+
+    // The ID's number, then Enter.
+    terminalClick(page, "terminal-checkin-bk-3");
+    auto* ask = waitFor<QDialog>(window.get(), "terminal-ask-id");
+    ASSERT_TRUE(ask);
+    enter(ask, "terminal-ask-id-number", "ab123");
+    ASSERT_TRUE(spinUntil([&] { return pax(page, "bk-3") && pax(page, "bk-3")->checkedIn; }));
+
+    // A walk-in: Enter in the weight before the name keeps the dialog open; after it, adds.
+    terminalClick(page, "terminal-walkin");
+    auto* walkIn = waitFor<QDialog>(window.get(), "terminal-walkin");
+    ASSERT_TRUE(walkIn);
+    enter(walkIn, "walkin-kg", "88");
+    EXPECT_TRUE(walkIn->isVisible()) << "nobody to add yet, and nothing was cancelled";
+    enter(walkIn, "walkin-name", "Luca Neri");
+    ASSERT_TRUE(spinUntil([&] { return page->manifest().size() == 4; }));
+    EXPECT_EQ(page->manifest().back().name, "Luca Neri");
+    EXPECT_DOUBLE_EQ(page->manifest().back().weighedKg->toDouble(), 88);
+}
+
 TEST_F(TerminalDevServerTest, OnlyTheDeskMayWriteCheckInRecords)
 {
     company();

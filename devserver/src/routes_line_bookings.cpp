@@ -23,6 +23,7 @@
 #include "line/terminal.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "util/dates.h"
 
 #include <QTimeZone>
 
@@ -258,7 +259,7 @@ std::vector<JsonObject> lineBookingsNoticed(LockedDb& db, const std::string& fli
 
 QString lineBookingsWhen(const LineFlight& flight)
 {
-    return flight.departAt() ? flight.departAt()->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+    return flight.departAt() ? toLocal(*flight.departAt()).toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
 }
 
 std::int64_t lineBookingsSeatsTaken(const JsonArray& passengers)

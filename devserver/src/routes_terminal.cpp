@@ -24,6 +24,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "sync/patch_builder.h"
+#include "util/dates.h"
 
 #include <QTimeZone>
 
@@ -348,7 +349,7 @@ void addTerminalRoutes(Routes& routes, Server& server)
         routesTerminalDesk(lookup, request);
         const LineFlight flight = routesTerminalFlight(lookup, flightId);
         const BookingManifests::Manifest manifest = BookingManifests::get(db, flightId).value_or(BookingManifests::Manifest{});
-        const QString when = flight.departAt() ? flight.departAt()->toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+        const QString when = flight.departAt() ? toLocal(*flight.departAt()).toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
         const QString reason = LineFlight(flight).record().str("cancelReason").value_or(QString());
         QString text = QStringLiteral("Dear passenger,\n\nyour flight ") + flight.routeLabel()
                        + (when.isEmpty() ? QString() : QStringLiteral(" of ") + when) + QStringLiteral(" is cancelled")

@@ -135,12 +135,22 @@ struct PlannedFlightTemplate {
     QString presetId;
 };
 
-std::optional<PlannedFlightTemplate> plannedTemplate(const RecordLookup& lookup, const LineTimetable& timetable, const LineTrip& trip)
+// why, when given, receives what keeps the trip from becoming a flight.
+std::optional<PlannedFlightTemplate> plannedTemplate(const RecordLookup& lookup, const LineTimetable& timetable, const LineTrip& trip,
+                                                     QString* why = nullptr)
 {
+    const auto fail = [why](const QString& reason) {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
     const LineRoute route = LineTypeLookups::lineType(lookup, trip.route.id).value_or(trip.route);
-    if (route.stops.size() < 2) return std::nullopt;
-    const auto from = LineTypeLookups::lineStopPoint(lookup, route.stops[0], route.stopName(route.stops[0]));
-    const auto to = LineTypeLookups::lineStopPoint(lookup, route.stops[1], route.stopName(route.stops[1]));
+    if (route.stops.size() < 2) return fail(QStringLiteral("the trip type ") + route.name + QStringLiteral(" has no passengers' route yet"));
+    std::optional<TaskPoint> ends[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString& stop = route.stops[i];
+        ends[i] = LineTypeLookups::lineStopPoint(lookup, stop, route.stopName(stop));
+        if (!ends[i]) return fail(QStringLiteral("the stop ") + route.stopName(stop) + QStringLiteral(" has no landing site"));
+    }
     const LineSeason* season = nullptr;
     for (const LineSeason& s : timetable.seasons)
         if (!s.helicopterId.isEmpty()) {
@@ -148,8 +158,8 @@ std::optional<PlannedFlightTemplate> plannedTemplate(const RecordLookup& lookup,
             break;
         }
     const QString helicopterId = !trip.helicopterId.isEmpty() ? trip.helicopterId : season ? season->helicopterId : QString();
-    if (!from || !to || helicopterId.isEmpty()) return std::nullopt;
-    return PlannedFlightTemplate{route, *from, *to, helicopterId, season, LinePlanner::presetFor(lookup, route)};
+    if (helicopterId.isEmpty()) return fail(QStringLiteral("no season of the timetable names a helicopter"));
+    return PlannedFlightTemplate{route, *ends[0], *ends[1], helicopterId, season, LinePlanner::presetFor(lookup, route)};
 }
 
 std::optional<FieldChanges> plannedValues(const PlannedFlightTemplate& t, const QString& date, const QString& time)
@@ -198,6 +208,21 @@ std::optional<FieldChanges> LinePlanner::flightValues(const RecordLookup& lookup
     const LineTimetable timetable = LineTimetableLookups::lineTimetable(lookup);
     const auto t = plannedTemplate(lookup, timetable, trip);
     return t ? plannedValues(*t, date, trip.time) : std::nullopt;
+}
+
+std::optional<QString> LinePlanner::whyNoFlight(const RecordLookup& lookup, const LineTrip& trip)
+{
+    QString why;
+    if (plannedTemplate(lookup, LineTimetableLookups::lineTimetable(lookup), trip, &why)) return std::nullopt;
+    return why;
+}
+
+QString LinePlanner::noFlightText(const RecordLookup& lookup, const QList<LineTrip>& trips)
+{
+    QStringList parts;
+    for (const LineTrip& t : trips)
+        if (const auto why = whyNoFlight(lookup, t)) parts.append(QStringLiteral("No flight at ") + t.time + QStringLiteral(": ") + *why);
+    return parts.join(QStringLiteral("; "));
 }
 
 std::optional<RecordWrite> LinePlanner::rosterFeed(const RecordLookup& lookup, const QString& date, const QList<LineTrip>& trips)

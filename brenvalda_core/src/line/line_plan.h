@@ -66,6 +66,11 @@ QList<LineFlight> flightsOn(const RecordLookup& lookup, const QString& date);
 QList<RecordWrite> paint(const RecordLookup& lookup, const QStringList& dates, const QList<LineTrip>& trips);
 QList<RecordWrite> clear(const RecordLookup& lookup, const QStringList& dates);
 std::optional<FieldChanges> flightValues(const RecordLookup& lookup, const QString& date, const LineTrip& trip);
+// What keeps the trip from becoming a flight (flightValues gives none): "the trip type Evening
+// has no passengers' route yet"; nullopt when it can fly.
+std::optional<QString> whyNoFlight(const RecordLookup& lookup, const LineTrip& trip);
+// "No flight at 09:30: …" for each of the trips that cannot fly, joined by "; "; empty when all can.
+QString noFlightText(const RecordLookup& lookup, const QList<LineTrip>& trips);
 std::optional<RecordWrite> rosterFeed(const RecordLookup& lookup, const QString& date, const QList<LineTrip>& trips);
 QList<RecordWrite> followType(const RecordLookup& lookup, const LineRoute& route, const Clock& clock = {});
 QList<LineTrip> rosterTrips(const Roster& roster, const QMap<QString, LineRoute>& types);

@@ -187,6 +187,19 @@ TEST(LineDayPlanPainting, TripsThatCannotFlyAreSkippedAndWithoutALineActivityNoF
     const LineTrip nowhere{"09:30", LineRoute("type-1", "Nowhere", {"valdora", "somewhere"}), "h9"};
     EXPECT_FALSE(LinePlanner::flightValues(fx.store, planMonday, nowhere));
     EXPECT_EQ(LinePlanner::paint(fx.store, {planMonday}, {withHeli}).size(), 1);
+
+    // What is missing, in the order the planner looks for it.
+    const LineTrip unrouted{"10:00", LineRoute("type-2", "Evening", {}), "h9"};
+    const QList<std::pair<LineTrip, std::optional<QString>>> cases{
+        {trip, QStringLiteral("no season of the timetable names a helicopter")},
+        {withHeli, std::nullopt},
+        {nowhere, QStringLiteral("the stop somewhere has no landing site")},
+        {unrouted, QStringLiteral("the trip type Evening has no passengers' route yet")},
+    };
+    for (const auto& [t, why] : cases) EXPECT_EQ(LinePlanner::whyNoFlight(fx.store, t), why) << t.route.name.toStdString();
+    EXPECT_EQ(LinePlanner::noFlightText(fx.store, {trip, withHeli, unrouted}),
+              QStringLiteral("No flight at 09:30: no season of the timetable names a helicopter; "
+                             "No flight at 10:00: the trip type Evening has no passengers' route yet"));
 }
 
 TEST(LineDayPlanDates, DaysAreSteppedByTheCalendar)

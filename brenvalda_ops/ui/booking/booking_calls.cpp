@@ -1,6 +1,8 @@
 #include "ui/booking/booking_calls.h"
 
 #include "services/api_client.h"
+#include "services/app_services.h"
+#include "services/sync_service.h"
 #include "ui/terminal/terminal_api.h"
 
 #include <QUrl>
@@ -21,6 +23,11 @@ JsonArray bookingCallsList(const QStringList& texts)
 }
 
 } // namespace
+
+void BookingCalls::fetchFigures(const QWidget* where)
+{
+    if (AppServices* services = where ? AppScope::of(where) : nullptr) services->sync().kick();
+}
 
 QCoro::Task<JsonObject> BookingCalls::book(std::shared_ptr<ApiClient> client, QString flightId, JsonObject booking)
 {

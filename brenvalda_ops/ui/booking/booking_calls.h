@@ -14,8 +14,14 @@
 #include <optional>
 
 class ApiClient;
+class QWidget;
 
 namespace BookingCalls {
+
+// After a call that changed a flight's bookings or check-ins: the device synchronises at once,
+// so that the figures the server counts on the flight's record (seats, masses, expected and
+// checked-in passengers) follow the answer instead of waiting for the next periodic run.
+void fetchFigures(const QWidget* where);
 
 QCoro::Task<JsonObject> book(std::shared_ptr<ApiClient> client, QString flightId, JsonObject booking);
 QCoro::Task<JsonObject> cancelBooking(std::shared_ptr<ApiClient> client, QString bookingId);

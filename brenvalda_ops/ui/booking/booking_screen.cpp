@@ -415,6 +415,12 @@ void FlightDetail::setFlight(const LineFlight& flight)
         reload();
         return;
     }
+    // A flight the server did not have yet (just made on this device): its list is asked for
+    // again once the flight has been sent.
+    if (fetch_ == Fetch::failed && unsent_ && flight.record().seq != 0) {
+        reload();
+        return;
+    }
     draw();
 }
 
@@ -430,6 +436,7 @@ void FlightDetail::reload()
         return;
     }
     fetch_ = Fetch::pending;
+    unsent_ = flight->record().seq == 0;
     draw();
     const int generation = generation_;
     const std::shared_ptr<bool> alive = alive_;
@@ -463,6 +470,9 @@ void FlightDetail::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    // The passenger list comes fresh from the server: the figures beside it are brought up to
+    // date with it, not left to the next periodic run.
+    BookingCalls::fetchFigures(this);
     if (fetch_ == Fetch::none) reload();
 }
 
@@ -601,7 +611,14 @@ QWidget* FlightDetail::passengersPanel()
         add(bar, "booking-pax-loading");
         return panel;
     }
-    case Fetch::failed: add(bookingText(error_, theme.look.warn), "booking-pax-error"); return panel;
+    case Fetch::failed:
+        if (unsent_)
+            add(bookingText(QStringLiteral("Not on the server yet: the passenger list follows once the flight is sent."),
+                            theme.scheme.onSurfaceVariant),
+                "booking-pax-unsent");
+        else
+            add(bookingText(error_, theme.look.warn), "booking-pax-error");
+        return panel;
     case Fetch::done: break;
     }
     if (manifest_.passengers.isEmpty()) add(bookingText(QStringLiteral("Nobody booked yet."), theme.scheme.onSurfaceVariant), "booking-pax-none");
@@ -712,7 +729,9 @@ QWidget* FlightDetail::passengerRow(const ManifestPax& pax, bool canRemove)
                     if (*alive && self->isVisible()) showMessage(self, failure, {.error = true});
                     co_return;
                 }
-                if (*alive) self->reload();
+                if (!*alive) co_return;
+                BookingCalls::fetchFigures(self);
+                self->reload();
             }(this, alive_, bookingClient(this, session_), passenger);
         });
         h->addWidget(remove);
@@ -737,6 +756,7 @@ void FlightDetail::checkIn(const QString& passengerId, bool ticked)
     [](FlightDetail* self, std::shared_ptr<bool> alive, std::shared_ptr<ApiClient> client, ManifestPax p, bool on) -> QCoro::Task<> {
         try {
             co_await BookingCalls::checkIn(client, p.bookingId, p.id, on);
+            if (*alive) BookingCalls::fetchFigures(self);
         } catch (...) {
             // A refusal in the server's words, else the connection.
             const QString failure = TerminalApi::errorText(std::current_exception());

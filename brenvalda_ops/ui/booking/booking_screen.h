@@ -111,6 +111,9 @@ private:
     QString flightId_;
     std::optional<QString> bookedUpdatedAt_;
     Fetch fetch_ = Fetch::none;
+    // The flight was made on this device and the server had not numbered it yet when its list
+    // was asked for.
+    bool unsent_ = false;
     BookingManifest manifest_;
     QString error_;
     int generation_ = 0;

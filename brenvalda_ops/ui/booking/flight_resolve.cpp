@@ -523,6 +523,7 @@ QCoro::Task<> ResolveDialog::run(QString action, QString reason, std::optional<Q
     }
     if (!*alive) co_return;
     const QPointer<QWidget> context = context_;
+    BookingCalls::fetchFigures(context ? context.data() : this);
     busy_ = false;
     accept();
     // The dialog is gone from here on; the mail belongs to the calling screen.

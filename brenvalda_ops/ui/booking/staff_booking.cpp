@@ -68,6 +68,7 @@ QCoro::Task<> StaffBooking::bookPassengerOnFlight(QWidget* context, Repo& repo, 
         if (staffBookingShown(self)) showMessage(self, failure, {.error = true});
         co_return;
     }
+    if (self) BookingCalls::fetchFigures(self);
     if (done) done();
     if (staffBookingShown(self)) showMessage(self, QStringLiteral("Booked on ") + flight.routeLabel());
 }
@@ -133,6 +134,7 @@ QCoro::Task<> StaffBooking::generateSamplePassengers(QWidget* context, std::shar
             break;
         }
     }
+    if (made > 0 && self) BookingCalls::fetchFigures(self);
     if (done) done();
     if (!staffBookingShown(self)) co_return;
     if (failure.isEmpty())

@@ -490,8 +490,15 @@ void LineRoster::apply(bool clear)
         return;
     }
     write(clear ? LinePlanner::clear(repo_, dates) : LinePlanner::paint(repo_, dates, plan->trips));
-    showMessage(this, clear ? QStringLiteral("Cleared %1 days (booked flights stay)").arg(dates.size())
-                            : plan->name + QStringLiteral(" painted on %1 days").arg(dates.size()));
+    if (clear) {
+        showMessage(this, QStringLiteral("Cleared %1 days (booked flights stay)").arg(dates.size()));
+        return;
+    }
+    const QString painted = plan->name + QStringLiteral(" painted on %1 days").arg(dates.size());
+    // A trip the planner cannot make into a flight is named, or it would be missing without a word.
+    const QString unmade = LinePlanner::noFlightText(repo_, plan->trips);
+    if (unmade.isEmpty()) showMessage(this, painted);
+    else showMessage(this, painted + QStringLiteral(". ") + unmade, {.error = true});
 }
 
 QCoro::Task<> LineRoster::editDay(QString date)
@@ -503,7 +510,14 @@ QCoro::Task<> LineRoster::editDay(QString date)
     Repo& repo = repo_;
     const auto result = co_await TripsDialog::ask(this, repo, fmt(*day), tripsOn(repo, date), false);
     if (!self || !result) co_return;
-    if (const auto* trips = std::get_if<QList<LineTrip>>(&*result)) self->write(LinePlanner::paint(repo, {date}, *trips));
+    const auto* trips = std::get_if<QList<LineTrip>>(&*result);
+    if (!trips) co_return;
+    self->write(LinePlanner::paint(repo, {date}, *trips));
+    // A saved day needs no word, but a trip that made no flight does.
+    QList<LineTrip> unmade;
+    for (const LineTrip& t : *trips)
+        if (!LineFlightLookups::lineFlight(repo, LinePlanner::plannedFlightId(date, t.time))) unmade.append(t);
+    if (const QString text = LinePlanner::noFlightText(repo, unmade); !text.isEmpty()) showMessage(self, text, {.error = true});
 }
 
 QCoro::Task<> LineRoster::editPlans(std::optional<LineDayPlan> plan)

@@ -252,6 +252,8 @@ static std::pair<QDialog*, std::shared_ptr<TerminalDesk::CheckInForm>> buildChec
     auto* save = new QPushButton(QStringLiteral("Checked in"));
     save->setObjectName(QStringLiteral("terminal-save"));
     save->setProperty("filled", true);
+    // Enter in a field confirms; else it would press the first button of the dialog.
+    save->setDefault(true);
     QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
@@ -288,6 +290,7 @@ QCoro::Task<std::optional<QString>> askId(QWidget* context, QString name)
     auto* seen = new QPushButton(QStringLiteral("ID seen, check in"));
     seen->setObjectName(QStringLiteral("terminal-id-seen"));
     seen->setProperty("filled", true);
+    seen->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(seen);
     l->addLayout(buttons);
@@ -348,6 +351,7 @@ QCoro::Task<std::optional<CargoItem>> cargo(QWidget* context, QList<LineStopTime
     auto* add = new QPushButton(QStringLiteral("Add"));
     add->setObjectName(QStringLiteral("cargo-add"));
     add->setProperty("filled", true);
+    add->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(add);
     l->addLayout(buttons);
@@ -409,6 +413,8 @@ PassengerDialog::PassengerDialog(QWidget* context, Repo* repo, std::shared_ptr<A
     add_ = new QPushButton(QStringLiteral("Add"));
     add_->setObjectName(QStringLiteral("walkin-add"));
     add_->setProperty("filled", true);
+    // Enter in a field adds the passenger once they can be added; it never cancels the dialog.
+    add_->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(add_);
     outer->addLayout(buttons);

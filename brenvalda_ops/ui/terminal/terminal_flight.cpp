@@ -9,6 +9,7 @@
 #include "flight/flight_log.h"
 #include "services/api_client.h"
 #include "services/repo.h"
+#include "ui/booking/booking_calls.h"
 #include "ui/booking/booking_format.h"
 #include "ui/booking/booking_screen.h"
 #include "ui/terminal/day_list.h"
@@ -93,6 +94,9 @@ void TerminalFlight::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!started_) {
         started_ = true;
+        // The manifest comes fresh from the server; the booked figures of the flight's record
+        // beside it are brought up to date with it.
+        BookingCalls::fetchFigures(this);
         reload();
     }
 }
@@ -172,7 +176,9 @@ QCoro::Task<bool> TerminalFlight::set(ManifestPax passenger, JsonObject changes)
         if (*alive && isVisible()) showMessage(this, text, {.error = true});
         co_return false;
     }
-    if (*alive) reload();
+    if (!*alive) co_return true;
+    BookingCalls::fetchFigures(this);
+    reload();
     co_return true;
 }
 
@@ -424,7 +430,9 @@ QCoro::Task<> TerminalFlight::addWalkIn()
         if (self && self->isVisible()) showMessage(self, text, {.error = true});
         co_return;
     }
-    if (self) self->reload();
+    if (!self) co_return;
+    BookingCalls::fetchFigures(self);
+    self->reload();
 }
 
 QCoro::Task<> TerminalFlight::removeWalkIn(ManifestPax passenger)
@@ -439,7 +447,9 @@ QCoro::Task<> TerminalFlight::removeWalkIn(ManifestPax passenger)
         if (self && self->isVisible()) showMessage(self, text, {.error = true});
         co_return;
     }
-    if (self) self->reload();
+    if (!self) co_return;
+    BookingCalls::fetchFigures(self);
+    self->reload();
 }
 
 QWidget* TerminalFlight::legacyPanel(const LineFlight& flight, int legs)
@@ -954,6 +964,7 @@ QCoro::Task<> TerminalFlight::cancelFlight()
         if (self && self->isVisible()) showMessage(self, text, {.error = true});
         co_return;
     }
+    if (self) BookingCalls::fetchFigures(self);
     if (self && self->isVisible()) co_await self->mailPassengers();
 }
 
@@ -1030,6 +1041,7 @@ QCoro::Task<> TerminalFlight::mailPassengers()
         co_return;
     }
     if (!self) co_return;
+    BookingCalls::fetchFigures(self);
     const auto count = [&](const char* k) {
         const Json* v = answer.if_contains(k);
         return v && v->is_number() ? int(v->to_number<double>()) : 0;
