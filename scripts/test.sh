@@ -16,9 +16,22 @@ if [ -r /sys/fs/cgroup/cpu.max ]; then
     [ "$quota_cores" -lt "$cores" ] && cores=$quota_cores
   fi
 fi
+# The same limits under the older cgroup layout.
+if [ -r /sys/fs/cgroup/cpu/cpu.cfs_quota_us ] && [ -r /sys/fs/cgroup/cpu/cpu.cfs_period_us ]; then
+  quota=$(cat /sys/fs/cgroup/cpu/cpu.cfs_quota_us)
+  period=$(cat /sys/fs/cgroup/cpu/cpu.cfs_period_us)
+  if [ "$quota" -gt 0 ] && [ "$period" -gt 0 ]; then
+    quota_cores=$(((quota + period - 1) / period))
+    [ "$quota_cores" -lt "$cores" ] && cores=$quota_cores
+  fi
+fi
 memory_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo)
 if [ -r /sys/fs/cgroup/memory.max ] && [ "$(cat /sys/fs/cgroup/memory.max)" != max ]; then
   limit_kb=$(($(cat /sys/fs/cgroup/memory.max) / 1024))
+  [ "$limit_kb" -lt "$memory_kb" ] && memory_kb=$limit_kb
+fi
+if [ -r /sys/fs/cgroup/memory/memory.limit_in_bytes ]; then
+  limit_kb=$(($(cat /sys/fs/cgroup/memory/memory.limit_in_bytes) / 1024))
   [ "$limit_kb" -lt "$memory_kb" ] && memory_kb=$limit_kb
 fi
 jobs=$((memory_kb / (4 * 1024 * 1024)))
