@@ -44,11 +44,25 @@ void checkAnswer(const JsonObject& answer)
     (void)JsonText::serializeStd(answer);
 }
 
+FuzzServer& fuzzServer()
+{
+    static FuzzServer fuzz;
+    return fuzz;
+}
+
 } // namespace
+
+// The demo company is seeded before the first input, so that its seeding counts against no
+// input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    (void)fuzzServer();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzServer fuzz;
+    FuzzServer& fuzz = fuzzServer();
     if (size == 0) return 0;
     // The first byte picks the writer (their roles decide what they may write) and the time.
     const DevServer::DemoUser& user = fuzz.users[data[0] % fuzz.users.size()];
