@@ -119,6 +119,7 @@ TEST_P(NurseJourney, TheCentresPatientTakenOverHerSheetSignedAndPrinted)
     // The patient is aboard now, a woman: her standard weight for the loadsheet.
     click(QStringLiteral("patient-1-recovered-now"));
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("patient-1-recovered")).startsWith(QStringLiteral("Recovered ")); }));
+    ASSERT_TRUE(summary() && MedicalSummary(*summary()).recoveredAt());
     const QString recovered = toLocal(*MedicalSummary(*summary()).recoveredAt()).toString(QStringLiteral("HH:mm"));
     EXPECT_EQ(text(QStringLiteral("patient-1-recovered")), QStringLiteral("Recovered ") + recovered);
     click(QStringLiteral("patient-1-sex-F"));
@@ -142,7 +143,10 @@ TEST_P(NurseJourney, TheCentresPatientTakenOverHerSheetSignedAndPrinted)
     auto* yellow = find<QAbstractButton>(QStringLiteral("med-criticita-yellow"));
     ASSERT_NE(yellow, nullptr);
     EXPECT_TRUE(yellow->isChecked()) << "the centre's colour code";
-    ASSERT_TRUE(waitFor([&] { return find<QAbstractButton>(QStringLiteral("med-sesso-F"))->isChecked(); })) << "the patient's sex is not on the sheet";
+    ASSERT_TRUE(waitFor([&] {
+        auto* female = visible<QAbstractButton>(QStringLiteral("med-sesso-F"));
+        return female && female->isChecked();
+    })) << "the patient's sex is not on the sheet";
     EXPECT_NE(visible(QStringLiteral("med-sesso-auto")), nullptr) << "the sex is not marked as the patient's";
     EXPECT_EQ(text(field("peso")), QStringLiteral("78"));
     screenshot(QStringLiteral("nurse-sheet-prefilled"));
@@ -212,7 +216,9 @@ TEST_P(NurseJourney, TheCentresPatientTakenOverHerSheetSignedAndPrinted)
     ASSERT_NE(pdf, nullptr) << "no PDF of the sheet";
     EXPECT_EQ(pdf->fileName(), QStringLiteral("scheda-sanitaria_") + today + QStringLiteral("_p1.pdf"));
     const QString printed = pdfText(pdf->bytes());
-    const QString signedStamp = toLocal(*FlightTime::parse(toJson(*MedicalSheet(*sheet()).signedAt()))).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const std::optional<QDateTime> signedAt = FlightTime::parse(toJson(MedicalSheet(*sheet()).signedAt().value_or(QString())));
+    ASSERT_TRUE(signedAt) << "no time of signing";
+    const QString signedStamp = toLocal(*signedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     for (const QString& words : {QStringLiteral("SCHEDA SANITARIA - ELISOCCORSO"), QStringLiteral("n. progr. ") + reference,
                                  QStringLiteral("Giulia Ferrari"), QStringLiteral("Castelrotto - Alpe di Siusi"), QStringLiteral("Bolzano hospital"),
                                  QStringLiteral("Giallo"), QStringLiteral("64 kg"), QStringLiteral("GCS totale: 15"), QStringLiteral("RTS totale: 12"),
@@ -229,8 +235,10 @@ TEST_P(NurseJourney, TheCentresPatientTakenOverHerSheetSignedAndPrinted)
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("patient-1-weight")) == QStringLiteral("64 kg"); }))
         << text(QStringLiteral("patient-1-weight")).toStdString();
     EXPECT_EQ(text(QStringLiteral("patient-1-recovered")), QStringLiteral("Recovered ") + recovered);
-    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("patient-1-sex-F"))->isChecked());
+    auto* female = find<QAbstractButton>(QStringLiteral("patient-1-sex-F"));
+    EXPECT_TRUE(female && female->isChecked());
     EXPECT_EQ(visible(QStringLiteral("still-sheet-") + scope + QStringLiteral("-1")), nullptr) << "the signed sheet is still to fill";
+    ASSERT_NE(summary(), nullptr);
     const MedicalSummary mine(*summary());
     EXPECT_EQ(mine.sex(), QStringLiteral("F"));
     EXPECT_EQ(mine.weightKg(), 64);
