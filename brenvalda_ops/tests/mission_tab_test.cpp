@@ -161,6 +161,79 @@ TEST(MissionTab, NoPatientAndRemoval)
     EXPECT_NE(t.f.repo.get("medsum:d-1:2"), nullptr) << "a removed number is not used again";
 }
 
+namespace {
+
+// A mission of the duty's base sent ten minutes ago announcing that many patients.
+void announcingMission(MedicalFixture& f, const QString& id, int patients, FieldChanges extra)
+{
+    FieldChanges c{{"chatId", "base:b-1"}, {"kind", "mission"}, {"from", "u-oc"},
+                   {"at", toJson(f.now.toUTC().addSecs(-600).toString(Qt::ISODateWithMs))},
+                   {"mission", JsonObject{{"baseId", "b-1"}, {"type", "Cardiac"}, {"patients", patients}}}};
+    for (const auto& [k, v] : extra) c.set(k, v);
+    f.repo.patch("chatMessage", id, c);
+    UiTest::pump(10);
+}
+
+QString patientsSubtitle(QWidget* screen)
+{
+    auto* label = missionNamed<QLabel>(missionNamed(screen, "mission-patients"), "section-subtitle");
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST(MissionTab, ThePatientsTheCentreAnnouncedAreThereToTakeOver)
+{
+    MissionTab t("u-nur");
+    QWidget* s = t.screen;
+    const QString m = QStringLiteral("chatMessage:m-1");
+    announcingMission(t.f, m, 2, {{"takenBy", JsonObject{{"userId", "u-pil"}, {"dutyId", "d-1"}}}});
+    ASSERT_EQ(t.screen->scope(), m);
+    for (int n : {1, 2}) {
+        const SyncRecord* sum = t.f.repo.get(MedicalSummary::idFor(m, n));
+        ASSERT_NE(sum, nullptr) << "patient " << n << " of the centre is not there";
+        EXPECT_EQ(sum->str("missionId"), m);
+        EXPECT_EQ(sum->str("dutyId"), "d-1");
+        EXPECT_EQ(sum->whole("patientNo"), n);
+        EXPECT_FALSE(sum->has("recoveredAt") || sum->has("sex") || sum->has("weightKg")) << "only what the centre said";
+        EXPECT_NE(missionNamed(s, QStringLiteral("patient-%1").arg(n)), nullptr);
+    }
+    EXPECT_EQ(patientsSubtitle(s), "2 patients");
+    EXPECT_EQ(missionNamed(s, "no-patient"), nullptr);
+    EXPECT_NE(missionNamed(s, "still-sheet-" + m + "-2"), nullptr) << "each announced patient owes a sheet";
+
+    // The crew finds one patient only: the other is removed and stays so.
+    missionClick(s, "patient-2-remove");
+    auto* dialog = t.f.window->findChild<AskDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->actionButton()->click();
+    UiTest::pump(10);
+    EXPECT_TRUE(t.f.repo.get(MedicalSummary::idFor(m, 2))->isDeleted()) << "the removed patient came back";
+    EXPECT_EQ(missionNamed(s, "patient-2"), nullptr);
+    EXPECT_EQ(patientsSubtitle(s), "1 patient · the centre announced 2");
+    EXPECT_EQ(t.f.repo.get(MedicalSummary::idFor(m, 3)), nullptr);
+}
+
+TEST(MissionTab, NoAnnouncedPatientsOfAnotherDutysMissionOrAfterNoPatient)
+{
+    {
+        // Waiting at the base, but the centre meant it for another duty.
+        MissionTab t("u-nur");
+        announcingMission(t.f, "chatMessage:m-2", 3, {{"dutyId", "d-2"}});
+        ASSERT_EQ(t.screen->scope(), "chatMessage:m-2");
+        EXPECT_EQ(t.f.repo.get(MedicalSummary::idFor("chatMessage:m-2", 1)), nullptr);
+        EXPECT_EQ(missionNamed(t.screen, "patient-1"), nullptr);
+    }
+    {
+        // The crew said the mission had no patient before the announcement reached the device.
+        MissionTab t("u-nur");
+        t.f.repo.patch("duty", "d-1", {{MedicalNeeds::noPatientKey("chatMessage:m-3"), Json(true)}});
+        announcingMission(t.f, "chatMessage:m-3", 1, {{"takenBy", JsonObject{{"userId", "u-pil"}, {"dutyId", "d-1"}}}});
+        EXPECT_EQ(t.f.repo.get(MedicalSummary::idFor("chatMessage:m-3", 1)), nullptr);
+        EXPECT_NE(missionNamed(t.screen, "no-patient-set"), nullptr);
+    }
+}
+
 TEST(MissionTab, SheetsOwed)
 {
     struct Case {

@@ -1,4 +1,4 @@
-// The doctor's and the nurse's day: the centre's mission of the duty with its patient, the
+// The doctor's day: the centre's mission of the duty with the patient it announced, the
 // patient's sex and time of recovery, the medical sheet filled (a wrong date and time told and
 // corrected, the page staying where she works), signed and printed, the patient's summary the
 // crew sees; then the nurse's device holds the signed sheet, the pilot's only the patient.
@@ -86,10 +86,13 @@ TEST_P(MedicalJourney, TheSheetOfTheDaysPatientFilledSignedAndPrinted)
     screenshot(QStringLiteral("medical-mission-tab"));
     afterFirstStep();
 
-    // The patient is taken aboard: the time of recovery and the sex, for the loadsheet.
+    // The centre's patient is there; taken aboard, it gets its time of recovery and the sex,
+    // for the loadsheet.
     openSection(QStringLiteral("mission-patients"));
+    ASSERT_NE(find(QStringLiteral("patient-1")), nullptr) << "the patient the centre announced is not there";
     click(QStringLiteral("add-patient"));
     ASSERT_TRUE(waitFor([&] { return summary() && summary()->has(QStringLiteral("recoveredAt")); })) << "no patient aboard";
+    EXPECT_EQ(visible(QStringLiteral("patient-2")), nullptr) << "boarding made a second patient of the centre's one";
     click(QStringLiteral("patient-1-sex-M"));
     ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("patient-1-weight")) == QStringLiteral("96 kg · standard"); }))
         << text(QStringLiteral("patient-1-weight")).toStdString();

@@ -67,14 +67,6 @@ QString MissionStill::shortItem(const QString& item)
     return rest.size() > 38 ? rest.left(36) + QStringLiteral("…") : rest;
 }
 
-QString MedicalNeeds::noPatientKey(const QString& scope) { return QStringLiteral("noPatient.") + scope; }
-
-int MedicalNeeds::due(bool noPatientSaid, std::optional<int> announced, int recorded)
-{
-    if (recorded == 0 && (noPatientSaid || announced == 0)) return 0;
-    return std::max(recorded, std::max(announced.value_or(1), 1));
-}
-
 namespace {
 
 QString missionKg(double v) { return v == std::trunc(v) ? QString::number(static_cast<qint64>(v)) : QString::number(v, 'f', 1); }
@@ -253,6 +245,10 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
     const SyncRecord* dutyRec = repo_.get(dutyId);
     const bool noPatient = dutyRec && (*dutyRec)[MedicalNeeds::noPatientKey(sc)].is_bool() &&
                            (*dutyRec)[MedicalNeeds::noPatientKey(sc)].as_bool();
+    if (sc != dutyId)
+        if (const std::optional<ChatMessage> mission = CommsLookups::chatMessage(repo_, sc);
+            mission && !MedicalNeeds::announcedToCreate(repo_, *mission, dutyId).isEmpty())
+            QTimer::singleShot(0, this, [this, sc, dutyId] { createAnnouncedPatients(sc, dutyId); });
 
     QString subtitle = listed.isEmpty() ? QStringLiteral("None yet")
                        : listed.size() == 1 ? QStringLiteral("1 patient")
@@ -427,6 +423,18 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
         card->addWidget(box);
     }
     return card;
+}
+
+// The patients the centre announced are there for the crew to take over. Written once the card
+// is drawn, each checked again: one the crew removed meanwhile stays removed, and two devices of
+// the crew write the same records.
+void MissionScreen::createAnnouncedPatients(const QString& missionId, const QString& dutyId)
+{
+    const std::optional<ChatMessage> mission = CommsLookups::chatMessage(repo_, missionId);
+    if (!mission) return;
+    for (int n : MedicalNeeds::announcedToCreate(repo_, *mission, dutyId))
+        repo_.patch(MedicalSummary::recordType, MedicalSummary::idFor(missionId, n),
+                    {{"missionId", toJson(missionId)}, {"dutyId", toJson(dutyId)}, {"patientNo", Json(n)}});
 }
 
 QWidget* MissionScreen::stillToFill(const QString& dutyId)

@@ -3,6 +3,7 @@
 // The Mission tab: for the duty the signed-in person works, its patients, the medical sheets
 // still to fill and the hoist cycles.
 
+#include "medical/medical_needs.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QDateTime>
@@ -32,12 +33,6 @@ namespace MissionStill {
 QString shortItem(const QString& item);
 } // namespace MissionStill
 
-namespace MedicalNeeds {
-QString noPatientKey(const QString& scope);
-// Medical sheets a mission owes.
-int due(bool noPatientSaid, std::optional<int> announced, int recorded);
-} // namespace MedicalNeeds
-
 class MissionScreen : public PageScaffold {
     Q_OBJECT
 public:
@@ -64,6 +59,7 @@ private:
     void scheduleRebuild();
     FlightRecorder* recorder() const;
     QWidget* patientsCard(const QString& dutyId);
+    void createAnnouncedPatients(const QString& missionId, const QString& dutyId);
     QWidget* stillToFill(const QString& dutyId);
     QWidget* hoistCard(const QString& dutyId);
     void addDemoHoistCycles(const Duty& duty);
