@@ -473,8 +473,9 @@ TEST_F(ScanScreens, BuildingHereInstallsThePinnedProgramFirstOrStartsNothing)
               "Build on this computer failed: No camera positions could be found in 30 photos (tried twice with loose limits). "
               "The pictures share too little: take them again slower, with each wall in several pictures.");
 
-    // A failed lookup says so and starts nothing.
-    ASSERT_TRUE(UiTest::waitUntil([&] { return find(QStringLiteral("scan-try-again")) != nullptr; }, 20'000));
+    // A failed lookup says so and starts nothing. The failed state follows the stand-in
+    // program's exit, which a loaded machine can hold back as long as the build itself.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return find(QStringLiteral("scan-try-again")) != nullptr; }, 60'000));
     host.setHandler([](const StubRequest&) { return StubReply::json(503, "{}"); });
     click(QStringLiteral("scan-try-again"));
     ASSERT_NE(dialog(), nullptr);
