@@ -318,6 +318,27 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
     EXPECT_FALSE(repo().isStaging());
     for (const QDate& d : days) EXPECT_TRUE(onRoster(gretaId, d)) << isoDate(d).toStdString();
 
+    // Away from the server, planning and accounts say that they need it and change nothing.
+    if (offline()) {
+        click(QStringLiteral("roster-auto"));
+        ASSERT_NE(find(QStringLiteral("roster-range-picker")), nullptr);
+        click(QStringLiteral("range-confirm"));
+        click(QStringLiteral("plan-go"));
+        ASSERT_TRUE(waitForText(QStringLiteral("Planning needs a connection to the server"), 15'000)) << "the failed plan says nothing";
+        EXPECT_FALSE(RosterDraft::current(repo())) << "a draft appeared without the server";
+        go(QStringLiteral("people"));
+        const std::set<QString> people = ids(QStringLiteral("user"));
+        click(QStringLiteral("people-new-person"));
+        click(QStringLiteral("new-person-without-card"));
+        typeWithoutEnter(QStringLiteral("new-person-firstName"), QStringLiteral("Ivo"));
+        typeWithoutEnter(QStringLiteral("new-person-lastName"), QStringLiteral("Rabensteiner"));
+        click(QStringLiteral("new-person-create"));
+        ASSERT_TRUE(waitForText(QStringLiteral("Creating accounts needs a connection to the server"), 15'000)) << "the failed account says nothing";
+        EXPECT_EQ(visible(QStringLiteral("login-created")), nullptr);
+        EXPECT_EQ(ids(QStringLiteral("user")), people);
+        screenshot(QStringLiteral("planner-away"));
+    }
+
     midway();
 
     // A skill of hers: CRM, taken today.
