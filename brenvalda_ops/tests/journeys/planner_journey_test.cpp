@@ -463,6 +463,12 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
         laptop->signIn(server->address(), username, QStringLiteral("Kastelruth-1991!"));
         EXPECT_FALSE(laptop->session.mustChangePassword()) << "her own password is still asked to be changed";
     }
+
+    // What the office told her: her shifts on the roster, and the course to take.
+    go(QStringLiteral("foryou"));
+    EXPECT_TRUE(waitForText(QStringLiteral("Your roster changed on 3 days"))) << "she is not told of her shifts";
+    EXPECT_TRUE(seesText(QStringLiteral("MCC"))) << "she is not told of her course";
+    screenshot(QStringLiteral("planner-colleague-told"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, PlannerJourney, ::testing::Values(JourneyMode::online, JourneyMode::offline), modeName);
