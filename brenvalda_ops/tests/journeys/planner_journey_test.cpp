@@ -8,9 +8,7 @@
 
 #include "click_as_seen.h"
 
-#include "model/lookups.h"
 #include "roster/roster_planner.h"
-#include "travel/stay.h"
 #include "ui/base/roster_overview.h"
 #include "ui/people/new_person.h"
 #include "ui/skills/skill_tree_view.h"
@@ -19,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 
