@@ -12,6 +12,7 @@
 #include "ui/people/sign_in_qr.h"
 #include "ui/profile/my_devices.h"
 #include "ui/widgets/list_entry.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/qr_code_view.h"
 #include "services/qr_reader.h"
@@ -237,6 +238,55 @@ TEST_F(PeopleDevServer, TheLoginDialogGivesRolesAndOffersE_mailOnlyForAnAddress)
     ASSERT_TRUE(admin) << "the new person's administration page is open";
     EXPECT_TRUE(Lookups::person(office->repo, liaId));
     EXPECT_TRUE(admin->findChild<QLineEdit*>()) << "built for a person the device knows";
+}
+
+// An account the server does not make leaves no login dialog and says why: the server's own
+// refusal, or, when no server answers, that accounts need one.
+TEST_F(PeopleDevServer, AnAccountTheServerDoesNotMakeSaysWhy)
+{
+    auto office = officeDevice("sara", JsonArray{"secretary"});
+    auto window = UiTest::shownWindow(800, 900);
+    auto* stack = new PageStack(window.get());
+    stack->resize(window->size());
+    stack->show();
+    const PeopleServices services{.repo = &office->repo, .session = &office->session, .sync = &office->sync};
+    auto* card = new NewPersonCard(services);
+    stack->setRoot(card);
+    settle();
+    struct Case {
+        const char* weight;
+        bool serverAway;
+        QString message;
+    };
+    const Case cases[] = {
+        {"500", false, QStringLiteral("\"weight\" must be a weight in kilograms")},
+        {"", true, QStringLiteral("Creating accounts needs a connection to the server")},
+    };
+    for (const Case& c : cases) {
+        if (c.serverAway) serverAway();
+        bool ended = false;
+        const auto done = QObject::connect(card, &NewPersonCard::finished, [&] { ended = true; });
+        QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("new-person-without-card")), Qt::LeftButton);
+        settle();
+        auto* form = topLevel<NewPersonDialog>(QStringLiteral("new-person-form"));
+        ASSERT_TRUE(form);
+        QTest::keyClicks(form->field("firstName"), QStringLiteral("Ugo"));
+        QTest::keyClicks(form->field("lastName"), QStringLiteral("Ferri"));
+        if (*c.weight) {
+            form->field("weight")->clear();
+            QTest::keyClicks(form->field("weight"), QString::fromLatin1(c.weight));
+        }
+        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("new-person-create")), Qt::LeftButton);
+        ASSERT_TRUE(UiTest::waitUntil([&] { return ended; }, 15'000)) << c.message.toStdString();
+        QObject::disconnect(done);
+        const MessageBar* bar = MessageBar::of(stack);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->text().toStdString(), c.message.toStdString());
+        EXPECT_FALSE(topLevel<LoginCreatedDialog>(QStringLiteral("login-created")));
+        if (c.serverAway) serverBack();
+    }
+    office->syncOnce();
+    for (const Person& p : Lookups::people(office->repo)) EXPECT_NE(p.record().str(u"lastName"), QStringLiteral("Ferri")) << "an account was made";
 }
 
 TEST_F(PeopleDevServer, OnlyPeopleManagersMakeAccountsAndOthersCodes)

@@ -63,6 +63,7 @@ TEST_F(RosterStagingDevServer, AnAcceptedMonthArrivesAsStagedWithNoticesByTheirS
 
     QHash<QString, JsonObject> staged;
     for (const Repo::StagedChange& c : planner->repo.stagedChanges()) staged.insert(c.after->id, c.after->values());
+    const std::int64_t acceptedAt = planner->repo.wallMillis();
     EXPECT_EQ(RosterEditing::accept(planner->repo), 2) << "Pia and Otto are told, the planner is not";
     planner->syncOnce();
     EXPECT_EQ(planner->repo.pendingCount(), 0) << planner->sync.errorText().toStdString();
@@ -79,6 +80,8 @@ TEST_F(RosterStagingDevServer, AnAcceptedMonthArrivesAsStagedWithNoticesByTheirS
                                                                              {.today = QDate(2024, 5, 1)});
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told.first().title(), "Your roster changed on 30 days");
+    // Told at the device's time of the accept, not the machine's.
+    EXPECT_EQ(QDateTime::fromString(told.first().record().str(u"at").value_or(QString()), Qt::ISODateWithMs).toMSecsSinceEpoch(), acceptedAt);
     EXPECT_FALSE(told.first().record().has(u"by"));
     EXPECT_FALSE(told.first().record().has(u"byName")) << "no self-declared author";
     // The server took the fields as written by the signed-in planner.

@@ -33,6 +33,8 @@ int RosterEditing::accept(Repo& repo)
     const QList<PersonRosterChanges> changes = RosterNotices::rosterChangesByPerson(staged, repo);
     repo.commitStaged();
     const std::optional<QString> me = repo.userId();
+    // The company's time, as every other record the device writes.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC);
     int told = 0;
     for (const PersonRosterChanges& person : changes) {
         if (me && person.personId == *me) continue;
@@ -41,7 +43,7 @@ int RosterEditing::accept(Repo& repo)
         // Who made the change is the stamp author of these fields, checked by the server; no
         // self-declared name goes with it.
         repo.patch(QStringLiteral("notification"), AppNotification::newIdFor(),
-                   RosterNotices::rosterNotification(person.personId, person.lines, std::nullopt));
+                   RosterNotices::rosterNotification(person.personId, person.lines, std::nullopt, now));
         ++told;
     }
     return told;

@@ -508,7 +508,8 @@ QCoro::Task<> NewPersonCard::create(NewPersonForm form, std::optional<QByteArray
         if (!client) throw std::runtime_error("no client");
         answer = co_await client->postJson(QStringLiteral("/api/admin/users"), accountRequest(form));
     } catch (const ApiException& e) {
-        if (self) showMessage(this, e.message(), {.error = true});
+        // Status 0: no server answered, which is no refusal of the account.
+        if (self) showMessage(this, e.status() != 0 ? e.message() : QStringLiteral("Creating accounts needs a connection to the server"), {.error = true});
         end();
         co_return;
     } catch (...) {

@@ -146,7 +146,7 @@ QCoro::Task<bool> sendLoginByMail(QWidget* context, PeopleServices services, QSt
                                   JsonObject());
         if (services.sync) co_await services.sync->syncNow();
     } catch (const ApiException& e) {
-        if (self) showMessage(self, e.message(), {.error = true});
+        if (self) showMessage(self, e.status() != 0 ? e.message() : QStringLiteral("Sending needs a connection to the server"), {.error = true});
         co_return false;
     } catch (...) {
         if (self) showMessage(self, QStringLiteral("Sending needs a connection to the server"), {.error = true});

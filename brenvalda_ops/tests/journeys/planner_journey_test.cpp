@@ -1,0 +1,471 @@
+// The planner and people manager's day: a new colleague's account made (its first password one
+// she must change), next month planned by the server and accepted from the review, the colleague
+// painted onto three days of a shift with a hotel for two nights while the roster changes are
+// staged, then published; a skill and a course for her, her trip to the base and the hotel's
+// booking list that holds her stay; the secret poll whose voters only the office sees. The
+// colleague then signs in and must choose a password of her own.
+#include "journey_harness.h"
+
+#include "click_as_seen.h"
+
+#include "roster/roster_planner.h"
+#include "ui/base/roster_overview.h"
+#include "ui/people/new_person.h"
+#include "ui/skills/skill_tree_view.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+
+using namespace Journey;
+
+namespace {
+
+class PlannerJourney : public JourneyTest {
+protected:
+    QDate today() { return toLocal(QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC)).date(); }
+
+    std::set<QString> ids(const QString& type)
+    {
+        std::set<QString> out;
+        for (const SyncRecord* r : records(type)) out.insert(r->id);
+        return out;
+    }
+
+    // The board on show (the review page on top of the board when both are there).
+    RosterOverview* board() { return find<RosterOverview>(QStringLiteral("roster-overview")); }
+
+    // The first day-shift line of the board: the first activity of the first base.
+    int firstShiftLine(RosterOverview* b)
+    {
+        const auto& lines = b->model().lines();
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].isShift() && lines[i].shift == Shift::day) return i;
+        return -1;
+    }
+
+    // A brush stroke over the days of a line, as the mouse drags it across the cells.
+    void paint(RosterOverview* b, int line, const QList<QDate>& days)
+    {
+        QWidget* viewport = b->grid()->viewport();
+        static qint64 time = 1000;
+        const auto at = [&](const QDate& d) {
+            const int day = b->model().indexOf(d);
+            return QPointF(b->grid()->cellPoint(line, day, b->model().dayWidth() / 2, 2 + b->model().headHeight(line) + 11));
+        };
+        for (const QDate& d : days) ASSERT_TRUE(viewport->rect().contains(at(d).toPoint())) << "the day " << isoDate(d).toStdString() << " is not in view";
+        UiTest::sendMouse(viewport, QEvent::MouseButtonPress, at(days.first()), time += 20, Qt::LeftButton, Qt::LeftButton);
+        for (const QDate& d : days) UiTest::sendMouse(viewport, QEvent::MouseMove, at(d), time += 20, Qt::NoButton, Qt::LeftButton);
+        UiTest::sendMouse(viewport, QEvent::MouseButtonRelease, at(days.last()), time += 20, Qt::LeftButton, Qt::NoButton);
+        UiTest::pump();
+    }
+
+    // Picks a range in the two calendars of a range picker, as the person clicks its days.
+    void pickRange(const QDate& from, const QDate& to, const QString& confirm)
+    {
+        auto* first = find<QCalendarWidget>(QStringLiteral("range-from"));
+        auto* last = find<QCalendarWidget>(QStringLiteral("range-to"));
+        ASSERT_TRUE(first && last) << "no range to pick";
+        first->setSelectedDate(from);
+        Q_EMIT first->clicked(from);
+        last->setSelectedDate(to);
+        Q_EMIT last->clicked(to);
+        UiTest::pump();
+        click(confirm);
+    }
+
+    // The person's row of a person picker, found by a search for the name.
+    void pickPersonNamed(const QString& name, const QString& userId)
+    {
+        ASSERT_NE(find(QStringLiteral("person-sheet")), nullptr) << "no person picker";
+        typeWithoutEnter(QStringLiteral("person-search"), name);
+        click(QStringLiteral("person-") + userId);
+    }
+
+    bool onRoster(const QString& personId, const QDate& day)
+    {
+        for (const SyncRecord* r : records(QStringLiteral("roster")))
+            if (!r->isDeleted() && r->str(QStringLiteral("date")) == isoDate(day) && r->flag(QStringLiteral("p.") + personId)) return true;
+        return false;
+    }
+
+    // Goes to a section as go() does, but names the groups before opening any: a page that
+    // rebuilds while a flyout opens deletes widgets a list of them would still hold.
+    void goSafely(const QString& section)
+    {
+        UiTest::pump();
+        if (visible(QStringLiteral("rail-") + section)) {
+            go(section);
+            return;
+        }
+        QStringList groups;
+        for (QWidget* w : window()->findChildren<QWidget*>())
+            if (w->isVisible() && w->objectName().startsWith(QLatin1String("group-"))) groups << w->objectName();
+        // The entry is taken as soon as its panel shows: the panel may fold again meanwhile.
+        const auto entryShown = [&]() -> QWidget* {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (QWidget* w : top->findChildren<QWidget*>(QStringLiteral("fly-") + section))
+                    if (w->isVisible()) return w;
+            return nullptr;
+        };
+        bool opened = false;
+        for (int round = 0; round < 3 && !opened; ++round)
+            for (const QString& name : groups) {
+                QWidget* group = visible(name);
+                if (!group) continue;
+                click(group);
+                if (QWidget* entry = entryShown()) {
+                    click(entry);
+                    opened = true;
+                    break;
+                }
+            }
+        ASSERT_TRUE(opened) << "the navigation offers no " << section.toStdString();
+        ASSERT_TRUE(waitFor([&] { return shell() && shell()->currentId() == section; })) << "not on " << section.toStdString();
+    }
+
+    // The button of that text in the dialog of that name (the page behind may have its own).
+    QAbstractButton* dialogButton(const QString& dialogName, const QString& text)
+    {
+        QWidget* dialog = find(dialogName);
+        if (!dialog) return nullptr;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->text().remove(u'&') == text) return b;
+        ADD_FAILURE() << dialogName.toStdString() << " has no button \"" << text.toStdString() << "\"";
+        return nullptr;
+    }
+
+    // Chooses the entry of the drop-down of that name that reads so, as a person picks it.
+    void choose(const QString& name, const QString& entry)
+    {
+        auto* box = find<QComboBox>(name);
+        ASSERT_NE(box, nullptr);
+        QStringList offered;
+        for (int i = 0; i < box->count(); ++i) {
+            offered << box->itemText(i);
+            if (box->itemText(i) != entry) continue;
+            box->setCurrentIndex(i);
+            Q_EMIT box->activated(i);
+            UiTest::pump();
+            return;
+        }
+        FAIL() << name.toStdString() << " offers no \"" << entry.toStdString() << "\" but " << offered.join(QStringLiteral(", ")).toStdString();
+    }
+
+    // A dialog that runs its own event loop: answered from that loop once it shows, by the
+    // person's choice of a day in its calendar and its confirmation.
+    void pickDayInModal(const QString& dialogName, const QDate& day, const std::function<void()>& open)
+    {
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (!top->isVisible() || top->objectName() != dialogName) continue;
+                auto* dialog = qobject_cast<QDialog*>(top);
+                auto* calendar = top->findChild<QCalendarWidget*>();
+                if (!dialog || !calendar) continue;
+                calendar->setSelectedDate(day);
+                Q_EMIT calendar->clicked(day);
+                answered = true;
+                poll.stop();
+                dialog->accept();
+                return;
+            }
+        });
+        poll.start();
+        open();
+        poll.stop();
+        EXPECT_TRUE(answered) << "no " << dialogName.toStdString();
+    }
+
+    QString recordNamed(const QString& type, const QString& field, const QString& value)
+    {
+        for (const SyncRecord* r : records(type))
+            if (!r->isDeleted() && r->str(field) == value) return r->id;
+        return {};
+    }
+
+    // Opens the branches of the skill tree and then the node, each clicked where it is seen.
+    void openSkillNode(const QStringList& branches, const QString& node)
+    {
+        auto* tree = find<SkillTreeView>(QStringLiteral("skill-tree"));
+        ASSERT_NE(tree, nullptr);
+        for (const QString& id : branches) {
+            if (tree->expanded().contains(id)) continue;
+            ASSERT_NE(tree->item(id), nullptr) << id.toStdString() << " is not on the tree";
+            UiTest::clickAsSeen(tree->item(id), QPoint(70, 27));
+            ASSERT_TRUE(waitFor([&] { return tree->expanded().contains(id); })) << id.toStdString() << " does not open";
+        }
+        ASSERT_TRUE(waitFor([&] { return tree->item(node) != nullptr; })) << node.toStdString() << " is not on the tree";
+        UiTest::clickAsSeen(tree->item(node), QPoint(70, 27));
+        UiTest::pump();
+    }
+};
+
+} // namespace
+
+TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
+{
+    const DevServer::DemoUser olga = company("olga.office");
+    openProgram(olga);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // A new colleague without identity card: the account is made on the server.
+    go(QStringLiteral("people"));
+    const std::set<QString> peopleBefore = ids(QStringLiteral("user"));
+    click(QStringLiteral("people-new-person"));
+    click(QStringLiteral("new-person-without-card"));
+    ASSERT_NE(find(QStringLiteral("new-person-form")), nullptr) << "no form for the new person";
+    typeWithoutEnter(QStringLiteral("new-person-firstName"), QStringLiteral("Greta"));
+    typeWithoutEnter(QStringLiteral("new-person-lastName"), QStringLiteral("Volgger"));
+    typeWithoutEnter(QStringLiteral("new-person-birthDate"), QStringLiteral("14.6.1991"));
+    click(QStringLiteral("new-person-create"));
+    auto* login = find<LoginCreatedDialog>(QStringLiteral("login-created"), 15'000);
+    ASSERT_NE(login, nullptr) << "the account was not made";
+    EXPECT_EQ(text(QStringLiteral("dialog-title")), QStringLiteral("Account created"));
+    const QStringList lines = login->loginText().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << login->loginText().toStdString();
+    const QString username = lines[0].mid(QStringLiteral("Username: ").size());
+    const QString password = lines[1].mid(QStringLiteral("Password: ").size());
+    EXPECT_EQ(username, QStringLiteral("greta.volgger"));
+    screenshot(QStringLiteral("planner-account"));
+    click(QStringLiteral("login-close"));
+    QString gretaId;
+    ASSERT_TRUE(waitFor([&] {
+        for (const SyncRecord* r : records(QStringLiteral("user")))
+            if (!peopleBefore.contains(r->id) && r->str(QStringLiteral("username")) == username) gretaId = r->id;
+        return !gretaId.isEmpty();
+    }, 15'000)) << "the new person did not come down";
+    // The first password is the office's: a sign-in with it is asked for another.
+    {
+        auto laptop = device();
+        laptop->signIn(server->address(), username, password);
+        EXPECT_TRUE(laptop->session.mustChangePassword()) << "the server does not ask for a password of her own";
+    }
+
+    // The server plans the next month; the review opens on its proposals.
+    go(QStringLiteral("roster"));
+    ASSERT_NE(board(), nullptr);
+    click(QStringLiteral("roster-auto"));
+    ASSERT_NE(find(QStringLiteral("roster-range-picker")), nullptr);
+    // The whole of next month, as the picker offers it.
+    const QDate month = QDate(today().year(), today().month(), 1).addMonths(1);
+    EXPECT_EQ(find<QCalendarWidget>(QStringLiteral("range-from"))->selectedDate(), month);
+    EXPECT_EQ(find<QCalendarWidget>(QStringLiteral("range-to"))->selectedDate(), month.addMonths(1).addDays(-1));
+    click(QStringLiteral("range-confirm"));
+    ASSERT_NE(find(QStringLiteral("roster-plan-dialog")), nullptr);
+    click(QStringLiteral("plan-go"));
+    ASSERT_TRUE(waitForText(QStringLiteral("shifts planned"), 60'000)) << "the plan did not come back";
+    ASSERT_NE(find(QStringLiteral("roster-review-bar"), 15'000), nullptr)
+        << "the review does not open; draft " << (RosterDraft::current(repo()) ? "waits" : "none") << ", pending " << repo().pendingCount();
+    const std::optional<RosterDraft> draft = RosterDraft::current(repo());
+    ASSERT_TRUE(draft) << "no draft arrived";
+    EXPECT_EQ(draft->from(), isoDate(month));
+    const QList<DraftEntry> proposed = draft->entries();
+    ASSERT_FALSE(proposed.isEmpty());
+    screenshot(QStringLiteral("planner-review"));
+    afterFirstStep();
+
+    // Every proposal accepted at once.
+    click(QStringLiteral("roster-review-all"));
+    click(dialogButton(QStringLiteral("roster-decide-dialog"), QStringLiteral("Accept")));
+    ASSERT_TRUE(waitFor([&] { return !RosterDraft::current(repo()); })) << "proposals are left";
+    ASSERT_NE(find(QStringLiteral("roster-nothing-left")), nullptr) << "the review does not say it is done";
+    const DraftEntry& first = proposed.first();
+    ASSERT_FALSE(first.people.isEmpty());
+    const SyncRecord* filled = repo().get(first.rosterId());
+    ASSERT_NE(filled, nullptr) << "the accepted shift is not on the roster";
+    EXPECT_TRUE(filled->flag(QStringLiteral("p.") + first.people.first()));
+    click(QStringLiteral("page-back"));
+
+    // The colleague on three days of a shift and in a hotel for two nights, staged, then published.
+    RosterOverview* shown = board();
+    ASSERT_NE(shown, nullptr);
+    click(QStringLiteral("roster-edit-start"));
+    EXPECT_EQ(text(QStringLiteral("roster-edit-count")), QStringLiteral("Editing"));
+    click(QStringLiteral("brush-add-person"));
+    click(QStringLiteral("seat-person"));
+    pickPersonNamed(QStringLiteral("Greta"), gretaId);
+    ASSERT_NE(find(QStringLiteral("brush-person-") + gretaId), nullptr) << "she is not on the brush";
+    const int line = firstShiftLine(shown);
+    ASSERT_GE(line, 0) << "the board has no shift line";
+    const QList<QDate> days{today().addDays(2), today().addDays(3), today().addDays(4)};
+    paint(shown, line, days);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const QDate& d : days) EXPECT_TRUE(onRoster(gretaId, d)) << isoDate(d).toStdString();
+    EXPECT_TRUE(repo().isStaging());
+    EXPECT_EQ(text(QStringLiteral("roster-edit-count")), QStringLiteral("3 changes"));
+    QString hotelId;
+    for (const SyncRecord* h : records(QStringLiteral("hotel")))
+        if (h->str(QStringLiteral("name")) == QStringLiteral("Hotel Alpenrose")) hotelId = h->id;
+    ASSERT_FALSE(hotelId.isEmpty()) << "no Hotel Alpenrose";
+    click(QStringLiteral("brush-stay-") + hotelId);
+    ASSERT_NE(find(QStringLiteral("roster-range-picker")), nullptr) << "no nights to pick";
+    pickRange(days[0], days[1], QStringLiteral("range-confirm"));
+    // Two nights: two more days touched.
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("roster-edit-count")) == QStringLiteral("5 changes"); }))
+        << text(QStringLiteral("roster-edit-count")).toStdString();
+    screenshot(QStringLiteral("planner-staged"));
+    click(QStringLiteral("roster-edit-accept"));
+    ASSERT_TRUE(waitForText(QStringLiteral("Roster saved, 1 person told"))) << "the roster was not published";
+    EXPECT_FALSE(repo().isStaging());
+    for (const QDate& d : days) EXPECT_TRUE(onRoster(gretaId, d)) << isoDate(d).toStdString();
+
+    // Away from the server, planning and accounts say that they need it and change nothing.
+    if (offline()) {
+        click(QStringLiteral("roster-auto"));
+        ASSERT_NE(find(QStringLiteral("roster-range-picker")), nullptr);
+        click(QStringLiteral("range-confirm"));
+        click(QStringLiteral("plan-go"));
+        ASSERT_TRUE(waitForText(QStringLiteral("Planning needs a connection to the server"), 15'000)) << "the failed plan says nothing";
+        EXPECT_FALSE(RosterDraft::current(repo())) << "a draft appeared without the server";
+        go(QStringLiteral("people"));
+        const std::set<QString> people = ids(QStringLiteral("user"));
+        click(QStringLiteral("people-new-person"));
+        click(QStringLiteral("new-person-without-card"));
+        typeWithoutEnter(QStringLiteral("new-person-firstName"), QStringLiteral("Ivo"));
+        typeWithoutEnter(QStringLiteral("new-person-lastName"), QStringLiteral("Rabensteiner"));
+        click(QStringLiteral("new-person-create"));
+        ASSERT_TRUE(waitForText(QStringLiteral("Creating accounts needs a connection to the server"), 15'000)) << "the failed account says nothing";
+        EXPECT_EQ(visible(QStringLiteral("login-created")), nullptr);
+        EXPECT_EQ(ids(QStringLiteral("user")), people);
+        screenshot(QStringLiteral("planner-away"));
+    }
+
+    midway();
+
+    // A skill of hers: CRM, taken today.
+    goSafely(QStringLiteral("skills"));
+    click(QStringLiteral("skills-person"));
+    ASSERT_NE(find(QStringLiteral("skills-people")), nullptr) << "no choice of whose skills";
+    typeWithoutEnter(QStringLiteral("skills-people-search"), QStringLiteral("Greta"));
+    auto* list = find<QListWidget>(QStringLiteral("skills-people-list"));
+    ASSERT_TRUE(list && list->count() == 1) << "Greta is not offered";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("skills-person-name")) == QStringLiteral("Greta Volgger"); })) << "her tree is not shown";
+    openSkillNode({QStringLiteral("extensions"), QStringLiteral("addons"), QStringLiteral("courses-brenvalda")}, QStringLiteral("crm"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(find(QStringLiteral("course-sheet")), nullptr) << "the node does not open";
+    click(QStringLiteral("course-dates-button"));
+    click(dialogButton(QStringLiteral("course-dates"), QStringLiteral("Save")));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("course-row-taken-value")) == formDate(isoDate(today())); }))
+        << "the skill is not held: " << text(QStringLiteral("course-row-taken-value")).toStdString();
+    EXPECT_TRUE(repo().get(gretaId)->has(QStringLiteral("skill.crm")));
+    screenshot(QStringLiteral("planner-skill"));
+    click(find(QStringLiteral("bottom-sheet")));
+
+    // A course for her to take: MCC.
+    goSafely(QStringLiteral("courses"));
+    click(QStringLiteral("courses-manage"));
+    click(QStringLiteral("group-brenvalda"));
+    click(QStringLiteral("course-mcc"));
+    click(QStringLiteral("assign-people"));
+    ASSERT_NE(find(QStringLiteral("assign-dialog")), nullptr);
+    // Her box, ticked where its mark is.
+    auto* tick = find<QCheckBox>(QStringLiteral("assign-") + gretaId);
+    ASSERT_NE(tick, nullptr) << "she is not offered";
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
+    ASSERT_TRUE(tick->isChecked());
+    click(dialogButton(QStringLiteral("assign-dialog"), QStringLiteral("Assign 1")));
+    ASSERT_NE(find(QStringLiteral("assigned-") + gretaId), nullptr) << "she is not among the assigned";
+    EXPECT_TRUE(repo().get(gretaId)->has(QStringLiteral("courseTask.mcc")));
+    screenshot(QStringLiteral("planner-course"));
+    click(QStringLiteral("page-back"));
+
+    // Her trip to the base the day before her first shift, by train, with a hotel.
+    goSafely(QStringLiteral("travel"));
+    const std::set<QString> tripsBefore = ids(QStringLiteral("trip"));
+    click(QStringLiteral("travel-new"));
+    ASSERT_NE(find(QStringLiteral("trip-editor")), nullptr);
+    click(QStringLiteral("trip-person"));
+    pickPersonNamed(QStringLiteral("Greta"), gretaId);
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("trip-person-name")) == QStringLiteral("Greta Volgger"); }));
+    typeWithoutEnter(QStringLiteral("trip-place-from"), QStringLiteral("Merano"));
+    choose(QStringLiteral("trip-end-to"), QStringLiteral("North Valley"));
+    choose(QStringLiteral("trip-means"), QStringLiteral("Train"));
+    ASSERT_FALSE(HasFatalFailure());
+    const QDate travelDay = days[0].addDays(-1);
+    pickDayInModal(QStringLiteral("trip-date-picker"), travelDay, [&] { click(QStringLiteral("trip-leaves-date")); });
+    click(QStringLiteral("trip-needs-hotel"));
+    screenshot(QStringLiteral("planner-trip"));
+    click(QStringLiteral("trip-save"));
+    const SyncRecord* trip = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (const SyncRecord* r : records(QStringLiteral("trip")))
+            if (!tripsBefore.contains(r->id)) trip = r;
+        return trip != nullptr;
+    })) << "the trip is not kept";
+    EXPECT_EQ(trip->str(QStringLiteral("userId")), gretaId);
+    EXPECT_EQ(trip->str(QStringLiteral("date")), isoDate(travelDay));
+    EXPECT_EQ(trip->str(QStringLiteral("fromPlace")), QStringLiteral("Merano"));
+    EXPECT_EQ(trip->str(QStringLiteral("means")), QStringLiteral("train"));
+    EXPECT_TRUE(trip->flag(QStringLiteral("needsHotel")));
+
+    // The hotel's booking list holds her two nights.
+    click(QStringLiteral("travel-stays"));
+    QWidget* hotel = find(QStringLiteral("stay-place-") + hotelId);
+    ASSERT_NE(hotel, nullptr) << "the hotel is not listed";
+    click(hotel->findChild<QWidget*>(QStringLiteral("stay-booking-list")));
+    QWidget* guest = find(QStringLiteral("stay-guest-") + gretaId + u'-' + isoDate(days[0]));
+    ASSERT_NE(guest, nullptr) << "the booking list lacks her stay";
+    EXPECT_EQ(UiTest::shownText(guest->findChild<QLabel*>(QStringLiteral("stay-guest-name"))), QStringLiteral("Greta Volgger"));
+    screenshot(QStringLiteral("planner-stay"));
+    click(QStringLiteral("page-back"));
+    click(QStringLiteral("page-back"));
+
+    beforeLastStep();
+
+    // The secret poll: the people manager sees who voted, a pilot's device never gets the names.
+    const QString pollId = recordNamed(QStringLiteral("poll"), QStringLiteral("question"),
+                                       QStringLiteral("Should the summer day shift end at 20:00 instead of 19:00?"));
+    ASSERT_FALSE(pollId.isEmpty()) << "no secret poll";
+    goSafely(QStringLiteral("voting"));
+    QWidget* card = find(QStringLiteral("poll-card-") + pollId);
+    ASSERT_NE(card, nullptr) << "the poll is not listed";
+    click(card->findChild<QWidget*>(QStringLiteral("poll-card-tap")));
+    ASSERT_NE(find(QStringLiteral("poll-screen")), nullptr);
+    std::string annaId;
+    for (const DevServer::DemoUser& u : seededCompany().users)
+        if (u.username == "anna.pilot") annaId = u.userId;
+    EXPECT_NE(find(QStringLiteral("poll-voter-") + QString::fromStdString(annaId)), nullptr) << "the office does not see who voted";
+    screenshot(QStringLiteral("planner-poll"));
+    {
+        auto pilot = linkedDevice(annaId);
+        const SyncRecord* seen = pilot->repo.get(pollId);
+        ASSERT_NE(seen, nullptr);
+        EXPECT_FALSE(seen->has(QStringLiteral("voters"))) << "a pilot's device holds who voted";
+    }
+    click(QStringLiteral("page-back"));
+
+    finish();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Greta signs in on her own device through a one-time link and must choose her own password.
+    closeProgram();
+    openProgram({gretaId.toStdString(), username.toStdString(), "Greta Volgger", ""});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitForText(QStringLiteral("Please choose your own password. The one you received was made by the office.")))
+        << "she is not asked for a password of her own";
+    click(buttonReading(QStringLiteral("Change password")));
+    if (visible(QStringLiteral("password-current"))) typeWithoutEnter(QStringLiteral("password-current"), password);
+    typeWithoutEnter(QStringLiteral("password-new"), QStringLiteral("Kastelruth-1991!"));
+    click(dialogButton(QStringLiteral("change-password"), QStringLiteral("Change")));
+    ASSERT_TRUE(waitFor([&] { return !seesText(QStringLiteral("Please choose your own password.")); }, 15'000)) << "the banner stays";
+    {
+        auto laptop = device();
+        laptop->signIn(server->address(), username, QStringLiteral("Kastelruth-1991!"));
+        EXPECT_FALSE(laptop->session.mustChangePassword()) << "her own password is still asked to be changed";
+    }
+
+    // What the office told her: her shifts on the roster, and the course to take.
+    go(QStringLiteral("foryou"));
+    EXPECT_TRUE(waitForText(QStringLiteral("Your roster changed on 3 days"))) << "she is not told of her shifts";
+    EXPECT_TRUE(seesText(QStringLiteral("MCC"))) << "she is not told of her course";
+    screenshot(QStringLiteral("planner-colleague-told"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, PlannerJourney, ::testing::Values(JourneyMode::online, JourneyMode::offline), modeName);
