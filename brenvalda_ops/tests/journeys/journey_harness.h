@@ -448,22 +448,36 @@ protected:
 
     // Goes to a section of the navigation as the person does: its entry on the side bar, or
     // in the flyout of its group.
+    // The groups are named before any is opened, and looked up again by name for each click: a
+    // page that rebuilds while a flyout opens deletes widgets a list of them would still hold.
     void go(const QString& section)
     {
         UiTest::pump();
         if (QWidget* rail = visible<QWidget>(QStringLiteral("rail-") + section)) {
             click(rail);
         } else {
+            QStringList groups;
+            for (QWidget* w : window_->findChildren<QWidget*>())
+                if (w->isVisible() && w->objectName().startsWith(QLatin1String("group-"))) groups << w->objectName();
+            // The entry is taken as soon as its flyout shows: the flyout may fold again meanwhile.
+            const auto entryShown = [&]() -> QWidget* {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    for (QWidget* w : top->findChildren<QWidget*>(QStringLiteral("fly-") + section))
+                        if (w->isVisible()) return w;
+                return nullptr;
+            };
             bool opened = false;
-            for (QWidget* group : window_->findChildren<QWidget*>()) {
-                if (!group->isVisible() || !group->objectName().startsWith(QLatin1String("group-"))) continue;
-                click(group);
-                if (QWidget* entry = visible<QWidget>(QStringLiteral("fly-") + section)) {
-                    click(entry);
-                    opened = true;
-                    break;
+            for (int round = 0; round < 3 && !opened; ++round)
+                for (const QString& name : groups) {
+                    QWidget* group = visible<QWidget>(name);
+                    if (!group) continue;
+                    click(group);
+                    if (QWidget* entry = entryShown()) {
+                        click(entry);
+                        opened = true;
+                        break;
+                    }
                 }
-            }
             ASSERT_TRUE(opened) << "the navigation offers no " << section.toStdString();
         }
         ASSERT_TRUE(waitFor([&] { return shell() && shell()->currentId() == section; })) << "not on " << section.toStdString();

@@ -215,7 +215,8 @@ TEST_P(LineJourney, TheOfficePlansAFlightBooksAPassengerAndCancelsIt)
     EXPECT_EQ(rowValue(QStringLiteral("Seats")), QStringLiteral("1 of %1 booked, %2 free").arg(seats).arg(seats - 1));
     // 70 kg given and the standard allowance.
     EXPECT_EQ(rowValue(QStringLiteral("Passenger mass")), QStringLiteral("80 kg"));
-    EXPECT_TRUE(seesText(QStringLiteral("80 kg in total")));
+    // The passenger list's total comes with the list, which may be drawn after the rows.
+    EXPECT_TRUE(waitForText(QStringLiteral("80 kg in total"), 15'000));
     screenshot(QStringLiteral("line-booked"));
 
     // The flight cancelled; the e-mail to the passenger is left for later.

@@ -92,41 +92,6 @@ protected:
         return false;
     }
 
-    // Goes to a section as go() does, but names the groups before opening any: a page that
-    // rebuilds while a flyout opens deletes widgets a list of them would still hold.
-    void goSafely(const QString& section)
-    {
-        UiTest::pump();
-        if (visible(QStringLiteral("rail-") + section)) {
-            go(section);
-            return;
-        }
-        QStringList groups;
-        for (QWidget* w : window()->findChildren<QWidget*>())
-            if (w->isVisible() && w->objectName().startsWith(QLatin1String("group-"))) groups << w->objectName();
-        // The entry is taken as soon as its panel shows: the panel may fold again meanwhile.
-        const auto entryShown = [&]() -> QWidget* {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                for (QWidget* w : top->findChildren<QWidget*>(QStringLiteral("fly-") + section))
-                    if (w->isVisible()) return w;
-            return nullptr;
-        };
-        bool opened = false;
-        for (int round = 0; round < 3 && !opened; ++round)
-            for (const QString& name : groups) {
-                QWidget* group = visible(name);
-                if (!group) continue;
-                click(group);
-                if (QWidget* entry = entryShown()) {
-                    click(entry);
-                    opened = true;
-                    break;
-                }
-            }
-        ASSERT_TRUE(opened) << "the navigation offers no " << section.toStdString();
-        ASSERT_TRUE(waitFor([&] { return shell() && shell()->currentId() == section; })) << "not on " << section.toStdString();
-    }
-
     // The button of that text in the dialog of that name (the page behind may have its own).
     QAbstractButton* dialogButton(const QString& dialogName, const QString& text)
     {
@@ -339,7 +304,7 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
     midway();
 
     // A skill of hers: CRM, taken today.
-    goSafely(QStringLiteral("skills"));
+    go(QStringLiteral("skills"));
     click(QStringLiteral("skills-person"));
     ASSERT_NE(find(QStringLiteral("skills-people")), nullptr) << "no choice of whose skills";
     typeWithoutEnter(QStringLiteral("skills-people-search"), QStringLiteral("Greta"));
@@ -359,7 +324,7 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
     click(find(QStringLiteral("bottom-sheet")));
 
     // A course for her to take: MCC.
-    goSafely(QStringLiteral("courses"));
+    go(QStringLiteral("courses"));
     click(QStringLiteral("courses-manage"));
     click(QStringLiteral("group-brenvalda"));
     click(QStringLiteral("course-mcc"));
@@ -377,7 +342,7 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
     click(QStringLiteral("page-back"));
 
     // Her trip to the base the day before her first shift, by train, with a hotel.
-    goSafely(QStringLiteral("travel"));
+    go(QStringLiteral("travel"));
     const std::set<QString> tripsBefore = ids(QStringLiteral("trip"));
     click(QStringLiteral("travel-new"));
     ASSERT_NE(find(QStringLiteral("trip-editor")), nullptr);
@@ -423,7 +388,7 @@ TEST_P(PlannerJourney, ANewColleagueOnTheRosterWithSkillsACourseATripAndAStay)
     const QString pollId = recordNamed(QStringLiteral("poll"), QStringLiteral("question"),
                                        QStringLiteral("Should the summer day shift end at 20:00 instead of 19:00?"));
     ASSERT_FALSE(pollId.isEmpty()) << "no secret poll";
-    goSafely(QStringLiteral("voting"));
+    go(QStringLiteral("voting"));
     QWidget* card = find(QStringLiteral("poll-card-") + pollId);
     ASSERT_NE(card, nullptr) << "the poll is not listed";
     click(card->findChild<QWidget*>(QStringLiteral("poll-card-tap")));
