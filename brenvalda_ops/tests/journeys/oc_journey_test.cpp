@@ -1,9 +1,15 @@
 // The operation centre's day: a call comes in and she raises a mission where it happened from
-// the map's point menu, writes with the crew in their base chat and looks up the frequencies.
+// the map's point menu with the call's details on its sheet, writes with the crew in their base
+// chat and the mission's chat and looks up the frequencies; the crew's alarm rings on a crew
+// member's phone, he answers and shares where he is, and she follows it on the map.
 #include "journey_harness.h"
 
+#include "comms/coc_mission.h"
 #include "demo/demo_context.h"
+#include "services/alarm_api.h"
+#include "services/session.h"
 #include "ui/map/map_view.h"
+#include "util/dates.h"
 
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -24,6 +30,50 @@ protected:
                 m->str(QStringLiteral("kind")).value_or(QStringLiteral("text")) == kind)
                 out.push_back(m);
         return out;
+    }
+
+    // Whether a message of that text from that person is in the chat, as the program holds it.
+    bool said(Repo& store, const QString& chatId, const std::string& userId, const QString& words)
+    {
+        for (const SyncRecord* m : store.ofType(QStringLiteral("chatMessage")))
+            if (m->str(QStringLiteral("chatId")) == chatId && m->str(QStringLiteral("from")) == QString::fromStdString(userId) &&
+                m->str(QStringLiteral("text")) == words)
+                return true;
+        return false;
+    }
+
+    // Writes in the chat open on the screen shown, as a person types and sends.
+    void write(const QString& words)
+    {
+        auto* text = find<QPlainTextEdit>(QStringLiteral("chat-text"));
+        ASSERT_NE(text, nullptr) << "no message field in the chat";
+        text->setFocus();
+        QTest::keyClicks(text, words);
+        click(QStringLiteral("chat-send"));
+    }
+
+    // Goes to a section of the other person's program through its side bar.
+    void goOn(OtherProgram& program, const QString& section)
+    {
+        QWidget* rail = nullptr;
+        for (QWidget* w : program.window()->findChildren<QWidget*>(QStringLiteral("rail-") + section))
+            if (w->isVisible()) rail = w;
+        ASSERT_NE(rail, nullptr) << "the side bar offers no " << section.toStdString();
+        click(rail);
+        ASSERT_TRUE(waitFor([&] { return program.shell() && program.shell()->currentId() == section; })) << "not on " << section.toStdString();
+    }
+
+    // Today's open duty that the person commands.
+    static std::optional<QString> commandedDuty(Repo& store, const std::string& userId, std::int64_t nowMillis)
+    {
+        const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(nowMillis, Qt::UTC));
+        for (const SyncRecord* d : store.ofType(QStringLiteral("duty"))) {
+            const JsonObject seat = d->map(QStringLiteral("crew.commander"));
+            if (d->str(QStringLiteral("date")) == today && !d->field(QStringLiteral("finishedAt")) && seat.contains("userId") &&
+                seat.at("userId") == boost::json::value(userId))
+                return d->id;
+        }
+        return std::nullopt;
     }
 };
 
@@ -52,8 +102,29 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     ASSERT_NE(find(QStringLiteral("new-mission")), nullptr) << "no new mission at the point";
     afterFirstStep();
 
-    // The mission to North Valley's crew.
+    // The mission to North Valley's crew, with what the caller told her on its sheet.
     click(QStringLiteral("new-mission-base-") + north);
+    typeWithoutEnter(QStringLiteral("mission-town"), QStringLiteral("Selva"));
+    typeWithoutEnter(QStringLiteral("mission-place"), QStringLiteral("Gully below the Sella pass"));
+    typeWithoutEnter(QStringLiteral("mission-landing"), QStringLiteral("Sella pass car park"));
+    typeWithoutEnter(QStringLiteral("mission-hospital"), QStringLiteral("Bolzano hospital"));
+    click(QStringLiteral("kind-primary"));
+    click(QStringLiteral("patients-1"));
+    click(QStringLiteral("type-Fall from height"));
+    click(QStringLiteral("priority-yellow"));
+    click(QStringLiteral("add-contact"));
+    QWidget* contact = find(QStringLiteral("contact-0"));
+    ASSERT_NE(contact, nullptr) << "no contact row";
+    QTest::keyClicks(contact->findChild<QWidget*>(QStringLiteral("contact-name")), QStringLiteral("Ski patrol Sella"));
+    QTest::keyClicks(contact->findChild<QWidget*>(QStringLiteral("contact-phone")), QStringLiteral("+39 0471 795 123"));
+    openSection(QStringLiteral("documentation-false"));
+    typeWithoutEnter(QStringLiteral("mission-scheda"), QStringLiteral("4711"));
+    typeWithoutEnter(QStringLiteral("mission-reference"), QStringLiteral("C.O. 2318"));
+    typeWithoutEnter(QStringLiteral("mission-oc-doctor"), QStringLiteral("Dr. Pircher"));
+    auto* notes = find<QPlainTextEdit>(QStringLiteral("mission-notes"));
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("Hiker fell about 20 m, conscious, leg injury."));
     screenshot(QStringLiteral("oc-new-mission"));
     const std::size_t missionsBefore = sent({}, QStringLiteral("mission")).size();
     click(QStringLiteral("new-mission-send"));
@@ -66,6 +137,21 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     EXPECT_EQ(details.at("baseId"), boost::json::value(north.toStdString()));
     ASSERT_TRUE(details.contains("position")) << boost::json::serialize(details);
     EXPECT_NEAR(details.at("position").as_object().at("lat").to_number<double>(), fall.lat, 1e-3);
+    const std::optional<CocMission> sheet = CocMission::fromJson(Json(details));
+    ASSERT_TRUE(sheet) << boost::json::serialize(details);
+    EXPECT_EQ(sheet->summary(), QStringLiteral("Fall from height · Yellow · 1 patient · Selva"));
+    EXPECT_EQ(sheet->kind, QStringLiteral("primary"));
+    EXPECT_EQ(sheet->place, QStringLiteral("Gully below the Sella pass"));
+    EXPECT_EQ(sheet->landingSite, QStringLiteral("Sella pass car park"));
+    EXPECT_EQ(sheet->hospital, QStringLiteral("Bolzano hospital"));
+    EXPECT_EQ(sheet->schedaNumber, QStringLiteral("4711"));
+    EXPECT_EQ(sheet->reference, QStringLiteral("C.O. 2318"));
+    EXPECT_EQ(sheet->ocDoctor, QStringLiteral("Dr. Pircher"));
+    EXPECT_EQ(sheet->notes, QStringLiteral("Hiker fell about 20 m, conscious, leg injury."));
+    ASSERT_EQ(sheet->contactList.size(), 1) << "the contact is not on the sheet";
+    EXPECT_EQ(sheet->contactList.front().phone, QStringLiteral("+39 0471 795 123"));
+    const QString missionId = mission->id;
+    const QString missionChat = mission->str(QStringLiteral("chatId")).value_or(QString());
 
     midway();
 
@@ -84,6 +170,15 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     })) << "the message is not in the chat";
     screenshot(QStringLiteral("oc-base-chat"));
 
+    // And in the mission's chat, where the mission card stands.
+    go(QStringLiteral("comms"));
+    click(QStringLiteral("chat-row-") + missionChat);
+    ASSERT_TRUE(waitForText(QStringLiteral("Fall from height"))) << "the mission's chat does not show the mission";
+    write(QStringLiteral("The patrol marks the landing zone with a red flag"));
+    ASSERT_TRUE(waitFor([&] { return said(repo(), missionChat, gina.userId, QStringLiteral("The patrol marks the landing zone with a red flag")); }))
+        << "the message is not in the mission's chat";
+    screenshot(QStringLiteral("oc-mission-chat"));
+
     // The frequencies of the bases.
     auto* tabs = find<QTabBar>(QStringLiteral("comms-tabs"));
     ASSERT_NE(tabs, nullptr);
@@ -92,6 +187,100 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     screenshot(QStringLiteral("oc-frequencies"));
 
     beforeLastStep();
+
+    // The crew: the captain, who read the mission, alerts his crew; the alarm rings on Tom's
+    // phone over the mission that waits for him.
+    const auto demoUser = [](const std::string& username) {
+        for (const DevServer::DemoUser& u : seededCompany().users)
+            if (u.username == username) return u;
+        ADD_FAILURE() << "no demo user " << username;
+        return DevServer::DemoUser{};
+    };
+    const DevServer::DemoUser anna = demoUser("anna.pilot");
+    const DevServer::DemoUser tom = demoUser("tom.tcm");
+    auto captain = linkedDevice(anna.userId);
+    const std::optional<QString> dutyId = commandedDuty(captain->repo, anna.userId, clock.nowMillis());
+    ASSERT_TRUE(dutyId) << "the captain has no duty today";
+    auto raised = ServiceTest::finish(AlarmApi::sendAlarm(captain->session.client(), *dutyId, QStringLiteral("HEMS mission: get ready to take off"), false));
+    ASSERT_TRUE(raised->done);
+    const JsonObject alarm = raised->get().at("alarm").as_object();
+    const std::string alarmId(alarm.at("id").as_string());
+
+    auto phone = std::make_unique<OtherProgram>(clock, network, server->signInLink(tom.userId));
+    ASSERT_TRUE(waitFor([&] { return phone->signedIn(); }, 15'000)) << "Tom's program did not sign in";
+    ASSERT_NE(find(QStringLiteral("alarm-screen"), 30'000), nullptr) << "the alarm does not ring on Tom's phone";
+    EXPECT_EQ(JourneyTest::text(QStringLiteral("alarm-heading")), QStringLiteral("MISSION ALARM"));
+    EXPECT_EQ(JourneyTest::text(QStringLiteral("alarm-text")), QStringLiteral("HEMS mission: get ready to take off"));
+    screenshot(QStringLiteral("oc-crew-alarm"));
+    phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-alarm.png"));
+    click(QStringLiteral("alarm-answer"));
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<JsonObject> stored = server->server().alarms().find(alarmId);
+        const Json* acks = stored ? stored->if_contains("acks") : nullptr;
+        return acks && acks->is_object() && acks->as_object().contains(tom.userId);
+    }, 30'000)) << "Tom's answer does not reach the server";
+
+    // He reads the centre's missions: hers among them.
+    const QString readKey = QStringLiteral("read.") + QString::fromStdString(tom.userId);
+    ASSERT_NE(find(QStringLiteral("mission-alert")), nullptr) << "no mission waits for Tom";
+    phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-mission.png"));
+    int reads = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const SyncRecord* m = phone->repo().get(missionId);
+        if (m && m->field(readKey)) return true;
+        if (QWidget* read = visible(QStringLiteral("mission-alert-read")); read && reads < 5) {
+            ++reads;
+            UiTest::clickOn(read);
+        }
+        return false;
+    })) << "Tom did not read the centre's mission";
+    ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("mission-alert")) == nullptr; })) << "the missions still wait for Tom";
+
+    // He answers her in the mission's chat and shares where he is.
+    goOn(*phone, QStringLiteral("comms"));
+    click(QStringLiteral("chat-row-") + missionChat);
+    ASSERT_TRUE(waitForText(QStringLiteral("The patrol marks the landing zone with a red flag"))) << "Tom does not see her message";
+    write(QStringLiteral("Copy, airborne in 4 minutes"));
+    // His phone shares where he is, as he set it this morning, and goes on doing so on the way
+    // to the pass.
+    goOn(*phone, QStringLiteral("map"));
+    ASSERT_NE(find(QStringLiteral("map-sharing-chip")), nullptr) << "Tom's phone does not share his position";
+    const QString sharedId = QStringLiteral("liveLocation:") + QString::fromStdString(tom.userId);
+    const GeoPoint onTheWay{46.5800, 11.5500};
+    ASSERT_TRUE(waitFor([&] {
+        phone->positionAt(onTheWay, clock.nowMillis());
+        const SyncRecord* shared = phone->repo().get(sharedId);
+        return shared && std::abs(shared->real(QStringLiteral("lat")).value_or(0) - onTheWay.lat) < 1e-4 &&
+               std::abs(shared->real(QStringLiteral("lon")).value_or(0) - onTheWay.lon) < 1e-4;
+    }, 30'000)) << "Tom's phone does not share where he is";
+    phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-phone.png"));
+    phone->putAway();
+
+    // Back at the centre: the mission reads Tom's mark, his answer is in the mission's chat, and
+    // the map shows where he is.
+    ASSERT_TRUE(waitFor([&] { return said(repo(), missionChat, tom.userId, QStringLiteral("Copy, airborne in 4 minutes")); }, 60'000))
+        << "Tom's answer does not reach the centre";
+    go(QStringLiteral("comms"));
+    tabs = find<QTabBar>(QStringLiteral("comms-tabs"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(0);
+    click(QStringLiteral("chat-row-") + missionChat);
+    ASSERT_TRUE(waitForText(QStringLiteral("Copy, airborne in 4 minutes"))) << "the mission's chat does not show Tom's answer";
+    EXPECT_TRUE(waitForText(QStringLiteral("Tom Egger ✓"))) << "the mission card does not show that Tom read it";
+    screenshot(QStringLiteral("oc-crew-answered"));
+    go(QStringLiteral("map"));
+    const QString tomOnMap = QStringLiteral("map-person-") + QString::fromStdString(tom.userId);
+    ASSERT_TRUE(waitFor([&] {
+        auto* map = visible<MapView>(QStringLiteral("map-view"));
+        if (!map) return false;
+        for (const MapLayer& layer : map->layers())
+            for (const MapMarker& marker : layer.markers)
+                if (marker.key == tomOnMap) return std::abs(marker.point.lat - onTheWay.lat) < 1e-3 && std::abs(marker.point.lon - onTheWay.lon) < 1e-3;
+        return false;
+    }, 60'000)) << "the centre's map does not show where Tom is";
+    screenshot(QStringLiteral("oc-crew-position"));
+
+    phone.reset();
     finish();
 }
 
