@@ -119,7 +119,7 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     QTest::keyClicks(contact->findChild<QWidget*>(QStringLiteral("contact-phone")), QStringLiteral("+39 0471 795 123"));
     openSection(QStringLiteral("documentation-false"));
     typeWithoutEnter(QStringLiteral("mission-scheda"), QStringLiteral("4711"));
-    typeWithoutEnter(QStringLiteral("mission-reference"), QStringLiteral("C.O. 2318"));
+    typeWithoutEnter(QStringLiteral("mission-reference"), QStringLiteral("2318"));
     typeWithoutEnter(QStringLiteral("mission-oc-doctor"), QStringLiteral("Dr. Pircher"));
     auto* notes = find<QPlainTextEdit>(QStringLiteral("mission-notes"));
     ASSERT_NE(notes, nullptr);
@@ -145,7 +145,7 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     EXPECT_EQ(sheet->landingSite, QStringLiteral("Sella pass car park"));
     EXPECT_EQ(sheet->hospital, QStringLiteral("Bolzano hospital"));
     EXPECT_EQ(sheet->schedaNumber, QStringLiteral("4711"));
-    EXPECT_EQ(sheet->reference, QStringLiteral("C.O. 2318"));
+    EXPECT_EQ(sheet->reference, QStringLiteral("2318"));
     EXPECT_EQ(sheet->ocDoctor, QStringLiteral("Dr. Pircher"));
     EXPECT_EQ(sheet->notes, QStringLiteral("Hiker fell about 20 m, conscious, leg injury."));
     ASSERT_EQ(sheet->contactList.size(), 1) << "the contact is not on the sheet";
@@ -211,7 +211,6 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     ASSERT_NE(find(QStringLiteral("alarm-screen"), 30'000), nullptr) << "the alarm does not ring on Tom's phone";
     EXPECT_EQ(JourneyTest::text(QStringLiteral("alarm-heading")), QStringLiteral("MISSION ALARM"));
     EXPECT_EQ(JourneyTest::text(QStringLiteral("alarm-text")), QStringLiteral("HEMS mission: get ready to take off"));
-    screenshot(QStringLiteral("oc-crew-alarm"));
     phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-alarm.png"));
     click(QStringLiteral("alarm-answer"));
     ASSERT_TRUE(waitFor([&] {
@@ -236,7 +235,7 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     })) << "Tom did not read the centre's mission";
     ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("mission-alert")) == nullptr; })) << "the missions still wait for Tom";
 
-    // He answers her in the mission's chat and shares where he is.
+    // He answers her in the mission's chat.
     goOn(*phone, QStringLiteral("comms"));
     click(QStringLiteral("chat-row-") + missionChat);
     ASSERT_TRUE(waitForText(QStringLiteral("The patrol marks the landing zone with a red flag"))) << "Tom does not see her message";
@@ -275,7 +274,9 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
         if (!map) return false;
         for (const MapLayer& layer : map->layers())
             for (const MapMarker& marker : layer.markers)
-                if (marker.key == tomOnMap) return std::abs(marker.point.lat - onTheWay.lat) < 1e-3 && std::abs(marker.point.lon - onTheWay.lon) < 1e-3;
+                if (marker.key == tomOnMap)
+                    return std::abs(marker.point.lat - onTheWay.lat) < 1e-3 && std::abs(marker.point.lon - onTheWay.lon) < 1e-3 &&
+                           QRectF(map->rect()).contains(map->toScreen(marker.point));
         return false;
     }, 60'000)) << "the centre's map does not show where Tom is";
     screenshot(QStringLiteral("oc-crew-position"));
