@@ -655,22 +655,22 @@ inline bool chooseInList(QComboBox* list, const QString& startsWith)
 } // namespace Journey
 
 // Another person's program beside the journey's, as on their own device: its own store,
-// keychain and position source, on the journey's clocks and network, signed in through their
-// one-time link. The journey's look-ups find the controls of every window shown, this one's
+// keychain, position source and connections to the server (the requests it leaves waiting end
+// with it), on the journey's clocks, signed in through their one-time link. The journey's look-ups find the controls of every window shown, this one's
 // first: it is shown while its person uses it and put away (hidden) while the journey's person
 // goes on.
 namespace Journey {
 
 class OtherProgram {
 public:
-    OtherProgram(const ServiceClock& clock, std::shared_ptr<QNetworkAccessManager> network, const QString& link)
-        : folder_(makeTestDir())
+    OtherProgram(const ServiceClock& clock, const QString& link)
+        : folder_(makeTestDir()), network_(std::make_shared<QNetworkAccessManager>())
     {
         services_ = new AppServices(AppServicesOptions{.databasePath = folder_->filePath(QStringLiteral("brenvalda_ops.db")),
                                                        .cacheFolder = folder_->filePath(QStringLiteral("offline")),
                                                        .secrets = &secrets_,
                                                        .clock = &clock,
-                                                       .network = std::move(network),
+                                                       .network = network_,
                                                        .watchPlatform = false,
                                                        .sensors = [this]() -> std::unique_ptr<DeviceSensors> {
                                                            auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode);
@@ -692,6 +692,9 @@ public:
     ~OtherProgram()
     {
         window_.reset();
+        UiTest::pump();
+        for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) reply->abort();
+        network_->clearConnectionCache();
         UiTest::pump();
     }
 
@@ -731,6 +734,7 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> folder_;
+    std::shared_ptr<QNetworkAccessManager> network_;
     MemorySecretStore secrets_;
     std::unique_ptr<QMainWindow> window_;
     AppServices* services_ = nullptr;

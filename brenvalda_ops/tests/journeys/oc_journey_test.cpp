@@ -188,8 +188,10 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
 
     beforeLastStep();
 
-    // The crew: the captain, who read the mission, alerts his crew; the alarm rings on Tom's
-    // phone over the mission that waits for him.
+    // The crew: the captain alerts her crew; the alarm rings on Tom's phone over the mission that
+    // waits for him. Her alert goes out through her device's server client: a program of hers in
+    // this process would share with Tom's the record of alarms sent from this device, and his
+    // phone would take hers for his own and stay silent.
     const auto demoUser = [](const std::string& username) {
         for (const DevServer::DemoUser& u : seededCompany().users)
             if (u.username == username) return u;
@@ -206,18 +208,24 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     const JsonObject alarm = raised->get().at("alarm").as_object();
     const std::string alarmId(alarm.at("id").as_string());
 
-    auto phone = std::make_unique<OtherProgram>(clock, network, server->signInLink(tom.userId));
+    auto phone = std::make_unique<OtherProgram>(clock, server->signInLink(tom.userId));
     ASSERT_TRUE(waitFor([&] { return phone->signedIn(); }, 15'000)) << "Tom's program did not sign in";
     ASSERT_NE(find(QStringLiteral("alarm-screen"), 30'000), nullptr) << "the alarm does not ring on Tom's phone";
     EXPECT_EQ(JourneyTest::text(QStringLiteral("alarm-heading")), QStringLiteral("MISSION ALARM"));
     EXPECT_EQ(JourneyTest::text(QStringLiteral("alarm-text")), QStringLiteral("HEMS mission: get ready to take off"));
     phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-alarm.png"));
     click(QStringLiteral("alarm-answer"));
+    // The captain's duty shows his answer.
     ASSERT_TRUE(waitFor([&] {
-        const std::optional<JsonObject> stored = server->server().alarms().find(alarmId);
-        const Json* acks = stored ? stored->if_contains("acks") : nullptr;
-        return acks && acks->is_object() && acks->as_object().contains(tom.userId);
-    }, 30'000)) << "Tom's answer does not reach the server";
+        auto listed = ServiceTest::finish(AlarmApi::dutyAlarms(captain->session.client(), *dutyId));
+        if (!listed->done) return false;
+        for (const Json& a : listed->get().at("alarms").as_array()) {
+            const JsonObject& each = a.as_object();
+            const Json* acks = each.if_contains("acks");
+            if (each.at("id").as_string() == alarmId && acks && acks->is_object() && acks->as_object().contains(tom.userId)) return true;
+        }
+        return false;
+    }, 30'000)) << "Tom's answer does not reach his captain";
 
     // He reads the centre's missions: hers among them.
     const QString readKey = QStringLiteral("read.") + QString::fromStdString(tom.userId);
