@@ -179,6 +179,26 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
         << "the message is not in the mission's chat";
     screenshot(QStringLiteral("oc-mission-chat"));
 
+    // The hospital calls back: Bolzano's theatre is full, the patient goes to Trento. She
+    // changes the mission's sheet from its card.
+    auto* card = find(QStringLiteral("bubble-") + missionId);
+    ASSERT_NE(card, nullptr) << "the mission's card is not in its chat";
+    QWidget* change = nullptr;
+    for (QWidget* w : card->findChildren<QWidget*>(QStringLiteral("change-mission")))
+        if (w->isVisible()) change = w;
+    ASSERT_NE(change, nullptr) << "the centre cannot change the mission";
+    click(change);
+    ASSERT_NE(find(QStringLiteral("mission-edit")), nullptr) << "no page to change the mission";
+    type(QStringLiteral("mission-hospital"), QStringLiteral("Trento hospital"));
+    click(QStringLiteral("mission-save-send"));
+    ASSERT_TRUE(waitFor([&] {
+        const SyncRecord* m = repo().get(missionId);
+        const std::optional<CocMission> changed = m ? CocMission::fromJson(Json(m->map(QStringLiteral("mission")))) : std::nullopt;
+        return changed && changed->hospital == QStringLiteral("Trento hospital");
+    })) << "the changed sheet is not kept";
+    ASSERT_TRUE(waitForText(QStringLiteral("Hospital: Trento hospital"))) << "the card does not show the changed sheet";
+    EXPECT_EQ(CocMission::fromJson(Json(repo().get(missionId)->map(QStringLiteral("mission"))))->reference, QStringLiteral("2318")) << "the change lost the rest of the sheet";
+
     // The frequencies of the bases.
     auto* tabs = find<QTabBar>(QStringLiteral("comms-tabs"));
     ASSERT_NE(tabs, nullptr);
@@ -247,6 +267,8 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     goOn(*phone, QStringLiteral("comms"));
     click(QStringLiteral("chat-row-") + missionChat);
     ASSERT_TRUE(waitForText(QStringLiteral("The patrol marks the landing zone with a red flag"))) << "Tom does not see her message";
+    EXPECT_TRUE(waitForText(QStringLiteral("Hospital: Trento hospital"))) << "Tom does not see the changed sheet";
+    EXPECT_TRUE(waitForText(QStringLiteral("Changed by Gina Ladurner"))) << "Tom does not see who changed the sheet";
     write(QStringLiteral("Copy, airborne in 4 minutes"));
     // His phone shares where he is, as he set it this morning, and goes on doing so on the way
     // to the pass.
