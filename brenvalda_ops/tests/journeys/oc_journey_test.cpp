@@ -1,7 +1,8 @@
 // The operation centre's day: a call comes in and she raises a mission where it happened from
 // the map's point menu with the call's details on its sheet, writes with the crew in their base
-// chat and the mission's chat and looks up the frequencies; the crew's alarm rings on a crew
-// member's phone, he answers and shares where he is, and she follows it on the map.
+// chat and the mission's chat, changes the sheet and looks up the frequencies. The crew's alarm
+// rings on a crew member's phone (a second program); he answers it, reads the mission and
+// answers her, and she follows his shared position on her map.
 #include "journey_harness.h"
 
 #include "comms/coc_mission.h"
