@@ -714,6 +714,13 @@ public:
         UiTest::pump();
     }
 
+    // NMEA sentences as the device's position source reads them.
+    void feed(const QByteArray& sentences)
+    {
+        if (feed_) feed_->push(sentences);
+        UiTest::pump();
+    }
+
     // The device's position source reports the point at that moment (a fix of 1 m accuracy).
     void positionAt(const GeoPoint& point, std::int64_t atMillis)
     {

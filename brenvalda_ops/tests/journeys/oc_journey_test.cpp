@@ -2,7 +2,7 @@
 // the map's point menu with the call's details on its sheet, writes with the crew in their base
 // chat and the mission's chat, changes the sheet and looks up the frequencies. The crew's alarm
 // rings on a crew member's phone (a second program); he answers it, reads the mission and
-// answers her, and she follows his shared position on her map.
+// answers her, takes off, and she follows the helicopter and his shared position on her map.
 #include "journey_harness.h"
 
 #include "comms/coc_mission.h"
@@ -284,6 +284,32 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
                std::abs(shared->real(QStringLiteral("lon")).value_or(0) - onTheWay.lon) < 1e-4;
     }, 30'000)) << "Tom's phone does not share where he is";
     phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-phone.png"));
+
+    // The helicopter takes off with him: his phone's recorder follows the flight.
+    goOn(*phone, QStringLiteral("flight"));
+    const std::vector<QByteArray> flight = FlightReplay::nmeaSeconds(FlightReplay::fixtureBytes(QStringLiteral("mission.nmea")));
+    ASSERT_GT(flight.size(), 300U) << "no sample flight";
+    GeoPoint airborne;
+    for (std::size_t i = 0; i < 300; ++i) {
+        advance(1000);
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC);
+        QByteArray second;
+        for (const QByteArray& line : flight[i].split('\n'))
+            if (!line.trimmed().isEmpty()) second += retimed(line.trimmed(), now) + "\r\n";
+        phone->feed(second);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        for (const SyncRecord* log : phone->repo().ofType(QStringLiteral("flightLog")))
+            if (!log->field(QStringLiteral("finishedAt")) && log->str(QStringLiteral("helicopterId"))) return true;
+        return false;
+    }, 15'000)) << "Tom's phone records no flight";
+    phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-flight.png"));
+    // Where his phone says he is now, in the air.
+    ASSERT_TRUE(waitFor([&] {
+        const SyncRecord* shared = phone->repo().get(sharedId);
+        return shared && std::abs(shared->real(QStringLiteral("lat")).value_or(0) - onTheWay.lat) > 1e-3;
+    }, 30'000)) << "Tom's phone does not share where the flight is";
+    const GeoPoint inFlight{*phone->repo().get(sharedId)->real(QStringLiteral("lat")), *phone->repo().get(sharedId)->real(QStringLiteral("lon"))};
     phone->putAway();
 
     // Back at the centre: the mission reads Tom's mark, his answer is in the mission's chat, and
@@ -300,16 +326,19 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     screenshot(QStringLiteral("oc-crew-answered"));
     go(QStringLiteral("map"));
     const QString tomOnMap = QStringLiteral("map-person-") + QString::fromStdString(tom.userId);
-    ASSERT_TRUE(waitFor([&] {
+    const QString heliOnMap = QStringLiteral("craft-marker-") + repo().get(missionId)->str(QStringLiteral("helicopterId")).value_or(QString());
+    const auto shown = [&](const QString& key, const GeoPoint& near, double degrees) {
         auto* map = visible<MapView>(QStringLiteral("map-view"));
         if (!map) return false;
         for (const MapLayer& layer : map->layers())
             for (const MapMarker& marker : layer.markers)
-                if (marker.key == tomOnMap)
-                    return std::abs(marker.point.lat - onTheWay.lat) < 1e-3 && std::abs(marker.point.lon - onTheWay.lon) < 1e-3 &&
+                if (marker.key == key)
+                    return std::abs(marker.point.lat - near.lat) < degrees && std::abs(marker.point.lon - near.lon) < degrees &&
                            QRectF(map->rect()).contains(map->toScreen(marker.point));
         return false;
-    }, 60'000)) << "the centre's map does not show where Tom is";
+    };
+    ASSERT_TRUE(waitFor([&] { return shown(heliOnMap, inFlight, 0.02); }, 60'000)) << "the centre's map does not show the helicopter in flight";
+    EXPECT_TRUE(waitFor([&] { return shown(tomOnMap, inFlight, 1e-3); }, 60'000)) << "the centre's map does not show where Tom is";
     screenshot(QStringLiteral("oc-crew-position"));
 
     phone.reset();
