@@ -313,7 +313,7 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     phone->putAway();
 
     // Back at the centre: the mission reads Tom's mark, his answer is in the mission's chat, and
-    // the map shows where he is.
+    // the map shows the helicopter in the air and him on board.
     ASSERT_TRUE(waitFor([&] { return said(repo(), missionChat, tom.userId, QStringLiteral("Copy, airborne in 4 minutes")); }, 60'000))
         << "Tom's answer does not reach the centre";
     go(QStringLiteral("comms"));
