@@ -667,3 +667,100 @@ inline bool chooseInList(QComboBox* list, const QString& startsWith)
 }
 
 } // namespace Journey
+
+// Another person's program beside the journey's, as on their own device: its own store,
+// keychain, position source and connections to the server (the requests it leaves waiting end
+// with it), on the journey's clocks, signed in through their one-time link. The journey's look-ups find the controls of every window shown, this one's
+// first: it is shown while its person uses it and put away (hidden) while the journey's person
+// goes on.
+namespace Journey {
+
+class OtherProgram {
+public:
+    OtherProgram(const ServiceClock& clock, const QString& link)
+        : folder_(makeTestDir()), network_(std::make_shared<QNetworkAccessManager>())
+    {
+        services_ = new AppServices(AppServicesOptions{.databasePath = folder_->filePath(QStringLiteral("brenvalda_ops.db")),
+                                                       .cacheFolder = folder_->filePath(QStringLiteral("offline")),
+                                                       .secrets = &secrets_,
+                                                       .clock = &clock,
+                                                       .network = network_,
+                                                       .watchPlatform = false,
+                                                       .sensors = [this]() -> std::unique_ptr<DeviceSensors> {
+                                                           auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode);
+                                                           auto* feed = new FlightReplay::ByteFeed;
+                                                           feed->setParent(source);
+                                                           source->setDevice(feed);
+                                                           source->setUserEquivalentRangeError(5);
+                                                           feed_ = feed;
+                                                           return std::make_unique<QtDeviceSensors>(source);
+                                                       }});
+        window_ = std::make_unique<QMainWindow>();
+        window_->setObjectName(QStringLiteral("other-window"));
+        root_ = AppWindow::install(window_.get(), nullptr, services_, {link});
+        QObject::connect(window_.get(), &QObject::destroyed, [services = &services_] { *services = nullptr; });
+        window_->resize(1280, 800);
+        window_->show();
+        UiTest::pump();
+    }
+    ~OtherProgram()
+    {
+        window_.reset();
+        UiTest::pump();
+        for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) reply->abort();
+        network_->clearConnectionCache();
+        UiTest::pump();
+    }
+
+    bool signedIn() const { return root_ && root_->shell() != nullptr; }
+    AppServices& services() { return *services_; }
+    Repo& repo() { return services_->repo(); }
+    QMainWindow* window() { return window_.get(); }
+    Shell::ShellView* shell() { return root_ ? root_->shell() : nullptr; }
+    void pickUp()
+    {
+        window_->show();
+        UiTest::pump();
+    }
+    void putAway()
+    {
+        window_->hide();
+        UiTest::pump();
+    }
+
+    // NMEA sentences as the device's position source reads them.
+    void feed(const QByteArray& sentences)
+    {
+        if (feed_) feed_->push(sentences);
+        UiTest::pump();
+    }
+
+    // The device's position source reports the point at that moment (a fix of 1 m accuracy).
+    void positionAt(const GeoPoint& point, std::int64_t atMillis)
+    {
+        if (!feed_) return;
+        const auto degrees = [](double value, int width, char plus, char minus) {
+            const double a = std::abs(value);
+            const int whole = int(a);
+            return QStringLiteral("%1%2,%3").arg(whole, width, 10, QLatin1Char('0')).arg((a - whole) * 60, 7, 'f', 4, QLatin1Char('0'))
+                .arg(QString(QChar::fromLatin1(value < 0 ? minus : plus))).toLatin1();
+        };
+        const QByteArray lat = degrees(point.lat, 2, 'N', 'S');
+        const QByteArray lon = degrees(point.lon, 3, 'E', 'W');
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(atMillis, Qt::UTC);
+        feed_->push(retimed("$GPGGA,000000.00," + lat + "," + lon + ",1,09,0.9,1500.0,M,46.0,M,,*00", at) + "\r\n" +
+                    retimed("$GPRMC,000000.00,A," + lat + "," + lon + ",0.0,0.0,010124,,,A*00", at) + "\r\n");
+        UiTest::pump();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::shared_ptr<QNetworkAccessManager> network_;
+    MemorySecretStore secrets_;
+    std::unique_ptr<QMainWindow> window_;
+    AppServices* services_ = nullptr;
+    QPointer<RootApp> root_;
+    QPointer<FlightReplay::ByteFeed> feed_;
+};
+
+} // namespace Journey

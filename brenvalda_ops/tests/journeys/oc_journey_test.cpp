@@ -1,9 +1,16 @@
 // The operation centre's day: a call comes in and she raises a mission where it happened from
-// the map's point menu, writes with the crew in their base chat and looks up the frequencies.
+// the map's point menu with the call's details on its sheet, writes with the crew in their base
+// chat and the mission's chat, changes the sheet and looks up the frequencies. The crew's alarm
+// rings on a crew member's phone (a second program); he answers it, reads the mission and
+// answers her, takes off, and she follows the helicopter and his shared position on her map.
 #include "journey_harness.h"
 
+#include "comms/coc_mission.h"
 #include "demo/demo_context.h"
+#include "services/alarm_api.h"
+#include "services/session.h"
 #include "ui/map/map_view.h"
+#include "util/dates.h"
 
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -24,6 +31,50 @@ protected:
                 m->str(QStringLiteral("kind")).value_or(QStringLiteral("text")) == kind)
                 out.push_back(m);
         return out;
+    }
+
+    // Whether a message of that text from that person is in the chat, as the program holds it.
+    bool said(Repo& store, const QString& chatId, const std::string& userId, const QString& words)
+    {
+        for (const SyncRecord* m : store.ofType(QStringLiteral("chatMessage")))
+            if (m->str(QStringLiteral("chatId")) == chatId && m->str(QStringLiteral("from")) == QString::fromStdString(userId) &&
+                m->str(QStringLiteral("text")) == words)
+                return true;
+        return false;
+    }
+
+    // Writes in the chat open on the screen shown, as a person types and sends.
+    void write(const QString& words)
+    {
+        auto* text = find<QPlainTextEdit>(QStringLiteral("chat-text"));
+        ASSERT_NE(text, nullptr) << "no message field in the chat";
+        text->setFocus();
+        QTest::keyClicks(text, words);
+        click(QStringLiteral("chat-send"));
+    }
+
+    // Goes to a section of the other person's program through its side bar.
+    void goOn(OtherProgram& program, const QString& section)
+    {
+        QWidget* rail = nullptr;
+        for (QWidget* w : program.window()->findChildren<QWidget*>(QStringLiteral("rail-") + section))
+            if (w->isVisible()) rail = w;
+        ASSERT_NE(rail, nullptr) << "the side bar offers no " << section.toStdString();
+        click(rail);
+        ASSERT_TRUE(waitFor([&] { return program.shell() && program.shell()->currentId() == section; })) << "not on " << section.toStdString();
+    }
+
+    // Today's open duty that the person commands.
+    static std::optional<QString> commandedDuty(Repo& store, const std::string& userId, std::int64_t nowMillis)
+    {
+        const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(nowMillis, Qt::UTC));
+        for (const SyncRecord* d : store.ofType(QStringLiteral("duty"))) {
+            const JsonObject seat = d->map(QStringLiteral("crew.commander"));
+            if (d->str(QStringLiteral("date")) == today && !d->field(QStringLiteral("finishedAt")) && seat.contains("userId") &&
+                seat.at("userId") == boost::json::value(userId))
+                return d->id;
+        }
+        return std::nullopt;
     }
 };
 
@@ -52,8 +103,29 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     ASSERT_NE(find(QStringLiteral("new-mission")), nullptr) << "no new mission at the point";
     afterFirstStep();
 
-    // The mission to North Valley's crew.
+    // The mission to North Valley's crew, with what the caller told her on its sheet.
     click(QStringLiteral("new-mission-base-") + north);
+    typeWithoutEnter(QStringLiteral("mission-town"), QStringLiteral("Selva"));
+    typeWithoutEnter(QStringLiteral("mission-place"), QStringLiteral("Gully below the Sella pass"));
+    typeWithoutEnter(QStringLiteral("mission-landing"), QStringLiteral("Sella pass car park"));
+    typeWithoutEnter(QStringLiteral("mission-hospital"), QStringLiteral("Bolzano hospital"));
+    click(QStringLiteral("kind-primary"));
+    click(QStringLiteral("patients-1"));
+    click(QStringLiteral("type-Fall from height"));
+    click(QStringLiteral("priority-yellow"));
+    click(QStringLiteral("add-contact"));
+    QWidget* contact = find(QStringLiteral("contact-0"));
+    ASSERT_NE(contact, nullptr) << "no contact row";
+    QTest::keyClicks(contact->findChild<QWidget*>(QStringLiteral("contact-name")), QStringLiteral("Ski patrol Sella"));
+    QTest::keyClicks(contact->findChild<QWidget*>(QStringLiteral("contact-phone")), QStringLiteral("+39 0471 795 123"));
+    openSection(QStringLiteral("documentation-false"));
+    typeWithoutEnter(QStringLiteral("mission-scheda"), QStringLiteral("4711"));
+    typeWithoutEnter(QStringLiteral("mission-reference"), QStringLiteral("2318"));
+    typeWithoutEnter(QStringLiteral("mission-oc-doctor"), QStringLiteral("Dr. Pircher"));
+    auto* notes = find<QPlainTextEdit>(QStringLiteral("mission-notes"));
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("Hiker fell about 20 m, conscious, leg injury."));
     screenshot(QStringLiteral("oc-new-mission"));
     const std::size_t missionsBefore = sent({}, QStringLiteral("mission")).size();
     click(QStringLiteral("new-mission-send"));
@@ -66,6 +138,21 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     EXPECT_EQ(details.at("baseId"), boost::json::value(north.toStdString()));
     ASSERT_TRUE(details.contains("position")) << boost::json::serialize(details);
     EXPECT_NEAR(details.at("position").as_object().at("lat").to_number<double>(), fall.lat, 1e-3);
+    const std::optional<CocMission> sheet = CocMission::fromJson(Json(details));
+    ASSERT_TRUE(sheet) << boost::json::serialize(details);
+    EXPECT_EQ(sheet->summary(), QStringLiteral("Fall from height · Yellow · 1 patient · Selva"));
+    EXPECT_EQ(sheet->kind, QStringLiteral("primary"));
+    EXPECT_EQ(sheet->place, QStringLiteral("Gully below the Sella pass"));
+    EXPECT_EQ(sheet->landingSite, QStringLiteral("Sella pass car park"));
+    EXPECT_EQ(sheet->hospital, QStringLiteral("Bolzano hospital"));
+    EXPECT_EQ(sheet->schedaNumber, QStringLiteral("4711"));
+    EXPECT_EQ(sheet->reference, QStringLiteral("2318"));
+    EXPECT_EQ(sheet->ocDoctor, QStringLiteral("Dr. Pircher"));
+    EXPECT_EQ(sheet->notes, QStringLiteral("Hiker fell about 20 m, conscious, leg injury."));
+    ASSERT_EQ(sheet->contactList.size(), 1) << "the contact is not on the sheet";
+    EXPECT_EQ(sheet->contactList.front().phone, QStringLiteral("+39 0471 795 123"));
+    const QString missionId = mission->id;
+    const QString missionChat = mission->str(QStringLiteral("chatId")).value_or(QString());
 
     midway();
 
@@ -84,6 +171,35 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     })) << "the message is not in the chat";
     screenshot(QStringLiteral("oc-base-chat"));
 
+    // And in the mission's chat, where the mission card stands.
+    go(QStringLiteral("comms"));
+    click(QStringLiteral("chat-row-") + missionChat);
+    ASSERT_TRUE(waitForText(QStringLiteral("Fall from height"))) << "the mission's chat does not show the mission";
+    write(QStringLiteral("The patrol marks the landing zone with a red flag"));
+    ASSERT_TRUE(waitFor([&] { return said(repo(), missionChat, gina.userId, QStringLiteral("The patrol marks the landing zone with a red flag")); }))
+        << "the message is not in the mission's chat";
+    screenshot(QStringLiteral("oc-mission-chat"));
+
+    // The hospital calls back: Bolzano's theatre is full, the patient goes to Trento. She
+    // changes the mission's sheet from its card.
+    auto* card = find(QStringLiteral("bubble-") + missionId);
+    ASSERT_NE(card, nullptr) << "the mission's card is not in its chat";
+    QWidget* change = nullptr;
+    for (QWidget* w : card->findChildren<QWidget*>(QStringLiteral("change-mission")))
+        if (w->isVisible()) change = w;
+    ASSERT_NE(change, nullptr) << "the centre cannot change the mission";
+    click(change);
+    ASSERT_NE(find(QStringLiteral("mission-edit")), nullptr) << "no page to change the mission";
+    type(QStringLiteral("mission-hospital"), QStringLiteral("Trento hospital"));
+    click(QStringLiteral("mission-save-send"));
+    ASSERT_TRUE(waitFor([&] {
+        const SyncRecord* m = repo().get(missionId);
+        const std::optional<CocMission> changed = m ? CocMission::fromJson(Json(m->map(QStringLiteral("mission")))) : std::nullopt;
+        return changed && changed->hospital == QStringLiteral("Trento hospital");
+    })) << "the changed sheet is not kept";
+    ASSERT_TRUE(waitForText(QStringLiteral("Hospital: Trento hospital"))) << "the card does not show the changed sheet";
+    EXPECT_EQ(CocMission::fromJson(Json(repo().get(missionId)->map(QStringLiteral("mission"))))->reference, QStringLiteral("2318")) << "the change lost the rest of the sheet";
+
     // The frequencies of the bases.
     auto* tabs = find<QTabBar>(QStringLiteral("comms-tabs"));
     ASSERT_NE(tabs, nullptr);
@@ -92,6 +208,140 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
     screenshot(QStringLiteral("oc-frequencies"));
 
     beforeLastStep();
+
+    // The crew: the captain alerts her crew; the alarm rings on Tom's phone over the mission that
+    // waits for him. Her alert goes out through her device's server client: a program of hers in
+    // this process would share with Tom's the record of alarms sent from this device, and his
+    // phone would take hers for his own and stay silent.
+    const auto demoUser = [](const std::string& username) {
+        for (const DevServer::DemoUser& u : seededCompany().users)
+            if (u.username == username) return u;
+        ADD_FAILURE() << "no demo user " << username;
+        return DevServer::DemoUser{};
+    };
+    const DevServer::DemoUser anna = demoUser("anna.pilot");
+    const DevServer::DemoUser tom = demoUser("tom.tcm");
+    auto captain = linkedDevice(anna.userId);
+    const std::optional<QString> dutyId = commandedDuty(captain->repo, anna.userId, clock.nowMillis());
+    ASSERT_TRUE(dutyId) << "the captain has no duty today";
+    auto raised = ServiceTest::finish(AlarmApi::sendAlarm(captain->session.client(), *dutyId, QStringLiteral("HEMS mission: get ready to take off"), false));
+    ASSERT_TRUE(raised->done);
+    const JsonObject alarm = raised->get().at("alarm").as_object();
+    const std::string alarmId(alarm.at("id").as_string());
+
+    auto phone = std::make_unique<OtherProgram>(clock, server->signInLink(tom.userId));
+    ASSERT_TRUE(waitFor([&] { return phone->signedIn(); }, 15'000)) << "Tom's program did not sign in";
+    ASSERT_NE(find(QStringLiteral("alarm-screen"), 30'000), nullptr) << "the alarm does not ring on Tom's phone";
+    EXPECT_EQ(JourneyTest::text(QStringLiteral("alarm-heading")), QStringLiteral("MISSION ALARM"));
+    EXPECT_EQ(JourneyTest::text(QStringLiteral("alarm-text")), QStringLiteral("HEMS mission: get ready to take off"));
+    phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-alarm.png"));
+    click(QStringLiteral("alarm-answer"));
+    // The captain's duty shows his answer.
+    ASSERT_TRUE(waitFor([&] {
+        auto listed = ServiceTest::finish(AlarmApi::dutyAlarms(captain->session.client(), *dutyId));
+        if (!listed->done) return false;
+        for (const Json& a : listed->get().at("alarms").as_array()) {
+            const JsonObject& each = a.as_object();
+            const Json* acks = each.if_contains("acks");
+            if (each.at("id").as_string() == alarmId && acks && acks->is_object() && acks->as_object().contains(tom.userId)) return true;
+        }
+        return false;
+    }, 30'000)) << "Tom's answer does not reach his captain";
+
+    // He reads the centre's missions: hers among them.
+    const QString readKey = QStringLiteral("read.") + QString::fromStdString(tom.userId);
+    ASSERT_NE(find(QStringLiteral("mission-alert")), nullptr) << "no mission waits for Tom";
+    phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-mission.png"));
+    int reads = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const SyncRecord* m = phone->repo().get(missionId);
+        if (m && m->field(readKey)) return true;
+        if (QWidget* read = visible(QStringLiteral("mission-alert-read")); read && reads < 5) {
+            ++reads;
+            UiTest::clickOn(read);
+        }
+        return false;
+    })) << "Tom did not read the centre's mission";
+    ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("mission-alert")) == nullptr; })) << "the missions still wait for Tom";
+
+    // He answers her in the mission's chat.
+    goOn(*phone, QStringLiteral("comms"));
+    click(QStringLiteral("chat-row-") + missionChat);
+    ASSERT_TRUE(waitForText(QStringLiteral("The patrol marks the landing zone with a red flag"))) << "Tom does not see her message";
+    EXPECT_TRUE(waitForText(QStringLiteral("Hospital: Trento hospital"))) << "Tom does not see the changed sheet";
+    EXPECT_TRUE(waitForText(QStringLiteral("Changed by Gina Ladurner"))) << "Tom does not see who changed the sheet";
+    write(QStringLiteral("Copy, airborne in 4 minutes"));
+    // His phone shares where he is, as he set it this morning, and goes on doing so on the way
+    // to the pass.
+    goOn(*phone, QStringLiteral("map"));
+    ASSERT_NE(find(QStringLiteral("map-sharing-chip")), nullptr) << "Tom's phone does not share his position";
+    const QString sharedId = QStringLiteral("liveLocation:") + QString::fromStdString(tom.userId);
+    const GeoPoint onTheWay{46.5800, 11.5500};
+    ASSERT_TRUE(waitFor([&] {
+        phone->positionAt(onTheWay, clock.nowMillis());
+        const SyncRecord* shared = phone->repo().get(sharedId);
+        return shared && std::abs(shared->real(QStringLiteral("lat")).value_or(0) - onTheWay.lat) < 1e-4 &&
+               std::abs(shared->real(QStringLiteral("lon")).value_or(0) - onTheWay.lon) < 1e-4;
+    }, 30'000)) << "Tom's phone does not share where he is";
+    phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-phone.png"));
+
+    // The helicopter takes off with him: his phone's recorder follows the flight.
+    goOn(*phone, QStringLiteral("flight"));
+    const std::vector<QByteArray> flight = FlightReplay::nmeaSeconds(FlightReplay::fixtureBytes(QStringLiteral("mission.nmea")));
+    ASSERT_GT(flight.size(), 300U) << "no sample flight";
+    GeoPoint airborne;
+    for (std::size_t i = 0; i < 300; ++i) {
+        advance(1000);
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC);
+        QByteArray second;
+        for (const QByteArray& line : flight[i].split('\n'))
+            if (!line.trimmed().isEmpty()) second += retimed(line.trimmed(), now) + "\r\n";
+        phone->feed(second);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        for (const SyncRecord* log : phone->repo().ofType(QStringLiteral("flightLog")))
+            if (!log->field(QStringLiteral("finishedAt")) && log->str(QStringLiteral("helicopterId"))) return true;
+        return false;
+    }, 15'000)) << "Tom's phone records no flight";
+    phone->window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-oc-crew-flight.png"));
+    // Where his phone says he is now, in the air.
+    ASSERT_TRUE(waitFor([&] {
+        const SyncRecord* shared = phone->repo().get(sharedId);
+        return shared && std::abs(shared->real(QStringLiteral("lat")).value_or(0) - onTheWay.lat) > 1e-3;
+    }, 30'000)) << "Tom's phone does not share where the flight is";
+    const GeoPoint inFlight{*phone->repo().get(sharedId)->real(QStringLiteral("lat")), *phone->repo().get(sharedId)->real(QStringLiteral("lon"))};
+    phone->putAway();
+
+    // Back at the centre: the mission reads Tom's mark, his answer is in the mission's chat, and
+    // the map shows the helicopter in the air and him on board.
+    ASSERT_TRUE(waitFor([&] { return said(repo(), missionChat, tom.userId, QStringLiteral("Copy, airborne in 4 minutes")); }, 60'000))
+        << "Tom's answer does not reach the centre";
+    go(QStringLiteral("comms"));
+    tabs = find<QTabBar>(QStringLiteral("comms-tabs"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(0);
+    click(QStringLiteral("chat-row-") + missionChat);
+    ASSERT_TRUE(waitForText(QStringLiteral("Copy, airborne in 4 minutes"))) << "the mission's chat does not show Tom's answer";
+    EXPECT_TRUE(waitForText(QStringLiteral("Tom Egger ✓"))) << "the mission card does not show that Tom read it";
+    screenshot(QStringLiteral("oc-crew-answered"));
+    go(QStringLiteral("map"));
+    const QString tomOnMap = QStringLiteral("map-person-") + QString::fromStdString(tom.userId);
+    const QString heliOnMap = QStringLiteral("craft-marker-") + repo().get(missionId)->str(QStringLiteral("helicopterId")).value_or(QString());
+    const auto shown = [&](const QString& key, const GeoPoint& near, double degrees) {
+        auto* map = visible<MapView>(QStringLiteral("map-view"));
+        if (!map) return false;
+        for (const MapLayer& layer : map->layers())
+            for (const MapMarker& marker : layer.markers)
+                if (marker.key == key)
+                    return std::abs(marker.point.lat - near.lat) < degrees && std::abs(marker.point.lon - near.lon) < degrees &&
+                           QRectF(map->rect()).contains(map->toScreen(marker.point));
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return shown(heliOnMap, inFlight, 0.02); }, 60'000)) << "the centre's map does not show the helicopter in flight";
+    EXPECT_TRUE(waitFor([&] { return shown(tomOnMap, inFlight, 1e-3); }, 60'000)) << "the centre's map does not show where Tom is";
+    screenshot(QStringLiteral("oc-crew-position"));
+
+    phone.reset();
     finish();
 }
 
