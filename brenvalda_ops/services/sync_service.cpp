@@ -24,6 +24,7 @@
 namespace {
 
 const QString kMetaDataId = QStringLiteral("dataId");
+const QString kMetaRestoreKey = QStringLiteral("restoreId");
 const QString kMetaSyncDevice = QStringLiteral("syncDevice");
 // A run stops after this many exchanges even when the server keeps saying "more".
 constexpr int kMaxRounds = 10'000;
@@ -433,6 +434,18 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
                 more = true;
             }
             apply.dataId = *dataId;
+        }
+        // The same data set restored from a backup: what this device held of it before goes
+        // again, and what it sent since the backup is sent anew.
+        const Json* restoreIdValue = answer.if_contains("restoreId");
+        const std::optional<QString> restoreId = restoreIdValue ? jsonText(*restoreIdValue) : std::nullopt;
+        if (restoreId && !restoreId->isEmpty() && restoreId != repo_.metaText(kMetaRestoreKey)) {
+            if (knownDataId && knownDataId == dataId && postedSeq != 0 && repo_.userId()) {
+                apply.seq = 0;
+                more = true;
+                apply.resendOf = *repo_.userId();
+            }
+            apply.restoreId = *restoreId;
         }
 
         const bool outboxFull = cut || postedCount >= maxPatches_;
