@@ -435,8 +435,8 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
             }
             apply.dataId = *dataId;
         }
-        // The same data set restored from a backup: what this device held of it before goes
-        // again, and what it sent since the backup is sent anew.
+        // The data set went back to a backup: it is read again from its start, and the
+        // signed-in person's changes, which it may have lost, are sent again.
         const Json* restoreIdValue = answer.if_contains("restoreId");
         const std::optional<QString> restoreId = restoreIdValue ? jsonText(*restoreIdValue) : std::nullopt;
         if (restoreId && !restoreId->isEmpty() && restoreId != repo_.metaText(kMetaRestoreKey)) {

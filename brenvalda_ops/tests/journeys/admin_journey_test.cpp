@@ -279,7 +279,7 @@ TEST_P(AdminJourney, HerDayFromABackupToItsRestore)
     const QString zip = dataFolder() + QStringLiteral("/backups/") + backupName;
     ASSERT_TRUE(QFile::exists(zip)) << zip.toStdString();
     restoreServerFrom(zip);
-    services().sync().kick();
+    services().sync().kick(); // its next synchronisation, without waiting for the timer
     ASSERT_TRUE(waitFor([&] { return visible(QStringLiteral("banner-signin")) != nullptr; }, 20'000)) << "the program does not ask to sign in again";
     click(find(QStringLiteral("banner-signin"))->findChild<QWidget*>(QStringLiteral("banner-button")));
     typeWithoutEnter(QStringLiteral("signin-link"), server->signInLink(ada.userId));
@@ -299,6 +299,8 @@ TEST_P(AdminJourney, HerDayFromABackupToItsRestore)
         EXPECT_TRUE(restored.contains(id.toStdString())) << what << " is not on the restored server";
     ASSERT_TRUE(allBack) << "the program does not send what the restored server lacks";
     EXPECT_EQ(restored.at(typeId.toStdString()).at("name"), "\"AW 109\"");
+    EXPECT_EQ(restored.at(activityId.toStdString()).at("name"), "\"Mountain rescue\"");
+    EXPECT_EQ(restored.at(lena.userId).at("accessAdd"), "[\"fn.seeAllLogbooks\",]");
     EXPECT_EQ(serverConfig(), 10) << "the settings are those of the backup";
 
     finish();
