@@ -254,6 +254,7 @@ TEST_P(AdminJourney, HerDayFromABackupToItsRestore)
 
     // A server setting: how many backups the server keeps.
     go(QStringLiteral("server"));
+    // The topics come with the server's answer; a click reaches a topic once it is laid out.
     ASSERT_TRUE(waitFor([&] {
         SectionCard* topic = cardTitled(QStringLiteral("server-settings-topic"), QStringLiteral("Backups"));
         if (topic && !topic->isOpen()) UiTest::clickOn(topic->header());
