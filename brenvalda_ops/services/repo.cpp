@@ -28,6 +28,7 @@ const QString kMetaClock = QStringLiteral("clock");
 const QString kMetaUser = QStringLiteral("userId");
 const QString kMetaSeq = QStringLiteral("seq");
 const QString kMetaDataSetId = QStringLiteral("dataId");
+const QString kMetaRestoreId = QStringLiteral("restoreId");
 const QString kMetaOffset = QStringLiteral("clockOffset");
 const QString kMetaRefused = QStringLiteral("refusedPatches");
 const QString kDefaultBlobType = QStringLiteral("application/octet-stream");
@@ -561,6 +562,27 @@ SyncRecord& Repo::ensureOutbox(const QString& type, const QString& id)
     const std::int64_t order = nextOutboxOrder_++;
     outboxOrder_.emplace(order, id);
     return outbox_.insert(id, OutboxEntry{order, SyncRecord(id, type)})->record;
+}
+
+void Repo::queueAuthoredInto(const QString& author, StoreChange& change)
+{
+    for (const auto& [id, live] : byId_) {
+        QStringList keys;
+        for (const auto& entry : live->fields())
+            if (entry.value.b == author) keys.append(entry.key);
+        if (keys.isEmpty()) continue;
+        const bool queued = outbox_.contains(id);
+        SyncRecord& pending = ensureOutbox(live->type, id);
+        QStringList added;
+        // A field waiting to be sent is the newer one already.
+        for (const QString& key : keys)
+            if (!pending.field(key)) {
+                pending.setField(key, *live->field(key));
+                added.append(key);
+            }
+        if (!queued) putOutbox(change, pending);
+        else if (!added.isEmpty()) putOutboxFields(change, pending, added);
+    }
 }
 
 void Repo::dropOutbox(const QString& id, StoreChange& change)
@@ -1136,6 +1158,11 @@ void Repo::applySync(SyncApplication answer)
     if (answer.dataId) {
         meta_.insert(kMetaDataSetId, toJson(*answer.dataId));
         change.push_back(StoreOp::PutMeta{kMetaDataSetId, jsonBytes(toJson(*answer.dataId))});
+    }
+    if (answer.resendOf) queueAuthoredInto(*answer.resendOf, change);
+    if (answer.restoreId) {
+        meta_.insert(kMetaRestoreId, toJson(*answer.restoreId));
+        change.push_back(StoreOp::PutMeta{kMetaRestoreId, jsonBytes(toJson(*answer.restoreId))});
     }
     if (answer.seq) {
         meta_.insert(kMetaSeq, Json(*answer.seq));

@@ -68,6 +68,11 @@ struct SyncApplication {
     // The server's data set ("dataId"), stored with the sequence: a device that kept a new
     // data set beside the old set's sequence would skip records.
     std::optional<QString> dataId;
+    // The server's restore of its data set ("restoreId"), stored with the sequence.
+    std::optional<QString> restoreId;
+    // After a restore: this user's fields go into the outbox again, for a server that may have
+    // lost them.
+    std::optional<QString> resendOf;
     // Server clock minus device clock, in milliseconds.
     std::optional<std::int64_t> clockOffset;
 };
@@ -331,6 +336,8 @@ private:
     void retireStaged();
     SyncRecord& ensureOutbox(const QString& type, const QString& id);
     void dropOutbox(const QString& id, StoreChange& change);
+    // Every field of that author goes into the outbox, unless one waits there already.
+    void queueAuthoredInto(const QString& author, StoreChange& change);
     void receiveStamps(const SyncRecord& record);
     SyncRecord stamp(const QString& type, const QString& id, const FieldChanges& changes);
     void patchStaged(const QString& type, const QString& id, const FieldChanges& changes);

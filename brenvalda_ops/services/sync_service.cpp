@@ -24,6 +24,7 @@
 namespace {
 
 const QString kMetaDataId = QStringLiteral("dataId");
+const QString kMetaRestoreKey = QStringLiteral("restoreId");
 const QString kMetaSyncDevice = QStringLiteral("syncDevice");
 // A run stops after this many exchanges even when the server keeps saying "more".
 constexpr int kMaxRounds = 10'000;
@@ -433,6 +434,18 @@ QCoro::Task<> SyncService::exchange(std::shared_ptr<ApiClient> client)
                 more = true;
             }
             apply.dataId = *dataId;
+        }
+        // The data set went back to a backup: it is read again from its start, and the
+        // signed-in person's changes, which it may have lost, are sent again.
+        const Json* restoreIdValue = answer.if_contains("restoreId");
+        const std::optional<QString> restoreId = restoreIdValue ? jsonText(*restoreIdValue) : std::nullopt;
+        if (restoreId && !restoreId->isEmpty() && restoreId != repo_.metaText(kMetaRestoreKey)) {
+            if (knownDataId && knownDataId == dataId && postedSeq != 0 && repo_.userId()) {
+                apply.seq = 0;
+                more = true;
+                apply.resendOf = *repo_.userId();
+            }
+            apply.restoreId = *restoreId;
         }
 
         const bool outboxFull = cut || postedCount >= maxPatches_;

@@ -2,6 +2,7 @@
 // the server refuse that person's next forged patch, the activity log shows the accepted
 // writes with their authors and the accounts made, and a backup made from the backup screen
 // reaches every device and holds the files beside the database.
+#include "backups.h"
 #include "devserver_support.h"
 #include "model/backup_status.h"
 #include "model/lookups.h"
@@ -233,6 +234,83 @@ TEST_F(AdminDevServer, ABackupMadeOnTheBackupScreenReachesTheStatusLines)
     auto done = finish(body->download(name));
     EXPECT_TRUE(opened.toString().startsWith(server->address() + QStringLiteral("/api/backups/download/")));
     EXPECT_FALSE(opened.toString().contains(*sara->session.client()->token()));
+}
+
+// The server is started again from a backup, as its RESTORE.txt says. Everyone signs in again;
+// each device then sends what its person made since the backup, the restored server holds it
+// all once more and a new device finds it there. What the backup held already is taken as it
+// is, not written again.
+TEST_F(AdminDevServer, AServerRestoredFromABackupGetsBackWhatTheDevicesMadeSince)
+{
+    auto dir = makeTestDir();
+    server = makeServer(dir->path().toStdString());
+    auto sara = personDevice("sara", "Sara", JsonArray{"secretary"});
+    auto bert = personDevice("bert", "Bert", JsonArray{"pilot"});
+    sara->repo.patch("note", "n-kept", {{"text", "before"}});
+    sara->repo.patch("note", "n-changed", {{"text", "before"}});
+    sara->syncOnce();
+    ASSERT_EQ(sara->repo.pendingCount(), 0);
+
+    auto window = UiTest::shownWindow(800, 1000);
+    BackupBody* body = openBackups(*sara, window.get());
+    ASSERT_TRUE(body);
+    QTest::mouseClick(body->findChild<QPushButton*>(QStringLiteral("backup-make")), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return body->pollTimer()->isActive(); }));
+    body->pollTimer()->stop();
+    body->load();
+    ASSERT_TRUE(spinUntil([&] { return body->listing() && !body->listing()->at("backups").as_array().empty(); }));
+    const QString name = toQString(body->listing()->at("backups").as_array()[0].as_object().at("name").as_string());
+    window.reset();
+
+    advance(60'000);
+    sara->repo.patch("note", "n-changed", {{"text", "after"}});
+    sara->repo.patch("note", "n-new", {{"text", "after"}});
+    sara->syncOnce();
+    bert->repo.patch("note", "b-new", {{"text", "bert's"}});
+    bert->syncOnce();
+    ASSERT_EQ(sara->repo.pendingCount() + bert->repo.pendingCount(), 0);
+
+    // The old server is gone; a new one starts on its address from the backup.
+    const int port = server->port();
+    serverAway();
+    folders.push_back(makeTestDir());
+    const std::string fresh = folders.back()->path().toStdString() + "/data";
+    DevServer::Backups::restoreInto(dir->filePath(QStringLiteral("backups/") + name).toStdString(), fresh);
+    server = makeServer(fresh);
+    server->clock.advance(clock.nowMillis() - server->clock.nowMillis());
+    server->stop();
+    server->start(port);
+    const std::int64_t keptSeq = server->record("n-kept")->seq;
+    EXPECT_EQ(server->record("n-changed")->fields.at("text").at("v"), Json("before"));
+    EXPECT_FALSE(server->record("n-new"));
+
+    sara->syncOnce();
+    EXPECT_TRUE(sara->session.isExpired()) << "sign-ins are not in a backup";
+    sara->signInWithLink(server->signInLink("u-sara"));
+    sara->syncOnce();
+    sara->syncOnce();
+    EXPECT_EQ(sara->repo.pendingCount(), 0);
+    ASSERT_TRUE(server->record("n-new"));
+    EXPECT_EQ(server->record("n-changed")->fields.at("text").at("v"), Json("after"));
+    EXPECT_EQ(server->record("n-kept")->seq, keptSeq) << "what the backup held is not written again";
+    EXPECT_FALSE(server->record("b-new")) << "Bert's changes go under his own sign-in";
+
+    bert->signInWithLink(server->signInLink("u-bert"));
+    bert->syncOnce();
+    bert->syncOnce();
+    ASSERT_TRUE(server->record("b-new"));
+    EXPECT_TRUE(bert->repo.get("n-new")) << "Bert reads the restored server again from its start";
+
+    auto newcomer = linkedDevice("u-sara");
+    for (const char* id : {"n-kept", "n-changed", "n-new", "b-new"}) EXPECT_TRUE(newcomer->repo.get(id)) << id;
+    EXPECT_EQ(newcomer->repo.get("n-changed")->str("text"), QStringLiteral("after"));
+
+    // A second sign-in on the same restore sends nothing again.
+    const std::int64_t newSeq = server->record("n-new")->seq;
+    sara->repo.patch("note", "n-later", {{"text", "later"}});
+    sara->syncOnce();
+    EXPECT_EQ(server->record("n-new")->seq, newSeq);
+    EXPECT_TRUE(server->record("n-later"));
 }
 
 // A backup under way can be stopped from the screen: the server stops copying, keeps no file and

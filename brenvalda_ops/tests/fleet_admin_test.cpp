@@ -325,6 +325,63 @@ TEST(FleetConfigs, ATypeWithoutConfigurationsStartsFromTheSampleMarkedAsAnEstima
     f.window->grab().save(UiTest::screenshotDir() + QStringLiteral("/fleet_type_editor.png"));
 }
 
+// Every change rebuilds the page: the sections the person opened stay open under her typing,
+// and the next opening of the editor starts closed again.
+TEST(FleetTypes, TheTypeEditorsSectionsStayOpenWhileTheTypeIsEditedAndStartClosedOnTheNextOpening)
+{
+    FleetFixture f;
+    f.repo.patch("heliType", "t-new", {{"name", "AW139"}});
+    f.open(new HeliTypeEditor(&f.repo, "t-new"));
+    f.openSection(QStringLiteral("type-section"));
+    f.type(f.find<AutoField>(QStringLiteral("type-name")), QStringLiteral(" aw 109 "));
+    EXPECT_EQ(Lookups::heliType(f.repo, "t-new")->name(), QStringLiteral("AW 109"));
+    ASSERT_TRUE(f.find<SectionCard>(QStringLiteral("type-section")));
+    EXPECT_TRUE(f.find<SectionCard>(QStringLiteral("type-section"))->isOpen()) << "the section shut after the name was kept";
+    ASSERT_TRUE(f.find<AutoField>(QStringLiteral("type-manufacturer")));
+    EXPECT_TRUE(f.find<AutoField>(QStringLiteral("type-manufacturer"))->isVisible());
+    f.openSection(QStringLiteral("mb-configs-card"));
+    f.click(f.find(QStringLiteral("config-add")));
+    QTest::keyClicks(f.dialog(QStringLiteral("ask-dialog"))->findChild<QLineEdit*>(QStringLiteral("ask-text-field")), QStringLiteral("HEMS"));
+    f.accept();
+    EXPECT_TRUE(f.find<SectionCard>(QStringLiteral("mb-configs-card"))->isOpen());
+    EXPECT_TRUE(f.find<SectionCard>(QStringLiteral("type-section"))->isOpen());
+
+    f.open(new HeliTypeEditor(&f.repo, "t-new"));
+    EXPECT_FALSE(f.find<SectionCard>(QStringLiteral("type-section"))->isOpen());
+    EXPECT_FALSE(f.find<SectionCard>(QStringLiteral("mb-configs-card"))->isOpen());
+}
+
+// A new type starts from the first type's configurations as estimates; "Add" copies the one
+// shown under the name typed over the proposed "<name> (copy)", with an id of its own.
+TEST(FleetConfigs, ANewTypeCopiesTheFirstTypesConfigurationsAndAddCopiesTheShownOne)
+{
+    FleetFixture f;
+    const QString id = FleetRules::addType(f.repo);
+    const QList<HeliConfig> copied = Lookups::heliType(f.repo, id)->configs();
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_EQ(copied.first().id, QStringLiteral("c-hems"));
+    EXPECT_TRUE(copied.first().estimate);
+    f.open(new HeliTypeEditor(&f.repo, id));
+    f.openSection(QStringLiteral("mb-configs-card"));
+    f.click(f.find(QStringLiteral("config-add")));
+    QDialog* ask = f.dialog(QStringLiteral("ask-dialog"));
+    ASSERT_TRUE(ask);
+    auto* line = ask->findChild<QLineEdit*>(QStringLiteral("ask-text-field"));
+    EXPECT_EQ(line->text(), QStringLiteral("HEMS + HOIST (copy)"));
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("  HEMS + hoist  "));
+    QTest::keyClick(line, Qt::Key_Return);
+    UiTest::pump();
+    const QList<HeliConfig> now = Lookups::heliType(f.repo, id)->configs();
+    ASSERT_EQ(now.size(), 2);
+    EXPECT_EQ(now[1].name, QStringLiteral("HEMS + hoist"));
+    EXPECT_NE(now[1].id, QStringLiteral("c-hems"));
+    EXPECT_EQ(now[1].mb, copied.first().mb);
+    EXPECT_TRUE(now[1].estimate);
+    EXPECT_EQ(Lookups::heliType(f.repo, id)->preferredConfigId(), QStringLiteral("c-hems")) << "the copy does not become the preferred one";
+    EXPECT_TRUE(f.find<QPushButton>(QStringLiteral("config-picker"))->text().contains(QStringLiteral("HEMS + hoist"))) << "the copy is shown";
+}
+
 TEST(FleetCabin, RowsAndStationsAreProposedFromWhatTheCabinHolds)
 {
     const QList<MbRow> none;

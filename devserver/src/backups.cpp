@@ -1,5 +1,6 @@
 #include "backups.h"
 
+#include "secrets.h"
 #include "server_clock.h"
 
 #include <QDateTime>
@@ -116,6 +117,7 @@ std::string backupsRestoreText(const std::string& zipName, const std::string& se
            "3. Start it on an empty data folder with this zip:\n"
            "     brenvalda_devserver --data <empty folder> --restore <this zip>\n"
            "   The server puts the data and the files into the folder and starts on them.\n"
+           "   Later starts go without --restore.\n"
            "4. Everyone signs in again; the devices send what they changed meanwhile.\n";
 }
 
@@ -201,6 +203,23 @@ bool backupsIsOurDatabase(const fs::path& file)
     }
     sqlite3_close(db);
     return ours;
+}
+
+// A restored data set is the same data set gone back in time: a new restore id tells the
+// devices that synchronised with it before that what they sent since the backup is gone, so
+// that they send their own changes again.
+void backupsMarkRestored(const fs::path& file)
+{
+    BackupsConnection db(file, SQLITE_OPEN_READWRITE);
+    sqlite3_stmt* stmt = nullptr;
+    Secrets::initialise();
+    const std::string id = Secrets::newId();
+    const bool written =
+        sqlite3_prepare_v2(db.db, "INSERT OR REPLACE INTO meta(key, value) VALUES('restoreId', ?)", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(stmt, 1, id.c_str(), static_cast<int>(id.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_finalize(stmt);
+    if (!written) throw std::runtime_error("Cannot restore: " + std::string(sqlite3_errmsg(db.db)));
 }
 
 bool backupsHoldsFiles(const fs::path& folder)
@@ -335,6 +354,7 @@ void restoreInto(const fs::path& backupFile, const std::string& dataDir)
         fs::remove(data / (restoring + side), ec);
     }
     if (!ours) throw std::runtime_error(notOurs);
+    backupsMarkRestored(data / restoring);
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const QString name = zip.getCurrentFileName();
         if (files.contains(name)) extract(name, fs::path(name.toStdString()));

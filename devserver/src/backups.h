@@ -49,7 +49,9 @@ void makeArchive(Database& database, const std::filesystem::path& dataDir, const
 // Restores a backup zip into a data folder without data of its own (no "devserver.db" and no
 // kept folder with files in it), as the data of a server that starts there next: the database
 // and the kept files. Every entry is checked before anything is written; an archive that is no
-// backup of this server, or names a file outside the kept folders, is refused whole. Throws
+// backup of this server, or names a file outside the kept folders, is refused whole. The
+// database gets a new "restoreId" (sent with every synchronisation) by which the devices that
+// knew the data set before learn that it went back to the backup. Throws
 // std::runtime_error when refused; a half restore is removed again.
 void restoreInto(const std::filesystem::path& backupFile, const std::string& dataDir);
 

@@ -108,6 +108,18 @@ SyncRecord fromStored(const StoredRecord& stored)
     }
 }
 
+// Takes out of the patch every field the stored record holds as it is; true when nothing is
+// left.
+bool dropHeldFields(SyncRecord& patch, const StoredRecord& stored)
+{
+    const SyncRecord held = fromStored(stored);
+    QStringList same;
+    for (const auto& entry : patch.fields())
+        if (const FieldValue* mine = held.field(entry.key); mine && *mine == entry.value) same << entry.key;
+    for (const QString& key : same) patch.removeField(key);
+    return patch.fields().empty();
+}
+
 StoredRecord toStored(const SyncRecord& record)
 {
     Json json = record.toJson();
@@ -217,6 +229,7 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
     std::int64_t current = 0;
     std::int64_t newSeq = 0;
     std::string dataId;
+    std::string restoreId;
     {
         auto db = db_.lock();
         Transaction tx(db);
@@ -247,6 +260,18 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
             std::optional<StoredRecord> stored;
             if (posted.record && posted.refused.isEmpty()) {
                 stored = RecordStore::load(db, posted.id.toStdString());
+                // Own fields the server holds already, stamp, author and value alike, change
+                // nothing (a device sends its person's changes again after a restore): the rules
+                // judge only the rest, and a patch of nothing else is taken as it is.
+                if (stored && toQString(stored->type) == posted.record->type && authorProblem(*posted.record, context.userId).isEmpty() &&
+                    dropHeldFields(*posted.record, *stored)) {
+                    if (ackedIds.insert(posted.id).second) acked.emplace_back(toJsonString(posted.id));
+                    if (memorable) {
+                        RecordStore::rememberPatchOutcome(db, caller.userId, device, posted.patchId, JsonObject{{"acked", true}}, now);
+                        remembered = true;
+                    }
+                    continue;
+                }
                 posted.refused = refusalOf(*posted.record, stored ? &*stored : nullptr, context);
             }
             JsonObject outcome;
@@ -320,6 +345,7 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
         }
         if (!more && readMeta(db, completeKey) != std::to_string(newSeq)) writeMeta(db, completeKey, std::to_string(newSeq));
         dataId = readMeta(db, "dataId").value_or("");
+        restoreId = readMeta(db, "restoreId").value_or("");
         tx.commit();
     }
 
@@ -330,6 +356,7 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
     AnswerText::appendMember(answer, "more", Json(more));
     AnswerText::appendMember(answer, "now", Json(now));
     AnswerText::appendMember(answer, "dataId", Json(std::string_view(dataId)));
+    if (!restoreId.empty()) AnswerText::appendMember(answer, "restoreId", Json(std::string_view(restoreId)));
     answer += '}';
     answerBytes_.store(answer.size(), std::memory_order_relaxed);
     return answer;

@@ -422,6 +422,30 @@ TEST_F(DevServerAdmin, ABackupZipHoldsTheFilesBesideTheDatabaseAndARestoreBrings
     EXPECT_EQ(package.status, 200);
     EXPECT_EQ(package.body, "package bytes") << "the restored server offers the package it had";
     EXPECT_EQ(get("/api/backups", office).status, 401) << "sign-ins are not in a backup";
+
+    // The devices learn from every synchronisation that the data set went back to a backup, and
+    // each restore is told apart from the last.
+    const std::string again = signIn("olga", "olga-password");
+    const Answer first = post("/api/sync", "{}", again);
+    ASSERT_EQ(first.status, 200) << first.body;
+    ASSERT_TRUE(first.json.contains("restoreId"));
+    const Json restoreId = first.json.at("restoreId");
+    EXPECT_FALSE(restoreId.as_string().empty());
+    const fs::path second = fs::path(data.path().toStdString()) / "second";
+    Backups::restoreInto(zip, second.string());
+    options.dataDir = second.string();
+    start(options);
+    const Answer other = post("/api/sync", "{}", signIn("olga", "olga-password"));
+    ASSERT_EQ(other.status, 200) << other.body;
+    EXPECT_NE(other.json.at("restoreId"), restoreId);
+}
+
+// A server that was never restored sends no restore id.
+TEST_F(DevServerAdmin, AServerNeverRestoredSendsNoRestoreId)
+{
+    const Answer answer = post("/api/sync", "{}", tokenOf("olga", {"secretary"}));
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_FALSE(answer.json.contains("restoreId"));
 }
 
 // A restore checks the whole archive before it writes anything: what is no backup of this server,

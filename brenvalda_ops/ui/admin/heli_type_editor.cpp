@@ -1,5 +1,6 @@
 #include "ui/admin/heli_type_editor.h"
 
+#include "model/ids.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/admin/cat_a_settings.h"
@@ -69,7 +70,10 @@ std::optional<Json> HeliTypeEditor::burnValue(const QString& text)
 HeliTypeEditor::HeliTypeEditor(Repo* repo, const QString& typeId, QWidget* parent)
     : FleetPage(
           repo, QStringLiteral("heli-type-editor"),
-          [repo, typeId, configs = std::make_shared<MbConfigsState>(), combos = std::make_shared<ValidCombosState>()](PageScaffold* scaffold) -> QWidget* {
+          [repo, typeId, configs = std::make_shared<MbConfigsState>(), combos = std::make_shared<ValidCombosState>(),
+           // The sections start closed on each opening and keep what the person opened while
+           // every change rebuilds the page.
+           sectionsKey = QStringLiteral("heli-type-editor/") + newId()](PageScaffold* scaffold) -> QWidget* {
               const auto type = Lookups::heliType(*repo, typeId);
               if (!type) {
                   scaffold->setTitle(QString());
@@ -78,7 +82,7 @@ HeliTypeEditor::HeliTypeEditor(Repo* repo, const QString& typeId, QWidget* paren
               const QString name = type->name();
               scaffold->setTitle(name.isEmpty() ? QStringLiteral("Helicopter type") : QStringLiteral("Type ") + name);
               auto* body = new PageBody(scaffold->width() >= 1100 ? 1500 : 760);
-              markCollapsedSections(body);
+              markCollapsedSections(body, sectionsKey);
               QPointer<Repo> store(repo);
               const auto write = [store, typeId](const char* key, Json value) {
                   if (store) store->patch(HeliType::recordType, typeId, {{QString::fromLatin1(key), std::move(value)}});

@@ -28,8 +28,10 @@ struct MbConfigsRef {
 
 QCoro::Task<> mbConfigsAdd(QPointer<QWidget> context, MbConfigsRef ref, std::optional<HeliConfig> source)
 {
-    const QString initial = source ? source->name + QStringLiteral(" (copy)") : QString();
-    const auto name = co_await askText(context, QStringLiteral("New configuration"), {.initial = initial, .label = QStringLiteral("Name")});
+    // A named value, not a temporary, in the co_await: g++ 12 releases the temporary's texts
+    // once too often.
+    const AskTextOptions ask{.initial = source ? source->name + QStringLiteral(" (copy)") : QString(), .label = QStringLiteral("Name")};
+    const auto name = co_await askText(context, QStringLiteral("New configuration"), ask);
     if (!name || name->isEmpty() || !ref.repo) co_return;
     const auto target = ConfigTarget::load(*ref.repo, ref.kind, ref.recordId);
     if (!target) co_return;
@@ -43,7 +45,8 @@ QCoro::Task<> mbConfigsAdd(QPointer<QWidget> context, MbConfigsRef ref, std::opt
 
 QCoro::Task<> mbConfigsRename(QPointer<QWidget> context, MbConfigsRef ref, HeliConfig config)
 {
-    const auto name = co_await askText(context, QStringLiteral("Rename configuration"), {.initial = config.name, .label = QStringLiteral("Name")});
+    const AskTextOptions ask{.initial = config.name, .label = QStringLiteral("Name")};
+    const auto name = co_await askText(context, QStringLiteral("Rename configuration"), ask);
     if (!name || name->isEmpty() || !ref.repo) co_return;
     ConfigTarget::update(*ref.repo, ref.kind, ref.recordId, config.copyWith({.name = *name}));
 }
