@@ -108,16 +108,16 @@ SyncRecord fromStored(const StoredRecord& stored)
     }
 }
 
-// Takes out of the patch every field the stored record holds as it is; true when nothing is
-// left.
-bool dropHeldFields(SyncRecord& patch, const StoredRecord& stored)
+// True when the stored record holds every field of the patch as it is: such a patch changes
+// nothing. A patch with anything else goes to the rules whole, as they judge it.
+bool holdsEveryField(const SyncRecord& patch, const StoredRecord& stored)
 {
     const SyncRecord held = fromStored(stored);
-    QStringList same;
-    for (const auto& entry : patch.fields())
-        if (const FieldValue* mine = held.field(entry.key); mine && *mine == entry.value) same << entry.key;
-    for (const QString& key : same) patch.removeField(key);
-    return patch.fields().empty();
+    for (const auto& entry : patch.fields()) {
+        const FieldValue* mine = held.field(entry.key);
+        if (!mine || !(*mine == entry.value)) return false;
+    }
+    return !patch.fields().empty();
 }
 
 StoredRecord toStored(const SyncRecord& record)
@@ -261,10 +261,10 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
             if (posted.record && posted.refused.isEmpty()) {
                 stored = RecordStore::load(db, posted.id.toStdString());
                 // Own fields the server holds already, stamp, author and value alike, change
-                // nothing (a device sends its person's changes again after a restore): the rules
-                // judge only the rest, and a patch of nothing else is taken as it is.
+                // nothing (a device sends its person's changes again after a restore): a patch of
+                // only those is taken as it is.
                 if (stored && toQString(stored->type) == posted.record->type && authorProblem(*posted.record, context.userId).isEmpty() &&
-                    dropHeldFields(*posted.record, *stored)) {
+                    holdsEveryField(*posted.record, *stored)) {
                     if (ackedIds.insert(posted.id).second) acked.emplace_back(toJsonString(posted.id));
                     if (memorable) {
                         RecordStore::rememberPatchOutcome(db, caller.userId, device, posted.patchId, JsonObject{{"acked", true}}, now);
