@@ -56,7 +56,7 @@ JsonObject DayClose::purge(Server& server, LockedDb& db, const Person& me, const
     // A kept document keeps its PDF: it is made before its form goes.
     if (purge.keepDocuments)
         for (const auto& [type, id] : plan.removed)
-            if (type == FormRecord::recordType) ServerDocuments::keep(server, db, id);
+            if (type == FormRecord::recordType) ServerDocuments::keep(server, db, lookup, id);
     for (const auto& [type, id] : plan.removed)
         ServerRecords::write(server, db, type, id, FieldChanges{{QStringLiteral("_deleted"), Json(true)}}, by);
     if (purge.close) {

@@ -77,7 +77,7 @@ std::optional<QByteArray> render(const FormContext& ctx)
     return out;
 }
 
-const SyncRecord* liveDocument(const StoreLookup& lookup, const QString& id)
+const SyncRecord* liveDocument(const RecordLookup& lookup, const QString& id)
 {
     const SyncRecord* doc = lookup.get(id);
     return doc && !doc->isDeleted() && doc->type == DocumentRec::recordType ? doc : nullptr;
@@ -123,7 +123,11 @@ std::optional<JsonObject> generate(Server& server, LockedDb& db, const RecordLoo
 
 std::optional<std::string> pdfAt(Server& server, LockedDb& db, const QString& path)
 {
-    const StoreLookup lookup(db);
+    return pdfAt(server, db, StoreLookup(db), path);
+}
+
+std::optional<std::string> pdfAt(Server& server, LockedDb& db, const RecordLookup& lookup, const QString& path)
+{
     for (const SyncRecord* doc : lookup.ofType(DocumentRec::recordType)) {
         if (doc->isDeleted() || doc->str("path") != path) continue;
         const std::string key = documentPdfKey(path, documentVersion(*doc));
@@ -140,11 +144,12 @@ std::optional<std::string> pdfAt(Server& server, LockedDb& db, const QString& pa
     return std::nullopt;
 }
 
-void keep(Server& server, LockedDb& db, const QString& formId)
+void keep(Server& server, LockedDb& db, const QString& formId) { keep(server, db, StoreLookup(db), formId); }
+
+void keep(Server& server, LockedDb& db, const RecordLookup& lookup, const QString& formId)
 {
-    const StoreLookup lookup(db);
     if (const SyncRecord* doc = liveDocument(lookup, Ids::document(formId)))
-        if (const std::optional<QString> path = doc->str("path"); path && !path->isEmpty()) pdfAt(server, db, *path);
+        if (const std::optional<QString> path = doc->str("path"); path && !path->isEmpty()) pdfAt(server, db, lookup, *path);
 }
 
 std::optional<JsonObject> refreshWeather(Server& server, LockedDb& db, const QString& dutyId, const std::string& by)

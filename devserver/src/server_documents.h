@@ -34,8 +34,11 @@ std::optional<JsonObject> generate(Server& server, LockedDb& db, const RecordLoo
 // The PDF of the live document with that path; nullopt when none has it or its form is gone
 // before it was made.
 std::optional<std::string> pdfAt(Server& server, LockedDb& db, const QString& path);
-// Makes and keeps the PDF of the form's document now (before the form goes).
+std::optional<std::string> pdfAt(Server& server, LockedDb& db, const RecordLookup& records, const QString& path);
+// Makes and keeps the PDF of the form's document now (before the form goes). The records read
+// as the store holds them now: several forms kept in a row share one lookup.
 void keep(Server& server, LockedDb& db, const QString& formId);
+void keep(Server& server, LockedDb& db, const RecordLookup& records, const QString& formId);
 
 // The duty's weather fetched again into the record its "meteoId" names (else "meteo:<dutyId>",
 // which the duty then names), for the base's stations. This stand-in has no weather service:

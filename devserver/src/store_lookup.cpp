@@ -50,6 +50,21 @@ QList<const SyncRecord*> StoreLookup::ofType(const QString& type) const
     return out;
 }
 
+QList<const SyncRecord*> StoreLookup::indexed(const RecordIndexSpec& spec, const QString& key) const
+{
+    return index_.find(spec, key);
+}
+
+QList<const SyncRecord*> StoreLookup::indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const
+{
+    return index_.findIn(spec, from, to);
+}
+
+QList<const SyncRecord*> StoreLookup::indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const
+{
+    return index_.findAny(spec, keys);
+}
+
 void StoreLookup::patch(const QString&, const QString&, const FieldChanges&)
 {
     throw std::logic_error("The server's record lookup is read-only");

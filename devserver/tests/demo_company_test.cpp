@@ -112,7 +112,13 @@ TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndRosters)
         EXPECT_TRUE(roles.contains(role)) << role;
     EXPECT_EQ(recordsOfType(*server, "user").size(), users.size());
     EXPECT_EQ(recordsOfType(*server, "base").size(), 3u);
-    EXPECT_EQ(recordsOfType(*server, "activity").size(), 3u);
+    // The bases' three and the passenger line.
+    const std::vector<SyncRecord> activities = recordsOfType(*server, "activity");
+    EXPECT_EQ(activities.size(), 4u);
+    std::set<QString> lineActivities;
+    for (const SyncRecord& activity : activities)
+        if (activity.str("category") == u"line") lineActivities.insert(activity.id);
+    EXPECT_EQ(lineActivities.size(), 1u);
     EXPECT_EQ(recordsOfType(*server, "settings").size(), 1u);
 
     std::set<QString> types;
@@ -125,16 +131,17 @@ TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndRosters)
     EXPECT_EQ(helicopters.size(), 4u);
     for (const SyncRecord& heli : helicopters) EXPECT_TRUE(types.contains(*heli.str("typeId")));
 
-    // Eight weeks back and three ahead: one activity with day and night, two with day shifts only.
+    // Eight weeks back and three ahead: one activity with day and night, two with day shifts
+    // only; the line's pilot alone today.
     std::set<QString> people;
     for (const SyncRecord& user : recordsOfType(*server, "user")) people.insert(user.id);
     const std::vector<SyncRecord> rosters = recordsOfType(*server, "roster");
-    EXPECT_EQ(rosters.size(), 80u * 4);
+    EXPECT_EQ(rosters.size(), 80u * 4 + 1);
     for (const SyncRecord& roster : rosters) {
         EXPECT_EQ(roster.id, "roster:" + *roster.str("activityId") + ":" + *roster.str("date") + ":" + *roster.str("shift"));
         EXPECT_EQ(roster.fields().begin()->key, "baseId");
         const JsonObject team = roster.withPrefix("team.");
-        EXPECT_GE(team.size(), 3u) << roster.id.toStdString();
+        EXPECT_GE(team.size(), lineActivities.contains(*roster.str("activityId")) ? 1u : 3u) << roster.id.toStdString();
         std::set<std::string> seated;
         for (const auto& member : team) {
             const QString person = toQString(member.value().as_string());

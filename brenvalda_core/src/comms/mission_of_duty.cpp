@@ -2,13 +2,52 @@
 
 #include "comms/comms_lookups.h"
 #include "model/duty.h"
+#include "model/record_index.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Chat messages by the duty they were taken for (the taking's, else their own "dutyId").
+const RecordIndexSpec& missionOfDutyByDuty()
+{
+    static const RecordIndexSpec spec(ChatMessage::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        if (const std::optional<QString> duty = ChatMessage(record).dutyId()) keys.push_back(duty->toStdString());
+    });
+    return spec;
+}
+
+// Before in the order of CommsLookups::missions: undated first, then the newest, then the
+// higher id.
+bool missionOfDutyFirst(const ChatMessage& a, const std::optional<QDateTime>& aAt, const ChatMessage& b,
+                        const std::optional<QDateTime>& bAt)
+{
+    if (aAt.has_value() != bAt.has_value()) return !aAt.has_value();
+    if (aAt && *aAt != *bAt) return *aAt > *bAt;
+    return a.id() > b.id();
+}
+
+} // namespace
 
 std::optional<ChatMessage> MissionOfDuty::currentMissionOf(const RecordLookup& lookup, const QString& dutyId,
                                                            const std::optional<QDateTime>& now)
 {
-    for (const ChatMessage& m : OpenMissions::openMissions(lookup, now, 72LL * 3600 * 1000))
-        if (m.dutyId() == dutyId) return m;
-    return std::nullopt;
+    // The first of openMissions() taken for the duty, from the duty's messages alone.
+    const QDateTime cutOff = now.value_or(QDateTime::currentDateTimeUtc()).toUTC().addMSecs(-72LL * 3600 * 1000);
+    std::optional<ChatMessage> first;
+    std::optional<QDateTime> firstAt;
+    for (const SyncRecord* rec : lookup.indexed(missionOfDutyByDuty(), dutyId)) {
+        const ChatMessage m(*rec);
+        if (!m.isOpenMission() || m.dutyId() != dutyId) continue;
+        const std::optional<QDateTime> at = m.at();
+        if (at && *at <= cutOff) continue;
+        if (!first || missionOfDutyFirst(m, at, *first, firstAt)) {
+            first = m;
+            firstAt = at;
+        }
+    }
+    return first;
 }
 
 namespace {

@@ -129,9 +129,10 @@ bool FormContext::checked(const QString& key) const
     return v.is_bool() && v.get_bool();
 }
 
-std::optional<double> FormContext::number(const QString& key) const
+std::optional<double> FormContext::number(const QString& key) const { return valueNumber(value(key)); }
+
+std::optional<double> FormContext::valueNumber(const Json& v)
 {
-    const Json v = value(key);
     if (v.is_int64()) return static_cast<double>(v.get_int64());
     if (v.is_uint64()) return static_cast<double>(v.get_uint64());
     if (v.is_double()) return v.get_double();
@@ -151,9 +152,10 @@ QString FormContext::fmtNum(double n)
     return t;
 }
 
-QString FormContext::text(const QString& key) const
+QString FormContext::text(const QString& key) const { return valueText(value(key)); }
+
+QString FormContext::valueText(const Json& v)
 {
-    const Json v = value(key);
     if (v.is_null()) return {};
     if (v.is_int64()) return QString::number(v.get_int64());
     if (v.is_uint64()) return QString::number(v.get_uint64());

@@ -87,6 +87,9 @@ public:
     std::optional<double> number(const QString& key) const;
     // "" for nothing, numbers through fmtNum, any other value in its text form.
     QString text(const QString& key) const;
+    // A value read as number() and text() read the value of a field.
+    static std::optional<double> valueNumber(const Json& value);
+    static QString valueText(const Json& value);
     // Whole numbers without decimals; else two decimals with one trailing 0 cut.
     static QString fmtNum(double n);
     std::optional<Person> personField(const QString& key) const;

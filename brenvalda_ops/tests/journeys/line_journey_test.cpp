@@ -2,19 +2,24 @@
 // a special price, puts a trip on a day of the line roster, finds its flight in Booking, books a
 // passenger on it and cancels it; the check-in desk checks a booked passenger and one who is not
 // booked in on the next flight of the day, loads its cargo, boards them and closes the check-in,
-// and the day's boarding list and the flight's record (what its loadsheet reads) hold them.
+// and the day's boarding list, the flight's record and the line pilot's loadsheet hold them.
 #include "journey_harness.h"
 
+#include "forms/form_catalog.h"
+#include "forms/loadsheet_form.h"
 #include "line/booking.h"
 #include "line/line_plan.h"
 #include "line/line_timetable.h"
 #include "line/line_types.h"
 #include "line/terminal.h"
 #include "line/terminal_desk.h"
+#include "model/ids.h"
 #include "util/dates.h"
 
 #include <QComboBox>
 #include <QLabel>
+
+#include <numeric>
 
 using namespace Journey;
 
@@ -346,6 +351,48 @@ TEST_P(LineJourney, TheStationChecksInBoardsAndClosesTheNextFlight)
         // The walk-in weighed 83 kg with a bag of 7.
         return pax && std::any_of(pax->begin(), pax->end(), [](const LoadPax& p) { return qRound(p.kg) == 83 && qRound(p.bag) == 7; });
     }, 15'000)) << "the flight's record lacks the desk's passengers";
+
+    // The line pilot's loadsheet of the flight's first sector seats the passengers the desk
+    // checked in, each with the mass it weighed, and puts their bags in the chosen hold.
+    {
+        // What the desk wrote reaches the server first.
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(waitFor([&] { return repo().pendingCount() == 0; }, 15'000)) << "the desk's changes were not sent";
+        // (company() would make a new server: the pilot is found among the seeded users.)
+        const auto& users = seededCompany().users;
+        const auto nico = std::find_if(users.begin(), users.end(), [](const DevServer::DemoUser& u) { return u.username == "nico.pilot"; });
+        ASSERT_NE(nico, users.end()) << "the demo has no line pilot";
+        auto pilot = linkedDevice(nico->userId);
+        std::optional<QString> legId;
+        for (const SyncRecord* rec : pilot->repo.ofType(Leg::recordType))
+            if (const auto line = LineLegLookups::lineLeg(pilot->repo, rec->id); !rec->isDeleted() && line && line->flight.id() == flightId && line->index == 0)
+                legId = rec->id;
+        ASSERT_TRUE(legId) << "the line pilot has no leg on the flight";
+        const auto sheet = formContext(pilot->repo, Ids::scopedForm(QStringLiteral("loadsheet"), *legId));
+        ASSERT_TRUE(sheet);
+        const auto definition = LoadsheetForm::definition(*sheet);
+        ASSERT_TRUE(definition) << "the line helicopter has no mass and balance data";
+        QStringList seated;
+        QList<double> masses;
+        for (const MbStation& station : definition->stations()) {
+            const auto load = LoadsheetForm::load(*sheet, station.id);
+            if (!load || load->kind != LoadKind::pax) continue;
+            seated << load->name.value_or(QString());
+            masses << load->kg.value_or(0);
+            EXPECT_EQ(LineLoadFields::layerOf(*sheet, LoadsheetForm::stationKey(station.id)), LoadLayer::terminal) << station.id.toStdString();
+        }
+        EXPECT_GE(seated.size(), 2) << seated.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(std::any_of(seated.begin(), seated.end(), [](const QString& n) { return n.endsWith(QLatin1String("(terminal)")); }))
+            << seated.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(std::any_of(masses.begin(), masses.end(), [](double kg) { return qRound(kg) == 83; }))
+            << "the walk-in is not on a seat: " << seated.join(QStringLiteral(", ")).toStdString();
+        EXPECT_GE(LineLoadFields::baggage(*sheet, CargoHold::front).value_or(0), 7) << "the bags are not in the front hold";
+        // The mass and balance counts them as passengers.
+        const auto result = LoadsheetForm::compute(*sheet);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->paxCount, seated.size());
+        EXPECT_NEAR(result->paxKg, std::accumulate(masses.begin(), masses.end(), 0.0), 0.5);
+    }
 
     // The day's boarding list holds them on board.
     if (visible(QStringLiteral("page-back"))) click(QStringLiteral("page-back"));

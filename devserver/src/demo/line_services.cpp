@@ -25,6 +25,9 @@
 #include "line/preset_route.h"
 #include "line/terminal_desk.h"
 #include "line/website.h"
+#include "duty/duty_start.h"
+#include "model/roster.h"
+#include "duty/tasking.h"
 #include "model/landing_site.h"
 
 #include <QTimeZone>
@@ -502,6 +505,71 @@ void workTheFlights(Context& demo)
     });
 }
 
+// The line's crew of today: the office rosters the line pilot on the line helicopter, who
+// starts the duty and plans the next flight of the day from its crew route, each leg linked to
+// its sector, so that the leg's loadsheet takes the flight's passengers.
+void crewTheLine(Context& demo)
+{
+    const Author office = demo.as("olga.office");
+    const QString activityId = demoId("act-line-north");
+    const QString today = isoDate(demo.today);
+    const QString heli = demoId("heli-d");
+    office.put(QStringLiteral("activity"), activityId,
+               {{"name", "Passenger line"},
+                {"baseId", toJson(demoId("base-north"))},
+                {"operation", "Passenger line"},
+                {"category", toJson(key(ActivityCategory::line))},
+                {"roles", texts({"commander"})},
+                {"shifts", texts({"day"})},
+                {"shiftTimes", JsonObject{{"day", JsonObject{{"start", "07:00"}, {"end", "19:00"}}}}},
+                {"forms", texts({"ofp", "loadsheet"})},
+                {"lidStart", 1},
+                {"order", 3}});
+    const QString pilot = demo.userId("nico.pilot");
+    office.put(Roster::recordType, Ids::roster(activityId, today, key(Shift::day)),
+               {{"baseId", toJson(demoId("base-north"))},
+                {"activityId", toJson(activityId)},
+                {"date", toJson(today)},
+                {"shift", toJson(key(Shift::day))},
+                {"helicopterId", toJson(heli)},
+                {"p." + pilot, true},
+                {"team.captain", toJson(pilot)}});
+    demo.flush();
+
+    Desk desk = demo.desk("nico.pilot");
+    const std::optional<Activity> activity = Lookups::activity(desk, activityId);
+    const std::optional<Roster> roster = Lookups::roster(desk, activityId, today, Shift::day);
+    if (!activity || !roster) throw SeedError("The line's roster of today was not kept");
+    const PatchFunction patch = [&desk](const QString& type, const QString& id, const FieldChanges& changes) { desk.patch(type, id, changes); };
+    const QString dutyId = DutyStart::ensureDuty(desk, patch, *activity, today, Shift::day);
+    const QDateTime start = DutyStart::startTime(desk, *roster).value_or(demo.now);
+    if (const std::optional<Duty> duty = Lookups::duty(desk, dutyId))
+        desk.patch(Duty::recordType, dutyId, DutyStart::crewFromRoster(desk, *roster, *activity, *duty, start.toUTC()));
+
+    // The next flight of the day, as the desk begins its check-in.
+    std::optional<LineFlight> next;
+    for (const LineFlight& flight : LineFlightLookups::lineFlights(desk))
+        if (!next && flight.date() == today && flight.status() == LineFlightStatus::open && flight.helicopterId() == heli &&
+            flight.departAt() && *flight.departAt() > demo.now)
+            next = flight;
+    const std::optional<Duty> duty = Lookups::duty(desk, dutyId);
+    if (!next || !next->route() || !duty) return;
+    const std::optional<PresetRoute> route = PresetRouteLookups::presetRoute(desk, LinePlanner::presetFor(desk, *next->route()));
+    if (!route) return;
+    const TaskingRules::AddedRoute added = TaskingRules::addRoute(desk, patch, *duty, route->points(), toLocal(demo.now));
+    // One leg per landing, the first from the base to the first stop: the sectors are the last ones.
+    const Duty planned = *Lookups::duty(desk, dutyId);
+    QList<PlannedBlock> sectors;
+    for (const PlannedBlock& block : PlannedLinks::blocks(desk, planned, {.now = demo.now}))
+        if (block.lineFlight && block.lineFlight->id() == next->id()) sectors.append(block);
+    const qsizetype first = added.legIds.size() - sectors.size();
+    if (sectors.isEmpty() || first < 0) throw SeedError("The line's crew route does not fly the sectors of " + next->id().toStdString());
+    FieldChanges links;
+    for (const PlannedBlock& block : sectors)
+        for (const auto& [k, v] : PlannedLinks::link(planned, block, added.legIds[first + block.sector])) links.set(k, v);
+    desk.patch(Duty::recordType, dutyId, links);
+}
+
 // An extra flight the office added for a group, whose booking side sent one passenger's name as
 // a number: the strict reader of the manifest refuses it, so that the refusal can be seen.
 void writeExtraFlight(Context& demo)
@@ -536,6 +604,7 @@ void lineServices(Context& demo)
     paintFlights(demo);
     takeBookings(demo);
     workTheFlights(demo);
+    crewTheLine(demo);
     writeExtraFlight(demo);
 }
 

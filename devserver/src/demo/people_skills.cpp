@@ -48,6 +48,8 @@ const PersonDef people[] = {
     {"gina.coc", "Gina", "Ladurner", "coc", "base-north", "office"},
     {"rita.coc", "Rita", "Zanon", "coc", "base-lake", "office"},
     {"otto.other", "Otto", "Rieder", "other", "base-lake", "office"},
+    // Flies the passenger line only (line services), never a HEMS shift.
+    {"nico.pilot", "Nico", "Zanetti", "pilot", "base-north", "flightCrew"},
 };
 
 QString emailOf(const PersonDef& person)

@@ -102,6 +102,9 @@ std::vector<ActivityDef> activityDefs(const Context& demo)
 const QStringList todaysCrew{"anna.pilot", "paul.copilot", "tom.tcm", "dora.doctor", "carla.nurse",
                              "lena.pilot", "ben.tcm", "luca.doctor", "jonas.pilot", "hans.rescuer", "emma.nurse"};
 
+// The line's own pilot, whom the line services roster on the line helicopter.
+const QStringList lineCrew{"nico.pilot"};
+
 // What each crew does around a duty: role key, phase, text.
 struct TaskDef {
     const char* role;
@@ -141,7 +144,8 @@ std::vector<QString> pool(const QList<Person>& people, const QString& baseId, st
     QSet<QString> seen;
     for (const char* role : roles)
         for (const Person& person : people)
-            if (person.record().strings("roles").contains(QLatin1String(role)) && !seen.contains(person.id())) {
+            if (person.record().strings("roles").contains(QLatin1String(role)) && !seen.contains(person.id()) &&
+                !lineCrew.contains(usernameOf(person))) {
                 seen.insert(person.id());
                 (person.homeBaseId() == baseId ? own : anyone).push_back(person.id());
             }

@@ -7,8 +7,10 @@
 #include "model/lookups.h"
 #include "util/dates.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using FormDefs::field;
@@ -59,11 +61,162 @@ Json atlSetting(const FormContext& ctx, const char* key, const QString& fallback
     return toJson(fallback);
 }
 
-Json atlPrevText(const FormContext& ctx, const QString& key)
+const RecordIndexSpec& atlDutiesByHelicopter()
 {
-    const auto prev = AtlForm::previous(ctx);
-    if (!prev) return nullptr;
-    return FormDefs::textOrNull(prev->text(key));
+    static const RecordIndexSpec& spec = RecordIndexSpec::field(Duty::recordType, QStringLiteral("helicopterId"));
+    return spec;
+}
+
+// The helicopter's duties before the form's own, as the index of its helicopter gives them.
+QList<Duty> atlDutiesBefore(const FormContext& ctx)
+{
+    const auto heli = ctx.helicopter();
+    if (!heli || !ctx.duty()) return {};
+    const Duty& own = *ctx.duty();
+    QList<Duty> out;
+    for (const SyncRecord* rec : ctx.lookup().indexed(atlDutiesByHelicopter(), heli->id())) {
+        if (rec->isDeleted()) continue;
+        const Duty d(*rec);
+        if (d.id() != own.id() && d.helicopterId() == heli->id() && AtlForm::isBefore(d, own)) out.append(d);
+    }
+    return out;
+}
+
+// Of duties of the same day and shift the one with the first id is the page.
+bool atlPageBefore(const Duty& a, const Duty& b)
+{
+    return AtlForm::isBefore(a, b) || (!AtlForm::isBefore(b, a) && a.id() > b.id());
+}
+
+// The helicopter's pages before the form's own, nearest first: each one the previous page of
+// the one before it in the list.
+QList<Duty> atlEarlierPages(const FormContext& ctx)
+{
+    QList<Duty> before = atlDutiesBefore(ctx);
+    std::sort(before.begin(), before.end(), [](const Duty& a, const Duty& b) { return atlPageBefore(b, a); });
+    QList<Duty> out;
+    for (const Duty& d : before)
+        if (out.isEmpty() || AtlForm::isBefore(d, out.back())) out.append(d);
+    return out;
+}
+
+const SyncRecord* atlFormRecord(const RecordLookup& lookup, const Duty& duty)
+{
+    const SyncRecord* record = lookup.get(Ids::scopedForm(AtlForm::instance().id(), duty.id()));
+    return record && record->type == FormRecord::recordType ? record : nullptr;
+}
+
+Json atlInput(const SyncRecord* form, const QString& key)
+{
+    return form ? (*form)[FormRecord::inputKey(key)] : Json(nullptr);
+}
+
+QList<AtlLegRow> atlTimeRows(const RecordLookup& lookup, const QString& dutyId)
+{
+    QList<AtlLegRow> rows;
+    for (const Leg& leg : Lookups::legsOfDuty(lookup, dutyId)) rows.append(AtlLegRow::timesOf(leg));
+    return rows;
+}
+
+Json atlDaily(const QList<AtlLegRow>& rows, const QString& counter)
+{
+    if (rows.isEmpty()) return nullptr;
+    if (AtlForm::isHours(counter)) return toJson(AtlForm::hm(AtlLegRow::totals(rows).first));
+    if (counter == QLatin1String("afLdgs")) {
+        qint64 sum = 0;
+        for (const AtlLegRow& r : rows) sum += r.landings;
+        return Json(sum);
+    }
+    return Json(qint64(rows.size()));
+}
+
+Json atlTotal(const QString& prev, const QString& day, bool hours)
+{
+    if (prev.isEmpty()) return nullptr;
+    if (hours) {
+        const auto p = AtlForm::minutes(prev);
+        const auto d = day.isEmpty() ? std::optional<int>(0) : AtlForm::minutes(day);
+        if (!p || !d) return nullptr;
+        return toJson(AtlForm::hm(*p + *d));
+    }
+    bool okPrev = false;
+    bool okDay = true;
+    const double p = QString(prev).replace(',', '.').toDouble(&okPrev);
+    const double d = day.isEmpty() ? 0 : QString(day).replace(',', '.').toDouble(&okDay);
+    if (!okPrev || !okDay) return nullptr;
+    return Json(qint64(std::llround(p + d)));
+}
+
+// The page after the given one, none past the last page of the book.
+Json atlNextPage(const Json& page, const Json& pageOf)
+{
+    const auto p = FormContext::valueNumber(page);
+    if (!p) return nullptr;
+    const auto q = FormContext::valueNumber(pageOf);
+    if (q && *p + 1 > *q) return nullptr;
+    return Json(*p + 1);
+}
+
+// What the previous page shows of the values a page carries on: each typed there, else carried
+// on to it from the page before, and so on back. All null without a previous page.
+struct AtlCarried {
+    Json atlNumber;
+    Json page;
+    Json pageOf;
+    // Counter totals by counter key.
+    QHash<QString, Json> totals;
+};
+
+// One pass from the oldest page that matters (the nearest one with every carried value typed,
+// else the helicopter's first) up to the previous page, instead of each page asking its own
+// previous page again.
+AtlCarried atlCarried(const FormContext& ctx)
+{
+    return ctx.memoised<AtlCarried>(QStringLiteral("atl.carried"), [&ctx] {
+        const RecordLookup& lookup = ctx.lookup();
+        const QList<Duty> pages = atlEarlierPages(ctx);
+        QList<const SyncRecord*> forms;
+        forms.reserve(pages.size());
+        for (const Duty& d : pages) forms.append(atlFormRecord(lookup, d));
+        static const QStringList carriedKeys = [] {
+            QStringList keys{QStringLiteral("atlNumber"), QStringLiteral("page"), QStringLiteral("pageOf")};
+            for (const QString& counter : AtlForm::counterKeys()) keys << counter + QStringLiteral("Prev");
+            return keys;
+        }();
+        qsizetype start = pages.size() - 1;
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            if (std::all_of(carriedKeys.begin(), carriedKeys.end(), [&](const QString& k) { return !atlInput(forms[i], k).is_null(); })) {
+                start = i;
+                break;
+            }
+        AtlCarried carried;
+        for (qsizetype i = start; i >= 0; --i) {
+            const SyncRecord* form = forms[i];
+            const auto typedOr = [form](const QString& key, Json derived) {
+                Json typed = atlInput(form, key);
+                return typed.is_null() ? derived : typed;
+            };
+            AtlCarried next;
+            next.atlNumber = typedOr(QStringLiteral("atlNumber"), FormDefs::textOrNull(FormContext::valueText(carried.atlNumber)));
+            next.page = typedOr(QStringLiteral("page"), atlNextPage(carried.page, carried.pageOf));
+            next.pageOf = typedOr(QStringLiteral("pageOf"), FormDefs::numberOrNull(FormContext::valueNumber(carried.pageOf)));
+            std::optional<QList<AtlLegRow>> rows;
+            for (const QString& counter : AtlForm::counterKeys()) {
+                // A total the next page does not carry on is not worked out.
+                if (i > 0 && !atlInput(forms[i - 1], counter + QStringLiteral("Prev")).is_null()) continue;
+                const Json prev = typedOr(counter + QStringLiteral("Prev"),
+                                          FormDefs::textOrNull(FormContext::valueText(carried.totals.value(counter))));
+                Json day = atlInput(form, counter + QStringLiteral("Day"));
+                if (day.is_null()) {
+                    if (!rows) rows = atlTimeRows(lookup, pages[i].id());
+                    day = atlDaily(*rows, counter);
+                }
+                next.totals.insert(counter, atlTotal(FormContext::valueText(prev), FormContext::valueText(day), AtlForm::isHours(counter)));
+            }
+            carried = std::move(next);
+        }
+        return carried;
+    });
 }
 
 } // namespace
@@ -118,15 +271,9 @@ bool AtlForm::isBefore(const Duty& a, const Duty& b)
 
 std::optional<FormContext> AtlForm::previous(const FormContext& ctx)
 {
-    const auto heli = ctx.helicopter();
-    if (!heli || !ctx.duty()) return std::nullopt;
-    const Duty& own = *ctx.duty();
     std::optional<Duty> chosen;
-    for (const Duty& d : Lookups::duties(ctx.lookup(), {.includeArchived = true})) {
-        if (d.id() == own.id() || d.helicopterId() != heli->id()) continue;
-        if (!isBefore(d, own)) continue;
-        if (!chosen || isBefore(*chosen, d)) chosen = d;
-    }
+    for (const Duty& d : atlDutiesBefore(ctx))
+        if (!chosen || atlPageBefore(*chosen, d)) chosen = d;
     if (!chosen) return std::nullopt;
     return formContext(ctx.lookup(), Ids::scopedForm(instance().id(), chosen->id()), ctx.now());
 }
@@ -150,34 +297,12 @@ QString AtlForm::hm(int minutes)
 Json AtlForm::daily(const FormContext& ctx, const QString& counter)
 {
     if (!ctx.duty()) return nullptr;
-    const QList<AtlLegRow> rows = AtlLegRow::ofDuty(ctx.lookup(), ctx.duty()->id());
-    if (rows.isEmpty()) return nullptr;
-    if (isHours(counter)) return toJson(hm(AtlLegRow::totals(rows).first));
-    if (counter == QLatin1String("afLdgs")) {
-        qint64 sum = 0;
-        for (const AtlLegRow& r : rows) sum += r.landings;
-        return Json(sum);
-    }
-    return Json(qint64(rows.size()));
+    return atlDaily(atlTimeRows(ctx.lookup(), ctx.duty()->id()), counter);
 }
 
 Json AtlForm::total(const FormContext& ctx, const QString& counter)
 {
-    const QString prev = ctx.text(counter + QStringLiteral("Prev"));
-    const QString day = ctx.text(counter + QStringLiteral("Day"));
-    if (prev.isEmpty()) return nullptr;
-    if (isHours(counter)) {
-        const auto p = minutes(prev);
-        const auto d = day.isEmpty() ? std::optional<int>(0) : minutes(day);
-        if (!p || !d) return nullptr;
-        return toJson(hm(*p + *d));
-    }
-    bool okPrev = false;
-    bool okDay = true;
-    const double p = QString(prev).replace(',', '.').toDouble(&okPrev);
-    const double d = day.isEmpty() ? 0 : QString(day).replace(',', '.').toDouble(&okDay);
-    if (!okPrev || !okDay) return nullptr;
-    return Json(qint64(std::llround(p + d)));
+    return atlTotal(ctx.text(counter + QStringLiteral("Prev")), ctx.text(counter + QStringLiteral("Day")), isHours(counter));
 }
 
 std::optional<double> AtlForm::firstFob(const FormContext& ctx)
@@ -239,23 +364,15 @@ QList<SectionDef> AtlForm::sections(const FormContext&) const
                               return h ? toJson(h->model()) : Json(nullptr);
                           })),
         atlWithHint(field("atlNumber", "ATL n.", FieldKind::text, false,
-                          [](const FormContext& c) { return atlPrevText(c, "atlNumber"); }),
+                          [](const FormContext& c) { return FormDefs::textOrNull(FormContext::valueText(atlCarried(c).atlNumber)); }),
                     "Number of the ATL book, e.g. 44"),
         field("page", "Page", FieldKind::number, false,
-              [](const FormContext& c) -> Json {
-                  const auto prev = previous(c);
-                  if (!prev) return nullptr;
-                  const auto p = prev->number("page");
-                  if (!p) return nullptr;
-                  const auto q = prev->number("pageOf");
-                  if (q && *p + 1 > *q) return nullptr;
-                  return Json(*p + 1);
+              [](const FormContext& c) {
+                  const AtlCarried carried = atlCarried(c);
+                  return atlNextPage(carried.page, carried.pageOf);
               }),
         field("pageOf", "Pages of the book", FieldKind::number, false,
-              [](const FormContext& c) -> Json {
-                  const auto prev = previous(c);
-                  return prev ? FormDefs::numberOrNull(prev->number("pageOf")) : Json(nullptr);
-              }),
+              [](const FormContext& c) { return FormDefs::numberOrNull(FormContext::valueNumber(atlCarried(c).pageOf)); }),
         field("date", "Date", FieldKind::date, true, &Derives::dutyDate),
         field("base", "Operative base", FieldKind::text, false, &Derives::activityName),
     };
@@ -413,7 +530,9 @@ QList<SectionDef> AtlForm::sections(const FormContext&) const
         const FieldKind kind = isHours(counter) ? FieldKind::text : FieldKind::number;
         const QString label = counterLabel(counter);
         FieldDef prev = field(counter + QStringLiteral("Prev"), label + QStringLiteral(" - previous"), kind, false,
-                              [counter](const FormContext& c) { return atlPrevText(c, counter + QStringLiteral("Total")); });
+                              [counter](const FormContext& c) {
+                                  return FormDefs::textOrNull(FormContext::valueText(atlCarried(c).totals.value(counter)));
+                              });
         FieldDef day = field(counter + QStringLiteral("Day"), label + QStringLiteral(" - day"), kind, false,
                              [counter](const FormContext& c) { return AtlForm::daily(c, counter); });
         FieldDef tot = atlComputed(field(counter + QStringLiteral("Total"), label + QStringLiteral(" - total"), kind, false,

@@ -3,6 +3,7 @@
 #include "util/dates.h"
 
 #include <cmath>
+#include <optional>
 
 using Pdf::El;
 
@@ -102,6 +103,9 @@ QCoro::Task<QByteArray> AtlForm::buildPdf(const FormContext& ctx, const PdfResou
             }
         }
     }
+    // After the awaits: the page's values are worked out once while it is drawn.
+    std::optional<FormContext::EvaluationScope> scope;
+    scope.emplace(ctx);
     const QList<AtlLegRow> rows = ctx.duty() ? AtlLegRow::ofDuty(ctx.lookup(), ctx.duty()->id()) : QList<AtlLegRow>{};
     QList<AtlDefectRow> defects = AtlDefects::of(ctx);
     for (int n = 1; n <= 5; ++n) {
@@ -379,5 +383,6 @@ QCoro::Task<QByteArray> AtlForm::buildPdf(const FormContext& ctx, const PdfResou
                                                      crew, Pdf::vgap(3), flights, Pdf::vgap(3), notesRow, Pdf::vgap(3),
                                                      defectTable, Pdf::vgap(3), bottom,
                                                      generatedNote(generatedLine(ctx))}));
+    scope.reset();
     co_return co_await renderFormSections(ctx, resources, std::move(sections));
 }

@@ -21,7 +21,7 @@ std::optional<QStringView> atlView(const std::optional<QString>& text)
 
 } // namespace
 
-AtlLegRow AtlLegRow::of(const Leg& leg, const RecordLookup& lookup)
+AtlLegRow AtlLegRow::timesOf(const Leg& leg)
 {
     AtlLegRow row;
     row.lid = leg.lid();
@@ -37,10 +37,17 @@ AtlLegRow AtlLegRow::of(const Leg& leg, const RecordLookup& lookup)
     row.blockOn = normalizeTime(atlView(on));
     row.flightMinutes = minutesBetween(atlView(tko), atlView(ldg));
     row.blockMinutes = minutesBetween(atlView(off), atlView(on));
+    row.landings = leg.landings();
+    row.fob = leg.fob();
+    return row;
+}
+
+AtlLegRow AtlLegRow::of(const Leg& leg, const RecordLookup& lookup)
+{
+    AtlLegRow row = timesOf(leg);
     const ResolvedLeg resolved = LegAuto::resolve(lookup, leg);
     row.pax = resolved.adults + resolved.children + resolved.infants;
-    row.landings = leg.landings();
-    row.fob = resolved.fob ? resolved.fob : leg.fob();
+    if (resolved.fob) row.fob = resolved.fob;
     return row;
 }
 

@@ -32,6 +32,9 @@ struct AtlLegRow {
     std::optional<double> fob;
 
     static AtlLegRow of(const Leg& leg, const RecordLookup& lookup);
+    // The row from the leg's own fields alone: no passengers, and the fuel only as typed on the
+    // leg. Enough for the day's hours, landings and starts, which read nothing else.
+    static AtlLegRow timesOf(const Leg& leg);
     // The rows of every leg of the duty, flight after flight.
     static QList<AtlLegRow> ofDuty(const RecordLookup& lookup, const QString& dutyId);
     // Flight minutes and block minutes summed, a missing value counting 0.

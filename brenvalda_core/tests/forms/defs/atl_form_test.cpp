@@ -2,9 +2,13 @@
 #include "support/form_defs_fixture.h"
 
 #include "forms/defs/atl_form.h"
+#include "forms/defs/def_common.h"
 #include "model/ids.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -275,4 +279,169 @@ TEST(AtlLegRow, RowsTable)
     EXPECT_EQ(rows[1].blockOff, "09:10");
     EXPECT_EQ(rows[1].fob, 420.5);
     EXPECT_EQ(AtlLegRow::totals(rows), std::make_pair(65, 85));
+}
+
+namespace {
+
+// The carried values as a page of the technical log defines them, step by step: typed on the
+// page, else worked out from the helicopter's latest earlier page, found among all duties.
+struct AtlByDefinition {
+    const RecordLookup& store;
+
+    std::optional<Duty> previous(const Duty& own) const
+    {
+        std::optional<Duty> chosen;
+        for (const Duty& d : Lookups::duties(store, {.includeArchived = true})) {
+            if (d.id() == own.id() || d.helicopterId() != own.helicopterId() || !AtlForm::isBefore(d, own)) continue;
+            if (!chosen || AtlForm::isBefore(*chosen, d)) chosen = d;
+        }
+        return chosen;
+    }
+
+    static QString text(const Json& v) { return FormContext::valueText(v); }
+    static Json textOrNull(const QString& t) { return t.isEmpty() ? Json(nullptr) : toJson(t); }
+
+    Json day(const Duty& d, const QString& counter) const
+    {
+        const Json typed = formContext(store, "form:atl:" + d.id())->input(counter + "Day");
+        if (!typed.is_null()) return typed;
+        const QList<AtlLegRow> rows = AtlLegRow::ofDuty(store, d.id());
+        if (rows.isEmpty()) return nullptr;
+        if (AtlForm::isHours(counter)) return toJson(AtlForm::hm(AtlLegRow::totals(rows).first));
+        qint64 n = 0;
+        for (const AtlLegRow& r : rows) n += counter == "afLdgs" ? r.landings : 1;
+        return Json(n);
+    }
+
+    Json total(const Duty& d, const QString& counter) const
+    {
+        const QString prev = text(value(d, counter + "Prev"));
+        const QString today = text(day(d, counter));
+        if (prev.isEmpty()) return nullptr;
+        if (AtlForm::isHours(counter)) {
+            const auto p = AtlForm::minutes(prev);
+            const auto t = today.isEmpty() ? std::optional<int>(0) : AtlForm::minutes(today);
+            return p && t ? toJson(AtlForm::hm(*p + *t)) : Json(nullptr);
+        }
+        bool okPrev = false;
+        bool okDay = true;
+        const double p = QString(prev).replace(',', '.').toDouble(&okPrev);
+        const double t = today.isEmpty() ? 0 : QString(today).replace(',', '.').toDouble(&okDay);
+        return okPrev && okDay ? Json(qint64(std::llround(p + t))) : Json(nullptr);
+    }
+
+    Json value(const Duty& d, const QString& key) const
+    {
+        if (key.endsWith("Total")) return total(d, key.chopped(5));
+        const Json typed = formContext(store, "form:atl:" + d.id())->input(key);
+        if (!typed.is_null()) return typed;
+        const std::optional<Duty> prev = previous(d);
+        if (!prev) return nullptr;
+        if (key == "atlNumber") return textOrNull(text(value(*prev, key)));
+        if (key == "pageOf") return FormDefs::numberOrNull(FormContext::valueNumber(value(*prev, key)));
+        if (key == "page") {
+            const auto p = FormContext::valueNumber(value(*prev, "page"));
+            const auto q = FormContext::valueNumber(value(*prev, "pageOf"));
+            if (!p || (q && *p + 1 > *q)) return nullptr;
+            return Json(*p + 1);
+        }
+        return textOrNull(text(value(*prev, key.chopped(4) + "Total")));
+    }
+};
+
+struct AtlChainFixture : AtlFixture {
+    int legs = 0;
+
+    // A duty of the helicopter with one flight whose legs took off and landed at the times.
+    QString dutyOn(const QString& date, const QString& shift, std::initializer_list<std::pair<const char*, const char*>> flown,
+                   JsonObject more = {}, const QString& suffix = {})
+    {
+        const QString id = "duty:act:" + date + ":" + shift + suffix;
+        more["activityId"] = "act";
+        more["date"] = toJson(date);
+        more["shift"] = toJson(shift);
+        if (!more.contains("helicopterId")) more["helicopterId"] = "heli";
+        put("duty", id, more);
+        const QString flight = "flight:" + id;
+        put("form", flight, {{"formType", "ofp"}, {"dutyId", toJson(id)}, {"createdAt", toJson(date + "T07:00:00Z")}});
+        int index = 0;
+        for (const auto& [takeoff, landing] : flown)
+            put("leg", "chain-leg-" + QString::number(++legs),
+                {{"flightId", toJson(flight)}, {"dutyId", toJson(id)}, {"index", index++}, {"takeoff", takeoff}, {"landing", landing},
+                 {"landings", 1 + legs % 3}});
+        return id;
+    }
+    void typed(const QString& dutyId, const JsonObject& inputs)
+    {
+        for (const auto& [k, v] : inputs) input("form:atl:" + dutyId, QString::fromUtf8(k.data(), qsizetype(k.size())), v);
+    }
+};
+
+QStringList atlCarriedKeys()
+{
+    QStringList keys{"atlNumber", "page", "pageOf"};
+    for (const QString& counter : AtlForm::counterKeys()) keys << counter + "Prev" << counter + "Total";
+    return keys;
+}
+
+// Every page of the helicopter, in and out of one evaluation, shows what the definition gives.
+void expectPagesByDefinition(const AtlChainFixture& f, const QStringList& dutyIds, const char* when)
+{
+    const AtlByDefinition definition{f.store};
+    for (const QString& id : dutyIds) {
+        const Duty duty = *Lookups::duty(f.store, id);
+        const FormContext page = *formContext(f.store, "form:atl:" + id, f.now);
+        for (const bool scoped : {false, true}) {
+            std::optional<FormContext::EvaluationScope> scope;
+            if (scoped) scope.emplace(page);
+            for (const QString& key : atlCarriedKeys())
+                EXPECT_EQ(page.text(key), AtlByDefinition::text(definition.value(duty, key)))
+                    << when << ": " << id.toStdString() << " " << key.toStdString() << (scoped ? " (one evaluation)" : "");
+        }
+    }
+}
+
+} // namespace
+
+TEST(AtlForm, CarriedTotalsAgreeWithTheDefinitionOverTheHelicoptersPages)
+{
+    AtlChainFixture f;
+    QStringList pages;
+    // The book and the counters typed on the first page; the pages after it carry them on.
+    pages << f.dutyOn("2024-02-25", "day", {{"08:00", "09:10"}, {"10:00", "10:25"}});
+    f.typed(pages.back(), {{"atlNumber", "40"}, {"page", 48}, {"pageOf", 50}, {"afHrsPrev", "1000:00"}, {"afLdgsPrev", 900},
+                           {"e1HrsPrev", "980:30"}, {"e1StartPrev", 700}, {"e2HrsPrev", "975:00"}, {"e2StartPrev", 690}});
+    // A page never opened: no form record, its day from its legs.
+    pages << f.dutyOn("2024-02-26", "day", {{"09:00", "09:40"}});
+    // No duty on the 27th. A day and a night on the 28th, the day's hours typed over.
+    pages << f.dutyOn("2024-02-28", "day", {{"08:00", "08:30"}});
+    f.typed(pages.back(), {{"afHrsDay", "2:00"}});
+    pages << f.dutyOn("2024-02-28", "night", {{"20:00", "20:50"}, {"21:10", "21:55"}});
+    // An archived duty is a page; two duties of one day and shift are one page, the first by id.
+    pages << f.dutyOn("2024-02-29", "day", {{"11:00", "11:15"}}, {{"archivedFrom", "duty:x"}});
+    pages << f.dutyOn("2024-03-01", "day", {{"07:30", "08:45"}}, {}, "-a");
+    pages << f.dutyOn("2024-03-01", "day", {{"13:00", "13:05"}}, {}, "-b");
+    // Neither a deleted duty nor another helicopter's is a page.
+    f.typed(f.dutyOn("2024-03-02", "day", {{"08:00", "12:00"}}, {{"helicopterId", "other"}}), {{"afHrsPrev", "1:00"}});
+    f.dutyOn("2024-03-03", "day", {{"08:00", "12:00"}}, {{"_deleted", true}});
+    // One counter typed again half way.
+    pages << f.dutyOn("2024-03-04", "day", {{"09:00", "09:20"}});
+    f.typed(pages.back(), {{"e1StartPrev", 705}});
+    pages << f.dutyId;
+    expectPagesByDefinition(f, pages, "as written");
+
+    // 1000:00 and 1:35, 0:40, 2:00 typed, 1:35, 0:15, 1:15 (the first duty of the 1st) and
+    // 0:20, then the page's own 1:05; past the last page of the book there is no page number.
+    EXPECT_EQ(formContext(f.store, "form:atl:" + f.dutyId, f.now)->text("afHrsPrev"), "1007:40");
+    EXPECT_EQ(formContext(f.store, "form:atl:" + f.dutyId, f.now)->text("afHrsTotal"), "1008:45");
+    EXPECT_EQ(formContext(f.store, "form:atl:" + f.dutyId, f.now)->text("page"), "");
+
+    // Earlier pages edited: a leg flown longer on the page never opened, a book of more pages
+    // typed there too, airframe hours typed on the night of the 28th: every later page follows.
+    f.put("leg", "chain-leg-3", {{"landing", "10:40"}});
+    f.typed(pages[1], {{"pageOf", 80}});
+    f.typed(pages[3], {{"afHrsPrev", "1200:00"}});
+    expectPagesByDefinition(f, pages, "after the edits");
+    EXPECT_EQ(formContext(f.store, "form:atl:" + f.dutyId, f.now)->text("afHrsTotal"), "1204:30");
+    EXPECT_EQ(formContext(f.store, "form:atl:" + f.dutyId, f.now)->text("page"), "55");
 }
