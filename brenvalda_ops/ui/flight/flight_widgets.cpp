@@ -296,8 +296,7 @@ void EventTile::buildContent(double scale)
     const QString k = key(event_);
     const DisplayTheme& theme = displayThemeOf(parentWidget() ? parentWidget() : this);
     const QColor good = theme.look.ok, bad = theme.look.bad, warn = theme.look.warn;
-    const QColor primary = theme.scheme.primary, text = theme.scheme.onSurface, dimText = theme.scheme.onSurfaceVariant,
-                 lineColour = theme.scheme.outlineVariant;
+    const QColor primary = theme.scheme.primary, text = theme.scheme.onSurface, dimText = theme.scheme.onSurfaceVariant;
     const std::optional<FlightLog>& log = log_;
     const FlightEvent event = event_;
     const EventActions& actions = actions_;
@@ -342,7 +341,8 @@ void EventTile::buildContent(double scale)
     auto* timeText = new QLabel(flightTime(at), content_);
     timeText->setObjectName(QStringLiteral("flight-time-") + k);
     font(timeText, compact ? 40 : 46, QFont::Bold);
-    colour(timeText, orderProblem ? bad : recorded_ ? text : lineColour);
+    // The "--:--" of an event still to come recedes, but stays readable in every look.
+    colour(timeText, orderProblem ? bad : recorded_ ? text : dimText);
     column->addWidget(timeText, 0, Qt::AlignHCenter);
 
     const bool apuOffer = !recorded_ && event == FlightEvent::engineOff && actions.onApuMode && log &&
