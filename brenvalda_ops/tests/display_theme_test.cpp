@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(DisplayTheme, StatusColoursPerLook)
 {
     EXPECT_EQ(DisplayLook::of(ResolvedDisplay::day).ok, QColor::fromRgba(0xFF15803D));
@@ -84,10 +86,47 @@ TEST(NvisFilter, CoversEveryWindowAndScalesColoursBy055)
     UiTest::pump();
     EXPECT_NE(NvisFilter::layerOf(&dialog), nullptr);
 
+    // A widget shown on its own for a moment and then put into the window keeps no filter of
+    // its own, which would dim it twice.
+    auto* stray = new QWidget;
+    stray->show();
+    UiTest::pump();
+    ASSERT_NE(NvisFilter::layerOf(stray), nullptr);
+    stray->setParent(window.get());
+    stray->show();
+    UiTest::pump();
+    EXPECT_EQ(NvisFilter::layerOf(stray), nullptr);
+
     applyDisplayTheme(ResolvedDisplay::day);
     UiTest::pump();
     EXPECT_EQ(NvisFilter::layerOf(window.get()), nullptr);
     EXPECT_EQ(NvisFilter::layerOf(&dialog), nullptr);
+}
+
+// A colour as text reads on every surface of every look, and a fill gets the text that reads on it.
+TEST(DisplayTheme, TextColoursReadOnTheLooksSurfaces)
+{
+    const auto ratio = [](const QColor& a, const QColor& b) {
+        const auto lum = [](const QColor& c) {
+            const auto ch = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+        };
+        const double la = lum(a), lb = lum(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
+        SCOPED_TRACE(static_cast<int>(look));
+        const DisplayTheme& theme = buildDisplayTheme(look);
+        // Night colours on the day's white, pale and dark ones, and one that already reads.
+        for (QRgb colour : {0xFFFF8A3Du, 0xFF3BE07Au, 0xFFFFB547u, 0xFF90A4AEu, 0xFF1565C0u, 0xFFB91C1Cu, 0xFFFFFFFFu}) {
+            const QColor text = legibleText(QColor::fromRgba(colour), theme);
+            for (const QColor& ground : {theme.scheme.surface, theme.scheme.surfaceContainerLow, theme.scheme.surfaceContainerLowest})
+                EXPECT_GE(ratio(text, ground), 4.5) << qPrintable(QColor::fromRgba(colour).name()) << " as " << qPrintable(text.name());
+        }
+        EXPECT_EQ(legibleText(theme.scheme.onSurface, theme), theme.scheme.onSurface) << "a colour that reads is kept";
+        for (const QColor& fill : {theme.look.ok, theme.look.warn, theme.look.bad, theme.scheme.primary})
+            EXPECT_GE(ratio(readableOn(fill), fill), 4.5) << qPrintable(fill.name());
+    }
 }
 
 // The keyboard's focus on a filled button shows in every look: its ring is not the button's own

@@ -645,7 +645,7 @@ TEST(MxScreenshots, EachLookOfTheDailyExpiriesAndMelScreensIsSaved)
                 for (int x = 0; x < shot.width(); x += 2) {
                     // By hue, as the NVIS look dims every colour.
                     const QColor c = shot.pixelColor(x, y).toHsv();
-                    for (const QColor& m : {MxColours::critical, MxColours::soon}) {
+                    for (const QColor& m : {MxColours::critical(), MxColours::soon()}) {
                         const int dh = std::abs(c.hsvHue() - m.toHsv().hsvHue());
                         if (c.hsvSaturation() > 150 && c.value() > 60 && std::min(dh, 360 - dh) < 6) ++meaning;
                     }
@@ -737,8 +737,8 @@ TEST(MxProgrammedTest, CardsShowTheirDayAndEditingKeepsTheKind)
     auto window = mxShow(screen);
     const auto card = [&](const char* id) { return mxFind<ListEntry>(window.get(), QString("mx-prog-mxItem:") + id); };
     EXPECT_EQ(card("late")->subtitleLabel()->text(), "09/05/2024 · [Sample] Hangar North · Other");
-    EXPECT_EQ(card("late")->findChild<IconLabel*>()->colour(), MxColours::critical);
-    EXPECT_EQ(card("today")->findChild<IconLabel*>()->colour(), MxColours::soon);
+    EXPECT_EQ(card("late")->findChild<IconLabel*>()->colour(), MxColours::critical());
+    EXPECT_EQ(card("today")->findChild<IconLabel*>()->colour(), MxColours::soon());
     EXPECT_EQ(card("undated")->titleLabel()->text(), "Someday · gone");
     EXPECT_EQ(card("undated")->subtitleLabel()->text(), "No date yet · Other");
     // Sorted by planned day, the undated last.

@@ -321,7 +321,12 @@ TEST(MissionPassengers, MedicalCrewBoarding)
         UiPrefs prefs{f.repo};
         auto* screen = new MissionScreen(f.repo, [&] { return f.now; }, nullptr, &prefs);
         f.stackWith(screen);
-        EXPECT_EQ(paxText(screen, "pax-crew-board-doctor"), "↑ Flight 1 ⏱");
+        // The clock of a flight still to come is the icon font's, not a sign many fonts lack.
+        EXPECT_EQ(paxText(screen, "pax-crew-board-doctor"), "↑ Flight 1");
+        auto* pending = screen->findChild<QPushButton*>(QStringLiteral("pax-crew-board-doctor"));
+        ASSERT_NE(pending, nullptr);
+        EXPECT_TRUE(pending->property("pendingFlight").toBool());
+        EXPECT_FALSE(pending->icon().isNull());
         EXPECT_EQ(paxText(screen, "pax-crew-exit-doctor"), "↓ Last flight");
         f.window.reset();
     }

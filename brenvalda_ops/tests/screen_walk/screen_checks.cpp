@@ -10,12 +10,14 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRawFont>
@@ -52,6 +54,30 @@ public:
 
 private:
     QWidget* layer_;
+};
+
+// A day before today is faded as a whole, on purpose, as the NVIS filter dims the window: the
+// measures look at what lies under the fade, so its colours must read as well as any other.
+class FadesOff {
+public:
+    explicit FadesOff(QWidget* window)
+    {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect()); fade && fade->isEnabled() && fade->opacity() < 1) {
+                fade->setEnabled(false);
+                fades_ << fade;
+            }
+    }
+    ~FadesOff()
+    {
+        for (QGraphicsOpacityEffect* fade : fades_)
+            if (fade) fade->setEnabled(true);
+    }
+    FadesOff(const FadesOff&) = delete;
+    FadesOff& operator=(const FadesOff&) = delete;
+
+private:
+    QList<QPointer<QGraphicsOpacityEffect>> fades_;
 };
 
 // The part of the window that the widget covers, in window coordinates.
@@ -197,6 +223,7 @@ QList<Finding> contrast(QWidget* root)
     QList<Finding> out;
     QWidget* window = root->window();
     FilterOff filterOff(window);
+    FadesOff fadesOff(window);
     // Draws the area twice: as it is and with the text taken away for a moment.
     const auto measure = [&](QWidget* w, const std::function<void()>& withText, const std::function<void()>& without,
                              const std::function<void()>& restore) {

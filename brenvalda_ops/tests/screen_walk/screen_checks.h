@@ -39,7 +39,7 @@ bool seenNow(const QWidget* widget);
 // rendering: the text drawn, then drawn without it, so that only the text's pixels count and
 // what lies behind them is what is really painted there. Disabled controls are left out (their
 // text is meant to recede). The NVIS filter is a uniform dimming of the whole window and is
-// left out of the measure.
+// left out of the measure, as is the fade of a day before today: what lies under it must read.
 QList<Finding> contrast(QWidget* root);
 
 // Labels and buttons whose text does not fit (cut at a side, a word broken, a line cut off),

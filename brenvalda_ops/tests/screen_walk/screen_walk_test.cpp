@@ -133,6 +133,11 @@ protected:
                 }
             UiTest::pump(3);
         }
+        // A dismissed sheet slides away before the next screen is looked at.
+        UiTest::waitUntil([this] {
+            const QList<BottomSheet*> sheets = root->findChildren<BottomSheet*>();
+            return std::none_of(sheets.begin(), sheets.end(), [](BottomSheet* s) { return s->isVisible(); });
+        }, 3000);
     }
 
     // Presses a control as a person does; a dialog that would wait for an answer is refused.
@@ -147,9 +152,13 @@ protected:
                 if (!target && !w->objectName().isEmpty() && whole.match(w->objectName()).hasMatch() && ScreenCheck::seenNow(w))
                     target = w;
         };
-        look(root.get());
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (!target && top != root.get() && top->isVisible()) look(top);
+        // As a person waits for a sheet that is still going to be out of the way.
+        UiTest::waitUntil([&] {
+            look(root.get());
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (!target && top != root.get() && top->isVisible()) look(top);
+            return target != nullptr;
+        }, 3000);
         if (!target) return false;
         QTimer refuse;
         refuse.setInterval(100);
@@ -184,6 +193,9 @@ protected:
     {
         QList<ScreenCheck::Finding> found;
         const auto runChecks = [&] {
+            // What arrived last (a server's answer rebuilding a card) is laid out, as it is before
+            // it is painted, so that a half-laid-out moment is not taken for a cut text.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             found << ScreenCheck::contrast(root.get()) << ScreenCheck::clipping(root.get())
                   << ScreenCheck::checkedLook(root.get()) << ScreenCheck::glyphs(root.get());
         };

@@ -423,7 +423,8 @@ QWidget* ActivityScreen::buildFilters()
     bar->setObjectName(QStringLiteral("activity-filters"));
     bar->setAutoFillBackground(true);
     QPalette pal = bar->palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Window).darker(108));
+    // A surface of the look, not a shade of the page: the primary text of its buttons reads on it.
+    pal.setColor(QPalette::Window, displayThemeOf(this).scheme.surfaceContainerLow);
     bar->setPalette(pal);
     auto* column = new QVBoxLayout(bar);
     auto* row = new QHBoxLayout;

@@ -203,7 +203,7 @@ QWidget* PersonalCalendar::grid(const QMap<QString, QList<PersonalEntry>>& days,
         auto* head = new QLabel(QString::fromLatin1(kPersonalHeads[c]), grid);
         head->setAlignment(Qt::AlignCenter);
         head->setProperty("textStyle", QStringLiteral("labelSmall"));
-        head->setStyleSheet(QStringLiteral("color: %1;").arg(s.outline.name()));
+        head->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
         g->addWidget(head, 0, c);
         g->setColumnStretch(c, 1);
     }

@@ -290,9 +290,12 @@ QWidget* CommsScreen::chatRow(const ChatInfo& info)
     }
     auto* sub = new QLabel;
     sub->setObjectName(QStringLiteral("chat-row-subtitle"));
+    // A preview of the last message: cut to the row's width on purpose.
     sub->setText(sub->fontMetrics().elidedText(subtitle.simplified(), Qt::ElideRight, 200));
+    sub->setProperty("elides", true);
     sub->setStyleSheet(QStringLiteral("color: %1;").arg(s.onSurfaceVariant.name()));
     title->setText(title->fontMetrics().elidedText(info.title, Qt::ElideRight, 200));
+    title->setProperty("elides", true);
     texts->addWidget(title);
     texts->addWidget(sub);
     h->addLayout(texts, 1);

@@ -383,13 +383,15 @@ private:
 
 QLabel* flowViewsBadge(const DisplayTheme& theme)
 {
-    QLabel* badge = DataFlowUi::text(QStringLiteral("COMING"), 9.5, 800, theme.look.warn);
+    QLabel* badge = DataFlowUi::text(QStringLiteral("COMING"), 9.5, 800, theme.scheme.onSurface);
     badge->setObjectName(QStringLiteral("story-badge"));
     QFont f = badge->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     badge->setFont(f);
+    // The warning colour marks the badge around its text; the text itself keeps the text colour,
+    // which reads on the tint in every look.
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 1px 5px;")
-                             .arg(DataFlowUi::rgba(theme.look.warn), DataFlowUi::rgba(withOpacity(theme.look.warn, 0.18)),
+                             .arg(DataFlowUi::rgba(theme.scheme.onSurface), DataFlowUi::rgba(withOpacity(theme.look.warn, 0.18)),
                                   DataFlowUi::rgba(withOpacity(theme.look.warn, 0.7))));
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return badge;
@@ -492,7 +494,7 @@ void FlowStoryView::rebuild()
         l->setContentsMargins(12, 10, 12, 10);
         auto* head = new QHBoxLayout;
         head->addWidget(new IconLabel(loop.icon, 18, c));
-        QLabel* title = DataFlowUi::text(loop.title.toUpper(), 12.5, 700, c);
+        QLabel* title = DataFlowUi::text(loop.title.toUpper(), 12.5, 700, theme.scheme.onSurface);
         QFont f = title->font();
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
         title->setFont(f);
@@ -522,7 +524,7 @@ QWidget* FlowStoryView::stage(int number, const StoryStage& s, std::optional<dou
     header->setObjectName(QStringLiteral("story-header"));
     header->setStyleSheet(QStringLiteral("QFrame#story-header { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, "
                                          "stop:1 %2); border: 1px solid %3; border-radius: 14px; }")
-                              .arg(DataFlowUi::rgba(withOpacity(c, 0.28)), DataFlowUi::rgba(withOpacity(c, 0.06)),
+                              .arg(DataFlowUi::rgba(withOpacity(c, 0.16)), DataFlowUi::rgba(withOpacity(c, 0.06)),
                                    DataFlowUi::rgba(withOpacity(c, 0.8))));
     auto* glow = new QGraphicsDropShadowEffect(header);
     glow->setColor(withOpacity(c, 0.25));
@@ -534,7 +536,8 @@ QWidget* FlowStoryView::stage(int number, const StoryStage& s, std::optional<dou
     hl->addWidget(new IconLabel(s.icon, 22, c), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    QLabel* title = DataFlowUi::text(QString::number(number) + QStringLiteral(" · ") + s.title, 13, 700, c);
+    // The stage's hue is in its icon, border and glow; its title in the text colour reads on any hue.
+    QLabel* title = DataFlowUi::text(QString::number(number) + QStringLiteral(" · ") + s.title, 13, 700, theme.scheme.onSurface);
     title->setObjectName(QStringLiteral("story-stage-title"));
     titles->addWidget(title);
     titles->addWidget(DataFlowUi::text(s.subtitle, 11.5, 400, theme.scheme.onSurfaceVariant, true));
@@ -577,7 +580,7 @@ QWidget* FlowStoryView::handOff(const StoryStage& s, const QString& label, bool 
         auto* line = new FlowLine(pulse_, c, true);
         line->setFixedWidth(40);
         row->addWidget(line);
-        row->addWidget(DataFlowUi::text(label, 11.5, 600, c), 1);
+        row->addWidget(DataFlowUi::text(label, 11.5, 600, displayThemeOf(this).scheme.onSurfaceVariant), 1);
     } else {
         box->setFixedWidth(64);
         auto* col = new QVBoxLayout(box);
@@ -586,7 +589,7 @@ QWidget* FlowStoryView::handOff(const StoryStage& s, const QString& label, bool 
         auto* line = new FlowLine(pulse_, c, false);
         line->setFixedHeight(24);
         col->addWidget(line);
-        QLabel* text = DataFlowUi::text(label, 10.5, 600, c, true);
+        QLabel* text = DataFlowUi::text(label, 10.5, 600, displayThemeOf(this).scheme.onSurfaceVariant, true);
         text->setAlignment(Qt::AlignHCenter);
         col->addWidget(text);
         col->addStretch(1);

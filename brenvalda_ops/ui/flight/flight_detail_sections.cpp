@@ -207,7 +207,7 @@ QWidget* flightMergedSection(Repo& repo, const FlightLog& log, bool mayUse, std:
                                            QStringLiteral("font-size: 18pt; font-weight: bold;")));
         if (const int agree = group.agreeing(e); agree > 1)
             cell->addWidget(detailSectionLabel(QString::number(agree) + QStringLiteral(" agree"), QStringLiteral("merged-agree-") + key(e),
-                                               box, QStringLiteral("color: %1;").arg(theme.look.ok.name())));
+                                               box, QStringLiteral("color: %1;").arg(legibleText(theme.look.ok, theme).name())));
         cells->addLayout(cell, 1);
     }
     column->addWidget(box);

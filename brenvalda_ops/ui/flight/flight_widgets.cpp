@@ -170,6 +170,45 @@ private:
     QString full_;
 };
 
+// A figure that keeps its whole text on a narrow tile: drawn at its font's size where that fits,
+// smaller as a whole where it does not (down to half), so that "DEFAULT FUEL 600 kg" is never cut.
+class TileFitLabel : public QLabel {
+public:
+    static constexpr double kSmallest = 0.5;
+    TileFitLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    // Whatever width it has between its half-size text and its whole one, the text fits it.
+    QSize sizeHint() const override
+    {
+        const int smallest = QFontMetrics(scaledFont(font(), kSmallest)).horizontalAdvance(text()) + 2;
+        const int whole = QFontMetrics(font()).horizontalAdvance(text()) + 2;
+        return {std::clamp(width(), smallest, std::max(smallest, whole)), QFontMetrics(font()).height()};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {QFontMetrics(scaledFont(font(), kSmallest)).horizontalAdvance(text()) + 2, QFontMetrics(font()).height()};
+    }
+    // The size the text is drawn at in the width it has.
+    QFont fittedFont() const
+    {
+        QFont f = font();
+        const int full = QFontMetrics(f).horizontalAdvance(text());
+        if (full <= width() || full <= 0) return f;
+        return scaledFont(f, std::max(kSmallest, double(width() - 2) / full));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(fittedFont());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
 QColor tileMix(const QColor& a, const QColor& b, double t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
@@ -296,8 +335,7 @@ void EventTile::buildContent(double scale)
     const QString k = key(event_);
     const DisplayTheme& theme = displayThemeOf(parentWidget() ? parentWidget() : this);
     const QColor good = theme.look.ok, bad = theme.look.bad, warn = theme.look.warn;
-    const QColor primary = theme.scheme.primary, text = theme.scheme.onSurface, dimText = theme.scheme.onSurfaceVariant,
-                 lineColour = theme.scheme.outlineVariant;
+    const QColor primary = theme.scheme.primary, text = theme.scheme.onSurface, dimText = theme.scheme.onSurfaceVariant;
     const std::optional<FlightLog>& log = log_;
     const FlightEvent event = event_;
     const EventActions& actions = actions_;
@@ -342,7 +380,8 @@ void EventTile::buildContent(double scale)
     auto* timeText = new QLabel(flightTime(at), content_);
     timeText->setObjectName(QStringLiteral("flight-time-") + k);
     font(timeText, compact ? 40 : 46, QFont::Bold);
-    colour(timeText, orderProblem ? bad : recorded_ ? text : lineColour);
+    // The "--:--" of an event still to come recedes, but stays readable in every look.
+    colour(timeText, orderProblem ? bad : recorded_ ? text : dimText);
     column->addWidget(timeText, 0, Qt::AlignHCenter);
 
     const bool apuOffer = !recorded_ && event == FlightEvent::engineOff && actions.onApuMode && log &&
@@ -401,24 +440,22 @@ void EventTile::buildContent(double scale)
         if (fuelKg_) value = (computed ? QStringLiteral("~") : QString()) + QString::number(*fuelKg_) + QStringLiteral(" kg");
         else if (defaultFuel_) value = QStringLiteral("DEFAULT FUEL ") + QString::number(*defaultFuel_) + QStringLiteral(" kg");
         else value = QStringLiteral("\u2014 kg");
-        auto* fuelValue = new QLabel(value, content_);
+        auto* fuelValue = new TileFitLabel(value, content_);
         fuelValue->setObjectName((defaultFuel_ ? QStringLiteral("flight-fuel-default-") : QStringLiteral("flight-fuel-value-")) + k);
         font(fuelValue, 20, QFont::Black);
         colour(fuelValue, fuelKg_ ? text : dimText);
         auto* fuelPlus = new HoldStep(QStringLiteral("+1"), fuelFn(1), px(compact ? 44 : 64), px(compact ? 48 : 44), content_);
         fuelPlus->setObjectName(QStringLiteral("flight-fuel-plus-") + k);
         font(fuelPlus, compact ? 15 : 17, QFont::Bold);
-        fuelRow->addStretch();
         fuelRow->addWidget(fuelMinus);
         fuelRow->addWidget(pump);
-        fuelRow->addWidget(fuelValue);
+        fuelRow->addWidget(fuelValue, 1);
         if (linked) {
             QWidget* bolt = LinkedLook::bolt(source, content_);
             bolt->setObjectName(QStringLiteral("flight-fuel-source-") + k);
             fuelRow->addWidget(bolt);
         }
         fuelRow->addWidget(fuelPlus);
-        fuelRow->addStretch();
         column->addLayout(fuelRow);
         if (fuelKg_ && !linked && !(compact && computed)) {
             auto* sourceText = new TileElidedLabel(source, content_);

@@ -213,10 +213,10 @@ QWidget* StatsPanels::kpis(const FlightStats& stats, int contentWidth)
         column->setContentsMargins(10, 8, 10, 8);
         column->setSpacing(2);
         column->addWidget(new HintLabel(k.icon, k.label.toUpper(), QStringLiteral("labelSmall"),
-                                        k.colour.value_or(theme.scheme.onSurfaceVariant), 14, k.label));
+                                        legibleText(k.colour.value_or(theme.scheme.onSurfaceVariant), theme), 14, k.label));
         auto* valueRow = new QHBoxLayout;
         valueRow->setSpacing(4);
-        const QColor valueColour = k.colour.value_or(theme.scheme.onSurface);
+        const QColor valueColour = legibleText(k.colour.value_or(theme.scheme.onSurface), theme);
         valueRow->addWidget(statsPanelsLabel(k.value, QStringLiteral("color: %1; font-size: 18pt; font-weight: 800;").arg(valueColour.name()),
                                              QStringLiteral("stats-kpi-value")),
                             0, Qt::AlignBottom);

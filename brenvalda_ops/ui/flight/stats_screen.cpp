@@ -36,9 +36,11 @@ QPushButton* statsScreenChip(const QString& text, bool selected, const QString& 
     chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: rgba(%1,%2,%3,0.18); border: 1px solid %4; border-radius: 14px;"
                                                   " padding: 4px 12px; font-weight: 800; color: %5; }")
                                        .arg(p.red()).arg(p.green()).arg(p.blue()).arg(p.name(), theme.scheme.onSurface.name())
-                                 : QStringLiteral("QPushButton { background: rgba(10,20,36,0.2); border: 1px solid %1; border-radius: 14px;"
+                                 : QStringLiteral("QPushButton { background: %3; border: 1px solid %1; border-radius: 14px;"
                                                   " padding: 4px 12px; font-weight: 600; color: %2; }")
-                                       .arg(theme.scheme.outline.name(), theme.scheme.onSurfaceVariant.name()));
+                                       .arg(theme.scheme.outline.name(), theme.scheme.onSurfaceVariant.name(),
+                                            // The dark looks' shade of navy greys the day's white too much for its text.
+                                            theme.dark ? QStringLiteral("rgba(10,20,36,0.2)") : QStringLiteral("rgba(27,31,36,0.05)")));
     return chip;
 }
 

@@ -16,13 +16,14 @@
 
 namespace {
 
-QLabel* dutyTasksLabel(const QString& text, bool strong, const QString& colour = {})
+// A phase other than the present one recedes in the look's own muted text colour.
+QLabel* dutyTasksLabel(const QString& text, bool strong, bool muted = false)
 {
     auto* l = new QLabel(text);
     QFont f = l->font();
     if (strong) f.setWeight(QFont::ExtraBold);
     l->setFont(f);
-    if (!colour.isEmpty()) l->setStyleSheet("color: " + colour);
+    if (muted) l->setProperty("muted", true);
     return l;
 }
 
@@ -66,7 +67,7 @@ QWidget* dutyTasksCompact(Repo& repo, const DutyChecklist& c, const Person& pers
                 if (!DutyChecklist::isDone(c.duty, person.id(), t.id)) todo.append(t);
             if (todo.isEmpty()) continue;
             card->addWidget(dutyTasksLabel(dutyTasksPhaseTitle(phase, c.phase), phase == c.phase,
-                                           phase == c.phase ? QString() : QStringLiteral("gray")));
+                                           phase != c.phase));
             for (const ChecklistTask& t : todo) card->addWidget(dutyTaskRow(repo, c.duty, person, t, false));
         }
     }

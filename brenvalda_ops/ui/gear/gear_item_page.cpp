@@ -105,7 +105,7 @@ QWidget* gearItemLabelled(const QString& label, QWidget* control)
 QLabel* gearItemNotSet(const QString& text)
 {
     auto* l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("color:%1;").arg(GearColours::neutral.name()));
+    l->setStyleSheet(QStringLiteral("color:%1;").arg(GearColours::neutral().name()));
     return l;
 }
 
@@ -218,7 +218,7 @@ QWidget* gearItemFieldView(QWidget* self, Repo* repo, const GearType& type, cons
         const auto status = tryParseGearStatus(item.value(field.id));
         if (!mayEdit) {
             QWidget* tag = status ? static_cast<QWidget*>(new GearTag(label(*status), GearColours::of(GearLists::toneOf(status))))
-                                  : new GearTag(QStringLiteral("Not set"), GearColours::neutral);
+                                  : new GearTag(QStringLiteral("Not set"), GearColours::neutral());
             auto* holder = new QWidget;
             auto* h = new QHBoxLayout(holder);
             h->setContentsMargins(0, 0, 0, 0);

@@ -42,7 +42,7 @@ GearScreen::GearScreen(Repo* repo, QWidget* parent) : QWidget(parent)
         auto* body = new PageBody(760);
         const QList<GearLookups::GearAttention> attention = GearLookups::gearAttention(*repo, today);
         if (!attention.isEmpty()) {
-            body->addWidget(new GearHeading(QStringLiteral("Needs attention"), int(attention.size()), GearColours::caution));
+            body->addWidget(new GearHeading(QStringLiteral("Needs attention"), int(attention.size()), GearColours::caution()));
             for (const auto& entry : attention) {
                 const QString itemId = entry.item.id();
                 auto* row = new GearRow(entry.type.name() + u' ' + entry.item.label(entry.type),
@@ -53,7 +53,7 @@ GearScreen::GearScreen(Repo* repo, QWidget* parent) : QWidget(parent)
                 body->addWidget(row);
             }
         }
-        body->addWidget(new GearHeading(QStringLiteral("Types"), int(types.size()), GearColours::neutral));
+        body->addWidget(new GearHeading(QStringLiteral("Types"), int(types.size()), GearColours::neutral()));
         for (const GearType& type : types) {
             const QString typeId = type.id();
             auto* row = new GearRow(type.name(), {.subtitle = GearLists::typeLine(*repo, type, today),
@@ -156,7 +156,7 @@ GearTypePage::GearTypePage(Repo* repo, const QString& typeId, QWidget* parent) :
         const QString today = MxRepo::today(repo);
         auto* body = new PageBody(760);
         if (QWidget* timeline = gearScreenTimeline(self, repo, *type, items, today)) body->addWidget(timeline);
-        body->addWidget(new GearHeading(QStringLiteral("Items"), int(items.size()), GearColours::neutral));
+        body->addWidget(new GearHeading(QStringLiteral("Items"), int(items.size()), GearColours::neutral()));
         for (const GearItem& item : items) {
             const GearLists::GearItemRow look = GearLists::itemRow(*repo, *type, item, today);
             const QString itemId = item.id();

@@ -10,15 +10,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+QColor GearColours::alert() { return displayThemeOf(nullptr).look.bad; }
+QColor GearColours::caution() { return displayThemeOf(nullptr).look.warn; }
+QColor GearColours::ok() { return displayThemeOf(nullptr).look.ok; }
+QColor GearColours::neutral() { return displayThemeOf(nullptr).scheme.onSurfaceVariant; }
+
 QColor GearColours::of(GearLists::GearTone tone)
 {
     switch (tone) {
-    case GearLists::GearTone::alert: return alert;
-    case GearLists::GearTone::caution: return caution;
-    case GearLists::GearTone::ok: return ok;
-    case GearLists::GearTone::neutral: return neutral;
+    case GearLists::GearTone::alert: return alert();
+    case GearLists::GearTone::caution: return caution();
+    case GearLists::GearTone::ok: return ok();
+    case GearLists::GearTone::neutral: return neutral();
     }
-    return neutral;
+    return neutral();
 }
 
 GearHeading::GearHeading(const QString& title, int count, const QColor& colour, QWidget* parent) : QWidget(parent)
@@ -28,10 +33,10 @@ GearHeading::GearHeading(const QString& title, int count, const QColor& colour, 
     row->setSpacing(8);
     title_ = new QLabel(title.toUpper());
     title_->setObjectName(QStringLiteral("gear-heading-title"));
-    title_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;font-weight:700;letter-spacing:1px;").arg(colour.name()));
+    title_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;font-weight:700;letter-spacing:1px;").arg(legibleText(colour).name()));
     count_ = new QLabel(QString::number(count));
     count_->setObjectName(QStringLiteral("gear-heading-count"));
-    count_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(GearColours::neutral.name()));
+    count_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(GearColours::neutral().name()));
     row->addWidget(title_);
     row->addWidget(count_);
     row->addStretch();
@@ -47,7 +52,7 @@ GearTag::GearTag(const QString& text, const QColor& colour, QWidget* parent)
     border.setAlphaF(0.6);
     setStyleSheet(QStringLiteral("QLabel#gear-tag{color:%1;font-size:10px;font-weight:700;border:1px solid %2;"
                                  "border-radius:4px;padding:1px 5px;}")
-                      .arg(colour.name(), border.name(QColor::HexArgb)));
+                      .arg(legibleText(colour).name(), border.name(QColor::HexArgb)));
 }
 
 namespace {

@@ -21,10 +21,11 @@ class Repo;
 class RepoBuilder;
 
 namespace GearColours {
-inline const QColor alert = QColor::fromRgba(0xFFB91C1C);
-inline const QColor caution = QColor::fromRgba(0xFFFFB547);
-inline const QColor ok = QColor::fromRgba(0xFF3BE07A);
-inline const QColor neutral = QColor::fromRgba(0xFF8DA2BF);
+// The look's status colours, and its muted text colour for what has none.
+QColor alert();
+QColor caution();
+QColor ok();
+QColor neutral();
 QColor of(GearLists::GearTone tone);
 } // namespace GearColours
 

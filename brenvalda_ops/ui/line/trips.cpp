@@ -6,6 +6,7 @@
 #include "line/terminal_desk.h"
 #include "services/repo.h"
 #include "ui/booking/booking_format.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-const QColor kTripRed = QColor::fromRgba(0xFFFF4D4F);
-const QColor kTripOrange = QColor::fromRgba(0xFFFF8A3D);
+// Marks of cancelled and suspended sectors, in the look's status colours as text reads them.
+QColor tripRed() { return legibleText(displayThemeOf(nullptr).look.bad); }
+QColor tripOrange() { return legibleText(displayThemeOf(nullptr).look.warn); }
 
 QLabel* tripMark(const QString& text, const QColor& colour, double size, bool heavy = false)
 {
@@ -52,9 +54,10 @@ TripLabel::TripLabel(const LineTrip& trip, double size, const std::optional<Line
             else suspended_ = true;
         }
     }
-    colour_ = wholly_ ? kTripRed : tripColor(trip.route);
+    colour_ = wholly_ ? displayThemeOf(nullptr).look.bad : tripColor(trip.route);
     QColor fill = colour_;
-    fill.setAlphaF(wholly_ ? 0.12 : 0.18);
+    // A cancelled trip's red tint stays faint: its red cross must read on it.
+    fill.setAlphaF(wholly_ ? 0.05 : 0.18);
     setObjectName(QStringLiteral("trip-label"));
     setStyleSheet(QStringLiteral("TripLabel { background: rgba(%1,%2,%3,%4); border-left: 3px solid %5; border-radius: 5px; }")
                       .arg(fill.red())
@@ -72,12 +75,15 @@ TripLabel::TripLabel(const LineTrip& trip, double size, const std::optional<Line
     f.setBold(true);
     f.setStrikeOut(wholly_);
     text->setFont(f);
-    text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour_.name()));
+    // The route's colour is in the bar and the tint; the text takes the page's text colour, which
+    // reads on any route colour in every look.
+    const QColor ink = displayThemeOf(nullptr).scheme.onSurface;
+    text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ink.name()));
     h->addWidget(text, 3);
     if (!trip.route.dir.isEmpty())
-        h->addWidget(tripMark(trip.route.dir == u"cw" ? QStringLiteral("↻") : QStringLiteral("↺"), colour_, size + 3));
+        h->addWidget(tripMark(trip.route.dir == u"cw" ? QStringLiteral("↻") : QStringLiteral("↺"), ink, size + 3));
     if (wholly_) {
-        h->addWidget(tripMark(QStringLiteral("✕"), kTripRed, size + 2));
+        h->addWidget(tripMark(QStringLiteral("✕"), tripRed(), size + 2));
     } else {
         if (cancelledSectors_ > 0) {
             auto* group = new QWidget;
@@ -85,12 +91,12 @@ TripLabel::TripLabel(const LineTrip& trip, double size, const std::optional<Line
             auto* g = new QHBoxLayout(group);
             g->setContentsMargins(0, 0, 0, 0);
             g->setSpacing(1);
-            g->addWidget(tripMark(QStringLiteral("✕"), kTripRed, size + 1));
-            g->addWidget(tripMark(QString::number(cancelledSectors_), kTripRed, size, true));
+            g->addWidget(tripMark(QStringLiteral("✕"), tripRed(), size + 1));
+            g->addWidget(tripMark(QString::number(cancelledSectors_), tripRed(), size, true));
             h->addWidget(group);
         }
         if (suspended_) {
-            auto* pause = tripMark(QStringLiteral("⏸"), kTripOrange, size + 2);
+            auto* pause = tripMark(QStringLiteral("⏸"), tripOrange(), size + 2);
             pause->setObjectName(QStringLiteral("trip-suspended"));
             h->addWidget(pause);
         }

@@ -96,7 +96,7 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
     const auto check = MaintenanceLookups::dailyCheck(*repo, heli.id(), date);
     const bool done = check && check->done();
     auto* status = new QHBoxLayout;
-    const QColor colour = done ? MxColours::ok : MxColours::soon;
+    const QColor colour = done ? MxColours::ok() : MxColours::soon();
     status->addWidget(new IconLabel(done ? QStringLiteral("check_circle") : QStringLiteral("pending"), 18, colour));
     QString text = QStringLiteral("Daily check not confirmed");
     if (done) {
@@ -115,7 +115,7 @@ QWidget* dailyHeliCard(Repo* repo, const Helicopter& heli, const QString& date, 
     } else if (mayConfirm) {
         auto* withdraw = new QToolButton;
         withdraw->setObjectName(QStringLiteral("daily-withdraw"));
-        withdraw->setIcon(materialIcon(QStringLiteral("undo"), MxColours::critical));
+        withdraw->setIcon(materialIcon(QStringLiteral("undo"), MxColours::critical()));
         withdraw->setToolTip(QStringLiteral("Withdraw"));
         const QString id = DailyCheck::idOf(heli.id(), date);
         QObject::connect(withdraw, &QToolButton::clicked, withdraw, [withdraw, repo, id, reg = heli.registration()] {

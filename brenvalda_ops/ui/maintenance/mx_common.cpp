@@ -3,6 +3,7 @@
 #include "maintenance/mx_rules.h"
 #include "model/lookups.h"
 #include "services/repo.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -19,15 +20,6 @@
 
 #include <cmath>
 
-namespace {
-
-QString mxCommonCss(const QColor& c, double alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
-
-} // namespace
-
 MxDot::MxDot(const QColor& colour, int size) : colour_(colour) { setFixedSize(size, size); }
 
 void MxDot::paintEvent(QPaintEvent*)
@@ -39,25 +31,29 @@ void MxDot::paintEvent(QPaintEvent*)
     p.drawEllipse(rect().adjusted(1, 1, -1, -1));
 }
 
+QColor MxColours::ok() { return displayThemeOf(nullptr).look.ok; }
+QColor MxColours::soon() { return displayThemeOf(nullptr).look.warn; }
+QColor MxColours::critical() { return displayThemeOf(nullptr).look.bad; }
+
 QColor MxColours::of(MxLevel level)
 {
     switch (level) {
-    case MxLevel::ok: return ok;
-    case MxLevel::soon: return soon;
-    case MxLevel::critical: return critical;
+    case MxLevel::ok: return ok();
+    case MxLevel::soon: return soon();
+    case MxLevel::critical: return critical();
     }
-    return ok;
+    return ok();
 }
 
 QColor MxColours::of(MelLevel level)
 {
     switch (level) {
-    case MelLevel::ok: return ok;
+    case MelLevel::ok: return ok();
     case MelLevel::deferred:
-    case MelLevel::notAssessed: return soon;
-    case MelLevel::noGo: return critical;
+    case MelLevel::notAssessed: return soon();
+    case MelLevel::noGo: return critical();
     }
-    return ok;
+    return ok();
 }
 
 QString MxColours::icon(MelLevel level)
@@ -123,9 +119,10 @@ ScopeBanner* mxBanner(const Repo* repo, const QString& text)
 MxPill::MxPill(const QColor& colour, const QString& text, QWidget* parent) : QLabel(text, parent), colour_(colour)
 {
     setObjectName(QStringLiteral("mx-pill"));
-    setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; color: %3; border-radius: 9px;"
+    // Filled with the colour itself: a tint of it under text of it does not read in every look.
+    setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %1; color: %2; border-radius: 9px;"
                                  " padding: 1px 8px; font-size: 11px; font-weight: 700; }")
-                      .arg(mxCommonCss(colour, 0.16), mxCommonCss(colour, 0.7), colour.name()));
+                      .arg(colour.name(), readableOn(colour).name()));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -322,7 +319,7 @@ QLabel* mxColoured(const QString& text, const QColor& colour, bool bold, QWidget
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;%2").arg(colour.name(), bold ? QStringLiteral(" font-weight: 600;") : QString()));
+    label->setStyleSheet(QStringLiteral("color: %1;%2").arg(legibleText(colour).name(), bold ? QStringLiteral(" font-weight: 600;") : QString()));
     return label;
 }
 

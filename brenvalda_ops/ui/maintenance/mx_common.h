@@ -26,9 +26,10 @@ class AskDialog;
 class ScopeBanner;
 
 namespace MxColours {
-inline const QColor ok = QColor::fromRgba(0xFF3BE07A);
-inline const QColor soon = QColor::fromRgba(0xFFFF8A3D);
-inline const QColor critical = QColor::fromRgba(0xFFFF4D4F);
+// The status colours of the look in force: good, needs attention, bad.
+QColor ok();
+QColor soon();
+QColor critical();
 QColor of(MxLevel level);
 QColor of(MelLevel level);
 QString icon(MelLevel level);
@@ -62,7 +63,7 @@ private:
     QColor colour_;
 };
 
-// A small rounded label: the colour at 16 % behind, at 70 % around, the text in it.
+// A small rounded label filled with the colour, its text black or white to read on it.
 class MxPill : public QLabel {
     Q_OBJECT
 public:

@@ -35,7 +35,7 @@ QWidget* mxExpiryRow(Repo* repo, const MxEntry& e, bool editor)
     if (editor) {
         auto* done = new QToolButton;
         done->setObjectName(QStringLiteral("mx-done-") + id);
-        done->setIcon(materialIcon(QStringLiteral("check"), MxColours::ok));
+        done->setIcon(materialIcon(QStringLiteral("check"), MxColours::ok()));
         done->setToolTip(QStringLiteral("Done"));
         QObject::connect(done, &QToolButton::clicked, done, [repo, id] {
             if (const auto me = MxRepo::me(repo)) repo->patch(MxItem::recordType, id, MxItem::markDone(*me, MxRepo::now(repo)));
@@ -73,10 +73,10 @@ QWidget* mxHeliExpiries(Repo* repo, const Helicopter& heli, const QString& today
     auto* usageRow = new QWidget;
     auto* u = new QHBoxLayout(usageRow);
     u->setContentsMargins(0, 0, 0, 0);
-    u->addWidget(new IconLabel(QStringLiteral("speed"), 18, usage.known ? MxColours::ok : MxColours::soon));
+    u->addWidget(new IconLabel(QStringLiteral("speed"), 18, usage.known ? MxColours::ok() : MxColours::soon()));
     QLabel* usageText = usage.known ? new QLabel(QStringLiteral("Airframe ") + mxHours(usage.hours) + QStringLiteral(" h · ") +
                                                  mxHours(usage.perDay * 7) + QStringLiteral(" h/week lately"))
-                                    : mxColoured(QStringLiteral("Airframe hours not entered: hour limits cannot be judged"), MxColours::soon);
+                                    : mxColoured(QStringLiteral("Airframe hours not entered: hour limits cannot be judged"), MxColours::soon());
     usageText->setObjectName(QStringLiteral("mx-usage"));
     usageText->setWordWrap(true);
     u->addWidget(usageText, 1);

@@ -25,7 +25,7 @@ void mxReleaseRow(QGridLayout* grid, const QString& label, const QString& value,
     auto* l = mxSmall(label);
     l->setFixedWidth(90);
     grid->addWidget(l, row, 0);
-    auto* v = warn ? mxColoured(value, MxColours::soon, true) : new QLabel(value);
+    auto* v = warn ? mxColoured(value, MxColours::soon(), true) : new QLabel(value);
     v->setObjectName(QStringLiteral("mx-rel-") + label.toLower().replace(u' ', u'-'));
     if (!warn) v->setStyleSheet(QStringLiteral("font-weight: 600;"));
     grid->addWidget(v, row, 1);
@@ -39,7 +39,7 @@ MxReleaseButton::MxReleaseButton(Repo* repo, const QString& helicopterId, const 
     setObjectName(QStringLiteral("mx-release-") + helicopterId);
     const auto release = MaintenancePlanLookups::mxRelease(*repo, helicopterId, date);
     const bool isSigned = release && release->isSigned();
-    const QColor colour = isSigned ? MxColours::ok : MxColours::soon;
+    const QColor colour = isSigned ? MxColours::ok() : MxColours::soon();
     setIcon(materialIcon(isSigned ? QStringLiteral("verified") : QStringLiteral("assignment_turned_in"), colour));
     setText(isSigned ? QStringLiteral("Release signed ") + release->time() : QStringLiteral("Daily release"));
     setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
@@ -82,7 +82,7 @@ MxReleaseSheet::MxReleaseSheet(Repo* repo, const QString& helicopterId, const QS
     auto* heading = new QLabel(QStringLiteral("Defects found today"));
     heading->setProperty("textStyle", QStringLiteral("titleSmall"));
     column->addWidget(heading);
-    if (defects.isEmpty()) column->addWidget(mxColoured(QStringLiteral("No defects."), MxColours::ok));
+    if (defects.isEmpty()) column->addWidget(mxColoured(QStringLiteral("No defects."), MxColours::ok()));
     int open = 0;
     for (const MxReleaseDefect& d : defects) {
         if (!d.solved) ++open;
@@ -91,11 +91,11 @@ MxReleaseSheet::MxReleaseSheet(Repo* repo, const QString& helicopterId, const QS
         auto* r = new QHBoxLayout(row);
         r->setContentsMargins(0, 2, 0, 2);
         r->addWidget(new IconLabel(d.solved ? QStringLiteral("check_circle") : QStringLiteral("error"), 18,
-                                   d.solved ? MxColours::ok : MxColours::critical));
+                                   d.solved ? MxColours::ok() : MxColours::critical()));
         auto* text = new QLabel(d.text);
         text->setWordWrap(true);
         r->addWidget(text, 1);
-        r->addWidget(d.solved ? new MxPill(MxColours::ok, QStringLiteral("Solved")) : new MxPill(MxColours::critical, QStringLiteral("Open")));
+        r->addWidget(d.solved ? new MxPill(MxColours::ok(), QStringLiteral("Solved")) : new MxPill(MxColours::critical(), QStringLiteral("Open")));
         column->addWidget(row);
     }
     if (isSigned && !release->record().str("notes").value_or(QString()).isEmpty()) column->addWidget(new QLabel(QStringLiteral("Notes: ") + release->record().str("notes").value_or(QString())));
@@ -109,7 +109,7 @@ MxReleaseSheet::MxReleaseSheet(Repo* repo, const QString& helicopterId, const QS
         if (open > 0)
             column->addWidget(mxColoured(QString::number(open) + QStringLiteral(" defect") + (open == 1 ? QString() : QStringLiteral("s")) +
                                              QStringLiteral(" still open: they are listed as open in the release."),
-                                         MxColours::soon));
+                                         MxColours::soon()));
         // A release needs a certifying staff authorisation valid on its day, as the server checks.
         const QString refusal = code.isEmpty() ? QString() : MxRelease::signRefusal(*me, date);
         auto* sign = new QPushButton(materialIcon(QStringLiteral("draw")), QStringLiteral("Sign the release"));
@@ -118,7 +118,7 @@ MxReleaseSheet::MxReleaseSheet(Repo* repo, const QString& helicopterId, const QS
         sign->setEnabled(!code.isEmpty() && refusal.isEmpty());
         column->addWidget(sign, 0, Qt::AlignLeft);
         if (code.isEmpty()) column->addWidget(mxSmall(QStringLiteral("Add your CA code in Skills first.")));
-        else if (!refusal.isEmpty()) column->addWidget(mxColoured(refusal, MxColours::soon));
+        else if (!refusal.isEmpty()) column->addWidget(mxColoured(refusal, MxColours::soon()));
         connect(sign, &QPushButton::clicked, this, [this, repo, helicopterId, date, defects, notes] {
             const auto signer = MxRepo::me(repo);
             if (!signer) return;

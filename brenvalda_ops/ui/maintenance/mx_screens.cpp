@@ -50,7 +50,7 @@ void mxScreensRequest(Repo* repo, const QString& partId)
 
 QColor mxPartColour(MxPartStatus status)
 {
-    return status == MxPartStatus::arrived || status == MxPartStatus::fitted ? MxColours::ok : MxColours::soon;
+    return status == MxPartStatus::arrived || status == MxPartStatus::fitted ? MxColours::ok() : MxColours::soon();
 }
 
 MxProgrammedScreen::MxProgrammedScreen(Repo* repo, QWidget* parent) : QWidget(parent)
@@ -96,7 +96,7 @@ MxProgrammedScreen::MxProgrammedScreen(Repo* repo, QWidget* parent) : QWidget(pa
             if (editor) {
                 auto* done = new QToolButton;
                 done->setObjectName(QStringLiteral("mx-done-") + id);
-                done->setIcon(materialIcon(QStringLiteral("check"), MxColours::ok));
+                done->setIcon(materialIcon(QStringLiteral("check"), MxColours::ok()));
                 done->setToolTip(QStringLiteral("Done"));
                 connect(done, &QToolButton::clicked, done, [repo, id] {
                     if (const auto me = MxRepo::me(repo)) repo->patch(MxItem::recordType, id, MxItem::markDone(*me, MxRepo::now(repo)));
@@ -107,7 +107,7 @@ MxProgrammedScreen::MxProgrammedScreen(Repo* repo, QWidget* parent) : QWidget(pa
                                       {.subtitle = sub.join(QStringLiteral(" · ")), .trailing = trailing, .tappable = editor});
             row->setObjectName(QStringLiteral("mx-prog-") + id);
             mxScreensLead(row, new IconLabel(QStringLiteral("event"), 20,
-                                             planned && *planned < today ? MxColours::critical : MxColours::soon));
+                                             planned && *planned < today ? MxColours::critical() : MxColours::soon()));
             if (editor)
                 connect(row, &ListEntry::tapped, row, [row, repo, id] {
                     if (const SyncRecord* r = repo->get(id)) showMxItemDialog(row, repo, MxItem(*r).helicopterId(), {.item = MxItem(*r)});
@@ -164,7 +164,7 @@ MxCamoScreen::MxCamoScreen(Repo* repo, QWidget* parent) : QWidget(parent)
             sub << QStringLiteral("in Expiries");
             auto* row = new ListEntry(item.label(), {.subtitle = sub.join(QStringLiteral(" · ")), .dense = true, .tappable = editor});
             row->setObjectName(QStringLiteral("mx-camo-item-") + item.id());
-            mxScreensLead(row, new IconLabel(QStringLiteral("assignment"), 18, MxColours::soon));
+            mxScreensLead(row, new IconLabel(QStringLiteral("assignment"), 18, MxColours::soon()));
             const QString id = item.id();
             if (editor)
                 connect(row, &ListEntry::tapped, row, [row, repo, id, heliId] {
@@ -372,7 +372,7 @@ MxRepairedScreen::MxRepairedScreen(Repo* repo, QWidget* parent) : QWidget(parent
             auto* row = new ListEntry(e.title, {.subtitle = e.date.isEmpty() ? e.text : formDate(e.date) + QStringLiteral(" · ") + e.text,
                                                 .dense = true, .tappable = false});
             row->setObjectName(QStringLiteral("mx-repaired-row"));
-            mxScreensLead(row, new IconLabel(e.icon, 20, MxColours::ok));
+            mxScreensLead(row, new IconLabel(e.icon, 20, MxColours::ok()));
             row->titleLabel()->setMaximumHeight(row->titleLabel()->fontMetrics().lineSpacing() * 2 + 2);
             row->titleLabel()->setWordWrap(true);
             page->addWidget(row);
@@ -400,7 +400,7 @@ MxLocationsScreen::MxLocationsScreen(Repo* repo, QWidget* parent) : QWidget(pare
                                       {.subtitle = lines.join(u'\n'), .tappable = rights});
             row->setObjectName(QStringLiteral("mx-site-") + site.id());
             mxScreensLead(row, new IconLabel(major ? QStringLiteral("factory") : QStringLiteral("handyman"), 22,
-                                             major ? MxColours::ok : MxColours::soon));
+                                             major ? MxColours::ok() : MxColours::soon()));
             const QString id = site.id();
             if (rights)
                 QObject::connect(row, &ListEntry::tapped, row, [row, repo, id] {

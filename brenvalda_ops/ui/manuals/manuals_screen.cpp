@@ -113,6 +113,31 @@ QString manualsTileApprovalText(ManualApproval s)
     return {};
 }
 
+// A tile is a button holding a layout of wrapped texts: it is as high as they need, which a
+// plain button, sized by its own text, does not know.
+class ManualTile : public QPushButton {
+public:
+    static constexpr int kMinHeight = 56;
+    QSize sizeHint() const override
+    {
+        const QSize own = QPushButton::sizeHint();
+        if (!layout()) return own;
+        const QSize inner = layout()->sizeHint();
+        return {std::max(own.width(), inner.width()), std::max(kMinHeight, inner.height())};
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!layout()) return QPushButton::minimumSizeHint();
+        const QSize inner = layout()->minimumSize();
+        return {inner.width(), std::max(kMinHeight, inner.height())};
+    }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override
+    {
+        return layout() ? std::max(kMinHeight, layout()->totalHeightForWidth(width)) : QPushButton::heightForWidth(width);
+    }
+};
+
 QLabel* manualsLabel(const QString& text, const QString& key = {}, bool muted = false)
 {
     auto* l = new QLabel(text);
@@ -259,14 +284,15 @@ namespace ManualsScreens {
 
 QColor approvalColor(std::optional<ManualApproval> state)
 {
+    const DisplayTheme& theme = displayThemeOf(nullptr);
     switch (state.value_or(ManualApproval::toSend)) {
-    case ManualApproval::notNeeded: return QColor::fromRgba(0xFF9E9E9E);
-    case ManualApproval::toSend: return QColor::fromRgba(0xFFFF8A3D);
-    case ManualApproval::sent: return QColor::fromRgba(0xFF1976D2);
-    case ManualApproval::approved: return QColor::fromRgba(0xFF3BE07A);
-    case ManualApproval::rejected: return QColor::fromRgba(0xFFFF4D4F);
+    case ManualApproval::notNeeded: return theme.scheme.onSurfaceVariant;
+    case ManualApproval::toSend: return theme.look.warn;
+    case ManualApproval::sent: return theme.look.info;
+    case ManualApproval::approved: return theme.look.ok;
+    case ManualApproval::rejected: return theme.look.bad;
     }
-    return QColor::fromRgba(0xFFFF8A3D);
+    return theme.look.warn;
 }
 
 QString sizeText(qint64 bytes)
@@ -486,12 +512,12 @@ QWidget* ManualsScreen::tile(const ManualPoint& point, const QString& label, boo
     const std::optional<ManualFile> info = ManualLookups::manualInfo(*repo_, point.id);
     const bool has = info && info->hasFile();
 
-    auto* box = new QPushButton;
+    auto* box = new ManualTile;
     box->setObjectName(QStringLiteral("manual-") + point.id);
     box->setFlat(true);
     box->setProperty("highlighted", highlighted);
     box->setProperty("hasManual", has);
-    box->setMinimumHeight(56);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(box);
     auto* lead = new IconLabel(has ? QStringLiteral("picture_as_pdf") : QStringLiteral("description"), 22);
     lead->setObjectName(QStringLiteral("manual-icon-") + point.id);

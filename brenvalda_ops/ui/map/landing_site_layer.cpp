@@ -1,4 +1,5 @@
 #include "ui/map/landing_site_layer.h"
+#include "ui/theme/display_theme.h"
 
 #include "flight/flight_log.h"
 #include "model/base.h"
@@ -203,8 +204,9 @@ SiteKindFilterRow::SiteKindFilterRow(SiteKindFilters::KindSet hidden, QMap<Landi
         chip->setText(label(kind) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')'));
         chip->setCheckable(true);
         chip->setChecked(!hidden.contains(kind));
-        chip->setStyleSheet(QStringLiteral("QToolButton { color: #E6EEF8; border: 1px solid #558DA2BF; border-radius: 8px; padding: 4px 8px; }"
-                                           " QToolButton:checked { background: #3338D6F5; border-color: #38D6F5; }"));
+        // Colours from the look: a shown kind is filled as every chosen chip is.
+        chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px 8px; }")
+                                .arg(displayThemeOf(this).scheme.outline.name()));
         connect(chip, &QToolButton::toggled, this, [state, kind, onChange](bool shown) {
             if (shown) state->removeAll(kind);
             else if (!state->contains(kind)) *state << kind;

@@ -1,4 +1,5 @@
 #include "ui/map/map_settings.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/access.h"
 #include "model/lookups.h"
@@ -30,8 +31,8 @@ QLabel* settingsText(const QString& text, bool title, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(title ? QStringLiteral("color: #E6EEF8; font-size: 14px; font-weight: bold;")
-                               : QStringLiteral("color: #8DA2BF; font-size: 11px;"));
+    label->setStyleSheet(title ? QStringLiteral("font-size: 14px; font-weight: bold;") : QStringLiteral("font-size: 11px;"));
+    if (!title) label->setProperty("muted", true);
     return label;
 }
 
@@ -72,7 +73,7 @@ MapStyleTile::MapStyleTile(MapStyleMode mode, bool day, std::function<void(MapSt
     column->setContentsMargins(0, 6, 0, 6);
     auto* head = new QHBoxLayout;
     head->addWidget(new IconLabel(day ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), 22,
-                                  QColor::fromRgba(0xFF38D6F5), this));
+                                  displayThemeOf(this).scheme.primary, this));
     auto* texts = new QVBoxLayout;
     texts->addWidget(settingsText(QStringLiteral("Map style"), true, this));
     texts->addWidget(settingsText(subtitle(mode, day), false, this));
@@ -88,8 +89,7 @@ MapStyleTile::MapStyleTile(MapStyleMode mode, bool day, std::function<void(MapSt
         b->setObjectName(QStringLiteral("map-style-") + MapStyle::key(m));
         b->setCheckable(true);
         b->setChecked(m == mode);
-        b->setStyleSheet(QStringLiteral("QPushButton { color: #E6EEF8; background: #22FFFFFF; border: 1px solid #5538D6F5; "
-                                        "padding: 6px 14px; } QPushButton:checked { background: #38D6F5; color: #0A1424; }"));
+        b->setProperty("outlined", true);
         connect(b, &QPushButton::clicked, this, [changed, m] { changed(m); });
         row->addWidget(b);
     }
@@ -99,7 +99,6 @@ MapStyleTile::MapStyleTile(MapStyleMode mode, bool day, std::function<void(MapSt
 MapSettingsContent::MapSettingsContent(MapScreen* map, QWidget* parent) : QWidget(parent), map_(map)
 {
     setObjectName(QStringLiteral("map-settings"));
-    setStyleSheet(QStringLiteral("#map-settings { background: #0A1424; }"));
     rows_ = new QVBoxLayout(this);
     rows_->setContentsMargins(18, 12, 18, 18);
     refill();
@@ -117,7 +116,7 @@ void MapSettingsContent::refill()
         if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->refill(); }, Qt::QueuedConnection);
     };
     auto* header = settingsText(QStringLiteral("Map settings"), true, this);
-    header->setStyleSheet(QStringLiteral("color: #E6EEF8; font-size: 18px; font-weight: bold;"));
+    header->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
     rows_->addWidget(header);
     if (MyLocation* me = map_->myLocation()) rows_->addWidget(new ShareLocationTile(*me, *map_->repo(), this));
     rows_->addWidget(settingsSwitchRow(

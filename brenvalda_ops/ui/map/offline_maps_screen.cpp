@@ -106,12 +106,13 @@ OfflineMapsScreen::OfflineMapsScreen(Repo& repo, OfflineMapsScreenOptions option
     setObjectName(QStringLiteral("offline-maps"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("Offline maps"));
+    // Made inside the screen: shown while it had no parent, it would open as a window of its own.
+    auto* title = new QLabel(QStringLiteral("Offline maps"), this);
     title->setObjectName(QStringLiteral("offline-title"));
     title->setProperty("heading", true);
     title->setContentsMargins(16, 12, 16, 4);
-    title->setVisible(options_.titled);
     outer->addWidget(title);
+    title->setVisible(options_.titled);
     auto* body = new PageBody(760, {0, 0, 0, 80});
     listColumn_ = body->column();
     list_ = body->columnLayout();

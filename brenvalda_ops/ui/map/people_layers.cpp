@@ -376,7 +376,6 @@ ShareLocationTile::ShareLocationTile(MyLocation& location, Repo& store, QWidget*
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(QStringLiteral("Share my location with the company"), this);
     title->setObjectName(QStringLiteral("map-share-location-title"));
-    title->setStyleSheet(QStringLiteral("color: #E6EEF8;"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -384,7 +383,7 @@ ShareLocationTile::ShareLocationTile(MyLocation& location, Repo& store, QWidget*
     subtitle_ = new QLabel(this);
     subtitle_->setObjectName(QStringLiteral("map-share-location-subtitle"));
     subtitle_->setWordWrap(true);
-    subtitle_->setStyleSheet(QStringLiteral("color: #8DA2BF;"));
+    subtitle_->setProperty("muted", true);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
     toggle_ = new ToggleSwitch(this);

@@ -1,4 +1,5 @@
 #include "ui/mel/mel_widgets.h"
+#include "ui/theme/display_theme.h"
 
 #include "model/person.h"
 #include "services/repo.h"
@@ -89,6 +90,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        // On the lowest surface of the look, so that the faint tint leaves its texts and its
+        // buttons the contrast they have on a card.
+        p.fillRect(rect(), displayThemeOf(this).scheme.surfaceContainerLowest);
         QColor faint = colour_;
         faint.setAlphaF(0.06);
         p.fillRect(rect(), faint);

@@ -88,6 +88,18 @@ QLabel* paxHeading(const QString& icon, const QString& title, qsizetype n)
     return l;
 }
 
+// A flight beyond the list is marked with a clock drawn from the icon font: no text font of
+// every machine has the stopwatch sign.
+void paxSetPillText(QPushButton* pill, QString text, bool pending)
+{
+    pill->setText(text);
+    if (pending) {
+        pill->setIcon(materialIcon(QStringLiteral("timer"), Qt::white));
+        pill->setIconSize(QSize(16, 16));
+        pill->setProperty("pendingFlight", true);
+    }
+}
+
 // The pill of a boarding point: the place of the flight at the position, "Flight <n>" with a
 // clock beyond the list, else the fallback wording.
 QPushButton* paxPill(const QString& name, const BoardList& list, const QHash<QString, QColor>& colours, const std::optional<int>& pos,
@@ -99,10 +111,11 @@ QPushButton* paxPill(const QString& name, const BoardList& list, const QHash<QSt
         const BoardFlight& f = list.flights[*pos];
         text = paxPlaceName(boarding ? f.from : f.to);
         fill = colours.value(text.toLower(), fill);
-    } else if (pos && *pos >= 0) {
-        text = QStringLiteral("Flight %1 ⏱").arg(*pos + 1);
     }
-    auto* pill = new QPushButton((boarding ? QStringLiteral("↑ ") : QStringLiteral("↓ ")) + text);
+    const bool pending = pos && *pos >= list.flights.size();
+    if (pending) text = QStringLiteral("Flight %1").arg(*pos + 1);
+    auto* pill = new QPushButton;
+    paxSetPillText(pill, (boarding ? QStringLiteral("↑ ") : QStringLiteral("↓ ")) + text, pending);
     pill->setObjectName(name);
     pill->setFlat(true);
     pill->setMinimumHeight(34);
@@ -112,9 +125,10 @@ QPushButton* paxPill(const QString& name, const BoardList& list, const QHash<QSt
 }
 
 // A pill of the same look with a text of its own.
-QPushButton* paxTextPill(const QString& name, const QString& text, const QColor& fill)
+QPushButton* paxTextPill(const QString& name, const QString& text, const QColor& fill, bool pending = false)
 {
-    auto* pill = new QPushButton(text);
+    auto* pill = new QPushButton;
+    paxSetPillText(pill, text, pending);
     pill->setObjectName(name);
     pill->setFlat(true);
     pill->setMinimumHeight(34);
@@ -452,7 +466,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
                 const int onPos = indexOf(list, at.on).value_or(0);
                 QPushButton* on = onPos < n ? paxTextPill(QStringLiteral("pax-crew-board-") + rk, QStringLiteral("↑ ") + paxPlaceName(list.flights[onPos].from),
                                                           colours.value(paxPlaceName(list.flights[onPos].from).toLower(), primary))
-                                            : paxTextPill(QStringLiteral("pax-crew-board-") + rk, QStringLiteral("↑ Flight %1 ⏱").arg(onPos + 1), primary);
+                                            : paxTextPill(QStringLiteral("pax-crew-board-") + rk, QStringLiteral("↑ Flight %1").arg(onPos + 1), primary, true);
                 QPushButton* off = nullptr;
                 const QString offKey = QStringLiteral("pax-crew-exit-") + rk;
                 if (at.off == QLatin1String("last")) {
@@ -461,7 +475,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
                 } else if (const std::optional<int> offPos = indexOf(list, at.off)) {
                     off = *offPos < n ? paxTextPill(offKey, QStringLiteral("↓ ") + paxPlaceName(list.flights[*offPos].to),
                                                     colours.value(paxPlaceName(list.flights[*offPos].to).toLower(), primary))
-                                      : paxTextPill(offKey, QStringLiteral("↓ Flight %1 ⏱").arg(*offPos + 1), primary);
+                                      : paxTextPill(offKey, QStringLiteral("↓ Flight %1").arg(*offPos + 1), primary, true);
                 } else {
                     off = paxTextPill(offKey, QStringLiteral("↓ Flight ?"), primary);
                 }

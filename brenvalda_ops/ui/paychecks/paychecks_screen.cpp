@@ -70,8 +70,8 @@ QPushButton* paychecksScreenButton(const QString& key, const QString& icon, cons
     auto* b = new QPushButton(materialIcon(icon, colour), text);
     b->setObjectName(key);
     b->setProperty("filled", filled);
-    if (colour.isValid() && !filled) b->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    if (colour.isValid() && filled) b->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(colour.name()));
+    if (colour.isValid() && !filled) b->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(colour).name()));
+    if (colour.isValid() && filled) b->setStyleSheet(QStringLiteral("background: %1; color: %2;").arg(colour.name(), readableOn(colour).name()));
     return b;
 }
 
@@ -95,7 +95,9 @@ QWidget* paychecksScreenFigure(const QString& icon, const QColor& colour, const 
     l->addWidget(new IconLabel(icon, 28, colour), 0, Qt::AlignHCenter);
     auto* v = new QLabel(value);
     v->setObjectName(key + QStringLiteral("-value"));
-    v->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 20px;").arg(colour.name()));
+    // The icon carries the figure's colour; the number stays in the text colour, which reads in
+    // every look (the blue of travel does not on a dark card).
+    v->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 20px;"));
     v->setAlignment(Qt::AlignCenter);
     l->addWidget(v);
     auto* t = new QLabel(label);

@@ -259,7 +259,7 @@ LogbookDashboard::LogbookDashboard(const LogTotals& totals, QWidget* parent) : Q
         v->setObjectName(QStringLiteral("value"));
         auto* c = logText(caption, "small");
         c->setAlignment(Qt::AlignHCenter);
-        c->setStyleSheet(QStringLiteral("color: palette(mid);"));
+        c->setProperty("muted", true);
         col->addWidget(v);
         col->addWidget(c);
         flow->addWidget(box);

@@ -605,7 +605,7 @@ QWidget* PeopleChart::build()
     QFont small = hintLabel->font();
     small.setPixelSize(12);
     hintLabel->setFont(small);
-    hintLabel->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    hintLabel->setProperty("muted", true);
     foot->addWidget(hintLabel, 1);
     auto* all = new QToolButton;
     all->setObjectName(QStringLiteral("people-chart-fit"));

@@ -310,7 +310,7 @@ QWidget* SmsSectionPage::build(BuiltPage* page)
     page->setActions({new IconLabel(SmsTexts::icon(section_), 22, SmsTexts::colour(section_))});
     auto* body = new PageBody(760);
     auto* sub = new QLabel(SmsSections::subtitle(section_));
-    sub->setStyleSheet(QStringLiteral("color: %1;").arg(SmsColours::hint.name()));
+    sub->setProperty("muted", true);
     body->addWidget(sub);
     for (const SmsPage& p : SmsSections::pages(section_)) {
         const int count = SmsLookups::smsPageCount(*repo_, p);

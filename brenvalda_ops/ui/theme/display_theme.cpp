@@ -98,14 +98,26 @@ QColor withAlpha(QColor c, double alpha)
 
 constexpr const char* kThemeProperty = "brenvaldaDisplay";
 
+double relativeLuminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
 
 const DisplayLook& DisplayLook::of(ResolvedDisplay resolved)
 {
-    static const DisplayLook day{ResolvedDisplay::day, rgb(0x15803D), rgb(0xB45309), rgb(0xC62828)};
-    static const DisplayLook night{ResolvedDisplay::night, rgb(0x3BE07A), rgb(0xFF8A3D), rgb(0xFF4D4F)};
-    static const DisplayLook nvis{ResolvedDisplay::nvis, NvisPalette::dim(night.ok),
-                                  NvisPalette::dim(night.warn), NvisPalette::dim(night.bad)};
+    static const DisplayLook day{ResolvedDisplay::day, rgb(0x15803D), rgb(0xB45309), rgb(0xC62828), rgb(0x1565C0)};
+    static const DisplayLook night{ResolvedDisplay::night, rgb(0x3BE07A), rgb(0xFF8A3D), rgb(0xFF4D4F), rgb(0x64B5F6)};
+    static const DisplayLook nvis{ResolvedDisplay::nvis, NvisPalette::dim(night.ok), NvisPalette::dim(night.warn),
+                                  NvisPalette::dim(night.bad), NvisPalette::dim(night.info)};
     switch (resolved) {
     case ResolvedDisplay::day: return day;
     case ResolvedDisplay::night: return night;
@@ -205,10 +217,12 @@ QString DisplayTheme::styleSheet() const
     rule("QFrame[card=\"true\"] QLabel", "background: transparent; border: none;");
 
     // Input fields: dense and outlined.
+    // The text colour comes from the palette: a colour set here would draw the placeholder at
+    // half of it, too faint in the day look, instead of the palette's placeholder colour.
     rule("QLineEdit, QPlainTextEdit, QTextEdit, QDoubleSpinBox, QSpinBox, QComboBox",
-         QStringLiteral("background: transparent; color: %1; border: 1px solid %2; border-radius: 4px; padding: 5px 8px;"
-                        " selection-background-color: %3; selection-color: %4;")
-             .arg(on, css(s.outline), css(s.primary), css(s.onPrimary)));
+         QStringLiteral("background: transparent; border: 1px solid %1; border-radius: 4px; padding: 5px 8px;"
+                        " selection-background-color: %2; selection-color: %3;")
+             .arg(css(s.outline), css(s.primary), css(s.onPrimary)));
     rule("QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QDoubleSpinBox:focus",
          QStringLiteral("border: 2px solid %1; padding: 4px 7px;").arg(css(s.primary)));
     // A field that can only be read is drawn as text, not as an empty box waiting for input.
@@ -219,14 +233,21 @@ QString DisplayTheme::styleSheet() const
     rule("QLabel[fieldLabel=\"true\"]", QStringLiteral("color: %1; font-size: 12px;").arg(muted));
 
     // Buttons: text buttons by default, filled and outlined on request.
+    // A text button's label is the primary colour, a shade deeper where that would not read on
+    // the look's surfaces (the day's green is made for fills).
     rule("QPushButton", QStringLiteral("background: transparent; color: %1; border: none; border-radius: 18px;"
-                                       " padding: 8px 14px; font-weight: 500;").arg(css(s.primary)));
+                                       " padding: 8px 14px; font-weight: 500;").arg(css(legibleText(s.primary, *this))));
     rule("QPushButton:hover", QStringLiteral("background: %1;").arg(css(withAlpha(s.primary, 0.08))));
     rule("QPushButton:disabled", QStringLiteral("color: %1;").arg(css(withAlpha(s.onSurface, 0.38))));
     rule("QPushButton[filled=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(css(s.primary), css(s.onPrimary)));
     rule("QPushButton[filled=\"true\"]:disabled", QStringLiteral("background: %1; color: %2;")
                                                       .arg(css(withAlpha(s.onSurface, 0.12)), css(withAlpha(s.onSurface, 0.38))));
     rule("QPushButton[outlined=\"true\"]", QStringLiteral("border: 1px solid %1;").arg(css(s.outline)));
+    // What ends or alarms is red: a tonal red button, or the full red when filled.
+    rule("QPushButton[danger=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(css(s.errorContainer), css(s.onErrorContainer)));
+    rule("QPushButton[danger=\"true\"][filled=\"true\"]", QStringLiteral("background: %1; color: %2;").arg(css(s.error), css(s.onError)));
+    rule("QPushButton[danger=\"true\"]:disabled", QStringLiteral("background: %1; color: %2;")
+                                                   .arg(css(withAlpha(s.onSurface, 0.12)), css(withAlpha(s.onSurface, 0.38))));
     rule("QToolButton", QStringLiteral("background: transparent; border: none; border-radius: 20px; padding: 6px; color: %1;").arg(on));
     rule("QToolButton:hover", QStringLiteral("background: %1;").arg(css(withAlpha(s.onSurface, 0.08))));
     // Chips, segments and toggles: the chosen one is filled, so that it never reads like the
@@ -296,6 +317,35 @@ const DisplayTheme& displayThemeOf(const QWidget*)
     }
     return buildDisplayTheme(ResolvedDisplay::night);
 }
+
+QColor readableOn(const QColor& fill)
+{
+    const double l = relativeLuminance(fill);
+    // Contrast with white is 1.05 / (l + 0.05), with black (l + 0.05) / 0.05.
+    return 1.05 / (l + 0.05) >= (l + 0.05) / 0.05 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor legibleText(const QColor& colour, const DisplayTheme& theme)
+{
+    const ColorScheme& s = theme.scheme;
+    const QColor grounds[] = {s.surface, s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerLowest, s.surfaceContainerHigh,
+                              s.surfaceContainerHighest};
+    // With a little to spare, for a faint tint of a status colour under the text.
+    const auto reads = [&](const QColor& c) {
+        return std::all_of(std::begin(grounds), std::end(grounds), [&](const QColor& g) { return contrast(c, g) >= 5.0; });
+    };
+    if (reads(colour)) return colour;
+    const QColor towards = theme.dark ? QColor(Qt::white) : QColor(Qt::black);
+    QColor out = colour;
+    for (int step = 1; step <= 20 && !reads(out); ++step) {
+        const double t = step / 20.0;
+        out = QColor::fromRgbF(colour.redF() + (towards.redF() - colour.redF()) * t, colour.greenF() + (towards.greenF() - colour.greenF()) * t,
+                               colour.blueF() + (towards.blueF() - colour.blueF()) * t, colour.alphaF());
+    }
+    return out;
+}
+
+QColor legibleText(const QColor& colour) { return legibleText(colour, displayThemeOf(nullptr)); }
 
 QFont scaledFont(QFont font, double factor)
 {

@@ -27,10 +27,11 @@ struct ColorScheme {
     QColor shadow, scrim, inverseSurface, onInverseSurface, inversePrimary;
 };
 
-// Status colours of a look: good (done), needs attention, bad (missing, failed).
+// Status colours of a look: good (done), needs attention, bad (missing, failed), and a neutral
+// blue for what is under way (sent, travelling).
 struct DisplayLook {
     ResolvedDisplay mode = ResolvedDisplay::night;
-    QColor ok, warn, bad;
+    QColor ok, warn, bad, info;
 
     static const DisplayLook& of(ResolvedDisplay resolved);
 };
@@ -60,6 +61,16 @@ const DisplayTheme& buildDisplayTheme(ResolvedDisplay resolved);
 // window); painted views read their colours through displayThemeOf. The look is one for the
 // whole application, as dialogs and sheets must match the window they belong to.
 void applyDisplayTheme(ResolvedDisplay resolved);
+
+// Black or white, whichever reads better on a fill of the colour (a pill, a badge in a status
+// colour), so that the fill may be any colour of any look.
+QColor readableOn(const QColor& fill);
+
+// The colour as text on the look's surfaces (the page, its cards): kept where it reads at 5:1,
+// else darkened (light looks) or lightened (dark looks) until it does, so that a status or
+// accent colour chosen for the night still reads on the day's white.
+QColor legibleText(const QColor& colour, const DisplayTheme& theme);
+QColor legibleText(const QColor& colour);
 
 // The font at a share of its size, whether the size is in points or in pixels (the
 // application's font is set in pixels, so its point size reads as -1).

@@ -60,6 +60,11 @@ protected:
         case QEvent::Show:
             if (widget->isWindow()) attach(widget);
             break;
+        case QEvent::ParentChange:
+            // A window put into another one loses its own filter: the outer one covers it.
+            if (!widget->isWindow())
+                if (QWidget* layer = NvisFilter::layerOf(widget)) layer->deleteLater();
+            break;
         case QEvent::Resize:
             if (widget->isWindow())
                 if (QWidget* layer = NvisFilter::layerOf(widget)) layer->setGeometry(widget->rect());

@@ -352,8 +352,9 @@ void CrewAlarmPanel::redraw()
         button->setMinimumHeight(48);
         button->setIcon(materialIcon(sending_ ? QStringLiteral("pending") : QStringLiteral("campaign")));
         button->setIconSize(QSize(18, 18));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: #FF4D4F; color: white; border-radius: 6px; font-weight: 600; }"
-                                             "QPushButton:disabled { background: #F2B8B9; }"));
+        button->setProperty("danger", true);
+        button->setProperty("filled", true);
+        button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 6px; font-weight: 600; }"));
         button->setEnabled(!sending_ && !recipients.isEmpty());
         connect(button, &QPushButton::clicked, this, &CrewAlarmPanel::send);
         l->addWidget(button);

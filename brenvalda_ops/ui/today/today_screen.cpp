@@ -447,7 +447,7 @@ void TodayScreen::rebuild()
                 const Activity activity = *c.activity;
                 const QString day = c.shownDay;
                 QPushButton* close = TodayParts::button(QStringLiteral("close-duty"), QStringLiteral("event_busy"), QStringLiteral("Close duty"), {});
-                close->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+                close->setProperty("danger", true);
                 connect(close, &QPushButton::clicked, this, [this, activity, day] { closeDay(activity, day); });
                 column->addWidget(TodayParts::row({finish, close}, true));
             }

@@ -134,7 +134,7 @@ SampleDataButton::SampleDataButton(Repo* repo, std::function<void()> onPressed, 
         QStringLiteral("Creator only. Fills what is empty here with [Sample] demo data, saved for everybody.")));
     button_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                           " border-radius: 16px; padding: 4px 12px; }")
-                               .arg(kCreatorYellow.name(), withOpacity(kCreatorYellow, 0.10).name(QColor::HexArgb),
+                               .arg(legibleText(kCreatorYellow).name(), withOpacity(kCreatorYellow, 0.10).name(QColor::HexArgb),
                                     withOpacity(kCreatorYellow, 0.70).name(QColor::HexArgb)));
     connect(button_, &QPushButton::clicked, this, [onPressed] { if (onPressed) onPressed(); });
     row->addWidget(button_, 0, Qt::AlignLeft);
