@@ -5,7 +5,7 @@
 #include "forms/form_catalog.h"
 #include "model/lookups.h"
 #include "ui/forms/oc_report_card.h"
-#include "ui/today/duty_lists.h"
+#include "duty/duty_lists.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -33,7 +33,7 @@ struct OcReportFixture : TodayFixture {
     QStringList reportTasks(const char* who) const
     {
         QStringList out;
-        for (const DutyTask& t : dutyTasks(repo, duty(), Lookups::person(repo, QString::fromLatin1(who)), false))
+        for (const DocTask& t : dutyTasks(repo, duty(), Lookups::person(repo, QString::fromLatin1(who)), false))
             if (t.reportFormId) out << t.title;
         return out;
     }

@@ -8,7 +8,7 @@
 #include "demo_weather.h"
 #include "model/lookups.h"
 #include "services/session.h"
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 #include "ui/today/meteo_card.h"
 #include "ui/today/today_screen.h"
 #include "ui/widgets/message_bar.h"

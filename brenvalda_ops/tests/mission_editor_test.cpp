@@ -382,3 +382,35 @@ TEST(MissionEditor, LooksInEveryDisplayMode)
     }
     applyDisplayTheme(ResolvedDisplay::night);
 }
+
+TEST(MissionEditor, MoreLandingSitesAndHospitalsOpenOnceEachAndSaveAsEdited)
+{
+    EditorSetup s("u-oc", JsonObject{{"baseId", "b-1"},
+                                     {"landingSite", "Campo sportivo"},
+                                     {"moreLandingSites", JsonArray{"Piazzale A", "Piazzale B"}},
+                                     {"hospital", "Ospedale Nord"},
+                                     {"moreHospitals", JsonArray{"Ospedale Sud"}}});
+    const auto texts = [&](const QString& prefix) {
+        QStringList out;
+        for (QLineEdit* e : s.page->findChildren<QLineEdit*>())
+            if (e->objectName().startsWith(prefix)) out.append(e->text());
+        return out;
+    };
+    EXPECT_EQ(texts(QStringLiteral("more-landing-")), (QStringList{"Piazzale A", "Piazzale B"})) << "one row each, none doubled";
+    EXPECT_EQ(texts(QStringLiteral("more-hospital-")), QStringList{"Ospedale Sud"});
+    const CocMission untouched = s.value();
+    EXPECT_EQ(untouched.moreLandingSites, (QStringList{"Piazzale A", "Piazzale B"}));
+    EXPECT_EQ(untouched.moreHospitals, QStringList{"Ospedale Sud"});
+
+    QLineEdit* first = s.named<QLineEdit>(QStringLiteral("more-landing-0"));
+    ASSERT_NE(first, nullptr);
+    auto* remove = first->parentWidget()->findChild<QAbstractButton*>(QStringLiteral("remove-row"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    UiTest::pump();
+    ASSERT_TRUE(s.page->save());
+    UiTest::pump();
+    EXPECT_EQ(s.stored().moreLandingSites, QStringList{"Piazzale B"});
+    EXPECT_EQ(s.stored().moreHospitals, QStringList{"Ospedale Sud"});
+    EXPECT_EQ(s.stored().landingSite, "Campo sportivo");
+}

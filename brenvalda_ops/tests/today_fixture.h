@@ -8,7 +8,7 @@
 #include "services/repo.h"
 #include "services/ui_prefs.h"
 #include "store_test_support.h"
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 #include "ui_test_support.h"
 
 #include <QDateTime>

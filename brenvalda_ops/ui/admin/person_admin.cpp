@@ -12,7 +12,7 @@
 #include "ui/people/sign_in_mail.h"
 #include "ui/profile/op_prefs.h"
 #include "ui/profile/profile_screen.h"
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

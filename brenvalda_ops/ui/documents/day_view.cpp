@@ -12,7 +12,7 @@
 #include "ui/documents/pdf_open.h"
 #include "ui/documents/purge_day.h"
 #include "ui/forms/form_editor.h"
-#include "ui/today/duty_lists.h"
+#include "duty/duty_lists.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"

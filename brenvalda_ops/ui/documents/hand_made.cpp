@@ -5,7 +5,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/forms/form_editor.h"
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"

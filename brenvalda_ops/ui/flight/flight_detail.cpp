@@ -18,7 +18,7 @@
 #include "ui/flight/flight_widgets.h"
 #include "ui/flight/hud_blocks.h"
 #include "ui/map/map_tiles.h"
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

@@ -15,7 +15,7 @@
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/preplanned_flights.h"
 #include "ui/theme/display_theme.h"
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
 

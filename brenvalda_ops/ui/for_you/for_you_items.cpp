@@ -23,7 +23,7 @@
 #include "ui/forms/oc_report_card.h"
 #include "ui/ntc/ntc_screen.h"
 #include "ui/profile/change_password.h"
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "util/dates.h"
@@ -121,7 +121,7 @@ void forYouDocumentTasks(Repo& repo, const Person& person, const QDateTime& now,
         const QString subtitle = QStringList{activity ? activity->displayName() : QString(), formDate(duty.date()),
                                              forYouDutyLabel(duty)}
                                      .join(QStringLiteral(" · "));
-        for (const DutyTask& task : dutyTasks(repo, duty, person, repo.creatorActsAsAllRoles())) {
+        for (const DocTask& task : dutyTasks(repo, duty, person, repo.creatorActsAsAllRoles())) {
             const bool signs = !task.pending.isEmpty();
             const bool report = task.reportFormId.has_value();
             ForYouItem item{.section = QStringLiteral("Mission"),

@@ -4,7 +4,7 @@
 // order, and the counts the shell shows on the For you section. Nothing is cached: every call
 // reads the records afresh.
 
-#include "ui/today/duty_lists.h"
+#include "duty/duty_lists.h"
 
 #include <QDateTime>
 #include <QList>
@@ -37,7 +37,7 @@ struct ForYouItem {
     std::optional<QString> due = {};
     std::optional<QString> badge = {};
     // The document task behind a Mission item.
-    std::optional<DutyTask> task = {};
+    std::optional<DocTask> task = {};
 };
 
 struct ForYouInputs {

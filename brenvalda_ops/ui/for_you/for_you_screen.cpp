@@ -220,7 +220,7 @@ QWidget* ForYouScreen::build()
         return out;
     };
     if (const QList<ForYouItem> mission = groupOf(QStringLiteral("Mission")); !mission.isEmpty()) {
-        QList<DutyTask> tasks;
+        QList<DocTask> tasks;
         for (const ForYouItem& item : mission)
             if (item.task) tasks.append(*item.task);
         const TodayContext ctx{.repo = &repo_, .prefs = prefs_, .clock = clock_};

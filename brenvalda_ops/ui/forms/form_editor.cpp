@@ -19,7 +19,7 @@
 #include "ui/forms/form_writers.h"
 #include "ui/forms/section_editors.h"
 #include "ui/theme/status_look.h"
-#include "ui/today/duty_lists.h"
+#include "duty/duty_lists.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"

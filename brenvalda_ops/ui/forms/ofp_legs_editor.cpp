@@ -5,7 +5,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/forms/ofp_leg_card.h"
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
 #include "util/json.h"

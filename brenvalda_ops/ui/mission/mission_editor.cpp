@@ -183,7 +183,6 @@ MissionFields::MissionFields(Repo& repo, const CocMission& start, std::function<
     field(QStringLiteral("mission-place"), QStringLiteral("Place"), QStringLiteral("place"), place_, where);
     v->addLayout(where);
     v->addWidget(many(landing_, landings_, QStringLiteral("Landing site"), QStringLiteral("Add a landing site"), QStringLiteral("flight_land"), false));
-    for (const QString& s : start.moreLandingSites) Q_UNUSED(s);
     v->addWidget(many(hospital_, hospitals_, QStringLiteral("Destination hospital"), QStringLiteral("Add a hospital"),
                       QStringLiteral("local_hospital"), true));
     v->addWidget(missionHeading(QStringLiteral("Intervention")));
@@ -242,7 +241,6 @@ MissionFields::MissionFields(Repo& repo, const CocMission& start, std::function<
     docHost_ = new QVBoxLayout;
     v->addLayout(docHost_);
 
-    for (const QString& s : start.moreLandingSites) Q_UNUSED(s);
     connect(map_, &MissionMapController::changed, this, [this] {
         rebuild();
         changed();

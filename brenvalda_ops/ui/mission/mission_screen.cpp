@@ -17,7 +17,7 @@
 #include "forms/form_type.h"
 #include "model/roles.h"
 #include "ui/forms/form_editor.h"
-#include "ui/today/duty_lists.h"
+#include "duty/duty_lists.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/todo_tiles.h"

@@ -15,7 +15,7 @@
 #include "ui/people/people_skills.h"
 #include "ui/people/sign_in_qr.h"
 #include "ui/people/sign_in_mail.h"
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"

@@ -1,6 +1,7 @@
 #include "ui/today/duty_card.h"
 #include "ui/today/crew_alarm.h"
 
+#include "duty/duty_crew.h"
 #include "duty/duty_start.h"
 #include "flight/crew_weight.h"
 #include "model/helicopter.h"
@@ -103,7 +104,7 @@ QWidget* seatRow(const TodayContext& ctx, const Duty& duty, CrewRole role, const
     const auto seat = duty.slot(role);
     const auto person = seat ? Lookups::person(*repo, seat->userId) : std::nullopt;
     const bool own = me && seat && seat->userId == me->id();
-    const bool mayTake = me && !own && me->seats(ctx.prefs ? ctx.prefs->creatorActsAsAllRoles() : true).contains(role);
+    const bool mayTake = DutyCrew::mayTake(duty, role, me, ctx.prefs ? ctx.prefs->creatorActsAsAllRoles() : true);
     const QString dutyId = duty.id();
     const DutyActions::Clock clock = ctx.clock;
 
@@ -264,8 +265,7 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
     const auto heli = Lookups::helicopter(*repo, duty.helicopterId());
     const QList<CrewRole> needed = activity.crewRoles();
     QStringList empty;
-    for (CrewRole r : needed)
-        if (!duty.slot(r)) empty.append(label(r).toLower());
+    for (CrewRole r : DutyCrew::emptySeats(duty, activity)) empty.append(label(r).toLower());
     const int taken = static_cast<int>(needed.size() - empty.size());
     const QString summary = (heli ? heli->registration() : QStringLiteral("No helicopter")) + " · " + QString::number(taken) + " of " +
                             QString::number(needed.size()) + " seats taken";
@@ -293,25 +293,22 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
         const auto config = h ? h->config() : std::nullopt;
         repo->patch(Duty::recordType, dutyId, {{"helicopterId", toJson(id)}, {"heliConfig", config ? toJson(config->id) : Json()}});
     });
-    // Where the helicopter comes from: the roster's, else the fleet of the base.
-    const auto roster = DutyStart::rosterOf(*repo, duty);
-    const std::optional<QString> rosterHeli = roster ? roster->helicopterId() : std::nullopt;
-    const std::optional<QString> suggestion = rosterHeli ? rosterHeli : DutyStart::defaultHelicopter(*repo, activity);
+    const DutyCrew::HelicopterOrigin origin = DutyCrew::helicopterOrigin(*repo, duty, activity);
     QWidget* source = nullptr;
-    if (duty.helicopterId() && duty.helicopterId() == rosterHeli) {
+    if (origin.kind == DutyCrew::HelicopterOrigin::Kind::roster) {
         source = TodayParts::text(QStringLiteral("⚡"));
         source->setToolTip(QStringLiteral("roster"));
-    } else if (!rosterHeli && duty.helicopterId() && duty.helicopterId() == suggestion) {
+    } else if (origin.kind == DutyCrew::HelicopterOrigin::Kind::baseFleet) {
         source = TodayParts::text(QStringLiteral("⚡"));
         source->setToolTip(QStringLiteral("the fleet of the base"));
-    } else if (suggestion) {
-        const QString to = *suggestion;
+    } else if (origin.suggestion) {
+        const QString to = *origin.suggestion;
         source = TodayParts::button(QStringLiteral("helicopter-reset"), QStringLiteral("restart_alt"), {}, [repo, dutyId, to] {
             const auto h = Lookups::helicopter(*repo, to);
             const auto config = h ? h->config() : std::nullopt;
             repo->patch(Duty::recordType, dutyId, {{"helicopterId", toJson(to)}, {"heliConfig", config ? toJson(config->id) : Json()}});
         });
-        source->setToolTip(rosterHeli ? QStringLiteral("Back to the roster's helicopter") : QStringLiteral("Back to the fleet of the base"));
+        source->setToolTip(origin.suggestionFromRoster ? QStringLiteral("Back to the roster's helicopter") : QStringLiteral("Back to the fleet of the base"));
     }
     section->addWidget(TodayParts::row({new QLabel(QStringLiteral("Helicopter")), pick, source}));
 
@@ -350,11 +347,7 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
     }
     if (fill || clear) section->addWidget(TodayParts::row({fill, clear}));
 
-    QSet<QString> rostered;
-    if (roster) {
-        for (const QString& id : roster->people()) rostered.insert(id);
-        for (const TeamMember& m : roster->team()) rostered.insert(m.personId);
-    }
+    const QSet<QString> rostered = DutyCrew::rostered(DutyStart::rosterOf(*repo, duty));
     for (CrewRole role : needed) section->addWidget(seatRow(ctx, duty, role, rostered));
     section->addWidget(othersBlock(ctx, duty, rostered));
     // The crew's last alarm and its answers; sending stays at the top of the tab.

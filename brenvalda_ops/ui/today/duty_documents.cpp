@@ -1,8 +1,8 @@
 #include "ui/forms/oc_report_card.h"
 #include "ui/today/duty_documents.h"
 
+#include "duty/duty_lists.h"
 #include "duty/duty_testing.h"
-#include "forms/doc_status.h"
 #include "forms/form_catalog.h"
 #include "forms/form_writes.h"
 #include "model/form_record.h"
@@ -11,13 +11,11 @@
 #include "services/repo.h"
 #include "services/ui_prefs.h"
 #include "ui/forms/form_editor.h"
-#include "ui/today/duty_lists.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/todo_tiles.h"
-#include "util/dates.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>
@@ -27,27 +25,6 @@
 #include <QToolButton>
 
 namespace {
-
-// A stored form record behind the document, not only an instance that could be made.
-bool dutyDocHasRecord(const ExpectedDoc& d)
-{
-    if (!d.formId || !d.context) return false;
-    const SyncRecord* r = d.context->lookup().get(*d.formId);
-    return r && r->type == FormRecord::recordType && !r->isDeleted();
-}
-
-bool dutyDocFilled(const ExpectedDoc& d)
-{
-    if (d.document && d.document->hasFile()) return true;
-    return dutyDocHasRecord(d) && d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty();
-}
-
-std::optional<DocStatus> dutyDocStatus(const ExpectedDoc& d)
-{
-    if (!d.status) return std::nullopt;
-    if (d.status->complete) return d.status->optionalMissing.isEmpty() ? DocStatus::complete : DocStatus::partial;
-    return d.status->missing.isEmpty() && !d.status->optionalMissing.isEmpty() ? DocStatus::partial : DocStatus::pending;
-}
 
 QToolButton* docAddMenu(const TodayContext& ctx, const FormType& type, const Duty& duty)
 {
@@ -77,20 +54,12 @@ QToolButton* docAddMenu(const TodayContext& ctx, const FormType& type, const Dut
 
 QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& duty, const Activity& activity, QWidget* menu)
 {
-    const bool pdf = doc.document && doc.document->hasFile();
+    const bool pdf = doc.generated();
     const QString title = doc.context ? docTitle(*doc.context) : doc.form->title();
-    QString subtitle;
-    if (!dutyDocHasRecord(doc)) {
-        subtitle = doc.note.value_or(QStringLiteral("Not started"));
-    } else if (doc.status && (!doc.status->missing.isEmpty() || !doc.status->optionalMissing.isEmpty())) {
-        subtitle = (doc.status->missing + doc.status->optionalMissing).first();
-    } else if (pdf) {
-        const QDateTime at = toLocal(QDateTime::fromString(doc.document->record().str("generatedAt").value_or(QString()), Qt::ISODateWithMs));
-        subtitle = "PDF " + (at.isValid() ? formDate(isoDate(at)) + u' ' + hhmm(at) : QString());
-    }
+    const QString subtitle = DutyDocs::subtitle(doc);
     QWidget* trailing = nullptr;
-    if (dutyDocHasRecord(doc)) {
-        trailing = new DocStatusChip(dutyDocStatus(doc));
+    if (DutyDocs::hasRecord(doc)) {
+        trailing = new DocStatusChip(DutyDocs::status(doc));
     } else if (doc.form->scope() == FormScope::period) {
         Repo* repo = ctx.repo;
         const QString dutyId = duty.id();
@@ -129,19 +98,8 @@ QWidget* docTile(const TodayContext& ctx, const ExpectedDoc& doc, const Duty& du
 QWidget* dutyDocumentsCard(const TodayContext& ctx, const Duty& duty, const Activity& activity)
 {
     const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
-    QList<ExpectedDoc> listed;
-    for (const ExpectedDoc& d : expectedDocs(*ctx.repo, activity, duty.date())) {
-        const bool own = d.dutyId == duty.id();
-        const bool shared = !own && d.shift == duty.shift() && (d.form->scope() == FormScope::daily || d.form->scope() == FormScope::period);
-        if (!own && !shared) continue;
-        if (d.form->id() == u"refuelling") continue;
-        if (d.form->id() == u"alpine_report") {
-            const auto rescuer = duty.slot(CrewRole::alpineRescuer);
-            if (!me || !(me->hasRole(UserRole::creator) || (rescuer && rescuer->userId == me->id()))) continue;
-        }
-        listed.append(d);
-    }
-    const int filled = static_cast<int>(std::count_if(listed.begin(), listed.end(), dutyDocFilled));
+    const QList<ExpectedDoc> listed = DutyDocs::listed(*ctx.repo, duty, activity, me);
+    const int filled = static_cast<int>(std::count_if(listed.begin(), listed.end(), DutyDocs::filled));
     const int open = static_cast<int>(listed.size()) - filled;
     QString warning;
     if (open == 1) warning = QStringLiteral("1 document is incomplete");
@@ -165,19 +123,14 @@ QWidget* dutyDocumentsCard(const TodayContext& ctx, const Duty& duty, const Acti
             section->addWidget(docTile(ctx, group.first(), duty, activity, menu));
             continue;
         }
-        int withRecord = 0, whole = 0;
-        for (const ExpectedDoc& d : group) {
-            if (!dutyDocHasRecord(d)) continue;
-            ++withRecord;
-            if (d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty()) ++whole;
-        }
+        const DutyDocs::Tally tally = DutyDocs::tally(group);
         auto* box = new QWidget;
         box->setObjectName("doc-group-" + type->id());
         auto* l = new QVBoxLayout(box);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(TodayParts::listRow("doc-group-head-" + type->id(), QStringLiteral("library_books"),
                                          type->title() + " (" + QString::number(group.size()) + ")",
-                                         QString::number(whole) + " of " + QString::number(withRecord) + " complete", {menu}));
+                                         QString::number(tally.whole) + " of " + QString::number(tally.withRecord) + " complete", {menu}));
         for (const ExpectedDoc& d : group) {
             QWidget* tile = docTile(ctx, d, duty, activity, nullptr);
             tile->setContentsMargins(28, 0, 0, 0);
@@ -209,68 +162,47 @@ QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo* repo, QString duty
     const bool yes = co_await confirm(page, QStringLiteral("Sign and tick for everyone?"),
                                       QStringLiteral("This signs and ticks all to-dos for all people on this duty."), QStringLiteral("Yes"));
     if (!yes || !page) co_return;
-    DutyActions actions(*repo, clock);
-    if (const auto activity = Lookups::activity(*repo, duty->activityId()))
-        for (const FormType* type : DutyTesting::missingPeriodForms(*repo, *activity, *duty)) actions.startPeriod(*activity, *duty, type->id());
-    const auto again = Lookups::duty(*repo, dutyId);
-    for (const DutyTesting::PlanEntry& entry : DutyTesting::plan(*repo, *again, *me, actions.now())) {
-        const auto fctx = formContext(*repo, entry.formId, actions.now());
-        if (!fctx) continue;
-        FieldChanges changes = FormWrites::scope(*fctx);
-        for (const auto& [k, v] : entry.values) changes.set(k, v);
-        repo->patch(FormRecord::recordType, entry.formId, changes);
-    }
+    DutyActions(*repo, clock).completeTestDuty(*duty, *me);
 }
 
 } // namespace
 
 namespace {
 
-QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo* repo, QList<DutyTask> toSign, QList<OpenChecks> checks,
-                             DutyActions::Clock clock)
+QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo* repo, DutyDocs::SignTickAll all, DutyActions::Clock clock)
 {
-    int open = 0;
-    for (const OpenChecks& c : checks) open += static_cast<int>(c.fields.size());
     QStringList signLines;
-    for (const DutyTask& t : toSign) signLines.append("• " + docTitle(t.context));
+    for (const DocTask& t : all.toSign) signLines.append("• " + docTitle(t.context));
     QString message = "You confirm with your signature:\n\n" + signLines.join(u'\n');
-    if (open != 0) {
+    if (const int open = all.openItems(); open != 0) {
         QStringList checkLines;
-        for (const OpenChecks& c : checks) checkLines.append("• " + docTitle(c.context) + " (" + QString::number(c.fields.size()) + ")");
+        for (const OpenChecks& c : all.checks) checkLines.append("• " + docTitle(c.context) + " (" + QString::number(c.fields.size()) + ")");
         message += "\n\nand tick the " + QString::number(open) + " open checklist item(s) of:\n\n" + checkLines.join(u'\n');
     }
     const bool yes = co_await confirm(page, QStringLiteral("Sign and tick all?"), message, QStringLiteral("Sign and tick"));
-    if (!yes || !page) co_return;
-    for (const OpenChecks& c : checks) repo->patch(FormRecord::recordType, c.context.formId(), FormWrites::ticks(c.context, c.fields));
-    for (const DutyTask& t : toSign) {
-        if (!page) co_return;
-        signFieldsForMe(*repo, t.context, t.pending, clock ? clock() : QDateTime::currentDateTime());
-    }
+    const std::optional<QString> me = repo->userId();
+    if (!yes || !page || !me) co_return;
+    DutyActions(*repo, clock).signAndTick(all, *me);
 }
 
 } // namespace
 
-// Shown when two documents wait for the person's signature, or one does and some document
-// of the tasks has open checklist items.
-QWidget* signTickAllButton(const TodayContext& ctx, const QList<DutyTask>& tasks)
+QWidget* signTickAllButton(const TodayContext& ctx, const QList<DocTask>& tasks)
 {
-    QList<DutyTask> toSign;
-    for (const DutyTask& t : tasks)
-        if (!t.pending.isEmpty()) toSign.append(t);
-    const QList<OpenChecks> checks = openChecks(tasks);
-    if (toSign.isEmpty() || (toSign.size() == 1 && checks.isEmpty())) return nullptr;
+    const std::optional<DutyDocs::SignTickAll> all = DutyDocs::signTickAll(tasks);
+    if (!all) return nullptr;
     auto* b = TodayParts::button(QStringLiteral("sign-tick-all"), QStringLiteral("done_all"), QStringLiteral("Sign and tick all"), {}, true);
     b->setMaximumWidth(170);
     Repo* repo = ctx.repo;
     const DutyActions::Clock clock = ctx.clock;
-    QObject::connect(b, &QPushButton::clicked, b, [b, repo, toSign, checks, clock] { runSignTickAll(b, repo, toSign, checks, clock); });
+    QObject::connect(b, &QPushButton::clicked, b, [b, repo, all = *all, clock] { runSignTickAll(b, repo, all, clock); });
     return b;
 }
 
 QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
 {
     const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
-    const QList<DutyTask> tasks = dutyTasks(*ctx.repo, duty, me, ctx.prefs ? ctx.prefs->creatorActsAsAllRoles() : true);
+    const QList<DocTask> tasks = dutyTasks(*ctx.repo, duty, me, ctx.prefs ? ctx.prefs->creatorActsAsAllRoles() : true);
     QString warning;
     if (tasks.size() == 1) warning = QStringLiteral("1 thing to do");
     else if (tasks.size() > 1) warning = QString::number(tasks.size()) + " things to do";
@@ -293,7 +225,7 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
     section->setObjectName(QStringLiteral("my-tasks"));
     if (tasks.isEmpty()) return section;
     QList<QWidget*> tiles;
-    for (const DutyTask& task : tasks) {
+    for (const DocTask& task : tasks) {
         const bool signs = !task.pending.isEmpty();
         const FormContext context = task.context;
         const QList<FieldDef> pending = task.pending;

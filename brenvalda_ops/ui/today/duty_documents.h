@@ -7,15 +7,15 @@
 #include "forms/form_type.h"
 #include "model/activity.h"
 #include "model/duty.h"
-#include "ui/today/duty_lists.h"
+#include "duty/duty_lists.h"
 #include "ui/today/today_parts.h"
 
 class QWidget;
 
 QWidget* dutyDocumentsCard(const TodayContext& ctx, const Duty& duty, const Activity& activity);
 QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty);
-// "Sign and tick all" for the tasks, or nothing when there is not enough to do for it.
-QWidget* signTickAllButton(const TodayContext& ctx, const QList<DutyTask>& tasks);
+// "Sign and tick all" for the tasks when DutyDocs::signTickAll offers it, or nothing when there is not enough to do for it.
+QWidget* signTickAllButton(const TodayContext& ctx, const QList<DocTask>& tasks);
 
 // Signs the fields for the signed-in user with a mark of their own.
 void signFieldsForMe(Repo& repo, const FormContext& context, const QList<FieldDef>& fields, const QDateTime& now);

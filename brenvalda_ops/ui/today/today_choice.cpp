@@ -8,7 +8,7 @@
 #include "model/settings.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 #include "util/dates.h"
 
 namespace {

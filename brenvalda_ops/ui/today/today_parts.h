@@ -3,7 +3,7 @@
 // What the Duty tab's cards share: the store, the tab's choices and the clock, and the small
 // building blocks of their rows.
 
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
-#include "ui/today/duty_actions.h"
+#include "duty/duty_actions.h"
 
 #include "duty/duty_start.h"
+#include "duty/duty_testing.h"
 #include "duty/ofp_flights.h"
 #include "flight/crew_weight.h"
 #include "flight/flight_merge.h"
@@ -11,6 +12,7 @@
 #include "forms/form_catalog.h"
 #include "forms/form_context.h"
 #include "forms/form_type.h"
+#include "forms/form_writes.h"
 #include "medical/medical_sheet.h"
 #include "model/helicopter.h"
 #include "model/ids.h"
@@ -216,6 +218,30 @@ std::optional<QString> DutyActions::addDocument(const Duty& duty, const FormType
     case FormScope::period: return std::nullopt;
     }
     return std::nullopt;
+}
+
+void DutyActions::signAndTick(const DutyDocs::SignTickAll& all, const QString& userId)
+{
+    for (const OpenChecks& c : all.checks) repo_.patch(FormRecord::recordType, c.context.formId(), FormWrites::ticks(c.context, c.fields));
+    for (const DocTask& t : all.toSign)
+        repo_.patch(FormRecord::recordType, t.context.formId(), FormWrites::signatures(t.context, t.pending, userId, now()));
+}
+
+bool DutyActions::completeTestDuty(const Duty& duty, const Person& person)
+{
+    if (!DutyTesting::mayRun(repo_, person, duty)) return false;
+    if (const auto activity = Lookups::activity(repo_, duty.activityId()))
+        for (const FormType* type : DutyTesting::missingPeriodForms(repo_, *activity, duty)) startPeriod(*activity, duty, type->id());
+    const auto again = fresh(duty.id());
+    if (!again) return false;
+    for (const DutyTesting::PlanEntry& entry : DutyTesting::plan(repo_, *again, person, now())) {
+        const auto context = formContext(repo_, entry.formId, now());
+        if (!context) continue;
+        FieldChanges changes = FormWrites::scope(*context);
+        for (const auto& [k, v] : entry.values) changes.set(k, v);
+        repo_.patch(FormRecord::recordType, entry.formId, changes);
+    }
+    return true;
 }
 
 // ---- Crew ----

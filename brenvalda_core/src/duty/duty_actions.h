@@ -5,6 +5,7 @@
 // that each change is stamped and synchronised like any other; "now" comes from the clock
 // the actions are made with.
 
+#include "duty/duty_lists.h"
 #include "model/activity.h"
 #include "model/duty.h"
 #include "model/form_record.h"
@@ -56,6 +57,12 @@ public:
     // Documents.
     QString startPeriod(const Activity& activity, const Duty& duty, const QString& formTypeId);
     std::optional<QString> addDocument(const Duty& duty, const FormType& form);
+    // The ticks of every open check, then the person's signature on every document waiting for it.
+    void signAndTick(const DutyDocs::SignTickAll& all, const QString& userId);
+    // A sample duty's paperwork done in one go (DutyTesting): the period forms it lacks started,
+    // then every open check ticked and every signature marked. Writes nothing and answers false
+    // unless the person may run it.
+    bool completeTestDuty(const Duty& duty, const Person& person);
 
     // Crew seats and others on board.
     QList<Person> rosterMissing(const Duty& duty) const;

@@ -1,15 +1,17 @@
-#include "ui/today/duty_lists.h"
+#include "duty/duty_lists.h"
 
 #include "comms/oc_report.h"
-#include "forms/form_catalog.h"
+#include "forms/defs/alpine_report_form.h"
+#include "model/form_record.h"
 #include "model/lookups.h"
 #include "model/roles.h"
+#include "util/dates.h"
 
 #include <QSet>
 
-QList<DutyTask> dutyTasks(const RecordLookup& repo, const Duty& duty, const std::optional<Person>& person, bool creatorAllRoles)
+QList<DocTask> dutyTasks(const RecordLookup& repo, const Duty& duty, const std::optional<Person>& person, bool creatorAllRoles)
 {
-    QList<DutyTask> out;
+    QList<DocTask> out;
     if (!person) return out;
     const auto commander = duty.slot(CrewRole::commander);
     const bool creator = person->hasRole(UserRole::creator);
@@ -66,11 +68,11 @@ QString docTitle(const FormContext& context)
     return type.title();
 }
 
-QList<OpenChecks> openChecks(const QList<DutyTask>& tasks)
+QList<OpenChecks> openChecks(const QList<DocTask>& tasks)
 {
     QList<OpenChecks> out;
     QSet<QString> seen;
-    for (const DutyTask& task : tasks) {
+    for (const DocTask& task : tasks) {
         const FormContext& ctx = task.context;
         if (seen.contains(ctx.formId())) continue;
         seen.insert(ctx.formId());
@@ -87,3 +89,79 @@ QList<OpenChecks> openChecks(const QList<DutyTask>& tasks)
     }
     return out;
 }
+
+namespace DutyDocs {
+
+QList<ExpectedDoc> listed(const RecordLookup& lookup, const Duty& duty, const Activity& activity, const std::optional<Person>& me)
+{
+    QList<ExpectedDoc> out;
+    for (const ExpectedDoc& d : expectedDocs(lookup, activity, duty.date())) {
+        const bool own = d.dutyId == duty.id();
+        const bool shared = !own && d.shift == duty.shift() && (d.form->scope() == FormScope::daily || d.form->scope() == FormScope::period);
+        if (!own && !shared) continue;
+        if (d.form->id() == u"refuelling") continue;
+        if (d.form->id() == u"alpine_report" && (!me || !AlpineReportRules::canFill(*me, duty))) continue;
+        out.append(d);
+    }
+    return out;
+}
+
+bool hasRecord(const ExpectedDoc& doc)
+{
+    if (!doc.formId || !doc.context) return false;
+    const SyncRecord* r = doc.context->lookup().get(*doc.formId);
+    return r && r->type == FormRecord::recordType && !r->isDeleted();
+}
+
+bool filled(const ExpectedDoc& doc)
+{
+    if (doc.generated()) return true;
+    return hasRecord(doc) && doc.status && doc.status->missing.isEmpty() && doc.status->optionalMissing.isEmpty();
+}
+
+std::optional<DocStatus> status(const ExpectedDoc& doc)
+{
+    if (!doc.status) return std::nullopt;
+    if (doc.status->complete) return doc.status->optionalMissing.isEmpty() ? DocStatus::complete : DocStatus::partial;
+    return doc.status->missing.isEmpty() && !doc.status->optionalMissing.isEmpty() ? DocStatus::partial : DocStatus::pending;
+}
+
+QString subtitle(const ExpectedDoc& doc)
+{
+    if (!hasRecord(doc)) return doc.note.value_or(QStringLiteral("Not started"));
+    if (doc.status && (!doc.status->missing.isEmpty() || !doc.status->optionalMissing.isEmpty()))
+        return (doc.status->missing + doc.status->optionalMissing).first();
+    if (!doc.generated()) return {};
+    const QDateTime at = toLocal(QDateTime::fromString(doc.document->record().str("generatedAt").value_or(QString()), Qt::ISODateWithMs));
+    return "PDF " + (at.isValid() ? formDate(isoDate(at)) + u' ' + hhmm(at) : QString());
+}
+
+Tally tally(const QList<ExpectedDoc>& group)
+{
+    Tally out;
+    for (const ExpectedDoc& d : group) {
+        if (!hasRecord(d)) continue;
+        ++out.withRecord;
+        if (d.status && d.status->missing.isEmpty() && d.status->optionalMissing.isEmpty()) ++out.whole;
+    }
+    return out;
+}
+
+int SignTickAll::openItems() const
+{
+    int n = 0;
+    for (const OpenChecks& c : checks) n += static_cast<int>(c.fields.size());
+    return n;
+}
+
+std::optional<SignTickAll> signTickAll(const QList<DocTask>& tasks)
+{
+    SignTickAll out;
+    for (const DocTask& t : tasks)
+        if (!t.pending.isEmpty()) out.toSign.append(t);
+    out.checks = openChecks(tasks);
+    if (out.toSign.isEmpty() || (out.toSign.size() == 1 && out.checks.isEmpty())) return std::nullopt;
+    return out;
+}
+
+} // namespace DutyDocs
