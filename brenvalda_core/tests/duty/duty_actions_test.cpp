@@ -1,13 +1,50 @@
 // The duty actions on a store: starting, finishing and reopening duties, the crew seats and
 // the others on board, flights, legs and OFP breaks.
+#include "duty/duty_actions.h"
 #include "model/lookups.h"
-#include "today_fixture.h"
+#include "support/entity_fixture.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Duty todayActionsDuty(TodayFixture& f, const QString& id)
+// A company of one base and one activity (day and night shifts, captain and co-pilot, the
+// flight plan and the loadsheet as documents), a helicopter, a pilot rostered today, a second
+// pilot, an office clerk and a creator; the clock stands where the test puts it.
+struct DutyActionsFixture {
+    explicit DutyActionsFixture(QDateTime start = QDateTime(QDate(2024, 5, 1), QTime(9, 30)))
+        : now(std::move(start)), repo({}, [this] { return now.toMSecsSinceEpoch(); })
+    {
+        repo.patch("settings", "settings", {{"dayStartHour", 8}, {"nightStartHour", 20}});
+        repo.patch("base", "b-1", {{"name", "North"}});
+        repo.patch("activity", "a-1",
+                   {{"name", "HEMS"}, {"baseId", "b-1"}, {"active", true}, {"category", "hems"},
+                    {"shifts", JsonArray{"day", "night"}}, {"roles", JsonArray{"commander", "copilot"}},
+                    {"forms", JsonArray{"ofp", "loadsheet"}}});
+        repo.patch("helicopter", "h-1", {{"registration", "I-ABCD"}, {"active", true}, {"baseId", "b-1"}});
+        person("u-anna", "Anna", "Rossi", JsonArray{"pilot"});
+        person("u-ben", "Ben", "Verdi", JsonArray{"pilot"});
+        person("u-olga", "Olga", "Bianchi", JsonArray{"secretary"});
+        person("u-cora", "Cora", "Neri", JsonArray{"creator"});
+        repo.patch("roster", "roster:a-1:2024-05-01:day",
+                   {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"shift", "day"}, {"p.u-anna", true}, {"helicopterId", "h-1"}});
+    }
+
+    void person(const QString& id, const QString& first, const QString& last, const JsonArray& roles)
+    {
+        repo.patch("user", id, {{"firstName", toJson(first)}, {"lastName", toJson(last)}, {"roles", roles}, {"active", true}});
+    }
+    // Writes from now on go under the person.
+    void signIn(const QString& id) { repo.setAuthor(id); }
+    DutyActions actions() { return DutyActions(repo, [this] { return now; }); }
+
+    QDateTime now;
+    MemoryLookup repo;
+};
+
+Duty todayActionsDuty(DutyActionsFixture& f, const QString& id)
 {
     const auto d = Lookups::duty(f.repo, id);
     EXPECT_TRUE(d) << id.toStdString();
@@ -16,9 +53,9 @@ Duty todayActionsDuty(TodayFixture& f, const QString& id)
 
 } // namespace
 
-TEST(TodayActions, StartingFromTheRosterSeatsTheCrewAndFinishesEarlierDutiesOfTheActivity)
+TEST(DutyActions, StartingFromTheRosterSeatsTheCrewAndFinishesEarlierDutiesOfTheActivity)
 {
-    TodayFixture f;
+    DutyActionsFixture f;
     f.signIn("u-anna");
     DutyActions actions = f.actions();
     // Yesterday's night duty and today's night duty of the same activity, both left open.
@@ -44,9 +81,9 @@ TEST(TodayActions, StartingFromTheRosterSeatsTheCrewAndFinishesEarlierDutiesOfTh
     EXPECT_EQ(todayActionsDuty(f, id).crew().size(), duty.crew().size());
 }
 
-TEST(TodayActions, SeatsGuestsAndOthersOnBoard)
+TEST(DutyActions, SeatsGuestsAndOthersOnBoard)
 {
-    TodayFixture f;
+    DutyActionsFixture f;
     DutyActions actions = f.actions();
     const QString id = actions.ensureDuty(*Lookups::activity(f.repo, QStringLiteral("a-1")), "2024-05-01", Shift::day);
     const Person anna = *Lookups::person(f.repo, QStringLiteral("u-anna"));
@@ -81,9 +118,9 @@ TEST(TodayActions, SeatsGuestsAndOthersOnBoard)
     EXPECT_EQ(todayActionsDuty(f, id).otherEntries().size(), 3);
 }
 
-TEST(TodayActions, LegsContinueTheLastLegAndOfpBreaksSplitAndJoinFlights)
+TEST(DutyActions, LegsContinueTheLastLegAndOfpBreaksSplitAndJoinFlights)
 {
-    TodayFixture f;
+    DutyActionsFixture f;
     DutyActions actions = f.actions();
     const QString id = actions.ensureDuty(*Lookups::activity(f.repo, QStringLiteral("a-1")), "2024-05-01", Shift::day);
     const QString flight = actions.newFlight(todayActionsDuty(f, id));
@@ -140,9 +177,9 @@ TEST(TodayActions, LegsContinueTheLastLegAndOfpBreaksSplitAndJoinFlights)
     EXPECT_EQ(Lookups::flightsOf(f.repo, id).size(), 2) << "the first flight has nothing before it";
 }
 
-TEST(TodayActions, FinishReopenAndStartAgainFromScratch)
+TEST(DutyActions, FinishReopenAndStartAgainFromScratch)
 {
-    TodayFixture f;
+    DutyActionsFixture f;
     f.signIn("u-anna");
     DutyActions actions = f.actions();
     const Activity activity = *Lookups::activity(f.repo, QStringLiteral("a-1"));
@@ -191,9 +228,9 @@ TEST(TodayActions, FinishReopenAndStartAgainFromScratch)
     }
 }
 
-TEST(TodayActions, MergingLegsOfTwoRecordingsMergesTheRecordingsAndDeletingOneTakesItsLegs)
+TEST(DutyActions, MergingLegsOfTwoRecordingsMergesTheRecordingsAndDeletingOneTakesItsLegs)
 {
-    TodayFixture f;
+    DutyActionsFixture f;
     DutyActions actions = f.actions();
     const QString id = actions.ensureDuty(*Lookups::activity(f.repo, QStringLiteral("a-1")), "2024-05-01", Shift::day);
     auto recording = [&](const QString& logId, const char* takeoff, const char* landing) {
@@ -229,9 +266,9 @@ TEST(TodayActions, MergingLegsOfTwoRecordingsMergesTheRecordingsAndDeletingOneTa
     EXPECT_FALSE(f.repo.get(first)->isDeleted());
 }
 
-TEST(TodayActions, RemovingARecordingTakesItsLinkedLegsAndTheUnlinkedLegItNames)
+TEST(DutyActions, RemovingARecordingTakesItsLinkedLegsAndTheUnlinkedLegItNames)
 {
-    TodayFixture f;
+    DutyActionsFixture f;
     DutyActions actions = f.actions();
     const QString id = actions.ensureDuty(*Lookups::activity(f.repo, QStringLiteral("a-1")), "2024-05-01", Shift::day);
     const QString flight = actions.newFlight(todayActionsDuty(f, id));
