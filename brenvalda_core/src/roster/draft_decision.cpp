@@ -47,4 +47,18 @@ DraftDecision decision(const RecordLookup& lookup, const QList<DraftEntry>& entr
     return out;
 }
 
+PersonProposals ofPerson(const RecordLookup& lookup, const QList<DraftEntry>& entries, const QString& personId)
+{
+    PersonProposals out;
+    QStringList texts;
+    for (const DraftEntry& e : entries) {
+        if (!e.people.contains(personId)) continue;
+        out.entries.append(e);
+        const auto activity = Lookups::activity(lookup, e.activityId);
+        texts.append(formDate(e.date) + u' ' + (activity ? activity->displayName() : QString()) + u' ' + label(e.shift).toLower());
+    }
+    out.text = QString::number(out.entries.size()) + QStringLiteral(" proposed shifts: ") + texts.join(QStringLiteral(", "));
+    return out;
+}
+
 } // namespace RosterDrafts

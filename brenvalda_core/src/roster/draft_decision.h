@@ -30,7 +30,16 @@ struct DraftDecision {
     QStringList warningLines;
 };
 
+// One person's proposals in the draft, reviewed on their own.
+struct PersonProposals {
+    QList<DraftEntry> entries;
+    // "2 proposed shifts: " and, for each, its date, activity and shift in lower case.
+    QString text;
+};
+
 namespace RosterDrafts {
 // breaks: the rule warnings with the draft's days counted as duty (RosterRuleLookups::ruleBreaks).
 DraftDecision decision(const RecordLookup& lookup, const QList<DraftEntry>& entries, const QList<RuleBreak>& breaks);
+// The entries that name the person, in draft order.
+PersonProposals ofPerson(const RecordLookup& lookup, const QList<DraftEntry>& entries, const QString& personId);
 } // namespace RosterDrafts

@@ -133,3 +133,21 @@ TEST(DraftDecision, ListsFiveWarningsAndCountsTheRest)
         EXPECT_EQ(d.warningLines.last(), c.last) << c.breaks;
     }
 }
+
+TEST(DraftDecision, OnePersonsProposalsInDraftOrderWithTheirDaysAndShifts)
+{
+    DecisionFixture f;
+    f.put("activity", "a1", {{"name", "HEMS"}});
+    DraftEntry night = proposal("2024-06-02", {"p02", "p01"});
+    night.shift = Shift::night;
+    DraftEntry unknown = proposal("2024-06-04", {"p01"});
+    unknown.activityId = QStringLiteral("gone");
+    const QList<DraftEntry> entries{proposal("2024-06-01", {"p01"}), proposal("2024-06-03", {"p02"}), night, unknown};
+
+    const PersonProposals mine = RosterDrafts::ofPerson(f.store, entries, "p01");
+    ASSERT_EQ(mine.entries.size(), 3);
+    EXPECT_EQ(mine.entries[1].date, "2024-06-02") << "in draft order, not by date";
+    EXPECT_EQ(mine.text, "3 proposed shifts: " + formDate(QStringLiteral("2024-06-01")) + " HEMS day, " +
+                             formDate(QStringLiteral("2024-06-02")) + " HEMS night, " + formDate(QStringLiteral("2024-06-04")) + "  day");
+    EXPECT_TRUE(RosterDrafts::ofPerson(f.store, entries, "p05").entries.isEmpty());
+}

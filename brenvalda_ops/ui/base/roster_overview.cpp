@@ -1470,14 +1470,8 @@ QCoro::Task<> RosterOverview::reviewByPerson()
     const QList<DraftEntry> all = model_->draft()->entries();
     const auto person = co_await pickPerson(this, repo_, QStringLiteral("Whose proposed shifts?"), std::nullopt, true);
     if (!self || !person) co_return;
-    QList<DraftEntry> entries;
-    QStringList texts;
-    for (const DraftEntry& e : all)
-        if (e.people.contains(person->id())) {
-            entries.append(e);
-            const auto activity = Lookups::activity(*repo_, e.activityId);
-            texts.append(formDate(e.date) + u' ' + (activity ? activity->displayName() : QString()) + u' ' + label(e.shift).toLower());
-        }
+    const PersonProposals proposals = RosterDrafts::ofPerson(*repo_, all, person->id());
+    const QList<DraftEntry>& entries = proposals.entries;
     if (entries.isEmpty()) {
         showMessage(this, person->fullName() + QStringLiteral(" has no proposed shifts"));
         co_return;
@@ -1490,7 +1484,7 @@ QCoro::Task<> RosterOverview::reviewByPerson()
     auto* heading = new QLabel(person->fullName(), dialog);
     heading->setProperty("textStyle", QStringLiteral("titleLarge"));
     layout->addWidget(heading);
-    auto* text = new QLabel(QString::number(entries.size()) + QStringLiteral(" proposed shifts: ") + texts.join(QStringLiteral(", ")), dialog);
+    auto* text = new QLabel(proposals.text, dialog);
     text->setObjectName(QStringLiteral("by-person-text"));
     text->setWordWrap(true);
     layout->addWidget(text);
