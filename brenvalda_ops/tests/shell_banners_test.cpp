@@ -12,6 +12,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 
+#include <QSet>
 #include <QToolButton>
 #include "ui_test_support.h"
 
@@ -96,6 +97,16 @@ TEST(BannerSpecs, RowsSetAsideAtOpening)
     EXPECT_TRUE(specs[1].alarming);
     EXPECT_TRUE(specs[1].button.isEmpty());
     EXPECT_EQ(specs[1].action, BannerAction::none);
+}
+
+TEST(BannerSpecs, EveryKindHasAStripNameOfItsOwn)
+{
+    QSet<QString> names;
+    for (BannerKind kind : {BannerKind::update, BannerKind::password, BannerKind::signIn, BannerKind::serverVersion,
+                            BannerKind::storage, BannerKind::keptRows})
+        names.insert(bannerName(kind));
+    EXPECT_EQ(names.size(), 6);
+    EXPECT_EQ(bannerName(BannerKind::keptRows), QStringLiteral("kept-rows"));
 }
 
 TEST(BannerSpecs, PasswordAndSignIn)

@@ -224,10 +224,23 @@ void Banners::refresh()
     setVisible(!specs_.empty());
 }
 
+QString bannerName(BannerKind kind)
+{
+    // A switch, not a table: a new kind without a name is a compiler warning, not a read past the end.
+    switch (kind) {
+    case BannerKind::update: return QStringLiteral("update");
+    case BannerKind::password: return QStringLiteral("password");
+    case BannerKind::signIn: return QStringLiteral("signin");
+    case BannerKind::serverVersion: return QStringLiteral("server");
+    case BannerKind::storage: return QStringLiteral("storage");
+    case BannerKind::keptRows: return QStringLiteral("kept-rows");
+    }
+    return QStringLiteral("banner");
+}
+
 QWidget* Banners::strip(const BannerSpec& spec)
 {
-    static const char* const names[] = {"update", "password", "signin", "server", "storage"};
-    const QString name = QString::fromLatin1(names[static_cast<int>(spec.kind)]);
+    const QString name = bannerName(spec.kind);
     auto* strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("banner-") + name);
     strip->setProperty("banner", true);

@@ -69,6 +69,9 @@ struct BannerServices {
     std::function<void(const QUrl&)> openUrl = {};
 };
 
+// The strip of a kind is named "banner-" and this.
+QString bannerName(BannerKind kind);
+
 class Banners : public QFrame {
     Q_OBJECT
 public:
