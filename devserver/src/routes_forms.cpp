@@ -29,8 +29,6 @@ namespace DevServer {
 
 namespace {
 
-bool routesFormsLive(const SyncRecord* r) { return r && !r->isDeleted(); }
-
 // The person asking, who must do duty work: the same rule as for writing forms and duties.
 Person routesFormsWriter(const StoreLookup& lookup, const Request& request, const char* refusal)
 {
