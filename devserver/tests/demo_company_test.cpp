@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -329,6 +330,51 @@ TEST_F(DevServerDemoCompany, TodaysOpenDutiesHaveTheirWeatherAndTheDemoSourceAns
     // A crew's refresh later in the day gets the demo source's reports too.
     auto db = server->database().lock();
     EXPECT_TRUE(DemoWeather::on(db));
+}
+
+TEST_F(DevServerDemoCompany, PeopleHaveProfilePhotosAndTheirOwnIdCards)
+{
+    MemoryLookup lookup;
+    for (const SyncRecord& record : recordsOfType(*server, "user")) lookup.put(record);
+    const std::string office = signInByLink("olga.office");
+    int photos = 0;
+    for (const DemoUser& user : users) {
+        const std::optional<Person> person = Lookups::person(lookup, QString::fromStdString(user.userId));
+        ASSERT_TRUE(person) << user.username;
+        const std::optional<QString> photo = person->record().str("photo");
+        if (!photo) continue;
+        ++photos;
+        EXPECT_EQ(*person->record().field(u"photo")->b, person->id()) << user.username << ": set on their own profile";
+        const std::optional<QString> original = person->photoOriginalId();
+        ASSERT_TRUE(original) << user.username << ": the crop keeps its source";
+        const Answer cropped = get("/api/blobs/" + photo->toStdString(), office);
+        ASSERT_EQ(cropped.status, 200) << user.username;
+        const QImage square = QImage::fromData(QByteArray::fromStdString(cropped.body), "JPEG");
+        EXPECT_EQ(square.width(), square.height()) << user.username;
+        EXPECT_LE(square.width(), 480) << user.username;
+        EXPECT_EQ(get("/api/blobs/" + original->toStdString(), office).status, 200) << user.username;
+    }
+    EXPECT_GE(photos, int(users.size()) - 4) << "some have none yet, to try adding one";
+    EXPECT_LT(photos, int(users.size()));
+
+    // The office sees whose card is complete; the pilot reads her own number off her photo.
+    int complete = 0, begun = 0;
+    for (const DemoUser& user : users) {
+        const Answer card = get("/api/id-card/" + user.userId, office);
+        ASSERT_EQ(card.status, 200) << user.username;
+        if (card.json.at("front") == Json(true)) ++begun;
+        if (card.json.at("complete") == Json(true)) ++complete;
+    }
+    EXPECT_GE(complete, 6);
+    EXPECT_EQ(begun, complete + 1) << "one card waits for its back and number";
+    const std::string anna = signInByLink("anna.pilot");
+    const Answer typed = get("/api/id-card/me", anna);
+    ASSERT_EQ(typed.json.at("complete"), Json(true));
+    EXPECT_EQ(typed.json.at("health"), Json(true));
+    const Answer read = post("/api/id-card/me/read-number", std::string(), anna);
+    ASSERT_EQ(read.status, 200) << read.body;
+    EXPECT_EQ(read.json.at("number"), typed.json.at("number"));
+    EXPECT_EQ(read.json.at("numberAuto"), Json(true));
 }
 
 // A seed late in the evening, when the day's shifts are over and no crew may take a mission:

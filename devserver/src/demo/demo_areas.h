@@ -23,6 +23,7 @@ void forms(Context& demo);
 void lineServices(Context& demo);
 void peopleGroups(Context& demo);
 void peopleDetails(Context& demo);
+void peoplePhotosAndCards(Context& demo);
 void safety(Context& demo);
 void authorityAndManuals(Context& demo);
 void pay(Context& demo);
@@ -37,6 +38,7 @@ inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"people and skills", peopleAndSkills},
     {"people groups", peopleGroups},
     {"people details", peopleDetails},
+    {"people photos and cards", peoplePhotosAndCards},
     {"bases and fleet", basesAndFleet},
     {"maintenance", maintenance},
     {"rosters and duties", rostersAndDuties},

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <vector>
 
 namespace DevServer::Demo::Media {
@@ -145,6 +146,82 @@ QByteArray landscapeJpeg(quint32 seed, int width, int height)
     p.end();
     return mediaEncoded(image, "JPG", 82);
 }
+
+QByteArray portraitJpeg(quint32 seed, const QColor& top, int width, int height)
+{
+    QRandomGenerator random(seed);
+    const auto pick = [&random](std::initializer_list<QColor> colours) {
+        return *(colours.begin() + random.bounded(int(colours.size())));
+    };
+    const QColor wall = pick({QColor(196, 206, 214), QColor(214, 204, 186), QColor(188, 204, 190), QColor(206, 196, 210)});
+    const QColor skin = pick({QColor(238, 204, 178), QColor(224, 184, 150), QColor(198, 150, 112), QColor(246, 218, 196)});
+    const QColor hair = pick({QColor(60, 42, 30), QColor(120, 86, 50), QColor(30, 28, 28), QColor(170, 140, 90), QColor(140, 140, 140)});
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient back(0, 0, width, height);
+    back.setColorAt(0, wall.lighter(112));
+    back.setColorAt(1, wall.darker(108));
+    p.fillRect(image.rect(), back);
+    const double w = width, h = height, cx = w / 2, face = w * 0.17;
+    const double headY = h * 0.38;
+    p.setPen(Qt::NoPen);
+    // Shoulders and the collar of the clothes.
+    QPainterPath body(QPointF(w * 0.08, h));
+    body.cubicTo(QPointF(w * 0.10, h * 0.72), QPointF(w * 0.30, h * 0.66), QPointF(cx, h * 0.65));
+    body.cubicTo(QPointF(w * 0.70, h * 0.66), QPointF(w * 0.90, h * 0.72), QPointF(w * 0.92, h));
+    body.closeSubpath();
+    p.setBrush(skin.darker(108));
+    p.drawRect(QRectF(cx - face * 0.42, headY + face * 0.9, face * 0.84, h * 0.16));
+    p.setBrush(top);
+    p.drawPath(body);
+    p.setBrush(top.darker(125));
+    QPainterPath collar(QPointF(cx - face * 0.55, h * 0.655));
+    collar.lineTo(cx, h * 0.74);
+    collar.lineTo(cx + face * 0.55, h * 0.655);
+    collar.lineTo(cx + face * 0.35, h * 0.70);
+    collar.lineTo(cx, h * 0.71);
+    collar.lineTo(cx - face * 0.35, h * 0.70);
+    collar.closeSubpath();
+    p.drawPath(collar);
+    // Hair behind the head, the face, and the hair over the forehead.
+    p.setBrush(hair);
+    const double length = random.bounded(2) ? 1.5 : 1.05;
+    p.drawEllipse(QRectF(cx - face * 1.08, headY - face * 1.22, face * 2.16, face * (1.3 + length)));
+    p.setBrush(skin);
+    p.drawEllipse(QRectF(cx - face * 0.92, headY - face * 1.05, face * 1.84, face * 2.25));
+    p.setBrush(hair);
+    QPainterPath fringe(QPointF(cx - face * 0.98, headY - face * 0.15));
+    fringe.cubicTo(QPointF(cx - face * 0.95, headY - face * 1.3), QPointF(cx + face * 0.95, headY - face * 1.3),
+                   QPointF(cx + face * 0.98, headY - face * 0.2));
+    fringe.cubicTo(QPointF(cx + face * 0.5, headY - face * (0.55 + 0.2 * random.generateDouble())),
+                   QPointF(cx - face * 0.4, headY - face * 0.7), QPointF(cx - face * 0.98, headY - face * 0.15));
+    p.drawPath(fringe);
+    // Eyes, brows and a smile.
+    p.setBrush(QColor(50, 50, 60));
+    for (const double side : {-1.0, 1.0}) p.drawEllipse(QPointF(cx + side * face * 0.36, headY + face * 0.05), face * 0.07, face * 0.07);
+    p.setPen(QPen(hair.darker(110), face * 0.06, Qt::SolidLine, Qt::RoundCap));
+    for (const double side : {-1.0, 1.0})
+        p.drawLine(QPointF(cx + side * face * 0.22, headY - face * 0.16), QPointF(cx + side * face * 0.50, headY - face * 0.18));
+    p.setPen(QPen(skin.darker(150), face * 0.05, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(cx - face * 0.3, headY + face * 0.35, face * 0.6, face * 0.4), 200 * 16, 140 * 16);
+    p.end();
+    return mediaEncoded(image, "JPG", 86);
+}
+
+QByteArray profileCropJpeg(const QByteArray& jpeg)
+{
+    const QImage picture = QImage::fromData(jpeg, "JPEG");
+    if (picture.isNull()) throw SeedError("The demo's portrait does not decode");
+    const int side = std::min(picture.width(), picture.height()) * 3 / 4;
+    const QRect square((picture.width() - side) / 2, std::max(0, picture.height() * 2 / 5 - side / 2), side, side);
+    QImage cut = picture.copy(square);
+    if (cut.width() > 480) cut = cut.scaled(480, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return mediaEncoded(cut, "JPG", 82);
+}
+
+QByteArray photoJpeg(const QImage& picture) { return mediaEncoded(picture, "JPG", 85); }
 
 QByteArray textPdf(const QString& title, const QList<TextPage>& pages)
 {
