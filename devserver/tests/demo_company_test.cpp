@@ -377,6 +377,32 @@ TEST_F(DevServerDemoCompany, PeopleHaveProfilePhotosAndTheirOwnIdCards)
     EXPECT_EQ(read.json.at("numberAuto"), Json(true));
 }
 
+TEST_F(DevServerDemoCompany, TheHangarsScanIsReadyToConfirmAndTheQuartersToBuild)
+{
+    const std::string office = signInByLink("olga.office");
+    const std::string base = Demo::demoId("base-north").toStdString();
+    const auto scans = [&](const std::string& token) {
+        const Answer answer = get("/api/scans?baseId=" + base, token);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        std::map<std::string, JsonObject> byName;
+        for (const Json& scan : answer.json.at("scans").as_array())
+            byName[std::string(scan.at("name").as_string())] = scan.as_object();
+        return byName;
+    };
+    EXPECT_EQ(scans(office).at("Hangar").at("status"), "finishing") << "the model comes a few seconds after the seed";
+    clock.advance(5'000);
+    std::map<std::string, JsonObject> now = scans(signInByLink("anna.pilot"));
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now.at("Hangar").at("status"), "ready");
+    EXPECT_GE(now.at("Hangar").at("roomCount").to_number<int>(), 1);
+    EXPECT_EQ(now.at("Crew quarters").at("status"), "uploaded");
+    EXPECT_GE(now.at("Crew quarters").at("photoCount").to_number<int>(), 30) << "enough to start a build";
+
+    const std::string hangar(now.at("Hangar").at("id").as_string());
+    EXPECT_EQ(get("/api/scans/" + hangar + "/model", office).status, 200);
+    EXPECT_EQ(post("/api/scans/" + hangar + "/confirm", JsonObject{}, office).json.at("status"), "confirmed");
+}
+
 // A seed late in the evening, when the day's shifts are over and no crew may take a mission:
 // the company is still written, without the day's open mission.
 TEST(DevServerDemoEvening, SeedsWhenTheDayShiftsAreOver)

@@ -27,6 +27,7 @@ void peoplePhotosAndCards(Context& demo);
 void safety(Context& demo);
 void authorityAndManuals(Context& demo);
 void pay(Context& demo);
+void buildingScans(Context& demo);
 // Needs the activities and the landing sites of the areas above it.
 void fleetAtActivitiesAndSites(Context& demo);
 // After the missions, whose crews and centres talk in the chats.
@@ -50,6 +51,7 @@ inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"safety", safety},
     {"authority and manuals", authorityAndManuals},
     {"pay", pay},
+    {"building scans", buildingScans},
     {"fleet at activities and sites", fleetAtActivitiesAndSites},
     {"comms", comms},
     {"backup", companyBackup},

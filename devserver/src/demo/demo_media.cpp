@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace DevServer::Demo::Media {
@@ -219,6 +221,41 @@ QByteArray profileCropJpeg(const QByteArray& jpeg)
     QImage cut = picture.copy(square);
     if (cut.width() > 480) cut = cut.scaled(480, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return mediaEncoded(cut, "JPG", 82);
+}
+
+QByteArray interiorJpeg(quint32 seed, int step, int steps, int width, int height)
+{
+    QRandomGenerator random(seed);
+    const QColor wall(200 + random.bounded(30), 200 + random.bounded(30), 196 + random.bounded(30));
+    const QColor floor(150 + random.bounded(30), 150 + random.bounded(30), 150);
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = width, h = height;
+    // The back wall's rectangle moves across the picture as the view turns round the hall.
+    const double turn = std::sin(2 * std::numbers::pi * step / std::max(1, steps));
+    const double bx = w * (0.30 + 0.18 * turn), by = h * 0.28, bw = w * 0.40, bh = h * 0.34;
+    p.fillRect(image.rect(), wall.darker(112));
+    p.setPen(Qt::NoPen);
+    p.setBrush(floor);
+    p.drawPolygon(QPolygonF{QPointF(0, h), QPointF(w, h), QPointF(bx + bw, by + bh), QPointF(bx, by + bh)});
+    p.setBrush(wall.lighter(104));
+    p.drawPolygon(QPolygonF{QPointF(0, 0), QPointF(bx, by), QPointF(bx, by + bh), QPointF(0, h)});
+    p.setBrush(wall.darker(104));
+    p.drawPolygon(QPolygonF{QPointF(w, 0), QPointF(bx + bw, by), QPointF(bx + bw, by + bh), QPointF(w, h)});
+    p.setBrush(wall);
+    p.drawRect(QRectF(bx, by, bw, bh));
+    // A door and windows on the back wall, ceiling lights, floor markings: features to match.
+    p.setBrush(QColor(90, 96, 110));
+    p.drawRect(QRectF(bx + bw * 0.62, by + bh * 0.45, bw * 0.16, bh * 0.55));
+    p.setBrush(QColor(170, 200, 226));
+    for (int i = 0; i < 3; ++i) p.drawRect(QRectF(bx + bw * (0.08 + 0.17 * i), by + bh * 0.22, bw * 0.12, bh * 0.22));
+    p.setBrush(QColor(250, 248, 230));
+    for (int i = 0; i < 4; ++i) p.drawEllipse(QPointF(bx + bw * (0.15 + 0.23 * i), by * 0.55), w * 0.02, h * 0.012);
+    p.setPen(QPen(QColor(230, 200, 40), h * 0.008));
+    p.drawLine(QPointF(w * 0.5 + (bx + bw / 2 - w * 0.5) * 0.2, h), QPointF(bx + bw / 2, by + bh));
+    p.end();
+    return mediaEncoded(image, "JPG", 80);
 }
 
 QByteArray photoJpeg(const QImage& picture) { return mediaEncoded(picture, "JPG", 85); }

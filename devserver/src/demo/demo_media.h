@@ -27,6 +27,9 @@ QByteArray portraitJpeg(quint32 seed, const QColor& top, int width = 720, int he
 // The square of the picture around its upper middle, where the portrait's face is, as the
 // profile's crop leaves it: at most 480 pixels a side, quality 82.
 QByteArray profileCropJpeg(const QByteArray& jpeg);
+// A JPEG of the inside of a hall, as one of the photos of a building scan taken while walking
+// round it: the step turns the view; the seed varies the walls.
+QByteArray interiorJpeg(quint32 seed, int step, int steps, int width = 640, int height = 480);
 // A JPEG of the picture, as a phone takes a photo of a card.
 QByteArray photoJpeg(const QImage& picture);
 
