@@ -79,6 +79,55 @@ FieldChanges recordOf(const PersonDef& person, int index)
     return fields;
 }
 
+// The large company's further staff: each base's own crews, medics and technicians, so that
+// its rosters stand on its own people.
+struct StaffDef {
+    const char* role;
+    const char* category;
+    int perBase;
+};
+
+const StaffDef largeStaff[] = {
+    {"pilot", "flightCrew", 7},   {"copilot", "flightCrew", 3}, {"tcm", "flightCrew", 6}, {"doctor", "medical", 5},
+    {"nurse", "medical", 5},      {"alpine_rescuer", "flightCrew", 2}, {"technician", "maintenance", 2},
+};
+
+const char* const largeBaseKeys[] = {"base-north", "base-lake", "base-pass", "base-east", "base-forest", "base-glacier"};
+
+const char* const firstNames[] = {"Alex",  "Andrea", "Barbara", "Chiara", "Daniel", "Elena", "Fabian", "Franz",  "Giorgio", "Hannes",
+                                  "Ilaria", "Julia", "Klaus",   "Laura",  "Lukas",  "Manuel", "Martina", "Matteo", "Michael", "Monika",
+                                  "Peter", "Petra",  "Roberto", "Simon",  "Sonja",  "Stefan", "Thomas",  "Valentina", "Walter", "Zeno"};
+const char* const lastNames[] = {"Aichner", "Bacher", "Clara", "Dorfmann", "Ebner", "Fischer", "Gruber", "Hofmann", "Innerhofer",
+                                 "Kaserer", "Lanz", "Mayr", "Niederkofler", "Obexer", "Pircher", "Platter", "Ranalter", "Schwarz",
+                                 "Tschurtschenthaler", "Unterthiner", "Vieider", "Wallnöfer", "Zelger", "Zingerle", "Zöggeler", "Rossi",
+                                 "Bianchi", "Delladio", "Ferrari", "Pedrotti", "Valentini"};
+
+void writeLargeStaff(Context& demo)
+{
+    const Author office = demo.as("olga.office");
+    int n = 0;
+    for (const char* base : largeBaseKeys)
+        for (const StaffDef& staff : largeStaff)
+            for (int i = 0; i < staff.perBase; ++i, ++n) {
+                const QString first = QString::fromUtf8(firstNames[n % std::size(firstNames)]);
+                const QString last = QString::fromUtf8(lastNames[(n * 7 + n / 31) % std::size(lastNames)]);
+                const QString username = QStringLiteral("%1.%2%3").arg(first.toLower(), CodiceFiscale::normalize(last).toLower()).arg(n);
+                FieldChanges fields{{"firstName", toJson(first)},
+                                    {"lastName", toJson(last)},
+                                    {"username", toJson(username)},
+                                    {"roles", texts({staff.role})},
+                                    {"homeBaseId", toJson(demoId(base))},
+                                    {"email", toJson(username + QStringLiteral("@demo.brenvalda.example"))},
+                                    {"active", true},
+                                    {"rosterCategories", texts({staff.category})}};
+                if (std::string_view(staff.category) != "maintenance") {
+                    fields.set("weight", 62 + (n % 11) * 3);
+                    fields.set("aircraftTypes", texts({"AW169", "AW139"}));
+                }
+                office.put(Person::recordType, demoId(username.toStdString()), fields);
+            }
+}
+
 } // namespace PeopleArea
 
 void peopleAndSkills(Context& demo)
@@ -99,6 +148,7 @@ void peopleAndSkills(Context& demo)
             else demo.as(by).put(Person::recordType, id, recordOf(people[i], i));
         }
     for (const PersonDef& person : people) demo.addLogin(demoId(person.username));
+    if (demo.large()) writeLargeStaff(demo);
 }
 
 } // namespace DevServer::Demo
