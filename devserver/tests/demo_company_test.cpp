@@ -1,4 +1,4 @@
-#include "server_fixture.h"
+#include "seeded_demo.h"
 #include "sync_device.h"
 
 #include "command_line.h"
@@ -50,55 +50,8 @@ std::vector<SyncRecord> recordsOfType(Server& server, const std::string& type)
 const std::map<std::string_view, std::string_view> waitingForTheirArea = {
 };
 
-// The demo as the creator's device receives it: seeded once for the suite, each test's server
-// started on a copy of the seeded data, signed in by a one-time link, pulled through /api/sync.
-class DevServerDemoCompany : public ServerTest {
-public:
-    static void SetUpTestSuite()
-    {
-        seeded = std::make_unique<QTemporaryDir>();
-        ManualClock seedClock{startMillis};
-        ServerOptions options;
-        options.dataDir = seeded->path().toStdString();
-        options.passwordCost = Secrets::PasswordCost::minimum();
-        Server seeding(std::move(options), seedClock);
-        seededUsers = DemoCompany::seed(seeding);
-    }
-
-    static void TearDownTestSuite() { seeded.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(data.isValid());
-        for (const QString& name : QDir(seeded->path()).entryList(QStringList{QStringLiteral("devserver.db*")}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(seeded->filePath(name), data.filePath(name))) << name.toStdString();
-        ServerOptions options;
-        options.dataDir = data.path().toStdString();
-        start(std::move(options));
-        users = seededUsers;
-        for (const DemoUser& user : users) ids[user.username] = QString::fromStdString(user.userId);
-    }
-
-    // The server closes its copy before the copy goes.
-    void TearDown() override { server.reset(); }
-
-    static inline std::unique_ptr<QTemporaryDir> seeded;
-    static inline std::vector<DemoUser> seededUsers;
-    QTemporaryDir data;
-
-    std::string signInByLink(const std::string& username)
-    {
-        const std::string link = server->signInLink(ids.at(username).toStdString());
-        const std::string code = QUrlQuery(QUrl(QString::fromStdString(link))).queryItemValue("signin").toStdString();
-        const Answer answer = post("/api/login/link", JsonObject{{"code", std::string_view(code)}});
-        EXPECT_EQ(answer.status, 200) << answer.body;
-        const Json* token = answer.json.if_contains("token");
-        return token && token->is_string() ? std::string(token->as_string()) : std::string();
-    }
-
-    std::vector<DemoUser> users;
-    std::map<std::string, QString> ids;
-};
+// The demo as the creator's device receives it: pulled through /api/sync.
+using DevServerDemoCompany = SeededDemoTest;
 
 TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndRosters)
 {
