@@ -239,6 +239,8 @@ const DetailsDef details[] = {
 
 QString dayFrom(const QDate& today, int days) { return today.addDays(days).toString(Qt::ISODate); }
 
+bool isWoman(std::string_view username) { return username == "anna.pilot" || username == "lena.pilot" || username == "dora.doctor"; }
+
 } // namespace PeopleDetailsArea
 
 // The people's own private details (as each writes them on the profile), and the skills and
@@ -248,8 +250,7 @@ void peopleDetails(Context& demo)
     using namespace PeopleDetailsArea;
     for (const DetailsDef& d : details) {
         const Author person = demo.as(d.username);
-        const std::string_view username = d.username;
-        const bool woman = username == "anna.pilot" || username == "lena.pilot" || username == "dora.doctor";
+        const bool woman = isWoman(d.username);
         const std::optional<Person> who = Lookups::person(demo.records(), person.userId());
         // The tax code as the profile computes it (none for a birth place abroad).
         if (const std::optional<QString> code =
@@ -357,7 +358,7 @@ void peoplePhotosAndCards(Context& demo)
         const std::optional<Person> who = Lookups::person(demo.records(), userId);
         if (!who) throw SeedError(std::string("The demo has no person ") + d.username + " for a card");
         const std::string_view username = d.username;
-        const bool woman = username == "anna.pilot" || username == "lena.pilot" || username == "dora.doctor";
+        const bool woman = PeopleDetailsArea::isWoman(username);
         const QDate birth = QDate::fromString(QString::fromLatin1(d.birthDate), Qt::ISODate);
         // Cards of ten years, issued in turn over the last years; the second one expires soon.
         const QDate expiry = index == 1 ? demo.today.addDays(40) : demo.today.addDays(400 + 290 * index);
