@@ -10,6 +10,7 @@
 #include "http_error.h"
 #include "route_caller.h"
 #include "http_routes.h"
+#include "id_cards.h"
 #include "schema.h"
 #include "server.h"
 #include "server_routes.h"
@@ -124,6 +125,25 @@ std::string idCardPhotoOf(LockedDb& db, const std::string& userId, const std::st
 
 } // namespace
 
+void IdCards::storePhoto(LockedDb& db, const std::string& userId, const std::string& side, const std::string& jpeg)
+{
+    if (side != "front" && side != "rear" && side != "health") throw HttpError(404, "no such side of a card");
+    if (jpeg.empty()) throw HttpError(400, "the photo is empty");
+    if (jpeg.size() > idCardMaxPhotoBytes) throw HttpError(413, "the photo is larger than 12 MB");
+    if (jpeg.size() < 3 || uchar(jpeg[0]) != 0xFF || uchar(jpeg[1]) != 0xD8) throw HttpError(415, "the photo must be a JPEG image");
+    writeMeta(db, idCardPhotoKey(userId, side), QByteArray::fromStdString(jpeg).toBase64().toStdString());
+}
+
+void IdCards::storeNumber(LockedDb& db, const std::string& userId, const std::string& number)
+{
+    const QString trimmed = QString::fromStdString(number).trimmed();
+    if (trimmed.size() > 40) throw HttpError(400, "\"number\" is too long");
+    IdCardStored card = idCardRead(db, userId);
+    card.number = trimmed.toStdString();
+    card.numberAuto = false;
+    idCardWrite(db, userId, card);
+}
+
 void addIdCardRoutes(Routes& routes, Server& server)
 {
     static const std::string person = R"(([A-Za-z0-9:_-]+))";
@@ -142,14 +162,9 @@ void addIdCardRoutes(Routes& routes, Server& server)
     routes.put(
         "/api/id-card/me/" + side, Access::signedIn,
         [&server](const Request& request) {
-            const std::string& body = request.body();
-            if (body.empty()) throw HttpError(400, "the photo is empty");
-            if (body.size() > idCardMaxPhotoBytes) throw HttpError(413, "the photo is larger than 12 MB");
-            if (body.size() < 3 || uchar(body[0]) != 0xFF || uchar(body[1]) != 0xD8)
-                throw HttpError(415, "the photo must be a JPEG image");
             const std::string me = request.signedIn().userId;
             auto db = server.database().lock();
-            writeMeta(db, idCardPhotoKey(me, request.pathPart(1)), QByteArray::fromStdString(body).toBase64().toStdString());
+            IdCards::storePhoto(db, me, request.pathPart(1), request.body());
             return Reply::json(idCardStatus(db, me));
         },
         BodyKind::blob);
@@ -157,14 +172,9 @@ void addIdCardRoutes(Routes& routes, Server& server)
         const JsonObject body = request.jsonBody();
         const Json* n = body.if_contains("number");
         if (!n || !n->is_string()) throw HttpError(400, "\"number\" must be a text");
-        const QString number = QString::fromUtf8(n->as_string().data(), qsizetype(n->as_string().size())).trimmed();
-        if (number.size() > 40) throw HttpError(400, "\"number\" is too long");
         const std::string me = request.signedIn().userId;
         auto db = server.database().lock();
-        IdCardStored card = idCardRead(db, me);
-        card.number = number.toStdString();
-        card.numberAuto = false;
-        idCardWrite(db, me, card);
+        IdCards::storeNumber(db, me, std::string(n->as_string()));
         return Reply::json(idCardStatus(db, me));
     });
     routes.post("/api/id-card/me/read-number", Access::signedIn, [&server](const Request& request) {

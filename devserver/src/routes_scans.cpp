@@ -4,6 +4,7 @@
 // Builds run on a person's computer report their progress, results and end instead.
 // Reading needs a sign-in; every change needs the base management right.
 
+#include "building_scans.h"
 #include "http_error.h"
 #include "route_caller.h"
 #include "http_routes.h"
@@ -61,11 +62,13 @@ struct StoredScan {
     std::int64_t phaseAt = 0;
 };
 
-void requireScanRight(LockedDb& db, const Request& request)
+void requireScanRight(LockedDb& db, const std::string& userId)
 {
     const StoreLookup lookup(db);
-    requireRight(lookup, request, [](const Person& me) { return me.canManageBases(); }, "Only base managers may change building scans");
+    requireRight(lookup, userId, [](const Person& me) { return me.canManageBases(); }, "Only base managers may change building scans");
 }
+
+void requireScanRight(LockedDb& db, const Request& request) { requireScanRight(db, request.signedIn().userId); }
 
 std::optional<StoredScan> loadScan(LockedDb& db, const std::string& id)
 {
@@ -294,7 +297,94 @@ bool isWorkFileName(const std::string& name)
            });
 }
 
+StoredScan requireLocalBuild(Server& server, LockedDb& db, const std::string& userId, const std::string& scanId)
+{
+    requireScanRight(db, userId);
+    StoredScan s = requireScan(db, scanId, server.clock().nowMillis());
+    if (s.scan.builder != QLatin1String("local") || s.scan.status != ScanStatus::processing)
+        throw HttpError(409, "This scan is not being built on a computer");
+    return s;
+}
+
 } // namespace
+
+BuildingScan BuildingScans::create(Server& server, LockedDb& db, const std::string& userId, const std::string& baseId,
+                                   const std::string& name)
+{
+    requireScanRight(db, userId);
+    const StoreLookup lookup(db);
+    const SyncRecord* base = lookup.get(QString::fromStdString(baseId));
+    if (!base || base->type != QLatin1String("base") || base->isDeleted()) throw HttpError(404, "Base not found");
+    const std::int64_t now = server.clock().nowMillis();
+    StoredScan s;
+    s.scan.id = QString::fromStdString("scan-" + Secrets::newToken().substr(0, 16));
+    s.scan.baseId = QString::fromStdString(baseId);
+    s.scan.name = QString::fromStdString(name);
+    s.scan.status = ScanStatus::capturing;
+    s.scan.createdBy = QString::fromStdString(userId);
+    s.scan.createdAt = QString::fromStdString(scanIso(now));
+    s.phaseAt = now;
+    saveScan(db, s, now);
+    server.log("scan created " + s.scan.id.toStdString() + " by=" + userId);
+    return s.scan;
+}
+
+BuildingScan BuildingScans::addPhoto(Server& server, LockedDb& db, const std::string& userId, const std::string& scanId, int index,
+                                     const std::string& jpeg)
+{
+    if (index < 0 || index >= kScanMaxPhotos) throw badRequest("At most 400 photos per scan");
+    if (jpeg.size() < 4 || static_cast<unsigned char>(jpeg[0]) != 0xff || static_cast<unsigned char>(jpeg[1]) != 0xd8)
+        throw HttpError(415, "A photo must be a JPEG image");
+    requireScanRight(db, userId);
+    const std::int64_t now = server.clock().nowMillis();
+    StoredScan s = requireScan(db, scanId, now);
+    refuseWhileBuilding(s);
+    db.prepare("INSERT OR REPLACE INTO scan_photos(scan_id, idx, data) VALUES(?, ?, ?)")
+        .bind(1, s.scan.id.toStdString())
+        .bind(2, index)
+        .bindBlob(3, jpeg.data(), jpeg.size())
+        .run();
+    s.scan.photoCount = photoCountOf(db, s.scan.id.toStdString());
+    if (s.scan.status == ScanStatus::capturing || s.scan.status == ScanStatus::uploaded)
+        s.scan.status = s.scan.photoCount >= 30 ? ScanStatus::uploaded : ScanStatus::capturing;
+    saveScan(db, s, now);
+    return s.scan;
+}
+
+BuildingScan BuildingScans::start(Server& server, LockedDb& db, const std::string& userId, const std::string& scanId,
+                                  double ceilingHeight, bool flipUp, const std::string& builder)
+{
+    if (!(ceilingHeight > 0 && ceilingHeight <= 100)) throw badRequest("The ceiling height must be above 0 m");
+    if (builder != "local" && builder != "server") throw badRequest("\"builder\" must be \"local\" or \"server\"");
+    requireScanRight(db, userId);
+    const std::int64_t now = server.clock().nowMillis();
+    StoredScan s = requireScan(db, scanId, now);
+    refuseWhileBuilding(s);
+    if (s.scan.photoCount < 30) throw HttpError(409, "At least 30 photos are needed");
+    db.prepare("DELETE FROM scan_work WHERE scan_id = ?").bind(1, s.scan.id.toStdString()).run();
+    s.scan.ceilingHeight = ceilingHeight;
+    s.scan.flipUp = flipUp;
+    s.scan.builder = QString::fromStdString(builder);
+    s.scan.progress = 0;
+    s.scan.message.clear();
+    s.scan.status = builder == "local" ? ScanStatus::processing : ScanStatus::queued;
+    s.scan.stage = builder == "local" ? QStringLiteral("Waiting for the computer") : QString();
+    s.phaseAt = now;
+    saveScan(db, s, now);
+    server.log("scan started " + s.scan.id.toStdString() + " builder=" + builder);
+    return s.scan;
+}
+
+BuildingScan BuildingScans::localDone(Server& server, LockedDb& db, const std::string& userId, const std::string& scanId)
+{
+    StoredScan s = requireLocalBuild(server, db, userId, scanId);
+    const std::int64_t now = server.clock().nowMillis();
+    s.scan.status = ScanStatus::finishing;
+    s.scan.stage.clear();
+    s.phaseAt = now;
+    saveScan(db, s, now);
+    return s.scan;
+}
 
 void addScanRoutes(Routes& routes, Server& server)
 {
@@ -327,22 +417,7 @@ void addScanRoutes(Routes& routes, Server& server)
         const std::string baseId = RequestJson::requireText(body, "baseId", 100);
         const std::string name = RequestJson::optionalText(body, "name", 200).value_or("");
         auto db = server.database().lock();
-        requireScanRight(db, request);
-        const StoreLookup lookup(db);
-        const SyncRecord* base = lookup.get(QString::fromStdString(baseId));
-        if (!base || base->type != QLatin1String("base") || base->isDeleted()) throw HttpError(404, "Base not found");
-        const std::int64_t now = server.clock().nowMillis();
-        StoredScan s;
-        s.scan.id = QString::fromStdString("scan-" + Secrets::newToken().substr(0, 16));
-        s.scan.baseId = QString::fromStdString(baseId);
-        s.scan.name = QString::fromStdString(name);
-        s.scan.status = ScanStatus::capturing;
-        s.scan.createdBy = QString::fromStdString(request.signedIn().userId);
-        s.scan.createdAt = QString::fromStdString(scanIso(now));
-        s.phaseAt = now;
-        saveScan(db, s, now);
-        server.log("scan created " + s.scan.id.toStdString() + " by=" + request.signedIn().userId);
-        return scanReply(s);
+        return Reply::json(BuildingScans::create(server, db, request.signedIn().userId, baseId, name).toJson());
     });
 
     routes.get(one, Access::signedIn, [&server](const Request& request) {
@@ -403,25 +478,8 @@ void addScanRoutes(Routes& routes, Server& server)
         one + R"(/photos/([0-9]+))", Access::signedIn,
         [&server](const Request& request) {
             const int n = photoIndexOf(request);
-            const std::string& bytes = request.body();
-            if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xff ||
-                static_cast<unsigned char>(bytes[1]) != 0xd8)
-                throw HttpError(415, "A photo must be a JPEG image");
             auto db = server.database().lock();
-            requireScanRight(db, request);
-            const std::int64_t now = server.clock().nowMillis();
-            StoredScan s = requireScan(db, request.pathPart(1), now);
-            refuseWhileBuilding(s);
-            db.prepare("INSERT OR REPLACE INTO scan_photos(scan_id, idx, data) VALUES(?, ?, ?)")
-                .bind(1, s.scan.id.toStdString())
-                .bind(2, n)
-                .bindBlob(3, bytes.data(), bytes.size())
-                .run();
-            s.scan.photoCount = photoCountOf(db, s.scan.id.toStdString());
-            if (s.scan.status == ScanStatus::capturing || s.scan.status == ScanStatus::uploaded)
-                s.scan.status = s.scan.photoCount >= 30 ? ScanStatus::uploaded : ScanStatus::capturing;
-            saveScan(db, s, now);
-            return scanReply(s);
+            return Reply::json(BuildingScans::addPhoto(server, db, request.signedIn().userId, request.pathPart(1), n, request.body()).toJson());
         },
         BodyKind::blob);
 
@@ -506,29 +564,12 @@ void addScanRoutes(Routes& routes, Server& server)
     routes.post(one + "/start", Access::signedIn, [&server](const Request& request) {
         const JsonObject body = request.jsonBody();
         const double ceiling = requireNumber(body, "ceilingHeight");
-        if (ceiling <= 0 || ceiling > 100) throw badRequest("The ceiling height must be above 0 m");
         const Json* flip = body.if_contains("flipUp");
         if (!flip || !flip->is_bool()) throw badRequest("\"flipUp\" must be true or false");
         const std::string builder = RequestJson::requireText(body, "builder", 10);
-        if (builder != "local" && builder != "server") throw badRequest("\"builder\" must be \"local\" or \"server\"");
         auto db = server.database().lock();
-        requireScanRight(db, request);
-        const std::int64_t now = server.clock().nowMillis();
-        StoredScan s = requireScan(db, request.pathPart(1), now);
-        refuseWhileBuilding(s);
-        if (s.scan.photoCount < 30) throw HttpError(409, "At least 30 photos are needed");
-        db.prepare("DELETE FROM scan_work WHERE scan_id = ?").bind(1, s.scan.id.toStdString()).run();
-        s.scan.ceilingHeight = ceiling;
-        s.scan.flipUp = flip->as_bool();
-        s.scan.builder = QString::fromStdString(builder);
-        s.scan.progress = 0;
-        s.scan.message.clear();
-        s.scan.status = builder == "local" ? ScanStatus::processing : ScanStatus::queued;
-        s.scan.stage = builder == "local" ? QStringLiteral("Waiting for the computer") : QString();
-        s.phaseAt = now;
-        saveScan(db, s, now);
-        server.log("scan started " + s.scan.id.toStdString() + " builder=" + builder);
-        return scanReply(s);
+        return Reply::json(
+            BuildingScans::start(server, db, request.signedIn().userId, request.pathPart(1), ceiling, flip->as_bool(), builder).toJson());
     });
 
     routes.post(one + "/cancel", Access::signedIn, [&server](const Request& request) {
@@ -573,11 +614,7 @@ void addScanRoutes(Routes& routes, Server& server)
 
     auto localBuild = [&server](const Request& request) {
         auto db = server.database().lock();
-        requireScanRight(db, request);
-        StoredScan s = requireScan(db, request.pathPart(1), server.clock().nowMillis());
-        if (s.scan.builder != QLatin1String("local") || s.scan.status != ScanStatus::processing)
-            throw HttpError(409, "This scan is not being built on a computer");
-        return s;
+        return requireLocalBuild(server, db, request.signedIn().userId, request.pathPart(1));
     };
 
     routes.post(one + "/local-progress", Access::signedIn, [&server, localBuild](const Request& request) {
@@ -593,15 +630,9 @@ void addScanRoutes(Routes& routes, Server& server)
         return Reply::json(JsonObject{});
     });
 
-    routes.post(one + "/local-done", Access::signedIn, [&server, localBuild](const Request& request) {
-        StoredScan s = localBuild(request);
+    routes.post(one + "/local-done", Access::signedIn, [&server](const Request& request) {
         auto db = server.database().lock();
-        const std::int64_t now = server.clock().nowMillis();
-        s.scan.status = ScanStatus::finishing;
-        s.scan.stage.clear();
-        s.phaseAt = now;
-        saveScan(db, s, now);
-        return scanReply(s);
+        return Reply::json(BuildingScans::localDone(server, db, request.signedIn().userId, request.pathPart(1)).toJson());
     });
 
     routes.post(one + "/local-failed", Access::signedIn, [&server, localBuild](const Request& request) {

@@ -1,4 +1,4 @@
-#include "server_fixture.h"
+#include "seeded_demo.h"
 #include "sync_device.h"
 
 #include "command_line.h"
@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -49,55 +50,8 @@ std::vector<SyncRecord> recordsOfType(Server& server, const std::string& type)
 const std::map<std::string_view, std::string_view> waitingForTheirArea = {
 };
 
-// The demo as the creator's device receives it: seeded once for the suite, each test's server
-// started on a copy of the seeded data, signed in by a one-time link, pulled through /api/sync.
-class DevServerDemoCompany : public ServerTest {
-public:
-    static void SetUpTestSuite()
-    {
-        seeded = std::make_unique<QTemporaryDir>();
-        ManualClock seedClock{startMillis};
-        ServerOptions options;
-        options.dataDir = seeded->path().toStdString();
-        options.passwordCost = Secrets::PasswordCost::minimum();
-        Server seeding(std::move(options), seedClock);
-        seededUsers = DemoCompany::seed(seeding);
-    }
-
-    static void TearDownTestSuite() { seeded.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(data.isValid());
-        for (const QString& name : QDir(seeded->path()).entryList(QStringList{QStringLiteral("devserver.db*")}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(seeded->filePath(name), data.filePath(name))) << name.toStdString();
-        ServerOptions options;
-        options.dataDir = data.path().toStdString();
-        start(std::move(options));
-        users = seededUsers;
-        for (const DemoUser& user : users) ids[user.username] = QString::fromStdString(user.userId);
-    }
-
-    // The server closes its copy before the copy goes.
-    void TearDown() override { server.reset(); }
-
-    static inline std::unique_ptr<QTemporaryDir> seeded;
-    static inline std::vector<DemoUser> seededUsers;
-    QTemporaryDir data;
-
-    std::string signInByLink(const std::string& username)
-    {
-        const std::string link = server->signInLink(ids.at(username).toStdString());
-        const std::string code = QUrlQuery(QUrl(QString::fromStdString(link))).queryItemValue("signin").toStdString();
-        const Answer answer = post("/api/login/link", JsonObject{{"code", std::string_view(code)}});
-        EXPECT_EQ(answer.status, 200) << answer.body;
-        const Json* token = answer.json.if_contains("token");
-        return token && token->is_string() ? std::string(token->as_string()) : std::string();
-    }
-
-    std::vector<DemoUser> users;
-    std::map<std::string, QString> ids;
-};
+// The demo as the creator's device receives it: pulled through /api/sync.
+using DevServerDemoCompany = SeededDemoTest;
 
 TEST_F(DevServerDemoCompany, SeedsEveryRoleFleetAndRosters)
 {
@@ -329,6 +283,77 @@ TEST_F(DevServerDemoCompany, TodaysOpenDutiesHaveTheirWeatherAndTheDemoSourceAns
     // A crew's refresh later in the day gets the demo source's reports too.
     auto db = server->database().lock();
     EXPECT_TRUE(DemoWeather::on(db));
+}
+
+TEST_F(DevServerDemoCompany, PeopleHaveProfilePhotosAndTheirOwnIdCards)
+{
+    MemoryLookup lookup;
+    for (const SyncRecord& record : recordsOfType(*server, "user")) lookup.put(record);
+    const std::string office = signInByLink("olga.office");
+    int photos = 0;
+    for (const DemoUser& user : users) {
+        const std::optional<Person> person = Lookups::person(lookup, QString::fromStdString(user.userId));
+        ASSERT_TRUE(person) << user.username;
+        const std::optional<QString> photo = person->record().str("photo");
+        if (!photo) continue;
+        ++photos;
+        EXPECT_EQ(*person->record().field(u"photo")->b, person->id()) << user.username << ": set on their own profile";
+        const std::optional<QString> original = person->photoOriginalId();
+        ASSERT_TRUE(original) << user.username << ": the crop keeps its source";
+        const Answer cropped = get("/api/blobs/" + photo->toStdString(), office);
+        ASSERT_EQ(cropped.status, 200) << user.username;
+        const QImage square = QImage::fromData(QByteArray::fromStdString(cropped.body), "JPEG");
+        EXPECT_EQ(square.width(), square.height()) << user.username;
+        EXPECT_LE(square.width(), 480) << user.username;
+        EXPECT_EQ(get("/api/blobs/" + original->toStdString(), office).status, 200) << user.username;
+    }
+    EXPECT_GE(photos, int(users.size()) - 4) << "some have none yet, to try adding one";
+    EXPECT_LT(photos, int(users.size()));
+
+    // The office sees whose card is complete; the pilot reads her own number off her photo.
+    int complete = 0, begun = 0;
+    for (const DemoUser& user : users) {
+        const Answer card = get("/api/id-card/" + user.userId, office);
+        ASSERT_EQ(card.status, 200) << user.username;
+        if (card.json.at("front") == Json(true)) ++begun;
+        if (card.json.at("complete") == Json(true)) ++complete;
+    }
+    EXPECT_GE(complete, 6);
+    EXPECT_EQ(begun, complete + 1) << "one card waits for its back and number";
+    const std::string anna = signInByLink("anna.pilot");
+    const Answer typed = get("/api/id-card/me", anna);
+    ASSERT_EQ(typed.json.at("complete"), Json(true));
+    EXPECT_EQ(typed.json.at("health"), Json(true));
+    const Answer read = post("/api/id-card/me/read-number", std::string(), anna);
+    ASSERT_EQ(read.status, 200) << read.body;
+    EXPECT_EQ(read.json.at("number"), typed.json.at("number"));
+    EXPECT_EQ(read.json.at("numberAuto"), Json(true));
+}
+
+TEST_F(DevServerDemoCompany, TheHangarsScanIsReadyToConfirmAndTheQuartersToBuild)
+{
+    const std::string office = signInByLink("olga.office");
+    const std::string base = Demo::demoId("base-north").toStdString();
+    const auto scans = [&](const std::string& token) {
+        const Answer answer = get("/api/scans?baseId=" + base, token);
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        std::map<std::string, JsonObject> byName;
+        for (const Json& scan : answer.json.at("scans").as_array())
+            byName[std::string(scan.at("name").as_string())] = scan.as_object();
+        return byName;
+    };
+    EXPECT_EQ(scans(office).at("Hangar").at("status"), "finishing") << "the model comes a few seconds after the seed";
+    clock.advance(5'000);
+    std::map<std::string, JsonObject> now = scans(signInByLink("anna.pilot"));
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now.at("Hangar").at("status"), "ready");
+    EXPECT_GE(now.at("Hangar").at("roomCount").to_number<int>(), 1);
+    EXPECT_EQ(now.at("Crew quarters").at("status"), "uploaded");
+    EXPECT_GE(now.at("Crew quarters").at("photoCount").to_number<int>(), 30) << "enough to start a build";
+
+    const std::string hangar(now.at("Hangar").at("id").as_string());
+    EXPECT_EQ(get("/api/scans/" + hangar + "/model", office).status, 200);
+    EXPECT_EQ(post("/api/scans/" + hangar + "/confirm", JsonObject{}, office).json.at("status"), "confirmed");
 }
 
 // A seed late in the evening, when the day's shifts are over and no crew may take a mission:

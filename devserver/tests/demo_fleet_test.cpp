@@ -1,6 +1,4 @@
-#include "server_fixture.h"
-
-#include "demo_company.h"
+#include "seeded_demo.h"
 
 #include "maintenance/checklists.h"
 #include "maintenance/daily_check.h"
@@ -24,25 +22,17 @@ namespace DevServer::Testing {
 namespace DemoFleetTest {
 
 // The demo company as the server holds it, read with the program's own lookups.
-class DevServerDemoFleet : public ServerTest {
+class DevServerDemoFleet : public SeededDemoTest {
 public:
     void SetUp() override
     {
-        ServerTest::SetUp();
-        for (const DemoUser& user : DemoCompany::seed(*server)) ids[user.username] = QString::fromStdString(user.userId);
+        SeededDemoTest::SetUp();
         auto db = server->database().lock();
         for (const StoredRecord& stored : RecordStore::changedSince(db, 0, 1'000'000))
             records.put(SyncRecord::fromJson(Json(stored.toJson())));
     }
 
-    std::string token(const std::string& username)
-    {
-        const std::string link = server->signInLink(ids.at(username).toStdString());
-        const std::string code = QUrlQuery(QUrl(QString::fromStdString(link))).queryItemValue("signin").toStdString();
-        const Answer answer = post("/api/login/link", JsonObject{{"code", std::string_view(code)}});
-        const Json* token = answer.json.if_contains("token");
-        return token && token->is_string() ? std::string(token->as_string()) : std::string();
-    }
+    std::string token(const std::string& username) { return signInByLink(username); }
 
     std::string blob(const QString& id, const std::string& token)
     {
@@ -51,7 +41,6 @@ public:
         return answer.body;
     }
 
-    std::map<std::string, QString> ids;
     MemoryLookup records;
     const QDate today = toLocal(QDateTime::fromMSecsSinceEpoch(startMillis, QTimeZone::utc())).date();
 };

@@ -23,9 +23,11 @@ void forms(Context& demo);
 void lineServices(Context& demo);
 void peopleGroups(Context& demo);
 void peopleDetails(Context& demo);
+void peoplePhotosAndCards(Context& demo);
 void safety(Context& demo);
 void authorityAndManuals(Context& demo);
 void pay(Context& demo);
+void buildingScans(Context& demo);
 // Needs the activities and the landing sites of the areas above it.
 void fleetAtActivitiesAndSites(Context& demo);
 // After the missions, whose crews and centres talk in the chats.
@@ -37,6 +39,7 @@ inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"people and skills", peopleAndSkills},
     {"people groups", peopleGroups},
     {"people details", peopleDetails},
+    {"people photos and cards", peoplePhotosAndCards},
     {"bases and fleet", basesAndFleet},
     {"maintenance", maintenance},
     {"rosters and duties", rostersAndDuties},
@@ -48,6 +51,7 @@ inline constexpr std::pair<const char*, void (*)(Context&)> areas[] = {
     {"safety", safety},
     {"authority and manuals", authorityAndManuals},
     {"pay", pay},
+    {"building scans", buildingScans},
     {"fleet at activities and sites", fleetAtActivitiesAndSites},
     {"comms", comms},
     {"backup", companyBackup},

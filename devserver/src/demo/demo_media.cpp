@@ -9,6 +9,9 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace DevServer::Demo::Media {
@@ -145,6 +148,117 @@ QByteArray landscapeJpeg(quint32 seed, int width, int height)
     p.end();
     return mediaEncoded(image, "JPG", 82);
 }
+
+QByteArray portraitJpeg(quint32 seed, const QColor& top, int width, int height)
+{
+    QRandomGenerator random(seed);
+    const auto pick = [&random](std::initializer_list<QColor> colours) {
+        return *(colours.begin() + random.bounded(int(colours.size())));
+    };
+    const QColor wall = pick({QColor(196, 206, 214), QColor(214, 204, 186), QColor(188, 204, 190), QColor(206, 196, 210)});
+    const QColor skin = pick({QColor(238, 204, 178), QColor(224, 184, 150), QColor(198, 150, 112), QColor(246, 218, 196)});
+    const QColor hair = pick({QColor(60, 42, 30), QColor(120, 86, 50), QColor(30, 28, 28), QColor(170, 140, 90), QColor(140, 140, 140)});
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient back(0, 0, width, height);
+    back.setColorAt(0, wall.lighter(112));
+    back.setColorAt(1, wall.darker(108));
+    p.fillRect(image.rect(), back);
+    const double w = width, h = height, cx = w / 2, face = w * 0.17;
+    const double headY = h * 0.38;
+    p.setPen(Qt::NoPen);
+    // Shoulders and the collar of the clothes.
+    QPainterPath body(QPointF(w * 0.08, h));
+    body.cubicTo(QPointF(w * 0.10, h * 0.72), QPointF(w * 0.30, h * 0.66), QPointF(cx, h * 0.65));
+    body.cubicTo(QPointF(w * 0.70, h * 0.66), QPointF(w * 0.90, h * 0.72), QPointF(w * 0.92, h));
+    body.closeSubpath();
+    p.setBrush(skin.darker(108));
+    p.drawRect(QRectF(cx - face * 0.42, headY + face * 0.9, face * 0.84, h * 0.16));
+    p.setBrush(top);
+    p.drawPath(body);
+    p.setBrush(top.darker(125));
+    QPainterPath collar(QPointF(cx - face * 0.55, h * 0.655));
+    collar.lineTo(cx, h * 0.74);
+    collar.lineTo(cx + face * 0.55, h * 0.655);
+    collar.lineTo(cx + face * 0.35, h * 0.70);
+    collar.lineTo(cx, h * 0.71);
+    collar.lineTo(cx - face * 0.35, h * 0.70);
+    collar.closeSubpath();
+    p.drawPath(collar);
+    // Hair behind the head, the face, and the hair over the forehead.
+    p.setBrush(hair);
+    const double length = random.bounded(2) ? 1.5 : 1.05;
+    p.drawEllipse(QRectF(cx - face * 1.08, headY - face * 1.22, face * 2.16, face * (1.3 + length)));
+    p.setBrush(skin);
+    p.drawEllipse(QRectF(cx - face * 0.92, headY - face * 1.05, face * 1.84, face * 2.25));
+    p.setBrush(hair);
+    QPainterPath fringe(QPointF(cx - face * 0.98, headY - face * 0.15));
+    fringe.cubicTo(QPointF(cx - face * 0.95, headY - face * 1.3), QPointF(cx + face * 0.95, headY - face * 1.3),
+                   QPointF(cx + face * 0.98, headY - face * 0.2));
+    fringe.cubicTo(QPointF(cx + face * 0.5, headY - face * (0.55 + 0.2 * random.generateDouble())),
+                   QPointF(cx - face * 0.4, headY - face * 0.7), QPointF(cx - face * 0.98, headY - face * 0.15));
+    p.drawPath(fringe);
+    // Eyes, brows and a smile.
+    p.setBrush(QColor(50, 50, 60));
+    for (const double side : {-1.0, 1.0}) p.drawEllipse(QPointF(cx + side * face * 0.36, headY + face * 0.05), face * 0.07, face * 0.07);
+    p.setPen(QPen(hair.darker(110), face * 0.06, Qt::SolidLine, Qt::RoundCap));
+    for (const double side : {-1.0, 1.0})
+        p.drawLine(QPointF(cx + side * face * 0.22, headY - face * 0.16), QPointF(cx + side * face * 0.50, headY - face * 0.18));
+    p.setPen(QPen(skin.darker(150), face * 0.05, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(cx - face * 0.3, headY + face * 0.35, face * 0.6, face * 0.4), 200 * 16, 140 * 16);
+    p.end();
+    return mediaEncoded(image, "JPG", 86);
+}
+
+QByteArray profileCropJpeg(const QByteArray& jpeg)
+{
+    const QImage picture = QImage::fromData(jpeg, "JPEG");
+    if (picture.isNull()) throw SeedError("The demo's portrait does not decode");
+    const int side = std::min(picture.width(), picture.height()) * 3 / 4;
+    const QRect square((picture.width() - side) / 2, std::max(0, picture.height() * 2 / 5 - side / 2), side, side);
+    QImage cut = picture.copy(square);
+    if (cut.width() > 480) cut = cut.scaled(480, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return mediaEncoded(cut, "JPG", 82);
+}
+
+QByteArray interiorJpeg(quint32 seed, int step, int steps, int width, int height)
+{
+    QRandomGenerator random(seed);
+    const QColor wall(200 + random.bounded(30), 200 + random.bounded(30), 196 + random.bounded(30));
+    const QColor floor(150 + random.bounded(30), 150 + random.bounded(30), 150);
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = width, h = height;
+    // The back wall's rectangle moves across the picture as the view turns round the hall.
+    const double turn = std::sin(2 * std::numbers::pi * step / std::max(1, steps));
+    const double bx = w * (0.30 + 0.18 * turn), by = h * 0.28, bw = w * 0.40, bh = h * 0.34;
+    p.fillRect(image.rect(), wall.darker(112));
+    p.setPen(Qt::NoPen);
+    p.setBrush(floor);
+    p.drawPolygon(QPolygonF{QPointF(0, h), QPointF(w, h), QPointF(bx + bw, by + bh), QPointF(bx, by + bh)});
+    p.setBrush(wall.lighter(104));
+    p.drawPolygon(QPolygonF{QPointF(0, 0), QPointF(bx, by), QPointF(bx, by + bh), QPointF(0, h)});
+    p.setBrush(wall.darker(104));
+    p.drawPolygon(QPolygonF{QPointF(w, 0), QPointF(bx + bw, by), QPointF(bx + bw, by + bh), QPointF(w, h)});
+    p.setBrush(wall);
+    p.drawRect(QRectF(bx, by, bw, bh));
+    // A door and windows on the back wall, ceiling lights, floor markings: features to match.
+    p.setBrush(QColor(90, 96, 110));
+    p.drawRect(QRectF(bx + bw * 0.62, by + bh * 0.45, bw * 0.16, bh * 0.55));
+    p.setBrush(QColor(170, 200, 226));
+    for (int i = 0; i < 3; ++i) p.drawRect(QRectF(bx + bw * (0.08 + 0.17 * i), by + bh * 0.22, bw * 0.12, bh * 0.22));
+    p.setBrush(QColor(250, 248, 230));
+    for (int i = 0; i < 4; ++i) p.drawEllipse(QPointF(bx + bw * (0.15 + 0.23 * i), by * 0.55), w * 0.02, h * 0.012);
+    p.setPen(QPen(QColor(230, 200, 40), h * 0.008));
+    p.drawLine(QPointF(w * 0.5 + (bx + bw / 2 - w * 0.5) * 0.2, h), QPointF(bx + bw / 2, by + bh));
+    p.end();
+    return mediaEncoded(image, "JPG", 80);
+}
+
+QByteArray photoJpeg(const QImage& picture) { return mediaEncoded(picture, "JPG", 85); }
 
 QByteArray textPdf(const QString& title, const QList<TextPage>& pages)
 {

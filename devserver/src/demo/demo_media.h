@@ -21,6 +21,18 @@ QByteArray logoPng(const QColor& colour, int size = 256);
 // A JPEG of a valley between mountains with a lake and a hangar; the seed varies the ridges.
 QByteArray landscapeJpeg(quint32 seed, int width = 960, int height = 540);
 
+// A JPEG portrait of head and shoulders before a plain background, the look of a profile photo
+// taken at the base; the seed varies the colours, the top the clothes' colour.
+QByteArray portraitJpeg(quint32 seed, const QColor& top, int width = 720, int height = 900);
+// The square of the picture around its upper middle, where the portrait's face is, as the
+// profile's crop leaves it: at most 480 pixels a side, quality 82.
+QByteArray profileCropJpeg(const QByteArray& jpeg);
+// A JPEG of the inside of a hall, as one of the photos of a building scan taken while walking
+// round it: the step turns the view; the seed varies the walls.
+QByteArray interiorJpeg(quint32 seed, int step, int steps, int width = 640, int height = 480);
+// A JPEG of the picture, as a phone takes a photo of a card.
+QByteArray photoJpeg(const QImage& picture);
+
 // One page of a text PDF: a heading and lines of plain text (Latin-1).
 struct TextPage {
     QString heading;

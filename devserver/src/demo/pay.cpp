@@ -6,6 +6,11 @@
 #include "demo/demo_areas.h"
 
 #include "personnel/paycheck.h"
+#include "roster/roster_category.h"
+
+#include <QSet>
+
+#include <vector>
 
 #include <iterator>
 
@@ -46,6 +51,49 @@ void addMonthDays(FieldChanges& fields, const QDate& first, int days, const QStr
         }
         fields.set(QStringLiteral("d.") + day.key, day.toJson());
     }
+}
+
+// The large company's crews, medics and technicians other than the demo users: three years of
+// monthly paychecks, each sent by its owner and accepted by the office; last month's sent and
+// this month's draft.
+void writeYearsOfPay(Context& demo, const QDate& thisMonth)
+{
+    const Author office = demo.as("olga.office");
+    QSet<QString> demoUsers;
+    for (const DemoUser& user : demo.users()) demoUsers.insert(QString::fromStdString(user.userId));
+    std::vector<Person> staff;
+    for (const Person& person : Lookups::people(demo.records())) {
+        const QList<RosterCategory> categories = PersonRosterCategories::rosterCategories(person);
+        if (demoUsers.contains(person.id())) continue;
+        if (categories.contains(RosterCategory::flightCrew) || categories.contains(RosterCategory::medical) ||
+            categories.contains(RosterCategory::maintenance))
+            staff.push_back(person);
+    }
+    int seed = 0;
+    for (const Person& person : staff) {
+        const Author owner = demo.asUser(person.id());
+        const QString vehicleId = demoId(person.username().toStdString() + "-car");
+        owner.put(Person::recordType, person.id(),
+                  {{Vehicle::key(vehicleId),
+                    Vehicle{vehicleId, QStringLiteral("FC%1XY").arg(100 + seed % 900), QStringLiteral("car"), QStringLiteral("Fiat Panda")}.toJson()}});
+        for (int m = -36; m <= 0; ++m) {
+            const QDate first = thisMonth.addMonths(m);
+            const QString month = first.toString(QStringLiteral("yyyy-MM"));
+            FieldChanges fields = FieldChanges::fromJson(Paycheck::keyFields(person.id(), month));
+            addMonthDays(fields, first, m == 0 ? demo.today.day() : first.daysInMonth(), vehicleId, seed + m);
+            if (m < 0) fields.set("status", toJson(key(PaycheckStatus::sent)));
+            owner.put(Paycheck::recordType, Paycheck::idFor(person.id(), month), fields);
+        }
+        ++seed;
+    }
+    demo.flush();
+    for (const Person& person : staff)
+        for (int m = -36; m <= -2; ++m) {
+            const QString month = thisMonth.addMonths(m).toString(QStringLiteral("yyyy-MM"));
+            FieldChanges review = FieldChanges::fromJson(Paycheck::keyFields(person.id(), month));
+            review.set("status", toJson(key(PaycheckStatus::accepted)));
+            office.put(Paycheck::recordType, Paycheck::idFor(person.id(), month), review);
+        }
 }
 
 } // namespace PayArea
@@ -102,6 +150,7 @@ void pay(Context& demo)
             review.set("reviewNote", QStringLiteral("The training day on the 12th was a simulator session: please correct it and send again."));
         office.put(Paycheck::recordType, Paycheck::idFor(userId, last), review);
     }
+    if (demo.large()) writeYearsOfPay(demo, thisMonth);
 }
 
 } // namespace DevServer::Demo

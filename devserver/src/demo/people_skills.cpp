@@ -3,6 +3,11 @@
 // everyone else.
 
 #include "demo/demo_areas.h"
+#include "demo/demo_media.h"
+#include "id_cards.h"
+
+#include "personnel/card_scan.h"
+#include "support/card_pictures.h"
 
 #include "model/custom_group.h"
 #include "personnel/codice_fiscale.h"
@@ -74,6 +79,55 @@ FieldChanges recordOf(const PersonDef& person, int index)
     return fields;
 }
 
+// The large company's further staff: each base's own crews, medics and technicians, so that
+// its rosters stand on its own people.
+struct StaffDef {
+    const char* role;
+    const char* category;
+    int perBase;
+};
+
+const StaffDef largeStaff[] = {
+    {"pilot", "flightCrew", 7},   {"copilot", "flightCrew", 3}, {"tcm", "flightCrew", 6}, {"doctor", "medical", 5},
+    {"nurse", "medical", 5},      {"alpine_rescuer", "flightCrew", 2}, {"technician", "maintenance", 2},
+};
+
+const char* const largeBaseKeys[] = {"base-north", "base-lake", "base-pass", "base-east", "base-forest", "base-glacier"};
+
+const char* const firstNames[] = {"Alex",  "Andrea", "Barbara", "Chiara", "Daniel", "Elena", "Fabian", "Franz",  "Giorgio", "Hannes",
+                                  "Ilaria", "Julia", "Klaus",   "Laura",  "Lukas",  "Manuel", "Martina", "Matteo", "Michael", "Monika",
+                                  "Peter", "Petra",  "Roberto", "Simon",  "Sonja",  "Stefan", "Thomas",  "Valentina", "Walter", "Zeno"};
+const char* const lastNames[] = {"Aichner", "Bacher", "Clara", "Dorfmann", "Ebner", "Fischer", "Gruber", "Hofmann", "Innerhofer",
+                                 "Kaserer", "Lanz", "Mayr", "Niederkofler", "Obexer", "Pircher", "Platter", "Ranalter", "Schwarz",
+                                 "Tschurtschenthaler", "Unterthiner", "Vieider", "Wallnöfer", "Zelger", "Zingerle", "Zöggeler", "Rossi",
+                                 "Bianchi", "Delladio", "Ferrari", "Pedrotti", "Valentini"};
+
+void writeLargeStaff(Context& demo)
+{
+    const Author office = demo.as("olga.office");
+    int n = 0;
+    for (const char* base : largeBaseKeys)
+        for (const StaffDef& staff : largeStaff)
+            for (int i = 0; i < staff.perBase; ++i, ++n) {
+                const QString first = QString::fromUtf8(firstNames[n % std::size(firstNames)]);
+                const QString last = QString::fromUtf8(lastNames[(n * 7 + n / 31) % std::size(lastNames)]);
+                const QString username = QStringLiteral("%1.%2%3").arg(first.toLower(), CodiceFiscale::normalize(last).toLower()).arg(n);
+                FieldChanges fields{{"firstName", toJson(first)},
+                                    {"lastName", toJson(last)},
+                                    {"username", toJson(username)},
+                                    {"roles", texts({staff.role})},
+                                    {"homeBaseId", toJson(demoId(base))},
+                                    {"email", toJson(username + QStringLiteral("@demo.brenvalda.example"))},
+                                    {"active", true},
+                                    {"rosterCategories", texts({staff.category})}};
+                if (std::string_view(staff.category) != "maintenance") {
+                    fields.set("weight", 62 + (n % 11) * 3);
+                    fields.set("aircraftTypes", texts({"AW169", "AW139"}));
+                }
+                office.put(Person::recordType, demoId(username.toStdString()), fields);
+            }
+}
+
 } // namespace PeopleArea
 
 void peopleAndSkills(Context& demo)
@@ -94,6 +148,7 @@ void peopleAndSkills(Context& demo)
             else demo.as(by).put(Person::recordType, id, recordOf(people[i], i));
         }
     for (const PersonDef& person : people) demo.addLogin(demoId(person.username));
+    if (demo.large()) writeLargeStaff(demo);
 }
 
 } // namespace DevServer::Demo
@@ -184,6 +239,8 @@ const DetailsDef details[] = {
 
 QString dayFrom(const QDate& today, int days) { return today.addDays(days).toString(Qt::ISODate); }
 
+bool isWoman(std::string_view username) { return username == "anna.pilot" || username == "lena.pilot" || username == "dora.doctor"; }
+
 } // namespace PeopleDetailsArea
 
 // The people's own private details (as each writes them on the profile), and the skills and
@@ -193,8 +250,7 @@ void peopleDetails(Context& demo)
     using namespace PeopleDetailsArea;
     for (const DetailsDef& d : details) {
         const Author person = demo.as(d.username);
-        const std::string_view username = d.username;
-        const bool woman = username == "anna.pilot" || username == "lena.pilot" || username == "dora.doctor";
+        const bool woman = isWoman(d.username);
         const std::optional<Person> who = Lookups::person(demo.records(), person.userId());
         // The tax code as the profile computes it (none for a birth place abroad).
         if (const std::optional<QString> code =
@@ -238,6 +294,99 @@ void peopleDetails(Context& demo)
             fields.set(CourseTask::key(QString::fromLatin1(first->skill)),
                        CourseTask::assignJson(dayFrom(demo.today, -10), dayFrom(demo.today, std::max(*first->expiresInDays, 7))));
         office.put(Person::recordType, personId, fields);
+    }
+}
+
+} // namespace DevServer::Demo
+
+namespace DevServer::Demo {
+
+namespace PeopleCardsArea {
+
+// The birth place as the card prints it, with its province when the place table knows it.
+QString cardsPlaceOnCard(const char* place)
+{
+    const QString name = CodiceFiscale::normalize(QString::fromUtf8(place));
+    for (const PlaceIndex::Entry& entry : PlaceIndex::builtIn().entries(name))
+        if (entry.to == 9999 && !entry.province.isEmpty()) return name + QStringLiteral(" (%1)").arg(entry.province);
+    return name;
+}
+
+// The three lines of the card's machine-readable zone, with their check digits.
+QStringList cardsZone(const QString& number, const QDate& birth, const QString& sex, const QDate& expiry, const QString& surname,
+                      const QString& names)
+{
+    const auto digit = [](const QString& text) { return QString::number(CheckedMrz::checkDigit(text)); };
+    const QString first = (QStringLiteral("C<ITA") + number + digit(number)).leftJustified(30, u'<');
+    const QString born = birth.toString(QStringLiteral("yyMMdd")), ends = expiry.toString(QStringLiteral("yyMMdd"));
+    const QString second = born + digit(born) + sex + ends + digit(ends) + QStringLiteral("ITA") + QString(11, u'<');
+    const QString composite = first.mid(5) + second.left(7) + second.mid(8, 7) + second.mid(18, 11);
+    const QString third = (QString(surname).replace(u' ', u'<') + QStringLiteral("<<") + QString(names).replace(u' ', u'<'))
+                              .leftJustified(30, u'<', true);
+    return {first, second + digit(composite), third};
+}
+
+} // namespace PeopleCardsArea
+
+// Profile photos, cropped on the profile from a larger one, of all but two people (who still
+// have "Add picture" to try); and the identity and health cards of the people with private
+// details, photographed and typed in by each on their own profile. One card lacks its back and
+// number, so that completing it can be tried.
+void peoplePhotosAndCards(Context& demo)
+{
+    using namespace PeopleCardsArea;
+    for (int i = 0; i < int(std::size(PeopleArea::people)); ++i) {
+        const PeopleArea::PersonDef& def = PeopleArea::people[i];
+        const std::string_view username = def.username;
+        if (username == "otto.other" || username == "ivo.software") continue;
+        const std::string_view category = def.category;
+        const QColor top = category == "flightCrew" ? QColor(190, 40, 36)
+                           : category == "medical"  ? QColor(214, 96, 30)
+                           : category == "maintenance" ? QColor(64, 78, 92)
+                                                       : QColor(36, 56, 96);
+        const Author person = demo.as(username);
+        const QByteArray original = Media::portraitJpeg(static_cast<quint32>(qHash(QLatin1String(def.username))), top);
+        const QString originalId = Media::storeBlob(demo, person, original, QStringLiteral("image/jpeg"));
+        const QString croppedId = Media::storeBlob(demo, person, Media::profileCropJpeg(original), QStringLiteral("image/jpeg"));
+        person.put(Person::recordType, person.userId(), Person::croppedPhoto(croppedId, originalId));
+    }
+    demo.flush();
+
+    int index = 0;
+    for (const PeopleDetailsArea::DetailsDef& d : PeopleDetailsArea::details) {
+        const QString userId = demo.userId(d.username);
+        const std::optional<Person> who = Lookups::person(demo.records(), userId);
+        if (!who) throw SeedError(std::string("The demo has no person ") + d.username + " for a card");
+        const std::string_view username = d.username;
+        const bool woman = PeopleDetailsArea::isWoman(username);
+        const QDate birth = QDate::fromString(QString::fromLatin1(d.birthDate), Qt::ISODate);
+        // Cards of ten years, issued in turn over the last years; the second one expires soon.
+        const QDate expiry = index == 1 ? demo.today.addDays(40) : demo.today.addDays(400 + 290 * index);
+        const QDate issued = expiry.addYears(-10);
+        CardPictures::Holder holder;
+        holder.surname = CodiceFiscale::normalize(who->lastName());
+        holder.names = CodiceFiscale::normalize(who->firstName());
+        holder.birthPlace = cardsPlaceOnCard(d.birthPlace);
+        holder.birthDate = birth.toString(QStringLiteral("dd.MM.yyyy"));
+        holder.sex = woman ? QStringLiteral("F") : QStringLiteral("M");
+        holder.number = QStringLiteral("CA%1%2").arg(41027 + index * 3181, 5, 10, QLatin1Char('0')).arg(QLatin1String(index % 2 ? "BK" : "DR"));
+        holder.issued = issued.toString(QStringLiteral("dd.MM.yyyy"));
+        holder.expiry = expiry.toString(QStringLiteral("dd.MM.yyyy"));
+        holder.can = QString::number(318204 + index * 7919);
+        holder.taxCode = who->taxCode();
+        holder.zone = cardsZone(holder.number, birth, holder.sex, expiry, holder.surname, holder.names);
+        const bool complete = username != "hans.rescuer";
+        demo.withDatabase([&](LockedDb& db) {
+            const std::string id = userId.toStdString();
+            IdCards::storePhoto(db, id, "front", Media::photoJpeg(CardPictures::electronicFront(holder)).toStdString());
+            if (complete) {
+                IdCards::storePhoto(db, id, "rear", Media::photoJpeg(CardPictures::electronicBack(holder)).toStdString());
+                IdCards::storeNumber(db, id, holder.number.toStdString());
+            }
+            if (!holder.taxCode.isEmpty())
+                IdCards::storePhoto(db, id, "health", Media::photoJpeg(CardPictures::healthCard(holder)).toStdString());
+        });
+        ++index;
     }
 }
 

@@ -249,7 +249,7 @@ void writeTeamRosters(Context& demo)
 {
     const Author office = demo.as("olga.office");
     const QList<Person> people = Lookups::people(demo.records());
-    const int from = demo.large() ? -120 : firstDay(demo);
+    const int from = firstDay(demo);
     for (int day = from; day <= lastDay; ++day) {
         const QDate date = demo.today.addDays(day);
         const QString iso = isoDate(date);
@@ -275,7 +275,7 @@ void writeDayStates(Context& demo)
 {
     const Author office = demo.as("olga.office");
     const QList<Person> people = Lookups::people(demo.records());
-    const int from = demo.large() ? -120 : firstDay(demo);
+    const int from = firstDay(demo);
     for (int day = from; day <= lastDay; ++day) {
         const QString iso = isoDate(demo.today.addDays(day));
         DayStatus::States states;
