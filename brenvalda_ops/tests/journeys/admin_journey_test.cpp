@@ -76,7 +76,7 @@ protected:
         folders.push_back(makeTestDir());
         const std::string fresh = folders.back()->path().toStdString() + "/data";
         DevServer::Backups::restoreInto(zip.toStdString(), fresh);
-        auto restored = makeServer(fresh);
+        auto restored = journeyServer(fresh);
         restored->clock.advance(clock.nowMillis() - restored->clock.nowMillis());
         restored->stop();
         restored->start(port);

@@ -47,7 +47,10 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <mutex>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace Journey {
 
@@ -181,16 +184,84 @@ inline std::string comparable(const boost::json::value& v)
     return boost::json::serialize(v);
 }
 
+// What goes wrong beside the steps of a journey: requests the server has no route for (its
+// router answers them 404 or 405 without a handler), and calls Qt cannot make (an invoked method
+// or a connected signal that does not exist). Either fails the journey.
+class JourneyFaults {
+public:
+    static JourneyFaults& instance()
+    {
+        static JourneyFaults faults;
+        return faults;
+    }
+    void listen()
+    {
+        clear();
+        previous_ = qInstallMessageHandler(&JourneyFaults::qtMessage);
+    }
+    void stopListening() { qInstallMessageHandler(previous_); }
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        said_.clear();
+    }
+    // A line of the server's request log; those of its router's own answers end in the status.
+    void serverLine(const std::string& line)
+    {
+        static const std::regex unrouted(R"(^\S+ \S+ (404|405)$)");
+        if (!std::regex_match(line, unrouted)) return;
+        std::lock_guard lock(mutex_);
+        said_.push_back("the server has no route for " + line);
+    }
+    std::vector<std::string> said()
+    {
+        std::lock_guard lock(mutex_);
+        return said_;
+    }
+
+private:
+    static void qtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        JourneyFaults& self = instance();
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            for (const char* fault : {"No such method", "No such signal", "No such slot", "QMetaObject::invokeMethod"})
+                if (text.contains(QLatin1String(fault))) {
+                    std::lock_guard lock(self.mutex_);
+                    self.said_.push_back(text.toStdString());
+                    break;
+                }
+        if (self.previous_) self.previous_(type, context, text);
+    }
+    std::mutex mutex_;
+    std::vector<std::string> said_;
+    QtMessageHandler previous_ = nullptr;
+};
+
 class JourneyTest : public ServiceTest::DevServerTest, public ::testing::WithParamInterface<JourneyMode> {
 protected:
-    JourneyTest() { advance(journeyStartMillis() - ServiceTest::kStartMillis); }
+    JourneyTest()
+    {
+        advance(journeyStartMillis() - ServiceTest::kStartMillis);
+        JourneyFaults::instance().listen();
+    }
 
     void TearDown() override
     {
         closeProgram();
         applyDisplayTheme(ResolvedDisplay::night);
         UiTest::pump();
+        JourneyFaults::instance().stopListening();
+        for (const std::string& fault : JourneyFaults::instance().said()) ADD_FAILURE() << fault;
         DevServerTest::TearDown();
+    }
+
+    // A server of the journey on the data folder: its request log is watched for requests it
+    // has no route for.
+    std::unique_ptr<ServiceTest::DevServerHarness> journeyServer(const std::string& dataDir)
+    {
+        DevServer::ServerOptions options;
+        options.log = [](const std::string& line) { JourneyFaults::instance().serverLine(line); };
+        return makeServer(dataDir, std::move(options));
     }
 
     bool offline() const { return GetParam() == JourneyMode::offline; }
@@ -201,7 +272,7 @@ protected:
         const SeededCompany& seeded = seededCompany();
         folders.push_back(makeTestDir());
         copyFolder(seeded.folder, folders.back()->path());
-        server = makeServer(folders.back()->path().toStdString());
+        server = journeyServer(folders.back()->path().toStdString());
         server->clock.advance(clock.nowMillis() - server->clock.nowMillis());
         startSeq_ = currentSeq();
         for (const DevServer::DemoUser& u : seeded.users)

@@ -2,7 +2,8 @@
 // a special price, puts a trip on a day of the line roster, finds its flight in Booking, books a
 // passenger on it and cancels it; the check-in desk checks a booked passenger and one who is not
 // booked in on the next flight of the day, loads its cargo, boards them and closes the check-in,
-// and the day's boarding list, the flight's record and the line pilot's loadsheet hold them.
+// and the day's boarding list, the flight's record and the line pilot's loadsheet, as his own
+// program shows it, hold them.
 #include "journey_harness.h"
 
 #include "forms/form_catalog.h"
@@ -392,6 +393,32 @@ TEST_P(LineJourney, TheStationChecksInBoardsAndClosesTheNextFlight)
         ASSERT_TRUE(result);
         EXPECT_EQ(result->paxCount, seated.size());
         EXPECT_NEAR(result->paxKg, std::accumulate(masses.begin(), masses.end(), 0.0), 0.5);
+        closeDevice(pilot);
+
+        // The pilot's own program: the loadsheet of the sector on his Duty tab reads those
+        // passengers and their mass.
+        OtherProgram program(clock, server->signInLink(nico->userId));
+        ASSERT_TRUE(waitFor([&] { return program.signedIn(); }, 15'000)) << "the line pilot's program did not sign in";
+        QWidget* rail = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            for (QWidget* w : program.window()->findChildren<QWidget*>(QStringLiteral("rail-today")))
+                if (w->isVisible()) rail = w;
+            return rail != nullptr;
+        })) << "the pilot's side bar offers no Duty tab";
+        // His first synchronisation brings the duty and the leg.
+        ASSERT_TRUE(waitFor([&] { return program.repo().get(*legId) != nullptr; }, 30'000)) << "the pilot's program does not get the leg";
+        click(rail);
+        // The mass and balance card of the duty, on the flight's first sector.
+        if (QWidget* chip = find(QStringLiteral("paxcargo-leg-") + *legId, 15'000)) click(chip);
+        const QString pax = QStringLiteral("%1 (%2 kg)").arg(result->paxCount).arg(std::llround(result->paxKg));
+        const auto shownPax = [&] {
+            const QWidget* value = visible(QStringLiteral("mb-value/TOT PAX"));
+            return value ? UiTest::shownText(value) : QString();
+        };
+        EXPECT_TRUE(waitFor([&] { return shownPax() == pax; }, 15'000))
+            << "the pilot's loadsheet reads \"" << shownPax().toStdString() << "\", not " << pax.toStdString();
+        program.window()->grab().save(UiTest::screenshotDir() + QStringLiteral("/journey-station-pilot-loadsheet.png"));
+        program.putAway();
     }
 
     // The day's boarding list holds them on board.

@@ -127,7 +127,7 @@ TEST_P(MedicalJourney, TheSheetOfTheDaysPatientFilledSignedAndPrinted)
     EXPECT_FALSE(sheet()->has(QStringLiteral("oraArrivo")));
     screenshot(QStringLiteral("medical-sheet-wrong-date"));
     type(field("data"), today);
-    type(field("oraArrivo"), QDateTime::fromMSecsSinceEpoch(clock.nowMillis()).toLocalTime().toString(QStringLiteral("HH:mm")));
+    type(field("oraArrivo"), toLocal(QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), Qt::UTC)).toString(QStringLiteral("HH:mm")));
     click(QStringLiteral("med-recupero-onsite"));
     ASSERT_TRUE(waitFor([&] { return sheet()->str(QStringLiteral("recupero")) == QStringLiteral("onsite"); })) << "the click went astray";
     EXPECT_EQ(page->verticalScrollBar()->value(), place) << "the sheet moved under her";

@@ -155,15 +155,19 @@ TEST_P(PilotJourney, ADutyDayFromTheRosterToItsEnd)
     // Without hoist entries of the crew the hover over the site counts as a landing: one or two.
     ASSERT_FALSE(logs.isEmpty());
     ASSERT_LE(logs.size(), 2);
+    QStringList legs;
     for (const SyncRecord* log : logs) {
         const QString legId = log->str(QStringLiteral("legId")).value_or(QString());
         ASSERT_FALSE(legId.isEmpty()) << "a flight made no leg";
         ASSERT_NE(repo().get(legId), nullptr);
+        legs << legId;
     }
 
     midway();
+    // The legs of the recording on the duty's flights.
     go(QStringLiteral("today"));
     openSection(QStringLiteral("flights-card"));
+    for (const QString& legId : legs) EXPECT_NE(find(QStringLiteral("flight-frame-") + legId), nullptr) << "the duty does not show the leg " << legId.toStdString();
     screenshot(QStringLiteral("pilot-legs"));
 
     // Her logbook holds the day of the flight.

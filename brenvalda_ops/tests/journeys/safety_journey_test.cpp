@@ -1,8 +1,12 @@
 // The safety manager's day: a report of an occurrence written, its risk placed in the matrix,
-// its analysis, the hazard it goes on in the register and a follow-up action.
+// its analysis, the hazard it goes on in the register and a follow-up action; then the risk
+// matrix and the analysis charts that count them, and the reports exported.
 #include "journey_harness.h"
 
+#include "ui/sms/sms_controls.h"
+
 #include <QComboBox>
+#include <QFile>
 
 using namespace Journey;
 
@@ -31,6 +35,36 @@ protected:
         for (int i = 0; i < steps; ++i) QTest::keyClick(box, Qt::Key_Down);
         UiTest::pump();
     }
+    // The number a cell of the matrix shown holds.
+    int cellCount(const QString& code)
+    {
+        QWidget* cell = find(QStringLiteral("sms-cell-") + code);
+        return cell ? cell->property("count").toInt() : -1;
+    }
+    // Opens a page of the risk section from the safety screen.
+    void openRiskPage(const QString& pageId)
+    {
+        go(QStringLiteral("sms"));
+        click(QStringLiteral("sms-open-risk"));
+        click(QStringLiteral("sms-page-") + pageId);
+    }
+    void backToTheScreen()
+    {
+        for (int i = 0; i < 5 && visible(QStringLiteral("page-back")); ++i) click(QStringLiteral("page-back"));
+    }
+};
+
+// The save dialog of the device, as the export asks it for a place.
+struct SaveDialog {
+    explicit SaveDialog(const QString& folder)
+    {
+        SmsPlatform::setSavePath([this, folder](QWidget*, const QString&, const QString& suggested) {
+            asked = suggested;
+            return folder + QLatin1Char('/') + suggested;
+        });
+    }
+    ~SaveDialog() { SmsPlatform::setSavePath({}); }
+    QString asked;
 };
 
 } // namespace
@@ -85,6 +119,7 @@ TEST_P(SafetyJourney, AReportItsRiskItsHazardAndAnAction)
     EXPECT_EQ(hazard->str(QStringLiteral("sourceId")), reportId);
     EXPECT_EQ(hazard->str(QStringLiteral("severity")), QStringLiteral("B"));
     EXPECT_EQ(repo().get(reportId)->str(QStringLiteral("hazardId")), hazard->id);
+    const QString hazardId = hazard->id;
     screenshot(QStringLiteral("safety-hazard"));
 
     const std::set<QString> actionsBefore = ids(QStringLiteral("smsAction"));
@@ -96,6 +131,42 @@ TEST_P(SafetyJourney, AReportItsRiskItsHazardAndAnAction)
         return action && action->str(QStringLiteral("title")) == QStringLiteral("Replace the guide roller and brief the crews");
     })) << "the action is not kept";
     screenshot(QStringLiteral("safety-action"));
+
+    // The report and its hazard in the matrix of risks, in the cell of 3B.
+    backToTheScreen();
+    openRiskPage(QStringLiteral("assessment"));
+    ASSERT_NE(find(QStringLiteral("sms-assessment-page")), nullptr) << "the risk matrix does not open";
+    const int inCell = cellCount(QStringLiteral("3B"));
+    EXPECT_GE(inCell, 2) << "the report and its hazard are not counted in 3B";
+    click(QStringLiteral("sms-cell-3B"));
+    ASSERT_TRUE(waitForText(QStringLiteral("RISK 3B"))) << "the cell lists nothing";
+    EXPECT_NE(find(QStringLiteral("sms-report-") + reportId), nullptr) << "the report is not listed under its cell";
+    EXPECT_NE(find(QStringLiteral("sms-hazard-") + hazardId), nullptr) << "the hazard is not listed under its cell";
+    screenshot(QStringLiteral("safety-matrix"));
+    backToTheScreen();
+
+    // The analysis of the risks counts them alike.
+    openRiskPage(QStringLiteral("risk-charts"));
+    ASSERT_NE(find(QStringLiteral("sms-analysis-page")), nullptr) << "the analysis does not open";
+    ASSERT_NE(find(QStringLiteral("sms-chart-matrix")), nullptr);
+    EXPECT_EQ(cellCount(QStringLiteral("3B")), inCell) << "the analysis and the matrix disagree";
+    screenshot(QStringLiteral("safety-analysis"));
+    backToTheScreen();
+
+    // The reports of the database exported for the review meeting, his among them with its risk.
+    auto folder = makeTestDir();
+    SaveDialog dialog(folder->path());
+    openRiskPage(QStringLiteral("report-db"));
+    click(QStringLiteral("sms-export"));
+    ASSERT_TRUE(waitForText(QStringLiteral(" reports saved."))) << "the export says nothing";
+    EXPECT_TRUE(dialog.asked.startsWith(QStringLiteral("safety-reports-"))) << dialog.asked.toStdString();
+    QFile csv(folder->path() + QLatin1Char('/') + dialog.asked);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << "no file written";
+    const QString exported = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(exported.contains(QStringLiteral("\"Hoist cable snagged on the skid\""))) << "the export lacks the report";
+    EXPECT_TRUE(exported.contains(QStringLiteral("\"3B\""))) << "the export lacks its risk";
+    screenshot(QStringLiteral("safety-export"));
+    backToTheScreen();
 
     beforeLastStep();
     finish();

@@ -1,6 +1,6 @@
 // The technical crew member's day: the centre's mission read, the duty of his seat, the hoist
 // cycles and the cargo of the mission, the hoist checklist ticked and the QRH at hand; and the
-// rescuer's, on the mountain base's duty.
+// rescuer's alike, on the mountain base's duty.
 #include "journey_harness.h"
 
 #include "util/dates.h"
@@ -40,6 +40,59 @@ protected:
             return false;
         });
         return found;
+    }
+
+    // A piece of cargo of the mission, typed into the cargo dialog.
+    void loadCargo(const QString& description, const QString& kg)
+    {
+        const std::size_t before = entries("cargo.").size();
+        click(QStringLiteral("add-cargo"));
+        typeWithoutEnter(QStringLiteral("cargo-description"), description);
+        type(QStringLiteral("cargo-weight"), kg); // Enter adds it
+        ASSERT_TRUE(waitFor([&] { return entries("cargo.").size() == before + 1; })) << "the cargo is not on the duty";
+        bool listed = false;
+        for (const JsonObject& c : entries("cargo."))
+            listed = listed || c.at("desc") == boost::json::value(description.toStdString());
+        EXPECT_TRUE(listed) << description.toStdString() << " is not on the duty";
+    }
+
+    // The checklist of that id chosen (its caution confirmed when it has one), and the first
+    // line of its first section ticked.
+    void tickFirstLine(const QString& checklistId, const QString& caution = {})
+    {
+        const QString chip = QStringLiteral("chip-checklist:") + checklistId;
+        click(chip);
+        if (!caution.isEmpty()) {
+            ASSERT_TRUE(waitForText(caution)) << checklistId.toStdString() << " opens without its caution";
+            click(QStringLiteral("dialog-action"));
+        }
+        ASSERT_TRUE(waitFor([&] {
+            auto* shown = visible<QPushButton>(chip);
+            return shown && shown->isChecked();
+        })) << checklistId.toStdString() << " is not chosen";
+        QWidget* section = firstSectionTile();
+        ASSERT_NE(section, nullptr) << checklistId.toStdString() << " has no section";
+        click(section);
+        QWidget* line = findStartingWith(QStringLiteral("line-"));
+        ASSERT_NE(line, nullptr) << checklistId.toStdString() << " shows no line";
+        QWidget* box = line->findChild<QWidget*>(QStringLiteral("line-box"));
+        click(box ? box : line);
+        ASSERT_TRUE(waitFor([&] {
+            for (const SyncRecord* run : records(QStringLiteral("checklistRun")))
+                if (boost::json::serialize(run->toJson()).find(checklistId.toStdString()) != std::string::npos) return true;
+            return false;
+        })) << "the tick on " << checklistId.toStdString() << " is not kept";
+    }
+
+    // The abnormal procedures of the helicopter, and the first one opened.
+    void openQrh(const QString& firstProcedure)
+    {
+        click(QStringLiteral("kind-abnormal"));
+        ASSERT_TRUE(waitForText(firstProcedure)) << "the QRH lists no " << firstProcedure.toStdString();
+        QWidget* procedure = firstSectionTile();
+        ASSERT_NE(procedure, nullptr);
+        click(procedure);
+        ASSERT_NE(findStartingWith(QStringLiteral("line-")), nullptr) << "the procedure shows no step";
     }
 
     // The duty's fields under a prefix ("hoist.", "cargo.").
@@ -92,56 +145,31 @@ TEST_P(TcmJourney, HisSeatOnTheDutyTheHoistTheCargoAndTheChecklists)
     screenshot(QStringLiteral("tcm-hoist"));
 
     // The cargo: the rescue bag in the front hold.
-    click(QStringLiteral("add-cargo"));
-    typeWithoutEnter(QStringLiteral("cargo-description"), QStringLiteral("Rescue bag"));
-    type(QStringLiteral("cargo-weight"), QStringLiteral("12")); // Enter adds it
-    ASSERT_TRUE(waitFor([&] { return entries("cargo.").size() == 1; })) << "the cargo is not on the duty";
-    EXPECT_EQ(entries("cargo.").front().at("desc"), boost::json::value("Rescue bag"));
+    loadCargo(QStringLiteral("Rescue bag"), QStringLiteral("12"));
+    ASSERT_FALSE(HasFatalFailure());
     screenshot(QStringLiteral("tcm-cargo"));
 
     midway();
 
-    // The hoist checklist of the duty's helicopter, its first line ticked.
+    // The hoist checklist of the duty's helicopter, its first line ticked: hoist work carries
+    // its caution, which he confirms.
     go(QStringLiteral("checklists"));
-    click(QStringLiteral("chip-checklist:aw169-hoist"));
-    // Hoist work carries its caution, which he confirms.
-    ASSERT_TRUE(waitForText(QStringLiteral("Use with extreme caution"))) << "the hoist checklist opens without its caution";
-    click(QStringLiteral("dialog-action"));
-    ASSERT_TRUE(waitFor([&] {
-        auto* chip = visible<QPushButton>(QStringLiteral("chip-checklist:aw169-hoist"));
-        return chip && chip->isChecked();
-    })) << "the hoist checklist is not chosen";
-    // Its first section, then the first line in it.
-    QWidget* section = firstSectionTile();
-    ASSERT_NE(section, nullptr) << "the hoist checklist has no section";
-    click(section);
-    QWidget* line = findStartingWith(QStringLiteral("line-"));
-    ASSERT_NE(line, nullptr) << "the hoist checklist shows no line";
-    const std::size_t runsBefore = records(QStringLiteral("checklistRun")).size();
-    QWidget* box = line->findChild<QWidget*>(QStringLiteral("line-box"));
-    click(box ? box : line);
-    ASSERT_TRUE(waitFor([&] {
-        for (const SyncRecord* run : records(QStringLiteral("checklistRun")))
-            if (boost::json::serialize(run->toJson()).find("aw169-hoist") != std::string::npos) return true;
-        return false;
-    })) << "the tick is not kept (" << runsBefore << " runs before)";
+    tickFirstLine(QStringLiteral("aw169-hoist"), QStringLiteral("Use with extreme caution"));
+    ASSERT_FALSE(HasFatalFailure());
     screenshot(QStringLiteral("tcm-checklist"));
 
     // The QRH: the abnormal procedures of the helicopter.
-    click(QStringLiteral("kind-abnormal"));
-    ASSERT_TRUE(waitForText(QStringLiteral("Engine fire in flight"))) << "the QRH lists no procedure";
-    QWidget* procedure = firstSectionTile();
-    ASSERT_NE(procedure, nullptr);
-    click(procedure);
-    ASSERT_NE(findStartingWith(QStringLiteral("line-")), nullptr) << "the procedure shows no step";
+    openQrh(QStringLiteral("Engine fire in flight"));
+    ASSERT_FALSE(HasFatalFailure());
     screenshot(QStringLiteral("tcm-qrh"));
 
     beforeLastStep();
     finish();
 }
 
-// The rescuer of the mountain base: his seat on the rescue duty and the hoist cycles he rides.
-TEST_P(TcmJourney, TheRescuersSeatAndTheHoistCyclesHeRides)
+// The rescuer of the mountain base: his seat on the rescue duty, the hoist cycles he rides, the
+// stretcher as cargo, the helicopter's checklist and its QRH.
+TEST_P(TcmJourney, TheRescuersSeatTheHoistCyclesHeRidesTheCargoAndTheChecklists)
 {
     seat_ = QStringLiteral("crew.") + key(CrewRole::alpineRescuer);
     const DevServer::DemoUser hans = company("hans.rescuer");
@@ -165,6 +193,20 @@ TEST_P(TcmJourney, TheRescuersSeatAndTheHoistCyclesHeRides)
     for (const JsonObject& c : entries("hoist.")) byPlace[c.at("ord").to_number<std::int64_t>()] = std::string(c.at("dir").as_string());
     EXPECT_EQ(byPlace, (std::map<std::int64_t, std::string>{{1, "down"}, {2, "up"}})) << "the log keeps its order across a restart";
     screenshot(QStringLiteral("rescuer-hoist"));
+
+    // The stretcher he takes down, as cargo of the mission.
+    loadCargo(QStringLiteral("Rescue stretcher"), QStringLiteral("18"));
+    ASSERT_FALSE(HasFatalFailure());
+    screenshot(QStringLiteral("rescuer-cargo"));
+
+    // The exterior inspection of the rescue helicopter before flight, and its QRH at hand.
+    go(QStringLiteral("checklists"));
+    tickFirstLine(QStringLiteral("aw139-preflight"));
+    ASSERT_FALSE(HasFatalFailure());
+    screenshot(QStringLiteral("rescuer-checklist"));
+    openQrh(QStringLiteral("Engine fire"));
+    ASSERT_FALSE(HasFatalFailure());
+    screenshot(QStringLiteral("rescuer-qrh"));
 
     beforeLastStep();
     finish();
