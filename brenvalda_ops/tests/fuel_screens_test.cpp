@@ -1,6 +1,7 @@
 // The fuel section as technicians and pilots use it: an uplift recorded from the radial menu
 // lowers the base tank and is offered to the loadsheet, the rights of each role, the value
 // picker, the base tanks with their dialogs, and a screenshot per look.
+#include "field_test_support.h"
 #include "flight/fuel_tanks.h"
 #include "forms/form_catalog.h"
 #include "model/ids.h"
@@ -63,18 +64,7 @@ struct FuelDesk : TodayFixture, UiTest::ScreenHarness {
         return nullptr;
     }
     // Types into a field of the top page and leaves it with Enter.
-    void type(AutoField* field, const QString& text)
-    {
-        ASSERT_NE(field, nullptr);
-        auto* edit = qobject_cast<QLineEdit*>(field->editor());
-        ASSERT_NE(edit, nullptr);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        UiTest::pump();
-    }
+    void type(AutoField* field, const QString& text) { UiTest::typeIntoField(field, text); }
     QString hintText() const
     {
         auto* hint = stack->top()->findChild<EmptyHint*>();
