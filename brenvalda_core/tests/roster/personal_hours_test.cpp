@@ -70,12 +70,12 @@ TEST(PersonalYearTotals, CountsAcrossTheYearBoundary)
     f.put("settings", "settings", {{"dayStartHour", "7,5"}, {"nightStartHour", 19}});
     f.duty("2025-12-31", "night");
     f.duty("2026-01-01", "day");
-    f.duty("2026-01-01", "night", {{"others", JsonArray{JsonObject{{"userId", "u1"}}}}});
+    f.duty("2026-01-01", "night", {{"others", JsonArray{JsonObject{{"userId", "u1"}}}}}, nullptr); // among the others only
     f.duty("2026-12-31", "night");
     f.duty("2026-12-31", "day", {{"extraId", ""}});
     f.duty("2027-01-01", "day");
     f.duty("2026-05-05", "day", {}, "crew.copilot");
-    f.duty("2026-05-06", "day", {}, nullptr); // someone else's duty
+    f.duty("2026-05-06", "day", {{"others", JsonArray{JsonObject{{"userId", "u2"}}}}}, nullptr); // someone else's duty
     f.put("duty", "d-both", {{"date", "2026-07-01"}, {"shift", "day"}, {"crew.commander", JsonObject{{"userId", "u1"}}},
                              {"others", JsonArray{JsonObject{{"userId", "u1"}}}}});
 

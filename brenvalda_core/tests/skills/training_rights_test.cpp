@@ -15,7 +15,7 @@ struct TrainingRightsFixture : DutyFixture {
         person("u-off", {"secretary"}, {{"skill.qual-examiner", held}});
         person("u-off2", {"secretary"});
         person("u-off-tr", {"secretary"}, {{"skill.qual-instructor", held}, {"skill.qual-examiner", held}});
-        person("u-exa2", {"pilot"}, {{"skill.qual-examiner", {{"taken", "2024-05-10"}, {"expires", "2025-01-01"}}}});
+        person("u-exa2", {"pilot"}, {{"skill.qual-examiner", {{"taken", "2024-05-10T09:30:00.000Z"}, {"expires", "2025-01-01"}}}});
         duty("d-t", "act-training", "2024-05-10", "day",
              {{"training.role.u-ins", "instructor"}, {"training.role.u-exa", "examiner"}, {"training.role.u-tr", "trainee"},
               {"training.role.u-off-tr", "trainee"}, {"training.role.u-exa2", "examiner"}});
@@ -61,6 +61,7 @@ TEST(TrainingRights, InstructorAndExaminerRolesComeOnlyFromPeopleManagers)
     EXPECT_FALSE(TrainingRights::canSetRole(f.who("u-tr"), r("trainee"), r("examiner")));
     EXPECT_FALSE(TrainingRights::canSetRole(f.who("u-tr"), r("instructor"), none));
     EXPECT_TRUE(TrainingRights::canSetRole(f.who("u-ins"), none, r("trainee")));
+    EXPECT_TRUE(TrainingRights::canSetRole(f.who("u-tr"), r("instructor"), r("instructor"))) << "an unchanged role";
     EXPECT_TRUE(TrainingRights::canSetRole(f.who("u-off"), r("trainee"), r("examiner")));
     EXPECT_FALSE(TrainingRights::canSetRole(std::nullopt, none, r("trainee")));
     EXPECT_TRUE(TrainingRights::canOffer(f.who("u-off2"), "instructor"));
