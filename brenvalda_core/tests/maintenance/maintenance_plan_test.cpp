@@ -47,6 +47,7 @@ TEST(MxPlanTest, LevelsByDateAndHoursWhicheverIsFirst)
         {"94 % used", {{"dueHours", 1000}, {"startHours", 900}}, {994, 0, true}, MxLevel::soon, ""},
         {"95 % used", {{"dueHours", 1000}, {"startHours", 900}}, {995, 0, true}, MxLevel::critical, ""},
         {"at the due hours", {{"dueHours", 1000}, {"startHours", 900}}, {1000, 0, true}, MxLevel::critical, ""},
+        {"an hour left, half used", {{"dueHours", 1000}, {"startHours", 998}}, {999, 0, true}, MxLevel::ok, ""},
         {"start at the due hours: no share", {{"dueHours", 1000}, {"startHours", 1000}}, {998, 0, true}, MxLevel::critical, ""},
         {"12 hours left", {{"dueHours", 1000}}, {988, 0, true}, MxLevel::ok, ""},
         {"11 hours left", {{"dueHours", 1000}}, {989, 0, true}, MxLevel::ok, ""},

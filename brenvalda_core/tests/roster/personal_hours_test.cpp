@@ -25,6 +25,7 @@ TEST(PersonalYearMinutes, SpansTable)
     f.put("roster", "r-night", {{"start", "22:00"}, {"end", "06:00"}});
     f.put("roster", "r-full", {{"start", "08:00"}, {"end", "08:00"}});
     f.put("form", "not-a-roster", {{"start", "10:00"}, {"end", "11:00"}});
+    f.put("roster", "r-half", {{"start", "10:00"}, {"end", "soon"}});
     struct Case {
         const char* date;
         const char* shift;
@@ -40,6 +41,7 @@ TEST(PersonalYearMinutes, SpansTable)
         {"2026-06-10", "day", {{"extraId", "r-full"}}, 1440, "equal times make 24 hours"},
         {"2026-06-10", "night", {{"extraId", "gone"}}, 720, "missing roster: the day span even for night"},
         {"2026-06-10", "day", {{"extraId", "not-a-roster"}}, 720, "record of another type"},
+        {"2026-06-10", "day", {{"extraId", "r-half"}}, 720, "a roster without an end time: the day span"},
         {"2026-03-28", "night", {}, 660, "spring forward during the night"},
         {"2026-10-24", "night", {}, 780, "fall back during the night"},
         {"2026-03-29", "day", {{"extraId", "r-night"}}, 480, "extra on the changeover day after the change"},
@@ -62,6 +64,8 @@ TEST(PersonalYearMinutes, HoursThatAreNoHoursOfADayAreTheDefaults)
     EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-10", "day"))), 720) << "08:00 to 20:00";
     f.store.patch("settings", "settings", {{"dayStartHour", "6,5"}, {"nightStartHour", 18}});
     EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-11", "day"))), 720) << "06:00 to 18:00";
+    f.store.patch("settings", "settings", {{"dayStartHour", 20}, {"nightStartHour", 8}});
+    EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-12", "day"))), 0) << "20:00 to 08:00 of the same day is no time";
 }
 
 TEST(PersonalYearTotals, CountsAcrossTheYearBoundary)

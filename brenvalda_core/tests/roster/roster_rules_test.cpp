@@ -150,6 +150,26 @@ TEST(RosterRulesBreaks, SpanRangeAndExtraDuty)
     EXPECT_EQ(long_.breaks("2024-05-01", "2024-05-01"), (QStringList{"05-01 Duty day 46 in a row (most 45)"}));
 }
 
+TEST(RosterRulesBreaks, WhatMakesADayADutyDay)
+{
+    Fortnight fn;
+    fn.f.person("pilot", "Anna", "Alti", {"pilot"});
+    fn.rules(JsonArray{rule("maxInARow", 2)});
+    fn.paint("pilot", "DDD...........");
+    // A shift on a day marked off is still duty: the run goes on.
+    fn.f.dayState(Fortnight::day(1), "pilot", "off");
+    EXPECT_EQ(fn.breaks(), (QStringList{"05-03 Duty day 3 in a row (most 2)"}));
+
+    // A deleted shift and one without an activity are no duty.
+    Fortnight gaps;
+    gaps.f.person("pilot", "Anna", "Alti", {"pilot"});
+    gaps.rules(JsonArray{rule("maxInARow", 2)});
+    gaps.paint("pilot", "D.D.D.........");
+    gaps.f.shift("act", Fortnight::day(1), "day", {"pilot"}, {{"_deleted", true}});
+    gaps.f.shift("", Fortnight::day(3), "day", {"pilot"});
+    EXPECT_TRUE(gaps.breaks().isEmpty()) << gaps.breaks().join(u'\n').toStdString();
+}
+
 TEST(RosterRulesBreaks, WhoTheRulesApplyTo)
 {
     Fortnight fn;
