@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace UiTest {
 
@@ -157,5 +158,26 @@ public:
     std::unique_ptr<QWidget> window;
     PageStack* stack = nullptr;
 };
+
+// A page stack with the screen as its root, in a new window that the list keeps to the end of
+// the test (a test may hold several, one a device).
+inline PageStack* shownStack(std::vector<std::unique_ptr<QWidget>>& windows, QWidget* root, int width = 900, int height = 1200)
+{
+    windows.push_back(shownWindow(width, height));
+    auto* stack = new PageStack(windows.back().get());
+    stack->resize(width, height);
+    stack->setRoot(root);
+    stack->show();
+    pump();
+    return stack;
+}
+
+// The widget of that name on the stack's top page, after what is queued has run, or nullptr.
+template <typename T = QWidget>
+T* onTop(PageStack* stack, const QString& name)
+{
+    pump();
+    return stack->top()->findChild<T*>(name);
+}
 
 } // namespace UiTest
