@@ -26,6 +26,7 @@ TEST(PersonalYearMinutes, SpansTable)
     f.put("roster", "r-full", {{"start", "08:00"}, {"end", "08:00"}});
     f.put("form", "not-a-roster", {{"start", "10:00"}, {"end", "11:00"}});
     f.put("roster", "r-half", {{"start", "10:00"}, {"end", "soon"}});
+    f.put("activity", "a-start-only", {{"shiftTimes", JsonObject{{"day", JsonObject{{"start", "07:30"}}}}}});
     struct Case {
         const char* date;
         const char* shift;
@@ -37,6 +38,7 @@ TEST(PersonalYearMinutes, SpansTable)
         {"2026-06-10", "day", {}, 720, "day duty without shift times"},
         {"2026-06-10", "night", {}, 720, "night duty 20:00 to 08:00"},
         {"2026-06-10", "day", {{"activityId", "a1"}}, 690, "activity shift window"},
+        {"2026-06-10", "day", {{"activityId", "a-start-only"}}, 720, "an activity without an end time: the day span"},
         {"2026-06-10", "day", {{"extraId", "r-night"}}, 480, "extra across midnight"},
         {"2026-06-10", "day", {{"extraId", "r-full"}}, 1440, "equal times make 24 hours"},
         {"2026-06-10", "night", {{"extraId", "gone"}}, 720, "missing roster: the day span even for night"},
@@ -66,6 +68,10 @@ TEST(PersonalYearMinutes, HoursThatAreNoHoursOfADayAreTheDefaults)
     EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-11", "day"))), 720) << "06:00 to 18:00";
     f.store.patch("settings", "settings", {{"dayStartHour", 20}, {"nightStartHour", 8}});
     EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-12", "day"))), 0) << "20:00 to 08:00 of the same day is no time";
+    f.store.patch("settings", "settings", {{"dayStartHour", 6}, {"nightStartHour", 20}});
+    EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-13", "night"))), 600) << "20:00 to 06:00";
+    EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-13", "night", {{"extraId", "gone"}}))), 840)
+        << "an extra duty without its roster takes the day span, whatever its shift";
 }
 
 TEST(PersonalYearTotals, CountsAcrossTheYearBoundary)
