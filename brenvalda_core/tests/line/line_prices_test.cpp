@@ -146,6 +146,8 @@ TEST(PriceTextTest, TypedEurosBecomeCentsRoundedToTheNearest)
         {"1,005", true, 101},
         {"12,344999", true, 1234},
         {"1e2", true, 10000},
+        {"2.5e-2", true, 3},
+        {"1e5", false, std::nullopt},
         {"99999,99", true, 9999999},
         {"99999,995", false, std::nullopt},
         {"100000", false, std::nullopt},
