@@ -2,7 +2,7 @@
 // to end in its editor and a duty started on it with that configuration, the text lists, the
 // duty task lists, the category settings, the global LIDs, the base and terminal editors, and
 // the sections that stay as the user left them.
-#include "field_test_support.h"
+#include "support/screen_harness.h"
 #include "duty/duty_checklist.h"
 #include "duty/duty_tasks.h"
 #include "flight/cargo_items.h"

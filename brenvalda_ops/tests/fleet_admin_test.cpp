@@ -1,7 +1,7 @@
 // The fleet administration as an administrator uses it: the fleet board and its add actions,
 // the type and helicopter editors with their configurations, the envelope table whose edits
 // the next loadsheet follows, refused envelopes, the cabin and the valid combinations.
-#include "field_test_support.h"
+#include "support/screen_harness.h"
 #include "forms/form_catalog.h"
 #include "forms/loadsheet_form.h"
 #include "mb/sample_mb_definition.h"

@@ -2,7 +2,7 @@
 // "Regenerate PDF now", each refused in the server's words where the rules say so and telling
 // when the server is out of reach; and one form edited on two devices offline, which converge
 // field by field once both synchronise.
-#include "field_test_support.h"
+#include "support/screen_harness.h"
 #include "app_services_fixture.h"
 
 #include "forms/form_catalog.h"

@@ -1,6 +1,6 @@
 // The form editor as a pilot uses it: a refuelling note filled by keyboard and mouse, the
 // daily checklist ticked and signed, signing on behalf, and marks that must not count.
-#include "field_test_support.h"
+#include "support/screen_harness.h"
 #include "forms/form_catalog.h"
 #include "model/form_record.h"
 #include "model/ids.h"
@@ -55,7 +55,7 @@ struct FormsEditorFixture : TodayFixture {
     }
     const SyncRecord* form(const QString& id) const { return repo.get(id); }
     void type(const QString& name, const QString& text) { UiTest::typeIntoField(find<AutoField>(name), text, name); }
-    void click(const QString& name) { UiTest::clickButton(find<QAbstractButton>(name), name); }
+    void click(const QString& name) { UiTest::clickOn(find<QAbstractButton>(name)); }
     template <typename T>
     static T* shownTop(const QString& name)
     {

@@ -1,6 +1,6 @@
 // The flight plan as a pilot fills it: the header's tiles and inputs, the flight rules, the
 // helicopter of the flight, and the legs card by card, typed, linked to a recording, deleted.
-#include "field_test_support.h"
+#include "support/screen_harness.h"
 #include "forms/form_catalog.h"
 #include "model/form_record.h"
 #include "model/ids.h"
@@ -69,7 +69,7 @@ struct OfpFixture : TodayFixture {
     }
     QString name(const QString& legId, const QString& key) const { return "leg/" + legId + "/" + key; }
     void type(const QString& name, const QString& text) { UiTest::typeIntoField(find<AutoField>(name), text, name); }
-    void click(const QString& name) { UiTest::clickButton(find<QAbstractButton>(name), name); }
+    void click(const QString& name) { UiTest::clickOn(find<QAbstractButton>(name)); }
     QString missing(const QString& legId, const QString& group) const
     {
         auto* l = find<QLabel>("leg-group-missing/" + legId + "/" + group);

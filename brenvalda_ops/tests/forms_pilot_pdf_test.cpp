@@ -1,7 +1,7 @@
 // A technical log and a flight plan filled by keyboard and mouse as a pilot fills them, signed,
 // and previewed: the PDF is a real document whose pages show what was typed and whose data
 // payload gives back the same records.
-#include "field_test_support.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 
 #include "model/ids.h"
@@ -66,7 +66,7 @@ struct PilotPdfFixture : TodayFixture {
         if (find(QStringLiteral("section-complete/") + title)) click(QStringLiteral("section-toggle/") + title);
     }
     void type(const QString& name, const QString& text) { UiTest::typeIntoField(find<AutoField>(name), text, name); }
-    void click(const QString& name) { UiTest::clickButton(find<QAbstractButton>(name), name); }
+    void click(const QString& name) { UiTest::clickOn(find<QAbstractButton>(name)); }
     // The title bar's offline preview, as the pilot opens it.
     QByteArray preview()
     {

@@ -1,7 +1,6 @@
 // The fuel section as technicians and pilots use it: an uplift recorded from the radial menu
 // lowers the base tank and is offered to the loadsheet, the rights of each role, the value
 // picker, the base tanks with their dialogs, and a screenshot per look.
-#include "field_test_support.h"
 #include "flight/fuel_tanks.h"
 #include "forms/form_catalog.h"
 #include "model/ids.h"

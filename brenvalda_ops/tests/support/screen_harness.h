@@ -72,6 +72,21 @@ inline void typeInto(QWidget* widget, const QString& text)
     pump();
 }
 
+// Types into the field's line as a person at a keyboard does: select all, erase, the text, then
+// Enter to leave it.
+inline void typeIntoField(AutoField* field, const QString& text, const QString& what = {})
+{
+    ASSERT_NE(field, nullptr) << "no field " << what.toStdString();
+    auto* edit = qobject_cast<QLineEdit*>(field->editor());
+    ASSERT_NE(edit, nullptr) << "no line in " << what.toStdString();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    pump();
+}
+
 // The text a person reads on the widget: a label's, a button's, a line's or a text box's.
 inline QString shownText(const QWidget* widget)
 {
