@@ -2,6 +2,7 @@
 // to end in its editor and a duty started on it with that configuration, the text lists, the
 // duty task lists, the category settings, the global LIDs, the base and terminal editors, and
 // the sections that stay as the user left them.
+#include "support/screen_harness.h"
 #include "duty/duty_checklist.h"
 #include "duty/duty_tasks.h"
 #include "flight/cargo_items.h"
@@ -66,18 +67,7 @@ struct ActivityAdminFixture : TodayFixture {
         UiTest::pump();
         return (in ? in : stack->top())->findChild<T*>(name);
     }
-    void type(AutoField* field, const QString& text)
-    {
-        ASSERT_TRUE(field);
-        auto* edit = qobject_cast<QLineEdit*>(field->editor());
-        ASSERT_TRUE(edit);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        if (!text.isEmpty()) QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        UiTest::pump();
-    }
+    void type(AutoField* field, const QString& text) { UiTest::typeIntoField(field, text); }
     void click(QWidget* w, int line = __builtin_LINE())
     {
         ASSERT_TRUE(w) << "clicked at line " << line;

@@ -1,6 +1,7 @@
 // The fleet administration as an administrator uses it: the fleet board and its add actions,
 // the type and helicopter editors with their configurations, the envelope table whose edits
 // the next loadsheet follows, refused envelopes, the cabin and the valid combinations.
+#include "support/screen_harness.h"
 #include "forms/form_catalog.h"
 #include "forms/loadsheet_form.h"
 #include "mb/sample_mb_definition.h"
@@ -98,18 +99,7 @@ struct FleetFixture : TodayFixture {
             if (w->objectName().startsWith(prefix)) return w;
         return nullptr;
     }
-    void type(AutoField* field, const QString& text)
-    {
-        ASSERT_TRUE(field);
-        auto* edit = qobject_cast<QLineEdit*>(field->editor());
-        ASSERT_TRUE(edit);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        UiTest::pump();
-    }
+    void type(AutoField* field, const QString& text) { UiTest::typeIntoField(field, text); }
     void click(QWidget* w, int line = __builtin_LINE())
     {
         ASSERT_TRUE(w) << "clicked at line " << line;

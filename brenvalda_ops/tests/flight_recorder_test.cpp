@@ -297,7 +297,19 @@ TEST(FlightRecorder, TheOfpTakesTheEmptyLastLegOrAddsOneAndGivesItBack)
     EXPECT_FALSE(rig.world.repo->get(QStringLiteral("f-1"))->flag(u"_deleted"));
     EXPECT_TRUE(rig.log(second).flag(u"noOfp"));
     EXPECT_FALSE(recorder.registerInOfp(second)) << "taken out stays out";
-    EXPECT_TRUE(recorder.addToOfpAgain(second));
+    const std::optional<QString> again = recorder.addToOfpAgain(second);
+    ASSERT_TRUE(again);
+
+    // A leg relinked to another recording is left alone.
+    rig.world.put("leg", *again, {{"flightLogId", "flightLog:other"}});
+    recorder.unregisterFromOfp(second);
+    EXPECT_FALSE(rig.world.repo->get(*again)->flag(u"_deleted"));
+    rig.world.repo->remove(QStringLiteral("leg"), *again);
+
+    // The first flight filled the form's own leg: taken out, the form has no legs left and stays, as no recording made it.
+    recorder.unregisterFromOfp(first);
+    EXPECT_TRUE(rig.world.repo->get(QStringLiteral("leg-1"))->flag(u"_deleted"));
+    EXPECT_FALSE(rig.world.repo->get(QStringLiteral("f-1"))->flag(u"_deleted"));
 }
 
 TEST(FlightRecorder, TakingOutTheOnlyFlightOfAFormItMadeDeletesTheForm)

@@ -2,6 +2,7 @@
 // "Regenerate PDF now", each refused in the server's words where the rules say so and telling
 // when the server is out of reach; and one form edited on two devices offline, which converge
 // field by field once both synchronise.
+#include "support/screen_harness.h"
 #include "app_services_fixture.h"
 
 #include "forms/form_catalog.h"
@@ -177,15 +178,7 @@ TEST_F(FormsTwoDevices, OneFormEditedOfflineOnTwoDevicesConvergesFieldByField)
                 QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("section-toggle/") + title), Qt::LeftButton);
                 UiTest::pump();
             }
-        auto* field = screen->findChild<AutoField*>(formId + "/" + key);
-        ASSERT_TRUE(field) << key.toStdString();
-        auto* edit = qobject_cast<QLineEdit*>(field->editor());
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        UiTest::pump();
+        UiTest::typeIntoField(screen->findChild<AutoField*>(formId + "/" + key), text, key);
     };
     typeInto(*anna, "atlNumber", "ATL-17");
     clock.advance(1000);

@@ -1,5 +1,6 @@
 // The form editor as a pilot uses it: a refuelling note filled by keyboard and mouse, the
 // daily checklist ticked and signed, signing on behalf, and marks that must not count.
+#include "support/screen_harness.h"
 #include "forms/form_catalog.h"
 #include "model/form_record.h"
 #include "model/ids.h"
@@ -53,27 +54,8 @@ struct FormsEditorFixture : TodayFixture {
         return screen->findChild<T*>(name);
     }
     const SyncRecord* form(const QString& id) const { return repo.get(id); }
-    // Types into the field's text box and presses Enter.
-    void type(const QString& name, const QString& text)
-    {
-        auto* field = find<AutoField>(name);
-        ASSERT_TRUE(field) << name.toStdString();
-        auto* edit = qobject_cast<QLineEdit*>(field->editor());
-        ASSERT_TRUE(edit);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        UiTest::pump();
-    }
-    void click(const QString& name)
-    {
-        auto* b = find<QAbstractButton>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-        UiTest::pump();
-    }
+    void type(const QString& name, const QString& text) { UiTest::typeIntoField(find<AutoField>(name), text, name); }
+    void click(const QString& name) { UiTest::clickOn(find<QAbstractButton>(name)); }
     template <typename T>
     static T* shownTop(const QString& name)
     {

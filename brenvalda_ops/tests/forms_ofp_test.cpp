@@ -1,5 +1,6 @@
 // The flight plan as a pilot fills it: the header's tiles and inputs, the flight rules, the
 // helicopter of the flight, and the legs card by card, typed, linked to a recording, deleted.
+#include "support/screen_harness.h"
 #include "forms/form_catalog.h"
 #include "model/form_record.h"
 #include "model/ids.h"
@@ -67,26 +68,8 @@ struct OfpFixture : TodayFixture {
         return screen->findChild<T*>(name);
     }
     QString name(const QString& legId, const QString& key) const { return "leg/" + legId + "/" + key; }
-    void type(const QString& name, const QString& text)
-    {
-        auto* field = find<AutoField>(name);
-        ASSERT_TRUE(field) << name.toStdString();
-        auto* edit = qobject_cast<QLineEdit*>(field->editor());
-        ASSERT_TRUE(edit);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        UiTest::pump();
-    }
-    void click(const QString& name)
-    {
-        auto* b = find<QAbstractButton>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-        UiTest::pump();
-    }
+    void type(const QString& name, const QString& text) { UiTest::typeIntoField(find<AutoField>(name), text, name); }
+    void click(const QString& name) { UiTest::clickOn(find<QAbstractButton>(name)); }
     QString missing(const QString& legId, const QString& group) const
     {
         auto* l = find<QLabel>("leg-group-missing/" + legId + "/" + group);

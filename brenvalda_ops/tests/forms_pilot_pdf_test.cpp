@@ -1,6 +1,7 @@
 // A technical log and a flight plan filled by keyboard and mouse as a pilot fills them, signed,
 // and previewed: the PDF is a real document whose pages show what was typed and whose data
 // payload gives back the same records.
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 
 #include "model/ids.h"
@@ -64,26 +65,8 @@ struct PilotPdfFixture : TodayFixture {
         // Sections with nothing left to fill start closed.
         if (find(QStringLiteral("section-complete/") + title)) click(QStringLiteral("section-toggle/") + title);
     }
-    void type(const QString& name, const QString& text)
-    {
-        auto* field = find<AutoField>(name);
-        ASSERT_TRUE(field) << name.toStdString();
-        auto* edit = qobject_cast<QLineEdit*>(field->editor());
-        ASSERT_TRUE(edit);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        UiTest::pump();
-    }
-    void click(const QString& name)
-    {
-        auto* b = find<QAbstractButton>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-        UiTest::pump();
-    }
+    void type(const QString& name, const QString& text) { UiTest::typeIntoField(find<AutoField>(name), text, name); }
+    void click(const QString& name) { UiTest::clickOn(find<QAbstractButton>(name)); }
     // The title bar's offline preview, as the pilot opens it.
     QByteArray preview()
     {

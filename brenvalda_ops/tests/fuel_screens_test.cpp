@@ -63,18 +63,7 @@ struct FuelDesk : TodayFixture, UiTest::ScreenHarness {
         return nullptr;
     }
     // Types into a field of the top page and leaves it with Enter.
-    void type(AutoField* field, const QString& text)
-    {
-        ASSERT_NE(field, nullptr);
-        auto* edit = qobject_cast<QLineEdit*>(field->editor());
-        ASSERT_NE(edit, nullptr);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        UiTest::pump();
-    }
+    void type(AutoField* field, const QString& text) { UiTest::typeIntoField(field, text); }
     QString hintText() const
     {
         auto* hint = stack->top()->findChild<EmptyHint*>();

@@ -2,6 +2,7 @@
 // theirs and confirmed, the confirmation seen back at the office; who is addressed and how the
 // validity and the audience read; the read stamp being all a reader may write.
 #include "devserver_support.h"
+#include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/ntc/ntc_screen.h"
@@ -24,23 +25,10 @@ class NtcDevServerTest : public DevServerTest {
 protected:
     std::shared_ptr<Device> person(const std::string& name, const char* role, const char* base = "b-1")
     {
-        auto d = signedInDevice(name);
-        store("u-" + name, "user", {{"firstName", toJson(QString::fromStdString(name))}, {"lastName", "Test"}, {"active", true},
-                                    {"roles", JsonArray{role}}, {"homeBaseId", base}});
-        d->syncOnce();
-        EXPECT_TRUE(spinUntil([&] { return d->repo.me() && d->repo.me()->has("roles"); }, 2000));
-        return d;
+        return personDevice(name, {{"firstName", toJson(QString::fromStdString(name))}, {"lastName", "Test"}, {"active", true},
+                                   {"roles", JsonArray{role}}, {"homeBaseId", base}});
     }
-    PageStack* show(QWidget* root)
-    {
-        windows.push_back(UiTest::shownWindow(900, 1200));
-        auto* stack = new PageStack(windows.back().get());
-        stack->resize(900, 1200);
-        stack->setRoot(root);
-        stack->show();
-        UiTest::pump();
-        return stack;
-    }
+    PageStack* show(QWidget* root) { return UiTest::shownStack(windows, root); }
     static void click(QWidget* w)
     {
         ASSERT_NE(w, nullptr);
@@ -50,8 +38,7 @@ protected:
     template <typename T = QWidget>
     static T* find(PageStack* stack, const QString& name)
     {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
+        return UiTest::onTop<T>(stack, name);
     }
     static QStringList headings(PageStack* stack)
     {

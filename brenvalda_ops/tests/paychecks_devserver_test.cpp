@@ -22,11 +22,7 @@ class PaycheckPdfDevServerTest : public DevServerTest {
 protected:
     std::shared_ptr<Device> person(const std::string& name, const char* first, const char* role)
     {
-        auto d = signedInDevice(name);
-        store("u-" + name, "user", {{"firstName", first}, {"lastName", "Test"}, {"active", true}, {"roles", JsonArray{role}}});
-        d->syncOnce();
-        EXPECT_TRUE(spinUntil([&] { return d->repo.me() && d->repo.me()->has("roles"); }, 2000));
-        return d;
+        return personDevice(name, {{"firstName", first}, {"lastName", "Test"}, {"active", true}, {"roles", JsonArray{role}}});
     }
     // The status of GET …/pdf, and its body when it succeeded.
     static std::pair<int, QByteArray> pdf(Device& d, const QString& path)

@@ -758,28 +758,14 @@ class SmsDevServerTest : public ServiceTest::DevServerTest, public UiTest::Scree
 protected:
     std::shared_ptr<ServiceTest::Device> person(const std::string& name, const char* role)
     {
-        auto d = signedInDevice(name);
-        store("u-" + name, "user", {{"firstName", toJson(QString::fromStdString(name))}, {"lastName", "Test"}, {"active", true},
-                                    {"roles", JsonArray{role}}});
-        d->syncOnce();
-        EXPECT_TRUE(ServiceTest::spinUntil([&] { return d->repo.me() && d->repo.me()->has("roles"); }, 2000));
-        return d;
+        return personDevice(name, {{"firstName", toJson(QString::fromStdString(name))}, {"lastName", "Test"}, {"active", true},
+                                   {"roles", JsonArray{role}}});
     }
-    PageStack* show(QWidget* root)
-    {
-        windows.push_back(UiTest::shownWindow(900, 1200));
-        auto* stack = new PageStack(windows.back().get());
-        stack->resize(900, 1200);
-        stack->setRoot(root);
-        stack->show();
-        UiTest::pump();
-        return stack;
-    }
+    PageStack* show(QWidget* root) { return UiTest::shownStack(windows, root); }
     template <typename T = QWidget>
     static T* find(PageStack* stack, const QString& name)
     {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
+        return UiTest::onTop<T>(stack, name);
     }
     static void choose(PageStack* stack, const QString& prefix, const QString& text)
     {

@@ -39,29 +39,15 @@ class TravelDevServerTest : public DevServerTest, public UiTest::ScreenHarness {
 protected:
     std::shared_ptr<Device> person(const std::string& name, const char* first, const char* role, bool desk = false)
     {
-        auto d = signedInDevice(name);
         JsonObject fields{{"firstName", first}, {"lastName", "Test"}, {"active", true}, {"roles", JsonArray{role}}};
         if (desk) fields["travelDesk"] = true;
-        store("u-" + name, "user", fields);
-        d->syncOnce();
-        EXPECT_TRUE(spinUntil([&] { return d->repo.me() && d->repo.me()->has("roles"); }, 2000));
-        return d;
+        return personDevice(name, fields);
     }
-    PageStack* show(QWidget* root, int width = 700)
-    {
-        windows.push_back(UiTest::shownWindow(width, 1200));
-        auto* stack = new PageStack(windows.back().get());
-        stack->resize(width, 1200);
-        stack->setRoot(root);
-        stack->show();
-        UiTest::pump();
-        return stack;
-    }
+    PageStack* show(QWidget* root, int width = 700) { return UiTest::shownStack(windows, root, width); }
     template <typename T = QWidget>
     static T* find(PageStack* stack, const QString& name)
     {
-        UiTest::pump();
-        return stack->top()->findChild<T*>(name);
+        return UiTest::onTop<T>(stack, name);
     }
     static void choose(QComboBox* box, const QString& text)
     {

@@ -1,5 +1,7 @@
 #include "line/price_text.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 TypedPrice PriceText::read(const QString& text)
@@ -9,9 +11,19 @@ TypedPrice PriceText::read(const QString& text)
     t.replace(u',', u'.');
     t = t.trimmed();
     if (t.isEmpty()) return {};
+    const TypedPrice invalid{.valid = false, .cents = std::nullopt};
     bool ok = false;
     const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0) return TypedPrice{.valid = false, .cents = std::nullopt};
+    if (!ok || !std::isfinite(value) || value < 0 || value >= double(limitCents) / 100) return invalid;
+    // From the digits as typed where they are plain: 0.285 as a double is 0.28499…, which rounds down.
+    static const QRegularExpression plainDecimal(QStringLiteral("^\\+?([0-9]*)(?:\\.([0-9]*))?$"));
+    if (const QRegularExpressionMatch m = plainDecimal.match(t); m.hasMatch()) {
+        const QString fraction = m.captured(2) + QStringLiteral("000");
+        qint64 cents = m.captured(1).toLongLong() * 100 + fraction.left(2).toLongLong();
+        if (fraction.at(2) >= u'5') ++cents;
+        if (cents >= limitCents) return invalid;
+        return TypedPrice{.valid = true, .cents = cents};
+    }
     return TypedPrice{.valid = true, .cents = qint64(std::round(value * 100))};
 }
 

@@ -7,13 +7,16 @@
 #include <optional>
 
 struct TypedPrice {
-    // false for text that is no finite number of zero or more.
+    // false for text that is no number of zero or more below the limit.
     bool valid = true;
     // None for an empty text.
     std::optional<qint64> cents;
 };
 
 namespace PriceText {
+
+// Fares are stored below 100,000 euro; a record with more reads as no fare.
+inline constexpr qint64 limitCents = 10'000'000;
 
 // Trimmed, every "€" removed, "," read as ".", trimmed again; rounded to the cent, halves away from zero.
 TypedPrice read(const QString& text);

@@ -1,4 +1,5 @@
 #include "line/line_prices.h"
+#include "line/price_text.h"
 #include "support/line_fixture.h"
 
 #include <gtest/gtest.h>
@@ -123,4 +124,60 @@ TEST(LinePricesIds, NewIdsAreMicrosecondsInBase36)
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
     EXPECT_EQ(LinePrices::newId(at), "lp-" + QString::number(1'700'000'000'000'000LL, 36));
     EXPECT_TRUE(LinePrices::newId().startsWith("lp-"));
+}
+
+TEST(PriceTextTest, TypedEurosBecomeCentsRoundedToTheNearest)
+{
+    const struct {
+        const char* typed;
+        bool valid;
+        std::optional<qint64> cents;
+    } cases[] = {
+        {"49", true, 4900},
+        {" 49,5 ", true, 4950},
+        {"49.05", true, 4905},
+        {"€ 49,50", true, 4950},
+        {"49,50€", true, 4950},
+        {",5", true, 50},
+        {"0", true, 0},
+        {"0,004", true, 0},
+        {"0,005", true, 1},
+        {"0,285", true, 29},
+        {"1,005", true, 101},
+        {"12,344999", true, 1234},
+        {"1e2", true, 10000},
+        {"2.5e-2", true, 3},
+        {"1e5", false, std::nullopt},
+        {"99999,99", true, 9999999},
+        {"99999,995", false, std::nullopt},
+        {"100000", false, std::nullopt},
+        {"1e300", false, std::nullopt},
+        {"", true, std::nullopt},
+        {" € ", true, std::nullopt},
+        {"-1", false, std::nullopt},
+        {"-0,01", false, std::nullopt},
+        {"49,5,0", false, std::nullopt},
+        {"forty", false, std::nullopt},
+        {"inf", false, std::nullopt},
+        {"nan", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const TypedPrice p = PriceText::read(QString::fromUtf8(c.typed));
+        EXPECT_EQ(p.valid, c.valid) << c.typed;
+        EXPECT_EQ(p.cents, c.cents) << c.typed;
+    }
+}
+
+TEST(PriceTextTest, CentsReadBackAsTyped)
+{
+    const struct {
+        std::optional<qint64> cents;
+        const char* text;
+    } cases[] = {{4900, "49"}, {4950, "49,50"}, {4905, "49,05"}, {5, "0,05"}, {0, "0"}, {std::nullopt, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PriceText::plain(c.cents), QString::fromLatin1(c.text)) << c.text;
+        if (c.cents) {
+            EXPECT_EQ(PriceText::read(PriceText::plain(c.cents)).cents, c.cents) << c.text;
+        }
+    }
 }

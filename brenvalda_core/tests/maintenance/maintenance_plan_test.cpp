@@ -35,19 +35,32 @@ TEST(MxPlanTest, LevelsByDateAndHoursWhicheverIsFirst)
         MxLevel level;
         QString dueBy;
     } cases[] = {
+        {"overdue", {{"dueDate", "2024-05-01"}}, mxPlanUsage, MxLevel::critical, "date"},
         {"due today", {{"dueDate", "2024-05-10"}}, mxPlanUsage, MxLevel::critical, "date"},
+        {"due in 7 days", {{"dueDate", "2024-05-17"}}, mxPlanUsage, MxLevel::critical, "date"},
         {"due in 8 days", {{"dueDate", "2024-05-18"}}, mxPlanUsage, MxLevel::soon, "date"},
+        {"due in 30 days", {{"dueDate", "2024-06-09"}}, mxPlanUsage, MxLevel::soon, "date"},
         {"due in 31 days", {{"dueDate", "2024-06-10"}}, mxPlanUsage, MxLevel::ok, "date"},
+        {"79 % used", {{"dueHours", 1000}, {"startHours", 900}}, {979, 0, true}, MxLevel::ok, ""},
+        {"80 % used", {{"dueHours", 1000}, {"startHours", 900}}, {980, 0, true}, MxLevel::soon, ""},
         {"85 % used", {{"dueHours", 1000}, {"startHours", 900}}, {985, 0, true}, MxLevel::soon, ""},
+        {"94 % used", {{"dueHours", 1000}, {"startHours", 900}}, {994, 0, true}, MxLevel::soon, ""},
         {"95 % used", {{"dueHours", 1000}, {"startHours", 900}}, {995, 0, true}, MxLevel::critical, ""},
         {"at the due hours", {{"dueHours", 1000}, {"startHours", 900}}, {1000, 0, true}, MxLevel::critical, ""},
+        {"an hour left, half used", {{"dueHours", 1000}, {"startHours", 998}}, {999, 0, true}, MxLevel::ok, ""},
+        {"start at the due hours: no share", {{"dueHours", 1000}, {"startHours", 1000}}, {998, 0, true}, MxLevel::critical, ""},
         {"12 hours left", {{"dueHours", 1000}}, {988, 0, true}, MxLevel::ok, ""},
+        {"11 hours left", {{"dueHours", 1000}}, {989, 0, true}, MxLevel::ok, ""},
         {"10 hours left", {{"dueHours", "1000,0"}}, {990, 0, true}, MxLevel::soon, ""},
+        {"4 hours left", {{"dueHours", 1000}}, {996, 0, true}, MxLevel::soon, ""},
         {"3 hours left", {{"dueHours", 1000}}, {997, 0, true}, MxLevel::critical, ""},
         {"ok by date, critical by hours", {{"dueDate", "2024-09-01"}, {"dueHours", 1000}}, {999, 0, true}, MxLevel::critical, "date"},
         {"no hours reading", {{"dueDate", "2024-09-01"}, {"dueHours", 1000}}, {999, 1, false}, MxLevel::ok, "date"},
         {"nothing usable", {{"dueDate", "soon"}, {"dueHours", 1000}}, {0, 0, false}, MxLevel::ok, ""},
         {"hours come first", {{"dueDate", "2024-09-01"}, {"dueHours", 1000}}, {990, 1.5, true}, MxLevel::soon, "hours"},
+        {"date and hours on the same day: the date", {{"dueDate", "2024-05-17"}, {"dueHours", 1000}}, {990, 1.5, true}, MxLevel::critical, "date"},
+        {"the date a day before the hours", {{"dueDate", "2024-05-16"}, {"dueHours", 1000}}, {990, 1.5, true}, MxLevel::critical, "date"},
+        {"the hours a day before the date", {{"dueDate", "2024-05-18"}, {"dueHours", 1000}}, {990, 1.5, true}, MxLevel::soon, "hours"},
     };
     for (const Case& c : cases) {
         EntityFixture f;
@@ -72,28 +85,36 @@ TEST(MxPlanTest, ProjectionAndUsageFromTheRecordedFlights)
     EXPECT_FALSE((MxUsage{0, 0, true}).projectedDate("2024-05-10", 10));
     EXPECT_EQ((MxUsage{0, 0.5, true}).projectedDate("2024-05-10", -2), "2024-05-10");
     EXPECT_FALSE((MxUsage{0, 0.5, false}).projectedDate("2024-05-10", 5));
+    EXPECT_EQ((MxUsage{0, 1, true}).projectedDate("2024-05-10", 0.5), "2024-05-11") << "part of a day left is the next day";
 
     EntityFixture f;
     f.put(MxHours::recordType, MxHours::idFor("h1"), {{"hours", 1500}, {"date", "2024-05-07"}});
     mxPlanFlight(f, "flightLog:on-reading-day", "2024-05-07", 60);
     mxPlanFlight(f, "flightLog:after", "2024-05-08", 90);
+    mxPlanFlight(f, "flightLog:today", "2024-05-10", 30);
     mxPlanFlight(f, "flightLog:future", "2024-05-11", 600);
     mxPlanFlight(f, "flightLog:old", "2024-04-01", 600);
+    // The pace counts the 30 days that end today: 11 April is the first of them, 10 April is out.
+    mxPlanFlight(f, "flightLog:first-of-the-30", "2024-04-11", 120);
+    mxPlanFlight(f, "flightLog:before-the-30", "2024-04-10", 600);
     const MxUsage u = MxPlan::usage(f.store, "h1", "2024-05-10");
     EXPECT_TRUE(u.known);
-    EXPECT_DOUBLE_EQ(u.hours, 1501.5);
-    EXPECT_DOUBLE_EQ(u.perDay, 2.5 / 30);
+    EXPECT_DOUBLE_EQ(u.hours, 1502);
+    EXPECT_DOUBLE_EQ(u.perDay, 5.0 / 30);
     EXPECT_FALSE(MxPlan::usage(f.store, "h2", "2024-05-10").known);
+    f.put(MxHours::recordType, MxHours::idFor("h1"), {{"_deleted", true}});
+    EXPECT_FALSE(MxPlan::usage(f.store, "h1", "2024-05-10").known) << "a deleted reading";
 }
 
 TEST(MxPlanTest, ThresholdsAndRecordFields)
 {
     EntityFixture f;
-    f.put("settings", "settings", {{"mxWarn", JsonObject{{"inspection", JsonObject{{"daysSoon", 60}, {"daysCritical", -1}, {"usedSoon", "x"}}},
+    f.put("settings", "settings", {{"mxWarn", JsonObject{{"inspection", JsonObject{{"daysSoon", 60}, {"daysCritical", -1}, {"usedSoon", "x"}, {"hoursCritical", 0}}},
                                                          {"bogus", JsonObject{{"daysSoon", 1}}}}}});
     const MxThresholds t = MxThresholds::fromSettings(f.store.get("settings"));
     MxWarn inspection;
     inspection.daysSoon = 60;
+    inspection.hoursCritical = 0;
     EXPECT_EQ(t.of(MxCategory::inspection), inspection);
     EXPECT_EQ(t.of(MxCategory::component), MxWarn());
     EXPECT_EQ(t.byCategory.size(), 1);

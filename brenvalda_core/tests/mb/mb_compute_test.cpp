@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Round figures so that every moment below can be checked by hand: empty 1000 kg at 3000 mm,
@@ -155,4 +157,35 @@ TEST(ComputeMassBalance, StationLimitAndLateralCg)
     EXPECT_TRUE(r.warnings.contains("Lateral C.G. at take-off is outside the limits"));
     EXPECT_EQ(MbFormat::plain(2250.5), "2250.5");
     EXPECT_EQ(MbFormat::plain(2250), "2250");
+}
+
+TEST(ComputeMassBalance, ALimitReachedIsNoWarningOnlyOneExceeded)
+{
+    const MbDefinition d = handDefinition();
+    const struct {
+        const char* name;
+        MbInput input;
+        const char* warning;
+        bool warned;
+    } cases[] = {
+        {"baggage at its maximum", {.picKg = 80, .bagFrontKg = 60, .bagRearKg = 60, .fob = 200}, "Baggage", false},
+        {"a kilogram over it", {.picKg = 80, .bagFrontKg = 61, .bagRearKg = 60, .fob = 200}, "Baggage 121 kg exceeds 120 kg", true},
+        {"a seat at its maximum", {.picKg = 80, .stationKg = {{"S2", 100}}, .fob = 200}, "S2:", false},
+        // 1000 + 80 + 570 = 1650 kg, the MTW; take-off 1640 kg is over the MTOM.
+        {"the taxi mass at the MTW", {.picKg = 80, .taxiFuel = 10, .fob = 570}, "A.U.M.", false},
+        {"the taxi mass over it", {.picKg = 80, .taxiFuel = 10, .fob = 571}, "A.U.M. 1651.0 kg exceeds MTW 1650 kg", true},
+        {"the take-off mass at the MTOM", {.picKg = 80, .taxiFuel = 10, .fob = 530}, "T.O.M.", false},
+        {"the take-off mass over it", {.picKg = 80, .taxiFuel = 10, .fob = 531}, "T.O.M. 1601.0 kg exceeds MTOM 1600 kg", true},
+        {"a last-minute change of 50 kg", {.picKg = 80, .fob = 200, .lmcKg = 50}, "L.M.C.", false},
+        {"and of -50 kg", {.picKg = 80, .fob = 200, .lmcKg = -50}, "L.M.C.", false},
+    };
+    for (const auto& c : cases) {
+        const MbResult r = computeMassBalance(d, c.input);
+        const QString warning = QString::fromLatin1(c.warning);
+        const bool warned = std::any_of(r.warnings.begin(), r.warnings.end(), [&](const QString& w) { return w.startsWith(warning); });
+        EXPECT_EQ(warned, c.warned) << c.name << ": " << r.warnings.join(u'\n').toStdString();
+        if (c.warned) {
+            EXPECT_TRUE(r.warnings.contains(warning)) << c.name;
+        }
+    }
 }

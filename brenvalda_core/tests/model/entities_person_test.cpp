@@ -68,6 +68,22 @@ TEST(PersonView, ColourFromFieldOrIdHash)
     EXPECT_EQ(Person(f.put("user", "x", {{"rosterColor", 4283215696LL}})).color(), 0xFF4CAF50u);
     // h = 7; "ab": (7*31+97) % 1000003 = 314, (314*31+98) % 1000003 = 9832; 9832 % 16 = 8.
     EXPECT_EQ(Person(f.put("user", "ab", {{"rosterColor", "red"}})).color(), 0xFFC0CA33u);
+    // A longer id wraps the hash at 1000003 on the way (28571 at the end, 11 in the palette): every device picks the same.
+    EXPECT_EQ(Person(f.put("user", "pilot-anna-rossi", {})).color(), 0xFFFB8C00u);
+}
+
+TEST(PersonView, PilotsSitInEitherPilotSeatAndRosterCategoriesReadOnce)
+{
+    EntityFixture f;
+    const struct {
+        const char* role;
+        bool pilot;
+    } cases[] = {{"pilot", true}, {"copilot", true}, {"pilot_other", true}, {"tcm", false}, {"doctor", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Person(f.put("user", c.role, {{"roles", JsonArray{c.role}}})).isPilot(), c.pilot) << c.role;
+
+    const Person p(f.put("user", "cats", {{"rosterCategories", JsonArray{"medical", "nope", "flightCrew", "medical"}}}));
+    EXPECT_EQ(p.rosterCategories(), (QList<RosterCategory>{RosterCategory::medical, RosterCategory::flightCrew}));
 }
 
 TEST(PersonView, PersonalDataAddressAndPhotos)

@@ -71,6 +71,8 @@ TEST(PeopleRules, AccountsAndRemoval)
     const SyncRecord pilot = personWith("u-p", {"pilot"});
     EXPECT_TRUE(PeopleRules::canAdminister(Person(office)));
     EXPECT_FALSE(PeopleRules::canAdminister(Person(pilot)));
+    EXPECT_TRUE(PeopleRules::canAdminister(Person(personWith("u-pm", {"pilot"}, {"fn.managePeople"}))))
+        << "a pilot given the people right, not being office";
     EXPECT_FALSE(PeopleRules::canAdminister(std::nullopt));
 
     EXPECT_TRUE(PeopleRules::canSetActive(Person(office), Person(pilot)));

@@ -90,6 +90,18 @@ TEST(PayRates, PersonalChangesAndBuiltIns)
     EXPECT_DOUBLE_EQ(PayLookups::payFor(f.store, p, std::nullopt, "2024-01-01", PayItem::travel), 125);
     EXPECT_DOUBLE_EQ(PayLookups::payFor(f.store, std::nullopt, std::nullopt, "2024-01-01", PayItem::service), 80);
     EXPECT_TRUE(PayLookups::pay(f.store, "nobody", "2024-01").days.isEmpty());
+
+    // Of the presets of a person's roles the highest applies, item by item; a preset of 0 is a rate too.
+    f.put("settings", "settings",
+          {{"payRates", JsonObject{{"pilot", JsonObject{{"service", 100}, {"duty", 30}}}, {"tcm", JsonObject{{"service", 90}, {"duty", 50}}},
+                                   {"technician", JsonObject{{"duty", 0}}}}}});
+    f.person("both", "Two", "Roles", {"tcm", "pilot"});
+    const auto both = Lookups::person(f.store, "both");
+    EXPECT_DOUBLE_EQ(PayLookups::payFor(f.store, both, std::nullopt, "2024-01-01", PayItem::service), 100);
+    EXPECT_DOUBLE_EQ(PayLookups::payFor(f.store, both, std::nullopt, "2024-01-01", PayItem::duty), 50);
+    const auto unpaid = Lookups::person(f.store, "nobody");
+    EXPECT_DOUBLE_EQ(PayLookups::payFor(f.store, unpaid, std::nullopt, "2024-01-01", PayItem::duty), 0);
+    EXPECT_DOUBLE_EQ(PayLookups::payFor(f.store, unpaid, std::nullopt, "2024-01-01", PayItem::service), 80);
 }
 
 TEST(PaycheckRecord, MonthsAndDates)

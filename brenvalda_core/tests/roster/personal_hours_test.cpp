@@ -25,6 +25,8 @@ TEST(PersonalYearMinutes, SpansTable)
     f.put("roster", "r-night", {{"start", "22:00"}, {"end", "06:00"}});
     f.put("roster", "r-full", {{"start", "08:00"}, {"end", "08:00"}});
     f.put("form", "not-a-roster", {{"start", "10:00"}, {"end", "11:00"}});
+    f.put("roster", "r-half", {{"start", "10:00"}, {"end", "soon"}});
+    f.put("activity", "a-start-only", {{"shiftTimes", JsonObject{{"day", JsonObject{{"start", "07:30"}}}}}});
     struct Case {
         const char* date;
         const char* shift;
@@ -36,10 +38,12 @@ TEST(PersonalYearMinutes, SpansTable)
         {"2026-06-10", "day", {}, 720, "day duty without shift times"},
         {"2026-06-10", "night", {}, 720, "night duty 20:00 to 08:00"},
         {"2026-06-10", "day", {{"activityId", "a1"}}, 690, "activity shift window"},
+        {"2026-06-10", "day", {{"activityId", "a-start-only"}}, 720, "an activity without an end time: the day span"},
         {"2026-06-10", "day", {{"extraId", "r-night"}}, 480, "extra across midnight"},
         {"2026-06-10", "day", {{"extraId", "r-full"}}, 1440, "equal times make 24 hours"},
         {"2026-06-10", "night", {{"extraId", "gone"}}, 720, "missing roster: the day span even for night"},
         {"2026-06-10", "day", {{"extraId", "not-a-roster"}}, 720, "record of another type"},
+        {"2026-06-10", "day", {{"extraId", "r-half"}}, 720, "a roster without an end time: the day span"},
         {"2026-03-28", "night", {}, 660, "spring forward during the night"},
         {"2026-10-24", "night", {}, 780, "fall back during the night"},
         {"2026-03-29", "day", {{"extraId", "r-night"}}, 480, "extra on the changeover day after the change"},
@@ -62,6 +66,12 @@ TEST(PersonalYearMinutes, HoursThatAreNoHoursOfADayAreTheDefaults)
     EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-10", "day"))), 720) << "08:00 to 20:00";
     f.store.patch("settings", "settings", {{"dayStartHour", "6,5"}, {"nightStartHour", 18}});
     EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-11", "day"))), 720) << "06:00 to 18:00";
+    f.store.patch("settings", "settings", {{"dayStartHour", 20}, {"nightStartHour", 8}});
+    EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-12", "day"))), 0) << "20:00 to 08:00 of the same day is no time";
+    f.store.patch("settings", "settings", {{"dayStartHour", 6}, {"nightStartHour", 20}});
+    EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-13", "night"))), 600) << "20:00 to 06:00";
+    EXPECT_EQ(year.minutesOf(Duty(f.duty("2026-06-13", "night", {{"extraId", "gone"}}))), 840)
+        << "an extra duty without its roster takes the day span, whatever its shift";
 }
 
 TEST(PersonalYearTotals, CountsAcrossTheYearBoundary)
@@ -70,12 +80,12 @@ TEST(PersonalYearTotals, CountsAcrossTheYearBoundary)
     f.put("settings", "settings", {{"dayStartHour", "7,5"}, {"nightStartHour", 19}});
     f.duty("2025-12-31", "night");
     f.duty("2026-01-01", "day");
-    f.duty("2026-01-01", "night", {{"others", JsonArray{JsonObject{{"userId", "u1"}}}}});
+    f.duty("2026-01-01", "night", {{"others", JsonArray{JsonObject{{"userId", "u1"}}}}}, nullptr); // among the others only
     f.duty("2026-12-31", "night");
     f.duty("2026-12-31", "day", {{"extraId", ""}});
     f.duty("2027-01-01", "day");
     f.duty("2026-05-05", "day", {}, "crew.copilot");
-    f.duty("2026-05-06", "day", {}, nullptr); // someone else's duty
+    f.duty("2026-05-06", "day", {{"others", JsonArray{JsonObject{{"userId", "u2"}}}}}, nullptr); // someone else's duty
     f.put("duty", "d-both", {{"date", "2026-07-01"}, {"shift", "day"}, {"crew.commander", JsonObject{{"userId", "u1"}}},
                              {"others", JsonArray{JsonObject{{"userId", "u1"}}}}});
 

@@ -141,6 +141,33 @@ TEST(RosterRulesBreaks, SpanRangeAndExtraDuty)
         << "the shift of 2024-03-16 lies outside the span: one duty day owes 30 of the 44 rest days";
     edge.rules(JsonArray{rule("restPerDuty", 45)});
     EXPECT_EQ(edge.breaks("2024-05-01", "2024-05-01"), (QStringList{"05-01 Only 44 days of rest after 1 duty day (needs 45)"}));
+
+    // A run over the whole span counts from its first day, 45 days before the range.
+    Fortnight long_;
+    long_.f.person("pilot", "Anna", "Alti", {"pilot"});
+    for (QDate d(2024, 3, 1); d <= QDate(2024, 5, 1); d = d.addDays(1)) long_.f.shift("act", d.toString(Qt::ISODate), "day", {"pilot"});
+    long_.rules(JsonArray{rule("maxInARow", 45)});
+    EXPECT_EQ(long_.breaks("2024-05-01", "2024-05-01"), (QStringList{"05-01 Duty day 46 in a row (most 45)"}));
+}
+
+TEST(RosterRulesBreaks, WhatMakesADayADutyDay)
+{
+    Fortnight fn;
+    fn.f.person("pilot", "Anna", "Alti", {"pilot"});
+    fn.rules(JsonArray{rule("maxInARow", 2)});
+    fn.paint("pilot", "DDD...........");
+    // A shift on a day marked off is still duty: the run goes on.
+    fn.f.dayState(Fortnight::day(1), "pilot", "off");
+    EXPECT_EQ(fn.breaks(), (QStringList{"05-03 Duty day 3 in a row (most 2)"}));
+
+    // A deleted shift and one without an activity are no duty.
+    Fortnight gaps;
+    gaps.f.person("pilot", "Anna", "Alti", {"pilot"});
+    gaps.rules(JsonArray{rule("maxInARow", 2)});
+    gaps.paint("pilot", "D.D.D.........");
+    gaps.f.shift("act", Fortnight::day(1), "day", {"pilot"}, {{"_deleted", true}});
+    gaps.f.shift("", Fortnight::day(3), "day", {"pilot"});
+    EXPECT_TRUE(gaps.breaks().isEmpty()) << gaps.breaks().join(u'\n').toStdString();
 }
 
 TEST(RosterRulesBreaks, WhoTheRulesApplyTo)

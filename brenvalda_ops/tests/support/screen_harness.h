@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace UiTest {
 
@@ -68,6 +69,21 @@ inline void typeInto(QWidget* widget, const QString& text)
     QTest::keyClicks(editor, text);
     if (field) field->commit();
     else if (qobject_cast<QLineEdit*>(editor)) QTest::keyClick(editor, Qt::Key_Return);
+    pump();
+}
+
+// Types into the field's line as a person at a keyboard does: select all, erase, the text, then
+// Enter to leave it.
+inline void typeIntoField(AutoField* field, const QString& text, const QString& what = {})
+{
+    ASSERT_NE(field, nullptr) << "no field " << what.toStdString();
+    auto* edit = qobject_cast<QLineEdit*>(field->editor());
+    ASSERT_NE(edit, nullptr) << "no line in " << what.toStdString();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
     pump();
 }
 
@@ -157,5 +173,26 @@ public:
     std::unique_ptr<QWidget> window;
     PageStack* stack = nullptr;
 };
+
+// A page stack with the screen as its root, in a new window that the list keeps to the end of
+// the test (a test may hold several, one a device).
+inline PageStack* shownStack(std::vector<std::unique_ptr<QWidget>>& windows, QWidget* root, int width = 900, int height = 1200)
+{
+    windows.push_back(shownWindow(width, height));
+    auto* stack = new PageStack(windows.back().get());
+    stack->resize(width, height);
+    stack->setRoot(root);
+    stack->show();
+    pump();
+    return stack;
+}
+
+// The widget of that name on the stack's top page, after what is queued has run, or nullptr.
+template <typename T = QWidget>
+T* onTop(PageStack* stack, const QString& name)
+{
+    pump();
+    return stack->top()->findChild<T*>(name);
+}
 
 } // namespace UiTest

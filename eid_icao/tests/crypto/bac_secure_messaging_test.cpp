@@ -125,20 +125,34 @@ TEST(BasicAccessControl, RefusesWhatTheChipGetsWrong)
     }
 }
 
-TEST(BasicAccessControl, RefusesAChipThatSwapsTheNonces)
+TEST(BasicAccessControl, RefusesAChipThatDoesNotReturnBothNonces)
 {
-    // A chip that knows the keys but returns RND.IFD before RND.IC: the MAC holds, the nonces do not.
+    // A chip that knows the keys but returns other nonces: the MAC holds, the nonces do not.
     const SymmetricCipher des = SymmetricCipher::tripleDes;
     const QByteArray kEnc = des.deriveKey(smExampleKey.bacSeed(), 1), kMac = des.deriveKey(smExampleKey.bacSeed(), 2);
-    const QByteArray swapped = des.encrypt(kEnc, smHex("781723860C06C2264608F91988702212") + QByteArray(16, '\x5A'));
-    ScriptedTransport transport;
-    transport.answers = {smHex("4608F919887022129000"), swapped + des.macPadded(kMac, swapped) + smHex("9000")};
-    CardChannel raw(&transport);
-    try {
-        eidAwait(performBac(raw, smExampleKey, smFixedRandom({smHex("781723860C06C226"), smHex("0B795240CB7049B01C19B33E32804F0B")})));
-        ADD_FAILURE() << "opened";
-    } catch (const IcaoAccessException& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("The chip did not return the nonces"));
+    const QByteArray rndIc = smHex("4608F91988702212"), rndIfd = smHex("781723860C06C226");
+    const struct
+    {
+        const char* name;
+        QByteArray nonces;
+    } cases[] = {
+        {"swapped", rndIfd + rndIc},
+        {"another terminal nonce", rndIc + smHex("781723860C06C227")},
+        {"another chip nonce", smHex("4608F91988702213") + rndIfd},
+        {"the chip nonce twice", rndIc + rndIc},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray cryptogram = des.encrypt(kEnc, c.nonces + QByteArray(16, '\x5A'));
+        ScriptedTransport transport;
+        transport.answers = {rndIc + smHex("9000"), cryptogram + des.macPadded(kMac, cryptogram) + smHex("9000")};
+        CardChannel raw(&transport);
+        try {
+            eidAwait(performBac(raw, smExampleKey, smFixedRandom({rndIfd, smHex("0B795240CB7049B01C19B33E32804F0B")})));
+            ADD_FAILURE() << "opened";
+        } catch (const IcaoAccessException& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The chip did not return the nonces"));
+        }
     }
 }
 
