@@ -430,15 +430,18 @@ AtoPdfScreen::AtoPdfScreen(Repo* repo, QString personId, AtoLicence licence, QWi
 void AtoPdfScreen::load()
 {
     const std::optional<QByteArray> form = AtoLinks::blankForm(licence_);
-    if (!form) return;
-    try {
-        const QList<PdfPageImage> pages = rasterisePdf(*form, 110);
-        if (pages.isEmpty()) return;
-        formPdf_ = *form;
-        preview_ = pages.first().png;
-    } catch (const std::exception&) {
-        // The loading text stays.
-    }
+    if (form) drawPreview(QPointer<AtoPdfScreen>(this), *form);
+}
+
+QCoro::Task<> AtoPdfScreen::drawPreview(QPointer<AtoPdfScreen> self, QByteArray form)
+{
+    std::function<QList<PdfPageImage>()> draw = [form] { return rasterisePdf(form, 110); };
+    const WorkerResult<QList<PdfPageImage>> drawn = co_await runOnWorker(std::move(draw));
+    // Without pages the loading text stays.
+    if (!self || !drawn.error.isEmpty() || drawn.value.isEmpty()) co_return;
+    self->formPdf_ = form;
+    self->preview_ = drawn.value.first().png;
+    if (self->builder_) self->builder_->scheduleRebuild();
 }
 
 void AtoPdfScreen::resizeEvent(QResizeEvent* event)
