@@ -235,6 +235,25 @@ TEST(DocumentsScreens, APdfShownPrintedToAFileAndOpenedAgainFromItsData)
     EXPECT_TRUE(qobject_cast<DocumentsScreen*>(f.stack->top()));
 }
 
+// A form's preview is painted on a worker: the window keeps turning until the viewer shows it.
+TEST(DocumentsScreens, AFormsPreviewLeavesTheWindowLive)
+{
+    DocumentsFixture f;
+    f.repo.patch("form", f.atlId(), {{"formType", "atl"}, {"dutyId", toJson(f.dutyId)}, {"f.remarks", "Hoist checked"}});
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    UiTest::StallWatch watch;
+    constexpr int kPreviews = 6;
+    std::vector<QCoro::Task<>> running;
+    for (int i = 0; i < kPreviews; ++i) running.push_back(previewLocal(f.stack->top(), &f.repo, f.atlId()));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.stack->depth() == 1 + kPreviews; }, 30000));
+    auto* viewer = qobject_cast<PdfViewScreen*>(f.stack->top());
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }, 30000));
+    EXPECT_FALSE(viewer->pdf()->error());
+    EXPECT_GT(watch.passes(), 5);
+    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
+}
+
 TEST(DocumentsScreens, AnExportedPdfOpensTheFormOnAnotherDevice)
 {
     QByteArray pdf;
