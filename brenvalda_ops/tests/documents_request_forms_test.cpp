@@ -256,7 +256,8 @@ TEST(DocumentsRequestForms, BuildingThePdfsLeavesTheWindowLive)
     EXPECT_TRUE(f.screen->findChild<QProgressBar*>("request-preview-progress")->isVisible()) << "the new form's preview is on its way";
     ASSERT_TRUE(UiTest::waitUntil([&] { return printed == kPresses && shared == kPresses && f.stack->depth() == 2 + kPresses; }, 30000))
         << printed << " printed, " << shared << " shared, " << f.stack->depth() << " pages";
-    ASSERT_TRUE(UiTest::waitUntil([&] { return !f.screen->findChild<QProgressBar*>("request-preview-progress")->isVisible(); }));
+    // The pages pushed over the panel hide it; the progress itself goes once the preview is there.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.screen->findChild<QProgressBar*>("request-preview-progress")->isHidden(); }));
     EXPECT_TRUE(requestPdfText(panel->previewBytes()).contains("AB123CD")) << "the preview of the form switched to";
     EXPECT_GT(watch.passes(), 5);
     EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
