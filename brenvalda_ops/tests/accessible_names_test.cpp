@@ -5,6 +5,7 @@
 #include "demo_company.h"
 #include "services/app_services.h"
 #include "services/flight_recorder.h"
+#include "support/spoken_names.h"
 #include "ui/shell/root_app.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/tap_area.h"
@@ -25,30 +26,8 @@ using namespace ServiceTest;
 
 namespace {
 
-bool isInteractiveControl(const QWidget* w)
-{
-    if (qobject_cast<const QScrollBar*>(w)) return false;
-    // Parts of a composite control are read through the control.
-    const QWidget* parent = w->parentWidget();
-    if (parent && (qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent) ||
-                   qobject_cast<const QAbstractItemView*>(parent) || qobject_cast<const QLineEdit*>(parent)))
-        return false;
-    if (w->objectName().startsWith(QLatin1String("qt_"))) return false;
-    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
-        qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
-        qobject_cast<const QAbstractItemView*>(w))
-        return true;
-    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(w)) return !edit->isReadOnly();
-    if (const auto* edit = qobject_cast<const QTextEdit*>(w)) return !edit->isReadOnly();
-    if (const auto* area = qobject_cast<const TapArea*>(w)) return area->focusPolicy() != Qt::NoFocus;
-    return false;
-}
-
-QString spokenName(QWidget* w)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-    return iface ? iface->text(QAccessible::Name).trimmed() : QString();
-}
+using SpokenNames::isInteractiveControl;
+using SpokenNames::spokenName;
 
 // Where a control sits, by the keys of its parents, for the failure message.
 QString describeControl(const QWidget* w)

@@ -18,6 +18,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
+#include "ui_stall_watch.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -465,6 +466,26 @@ TEST(RequestScreen, PreviewOpensTheViewerWithTheFirstBlocker)
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
         return l->text() == "Not complete yet: Aeroporto is missing";
     }));
+}
+
+// The attachments are drawn and the package is painted on a worker: the window keeps turning
+// while a long scanned file goes into the preview.
+TEST(RequestScreen, ThePreviewOfALongPackageLeavesTheWindowLive)
+{
+    AuthorityStore s;
+    const QString pdf = s.repo.addBlob(authorityTestPdf(8), "application/pdf");
+    s.request("authorityDoc:a", {{"a.copy", JsonArray{JsonObject{{"blob", toJson(pdf)}, {"name", "scan.pdf"}, {"pdf", true}}}}});
+    s.signIn("u-anna");
+    s.show(new RequestScreen(&s.repo, "authorityDoc:a"));
+    UiTest::StallWatch watch;
+    s.click(s.find("request-preview"));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return qobject_cast<PdfViewScreen*>(s.stack->top()) != nullptr; }, 60000));
+    auto* viewer = qobject_cast<PdfViewScreen*>(s.stack->top());
+    ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }, 60000));
+    // The form page, the list of attachments and the scan's pages.
+    EXPECT_EQ(viewer->pdf()->pages().size(), 2 + 8);
+    EXPECT_GT(watch.passes(), 5);
+    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }
 
 TEST(TemplatesScreen, AddingFromAnAuthorityFormOrEmpty)

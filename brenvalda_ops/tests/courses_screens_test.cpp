@@ -247,7 +247,7 @@ TEST(AtoLicence, TheFormScreenChecksTheProfile)
     EXPECT_EQ(applicant->count(), 7);
     EXPECT_TRUE(applicant->isExpanded());
     EXPECT_FALSE(f.find<AtoSection>("ato-form-Existing licence")->isExpanded()) << "the licence number may be empty";
-    EXPECT_NE(f.find("ato-preview"), nullptr) << "the blank form is previewed";
+    EXPECT_TRUE(UiTest::waitUntil([&] { return f.find("ato-preview") != nullptr; })) << "the blank form is previewed";
     CoursesScreens g;
     g.signIn("u-anna");
     g.show(new AtoPdfScreen(&g.repo, "u-anna", AtoLicence::cpl));

@@ -2,6 +2,7 @@
 // the profile until typed over, the preview of the PDF, switching forms, printing and the
 // hand-over to the mail program.
 #include "today_fixture.h"
+#include "ui_stall_watch.h"
 
 #include "ui/documents/documents_screen.h"
 #include "ui/documents/request_forms.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -162,7 +164,7 @@ TEST(DocumentsRequestForms, PrintingAndMailingHandOverAFreshPdfWithTheNameInTheT
         return QString();
     };
     QTest::mouseClick(f.screen->findChild<QPushButton*>("request-print"), Qt::LeftButton);
-    UiTest::pump();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !job.isEmpty(); }));
     EXPECT_EQ(job, "Richiesta_Tessera_Mod_A1_Rossi_Anna.pdf");
     EXPECT_TRUE(printedBytes.startsWith("%PDF"));
 
@@ -186,7 +188,7 @@ TEST(DocumentsRequestForms, PrintingAndMailingHandOverAFreshPdfWithTheNameInTheT
     // No mail program: said, and the PDF is still offered.
     panel->askAddress = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("office@airport.example"); };
     QTest::mouseClick(f.screen->findChild<QPushButton*>("request-send"), Qt::LeftButton);
-    UiTest::pump();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !shared.isEmpty(); }));
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links.first().scheme(), "mailto");
     EXPECT_EQ(links.first().path(), "office@airport.example");
@@ -223,4 +225,40 @@ TEST(DocumentsRequestForms, TheAddressDialogKeepsAskingUntilTheAddressIsOne)
     UiTest::pump();
     ASSERT_TRUE(UiTest::waitUntil([&] { return answered.has_value(); }, 2000));
     EXPECT_EQ(*answered, std::optional<QString>("office@airport.example"));
+}
+
+// The PDFs are built on a worker: a burst of presses on the three buttons and a form switch
+// leave the window turning, the preview shows its progress until it is there, and each press
+// still hands over its own PDF.
+TEST(DocumentsRequestForms, BuildingThePdfsLeavesTheWindowLive)
+{
+    RequestFormsFixture f;
+    RequestFormPanel* panel = f.panel();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !panel->previewBytes().isEmpty(); }));
+    int printed = 0;
+    int shared = 0;
+    panel->print = [&](QWidget*, const QByteArray& bytes, const QString&) {
+        printed += bytes.startsWith("%PDF");
+        return QString();
+    };
+    panel->askAddress = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("office@airport.example"); };
+    panel->openMail = [](const QUrl&) { return true; };
+    panel->share = [&](QWidget*, const QByteArray& bytes, const QString&) {
+        shared += bytes.startsWith("%PDF");
+        return QString();
+    };
+    UiTest::StallWatch watch;
+    constexpr int kPresses = 4;
+    for (int i = 0; i < kPresses; ++i)
+        for (const char* button : {"request-create", "request-print", "request-send"})
+            QTest::mouseClick(f.screen->findChild<QPushButton*>(button), Qt::LeftButton);
+    QTest::mouseClick(f.screen->findChild<QPushButton*>("request-pick-" + passD), Qt::LeftButton);
+    EXPECT_TRUE(f.screen->findChild<QProgressBar*>("request-preview-progress")->isVisible()) << "the new form's preview is on its way";
+    ASSERT_TRUE(UiTest::waitUntil([&] { return printed == kPresses && shared == kPresses && f.stack->depth() == 2 + kPresses; }, 30000))
+        << printed << " printed, " << shared << " shared, " << f.stack->depth() << " pages";
+    // The pages pushed over the panel hide it; the progress itself goes once the preview is there.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.screen->findChild<QProgressBar*>("request-preview-progress")->isHidden(); }));
+    EXPECT_TRUE(requestPdfText(panel->previewBytes()).contains("AB123CD")) << "the preview of the form switched to";
+    EXPECT_GT(watch.passes(), 5);
+    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }

@@ -3,6 +3,7 @@
 // dialogs.
 
 #include "today_fixture.h"
+#include "ui_stall_watch.h"
 
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -31,6 +32,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfWriter>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QPrinter>
@@ -232,6 +235,25 @@ TEST(DocumentsScreens, APdfShownPrintedToAFileAndOpenedAgainFromItsData)
     EXPECT_TRUE(qobject_cast<DocumentsScreen*>(f.stack->top()));
 }
 
+// A form's preview is painted on a worker: the window keeps turning until the viewer shows it.
+TEST(DocumentsScreens, AFormsPreviewLeavesTheWindowLive)
+{
+    DocumentsFixture f;
+    f.repo.patch("form", f.atlId(), {{"formType", "atl"}, {"dutyId", toJson(f.dutyId)}, {"f.remarks", "Hoist checked"}});
+    f.show(new DocumentsScreen(PeopleServices{.repo = &f.repo}));
+    UiTest::StallWatch watch;
+    constexpr int kPreviews = 6;
+    std::vector<QCoro::Task<>> running;
+    for (int i = 0; i < kPreviews; ++i) running.push_back(previewLocal(f.stack->top(), &f.repo, f.atlId()));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.stack->depth() == 1 + kPreviews; }, 30000));
+    auto* viewer = qobject_cast<PdfViewScreen*>(f.stack->top());
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }, 30000));
+    EXPECT_FALSE(viewer->pdf()->error());
+    EXPECT_GT(watch.passes(), 5);
+    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
+}
+
 TEST(DocumentsScreens, AnExportedPdfOpensTheFormOnAnotherDevice)
 {
     QByteArray pdf;
@@ -420,4 +442,35 @@ TEST(DocumentsPdfLayout, BrokenBytesShowTheirErrorAndSharingStays)
     EXPECT_TRUE(viewer->findChild<QToolButton*>("pdf-share")->isEnabled());
     EXPECT_TRUE(viewer->findChild<QToolButton*>("pdf-print")->isEnabled());
     EXPECT_EQ(viewer->fileName(), "broken.pdf");
+}
+
+// A long PDF is drawn on a worker: the viewer shows its progress at once and the window keeps
+// turning while the pages are rasterised.
+TEST(DocumentsPdfLayout, ALongPdfIsDrawnWhileTheWindowStaysLive)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        for (int i = 0; i < 12; ++i) {
+            if (i > 0) writer.newPage();
+            painter.drawText(200, 200, QStringLiteral("Page %1").arg(i + 1));
+            painter.drawEllipse(QRect(400, 600, 4000, 6000));
+        }
+    }
+    auto window = UiTest::shownWindow(700, 800);
+    auto* l = new QVBoxLayout(window.get());
+    UiTest::StallWatch watch;
+    auto* viewer = new PdfViewScreen(bytes, "long.pdf");
+    l->addWidget(viewer);
+    EXPECT_FALSE(viewer->pdf()->loaded());
+    EXPECT_TRUE(viewer->findChild<QProgressBar*>("pdf-progress")) << "the progress shows while the pages are drawn";
+    ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }, 60000));
+    UiTest::pump(3);
+    EXPECT_EQ(viewer->pdf()->pages().size(), 12);
+    EXPECT_FALSE(viewer->pdf()->error());
+    EXPECT_GT(watch.passes(), 5);
+    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }

@@ -396,10 +396,32 @@ TEST_F(LogbookScreens, ThePeriodIsExportedAsAnFcl050PdfUnderItsName)
     screen->setPeriod({"2024-04-01", "2024-06-30"});
     settle();
     screen->exportPdf(false);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !savedAs.isEmpty(); }));
     EXPECT_EQ(savedAs, "Logbook_FCL050_Helicopter_Pia-Rossi.pdf");
     QFile pdf(path);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+// A logbook of years is painted into its pages on a worker while the window keeps turning.
+TEST_F(LogbookScreens, TheWholeLogbooksPdfIsMadeWhileTheWindowStaysLive)
+{
+    for (int i = 0; i < 600; ++i) addFlight(isoDate(QDate(2024, 4, 29).addDays(-i / 2)), "AW139", 1, 1);
+    QByteArray saved;
+    const QString path = dir->filePath("whole.pdf");
+    auto* screen = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true,
+                                          {.now = [] { return kLogbookNow; },
+                                           .savePath = [&](QWidget*, const QString&) { return std::optional(path); }}));
+    settle();
+    UiTest::StallWatch watch;
+    screen->exportPdf(true);
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        QFile pdf(path);
+        return pdf.open(QIODevice::ReadOnly) && !(saved = pdf.readAll()).isEmpty();
+    }, 60000));
+    EXPECT_TRUE(saved.startsWith("%PDF"));
+    EXPECT_GT(watch.passes(), 5);
+    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }
 
 TEST_F(LogbookScreens, ApuTimeCountsEachRecordedFlightOnce)

@@ -357,7 +357,7 @@ TEST(MedicalSheetScreen, PdfActionOpensTheSheetsPdf)
     EXPECT_EQ(pdf->toolTip(), "PDF");
     ASSERT_TRUE(pdf->isVisible());
     pdf->click();
-    UiTest::pump(20);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return qobject_cast<PdfViewScreen*>(stack->top()) != nullptr; }));
     auto* view = qobject_cast<PdfViewScreen*>(stack->top());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->bytes().startsWith("%PDF"));
@@ -538,7 +538,7 @@ TEST(MedicalSheetChecks, ASheetHoldingAnImpossibleDateIsNotSignedAndPrintsWithou
     EXPECT_EQ(MessageBar::of(screen)->text(), "Correct before signing: Data, Ora di arrivo");
 
     medNamed<QToolButton>(screen, "med-pdf")->click();
-    UiTest::pump(20);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return qobject_cast<PdfViewScreen*>(stack->top()) != nullptr; }));
     auto* view = qobject_cast<PdfViewScreen*>(stack->top());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->fileName(), "scheda-sanitaria_mission_p1.pdf");

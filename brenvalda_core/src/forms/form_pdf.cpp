@@ -6,8 +6,14 @@
 #include "pdf/layout.h"
 #include "pdf/resources.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimeZone>
+
+#include <memory>
 
 QCoro::Task<QByteArray> renderForm(const FormContext& ctx, const PdfResources& resources, QList<FormPage> pages)
 {
@@ -45,5 +51,19 @@ QCoro::Task<QByteArray> renderFormSections(const FormContext& ctx, const PdfReso
         if (const SyncRecord* record = ctx.lookup().get(id)) payload.records.append(*record);
     payload.generatedAt = ctx.now().toUTC().toString(Qt::ISODateWithMs);
     PdfData::attach(document, payload);
-    co_return Pdf::withSubjectAndKeywords(document.save(), form.reference(), ctx.formId());
+    // Painting, compressing and tagging the pages is the long part, and the document holds copies
+    // of all it prints: it runs on a worker while the caller's thread goes on.
+    auto held = std::make_shared<const Pdf::Document>(std::move(document));
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    QFuture<QByteArray> saved = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([held, promise, reference = form.reference(), formId = ctx.formId()] {
+        try {
+            promise->addResult(Pdf::withSubjectAndKeywords(held->save(), reference, formId));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await saved;
 }

@@ -218,6 +218,12 @@ QString fileName(const MedicalSheet& sheet)
 QByteArray build(const MedicalSheet& sheet, const PdfResources& resources, const std::optional<QByteArray>& signature,
                  const std::optional<Person>& signer, const std::optional<QDateTime>& now)
 {
+    return document(sheet, resources, signature, signer, now).save();
+}
+
+Pdf::Document document(const MedicalSheet& sheet, const PdfResources& resources, const std::optional<QByteArray>& signature,
+                       const std::optional<Person>& signer, const std::optional<QDateTime>& now)
+{
     Pdf::Document doc = pdfDocument(resources, QStringLiteral("Scheda sanitaria"), companyLegalName());
     doc.setSubject(QStringLiteral("COT 118 Elisoccorso"));
 
@@ -267,7 +273,7 @@ QByteArray build(const MedicalSheet& sheet, const PdfResources& resources, const
                                  QStringLiteral(" da Brenvalda Ops. Conservare secondo la normativa sulla documentazione sanitaria.")));
 
     doc.add(Pdf::Section{.format = reportPageFormat(), .body = std::move(body), .header = header, .footer = footer});
-    return doc.save();
+    return doc;
 }
 
 } // namespace MedicalSheetPdf

@@ -6,6 +6,7 @@
 
 #include "medical/med_sheet_fields.h"
 #include "model/person.h"
+#include "pdf/document.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,6 +21,9 @@ namespace MedicalSheetPdf {
 // The PDF file. `now` is the time of the generation note (the current time when none).
 QByteArray build(const MedicalSheet& sheet, const PdfResources& resources, const std::optional<QByteArray>& signature,
                  const std::optional<Person>& signer, const std::optional<QDateTime>& now = std::nullopt);
+// The same laid out; it holds copies of what it prints, so it may be saved on another thread.
+Pdf::Document document(const MedicalSheet& sheet, const PdfResources& resources, const std::optional<QByteArray>& signature,
+                       const std::optional<Person>& signer, const std::optional<QDateTime>& now = std::nullopt);
 // "scheda-sanitaria_<data, digits and '-' only, else 'mission'>_p<patient number>.pdf".
 QString fileName(const MedicalSheet& sheet);
 // Day/month/year hours:minutes in the local zone: 05/03/2024 09:07.

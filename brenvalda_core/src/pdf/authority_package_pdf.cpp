@@ -188,25 +188,39 @@ void addReport(Document& document, const AuthorityFill& fill, const QString& tit
     document.add(Section{.format = reportPageFormat(), .body = std::move(body)});
 }
 
+AttachmentPictures decode(const AttachmentImages& images)
+{
+    AttachmentPictures out;
+    for (auto it = images.begin(); it != images.end(); ++it) {
+        QList<QImage> pictures;
+        for (const QByteArray& bytes : it.value()) {
+            const QImage picture = QImage::fromData(bytes);
+            if (!picture.isNull())
+                pictures << picture;
+        }
+        out.insert(it.key(), pictures);
+    }
+    return out;
+}
+
 QByteArray build(const AuthorityFill& fill, const AttachmentImages& images, const PdfResources& res,
                  const std::optional<QByteArray>& signature, const QDateTime& buildTime)
+{
+    return document(fill, decode(images), res, signature, buildTime).save();
+}
+
+Document document(const AuthorityFill& fill, const AttachmentPictures& pictures, const PdfResources& res,
+                  const std::optional<QByteArray>& signature, const QDateTime& buildTime)
 {
     const QDateTime now = buildTime.isValid() ? toLocal(buildTime) : localNow();
     Document doc = pdfDocument(res, fill.templateName() + QStringLiteral(" · ") + fill.subjectLabel,
                                fill.person ? fill.person->fullName() : QString());
     doc.add(fill.atoForm ? AtoPdf::page(fill, now, signature) : packageFormPage(fill, now, signature));
 
-    // Only images the builder can decode become pages; the list says what was really enclosed.
+    // Only images the builder could decode become pages; the list says what was really enclosed.
     std::vector<QList<QImage>> decoded;
-    for (const AuthorityAttachment& attachment : fill.attachments) {
-        QList<QImage> pictures;
-        for (const QByteArray& bytes : images.value(attachment.id)) {
-            const QImage picture = QImage::fromData(bytes);
-            if (!picture.isNull())
-                pictures << picture;
-        }
-        decoded.push_back(pictures);
-    }
+    for (const AuthorityAttachment& attachment : fill.attachments)
+        decoded.push_back(pictures.value(attachment.id));
     std::vector<El> list{txt(QStringLiteral("Allegati"), {.bold = true, .color = packageTitle, .size = 13}), Pdf::vgap(8)};
     for (qsizetype i = 0; i < fill.attachments.size(); ++i) {
         const AuthorityAttachment& a = fill.attachments[i];
@@ -240,7 +254,7 @@ QByteArray build(const AuthorityFill& fill, const AttachmentImages& images, cons
             Fcl050Pdf::addPages(doc, PersonLogbook(*fill.store, fill.person->id()), LogCategory::helicopter, now,
                                 fill.person, fill.date, {.type = fill.logbookType});
     }
-    return doc.save();
+    return doc;
 }
 
 } // namespace AuthorityPackagePdf

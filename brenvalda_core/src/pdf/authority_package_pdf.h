@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
 #include <QList>
 
 #include <optional>
@@ -20,6 +21,15 @@ namespace AuthorityPackagePdf {
 // Attachment id → the images (encoded bytes) to print for it, in order; PDF files are
 // rendered to one image per page by the caller.
 using AttachmentImages = QHash<QString, QList<QByteArray>>;
+
+// The images of AttachmentImages decoded, in order; bytes that are no image are left out.
+using AttachmentPictures = QHash<QString, QList<QImage>>;
+AttachmentPictures decode(const AttachmentImages& images);
+
+// The package laid out from the records; it holds copies of what it prints, so saving it
+// (Pdf::Document::save, the long part) may run on another thread. Throws as build does.
+Pdf::Document document(const AuthorityFill& fill, const AttachmentPictures& pictures, const PdfResources& res,
+                       const std::optional<QByteArray>& signature, const QDateTime& buildTime = QDateTime());
 
 // Throws (std::exception) on any failure, such as a confirmation time that cannot be read;
 // nothing is stored.

@@ -340,13 +340,13 @@ void addPages(Document& document, const PersonLogbook& logbook, LogCategory cate
         first = kept.front().date;
     const QString period = formDate(first) + QStringLiteral(" - ") + formDate(toIso);
     const QDateTime when = printed ? toLocal(*printed) : localNow();
+    // Read now: the pages may be painted on another thread, away from the records.
+    const QString licence = opening ? opening->licence() : QString();
+    const QString address = person ? person->address() : QString();
+    const std::optional<QString> type = options.type;
     document.add(Section{.format = fclPage(),
                          .singlePage = true,
-                         .make = [=] {
-                             return fclCover(name, opening ? opening->licence() : QString(),
-                                             person ? person->address() : QString(), period, category, options.type,
-                                             when);
-                         }});
+                         .make = [=] { return fclCover(name, licence, address, period, category, type, when); }});
 
     const qsizetype count = std::max<qsizetype>(1, (shown.size() + linesPerPage - 1) / linesPerPage);
     LogTotals running = brought;
@@ -366,13 +366,19 @@ void addPages(Document& document, const PersonLogbook& logbook, LogCategory cate
     }
 }
 
-QByteArray build(const PersonLogbook& logbook, LogCategory category, const std::optional<QString>& fromIso,
-                 const std::optional<Person>& person, const PdfResources& res, const QString& toIso)
+Document document(const PersonLogbook& logbook, LogCategory category, const std::optional<QString>& fromIso,
+                  const std::optional<Person>& person, const PdfResources& res, const QString& toIso)
 {
     const QString name = person ? person->fullName() : QString();
     Document doc = pdfDocument(res, QStringLiteral("Pilot logbook ") + name, name);
     addPages(doc, logbook, category, std::nullopt, person, toIso, {.fromIso = fromIso});
-    return doc.save();
+    return doc;
+}
+
+QByteArray build(const PersonLogbook& logbook, LogCategory category, const std::optional<QString>& fromIso,
+                 const std::optional<Person>& person, const PdfResources& res, const QString& toIso)
+{
+    return document(logbook, category, fromIso, person, res, toIso).save();
 }
 
 } // namespace Fcl050Pdf

@@ -28,7 +28,10 @@ struct AddOptions {
     std::optional<QString> type;
 };
 
-// The whole document: cover and table pages for the period up to toIso.
+// The whole document: cover and table pages for the period up to toIso. The document holds
+// copies of what it prints, so it may be saved on another thread.
+Pdf::Document document(const PersonLogbook& logbook, LogCategory category, const std::optional<QString>& fromIso,
+                       const std::optional<Person>& person, const PdfResources& res, const QString& toIso);
 QByteArray build(const PersonLogbook& logbook, LogCategory category, const std::optional<QString>& fromIso,
                  const std::optional<Person>& person, const PdfResources& res, const QString& toIso);
 // Adds the cover and the table pages to a document being built; printed is the print time

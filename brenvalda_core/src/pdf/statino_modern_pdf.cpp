@@ -163,6 +163,12 @@ QString euroTot(double amount) { return QStringLiteral("€ ") + QString::number
 QByteArray build(const PdfResources& res, const RecordLookup& lookup, const QString& userId, const QString& month,
                  const StatinoMonth& s, const StatinoBlob& blob)
 {
+    return document(res, lookup, userId, month, s, blob).save();
+}
+
+Document document(const PdfResources& res, const RecordLookup& lookup, const QString& userId, const QString& month,
+                  const StatinoMonth& s, const StatinoBlob& blob)
+{
     const StatinoFacts f = StatinoFacts::of(lookup, userId, month, s, blob);
     const PaycheckStatus status = f.paycheck ? parsePaycheckStatus(f.paycheck->str("status").value_or(QString()))
                                              : PaycheckStatus::draft;
@@ -342,7 +348,7 @@ QByteArray build(const PdfResources& res, const RecordLookup& lookup, const QStr
                                                                          {.color = mdGrey, .size = 7})})},
                                            Cross::stretch);
                     }});
-    return doc.save();
+    return doc;
 }
 
 } // namespace StatinoModernPdf

@@ -10,6 +10,9 @@ namespace StatinoModernPdf {
 
 QByteArray build(const PdfResources& res, const RecordLookup& lookup, const QString& userId, const QString& month,
                  const StatinoMonth& statement, const StatinoBlob& blob);
+// The same laid out, to be saved on any thread.
+Pdf::Document document(const PdfResources& res, const RecordLookup& lookup, const QString& userId, const QString& month,
+                       const StatinoMonth& statement, const StatinoBlob& blob);
 
 // "€ " and two decimals with a comma, zero included.
 QString euroTot(double amount);

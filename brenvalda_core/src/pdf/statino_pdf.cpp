@@ -182,6 +182,12 @@ namespace StatinoPdf {
 QByteArray build(const PdfResources& res, const RecordLookup& lookup, const QString& userId, const QString& month,
                  const StatinoMonth& s, const StatinoBlob& blob)
 {
+    return document(res, lookup, userId, month, s, blob).save();
+}
+
+Document document(const PdfResources& res, const RecordLookup& lookup, const QString& userId, const QString& month,
+                  const StatinoMonth& s, const StatinoBlob& blob)
+{
     const StatinoFacts f = StatinoFacts::of(lookup, userId, month, s, blob);
     Document doc = pdfDocument(res, f.title(), f.author());
 
@@ -303,7 +309,7 @@ QByteArray build(const PdfResources& res, const RecordLookup& lookup, const QStr
                                  statinoSignature(f, QStringLiteral("IL PILOTA"))}));
         doc.add(statinoSection(res, f, std::move(body)));
     }
-    return doc.save();
+    return doc;
 }
 
 } // namespace StatinoPdf

@@ -12,6 +12,7 @@
 #include "model/sync_record.h"
 #include "personnel/paycheck.h"
 #include "personnel/statino.h"
+#include "pdf/document.h"
 #include "pdf/resources.h"
 
 #include <QByteArray>
@@ -73,5 +74,9 @@ namespace StatinoPdf {
 // header and footer, so that no row of a signed statement is lost.
 QByteArray build(const PdfResources& res, const RecordLookup& lookup, const QString& userId, const QString& month,
                  const StatinoMonth& statement, const StatinoBlob& blob);
+// The same laid out: it holds copies of what it prints (res must outlive it), so it may be saved
+// on another thread.
+Pdf::Document document(const PdfResources& res, const RecordLookup& lookup, const QString& userId, const QString& month,
+                       const StatinoMonth& statement, const StatinoBlob& blob);
 
 } // namespace StatinoPdf

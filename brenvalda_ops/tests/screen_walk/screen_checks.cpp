@@ -1,5 +1,6 @@
 #include "screen_walk/screen_checks.h"
 
+#include "support/spoken_names.h"
 #include "ui/theme/nvis_filter.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
@@ -417,6 +418,15 @@ QList<Finding> glyphs(QWidget* root)
     for (QLabel* w : seen<QLabel>(root)) check(w);
     for (QAbstractButton* w : seen<QAbstractButton>(root)) check(w);
     for (QLineEdit* w : seen<QLineEdit>(root)) check(w);
+    return out;
+}
+
+QList<Finding> unnamed(QWidget* root)
+{
+    QList<Finding> out;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (seenNow(w) && SpokenNames::isInteractiveControl(w) && SpokenNames::spokenName(w).isEmpty())
+            out << Finding{QStringLiteral("unnamed"), where(w), QStringLiteral("a screen reader names it not")};
     return out;
 }
 

@@ -14,7 +14,8 @@ class QWidget;
 namespace ScreenCheck {
 
 struct Finding {
-    QString kind;  // "contrast", "clipped", "elided", "word broken", "checked look", "glyph", "back"
+    QString kind;  // "contrast", "clipped", "elided", "word broken", "checked look", "glyph", "back",
+                   // "unnamed"
     QString where; // class and object names of the widget and its named parents
     QString detail;
 };
@@ -54,6 +55,9 @@ QList<Finding> checkedLook(QWidget* root);
 
 // Characters of visible texts that no font of the application has (drawn as an empty box).
 QList<Finding> glyphs(QWidget* root);
+
+// Controls a person can press, type in or choose from that say nothing to a screen reader.
+QList<Finding> unnamed(QWidget* root);
 
 // The top page of every page stack under window that lies above its root has a visible
 // control that goes back (or closes it).

@@ -1,9 +1,9 @@
 // The whole program as a new user meets it: the demo company's creator (who may open every
 // section) walks through every section of the navigation and the pages and sheets they open,
 // in the day, night and NVIS looks, on a wide short window and on a narrow tall one. On each
-// screen the texts must be readable and whole, a chosen chip must look chosen, a pushed page
-// must have a way back, and building the screen must print no Qt warning; the navigation must
-// reach every group at the smallest height. The walk leaves a contact sheet of every screen per
+// screen the texts must be readable and whole, every control must say what it is to a screen
+// reader, a chosen chip must look chosen, a pushed page must have a way back, and building the
+// screen must print no Qt warning; the navigation must reach every group at the smallest height. The walk leaves a contact sheet of every screen per
 // look and size in the screenshot folder, for a person to look over the whole program at once.
 #include "app_services_fixture.h"
 #include "demo_company.h"
@@ -200,7 +200,7 @@ protected:
                   << ScreenCheck::checkedLook(root.get()) << ScreenCheck::glyphs(root.get());
         };
         runChecks();
-        found << ScreenCheck::backControls(root.get());
+        found << ScreenCheck::backControls(root.get()) << ScreenCheck::unnamed(root.get());
         sheet.add(screen, root->grab().toImage());
         // What lies below the fold, a few window heights down.
         if (QScrollArea* scroll = mainScroll()) {

@@ -7,6 +7,7 @@
 #include "skills/skill_rights.h"
 #include "ui/courses/partner_course_card.h"
 #include "ui/documents/pdf_viewer.h"
+#include "ui/documents/pdf_worker.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/skills/skill_files.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -82,26 +83,35 @@ QCoro::Task<QByteArray> buildAtoPackage(Repo* repo, QString personId, AtoLicence
     if (!person) throw std::runtime_error("The person is not on this device");
     const AtoPackage package(*repo, *person, licence, skillsToday(*repo));
     const QList<std::pair<QString, QList<AtoFile>>> added = package.added();
-    QList<QByteArray> images;
-    const auto addPdf = [&images](const QByteArray& pdf) {
-        for (const PdfPageImage& page : rasterisePdf(pdf, 150)) images.append(page.png);
-    };
+    // The files as they are, in order (with whether each is a PDF); drawn and joined on a worker.
+    QList<std::pair<QByteArray, bool>> files;
     if (package.addedFor(QStringLiteral("form")).isEmpty()) {
         if (AtoLicences::formAsset(licence)) {
             const std::optional<QByteArray> form = AtoLinks::blankForm(licence);
             if (!form) throw std::runtime_error("The blank form cannot be read");
-            addPdf(*form);
+            files.append({*form, true});
         }
     }
     for (const AtoDocSpec& doc : AtoLicences::docs(licence)) {
         for (const AtoFile& f : package.addedFor(doc.id)) {
             const std::optional<QByteArray> bytes = co_await repo->blob(f.blob);
-            if (!bytes) continue;
-            if (f.pdf) addPdf(*bytes);
-            else images.append(*bytes);
+            if (bytes) files.append({*bytes, f.pdf});
         }
     }
-    co_return AtoPages::merge(images);
+    std::function<QByteArray()> join = [files] {
+        QList<QByteArray> images;
+        for (const auto& [bytes, pdf] : files) {
+            if (!pdf) {
+                images.append(bytes);
+                continue;
+            }
+            for (const PdfPageImage& page : rasterisePdf(bytes, 150)) images.append(page.png);
+        }
+        return AtoPages::merge(images);
+    };
+    const PdfWork joined = co_await runPdfWork(std::move(join));
+    if (!joined.error.isEmpty()) throw std::runtime_error(joined.error.toStdString());
+    co_return joined.value;
 }
 
 AtoPill::AtoPill(const QString& text, const QColor& colour, QWidget* parent) : QLabel(text, parent)
@@ -420,15 +430,18 @@ AtoPdfScreen::AtoPdfScreen(Repo* repo, QString personId, AtoLicence licence, QWi
 void AtoPdfScreen::load()
 {
     const std::optional<QByteArray> form = AtoLinks::blankForm(licence_);
-    if (!form) return;
-    try {
-        const QList<PdfPageImage> pages = rasterisePdf(*form, 110);
-        if (pages.isEmpty()) return;
-        formPdf_ = *form;
-        preview_ = pages.first().png;
-    } catch (const std::exception&) {
-        // The loading text stays.
-    }
+    if (form) drawPreview(QPointer<AtoPdfScreen>(this), *form);
+}
+
+QCoro::Task<> AtoPdfScreen::drawPreview(QPointer<AtoPdfScreen> self, QByteArray form)
+{
+    std::function<QList<PdfPageImage>()> draw = [form] { return rasterisePdf(form, 110); };
+    const WorkerResult<QList<PdfPageImage>> drawn = co_await runOnWorker(std::move(draw));
+    // Without pages the loading text stays.
+    if (!self || !drawn.error.isEmpty() || drawn.value.isEmpty()) co_return;
+    self->formPdf_ = form;
+    self->preview_ = drawn.value.first().png;
+    if (self->builder_) self->builder_->scheduleRebuild();
 }
 
 void AtoPdfScreen::resizeEvent(QResizeEvent* event)

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QUrl>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -112,7 +113,9 @@ protected:
 
 private:
     QWidget* build();
+    // The blank form's first page, drawn on a worker.
     void load();
+    static QCoro::Task<> drawPreview(QPointer<AtoPdfScreen> self, QByteArray form);
     Repo* repo_;
     QString personId_;
     AtoLicence licence_;

@@ -9,6 +9,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/documents/pdf_viewer.h"
+#include "ui/documents/pdf_worker.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -142,26 +143,40 @@ QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId)
         if (const auto confirmed = fill->request().confirmed())
             if (const auto signer = Lookups::person(*repo, confirmed->userId)) signatureId = signer->signatureId();
     }
-    AuthorityPackagePdf::AttachmentImages images;
+    // The files as they are stored, then drawn into pictures on a worker.
+    QList<std::pair<QString, QList<QByteArray>>> files;
     for (const auto& [id, blobs] : wanted) {
-        QList<QByteArray> pages;
-        for (const QString& blob : blobs) {
-            const std::optional<QByteArray> bytes = co_await repo->blob(blob);
-            if (!bytes) continue;
-            if (!isPdf(*bytes)) {
-                pages.append(*bytes);
-                continue;
-            }
-            for (const PdfPageImage& page : rasterisePdf(*bytes, 150)) pages.append(page.png);
-        }
-        if (!pages.isEmpty()) images.insert(id, pages);
+        QList<QByteArray> read;
+        for (const QString& blob : blobs)
+            if (const std::optional<QByteArray> bytes = co_await repo->blob(blob)) read.append(*bytes);
+        if (!read.isEmpty()) files.append({id, read});
     }
+    std::function<AuthorityPackagePdf::AttachmentPictures()> draw = [files] {
+        AuthorityPackagePdf::AttachmentPictures pictures;
+        for (const auto& [id, read] : files) {
+            QList<QImage> pages;
+            for (const QByteArray& bytes : read) {
+                if (!isPdf(bytes)) {
+                    // Photos and scans go in as they are; what is no image is left out.
+                    if (QImage photo = QImage::fromData(bytes); !photo.isNull()) pages.append(std::move(photo));
+                    continue;
+                }
+                pages.append(renderPdfPages(bytes, 150));
+            }
+            if (!pages.isEmpty()) pictures.insert(id, pages);
+        }
+        return pictures;
+    };
+    const WorkerResult<AuthorityPackagePdf::AttachmentPictures> drawn = co_await runOnWorker(std::move(draw));
+    if (!drawn.error.isEmpty()) throw std::runtime_error(drawn.error.toStdString());
     std::optional<QByteArray> signature;
     if (signatureId) signature = co_await repo->blob(*signatureId);
     const auto fill = evaluate(*repo, requestId);
     if (!fill) throw std::runtime_error("The request was deleted");
-    const QByteArray pdf = AuthorityPackagePdf::build(fill->toPdf(), images, authorityPackageResources(), signature);
-    co_return pdf;
+    // Laid out here from the records; painted and compressed on a worker.
+    PdfWork saved = co_await saveOnWorker(AuthorityPackagePdf::document(fill->toPdf(), drawn.value, authorityPackageResources(), signature));
+    if (!saved.error.isEmpty()) throw std::runtime_error(saved.error.toStdString());
+    co_return saved.value;
 }
 
 QCoro::Task<> previewRequest(QWidget* context, Repo* repo, QString requestId)
@@ -169,6 +184,7 @@ QCoro::Task<> previewRequest(QWidget* context, Repo* repo, QString requestId)
     QPointer<QWidget> self(context);
     QByteArray bytes;
     QString failure;
+    BusyMark busy(context);
     try {
         bytes = co_await buildRequestPdf(repo, requestId);
     } catch (...) {
@@ -235,6 +251,7 @@ QCoro::Task<> sendRequest(QWidget* context, Repo* repo, QString requestId)
     if (sendInProgress(requestId)) co_return;
     authorityPackageSending().insert(requestId);
     QString failure;
+    BusyMark busy(context);
     try {
         const QByteArray pdf = co_await buildRequestPdf(repo, requestId);
         const auto fill = evaluate(*repo, requestId);

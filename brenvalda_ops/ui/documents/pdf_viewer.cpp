@@ -1,5 +1,6 @@
 #include "ui/documents/pdf_viewer.h"
 
+#include "ui/documents/pdf_worker.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/standard_keys.h"
@@ -43,8 +44,8 @@ public:
     PdfViewerPages(const QList<PdfPageImage>& pages, QWidget* parent) : QWidget(parent)
     {
         for (const PdfPageImage& page : pages) {
-            QImage image;
-            image.loadFromData(page.png, "PNG");
+            QImage image = page.image;
+            if (image.isNull()) image.loadFromData(page.png, "PNG");
             images_.append(image);
             sizes_.append(QSize(page.width, page.height));
         }
@@ -122,22 +123,32 @@ QLabel* pdfViewerCentred(const QString& text, QWidget* parent)
 
 } // namespace
 
-QList<PdfPageImage> rasterisePdf(const QByteArray& pdf, int dpi)
+QList<QImage> renderPdfPages(const QByteArray& pdf, int dpi)
 {
     QByteArray data = pdf;
     QBuffer buffer(&data);
     QPdfDocument document;
     pdfViewerLoad(document, buffer);
-    QList<PdfPageImage> out;
+    QList<QImage> out;
     for (int i = 0; i < document.pageCount(); ++i) {
         const QSizeF points = document.pagePointSize(i);
         const QSize size(qMax(1, qRound(points.width() * dpi / 72.0)), qMax(1, qRound(points.height() * dpi / 72.0)));
         QImage image = document.render(i, size);
         if (image.isNull()) throw std::runtime_error("page " + std::to_string(i + 1) + " could not be drawn");
-        PdfPageImage page{{}, image.width(), image.height()};
+        out.append(std::move(image));
+    }
+    return out;
+}
+
+QList<PdfPageImage> rasterisePdf(const QByteArray& pdf, int dpi)
+{
+    QList<PdfPageImage> out;
+    for (QImage& image : renderPdfPages(pdf, dpi)) {
+        PdfPageImage page{{}, image.width(), image.height(), {}};
         QBuffer sink(&page.png);
         sink.open(QIODevice::WriteOnly);
         image.save(&sink, "PNG");
+        page.image = std::move(image);
         out.append(std::move(page));
     }
     return out;
@@ -227,32 +238,32 @@ void PannablePdf::load()
     auto* waitLayout = new QHBoxLayout(wait);
     waitLayout->addWidget(progress, 0, Qt::AlignCenter);
     showBody(wait);
-    const int generation = ++generation_;
-    QPointer<PannablePdf> self(this);
-    // Drawn after the progress shows; a newer buffer makes this pass stale.
-    QTimer::singleShot(0, this, [self, generation] {
-        if (!self || generation != self->generation_) return;
-        try {
-            self->pages_ = rasterisePdf(self->bytes_);
-        } catch (const std::exception& e) {
-            self->error_ = QString::fromUtf8(e.what());
-        }
-        self->loaded_ = true;
-        if (self->error_) {
-            self->showBody(pdfViewerCentred(QStringLiteral("Could not show the PDF: ") + *self->error_, self));
-        } else if (self->pages_.isEmpty()) {
-            self->showBody(pdfViewerCentred(QStringLiteral("This PDF has no pages."), self));
-        } else {
-            auto* pages = new PdfViewerPages(self->pages_, nullptr);
-            ZoomPanController* controller = self->controller_;
-            auto* view = new PdfViewerZoom(controller, pages,
-                                           ZoomPanOptions{.minScale = 1.0, .maxScale = 6.0, .onDoubleTap = [controller] { controller->reset(); },
-                                                          .keepInView = true, .fitWidth = true, .ctrlToZoom = true});
-            view->setObjectName(QStringLiteral("pdf-zoom"));
-            self->showBody(view);
-        }
-        Q_EMIT self->pagesReady();
-    });
+    draw(QPointer<PannablePdf>(this), ++generation_, bytes_);
+}
+
+QCoro::Task<> PannablePdf::draw(QPointer<PannablePdf> self, int generation, QByteArray bytes)
+{
+    std::function<QList<PdfPageImage>()> work = [bytes] { return rasterisePdf(bytes); };
+    WorkerResult<QList<PdfPageImage>> drawn = co_await runOnWorker(std::move(work));
+    // A newer buffer makes this pass stale.
+    if (!self || generation != self->generation_) co_return;
+    self->pages_ = std::move(drawn.value);
+    if (!drawn.error.isEmpty()) self->error_ = drawn.error;
+    self->loaded_ = true;
+    if (self->error_) {
+        self->showBody(pdfViewerCentred(QStringLiteral("Could not show the PDF: ") + *self->error_, self));
+    } else if (self->pages_.isEmpty()) {
+        self->showBody(pdfViewerCentred(QStringLiteral("This PDF has no pages."), self));
+    } else {
+        auto* pages = new PdfViewerPages(self->pages_, nullptr);
+        ZoomPanController* controller = self->controller_;
+        auto* view = new PdfViewerZoom(controller, pages,
+                                       ZoomPanOptions{.minScale = 1.0, .maxScale = 6.0, .onDoubleTap = [controller] { controller->reset(); },
+                                                      .keepInView = true, .fitWidth = true, .ctrlToZoom = true});
+        view->setObjectName(QStringLiteral("pdf-zoom"));
+        self->showBody(view);
+    }
+    Q_EMIT self->pagesReady();
 }
 
 PdfViewScreen::PdfViewScreen(QByteArray bytes, QString fileName, std::optional<QString> notice, QWidget* parent)

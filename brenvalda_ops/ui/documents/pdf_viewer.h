@@ -7,6 +7,9 @@
 #include "ui/widgets/page_stack.h"
 
 #include <QByteArray>
+#include <QCoroTask>
+#include <QPointer>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSize>
@@ -19,15 +22,20 @@
 class QPrinter;
 class ZoomPanController;
 
-// One rasterised page: PNG bytes and the raster's size in pixels.
+// One rasterised page: PNG bytes and the raster's size in pixels, with the raster itself so that
+// showing it decodes nothing.
 struct PdfPageImage {
     QByteArray png;
     int width = 0;
     int height = 0;
+    QImage image;
 };
 
 // Every page in order at the resolution; throws std::runtime_error for bytes that are no PDF.
+// Reads nothing but its bytes, so it may run on a worker thread.
 QList<PdfPageImage> rasterisePdf(const QByteArray& pdf, int dpi = 144);
+// The same pages as images only.
+QList<QImage> renderPdfPages(const QByteArray& pdf, int dpi);
 
 // Pages brought to the width of the widest, 8 apart, scaled to the available width; a single
 // page is scaled to fit whole.
@@ -42,7 +50,8 @@ PdfPagesLayout layoutPdfPages(const QList<QSize>& pages, double availableWidth, 
 // that name; throws std::runtime_error when the bytes cannot be read or the printer refuses.
 void printPdfTo(QPrinter& printer, const QByteArray& pdf, const QString& jobName);
 
-// The page area alone: rasterises its bytes when it starts and when given others.
+// The page area alone: rasterises its bytes on a worker when it starts and when given others,
+// with a progress indicator meanwhile.
 class PannablePdf : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +69,7 @@ Q_SIGNALS:
 
 private:
     void load();
+    static QCoro::Task<> draw(QPointer<PannablePdf> self, int generation, QByteArray bytes);
     void showBody(QWidget* body);
 
     QByteArray bytes_;

@@ -4,14 +4,20 @@
 // on a worker thread while the window stays live. Only work that reads no record of the store
 // may go there: the store belongs to the interface thread.
 
+#include "pdf/document.h"
+
 #include <QByteArray>
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
+#include <QVariant>
+#include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 template <typename T>
 struct WorkerResult {
@@ -39,3 +45,35 @@ QCoro::Task<WorkerResult<T>> runOnWorker(std::function<T()> work)
 }
 
 inline QCoro::Task<PdfWork> runPdfWork(std::function<QByteArray()> work) { return runOnWorker<QByteArray>(std::move(work)); }
+
+// Saves a document laid out on the interface thread: its pages hold copies of what they print.
+inline QCoro::Task<PdfWork> saveOnWorker(Pdf::Document document)
+{
+    auto held = std::make_shared<const Pdf::Document>(std::move(document));
+    return runPdfWork([held] { return held->save(); });
+}
+
+// The busy cursor over a widget while work it waits for runs; marks of overlapping work on the
+// same widget are counted, so the cursor goes with the last.
+class BusyMark {
+public:
+    explicit BusyMark(QWidget* widget) : widget_(widget)
+    {
+        if (widget_ && count(+1) == 1) widget_->setCursor(Qt::BusyCursor);
+    }
+    ~BusyMark()
+    {
+        if (widget_ && count(-1) == 0) widget_->unsetCursor();
+    }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+private:
+    int count(int delta)
+    {
+        const int now = widget_->property("busyWork").toInt() + delta;
+        widget_->setProperty("busyWork", now);
+        return now;
+    }
+    QPointer<QWidget> widget_;
+};

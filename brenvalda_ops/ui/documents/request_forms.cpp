@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/documents/pdf_viewer.h"
+#include "ui/documents/pdf_worker.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/standard_keys.h"
 #include "ui/widgets/dialogs.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -51,6 +53,15 @@ QString requestFormsFailure(std::exception_ptr failure)
     } catch (...) {
     }
     return QStringLiteral("unknown error");
+}
+
+// The form's PDF built on a worker from copies of the values.
+QCoro::Task<PdfWork> requestFormsBuild(RequestFill fill, RequestForm form)
+{
+    std::function<QByteArray()> work = [fill = std::move(fill), form = std::move(form)] {
+        return RequestFormPdf::build(fill, form, requestFormsResources());
+    };
+    co_return co_await runPdfWork(std::move(work));
 }
 
 // The URI-component encoding of a mail link's parts: everything but the unreserved characters.
@@ -161,6 +172,13 @@ RequestFormPanel::RequestFormPanel(PeopleServices services, RequestForm form, QW
     previewState_->setObjectName(QStringLiteral("request-preview-state"));
     previewState_->setWordWrap(true);
     rl->addWidget(previewState_);
+    previewProgress_ = new QProgressBar(right);
+    previewProgress_->setObjectName(QStringLiteral("request-preview-progress"));
+    previewProgress_->setRange(0, 0);
+    previewProgress_->setMaximumHeight(4);
+    previewProgress_->setTextVisible(false);
+    previewProgress_->hide();
+    rl->addWidget(previewProgress_);
     preview_ = new PannablePdf(QByteArray(), right);
     preview_->setObjectName(QStringLiteral("request-preview"));
     preview_->setMinimumHeight(520);
@@ -337,17 +355,27 @@ void RequestFormPanel::buildPreview()
 {
     if (previewHeld_) return;
     previewHeld_ = true;
-    try {
-        previewBytes_ = RequestFormPdf::build(currentFill(), form_, requestFormsResources());
-        previewState_->clear();
-        previewState_->hide();
-        preview_->setBytes(previewBytes_);
-        preview_->show();
-    } catch (...) {
-        previewBytes_.clear();
-        previewState_->setText(QStringLiteral("Could not show the PDF: ") + requestFormsFailure(std::current_exception()));
-        previewState_->show();
-        preview_->hide();
+    previewProgress_->show();
+    makePreview(QPointer<RequestFormPanel>(this), ++previewGeneration_, currentFill());
+}
+
+QCoro::Task<> RequestFormPanel::makePreview(QPointer<RequestFormPanel> self, int generation, RequestFill fill)
+{
+    const PdfWork built = co_await requestFormsBuild(std::move(fill), self->form_);
+    // A later change or form switch asked for a newer preview.
+    if (!self || generation != self->previewGeneration_) co_return;
+    self->previewProgress_->hide();
+    if (built.error.isEmpty()) {
+        self->previewBytes_ = built.value;
+        self->previewState_->clear();
+        self->previewState_->hide();
+        self->preview_->setBytes(self->previewBytes_);
+        self->preview_->show();
+    } else {
+        self->previewBytes_.clear();
+        self->previewState_->setText(QStringLiteral("Could not show the PDF: ") + built.error);
+        self->previewState_->show();
+        self->preview_->hide();
     }
 }
 
@@ -355,26 +383,33 @@ QCoro::Task<> RequestFormPanel::createPdf()
 {
     QPointer<RequestFormPanel> self(this);
     const RequestFill fill = currentFill();
-    try {
-        const QByteArray bytes = RequestFormPdf::build(fill, form_, requestFormsResources());
-        pushPage(this, new PdfViewScreen(bytes, RequestFormPdf::fileName(form_, fill)));
-    } catch (...) {
-        showMessage(this, QStringLiteral("Could not make the PDF: ") + requestFormsFailure(std::current_exception()), {.error = true});
-    }
-    co_return;
+    const QString fileName = RequestFormPdf::fileName(form_, fill);
+    std::optional<BusyMark> busy(std::in_place, this);
+    const PdfWork built = co_await requestFormsBuild(fill, form_);
+    if (!self) co_return;
+    busy.reset();
+    if (built.error.isEmpty()) pushPage(this, new PdfViewScreen(built.value, fileName));
+    else showMessage(this, QStringLiteral("Could not make the PDF: ") + built.error, {.error = true});
 }
 
 QCoro::Task<> RequestFormPanel::printNow()
 {
+    QPointer<RequestFormPanel> self(this);
     const RequestFill fill = currentFill();
-    QString error;
-    try {
-        error = print(this, RequestFormPdf::build(fill, form_, requestFormsResources()), RequestFormPdf::fileName(form_, fill));
-    } catch (...) {
-        error = requestFormsFailure(std::current_exception());
+    const QString fileName = RequestFormPdf::fileName(form_, fill);
+    std::optional<BusyMark> busy(std::in_place, this);
+    const PdfWork built = co_await requestFormsBuild(fill, form_);
+    if (!self) co_return;
+    busy.reset();
+    QString error = built.error;
+    if (error.isEmpty()) {
+        try {
+            error = print(this, built.value, fileName);
+        } catch (...) {
+            error = requestFormsFailure(std::current_exception());
+        }
     }
     if (!error.isEmpty()) showMessage(this, QStringLiteral("Could not print: ") + error, {.error = true});
-    co_return;
 }
 
 QCoro::Task<> RequestFormPanel::send()
@@ -384,23 +419,29 @@ QCoro::Task<> RequestFormPanel::send()
     const std::optional<QString> to = co_await askAddress(this, form.title);
     if (!self || !to) co_return;
     const RequestFill fill = self->currentFill();
-    QString error;
-    try {
-        const QByteArray bytes = RequestFormPdf::build(fill, form, requestFormsResources());
-        const QString fileName = RequestFormPdf::fileName(form, fill);
-        const QString link = QStringLiteral("mailto:") + requestFormsEncoded(*to).replace(QStringLiteral("%40"), QStringLiteral("@")) +
-                             QStringLiteral("?subject=") + requestFormsEncoded(RequestForms::withName(form.mailSubject, fill)) +
-                             QStringLiteral("&body=") + requestFormsEncoded(RequestForms::withName(form.mailBody, fill));
-        bool opened = false;
+    std::optional<BusyMark> busy(std::in_place, self.data());
+    const PdfWork built = co_await requestFormsBuild(fill, form);
+    if (!self) co_return;
+    busy.reset();
+    QString error = built.error;
+    if (error.isEmpty()) {
         try {
-            opened = self->openMail(QUrl(link, QUrl::StrictMode));
+            const QString fileName = RequestFormPdf::fileName(form, fill);
+            const QString link = QStringLiteral("mailto:") + requestFormsEncoded(*to).replace(QStringLiteral("%40"), QStringLiteral("@")) +
+                                 QStringLiteral("?subject=") + requestFormsEncoded(RequestForms::withName(form.mailSubject, fill)) +
+                                 QStringLiteral("&body=") + requestFormsEncoded(RequestForms::withName(form.mailBody, fill));
+            bool opened = false;
+            try {
+                opened = self->openMail(QUrl(link, QUrl::StrictMode));
+            } catch (...) {
+                opened = false;
+            }
+            if (!opened)
+                showMessage(self, QStringLiteral("No e-mail app found on this device. Save the PDF and send it yourself."), {.error = true});
+            error = self->share(self, built.value, fileName);
         } catch (...) {
-            opened = false;
+            error = requestFormsFailure(std::current_exception());
         }
-        if (!opened) showMessage(self, QStringLiteral("No e-mail app found on this device. Save the PDF and send it yourself."), {.error = true});
-        error = self->share(self, bytes, fileName);
-    } catch (...) {
-        error = requestFormsFailure(std::current_exception());
     }
     if (self && !error.isEmpty()) showMessage(self, QStringLiteral("Could not prepare the e-mail: ") + error, {.error = true});
 }

@@ -62,6 +62,7 @@ private:
     void typed(const QString& fieldId, const QString& text);
     void changed();
     void buildPreview();
+    static QCoro::Task<> makePreview(QPointer<RequestFormPanel> self, int generation, RequestFill fill);
     void loadIdCard();
     QCoro::Task<> createPdf();
     QCoro::Task<> printNow();
@@ -78,6 +79,7 @@ private:
     QVBoxLayout* fieldsLayout_;
     PannablePdf* preview_;
     class QLabel* previewState_;
+    class QProgressBar* previewProgress_;
     QByteArray previewBytes_;
     bool previewHeld_ = false;
     int previewGeneration_ = 0;

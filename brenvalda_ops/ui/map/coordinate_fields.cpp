@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -159,6 +160,18 @@ QLineEdit* CoordinateFields::makeField(const QString& key, const QString& hint)
     auto* edit = new QLineEdit;
     edit->setObjectName(QStringLiteral("coord-") + key);
     edit->setPlaceholderText(hint);
+    // Read out whole: which axis, which part, in which format ("Latitude minutes").
+    static const QHash<QString, QString> parts{{QStringLiteral("deg"), QStringLiteral("degrees")},
+                                               {QStringLiteral("min"), QStringLiteral("minutes")},
+                                               {QStringLiteral("sec"), QStringLiteral("seconds")},
+                                               {QStringLiteral("min.dec"), QStringLiteral("decimal minutes")}};
+    const bool latitude = key.contains(QLatin1String(".lat"));
+    const QString axis = latitude ? QStringLiteral("Latitude") : QStringLiteral("Longitude");
+    edit->setAccessibleName(parts.contains(hint) ? axis + u' ' + parts.value(hint) : hint);
+    const CoordinateEntry::Block block = key.startsWith(QLatin1String("dms")) ? CoordinateEntry::Block::dms
+                                         : key.startsWith(QLatin1String("ddm")) ? CoordinateEntry::Block::ddm
+                                                                                : CoordinateEntry::Block::decimal;
+    edit->setAccessibleDescription(CoordinateEntry::formatName(block));
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // Three fields and a toggle share the width of the search box.
     edit->setMinimumWidth(44);

@@ -48,6 +48,8 @@ QWidget* settingsSwitchRow(const QString& key, const QString& title, const QStri
     layout->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(row);
     toggle->setObjectName(key);
+    toggle->setAccessibleName(title);
+    toggle->setAccessibleDescription(subtitle);
     toggle->setCheckable(true);
     toggle->setChecked(on);
     QObject::connect(toggle, &ToggleSwitch::toggled, row, [changed](bool value) { changed(value); });

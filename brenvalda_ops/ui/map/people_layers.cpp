@@ -388,6 +388,7 @@ ShareLocationTile::ShareLocationTile(MyLocation& location, Repo& store, QWidget*
     row->addLayout(texts, 1);
     toggle_ = new ToggleSwitch(this);
     toggle_->setObjectName(QStringLiteral("map-share-location-switch"));
+    toggle_->setAccessibleName(title->text());
     toggle_->setCheckable(true);
     row->addWidget(toggle_);
     // A click asks first; the switch itself only ever shows the service's state.

@@ -14,6 +14,7 @@
 #include "medical/medical_pdf.h"
 #include "pdf/resources.h"
 #include "ui/documents/pdf_viewer.h"
+#include "ui/documents/pdf_worker.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/field_check.h"
 #include "ui/widgets/flow_layout.h"
@@ -446,8 +447,23 @@ QCoro::Task<> MedicalSheetScreen::openPdf()
     if (!self) co_return;
     static const PdfResources resources = PdfResources::builtIn();
     const MedicalSheet sheet(record);
-    const QByteArray bytes = MedicalSheetPdf::build(sheet, resources, signature, signer);
-    pushPage(this, new PdfViewScreen(bytes, MedicalSheetPdf::fileName(sheet)));
+    const QString fileName = MedicalSheetPdf::fileName(sheet);
+    // Laid out here from the sheet; painted on a worker.
+    PdfWork saved;
+    {
+        BusyMark busy(this);
+        try {
+            saved = co_await saveOnWorker(MedicalSheetPdf::document(sheet, resources, signature, signer));
+        } catch (const std::exception& e) {
+            saved.error = QString::fromUtf8(e.what());
+        }
+    }
+    if (!self) co_return;
+    if (!saved.error.isEmpty()) {
+        showMessage(this, QStringLiteral("Could not make the PDF: ") + saved.error, {.error = true});
+        co_return;
+    }
+    pushPage(this, new PdfViewScreen(saved.value, fileName));
 }
 
 void MedicalSheetScreen::followCentre()

@@ -9,6 +9,7 @@
 #include "services/api_exception.h"
 #include "services/repo.h"
 #include "ui/documents/pdf_viewer.h"
+#include "ui/documents/pdf_worker.h"
 #include "ui/paychecks/paycheck_actions.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"
@@ -88,11 +89,17 @@ QCoro::Task<> openStatino(QWidget* context, Repo* repo, QString userId, QString 
             const auto it = images.find(id);
             return it == images.end() ? std::nullopt : std::optional<QByteArray>(it->second);
         };
-        pdf = modern ? StatinoModernPdf::build(statinoCardResources(), *repo, userId, month, statement, blob)
-                     : StatinoPdf::build(statinoCardResources(), *repo, userId, month, statement, blob);
+        // Laid out here from the records; painted on a worker.
+        Pdf::Document laidOut = modern ? StatinoModernPdf::document(statinoCardResources(), *repo, userId, month, statement, blob)
+                                       : StatinoPdf::document(statinoCardResources(), *repo, userId, month, statement, blob);
+        BusyMark busy(context);
+        PdfWork saved = co_await saveOnWorker(std::move(laidOut));
+        pdf = saved.value;
+        failure = saved.error;
     } catch (...) {
         failure = ApiException::textOf(std::current_exception());
     }
+    if (!self) co_return;
     if (!failure.isEmpty()) {
         showMessage(context, QStringLiteral("Statino not possible: ") + failure, {.error = true});
         co_return;

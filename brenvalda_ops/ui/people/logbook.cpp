@@ -11,6 +11,7 @@
 #include "ui/people/logbook_editor.h"
 #include "ui/people/logbook_helicopter.h"
 #include "ui/people/logbook_import_screen.h"
+#include "ui/documents/pdf_worker.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -565,20 +567,32 @@ void LogbookScreen::openLine(const QString& rowKey)
     sheet->open();
 }
 
-void LogbookScreen::exportPdf(bool whole)
+QCoro::Task<> LogbookScreen::exportPdf(bool whole)
 {
+    QPointer<LogbookScreen> self(this);
+    const QString today = isoDate(now().date());
+    const std::optional<QString> from = whole ? std::nullopt : std::optional(period_.from);
+    const QString to = whole ? today : std::min(period_.to, today);
+    const PersonLogbook book(repo_, userId_);
+    const std::optional<Person> owner = Lookups::person(repo_, userId_);
+    // The category shown: helicopter whenever the switch is hidden.
+    const LogCategory category =
+        book.has(book.lines(QStringLiteral("1900-01-01"), std::max(today, period_.to), {.withHidden = true}))
+            ? category_ : LogCategory::helicopter;
+    const QString name = Fcl050Pdf::fileName(owner, category);
+    PdfWork saved;
+    {
+        // Laid out here from the records; the pages are painted on a worker.
+        BusyMark busy(this);
+        try {
+            saved = co_await saveOnWorker(Fcl050Pdf::document(book, category, from, owner, PdfResources::builtIn(), to));
+        } catch (const std::exception& e) {
+            saved.error = QString::fromUtf8(e.what());
+        }
+    }
+    if (!self) co_return;
     try {
-        const QString today = isoDate(now().date());
-        const std::optional<QString> from = whole ? std::nullopt : std::optional(period_.from);
-        const QString to = whole ? today : std::min(period_.to, today);
-        const PersonLogbook book(repo_, userId_);
-        const std::optional<Person> owner = Lookups::person(repo_, userId_);
-        // The category shown: helicopter whenever the switch is hidden.
-        const LogCategory category =
-            book.has(book.lines(QStringLiteral("1900-01-01"), std::max(today, period_.to), {.withHidden = true}))
-                ? category_ : LogCategory::helicopter;
-        const QByteArray bytes = Fcl050Pdf::build(book, category, from, owner, PdfResources::builtIn(), to);
-        const QString name = Fcl050Pdf::fileName(owner, category);
+        if (!saved.error.isEmpty()) throw std::runtime_error(saved.error.toStdString());
         std::optional<QString> path;
         if (options_.savePath) {
             path = options_.savePath(this, name);
@@ -587,9 +601,9 @@ void LogbookScreen::exportPdf(bool whole)
                    !chosen.isEmpty()) {
             path = chosen;
         }
-        if (!path) return;
+        if (!path) co_return;
         QFile file(*path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        if (!file.open(QIODevice::WriteOnly) || file.write(saved.value) != saved.value.size())
             throw std::runtime_error(file.errorString().toStdString());
         showMessage(this, name);
     } catch (const std::exception& e) {

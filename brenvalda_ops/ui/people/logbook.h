@@ -6,6 +6,7 @@
 
 #include "logbook/logbook_entries.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QWidget>
 
@@ -71,7 +72,7 @@ public:
     // Opens the details of a line (by row key) as a sheet.
     void openLine(const QString& rowKey);
     // The FCL.050 PDF of the whole logbook or of the period.
-    void exportPdf(bool whole);
+    QCoro::Task<> exportPdf(bool whole);
 
 private:
     QWidget* build();
