@@ -126,15 +126,12 @@ constinit thread_local ThreadCache t_cache;
 char* newSystemChunk()
 {
 #if defined(__linux__)
+    // Plain pages, faulted in as they are carved. Huge pages would need fewer faults, but where
+    // free ones are scarce the kernel compacts memory before it gives one, which made a load
+    // twice as slow; asking for every page at once makes the decoders of a load wait for each
+    // other on the process's memory map.
     void* mapped = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
-#if defined(MADV_POPULATE_WRITE)
-    // The whole chunk is faulted in with one call: a page fault each costs more than the
-    // kernel's zeroing. Huge pages would need fewer faults, but where free ones are scarce the
-    // kernel compacts memory before it gives one, which makes a load twice as slow. An older
-    // kernel refuses the advice and the pages come as they are touched.
-    madvise(mapped, kChunkBytes, MADV_POPULATE_WRITE);
-#endif
     return static_cast<char*>(mapped);
 #else
     return static_cast<char*>(::operator new(kChunkBytes, std::align_val_t(16)));
