@@ -101,8 +101,11 @@ Seeded& seeded()
             out.jsonBytes += static_cast<std::int64_t>(JsonText::serializeStd(record.toJson()).size());
             DevServer::RecordStore::save(db, record, "u-seed", now);
         }
+        // A manager: the logbooks and chats among the records reach her, through the read filters.
+        const std::string userStamp = Hlc{now, 0, QStringLiteral("seed")}.pack().toStdString();
         DevServer::StoredRecord user{"u-bench", "user", DevServer::RecordStore::takeSeq(db),
-                                     JsonObject{{"username", JsonObject{{"v", "bench"}, {"t", Hlc{now, 0, QStringLiteral("seed")}.pack().toStdString()}}}}};
+                                     JsonObject{{"username", JsonObject{{"v", "bench"}, {"t", userStamp}}},
+                                                {"roles", JsonObject{{"v", JsonArray{"management"}}, {"t", userStamp}}}}};
         DevServer::RecordStore::save(db, user, "u-seed", now);
         out.server->accounts().addAccount(db, "u-bench", "bench", {}, std::string("bench-password"));
         tx.commit();

@@ -391,7 +391,12 @@ private:
     int bulkHolds_ = 0;
     QTimer* bulkNotice_ = nullptr;
 
-    std::unordered_map<QString, std::unique_ptr<SyncRecord>> byId_;
+    // Not noexcept on purpose: the table then keeps each id's hash beside its entry, so that
+    // finding an id compares hashes, not the texts of other ids far apart in memory.
+    struct IdHash {
+        std::size_t operator()(const QString& id) const { return qHash(id); }
+    };
+    std::unordered_map<QString, std::unique_ptr<SyncRecord>, IdHash> byId_;
     QHash<QString, QList<const SyncRecord*>> byType_;
     RecordIndex index_;
     // Records the store let go (reset away, staged copies after staging), kept until the store

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace DevServer::AnswerText {
 
@@ -94,6 +95,19 @@ bool isObject(std::string_view text)
     error_code ec;
     const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
     return !ec && used == text.size() && parser.done() && parser.handler().isObject;
+}
+
+KnownObjects::KnownObjects() : hashes_(std::make_unique<std::atomic<std::uint64_t>[]>(kSlots)) {}
+
+bool KnownObjects::isObject(std::string_view text)
+{
+    // 0 marks an empty slot.
+    const std::uint64_t hash = std::hash<std::string_view>{}(text) | 1;
+    std::atomic<std::uint64_t>& slot = hashes_[hash % kSlots];
+    if (slot.load(std::memory_order_relaxed) == hash) return true;
+    if (!AnswerText::isObject(text)) return false;
+    slot.store(hash, std::memory_order_relaxed);
+    return true;
 }
 
 void appendRecord(std::string& out, std::string_view id, std::string_view type, std::int64_t seq,

@@ -6,7 +6,9 @@
 
 #include "util/json.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,20 @@ void appendString(std::string& out, std::string_view text);
 
 // Whether the text is one JSON object and nothing else (no space around it).
 bool isObject(std::string_view text);
+
+// isObject for texts served again and again: a text found to be an object is remembered by a
+// 64-bit hash of it, so the rows of a store are read through once per run of the server, not
+// once per answer. Forgets texts when they crowd it; a forgotten text is read again. Safe to
+// use from several threads.
+class KnownObjects {
+public:
+    KnownObjects();
+    bool isObject(std::string_view text);
+
+private:
+    static constexpr std::size_t kSlots = std::size_t{1} << 18;
+    std::unique_ptr<std::atomic<std::uint64_t>[]> hashes_;
+};
 
 // The wire form of a record whose fields are given as the text of their JSON object: the
 // bytes of serializing StoredRecord::toJson.

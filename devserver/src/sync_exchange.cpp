@@ -384,29 +384,52 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     // says: it goes whole.
     const bool inPart = serve.inPart && !rules.filtered;
     // Most records go out as they are stored, unread.
-    if (!rules.read && (!inPart || row.changedWholeAfter(serve.from)) && AnswerText::isObject(row.fields)) {
+    if (!rules.read && (!inPart || row.changedWholeAfter(serve.from)) && knownObjects_.isObject(row.fields)) {
         AnswerText::appendRecord(separated(), row.id, row.type, row.seq, row.fields);
         return;
     }
-    StoredRecord record = row.read();
-    const ReadDecision decision = readDecision(record, serve.userId, serve.reader, serve.lookup);
+    // The filters judge the record read straight from the text it goes out as; a record that
+    // does not read so is read the ordinary way.
+    std::string& text = serve.scratch;
+    text.clear();
+    std::optional<StoredRecord> record;
+    bool readAsText = false;
+    ReadDecision decision;
+    if (rules.read) {
+        AnswerText::appendRecord(text, row.id, row.type, row.seq, row.fields);
+        std::optional<SyncRecord> read;
+        try {
+            read = SyncRecord::fromText(text);
+            readAsText = true;
+        } catch (const RecordFormatError&) {
+            record = row.read();
+            read = fromStored(*record);
+        }
+        decision = readDecision(*read, serve.userId, serve.reader, serve.lookup);
+    }
     switch (decision.serve) {
     case ReadDecision::Serve::withheld: return;
     case ReadDecision::Serve::asStored:
-        if (!inPart && AnswerText::isObject(row.fields)) {
+        if (inPart) break;
+        // The text read as a record, so it is JSON: it goes as it is.
+        if (readAsText) {
+            separated() += text;
+            return;
+        }
+        if (knownObjects_.isObject(row.fields)) {
             AnswerText::appendRecord(separated(), row.id, row.type, row.seq, row.fields);
             return;
         }
         break;
-    case ReadDecision::Serve::withoutFields:
-        for (const QString& key : decision.hidden) {
-            const std::string k = key.toStdString();
-            record.fields.erase(k);
-            record.fieldSeqs.erase(k);
-        }
-        break;
+    case ReadDecision::Serve::withoutFields: break;
     }
-    separated() += JsonText::serializeStd(inPart ? std::move(record).changedAfter(serve.from) : std::move(record).toJson());
+    if (!record) record = row.read();
+    for (const QString& key : decision.hidden) {
+        const std::string k = key.toStdString();
+        record->fields.erase(k);
+        record->fieldSeqs.erase(k);
+    }
+    separated() += JsonText::serializeStd(inPart ? std::move(*record).changedAfter(serve.from) : std::move(*record).toJson());
 }
 
 void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& id, const JsonObject& outcome,
@@ -426,7 +449,7 @@ void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& i
 
 Json SyncExchange::resetTo(const StoredRecord& stored, const PostContext& context) const
 {
-    const ReadDecision decision = readDecision(stored, context.userId, context.writer, context.lookup);
+    const ReadDecision decision = readDecision(fromStored(stored), context.userId, context.writer, context.lookup);
     if (decision.serve == ReadDecision::Serve::withheld) {
         JsonObject gone;
         gone["id"] = std::string_view(stored.id);
@@ -442,12 +465,11 @@ Json SyncExchange::resetTo(const StoredRecord& stored, const PostContext& contex
     return served.toJson();
 }
 
-SyncExchange::ReadDecision SyncExchange::readDecision(const StoredRecord& record, const QString& userId,
+SyncExchange::ReadDecision SyncExchange::readDecision(const SyncRecord& read, const QString& userId,
                                                      const std::optional<Person>& reader,
                                                      const RecordLookup& lookup) const
 {
-    if (!readFilters_.decides(toQString(record.type))) return {};
-    const SyncRecord read = fromStored(record);
+    if (!readFilters_.decides(read.type)) return {};
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock_.nowMillis(), QTimeZone::utc());
     DevServer::ReadDecision decision = readFilters_.decide({read, userId, reader, lookup, now});
     if (!decision.served) return {ReadDecision::Serve::withheld};

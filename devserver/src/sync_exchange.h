@@ -4,6 +4,7 @@
 // answers what the device must apply (see docs/server-api.md).
 
 #include "accounts.h"
+#include "answer_text.h"
 #include "database.h"
 #include "long_polls.h"
 #include "record_store.h"
@@ -84,7 +85,7 @@ private:
         Serve serve = Serve::asStored;
         QStringList hidden{};
     };
-    ReadDecision readDecision(const StoredRecord& record, const QString& userId, const std::optional<Person>& reader,
+    ReadDecision readDecision(const SyncRecord& record, const QString& userId, const std::optional<Person>& reader,
                               const RecordLookup& lookup) const;
     // Who the changed records of one answer are served to, and from which cursor they may go in part.
     struct ServeContext {
@@ -100,6 +101,8 @@ private:
             bool read = false;
         };
         mutable TypeRules lastType{};
+        // The text of the record being judged, kept for its memory.
+        mutable std::string scratch{};
     };
     // Appends one changed record to the answer's list as the reader gets it: the stored text
     // itself when it goes as it is stored, else as read and written again.
@@ -151,6 +154,8 @@ private:
     MailOutbox* mail_ = nullptr;
     // The size of the last answer.
     std::atomic<std::size_t> answerBytes_{0};
+    // The stored texts already found to go out as they are.
+    mutable AnswerText::KnownObjects knownObjects_;
 };
 
 } // namespace DevServer

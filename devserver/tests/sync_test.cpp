@@ -201,9 +201,20 @@ TEST_F(DevServerSync, StoredRecordsGoOutByteForByteAsTheirJson)
         RecordStore::save(db, record, "test", startMillis);
     };
     paycheck("paycheck:u-bert:2024-04");
+    // Each case also as a record the read filters judge and let through: Anna's own paycheck.
+    std::vector<std::string> ids;
     for (const auto& [id, fields] : cases) {
         auto db = server->database().lock();
         RecordStore::save(db, StoredRecord{id, "note", RecordStore::takeSeq(db), fields}, "test", startMillis);
+        const std::string month = "2024-" + std::to_string(10 + ids.size() / 2);
+        JsonObject own = fields;
+        own["userId"] = field("u-anna");
+        own["month"] = field(Json(std::string_view(month)));
+        const std::string ownId = Paycheck::idFor("u-anna", QString::fromStdString(month)).toStdString();
+        RecordStore::save(db, StoredRecord{ownId, Paycheck::recordType.toStdString(), RecordStore::takeSeq(db), own},
+                          "test", startMillis);
+        ids.push_back(id);
+        ids.push_back(ownId);
     }
     paycheck("paycheck:u-bert:2024-05");
 
@@ -211,12 +222,12 @@ TEST_F(DevServerSync, StoredRecordsGoOutByteForByteAsTheirJson)
     ASSERT_EQ(answer.status, 200) << answer.body;
     EXPECT_EQ(answer.body, JsonText::serializeStd(answer.json));
     const JsonArray& records = answer.json.at("records").as_array();
-    ASSERT_EQ(records.size(), cases.size()) << "the paychecks are Bert's alone";
+    ASSERT_EQ(records.size(), ids.size()) << "Bert's paychecks are his alone";
     auto db = server->database().lock();
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const std::optional<StoredRecord> stored = RecordStore::load(db, cases[i].first);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::optional<StoredRecord> stored = RecordStore::load(db, ids[i]);
         ASSERT_TRUE(stored);
-        EXPECT_EQ(records[i], Json(stored->toJson())) << cases[i].first;
+        EXPECT_EQ(records[i], Json(stored->toJson())) << ids[i];
     }
 }
 

@@ -156,6 +156,11 @@ public:
     }
     bool number(std::uint64_t& n)
     {
+        // Most counts, lengths and places fit one byte.
+        if (at_ != end_ && *at_ < 0x80) {
+            n = *at_++;
+            return true;
+        }
         n = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             if (at_ == end_) return false;

@@ -38,8 +38,8 @@ constexpr std::size_t kFirstAligned = kSmallClasses;
 constexpr std::size_t kFirstMedium = kFirstAligned + kAlignedClasses;
 constexpr std::size_t kClasses = kFirstMedium + kMediumClasses;
 constexpr std::size_t kNoClass = kClasses;
-// Chunks are the size of a huge page and aligned to one, so that a store of millions of
-// blocks costs a few hundred page faults, not a hundred thousand.
+// Chunks are large, so that a store of millions of blocks costs a few hundred calls to the
+// system, not a hundred thousand page faults.
 constexpr std::size_t kChunkBytes = 2 * 1024 * 1024;
 constexpr std::size_t kPageBytes = 4096;
 // Freed blocks a thread keeps per class before it hands them to the others.
@@ -126,17 +126,13 @@ constinit thread_local ThreadCache t_cache;
 char* newSystemChunk()
 {
 #if defined(__linux__)
-    // Twice the size, then cut to an aligned chunk: the kernel backs it with huge pages.
-    void* mapped = mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Plain pages, faulted in as they are carved. Huge pages would need fewer faults, but where
+    // free ones are scarce the kernel compacts memory before it gives one, which made a load
+    // twice as slow; asking for every page at once makes the decoders of a load wait for each
+    // other on the process's memory map.
+    void* mapped = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kChunkBytes - 1) & ~(kChunkBytes - 1);
-    if (aligned > start) munmap(mapped, aligned - start);
-    const std::uintptr_t end = start + 2 * kChunkBytes;
-    if (end > aligned + kChunkBytes) munmap(reinterpret_cast<void*>(aligned + kChunkBytes), end - aligned - kChunkBytes);
-    auto* chunk = reinterpret_cast<char*>(aligned);
-    madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
-    return chunk;
+    return static_cast<char*>(mapped);
 #else
     return static_cast<char*>(::operator new(kChunkBytes, std::align_val_t(16)));
 #endif
