@@ -15,6 +15,7 @@
 #include "services/secret_store.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "ui/alarm/alarm_overlay.h"
 #include "ui/alarm/alarm_setup.h"
 #include "ui/base/roster_overview.h"
 #include "ui/comms/comms_services.h"
