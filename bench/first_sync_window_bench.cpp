@@ -15,6 +15,7 @@
 #include "services/secret_store.h"
 #include "services/session.h"
 #include "services/sync_service.h"
+#include "ui/alarm/alarm_overlay.h"
 #include "ui/alarm/alarm_setup.h"
 #include "ui/base/roster_overview.h"
 #include "ui/comms/comms_services.h"
@@ -130,8 +131,9 @@ double windowBenchSync(WindowBenchServer& s, bool window, bool board, int& notic
     const auto started = std::chrono::steady_clock::now();
     QCoro::waitFor(app->sync().syncNow());
     app->repo().flush();
-    // The screens' last rebuilds are part of the synchronisation the person waits for.
-    QCoreApplication::processEvents();
+    // The screens' last rebuilds are part of the synchronisation the person waits for: the last
+    // notice is delivered in one pass of the event loop, the rebuilds it asks for in the next.
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     if (app->sync().state() != SyncState::idle) problem = app->sync().label().toStdString();

@@ -11,6 +11,7 @@
 
 #include <QDate>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -76,9 +77,14 @@ void BM_FlightStatsOfTheLargeCompany(benchmark::State& state)
     const QDate today = QDate::currentDate();
     const StatsPeriod period = state.range(0) == 1 ? StatsPeriod::last12Months(today)
                                                    : StatsPeriod{isoDate(today.addYears(-10)), isoDate(today), std::nullopt};
+    // The store's indexes are built by the first report, as the program's stay built after it.
+    benchmark::DoNotOptimize(FlightStats::compute(*store, period).total.legs);
     int legs = 0, duties = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         const FlightStats stats = FlightStats::compute(*store, period);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         legs = stats.total.legs;
         duties = stats.duties;
     }
@@ -86,8 +92,11 @@ void BM_FlightStatsOfTheLargeCompany(benchmark::State& state)
     if (duties == 0 || legs < duties * 9 / 10 || legs > duties * 11 / 10) state.SkipWithError("the report does not count the legs stored");
     state.counters["duties"] = duties;
     state.counters["legs"] = legs;
+    // Against the second the report must stay well under.
+    state.counters["ratio_to_1s"] = seconds / double(state.iterations());
 }
-BENCHMARK(BM_FlightStatsOfTheLargeCompany)->ArgName("years")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FlightStatsOfTheLargeCompany)->ArgName("years")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <map>
@@ -58,6 +59,33 @@ void BM_ForYouBadge(benchmark::State& state)
     state.counters["duties"] = double(store.repo->ofType(QStringLiteral("duty")).size());
 }
 BENCHMARK(BM_ForYouBadge)->ArgName("days")->Arg(0)->Arg(455)->Arg(1826)->Unit(benchmark::kMillisecond);
+
+// Flat in the duties stored: each iteration counts the badge over five years and over the last
+// week alone (the same open duties with their documents to do); the ratio is that of the two
+// times.
+void BM_ForYouBadgeOverTheYears(benchmark::State& state)
+{
+    ForYouBenchStore& week = forYouBenchStore(7);
+    ForYouBenchStore& years = forYouBenchStore(1826);
+    const ForYouInputs inputs{.now = kNow};
+    double weekSeconds = 0, yearsSeconds = 0;
+    int weekCount = -1, yearsCount = -2;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < 20; ++i) benchmark::DoNotOptimize(weekCount = ForYouCounts::count(*week.repo, inputs));
+        weekSeconds += double(clock.nsecsElapsed()) / 1e9;
+        clock.restart();
+        for (int i = 0; i < 20; ++i) benchmark::DoNotOptimize(yearsCount = ForYouCounts::count(*years.repo, inputs));
+        const double took = double(clock.nsecsElapsed()) / 1e9;
+        yearsSeconds += took;
+        state.SetIterationTime(took / 20);
+    }
+    // Both people hold the same shifts and open duties: the badges agree.
+    if (weekCount != yearsCount) state.SkipWithError("the badges of the two stores differ");
+    state.counters["ratio"] = yearsSeconds / weekSeconds;
+}
+BENCHMARK(BM_ForYouBadgeOverTheYears)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

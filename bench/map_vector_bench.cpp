@@ -20,8 +20,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -252,30 +255,54 @@ struct VectorBenchView {
     }
 };
 
-void vectorBenchColdFrame(benchmark::State& state, const std::function<std::unique_ptr<MapTileLayer>()>& layer)
+// Milliseconds until a frame shows every tile of a view over tiles not drawn yet; negative when
+// they did not arrive. The last frame is kept in shown.
+double vectorBenchColdFrame(const std::function<std::unique_ptr<MapTileLayer>()>& layer, QImage& shown, int& tiles)
 {
-    QImage last;
-    int tiles = 0;
+    VectorBenchView cold(layer());
+    QElapsedTimer clock;
+    clock.start();
+    if (!cold.paintUntilComplete()) return -1;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    tiles = cold.tiles->inMemory();
+    shown = cold.frame;
+    return ms;
+}
+
+double vectorBenchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Each repetition paints the cold frame from raster tiles and then from vector tiles; the time
+// is the vector frame's, the ratio that of the medians (at most 3).
+void BM_ColdFrameOfVectorTiles(benchmark::State& state)
+{
+    std::vector<double> raster, vector;
+    QImage rasterFrame, vectorFrame;
+    int rasterTiles = 0, vectorTiles = 0;
     for (auto _ : state) {
-        VectorBenchView cold(layer());
-        if (!cold.paintUntilComplete()) {
+        const double r = vectorBenchColdFrame(vectorBenchRasterLayer, rasterFrame, rasterTiles);
+        const double v = r < 0 ? -1 : vectorBenchColdFrame(vectorBenchVectorLayer, vectorFrame, vectorTiles);
+        if (v < 0) {
             state.SkipWithError("the tiles did not arrive");
             return;
         }
-        tiles = cold.tiles->inMemory();
-        state.PauseTiming();
-        last = cold.frame;
-        state.ResumeTiming();
+        raster.push_back(r);
+        vector.push_back(v);
+        state.SetIterationTime(v / 1e3);
     }
-    state.counters["tiles"] = tiles;
-    vectorBenchCheckShades(state, last, last.rect());
+    state.counters["tiles"] = vectorTiles;
+    state.counters["raster_ms"] = vectorBenchMedian(raster);
+    state.counters["vector_ms"] = vectorBenchMedian(vector);
+    state.counters["ratio"] = vectorBenchMedian(vector) / vectorBenchMedian(raster);
+    state.counters["ratio_limit"] = 3;
+    if (rasterTiles != vectorTiles) state.SkipWithError("the two frames hold different tiles");
+    vectorBenchCheckShades(state, rasterFrame, rasterFrame.rect());
+    vectorBenchCheckShades(state, vectorFrame, vectorFrame.rect());
 }
-
-void BM_ColdFrameOfRasterTiles(benchmark::State& state) { vectorBenchColdFrame(state, vectorBenchRasterLayer); }
-BENCHMARK(BM_ColdFrameOfRasterTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ColdFrameOfVectorTiles(benchmark::State& state) { vectorBenchColdFrame(state, vectorBenchVectorLayer); }
-BENCHMARK(BM_ColdFrameOfVectorTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColdFrameOfVectorTiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 // Every tile drawn before: at the tiles' own zoom, and between two zooms where each is scaled.
 void BM_FrameOfDrawnVectorTiles(benchmark::State& state)
@@ -286,7 +313,10 @@ void BM_FrameOfDrawnVectorTiles(benchmark::State& state)
         state.SkipWithError("the tiles did not arrive");
         return;
     }
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) warm.paint();
+    reportAgainstLimit(state, clock, 8);
     vectorBenchCheckShades(state, warm.frame, warm.frame.rect());
 }
 BENCHMARK(BM_FrameOfDrawnVectorTiles)->Arg(0)->Arg(40)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QMouseEvent>
@@ -187,7 +188,10 @@ void BM_RepaintWithCachedTiles(benchmark::State& state)
 {
     BenchMap map(benchNoFetch());
     map.warm();
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) map.paint();
+    reportAgainstLimit(state, clock, 8);
     state.counters["tiles"] = map.tiles->inMemory();
     map.check(state);
 }
@@ -198,10 +202,13 @@ void BM_RepaintAfterLayersChange(benchmark::State& state)
 {
     BenchMap map(benchNoFetch());
     map.warm();
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         map.view->setLayers(benchLayers(map.records, map.crafts, QColor(59, 224, 122, 160)));
         map.paint();
     }
+    reportAgainstLimit(state, clock, 8);
     map.check(state);
 }
 BENCHMARK(BM_RepaintAfterLayersChange)->Unit(benchmark::kMillisecond);
@@ -230,6 +237,8 @@ void BM_ZoomGestureFrame(benchmark::State& state)
     const double start = map.view->zoom();
     double deepest = start;
     int step = 0;
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         const int direction = (step++ / 8) % 2 ? -1 : 1;
         QWheelEvent wheel(QPointF(800, 500), QPointF(800, 500), QPoint(), QPoint(0, 24 * direction), Qt::NoButton, Qt::NoModifier,
@@ -239,6 +248,7 @@ void BM_ZoomGestureFrame(benchmark::State& state)
         QCoreApplication::processEvents();
         deepest = std::max(deepest, map.view->zoom());
     }
+    reportAgainstLimit(state, clock, 8);
     // Each notch zooms 0.12, the first eight of them inwards.
     if (deepest < start + 0.1 * double(std::min<benchmark::IterationCount>(state.iterations(), 8)))
         state.SkipWithError("the wheel did not zoom");
@@ -262,6 +272,8 @@ void BM_DragPanFrame(benchmark::State& state)
     };
     mouse(QEvent::MouseButtonPress, Qt::LeftButton);
     int step = 0;
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         at.rx() += (step++ / 80) % 2 ? 40 : -40;
         mouse(QEvent::MouseMove, Qt::LeftButton);
@@ -269,6 +281,7 @@ void BM_DragPanFrame(benchmark::State& state)
         QCoreApplication::processEvents();
         farthest = std::max(farthest, std::abs(map.view->centre().lon - start.lon));
     }
+    reportAgainstLimit(state, clock, 8);
     // 40 pixels a frame are about a twelfth of a degree here, the first 80 frames eastwards.
     if (farthest < 0.07 * double(std::min<benchmark::IterationCount>(state.iterations(), 80)))
         state.SkipWithError("the drag did not move the map");

@@ -13,12 +13,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -136,23 +139,60 @@ BENCHMARK(BM_RepaintVisibleMonth)->ArgName("years")->Arg(0)->Arg(5)->Unit(benchm
 
 // The board on screen: the store's notice, the board's rebuild and the window's repaint of
 // what changed, each a pass of the event loop.
-void BM_OneCellChange(benchmark::State& state)
-{
-    RosterBenchBoard board(state.range(0));
-    board.board.show();
-    QCoreApplication::processEvents();
-    const QString id = Ids::roster(kActivity, kCellDay, QStringLiteral("day"));
-    const int fullBuilds = board.board.model().fullBuilds();
+struct RosterBenchCell {
+    RosterBenchBoard board;
+    QString id = Ids::roster(kActivity, kCellDay, QStringLiteral("day"));
+    int fullBuilds = 0;
     bool on = false;
-    for (auto _ : state) {
+
+    explicit RosterBenchCell(int years) : board(years)
+    {
+        board.board.show();
+        QCoreApplication::processEvents();
+        fullBuilds = board.board.model().fullBuilds();
+    }
+
+    // Milliseconds of one change of the cell.
+    double change()
+    {
+        QElapsedTimer clock;
+        clock.start();
         on = !on;
         board.repo.patch(QStringLiteral("roster"), id, FieldChanges{{QStringLiteral("p.") + kCellPerson, on ? Json(true) : Json()}});
         for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+        return double(clock.nsecsElapsed()) / 1e6;
     }
-    if (rosterBenchShows(board.board.model(), kCellPerson) != on) state.SkipWithError("the changed cell does not show the change");
-    state.counters["fullBuilds"] = board.board.model().fullBuilds() - fullBuilds;
+
+    bool shows() { return rosterBenchShows(board.board.model(), kCellPerson) == on; }
+    int rebuilt() { return board.board.model().fullBuilds() - fullBuilds; }
+};
+
+double rosterBenchMedian(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
-BENCHMARK(BM_OneCellChange)->ArgName("years")->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The time is that of the store with five years; each iteration changes the cell on the board
+// of the window's days alone too, and the ratio is that of the medians (at most 1.1).
+void BM_OneCellChange(benchmark::State& state)
+{
+    RosterBenchCell window(0), years(5);
+    std::vector<double> windowTimes, yearsTimes;
+    for (auto _ : state) {
+        windowTimes.push_back(window.change());
+        yearsTimes.push_back(years.change());
+        state.SetIterationTime(yearsTimes.back() / 1e3);
+    }
+    if (!window.shows() || !years.shows()) state.SkipWithError("the changed cell does not show the change");
+    state.counters["fullBuilds"] = window.rebuilt() + years.rebuilt();
+    state.counters["window_ms"] = rosterBenchMedian(windowTimes);
+    state.counters["years_ms"] = rosterBenchMedian(yearsTimes);
+    state.counters["limit_ms"] = 16;
+    state.counters["ratio"] = rosterBenchMedian(yearsTimes) / rosterBenchMedian(windowTimes);
+    state.counters["ratio_limit"] = 1.1;
+}
+BENCHMARK(BM_OneCellChange)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 } // namespace
 

@@ -104,7 +104,7 @@ LegFact::LegFact(Leg leg_, int pax_, QString flightId_, Duty duty_, std::optiona
 
 // ---- StatsBucket
 
-void StatsBucket::add(const LegFact& fact)
+void StatsBucket::add(const LegFact& fact, bool newDuty, bool newFlight)
 {
     const int minutes = fact.flightMinutes();
     ++legs;
@@ -112,8 +112,8 @@ void StatsBucket::add(const LegFact& fact)
     blockMinutes += fact.blockMinutes();
     landings += fact.leg.landings();
     pax += fact.pax;
-    flights.insert(fact.flightId);
-    dutyIds.insert(fact.duty.id());
+    if (newFlight) flights.insert(fact.flightId);
+    if (newDuty) dutyIds.insert(fact.duty.id());
     minutesByKind[fact.kind()] += minutes;
 }
 
@@ -144,7 +144,13 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
         return out;
     };
 
-    for (const SyncRecord* rec : lookup.indexedIn(dutiesByDate, period.from, period.to)) {
+    // The crew's names by user id: the same few hundred people fill every duty.
+    QHash<QString, std::optional<QString>> names;
+    const QList<const SyncRecord*> inPeriod = lookup.indexedIn(dutiesByDate, period.from, period.to);
+    // Most duties fly: the whole's sets grow to about their number, without rehashing on the way.
+    out.total.dutyIds.reserve(inPeriod.size());
+    out.total.flights.reserve(inPeriod.size());
+    for (const SyncRecord* rec : inPeriod) {
         if (rec->isDeleted()) continue;
         const Duty duty(*rec);
         if (!period.contains(duty.date())) continue;
@@ -176,8 +182,9 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
         ++out.duties;
         if (duty.shift() == Shift::night) ++out.nightShifts;
         if (!dutyFacts.isEmpty()) ++out.dutiesFlown;
-        out.addCrew(lookup, duty, dutyFacts);
-        for (const LegFact& fact : dutyFacts) out.addFact(fact);
+        out.addCrew(lookup, duty, dutyFacts, names);
+        for (qsizetype i = 0; i < dutyFacts.size(); ++i)
+            out.addFact(dutyFacts[i], i == 0, i == 0 || dutyFacts[i].flightId != dutyFacts[i - 1].flightId);
     }
 
     // In the order of fuelUplifts(): the sums come out the same to the last digit.
@@ -203,10 +210,10 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
     return out;
 }
 
-void FlightStats::addFact(const LegFact& fact)
+void FlightStats::addFact(const LegFact& fact, bool newDuty, bool newFlight)
 {
     facts.append(fact);
-    total.add(fact);
+    total.add(fact, newDuty, newFlight);
     if (fact.night()) {
         ++nightLegs;
         nightMinutes += fact.flightMinutes();
@@ -214,7 +221,7 @@ void FlightStats::addFact(const LegFact& fact)
 
     const QString baseKey = fact.base ? fact.base->id() : QString();
     byBase.get(baseKey, [&] { return StatsBucket(baseKey, fact.base ? fact.base->name() : QStringLiteral("No base")); })
-        .add(fact);
+        .add(fact, newDuty, newFlight);
 
     const QString heliKey = fact.helicopter ? fact.helicopter->id() : QString();
     byHelicopter
@@ -223,7 +230,7 @@ void FlightStats::addFact(const LegFact& fact)
                  return fact.helicopter ? StatsBucket(heliKey, fact.helicopter->registration(), fact.helicopter->model())
                                         : StatsBucket(heliKey, QStringLiteral("No helicopter"));
              })
-        .add(fact);
+        .add(fact, newDuty, newFlight);
 
     const QString activityKey = fact.activity ? fact.activity->id() : QString();
     byActivity
@@ -233,23 +240,33 @@ void FlightStats::addFact(const LegFact& fact)
                  const auto& base = fact.activity->base();
                  return StatsBucket(activityKey, fact.activity->name(), base ? base->name() : QString());
              })
-        .add(fact);
+        .add(fact, newDuty, newFlight);
 
     const QString kind = fact.kind();
-    byKind.get(kind, [&] { return StatsBucket(kind, kind); }).add(fact);
+    byKind.get(kind, [&] { return StatsBucket(kind, kind); }).add(fact, newDuty, newFlight);
 
     if (const QString to = fact.leg.to().trimmed().toUpper(); !to.isEmpty()) ++destinations.get(to, [] { return 0; });
     if (const auto hour = fact.takeoffHour(); hour && *hour >= 0 && *hour < 24) ++takeoffHours[*hour];
 
     if (const auto it = timelineByKey.constFind(bucketKey(fact.duty.date())); it != timelineByKey.constEnd())
-        timeline[*it].add(fact);
+        timeline[*it].add(fact, newDuty, newFlight);
 }
 
-void FlightStats::addCrew(const RecordLookup& lookup, const Duty& duty, const QList<LegFact>& dutyFacts)
+void FlightStats::addCrew(const RecordLookup& lookup, const Duty& duty, const QList<LegFact>& dutyFacts,
+                          QHash<QString, std::optional<QString>>& names)
 {
     for (const CrewSeat& seat : duty.crew()) {
-        const auto person = Lookups::person(lookup, seat.slot.userId);
-        const QString name = person ? person->fullName() : seat.slot.name.value_or(QString()).trimmed();
+        // The person's full name, none when the slot's user is no person.
+        std::optional<QString> known;
+        if (seat.slot.userId) {
+            auto it = names.constFind(*seat.slot.userId);
+            if (it == names.constEnd()) {
+                const auto person = Lookups::person(lookup, seat.slot.userId);
+                it = names.insert(*seat.slot.userId, person ? std::optional(person->fullName()) : std::nullopt);
+            }
+            known = *it;
+        }
+        const QString name = known ? *known : seat.slot.name.value_or(QString()).trimmed();
         if (name.isEmpty()) continue;
         const QString personKey = seat.slot.userId ? *seat.slot.userId : QStringLiteral("name:") + name.toLower();
         PersonStats& stats = crew.get(personKey, [&] {

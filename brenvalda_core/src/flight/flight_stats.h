@@ -107,7 +107,9 @@ struct StatsBucket {
     StatsBucket() = default;
     StatsBucket(QString key, QString label, QString sub = {})
         : key(std::move(key)), label(std::move(label)), sub(std::move(sub)) {}
-    void add(const LegFact& fact);
+    // newDuty / newFlight false: the fact's duty / flight was added to this bucket just before
+    // (the legs of one duty come one after another), so its sets already hold it.
+    void add(const LegFact& fact, bool newDuty = true, bool newFlight = true);
 };
 
 struct PersonStats {
@@ -204,6 +206,6 @@ public:
 private:
     FlightStats() = default;
     void seedTimeline();
-    void addFact(const LegFact& fact);
-    void addCrew(const RecordLookup& lookup, const Duty& duty, const QList<LegFact>& dutyFacts);
+    void addFact(const LegFact& fact, bool newDuty, bool newFlight);
+    void addCrew(const RecordLookup& lookup, const Duty& duty, const QList<LegFact>& dutyFacts, QHash<QString, std::optional<QString>>& names);
 };

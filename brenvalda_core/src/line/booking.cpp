@@ -384,6 +384,9 @@ std::optional<LineLeg> LineLegLookups::lineLeg(const RecordLookup& lookup, const
     if (!leg) return std::nullopt;
     const auto duty = Lookups::duty(lookup, leg->dutyId());
     if (!duty) return std::nullopt;
+    // Held by no tasking, the leg is in a planned block only through the duty's own links:
+    // most legs have none, and the day's planned blocks need not be made for them.
+    if (taskings.isEmpty() && !PlannedLinks::linkedByHand(*duty, *legId)) return std::nullopt;
     const auto block = PlannedLinks::plannedFor(lookup, *leg);
     if (!block || !block->lineFlight) return std::nullopt;
     if (block->sectors > 1) return LineLeg{*block->lineFlight, block->sector};

@@ -341,6 +341,13 @@ std::optional<PlannedBlock> PlannedLinks::plannedFor(const RecordLookup& lookup,
 
 bool PlannedLinks::isFree(const Duty& duty, const QString& legId) { return duty.record().flag(planFreePrefix + safeLegKey(legId)); }
 
+bool PlannedLinks::linkedByHand(const Duty& duty, const QString& legId)
+{
+    for (const auto& e : duty.record().fields())
+        if (e.key.startsWith(planLinkPrefix) && duty.record().strings(e.key).contains(legId)) return true;
+    return false;
+}
+
 FieldChanges PlannedLinks::link(const Duty& duty, const PlannedBlock& block, const QString& legId)
 {
     QStringList ids = duty.record().strings(planLinkPrefix + block.id);

@@ -87,6 +87,9 @@ QList<PlannedBlock> blocks(const RecordLookup& lookup, const Duty& duty, const C
 QStringList legsOf(const RecordLookup& lookup, const Duty& duty, const PlannedBlock& block);
 std::optional<PlannedBlock> plannedFor(const RecordLookup& lookup, const Leg& leg, const Clock& clock = {});
 bool isFree(const Duty& duty, const QString& legId);
+// Whether the duty links the leg to a planned block by hand (a leg a tasking holds is linked
+// through the tasking instead).
+bool linkedByHand(const Duty& duty, const QString& legId);
 FieldChanges link(const Duty& duty, const PlannedBlock& block, const QString& legId);
 // The block that best fits the leg; blocks must not be empty.
 PlannedBlock pick(const QList<PlannedBlock>& blocks, const Duty& duty, const std::optional<Leg>& leg);

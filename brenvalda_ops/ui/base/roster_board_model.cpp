@@ -6,6 +6,7 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/roster.h"
+#include "model/sort_keys.h"
 #include "roster/day_status.h"
 #include "roster/roster_category.h"
 #include "roster/roster_moves.h"
@@ -882,9 +883,8 @@ std::optional<RosterEvent> RosterBoardModel::eventOf(const QString& kind, const 
 QList<Person> RosterBoardModel::availAll(Avail avail, const QString& date) const
 {
     QList<Person> out;
-    const auto byName = [](QList<Person>& list) {
-        std::stable_sort(list.begin(), list.end(), [](const Person& a, const Person& b) { return a.fullName() < b.fullName(); });
-    };
+    // Each name made once, not once per comparison.
+    const auto byName = [](QList<Person>& list) { sortByKey(list, [](const Person& p) { return p.fullName(); }); };
     switch (avail) {
     case Avail::off:
     case Avail::standby:

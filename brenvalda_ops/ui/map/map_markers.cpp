@@ -2,6 +2,7 @@
 
 #include "ui/widgets/material_icon.h"
 
+#include <QHash>
 #include <QFontMetricsF>
 #include <QCache>
 #include <QPainter>
@@ -116,8 +117,14 @@ void pulseSprite(QPainter& p, const QRectF& area, double ringPhase, const QColor
 
 QRectF craftLabelRect(const QString& registration)
 {
-    QFontMetricsF fm(markerFont(11, true));
-    const double w = std::min(200.0, std::max(70.0, fm.horizontalAdvance(registration) + 60));
+    // Every craft asks on every frame of the pulse: the text is measured once.
+    static QHash<QString, double> advances;
+    auto it = advances.constFind(registration);
+    if (it == advances.constEnd()) {
+        if (advances.size() > 2000) advances.clear();
+        it = advances.insert(registration, QFontMetricsF(markerFont(11, true)).horizontalAdvance(registration));
+    }
+    const double w = std::min(200.0, std::max(70.0, *it + 60));
     const QSizeF box = MapMarkers::craftBox;
     return {box.width() / 2 - w / 2, box.height() / 2 - 17 - 4 - 34, w, 34};
 }
@@ -202,12 +209,12 @@ void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& loo
     const double rotor = airborneLive ? std::round(look.rotorPhase * 20) / 20 : 0;
     const double track = craft.fix && craft.fix->trackDeg ? *craft.fix->trackDeg : 0;
     const QString reg = craft.helicopter.registration();
-    const QString key = QStringLiteral("craft|%1|%2|%3|%4|%5|%6|%7")
-                            .arg(reg, colour.name(), look.secondLine)
-                            .arg(int(look.onDuty) * 2 + int(look.selected))
-                            .arg(rotor)
-                            .arg(std::lround(track))
-                            .arg(box.width());
+    // Joined without arg(): it is made for every craft on every frame.
+    QString key;
+    key.reserve(reg.size() + look.secondLine.size() + 48);
+    key.append(u"craft|").append(reg).append(u'|').append(QString::number(colour.rgba(), 16)).append(u'|').append(look.secondLine);
+    key.append(u'|').append(QString::number(int(look.onDuty) * 2 + int(look.selected))).append(u'|').append(QString::number(rotor));
+    key.append(u'|').append(QString::number(std::lround(track))).append(u'|').append(QString::number(box.width()));
     const QPointF mid(box.width() / 2, box.height() / 2);
     const QRectF content = craftLabelRect(reg).adjusted(-8, -8, 8, 8).united(QRectF(mid.x() - 28, mid.y() - 28, 56, 56));
     markerSprite(p, box, content, key, [&](QPainter& sp, const QRectF& area) {
