@@ -19,6 +19,9 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -230,12 +233,19 @@ protected:
         return best;
     }
 
-    // The window and the dialogs open over it.
+    // The window, the dialogs open over it, and the pictures that zoomable views show (a
+    // widget drawn by a graphics view is a window of its own).
     QList<QWidget*> windows() const
     {
         QList<QWidget*> out{root.get()};
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != root.get() && top->isVisible() && qobject_cast<QDialog*>(top)) out << top;
+        for (int i = 0; i < out.size(); ++i)
+            for (QGraphicsView* view : out[i]->findChildren<QGraphicsView*>())
+                if (ScreenCheck::seenNow(view) && view->scene())
+                    for (QGraphicsItem* item : view->scene()->items())
+                        if (auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(item); proxy && proxy->isVisible() && proxy->widget())
+                            out << proxy->widget();
         return out;
     }
 
@@ -247,13 +257,22 @@ protected:
             // it is painted, so that a half-laid-out moment is not taken for a cut text.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             for (QWidget* w : windows())
-                found << ScreenCheck::contrast(w) << ScreenCheck::clipping(w) << ScreenCheck::checkedLook(w) << ScreenCheck::glyphs(w);
+                found << ScreenCheck::contrast(w) << ScreenCheck::clipping(w) << ScreenCheck::overlaps(w) << ScreenCheck::checkedLook(w)
+                      << ScreenCheck::glyphs(w);
         };
         runChecks();
         found << ScreenCheck::backControls(root.get());
-        sheet.add(screen, root->grab().toImage());
-        for (QWidget* w : windows())
-            if (w != root.get()) sheet.add(screen + QStringLiteral(" (dialog)"), w->grab().toImage());
+        for (QWidget* w : windows()) {
+            const QString name = w == root.get()                ? screen
+                                 : qobject_cast<QDialog*>(w) != nullptr ? screen + QStringLiteral(" (dialog)")
+                                                                        : screen + QStringLiteral(" (picture)");
+            const QImage shot = w->grab().toImage();
+            sheet.add(name, shot);
+            // Each screen at full size as well, for a closer look.
+            if (const QString dir = qEnvironmentVariable("BRENVALDA_WALK_SHOTS"); !dir.isEmpty())
+                shot.save(dir + u'/' + QString(where() + u' ' + name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]+")), QStringLiteral("_")) +
+                          QStringLiteral(".png"));
+        }
         // What lies below the fold, a few window heights down.
         if (QScrollArea* scroll = mainScroll()) {
             QScrollBar* bar = scroll->verticalScrollBar();
