@@ -248,7 +248,7 @@ QList<Finding> contrast(QWidget* root)
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x) {
                 const QRgb a = drawn.pixel(x, y), b = bare.pixel(x, y);
-                if (channelDistance(a, b) < 4) continue;
+                if (channelDistance(a, b) < 1) continue;
                 ++changed;
                 best = std::max(best, contrastRatio(QColor(a), QColor(b)));
             }
