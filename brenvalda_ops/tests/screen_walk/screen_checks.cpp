@@ -13,6 +13,10 @@
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QGlyphRun>
+#include <QGraphicsProxyWidget>
+#include <QGridLayout>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -24,6 +28,7 @@
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -92,7 +97,11 @@ QRect inWindow(const QWidget* widget)
 QImage renderArea(QWidget* window, const QRect& area)
 {
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
+    // A picture shown by a transparent graphics view lies on the page of the window it is in.
+    QColor backdrop = Qt::black;
+    if (QGraphicsProxyWidget* proxy = window->graphicsProxyWidget(); proxy && proxy->scene() && !proxy->scene()->views().isEmpty())
+        backdrop = proxy->scene()->views().constFirst()->window()->palette().color(QPalette::Window);
+    image.fill(backdrop);
     window->render(&image, QPoint(), QRegion(area), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     return image;
 }
@@ -240,7 +249,7 @@ QList<Finding> contrast(QWidget* root)
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x) {
                 const QRgb a = drawn.pixel(x, y), b = bare.pixel(x, y);
-                if (channelDistance(a, b) < 4) continue;
+                if (channelDistance(a, b) < 1) continue;
                 ++changed;
                 best = std::max(best, contrastRatio(QColor(a), QColor(b)));
             }
@@ -289,7 +298,22 @@ QList<Finding> clipping(QWidget* root)
 {
     QList<Finding> out;
     const auto cutByParents = [&](QWidget* w) {
-        if (insideScrolledArea(w)) return;
+        if (insideScrolledArea(w)) {
+            // Scrolling hides a part on purpose; a parent inside the scrolled content that is
+            // smaller than its child cuts it wherever the content is scrolled to.
+            QRect kept = w->rect();
+            QPoint offset;
+            for (const QWidget* p = w; p->parentWidget() && !p->isWindow(); p = p->parentWidget()) {
+                const QWidget* parent = p->parentWidget();
+                if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()); area && area->viewport() == parent) break;
+                offset += p->pos();
+                kept = kept.intersected(parent->rect().translated(-offset));
+            }
+            if (kept.width() + 1 < w->width() || kept.height() + 1 < w->height())
+                out << Finding{QStringLiteral("clipped"), where(w),
+                               QStringLiteral("only %1x%2 of %3x%4 fits its parents").arg(kept.width()).arg(kept.height()).arg(w->width()).arg(w->height())};
+            return;
+        }
         const QRect visible = w->visibleRegion().boundingRect();
         if (visible.width() + 1 < w->width() || visible.height() + 1 < w->height())
             out << Finding{QStringLiteral("clipped"), where(w),
@@ -339,6 +363,105 @@ QList<Finding> clipping(QWidget* root)
         if (text.contains(QChar(0x2026)) && !elidesOnPurpose(button) && fm.horizontalAdvance(text) + 2 * fm.averageCharWidth() >= button->width())
             out << Finding{QStringLiteral("elided"), where(button), QStringLiteral("cut short for want of room")};
         cutByParents(button);
+    }
+    return out;
+}
+
+QList<Finding> overlaps(QWidget* root)
+{
+    QList<Finding> out;
+    struct Text {
+        QWidget* widget;
+        QRect area;
+        const QWidget* scroller;
+    };
+    const auto scrollerOf = [](const QWidget* w) -> const QWidget* {
+        for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p) return p;
+        return nullptr;
+    };
+    QWidget* window = root->window();
+    QList<Text> texts;
+    // Where a label's text lies in it (a wide label may hold a short text); a button is all text.
+    const auto textArea = [](QWidget* w) {
+        const QRect whole = inWindow(w);
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!label || label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text())) return whole;
+        const QRect inside = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        const QRect text = QFontMetrics(label->font())
+                               .boundingRect(inside, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text())
+                               .intersected(label->rect());
+        return QRect(w->mapTo(w->window(), text.topLeft()), text.size()).intersected(whole);
+    };
+    const auto take = [&](QWidget* w) {
+        if (!w->isVisible() || shownTextOf(w).trimmed().isEmpty()) return;
+        const QRect area = textArea(w);
+        if (area.width() >= 2 && area.height() >= 2) texts.append({w, area, scrollerOf(w)});
+    };
+    take(root);
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) take(w);
+    // A text counts where a person sees it, or where what hides it is the other text (or holds it).
+    const auto shownBeside = [window](const Text& t, const Text& other) {
+        if (seenNow(t.widget)) return true;
+        const QWidget* hit = window->childAt(t.area.center());
+        return hit && (hit == other.widget || other.widget->isAncestorOf(hit) || (hit->isAncestorOf(other.widget) && !hit->isAncestorOf(t.widget)));
+    };
+    for (int i = 0; i < texts.size(); ++i)
+        for (int j = i + 1; j < texts.size(); ++j) {
+            const Text& a = texts[i];
+            const Text& b = texts[j];
+            if (a.scroller != b.scroller || a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget)) continue;
+            if (!a.area.intersects(b.area) || !shownBeside(a, b) || !shownBeside(b, a)) continue;
+            const QRect both = a.area.intersected(b.area);
+            if (both.width() < 4 || both.height() < 4) continue;
+            out << Finding{QStringLiteral("overlap"), where(a.widget),
+                           QStringLiteral("lies over %1 (%2x%3 px)").arg(where(b.widget)).arg(both.width()).arg(both.height())};
+        }
+    // Widgets that one layout places side by side never cross, unless the layout was given less
+    // room than its parts need (a window that did not grow with its content).
+    // The layout that places the widget itself (the window's layout or one inside it).
+    std::function<QLayout*(QLayout*, const QWidget*)> placing = [&placing](QLayout* layout, const QWidget* w) -> QLayout* {
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem* item = layout->itemAt(i);
+            if (item->widget() == w) return layout;
+            if (item->layout())
+                if (QLayout* inner = placing(item->layout(), w)) return inner;
+        }
+        return nullptr;
+    };
+    // A grid puts widgets in one cell on purpose (a badge on a picture).
+    const auto sharingCell = [](QLayout* layout, QWidget* a, QWidget* b) {
+        auto* grid = qobject_cast<QGridLayout*>(layout);
+        if (!grid) return false;
+        int ra = 0, ca = 0, rsa = 0, csa = 0, rb = 0, cb = 0, rsb = 0, csb = 0;
+        grid->getItemPosition(grid->indexOf(a), &ra, &ca, &rsa, &csa);
+        grid->getItemPosition(grid->indexOf(b), &rb, &cb, &rsb, &csb);
+        return ra < rb + rsb && rb < ra + rsa && ca < cb + csb && cb < ca + csa;
+    };
+    QList<QWidget*> parents{root};
+    parents << root->findChildren<QWidget*>();
+    for (QWidget* parent : parents) {
+        QLayout* layout = parent->layout();
+        if (!layout || !parent->isVisible() || qobject_cast<const QStackedLayout*>(layout)) continue;
+        QList<QWidget*> placed;
+        QList<QLayout*> by;
+        for (QWidget* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (QLayout* l = child->isVisible() && !child->isWindow() ? placing(layout, child) : nullptr) {
+                placed << child;
+                by << l;
+            }
+        for (int i = 0; i < placed.size(); ++i)
+            for (int j = i + 1; j < placed.size(); ++j) {
+                if (by[i] == by[j] && sharingCell(by[i], placed[i], placed[j])) continue;
+                const QRect both = placed[i]->geometry().intersected(placed[j]->geometry());
+                if (both.width() >= 3 && both.height() >= 3 && (seenNow(placed[i]) || seenNow(placed[j])))
+                    out << Finding{QStringLiteral("overlap"), where(placed[i]),
+                                   QStringLiteral("crosses %1 in their layout (%2x%3 px): the layout has less room than they need")
+                                       .arg(where(placed[j]))
+                                       .arg(both.width())
+                                       .arg(both.height())};
+            }
     }
     return out;
 }

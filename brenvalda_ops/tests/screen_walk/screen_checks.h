@@ -14,7 +14,7 @@ class QWidget;
 namespace ScreenCheck {
 
 struct Finding {
-    QString kind;  // "contrast", "clipped", "elided", "word broken", "checked look", "glyph", "back",
+    QString kind;  // "contrast", "clipped", "elided", "word broken", "overlap", "checked look", "glyph", "back",
                    // "unnamed"
     QString where; // class and object names of the widget and its named parents
     QString detail;
@@ -52,6 +52,11 @@ QList<Finding> clipping(QWidget* root);
 // differ over a fair part of the button. A button whose look follows its state through code
 // (a handler of the click) is compared with a sibling in the other state instead.
 QList<Finding> checkedLook(QWidget* root);
+
+// Texts that lie over each other: two visible labels or buttons, neither inside the other,
+// whose areas cross, as when a widget placed by hand covers its neighbour. What floats over a
+// scrolled list (a floating button, a bar) is left out: the list moves under it on purpose.
+QList<Finding> overlaps(QWidget* root);
 
 // Characters of visible texts that no font of the application has (drawn as an empty box).
 QList<Finding> glyphs(QWidget* root);

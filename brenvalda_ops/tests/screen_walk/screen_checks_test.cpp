@@ -6,9 +6,12 @@
 #include "ui_test_support.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -202,4 +205,70 @@ TEST(ScreenChecks, AGlyphThatNoFontHasIsFound)
     const QList<Finding> found = glyphs(w.window.get());
     ASSERT_EQ(found.size(), 1) << qPrintable(describe(found));
     EXPECT_EQ(found[0].where, where(missing));
+}
+
+TEST(ScreenChecks, TextsLyingOverOthersAreFound)
+{
+    Window w(400, 400);
+    // Placed by hand: a button over the second line of a status.
+    auto* canvas = w.add(new QWidget);
+    canvas->setFixedSize(200, 80);
+    auto* status = new QLabel(QStringLiteral("710 kg left,\n30/04/2024 07:32"), canvas);
+    status->setGeometry(0, 0, 200, 36);
+    auto* tanks = new QPushButton(QStringLiteral("Base tanks"), canvas);
+    tanks->setGeometry(40, 20, 120, 30);
+    status->show();
+    tanks->show();
+    // A grid puts a badge on a picture on purpose.
+    auto* tile = w.add(new QWidget);
+    auto* grid = new QGridLayout(tile);
+    grid->addWidget(new QLabel(QStringLiteral("Lakeside")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("LT")), 0, 0, Qt::AlignRight);
+    // A column squeezed below what its parts need: the texts run over the picture.
+    auto* squeezed = w.add(new QWidget);
+    squeezed->setFixedSize(200, 60);
+    auto* column = new QVBoxLayout(squeezed);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* code = new QWidget;
+    code->setFixedSize(50, 50);
+    column->addWidget(code);
+    auto* how = new QLabel(QStringLiteral("Works once, for 15:00 more."));
+    how->setMinimumHeight(30);
+    column->addWidget(how);
+    UiTest::pump();
+    const QList<Finding> found = overlaps(w.window.get());
+    const auto about = [&](QWidget* widget) {
+        return std::any_of(found.begin(), found.end(), [&](const Finding& f) { return f.where == where(widget) || f.detail.contains(where(widget)); });
+    };
+    EXPECT_TRUE(about(status) && about(tanks)) << qPrintable(describe(found));
+    EXPECT_TRUE(about(code) && about(how)) << qPrintable(describe(found));
+    EXPECT_EQ(found.size(), 2) << qPrintable(describe(found));
+    // Moved apart and given room, nothing is left.
+    tanks->move(40, 44);
+    squeezed->setFixedSize(200, 90);
+    UiTest::pump();
+    EXPECT_TRUE(overlaps(w.window.get()).isEmpty()) << qPrintable(describe(overlaps(w.window.get())));
+}
+
+TEST(ScreenChecks, ATextCutByAParentInsideScrolledContentIsFound)
+{
+    Window w(300, 200);
+    auto* scroll = w.add(new QScrollArea);
+    auto* content = new QWidget;
+    content->setFixedSize(260, 600);
+    auto* node = new QWidget(content);
+    node->setGeometry(0, 560, 120, 40);
+    auto* cut = new QLabel(QStringLiteral("710 kg left"), node);
+    cut->setGeometry(0, 20, 120, 36);
+    auto* whole = new QLabel(QStringLiteral("I-BRVC"), node);
+    whole->setGeometry(0, 0, 120, 18);
+    scroll->setWidget(content);
+    UiTest::pump();
+    // Scrolled to the end, as the walk looks below the fold.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    UiTest::pump();
+    QStringList cutOnes;
+    for (const Finding& f : clipping(w.window.get()))
+        if (f.kind == QLatin1String("clipped")) cutOnes << f.where;
+    EXPECT_EQ(cutOnes, QStringList{where(cut)});
 }

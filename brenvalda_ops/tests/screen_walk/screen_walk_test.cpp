@@ -14,13 +14,18 @@
 #include "ui/shell/root_app.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 
 #include <set>
@@ -141,15 +146,25 @@ protected:
     }
 
     // Presses a control as a person does; a dialog that would wait for an answer is refused.
-    // A name with "*" in it is the first control shown whose name matches it.
-    bool press(const QString& name)
+    // A name with "*" in it is the first control shown whose name matches it; "bar@Text" is the
+    // tab of that text on a tab bar; "?name" scrolls to the widget once it is there, pressing
+    // nothing (a part that a server's answer fills in below the fold); "+name" opens that folded
+    // card if it is closed (a tap on its head would close it again on a later walk, as cards
+    // remember their state for the program's life).
+    bool press(QString name)
     {
+        const bool onlyLook = name.startsWith(u'?');
+        const bool unfold = name.startsWith(u'+');
+        if (onlyLook || unfold) name.remove(0, 1);
+        const QString tab = name.section(u'@', 1);
+        name = name.section(u'@', 0, 0);
         const QRegularExpression whole(
             QRegularExpression::anchoredPattern(QRegularExpression::escape(name).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
         QWidget* target = nullptr;
         const auto look = [&](QWidget* top) {
             for (QWidget* w : top->findChildren<QWidget*>())
-                if (!target && !w->objectName().isEmpty() && whole.match(w->objectName()).hasMatch() && ScreenCheck::seenNow(w))
+                if (!target && !w->objectName().isEmpty() && whole.match(w->objectName()).hasMatch() &&
+                    (onlyLook ? w->isVisible() : ScreenCheck::seenNow(w)))
                     target = w;
         };
         // As a person waits for a sheet that is still going to be out of the way.
@@ -160,15 +175,44 @@ protected:
             return target != nullptr;
         }, 3000);
         if (!target) return false;
+        if (unfold) {
+            auto* card = qobject_cast<SectionCard*>(target);
+            if (!card) return false;
+            card->setOpen(true);
+            UiTest::pump(3);
+            return true;
+        }
+        if (onlyLook) {
+            for (QWidget* w = target->parentWidget(); w; w = w->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                    scroll->ensureWidgetVisible(target, 0, 0);
+                    break;
+                }
+            UiTest::pump(3);
+            return true;
+        }
+        QPoint at = target->rect().center();
+        if (!tab.isEmpty()) {
+            auto* bar = qobject_cast<QTabBar*>(target);
+            int index = -1;
+            for (int i = 0; bar && i < bar->count() && index < 0; ++i)
+                if (bar->tabText(i) == tab) index = i;
+            if (index < 0) return false;
+            at = bar->tabRect(index).center();
+        }
+        // Only a dialog that holds the click until it is answered; one that opens beside the
+        // window stays to be looked at.
+        bool clicking = true;
         QTimer refuse;
         refuse.setInterval(100);
-        QObject::connect(&refuse, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+        QObject::connect(&refuse, &QTimer::timeout, [&clicking] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog && clicking) dialog->reject();
         });
         refuse.start();
         if (auto* scroll = qobject_cast<QScrollArea*>(target->parentWidget() ? target->parentWidget()->parentWidget() : nullptr))
             scroll->ensureWidgetVisible(target);
-        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        clicking = false;
         UiTest::pump(10);
         return true;
     }
@@ -189,6 +233,22 @@ protected:
         return best;
     }
 
+    // The window, the dialogs open over it, and the pictures that zoomable views show (a
+    // widget drawn by a graphics view is a window of its own).
+    QList<QWidget*> windows() const
+    {
+        QList<QWidget*> out{root.get()};
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != root.get() && top->isVisible() && qobject_cast<QDialog*>(top)) out << top;
+        for (int i = 0; i < out.size(); ++i)
+            for (QGraphicsView* view : out[i]->findChildren<QGraphicsView*>())
+                if (ScreenCheck::seenNow(view) && view->scene())
+                    for (QGraphicsItem* item : view->scene()->items())
+                        if (auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(item); proxy && proxy->isVisible() && proxy->widget())
+                            out << proxy->widget();
+        return out;
+    }
+
     void checkScreen(const QString& screen)
     {
         QList<ScreenCheck::Finding> found;
@@ -196,12 +256,23 @@ protected:
             // What arrived last (a server's answer rebuilding a card) is laid out, as it is before
             // it is painted, so that a half-laid-out moment is not taken for a cut text.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            found << ScreenCheck::contrast(root.get()) << ScreenCheck::clipping(root.get())
-                  << ScreenCheck::checkedLook(root.get()) << ScreenCheck::glyphs(root.get());
+            for (QWidget* w : windows())
+                found << ScreenCheck::contrast(w) << ScreenCheck::clipping(w) << ScreenCheck::overlaps(w) << ScreenCheck::checkedLook(w)
+                      << ScreenCheck::glyphs(w);
         };
         runChecks();
         found << ScreenCheck::backControls(root.get()) << ScreenCheck::unnamed(root.get());
-        sheet.add(screen, root->grab().toImage());
+        for (QWidget* w : windows()) {
+            const QString name = w == root.get()                ? screen
+                                 : qobject_cast<QDialog*>(w) != nullptr ? screen + QStringLiteral(" (dialog)")
+                                                                        : screen + QStringLiteral(" (picture)");
+            const QImage shot = w->grab().toImage();
+            sheet.add(name, shot);
+            // Each screen at full size as well, for a closer look.
+            if (const QString dir = qEnvironmentVariable("BRENVALDA_WALK_SHOTS"); !dir.isEmpty())
+                shot.save(dir + u'/' + QString(where() + u' ' + name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]+")), QStringLiteral("_")) +
+                          QStringLiteral(".png"));
+        }
         // What lies below the fold, a few window heights down.
         if (QScrollArea* scroll = mainScroll()) {
             QScrollBar* bar = scroll->verticalScrollBar();
@@ -293,7 +364,9 @@ TEST_P(ScreenWalk, EveryScreenIsReadableAndUsable)
         closeEverything();
     }
     for (const Route& route : routes())
-        EXPECT_TRUE(walked.contains(QLatin1String(route.section))) << route.section << " is not in the navigation";
+        if (wide || !route.wideOnly) {
+            EXPECT_TRUE(walked.contains(QLatin1String(route.section))) << route.section << " is not in the navigation";
+        }
     const QString saved = sheet.save(UiTest::screenshotDir() + QStringLiteral("/screen-walk-%1.png").arg(where().replace(u' ', u'-')));
     EXPECT_FALSE(saved.isEmpty());
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems in " << qPrintable(where()) << ":\n"

@@ -424,8 +424,11 @@ QWidget* ServerSettingsCard::keyGrid()
     box->setObjectName(QStringLiteral("server-settings-keys"));
     auto* flow = new FlowLayout(box, 8, 8);
     flow->setContentsMargins(0, 0, 0, 8);
+    // The tiles take the look's surfaces and texts: the night's dark tile with white names would
+    // hide its name on the day's page, or show a white name on a pale wash.
+    const ColorScheme& scheme = displayThemeOf(this).scheme;
     const QColor green = QColor::fromRgba(0xFF3BE07A);
-    const QColor grey = QColor::fromRgba(0xFFA7ADB8);
+    const QColor grey = scheme.onSurfaceVariant;
     for (const ServerSettingsKey* k : entries) {
         const QString path = QString::fromLatin1(k->path);
         const QString name = QString::fromUtf8(k->name);
@@ -437,9 +440,9 @@ QWidget* ServerSettingsCard::keyGrid()
         tile->setAccessibleName(name + (filled ? QStringLiteral(", filled in") : QStringLiteral(", empty")));
         QColor wash = green;
         wash.setAlphaF(0.14);
-        tile->setStyleSheet(filled ? QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                                         .arg(green.name(QColor::HexArgb), wash.name(QColor::HexArgb))
-                                   : QStringLiteral("QPushButton { border: 1px solid #FF3A3F48; border-radius: 12px; background: #FF1E2126; }"));
+        tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                                .arg(filled ? green.name(QColor::HexArgb) : scheme.outlineVariant.name(QColor::HexArgb),
+                                     filled ? wash.name(QColor::HexArgb) : scheme.surfaceContainerHighest.name(QColor::HexArgb)));
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(4, 6, 4, 4);
         column->setSpacing(2);
@@ -456,9 +459,8 @@ QWidget* ServerSettingsCard::keyGrid()
         f.setPixelSize(12);
         text->setFont(f);
         text->setMaximumHeight(QFontMetrics(f).lineSpacing() * 2 + 2);
-        QPalette p = text->palette();
-        p.setColor(QPalette::WindowText, filled ? QColor(Qt::white) : grey);
-        text->setPalette(p);
+        // A palette would give way to the style sheet of the tile it stands on.
+        text->setStyleSheet(QStringLiteral("color: %1;").arg((filled ? scheme.onSurface : grey).name()));
         column->addWidget(text);
         connect(tile, &QPushButton::clicked, this, [this, path] { editKey(path); });
         flow->addWidget(tile);

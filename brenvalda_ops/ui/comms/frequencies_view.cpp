@@ -102,7 +102,9 @@ QFrame* glowingPanel(const QColor& colour)
     auto* panel = new QFrame;
     QColor border = colour;
     border.setAlphaF(0.6f);
-    panel->setStyleSheet(QStringLiteral("QFrame#glow { background: #101418; border: 1px solid %1; border-radius: 12px; }")
+    // The panel is dark in every look: its texts are light in every look too.
+    panel->setStyleSheet(QStringLiteral("QFrame#glow { background: #101418; border: 1px solid %1; border-radius: 12px; }"
+                                        " QFrame#glow QLabel { color: #E6EEF8; background: transparent; }")
                              .arg(border.name(QColor::HexArgb)));
     panel->setObjectName(QStringLiteral("glow"));
     auto* v = new QVBoxLayout(panel);
@@ -133,7 +135,7 @@ QWidget* freqSection(const QString& icon, const QString& title, const QString& s
     texts->addWidget(t);
     auto* s = new QLabel(subtitle, box);
     s->setObjectName(QStringLiteral("section-subtitle"));
-    s->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
+    s->setProperty("muted", true);
     texts->addWidget(s);
     row->addLayout(texts, 1);
     if (action) row->addWidget(action);
@@ -145,7 +147,8 @@ QLabel* freqNote(const QString& text, const QString& name)
     auto* note = new QLabel(text);
     note->setObjectName(name);
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: #9e9e9e; font-size: 12px;"));
+    note->setProperty("muted", true);
+    note->setStyleSheet(QStringLiteral("font-size: 12px;"));
     return note;
 }
 

@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/maintenance/mx_common.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -118,7 +119,7 @@ TankRow::TankRow(Repo* repo, const TankLevel& level, bool mayRecord, QWidget* pa
     column->addLayout(head);
     level_ = new QLabel(TankTexts::levelLine(level));
     level_->setObjectName(QStringLiteral("tank-level"));
-    level_->setStyleSheet(QStringLiteral("font-weight:600;") + (level.low() ? QStringLiteral("color:%1;").arg(baseTanksRed.name()) : QString()));
+    level_->setStyleSheet(QStringLiteral("font-weight:600;") + (level.low() ? QStringLiteral("color:%1;").arg(legibleText(baseTanksRed).name()) : QString()));
     column->addWidget(level_);
     if (level.at) {
         const QDateTime now = MxRepo::now(repo);

@@ -26,6 +26,8 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 FuelRing::FuelRing(std::optional<double> level, const QColor& track, const QColor& fill, QWidget* parent)
     : QWidget(parent), level_(level), track_(track), fill_(fill)
 {
@@ -266,11 +268,16 @@ FuelRadialMenu::FuelRadialMenu(Repo* repo, const QList<Helicopter>& helicopters,
     const QString pulsedFor = controller->property("pulsedFor").toString();
     const bool pulse = duty && *duty != pulsedFor;
     controller->setProperty("pulsedFor", duty.value_or(QString()));
+    int bottom = area->height();
     for (int i = 0; i < helicopters.size(); ++i) {
         const QString id = helicopters[i].id();
-        fuelRadialNode(area, repo, helicopters[i], geometry_.at(i), refuelled.contains(i), duty, pulse,
-                       [open = actions.openHelicopter, id] { if (open) open(id); });
+        QWidget* node = fuelRadialNode(area, repo, helicopters[i], geometry_.at(i), refuelled.contains(i), duty, pulse,
+                                       [open = actions.openHelicopter, id] { if (open) open(id); });
+        bottom = std::max(bottom, node->geometry().bottom() + 1);
     }
+    // The lowest node's two status lines reach below the rings' margin: the area grows to hold
+    // them, so that they are neither cut nor covered by what follows.
+    area->setFixedHeight(bottom);
     auto* centre = new QWidget(area);
     centre->setGeometry(int(geometry_.centre.x() - 80), int(geometry_.centre.y() - 52), 160, 104 + 4 + 24);
     auto* pump = new QToolButton(centre);

@@ -501,7 +501,9 @@ QWidget* PeopleChart::build()
         if (!b.people.isEmpty()) {
             auto* pill = new QLabel(QString::number(b.people.size()));
             pill->setObjectName(QStringLiteral("chart-count-") + b.node.id);
-            pill->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.25); border-radius: 8px; padding: 0 6px;"));
+            // On the company's head, filled with the primary colour, the count takes the name's colour.
+            pill->setStyleSheet(QStringLiteral("background: rgba(128,128,128,0.25); border-radius: 8px; padding: 0 6px; %1")
+                                    .arg(isRoot ? QStringLiteral("color: palette(highlighted-text);") : QString()));
             hrow->addWidget(pill);
         }
         col->addWidget(header);

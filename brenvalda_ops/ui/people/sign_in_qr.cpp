@@ -71,6 +71,9 @@ SignInQrDialog::SignInQrDialog(Session* session, const Person& person, bool isMe
     }
     setWindowTitle(isMe ? QStringLiteral("Sign in another device") : QStringLiteral("Sign in ") + person.fullName());
     auto* layout = new QVBoxLayout(this);
+    // The dialog follows its content: the code arrives after the dialog is shown, and a dialog
+    // kept at its first size would draw the texts over the code.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* holder = new QWidget;
     holder->setFixedWidth(320);
     content_ = new QVBoxLayout(holder);

@@ -92,10 +92,14 @@ QLabel* skillTreeLabel(QWidget* parent, const QString& text, bool bold, bool fad
     l->setWordWrap(true);
     l->setMaximumWidth(140);
     const QColor fg = faded ? parent->palette().color(QPalette::PlaceholderText) : parent->palette().color(QPalette::WindowText);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: rgba(30,30,30,0.6); border-radius: 4px;")
+    // A plate in the look's surface colour keeps the name readable over the links.
+    QColor plate = parent->palette().color(QPalette::Window);
+    plate.setAlphaF(0.9);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3; background: %4; border-radius: 4px;")
                          .arg(fg.name())
                          .arg(size)
-                         .arg(bold ? 700 : 600));
+                         .arg(bold ? 700 : 600)
+                         .arg(plate.name(QColor::HexArgb)));
     return l;
 }
 

@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/sms/sms_controls.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -46,7 +47,7 @@ QLabel* smsActionsMuted(const QString& text, const QString& key = {})
     auto* l = new QLabel(text);
     l->setObjectName(key);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(SmsColours::hint.name()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint).name()));
     return l;
 }
 

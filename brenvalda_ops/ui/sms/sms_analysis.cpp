@@ -6,6 +6,7 @@
 #include "services/repo.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/sms/sms_controls.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
@@ -90,7 +91,7 @@ QLabel* smsAnalysisMuted(const QString& text)
 {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(SmsColours::hint.name()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint).name()));
     return l;
 }
 

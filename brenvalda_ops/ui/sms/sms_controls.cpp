@@ -2,6 +2,7 @@
 
 #include "services/repo.h"
 #include "ui/documents/pdf_viewer.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -81,7 +82,7 @@ QLabel* smsControlsMuted(const QString& text, int size = 13)
 {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(SmsColours::hint.name()).arg(size));
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(legibleText(SmsColours::hint).name()).arg(size));
     return l;
 }
 
@@ -122,7 +123,7 @@ RiskChip::RiskChip(const std::optional<RiskIndex>& risk, QWidget* parent)
     const auto rgba = [](const QColor& c) { return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); };
     setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 800; border-radius: 4px;"
                                  " padding: 2px 6px; border: 1px solid %2; background: %3;")
-                      .arg(colour_.name(), rgba(border), filled_ ? rgba(fill) : QStringLiteral("transparent")));
+                      .arg(legibleText(colour_).name(), rgba(border), filled_ ? rgba(fill) : QStringLiteral("transparent")));
     QFont f = font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     setFont(f);
@@ -185,7 +186,7 @@ SmsDateField::SmsDateField(const QString& label, const QString& value, bool edit
     h->setContentsMargins(0, 0, 0, 0);
     auto* shown = new QLabel(value.isEmpty() ? QStringLiteral("Not set") : formDate(value));
     shown->setObjectName(QStringLiteral("sms-date-value"));
-    shown->setStyleSheet(value.isEmpty() ? QStringLiteral("color: %1; font-size: 15px;").arg(SmsColours::hint.name())
+    shown->setStyleSheet(value.isEmpty() ? QStringLiteral("color: %1; font-size: 15px;").arg(legibleText(SmsColours::hint).name())
                                          : QStringLiteral("font-size: 15px;"));
     h->addWidget(shown, 1);
     if (editable) {
@@ -275,7 +276,7 @@ RiskPicker::RiskPicker(const QString& label, std::optional<RiskLikelihood> likel
     h->addWidget(new RiskChip(index));
     auto* text = new QLabel(sentence(likelihood, severity));
     text->setObjectName(keyPrefix + QStringLiteral("-sentence"));
-    text->setStyleSheet(index ? QStringLiteral("font-size: 13px;") : QStringLiteral("color: %1; font-size: 13px;").arg(SmsColours::hint.name()));
+    text->setStyleSheet(index ? QStringLiteral("font-size: 13px;") : QStringLiteral("color: %1; font-size: 13px;").arg(legibleText(SmsColours::hint).name()));
     h->addWidget(text, 1);
     v->addWidget(line);
     auto* l = new QVBoxLayout(this);

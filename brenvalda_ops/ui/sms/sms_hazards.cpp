@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/sms/sms_controls.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -98,7 +99,7 @@ QLabel* smsHazardsMuted(const QString& text)
 {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(SmsColours::hint.name()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint).name()));
     return l;
 }
 
@@ -151,7 +152,7 @@ void RiskMatrix::setCompact(bool compact)
         const QString letter = head->property("letter").toString();
         head->setText(compact ? QStringLiteral("<b style='font-size:13px'>%1</b>").arg(letter)
                               : QStringLiteral("<b style='font-size:13px'>%1</b><br><span style='font-size:10px; color:%2'>%3</span>")
-                                    .arg(letter, SmsColours::hint.name(), head->property("name").toString()));
+                                    .arg(letter, legibleText(SmsColours::hint).name(), head->property("name").toString()));
     }
     for (QLabel* label : likelihoodLabels_) {
         const int level = label->property("level").toInt();

@@ -8,6 +8,7 @@
 #include "services/repo.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/sms/sms_controls.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
@@ -107,7 +108,7 @@ QLabel* smsReportsMuted(const QString& text)
 {
     auto* l = new QLabel(text);
     l->setWordWrap(true);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(SmsColours::hint.name()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(legibleText(SmsColours::hint).name()));
     return l;
 }
 
