@@ -11,6 +11,8 @@
 #include "model/sync_record.h"
 #include "util/json.h"
 
+#include <QGuiApplication>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,15 @@ struct FuzzServer {
         options.maxSyncAnswer = 20;
         options.maxSyncRecords = 200;
         server = std::make_unique<DevServer::Server>(std::move(options), clock);
+        // The demo draws pictures (photos, card images), as the server does under its own
+        // offscreen application.
+        static int argc = 1;
+        static char name[] = "sync_body_fuzz";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Never destroyed: it would outlive the statics Qt tears down at exit.
+        static QGuiApplication* gui = new QGuiApplication(argc, argv);
+        (void)gui;
         users = DevServer::DemoCompany::seed(*server);
     }
 };

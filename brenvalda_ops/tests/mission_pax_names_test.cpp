@@ -236,7 +236,7 @@ TEST_F(PaxNamesDevServerTest, TheCrewSeesBookedNamesAndTheirNewerBookings)
         ASSERT_TRUE(shot.save(UiTest::screenshotDir() + "/mission_pax_names_" + key(look) + ".png"));
         EXPECT_FALSE(shot.isNull());
     }
-    applyDisplayTheme(ResolvedDisplay::day);
+    applyDisplayTheme(ResolvedDisplay::night); // the look the other tests start from
 }
 
 TEST_F(PaxNamesDevServerTest, OneRequestAtATimeAndAFailureLeavesTheListNames)

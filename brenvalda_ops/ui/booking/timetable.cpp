@@ -75,6 +75,7 @@ QWidget* timetableLabelled(const QString& label, QWidget* field, const QString& 
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
     v->addWidget(new QLabel(label));
+    if (field->accessibleName().isEmpty()) field->setAccessibleName(label);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     if (!prefix.isEmpty()) row->addWidget(new QLabel(prefix));
@@ -242,6 +243,7 @@ TimetableEditor::TimetableEditor(Repo& repo, QWidget* parent) : PageScaffold(QSt
     dh->setContentsMargins(0, 0, 0, 0);
     dh->addWidget(new QLabel(QStringLiteral("How many days ahead")), 1);
     auto* days = timetableField(QStringLiteral("tt-days"), days_, {}, [this](const QString& t) { days_ = t; });
+    days->setAccessibleName(QStringLiteral("How many days ahead"));
     days->setInputMethodHints(Qt::ImhDigitsOnly);
     days->setMaximumWidth(90);
     dh->addWidget(days);
@@ -283,9 +285,10 @@ QWidget* TimetableEditor::seasonCard(int index)
     auto* v = new QVBoxLayout(card);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(timetableField(QStringLiteral("tt-name-") + n, f.name, QStringLiteral("Season (e.g. Summer)"),
-                                  [this, index](const QString& t) { seasons_[index].name = t; }),
-                   1);
+    auto* seasonName = timetableField(QStringLiteral("tt-name-") + n, f.name, QStringLiteral("Season (e.g. Summer)"),
+                                      [this, index](const QString& t) { seasons_[index].name = t; });
+    seasonName->setAccessibleName(QStringLiteral("Season"));
+    top->addWidget(seasonName, 1);
     auto* start = new QPushButton(materialIcon(QStringLiteral("event")), QStringLiteral("From ") + seasonStartLabel(f.start));
     start->setObjectName(QStringLiteral("tt-start-") + n);
     connect(start, &QPushButton::clicked, this, [this, index] { pickStart(index); });

@@ -474,6 +474,7 @@ QWidget* PersonDetail::build()
     // The avatar opens the photo; people managers change it from the camera button.
     auto* avatarTap = new TapArea;
     avatarTap->setObjectName(QStringLiteral("person-avatar-tap"));
+    avatarTap->setAccessibleName(QStringLiteral("Photo of ") + person->fullName());
     auto* avatarRow = new QHBoxLayout(avatarTap);
     avatarRow->setContentsMargins(0, 0, 0, 0);
     if (isPeopleManager(viewer)) avatarRow->addWidget(ProfilePhoto::avatarWithMenu(services_.repo, *person, 160, {.forOthers = true}));

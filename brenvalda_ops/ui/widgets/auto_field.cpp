@@ -77,6 +77,8 @@ AutoField::AutoField(const QString& value, std::function<void(const QString&)> o
         editorWidget = multi_;
     }
     editorWidget->setObjectName(QStringLiteral("auto-field-editor"));
+    // The label stands above the editor, not beside it as a buddy: say it for screen readers.
+    if (!options_.label.isEmpty()) editorWidget->setAccessibleName(options_.label);
     editorWidget->setInputMethodHints(hintsFor(options_.keyboard));
     editorWidget->setEnabled(options_.enabled);
     editorWidget->installEventFilter(this);
