@@ -73,7 +73,7 @@ FlightScreen::FlightScreen(Repo& repo, FlightRecorder* recorder, QWidget* parent
     rebuildSoon_.setSingleShot(true);
     rebuildSoon_.setInterval(0);
     connect(&rebuildSoon_, &QTimer::timeout, this, &FlightScreen::rebuild);
-    connect(&repo_, &Repo::changed, this, &FlightScreen::scheduleRebuild);
+    connect(&repo_, &Repo::changed, this, [this] { followRecording(false); });
     connect(&FlightHelicopterSelection::instance(), &FlightHelicopterSelection::changed, this, &FlightScreen::heliSynced);
 
     // A stored helicopter that the store no longer knows is ignored.
@@ -99,7 +99,7 @@ void FlightScreen::attach(FlightRecorder* recorder)
     if (recorder_ || !recorder) return;
     recorder_ = recorder;
     recorder_->readoutOn();
-    connect(recorder_, &FlightRecorder::changed, this, &FlightScreen::scheduleRebuild);
+    connect(recorder_, &FlightRecorder::changed, this, [this] { followRecording(true); });
 }
 
 void FlightScreen::showEvent(QShowEvent* event)
@@ -120,6 +120,33 @@ void FlightScreen::resizeEvent(QResizeEvent* event)
 }
 
 void FlightScreen::scheduleRebuild() { rebuildSoon_.start(0); }
+
+void FlightScreen::followRecording(bool recorderOnly)
+{
+    const RecordChanges& changes = repo_.changes();
+    const bool trackOnly = recorder_ && recorder_->recording() &&
+                           (recorderOnly || (changes.types.size() == 1 && changes.touches(FlightLog::recordType))) &&
+                           recordingKey() == builtKey_;
+    const qint64 since = built_.isValid() ? built_.elapsed() : liveMillis;
+    if (!trackOnly || since >= liveMillis) {
+        scheduleRebuild();
+        return;
+    }
+    if (!rebuildSoon_.isActive()) rebuildSoon_.start(int(liveMillis - since));
+}
+
+QString FlightScreen::recordingKey() const
+{
+    if (!recorder_) return {};
+    QString key = QStringLiteral("%1 %2 %3 %4").arg(recorder_->recording()).arg(recorder_->autoMode).arg(recorder_->autoShowFlight)
+                      .arg(recorder_->apuLogId.value_or(QString()));
+    const std::optional<FlightLog> log = recorder_->active();
+    if (!log) return key;
+    key += QLatin1Char(' ') + log->id();
+    for (const auto& field : log->record().fields())
+        if (!field.key.text().startsWith(QLatin1String("trk."))) key += QLatin1Char(' ') + field.key.text() + QLatin1Char('=') + field.value.t.text();
+    return key;
+}
 
 std::optional<QString> FlightScreen::currentHelicopter()
 {
@@ -279,6 +306,8 @@ void FlightScreen::rebuild()
         rebuildSoon_.start(100);
         return;
     }
+    built_.start();
+    builtKey_ = recordingKey();
     builtWidthClass_ = (width() >= 420 ? 1 : 0) + (width() >= 600 ? 1 : 0) + (width() >= 1100 ? 1 : 0);
     while (QLayoutItem* item = column_->takeAt(0)) {
         // The sensor strip outlives the rebuilds: folding and the position row are its own.

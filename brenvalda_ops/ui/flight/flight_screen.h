@@ -9,6 +9,7 @@
 #include "services/flight_recorder.h"
 #include "ui/flight/flight_pickers.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QPointer>
 #include <QTimer>
@@ -45,6 +46,8 @@ class FlightScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int refreshMillis = 6000;
+    // While a flight records, its track points alone rebuild the page at most this often.
+    static constexpr int liveMillis = 250;
     static inline const QString lastHeliKey = QStringLiteral("flight.lastHeli");
 
     // Without a recorder the screen takes that of its window's services when first shown.
@@ -63,6 +66,11 @@ protected:
 private:
     void attach(FlightRecorder* recorder);
     void scheduleRebuild();
+    // A notice from the store or the recorder: one that adds only track points to the flight
+    // being recorded waits for liveMillis since the last rebuild, any other rebuilds in the next pass.
+    void followRecording(bool recorderOnly);
+    // The recorder's state and the fields of its flight other than the track, by their stamps.
+    QString recordingKey() const;
     void chooseHeli(std::function<void()> then = {});
     void heliSynced();
     QCoro::Task<> press(FlightEvent event);
@@ -77,6 +85,8 @@ private:
     FollowChoice<QString> follow_;
     QTimer refresh_;
     QTimer rebuildSoon_;
+    QElapsedTimer built_;
+    QString builtKey_;
     QWidget* body_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     int builtWidthClass_ = -1;
