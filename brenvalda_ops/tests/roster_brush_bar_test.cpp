@@ -224,6 +224,27 @@ TEST(BrushBar, TheShowOnlyButtonCarriesADotWhileAFilterIsSet)
 
 // The stay list of the people brush writes where the active people sleep over a range of nights
 // picked around the month on show; "No stay set" clears it.
+TEST(BrushBar, TheBoardKeepsItsPlaceWhenTheBarGrows)
+{
+    BrushScreen s;
+    auto* bar = s.find<QWidget>("roster-brush-bar");
+    QWidget* viewport = s.board->grid()->viewport();
+    const auto placeOf = [&] { return QRect(viewport->mapTo(s.window.get(), QPoint(0, 0)), viewport->size()); };
+    const QRect before = placeOf();
+    const int small = bar->height();
+    ASSERT_GT(small, 0);
+    // Two people on the brush add their stay list, a second row of the bar.
+    s.board->editor().people = {"pil01", "cop01"};
+    s.click("brush-mode-add");
+    ASSERT_NE(s.board->findChild<QWidget*>("brush-stays"), nullptr);
+    EXPECT_GT(bar->height(), small) << "the bar shows its stay list whole";
+    EXPECT_EQ(placeOf(), before);
+    EXPECT_TRUE(bar->geometry().bottom() > s.board->grid()->geometry().top()) << "the grown bar floats over the board";
+    s.click("brush-stop");
+    EXPECT_EQ(placeOf(), before);
+    EXPECT_EQ(bar->height(), small);
+}
+
 TEST(BrushBar, TheStayListSetsOrClearsTheNightsOfTheActivePeople)
 {
     BrushScreen s;

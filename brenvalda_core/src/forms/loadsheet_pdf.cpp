@@ -318,7 +318,8 @@ void paintLoadsheet(QPainter& painter, const LoadsheetPageData& d)
     const CgChartGeom geom(d.def, d.result);
     const QRectF box(392, 164, CgChartGeom::boxWidth, CgChartGeom::boxHeight);
     geom.paint(painter, box);
-    for (double m : geom.massTicks()) p.right(419, 386 - geom.py(m) - 3.5, lsInt(m), 5.5, false, lsGrey, 30);
+    // Ending 3.5 pt short of the axis keeps the lowest mass clear of the first C.G. label below it.
+    for (double m : geom.massTicks()) p.right(415.5, 386 - geom.py(m) - 3.5, lsInt(m), 5.5, false, lsGrey, 26.5);
     for (double cg : geom.cgTicks()) p.centred(392 + geom.px(cg), 366, lsInt(cg), 5, false, 30, lsGrey);
     p.centred(392 + 30 + CgChartGeom::w / 2, 376, QStringLiteral("STA (mm)"), 6, false, 60, lsGrey);
     p.text(394, 158, QStringLiteral("weight (kg)"), 6, false, lsGrey, 60);

@@ -125,6 +125,7 @@ private:
         double height = 0;
         double top = 0;
         int shownLines = 0;
+        bool wordBroken = false;
     };
 
     // The share of the asked sizes at which every word fits on a line and, with a height to
@@ -140,12 +141,16 @@ private:
                     scale = std::min(scale, width / needed * 0.995);
             }
         }
-        if (spec_.fitHeight > 0)
+        // Metrics at a smaller size do not shrink exactly in step, so a shrunk text is tried until
+        // no word of it breaks.
+        if (spec_.fitHeight > 0 || scale < 1)
             for (int round = 0; round < 12; ++round) {
                 const Laid trial = layOutAt(ctx, width, scale);
-                if (trial.height <= spec_.fitHeight + 0.01 && (spec_.maxLines == 0 || trial.layout->lineCount() <= firstLine_ + spec_.maxLines))
+                const bool fitsHeight = spec_.fitHeight <= 0 || (trial.height <= spec_.fitHeight + 0.01 &&
+                                        (spec_.maxLines == 0 || trial.layout->lineCount() <= firstLine_ + spec_.maxLines));
+                if (fitsHeight && !trial.wordBroken)
                     break;
-                scale *= 0.93;
+                scale *= trial.wordBroken && fitsHeight ? 0.98 : 0.93;
             }
         return scale;
     }
@@ -156,6 +161,23 @@ private:
             return cache_;
         cache_ = layOutAt(ctx, width, fittingScale(ctx, width));
         return cache_;
+    }
+
+    // Qt may break after a slash or a hyphen ("TRE/" over "SFE"); a line that ends inside a
+    // word ends at its last blank instead, when it has one.
+    // False when the line still ends inside a word, a word wider than the line.
+    static bool keepWordsWhole(QTextLine& line, const QString& text, double width)
+    {
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        if (end >= text.size() || end <= start || text[end - 1].isSpace() || text[end].isSpace())
+            return true;
+        for (int i = end - 1; i > start; --i)
+            if (text[i].isSpace()) {
+                line.setNumColumns(i + 1 - start, width);
+                return true;
+            }
+        return false;
     }
 
     static TextStyle scaled(TextStyle style, double scale)
@@ -201,6 +223,7 @@ private:
             if (!line.isValid())
                 break;
             line.setLineWidth(lineWidth);
+            laid.wordBroken = !keepWordsWhole(line, shown, lineWidth) || laid.wordBroken;
             line.setPosition(QPointF(0, y));
             y += line.height() + spec_.lineSpacing;
         }

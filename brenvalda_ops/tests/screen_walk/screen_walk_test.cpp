@@ -60,6 +60,7 @@ struct Route {
     const char* name;
     QStringList presses;
     bool wideOnly = false;
+    bool narrowOnly = false;
 };
 
 const std::vector<Route>& routes()
@@ -351,7 +352,7 @@ TEST_P(ScreenWalk, EveryScreenIsReadableAndUsable)
         });
         walked << id;
         for (const Route& route : routes()) {
-            if (QLatin1String(route.section) != id || (route.wideOnly && !wide)) continue;
+            if (QLatin1String(route.section) != id || (route.wideOnly && !wide) || (route.narrowOnly && wide)) continue;
             visit(id + QStringLiteral(" › ") + QString::fromUtf8(route.name), [&] {
                 for (const QString& name : route.presses)
                     if (!press(name)) return false;

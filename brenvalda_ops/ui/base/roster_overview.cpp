@@ -1166,11 +1166,17 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     layout->addWidget(tabs_);
 
     // Brush bar.
+    brushSlot_ = new QWidget(this);
+    brushSlot_->setObjectName(QStringLiteral("roster-brush-slot"));
+    brushSlot_->setFixedHeight(0);
+    brushSlot_->installEventFilter(this);
+    layout->addWidget(brushSlot_);
     brushBar_ = new QWidget(this);
     brushBar_->setObjectName(QStringLiteral("roster-brush-bar"));
+    brushBar_->setAutoFillBackground(true);
+    brushBar_->installEventFilter(this);
     brushLayout_ = new QHBoxLayout(brushBar_);
     brushLayout_->setContentsMargins(12, 0, 12, 0);
-    layout->addWidget(brushBar_);
 
     // Grid area.
     grid_ = new RosterGrid(*model_, *editor_, this);
@@ -1289,6 +1295,25 @@ void RosterOverview::flushRuleWarnings()
     refreshFrame();
 }
 
+bool RosterOverview::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((watched == brushSlot_ && (type == QEvent::Move || type == QEvent::Resize)) ||
+        (watched == brushBar_ && type == QEvent::LayoutRequest))
+        placeBrushBar();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RosterOverview::placeBrushBar()
+{
+    if (!brushBar_->isVisibleTo(this)) return;
+    const int width = brushSlot_->width();
+    const int wanted = brushBar_->hasHeightForWidth() && width > 0 ? brushBar_->heightForWidth(width) : brushBar_->sizeHint().height();
+    if (brushSlot_->height() == 0 && wanted > 0) brushSlot_->setFixedHeight(wanted);
+    brushBar_->setGeometry(QRect(brushSlot_->pos(), QSize(width, std::max(wanted, brushSlot_->height()))));
+    brushBar_->raise();
+}
+
 void RosterOverview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -1401,8 +1426,10 @@ void RosterOverview::refreshFrame()
     }
     tabs_->setVisible(!in.reviewing);
     for (int i = 0; i < tabButtons_.size(); ++i) tabButtons_[i]->setChecked(allRosterParts[i] == in.tab);
+    brushSlot_->setVisible(editor_->editable);
     brushBar_->setVisible(editor_->editable);
     refreshBrushBar();
+    placeBrushBar();
 
     const bool hasLines = !model_->lines().isEmpty();
     grid_->setVisible(hasLines);
@@ -1413,7 +1440,7 @@ void RosterOverview::refreshFrame()
     const bool nothing = options_.review && !in.reviewing;
     if (nothing) {
         title_->setText(QStringLiteral("Auto roster"));
-        for (QWidget* w : {static_cast<QWidget*>(filterRow_), static_cast<QWidget*>(banner_), month_->parentWidget(), tabs_, brushBar_, static_cast<QWidget*>(grid_), empty_,
+        for (QWidget* w : {static_cast<QWidget*>(filterRow_), static_cast<QWidget*>(banner_), month_->parentWidget(), tabs_, brushSlot_, brushBar_, static_cast<QWidget*>(grid_), empty_,
                            static_cast<QWidget*>(hint_), reviewBar_})
             w->setVisible(false);
         filter_->setVisible(false);

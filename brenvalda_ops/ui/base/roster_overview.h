@@ -201,9 +201,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void scheduleRebuild();
+    // The bar floats over its slot, which keeps the height of the bar's first content, so the
+    // board below keeps its place when the bar grows.
+    void placeBrushBar();
     // The strip that says the roster shown is this device's copy while the server is out of reach.
     void refreshOfflineNote();
     void scrolled();
@@ -258,6 +262,7 @@ private:
     QToolButton* lock_ = nullptr;
     QWidget* tabs_ = nullptr;
     QList<QToolButton*> tabButtons_;
+    QWidget* brushSlot_ = nullptr;
     QWidget* brushBar_ = nullptr;
     QHBoxLayout* brushLayout_ = nullptr;
     BrushBar* bar_ = nullptr;

@@ -185,7 +185,14 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
     });
     search_ = new PlaceSearchBox(*repo_,
                                  {.hint = QStringLiteral("Search places, addresses, coordinates"),
-                                  .onPick = [this](const PlaceHit& hit) { goTo(hit); },
+                                  .onPick =
+                                      [this](const PlaceHit& hit) {
+                                          if (searchOpen_) {
+                                              searchOpen_ = false;
+                                              scheduleRebuild();
+                                          }
+                                          goTo(hit);
+                                      },
                                   .nearPoint = [this]() -> std::optional<GeoPoint> { return view_->centre(); },
                                   .aero = [this] { return here_->aero(); }, .clock = options_.clock},
                                  this);
@@ -765,9 +772,12 @@ void MapScreen::goTo(const PlaceHit& hit)
 void MapScreen::placeControls()
 {
     const int W = width(), H = height();
-    search_->setVisible(wide_ && !editServed());
-    if (wide_ && !editServed()) {
-        search_->setGeometry(236, 12, 340, search_->sizeHint().height());
+    const bool searchShown = (wide_ || searchOpen_) && !editServed();
+    search_->setVisible(searchShown);
+    if (searchShown) {
+        // Narrow: the open search row stretches from beside its close button to the right edge.
+        const int left = wide_ ? 236 : 12 + (weatherRow_ ? weatherRow_->sizeHint().width() : 0) + 8;
+        search_->setGeometry(left, 12, wide_ ? 340 : std::max(0, W - left - 12), search_->sizeHint().height());
         search_->raise();
     }
     attribution_->setGeometry(12, H - 6 - 18, std::max(0, W - 24), 18);

@@ -369,6 +369,8 @@ private:
     double buildingLength_ = 40;
     double buildingWidth_ = 24;
     bool wide_ = false;
+    // The narrow layout's search row is open in place of the weather row.
+    bool searchOpen_ = false;
     bool zoomBelow85_ = true;
     bool zoomBelow8_ = true;
     MapStyleMode style_ = MapStyleMode::automatic;

@@ -65,6 +65,17 @@ void MapScreen::buildWeatherRow()
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(4);
+    weatherRow_ = row;
+    controls_.append(row);
+    if (!wide_ && searchOpen_) {
+        auto* close = new HudButton(QStringLiteral("map-search-button"), QStringLiteral("close"), QStringLiteral("Close the search"), row);
+        connect(close, &QAbstractButton::clicked, this, [this] {
+            searchOpen_ = false;
+            scheduleRebuild();
+        });
+        h->addWidget(close);
+        return;
+    }
     const WindyLayer layer = Windy::instance().layer();
     const bool on = overlayStep_ > 0;
     const QString label = windyLabel(layer);
@@ -115,8 +126,17 @@ void MapScreen::buildWeatherRow()
     cams->setActive(webcams_->on());
     connect(cams, &QAbstractButton::clicked, this, [this] { webcams_->toggle(); });
     h->addWidget(cams);
-    weatherRow_ = row;
-    controls_.append(row);
+    if (!wide_) {
+        h->addSpacing(4);
+        auto* search = new HudButton(QStringLiteral("map-search-button"), QStringLiteral("search"),
+                                     QStringLiteral("Search streets, places, airports"), row);
+        connect(search, &QAbstractButton::clicked, this, [this] {
+            here_->loadAero();
+            searchOpen_ = true;
+            scheduleRebuild();
+        });
+        h->addWidget(search);
+    }
 }
 
 void MapScreen::placeWeatherRow()
