@@ -16,6 +16,7 @@
 #include "ui/documents/pdf_open.h"
 #include "ui/documents/pdf_viewer.h"
 #include "ui/documents/pdf_worker.h"
+#include "ui/documents/work_busy.h"
 #include "ui/documents/purge_day.h"
 #include "ui/forms/form_editor.h"
 #include "ui/shell/nav_table.h"
@@ -463,9 +464,9 @@ TEST(DocumentsPdfLayout, ALongPdfIsDrawnWhileTheWindowStaysLive)
     EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
 }
 
-// Printing a long PDF renders its pages on a worker: the window keeps turning, the bar under the
-// pages counts them, and every page reaches the printer.
-TEST(DocumentsPdfLayout, PrintingALongPdfLeavesTheWindowLiveAndCountsThePages)
+// Printing a long PDF renders its pages on a worker: the window keeps turning and every page
+// reaches the printer.
+TEST(DocumentsPdfLayout, PrintingALongPdfLeavesTheWindowLive)
 {
     constexpr int kPages = 20;
     auto window = UiTest::shownWindow(700, 800);
@@ -479,12 +480,7 @@ TEST(DocumentsPdfLayout, PrintingALongPdfLeavesTheWindowLiveAndCountsThePages)
     UiTest::StallWatch watch;
     QTest::mouseClick(viewer->findChild<QToolButton*>("pdf-print"), Qt::LeftButton);
     ASSERT_TRUE(viewer->findChild<QWidget*>("work-busy")) << "the busy state shows at once";
-    QString counted;
-    ASSERT_TRUE(UiTest::waitUntil([&] {
-        if (auto* text = viewer->findChild<QLabel*>("work-busy-text")) counted = text->text();
-        return !viewer->findChild<QWidget*>("work-busy");
-    }, 60000));
-    EXPECT_TRUE(counted.startsWith("Printing (") && counted.endsWith(QStringLiteral(" of %1)").arg(kPages))) << counted.toStdString();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !viewer->findChild<QWidget*>("work-busy"); }, 60000));
     QPdfDocument back;
     ASSERT_EQ(back.load(printed), QPdfDocument::Error::None);
     EXPECT_EQ(back.pageCount(), kPages);
@@ -539,4 +535,27 @@ TEST(DocumentsPdfLayout, APrintRunStepsEveryPageAndAStopLeavesNoFile)
     const auto printer = PdfTest::filePrinter(out.path() + "/broken.pdf");
     EXPECT_THROW(printPdfTo(*printer, "not a pdf", "broken"), std::runtime_error);
     EXPECT_FALSE(QFile::exists(out.path() + "/broken.pdf"));
+}
+
+// The busy bar counts the steps the worker reports, and its "Cancel" cancels the work and lets
+// the waiting caller go on.
+TEST(DocumentsPdfLayout, TheBusyBarCountsTheStepsAndCancels)
+{
+    auto window = UiTest::shownWindow(600, 400);
+    bool resumed = false;
+    {
+        WorkBusy busy(window.get(), QStringLiteral("Making the PDF"));
+        auto* text = window->findChild<QLabel*>("work-busy-text");
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), "Making the PDF");
+        busy.control()->step(3, 7);
+        EXPECT_TRUE(UiTest::waitUntil([&] { return text->text() == "Making the PDF (3 of 7)"; }, 2000)) << text->text().toStdString();
+        EXPECT_EQ(window->findChild<QProgressBar*>("work-busy-progress")->value(), 3);
+        busy.control()->onCancel = [&] { resumed = true; };
+        QTest::mouseClick(window->findChild<QPushButton*>("work-busy-cancel"), Qt::LeftButton);
+        EXPECT_TRUE(resumed);
+        EXPECT_TRUE(busy.cancelled());
+        EXPECT_THROW(busy.control()->step(4, 7), WorkCancelled);
+    }
+    EXPECT_FALSE(window->findChild<QWidget*>("work-busy")) << "the bar goes with the work";
 }
