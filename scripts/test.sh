@@ -81,6 +81,9 @@ cmake --preset debug "${ci_options[@]}" >/dev/null
 cmake --build --preset debug -j "$jobs"
 stage "debug tests"
 ctest --preset debug -j "$cores" --timeout 600
+# The Debian package made from that build: its files and control fields.
+stage "package"
+bash scripts/check_package.sh build/debug
 
 # Optimised code meets undefined behaviour differently (a coroutine's freed lambda, a read past
 # an end): the release build's tests pass too. It doubles the build, so it runs when asked:

@@ -2,6 +2,7 @@
 // filter and due people, a request started from a template, filled, confirmed, marked ready,
 // previewed as one PDF, and the authority's reply renewing the pilot's Skills holding.
 #include "model/lookups.h"
+#include "pdf_test_support.h"
 #include "personnel/authority_fill.h"
 #include "service_test_support.h"
 #include "support/screen_harness.h"
@@ -46,21 +47,6 @@ QByteArray authorityTestPng(const QColor& colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
-}
-
-QByteArray authorityTestPdf(int pages)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0) writer.newPage();
-        painter.drawText(100, 100, QStringLiteral("Page %1").arg(i + 1));
-    }
-    painter.end();
-    return bytes;
 }
 
 struct AuthorityStore : TodayFixture, UiTest::ScreenHarness {
@@ -319,7 +305,7 @@ TEST(RequestScreen, FilesAreAddedAndRemovedOnlyWhereTheyCanBe)
     s.signIn("u-anna");
     s.show(new RequestScreen(&s.repo, "authorityDoc:a"));
     EXPECT_FALSE(s.has("request-add-lic")) << "a licence comes from Skills, not from a file";
-    pick.files = {{"scan.PDF", authorityTestPdf(1)}, {"photo.jpg", authorityTestPng(Qt::red)}};
+    pick.files = {{"scan.PDF", PdfTest::pages(1)}, {"photo.jpg", authorityTestPng(Qt::red)}};
     s.click(s.find("request-add-copy"));
     const auto files = AuthorityDoc(*s.repo.get("authorityDoc:a")).files("copy");
     ASSERT_EQ(files.size(), 3);
@@ -437,7 +423,7 @@ TEST(AuthorityPackage, PdfsAreRenderedPageByPageAndPhotosGoInAsTheyAre)
     EXPECT_EQ(AuthorityPackage::sendPath("authorityDoc:1b2c"), "/api/authority/authorityDoc%3A1b2c/send");
 
     AuthorityStore s;
-    const QString pdf = s.repo.addBlob(authorityTestPdf(2), "application/pdf");
+    const QString pdf = s.repo.addBlob(PdfTest::pages(2), "application/pdf");
     const QString photo = s.repo.addBlob(authorityTestPng(Qt::green), "image/png");
     s.request("authorityDoc:a", {{"a.copy", JsonArray{JsonObject{{"blob", toJson(pdf)}, {"name", "a.pdf"}, {"pdf", true}},
                                                      JsonObject{{"blob", toJson(photo)}, {"name", "b.png"}, {"pdf", false}},
@@ -473,7 +459,7 @@ TEST(RequestScreen, PreviewOpensTheViewerWithTheFirstBlocker)
 TEST(RequestScreen, ThePreviewOfALongPackageLeavesTheWindowLive)
 {
     AuthorityStore s;
-    const QString pdf = s.repo.addBlob(authorityTestPdf(8), "application/pdf");
+    const QString pdf = s.repo.addBlob(PdfTest::pages(8), "application/pdf");
     s.request("authorityDoc:a", {{"a.copy", JsonArray{JsonObject{{"blob", toJson(pdf)}, {"name", "scan.pdf"}, {"pdf", true}}}}});
     s.signIn("u-anna");
     s.show(new RequestScreen(&s.repo, "authorityDoc:a"));

@@ -1,22 +1,26 @@
 // The request forms as a person fills one: reached from the documents tab, fields that follow
 // the profile until typed over, the preview of the PDF, switching forms, printing and the
 // hand-over to the mail program.
+#include "pdf_test_support.h"
 #include "today_fixture.h"
 #include "ui_stall_watch.h"
 
 #include "ui/documents/documents_screen.h"
+#include "ui/documents/pdf_viewer.h"
 #include "ui/documents/request_forms.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -157,16 +161,18 @@ TEST(DocumentsRequestForms, PrintingAndMailingHandOverAFreshPdfWithTheNameInTheT
     RequestFormsFixture f;
     RequestFormPanel* panel = f.panel();
     QString job;
-    QByteArray printedBytes;
-    panel->print = [&](QWidget*, const QByteArray& bytes, const QString& name) {
+    QTemporaryDir out;
+    const QString printed = out.filePath("printed.pdf");
+    panel->choosePrinter = [&](QWidget*, const QString& name) {
         job = name;
-        printedBytes = bytes;
-        return QString();
+        return PdfTest::filePrinter(printed);
     };
     QTest::mouseClick(f.screen->findChild<QPushButton*>("request-print"), Qt::LeftButton);
-    ASSERT_TRUE(UiTest::waitUntil([&] { return !job.isEmpty(); }));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !job.isEmpty() && !panel->findChild<QWidget*>("work-busy"); }));
     EXPECT_EQ(job, "Richiesta_Tessera_Mod_A1_Rossi_Anna.pdf");
-    EXPECT_TRUE(printedBytes.startsWith("%PDF"));
+    QPdfDocument back;
+    ASSERT_EQ(back.load(printed), QPdfDocument::Error::None);
+    EXPECT_GT(back.pageCount(), 0);
 
     // Cancelling the address builds and hands over nothing.
     QList<QUrl> links;
@@ -235,12 +241,10 @@ TEST(DocumentsRequestForms, BuildingThePdfsLeavesTheWindowLive)
     RequestFormsFixture f;
     RequestFormPanel* panel = f.panel();
     ASSERT_TRUE(UiTest::waitUntil([&] { return !panel->previewBytes().isEmpty(); }));
+    QTemporaryDir out;
     int printed = 0;
     int shared = 0;
-    panel->print = [&](QWidget*, const QByteArray& bytes, const QString&) {
-        printed += bytes.startsWith("%PDF");
-        return QString();
-    };
+    panel->choosePrinter = [&](QWidget*, const QString&) { return PdfTest::filePrinter(out.filePath(QStringLiteral("%1.pdf").arg(printed++))); };
     panel->askAddress = [](QWidget*, QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("office@airport.example"); };
     panel->openMail = [](const QUrl&) { return true; };
     panel->share = [&](QWidget*, const QByteArray& bytes, const QString&) {
@@ -254,11 +258,44 @@ TEST(DocumentsRequestForms, BuildingThePdfsLeavesTheWindowLive)
             QTest::mouseClick(f.screen->findChild<QPushButton*>(button), Qt::LeftButton);
     QTest::mouseClick(f.screen->findChild<QPushButton*>("request-pick-" + passD), Qt::LeftButton);
     EXPECT_TRUE(f.screen->findChild<QProgressBar*>("request-preview-progress")->isVisible()) << "the new form's preview is on its way";
-    ASSERT_TRUE(UiTest::waitUntil([&] { return printed == kPresses && shared == kPresses && f.stack->depth() == 2 + kPresses; }, 30000))
-        << printed << " printed, " << shared << " shared, " << f.stack->depth() << " pages";
+    ASSERT_TRUE(UiTest::waitUntil([&] {
+        return printed == kPresses && shared == kPresses && f.stack->depth() == 2 + kPresses && !panel->findChild<QWidget*>("work-busy");
+    }, 30000)) << printed << " printed, " << shared << " shared, " << f.stack->depth() << " pages";
+    for (int i = 0; i < kPresses; ++i) {
+        QPdfDocument back;
+        EXPECT_EQ(back.load(out.filePath(QStringLiteral("%1.pdf").arg(i))), QPdfDocument::Error::None) << "print " << i;
+    }
     // The pages pushed over the panel hide it; the progress itself goes once the preview is there.
     ASSERT_TRUE(UiTest::waitUntil([&] { return f.screen->findChild<QProgressBar*>("request-preview-progress")->isHidden(); }));
     EXPECT_TRUE(requestPdfText(panel->previewBytes()).contains("AB123CD")) << "the preview of the form switched to";
     EXPECT_GT(watch.passes(), 1) << "the watch saw the event loop turn";
     EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
+}
+
+// A PDF being made can be cancelled: the busy bar goes, nothing is shown or handed over, and the
+// next press makes it.
+TEST(DocumentsRequestForms, MakingThePdfCanBeCancelled)
+{
+    RequestFormsFixture f;
+    RequestFormPanel* panel = f.panel();
+    const int depth = f.stack->depth();
+    bool chosen = false;
+    panel->choosePrinter = [&](QWidget*, const QString&) {
+        chosen = true;
+        return std::shared_ptr<QPrinter>();
+    };
+    for (const char* button : {"request-create", "request-print"}) {
+        QTest::mouseClick(f.screen->findChild<QPushButton*>(button), Qt::LeftButton);
+        auto* cancel = panel->findChild<QPushButton*>("work-busy-cancel");
+        ASSERT_TRUE(cancel) << button;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(UiTest::waitUntil([&] { return !panel->findChild<QWidget*>("work-busy"); }, 2000)) << button;
+    }
+    UiTest::pump(3);
+    EXPECT_EQ(f.stack->depth(), depth);
+    EXPECT_FALSE(chosen) << "no printer is asked for a cancelled PDF";
+    EXPECT_FALSE(MessageBar::of(panel) && MessageBar::of(panel)->isVisible()) << "a cancel is no error";
+    QTest::mouseClick(f.screen->findChild<QPushButton*>("request-create"), Qt::LeftButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return f.stack->depth() == depth + 1; }));
+    EXPECT_TRUE(qobject_cast<PdfViewScreen*>(f.stack->top()));
 }

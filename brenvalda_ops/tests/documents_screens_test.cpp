@@ -2,6 +2,7 @@
 // the tab, a form's PDF shown, printed and opened again from its own data, and the purge
 // dialogs.
 
+#include "pdf_test_support.h"
 #include "today_fixture.h"
 #include "ui_stall_watch.h"
 
@@ -14,6 +15,8 @@
 #include "ui/documents/pdf_import.h"
 #include "ui/documents/pdf_open.h"
 #include "ui/documents/pdf_viewer.h"
+#include "ui/documents/pdf_worker.h"
+#include "ui/documents/work_busy.h"
 #include "ui/documents/purge_day.h"
 #include "ui/forms/form_editor.h"
 #include "ui/shell/nav_table.h"
@@ -36,6 +39,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -210,20 +214,16 @@ TEST(DocumentsScreens, APdfShownPrintedToAFileAndOpenedAgainFromItsData)
     ASSERT_TRUE(zoom);
     EXPECT_TRUE(zoom->child()->findChild<QWidget*>("pdf-page-0"));
     EXPECT_TRUE(viewer->findChild<QWidget*>("pdf-notice")) << "not complete: the preview says so";
-    // Printing hands the bytes to the printer as they are: here a PDF file.
+    // Printing puts every page on the chosen printer: here a PDF file.
     QTemporaryDir out;
     const QString printed = out.path() + "/printed.pdf";
     QString job;
-    viewer->print = [&](QWidget*, const QByteArray& bytes, const QString& name) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printed);
+    viewer->choosePrinter = [&](QWidget*, const QString& name) {
         job = name;
-        printPdfTo(printer, bytes, name);
-        return QString();
+        return PdfTest::filePrinter(printed);
     };
     QTest::mouseClick(viewer->findChild<QToolButton*>("pdf-print"), Qt::LeftButton);
-    UiTest::pump();
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !viewer->findChild<QWidget*>("work-busy"); }, 30000));
     EXPECT_EQ(job, viewer->fileName());
     QPdfDocument back;
     ASSERT_EQ(back.load(printed), QPdfDocument::Error::None);
@@ -448,18 +448,7 @@ TEST(DocumentsPdfLayout, BrokenBytesShowTheirErrorAndSharingStays)
 // turning while the pages are rasterised.
 TEST(DocumentsPdfLayout, ALongPdfIsDrawnWhileTheWindowStaysLive)
 {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        for (int i = 0; i < 12; ++i) {
-            if (i > 0) writer.newPage();
-            painter.drawText(200, 200, QStringLiteral("Page %1").arg(i + 1));
-            painter.drawEllipse(QRect(400, 600, 4000, 6000));
-        }
-    }
+    const QByteArray bytes = PdfTest::pages(12);
     auto window = UiTest::shownWindow(700, 800);
     auto* l = new QVBoxLayout(window.get());
     UiTest::StallWatch watch;
@@ -473,4 +462,100 @@ TEST(DocumentsPdfLayout, ALongPdfIsDrawnWhileTheWindowStaysLive)
     EXPECT_FALSE(viewer->pdf()->error());
     EXPECT_GT(watch.passes(), 1) << "the watch saw the event loop turn";
     EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
+}
+
+// Printing a long PDF renders its pages on a worker: the window keeps turning and every page
+// reaches the printer.
+TEST(DocumentsPdfLayout, PrintingALongPdfLeavesTheWindowLive)
+{
+    constexpr int kPages = 20;
+    auto window = UiTest::shownWindow(700, 800);
+    auto* l = new QVBoxLayout(window.get());
+    auto* viewer = new PdfViewScreen(PdfTest::pages(kPages), "long.pdf");
+    l->addWidget(viewer);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return viewer->pdf()->loaded(); }, 60000));
+    QTemporaryDir out;
+    const QString printed = out.path() + "/printed.pdf";
+    viewer->choosePrinter = [&](QWidget*, const QString&) { return PdfTest::filePrinter(printed); };
+    UiTest::StallWatch watch;
+    QTest::mouseClick(viewer->findChild<QToolButton*>("pdf-print"), Qt::LeftButton);
+    ASSERT_TRUE(viewer->findChild<QWidget*>("work-busy")) << "the busy state shows at once";
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !viewer->findChild<QWidget*>("work-busy"); }, 60000));
+    QPdfDocument back;
+    ASSERT_EQ(back.load(printed), QPdfDocument::Error::None);
+    EXPECT_EQ(back.pageCount(), kPages);
+    EXPECT_FALSE(MessageBar::of(viewer) && MessageBar::of(viewer)->isVisible()) << "no error";
+    EXPECT_GT(watch.passes(), 1) << "the watch saw the event loop turn";
+    EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
+}
+
+// "Cancel" ends the busy state at once and the print run stops at its next page: no file is left,
+// and printing again works.
+TEST(DocumentsPdfLayout, ACancelledPrintLeavesNoFile)
+{
+    auto window = UiTest::shownWindow(700, 800);
+    QTemporaryDir out;
+    const QString printed = out.path() + "/printed.pdf";
+    std::optional<QString> answer;
+    const auto print = [&]() -> QCoro::Task<> {
+        answer = co_await printPdfOnWorker(window.get(), PdfTest::filePrinter(printed, QPrinter::HighResolution), PdfTest::pages(40), "long");
+    };
+    auto running = print();
+    auto* cancel = window->findChild<QPushButton*>("work-busy-cancel");
+    ASSERT_TRUE(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return answer.has_value(); }, 2000)) << "the caller goes on at once";
+    EXPECT_EQ(*answer, "") << "a cancel is no error";
+    EXPECT_FALSE(window->findChild<QWidget*>("work-busy"));
+    // The worker stops at its next page and takes the file away.
+    ASSERT_TRUE(UiTest::waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 30000));
+    EXPECT_FALSE(QFile::exists(printed));
+}
+
+// The print run on its own: each page steps it, and a step that throws aborts the run, taking
+// the half-written file away.
+TEST(DocumentsPdfLayout, APrintRunStepsEveryPageAndAStopLeavesNoFile)
+{
+    QTemporaryDir out;
+    const QByteArray pdf = PdfTest::pages(5);
+    QList<std::pair<int, int>> steps;
+    {
+        const auto printer = PdfTest::filePrinter(out.path() + "/whole.pdf", QPrinter::HighResolution);
+        printPdfTo(*printer, pdf, "whole", [&](int done, int total) { steps.append({done, total}); });
+    }
+    EXPECT_EQ(steps, (QList<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    QPdfDocument back;
+    ASSERT_EQ(back.load(out.path() + "/whole.pdf"), QPdfDocument::Error::None);
+    EXPECT_EQ(back.pageCount(), 5);
+    {
+        const auto printer = PdfTest::filePrinter(out.path() + "/stopped.pdf");
+        EXPECT_THROW(printPdfTo(*printer, pdf, "stopped", [](int done, int) { if (done == 3) throw WorkCancelled(); }), WorkCancelled);
+    }
+    EXPECT_FALSE(QFile::exists(out.path() + "/stopped.pdf"));
+    const auto printer = PdfTest::filePrinter(out.path() + "/broken.pdf");
+    EXPECT_THROW(printPdfTo(*printer, "not a pdf", "broken"), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(out.path() + "/broken.pdf"));
+}
+
+// The busy bar counts the steps the worker reports, and its "Cancel" cancels the work and lets
+// the waiting caller go on.
+TEST(DocumentsPdfLayout, TheBusyBarCountsTheStepsAndCancels)
+{
+    auto window = UiTest::shownWindow(600, 400);
+    bool resumed = false;
+    {
+        WorkBusy busy(window.get(), QStringLiteral("Making the PDF"));
+        auto* text = window->findChild<QLabel*>("work-busy-text");
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), "Making the PDF");
+        busy.control()->step(3, 7);
+        EXPECT_TRUE(UiTest::waitUntil([&] { return text->text() == "Making the PDF (3 of 7)"; }, 2000)) << text->text().toStdString();
+        EXPECT_EQ(window->findChild<QProgressBar*>("work-busy-progress")->value(), 3);
+        busy.control()->onCancel = [&] { resumed = true; };
+        QTest::mouseClick(window->findChild<QPushButton*>("work-busy-cancel"), Qt::LeftButton);
+        EXPECT_TRUE(resumed);
+        EXPECT_TRUE(busy.cancelled());
+        EXPECT_THROW(busy.control()->step(4, 7), WorkCancelled);
+    }
+    EXPECT_FALSE(window->findChild<QWidget*>("work-busy")) << "the bar goes with the work";
 }

@@ -10,6 +10,7 @@
 #include "ui/people/logbook_import_screen.h"
 #include "ui/people/logbook_helicopter.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/section_card.h"
@@ -18,12 +19,14 @@
 #include "util/dates.h"
 #include "service_test_support.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -422,6 +425,31 @@ TEST_F(LogbookScreens, TheWholeLogbooksPdfIsMadeWhileTheWindowStaysLive)
     EXPECT_TRUE(saved.startsWith("%PDF"));
     EXPECT_GT(watch.passes(), 1) << "the watch saw the event loop turn";
     EXPECT_LT(watch.longest().count(), 200) << "the window stood still for " << watch.longest().count() << " ms";
+}
+
+// Making the logbook's PDF can be cancelled: nothing is asked and no file is written.
+TEST_F(LogbookScreens, ACancelledLogbookPdfWritesNoFile)
+{
+    for (int i = 0; i < 300; ++i) addFlight(isoDate(QDate(2024, 4, 29).addDays(-i / 2)), "AW139", 1, 1);
+    bool asked = false;
+    const QString path = dir->filePath("whole.pdf");
+    auto* screen = show(new LogbookScreen(*repo, "u-pia", "Pia Rossi", true,
+                                          {.now = [] { return kLogbookNow; },
+                                           .savePath = [&](QWidget*, const QString&) {
+                                               asked = true;
+                                               return std::optional(path);
+                                           }}));
+    settle();
+    screen->exportPdf(true);
+    auto* cancel = screen->findChild<QPushButton*>("work-busy-cancel");
+    ASSERT_TRUE(cancel) << "the busy state offers to cancel";
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(UiTest::waitUntil([&] { return !screen->findChild<QWidget*>("work-busy"); }, 2000));
+    ASSERT_TRUE(UiTest::waitUntil([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 30000));
+    UiTest::pump(3);
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(MessageBar::of(screen) && MessageBar::of(screen)->isVisible()) << "a cancel is no error";
 }
 
 TEST_F(LogbookScreens, ApuTimeCountsEachRecordedFlightOnce)

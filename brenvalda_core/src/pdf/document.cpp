@@ -193,7 +193,7 @@ int Document::pageCount() const
     return int(paginate(ctx).size());
 }
 
-QByteArray Document::save() const
+QByteArray Document::save(const std::function<void(int, int)>& step) const
 {
     QByteArray painted;
     {
@@ -243,6 +243,7 @@ QByteArray Document::save() const
                 painter.setClipRect(QRectF(QPointF(0, 0), format.size));
                 Pdf::column(std::move(parts), Cross::stretch)->paint(ctx, painter, content);
                 painter.restore();
+                if (step) step(i + 1, count);
             }
             painter.end();
         }

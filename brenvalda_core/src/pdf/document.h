@@ -96,8 +96,9 @@ public:
 
     // The number of sheets the sections make.
     int pageCount() const;
-    // The whole PDF file. Throws BuildError when the PDF cannot be written.
-    QByteArray save() const;
+    // The whole PDF file. Throws BuildError when the PDF cannot be written. The step, when given,
+    // hears of each painted sheet (done, count) and may throw to stop the painting.
+    QByteArray save(const std::function<void(int, int)>& step = {}) const;
 
 private:
     struct Sheet {

@@ -8,6 +8,7 @@
 #include "ui/courses/partner_course_card.h"
 #include "ui/documents/pdf_viewer.h"
 #include "ui/documents/pdf_worker.h"
+#include "ui/documents/work_busy.h"
 #include "ui/gear/gear_widgets.h"
 #include "ui/skills/skill_files.h"
 #include "ui/widgets/bottom_sheet.h"
@@ -77,7 +78,7 @@ QString atoHm(qint64 minutes)
     return QString::number(minutes / 60) + u':' + QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QCoro::Task<QByteArray> buildAtoPackage(Repo* repo, QString personId, AtoLicence licence)
+QCoro::Task<QByteArray> buildAtoPackage(Repo* repo, QString personId, AtoLicence licence, std::shared_ptr<WorkControl> control)
 {
     const std::optional<Person> person = atoPerson(*repo, personId);
     if (!person) throw std::runtime_error("The person is not on this device");
@@ -98,9 +99,11 @@ QCoro::Task<QByteArray> buildAtoPackage(Repo* repo, QString personId, AtoLicence
             if (bytes) files.append({*bytes, f.pdf});
         }
     }
-    std::function<QByteArray()> join = [files] {
+    std::function<QByteArray()> join = [files, control] {
         QList<QByteArray> images;
-        for (const auto& [bytes, pdf] : files) {
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (control) control->step(int(i), int(files.size()));
+            const auto& [bytes, pdf] = files[i];
             if (!pdf) {
                 images.append(bytes);
                 continue;
@@ -109,7 +112,11 @@ QCoro::Task<QByteArray> buildAtoPackage(Repo* repo, QString personId, AtoLicence
         }
         return AtoPages::merge(images);
     };
-    const PdfWork joined = co_await runPdfWork(std::move(join));
+    // Awaited apart: GCC 12 destroys the temporaries of a co_await inside ?: twice.
+    PdfWork joined;
+    if (control) joined = co_await runPdfWork(std::move(join), control);
+    else joined = co_await runPdfWork(std::move(join));
+    if (joined.cancelled) throw WorkCancelled();
     if (!joined.error.isEmpty()) throw std::runtime_error(joined.error.toStdString());
     co_return joined.value;
 }
@@ -318,10 +325,14 @@ QCoro::Task<> sendAtoPec(QWidget* context, Repo* repo, QString personId, AtoLice
     }
     if (!co_await confirm(context, QStringLiteral("Prepare the PEC to ENAC?"), message, QStringLiteral("Continue")) || !page) co_return;
     try {
-        const QByteArray pdf = co_await buildAtoPackage(repo, personId, licence);
+        std::optional<WorkBusy> busy(std::in_place, page.data(), QStringLiteral("Making the PDF"));
+        const QByteArray pdf = co_await buildAtoPackage(repo, personId, licence, busy->control());
+        busy.reset();
+        if (!page) co_return;
         const QString error = AtoLinks::saver()(page, pdf, AtoLinks::packageFileName(licence, fullName));
         if (!error.isEmpty()) throw std::runtime_error(error.toStdString());
         PartnerLinks::browser()(AtoLinks::mailLink(licence, fullName));
+    } catch (const WorkCancelled&) {
     } catch (const std::exception& e) {
         if (page) showMessage(page, QStringLiteral("Could not prepare the PDF: ") + QString::fromUtf8(e.what()), {.error = true});
     }

@@ -14,8 +14,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class Repo;
+class WorkControl;
 class QLabel;
 class QVBoxLayout;
 
@@ -42,7 +44,8 @@ QString atoHm(qint64 minutes);
 
 // The application PDF: the blank form unless a signed one was added, then every added file in
 // document order (PDF pages rasterised at 150 dpi), one A4 page per image.
-QCoro::Task<QByteArray> buildAtoPackage(Repo* repo, QString personId, AtoLicence licence);
+// With a control, each file drawn steps it; WorkCancelled once it is cancelled.
+QCoro::Task<QByteArray> buildAtoPackage(Repo* repo, QString personId, AtoLicence licence, std::shared_ptr<WorkControl> control = {});
 
 class AtoPill : public QLabel {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "services/session.h"
 #include "ui/documents/pdf_viewer.h"
 #include "ui/documents/pdf_worker.h"
+#include "ui/documents/work_busy.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -127,7 +128,7 @@ std::optional<AuthorityEvaluation> evaluate(const Repo& repo, const QString& req
     return AuthorityEvaluation(repo, *doc, *tpl, todayOf(repo));
 }
 
-QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId)
+QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId, std::shared_ptr<WorkControl> control)
 {
     // What to read is copied out first: the records may change while the blobs arrive.
     QList<std::pair<QString, QStringList>> wanted;
@@ -167,14 +168,20 @@ QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId)
         }
         return pictures;
     };
-    const WorkerResult<AuthorityPackagePdf::AttachmentPictures> drawn = co_await runOnWorker(std::move(draw));
+    // Awaited apart: GCC 12 destroys the temporaries of a co_await inside ?: twice.
+    WorkerResult<AuthorityPackagePdf::AttachmentPictures> drawn;
+    if (control) drawn = co_await runOnWorker(std::move(draw), control);
+    else drawn = co_await runOnWorker(std::move(draw));
+    if (drawn.cancelled) throw WorkCancelled();
     if (!drawn.error.isEmpty()) throw std::runtime_error(drawn.error.toStdString());
     std::optional<QByteArray> signature;
     if (signatureId) signature = co_await repo->blob(*signatureId);
     const auto fill = evaluate(*repo, requestId);
     if (!fill) throw std::runtime_error("The request was deleted");
     // Laid out here from the records; painted and compressed on a worker.
-    PdfWork saved = co_await saveOnWorker(AuthorityPackagePdf::document(fill->toPdf(), drawn.value, authorityPackageResources(), signature));
+    PdfWork saved =
+        co_await saveOnWorker(AuthorityPackagePdf::document(fill->toPdf(), drawn.value, authorityPackageResources(), signature), control);
+    if (saved.cancelled) throw WorkCancelled();
     if (!saved.error.isEmpty()) throw std::runtime_error(saved.error.toStdString());
     co_return saved.value;
 }
@@ -184,13 +191,13 @@ QCoro::Task<> previewRequest(QWidget* context, Repo* repo, QString requestId)
     QPointer<QWidget> self(context);
     QByteArray bytes;
     QString failure;
-    BusyMark busy(context);
+    WorkBusy busy(context, QStringLiteral("Making the PDF"));
     try {
-        bytes = co_await buildRequestPdf(repo, requestId);
+        bytes = co_await buildRequestPdf(repo, requestId, busy.control());
     } catch (...) {
         failure = ApiException::textOf(std::current_exception());
     }
-    if (!self) co_return;
+    if (!self || busy.cancelled()) co_return;
     if (!failure.isEmpty()) {
         showMessage(context, QStringLiteral("Could not make the PDF: ") + failure, {.error = true});
         co_return;
@@ -252,8 +259,10 @@ QCoro::Task<> sendRequest(QWidget* context, Repo* repo, QString requestId)
     authorityPackageSending().insert(requestId);
     QString failure;
     BusyMark busy(context);
+    std::optional<WorkBusy> building(std::in_place, context, QStringLiteral("Making the PDF"));
     try {
-        const QByteArray pdf = co_await buildRequestPdf(repo, requestId);
+        const QByteArray pdf = co_await buildRequestPdf(repo, requestId, building->control());
+        building.reset();
         const auto fill = evaluate(*repo, requestId);
         if (!fill) throw std::runtime_error("The request was deleted");
         const QString name = AuthorityPdf::fileName(fill->toPdf());
@@ -269,9 +278,12 @@ QCoro::Task<> sendRequest(QWidget* context, Repo* repo, QString requestId)
     } catch (...) {
         failure = ApiException::textOf(std::current_exception());
     }
-    // After a failure it may be tried again; after a success the button waits for the stamp.
-    if (!failure.isEmpty()) authorityPackageSending().remove(requestId);
-    if (!self) co_return;
+    // After a failure or a cancelled build it may be tried again; after a success the button
+    // waits for the stamp.
+    const bool cancelled = building && building->cancelled();
+    building.reset();
+    if (!failure.isEmpty() || cancelled) authorityPackageSending().remove(requestId);
+    if (!self || cancelled) co_return;
     if (failure.isEmpty())
         showMessage(context, QStringLiteral("Sent to ") + address);
     else

@@ -19,6 +19,7 @@
 class ApiClient;
 class QWidget;
 class Repo;
+class WorkControl;
 
 struct AuthorityPickedFile {
     QString name;
@@ -55,8 +56,8 @@ QString todayOf(const Repo& repo);
 std::optional<AuthorityEvaluation> evaluate(const Repo& repo, const QString& requestId);
 
 // Throws std::exception when the request is gone, a PDF attachment cannot be rendered or the
-// package fails.
-QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId);
+// package fails; WorkCancelled as soon as the control is cancelled.
+QCoro::Task<QByteArray> buildRequestPdf(Repo* repo, QString requestId, std::shared_ptr<WorkControl> control = {});
 
 // The PDF in the viewer, with a banner while it is not complete; failures as a message.
 QCoro::Task<> previewRequest(QWidget* context, Repo* repo, QString requestId);

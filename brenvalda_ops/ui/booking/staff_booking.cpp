@@ -27,7 +27,7 @@ bool staffBookingShown(const QPointer<QWidget>& w) { return w && w->isVisible();
 
 } // namespace
 
-std::function<QString(QWidget*, const QByteArray&, const QString&)> StaffBooking::printPdf = printPdfWithDialog;
+std::function<std::shared_ptr<QPrinter>(QWidget*, const QString&)> StaffBooking::choosePrinter = choosePrinterWithDialog;
 
 bool StaffBooking::bookable(const LineFlight& f)
 {
@@ -160,7 +160,9 @@ QCoro::Task<> StaffBooking::openDocument(QWidget* context, std::shared_ptr<ApiCl
     }
     if (!self) co_return;
     if (ok && doc.contentType == u"application/pdf") {
-        if (!printPdf(self, doc.bytes, QStringLiteral("document")).isEmpty()) ok = false;
+        const QString job = QStringLiteral("document");
+        if (std::shared_ptr<QPrinter> printer = choosePrinter(self, job); printer && self)
+            ok = (co_await printPdfOnWorker(self, std::move(printer), doc.bytes, job)).isEmpty();
     } else if (ok) {
         QPixmap picture;
         if (!picture.loadFromData(doc.bytes)) {

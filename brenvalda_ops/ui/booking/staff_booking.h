@@ -15,6 +15,7 @@
 #include <memory>
 
 class ApiClient;
+class QPrinter;
 class Repo;
 class QWidget;
 
@@ -32,8 +33,8 @@ QCoro::Task<> generateSamplePassengers(QWidget* context, std::shared_ptr<ApiClie
                                        QList<ManifestPax> current, std::function<void()> done);
 QCoro::Task<> openDocument(QWidget* context, std::shared_ptr<ApiClient> client, JsonObject document);
 
-// The platform's print and preview of a PDF; replaceable by tests. Answers an error text, empty
-// on success or when the person cancelled.
-extern std::function<QString(QWidget*, const QByteArray&, const QString&)> printPdf;
+// The platform's choice of a printer for a job of that name; replaceable by tests. None when the
+// person cancelled.
+extern std::function<std::shared_ptr<QPrinter>(QWidget*, const QString&)> choosePrinter;
 
 } // namespace StaffBooking

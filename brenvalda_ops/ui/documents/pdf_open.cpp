@@ -9,6 +9,7 @@
 #include "services/session.h"
 #include "ui/documents/documents_api.h"
 #include "ui/documents/pdf_viewer.h"
+#include "ui/documents/work_busy.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/offline_note.h"
 #include "ui/widgets/page_stack.h"
@@ -37,14 +38,23 @@ QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId)
     }
     QByteArray bytes;
     std::exception_ptr failure;
-    try {
-        // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
-        const LoadBlob loadBlob = [repo](QString id) { return repo->blob(std::move(id)); };
-        bytes = co_await ctx->formType().buildPdf(*ctx, pdfOpenResources(), loadBlob);
-    } catch (...) {
-        failure = std::current_exception();
+    bool cancelled = false;
+    {
+        WorkBusy busy(page, QStringLiteral("Making the PDF"));
+        try {
+            // The build reads the context by reference: it stays alive with the build, also
+            // when the person cancels and this goes on without it.
+            auto context = std::make_shared<const FormContext>(*ctx);
+            const LoadBlob loadBlob = [repo](QString id) { return repo->blob(std::move(id)); };
+            QCoro::Task<QByteArray> building = context->formType().buildPdf(*context, pdfOpenResources(), loadBlob);
+            std::optional<QByteArray> built = co_await unlessCancelled(std::move(building), busy.control(), context);
+            cancelled = !built;
+            if (built) bytes = std::move(*built);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
-    if (!self) co_return;
+    if (!self || cancelled) co_return;
     // The store may have changed during the build; the form is read again for the notice.
     ctx = formContext(*repo, formId, now);
     if (failure || !ctx) {

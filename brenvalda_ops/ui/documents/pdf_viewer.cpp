@@ -1,6 +1,7 @@
 #include "ui/documents/pdf_viewer.h"
 
 #include "ui/documents/pdf_worker.h"
+#include "ui/documents/work_busy.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/standard_keys.h"
@@ -177,26 +178,54 @@ PdfPagesLayout layoutPdfPages(const QList<QSize>& pages, double availableWidth, 
     return out;
 }
 
-void printPdfTo(QPrinter& printer, const QByteArray& pdf, const QString& jobName)
+void printPdfTo(QPrinter& printer, const QByteArray& pdf, const QString& jobName, const std::function<void(int, int)>& step)
 {
     QByteArray data = pdf;
     QBuffer buffer(&data);
     QPdfDocument document;
     pdfViewerLoad(document, buffer);
-    if (document.pageCount() == 0) throw std::runtime_error("the PDF has no pages");
+    const int count = document.pageCount();
+    if (count == 0) throw std::runtime_error("the PDF has no pages");
     printer.setDocName(jobName);
     QPainter painter;
     if (!painter.begin(&printer)) throw std::runtime_error("the printer could not be started");
-    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0 && !printer.newPage()) throw std::runtime_error("the printer refused a page");
-        const QSizeF points = document.pagePointSize(i);
-        const double scale = std::min(area.width() / points.width(), area.height() / points.height());
-        const QSize size(qRound(points.width() * scale), qRound(points.height() * scale));
-        const QImage image = document.render(i, size);
-        painter.drawImage(QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), image);
+    try {
+        const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+        // Pages are drawn at no more than 300 dpi: sharp on paper, and a page of a high-resolution
+        // printer stays tens of megabytes instead of hundreds.
+        const double drawn = std::min(1.0, 300.0 / std::max(1, printer.resolution()));
+        for (int i = 0; i < count; ++i) {
+            if (step) step(i, count);
+            if (i > 0 && !printer.newPage()) throw std::runtime_error("the printer refused a page");
+            const QSizeF points = document.pagePointSize(i);
+            const double scale = std::min(area.width() / points.width(), area.height() / points.height());
+            const QSizeF size(points.width() * scale, points.height() * scale);
+            const QImage image = document.render(i, QSize(qMax(1, qRound(size.width() * drawn)), qMax(1, qRound(size.height() * drawn))));
+            if (image.isNull()) throw std::runtime_error("page " + std::to_string(i + 1) + " could not be drawn");
+            painter.drawImage(QRectF(QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size), image);
+        }
+        if (step) step(count, count);
+    } catch (...) {
+        // Neither a half job on the printer nor a half file.
+        printer.abort();
+        if (painter.isActive()) painter.end();
+        if (!printer.outputFileName().isEmpty()) QFile::remove(printer.outputFileName());
+        throw;
     }
-    painter.end();
+    if (!painter.end()) throw std::runtime_error("the printer did not take the job");
+}
+
+QCoro::Task<QString> printPdfOnWorker(QWidget* over, std::shared_ptr<QPrinter> printer, QByteArray pdf, QString jobName)
+{
+    WorkBusy busy(over, QStringLiteral("Printing"));
+    std::shared_ptr<WorkControl> control = busy.control();
+    std::function<bool()> work = [printer = std::move(printer), pdf = std::move(pdf), jobName = std::move(jobName), control] {
+        printPdfTo(*printer, pdf, jobName, [control](int done, int total) { control->step(done, total); });
+        return true;
+    };
+    const WorkerResult<bool> done = co_await runOnWorker(std::move(work), control);
+    if (done.cancelled || done.error.isEmpty()) co_return QString();
+    co_return QStringLiteral("Could not print: ") + done.error;
 }
 
 PannablePdf::PannablePdf(QByteArray bytes, QWidget* parent)
@@ -271,7 +300,7 @@ PdfViewScreen::PdfViewScreen(QByteArray bytes, QString fileName, std::optional<Q
 {
     setObjectName(QStringLiteral("pdf-view"));
     share = savePdfWithDialog;
-    print = printPdfWithDialog;
+    choosePrinter = choosePrinterWithDialog;
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
     if (notice) {
@@ -300,9 +329,16 @@ PdfViewScreen::PdfViewScreen(QByteArray bytes, QString fileName, std::optional<Q
     connect(action("pdf-share", "ios_share", QStringLiteral("Share / save"), QKeySequence::Save), &QToolButton::clicked, this, [this] {
         if (const QString error = share(this, bytes_, fileName_); !error.isEmpty()) showMessage(this, error, {.error = true});
     });
-    connect(action("pdf-print", "print", QStringLiteral("Print"), QKeySequence::Print), &QToolButton::clicked, this, [this] {
-        if (const QString error = print(this, bytes_, fileName_); !error.isEmpty()) showMessage(this, error, {.error = true});
-    });
+    connect(action("pdf-print", "print", QStringLiteral("Print"), QKeySequence::Print), &QToolButton::clicked, this, [this] { printNow(); });
+}
+
+QCoro::Task<> PdfViewScreen::printNow()
+{
+    QPointer<PdfViewScreen> self(this);
+    std::shared_ptr<QPrinter> printer = choosePrinter(this, fileName_);
+    if (!printer || !self) co_return;
+    const QString error = co_await printPdfOnWorker(this, std::move(printer), bytes_, fileName_);
+    if (self && !error.isEmpty()) showMessage(self, error, {.error = true});
 }
 
 QString savePdfWithDialog(QWidget* from, const QByteArray& bytes, const QString& fileName)
@@ -315,17 +351,12 @@ QString savePdfWithDialog(QWidget* from, const QByteArray& bytes, const QString&
     return {};
 }
 
-QString printPdfWithDialog(QWidget* from, const QByteArray& bytes, const QString& jobName)
+std::shared_ptr<QPrinter> choosePrinterWithDialog(QWidget* from, const QString& jobName)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    QPrintDialog dialog(&printer, from);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    QPrintDialog dialog(printer.get(), from);
     dialog.setWindowTitle(jobName);
     if (dialog.exec() != QDialog::Accepted) return {};
-    try {
-        printPdfTo(printer, bytes, jobName);
-    } catch (const std::exception& e) {
-        return QStringLiteral("Could not print: ") + QString::fromUtf8(e.what());
-    }
-    return {};
+    return printer;
 }

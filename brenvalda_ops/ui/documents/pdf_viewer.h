@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPrinter;
@@ -48,7 +49,12 @@ PdfPagesLayout layoutPdfPages(const QList<QSize>& pages, double availableWidth, 
 
 // Prints the PDF's pages onto the printer, each scaled into the printable area, in a job with
 // that name; throws std::runtime_error when the bytes cannot be read or the printer refuses.
-void printPdfTo(QPrinter& printer, const QByteArray& pdf, const QString& jobName);
+// The step hears before each page how many of how many are done and may throw to stop; a run
+// that stops is aborted and leaves no file. Reads nothing but its arguments: runs on a worker.
+void printPdfTo(QPrinter& printer, const QByteArray& pdf, const QString& jobName, const std::function<void(int, int)>& step = {});
+// Prints on a worker, with the progress and "Cancel" over the widget meanwhile; answers an error
+// text, empty when printed or cancelled.
+QCoro::Task<QString> printPdfOnWorker(QWidget* over, std::shared_ptr<QPrinter> printer, QByteArray pdf, QString jobName);
 
 // The page area alone: rasterises its bytes on a worker when it starts and when given others,
 // with a progress indicator meanwhile.
@@ -90,13 +96,15 @@ public:
     const QString& fileName() const { return fileName_; }
     PannablePdf* pdf() const { return pdf_; }
 
-    // The platform's parts, replaceable by tests: sharing or saving the bytes under a name,
-    // and printing them in a job of that name. Each answers an error text, empty on success
-    // or when the person cancelled.
+    // The platform's parts, replaceable by tests: sharing or saving the bytes under a name (an
+    // error text, empty on success or when the person cancelled), and the printer chosen for a
+    // job of that name (none when the person cancelled).
     std::function<QString(QWidget*, const QByteArray&, const QString&)> share;
-    std::function<QString(QWidget*, const QByteArray&, const QString&)> print;
+    std::function<std::shared_ptr<QPrinter>(QWidget*, const QString&)> choosePrinter;
 
 private:
+    QCoro::Task<> printNow();
+
     QByteArray bytes_;
     QString fileName_;
     PannablePdf* pdf_;
@@ -104,5 +112,5 @@ private:
 
 // Saves the bytes through the save dialog; the platform's share-or-save on the desktop.
 QString savePdfWithDialog(QWidget* from, const QByteArray& bytes, const QString& fileName);
-// The print dialog, then the pages onto the chosen printer.
-QString printPdfWithDialog(QWidget* from, const QByteArray& bytes, const QString& jobName);
+// The print dialog for a job of that name: the chosen printer, none when cancelled.
+std::shared_ptr<QPrinter> choosePrinterWithDialog(QWidget* from, const QString& jobName);

@@ -8,6 +8,7 @@
 #include "services/session.h"
 #include "ui/documents/pdf_viewer.h"
 #include "ui/documents/pdf_worker.h"
+#include "ui/documents/work_busy.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/standard_keys.h"
 #include "ui/widgets/dialogs.h"
@@ -55,12 +56,14 @@ QString requestFormsFailure(std::exception_ptr failure)
     return QStringLiteral("unknown error");
 }
 
-// The form's PDF built on a worker from copies of the values.
-QCoro::Task<PdfWork> requestFormsBuild(RequestFill fill, RequestForm form)
+// The form's PDF built on a worker from copies of the values; with a control, the person may
+// cancel it.
+QCoro::Task<PdfWork> requestFormsBuild(RequestFill fill, RequestForm form, std::shared_ptr<WorkControl> control = {})
 {
     std::function<QByteArray()> work = [fill = std::move(fill), form = std::move(form)] {
         return RequestFormPdf::build(fill, form, requestFormsResources());
     };
+    if (control) co_return co_await runPdfWork(std::move(work), std::move(control));
     co_return co_await runPdfWork(std::move(work));
 }
 
@@ -124,7 +127,7 @@ RequestFormPanel::RequestFormPanel(PeopleServices services, RequestForm form, QW
     : QWidget(parent), services_(services), form_(std::move(form))
 {
     setObjectName(QStringLiteral("request-form-") + form_.id);
-    print = printPdfWithDialog;
+    choosePrinter = choosePrinterWithDialog;
     share = savePdfWithDialog;
     openMail = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     askAddress = askRequestAddress;
@@ -384,9 +387,9 @@ QCoro::Task<> RequestFormPanel::createPdf()
     QPointer<RequestFormPanel> self(this);
     const RequestFill fill = currentFill();
     const QString fileName = RequestFormPdf::fileName(form_, fill);
-    std::optional<BusyMark> busy(std::in_place, this);
-    const PdfWork built = co_await requestFormsBuild(fill, form_);
-    if (!self) co_return;
+    std::optional<WorkBusy> busy(std::in_place, this, QStringLiteral("Making the PDF"));
+    const PdfWork built = co_await requestFormsBuild(fill, form_, busy->control());
+    if (!self || built.cancelled) co_return;
     busy.reset();
     if (built.error.isEmpty()) pushPage(this, new PdfViewScreen(built.value, fileName));
     else showMessage(this, QStringLiteral("Could not make the PDF: ") + built.error, {.error = true});
@@ -397,19 +400,18 @@ QCoro::Task<> RequestFormPanel::printNow()
     QPointer<RequestFormPanel> self(this);
     const RequestFill fill = currentFill();
     const QString fileName = RequestFormPdf::fileName(form_, fill);
-    std::optional<BusyMark> busy(std::in_place, this);
-    const PdfWork built = co_await requestFormsBuild(fill, form_);
-    if (!self) co_return;
+    std::optional<WorkBusy> busy(std::in_place, this, QStringLiteral("Making the PDF"));
+    const PdfWork built = co_await requestFormsBuild(fill, form_, busy->control());
+    if (!self || built.cancelled) co_return;
     busy.reset();
-    QString error = built.error;
-    if (error.isEmpty()) {
-        try {
-            error = print(this, built.value, fileName);
-        } catch (...) {
-            error = requestFormsFailure(std::current_exception());
-        }
+    if (!built.error.isEmpty()) {
+        showMessage(this, QStringLiteral("Could not print: ") + built.error, {.error = true});
+        co_return;
     }
-    if (!error.isEmpty()) showMessage(this, QStringLiteral("Could not print: ") + error, {.error = true});
+    std::shared_ptr<QPrinter> printer = choosePrinter(this, fileName);
+    if (!printer || !self) co_return;
+    const QString error = co_await printPdfOnWorker(this, std::move(printer), built.value, fileName);
+    if (self && !error.isEmpty()) showMessage(self, error, {.error = true});
 }
 
 QCoro::Task<> RequestFormPanel::send()
@@ -419,9 +421,9 @@ QCoro::Task<> RequestFormPanel::send()
     const std::optional<QString> to = co_await askAddress(this, form.title);
     if (!self || !to) co_return;
     const RequestFill fill = self->currentFill();
-    std::optional<BusyMark> busy(std::in_place, self.data());
-    const PdfWork built = co_await requestFormsBuild(fill, form);
-    if (!self) co_return;
+    std::optional<WorkBusy> busy(std::in_place, self.data(), QStringLiteral("Making the PDF"));
+    const PdfWork built = co_await requestFormsBuild(fill, form, busy->control());
+    if (!self || built.cancelled) co_return;
     busy.reset();
     QString error = built.error;
     if (error.isEmpty()) {

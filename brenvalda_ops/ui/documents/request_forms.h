@@ -15,9 +15,11 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
+class QPrinter;
 class QTimer;
 class QVBoxLayout;
 class PannablePdf;
@@ -37,9 +39,10 @@ public:
     // The held preview's bytes; empty while none is built.
     const QByteArray& previewBytes() const { return previewBytes_; }
 
-    // The platform's parts, replaceable by tests. Each answers an error text, empty when done
-    // or cancelled; the mail opener answers whether a mail program took the link.
-    std::function<QString(QWidget*, const QByteArray&, const QString&)> print;
+    // The platform's parts, replaceable by tests. Sharing answers an error text, empty when
+    // done or cancelled; the printer chooser none when cancelled; the mail opener whether a
+    // mail program took the link.
+    std::function<std::shared_ptr<QPrinter>(QWidget*, const QString&)> choosePrinter;
     std::function<QString(QWidget*, const QByteArray&, const QString&)> share;
     std::function<bool(const QUrl&)> openMail;
     // The recipient asked for; none when cancelled.

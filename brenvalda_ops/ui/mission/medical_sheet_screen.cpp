@@ -15,6 +15,7 @@
 #include "pdf/resources.h"
 #include "ui/documents/pdf_viewer.h"
 #include "ui/documents/pdf_worker.h"
+#include "ui/documents/work_busy.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/field_check.h"
 #include "ui/widgets/flow_layout.h"
@@ -451,14 +452,14 @@ QCoro::Task<> MedicalSheetScreen::openPdf()
     // Laid out here from the sheet; painted on a worker.
     PdfWork saved;
     {
-        BusyMark busy(this);
+        WorkBusy busy(this, QStringLiteral("Making the PDF"));
         try {
-            saved = co_await saveOnWorker(MedicalSheetPdf::document(sheet, resources, signature, signer));
+            saved = co_await saveOnWorker(MedicalSheetPdf::document(sheet, resources, signature, signer), busy.control());
         } catch (const std::exception& e) {
             saved.error = QString::fromUtf8(e.what());
         }
     }
-    if (!self) co_return;
+    if (!self || saved.cancelled) co_return;
     if (!saved.error.isEmpty()) {
         showMessage(this, QStringLiteral("Could not make the PDF: ") + saved.error, {.error = true});
         co_return;

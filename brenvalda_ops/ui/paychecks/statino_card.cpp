@@ -10,6 +10,7 @@
 #include "services/repo.h"
 #include "ui/documents/pdf_viewer.h"
 #include "ui/documents/pdf_worker.h"
+#include "ui/documents/work_busy.h"
 #include "ui/paychecks/paycheck_actions.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"
@@ -92,8 +93,9 @@ QCoro::Task<> openStatino(QWidget* context, Repo* repo, QString userId, QString 
         // Laid out here from the records; painted on a worker.
         Pdf::Document laidOut = modern ? StatinoModernPdf::document(statinoCardResources(), *repo, userId, month, statement, blob)
                                        : StatinoPdf::document(statinoCardResources(), *repo, userId, month, statement, blob);
-        BusyMark busy(context);
-        PdfWork saved = co_await saveOnWorker(std::move(laidOut));
+        WorkBusy busy(context, QStringLiteral("Making the PDF"));
+        PdfWork saved = co_await saveOnWorker(std::move(laidOut), busy.control());
+        if (saved.cancelled) co_return;
         pdf = saved.value;
         failure = saved.error;
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "ui/people/logbook_helicopter.h"
 #include "ui/people/logbook_import_screen.h"
 #include "ui/documents/pdf_worker.h"
+#include "ui/documents/work_busy.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -35,6 +36,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -583,14 +585,14 @@ QCoro::Task<> LogbookScreen::exportPdf(bool whole)
     PdfWork saved;
     {
         // Laid out here from the records; the pages are painted on a worker.
-        BusyMark busy(this);
+        WorkBusy busy(this, QStringLiteral("Making the PDF"));
         try {
-            saved = co_await saveOnWorker(Fcl050Pdf::document(book, category, from, owner, PdfResources::builtIn(), to));
+            saved = co_await saveOnWorker(Fcl050Pdf::document(book, category, from, owner, PdfResources::builtIn(), to), busy.control());
         } catch (const std::exception& e) {
             saved.error = QString::fromUtf8(e.what());
         }
     }
-    if (!self) co_return;
+    if (!self || saved.cancelled) co_return;
     try {
         if (!saved.error.isEmpty()) throw std::runtime_error(saved.error.toStdString());
         std::optional<QString> path;
@@ -602,8 +604,9 @@ QCoro::Task<> LogbookScreen::exportPdf(bool whole)
             path = chosen;
         }
         if (!path) co_return;
-        QFile file(*path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(saved.value) != saved.value.size())
+        // Written whole or not at all.
+        QSaveFile file(*path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(saved.value) != saved.value.size() || !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
         showMessage(this, name);
     } catch (const std::exception& e) {
