@@ -13,6 +13,7 @@
 #include <numbers>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 namespace DevServer {
@@ -397,11 +398,14 @@ QPolygonF ring(const QPolygonF& ring, const QRectF& box)
     // Each edge of the box: what is inside, with the crossing points where the ring passes it.
     const auto cut = [&out](auto inside, auto crossing) {
         if (out.isEmpty()) return;
-        QPolygonF source;
-        source.swap(out);
-        for (qsizetype i = 0; i < source.size(); ++i) {
-            const QPointF& current = source[i];
-            const QPointF& previous = source[i == 0 ? source.size() - 1 : i - 1];
+        // Read through a plain pointer: a debug build checks for sharing on every list index,
+        // which made this loop most of a tile's time.
+        const QPolygonF source = std::exchange(out, QPolygonF());
+        const QPointF* points = source.constData();
+        const qsizetype n = source.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF& current = points[i];
+            const QPointF& previous = points[i == 0 ? n - 1 : i - 1];
             if (inside(current)) {
                 if (!inside(previous)) out.append(crossing(previous, current));
                 out.append(current);

@@ -100,7 +100,7 @@ protected:
     void openAsCreator()
     {
         std::string userId;
-        for (const DevServer::DemoUser& user : DevServer::DemoCompany::seed(server->server()))
+        for (const DevServer::DemoUser& user : demoServer())
             if (user.username == "ada.creator") userId = user.userId;
         ASSERT_FALSE(userId.empty());
         services = build();
