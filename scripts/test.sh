@@ -6,8 +6,9 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Parallel jobs: the cores this run may use (nproc sees the affinity mask but not a container's
-# CPU quota), and no more compilers than memory holds: a batch of the program takes up to 3 GB,
-# and a machine short of memory swaps or kills compilers instead of building.
+# CPU quota), and no more compilers than memory holds: a batch of the program takes up to 3 GB
+# (3.5 GB with CI's later garbage collection), and a machine short of memory swaps or kills
+# compilers instead of building.
 cores=$(nproc)
 if [ -r /sys/fs/cgroup/cpu.max ]; then
   read -r quota period < /sys/fs/cgroup/cpu.max || true
@@ -74,8 +75,9 @@ bash scripts/setup.sh
 bash scripts/check_coroutine_lambdas.sh
 
 # CI keeps only line tables as debug information: enough for backtraces, much quicker to build.
+# Its compilers have the memory counted for them below, so GCC may collect its garbage later.
 ci_options=()
-[ "${CI:-}" = true ] && ci_options+=(-DBRENVALDA_DEBUG_INFO=lines)
+[ "${CI:-}" = true ] && ci_options+=(-DBRENVALDA_DEBUG_INFO=lines -DBRENVALDA_GCC_HEAP_MB=1024)
 stage "debug build"
 cmake --preset debug "${ci_options[@]}" >/dev/null
 cmake --build --preset debug -j "$jobs"
@@ -102,7 +104,7 @@ fi
 # --target devserver_tests_store_sync ops_tests_store_sync; the whole suite: cmake --preset asan,
 # then ctest --preset asan.
 stage "sanitizer build"
-cmake --preset asan >/dev/null
+cmake --preset asan "${ci_options[@]}" >/dev/null
 cmake --build --preset asan -j "$jobs" --target core_tests_store_sync
 stage "sanitizer tests"
 ctest --preset asan-store-sync -j "$jobs" --timeout 600 -R "^core_tests[.]"

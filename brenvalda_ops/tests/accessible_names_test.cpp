@@ -43,7 +43,7 @@ protected:
     void openAs(const std::string& username)
     {
         std::string userId;
-        for (const DevServer::DemoUser& user : DevServer::DemoCompany::seed(server->server()))
+        for (const DevServer::DemoUser& user : demoServer())
             if (user.username == username) userId = user.userId;
         ASSERT_FALSE(userId.empty());
         services = build();

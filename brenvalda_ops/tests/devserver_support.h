@@ -20,13 +20,20 @@
 #include "server.h"
 #include "write_rules.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+
+#include <boost/json.hpp>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ServiceTest {
 
@@ -172,6 +179,63 @@ struct Device {
     SyncService sync;
 };
 
+// The demo company seeded once into a folder, for servers started on copies of it (a seed takes
+// seconds). Under ctest one setup test seeds it for every program that reads it
+// (BRENVALDA_DEMO_COMPANY names the folder, BRENVALDA_DEMO_SEED set in the setup test); a test
+// program run on its own seeds one of its own.
+struct SeededDemo {
+    QString folder;
+    std::unique_ptr<QTemporaryDir> own;
+    std::vector<DevServer::DemoUser> users;
+};
+
+inline constexpr const char* kDemoUsersFile = "demo-users.json";
+
+// Seeds the folder (emptied first) on the tests' clock, and writes the demo users last, the
+// sign that it is whole.
+inline std::vector<DevServer::DemoUser> seedDemoInto(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    std::vector<DevServer::DemoUser> users;
+    {
+        DevServerHarness server(folder.toStdString());
+        users = server.seedDemo();
+    }
+    boost::json::array list;
+    for (const DevServer::DemoUser& u : users)
+        list.push_back(boost::json::object{{"userId", u.userId}, {"username", u.username}, {"name", u.name}, {"roles", u.roles}});
+    QFile file(folder + QLatin1Char('/') + QLatin1String(kDemoUsersFile));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(boost::json::serialize(list))) < 0)
+        ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+    return users;
+}
+
+inline const SeededDemo& seededDemo()
+{
+    static const SeededDemo demo = [] {
+        SeededDemo d;
+        d.folder = qEnvironmentVariable("BRENVALDA_DEMO_COMPANY");
+        QFile file(d.folder + QLatin1Char('/') + QLatin1String(kDemoUsersFile));
+        boost::system::error_code error;
+        const boost::json::value read = !d.folder.isEmpty() && file.open(QIODevice::ReadOnly)
+            ? boost::json::parse(file.readAll().toStdString(), error) : boost::json::value();
+        if (read.is_array() && !read.as_array().empty()) {
+            for (const boost::json::value& v : read.as_array()) {
+                const boost::json::object& u = v.as_object();
+                auto text = [&](const char* key) { return std::string(u.at(key).as_string()); };
+                d.users.push_back({text("userId"), text("username"), text("name"), text("roles")});
+            }
+            return d;
+        }
+        d.own = makeTestDir();
+        d.folder = d.own->path() + QStringLiteral("/demo");
+        d.users = seedDemoInto(d.folder);
+        return d;
+    }();
+    return demo;
+}
+
 class DevServerTest : public ::testing::Test {
 protected:
     void TearDown() override { closeConnections(); }
@@ -247,13 +311,24 @@ protected:
         return d;
     }
 
-    // The server becomes the demo company, kept in a folder of its own so that it can go away
-    // and come back with its data; gives the demo users.
+    // The server becomes the demo company, a copy kept in a folder of its own so that it can go
+    // away and come back with its data; gives the demo users.
     std::vector<DevServer::DemoUser> demoServer()
     {
+        const SeededDemo& demo = seededDemo();
         folders.push_back(makeTestDir());
-        server = makeServer(folders.back()->path().toStdString());
-        return server->seedDemo();
+        const QString to = folders.back()->path();
+        QDirIterator it(demo.folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString relative = QDir(demo.folder).relativeFilePath(file);
+            if (relative == QLatin1String(kDemoUsersFile)) continue;
+            const QString target = to + QLatin1Char('/') + relative;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            EXPECT_TRUE(QFile::copy(file, target)) << file.toStdString();
+        }
+        server = makeServer(to.toStdString());
+        return demo.users;
     }
     // The server stops answering (connections refused) and comes back on the same address.
     void serverAway() { server->stop(); }

@@ -31,3 +31,14 @@ TEST_F(DevServerTest, ADemoUserSignsInByLinkAndTheCompanyOutlivesTheServerGoingA
     first->syncOnce();
     EXPECT_EQ(first->sync.state(), SyncState::idle);
 }
+
+// The demo company of the test run: seeded once for every program by ctest's setup test
+// (BRENVALDA_DEMO_SEED set); elsewhere it shows that the company is there with its users.
+TEST(DemoCompanyCopy, IsSeeded)
+{
+    const QString shared = qEnvironmentVariable("BRENVALDA_DEMO_COMPANY");
+    if (qEnvironmentVariableIsSet("BRENVALDA_DEMO_SEED") && !shared.isEmpty())
+        EXPECT_FALSE(seedDemoInto(shared).empty());
+    else
+        EXPECT_FALSE(seededDemo().users.empty());
+}

@@ -370,9 +370,6 @@ TEST_F(ScanScreens, SomeoneWithoutTheManageRightSeesOnlyTheFinishedModel)
 // and then builds here (the stand-in program places no photo, so the build says why).
 TEST_F(ScanScreens, BuildingHereInstallsThePinnedProgramFirstOrStartsNothing)
 {
-    // With other test programs running beside it on two cores, the failed build's text has been
-    // seen to take over a minute to show, for a reason not yet found; alone it takes seconds.
-    if (qEnvironmentVariable("CI") == QLatin1String("true")) GTEST_SKIP() << "needs a machine of its own until the slow failure is found";
     signInAnna({"management"});
     serverRoles("u-anna", "management");
     services->repo().patch("base", "b1", {{"name", Json("North")}});
@@ -471,14 +468,15 @@ TEST_F(ScanScreens, BuildingHereInstallsThePinnedProgramFirstOrStartsNothing)
     EXPECT_TRUE(QFile::exists(colmapHome->filePath(QStringLiteral("colmap/unpacked/COLMAP-3.9/bin/colmap.exe"))));
     EXPECT_FALSE(QFile::exists(colmapHome->filePath(QStringLiteral("colmap/download.zip"))));
     ASSERT_TRUE(UiTest::waitUntil([&] { return detail()->scan().builder == "local"; }, 20'000));
-    ASSERT_TRUE(UiTest::waitUntil([&] { return !text(QStringLiteral("scan-error")).isEmpty(); }, 60'000));
+    // The failed state comes from the server and the build's own text stays beside it.
+    ASSERT_TRUE(UiTest::waitUntil(
+        [&] { return find(QStringLiteral("scan-try-again")) != nullptr && !text(QStringLiteral("scan-error")).isEmpty(); }, 20'000));
+    pump();
     EXPECT_EQ(text(QStringLiteral("scan-error")),
               "Build on this computer failed: No camera positions could be found in 30 photos (tried twice with loose limits). "
               "The pictures share too little: take them again slower, with each wall in several pictures.");
 
-    // A failed lookup says so and starts nothing. The failed state follows the stand-in
-    // program's exit, which a loaded machine can hold back as long as the build itself.
-    ASSERT_TRUE(UiTest::waitUntil([&] { return find(QStringLiteral("scan-try-again")) != nullptr; }, 60'000));
+    // A failed lookup says so and starts nothing.
     host.setHandler([](const StubRequest&) { return StubReply::json(503, "{}"); });
     click(QStringLiteral("scan-try-again"));
     ASSERT_NE(dialog(), nullptr);

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 namespace DevServer {
@@ -392,21 +393,25 @@ namespace BaseMapClip {
 
 QPolygonF ring(const QPolygonF& ring, const QRectF& box)
 {
-    QPolygonF out = ring;
-    if (!out.isEmpty() && out.first() == out.last()) out.removeLast();
+    // Plain vectors and pointers: a debug build checks a Qt list for sharing on every index and
+    // append, which made this loop most of a tile's time.
+    std::vector<QPointF> out(ring.constBegin(), ring.constEnd());
+    if (!out.empty() && out.front() == out.back()) out.pop_back();
     // Each edge of the box: what is inside, with the crossing points where the ring passes it.
     const auto cut = [&out](auto inside, auto crossing) {
-        if (out.isEmpty()) return;
-        QPolygonF source;
-        source.swap(out);
-        for (qsizetype i = 0; i < source.size(); ++i) {
-            const QPointF& current = source[i];
-            const QPointF& previous = source[i == 0 ? source.size() - 1 : i - 1];
+        if (out.empty()) return;
+        const std::vector<QPointF> source = std::exchange(out, std::vector<QPointF>());
+        out.reserve(source.size() + 4);
+        const QPointF* points = source.data();
+        const std::size_t n = source.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const QPointF& current = points[i];
+            const QPointF& previous = points[i == 0 ? n - 1 : i - 1];
             if (inside(current)) {
-                if (!inside(previous)) out.append(crossing(previous, current));
-                out.append(current);
+                if (!inside(previous)) out.push_back(crossing(previous, current));
+                out.push_back(current);
             } else if (inside(previous)) {
-                out.append(crossing(previous, current));
+                out.push_back(crossing(previous, current));
             }
         }
     };
@@ -421,7 +426,7 @@ QPolygonF ring(const QPolygonF& ring, const QRectF& box)
     cut([r](const QPointF& p) { return p.x() <= r; }, [&](const QPointF& a, const QPointF& c) { return atX(a, c, r); });
     cut([t](const QPointF& p) { return p.y() >= t; }, [&](const QPointF& a, const QPointF& c) { return atY(a, c, t); });
     cut([b](const QPointF& p) { return p.y() <= b; }, [&](const QPointF& a, const QPointF& c) { return atY(a, c, b); });
-    return out;
+    return QPolygonF(QList<QPointF>(out.begin(), out.end()));
 }
 
 std::vector<QPolygonF> line(const QPolygonF& line, const QRectF& box)
@@ -432,9 +437,10 @@ std::vector<QPolygonF> line(const QPolygonF& line, const QRectF& box)
         if (run.size() >= 2) runs.push_back(run);
         run.clear();
     };
+    const QPointF* points = line.constData();
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
         // Liang-Barsky: the part of the segment inside the box, as fractions t0 … t1 of it.
-        const QPointF a = line[i], d = line[i + 1] - line[i];
+        const QPointF a = points[i], d = points[i + 1] - points[i];
         double t0 = 0, t1 = 1;
         const double p[] = {-d.x(), d.x(), -d.y(), d.y()};
         const double q[] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};

@@ -678,11 +678,11 @@ QCoro::Task<> ScanDetailScreen::buildHere()
         failure = std::current_exception();
     }
     if (!*alive) co_return;
-    if (failure) {
-        const QString text = ScanUi::failureText(failure);
-        if (text != QLatin1String("Stopped")) setError(QStringLiteral("Build on this computer failed: ") + text);
-    }
+    // The server's state first: a refresh clears the page's error, and this one must stay.
     co_await refresh();
+    if (!*alive || !failure) co_return;
+    const QString text = ScanUi::failureText(failure);
+    if (text != QLatin1String("Stopped")) setError(QStringLiteral("Build on this computer failed: ") + text);
 }
 
 QCoro::Task<> ScanDetailScreen::cancelBuild()
