@@ -155,7 +155,7 @@ TEST(WxMinimaTest, SomeoneWithoutTheRightSeesTheMinimaAndCannotChangeThem)
     for (const char* name : {"wx-day-ceiling-0", "wx-max-wind", "wx-radius", "wx-minima-source", "wx-nogo-codes"}) {
         auto* edit = f.find<QLineEdit>(QString::fromLatin1(name));
         ASSERT_NE(edit, nullptr);
-        EXPECT_FALSE(edit->isEnabled()) << name;
+        EXPECT_TRUE(edit->isReadOnly()) << name;
     }
     EXPECT_EQ(f.find<QLineEdit>("wx-max-wind")->text(), "40");
     EXPECT_FALSE(f.find<ToggleSwitch>("wx-nogo-cb")->isEnabled());

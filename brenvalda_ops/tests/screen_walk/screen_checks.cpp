@@ -1,8 +1,10 @@
 #include "screen_walk/screen_checks.h"
 
 #include "support/spoken_names.h"
+#include "ui/theme/display_theme.h"
 #include "ui/theme/nvis_filter.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QAbstractButton>
@@ -19,6 +21,7 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -516,6 +519,46 @@ QList<Finding> checkedLook(QWidget* root)
     return out;
 }
 
+QList<Finding> paintedLabels(QWidget* root)
+{
+    QList<Finding> out;
+    QWidget* window = root->window();
+    FilterOff filterOff(window);
+    FadesOff fadesOff(window);
+    QList<PaintedLabels::Label> labels;
+    PaintedLabels::listen([&](const PaintedLabels::Label& label) {
+        if (label.widget && (label.widget == root || root->isAncestorOf(label.widget))) labels << label;
+    });
+    const QRect area = inWindow(root);
+    const QImage drawn = area.isEmpty() ? QImage() : renderArea(window, area);
+    PaintedLabels::listen({});
+    for (const PaintedLabels::Label& label : labels) {
+        QWidget* w = label.widget;
+        if (!w || !seenNow(w) || label.text.trimmed().isEmpty()) continue;
+        const QString at = where(w) + QStringLiteral(" painted \"") + label.text.left(40) + u'"';
+        const QFontMetricsF fm(label.font);
+        const QRectF needed = fm.boundingRect(QRectF(label.rect.topLeft(), QSizeF(label.rect.width(), 1e6)), label.flags, label.text);
+        if (needed.width() > label.rect.width() + 0.5)
+            out << Finding{QStringLiteral("clipped"), at,
+                           QStringLiteral("needs %1 px wide, has %2").arg(std::ceil(needed.width())).arg(label.rect.width())};
+        else if (needed.height() > label.rect.height() + 1 || !QRectF(w->rect()).contains(label.rect.adjusted(0.5, 0.5, -0.5, -0.5)))
+            out << Finding{QStringLiteral("clipped"), at,
+                           QStringLiteral("%1 px high in %2 of a widget %3 high").arg(std::ceil(needed.height())).arg(label.rect.height()).arg(w->height())};
+        // The text's colour laid over what most of its rectangle shows.
+        const QRect box = QRect(w->mapTo(window, label.rect.toAlignedRect().topLeft()), label.rect.toAlignedRect().size())
+                              .intersected(area)
+                              .translated(-area.topLeft());
+        if (box.isEmpty() || drawn.isNull()) continue;
+        const QColor ground = QColor::fromRgb(commonColour(drawn.copy(box)));
+        const double ratio = contrastRatio(blendOver(label.colour, ground), ground);
+        const int pixels = QFontInfo(label.font).pixelSize();
+        const double need = pixels >= 24 || (pixels >= 18 && label.font.weight() >= QFont::DemiBold) ? 3.0 : 4.5;
+        if (ratio + 0.05 < need)
+            out << Finding{QStringLiteral("contrast"), at, QStringLiteral("%1:1, needs %2:1").arg(ratio, 0, 'f', 2).arg(need, 0, 'f', 1)};
+    }
+    return out;
+}
+
 QList<Finding> glyphs(QWidget* root)
 {
     QList<Finding> out;
@@ -570,6 +613,51 @@ QList<Finding> backControls(QWidget* window)
         const QList<QWidget*> inside = top->findChildren<QWidget*>();
         if (std::none_of(inside.begin(), inside.end(), goesBack))
             out << Finding{QStringLiteral("back"), where(top), QStringLiteral("a pushed page with no way back but the keys")};
+    }
+    return out;
+}
+
+QList<Finding> staleLook(QWidget* root, const DisplayTheme& before, const DisplayTheme& now)
+{
+    // The colours a look hands out: its roles, its status colours, and those as text.
+    const auto coloursOf = [](const DisplayTheme& t) {
+        const ColorScheme& s = t.scheme;
+        QList<QColor> roles{s.primary, s.onPrimary, s.primaryContainer, s.onPrimaryContainer, s.secondary, s.onSecondary,
+                            s.secondaryContainer, s.onSecondaryContainer, s.tertiary, s.onTertiary, s.error, s.onError,
+                            s.errorContainer, s.onErrorContainer, s.surface, s.onSurface, s.surfaceContainerLowest,
+                            s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerHigh, s.surfaceContainerHighest,
+                            s.onSurfaceVariant, s.outline, s.outlineVariant, s.inverseSurface, s.onInverseSurface,
+                            s.inversePrimary, t.look.ok, t.look.warn, t.look.bad, t.look.info};
+        for (const QColor& c : QList<QColor>(roles)) roles << legibleText(c, t);
+        QSet<QRgb> out;
+        for (const QColor& c : roles) out.insert(c.rgb() & 0xFFFFFF);
+        return out;
+    };
+    QSet<QRgb> gone = coloursOf(before);
+    gone.subtract(coloursOf(now));
+    if (gone.isEmpty()) return {};
+    static const QRegularExpression hex(QStringLiteral("#([0-9a-fA-F]{8}|[0-9a-fA-F]{6})\\b"));
+    static const QRegularExpression rgba(QStringLiteral("rgba?\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"));
+    const auto staleIn = [&](const QString& style) -> std::optional<QString> {
+        for (auto it = hex.globalMatch(style); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QRgb value = m.captured(1).right(6).toUInt(nullptr, 16);
+            if (gone.contains(value)) return m.captured(0);
+        }
+        for (auto it = rgba.globalMatch(style); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QRgb value = qRgb(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) & 0xFFFFFF;
+            if (gone.contains(value)) return m.captured(0);
+        }
+        return std::nullopt;
+    };
+    QList<Finding> out;
+    QList<QWidget*> all{root};
+    all << root->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (!w->isVisible()) continue;
+        if (const auto colour = staleIn(w->styleSheet()))
+            out << Finding{QStringLiteral("stale look"), where(w), QStringLiteral("its style keeps %1 of the look before").arg(*colour)};
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QWidget;
+struct DisplayTheme;
 
 namespace ScreenCheck {
 
@@ -58,6 +59,10 @@ QList<Finding> checkedLook(QWidget* root);
 // scrolled list (a floating button, a bar) is left out: the list moves under it on purpose.
 QList<Finding> overlaps(QWidget* root);
 
+// Labels painted by a widget (a pill, a badge) through the paint kit: each text must fit its
+// rectangle and read against what is painted under it, as a label widget's text must.
+QList<Finding> paintedLabels(QWidget* root);
+
 // Characters of visible texts that no font of the application has (drawn as an empty box).
 QList<Finding> glyphs(QWidget* root);
 
@@ -67,5 +72,9 @@ QList<Finding> unnamed(QWidget* root);
 // The top page of every page stack under window that lies above its root has a visible
 // control that goes back (or closes it).
 QList<Finding> backControls(QWidget* window);
+
+// Widgets under root that still hold a colour of the look before in a style of their own that
+// the look now in force does not have: a screen that did not follow a change of the look.
+QList<Finding> staleLook(QWidget* root, const DisplayTheme& before, const DisplayTheme& now);
 
 } // namespace ScreenCheck

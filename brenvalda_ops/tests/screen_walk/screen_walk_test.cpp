@@ -12,6 +12,7 @@
 #include "services/flight_recorder.h"
 #include "services/ui_prefs.h"
 #include "ui/shell/root_app.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QLineEdit>
 
 #include <set>
 
@@ -97,11 +99,14 @@ protected:
         AppServicesOnServerTest::TearDown();
     }
 
-    void openAsCreator()
+    // The demo company's user signed in on a window of the case's look and size; prepare runs
+    // after the first sync (what the office changes meanwhile on the server), which another sync
+    // brings in.
+    void openAs(const std::string& username, const std::function<void(const QString& userId)>& prepare = {})
     {
         std::string userId;
         for (const DevServer::DemoUser& user : DevServer::DemoCompany::seed(server->server()))
-            if (user.username == "ada.creator") userId = user.userId;
+            if (user.username == username) userId = user.userId;
         ASSERT_FALSE(userId.empty());
         services = build();
         const QString link = QString::fromStdString(server->server().signInLink(userId));
@@ -109,6 +114,10 @@ protected:
         ASSERT_NO_THROW(signedIn->get());
         auto synced = finish(services->sync().syncNow());
         ASSERT_TRUE(synced->done);
+        if (prepare) {
+            prepare(QString::fromStdString(userId));
+            ASSERT_TRUE(finish(services->sync().syncNow())->done);
+        }
         services->setFlightRecorder(new FlightRecorder(services->repo(), {}, {}));
         services->uiPrefs().setDisplayMode(GetParam().mode);
         root = std::make_unique<RootApp>(services->session(), services->sync(), services->uiPrefs(), services->repo());
@@ -118,6 +127,7 @@ protected:
         UiTest::pump(10);
         ASSERT_NE(root->shell(), nullptr);
     }
+    void openAsCreator() { openAs("ada.creator"); }
 
     QString where() const
     {
@@ -259,7 +269,7 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             for (QWidget* w : windows())
                 found << ScreenCheck::contrast(w) << ScreenCheck::clipping(w) << ScreenCheck::overlaps(w) << ScreenCheck::checkedLook(w)
-                      << ScreenCheck::glyphs(w);
+                      << ScreenCheck::paintedLabels(w) << ScreenCheck::glyphs(w);
         };
         runChecks();
         found << ScreenCheck::backControls(root.get()) << ScreenCheck::unnamed(root.get());
@@ -372,6 +382,107 @@ TEST_P(ScreenWalk, EveryScreenIsReadableAndUsable)
     EXPECT_FALSE(saved.isEmpty());
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems in " << qPrintable(where()) << ":\n"
                                     << qPrintable(problems.join(u'\n'));
+}
+
+// Screens that look otherwise for a crew member than for the creator, in every look and size:
+// her duty of today as a member of its crew, and the weather minima that she may read but not
+// change.
+TEST_P(ScreenWalk, ACrewMembersOwnScreensAreReadableAndUsable)
+{
+    openAs("anna.pilot");
+    if (HasFatalFailure()) return;
+    const bool wide = GetParam().size.width() >= Shell::ShellView::kWideFrom;
+    QStringList ids;
+    for (const Shell::Section& section : root->shell()->sections()) ids << section.id;
+    for (const QString id : {QStringLiteral("today"), QStringLiteral("wx-minima")}) {
+        ASSERT_TRUE(ids.contains(id)) << qPrintable(id) << " is not in her navigation";
+        visit(QStringLiteral("crew › ") + id, [&] {
+            root->shell()->select(id);
+            return root->shell()->currentId() == id || !wide;
+        });
+        if (id == QLatin1String("wx-minima")) {
+            const QList<QLineEdit*> fields = root->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^wx-")));
+            EXPECT_FALSE(fields.isEmpty());
+            for (QLineEdit* field : fields) EXPECT_TRUE(field->isReadOnly()) << qPrintable(field->objectName()) << " can be changed by her";
+        }
+    }
+    EXPECT_FALSE(sheet.save(UiTest::screenshotDir() + QStringLiteral("/screen-walk-crew-%1.png").arg(where().replace(u' ', u'-'))).isEmpty());
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems in " << qPrintable(where()) << ":\n"
+                                    << qPrintable(problems.join(u'\n'));
+}
+
+// The look changed while a screen is open (at the time the look turns, or by the person's
+// choice) restyles it where it stands: no widget keeps a colour of the look before in a style
+// or palette of its own, and the screen looks as it does when opened in the new look. One walk
+// of the wide frame turns through every change of look, a section at a time.
+TEST_P(ScreenWalk, AChangeOfLookRestylesTheOpenScreens)
+{
+    if (GetParam().mode != DisplayMode::night || GetParam().size.width() < Shell::ShellView::kWideFrom)
+        GTEST_SKIP() << "one walk turns through all the looks";
+    openAsCreator();
+    if (HasFatalFailure()) return;
+    const DisplayMode turns[] = {DisplayMode::day, DisplayMode::nvis, DisplayMode::night};
+    int turn = 0;
+    const auto changeLook = [&](const QString& screen) {
+        const DisplayTheme& before = displayThemeOf(root.get());
+        services->uiPrefs().setDisplayMode(turns[turn++ % 3]);
+        UiTest::pump(10);
+        const DisplayTheme& now = displayThemeOf(root.get());
+        EXPECT_NE(before.resolved, now.resolved);
+        const QString change = QStringLiteral(" (%1 to %2)").arg(key(before.resolved), key(now.resolved));
+        for (QWidget* w : windows())
+            for (const ScreenCheck::Finding& f : ScreenCheck::staleLook(w, before, now))
+                problems << screen + change + QStringLiteral(": ") + ScreenCheck::describe({f});
+        return change;
+    };
+    // The share of the window drawn otherwise than in a screen opened in the look.
+    const auto differs = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size()) return 100;
+        int changed = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 40) ++changed;
+            }
+        return int(changed * 100LL / std::max<qint64>(1, qint64(a.width()) * a.height()));
+    };
+    // A copy: the shell builds its sections again as the look changes.
+    const QList<Shell::Section> sections = root->shell()->sections();
+    for (const Shell::Section& section : sections) {
+        const QString id = section.id;
+        root->shell()->select(id);
+        UiTest::pump(10);
+        const QString change = changeLook(id);
+        const QImage turned = root->grab().toImage();
+        root->shell()->select(id == QLatin1String("home") ? QStringLiteral("settings") : QStringLiteral("home"));
+        UiTest::pump(3);
+        root->shell()->select(id);
+        UiTest::pump(10);
+        const QImage fresh = root->grab().toImage();
+        if (const int share = differs(turned, fresh); share > 2) {
+            problems << id + change + QStringLiteral(": %1% of it is drawn otherwise than when opened in the look").arg(share);
+            turned.save(UiTest::screenshotDir() + QStringLiteral("/look-turned-%1.png").arg(id));
+            fresh.save(UiTest::screenshotDir() + QStringLiteral("/look-fresh-%1.png").arg(id));
+        }
+        for (const Route& route : routes()) {
+            if (QLatin1String(route.section) != id || route.narrowOnly) continue;
+            const QString screen = id + QStringLiteral(" › ") + QString::fromUtf8(route.name);
+            bool opened = true;
+            for (const QString& name : route.presses) opened = opened && press(name);
+            if (opened) changeLook(screen);
+            else problems << screen + QStringLiteral(": the way there is gone");
+            closeEverything();
+            root->shell()->select(id);
+            UiTest::pump(5);
+        }
+    }
+    static const QStringList knownStale{
+#include "screen_walk/screen_walk_known_looks.inc"
+    };
+    problems.erase(std::remove_if(problems.begin(), problems.end(),
+                                  [](const QString& p) { return knownStale.contains(p.section(QStringLiteral(" ("), 0, 0)); }),
+                   problems.end());
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " screens kept the look before:\n" << qPrintable(problems.join(u'\n'));
 }
 
 // Every group of the navigation can be reached at the smallest height of each frame: on the

@@ -24,6 +24,7 @@
 #include "ui/base/roster_event_editor.h"
 #include "ui/base/roster_view_picker.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -1238,6 +1239,7 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
         scheduleRebuild();
     });
     connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &RosterOverview::scheduleRebuild);
+    onLookChange(this, [this] { scheduleRebuild(); });
     model_->size(1000);
     rebuild();
     grid_->jumpToDay(model_->goTo(model_->anchor()));

@@ -25,6 +25,7 @@
 #include "ui/flight/flight_list.h"
 #include "ui/flight/flight_widgets.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/page_stack.h"
 
@@ -74,6 +75,7 @@ FlightScreen::FlightScreen(Repo& repo, FlightRecorder* recorder, QWidget* parent
     rebuildSoon_.setInterval(0);
     connect(&rebuildSoon_, &QTimer::timeout, this, &FlightScreen::rebuild);
     connect(&repo_, &Repo::changed, this, [this] { followRecording(false); });
+    onLookChange(this, [this] { scheduleRebuild(); });
     connect(&FlightHelicopterSelection::instance(), &FlightHelicopterSelection::changed, this, &FlightScreen::heliSynced);
 
     // A stored helicopter that the store no longer knows is ignored.

@@ -13,6 +13,7 @@
 #include "ui/line/trips.h"
 #include "ui/terminal/terminal_api.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"
@@ -120,6 +121,7 @@ LineCancellations::LineCancellations(Repo& repo, Session* session, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&repo_, &Repo::changed, this, &LineCancellations::scheduleRebuild);
+    onLookChange(this, [this] { scheduleRebuild(); });
     reload();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/line/line_settings.h"
 #include "ui/line/trips.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -139,6 +140,7 @@ LineRoster::LineRoster(Repo& repo, QWidget* parent) : QWidget(parent), repo_(rep
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(8, 8, 8, 8);
     connect(&repo_, &Repo::changed, this, &LineRoster::scheduleRebuild);
+    onLookChange(this, [this] { scheduleRebuild(); });
     rebuild();
 }
 

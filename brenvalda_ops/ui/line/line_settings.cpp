@@ -12,6 +12,7 @@
 #include "ui/line/trips.h"
 #include "ui/map/map_screen.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/linked_look.h"
@@ -110,6 +111,7 @@ LineSettingsPage::LineSettingsPage(Repo& repo, QWidget* parent) : PageScaffold(Q
     layout_ = new QVBoxLayout(body());
     layout_->setContentsMargins(0, 0, 0, 0);
     connect(&repo_, &Repo::changed, this, &LineSettingsPage::scheduleRebuild);
+    onLookChange(this, [this] { scheduleRebuild(); });
     rebuild();
 }
 
@@ -268,6 +270,7 @@ LineTypePage::LineTypePage(Repo& repo, const LineRoute& type, QWidget* parent)
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     addAction(save);
     connect(&repo_, &Repo::changed, this, &LineTypePage::scheduleRebuild);
+    onLookChange(this, [this] { scheduleRebuild(); });
     rebuild();
 }
 

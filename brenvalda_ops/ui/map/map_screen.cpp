@@ -30,6 +30,7 @@
 #include "line/preset_route.h"
 #include "ui/map/weather_web.h"
 #include "ui/map/webcams.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -146,6 +147,7 @@ MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
         this);
     connect(webcams_, &MapWebcams::changed, this, &MapScreen::scheduleRebuild);
     connect(repo_, &Repo::changed, this, &MapScreen::scheduleRebuild);
+    onLookChange(this, [this] { scheduleRebuild(); });
     connect(&PressureCentres::shared(), &PressureCentres::changed, this, &MapScreen::scheduleRebuild);
     plan_ = new TaskingPlan(this);
     connect(plan_, &TaskingPlan::changed, this, &MapScreen::scheduleRebuild);

@@ -236,7 +236,8 @@ QWidget* WxMinimaScreen::numberField(const QString& id, const QString& label, co
     edit->setObjectName(id);
     edit->setAccessibleName(label + QStringLiteral(" (") + unit + u')');
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    edit->setEnabled(canEdit_);
+    // Read as text by whoever may not change it, selectable to copy.
+    edit->setReadOnly(!canEdit_);
     connect(edit, &QLineEdit::textChanged, this, std::move(set));
     row->addWidget(edit, 1);
     row->addWidget(new QLabel(unit));
@@ -254,7 +255,8 @@ QWidget* WxMinimaScreen::textField(const QString& id, const QString& label, QStr
     auto* edit = new QLineEdit(text);
     edit->setObjectName(id);
     edit->setAccessibleName(label);
-    edit->setEnabled(canEdit_);
+    // Read as text by whoever may not change it, selectable to copy.
+    edit->setReadOnly(!canEdit_);
     connect(edit, &QLineEdit::textChanged, this, [&text](const QString& t) { text = t; });
     column->addWidget(edit);
     return box;

@@ -6,6 +6,7 @@
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
 
 #include <QComboBox>
@@ -125,15 +126,17 @@ void MelBadge::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(MxColours::of(level_));
+    const QColor fill = MxColours::of(level_);
+    p.setBrush(fill);
     p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-    paintMaterialIcon(p, QRectF(5, 3, 14, 14), MxColours::icon(level_), Qt::white);
+    const QColor ink = readableOn(fill);
+    paintMaterialIcon(p, QRectF(5, 3, 14, 14), MxColours::icon(level_), ink);
     QFont f = font();
     f.setPixelSize(11);
     f.setBold(true);
     p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(rect().adjusted(22, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label(level_));
+    p.setPen(ink);
+    paintLabel(p, rect().adjusted(22, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label(level_));
 }
 
 ReportDefectButton::ReportDefectButton(Repo* repo, const Machine& machine, QWidget* parent) : QToolButton(parent)

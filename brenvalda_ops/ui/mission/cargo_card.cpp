@@ -14,6 +14,7 @@
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/small_marks.h"
 
@@ -418,7 +419,7 @@ void CargoPieceRow::startDrag()
         p.drawRoundedRect(chip.rect(), 8, 8);
         p.setPen(palette().color(QPalette::HighlightedText));
         p.setFont(f);
-        p.drawText(chip.rect(), Qt::AlignCenter, chip_);
+        paintLabel(p, chip.rect(), Qt::AlignCenter, chip_);
     }
     drag->setPixmap(chip);
     drag->setHotSpot(grabAt_);

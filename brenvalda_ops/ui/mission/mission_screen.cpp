@@ -18,6 +18,7 @@
 #include "model/roles.h"
 #include "ui/forms/form_editor.h"
 #include "duty/duty_lists.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/todo_tiles.h"
@@ -149,6 +150,7 @@ MissionScreen::MissionScreen(Repo& repo, Clock clock, QWidget* parent, UiPrefs* 
         this);
     connect(paxNames_, &PaxNames::Cache::updated, this, &MissionScreen::scheduleRebuild);
     connect(&repo_, &Repo::changed, this, &MissionScreen::scheduleRebuild);
+    onLookChange(this, [this] { scheduleRebuild(); });
     if (recorder_) connect(recorder_, &FlightRecorder::changed, this, &MissionScreen::scheduleRebuild);
     rebuild();
 }

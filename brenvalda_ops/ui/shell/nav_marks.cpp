@@ -2,6 +2,7 @@
 
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/badges.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/tap_area.h"
 
@@ -61,7 +62,7 @@ void AutoMark::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.4, 0.4, -0.4, -0.4), 6, 6);
     p.setPen(primary);
     p.setFont(markFont());
-    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("AUTO"));
+    paintLabel(p, rect(), Qt::AlignCenter, QStringLiteral("AUTO"));
 }
 
 BrandMark::BrandMark(int size, QWidget* parent) : QWidget(parent), size_(size)

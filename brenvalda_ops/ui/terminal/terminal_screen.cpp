@@ -12,6 +12,7 @@
 #include "ui/terminal/terminal_flight.h"
 #include "ui/terminal/terminal_photo.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
@@ -71,6 +72,7 @@ TerminalScreen::TerminalScreen(Repo& repo, Session* session, QWidget* parent) : 
     layout_->setContentsMargins(0, 0, 0, 0);
     if (const auto stored = repo_.metaText(kTerminalBaseKey)) base_ = *stored;
     connect(&repo_, &Repo::changed, this, &TerminalScreen::scheduleRebuild);
+    onLookChange(this, [this] { scheduleRebuild(); });
     rebuild();
 }
 

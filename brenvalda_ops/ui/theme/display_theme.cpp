@@ -1,5 +1,6 @@
 #include "ui/theme/display_theme.h"
 
+#include "ui/theme/look_changes.h"
 #include "ui/theme/nvis_filter.h"
 
 #include <QApplication>
@@ -256,7 +257,7 @@ QString DisplayTheme::styleSheet() const
          QStringLiteral("background: %1; color: %2;").arg(css(s.primary), css(s.onPrimary)));
     rule("QPushButton:checked:hover, QToolButton:checked:hover", QStringLiteral("background: %1;").arg(css(s.primary)));
     rule("QPushButton:checked:disabled, QToolButton:checked:disabled",
-         QStringLiteral("background: %1; color: %2;").arg(css(withAlpha(s.onSurface, 0.16)), css(withAlpha(s.onSurface, 0.62))));
+         QStringLiteral("background: %1; color: %2;").arg(css(withAlpha(s.onSurface, 0.26)), css(withAlpha(s.onSurface, 0.62))));
 
     // The map's search box stands on the map: on a surface of its own, whatever the tiles show.
     rule("QFrame#place-search", QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px;")
@@ -307,6 +308,7 @@ void applyDisplayTheme(ResolvedDisplay resolved)
     app->setPalette(theme.palette());
     app->setStyleSheet(theme.styleSheet());
     NvisFilter::setActive(resolved == ResolvedDisplay::nvis);
+    Q_EMIT LookChanges::instance().changed(resolved);
 }
 
 const DisplayTheme& displayThemeOf(const QWidget*)

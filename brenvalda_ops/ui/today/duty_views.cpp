@@ -249,6 +249,8 @@ QWidget* assignedDuty(const TodayContext& ctx, const TodayChoice& c, const Today
         auto* none = TodayParts::button(QStringLiteral("start-assigned-none"), QStringLiteral("play_arrow"), QStringLiteral("Start assigned duty"), {});
         none->setEnabled(false);
         none->setToolTip(QStringLiteral("Nobody has put you on the roster for today"));
+        // Apart from the chips above and the card below as the page's other rows are.
+        l->setContentsMargins(0, 8, 0, 8);
         l->addWidget(TodayParts::row({none, TodayParts::text(QStringLiteral("No duty assigned to you in today's roster"), true)}, true));
     }
     return box;

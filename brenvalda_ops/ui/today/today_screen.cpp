@@ -1,5 +1,6 @@
 #include "ui/today/today_screen.h"
 
+#include "ui/theme/look_changes.h"
 #include "ui/today/paxcargo_card.h"
 
 #include "duty/current_duty.h"
@@ -119,6 +120,7 @@ TodayScreen::TodayScreen(Repo& repo, UiPrefs* prefs, DutyActions::Clock clock, Q
         follow();
         scheduleRebuild();
     });
+    onLookChange(this, [this] { scheduleRebuild(); });
     if (prefs_) {
         connect(prefs_, &UiPrefs::changed, this, &TodayScreen::scheduleRebuild);
         attached_ = true;

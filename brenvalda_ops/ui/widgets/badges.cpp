@@ -2,13 +2,15 @@
 
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QPainter>
 #include <QRadialGradient>
 
 namespace {
 constexpr int kDot = 10;
-const QColor kBadgeRed = QColor::fromRgb(0xE5, 0x39, 0x35);
+// Deep enough for its white count to read (5:1).
+const QColor kBadgeRed = QColor::fromRgb(0xD3, 0x2F, 0x2F);
 } // namespace
 
 CountBadge::CountBadge(const QString& text, QWidget* parent) : QLabel(text, parent)
@@ -38,7 +40,7 @@ void CountBadge::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     p.setPen(Qt::white);
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    paintLabel(p, rect(), Qt::AlignCenter, text());
 }
 
 GlowLook GlowLook::at(double t)
@@ -144,7 +146,7 @@ void DecoratedIcon::paintEvent(QPaintEvent*)
         p.drawRoundedRect(pill, 8, 8);
         p.setPen(Qt::white);
         p.setFont(f);
-        p.drawText(pill, Qt::AlignCenter, text);
+        paintLabel(p, pill, Qt::AlignCenter, text);
     } else if (marks_.dot) {
         const QRectF dot(box.right() + 1 + 4 - kDot, box.top() - 3, kDot, kDot);
         p.setPen(QPen(palette().color(QPalette::Window), 1.5));

@@ -535,10 +535,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         paintPill(p, rect(), withOpacity(colour_, 0.10), withOpacity(colour_, 0.35));
-        paintMaterialIcon(p, QRectF(6, (height() - size_) / 2, size_, size_), icon_, colour_);
+        const QColor ink = legibleText(colour_, displayThemeOf(this));
+        paintMaterialIcon(p, QRectF(6, (height() - size_) / 2, size_, size_), icon_, ink);
         p.setFont(textFont());
-        p.setPen(colour_);
-        p.drawText(QRectF(6 + size_ + 4, 0, width() - size_ - 18, height()), Qt::AlignLeft | Qt::AlignVCenter, name_);
+        p.setPen(ink);
+        paintLabel(p, QRectF(6 + size_ + 4, 0, width() - size_ - 18, height()), Qt::AlignLeft | Qt::AlignVCenter, name_);
     }
 
 private:
@@ -633,9 +634,10 @@ void DutyHeliMark::paintEvent(QPaintEvent*)
     }
     paintPill(p, rect(), withOpacity(c, 0.14), withOpacity(c, 0.70));
     const double icon = 0.8 * size_;
-    paintMaterialIcon(p, QRectF(6, (height() - icon) / 2, icon, icon), QStringLiteral("verified"), c);
+    const QColor ink = legibleText(c, displayThemeOf(this));
+    paintMaterialIcon(p, QRectF(6, (height() - icon) / 2, icon, icon), QStringLiteral("verified"), ink);
     p.setFont(labelFont());
-    p.setPen(c);
-    p.drawText(QRectF(6 + icon + 4, 0, width() - icon - 16, height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.setPen(ink);
+    paintLabel(p, QRectF(6 + icon + 4, 0, width() - icon - 16, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("ON DUTY"));
 }

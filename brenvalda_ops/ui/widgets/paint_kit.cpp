@@ -41,3 +41,21 @@ void paintPill(QPainter& p, const QRectF& rect, const QColor& fill, const QColor
     p.setBrush(fill);
     p.drawRoundedRect(box, r, r);
 }
+
+namespace {
+std::function<void(const PaintedLabels::Label&)>& labelListener()
+{
+    static std::function<void(const PaintedLabels::Label&)> listener;
+    return listener;
+}
+} // namespace
+
+void PaintedLabels::listen(std::function<void(const Label&)> listener) { labelListener() = std::move(listener); }
+
+void paintLabel(QPainter& p, const QRectF& rect, int flags, const QString& text)
+{
+    p.drawText(rect, flags, text);
+    if (const auto& listener = labelListener())
+        if (auto* widget = dynamic_cast<QWidget*>(p.device()))
+            listener({widget, p.worldTransform().mapRect(rect), flags, text, p.font(), p.pen().color()});
+}

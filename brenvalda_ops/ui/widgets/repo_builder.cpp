@@ -1,6 +1,7 @@
 #include "ui/widgets/repo_builder.h"
 
 #include "services/repo.h"
+#include "ui/theme/look_changes.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,6 +14,8 @@ RepoBuilder::RepoBuilder(Repo* repo, Builder builder, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (repo) connect(repo, &Repo::changed, this, &RepoBuilder::noticed);
+    // What was built holds the look's colours: a new look builds it again.
+    onLookChange(this, [this] { scheduleRebuild(); });
     rebuild();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shows what a builder makes and makes it again whenever the record store changes, at most once
+// Shows what a builder makes and makes it again whenever the record store or the look changes, at most once
 // per pass of the event loop (several changes in a row give one rebuild). A hidden builder
 // waits until it is shown. The focused field keeps the focus across a rebuild when its
 // replacement has the same object name.

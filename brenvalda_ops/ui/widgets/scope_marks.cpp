@@ -1,5 +1,6 @@
 #include "ui/widgets/scope_marks.h"
 
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 
@@ -68,13 +69,16 @@ QSize ScopeChip::sizeHint() const
 void ScopeChip::paintEvent(QPaintEvent*)
 {
     const QColor c = colour(scope_);
+    // The scope's pale colours are made for the dark looks: on the day's white the sign and its
+    // name take a deeper shade of it.
+    const QColor ink = legibleText(c, displayThemeOf(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintPill(p, rect(), withOpacity(c, 0.14), withOpacity(c, 0.70));
-    paintMaterialIcon(p, QRectF(8, (height() - 14) / 2.0, 14, 14), iconName(scope_), c);
+    paintMaterialIcon(p, QRectF(8, (height() - 14) / 2.0, 14, 14), iconName(scope_), ink);
     p.setFont(labelFont());
-    p.setPen(c);
-    p.drawText(QRectF(8 + 14 + 4, 0, width() - 26 - 8, height()), Qt::AlignLeft | Qt::AlignVCenter, label(scope_));
+    p.setPen(ink);
+    paintLabel(p, QRectF(8 + 14 + 4, 0, width() - 26 - 8, height()), Qt::AlignLeft | Qt::AlignVCenter, label(scope_));
 }
 
 ScopeBanner::ScopeBanner(DataScope scope, const QString& text, QWidget* parent)

@@ -1,7 +1,9 @@
 #include "ui/widgets/status_chip.h"
 
+#include "ui/theme/display_theme.h"
 #include "ui/theme/status_look.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QEvent>
 
@@ -42,14 +44,16 @@ void StatusChip::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    // A status colour made for the dark looks takes a deeper shade on the day's white.
+    const QColor ink = legibleText(colour_, displayThemeOf(this));
     int x = kPadX;
     if (!icon_.isEmpty()) {
-        paintMaterialIcon(p, QRectF(x, (height() - kIcon) / 2.0, kIcon, kIcon), icon_, colour_);
+        paintMaterialIcon(p, QRectF(x, (height() - kIcon) / 2.0, kIcon, kIcon), icon_, ink);
         x += kIcon + kGap;
     }
     p.setFont(labelFont());
-    p.setPen(colour_);
-    p.drawText(QRect(x, 0, width() - x - kPadX + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
+    p.setPen(ink);
+    paintLabel(p, QRect(x, 0, width() - x - kPadX + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
 }
 
 void StatusChip::setLook(const QColor& colour, const QString& label, const QString& icon)

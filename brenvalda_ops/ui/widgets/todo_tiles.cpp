@@ -44,7 +44,7 @@ void TodoBadge::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()), r, r);
     p.setFont(textFont());
     p.setPen(Qt::black);
-    p.drawText(rect(), Qt::AlignCenter, text_);
+    paintLabel(p, rect(), Qt::AlignCenter, text_);
 }
 
 TodoTile::TodoTile(const QString& icon, const QString& label, bool done, TodoTileOptions options, QWidget* parent)
