@@ -308,5 +308,6 @@ function(brenvalda_fuzz_target)
             -max_len=${F_MAX_LEN} -timeout=10 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-
             ${corpus} ${F_SEEDS})
   set_tests_properties(${F_NAME}.bounded PROPERTIES FIXTURES_REQUIRED ${F_NAME}_corpus LABELS fuzz
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1" TIMEOUT 300)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/fuzz_leak_suppressions.txt"
+    TIMEOUT 300)
 endfunction()

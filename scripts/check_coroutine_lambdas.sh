@@ -5,6 +5,8 @@
 #   - given straight to connect, QTimer::singleShot or QMetaObject::invokeMethod.
 # Start the first with startOwned(lambda, args...), wrap the second in ownedSlot(lambda).
 # A lambda called inside a longer expression that waits for it (eidAwait(lambda())) is fine.
+# Also fails on a braced options value written inside a co_await (co_await askText(w, t,
+# {.initial = name})): g++ 12 destroys such a temporary twice; name it first.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 if ! git ls-files -z '*.cpp' '*.h' | xargs -0 perl -0777 -ne '
@@ -53,8 +55,22 @@ if ! git ls-files -z '*.cpp' '*.h' | xargs -0 perl -0777 -ne '
             $found = 1;
         }
     }
+    while ($code =~ /\bco_await\b/g) {
+        my ($start, $i, $depth) = ($-[0], $+[0], 0);
+        # To the end of the expression: its statement, or the bracket it stands in.
+        for (; $i < length $code; ++$i) {
+            my $c = substr($code, $i, 1);
+            if ($c =~ /[({\[]/) { ++$depth; }
+            elsif ($c =~ /[)}\]]/) { last if --$depth < 0; }
+            elsif ($c eq ";" && $depth == 0) { last; }
+        }
+        next unless substr($code, $start, $i - $start) =~ /\{\s*\.[A-Za-z_]\w*\s*=/;
+        my $line = 1 + (substr($code, 0, $start) =~ tr/\n//);
+        print "$file:$line: a braced options value inside a co_await; name it before the co_await\n";
+        $found = 1;
+    }
     END { exit($found ? 1 : 0) }
 '; then
-  echo "check_coroutine_lambdas: see brenvalda_core/src/util/owned_coroutine.h" >&2
+  echo "check_coroutine_lambdas: see brenvalda_core/src/util/owned_coroutine.h; g++ 12 destroys a braced temporary of a co_await expression twice" >&2
   exit 1
 fi

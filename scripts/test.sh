@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite (with a replay of every fuzz target's seeds),
 # then the store and sync tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a bounded fuzzing run of the identity-chip parsers. Prints the time of each stage at the
+# then a short fuzzing run of every fuzz target. Prints the time of each stage at the
 # end, also when one fails.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -109,12 +109,26 @@ cmake --build --preset asan -j "$jobs" --target core_tests_store_sync
 stage "sanitizer tests"
 ctest --preset asan-store-sync -j "$jobs" --timeout 600 -R "^core_tests[.]"
 
-# The debug tests replay every fuzz target's seeds. Here the identity-chip targets (what a card
-# sends back) fuzz for a bounded time under libFuzzer (clang; only the chip libraries are built).
-# Every target: cmake --preset fuzz && cmake --build --preset fuzz && ctest --preset fuzz
+# The debug tests replay every fuzz target's seeds. Here every target fuzzes under libFuzzer
+# (clang) from its seeds for a few seconds each, as many at once as there are cores; a crash, a
+# leak, a sanitizer report or an input slower than the limit fails the stage, and the inputs
+# that did are printed below (base64) as well as kept in the build folder. Longer runs:
+# cmake --preset fuzz -DBRENVALDA_FUZZ_SECONDS=300 && cmake --build --preset fuzz && ctest --preset fuzz
+fuzz_seconds=${BRENVALDA_FUZZ_SECONDS:-8}
 stage "fuzz build"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target eid_response_fuzz eid_chip_files_fuzz eid_tlv_mrz_fuzz eid_jpeg2000_fuzz
+cmake --preset fuzz -DBRENVALDA_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 stage "fuzz runs"
-ctest --preset fuzz -j "$jobs" --timeout 600 -R "^eid_"
+failed_inputs() {
+  find build/fuzz -type f -regextype posix-extended -regex '.*_fuzz-(crash|leak|timeout|oom|slow-unit)-[0-9a-f]+' "$@"
+}
+failed_inputs -delete
+if ! ctest --preset fuzz -j "$cores" --timeout 300; then
+  while IFS= read -r -d '' input; do
+    echo "== $input"
+    base64 -w 0 "$input"
+    echo
+  done < <(failed_inputs -print0)
+  exit 1
+fi
 finish_stage

@@ -337,13 +337,14 @@ QCoro::Task<JsonObject> ApiClient::longPoll(QString path, ApiQuery query)
 
 QCoro::Task<JsonObject> ApiClient::info()
 {
-    co_return co_await getJson(QStringLiteral("/api/info"), {}, {.anonymous = true});
+    RequestOptions request{.anonymous = true};
+    co_return co_await getJson(QStringLiteral("/api/info"), {}, std::move(request));
 }
 
 QCoro::Task<std::optional<ApiResponse>> ApiClient::getBlob(QString id)
 {
     const QString path = QStringLiteral("/api/blobs/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
-    ApiResponse response = co_await send("GET", path, std::nullopt, {}, {}, {});
+    ApiResponse response = co_await send("GET", path, std::nullopt, {}, {}, RequestOptions());
     if (response.status == 404) co_return std::nullopt;
     if (response.status >= 400) decode(response);
     co_return std::optional<ApiResponse>(std::move(response));

@@ -137,8 +137,9 @@ QCoro::Task<> AppUpdater::check(QString serverAddress)
         ApiClient::create({.baseUrl = server, .network = options_.network, .clock = options_.clock});
     std::optional<UpdateOffer> offered;
     try {
+        RequestOptions request{.waitMillis = kDescriptorWaitMillis, .anonymous = true};
         const ApiResponse response =
-            co_await client->getBytes(descriptorPath(), {}, {.waitMillis = kDescriptorWaitMillis, .anonymous = true});
+            co_await client->getBytes(descriptorPath(), {}, std::move(request));
         if (!*alive) co_return;
         const JsonObject descriptor = ApiClient::decode(response);
         UpdateOffer offer{.version = text(descriptor, "version"),

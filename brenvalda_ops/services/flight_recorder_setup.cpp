@@ -27,9 +27,10 @@ FlightRecorder::FetchTerrainTile terrainTiles(AppServices& services)
         if (!client) co_return std::nullopt;
         JsonObject body;
         body["tiles"] = JsonArray{JsonArray{zoom, column, row}};
+        RequestOptions request{.repeatable = true};
         const ApiResponse response = co_await client->send("POST", QStringLiteral("/api/maps/terrain/batch"), std::nullopt,
                                                            JsonText::serialize(Json(body)),
-                                                           QStringLiteral("application/json"), {.repeatable = true});
+                                                           QStringLiteral("application/json"), std::move(request));
         if (response.status >= 400) co_return std::nullopt;
         co_return firstPackedTile(response.body);
     };

@@ -13,6 +13,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -75,13 +76,7 @@ protected:
 
 QByteArray authorityServerPng()
 {
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestPng::filled(QSize(30, 20), Qt::white);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "pdf_test_support.h"
 #include "personnel/authority_fill.h"
 #include "service_test_support.h"
+#include "support/png_fixture.h"
 #include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/authority/authority_package.h"
@@ -40,13 +41,7 @@ namespace {
 
 QByteArray authorityTestPng(const QColor& colour)
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestPng::filled(QSize(40, 30), colour);
 }
 
 struct AuthorityStore : TodayFixture, UiTest::ScreenHarness {

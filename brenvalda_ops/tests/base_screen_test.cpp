@@ -12,6 +12,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -285,10 +286,7 @@ TEST(BaseScreenDay, ThePhoneHoldersAvatarOpensTheirPhoto)
 
     QImage picture(40, 40, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = TestPng::encoded(picture);
     c.repo->patch("user", "pil01", {{"photo", toJson(c.repo->addBlob(png, "image/png"))}});
     UiTest::pump();
     dialog = openPhoto();

@@ -15,6 +15,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/page_stack.h"
+#include "support/png_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -74,13 +75,7 @@ struct CoursesScreens : TodayFixture {
 
 QByteArray coursesPng(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
+    return TestPng::filled(QSize(w, h), Qt::white);
 }
 
 } // namespace

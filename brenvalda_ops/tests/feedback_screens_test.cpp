@@ -10,6 +10,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -89,13 +90,7 @@ namespace {
 
 QByteArray feedbackTestPng()
 {
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestPng::filled(QSize(30, 20), Qt::darkCyan);
 }
 
 // Presses a choice of the open bottom sheet.

@@ -11,6 +11,7 @@
 #include "ui/forms/form_signing.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
+#include "support/png_fixture.h"
 
 #include <QCoroTask>
 #include <QApplication>
@@ -279,10 +280,7 @@ TEST(FormsEditor, AVariedSignatureIsLargerAndDiffersEachTime)
     QImage src(100, 40, QImage::Format_ARGB32);
     src.fill(Qt::transparent);
     QPainter(&src).fillRect(10, 10, 80, 20, Qt::black);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    src.save(&buf, "PNG");
+    const QByteArray png = TestPng::encoded(src);
     const QByteArray a = varySignature(png), b = varySignature(png);
     QImage ia, ib;
     ASSERT_TRUE(ia.loadFromData(a));

@@ -8,6 +8,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/zoom_pan.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QCoro/QCoroTask>
 
@@ -61,13 +62,7 @@ protected:
 
 QByteArray png()
 {
-    QImage image(40, 25, QImage::Format_ARGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestPng::filled(QSize(40, 25), Qt::darkCyan, QImage::Format_ARGB32);
 }
 
 } // namespace

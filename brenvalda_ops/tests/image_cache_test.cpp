@@ -3,6 +3,7 @@
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/image_cache.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -20,10 +21,7 @@ QImage picture(QColor colour, int side = 10)
 
 QByteArray pngOf(QColor colour)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture(colour, 12).save(&buffer, "PNG");
+    const QByteArray bytes = TestPng::encoded(picture(colour, 12));
     return bytes;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/toggle_switch.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -73,13 +74,7 @@ struct WebsiteStore {
 
 QByteArray websitePng()
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
+    return TestPng::filled(QSize(40, 30), Qt::blue);
 }
 
 class LineWebsiteTest : public ::testing::Test {

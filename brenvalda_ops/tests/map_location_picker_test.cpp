@@ -273,8 +273,8 @@ TEST_F(LocationPickerTest, OpenReturnsTheUsedPlaceOrNoneOnGoingBack)
     for (const bool use : {true, false}) {
         std::optional<std::optional<PickedPlace>> got;
         [](QWidget* from, Repo& repo, std::optional<std::optional<PickedPlace>>& out, const ServiceClock* c) -> QCoro::Task<> {
-            out = co_await LocationPickerPage::open(from, repo, GeoPoint{40.5, 14.5}, QStringLiteral("Where is it?"),
-                                                    {.feed = [] { return PlaceFeed{}; }, .clock = c});
+            LocationPickerOptions options{.feed = [] { return PlaceFeed{}; }, .clock = c};
+            out = co_await LocationPickerPage::open(from, repo, GeoPoint{40.5, 14.5}, QStringLiteral("Where is it?"), std::move(options));
         }(stack->widget(0), *store.repo, got, &clock);
         pump();
         ASSERT_EQ(stack->depth(), 2);

@@ -15,6 +15,7 @@
 #include "ui/shell/shell_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QLineEdit>
@@ -34,13 +35,7 @@ constexpr std::int64_t mapNoon = 1714559400000;
 
 QByteArray mapTestTile(const TileId& id)
 {
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill((id.x + id.y) % 2 ? QColor(0xF2, 0xEF, 0xE9) : QColor(0xE4, 0xE0, 0xD8));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestPng::filled(QSize(256, 256), (id.x + id.y) % 2 ? QColor(0xF2, 0xEF, 0xE9) : QColor(0xE4, 0xE0, 0xD8));
 }
 
 AircraftFix mapFix(const char* registration, double lat, double lon, const QDateTime& at)

@@ -4,6 +4,7 @@
 #include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QNativeGestureEvent>
@@ -201,10 +202,7 @@ TEST_F(MapViewTest, TilesArePaintedFromMemoryAndFetchedOnce)
         ++fetches;
         QImage image(256, 256, QImage::Format_ARGB32);
         image.fill((id.x + id.y) % 2 ? QColor(0, 120, 0) : QColor(0, 0, 160));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QByteArray png = TestPng::encoded(image);
         co_return png;
     });
     view->setTileLayers({&tiles});
@@ -292,13 +290,7 @@ QImage mapViewFrame(MapView& view)
 TEST_F(MapViewTest, PanningOverNewTilesShowsThemAsTheyArrive)
 {
     const auto png = [](QColor colour) {
-        QImage image(256, 256, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
+        return TestPng::filled(QSize(256, 256), colour);
     };
     const QByteArray green = png(QColor(0, 120, 0));
     MapTileLayer raster([&](TileId) -> QCoro::Task<QByteArray> { co_return green; });

@@ -414,3 +414,22 @@ TEST(MissionEditor, MoreLandingSitesAndHospitalsOpenOnceEachAndSaveAsEdited)
     EXPECT_EQ(s.stored().moreHospitals, QStringList{"Ospedale Sud"});
     EXPECT_EQ(s.stored().landingSite, "Campo sportivo");
 }
+
+TEST(MissionEditor, RowsAddedAfterARemovalTakeNamesOfTheirOwn)
+{
+    EditorSetup s("u-oc", JsonObject{{"baseId", "b-1"}, {"moreLandingSites", JsonArray{"Piazzale A", "Piazzale B"}}});
+    QLineEdit* first = s.named<QLineEdit>(QStringLiteral("more-landing-0"));
+    ASSERT_NE(first, nullptr);
+    auto* remove = first->parentWidget()->findChild<QAbstractButton*>(QStringLiteral("remove-row"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    UiTest::pump();
+    s.click(QStringLiteral("add-landing"));
+    UiTest::pump();
+    QStringList names;
+    for (QLineEdit* e : s.page->findChildren<QLineEdit*>())
+        if (e->objectName().startsWith(QStringLiteral("more-landing-"))) names.append(e->objectName());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"more-landing-0", "more-landing-1"}));
+    EXPECT_EQ(s.named<QLineEdit>(QStringLiteral("more-landing-0"))->text(), "Piazzale B");
+}

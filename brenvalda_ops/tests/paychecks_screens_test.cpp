@@ -24,6 +24,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -46,10 +47,7 @@ struct PayStore : TodayFixture, UiTest::ScreenHarness {
     {
         QImage image(40, 20, QImage::Format_RGB32);
         image.fill(Qt::white);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QByteArray png = TestPng::encoded(image);
         signature = repo.addBlob(png, "image/png");
         repo.patch("user", "u-anna", {{"signature", toJson(signature)}});
     }

@@ -11,6 +11,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -28,13 +29,7 @@ namespace {
 
 QByteArray photoMenuPng(int w, int h)
 {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(90, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestPng::filled(QSize(w, h), QColor(90, 120, 200));
 }
 
 class PhotoMenuTest : public ::testing::Test {

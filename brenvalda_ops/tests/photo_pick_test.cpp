@@ -4,6 +4,7 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,10 +23,7 @@ QByteArray encoded(QSize size, const char* format = "PNG")
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    const QByteArray bytes = TestPng::encoded(image, format);
     return bytes;
 }
 

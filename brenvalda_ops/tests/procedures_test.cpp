@@ -18,6 +18,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -842,13 +843,7 @@ namespace {
 
 QByteArray procTestPng(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestPng::filled(QSize(width, height), Qt::darkCyan);
 }
 
 // Hands out the blobs it has; each one asked for waits until let go when gated.

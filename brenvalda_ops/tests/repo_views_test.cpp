@@ -9,6 +9,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/zoom_pan.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -23,13 +24,7 @@ namespace {
 
 QByteArray pngOf(QColor colour, QSize size = {40, 20})
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestPng::filled(size, colour, QImage::Format_ARGB32);
 }
 
 class RepoViews : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "ui/base/scans/scan_viewer.h"
 #include "ui/theme/display_theme.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -37,13 +38,7 @@ std::shared_ptr<const ScanModel> scanViewerFloor(bool pointCloud = false)
 
 QByteArray scanViewerPng(QColor colour, int side = 2)
 {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestPng::filled(QSize(side, side), colour);
 }
 
 std::shared_ptr<const ScanModel> scanViewerTextured(QByteArray atlas)

@@ -15,6 +15,7 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
+#include "support/png_fixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -297,13 +298,7 @@ namespace {
 
 QByteArray votingTestPng()
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return TestPng::filled(QSize(40, 30), Qt::darkYellow);
 }
 
 // The photo is prepared on a worker: waits until the widget turns up.

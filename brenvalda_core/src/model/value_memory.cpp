@@ -347,7 +347,7 @@ PackedChunk* newPackedChunk()
     void* chunk = ::operator new(kPackedChunkBytes, std::align_val_t(kPackedChunkBytes));
 #endif
     g_packedChunkBytes.fetch_add(kPackedChunkBytes, std::memory_order_relaxed);
-    return std::construct_at(static_cast<PackedChunk*>(chunk), 1u);
+    return new (chunk) PackedChunk{1u}; // braces: clang 14 has no aggregate construct_at
 }
 
 void leavePackedChunk(PackedChunk* chunk) noexcept

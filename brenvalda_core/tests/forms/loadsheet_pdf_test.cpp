@@ -3,6 +3,7 @@
 
 #include "forms/form_print.h"
 #include "pdf/embed.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QCoroTask>
@@ -14,13 +15,7 @@ namespace {
 
 QByteArray pngOf(QColor colour)
 {
-    QImage img(40, 12, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
+    return TestPng::filled(QSize(40, 12), colour);
 }
 
 // Profile signatures and drawn ones; anything else is missing or not an image.

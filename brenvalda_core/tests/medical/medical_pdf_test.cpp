@@ -3,6 +3,7 @@
 #include "pdf/common.h"
 #include "support/entity_fixture.h"
 #include "support/pdf_fixture.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -19,10 +20,7 @@ QByteArray medicalPdfSignaturePng()
     p.setPen(QPen(Qt::black, 3));
     p.drawLine(5, 30, 115, 10);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray bytes = TestPng::encoded(image);
     return bytes;
 }
 

@@ -4,6 +4,7 @@
 
 #include "support/pdf_fixture.h"
 #include "util/dates.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 
@@ -13,13 +14,7 @@ namespace {
 
 QByteArray reportsTestPng()
 {
-    QImage image(300, 200, QImage::Format_RGB32);
-    image.fill(QColor(20, 60, 140));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestPng::filled(QSize(300, 200), QColor(20, 60, 140));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "model/lookups.h"
 #include "pdf/authority_package_pdf.h"
 #include "support/pdf_logbook_fixture.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -13,13 +14,7 @@
 
 inline QByteArray authorityTestPng(const QColor& colour)
 {
-    QImage image(120, 160, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestPng::filled(QSize(120, 160), colour);
 }
 
 // A pilot with logbook lines, an examiner who confirmed the request and a check flight with

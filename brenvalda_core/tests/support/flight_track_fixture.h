@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/qt_printers.h"
+#include "support/png_fixture.h"
 
 namespace FlightFixture {
 
@@ -93,10 +94,7 @@ inline QByteArray terrariumPng(int width, int height, const std::function<double
             image.setPixel(x, y, qRgb(r, g, std::min(b, 255)));
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray bytes = TestPng::encoded(image);
     return bytes;
 }
 

@@ -6,19 +6,14 @@
 #include "forms/form_catalog.h"
 #include "support/forms_fixture.h"
 #include "support/pdf_fixture.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
 
 inline QByteArray formDefsPng(QColor colour, int w = 60, int h = 20)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
+    return TestPng::filled(QSize(w, h), colour);
 }
 
 // Profile signatures and photos as PNG; "gif", "pdf" and "short" are bytes of other kinds;

@@ -5,6 +5,7 @@
 #include "pdf/statino_pdf.h"
 #include "personnel/statino.h"
 #include "support/entity_fixture.h"
+#include "support/png_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -14,10 +15,7 @@ inline QByteArray statinoTestImage(const char* format)
     QImage image(140, 40, QImage::Format_RGB32);
     image.fill(Qt::white);
     image.fill(QColor(10, 10, 90));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    const QByteArray bytes = TestPng::encoded(image, format);
     return bytes;
 }
 

@@ -21,8 +21,9 @@ QCoro::Task<CachedFile> PlatesSource::file(QString key, QString path, bool reval
     OfflineCache::Fetch fetch = [client, path, waitMillis](std::optional<QString> etag) {
         return client->fetchCached(path, std::move(etag), waitMillis);
     };
+    const CacheGetOptions options{.revalidate = revalidate};
     try {
-        co_return co_await cache_.get(key, std::move(fetch), {.revalidate = revalidate});
+        co_return co_await cache_.get(key, std::move(fetch), options);
     } catch (const ApiException& e) {
         throw PlatesError(e.status(), e.message());
     } catch (const NetworkError& e) {

@@ -201,7 +201,9 @@ TEST_P(LineJourney, TheOfficePlansAFlightBooksAPassengerAndCancelsIt)
     EXPECT_EQ(time->text(), QStringLiteral("09:30"));
     click(tile);
     // Away from the server, the flight is still to be sent: its passengers follow once it is.
-    if (offline()) ASSERT_NE(find(QStringLiteral("booking-pax-unsent")), nullptr) << "the list does not say the flight is still to be sent";
+    if (offline()) {
+        ASSERT_NE(find(QStringLiteral("booking-pax-unsent")), nullptr) << "the list does not say the flight is still to be sent";
+    }
     screenshot(QStringLiteral("line-booking-flight"));
 
     beforeLastStep();

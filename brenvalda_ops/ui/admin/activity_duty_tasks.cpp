@@ -36,7 +36,8 @@ QList<DutyTaskRoleRow> dutyTaskRoleRows()
 
 QCoro::Task<> dutyTasksAsk(QPointer<QWidget> from, QPointer<Repo> repo, QString activityId, QString roleKey, DutyPhase phase)
 {
-    const std::optional<QString> answer = co_await askText(from, QStringLiteral("New task"), {.label = QStringLiteral("Task")});
+    AskTextOptions textOptions{.label = QStringLiteral("Task")};
+    const std::optional<QString> answer = co_await askText(from, QStringLiteral("New task"), std::move(textOptions));
     if (!answer || answer->trimmed().isEmpty() || !repo) co_return;
     repo->patch(Activity::recordType, activityId, DutyTasks::add(roleKey, phase, *answer));
 }

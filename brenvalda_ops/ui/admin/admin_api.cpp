@@ -120,7 +120,8 @@ QCoro::Task<> sendTestMail(std::shared_ptr<ApiClient> client, QString to)
 {
     JsonObject body;
     body["to"] = toJsonString(to);
-    co_await client->postJson(QStringLiteral("/api/admin/mail/test"), std::move(body), RequestOptions{.waitMillis = 90'000});
+    RequestOptions request{.waitMillis = 90'000};
+    co_await client->postJson(QStringLiteral("/api/admin/mail/test"), std::move(body), std::move(request));
 }
 
 } // namespace AdminApi

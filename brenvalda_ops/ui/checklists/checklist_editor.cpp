@@ -287,7 +287,8 @@ QWidget* ChecklistEditorScreen::build()
         chip->setObjectName(QStringLiteral("role-") + role.id);
         connect(chip, &QPushButton::clicked, this, ownedSlot([this, roles, role, writeRoles]() -> QCoro::Task<> {
             QPointer<ChecklistEditorScreen> self(this);
-            const auto text = co_await askText(this, QStringLiteral("Role name"), {.initial = role.name});
+            AskTextOptions textOptions{.initial = role.name};
+            const auto text = co_await askText(this, QStringLiteral("Role name"), std::move(textOptions));
             if (!self || !text || text->isEmpty()) co_return;
             QList<ChecklistRole> list = roles;
             for (ChecklistRole& r : list)
@@ -664,7 +665,8 @@ QCoro::Task<> SectionEditor::editLine(int position)
         const ChecklistItem moved = list.takeAt(position);
         list.insert(std::clamp(position + move->step, 0, static_cast<int>(section_.items.size()) - 1), moved);
     } else {
-        const bool ok = co_await confirmDelete(this, QStringLiteral("this line"), {.detail = section_.items[position].text});
+        ConfirmDeleteOptions deleteOptions{.detail = section_.items[position].text};
+        const bool ok = co_await confirmDelete(this, QStringLiteral("this line"), std::move(deleteOptions));
         if (!self || !ok) co_return;
         list.removeAt(position);
     }

@@ -6,8 +6,9 @@ namespace DocumentsApi {
 
 QCoro::Task<PurgeSummary> purgeDay(std::shared_ptr<ApiClient> client, PurgeRequest request)
 {
+    RequestOptions options{.waitMillis = purgeMillis};
     const JsonObject answer = co_await client->postJson(QStringLiteral("/api/office/purge-day"), request.toJson(),
-                                                        RequestOptions{.waitMillis = purgeMillis});
+                                                        std::move(options));
     co_return PurgeSummary::fromJson(answer);
 }
 

@@ -152,8 +152,9 @@ QCoro::Task<bool> uploadManualDocument(QWidget* context, PeopleServices services
     std::exception_ptr failure;
     bool refused = false;
     try {
+        RequestOptions request{.waitMillis = ManualDocs::uploadMillis};
         co_await client->putBytes(DocumentsApi::filePath(folder, target), bytes, QStringLiteral("application/pdf"),
-                                  RequestOptions{.waitMillis = ManualDocs::uploadMillis});
+                                  std::move(request));
     } catch (const ApiException& e) {
         failure = std::current_exception();
         refused = e.status() != 0;
@@ -178,8 +179,9 @@ QCoro::Task<bool> editManualFile(QWidget* context, PeopleServices services, QStr
     QByteArray pdf;
     std::exception_ptr failure;
     try {
+        RequestOptions request{.waitMillis = ManualDocs::downloadMillis};
         const ApiResponse answer = co_await client->getBytes(DocumentsApi::filePath(folder, fileName), {},
-                                                             RequestOptions{.waitMillis = ManualDocs::downloadMillis});
+                                                             std::move(request));
         if (answer.status >= 400) throw std::runtime_error(QStringLiteral("Download failed (%1)").arg(answer.status).toStdString());
         pdf = answer.body;
     } catch (...) {
@@ -312,7 +314,8 @@ QCoro::Task<> ManualDocEditorScreen::save()
     try {
         const QByteArray pdf = ManualDoc::buildText(note, manualDocsResources());
         const QString path = DocumentsApi::filePath(folder_, target) + (replace ? QStringLiteral("?replace=1") : QString());
-        co_await client->putBytes(path, pdf, QStringLiteral("application/pdf"), RequestOptions{.waitMillis = ManualDocs::uploadMillis});
+        RequestOptions request{.waitMillis = ManualDocs::uploadMillis};
+        co_await client->putBytes(path, pdf, QStringLiteral("application/pdf"), std::move(request));
         if (old) co_await client->deleteJson(DocumentsApi::filePath(folder_, *old));
     } catch (...) {
         failure = std::current_exception();

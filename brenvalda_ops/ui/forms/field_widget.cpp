@@ -176,10 +176,10 @@ QCoro::Task<> fwPickDate(QPointer<QWidget> from, Repo* repo, FormContext ctx, Fi
 {
     const QDate today = toLocal(ctx.now()).date();
     const QDate current = QDate::fromString(ctx.text(f.key), Qt::ISODate);
+    AskDayOptions dayOptions{.initial = current.isValid() ? current : today, .first = QDate(2020, 1, 1), .last = today.addDays(365), .key = QStringLiteral("date-picker")};
     const std::optional<QDate> picked =
         co_await askDay(from, f.label,
-                        AskDayOptions{.initial = current.isValid() ? current : today, .first = QDate(2020, 1, 1),
-                                      .last = today.addDays(365), .key = QStringLiteral("date-picker")});
+                        std::move(dayOptions));
     if (!picked || !from) co_return;
     writeField(*repo, ctx, f, toJson(isoDate(*picked)));
 }

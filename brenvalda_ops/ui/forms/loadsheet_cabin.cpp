@@ -329,7 +329,8 @@ QCoro::Task<> editStation(QWidget* context, Repo* repo, FormContext ctx, MbStati
         const auto present = LoadsheetForm::load(ctx, station.id);
         const bool pax = choice == LscChoice::pax;
         const QString title = pax ? QStringLiteral("Passenger mass") : QStringLiteral("Equipment mass");
-        const auto kg = co_await askNumber(screen, title, {.initial = present ? present->kg : std::nullopt, .rule = FieldCheck::stationLoad()});
+        AskNumberOptions numberOptions{.initial = present ? present->kg : std::nullopt, .rule = FieldCheck::stationLoad()};
+        const auto kg = co_await askNumber(screen, title, std::move(numberOptions));
         if (!kg || !screen) co_return;
         load = StationLoad{.kind = pax ? LoadKind::pax : LoadKind::eqp, .kg = *kg};
         break;

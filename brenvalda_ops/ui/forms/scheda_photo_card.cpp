@@ -38,7 +38,8 @@ SchedaPhotoCard::SchedaPhotoCard(Repo* repo, const FormContext& ctx, QWidget* pa
     take->setObjectName(QStringLiteral("scheda-photo-take"));
     connect(take, &QPushButton::clicked, this, [this, repo, ctx, key] {
         [](QPointer<SchedaPhotoCard> card, Repo* repo, FormContext ctx, QString key) -> QCoro::Task<> {
-            const auto id = co_await pickAndStorePhoto(card, repo, {.cameraLabel = QStringLiteral("Photograph the patient sheet"), .maxSide = 2400});
+            PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the patient sheet"), .maxSide = 2400};
+            const auto id = co_await pickAndStorePhoto(card, repo, std::move(photoOptions));
             if (!id || !card) co_return;
             writeFields(*repo, ctx, {{key, toJson(*id)}});
             showMessage(card, QStringLiteral("Patient sheet added"));

@@ -185,9 +185,9 @@ namespace {
 
 QCoro::Task<> fuelWidgetsPhoto(QPointer<QWidget> page, Repo* repo, QString id)
 {
+    PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the fuel loading report"), .galleryLabel = QStringLiteral("Choose an existing photo")};
     const auto blob = co_await pickAndStorePhoto(page, repo,
-                                                 {.cameraLabel = QStringLiteral("Photograph the fuel loading report"),
-                                                  .galleryLabel = QStringLiteral("Choose an existing photo")});
+                                                 std::move(photoOptions));
     if (!blob) co_return;
     repo->patch(FuelUplift::recordType, id, {{QStringLiteral("photo"), toJson(*blob)}});
 }

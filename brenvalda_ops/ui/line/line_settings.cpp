@@ -242,7 +242,8 @@ QCoro::Task<> LineSettingsPage::add()
 {
     QPointer<LineSettingsPage> self(this);
     Repo& repo = repo_;
-    const std::optional<QString> name = co_await askText(this, QStringLiteral("New trip type"), {.label = QStringLiteral("Name")});
+    AskTextOptions textOptions{.label = QStringLiteral("Name")};
+    const std::optional<QString> name = co_await askText(this, QStringLiteral("New trip type"), std::move(textOptions));
     if (!self || !name || name->trimmed().isEmpty()) co_return;
     const auto [id, patch] = LineTypes::add(repo, name->trimmed(), QDateTime::fromMSecsSinceEpoch(repo.wallMillis()));
     repo.patch(QStringLiteral("settings"), QStringLiteral("settings"), patch);

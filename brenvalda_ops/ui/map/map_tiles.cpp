@@ -242,8 +242,8 @@ MapTileLayer::Fetch fetch(std::shared_ptr<ApiClient> client, OfflineCache& cache
     return [client, store](TileId id) -> QCoro::Task<QByteArray> {
         const QString p = path(id);
         OfflineCache::Fetch get = [client, p](std::optional<QString> etag) { return client->fetchCached(p, std::move(etag)); };
-        const CachedFile file = co_await store->get(QStringLiteral("tiles:") + p,
-                                                    std::move(get), {.revalidate = false});
+        const CacheGetOptions options{.revalidate = false};
+        const CachedFile file = co_await store->get(QStringLiteral("tiles:") + p, std::move(get), options);
         co_return file.bytes;
     };
 }

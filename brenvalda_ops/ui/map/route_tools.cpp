@@ -181,7 +181,8 @@ QCoro::Task<> routeToolsDeleteRoute(QWidget* context, Repo* repo, QString id, QS
 
 QCoro::Task<> routeToolsTypeLid(QWidget* content, QPointer<BottomSheet> sheet, QString current)
 {
-    const auto typed = co_await askText(content, QStringLiteral("LID"), AskTextOptions{.initial = current, .label = QStringLiteral("501")});
+    AskTextOptions textOptions{.initial = current, .label = QStringLiteral("501")};
+    const auto typed = co_await askText(content, QStringLiteral("LID"), std::move(textOptions));
     if (typed && sheet) sheet->close(typed->trimmed());
 }
 

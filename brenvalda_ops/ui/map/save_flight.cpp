@@ -321,8 +321,9 @@ private:
         QPointer<SaveFlightDialog> self(this);
         const QDate today = localNow().date();
         const QDate last = toLocal(QDateTime::currentDateTimeUtc().addSecs(31622400)).date();
+        AskDayOptions dayOptions{.initial = state_.day.value_or(today), .first = today, .last = last};
         const auto day = co_await askDay(this, QStringLiteral("Day of the flight"),
-                                         AskDayOptions{.initial = state_.day.value_or(today), .first = today, .last = last});
+                                         std::move(dayOptions));
         if (!self || !day) co_return;
         state_.day = *day;
         refill();

@@ -109,9 +109,10 @@ QCoro::Task<std::optional<std::pair<bool, QDateTime>>> pickPlannedTime(QWidget* 
     const QDate today = localNow.date();
     // A time already passed opens on today: only today onwards is offered.
     const QDate initial = std::max(start.date(), today);
+    AskDayOptions dayOptions{.initial = initial, .first = today, .last = today.addDays(366), .key = QStringLiteral("planned-day")};
     const std::optional<QDate> day =
         co_await askDay(context, QStringLiteral("Day of the flight"),
-                        {.initial = initial, .first = today, .last = today.addDays(366), .key = QStringLiteral("planned-day")});
+                        std::move(dayOptions));
     if (!day || !guard || !guard->isVisible()) co_return std::nullopt;
     const std::optional<QTime> time =
         co_await askTimeOfDay(guard, QStringLiteral("Time of the flight (Cancel: any time that day)"), start.time());

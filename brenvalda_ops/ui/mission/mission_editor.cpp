@@ -137,6 +137,14 @@ QToolButton* missionIconButton(const QString& key, const QString& icon, const QS
     return b;
 }
 
+// Rows are named by their place, so a removal renames the rows after it: the names stay unique
+// and a new row's name is its place too.
+template <class Row, class Named>
+void missionRenumber(const QList<Row*>& rows, const QString& prefix, Named named)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i) named(rows[i])->setObjectName(prefix + QString::number(i));
+}
+
 } // namespace
 
 std::optional<int> MissionFields::wholeNumber(const QString& text)
@@ -317,11 +325,13 @@ void MissionFields::addTextRow(QList<TextRow*>& rows, QVBoxLayout* into, const Q
     h->addWidget(row->edit, 1);
     h->addWidget(pickButtons(row->edit, hospital));
     auto* remove = missionIconButton(QStringLiteral("remove-row"), QStringLiteral("close"), QStringLiteral("Remove"));
-    connect(remove, &QToolButton::clicked, this, [this, &rows, row] {
-        set([&rows, row] {
+    connect(remove, &QToolButton::clicked, this, [this, &rows, row, hospital] {
+        set([&rows, row, hospital] {
             rows.removeOne(row);
             row->widget->deleteLater();
             delete row;
+            missionRenumber(rows, hospital ? QStringLiteral("more-hospital-") : QStringLiteral("more-landing-"),
+                            [](TextRow* r) { return r->edit; });
         });
     });
     h->addWidget(remove);
@@ -384,6 +394,7 @@ void MissionFields::addStopRow(const QString& label, std::optional<ChatPosition>
             stops_.removeOne(row);
             row->widget->deleteLater();
             delete row;
+            missionRenumber(stops_, QStringLiteral("stop-"), [](StopRow* r) { return r->widget; });
         });
     });
     h->addWidget(remove);
@@ -408,6 +419,7 @@ void MissionFields::addContactRow(const QString& name, const QString& phone)
             contacts_.removeOne(row);
             row->widget->deleteLater();
             delete row;
+            missionRenumber(contacts_, QStringLiteral("contact-"), [](ContactRow* r) { return r->widget; });
         });
     });
     top->addWidget(remove);

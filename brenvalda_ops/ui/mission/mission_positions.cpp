@@ -140,8 +140,9 @@ QCoro::Task<std::optional<ChatPosition>> MissionPositions::positionVia(QWidget* 
     if (method == u"map") {
         const std::optional<PickedPlace> place = co_await MissionPlacePick::place(context, QStringLiteral("Tap the position"));
         if (!place || !ctx) co_return std::nullopt;
+        AskTextOptions textOptions{.label = QStringLiteral("e.g. Road accident, SS16 km 680")};
         const std::optional<QString> label =
-            co_await askText(ctx, QStringLiteral("What is there? (optional)"), {.label = QStringLiteral("e.g. Road accident, SS16 km 680")});
+            co_await askText(ctx, QStringLiteral("What is there? (optional)"), std::move(textOptions));
         co_return ChatPosition{.lat = place->point.lat, .lon = place->point.lon, .label = label.value_or(QString()).trimmed()};
     }
     if (method == u"site") {

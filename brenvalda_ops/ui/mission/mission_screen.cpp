@@ -336,7 +336,8 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
             const QString detail = signedSheet
                                        ? QStringLiteral("The patient leaves the list and the weight. Their medical sheet is signed, so it stays.")
                                        : QStringLiteral("The patient leaves the list and the weight, and the unsigned medical sheet is dropped with them.");
-            const bool ok = co_await confirmDelete(this, QStringLiteral("patient ") + QString::number(n), {.detail = detail});
+            ConfirmDeleteOptions deleteOptions{.detail = detail};
+            const bool ok = co_await confirmDelete(this, QStringLiteral("patient ") + QString::number(n), std::move(deleteOptions));
             if (!ok || !self) co_return;
             repo.patch(MedicalSummary::recordType, summaryId, {{"_deleted", Json(true)}});
             const SyncRecord* sheet = repo.get(sheetRecord);

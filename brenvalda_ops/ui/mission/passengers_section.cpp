@@ -377,7 +377,8 @@ QCoro::Task<std::optional<TypeChoice>> askType(QWidget* context, Repo* repo)
     const std::optional<QString> name = co_await askText(alive, QStringLiteral("Name and surname"));
     if (!name || name->trimmed().isEmpty() || !alive) co_return std::nullopt;
     const QString trimmed = name->trimmed();
-    const std::optional<double> kg = co_await askNumber(alive, QStringLiteral("Weight of ") + trimmed, {.rule = FieldCheck::personWeight()});
+    AskNumberOptions numberOptions{.rule = FieldCheck::personWeight()};
+    const std::optional<double> kg = co_await askNumber(alive, QStringLiteral("Weight of ") + trimmed, std::move(numberOptions));
     CrewSlot slot{.name = trimmed, .function = QStringLiteral("Passenger")};
     if (kg) slot.weight = Number(*kg);
     co_return TypeChoice{std::nullopt, slot};
@@ -593,7 +594,8 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
             if (!picked || !picked->isValid() || !alive) co_return;
             const QString what = picked->toString();
             if (what == QLatin1String("pax-edit-weight")) {
-                const std::optional<double> kg = co_await askNumber(alive, QStringLiteral("Weight of ") + pax.name, {.initial = pax.kg, .rule = FieldCheck::personWeight()});
+                AskNumberOptions numberOptions{.initial = pax.kg, .rule = FieldCheck::personWeight()};
+                const std::optional<double> kg = co_await askNumber(alive, QStringLiteral("Weight of ") + pax.name, std::move(numberOptions));
                 if (!kg || !alive) co_return;
                 const std::optional<Duty> d = Lookups::duty(*store, dutyId);
                 if (!d) co_return;

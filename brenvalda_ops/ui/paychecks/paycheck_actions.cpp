@@ -282,7 +282,8 @@ QCoro::Task<> openPdf(QWidget* context, Repo* repo, QString paycheckId)
     QByteArray bytes;
     QString failure;
     try {
-        const ApiResponse answer = co_await client->getBytes(path, {}, RequestOptions{.waitMillis = 60'000});
+        RequestOptions request{.waitMillis = 60'000};
+        const ApiResponse answer = co_await client->getBytes(path, {}, std::move(request));
         bytes = answer.body;
     } catch (const ApiException& e) {
         failure = e.status() == 404 ? QStringLiteral("The PDF is still being made - try again in a moment.")

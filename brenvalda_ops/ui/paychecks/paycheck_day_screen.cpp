@@ -54,14 +54,16 @@ QToolButton* paycheckDayAdd(const QString& key, const QString& tip)
 QCoro::Task<> paycheckDayAskRemove(QWidget* page, QString what, QString detail, std::function<void()> then)
 {
     QPointer<QWidget> self(page);
-    if (!co_await confirmDelete(page, what, {.detail = detail}) || !self) co_return;
+    ConfirmDeleteOptions deleteOptions{.detail = detail};
+    if (!co_await confirmDelete(page, what, std::move(deleteOptions)) || !self) co_return;
     then();
 }
 
 QCoro::Task<> paycheckDayReceipt(QWidget* page, Repo* repo, PaycheckCost cost, std::function<void(const PaycheckCost&)> onChange)
 {
     QPointer<QWidget> self(page);
-    const std::optional<QString> blob = co_await pickAndStorePhoto(page, repo, {.cameraLabel = QStringLiteral("Photograph the receipt")});
+    PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the receipt")};
+    const std::optional<QString> blob = co_await pickAndStorePhoto(page, repo, std::move(photoOptions));
     if (!blob || !self) co_return;
     cost.receipt = *blob;
     onChange(cost);

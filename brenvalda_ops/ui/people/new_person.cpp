@@ -382,7 +382,7 @@ NewPersonForm newPersonFormOf(const IdCardData& data)
     return f;
 }
 
-QCoro::Task<> NewPersonCard::withoutIdCard() { co_await review(IdCardData{}, std::nullopt); }
+QCoro::Task<> NewPersonCard::withoutIdCard() { co_await review(IdCardData(), std::nullopt); }
 
 QCoro::Task<> NewPersonCard::fromIdCardPicture()
 {
@@ -422,9 +422,10 @@ QCoro::Task<> NewPersonCard::fromIdCardPicture()
     IdCardData data;
     std::optional<QString> problem;
     try {
+        RequestOptions request{.waitMillis = idCardReadMillis, .repeatable = false};
         const ApiResponse answer = co_await client->send("POST", QStringLiteral("/api/office/id-card"), std::nullopt, jpeg,
                                                          QStringLiteral("image/jpeg"),
-                                                         RequestOptions{.waitMillis = idCardReadMillis, .repeatable = false});
+                                                         std::move(request));
         const JsonObject body = ApiClient::decode(answer);
         const Json* values = body.if_contains("data");
         data = IdCardData::fromJson(values && values->is_object() ? values->as_object() : JsonObject{});

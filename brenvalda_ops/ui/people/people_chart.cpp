@@ -653,9 +653,10 @@ QCoro::Task<> PeopleChart::branchChoice(int choice, QString nodeId, QString name
         const std::optional<QString> typed = co_await peopleChartAskName(this, QStringLiteral("Rename ") + name, name);
         if (typed && self) nodes = PeopleChartLookups::peopleChart(*repo_).withName(nodeId, *typed);
     } else {
+        ConfirmDeleteOptions deleteOptions{.detail = QStringLiteral("Its branches move up; its people go back to the branch of their role.")};
         const bool sure = co_await confirmDelete(
             this, QStringLiteral("the branch ") + name,
-            {.detail = QStringLiteral("Its branches move up; its people go back to the branch of their role.")});
+            std::move(deleteOptions));
         if (sure && self) nodes = PeopleChartLookups::peopleChart(*repo_).without(nodeId);
     }
     // Nothing is written when the chart has gone meanwhile.

@@ -314,7 +314,8 @@ QWidget* PersonDetail::informationTiles(const Person& person, const std::optiona
 QCoro::Task<> PersonDetail::askWeight(std::optional<double> current)
 {
     QPointer<PersonDetail> self(this);
-    const std::optional<double> kg = co_await askNumber(this, QStringLiteral("Weight"), {.initial = current, .rule = FieldCheck::personWeight()});
+    AskNumberOptions numberOptions{.initial = current, .rule = FieldCheck::personWeight()};
+    const std::optional<double> kg = co_await askNumber(this, QStringLiteral("Weight"), std::move(numberOptions));
     if (!kg || !self || !isVisible()) co_return;
     DutyActions(*services_.repo).changeProfileWeight(userId_, *kg);
 }

@@ -73,7 +73,7 @@ QCoro::Task<JsonObject> idCardFetchStatus(std::shared_ptr<ApiClient> client, QSt
 // The photo's bytes; none when the server has none.
 QCoro::Task<std::optional<QByteArray>> idCardFetchPhoto(std::shared_ptr<ApiClient> client, QString person, QString side)
 {
-    const ApiResponse answer = co_await client->send("GET", idCardPersonPath(person) + QLatin1Char('/') + side, std::nullopt, {}, {}, {});
+    const ApiResponse answer = co_await client->send("GET", idCardPersonPath(person) + QLatin1Char('/') + side, std::nullopt, {}, {}, RequestOptions());
     if (answer.status == 404) co_return std::nullopt;
     if (answer.status >= 400) ApiClient::decode(answer);
     const QByteArray body = answer.body;
@@ -350,8 +350,9 @@ QCoro::Task<> IdCardSection::addPhoto(QString side)
     try {
         const std::optional<QByteArray> jpeg = co_await idCardChooseJpeg(this);
         if (jpeg && self) {
+            RequestOptions request{.waitMillis = 60'000};
             co_await client->putBytes(QStringLiteral("/api/id-card/me/") + side, *jpeg, QStringLiteral("image/jpeg"),
-                                      {.waitMillis = 60'000});
+                                      std::move(request));
             reload = true;
         }
     } catch (const std::invalid_argument& e) {
@@ -378,7 +379,7 @@ QCoro::Task<> IdCardSection::sendNumber(QString number)
     try {
         const QByteArray json = JsonText::serialize(Json(body));
         const ApiResponse answer = co_await client->send("PUT", QStringLiteral("/api/id-card/me/number"), std::nullopt, json,
-                                                         QStringLiteral("application/json"), {});
+                                                         QStringLiteral("application/json"), RequestOptions());
         const JsonObject status = ApiClient::decode(answer);
         if (!self) co_return;
         status_ = status;
@@ -397,8 +398,9 @@ QCoro::Task<> IdCardSection::readNumber()
     if (!client || busy_) co_return;
     setBusy(true);
     try {
+        RequestOptions request{.waitMillis = 60'000};
         const JsonObject status =
-            co_await client->postJson(QStringLiteral("/api/id-card/me/read-number"), {}, {.waitMillis = 60'000});
+            co_await client->postJson(QStringLiteral("/api/id-card/me/read-number"), {}, std::move(request));
         if (self) {
             status_ = status;
             IdCardCache::set(status);
@@ -525,10 +527,10 @@ QCoro::Task<> HealthCardSection::addPhoto()
     try {
         const std::optional<QByteArray> jpeg = co_await idCardChooseJpeg(this);
         if (jpeg && self) {
-            co_await client->putBytes(QStringLiteral("/api/id-card/me/health"), *jpeg, QStringLiteral("image/jpeg"),
-                                      {.waitMillis = 60'000});
+            const RequestOptions request{.waitMillis = 60'000};
+            co_await client->putBytes(QStringLiteral("/api/id-card/me/health"), *jpeg, QStringLiteral("image/jpeg"), request);
             // The server reads the printed code as the photo arrives.
-            co_await client->postJson(QStringLiteral("/api/id-card/me/read-tax-code"), {}, {.waitMillis = 60'000});
+            co_await client->postJson(QStringLiteral("/api/id-card/me/read-tax-code"), {}, request);
             reload = true;
         }
     } catch (const std::invalid_argument& e) {
@@ -552,8 +554,9 @@ QCoro::Task<> HealthCardSection::readTaxCode()
     if (!client || busy_) co_return;
     setBusy(true);
     try {
+        RequestOptions request{.waitMillis = 60'000};
         const JsonObject status =
-            co_await client->postJson(QStringLiteral("/api/id-card/me/read-tax-code"), {}, {.waitMillis = 60'000});
+            co_await client->postJson(QStringLiteral("/api/id-card/me/read-tax-code"), {}, std::move(request));
         if (self) {
             HealthCardCache::set(status);
             if (onTaxCode_) onTaxCode_(idCardText(status, "taxCodeRead"));

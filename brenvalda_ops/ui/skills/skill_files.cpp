@@ -66,10 +66,10 @@ PickDay& dayPicker()
 {
     static PickDay pick = [](QWidget* from, QString initial) -> QCoro::Task<std::optional<QString>> {
         const QDate start = QDate::fromString(initial.left(10), Qt::ISODate);
+        AskDayOptions dayOptions{.initial = start.isValid() ? start : localNow().date(), .first = QDate(1970, 1, 1), .last = QDate(2100, 1, 1)};
         const std::optional<QDate> day =
             co_await askDay(from, QStringLiteral("Date"),
-                            AskDayOptions{.initial = start.isValid() ? start : localNow().date(), .first = QDate(1970, 1, 1),
-                                          .last = QDate(2100, 1, 1)});
+                            std::move(dayOptions));
         if (!day) co_return std::nullopt;
         co_return isoDate(*day);
     };
@@ -221,8 +221,9 @@ QCoro::Task<std::optional<SkillFile>> pickSkillFile(QWidget* context, Repo* repo
     const std::optional<QVariant> choice = co_await sheet->open();
     if (!choice || !page || !page->isVisible()) co_return std::nullopt;
     if (choice->toString() == QLatin1String("photo")) {
+        PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the certificate")};
         const std::optional<QString> blob =
-            co_await pickAndStorePhoto(page, repo, {.cameraLabel = QStringLiteral("Photograph the certificate")});
+            co_await pickAndStorePhoto(page, repo, std::move(photoOptions));
         if (!blob) co_return std::nullopt;
         co_return SkillFile{*blob, QStringLiteral("Photo ") + formDate(skillsToday(*repo)), false};
     }

@@ -88,9 +88,9 @@ QDialog* terminalDialogFrame(QWidget* context, const QString& title, const QStri
 // A picked day, none when dismissed.
 QCoro::Task<std::optional<QDate>> terminalDialogPickDate(QWidget* context, QDate first, QDate initial, QDate last)
 {
+    AskDayOptions dayOptions{.initial = initial, .first = first, .last = last, .key = QStringLiteral("terminal-calendar"), .dialogName = QStringLiteral("terminal-date-picker")};
     co_return co_await askDay(context, QStringLiteral("Choose a day"),
-                              AskDayOptions{.initial = initial, .first = first, .last = last, .key = QStringLiteral("terminal-calendar"),
-                                            .dialogName = QStringLiteral("terminal-date-picker")});
+                              std::move(dayOptions));
 }
 
 } // namespace

@@ -57,7 +57,8 @@ QCoro::Task<> dutyCardAssign(QPointer<QWidget> card, Repo* repo, QString dutyId,
     QList<UserRole> roles;
     for (UserRole r : allUserRoles)
         if (seats(r).contains(role)) roles.append(r);
-    const auto choice = co_await pickPersonOrGuest(card, repo, "Who is " + ::title(role).toLower() + "?", {.roles = roles});
+    PersonPickOptions pickOptions{.roles = roles};
+    const auto choice = co_await pickPersonOrGuest(card, repo, "Who is " + ::title(role).toLower() + "?", std::move(pickOptions));
     if (!choice || !card) co_return;
     const auto duty = Lookups::duty(*repo, dutyId);
     if (!duty) co_return;

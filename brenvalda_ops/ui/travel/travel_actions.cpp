@@ -168,8 +168,9 @@ QCoro::Task<std::optional<TravelFile>> pickTravelFile(QWidget* context, Repo* re
     else kind = co_await travelActionsSheet(context);
     if (!guard || kind.isEmpty()) co_return std::nullopt;
     if (kind == u"photo") {
+        PhotoPickOptions photoOptions{.cameraLabel = QStringLiteral("Photograph the ticket")};
         const std::optional<QString> blob =
-            co_await pickAndStorePhoto(context, repo, PhotoPickOptions{.cameraLabel = QStringLiteral("Photograph the ticket")});
+            co_await pickAndStorePhoto(context, repo, std::move(photoOptions));
         if (!blob) co_return std::nullopt;
         const QString today = todayIso(QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC));
         co_return TravelFile{.blob = *blob, .name = QStringLiteral("Photo ") + formDate(today), .pdf = false};

@@ -164,10 +164,12 @@ void PersonSheet::choose(const PersonChoice& choice)
 QCoro::Task<> PersonSheet::askGuest()
 {
     QPointer<PersonSheet> self(this);
+    AskTextOptions textOptions{.initial = query_, .label = {}};
     const std::optional<QString> name =
-        co_await askText(this, QStringLiteral("Name and surname"), {.initial = query_, .label = {}});
+        co_await askText(this, QStringLiteral("Name and surname"), std::move(textOptions));
     if (!name || name->isEmpty() || !self) co_return;
-    const std::optional<double> weight = co_await askNumber(self, QStringLiteral("Weight of ") + *name, {.rule = FieldCheck::personWeight()});
+    AskNumberOptions numberOptions{.rule = FieldCheck::personWeight()};
+    const std::optional<double> weight = co_await askNumber(self, QStringLiteral("Weight of ") + *name, std::move(numberOptions));
     if (!self) co_return; // the sheet went away meanwhile
     self->choose(PersonChoice{.person = std::nullopt, .name = *name, .weight = weight});
 }
@@ -184,7 +186,8 @@ QCoro::Task<std::optional<PersonChoice>> pickPersonOrGuest(QWidget* context, Rep
 QCoro::Task<std::optional<Person>> pickPerson(QWidget* context, Repo* repo, const QString& title,
                                               std::optional<QList<UserRole>> roles, bool noOc)
 {
-    const auto choice = co_await pickPersonOrGuest(context, repo, title, {.roles = std::move(roles), .allowGuest = false, .noOc = noOc});
+    PersonPickOptions pickOptions{.roles = std::move(roles), .allowGuest = false, .noOc = noOc};
+    const auto choice = co_await pickPersonOrGuest(context, repo, title, std::move(pickOptions));
     if (!choice) co_return std::nullopt;
     co_return choice->person;
 }
@@ -249,7 +252,8 @@ QCoro::Task<std::optional<PersonChoice>> pickRosterPerson(QWidget* context, Repo
     case SeatKind::other: {
         const std::optional<QString> name = co_await askText(context, QStringLiteral("Name and surname"));
         if (!name || name->isEmpty() || !guard) co_return std::nullopt;
-        const std::optional<double> weight = co_await askNumber(context, QStringLiteral("Weight of ") + *name, {.rule = FieldCheck::personWeight()});
+        AskNumberOptions numberOptions{.rule = FieldCheck::personWeight()};
+        const std::optional<double> weight = co_await askNumber(context, QStringLiteral("Weight of ") + *name, std::move(numberOptions));
         if (!guard) co_return std::nullopt;
         co_return PersonChoice{.person = {}, .name = *name, .weight = weight,
                                .kind = *kind == SeatKind::weighed ? QStringLiteral("passenger") : QStringLiteral("other")};
