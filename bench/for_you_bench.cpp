@@ -35,8 +35,13 @@ ForYouBenchStore& forYouBenchStore(int days)
     if (!s.repo) {
         s.repo = std::make_unique<Repo>(RepoOptions{.path = s.dir.filePath(QStringLiteral("for_you.db"))});
         s.repo->mergeRemote(DemoBench::since(days));
-        // A captain on duty today.
-        s.person = DemoBench::userId("marco.pilot");
+        // The captain of a day shift rostered today.
+        for (const SyncRecord* roster : s.repo->ofType(QStringLiteral("roster")))
+            if (roster->str("date") == isoDate(kToday) && roster->str("shift") == QStringLiteral("day"))
+                if (const std::optional<QString> captain = roster->str("team.captain"); captain && !captain->isEmpty()) {
+                    s.person = *captain;
+                    break;
+                }
         s.repo->setUser(s.person);
         s.repo->flush();
         QCoreApplication::processEvents();
