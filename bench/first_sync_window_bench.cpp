@@ -1,13 +1,11 @@
-// The first synchronisation of a large company (200 people, 6 bases, 20 helicopters, five
-// years of rosters, duties and flights: about 73 000 records) from the stand-in server, in the
+// The first synchronisation of the large demo company (200 people, 6 bases, 20 helicopters,
+// five years of rosters, duties, missions and flights) from the stand-in server, in the
 // program as it runs: its services with the main window open on the start page of a pilot (and,
 // in the second run, the roster board open beside it), beside the same services with no window.
 // What the screens do with the store's notices while the pages arrive must cost little: the
 // synchronisation with the window open should take at most 1.2 times the one without. Each
 // repetition times both, one after the other; the ratio is that of the medians.
-#include "large_company.h"
-#include "record_store.h"
-#include "server.h"
+#include "large_demo.h"
 #include "services/app_services.h"
 #include "services/flight_recorder_setup.h"
 #include "services/my_location/my_location.h"
@@ -39,40 +37,25 @@
 namespace {
 
 constexpr double kWindowLimit = 1.2;
-const QString kPassword = QStringLiteral("bench-password");
 
 struct WindowBenchServer {
-    DevServer::SystemClock clock;
-    std::unique_ptr<DevServer::Server> server;
+    DevServer::Server* server = nullptr;
     QString address;
-    QString username;
+    QString userId;
     std::int64_t records = 0;
 };
 
-// One server for the whole program, filled once with the company.
+// One server for the whole program, seeded once with the company.
 WindowBenchServer& windowBenchServer()
 {
     static WindowBenchServer s = [] {
         WindowBenchServer out;
-        DevServer::ServerOptions options;
-        options.passwordCost = DevServer::Secrets::PasswordCost::minimum();
-        out.server = std::make_unique<DevServer::Server>(std::move(options), out.clock);
+        DemoBench::Company& company = DemoBench::large();
+        out.server = company.server.get();
         out.address = QStringLiteral("http://127.0.0.1:%1").arg(out.server->listen("127.0.0.1", 0));
-        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-        auto db = out.server->database().lock();
-        DevServer::Transaction tx(db);
-        for (const SyncRecord& record : LargeCompany::records()) {
-            Json json = record.toJson();
-            DevServer::StoredRecord stored{record.id.toStdString(), record.type.toStdString(), DevServer::RecordStore::takeSeq(db), {}};
-            if (Json* fields = json.as_object().if_contains("f")) stored.fields = std::move(fields->as_object());
-            DevServer::RecordStore::save(db, stored, "user-admin", now);
-            ++out.records;
-        }
+        out.records = std::int64_t(company.records.size());
         // A pilot of the first base, who opens on the day's duties.
-        out.username = QStringLiteral("user0");
-        out.server->accounts().addAccount(db, LargeCompany::personId(0).toStdString(), out.username.toStdString(), {},
-                                          kPassword.toStdString());
-        tx.commit();
+        out.userId = DemoBench::userId("marco.pilot");
         return out;
     }();
     return s;
@@ -99,7 +82,8 @@ double windowBenchSync(WindowBenchServer& s, bool window, bool board, int& notic
     FlightRecorder* recorder = FlightRecorderSetup::make(*app);
     app->setFlightRecorder(recorder);
     MyLocation::of(*app);
-    QCoro::waitFor(app->session().signIn(s.address, s.username, kPassword));
+    // Each sign-in by a fresh one-time link, as a demo user signs in.
+    QCoro::waitFor(app->session().signInWithLink(QString::fromStdString(s.server->signInLink(s.userId.toStdString()))));
 
     std::unique_ptr<QMainWindow> main;
     if (window) {

@@ -1,8 +1,8 @@
 // The For you badge of a crew member, counted as the shell counts it on every notice of the
-// store, over a large company (200 people, 6 bases) with no duties stored, about 5 000 (15
-// months) and about 20 000 (five years): it must not grow with the duties stored. Every run
-// checks that the person's assigned duty of today is among the items.
-#include "large_company.h"
+// store, over the large demo company (200 people, 6 bases) with no days before today stored,
+// 15 months and five years: it must not grow with the duties stored. Every run checks that the
+// person's assigned duty of today is among the items.
+#include "large_demo.h"
 #include "services/repo.h"
 #include "ui/for_you/for_you_items.h"
 #include "widget_bench_main.h"
@@ -34,10 +34,14 @@ ForYouBenchStore& forYouBenchStore(int days)
     ForYouBenchStore& s = stores[days];
     if (!s.repo) {
         s.repo = std::make_unique<Repo>(RepoOptions{.path = s.dir.filePath(QStringLiteral("for_you.db"))});
-        s.repo->mergeRemote(LargeCompany::records({.today = kToday, .daysBefore = days, .daysAfter = 30}));
-        // The captain of today's first shift.
-        const SyncRecord* roster = s.repo->get(Ids::roster(QStringLiteral("act-hems-0"), isoDate(kToday), QStringLiteral("day")));
-        s.person = roster ? roster->str("team.captain").value_or(QString()) : QString();
+        s.repo->mergeRemote(DemoBench::since(days));
+        // The captain of a day shift rostered today.
+        for (const SyncRecord* roster : s.repo->ofType(QStringLiteral("roster")))
+            if (roster->str("date") == isoDate(kToday) && roster->str("shift") == QStringLiteral("day"))
+                if (const std::optional<QString> captain = roster->str("team.captain"); captain && !captain->isEmpty()) {
+                    s.person = *captain;
+                    break;
+                }
         s.repo->setUser(s.person);
         s.repo->flush();
         QCoreApplication::processEvents();

@@ -1,11 +1,12 @@
-// The roster board of a large company (200 people, 6 bases, 8 activities), once with five years
+// The roster board of the large demo company (200 people, 6 bases), once with five years
 // of rosters, duties and flights stored and once with only the days of the board's window
 // around today: building the board's model, painting the whole month in view, and one cell
 // change on the board as the program shows it (the store's patch and change notice, the
 // board's upkeep and the repaint of what changed). The cell change should stay under 16 ms and
 // must not grow with the years stored (within 1.1 times the store of the window alone). Every
 // run checks what the board shows.
-#include "large_company.h"
+#include "demo/demo_context.h"
+#include "large_demo.h"
 #include "services/repo.h"
 #include "ui/base/roster_overview.h"
 #include "widget_bench_main.h"
@@ -28,17 +29,21 @@ namespace {
 const QDate kToday = QDate::currentDate();
 
 // Years of records before today; 0 for no more than the board's window holds (45 days
-// before today to 120 after), so that the two differ only in the years outside it.
-LargeCompany::Options rosterBenchCompany(int years)
-{
-    return {.today = kToday, .daysBefore = years == 0 ? RosterBoardModel::kDaysBefore : years * 365 + 1,
-            .daysAfter = RosterBoardModel::kDaysAfter};
-}
+// before today), so that the two differ only in the years outside it.
+int rosterBenchDays(int years) { return years == 0 ? RosterBoardModel::kDaysBefore : years * 365 + 1; }
 
 // The activity, day and person of the cell that changes, and the line that shows it.
-const QString kActivity = QStringLiteral("act-hems-1");
+const QString& kActivity()
+{
+    static const QString id = DevServer::Demo::demoId("act-hems-north");
+    return id;
+}
 const QString kCellDay = isoDate(kToday.addDays(3));
-const QString kCellPerson = LargeCompany::personId(160);
+const QString& kCellPerson()
+{
+    static const QString id = DemoBench::userId("nico.pilot");
+    return id;
+}
 
 // One store per size for the whole program: filling the big one takes a while.
 Repo& rosterBenchRepo(int years)
@@ -51,8 +56,8 @@ Repo& rosterBenchRepo(int years)
     Store& s = stores[years];
     if (!s.repo) {
         s.repo = std::make_unique<Repo>(RepoOptions{.path = s.dir.filePath(QStringLiteral("board.db"))});
-        s.repo->mergeRemote(LargeCompany::records(rosterBenchCompany(years)));
-        s.repo->setUser(LargeCompany::managerId());
+        s.repo->mergeRemote(DemoBench::since(rosterBenchDays(years)));
+        s.repo->setUser(DemoBench::userId("olga.office"));
         s.repo->flush();
         QCoreApplication::processEvents();
     }
@@ -63,7 +68,7 @@ int rosterBenchLine(RosterBoardModel& model)
 {
     for (int i = 0; i < model.lines().size(); ++i) {
         const BoardLine& l = model.lines()[i];
-        if (l.kind == BoardLine::Kind::shift && !l.extra && l.activity && l.activity->id() == kActivity && l.shift == Shift::day)
+        if (l.kind == BoardLine::Kind::shift && !l.extra && l.activity && l.activity->id() == kActivity() && l.shift == Shift::day)
             return i;
     }
     return -1;
@@ -141,7 +146,7 @@ BENCHMARK(BM_RepaintVisibleMonth)->ArgName("years")->Arg(0)->Arg(5)->Unit(benchm
 // what changed, each a pass of the event loop.
 struct RosterBenchCell {
     RosterBenchBoard board;
-    QString id = Ids::roster(kActivity, kCellDay, QStringLiteral("day"));
+    QString id = Ids::roster(kActivity(), kCellDay, QStringLiteral("day"));
     int fullBuilds = 0;
     bool on = false;
 
@@ -158,12 +163,12 @@ struct RosterBenchCell {
         QElapsedTimer clock;
         clock.start();
         on = !on;
-        board.repo.patch(QStringLiteral("roster"), id, FieldChanges{{QStringLiteral("p.") + kCellPerson, on ? Json(true) : Json()}});
+        board.repo.patch(QStringLiteral("roster"), id, FieldChanges{{QStringLiteral("p.") + kCellPerson(), on ? Json(true) : Json()}});
         for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
         return double(clock.nsecsElapsed()) / 1e6;
     }
 
-    bool shows() { return rosterBenchShows(board.board.model(), kCellPerson) == on; }
+    bool shows() { return rosterBenchShows(board.board.model(), kCellPerson()) == on; }
     int rebuilt() { return board.board.model().fullBuilds() - fullBuilds; }
 };
 

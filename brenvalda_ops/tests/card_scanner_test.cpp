@@ -5,7 +5,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"
 
-#include "support/card_pictures.h"
+#include "card_pictures.h"
 #include "text_recognition.h"
 
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
 
-#include "support/card_pictures.h"
+#include "card_pictures.h"
 
 #include <QBuffer>
 #include <QDialog>

@@ -20,7 +20,7 @@
 #include "ui/widgets/photo_pick.h"
 #include "ui_test_support.h"
 
-#include "support/card_pictures.h"
+#include "card_pictures.h"
 
 #include <QApplication>
 #include <QBuffer>

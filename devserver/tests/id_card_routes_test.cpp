@@ -3,7 +3,7 @@
 // says is read off pictures of cards with known texts.
 #include "server_fixture.h"
 
-#include "support/card_pictures.h"
+#include "card_pictures.h"
 
 using namespace DevServer::Testing;
 

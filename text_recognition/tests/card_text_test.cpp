@@ -1,7 +1,7 @@
 // The text recogniser on pictures of identity cards with known texts: what the card reader then
 // finds in the recognised lines of each layout, and camera frames turned by the sensor.
 
-#include "support/card_pictures.h"
+#include "card_pictures.h"
 #include "text_recognition.h"
 
 #include "personnel/card_scan.h"

@@ -1,9 +1,12 @@
 #include "flight/flight_fuel.h"
 
+#include "flight/flight_merge.h"
 #include "flight/fuel_uplift.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
+
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -191,27 +194,42 @@ std::optional<StartFuelSource> startSource(const RecordLookup& lookup, const QSt
     }
 
     // The latest flight that ended with a known fuel, later than the refuelling: the fuel of
-    // only the latest few is worked out, not of the helicopter's whole history.
+    // only the latest few is worked out, not of the helicopter's whole history. The days just
+    // before are read first, then wider ones, until a flight or the refuelling is reached.
     const Rates rates = ratesOf(typeOf(lookup, helicopterId));
-    const std::vector<FlightLog> logs = LandingSiteLookups::flightLogs(lookup, {.helicopterId = helicopterId});
-    std::vector<std::pair<QDateTime, std::size_t>> ended;
-    for (std::size_t i = 0; i < logs.size(); ++i) {
-        if (logs[i].id() == query.exceptLogId) continue;
-        const auto engineOff = logs[i].recorded(FlightEvent::engineOff);
-        if (!engineOff || !notAfter(*engineOff, query.before) || (base && *engineOff <= base->at)) continue;
-        ended.emplace_back(*engineOff, i);
-    }
-    // Latest first; of two that ended at once, the first listed.
-    std::stable_sort(ended.begin(), ended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [engineOff, i] : ended) {
-        const FlightLog& log = logs[i];
-        const FuelByEvent fuel = compute(log, rates.flight, rates.ground, log.fuelStart());
-        const auto end = fuel.find(FlightEvent::engineOff);
-        if (end == fuel.end()) continue;
-        base = Base{engineOff, static_cast<double>(end->second.kg),
-                    QStringLiteral("last flight ") + whenText(engineOff, now) + QStringLiteral(", engine off"), log};
-        break;
-    }
+    const auto lastFlight = [&](const std::vector<FlightLog>& logs) -> std::optional<Base> {
+        std::vector<std::pair<QDateTime, std::size_t>> ended;
+        for (std::size_t i = 0; i < logs.size(); ++i) {
+            if (logs[i].id() == query.exceptLogId) continue;
+            const auto engineOff = logs[i].recorded(FlightEvent::engineOff);
+            if (!engineOff || !notAfter(*engineOff, query.before) || (base && *engineOff <= base->at)) continue;
+            ended.emplace_back(*engineOff, i);
+        }
+        // Latest first; of two that ended at once, the first listed.
+        std::stable_sort(ended.begin(), ended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [engineOff, i] : ended) {
+            const FlightLog& log = logs[i];
+            const FuelByEvent fuel = compute(log, rates.flight, rates.ground, log.fuelStart());
+            const auto end = fuel.find(FlightEvent::engineOff);
+            if (end == fuel.end()) continue;
+            return Base{engineOff, static_cast<double>(end->second.kg),
+                        QStringLiteral("last flight ") + whenText(engineOff, now) + QStringLiteral(", engine off"), log};
+        }
+        return std::nullopt;
+    };
+    const auto latest = [&]() -> std::optional<Base> {
+        for (const int days : {7, 90, 1000}) {
+            if (!query.before) break;
+            const QDateTime from(query.before->toUTC().date().addDays(-days), QTime(0, 0), QTimeZone::utc());
+            // A flight of none of the days read ended before them.
+            std::optional<Base> found = lastFlight(FlightMerge::recordingsAround(lookup, helicopterId, from.toMSecsSinceEpoch(),
+                                                                                 query.before->toMSecsSinceEpoch()));
+            if (found && found->at >= from) return found;
+            if (base && base->at >= from) return std::nullopt;
+        }
+        return lastFlight(LandingSiteLookups::flightLogs(lookup, {.helicopterId = helicopterId}));
+    };
+    if (std::optional<Base> found = latest()) base = std::move(found);
     if (!base) return std::nullopt;
 
     std::optional<QDateTime> firstLater;

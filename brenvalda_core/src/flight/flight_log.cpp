@@ -423,6 +423,11 @@ std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFil
     return liveFlightLogs(lookup.ofType(FlightLog::recordType), filter);
 }
 
+std::vector<FlightLog> flightLogsIndexed(const RecordLookup& lookup, const RecordIndexSpec& spec, const QStringList& keys)
+{
+    return liveFlightLogs(lookup.indexedAny(spec, keys), {});
+}
+
 std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay)
 {
     return liveFlightLogs(lookup.indexedIn(FlightLog::byDay(), fromDay, toDay), {});

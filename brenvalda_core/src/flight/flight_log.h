@@ -163,6 +163,8 @@ struct FlightLogFilter
 // Recorded flights that are neither deleted nor merged into another, newest first by
 // firstTime; flights without any time come last.
 std::vector<FlightLog> flightLogs(const RecordLookup& lookup, const FlightLogFilter& filter = {});
+// The same of the flights an index files under any of the keys.
+std::vector<FlightLog> flightLogsIndexed(const RecordLookup& lookup, const RecordIndexSpec& spec, const QStringList& keys);
 // The same of the flights whose date() lies from..to (ISO days, both included).
 std::vector<FlightLog> flightLogsBetween(const RecordLookup& lookup, const QString& fromDay, const QString& toDay);
 // Legs by the recorded flight they come from: "log:" and their "flightLogId" when they have

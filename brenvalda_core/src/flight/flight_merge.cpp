@@ -1,7 +1,10 @@
 #include "flight/flight_merge.h"
 
 #include "model/record_lookup.h"
+#include "model/record_index.h"
 #include "util/dates.h"
+
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -9,6 +12,8 @@ namespace {
 
 constexpr qint64 joinMarginMs = 10 * 60'000;
 constexpr qint64 agreeMs = 120'000;
+// Longer spans (a recording left running, a wrong clock) are filed apart, not under each day.
+constexpr qint64 maxFiledDays = 7;
 
 struct Span
 {
@@ -71,15 +76,58 @@ void FlightMerge::Candidates::index()
     }
 }
 
+const RecordIndexSpec& FlightMerge::byHelicopterDay()
+{
+    static const RecordIndexSpec spec(FlightLog::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        const FlightLog log(record);
+        const auto helicopter = log.helicopterId();
+        const auto span = spanOf(log);
+        if (!helicopter || helicopter->isEmpty() || !span) return;
+        const std::string prefix = helicopter->toStdString() + '|';
+        const QDate first = span->first.toUTC().date();
+        const QDate last = span->last.toUTC().date();
+        if (first.daysTo(last) > maxFiledDays) {
+            keys.push_back(prefix + "long");
+            return;
+        }
+        for (QDate day = first; day <= last; day = day.addDays(1)) keys.push_back(prefix + isoDate(day).toStdString());
+    });
+    return spec;
+}
+
+std::vector<FlightLog> FlightMerge::recordingsAround(const RecordLookup& lookup, const QString& helicopterId, qint64 from, qint64 to)
+{
+    const QString prefix = helicopterId + u'|';
+    QStringList keys{prefix + QStringLiteral("long")};
+    const QDate last = QDateTime::fromMSecsSinceEpoch(to, QTimeZone::utc()).date();
+    for (QDate day = QDateTime::fromMSecsSinceEpoch(from, QTimeZone::utc()).date(); day <= last; day = day.addDays(1))
+        keys << prefix + isoDate(day);
+    return LandingSiteLookups::flightLogsIndexed(lookup, byHelicopterDay(), keys);
+}
+
 FlightMerge FlightMerge::of(const RecordLookup& lookup, const FlightLog& flight)
 {
     const auto helicopter = flight.helicopterId();
-    if (!spanOf(flight) || !helicopter || helicopter->isEmpty()) return FlightMerge({flight});
-    Candidates candidates;
-    for (const FlightLog& other : LandingSiteLookups::flightLogs(lookup, {.helicopterId = helicopter}))
-        candidates.add(other);
-    candidates.index();
-    return of(candidates, flight);
+    const auto span = spanOf(flight);
+    if (!span || !helicopter || helicopter->isEmpty()) return FlightMerge({flight});
+    // Only recordings whose span comes within reach of the group can join it: those of the
+    // days the reach touches, read again wider while the group grows past them.
+    qint64 from = span->first.toMSecsSinceEpoch() - joinMarginMs;
+    qint64 to = span->last.toMSecsSinceEpoch() + joinMarginMs;
+    for (;;) {
+        Candidates candidates(recordingsAround(lookup, *helicopter, from, to));
+        FlightMerge merge = of(candidates, flight);
+        qint64 first = from;
+        qint64 last = to;
+        for (const FlightLog& log : merge.recordings_)
+            if (const auto s = spanOf(log)) {
+                first = std::min(first, s->first.toMSecsSinceEpoch() - joinMarginMs);
+                last = std::max(last, s->last.toMSecsSinceEpoch() + joinMarginMs);
+            }
+        if (first == from && last == to) return merge;
+        from = first;
+        to = last;
+    }
 }
 
 FlightMerge FlightMerge::of(const Candidates& candidates, const FlightLog& flight)

@@ -45,6 +45,15 @@ public:
         QHash<QString, Helicopter> byHelicopter_;
     };
 
+    // Recorded flights by helicopter and each UTC day their event times span:
+    // "<helicopterId>|yyyy-MM-dd"; a span of more than a week is filed under
+    // "<helicopterId>|long" alone.
+    static const RecordIndexSpec& byHelicopterDay();
+    // The live recordings of the helicopter whose span touches a UTC day of from..to (ms since
+    // the epoch), and those filed as long, in the order of LandingSiteLookups::flightLogs.
+    static std::vector<FlightLog> recordingsAround(const RecordLookup& lookup, const QString& helicopterId, qint64 from,
+                                                   qint64 to);
+
     // Recordings of the same helicopter whose spans lie within 10 minutes of each other,
     // chained; always holds at least `flight`.
     static FlightMerge of(const RecordLookup& lookup, const FlightLog& flight);

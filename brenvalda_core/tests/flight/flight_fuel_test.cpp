@@ -163,6 +163,37 @@ TEST_F(FlightFuelTest, StartFuelSourcesInTheirOrder)
     EXPECT_EQ(source->text, "refuelling 2024-05-01 10:30, fuel before 700 kg + uplift 400 kg");
 }
 
+TEST_F(FlightFuelTest, StartFuelFromTheLastFlightHoweverLongAgo)
+{
+    // Years of flights: the latest one before the time counts, not one of the days just before.
+    const QDateTime start = local(12, 0);
+    // Fuel at the start, or at engine off days later.
+    const auto flownAt = [&](const QString& id, const QDateTime& on, qint64 fuel, int days = 0) {
+        const FieldChanges fuelField = days ? FieldChanges{{"fuel.engineOff", fuel}} : FieldChanges{{"fuelStart", fuel}};
+        flight(id, "h169", flightTimes(on, on.addSecs(300), on.addSecs(1800), on.addDays(days).addSecs(2100)) + fuelField);
+    };
+    flownAt("flightLog:old", start.addDays(-700), 500);
+    flownAt("flightLog:month", start.addDays(-40), 700);
+    flownAt("flightLog:year", start.addDays(-400), 600);
+    const auto sourceKg = [&](const QDateTime& before) {
+        const auto source = FlightFuel::startSource(store.lookup, "h169", {.before = before, .now = now});
+        return source ? std::optional<qint64>(source->kg) : std::nullopt;
+    };
+    EXPECT_EQ(sourceKg(start), 700 - 5 - 144 - 5);
+    EXPECT_EQ(sourceKg(start.addDays(-100)), 600 - 5 - 144 - 5);
+    EXPECT_EQ(sourceKg(start.addDays(-500)), 500 - 5 - 144 - 5);
+    EXPECT_FALSE(sourceKg(start.addDays(-800)));
+
+    // A refuelling after the last flight is the base, and no older flight is looked for.
+    store.refuelling("fuel:later", "h169", start.addDays(-20), FieldChanges{{"fobAfter", 950}});
+    EXPECT_EQ(sourceKg(start), 950);
+    // A flight begun well before the days read that ended last; one that ran for weeks.
+    flownAt("flightLog:days", start.addDays(-8), 800, 5);
+    EXPECT_EQ(sourceKg(start), 800);
+    flownAt("flightLog:weeks", start.addDays(-30), 900, 29);
+    EXPECT_EQ(sourceKg(start), 900);
+}
+
 TEST_F(FlightFuelTest, ApuModeBurnsUntilTheNextStart)
 {
     flight("flightLog:apu", "hOwn", flightTimes(local(10, 0), local(10, 5), local(11, 5), local(11, 8))

@@ -3,6 +3,8 @@
 
 #include "support/flight_records_fixture.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 using namespace FlightFixture;
@@ -85,6 +87,30 @@ TEST(FlightMergeTest, ChainsAcrossLongRecordingsAndKeepsTheOrderOfEqualStarts)
     }
     const FlightLog apart(*store.lookup.get("flightLog:apart"));
     EXPECT_EQ(idsOf(FlightMerge::of(candidates, apart).recordings()), QStringList{"flightLog:apart"});
+}
+
+TEST(FlightMergeTest, ReadsOnlyTheDaysAroundYetFindsTheWholeChain)
+{
+    // Across midnight, a recording of a whole day, one of nine days and a chain that grows past
+    // the days the first recording touches: the store's answer is the one of all recordings.
+    const auto utc = [](int day, int hour, int minute) { return QDateTime(QDate(2024, 5, day), QTime(hour, minute), QTimeZone::utc()); };
+    FlightStore store;
+    span(store, "flightLog:night", utc(1, 23, 30), utc(2, 0, 10));
+    span(store, "flightLog:day", utc(2, 0, 15), utc(2, 23, 55));
+    span(store, "flightLog:next", utc(3, 0, 2), utc(3, 0, 30));
+    span(store, "flightLog:week", utc(3, 0, 35), utc(12, 6, 0));
+    span(store, "flightLog:after", utc(12, 6, 5), utc(12, 6, 50));
+    span(store, "flightLog:alone", utc(12, 7, 5), utc(12, 7, 30));
+    span(store, "flightLog:before", utc(1, 20, 0), utc(1, 23, 10));
+    span(store, "flightLog:other", utc(2, 0, 0), utc(2, 1, 0), "h2");
+    const FlightMerge::Candidates all(store.lookup);
+    const QStringList chain{"flightLog:night", "flightLog:day", "flightLog:next", "flightLog:week", "flightLog:after"};
+    for (const QString id : {"flightLog:night", "flightLog:next", "flightLog:after", "flightLog:alone", "flightLog:before"}) {
+        const FlightLog member(*store.lookup.get(id));
+        const QStringList found = idsOf(FlightMerge::of(store.lookup, member).recordings());
+        EXPECT_EQ(found, idsOf(FlightMerge::of(all, member).recordings())) << id.toStdString();
+        EXPECT_EQ(found, chain.contains(id) ? chain : QStringList{id}) << id.toStdString();
+    }
 }
 
 TEST(FlightMergeTest, RecordingsWithoutHelicopterOrTimeStayAlone)

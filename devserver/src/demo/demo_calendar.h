@@ -13,10 +13,10 @@ namespace DevServer::Demo::Calendar {
 inline int firstDay(const Context& demo) { return demo.large() ? -5 * 365 : -56; }
 inline constexpr int lastDay = 23;
 inline constexpr int keptDays = 9;
-// The large company's missions go back four months, not the years of its rosters and duties:
-// each recorded flight is entered in its duty's OFP by the program's own code, which reads all
-// the helicopter's earlier recordings.
-inline int firstFlownDay(const Context& demo) { return demo.large() ? -120 : firstDay(demo); }
+inline int firstFlownDay(const Context& demo) { return firstDay(demo); }
+// Before its last four months the large company flies one duty in four, so that its years of
+// missions, flights and legs stay within the size of an operator's store.
+inline constexpr int busyDays = 120;
 // The forms of the closed days went with their closing: the large company writes those of the
 // last days only (the day before the kept ones is closed by the seed itself).
 inline int firstFormDay(const Context& demo) { return demo.large() ? -keptDays - 1 : firstDay(demo); }

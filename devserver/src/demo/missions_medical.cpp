@@ -277,10 +277,12 @@ void writeMissions(Context& demo)
     const QString today = isoDate(demo.today);
     const QString sheetsFrom = isoDate(demo.today.addDays(-Calendar::keptDays));
     const QString flownFrom = isoDate(demo.today.addDays(Calendar::firstFlownDay(demo)));
+    const QString busyFrom = isoDate(demo.today.addDays(-Calendar::busyDays));
     std::vector<MissionJob> jobs;
     for (const Duty& duty : Lookups::duties(demo.records())) {
         const QString date = duty.record().str("date").value_or(QString());
         if (date < flownFrom || date >= today || !duty.isFinished()) continue;
+        if (demo.large() && date < busyFrom && stableHash(duty.id()) % 4 != 1) continue;
         const std::optional<Activity> activity = Lookups::activity(demo.records(), duty.activityId());
         if (!activity) continue;
         for (MissionJob& job : missionsOf(duty, *activity, gina)) jobs.push_back(std::move(job));

@@ -7,7 +7,7 @@
 #include "id_cards.h"
 
 #include "personnel/card_scan.h"
-#include "support/card_pictures.h"
+#include "card_pictures.h"
 
 #include "model/custom_group.h"
 #include "personnel/codice_fiscale.h"
