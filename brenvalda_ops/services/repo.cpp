@@ -1,5 +1,7 @@
 #include "services/repo.h"
 
+#include "services/repo_reads.h"
+
 #include "services/store/record_loader.h"
 #include "sync/blob_id.h"
 #include "sync/record_text.h"
@@ -191,6 +193,7 @@ Repo::Repo(Opened opened, const RepoOptions& options, QObject* parent)
 
 Repo::~Repo()
 {
+    RepoReads::forget(this);
     // The waits run against the writer: they end once it has written or fails.
     writer_->flush();
     for (QFuture<bool>& wait : outboxWaits_) wait.waitForFinished();
@@ -366,6 +369,7 @@ SyncRecord* Repo::liveRecord(const QString& id) const
 
 const SyncRecord* Repo::get(const QString& id) const
 {
+    RepoReads::id(this, id);
     if (!staged_.empty()) {
         if (const auto found = staged_.find(id); found != staged_.end()) return found->second.get();
     }
@@ -374,6 +378,7 @@ const SyncRecord* Repo::get(const QString& id) const
 
 QList<const SyncRecord*> Repo::ofType(const QString& type) const
 {
+    RepoReads::type(this, type);
     const QList<const SyncRecord*> live = byType_.value(type);
     if (staged_.empty() || !stagedTypes_.contains(type)) return live;
     QList<const SyncRecord*> out;
@@ -732,6 +737,7 @@ void Repo::deliverNotice()
 {
     delivered_ = std::move(pendingChanges_);
     pendingChanges_.clear();
+    RepoReads::delivering(this);
     Q_EMIT changed();
 }
 
@@ -787,6 +793,7 @@ void Repo::patch(const QString& type, const QString& id, const FieldChanges& cha
 {
     if (changes.empty()) return;
     checkPatch(type, id, changes);
+    RepoReads::wroteLocally(this);
     if (isStaging() && stagedTypes_.contains(type)) {
         patchStaged(type, id, changes);
         return;
@@ -1372,6 +1379,7 @@ QList<const SyncRecord*> Repo::indexed(const RecordIndexSpec& spec, const QStrin
 
 QList<const SyncRecord*> Repo::indexedIn(const RecordIndexSpec& spec, const QString& from, const QString& to) const
 {
+    RepoReads::type(this, spec.type());
     const std::string first = from.toStdString();
     const std::string last = to.toStdString();
     return withStaged(spec, index_.itemsIn(spec, first, last),
@@ -1380,6 +1388,7 @@ QList<const SyncRecord*> Repo::indexedIn(const RecordIndexSpec& spec, const QStr
 
 QList<const SyncRecord*> Repo::indexedAny(const RecordIndexSpec& spec, const QStringList& keys) const
 {
+    RepoReads::type(this, spec.type());
     const std::vector<std::string> wanted = RecordIndexSpec::keysFrom(keys);
     return withStaged(spec, index_.itemsAny(spec, wanted),
                       [&](const SyncRecord& copy) { return spec.filesAny(copy, wanted); });

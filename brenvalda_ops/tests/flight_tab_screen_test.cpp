@@ -450,6 +450,17 @@ TEST(FlightTab, TheShellOpensItAsTheFlightSection)
     ASSERT_NE(tab, nullptr);
     EXPECT_TRUE(tab->isVisible());
     EXPECT_TRUE(tab->findChild<EventTile*>("flight-event-engineOn"));
+    EXPECT_EQ(tab->builds(), 1) << "opening the tab builds its page once";
+    EXPECT_EQ(tab->findChildren<EventGrid*>().size(), 1);
+
+    // A hidden tab waits for its next showing, which builds it once again.
+    tab->hide();
+    f.world.put("helicopter", "h-9", {{"registration", "I-HIDE"}});
+    UiTest::pump(10);
+    EXPECT_EQ(tab->builds(), 1);
+    tab->show();
+    UiTest::pump(10);
+    EXPECT_EQ(tab->builds(), 2);
 }
 
 TEST(FlightTabScreenshot, EachLookOfARunningFlightIsSaved)

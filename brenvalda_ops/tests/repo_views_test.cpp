@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using UiTest::pump;
@@ -122,6 +123,73 @@ TEST_F(RepoViews, RepoBuilderWatchingARecordRebuildsForItAndItsTypesOnly)
         settle();
         EXPECT_EQ(builder->builds(), before + (c.rebuilds ? 1 : 0));
     }
+}
+
+// Told nothing, a builder watches what its builds read: the types it listed, looked up by
+// index or by id, and the records it asked for, also one that was not there yet. Changes made
+// on this device rebuild it whatever they touch.
+TEST_F(RepoViews, RepoBuilderToldNothingWatchesWhatItsBuildsRead)
+{
+    static const RecordIndexSpec& dutiesByDate = RecordIndexSpec::field(QStringLiteral("duty"), QStringLiteral("date"));
+    bool readLegs = false;
+    auto* builder = new RepoBuilder(repo.get(), [this, &readLegs] {
+        int seen = int(repo->ofType(QStringLiteral("base")).size()) + int(repo->indexed(dutiesByDate, QStringLiteral("2024-05-01")).size());
+        if (repo->get(QStringLiteral("p1"))) ++seen;
+        // A build reads legs once only; they stay watched.
+        if (!readLegs) seen += int(repo->ofType(QStringLiteral("leg")).size());
+        readLegs = true;
+        return new QLabel(QString::number(seen));
+    }, window.get());
+    builder->show();
+    settle();
+    const struct {
+        const char* what;
+        const char* type;
+        const char* id;
+        bool rebuilds;
+    } cases[] = {
+        {"a listed type", "base", "b1", true},
+        {"a type looked up by index", "duty", "d1", true},
+        {"the record asked for, new", "user", "p1", true},
+        {"another record of its type", "user", "p2", false},
+        {"a type read by an earlier build", "leg", "l1", true},
+        {"a type never read", "fuelUplift", "f1", false},
+    };
+    std::int64_t stamp = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = builder->builds();
+        SyncRecord arrived(QString::fromLatin1(c.id), QString::fromLatin1(c.type));
+        arrived.setField(QStringLiteral("date"), FieldValue{toJson(QStringLiteral("2024-05-01")), Hlc{++stamp, 0, QStringLiteral("server")}.pack(), {}});
+        repo->mergeRemote({arrived});
+        settle();
+        EXPECT_EQ(builder->builds(), before + (c.rebuilds ? 1 : 0));
+    }
+    EXPECT_EQ(qobject_cast<QLabel*>(builder->content())->text(), QStringLiteral("3"));
+    int before = builder->builds();
+    repo->setUser(QStringLiteral("u-anna"));
+    settle();
+    EXPECT_EQ(builder->builds(), before + 1) << "a change beside the records";
+    before = builder->builds();
+    repo->patch(QStringLiteral("fuelUplift"), QStringLiteral("f2"), FieldChanges{{QStringLiteral("kg"), Json(40)}});
+    settle();
+    EXPECT_EQ(builder->builds(), before + 1) << "a change made here";
+
+    // A builder inside the content watches its own reads, not the outer one.
+    RepoBuilder* inner = nullptr;
+    auto* outer = new RepoBuilder(repo.get(), [this, &inner] {
+        auto* box = new QWidget;
+        auto* layout = new QVBoxLayout(box);
+        inner = new RepoBuilder(repo.get(), [this] { return new QLabel(QString::number(repo->ofType(QStringLiteral("leg")).size())); });
+        layout->addWidget(inner);
+        repo->ofType(QStringLiteral("base"));
+        return box;
+    }, window.get());
+    outer->show();
+    settle();
+    EXPECT_TRUE(outer->watched().types.contains(QStringLiteral("base")));
+    EXPECT_FALSE(outer->watched().types.contains(QStringLiteral("leg")));
+    EXPECT_TRUE(inner->watched().types.contains(QStringLiteral("leg")));
 }
 
 TEST_F(RepoViews, ListenersHearOnlyTheNoticesOfWhatTheyRead)

@@ -1,4 +1,5 @@
 #include "shell_test_support.h"
+#include "sync/hlc.h"
 #include "ui/shell/more_sheet.h"
 #include "ui/shell/nav_bars.h"
 #include "ui/shell/nav_marks.h"
@@ -315,4 +316,58 @@ TEST(ShellLogo, TripleTapWithinTheTime)
     now += 100;
     logo.tap();
     EXPECT_EQ(triples, 2);
+}
+
+// The shell makes its sections again only for notices of what their rights, badges and labels
+// read (and for changes made on this device); what a page reads is the page's own.
+TEST_F(ShellFixture, TheShellRebuildsOnlyForWhatItsSectionsRead)
+{
+    store.addPerson(QStringLiteral("p-anna"), {QStringLiteral("pilot")});
+    store.repo->setUser(QStringLiteral("p-anna"));
+    std::vector<Shell::SectionSpec> table = ShellTest::table();
+    for (Shell::SectionSpec& s : table) {
+        if (s.id == QLatin1String("ntc"))
+            s.badge = [](const Shell::ShellContext& c) { return int(c.repo->ofType(QStringLiteral("notice")).size()); };
+        if (s.id == QLatin1String("today"))
+            s.page = [](const Shell::ShellContext& c) {
+                return new QLabel(QString::number(c.repo->ofType(QStringLiteral("duty")).size()));
+            };
+    }
+    window->resize(1280, 720);
+    auto* shell = new ShellView(store.repo.get(), {.table = table}, window.get());
+    shell->resize(1280, 720);
+    shell->show();
+    pump();
+    const auto ntcBadge = [shell] {
+        for (const Section& s : shell->sections())
+            if (s.id == QLatin1String("ntc")) return s.badge;
+        return -1;
+    };
+    const struct {
+        const char* what;
+        const char* type;
+        const char* id;
+        bool rebuilds;
+    } cases[] = {
+        {"a type nothing in the frame reads", "leg", "l1", false},
+        {"a type only the page reads", "duty", "d1", false},
+        {"a type a badge reads", "notice", "n1", true},
+        {"the signed-in person", "user", "p-anna", true},
+        {"another person", "user", "p-other", false},
+    };
+    std::int64_t stamp = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = shell->builds();
+        SyncRecord arrived(QString::fromLatin1(c.id), QString::fromLatin1(c.type));
+        arrived.setField(QStringLiteral("n"), FieldValue{Json(before), Hlc{++stamp, 0, QStringLiteral("server")}.pack(), {}});
+        store.repo->mergeRemote({arrived});
+        for (int i = 0; i < 5; ++i) pump();
+        EXPECT_EQ(shell->builds(), before + (c.rebuilds ? 1 : 0));
+    }
+    EXPECT_EQ(ntcBadge(), 1);
+    const int before = shell->builds();
+    store.repo->patch(QStringLiteral("leg"), QStringLiteral("l2"), FieldChanges{{QStringLiteral("n"), Json(1)}});
+    for (int i = 0; i < 5; ++i) pump();
+    EXPECT_EQ(shell->builds(), before + 1) << "a change made here";
 }

@@ -30,11 +30,21 @@ bool flightStatsHasOwnPax(const Leg& leg)
     return r.has(u"paxA") || r.has(u"paxC") || r.has(u"paxI");
 }
 
-// The pax LegAuto::resolve gives, without the fuel look-up it also makes.
-int flightStatsPax(const RecordLookup& lookup, const Leg& leg)
+// The pax LegAuto::resolve gives, without the fuel look-up it also makes; the duty's mission
+// passengers are worked out once for all its legs.
+int flightStatsPax(const RecordLookup& lookup, const Leg& leg, const Duty& duty, const QList<CrewSeat>& crew,
+                   std::optional<LegAuto::DutyPax>& dutyPax)
 {
-    if (!flightStatsHasOwnPax(leg))
-        if (const auto auto_ = LegAuto::pax(lookup, leg)) return auto_->adults + auto_->children + auto_->infants;
+    if (!flightStatsHasOwnPax(leg)) {
+        std::optional<LegPax> auto_;
+        if (leg.dutyId() == duty.id()) {
+            if (!dutyPax) dutyPax.emplace(lookup, duty, crew);
+            auto_ = dutyPax->pax(leg);
+        } else {
+            auto_ = LegAuto::pax(lookup, leg);
+        }
+        if (auto_) return auto_->adults + auto_->children + auto_->infants;
+    }
     return leg.paxAdults() + leg.paxChildren() + leg.paxInfants();
 }
 
@@ -163,6 +173,9 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
         const auto base = Lookups::base(lookup, baseId);
 
         QList<LegFact> dutyFacts;
+        // The crew is read once for the duty's passengers and its people's sums.
+        const QList<CrewSeat> crew = duty.crew();
+        std::optional<LegAuto::DutyPax> dutyPax;
         for (const SyncRecord* form : flightsOf(duty.id())) {
             const QString helicopterId = form->has(u"helicopterId") ? form->str(u"helicopterId").value_or(QString())
                                                                     : duty.helicopterId().value_or(QString());
@@ -174,7 +187,7 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
                     ++out.incompleteLegs;
                     continue;
                 }
-                dutyFacts.append(LegFact{leg, flightStatsPax(lookup, leg), form->id, duty, activity, base, helicopter});
+                dutyFacts.append(LegFact{leg, flightStatsPax(lookup, leg, duty, crew, dutyPax), form->id, duty, activity, base, helicopter});
             }
         }
         if (filter.helicopterId && dutyFacts.isEmpty() && duty.helicopterId() != filter.helicopterId) continue;
@@ -182,7 +195,7 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
         ++out.duties;
         if (duty.shift() == Shift::night) ++out.nightShifts;
         if (!dutyFacts.isEmpty()) ++out.dutiesFlown;
-        out.addCrew(lookup, duty, dutyFacts, names);
+        out.addCrew(lookup, duty, crew, dutyFacts, names);
         for (qsizetype i = 0; i < dutyFacts.size(); ++i)
             out.addFact(dutyFacts[i], i == 0, i == 0 || dutyFacts[i].flightId != dutyFacts[i - 1].flightId);
     }
@@ -252,10 +265,10 @@ void FlightStats::addFact(const LegFact& fact, bool newDuty, bool newFlight)
         timeline[*it].add(fact, newDuty, newFlight);
 }
 
-void FlightStats::addCrew(const RecordLookup& lookup, const Duty& duty, const QList<LegFact>& dutyFacts,
-                          QHash<QString, std::optional<QString>>& names)
+void FlightStats::addCrew(const RecordLookup& lookup, const Duty& duty, const QList<CrewSeat>& crewSeats,
+                          const QList<LegFact>& dutyFacts, QHash<QString, std::optional<QString>>& names)
 {
-    for (const CrewSeat& seat : duty.crew()) {
+    for (const CrewSeat& seat : crewSeats) {
         // The person's full name, none when the slot's user is no person.
         std::optional<QString> known;
         if (seat.slot.userId) {

@@ -207,5 +207,6 @@ private:
     FlightStats() = default;
     void seedTimeline();
     void addFact(const LegFact& fact, bool newDuty, bool newFlight);
-    void addCrew(const RecordLookup& lookup, const Duty& duty, const QList<LegFact>& dutyFacts, QHash<QString, std::optional<QString>>& names);
+    void addCrew(const RecordLookup& lookup, const Duty& duty, const QList<CrewSeat>& crewSeats, const QList<LegFact>& dutyFacts,
+                 QHash<QString, std::optional<QString>>& names);
 };

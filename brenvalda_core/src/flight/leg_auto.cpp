@@ -145,24 +145,22 @@ std::optional<QString> helicopterOf(const RecordLookup& lookup, const Leg& leg)
     return duty ? duty->helicopterId() : std::nullopt;
 }
 
-std::optional<LegPax> pax(const RecordLookup& lookup, const Leg& leg)
-{
-    const auto lineLeg = LineLegLookups::lineLeg(lookup, leg.id());
-    const auto duty = Lookups::duty(lookup, leg.dutyId());
-    if (!lineLeg) return duty ? missionPax(lookup, *duty, leg.id()) : std::nullopt;
+namespace {
 
-    const LineFlight& flight = lineLeg->flight;
+// The passengers of a line flight's leg, with the duty's mission passengers added.
+std::optional<LegPax> linePax(const LineLeg& lineLeg, const std::optional<Duty>& duty, const std::optional<LegPax>& mission)
+{
+    const LineFlight& flight = lineLeg.flight;
     const bool terminal = LineFlightTerminal::hasTerminalData(flight);
     const QList<LoadPax> listed =
         terminal ? LineFlightTerminal::terminalPax(flight).value_or(QList<LoadPax>()) : LineFlightTerminal::expectedPax(flight);
     LegPax out{0, 0, 0, terminal ? LegSource::terminal : LegSource::booked};
     int onBoard = 0;
     for (const LoadPax& p : LinePaxAdjust::applyAll(listed, duty, flight.id()))
-        if (p.onLeg(lineLeg->index)) {
+        if (p.onLeg(lineLeg.index)) {
             count(out, p.category);
             ++onBoard;
         }
-    const auto mission = duty ? missionPax(lookup, *duty, leg.id()) : std::nullopt;
     if (onBoard == 0 && !terminal && !mission) return std::nullopt;
     if (mission) {
         out.adults += mission->adults;
@@ -172,27 +170,56 @@ std::optional<LegPax> pax(const RecordLookup& lookup, const Leg& leg)
     return out;
 }
 
-std::optional<LegPax> missionPax(const RecordLookup& lookup, const Duty& duty, const QString& legId)
-{
-    LegPax out{0, 0, 0, LegSource::mission};
-    for (const CrewSeat& seat : duty.crew())
-        if (medical(actingRole(duty, seat.slot).value_or(seat.role))) ++out.adults;
+} // namespace
 
-    for (const OtherEntry& entry : Boarding::othersOn(lookup, duty, legId)) {
-        const auto role = actingRole(duty, entry.slot);
+DutyPax::DutyPax(const RecordLookup& lookup, Duty duty) : DutyPax(lookup, duty, duty.crew()) {}
+
+DutyPax::DutyPax(const RecordLookup& lookup, Duty duty, const QList<CrewSeat>& crew) : lookup_(lookup), duty_(std::move(duty))
+{
+    for (const CrewSeat& seat : crew)
+        if (medical(actingRole(duty_, seat.slot).value_or(seat.role))) ++medicalCrew_;
+    for (const OtherEntry& entry : duty_.otherEntries()) {
+        const auto role = actingRole(duty_, entry.slot);
         if (!role && crewFunction(entry.slot.function)) continue;
         if (role && !medical(*role)) continue;
-        const JsonObject map = entryMap(duty, entry.key);
+        const JsonObject map = entryMap(duty_, entry.key);
         const Json* code = map.if_contains("generic");
         const auto generic = code ? tryParseGenericPax(*code) : std::nullopt;
-        count(out, generic ? category(*generic) : PaxCategory::adult);
+        candidates_.append({entry.key, generic ? category(*generic) : PaxCategory::adult});
     }
+    for (const MedicalSummary& patient : MedicalSummaries::medicalSummaries(lookup_, duty_.id()))
+        candidates_.append({Boarding::patientKey(patient.id()), paxCategoryOfAgeYears(patient.ageYears())});
+    // The duty's legs are read only when someone is to be placed on them.
+    if (!candidates_.isEmpty())
+        for (const Leg& leg : Lookups::legsOfDuty(lookup_, duty_.id())) legIds_.append(leg.id());
+}
 
-    for (const MedicalSummary& patient : Boarding::patientsOn(lookup, duty, legId))
-        count(out, paxCategoryOfAgeYears(patient.ageYears()));
-
+std::optional<LegPax> DutyPax::mission(const QString& legId) const
+{
+    LegPax out{medicalCrew_, 0, 0, LegSource::mission};
+    for (const Aboard& a : candidates_)
+        if (Boarding::aboard(duty_, legIds_, a.member, legId)) count(out, a.category);
     if (out.adults == 0 && out.children == 0 && out.infants == 0) return std::nullopt;
     return out;
+}
+
+std::optional<LegPax> DutyPax::pax(const Leg& leg) const
+{
+    const auto lineLeg = LineLegLookups::lineLeg(lookup_, leg.id());
+    if (!lineLeg) return mission(leg.id());
+    return linePax(*lineLeg, duty_, mission(leg.id()));
+}
+
+std::optional<LegPax> pax(const RecordLookup& lookup, const Leg& leg)
+{
+    if (const auto duty = Lookups::duty(lookup, leg.dutyId())) return DutyPax(lookup, *duty).pax(leg);
+    const auto lineLeg = LineLegLookups::lineLeg(lookup, leg.id());
+    return lineLeg ? linePax(*lineLeg, std::nullopt, std::nullopt) : std::nullopt;
+}
+
+std::optional<LegPax> missionPax(const RecordLookup& lookup, const Duty& duty, const QString& legId)
+{
+    return DutyPax(lookup, duty).mission(legId);
 }
 
 std::optional<GeoPoint> place(const RecordLookup& lookup, const Leg& leg, bool landing)

@@ -6,7 +6,9 @@
 
 #include "model/field_changes.h"
 #include "model/geo_point.h"
+#include "model/duty.h"
 #include "model/leg.h"
+#include "line/terminal.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,7 +16,6 @@
 #include <array>
 #include <optional>
 
-class Duty;
 class RecordLookup;
 
 enum class LegSource { terminal, booked, mission, previous, recorded, fuel };
@@ -47,6 +48,31 @@ struct LegFuel {
 };
 
 namespace LegAuto {
+
+// The mission passengers of one duty's legs, read once for all of them: its medical crew, the
+// other people and patients who may be aboard and the duty's legs in order.
+class DutyPax {
+public:
+    DutyPax(const RecordLookup& lookup, Duty duty);
+    // With the duty's crew as the caller read it.
+    DutyPax(const RecordLookup& lookup, Duty duty, const QList<CrewSeat>& crew);
+    const Duty& duty() const { return duty_; }
+    // What missionPax gives for the leg.
+    std::optional<LegPax> mission(const QString& legId) const;
+    // What pax gives for a leg of this duty.
+    std::optional<LegPax> pax(const Leg& leg) const;
+
+private:
+    struct Aboard {
+        QString member;
+        PaxCategory category;
+    };
+    const RecordLookup& lookup_;
+    Duty duty_;
+    int medicalCrew_ = 0;
+    QList<Aboard> candidates_;
+    QStringList legIds_;
+};
 
 // `now` stands in for a leg without times when the helicopter's last fuel is looked up; the
 // local time when not given.

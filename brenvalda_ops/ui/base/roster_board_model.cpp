@@ -354,6 +354,8 @@ void RosterBoardModel::build(const BoardInputs& given, const RecordChanges* chan
     }
     if (full) {
         derived_ = Derived{};
+        staff_.reset();
+        inTab_.clear();
         derived_.fingerprint = fp;
         // With notices the changed records are known without comparing them all.
         stampsKnown_ = !changes;
@@ -789,10 +791,13 @@ bool RosterBoardModel::passes(const Person& person) const { return inputs_.view.
 
 bool RosterBoardModel::inTab(const Person& person) const
 {
+    if (const auto known = inTab_.constFind(person.id()); known != inTab_.constEnd()) return *known;
     const QList<RosterCategory> tab = RosterParts::categories(inputs_.tab);
+    bool in = false;
     for (RosterCategory c : PersonRosterCategories::rosterCategories(person))
-        if (tab.contains(c)) return true;
-    return false;
+        if (tab.contains(c)) in = true;
+    inTab_.insert(person.id(), in);
+    return in;
 }
 
 Person RosterBoardModel::guestPerson(const RosterGuest& guest)
@@ -901,16 +906,13 @@ QList<Person> RosterBoardModel::availAll(Avail avail, const QString& date) const
     }
     case Avail::mustOff:
     case Avail::preferOff:
-        for (const Person& p : Lookups::people(lookup_)) {
-            if (!inTab(p)) continue;
-            const OperationalPrefs prefs(p);
-            if ((avail == Avail::mustOff ? prefs.mustOff() : prefs.preferOff()).contains(date)) out.append(p);
-        }
+        for (const Person& p : staff().wishingOff(date, avail == Avail::mustOff))
+            if (inTab(p)) out.append(p);
         return out;
     case Avail::unassigned: {
         QSet<QString> seen;
         for (RosterCategory c : RosterParts::categories(inputs_.tab))
-            for (const Person& p : DayStatusLookups::unassignedOn(lookup_, date, c)) {
+            for (const Person& p : staff().on(date, c)) {
                 if (seen.contains(p.id())) continue;
                 const bool inFilter = inputs_.unassignedFilter.isEmpty() ||
                                       std::any_of(inputs_.unassignedFilter.begin(), inputs_.unassignedFilter.end(),
@@ -925,6 +927,12 @@ QList<Person> RosterBoardModel::availAll(Avail avail, const QString& date) const
     case Avail::maintenance: return out;
     }
     return out;
+}
+
+const DayStatusLookups::UnassignedPeople& RosterBoardModel::staff() const
+{
+    if (!staff_) staff_ = std::make_shared<const DayStatusLookups::UnassignedPeople>(lookup_);
+    return *staff_;
 }
 
 const QList<Person>& RosterBoardModel::availOf(Avail avail, const QString& date)

@@ -14,6 +14,7 @@
 #include "model/record_lookup.h"
 #include "model/roles.h"
 #include "model/shift.h"
+#include "roster/day_status.h"
 #include "roster/roster_events.h"
 #include "roster/roster_planner.h"
 #include "roster/roster_rules.h"
@@ -29,6 +30,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 
 // The board's tabs, in tab order.
@@ -335,7 +337,13 @@ private:
                   const QString& date) const;
     void laneChips(CellContent& content, int line, int day, const Roster* roster);
 
+    // The people with their categories and day wishes, read once per full build.
+    const DayStatusLookups::UnassignedPeople& staff() const;
+
     RecordLookup& lookup_;
+    mutable std::shared_ptr<const DayStatusLookups::UnassignedPeople> staff_;
+    // Whether a person belongs to the tab, by id, until the next full build.
+    mutable QHash<QString, bool> inTab_;
     QDate anchor_;
     QDate from_;
     int span_ = 0;

@@ -73,7 +73,7 @@ FlightScreen::FlightScreen(Repo& repo, FlightRecorder* recorder, QWidget* parent
 
     rebuildSoon_.setSingleShot(true);
     rebuildSoon_.setInterval(0);
-    connect(&rebuildSoon_, &QTimer::timeout, this, &FlightScreen::rebuild);
+    connect(&rebuildSoon_, &QTimer::timeout, this, &FlightScreen::rebuildIfShown);
     connect(&repo_, &Repo::changed, this, [this] { followRecording(false); });
     onLookChange(this, [this] { scheduleRebuild(); });
     connect(&FlightHelicopterSelection::instance(), &FlightHelicopterSelection::changed, this, &FlightScreen::heliSynced);
@@ -84,11 +84,12 @@ FlightScreen::FlightScreen(Repo& repo, FlightRecorder* recorder, QWidget* parent
     refresh_.setInterval(refreshMillis);
     connect(&refresh_, &QTimer::timeout, this, [this] {
         if (recorder_) recorder_->pollIfQuiet();
-        rebuild();
+        rebuildIfShown();
     });
     refresh_.start();
     if (recorder) attach(recorder);
-    rebuild();
+    // The page is built when first shown, at its width and with its window's recorder: once.
+    stale_ = true;
 }
 
 FlightScreen::~FlightScreen()
@@ -110,8 +111,12 @@ void FlightScreen::showEvent(QShowEvent* event)
     if (!recorder_)
         if (AppServices* services = AppScope::of(this)) {
             attach(qobject_cast<FlightRecorder*>(services->flightRecorder()));
-            scheduleRebuild();
+            if (recorder_) stale_ = true;
         }
+    if (stale_) {
+        rebuildSoon_.stop();
+        rebuild();
+    }
 }
 
 void FlightScreen::resizeEvent(QResizeEvent* event)
@@ -121,7 +126,20 @@ void FlightScreen::resizeEvent(QResizeEvent* event)
     if (widthClass != builtWidthClass_) scheduleRebuild();
 }
 
-void FlightScreen::scheduleRebuild() { rebuildSoon_.start(0); }
+void FlightScreen::scheduleRebuild()
+{
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    rebuildSoon_.start(0);
+}
+
+void FlightScreen::rebuildIfShown()
+{
+    if (isVisible()) rebuild();
+    else stale_ = true;
+}
 
 void FlightScreen::followRecording(bool recorderOnly)
 {
@@ -134,7 +152,8 @@ void FlightScreen::followRecording(bool recorderOnly)
         scheduleRebuild();
         return;
     }
-    if (!rebuildSoon_.isActive()) rebuildSoon_.start(int(liveMillis - since));
+    if (!isVisible()) stale_ = true;
+    else if (!rebuildSoon_.isActive()) rebuildSoon_.start(int(liveMillis - since));
 }
 
 QString FlightScreen::recordingKey() const
@@ -308,6 +327,8 @@ void FlightScreen::rebuild()
         rebuildSoon_.start(100);
         return;
     }
+    stale_ = false;
+    ++builds_;
     built_.start();
     builtKey_ = recordingKey();
     builtWidthClass_ = (width() >= 420 ? 1 : 0) + (width() >= 600 ? 1 : 0) + (width() >= 1100 ? 1 : 0);

@@ -58,6 +58,7 @@ public:
     std::optional<QString> currentHelicopter();
     std::optional<QString> shownHelicopter();
     void rebuild();
+    int builds() const { return builds_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,7 +66,9 @@ protected:
 
 private:
     void attach(FlightRecorder* recorder);
+    // A hidden page waits until it is shown.
     void scheduleRebuild();
+    void rebuildIfShown();
     // A notice from the store or the recorder: one that adds only track points to the flight
     // being recorded waits for liveMillis since the last rebuild, any other rebuilds in the next pass.
     void followRecording(bool recorderOnly);
@@ -90,6 +93,8 @@ private:
     QWidget* body_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     int builtWidthClass_ = -1;
+    bool stale_ = false;
+    int builds_ = 0;
     QPointer<SensorStrip> sensors_;
     // The grid shown last, whose looks the next one moves on from.
     QPointer<EventGrid> grid_;

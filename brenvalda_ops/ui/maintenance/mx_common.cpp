@@ -1,5 +1,7 @@
 #include "ui/maintenance/mx_common.h"
 
+#include "services/repo_reads.h"
+
 #include "maintenance/mx_rules.h"
 #include "model/lookups.h"
 #include "services/repo.h"
@@ -98,15 +100,27 @@ int MxRepo::cachedCount(const Repo* repo, const QString& name, const std::functi
         QString today;
         QString path;
         int value = 0;
+        RecordInterest reads;
     };
     static QHash<QString, Kept> kept; // UI thread only
     const QString key = name + u'|' + QString::number(quintptr(repo));
     const std::uint64_t revision = repo->revision();
     const QString day = today(repo);
     auto it = kept.find(key);
-    if (it != kept.end() && it->revision == revision && it->today == day && it->path == repo->path()) return it->value;
-    const int value = count();
-    kept.insert(key, {revision, day, repo->path(), value});
+    if (it != kept.end() && it->revision == revision && it->today == day && it->path == repo->path()) {
+        // Whoever watches what it reads learns what the count read.
+        RepoReads::again(repo, it->reads);
+        return it->value;
+    }
+    RecordInterest reads;
+    int value = 0;
+    {
+        RepoReads counting(repo);
+        value = count();
+        reads = counting.reads();
+    }
+    RepoReads::again(repo, reads);
+    kept.insert(key, {revision, day, repo->path(), value, std::move(reads)});
     return value;
 }
 

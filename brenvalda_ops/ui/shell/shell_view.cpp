@@ -2,6 +2,7 @@
 
 #include "model/person.h"
 #include "services/repo.h"
+#include "services/repo_reads.h"
 #include "ui/comms/oc_view.h"
 #include "ui/mission/new_mission_page.h"
 #include "ui/map/mission_edit.h"
@@ -31,7 +32,7 @@ ShellView::ShellView(Repo* repo, ShellOptions options, QWidget* parent)
         if (banners_) contentLayout_->addWidget(banners_);
     }
     wide_ = width() >= kWideFrom;
-    if (repo_) connect(repo_, &Repo::changed, this, &ShellView::scheduleRebuild);
+    if (repo_) connect(repo_, &Repo::changed, this, &ShellView::noticed);
     rebuild();
     MapPick::instance().addHost();
     MissionEdit::instance().addHost();
@@ -67,6 +68,13 @@ ShellContext ShellView::context() const
     return c;
 }
 
+void ShellView::noticed()
+{
+    // Another person signed in along with changes of records: the sections are theirs.
+    if (repo_ && repo_->userId() == prefsUser_ && !RepoReads::local(repo_) && !reads_.concerns(repo_->changes())) return;
+    scheduleRebuild();
+}
+
 void ShellView::scheduleRebuild()
 {
     if (pending_) return;
@@ -79,6 +87,8 @@ void ShellView::scheduleRebuild()
 
 void ShellView::rebuild()
 {
+    ++builds_;
+    RepoReads reads(repo_);
     const ShellContext c = context();
     // The user's preferred sections, loaded once per user.
     const std::optional<QString> user = repo_ ? repo_->userId() : std::nullopt;
@@ -93,6 +103,8 @@ void ShellView::rebuild()
         currentId_ = startSection(*c.person, c.creatorAllRoles);
     }
     sections_ = buildSections(options_.table, c);
+    // Once read, a type stays watched: a count kept from an earlier read reads nothing.
+    RepoReads::learn(reads_, reads.reads());
     refreshBar();
     showPage(true);
 }
@@ -215,8 +227,12 @@ void ShellView::showPage(bool rebuildHome)
     const bool moved = id != pageId_;
     pageId_ = id;
     QWidget* next = nullptr;
-    if (index >= 0) next = sections_[index].page();
-    else if (options_.home) next = options_.home(sections_, [this](int i) { selectIndex(i); });
+    {
+        // What the page reads is its own: it follows the store by itself.
+        RepoReads pageReads(repo_);
+        if (index >= 0) next = sections_[index].page();
+        else if (options_.home) next = options_.home(sections_, [this](int i) { selectIndex(i); });
+    }
     page_ = next;
     if (next) {
         contentLayout_->addWidget(next, 1);

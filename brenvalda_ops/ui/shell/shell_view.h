@@ -9,6 +9,7 @@
 #include "ui/shell/home_grid.h"
 #include "ui/shell/nav_marks.h"
 #include "ui/shell/nav_table.h"
+#include "model/record_changes.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -53,6 +54,8 @@ public:
     // The index of the section shown, -1 for home.
     int currentIndex() const;
     const QList<Section>& sections() const { return sections_; }
+    // How often the sections were made again.
+    int builds() const { return builds_; }
     const NavPrefs& prefs() const { return prefs_; }
     bool isWide() const { return wide_; }
     QWidget* page() const { return page_; }
@@ -78,6 +81,7 @@ private:
     // The home grid is built again on every call: its tiles show the sections' marks.
     void showPage(bool rebuildHome = false);
     QString shownId() const;
+    void noticed();
     ShellContext context() const;
     // A question or a mission edit for the map (ui/shell/shell_map_pick): the Map section comes
     // forward, or the map over everything while a page is pushed above the shell; once neither
@@ -95,6 +99,9 @@ private:
     bool startChosen_ = false;
     bool wide_ = true;
     bool pending_ = false;
+    // What the sections' rights, badges and labels read: only notices of those rebuild.
+    RecordInterest reads_;
+    int builds_ = 0;
 
     QBoxLayout* layout_;
     QWidget* content_;

@@ -1,6 +1,7 @@
 #include "ui/widgets/repo_builder.h"
 
 #include "services/repo.h"
+#include "services/repo_reads.h"
 #include "ui/theme/look_changes.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ RepoBuilder::RepoBuilder(Repo* repo, Builder builder, QWidget* parent)
 
 void RepoBuilder::noticed()
 {
-    if (repo_ && !watched_.concerns(repo_->changes())) return;
+    if (repo_ && !(!told_ && RepoReads::local(repo_)) && !watched_.concerns(repo_->changes())) return;
     scheduleRebuild();
 }
 
@@ -51,7 +52,13 @@ void RepoBuilder::rebuild()
         layout()->removeWidget(content_);
         delete content_.data(); // first, so that fields inside commit before the new content reads the store
     }
-    QWidget* next = builder_ ? builder_() : nullptr;
+    QWidget* next = nullptr;
+    if (builder_) {
+        RepoReads reads(repo_.data());
+        next = builder_();
+        // What one build read stays watched: a build that answers from what it kept reads less.
+        if (!told_) RepoReads::learn(watched_, reads.reads());
+    }
     ++builds_;
     content_ = next;
     if (!next) return;

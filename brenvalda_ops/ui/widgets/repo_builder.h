@@ -1,8 +1,8 @@
 #pragma once
 
-// Shows what a builder makes and makes it again whenever the record store or the look changes, at most once
-// per pass of the event loop (several changes in a row give one rebuild). A hidden builder
-// waits until it is shown. The focused field keeps the focus across a rebuild when its
+// Shows what a builder makes and makes it again whenever the record store changes what it read,
+// or the look changes, at most once per pass of the event loop (several changes in a row give one
+// rebuild). A hidden builder waits until it is shown. The focused field keeps the focus across a rebuild when its
 // replacement has the same object name.
 
 #include "model/record_changes.h"
@@ -26,11 +26,18 @@ public:
     QWidget* content() const { return content_; }
     int builds() const { return builds_; }
     // Only notices that touch one of these record types (or no record at all: the signed-in
-    // user, pending counts) rebuild; every notice when empty.
-    void setWatchedTypes(QSet<QString> types) { watched_.types = std::move(types); }
+    // user, pending counts) rebuild. Unless told, a builder watches what its builds read from
+    // the store: the types it listed or looked up by index and the records it asked for by id.
+    void setWatchedTypes(QSet<QString> types) { setWatched({std::move(types), {}}); }
     // The same with single records too, for content that shows one record of a type that has
     // many (a mission, a person) beside the types it lists.
-    void setWatched(RecordInterest interest) { watched_ = std::move(interest); }
+    void setWatched(RecordInterest interest)
+    {
+        watched_ = std::move(interest);
+        told_ = true;
+    }
+    // What notices it rebuilds on; every notice when empty.
+    const RecordInterest& watched() const { return watched_; }
 
 public Q_SLOTS:
     // Asks for a rebuild in the next pass of the event loop.
@@ -51,6 +58,7 @@ private:
     bool hadRepo_ = false;
     bool storeGone() const { return hadRepo_ && repo_.isNull(); }
     RecordInterest watched_;
+    bool told_ = false;
     QPointer<QWidget> content_;
     bool pending_ = false;
     bool stale_ = false;
