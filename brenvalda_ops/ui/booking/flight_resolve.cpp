@@ -11,7 +11,7 @@
 #include "services/repo.h"
 #include "ui/booking/booking_calls.h"
 #include "ui/booking/booking_format.h"
-#include "ui/terminal/terminal_api.h"
+#include "services/terminal_api.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"

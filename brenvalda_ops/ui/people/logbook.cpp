@@ -11,7 +11,7 @@
 #include "ui/people/logbook_editor.h"
 #include "ui/people/logbook_helicopter.h"
 #include "ui/people/logbook_import_screen.h"
-#include "ui/documents/pdf_worker.h"
+#include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

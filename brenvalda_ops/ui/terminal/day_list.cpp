@@ -6,7 +6,7 @@
 #include "services/repo.h"
 #include "ui/booking/booking_format.h"
 #include "ui/booking/booking_screen.h"
-#include "ui/terminal/terminal_api.h"
+#include "services/terminal_api.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"

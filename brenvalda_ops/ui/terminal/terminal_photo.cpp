@@ -4,7 +4,7 @@
 #include "services/api_client.h"
 #include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
-#include "ui/terminal/terminal_api.h"
+#include "services/terminal_api.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/material_icon.h"

@@ -7,7 +7,7 @@
 #include "ui/booking/booking_format.h"
 #include "ui/booking/booking_screen.h"
 #include "ui/terminal/day_list.h"
-#include "ui/terminal/terminal_api.h"
+#include "services/terminal_api.h"
 #include "ui/terminal/terminal_dialogs.h"
 #include "ui/terminal/terminal_flight.h"
 #include "ui/terminal/terminal_photo.h"

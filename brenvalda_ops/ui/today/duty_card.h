@@ -5,7 +5,7 @@
 
 #include "model/activity.h"
 #include "model/duty.h"
-#include "ui/today/today_parts.h"
+#include "ui/widgets/row_parts.h"
 
 #include <QCoro/QCoroTask>
 

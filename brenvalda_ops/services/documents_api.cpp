@@ -1,4 +1,4 @@
-#include "ui/documents/documents_api.h"
+#include "services/documents_api.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "ui/admin/admin_api.h"
+#include "services/admin_api.h"
 
 #include "model/json_members.h"
 #include "services/api_exception.h"

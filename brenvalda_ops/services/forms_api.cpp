@@ -1,4 +1,4 @@
-#include "ui/forms/forms_api.h"
+#include "services/forms_api.h"
 
 #include "services/api_exception.h"
 

@@ -1,4 +1,4 @@
-#include "ui/terminal/terminal_api.h"
+#include "services/terminal_api.h"
 
 #include "services/api_client.h"
 #include "services/api_exception.h"

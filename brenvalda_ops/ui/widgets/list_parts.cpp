@@ -1,4 +1,4 @@
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"

@@ -1,4 +1,4 @@
-#include "ui/documents/pdf_open.h"
+#include "ui/widgets/pdf_open.h"
 
 #include "forms/form_catalog.h"
 #include "pdf/resources.h"
@@ -7,8 +7,8 @@
 #include "services/offline_cache.h"
 #include "services/repo.h"
 #include "services/session.h"
-#include "ui/documents/documents_api.h"
-#include "ui/documents/pdf_viewer.h"
+#include "services/documents_api.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/offline_note.h"
 #include "ui/widgets/page_stack.h"

@@ -1,6 +1,6 @@
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 
-#include "ui/documents/pdf_worker.h"
+#include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/standard_keys.h"

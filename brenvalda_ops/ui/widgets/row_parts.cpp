@@ -1,4 +1,4 @@
-#include "ui/today/today_parts.h"
+#include "ui/widgets/row_parts.h"
 
 #include "ui/widgets/tap_area.h"
 

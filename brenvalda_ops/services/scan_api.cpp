@@ -1,4 +1,4 @@
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 
 #include "services/api_client.h"
 #include "services/signal_await.h"
