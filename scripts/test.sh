@@ -72,6 +72,7 @@ trap report EXIT
 stage "setup"
 bash scripts/setup.sh
 bash scripts/check_coroutine_lambdas.sh
+bash scripts/check_include_edges.sh
 
 # CI keeps only line tables as debug information: enough for backtraces, much quicker to build.
 ci_options=()

@@ -1,13 +1,9 @@
 #pragma once
 
-// The check-in desk's calls of the booking service, the words a failed call is reported in, and
-// the small helpers the desk's pages share.
+// The check-in desk's calls of the booking service and the words a failed call is reported in.
 
 #include "util/json.h"
-#include "ui/widgets/modal_result.h"
 
-#include <QColor>
-#include <QFont>
 #include <QCoroTask>
 #include <QString>
 
@@ -15,9 +11,6 @@
 #include <memory>
 
 class ApiClient;
-class QDialog;
-class QLabel;
-class QWidget;
 
 namespace TerminalApi {
 
@@ -36,14 +29,3 @@ QCoro::Task<JsonObject> sendCancelMail(std::shared_ptr<ApiClient> client, QStrin
 QString errorText(std::exception_ptr failure);
 
 } // namespace TerminalApi
-
-namespace TerminalUi {
-
-QFont scaled(QFont font, double factor);
-QLabel* text(const QString& text, const QColor& colour = {}, const QString& name = {}, bool small = false);
-// Opens the dialog; completes with whether it was accepted (a destroyed dialog counts as not).
-ModalResult<bool> run(QDialog* dialog);
-// The same with the code the dialog finished with (0 when destroyed).
-ModalResult<int> runCode(QDialog* dialog);
-
-} // namespace TerminalUi

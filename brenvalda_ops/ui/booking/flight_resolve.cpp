@@ -12,6 +12,7 @@
 #include "ui/booking/booking_calls.h"
 #include "ui/booking/booking_format.h"
 #include "services/terminal_api.h"
+#include "ui/widgets/desk_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"

@@ -193,7 +193,7 @@ FormEditorScreen::FormEditorScreen(Repo* repo, QString formId, QWidget* parent) 
         const auto doc = Lookups::documentFor(*repo_, formId_);
         if (!doc || !doc->hasFile()) return;
         AppServices* app = AppScope::of(this);
-        openServerPdf(this, PeopleServices{.repo = repo_, .session = app ? &app->session() : nullptr, .sync = app ? &app->sync() : nullptr}, *doc);
+        openServerPdf(this, repo_, app ? &app->session() : nullptr, *doc);
     });
     scaffold_->addAction(serverPdf_);
     more_ = new QToolButton(scaffold_);

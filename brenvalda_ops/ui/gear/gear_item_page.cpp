@@ -5,7 +5,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "ui/gear/gear_screen.h"
-#include "ui/widgets/list_parts.h"
+#include "ui/gear/gear_colours.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/widgets/auto_field.h"

@@ -7,6 +7,7 @@
 #include "ui/booking/booking_format.h"
 #include "ui/booking/booking_screen.h"
 #include "services/terminal_api.h"
+#include "ui/widgets/desk_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"

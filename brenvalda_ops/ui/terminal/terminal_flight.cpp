@@ -14,6 +14,7 @@
 #include "ui/booking/booking_screen.h"
 #include "ui/terminal/day_list.h"
 #include "services/terminal_api.h"
+#include "ui/widgets/desk_parts.h"
 #include "ui/terminal/terminal_dialogs.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"

@@ -5,6 +5,7 @@
 #include "ui/map/map_tiles.h"
 #include "ui/map/map_view.h"
 #include "services/terminal_api.h"
+#include "ui/widgets/desk_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/material_icon.h"

@@ -15,17 +15,6 @@ QColor GearColours::caution() { return displayThemeOf(nullptr).look.warn; }
 QColor GearColours::ok() { return displayThemeOf(nullptr).look.ok; }
 QColor GearColours::neutral() { return displayThemeOf(nullptr).scheme.onSurfaceVariant; }
 
-QColor GearColours::of(GearLists::GearTone tone)
-{
-    switch (tone) {
-    case GearLists::GearTone::alert: return alert();
-    case GearLists::GearTone::caution: return caution();
-    case GearLists::GearTone::ok: return ok();
-    case GearLists::GearTone::neutral: return neutral();
-    }
-    return neutral();
-}
-
 GearHeading::GearHeading(const QString& title, int count, const QColor& colour, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);

@@ -1,11 +1,10 @@
 #pragma once
 
 // General list elements: a small section heading with a count, a card-like row with a dot, a
-// leading and a trailing view, and a small coloured tag; the state colours of the equipment
-// lists; and the page frame the gear and fuel screens share: a title bar, a body rebuilt from
-// the store on every change and a floating button each build may set.
+// leading and a trailing view, and a small coloured tag; the state colours of the lists; and
+// the page frame many screens share: a title bar, a body rebuilt from the store on every change
+// and a floating button each build may set.
 
-#include "gear/gear_lists.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QColor>
@@ -26,7 +25,6 @@ QColor alert();
 QColor caution();
 QColor ok();
 QColor neutral();
-QColor of(GearLists::GearTone tone);
 } // namespace GearColours
 
 class GearHeading : public QWidget {

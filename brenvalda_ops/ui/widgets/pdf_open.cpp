@@ -6,12 +6,12 @@
 #include "services/app_services.h"
 #include "services/offline_cache.h"
 #include "services/repo.h"
-#include "services/session.h"
 #include "services/documents_api.h"
-#include "ui/widgets/pdf_viewer.h"
+#include "services/session.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/offline_note.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/pdf_viewer.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -56,10 +56,10 @@ QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId)
     pushPage(page, new PdfViewScreen(bytes, ctx->formType().fileName(*ctx, now), ready ? std::nullopt : std::optional<QString>(previewNotice)));
 }
 
-QCoro::Task<> openServerPdf(QWidget* page, PeopleServices services, DocumentRec document)
+QCoro::Task<> openServerPdf(QWidget* page, Repo* repo, Session* session, DocumentRec document)
 {
     QPointer<QWidget> self(page);
-    std::shared_ptr<ApiClient> client = services.session ? services.session->client() : nullptr;
+    std::shared_ptr<ApiClient> client = session ? session->client() : nullptr;
     const QString path = document.record().str("path").value_or(QString());
     const QString fileName = document.record().str("fileName").value_or(QString()).isEmpty() ? QStringLiteral("document.pdf") : document.record().str("fileName").value_or(QString());
     const QString formId = document.record().str("formId").value_or(QString());
@@ -87,10 +87,10 @@ QCoro::Task<> openServerPdf(QWidget* page, PeopleServices services, DocumentRec 
         pushPage(page, new PdfViewScreen(file.bytes, fileName));
         co_return;
     }
-    if (!services.repo || !formContext(*services.repo, formId)) {
+    if (!repo || !formContext(*repo, formId)) {
         showMessage(page, QStringLiteral("Could not open the PDF: ") + ApiException::textOf(failure), {.error = true});
         co_return;
     }
     showMessage(page, QStringLiteral("Server not reachable - showing the version generated on this device."));
-    co_await previewLocal(page, services.repo, formId);
+    co_await previewLocal(page, repo, formId);
 }

@@ -1,23 +1,12 @@
 #include "ui/widgets/row_parts.h"
 
-#include "ui/widgets/tap_area.h"
-
-#include "services/repo.h"
 #include "ui/widgets/material_icon.h"
-#include "util/dates.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-DutyActions TodayContext::actions() const { return DutyActions(*repo, clock); }
-
-QDateTime TodayContext::now() const
-{
-    if (clock) return clock();
-    return toLocal(QDateTime::fromMSecsSinceEpoch(repo->wallMillis()));
-}
 
 namespace TodayParts {
 

@@ -1,9 +1,6 @@
 #pragma once
 
-// What the Duty tab's cards share: the store, the tab's choices and the clock, and the small
-// building blocks of their rows.
-
-#include "duty/duty_actions.h"
+// The small building blocks of list rows: buttons, texts, rows of widgets and tappable list rows.
 
 #include <QString>
 
@@ -13,17 +10,6 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
-class Repo;
-class UiPrefs;
-
-struct TodayContext {
-    Repo* repo = nullptr;
-    UiPrefs* prefs = nullptr;
-    DutyActions::Clock clock;
-
-    DutyActions actions() const;
-    QDateTime now() const;
-};
 
 namespace TodayParts {
 

@@ -1,4 +1,4 @@
-#include "ui/mission/cargo_drag.h"
+#include "ui/widgets/cargo_drag.h"
 
 #include <QMimeData>
 
