@@ -8,7 +8,7 @@
 #include "ui/gear/gear_item_page.h"
 #include "ui/landing_sites/landing_site_sheet.h"
 #include "ui/landing_sites/landing_sites_screen.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/place_search.h"
 #include "ui/shell/nav_table.h"
 #include "ui/theme/display_theme.h"

@@ -7,7 +7,7 @@
 #include "shell_test_support.h"
 #include "ui/map/map_edit_state.h"
 #include "ui/map/map_screen.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/mission_edit.h"

@@ -17,7 +17,7 @@
 #include "ui/flight/flight_track_map.h"
 #include "ui/flight/flight_widgets.h"
 #include "ui/flight/hud_blocks.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_tiles.h"
 #include "duty/duty_actions.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"

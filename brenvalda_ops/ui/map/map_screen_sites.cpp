@@ -12,7 +12,7 @@
 #include "ui/landing_sites/landing_site_sheet.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_pick_state.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/tasking_plan.h"
 #include "planning/procedures.h"

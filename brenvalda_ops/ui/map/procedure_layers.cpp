@@ -5,7 +5,7 @@
 #include "services/app_services.h"
 #include "services/flight_recorder.h"
 #include "services/repo.h"
-#include "ui/map/procedure_helicopter.h"
+#include "ui/procedures/procedure_helicopter.h"
 #include "ui/map/terrain3d_bridge.h"
 #include "planning/procedures.h"
 #include "planning/procedures.h"

@@ -6,7 +6,7 @@
 
 #include "comms/coc_mission.h"
 #include "model/geo_point.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_tiles.h"
 
 #include <QCoroTask>
 #include <QObject>

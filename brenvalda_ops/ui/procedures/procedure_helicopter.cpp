@@ -1,4 +1,4 @@
-#include "ui/map/procedure_helicopter.h"
+#include "ui/procedures/procedure_helicopter.h"
 
 #include "model/lookups.h"
 #include "services/repo.h"

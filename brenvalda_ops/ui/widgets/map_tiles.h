@@ -7,7 +7,7 @@
 // nearest loaded parent until it arrives.
 
 #include "services/life_guard.h"
-#include "ui/map/map_projection.h"
+#include "ui/widgets/map_projection.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_tiles.h"
 
 #include "services/api_client.h"
 #include "services/offline_cache.h"

@@ -1,7 +1,7 @@
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 
-#include "ui/map/map_threads.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_threads.h"
+#include "ui/widgets/map_tiles.h"
 
 #include <QFutureWatcher>
 #include <QGestureEvent>

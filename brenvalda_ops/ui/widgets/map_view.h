@@ -6,8 +6,8 @@
 // right clicks and long presses. Markers with their own handlers take the pointer; the rest
 // of the map reports its taps as map points.
 
-#include "ui/map/map_layers.h"
-#include "ui/map/map_projection.h"
+#include "ui/widgets/map_layers.h"
+#include "ui/widgets/map_projection.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/map/map_aircraft.h"
+#include "ui/widgets/map_aircraft.h"
 
 #include "model/base_places.h"
 #include "model/lookups.h"

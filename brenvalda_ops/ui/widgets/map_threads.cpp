@@ -1,4 +1,4 @@
-#include "ui/map/map_threads.h"
+#include "ui/widgets/map_threads.h"
 
 #include <QThreadPool>
 

@@ -1,4 +1,4 @@
-#include "ui/map/map_projection.h"
+#include "ui/widgets/map_projection.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/map/map_style.h"
+#include "ui/widgets/map_style.h"
 
 #include "flight/daylight.h"
 
