@@ -10,7 +10,7 @@
 #include "ui/widgets/map_view.h"
 #include "ui/map/place_search_box.h"
 #include "ui/map/point_menu.h"
-#include "ui/map/mission_edit.h"
+#include "ui/mission/mission_edit.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/whats_here.h"
 #include "ui/mission/mission_editor.h"

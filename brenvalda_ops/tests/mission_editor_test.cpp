@@ -7,7 +7,7 @@
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/map/map_screen.h"
-#include "ui/map/mission_edit.h"
+#include "ui/mission/mission_edit.h"
 #include "ui/mission/mission_map_host.h"
 #include "ui/mission/mission_map_view.h"
 #include "ui/mission/mission_positions.h"

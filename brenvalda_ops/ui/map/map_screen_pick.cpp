@@ -11,7 +11,7 @@
 #include "ui/map/lid_presets.h"
 #include "ui/map/map_pick_state.h"
 #include "ui/widgets/map_view.h"
-#include "ui/map/place_search.h"
+#include "ui/widgets/place_search.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/whats_here.h"
 

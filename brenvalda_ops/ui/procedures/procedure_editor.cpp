@@ -6,7 +6,7 @@
 #include "services/repo.h"
 #include "ui/widgets/map_projection.h"
 #include "ui/widgets/map_view.h"
-#include "ui/map/place_search.h"
+#include "ui/widgets/place_search.h"
 #include "ui/admin/cat_a_settings.h"
 #include "ui/procedures/procedure_map.h"
 #include "services/image_prep.h"

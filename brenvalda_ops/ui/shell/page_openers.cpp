@@ -3,8 +3,10 @@
 #include "services/app_services.h"
 #include "ui/map/flight_plan_page.h"
 #include "ui/map/map_screen.h"
+#include "ui/map/pick_on_map.h"
 #include "ui/procedures/procedures_screen.h"
 #include "ui/shell/shell_view.h"
+#include "ui/terminal/terminal_dialogs.h"
 
 namespace {
 
@@ -20,6 +22,10 @@ void installPageOpeners()
     };
     o.procedure = &showProcedure;
     o.aroFlightPlan = &openAroFlightPlan;
+    o.placeOnMap = &MapPick::place;
+    o.bookPassenger = [](QWidget* from, Repo* repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults, QString flightId) {
+        return PassengerDialog::ask(from, repo, std::move(client), std::move(adults), std::move(flightId), true);
+    };
 }
 
 // At load, so that a screen shown on its own (a detached window, a test) opens what it does in

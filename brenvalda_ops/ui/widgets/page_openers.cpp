@@ -5,3 +5,9 @@ PageOpeners& pageOpeners()
     static PageOpeners openers;
     return openers;
 }
+
+QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& store, QString title, std::optional<GeoPoint> start)
+{
+    if (!pageOpeners().placeOnMap) co_return std::nullopt;
+    co_return co_await pageOpeners().placeOnMap(from, store, std::move(title), start);
+}

@@ -1,4 +1,4 @@
-#include "ui/map/mission_edit.h"
+#include "ui/mission/mission_edit.h"
 
 #include "ui/mission/mission_map_controller.h"
 

@@ -1,4 +1,4 @@
-#include "ui/map/place_search.h"
+#include "ui/widgets/place_search.h"
 
 #include "flight/flight_log.h"
 #include "model/base_places.h"

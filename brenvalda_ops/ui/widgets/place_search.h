@@ -4,7 +4,7 @@
 // searches kept on the device for 7 days, and the aeronautical data of the what's-here panel.
 
 #include "model/geo_point.h"
-#include "ui/mission/mission_positions.h"
+#include "ui/widgets/picked_place.h"
 #include "services/api_client.h"
 #include "util/json.h"
 
@@ -23,7 +23,7 @@ class Repo;
 
 // A search result (PlaceHit, shared with the mission position search) from the geocoder's JSON:
 // a map with numeric "lat" and "lon"; the kind is "Place". The chosen place of a picker is
-// PickedPlace (ui/mission/mission_map_host.h).
+// PickedPlace (ui/widgets/picked_place.h).
 std::optional<PlaceHit> placeHitFromJson(const Json& value);
 
 // A hit of kind "Coordinates": named "lat, lon" with 5 decimals, described as "Coordinates",
