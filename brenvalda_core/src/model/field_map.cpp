@@ -190,7 +190,7 @@ FieldMap FieldMap::fromPacked(std::string_view packed)
 {
     FieldMap out;
     if (packed.empty()) return out;
-    void* block = ValueMemory::allocate(packed.size());
+    void* block = ValueMemory::allocatePacked(packed.size());
     std::memcpy(block, packed.data(), packed.size());
     out.values_ = static_cast<FieldValue*>(block);
     out.size_ = static_cast<std::uint32_t>(packed.size());
@@ -204,7 +204,7 @@ void FieldMap::unpack() const
     // Another thread may have unpacked it while this one waited.
     if (std::atomic_ref<std::uint32_t>(capacity_).load(std::memory_order_relaxed) != kPacked) return;
     FieldMap made = PackedFields::decode(std::string_view(reinterpret_cast<const char*>(values_), size_));
-    ValueMemory::deallocate(values_, size_);
+    ValueMemory::deallocatePacked(values_, size_);
     values_ = std::exchange(made.values_, nullptr);
     size_ = std::exchange(made.size_, 0);
     std::atomic_ref<std::uint32_t>(capacity_).store(std::exchange(made.capacity_, 0), std::memory_order_release);
@@ -266,7 +266,7 @@ void FieldMap::freeBlock() noexcept
 {
     if (!values_) return;
     if (capacity_ == kPacked) {
-        ValueMemory::deallocate(values_, size_);
+        ValueMemory::deallocatePacked(values_, size_);
         values_ = nullptr;
         size_ = capacity_ = 0;
         return;

@@ -310,6 +310,108 @@ ThreadCache& SmallBlockMemory::cache()
     return local;
 }
 
+// --- Packed blocks -----------------------------------------------------------------------
+
+// A chunk of packed blocks begins with its count of users, and chunks are aligned to their
+// size, so that a block finds its chunk by rounding its address down.
+constexpr std::size_t kPackedChunkBytes = std::size_t{1} << 20;
+constexpr std::size_t kPackedHeaderBytes = 16;
+// Larger blocks are the system's: a chunk holds at least sixteen.
+constexpr std::size_t kMaxPackedBlock = (kPackedChunkBytes - kPackedHeaderBytes) / 16;
+
+struct PackedChunk
+{
+    // The blocks in use, and one more while a thread still carves from the chunk.
+    std::atomic<std::uint32_t> users;
+};
+
+std::atomic<std::size_t> g_packedChunkBytes{0};
+
+PackedChunk* newPackedChunk()
+{
+#if defined(__linux__)
+    // Mapped and unmapped directly: the allocator would keep a freed chunk for itself.
+    void* mapped = mmap(nullptr, 2 * kPackedChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const auto aligned = (start + kPackedChunkBytes - 1) & ~(kPackedChunkBytes - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    const std::uintptr_t after = aligned + kPackedChunkBytes;
+    if (start + 2 * kPackedChunkBytes > after) munmap(reinterpret_cast<void*>(after), start + 2 * kPackedChunkBytes - after);
+    void* chunk = reinterpret_cast<void*>(aligned);
+#if defined(MADV_POPULATE_WRITE)
+    // The chunk is filled at once: its pages in one call cost a fraction of a fault each.
+    madvise(chunk, kPackedChunkBytes, MADV_POPULATE_WRITE);
+#endif
+#else
+    void* chunk = ::operator new(kPackedChunkBytes, std::align_val_t(kPackedChunkBytes));
+#endif
+    g_packedChunkBytes.fetch_add(kPackedChunkBytes, std::memory_order_relaxed);
+    return std::construct_at(static_cast<PackedChunk*>(chunk), 1u);
+}
+
+void leavePackedChunk(PackedChunk* chunk) noexcept
+{
+    if (chunk->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    std::destroy_at(chunk);
+    g_packedChunkBytes.fetch_sub(kPackedChunkBytes, std::memory_order_relaxed);
+#if defined(__linux__)
+    munmap(chunk, kPackedChunkBytes);
+#else
+    ::operator delete(static_cast<void*>(chunk), std::align_val_t(kPackedChunkBytes));
+#endif
+}
+
+// A thread's chunk of packed blocks and what is left of it; trivially destructible, as
+// ThreadCache.
+struct PackedCarver
+{
+    PackedChunk* chunk = nullptr;
+    char* bump = nullptr;
+    char* end = nullptr;
+    bool registered = false;
+    bool gone = false;
+
+    void leave() noexcept
+    {
+        if (chunk) leavePackedChunk(chunk);
+        chunk = nullptr;
+        bump = end = nullptr;
+    }
+};
+
+constinit thread_local PackedCarver t_packed;
+
+struct PackedCarverGuard
+{
+    ~PackedCarverGuard()
+    {
+        t_packed.leave();
+        t_packed.gone = true;
+    }
+};
+
+PackedCarver& packedCarver()
+{
+    PackedCarver& local = t_packed;
+    if (!local.registered) {
+        local.registered = true;
+        thread_local PackedCarverGuard guard;
+        (void)guard;
+    }
+    return local;
+}
+
+bool systemPacked(std::size_t bytes)
+{
+#if defined(BRENVALDA_SYSTEM_BLOCKS)
+    (void)bytes;
+    return true;
+#else
+    return bytes > kMaxPackedBlock;
+#endif
+}
+
 } // namespace
 
 namespace ValueMemory {
@@ -348,6 +450,42 @@ void releaseThreadRest()
     ThreadCache& local = t_cache;
     if (local.gone) return;
     memory().releaseRest(local);
+    // Its chunk of packed blocks goes once the blocks carved from it are freed.
+    if (!t_packed.gone) t_packed.leave();
 }
+
+void* allocatePacked(std::size_t bytes)
+{
+    if (systemPacked(bytes)) return ::operator new(bytes == 0 ? 1 : bytes);
+    const std::size_t size = bytes == 0 ? 8 : (bytes + 7) & ~std::size_t{7};
+    PackedCarver& local = packedCarver();
+    if (local.gone) {
+        // After the thread's own objects are gone: a chunk for this block alone.
+        PackedChunk* own = newPackedChunk();
+        return reinterpret_cast<char*>(own) + kPackedHeaderBytes;
+    }
+    if (static_cast<std::size_t>(local.end - local.bump) < size) {
+        local.leave();
+        local.chunk = newPackedChunk();
+        local.bump = reinterpret_cast<char*>(local.chunk) + kPackedHeaderBytes;
+        local.end = reinterpret_cast<char*>(local.chunk) + kPackedChunkBytes;
+    }
+    local.chunk->users.fetch_add(1, std::memory_order_relaxed);
+    void* block = local.bump;
+    local.bump += size;
+    return block;
+}
+
+void deallocatePacked(void* block, std::size_t bytes) noexcept
+{
+    if (!block) return;
+    if (systemPacked(bytes)) {
+        ::operator delete(block);
+        return;
+    }
+    leavePackedChunk(reinterpret_cast<PackedChunk*>(reinterpret_cast<std::uintptr_t>(block) & ~(kPackedChunkBytes - 1)));
+}
+
+std::size_t packedChunkBytes() { return g_packedChunkBytes.load(std::memory_order_relaxed); }
 
 } // namespace ValueMemory

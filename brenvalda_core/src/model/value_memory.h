@@ -24,6 +24,13 @@ void place(Json& target, Json&& source);
 void* allocate(std::size_t bytes);
 void deallocate(void* block, std::size_t bytes) noexcept;
 
+// A block for a record's packed fields, which is freed when the record is first read. These
+// blocks sit in chunks of their own, in the order they were made, and a chunk goes back to the
+// system once every block in it is freed: after a session has read every record, the packed
+// form it no longer needs costs nothing. Given back with the same size.
+void* allocatePacked(std::size_t bytes);
+void deallocatePacked(void* block, std::size_t bytes) noexcept;
+
 // Whether blocks are carved from the memory's own chunks; under AddressSanitizer each is the
 // system's, so that the sanitizer sees every one.
 bool pooled();
@@ -33,5 +40,8 @@ bool pooled();
 // decoder of the load) and may now sit idle calls it, so that its last chunk is not resident
 // in full.
 void releaseThreadRest();
+
+// The bytes of the chunks of packed blocks the process holds now.
+std::size_t packedChunkBytes();
 
 } // namespace ValueMemory

@@ -146,4 +146,53 @@ TEST(ValueMemory, BlocksOfEverySizeAreAlignedAndApart)
     ValueMemory::deallocate(record, 1824);
 }
 
+// Packed blocks hold their bytes apart from each other, and their memory leaves the process
+// once every block carved from it is freed, also blocks carved on a thread that has ended.
+TEST(ValueMemory, PackedBlocksGoBackToTheSystemOnceAllAreFreed)
+{
+    // What earlier tests carved stays out of the count.
+    ValueMemory::releaseThreadRest();
+    const std::size_t before = ValueMemory::packedChunkBytes();
+    std::vector<std::pair<unsigned char*, std::size_t>> blocks;
+    const auto carve = [&blocks](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t size = 1 + (i * 37) % 3000;
+            auto* at = static_cast<unsigned char*>(ValueMemory::allocatePacked(size));
+            std::memset(at, static_cast<int>(blocks.size() & 0xff), size);
+            blocks.emplace_back(at, size);
+        }
+    };
+    carve(4000);
+    std::thread other([&] {
+        carve(2000);
+        // A block too large for a chunk is the system's.
+        auto* large = static_cast<unsigned char*>(ValueMemory::allocatePacked(200000));
+        std::memset(large, 7, 200000);
+        blocks.emplace_back(large, 200000);
+    });
+    other.join();
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        const auto [at, size] = blocks[i];
+        ASSERT_EQ(at[0], static_cast<unsigned char>(i & 0xff)) << i;
+        ASSERT_EQ(at[size - 1], static_cast<unsigned char>(i & 0xff)) << i;
+    }
+    if (ValueMemory::pooled()) EXPECT_GT(ValueMemory::packedChunkBytes(), before + 6'000'000);
+    // The last chunk this thread carves from stays until it carves no more.
+    ValueMemory::releaseThreadRest();
+    for (const auto& [at, size] : blocks) ValueMemory::deallocatePacked(at, size);
+    EXPECT_EQ(ValueMemory::packedChunkBytes(), before);
+
+    // A record's packed fields are such blocks; read, the record gives them back.
+    const SyncRecord set = recordOf({Json("a note"), Json(42), Json(2.5), JsonArray{"u-1", "u-2"}, Json(nullptr)});
+    std::vector<SyncRecord> packed;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray bytes = set.packedFields();
+        packed.push_back(SyncRecord::fromPacked(set.id, set.type, set.seq, std::string_view(bytes.constData(), bytes.size())));
+    }
+    if (ValueMemory::pooled()) EXPECT_GT(ValueMemory::packedChunkBytes(), before);
+    ValueMemory::releaseThreadRest();
+    for (const SyncRecord& record : packed) ASSERT_EQ(record.fields(), set.fields());
+    EXPECT_EQ(ValueMemory::packedChunkBytes(), before);
+}
+
 } // namespace

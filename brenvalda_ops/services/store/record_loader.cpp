@@ -33,6 +33,29 @@ constexpr std::size_t kBatchBytes = 2 * 1024 * 1024;
 // busy to the end, large enough that the hand-over costs nothing.
 constexpr std::int64_t kRangeRows = 1024;
 constexpr unsigned kMaxRanges = 1u << 16;
+// A load reads the file's pages where the system keeps them, without copying each into the
+// connection first (SQLite's own limit on the mapping is about 2 GB).
+constexpr const char* kMappedReads = "PRAGMA mmap_size = 2147418112";
+
+// The connection reads through the mapping while the load runs, and as before afterwards.
+class MappedReads
+{
+public:
+    explicit MappedReads(Sqlite::Database& db) : db_(db) { db_.exec(kMappedReads); }
+    ~MappedReads()
+    {
+        try {
+            db_.exec("PRAGMA mmap_size = 0");
+        } catch (...) {
+            // The connection only keeps reading through the mapping.
+        }
+    }
+    MappedReads(const MappedReads&) = delete;
+    MappedReads& operator=(const MappedReads&) = delete;
+
+private:
+    Sqlite::Database& db_;
+};
 
 // last - first for first <= last, also where the difference does not fit a signed number.
 std::uint64_t spanOf(std::int64_t first, std::int64_t last)
@@ -334,6 +357,7 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
     FieldStamp latest;
     std::int64_t first = 0;
     std::int64_t last = 0;
+    const MappedReads mapped(db);
     {
         Sqlite::Statement bounds = db.prepare(std::string("SELECT min(pos), max(pos) FROM ") + table);
         if (!bounds.step() || bounds.isNull(0)) return latest;
@@ -363,6 +387,7 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
                     own.exec("PRAGMA busy_timeout = 5000");
                     // Each page is read once, in order: a cache would only cost memory.
                     own.exec("PRAGMA cache_size = 16");
+                    own.exec(kMappedReads);
                     ranges.work(own);
                 } catch (...) {
                     // A range this thread took holds its own failure; the rest go to the others.
