@@ -7,8 +7,8 @@
 // frame once every tile is drawn (under 8 ms). Every run checks what it drew.
 #include "../brenvalda_ops/tests/map_vector_tile_builder.h"
 #include "ui/map/map_pack_layers.h"
-#include "ui/map/map_tiles.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/vector_tile.h"
 #include "ui/map/vector_tile_source.h"
 #include "widget_bench_main.h"

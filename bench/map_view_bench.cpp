@@ -7,8 +7,8 @@
 // tiles that are not in memory yet, each fetched, decoded and drawn as it arrives. Every run
 // checks that the frame shows the tiles, the lines and the markers.
 #include "ui/map/map_markers.h"
-#include "ui/map/map_tiles.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/map_view.h"
 #include "widget_bench_main.h"
 
 #include "model/sync_record.h"

@@ -73,6 +73,7 @@ trap report EXIT
 stage "setup"
 bash scripts/setup.sh
 bash scripts/check_coroutine_lambdas.sh
+bash scripts/check_include_edges.sh
 
 # CI keeps only line tables as debug information: enough for backtraces, much quicker to build.
 # Its compilers have the memory counted for them below, so GCC may collect its garbage later.

@@ -7,7 +7,7 @@
 
 #include "model/activity.h"
 #include "model/shift.h"
-#include "ui/display_mode/display_mode.h"
+#include "services/display_mode.h"
 
 #include <QDate>
 #include <QDateTime>

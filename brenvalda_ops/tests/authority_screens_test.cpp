@@ -12,7 +12,7 @@
 #include "ui/authority/authority_screen.h"
 #include "ui/authority/request_screen.h"
 #include "ui/authority/template_editor.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

@@ -9,7 +9,7 @@
 #include "ui/courses/course_editor.h"
 #include "ui/courses/courses_screen.h"
 #include "ui/courses/partner_course_card.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/skills/skill_files.h"
 #include "services/api_exception.h"
 #include "ui/widgets/message_bar.h"

@@ -1,4 +1,4 @@
-#include "ui/display_mode/display_mode.h"
+#include "services/display_mode.h"
 #include "ui/display_mode/display_scope.h"
 
 #include <QTimeZone>

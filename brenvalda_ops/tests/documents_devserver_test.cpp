@@ -7,7 +7,7 @@
 #include "pdf/manual_doc.h"
 #include "model/lookups.h"
 #include "ui/documents/day_view.h"
-#include "ui/documents/documents_api.h"
+#include "services/documents_api.h"
 #include "ui/documents/manual_docs.h"
 #include "ui/documents/request_forms.h"
 #include "ui/documents/purge_day.h"

@@ -11,7 +11,7 @@
 #include "ui/data_flow/flow_model.h"
 #include "ui/documents/doc_editor.h"
 #include "ui/documents/documents_screen.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/documents/request_forms.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"

@@ -6,7 +6,7 @@
 #include "ui_stall_watch.h"
 
 #include "ui/documents/documents_screen.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/documents/request_forms.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"

@@ -4,7 +4,7 @@
 #include "support/screen_harness.h"
 #include "today_fixture.h"
 #include "ui/feedback/feedback_screen.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"

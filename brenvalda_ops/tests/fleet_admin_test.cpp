@@ -26,7 +26,7 @@
 #include "ui/admin/mb_config_target.h"
 #include "ui/admin/simulator_place.h"
 #include "ui/map/location_picker.h"
-#include "ui/map/place_search.h"
+#include "ui/widgets/place_search.h"
 #include "ui/shell/nav_table.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/fpl_pickers.h"

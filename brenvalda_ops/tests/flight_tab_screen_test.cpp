@@ -9,7 +9,7 @@
 #include "ui/flight/flight_detail.h"
 #include "ui/flight/flight_list.h"
 #include "ui/flight/flight_mini_map.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/flight_widgets.h"
 #include "ui/shell/shell_view.h"

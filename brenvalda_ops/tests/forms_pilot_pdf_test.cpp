@@ -8,7 +8,7 @@
 #include "model/lookups.h"
 #include "model/form_record.h"
 #include "pdf/embed.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/forms/form_editor.h"
 #include "ui/forms/form_signing.h"
 #include "ui/widgets/auto_field.h"

@@ -8,7 +8,7 @@
 #include "model/sample_data.h"
 #include "ui/forms/form_editor.h"
 #include "ui/today/paxcargo_card.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 #include "ui/widgets/message_bar.h"
 
 #include <QPushButton>

@@ -11,7 +11,7 @@
 #include "ui/fuel/fuel_radial.h"
 #include "ui/fuel/fuel_screen.h"
 #include "ui/fuel/fuel_widgets.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/empty_hint.h"

@@ -7,7 +7,7 @@
 #include "ui/gear/gear_item_page.h"
 #include "ui/gear/gear_screen.h"
 #include "ui/gear/gear_type_editor.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/shell/nav_table.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"

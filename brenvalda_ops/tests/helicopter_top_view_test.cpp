@@ -1,4 +1,4 @@
-#include "ui/mission/cargo_drag.h"
+#include "ui/widgets/cargo_drag.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/rich_tooltip.h"

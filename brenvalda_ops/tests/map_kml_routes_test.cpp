@@ -4,7 +4,7 @@
 #include "shell_test_support.h"
 #include "ui/map/kml/kml_assets.h"
 #include "ui/map/lid_presets.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 
 #include <QPainter>
 

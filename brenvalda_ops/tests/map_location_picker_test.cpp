@@ -4,7 +4,7 @@
 #include "service_test_support.h"
 #include "shell_test_support.h"
 #include "ui/map/location_picker.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/place_search_box.h"
 #include "ui/widgets/page_stack.h"
 #include "ui_test_support.h"

@@ -1,6 +1,6 @@
 // The map's Web Mercator sums: points through the screen and back, zoom about a pixel, panning,
 // and the camera that fits a box inside the view less its insets.
-#include "ui/map/map_projection.h"
+#include "ui/widgets/map_projection.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "line/preset_route.h"
 #include "model/ids.h"
 #include "services/repo.h"
-#include "ui/map/procedure_helicopter.h"
+#include "ui/procedures/procedure_helicopter.h"
 #include "ui/map/route_tools.h"
 #include "ui/map/save_flight.h"
 #include "ui/map/sector_trip.h"

@@ -2,11 +2,11 @@
 // their hit test, the placement of the point menu and of cards, the map style by the sun, and
 // the credits.
 #include "flight/daylight.h"
-#include "ui/map/map_aircraft.h"
+#include "ui/widgets/map_aircraft.h"
 #include "ui/map/map_bases.h"
 #include "ui/map/map_overlays.h"
 #include "ui/map/map_settings.h"
-#include "ui/map/map_style.h"
+#include "ui/widgets/map_style.h"
 #include "ui/map/point_menu.h"
 #include "ui_test_support.h"
 

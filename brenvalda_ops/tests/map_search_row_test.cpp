@@ -2,7 +2,7 @@
 // top, and its close button gives the weather row back; the wide map keeps its search box.
 #include "service_test_support.h"
 #include "ui/map/map_screen.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_tiles.h"
 #include "ui_test_support.h"
 
 #include "services/repo.h"

@@ -3,7 +3,7 @@
 // there once the server is gone.
 #include "devserver_support.h"
 #include "services/offline_cache.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_tiles.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // The map view as a person drives it: wheel zoom about the pointer, double click, drag, arrow
 // keys, the touchpad's pan-zoom gesture, taps that markers take or let through, and tiles
 // painted from memory.
-#include "ui/map/map_tiles.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/map_view.h"
 #include "ui_test_support.h"
 #include "support/png_fixture.h"
 

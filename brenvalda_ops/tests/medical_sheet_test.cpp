@@ -1,6 +1,6 @@
 #include "medical/medical_sheet.h"
 #include "medical_fixture.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/mission/body_map.h"
 #include "ui/mission/medical_sheet_screen.h"
 #include "ui/widgets/dialogs.h"

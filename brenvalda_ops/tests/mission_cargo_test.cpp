@@ -5,7 +5,7 @@
 #include "medical_fixture.h"
 #include "model/lookups.h"
 #include "ui/mission/cargo_card.h"
-#include "ui/mission/cargo_drag.h"
+#include "ui/widgets/cargo_drag.h"
 #include "ui/mission/mission_screen.h"
 #include "ui/mission/mission_take.h"
 #include "ui/mission/pre_missions_card.h"

@@ -6,7 +6,7 @@
 #include "model/lookups.h"
 #include "ui/comms/chat_messages.h"
 #include "ui/comms/mission_card.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/mission/cargo_card.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/mission_map_host.h"

@@ -3,11 +3,11 @@
 // the drawn marks and the big-map edit.
 #include "comms/comms.h"
 #include "medical_fixture.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/map/map_screen.h"
-#include "ui/map/mission_edit.h"
+#include "ui/mission/mission_edit.h"
 #include "ui/mission/mission_map_host.h"
 #include "ui/mission/mission_map_view.h"
 #include "ui/mission/mission_positions.h"

@@ -12,7 +12,7 @@
 #include "services/api_client.h"
 #include "services/api_exception.h"
 #include "ui/booking/booking_format.h"
-#include "ui/display_mode/display_mode.h"
+#include "services/display_mode.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/page_stack.h"

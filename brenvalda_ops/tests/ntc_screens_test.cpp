@@ -4,7 +4,7 @@
 #include "devserver_support.h"
 #include "support/screen_harness.h"
 #include "today_fixture.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/ntc/ntc_screen.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/empty_hint.h"

@@ -9,7 +9,7 @@
 #include "model/memory_lookup.h"
 #include "services/service_clock.h"
 #include "ui/map/map_screen.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/places/places_screen.h"
 #include "ui/shell/nav_table.h"

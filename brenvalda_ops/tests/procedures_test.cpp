@@ -6,7 +6,7 @@
 #include "services/repo.h"
 #include "support/screen_harness.h"
 #include "today_fixture.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/procedures/procedure_draft.h"
 #include "ui/procedures/procedure_map.h"
 #include "ui/procedures/procedures_screen.h"

@@ -3,7 +3,7 @@
 #include "service_test_support.h"
 #include "services/api_client.h"
 #include "ui/base/scans/photo_uploader.h"
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 
 #include "../../brenvalda_core/tests/support/glb_fixture.h"
 

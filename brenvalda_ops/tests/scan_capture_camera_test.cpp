@@ -4,7 +4,7 @@
 #include "services/api_client.h"
 #include "services/text_reader.h"
 #include "ui/base/scans/photo_uploader.h"
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 #include "ui/base/scans/scan_capture_screen.h"
 #include "ui/people/card_scanner.h"
 

@@ -7,7 +7,7 @@
 #include "services/api_client.h"
 #include "ui/base/scans/local_build.h"
 #include "ui/base/scans/native_colmap.h"
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -12,7 +12,7 @@
 #include "ui/base/scans/native_colmap.h"
 #include "ui/base/scans/photo_uploader.h"
 #include "ui/base/scans/room_plan_editor.h"
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 #include "ui/base/scans/scan_capture_screen.h"
 #include "ui/base/scans/scan_detail_screen.h"
 #include "ui/base/scans/scan_photos_screen.h"

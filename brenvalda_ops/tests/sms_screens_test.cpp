@@ -5,7 +5,7 @@
 #include "devserver_support.h"
 #include "support/screen_harness.h"
 #include "today_fixture.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/shell/nav_table.h"
 #include "ui/sms/sms_controls.h"
 #include "ui/sms/sms_pages.h"

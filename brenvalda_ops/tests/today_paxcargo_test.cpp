@@ -4,7 +4,7 @@
 #include "mb/sample_mb_definition.h"
 #include "model/lookups.h"
 #include "ui/today/paxcargo_card.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 
 #include <QLabel>
 

@@ -3,7 +3,7 @@
 // was switched off dropped.
 #include "service_test_support.h"
 #include "ui/map/map_screen.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_tiles.h"
 #include "ui/map/webcams.h"
 #include "ui_test_support.h"
 

@@ -6,7 +6,7 @@
 
 #include "medical/med_sheet_fields.h"
 #include "medical/medical_sheet.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/page_stack.h"
 #include "util/dates.h"
 

@@ -9,7 +9,7 @@
 #include "flight/flight_log.h"
 #include "medical/med_sheet_fields.h"
 #include "medical/medical_sheet.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "util/dates.h"
 
 #include <QLineEdit>

@@ -9,7 +9,7 @@
 #include "demo/demo_context.h"
 #include "services/alarm_api.h"
 #include "services/session.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "util/dates.h"
 
 #include <QPlainTextEdit>

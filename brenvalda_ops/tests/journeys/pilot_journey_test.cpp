@@ -3,11 +3,11 @@
 // and flight plan, the duty ended.
 #include "journey_harness.h"
 
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/forms/form_editor.h"
 #include "ui/map/flight_plan_page.h"
 #include "ui/map/map_screen.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
 #include "util/dates.h"
 

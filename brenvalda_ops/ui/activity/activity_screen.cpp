@@ -6,7 +6,7 @@
 #include "services/api_exception.h"
 #include "services/repo.h"
 #include "services/session.h"
-#include "ui/admin/admin_api.h"
+#include "services/admin_api.h"
 #include "services/app_services.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/modal_result.h"

@@ -7,7 +7,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
-#include "ui/admin/admin_api.h"
+#include "services/admin_api.h"
 #include "ui/admin/rights_tree.h"
 #include "ui/people/sign_in_mail.h"
 #include "ui/profile/op_prefs.h"

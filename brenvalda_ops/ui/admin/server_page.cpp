@@ -1,7 +1,7 @@
 #include "ui/admin/server_page.h"
 #include "ui/theme/display_theme.h"
 
-#include "ui/admin/admin_api.h"
+#include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"
 
 #include "ui/admin/server_settings_card.h"

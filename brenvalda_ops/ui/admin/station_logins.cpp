@@ -10,7 +10,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
-#include "ui/admin/admin_api.h"
+#include "services/admin_api.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

@@ -1,7 +1,7 @@
 #include "ui/admin/training_partners.h"
 
 #include "services/api_exception.h"
-#include "ui/admin/admin_api.h"
+#include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"

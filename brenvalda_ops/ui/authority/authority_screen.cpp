@@ -12,7 +12,7 @@
 #include "ui/authority/authority_package.h"
 #include "ui/authority/request_screen.h"
 #include "ui/authority/template_editor.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/empty_hint.h"

@@ -10,7 +10,7 @@
 #include "skills/training.h"
 #include "ui/authority/authority_package.h"
 #include "ui/authority/authority_screen.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

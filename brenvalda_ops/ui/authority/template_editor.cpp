@@ -9,7 +9,7 @@
 #include "personnel/enac_forms.h"
 #include "services/repo.h"
 #include "skills/skills.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/bottom_sheet.h"

@@ -8,7 +8,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
-#include "ui/admin/admin_api.h"
+#include "services/admin_api.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

@@ -60,11 +60,8 @@
 namespace roster_overview {
 namespace {
 
-constexpr double kHeader = RosterBoardModel::kHeaderHeight;
-constexpr double kDragSlop = 4;
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
-const char* const kWeekdays[] = {"M", "T", "W", "T", "F", "S", "S"};
 
 QColor withAlpha(QColor c, double alpha)
 {
@@ -102,878 +99,6 @@ void addReviewDecisionButtons(QDialog* dialog, QVBoxLayout* layout, const QStrin
 namespace rov = roster_overview;
 
 // =============================================================================================
-// Grid
-// =============================================================================================
-
-RosterGrid::RosterGrid(RosterBoardModel& model, RosterBoardEditor& editor, QWidget* parent)
-    : QAbstractScrollArea(parent), model_(model), editor_(editor)
-{
-    setObjectName(QStringLiteral("roster-grid"));
-    viewport()->setObjectName(QStringLiteral("roster-grid-viewport"));
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFrameShape(QFrame::NoFrame);
-    // Tracked for the person tips.
-    viewport()->setMouseTracking(true);
-    restTimer_.setSingleShot(true);
-    restTimer_.setInterval(PersonTip::kRestMs);
-    connect(&restTimer_, &QTimer::timeout, this, [this] {
-        if (rest_) Q_EMIT chipRested(rest_->line, rest_->day, rest_->seatKey, restAt_);
-    });
-    holdTimer_.setSingleShot(true);
-    holdTimer_.setInterval(kLongPressMs);
-    connect(&holdTimer_, &QTimer::timeout, this, &RosterGrid::longPress);
-    viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-double RosterGrid::scrollX() const { return horizontalScrollBar()->value(); }
-double RosterGrid::scrollY() const { return verticalScrollBar()->value(); }
-
-void RosterGrid::updateRanges()
-{
-    const double dw = model_.dayWidth();
-    const double contentW = model_.span() * dw;
-    const double visibleW = std::max(0.0, viewport()->width() - model_.labelWidth());
-    horizontalScrollBar()->setRange(0, static_cast<int>(std::max(0.0, std::ceil(contentW - visibleW))));
-    horizontalScrollBar()->setPageStep(static_cast<int>(visibleW));
-    horizontalScrollBar()->setSingleStep(static_cast<int>(dw));
-    const double visibleH = std::max(0.0, viewport()->height() - rov::kHeader);
-    verticalScrollBar()->setRange(0, static_cast<int>(std::max(0.0, std::ceil(model_.totalHeight() - visibleH))));
-    verticalScrollBar()->setPageStep(static_cast<int>(visibleH));
-    verticalScrollBar()->setSingleStep(22);
-}
-
-void RosterGrid::modelChanged(bool full)
-{
-    updateRanges();
-    if (full) {
-        model_.takeRepaint();
-        viewport()->update();
-    } else {
-        flushRepaint();
-    }
-}
-
-void RosterGrid::flushRepaint()
-{
-    const QSet<qint64> cells = model_.takeRepaint();
-    for (qint64 k : cells) viewport()->update(cellRect(static_cast<int>(k / 1048576), static_cast<int>(k % 1048576)).toAlignedRect());
-}
-
-void RosterGrid::jumpToDay(int index)
-{
-    pendingJump_ = index;
-    if (viewport()->width() <= model_.labelWidth()) return;
-    updateRanges();
-    horizontalScrollBar()->setValue(static_cast<int>(std::max(0.0, (index - 2) * model_.dayWidth())));
-    pendingJump_.reset();
-}
-
-void RosterGrid::shiftScroll(double dx) const
-{
-    QScrollBar* bar = horizontalScrollBar();
-    const QSignalBlocker block(bar);
-    bar->setMaximum(bar->maximum() + static_cast<int>(std::ceil(dx)));
-    bar->setValue(bar->value() + static_cast<int>(std::lround(dx)));
-}
-
-QRectF RosterGrid::cellRect(int line, int day) const
-{
-    const double h = line < model_.heights().size() ? model_.heights()[line] : 0;
-    return QRectF(model_.labelWidth() + day * model_.dayWidth() - scrollX(), rov::kHeader + model_.lineTop(line) - scrollY(),
-                  model_.dayWidth(), h);
-}
-
-QPoint RosterGrid::cellPoint(int line, int day, double x, double y) const
-{
-    const QRectF r = cellRect(line, day);
-    return QPointF(r.left() + x, r.top() + y).toPoint();
-}
-
-void RosterGrid::syncEditorScroll() { editor_.setScroll(scrollX(), scrollY()); }
-
-void RosterGrid::resizeEvent(QResizeEvent* event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    updateRanges();
-    if (pendingJump_) jumpToDay(*pendingJump_);
-}
-
-void RosterGrid::scrollContentsBy(int, int) { viewport()->update(); }
-
-void RosterGrid::leaveEvent(QEvent* event)
-{
-    QAbstractScrollArea::leaveEvent(event);
-    restTimer_.stop();
-    rest_.reset();
-    Q_EMIT chipLeft();
-}
-
-void RosterGrid::hover(QPointF at)
-{
-    std::optional<Rest> now;
-    if (const auto cell = model_.cellAt(at, scrollX(), scrollY()))
-        if (const auto chip = model_.chipAt(cell->line, cell->day, cell->y); chip && !chip->personId.isEmpty())
-            now = Rest{cell->line, cell->day, chip->seatKey};
-    if (now == rest_) return;
-    rest_ = now;
-    Q_EMIT chipLeft();
-    if (!rest_) {
-        restTimer_.stop();
-        return;
-    }
-    restAt_ = viewport()->mapToGlobal(at.toPoint());
-    restTimer_.start();
-}
-
-QPixmap RosterGrid::icon(const QString& name, int size, const QColor& colour)
-{
-    const QString k = name + u'|' + QString::number(size) + u'|' + QString::number(colour.rgba());
-    auto found = icons_.find(k);
-    if (found == icons_.end()) found = icons_.insert(k, materialIconPixmap(name, size, colour, devicePixelRatioF()));
-    return *found;
-}
-
-std::optional<BoardGhost> RosterGrid::ghost() const
-{
-    if (mode_ == Mode::dragging && hover_ && hoverAccepted_ && !copyHeld_ && hover_->date != drag_.day && hover_->line == drag_.line)
-        return editor_.slideGhost(drag_, hover_->date);
-    if (mode_ == Mode::resizing) {
-        const int days = resize_.run.end - resize_.run.start + 1;
-        const int k = RosterBoardEditor::handleDays(resize_.dx, model_.dayWidth(), resize_.startHandle, days);
-        return RosterBoardEditor::handleGhost(resize_.run, resize_.startHandle, k);
-    }
-    return std::nullopt;
-}
-
-// --- Painting --------------------------------------------------------------------------------
-
-void RosterGrid::paintEvent(QPaintEvent* event)
-{
-    QPainter p(viewport());
-    const ColorScheme& s = displayThemeOf(this).scheme;
-    p.fillRect(event->rect(), s.surface);
-    const double lw = model_.labelWidth();
-    const double dw = model_.dayWidth();
-    const double w = viewport()->width();
-    const double h = viewport()->height();
-    const int firstDay = std::max(0, static_cast<int>(std::floor(scrollX() / dw)));
-    const int lastDay = std::min(model_.span() - 1, static_cast<int>(std::floor((scrollX() + w - lw) / dw)));
-    const QList<double>& heights = model_.heights();
-
-    // Day cells.
-    p.save();
-    p.setClipRect(QRectF(lw, rov::kHeader, w - lw, h - rov::kHeader).intersected(event->rect()));
-    double top = rov::kHeader - scrollY();
-    for (int i = 0; i < heights.size(); ++i) {
-        const double lh = heights[i];
-        if (top + lh >= rov::kHeader && top < h)
-            for (int d = firstDay; d <= lastDay; ++d) {
-                const QRectF r(lw + d * dw - scrollX(), top, dw, lh);
-                if (r.intersects(event->rect())) paintCell(p, r, i, d);
-            }
-        top += lh;
-        if (top > h) break;
-    }
-    if (mode_ == Mode::dragging && hover_ && hoverAccepted_) {
-        p.setPen(QPen(s.primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(cellRect(hover_->line, hover_->day).adjusted(1, 1, -1, -1));
-    }
-    if (const auto g = ghost()) paintGhost(p, *g, mode_ == Mode::resizing ? resize_.line : hover_->line);
-    p.restore();
-
-    // Header row.
-    p.save();
-    p.setClipRect(QRectF(lw, 0, w - lw, rov::kHeader));
-    for (int d = firstDay; d <= lastDay; ++d) paintHeader(p, QRectF(lw + d * dw - scrollX(), 0, dw, rov::kHeader), d);
-    p.restore();
-
-    // Label column.
-    p.save();
-    p.setClipRect(QRectF(0, rov::kHeader, lw, h - rov::kHeader));
-    top = rov::kHeader - scrollY();
-    for (int i = 0; i < heights.size(); ++i) {
-        if (top + heights[i] >= rov::kHeader && top < h) paintLabel(p, QRectF(0, top, lw, heights[i]), i);
-        top += heights[i];
-    }
-    p.restore();
-    p.fillRect(QRectF(0, 0, lw, rov::kHeader), s.surface);
-}
-
-void RosterGrid::paintHeader(QPainter& p, const QRectF& rect, int day)
-{
-    const ColorScheme& s = displayThemeOf(this).scheme;
-    const QDate date = model_.dayAt(day);
-    const bool today = date == model_.today();
-    QFont f = font();
-    f.setPixelSize(10);
-    if (date.day() == 1) {
-        p.setPen(QPen(s.outline, 1.5));
-        p.drawLine(rect.topLeft(), rect.bottomLeft());
-        f.setWeight(QFont::ExtraBold);
-        p.setFont(f);
-        p.setPen(s.primary);
-        p.drawText(QRectF(rect.left(), rect.top() + 2, rect.width(), 14), Qt::AlignCenter,
-                   QString::fromLatin1(rov::kMonths[date.month() - 1]).left(3));
-    } else {
-        p.setFont(f);
-        p.setPen(s.outline);
-        p.drawText(QRectF(rect.left(), rect.top() + 2, rect.width(), 14), Qt::AlignCenter,
-                   QString::fromLatin1(rov::kWeekdays[date.dayOfWeek() - 1]));
-    }
-    f.setPixelSize(12);
-    f.setWeight(today ? QFont::ExtraBold : QFont::DemiBold);
-    p.setFont(f);
-    p.setPen(today ? s.primary : s.onSurface);
-    p.drawText(QRectF(rect.left(), rect.top() + 16, rect.width(), 16), Qt::AlignCenter, QString::number(date.day()));
-}
-
-void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
-{
-    const ColorScheme& s = displayThemeOf(this).scheme;
-    const BoardLine& line = model_.lines()[index];
-    QFont f = font();
-    f.setPixelSize(12);
-    p.setFont(f);
-    const bool closed = model_.inputs().closed.contains(line.kind == BoardLine::Kind::avail ? line.availKey() : line.sectionKey());
-    QString iconName;
-    QString text;
-    QColor colour = s.onSurface;
-    switch (line.kind) {
-    case BoardLine::Kind::baseHeading:
-    case BoardLine::Kind::textHeading: {
-        p.fillRect(rect, line.kind == BoardLine::Kind::baseHeading ? s.secondaryContainer : rov::withAlpha(s.tertiary, 0.25));
-        if (line.kind == BoardLine::Kind::textHeading) p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 2), s.outline);
-        p.drawPixmap(QPointF(rect.left() + 6, rect.center().y() - 9), icon(closed ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), 18, s.onSurface));
-        f.setWeight(QFont::DemiBold);
-        p.setFont(f);
-        p.setPen(s.onSurface);
-        p.drawText(rect.adjusted(28, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   p.fontMetrics().elidedText(line.text, Qt::ElideRight, static_cast<int>(labelTextWidth(index))));
-        return;
-    }
-    case BoardLine::Kind::shift:
-        iconName = line.extra ? QStringLiteral("more_time") : line.shift == Shift::night ? QStringLiteral("dark_mode") : QStringLiteral("wb_sunny");
-        text = labelText(index);
-        break;
-    case BoardLine::Kind::team:
-        iconName = line.category == RosterCategory::office ? QStringLiteral("business") : QStringLiteral("handyman");
-        text = labelText(index);
-        break;
-    case BoardLine::Kind::event:
-        iconName = line.eventKind == QLatin1String("meeting")                ? QStringLiteral("groups")
-                   : RosterEventKind::courseId(line.eventKind).has_value()    ? QStringLiteral("school")
-                   : RosterEventKind::simulatorId(line.eventKind).has_value() ? QStringLiteral("monitor")
-                   : RosterEventKind::aircraftId(line.eventKind).has_value()  ? QStringLiteral("airplanemode_active")
-                                                                              : QStringLiteral("label_outline");
-        text = labelText(index);
-        colour = QColor::fromRgba(RosterEventLookups::eventColor(model_.lookup(), line.eventKind));
-        break;
-    case BoardLine::Kind::stay:
-        iconName = QStringLiteral("hotel");
-        text = labelText(index);
-        break;
-    case BoardLine::Kind::avail:
-        iconName = ::icon(line.avail);
-        text = labelText(index);
-        colour = line.avail == Avail::travelling ? s.secondary : s.tertiary;
-        p.drawPixmap(QPointF(rect.left() + 2, rect.top() + 4), icon(closed ? QStringLiteral("chevron_right") : QStringLiteral("expand_more"), 16, colour));
-        break;
-    }
-    p.setPen(QPen(s.outlineVariant, 0.5));
-    p.drawLine(rect.bottomLeft(), rect.bottomRight());
-    const double left = rect.left() + (line.kind == BoardLine::Kind::avail ? 18 : 8);
-    const QList<TeamSlot> roles = model_.rolesOf(line);
-    const double roleW = roles.isEmpty() ? 0 : (model_.labelWidth() >= 140 ? 56 : 48);
-    const double room = labelTextWidth(index);
-    // A label whose text does not fit shows its icon alone, a little larger; the tooltip has the text.
-    if (p.fontMetrics().horizontalAdvance(text) > static_cast<int>(room)) {
-        p.drawPixmap(QPointF(left, rect.top() + 3), icon(iconName, 16, colour));
-    } else {
-        p.drawPixmap(QPointF(left, rect.top() + 4), icon(iconName, 14, colour));
-        p.setPen(colour);
-        p.drawText(QRectF(left + 18, rect.top() + 2, room, 18), Qt::AlignLeft | Qt::AlignVCenter, text);
-    }
-    if (!roles.isEmpty()) {
-        QFont small = font();
-        small.setPixelSize(9);
-        p.setFont(small);
-        p.setPen(s.onSurfaceVariant);
-        const double hh = model_.headHeight(index);
-        const double x = rect.right() - roleW;
-        p.drawText(QRectF(x, rect.top() + 2, roleW - 2, hh), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Helicopter"));
-        for (int k = 0; k < roles.size(); ++k)
-            p.drawText(QRectF(x, rect.top() + 2 + hh + k * 22, roleW - 2, 22), Qt::AlignRight | Qt::AlignVCenter, label(roles[k]));
-    }
-}
-
-QString RosterGrid::labelText(int index) const
-{
-    const BoardLine& line = model_.lines()[index];
-    switch (line.kind) {
-    case BoardLine::Kind::baseHeading:
-    case BoardLine::Kind::textHeading:
-    case BoardLine::Kind::team: return line.text;
-    case BoardLine::Kind::shift: {
-        QString text = line.activity ? line.activity->name() : QString();
-        if (line.extra) text += QStringLiteral(" · Extra duties");
-        return text;
-    }
-    case BoardLine::Kind::event: return RosterEventLookups::eventName(model_.lookup(), line.eventKind);
-    case BoardLine::Kind::stay: return line.placeId.isEmpty() ? QStringLiteral("Nobody yet") : line.text;
-    case BoardLine::Kind::avail: return label(line.avail);
-    }
-    return {};
-}
-
-double RosterGrid::labelTextWidth(int index) const
-{
-    const BoardLine& line = model_.lines()[index];
-    const double lw = model_.labelWidth();
-    if (line.isHeading()) return lw - 36;
-    const double left = line.kind == BoardLine::Kind::avail ? 18 : 8;
-    const double roleW = model_.rolesOf(line).isEmpty() ? 0 : (lw >= 140 ? 56 : 48);
-    return lw - left - 26 - roleW;
-}
-
-QPixmap RosterGrid::tripLabelPixmap(const LineTrip& trip) const
-{
-    const QString k = trip.time + u'|' + trip.route.id + u'|' + trip.route.code() + u'|' + trip.route.dir + u'|' +
-                      QString::number(trip.route.color);
-    auto found = tripLabels_.find(k);
-    if (found == tripLabels_.end()) {
-        // The line roster's own label, drawn once and kept: the board paints, it holds no widgets.
-        TripLabel label(trip, 8);
-        label.setAttribute(Qt::WA_DontShowOnScreen);
-        label.ensurePolished();
-        label.adjustSize();
-        found = tripLabels_.insert(k, label.grab());
-    }
-    return *found;
-}
-
-QList<RosterGrid::LineTripItem> RosterGrid::lineTripRow(const QRectF& rect, const CellContent& c) const
-{
-    QList<LineTripItem> items;
-    if (c.lineTrips.isEmpty()) return items;
-    double rowHeight = 11;
-    QList<QSizeF> sizes;
-    for (const LineTrip& t : c.lineTrips) {
-        const QPixmap pm = tripLabelPixmap(t);
-        sizes.append(pm.deviceIndependentSize());
-        rowHeight = std::max(rowHeight, sizes.last().height());
-    }
-    const double mid = rect.bottom() - 1 - rowHeight / 2;
-    double x = rect.left() + 2;
-    if (c.followsLine) {
-        items.append({QRectF(x, mid - 5.5, 11, 11), -1, QStringLiteral("Follows the Line roster")});
-        x += 11 + 2;
-    }
-    for (int i = 0; i < c.lineTrips.size(); ++i) {
-        items.append({QRectF(QPointF(x, mid - sizes[i].height() / 2), sizes[i]), i, TripLabel::tip(c.lineTrips[i], std::nullopt)});
-        x += sizes[i].width() + 2;
-    }
-    return items;
-}
-
-void RosterGrid::paintChip(QPainter& p, const QRectF& rect, const CellChip& chip, double top)
-{
-    const ColorScheme& s = displayThemeOf(this).scheme;
-    const double left = rect.left() + (chip.joinLeft ? 0 : 1.5);
-    const double right = rect.right() - (chip.joinRight ? 0 : 1.5);
-    const QRectF box(left, top + chip.lane * RosterBoardModel::kLane, right - left, 21);
-    p.save();
-    if (chip.erasing) p.setOpacity(p.opacity() * 0.3);
-    if (!chip.breaks.isEmpty()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(rov::withAlpha(s.errorContainer, 0.6));
-        p.drawRoundedRect(box.adjusted(-1, -1, 1, 1), 6, 6);
-    }
-    QPainterPath path;
-    const double rl = chip.joinLeft ? 0 : 4;
-    const double rr = chip.joinRight ? 0 : 4;
-    path.moveTo(box.left() + rl, box.top());
-    path.lineTo(box.right() - rr, box.top());
-    path.quadTo(box.right(), box.top(), box.right(), box.top() + rr);
-    path.lineTo(box.right(), box.bottom() - rr);
-    path.quadTo(box.right(), box.bottom(), box.right() - rr, box.bottom());
-    path.lineTo(box.left() + rl, box.bottom());
-    path.quadTo(box.left(), box.bottom(), box.left(), box.bottom() - rl);
-    path.lineTo(box.left(), box.top() + rl);
-    path.quadTo(box.left(), box.top(), box.left() + rl, box.top());
-    if (chip.proposed) {
-        p.setPen(QPen(s.tertiary, 1));
-        p.setBrush(rov::withAlpha(s.tertiary, 0.3));
-    } else {
-        p.setPen(Qt::NoPen);
-        p.setBrush(rov::withAlpha(QColor::fromRgba(chip.colour), 0.38));
-    }
-    p.drawPath(path);
-    if (!chip.code.isEmpty()) {
-        QFont f = font();
-        f.setWeight(QFont::ExtraBold);
-        f.setPixelSize(chip.time.isEmpty() ? 11 : 9);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-        p.setFont(f);
-        p.setPen(s.onSurface);
-        if (chip.time.isEmpty()) {
-            p.drawText(box, Qt::AlignCenter, chip.code + (chip.phone ? QStringLiteral("·") : QString()));
-        } else {
-            p.drawText(QRectF(box.left(), box.top(), box.width(), 11), Qt::AlignCenter, chip.code);
-            QFont t = font();
-            t.setPixelSize(7);
-            p.setFont(t);
-            p.drawText(QRectF(box.left(), box.top() + 11, box.width(), 9), Qt::AlignCenter, chip.time);
-        }
-    }
-    if (!chip.breaks.isEmpty()) p.drawPixmap(QPointF(box.right() - 12, box.top() - 2), icon(QStringLiteral("warning"), 13, s.error));
-    if (!chip.stay.isEmpty())
-        p.drawPixmap(QPointF(box.right() - (chip.breaks.isEmpty() ? 11 : 24), box.bottom() - 9), icon(QStringLiteral("hotel"), 11, s.secondary));
-    p.restore();
-}
-
-void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
-{
-    const ColorScheme& s = displayThemeOf(this).scheme;
-    const CellContent& c = model_.cachedCell(line, day);
-    if (c.heading) {
-        p.fillRect(rect, c.textHeading ? rov::withAlpha(s.tertiary, 0.25) : s.secondaryContainer);
-        if (c.textHeading) p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 2), s.outline);
-        return;
-    }
-    if (c.eventColour) p.fillRect(rect, rov::withAlpha(QColor::fromRgba(*c.eventColour), 0.14));
-    else if (c.today) p.fillRect(rect, rov::withAlpha(s.primaryContainer, 0.45));
-    else if (c.weekend) p.fillRect(rect, rov::withAlpha(s.surfaceContainerHighest, 0.6));
-    p.setPen(QPen(s.outlineVariant, 0.5));
-    p.drawLine(rect.topLeft(), rect.bottomLeft());
-    p.drawLine(rect.bottomLeft(), rect.bottomRight());
-
-    p.save();
-    if (c.past) p.setOpacity(0.45);
-    const double hh = model_.headHeight(line);
-    QFont f = font();
-    f.setPixelSize(9);
-    f.setBold(true);
-    p.setFont(f);
-    if (c.eventColour && hh > 0) {
-        const QRectF chip(rect.left() + 1.5, rect.top() + 2, rect.width() - 3, 19);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(*c.eventColour));
-        p.drawRoundedRect(chip, 4, 4);
-        p.setPen(Qt::white);
-        p.drawText(chip, Qt::AlignCenter, c.headText);
-        if (!c.groupsText.isEmpty()) {
-            const QRectF groups(rect.left() + 1.5, rect.top() + 24, rect.width() - 3, 19);
-            p.setPen(QPen(QColor::fromRgba(*c.eventColour), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(groups, 4, 4);
-            p.drawText(groups, Qt::AlignCenter, p.fontMetrics().elidedText(c.groupsText, Qt::ElideRight, static_cast<int>(groups.width() - 2)));
-        }
-    } else if (c.heliTag && hh > 0) {
-        HeliTagPaint::paint(p, QPointF(rect.left() + 2, rect.top() + 1), rect.width() - 4, *c.heliTag, s);
-    } else if (!c.headText.isEmpty()) {
-        p.setPen(s.onSurfaceVariant);
-        p.drawText(QRectF(rect.left() + 2, rect.top() + 2, rect.width() - 4, 14), Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(c.headText, Qt::ElideRight, static_cast<int>(rect.width() - 4)));
-    }
-    if (!c.count.isEmpty()) {
-        p.setPen(s.outline);
-        p.drawText(rect, Qt::AlignCenter, c.count);
-    }
-    const BoardLine& l = model_.lines()[line];
-    const double unit = l.kind == BoardLine::Kind::avail && l.avail == Avail::maintenance ? 18 : 22;
-    for (const auto& [row, tag] : c.tags)
-        HeliTagPaint::paint(p, QPointF(rect.left() + 2, rect.top() + 2 + row * unit), rect.width() - 4, tag, s);
-    for (const auto& [row, text] : c.texts) {
-        p.setPen(s.tertiary);
-        p.drawText(QRectF(rect.left() + 2, rect.top() + 2 + row * unit, rect.width() - 4, unit), Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(rect.width() - 4)));
-    }
-    const double chipsTop = rect.top() + 2 + (model_.laned(l) ? hh : 0);
-    for (const CellChip& chip : c.chips) paintChip(p, rect, chip, chipsTop);
-    if (!c.more.isEmpty()) {
-        p.setPen(s.tertiary);
-        p.setFont(f);
-        p.drawText(QRectF(rect.left(), chipsTop + 3 * 22, rect.width(), 22), Qt::AlignCenter, c.more);
-    }
-    if (!c.routeTip.isEmpty())
-        paintMaterialIcon(p, QRectF(rect.right() - 15, rect.top() + 2, 13, 13), QStringLiteral("route"), s.primary);
-    if (!c.lineTrips.isEmpty()) {
-        p.save();
-        p.setClipRect(rect, Qt::IntersectClip);
-        for (const LineTripItem& item : lineTripRow(rect, c)) {
-            if (item.trip < 0) paintMaterialIcon(p, item.rect, QStringLiteral("bolt"), QColor::fromRgba(0xFFFFC107));
-            else p.drawPixmap(item.rect.topLeft(), tripLabelPixmap(c.lineTrips[item.trip]));
-        }
-        p.restore();
-    }
-    p.restore();
-}
-
-void RosterGrid::paintGhost(QPainter& p, const BoardGhost& ghost, int line)
-{
-    const ColorScheme& s = displayThemeOf(this).scheme;
-    const QRectF first = cellRect(line, ghost.firstDay);
-    const QRectF box(first.left(), first.top(), ghost.length * model_.dayWidth(), first.height());
-    p.setPen(QPen(s.primary, 1.5));
-    p.setBrush(rov::withAlpha(s.primary, 0.28));
-    p.drawRoundedRect(box, 4, 4);
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    const QRectF tag(box.left(), box.top() - 22, p.fontMetrics().horizontalAdvance(ghost.label) + 12, 18);
-    p.setPen(Qt::NoPen);
-    p.setBrush(s.primary);
-    p.drawRoundedRect(tag, 4, 4);
-    p.setPen(s.onPrimary);
-    p.drawText(tag, Qt::AlignCenter, ghost.label);
-}
-
-// --- Pointer ---------------------------------------------------------------------------------
-
-void RosterGrid::mousePressEvent(QMouseEvent* event)
-{
-    const QPointF at = event->position();
-    restTimer_.stop();
-    rest_.reset();
-    Q_EMIT chipLeft();
-    pressAt_ = lastAt_ = at;
-    scrollStart_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    syncEditorScroll();
-    if (event->button() == Qt::MiddleButton) {
-        mode_ = Mode::panning;
-        return;
-    }
-    const auto cell = model_.cellAt(at, scrollX(), scrollY());
-    if (event->button() == Qt::RightButton) {
-        if (!cell) return;
-        if (const BoardLine& l = model_.lines()[cell->line]; l.kind == BoardLine::Kind::shift && l.extra) {
-            mode_ = Mode::secondaryTap;
-            return;
-        }
-        const auto chip = model_.chipAt(cell->line, cell->day, cell->y);
-        if (!chip) return;
-        // Away from a run's ends a secondary tap asks where the person sleeps that night.
-        const auto askStay = [&] {
-            if (model_.inputs().editing && !model_.inputs().reviewing && !chip->guest && !RosterGuest::isGuestId(chip->personId))
-                Q_EMIT stayAsked(chip->personId, cell->day);
-        };
-        const auto run = editor_.runOf(cell->line, cell->day, chip->seatKey);
-        if (!run) return askStay();
-        const QRectF r = cellRect(cell->line, cell->day);
-        const double handle = std::min(model_.dayWidth() / 3, 8.0);
-        const bool startEdge = !run->joinLeft && at.x() < r.left() + handle;
-        const bool endEdge = !run->joinRight && at.x() > r.right() - handle;
-        if (!startEdge && !endEdge) return askStay();
-        resize_ = Resize{cell->line, *run, chip->personId, startEdge, 0};
-        mode_ = Mode::resizing;
-        return;
-    }
-    if (event->button() != Qt::LeftButton) return;
-    if (editor_.brushOn()) {
-        mode_ = Mode::brushTap;
-        editor_.tapDown(at, false);
-        flushRepaint();
-        return;
-    }
-    if (at.x() < model_.labelWidth() && at.y() >= rov::kHeader) {
-        mode_ = Mode::tapping;
-        return;
-    }
-    if (cell)
-        if (const auto chip = model_.chipAt(cell->line, cell->day, cell->y); chip && !chip->proposed && editor_.draggable(chip->personId)) {
-            const BoardLine& line = model_.lines()[cell->line];
-            const bool source = (line.kind == BoardLine::Kind::shift && !line.extra) || line.kind == BoardLine::Kind::team ||
-                                line.kind == BoardLine::Kind::event || line.kind == BoardLine::Kind::avail;
-            if (source) {
-                drag_ = BoardDrag{chip->personId, cell->date, cell->line};
-                mode_ = Mode::dragPending;
-                return;
-            }
-        }
-    mode_ = Mode::tapping;
-}
-
-void RosterGrid::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPointF at = event->position();
-    const QPointF delta = at - lastAt_;
-    lastAt_ = at;
-    syncEditorScroll();
-    const bool moved = (at - pressAt_).manhattanLength() > rov::kDragSlop;
-    switch (mode_) {
-    case Mode::brushTap:
-        if (!moved) return;
-        editor_.tapCancel();
-        mode_ = Mode::brushPan;
-        editor_.panStart(at);
-        flushRepaint();
-        return;
-    case Mode::brushPan:
-        editor_.panUpdate(at);
-        flushRepaint();
-        return;
-    case Mode::dragPending:
-        if (!moved) return;
-        mode_ = Mode::dragging;
-        [[fallthrough]];
-    case Mode::dragging: {
-        hover_ = model_.cellAt(at, scrollX(), scrollY());
-        copyHeld_ = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-        hoverAccepted_ = hover_ && editor_.accepts(drag_, hover_->line, hover_->date, copyHeld_);
-        viewport()->update();
-        return;
-    }
-    case Mode::resizing:
-        resize_.dx = at.x() - pressAt_.x();
-        viewport()->update();
-        return;
-    case Mode::panning:
-        if (!(event->buttons() & Qt::MiddleButton)) return;
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - static_cast<int>(delta.x()));
-        verticalScrollBar()->setValue(verticalScrollBar()->value() - static_cast<int>(delta.y()));
-        return;
-    case Mode::tapping:
-        if (!moved) return;
-        mode_ = Mode::scrolling;
-        [[fallthrough]];
-    case Mode::scrolling: {
-        const QPointF total = at - pressAt_;
-        horizontalScrollBar()->setValue(scrollStart_.x() - static_cast<int>(total.x()));
-        verticalScrollBar()->setValue(scrollStart_.y() - static_cast<int>(total.y()));
-        return;
-    }
-    case Mode::secondaryTap: return;
-    case Mode::none:
-        if (!event->buttons()) hover(at);
-        return;
-    }
-}
-
-void RosterGrid::mouseReleaseEvent(QMouseEvent* event)
-{
-    const Mode mode = mode_;
-    mode_ = Mode::none;
-    syncEditorScroll();
-    switch (mode) {
-    case Mode::brushTap:
-        editor_.tapUp();
-        Q_EMIT strokeEnded();
-        break;
-    case Mode::brushPan:
-        editor_.panEnd();
-        Q_EMIT strokeEnded();
-        break;
-    case Mode::dragging: {
-        const auto target = model_.cellAt(event->position(), scrollX(), scrollY());
-        const bool copy = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-        if (target && editor_.accepts(drag_, target->line, target->date, copy)) {
-            editor_.drop(drag_, target->line, target->date, copy);
-            Q_EMIT strokeEnded();
-        }
-        break;
-    }
-    case Mode::resizing: {
-        const int days = resize_.run.end - resize_.run.start + 1;
-        const int k = RosterBoardEditor::handleDays(event->position().x() - pressAt_.x(), model_.dayWidth(), resize_.startHandle, days);
-        if (k != 0) {
-            editor_.resizeRun(resize_.line, resize_.run, resize_.personId, resize_.startHandle, k);
-            Q_EMIT strokeEnded();
-        }
-        break;
-    }
-    case Mode::secondaryTap:
-        if (const auto cell = model_.cellAt(event->position(), scrollX(), scrollY()))
-            Q_EMIT extraMenuAsked(cell->line, cell->day, viewport()->mapToGlobal(event->position().toPoint()));
-        break;
-    case Mode::dragPending:
-    case Mode::tapping: {
-        const QPointF at = event->position();
-        if (at.y() < rov::kHeader && at.x() >= model_.labelWidth()) {
-            const int d = static_cast<int>(std::floor((at.x() - model_.labelWidth() + scrollX()) / model_.dayWidth()));
-            if (d >= 0 && d < model_.span()) Q_EMIT headerTapped(d);
-        } else if (at.x() < model_.labelWidth() && at.y() >= rov::kHeader) {
-            if (const auto cell = model_.cellAt(QPointF(model_.labelWidth(), at.y()), scrollX(), scrollY())) Q_EMIT labelTapped(cell->line);
-        } else if (const auto cell = model_.cellAt(at, scrollX(), scrollY())) {
-            Q_EMIT cellTapped(cell->line, cell->day);
-        }
-        break;
-    }
-    default: break;
-    }
-    hover_.reset();
-    flushRepaint();
-    viewport()->update();
-}
-
-void RosterGrid::longPress()
-{
-    if (!holdAt_) return;
-    const QPointF at = *holdAt_;
-    holdAt_.reset();
-    syncEditorScroll();
-    const auto cell = model_.cellAt(at, scrollX(), scrollY());
-    if (!cell) return;
-    const QPoint global = viewport()->mapToGlobal(at.toPoint());
-    // The chip's own tip wins over the cell's menu, as the chip lies inside the cell.
-    if (const auto chip = model_.chipAt(cell->line, cell->day, cell->y); chip && !chip->personId.isEmpty()) {
-        Q_EMIT chipRested(cell->line, cell->day, chip->seatKey, global);
-        return;
-    }
-    if (const BoardLine& l = model_.lines()[cell->line]; l.kind == BoardLine::Kind::shift && l.extra)
-        menuOnLift_ = MenuOnLift{cell->line, cell->day, global};
-}
-
-void RosterGrid::zoomAt(double factor, double x)
-{
-    const auto offset = model_.zoomBy(factor, std::max(0.0, x - model_.labelWidth()), scrollX());
-    if (!offset) return;
-    updateRanges();
-    horizontalScrollBar()->setValue(static_cast<int>(std::lround(*offset)));
-    Q_EMIT zoomed();
-}
-
-void RosterGrid::wheelEvent(QWheelEvent* event)
-{
-    const double dy = event->angleDelta().y() != 0 ? event->angleDelta().y() / 120.0 * 100 : event->pixelDelta().y();
-    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
-        event->accept();
-        if (dy == 0) return;
-        const double v = std::clamp(dy / 100.0, -3.0, 3.0);
-        zoomAt(std::pow(1.1, v), event->position().x());
-        return;
-    }
-    if (editor_.brushOn()) {
-        event->accept();
-        return;
-    }
-    if (event->modifiers() & Qt::ShiftModifier) {
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - static_cast<int>(dy != 0 ? dy : event->angleDelta().x()));
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::wheelEvent(event);
-}
-
-bool RosterGrid::viewportEvent(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::NativeGesture: {
-        auto* gesture = static_cast<QNativeGestureEvent*>(event);
-        switch (gesture->gestureType()) {
-        case Qt::BeginNativeGesture:
-            editor_.scaling = true;
-            gestureScale_ = lastScale_ = 1;
-            break;
-        case Qt::ZoomNativeGesture: {
-            editor_.scaling = true;
-            gestureScale_ *= 1 + gesture->value();
-            if (lastScale_ <= 0) break;
-            const double ratio = gestureScale_ / lastScale_;
-            if (std::abs(ratio - 1) < 0.005) break;
-            lastScale_ = gestureScale_;
-            zoomAt(ratio, gesture->position().x());
-            break;
-        }
-        case Qt::EndNativeGesture: editor_.scaling = false; break;
-        default: break;
-        }
-        event->accept();
-        return true;
-    }
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel: {
-        auto* touch = static_cast<QTouchEvent*>(event);
-        QList<QPointF> down;
-        for (const QEventPoint& pt : touch->points())
-            if (pt.state() != QEventPoint::Released) down.append(pt.position());
-        // One finger held still is a long press; moving, a second finger or lifting ends it.
-        if (event->type() == QEvent::TouchEnd && menuOnLift_) {
-            const MenuOnLift m = *menuOnLift_;
-            menuOnLift_.reset();
-            Q_EMIT extraMenuAsked(m.line, m.day, m.global);
-        } else if (event->type() == QEvent::TouchCancel) {
-            menuOnLift_.reset();
-        }
-        if (event->type() == QEvent::TouchBegin) {
-            menuOnLift_.reset();
-            Q_EMIT chipLeft();
-            holdTimer_.stop();
-            holdAt_.reset();
-            if (down.size() == 1) {
-                holdAt_ = down.first();
-                holdTimer_.start();
-            }
-        } else if (holdAt_ && (down.size() != 1 || (down.first() - *holdAt_).manhattanLength() > rov::kDragSlop)) {
-            holdTimer_.stop();
-            holdAt_.reset();
-        }
-        if (down.size() == 2) {
-            const double d = QLineF(down[0], down[1]).length();
-            if (!pinchDistance_) {
-                pinchDistance_ = d;
-                editor_.scaling = true;
-                editor_.tapCancel();
-            } else if (*pinchDistance_ > 0) {
-                const double ratio = d / *pinchDistance_;
-                if (std::abs(ratio - 1) >= 0.04) {
-                    pinchDistance_ = d;
-                    zoomAt(ratio, (down[0].x() + down[1].x()) / 2);
-                }
-            }
-        } else {
-            if (down.size() <= 1) pinchDistance_.reset();
-            if (down.isEmpty()) editor_.scaling = false;
-        }
-        event->accept();
-        return true;
-    }
-    case QEvent::ToolTip: {
-        // The cells are painted, not widgets: the tooltip comes from the item under the pointer.
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = tipAt(help->pos());
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), text, viewport());
-        }
-        return true;
-    }
-    default: return QAbstractScrollArea::viewportEvent(event);
-    }
-}
-
-QString RosterGrid::tipAt(QPoint at) const
-{
-    if (at.y() < rov::kHeader) return {};
-    if (at.x() < model_.labelWidth()) {
-        const auto cell = model_.cellAt(QPointF(model_.labelWidth(), at.y()), scrollX(), scrollY());
-        if (!cell) return {};
-        const QString hint = model_.labelHint(cell->line);
-        if (!hint.isEmpty()) return hint;
-        // A label cut short shows its whole text.
-        QFont f = font();
-        f.setPixelSize(12);
-        if (model_.lines()[cell->line].isHeading()) f.setWeight(QFont::DemiBold);
-        const QString text = labelText(cell->line);
-        return QFontMetrics(f).horizontalAdvance(text) > static_cast<int>(labelTextWidth(cell->line)) ? text : QString();
-    }
-    const auto cell = model_.cellAt(at, scrollX(), scrollY());
-    if (!cell) return {};
-    const QRectF r = cellRect(cell->line, cell->day);
-    const CellContent& c = model_.cachedCell(cell->line, cell->day);
-    for (const LineTripItem& item : lineTripRow(r, c))
-        if (item.rect.contains(at)) return item.tip;
-    return model_.tipAt(cell->line, cell->day, QPointF(at.x() - r.left(), cell->y));
-}
-
-// =============================================================================================
 // Board page
 // =============================================================================================
 
@@ -1007,7 +132,27 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    // Title bar.
+    buildTitleBar(layout);
+    buildNotes(layout);
+    buildMonthRow(layout);
+    buildTabs(layout);
+    buildBrushBar(layout);
+    buildGrid(layout);
+    buildFoot(layout);
+
+    connect(repo_, &Repo::changed, this, [this] {
+        unbuilt_.merge(repo_->changes());
+        scheduleRebuild();
+    });
+    connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &RosterOverview::scheduleRebuild);
+    onLookChange(this, [this] { scheduleRebuild(); });
+    model_->size(1000);
+    rebuild();
+    grid_->jumpToDay(model_->goTo(model_->anchor()));
+}
+
+void RosterOverview::buildTitleBar(QVBoxLayout* layout)
+{
     auto* titleBar = new QWidget(this);
     auto* titleLayout = new QHBoxLayout(titleBar);
     titleLayout->setContentsMargins(12, 6, 12, 0);
@@ -1060,8 +205,10 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     // Wide windows show the synchronisation state in the navigation rail.
     titleLayout->addWidget(new NarrowSyncBadge(this, titleBar));
     layout->addWidget(titleBar);
+}
 
-    // Filter chips.
+void RosterOverview::buildNotes(QVBoxLayout* layout)
+{
     filterRow_ = new QWidget(this);
     filterRow_->setObjectName(QStringLiteral("roster-filter-row"));
     filterLayout_ = new QHBoxLayout(filterRow_);
@@ -1123,8 +270,10 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
         row->addWidget(review);
     }
     layout->addWidget(banner_);
+}
 
-    // Month row.
+void RosterOverview::buildMonthRow(QVBoxLayout* layout)
+{
     auto* monthRow = new QWidget(this);
     auto* monthLayout = new QHBoxLayout(monthRow);
     monthLayout->setContentsMargins(12, 0, 12, 0);
@@ -1144,8 +293,10 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     monthLayout->addWidget(todayButton);
     monthLayout->addStretch();
     layout->addWidget(monthRow);
+}
 
-    // Tabs.
+void RosterOverview::buildTabs(QVBoxLayout* layout)
+{
     tabs_ = new QWidget(this);
     auto* tabLayout = new QHBoxLayout(tabs_);
     tabLayout->setContentsMargins(12, 0, 12, 0);
@@ -1165,8 +316,10 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     }
     tabLayout->addStretch();
     layout->addWidget(tabs_);
+}
 
-    // Brush bar.
+void RosterOverview::buildBrushBar(QVBoxLayout* layout)
+{
     brushSlot_ = new QWidget(this);
     brushSlot_->setObjectName(QStringLiteral("roster-brush-slot"));
     brushSlot_->setFixedHeight(0);
@@ -1178,8 +331,10 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     brushBar_->installEventFilter(this);
     brushLayout_ = new QHBoxLayout(brushBar_);
     brushLayout_->setContentsMargins(12, 0, 12, 0);
+}
 
-    // Grid area.
+void RosterOverview::buildGrid(QVBoxLayout* layout)
+{
     grid_ = new RosterGrid(*model_, *editor_, this);
     layout->addWidget(grid_, 1);
     empty_ = new EmptyHint(QStringLiteral("location_city"), QStringLiteral("No bases with activities yet"), nullptr, this);
@@ -1215,7 +370,10 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     connect(grid_, &RosterGrid::zoomed, this, &RosterOverview::rebuild);
     connect(grid_, &RosterGrid::strokeEnded, this, &RosterOverview::scheduleRebuild);
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &RosterOverview::scrolled);
+}
 
+void RosterOverview::buildFoot(QVBoxLayout* layout)
+{
     hint_ = new QLabel(QStringLiteral("Point at a code to see who it is. Shift and the wheel scroll the days, Ctrl and the wheel zoom."), this);
     hint_->setObjectName(QStringLiteral("roster-hint"));
     hint_->setProperty("muted", true);
@@ -1233,16 +391,6 @@ RosterOverview::RosterOverview(Repo* repo, Options options, QWidget* parent)
     nothingLeft_->setObjectName(QStringLiteral("roster-nothing-left"));
     layout->addWidget(nothingLeft_, 1);
     nothingLeft_->hide();
-
-    connect(repo_, &Repo::changed, this, [this] {
-        unbuilt_.merge(repo_->changes());
-        scheduleRebuild();
-    });
-    connect(&UnassignedFilter::instance(), &UnassignedFilter::changed, this, &RosterOverview::scheduleRebuild);
-    onLookChange(this, [this] { scheduleRebuild(); });
-    model_->size(1000);
-    rebuild();
-    grid_->jumpToDay(model_->goTo(model_->anchor()));
 }
 
 RosterOverview::~RosterOverview() = default;

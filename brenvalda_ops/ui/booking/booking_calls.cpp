@@ -3,7 +3,7 @@
 #include "services/api_client.h"
 #include "services/app_services.h"
 #include "services/sync_service.h"
-#include "ui/terminal/terminal_api.h"
+#include "services/terminal_api.h"
 
 #include <QUrl>
 

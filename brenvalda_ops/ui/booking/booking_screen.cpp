@@ -13,7 +13,7 @@
 #include "ui/booking/flight_resolve.h"
 #include "ui/booking/staff_booking.h"
 #include "ui/booking/standard_masses.h"
-#include "ui/terminal/terminal_api.h"
+#include "services/terminal_api.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/booking/line_flight_editor.h"

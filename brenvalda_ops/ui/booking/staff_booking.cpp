@@ -7,10 +7,10 @@
 #include "ui/booking/booking_calls.h"
 #include "ui/booking/booking_format.h"
 #include "ui/booking/flight_resolve.h"
-#include "ui/documents/pdf_viewer.h"
-#include "ui/terminal/terminal_api.h"
-#include "ui/terminal/terminal_dialogs.h"
+#include "ui/widgets/pdf_viewer.h"
+#include "services/terminal_api.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/zoom_pan.h"
 #include "util/dates.h"
 
@@ -55,7 +55,8 @@ QCoro::Task<> StaffBooking::bookPassengerOnFlight(QWidget* context, Repo& repo, 
     QList<ManifestPax> adults;
     for (const ManifestPax& p : current)
         if (p.category == PaxCategory::adult) adults.append(p);
-    const std::optional<JsonObject> booking = co_await PassengerDialog::ask(context, &repo, client, adults, flight.id(), true);
+    if (!pageOpeners().bookPassenger) co_return;
+    const std::optional<JsonObject> booking = co_await pageOpeners().bookPassenger(context, &repo, client, adults, flight.id());
     if (!booking || !staffBookingShown(self)) co_return;
     if (!client) {
         showMessage(self, QStringLiteral("Needs a connection to the server"), {.error = true});

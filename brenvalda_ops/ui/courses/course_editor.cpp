@@ -6,7 +6,7 @@
 #include "roster/roster_notices.h"
 #include "safety/poll.h"
 #include "services/repo.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/skills/skill_files.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"

@@ -6,7 +6,7 @@
 #include "services/repo.h"
 #include "ui/courses/course_editor.h"
 #include "ui/courses/partner_course_card.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/skills/skill_files.h"
 #include "ui/skills/skill_list_editor.h"

@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "ui/display_mode/display_mode.h"
+#include "services/display_mode.h"
 #include "ui/widgets/tap_area.h"
 
 class QLabel;

@@ -3,7 +3,7 @@
 // Keeps the look in force current: resolves the chosen display mode again every 60 seconds
 // (automatic mode follows the sun) and whenever the preferences say so.
 
-#include "ui/display_mode/display_mode.h"
+#include "services/display_mode.h"
 
 #include <QObject>
 #include <QTimer>

@@ -8,7 +8,7 @@
 #include "personnel/request_forms.h"
 #include "ui/data_flow/doc_diagram.h"
 #include "ui/data_flow/flow_model.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/documents/request_forms.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/material_icon.h"

@@ -7,7 +7,7 @@
 #include "services/api_exception.h"
 #include "services/repo.h"
 #include "services/session.h"
-#include "ui/documents/documents_api.h"
+#include "services/documents_api.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_entry.h"

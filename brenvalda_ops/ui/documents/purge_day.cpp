@@ -5,7 +5,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
-#include "ui/documents/documents_api.h"
+#include "services/documents_api.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"

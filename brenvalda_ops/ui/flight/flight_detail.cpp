@@ -17,11 +17,12 @@
 #include "ui/flight/flight_track_map.h"
 #include "ui/flight/flight_widgets.h"
 #include "ui/flight/hud_blocks.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_tiles.h"
 #include "duty/duty_actions.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/theme/display_theme.h"
 #include "util/dates.h"
@@ -39,12 +40,6 @@
 #include <QCoroTask>
 
 namespace {
-
-FlightDetailMap::ShowFlight& detailShowFlightHook()
-{
-    static FlightDetailMap::ShowFlight hook;
-    return hook;
-}
 
 QCoro::Task<> detailDeleteFlow(QPointer<FlightDetailScreen> screen, Repo* repo, QPointer<FlightRecorder> recorder, QString id)
 {
@@ -83,9 +78,6 @@ void detailClearLayout(QLayout* layout)
 }
 
 } // namespace
-
-void FlightDetailMap::setShowFlight(ShowFlight show) { detailShowFlightHook() = std::move(show); }
-const FlightDetailMap::ShowFlight& FlightDetailMap::showFlight() { return detailShowFlightHook(); }
 
 FlightDetailScreen::FlightDetailScreen(Repo& repo, FlightRecorder* recorder, QString flightLogId, QWidget* parent)
     : QWidget(parent), repo_(repo), recorder_(recorder), id_(std::move(flightLogId))
@@ -302,10 +294,10 @@ void FlightDetailScreen::rebuild()
     onMap->setFlat(true);
     const QString mapTitle = (heli ? heli->registration() : QStringLiteral("Flight")) + QStringLiteral("  ") + formDate(log->date());
     connect(onMap, &QPushButton::clicked, this, [this, id, mapTitle] {
-        if (const auto& show = FlightDetailMap::showFlight()) show(this, id, mapTitle);
+        if (const auto& show = pageOpeners().flightOnMap) show(this, id, mapTitle);
     });
     // Offered only where the map can show a recorded flight.
-    onMap->setVisible(bool(FlightDetailMap::showFlight()));
+    onMap->setVisible(bool(pageOpeners().flightOnMap));
     trackRow->addWidget(onMap);
     column_->addLayout(trackRow);
     MapTileLayer* tiles = nullptr;

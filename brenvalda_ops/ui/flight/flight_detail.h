@@ -18,13 +18,6 @@ class QLabel;
 class QVBoxLayout;
 class Repo;
 
-namespace FlightDetailMap {
-// Shows the recording on the map with a title; the window that owns the map installs it.
-using ShowFlight = std::function<void(QWidget* from, const QString& flightLogId, const QString& title)>;
-void setShowFlight(ShowFlight show);
-const ShowFlight& showFlight();
-} // namespace FlightDetailMap
-
 class FlightDetailScreen : public QWidget {
     Q_OBJECT
 public:

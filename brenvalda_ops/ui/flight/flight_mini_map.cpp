@@ -1,7 +1,7 @@
 #include "ui/flight/flight_mini_map.h"
 
 #include "flight/flight_merge.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/theme/display_theme.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "model/kinds.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/map/pick_on_map.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
@@ -201,7 +201,7 @@ QCoro::Task<> chooseLandingSite(QWidget* context, Repo& repo, QString logId, Fli
         const QString mapTitle = event == FlightEvent::takeoff ? QStringLiteral("Choose the place of departure")
                                                                : QStringLiteral("Choose the place of landing");
         const std::optional<GeoPoint> start = list.place ? std::optional<GeoPoint>(list.place->point()) : std::nullopt;
-        const std::optional<PickedPlace> place = co_await MapPick::place(caller, repo, mapTitle, start);
+        const std::optional<PickedPlace> place = co_await pickPlaceOnMap(caller, repo, mapTitle, start);
         // The recording may have changed (or gone) while the sheet and the map were open.
         const std::optional<FlightLog> log = LandingSiteLookups::flightLog(repo, logId);
         if (!place || !log) co_return;

@@ -2,10 +2,10 @@
 
 #include "flight/flight_merge.h"
 #include "ui/flight/flight_detail_sections.h"
-#include "ui/map/map_layers.h"
-#include "ui/map/map_projection.h"
-#include "ui/map/map_tiles.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_layers.h"
+#include "ui/widgets/map_projection.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/map_view.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 

@@ -7,7 +7,7 @@
 #include "model/leg.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/map/pick_on_map.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/list_entry.h"
 #include "util/dates.h"
@@ -125,7 +125,7 @@ QCoro::Task<> pickLegPlaceOnMap(QWidget* context, Repo* repo, QString legId, boo
     if (!leg || !editor) co_return;
     const std::optional<GeoPoint> start = mapStart(*repo, landing ? leg->to() : leg->from());
     const QString title = landing ? QStringLiteral("Choose the place of landing") : QStringLiteral("Choose the place of departure");
-    const std::optional<PickedPlace> place = co_await MapPick::place(editor, *repo, title, start);
+    const std::optional<PickedPlace> place = co_await pickPlaceOnMap(editor, *repo, title, start);
     if (!place || !editor) co_return;
     repo->patch(Leg::recordType, legId, FieldChanges{}.set(landing ? QStringLiteral("to") : QStringLiteral("from"), routeNameForPlace(*repo, *place)));
 }

@@ -12,9 +12,9 @@
 #include "ui/flight/flight_mini_map.h"
 #include "ui/flight/flight_screen.h"
 #include "ui/flight/wx_brief_view.h"
-#include "ui/map/flight_plan_page.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_openers.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
@@ -158,7 +158,9 @@ PlannedFlightTile::PlannedFlightTile(Repo& repo, FlightRecorder* recorder, const
     auto* fpl = new QPushButton(materialIcon(QStringLiteral("outgoing_mail"), primary), QStringLiteral("Send flight plan to ARO Roma"), this);
     fpl->setObjectName(QStringLiteral("planned-fpl-") + id);
     fpl->setFlat(true);
-    connect(fpl, &QPushButton::clicked, this, [this, id] { openAroFlightPlan(this, &repo_, id); });
+    connect(fpl, &QPushButton::clicked, this, [this, id] {
+        if (pageOpeners().aroFlightPlan) pageOpeners().aroFlightPlan(this, &repo_, id);
+    });
     middle->addWidget(fpl, 0, Qt::AlignLeft);
     middle->addStretch();
     row->addLayout(middle, 1);

@@ -3,7 +3,7 @@
 
 #include "model/roles.h"
 #include "services/repo.h"
-#include "ui/today/today_parts.h"
+#include "ui/widgets/row_parts.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/todo_tiles.h"
 

@@ -13,11 +13,11 @@
 #include "ui/for_you/expiry_timeline.h"
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/hidden_items.h"
-#include "ui/shell/shell_view.h"
 #include "ui/today/duty_documents.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
@@ -119,11 +119,7 @@ void ForYouScreen::select(const QString& id)
         onSelect_(id);
         return;
     }
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* shell = qobject_cast<Shell::ShellView*>(w)) {
-            shell->select(id);
-            return;
-        }
+    if (const auto& open = pageOpeners().section) open(parentWidget(), id);
 }
 
 void ForYouScreen::markRead(Repo& repo, const QList<AppNotification>& notifications, const QDateTime& now)

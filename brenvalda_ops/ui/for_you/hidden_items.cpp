@@ -3,7 +3,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/today/today_parts.h"
+#include "ui/widgets/row_parts.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
 

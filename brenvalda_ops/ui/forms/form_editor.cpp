@@ -1,7 +1,7 @@
 #include "ui/forms/form_editor.h"
 #include "ui/theme/display_theme.h"
 #include "services/app_services.h"
-#include "ui/documents/pdf_open.h"
+#include "ui/widgets/pdf_open.h"
 #include "ui/widgets/material_icon.h"
 
 #include "forms/defs/alpine_report_form.h"
@@ -10,7 +10,7 @@
 #include "model/sample_data.h"
 #include "services/session.h"
 #include "services/sync_service.h"
-#include "ui/forms/forms_api.h"
+#include "services/forms_api.h"
 #include "ui/widgets/small_marks.h"
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -193,7 +193,7 @@ FormEditorScreen::FormEditorScreen(Repo* repo, QString formId, QWidget* parent) 
         const auto doc = Lookups::documentFor(*repo_, formId_);
         if (!doc || !doc->hasFile()) return;
         AppServices* app = AppScope::of(this);
-        openServerPdf(this, PeopleServices{.repo = repo_, .session = app ? &app->session() : nullptr, .sync = app ? &app->sync() : nullptr}, *doc);
+        openServerPdf(this, repo_, app ? &app->session() : nullptr, *doc);
     });
     scaffold_->addAction(serverPdf_);
     more_ = new QToolButton(scaffold_);

@@ -7,7 +7,7 @@
 #include "services/app_services.h"
 #include "services/session.h"
 #include "services/sync_service.h"
-#include "ui/forms/forms_api.h"
+#include "services/forms_api.h"
 #include "ui/map/weather_views.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

@@ -6,7 +6,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"

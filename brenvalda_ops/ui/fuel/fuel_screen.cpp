@@ -6,7 +6,7 @@
 #include "ui/fuel/base_tanks.h"
 #include "ui/fuel/fuel_radial.h"
 #include "ui/fuel/fuel_widgets.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"

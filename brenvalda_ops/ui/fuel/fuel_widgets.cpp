@@ -10,7 +10,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/forms/form_writers.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/blob_image.h"

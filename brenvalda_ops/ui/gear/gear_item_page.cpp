@@ -5,9 +5,9 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "ui/gear/gear_screen.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/gear/gear_colours.h"
 #include "ui/maintenance/mx_common.h"
-#include "ui/map/pick_on_map.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
@@ -45,7 +45,7 @@ namespace {
 QCoro::Task<> gearMapPickOnMap(QPointer<QWidget> context, Repo* store, QString title, std::optional<GeoPoint> start,
                                std::function<void(std::optional<GeoPoint>)> done)
 {
-    const std::optional<PickedPlace> place = co_await MapPick::place(context, *store, std::move(title), start);
+    const std::optional<PickedPlace> place = co_await pickPlaceOnMap(context, *store, std::move(title), start);
     if (context) done(place ? std::optional(place->point) : std::nullopt);
 }
 } // namespace

@@ -7,7 +7,7 @@
 #include "ui/gear/gear_icons.h"
 #include "ui/gear/gear_item_page.h"
 #include "ui/gear/gear_type_editor.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/gear/gear_colours.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"

@@ -11,7 +11,7 @@
 #include "ui/booking/booking_screen.h"
 #include "ui/booking/flight_resolve.h"
 #include "ui/line/trips.h"
-#include "ui/terminal/terminal_api.h"
+#include "services/terminal_api.h"
 #include "ui/theme/display_theme.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/empty_hint.h"

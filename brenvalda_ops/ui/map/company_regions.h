@@ -5,7 +5,7 @@
 // frames a duty's region.
 
 #include "planning/italy_regions.h"
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 
 namespace CompanyRegions {
 

@@ -7,7 +7,7 @@
 
 #include "flight/flight_log.h"
 #include "ui/map/map_features.h"
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 
 #include <QFrame>
 #include <QObject>

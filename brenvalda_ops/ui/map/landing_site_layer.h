@@ -5,7 +5,7 @@
 // whole kinds of sites, stored as a short text.
 
 #include "model/kinds.h"
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 
 #include <QColor>
 #include <QList>

@@ -6,7 +6,7 @@
 #include "services/repo.h"
 #include "services/service_clock.h"
 #include "services/session.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/place_search_box.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"

@@ -5,8 +5,8 @@
 // asked what lies there; "Use this place" returns the position with its name and address.
 
 #include "model/geo_point.h"
-#include "ui/map/map_tiles.h"
-#include "ui/map/place_search.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/place_search.h"
 #include "ui/mission/mission_map_host.h"
 
 #include <QWidget>

@@ -15,7 +15,7 @@
 #include "ui/map/whats_here.h"
 #include "ui/procedures/procedure_map.h"
 #include "ui/map/map_screen.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/terrain3d_view.h"
 

@@ -1,6 +1,6 @@
 #include "ui/map/map_edit_state.h"
 
-#include "ui/map/mission_edit.h"
+#include "ui/mission/mission_edit.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/widgets/material_icon.h"
 

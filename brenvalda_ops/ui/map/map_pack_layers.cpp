@@ -1,6 +1,6 @@
 #include "ui/map/map_pack_layers.h"
 
-#include "ui/map/map_threads.h"
+#include "ui/widgets/map_threads.h"
 #include "ui/map/pressure_centres.h"
 #include "ui/map/vector_tile.h"
 #include "ui/map/vector_tile_source.h"

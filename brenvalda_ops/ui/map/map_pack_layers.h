@@ -4,8 +4,8 @@
 // layers painted from the vector tiles of the offline packs (the woods overlay and the whole
 // offline base map), each through a tile layer of its own with a file cache.
 
-#include "ui/map/map_layers.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_layers.h"
+#include "ui/widgets/map_tiles.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -5,7 +5,7 @@
 // its pin, and the banner with "Cancel" and "Use".
 
 #include "model/geo_point.h"
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 #include "ui/mission/mission_map_host.h"
 #include "util/json.h"
 

@@ -2,7 +2,7 @@
 
 #include "ui/plates/plates_screen.h"
 #include "ui/map/flight_track_layer.h"
-#include "ui/map/procedure_helicopter.h"
+#include "ui/procedures/procedure_helicopter.h"
 #include "ui/map/procedure_layers.h"
 
 #include "duty/duty_helicopter.h"
@@ -21,8 +21,8 @@
 #include "ui/map/map_markers.h"
 #include "ui/map/map_overlays.h"
 #include "ui/map/map_panels.h"
-#include "ui/map/map_tiles.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/route_layer.h"
 #include "ui/map/map_pack_layers.h"

@@ -8,10 +8,10 @@
 #include "flight/position_fusion.h"
 #include "model/geo_point.h"
 #include "model/kinds.h"
-#include "ui/map/map_aircraft.h"
+#include "ui/widgets/map_aircraft.h"
 #include "ui/map/map_bases.h"
-#include "ui/map/map_layers.h"
-#include "ui/map/map_style.h"
+#include "ui/widgets/map_layers.h"
+#include "ui/widgets/map_style.h"
 #include "ui/map/mission_focus.h"
 
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "ui/map/map_screen.h"
 
 #include "ui/map/map_edit_state.h"
-#include "ui/map/map_view.h"
-#include "ui/map/mission_edit.h"
+#include "ui/widgets/map_view.h"
+#include "ui/mission/mission_edit.h"
 #include "ui/map/map_panels.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/whats_here.h"

@@ -8,7 +8,7 @@
 #include "services/repo.h"
 #include "services/ui_prefs.h"
 #include "ui/map/map_overlays.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 
 #include <QVBoxLayout>
 

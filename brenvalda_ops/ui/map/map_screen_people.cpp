@@ -10,7 +10,7 @@
 #include "ui/comms/mission_card.h"
 #include "ui/gear/gear_item_page.h"
 #include "ui/map/map_overlays.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/mission_layer.h"
 #include "ui/map/people_layers.h"
 #include "ui/map/point_menu.h"

@@ -10,8 +10,8 @@
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/lid_presets.h"
 #include "ui/map/map_pick_state.h"
-#include "ui/map/map_view.h"
-#include "ui/map/place_search.h"
+#include "ui/widgets/map_view.h"
+#include "ui/widgets/place_search.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/whats_here.h"
 

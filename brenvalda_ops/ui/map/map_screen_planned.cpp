@@ -6,7 +6,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/map/flight_plan_page.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/planned_layers.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/tasking_plan.h"

@@ -11,7 +11,7 @@
 #include "services/repo.h"
 #include "ui/comms/oc_view.h"
 #include "ui/landing_sites/landing_site_editor.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/tasking_plan.h"

@@ -8,7 +8,7 @@
 #include "ui/map/flight_track_layer.h"
 #include "ui/map/terrain3d_view.h"
 #include "ui/map/map_3d.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
 #include "util/dates.h"

@@ -12,10 +12,11 @@
 #include "ui/landing_sites/landing_site_sheet.h"
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/map_pick_state.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/tasking_plan.h"
-#include "ui/procedures/procedures_screen.h"
+#include "planning/procedures.h"
+#include "ui/widgets/page_openers.h"
 
 void MapScreen::setHiddenKinds(QList<LandingSiteKind> kinds)
 {
@@ -66,7 +67,8 @@ void MapScreen::siteOptions(const LandingSite& site, const QPoint& global)
         actions.append({label, QStringLiteral("flight_land"),
                         [self, pid = p.id()] {
                             if (!self) return;
-                            if (const auto proc = ProcedureLookups::procedure(*self->repo_, pid)) showProcedure(self, self->repo_, *proc);
+                            const auto proc = ProcedureLookups::procedure(*self->repo_, pid);
+                            if (proc && pageOpeners().procedure) pageOpeners().procedure(self, self->repo_, *proc);
                         },
                         QStringLiteral("procedure-") + p.id()});
     }

@@ -4,7 +4,7 @@
 
 #include "ui/map/map_3d.h"
 #include "ui/map/map_overlays.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/map/terrain3d_view.h"
 #include "ui/map/weather_views.h"
 #include "ui/map/weather_web.h"

@@ -10,7 +10,7 @@
 #include "ui/map/landing_site_layer.h"
 #include "ui/map/offline_maps_screen.h"
 #include "ui/map/people_layers.h"
-#include "ui/map/procedure_helicopter.h"
+#include "ui/procedures/procedure_helicopter.h"
 #include "duty/duty_helicopter.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/bottom_sheet.h"

@@ -6,7 +6,7 @@
 
 #include "comms/comms.h"
 #include "model/geo_point.h"
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 
 #include <QColor>
 #include <QDateTime>

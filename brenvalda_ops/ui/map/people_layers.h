@@ -8,7 +8,7 @@
 #include "maintenance/gear.h"
 #include "model/geo_point.h"
 #include "travel/travel.h"
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 
 #include <QColor>
 #include <QDateTime>

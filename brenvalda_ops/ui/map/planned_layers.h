@@ -4,7 +4,7 @@
 // the list of the flights still waiting, the card of the selected one, and the map buttons of
 // the Flight tab's planned flights opening the map on them.
 
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 
 #include <QDateTime>
 #include <QFrame>

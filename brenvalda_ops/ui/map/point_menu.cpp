@@ -1,6 +1,6 @@
 #include "ui/map/point_menu.h"
 
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFrame>

@@ -5,11 +5,12 @@
 #include "services/app_services.h"
 #include "services/flight_recorder.h"
 #include "services/repo.h"
-#include "ui/map/procedure_helicopter.h"
+#include "ui/procedures/procedure_helicopter.h"
 #include "ui/map/terrain3d_bridge.h"
 #include "planning/procedures.h"
-#include "ui/procedures/procedures_screen.h"
+#include "planning/procedures.h"
 #include "util/dates.h"
+#include "ui/widgets/page_openers.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -76,7 +77,7 @@ QList<MapLayer> MapProcedureLayers::layers(double zoom, const QDateTime& now)
     Repo* repo = repo_;
     const std::shared_ptr<const MapProcedureList> keep = list_;
     return procedureLayers(zoom, shownNow, [screen, repo, keep](const Procedure& p) {
-        if (screen) showProcedure(screen, repo, p);
+        if (screen && pageOpeners().procedure) pageOpeners().procedure(screen, repo, p);
     });
 }
 
@@ -98,7 +99,7 @@ void MapProcedureLayers::open(const QString& id)
 {
     for (const Procedure& p : ProcedureLookups::procedures(*repo_))
         if (p.id() == id) {
-            showProcedure(screen_, repo_, p);
+            if (pageOpeners().procedure) pageOpeners().procedure(screen_, repo_, p);
             return;
         }
 }

@@ -6,7 +6,7 @@
 // worked out again only when the store or the type changes, and then the approach pictures
 // are fetched for offline use.
 
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 #include "ui/procedures/procedure_map.h"
 #include "util/json.h"
 

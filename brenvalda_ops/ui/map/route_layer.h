@@ -3,7 +3,7 @@
 // One saved preset route on the map: its line, its numbered landings and via points, and the
 // banner that names it and hides it.
 
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 
 #include <QFrame>
 

@@ -6,7 +6,7 @@
 #include "services/repo.h"
 #include "ui/map/flights_board.h"
 #include "ui/map/lid_presets.h"
-#include "ui/map/map_aircraft.h"
+#include "ui/widgets/map_aircraft.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/tasking_plan.h"
 #include "ui/map/save_flight.h"

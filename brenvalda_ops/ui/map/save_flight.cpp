@@ -365,22 +365,3 @@ QCoro::Task<std::optional<FlightSave>> showSaveFlightWindow(QWidget* context, Re
     dialog->open();
     co_return co_await result;
 }
-
-QCoro::Task<std::optional<QTime>> askTimeOfDay(QWidget* context, QString help, QTime initial)
-{
-    QPointer<AskDialog> dialog = new AskDialog(context, help, QStringLiteral("OK"));
-    dialog->setObjectName(QStringLiteral("ask-time"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* edit = new QTimeEdit(initial);
-    edit->setObjectName(QStringLiteral("ask-time-edit"));
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
-    dialog->setBody(edit);
-    ModalResult<QTime> result;
-    QObject::connect(dialog, &QDialog::finished, [edit, result](int code) {
-        if (code == QDialog::Accepted) result.complete(edit->time());
-        else result.complete(std::nullopt);
-    });
-    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
-    dialog->open();
-    co_return co_await result;
-}

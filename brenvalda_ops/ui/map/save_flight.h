@@ -72,6 +72,3 @@ QList<LidChoice> lidChoices(const RecordLookup& lookup, const QString& current);
 QCoro::Task<std::optional<FlightSave>> showSaveFlightWindow(QWidget* context, Repo* repo, std::optional<PresetRoute> route,
                                                             std::optional<QString> heliId, QList<TaskPoint> points,
                                                             std::optional<QDateTime> when);
-
-// A time of day picked in a small dialog (key "ask-time"); none when cancelled.
-QCoro::Task<std::optional<QTime>> askTimeOfDay(QWidget* context, QString help, QTime initial);

@@ -3,7 +3,7 @@
 // The routes drawn for the plan being edited (cyan, solid) and for the helicopters' current
 // taskings (amber, dashed), each point numbered with its name.
 
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 // entries live one day; and the styles the layers draw with (the shipped day and night styles,
 // the woods overlay built in code).
 
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_tiles.h"
 #include "ui/map/vector_tile.h"
 
 #include <QByteArray>

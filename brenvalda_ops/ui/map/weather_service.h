@@ -4,7 +4,7 @@
 // public page, and the webcams near the map centre that the company server lists.
 
 #include "model/geo_point.h"
-#include "ui/map/map_projection.h"
+#include "ui/widgets/map_projection.h"
 #include "util/json.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 // the host's web engine as outside pages (no channel to the program, web addresses only).
 
 #include "services/platform/plugin_registry.h"
-#include "ui/map/map_projection.h"
+#include "ui/widgets/map_projection.h"
 #include "ui/map/weather_service.h"
 
 #include <QTimer>

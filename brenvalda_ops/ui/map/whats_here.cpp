@@ -10,7 +10,7 @@
 #include "services/app_services.h"
 #include "services/offline_cache.h"
 #include "services/session.h"
-#include "ui/map/place_search.h"
+#include "ui/widgets/place_search.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 

@@ -8,7 +8,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/mission/cargo_drag.h"
+#include "ui/widgets/cargo_drag.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/field_check.h"
 #include "ui/widgets/helicopter_top_view.h"

@@ -11,7 +11,7 @@
 #include "ui/comms/chat_messages.h"
 #include "ui/comms/position_card.h"
 #include "ui/mission/mission_map_controller.h"
-#include "ui/map/mission_edit.h"
+#include "ui/mission/mission_edit.h"
 #include "ui/mission/mission_map_host.h"
 #include "ui/mission/mission_map_layers.h"
 #include "ui/mission/mission_map_view.h"

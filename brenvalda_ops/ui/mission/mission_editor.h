@@ -6,7 +6,7 @@
 
 #include "comms/coc_mission.h"
 #include "comms/comms.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_tiles.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QHash>

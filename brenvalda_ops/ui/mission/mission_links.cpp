@@ -2,6 +2,7 @@
 
 #include "duty/current_duty.h"
 #include "duty/duty_start.h"
+#include "duty/tasking.h"
 #include "flight/hoist.h"
 #include "medical/medical_sheet.h"
 #include "model/lookups.h"
@@ -10,7 +11,6 @@
 #include "services/flight_recorder.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
-#include "ui/map/save_flight.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"

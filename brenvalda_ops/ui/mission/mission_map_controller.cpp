@@ -1,7 +1,7 @@
 #include "ui/mission/mission_map_controller.h"
 
 #include "model/ids.h"
-#include "ui/map/map_aircraft.h"
+#include "ui/widgets/map_aircraft.h"
 
 #include <algorithm>
 #include <cmath>

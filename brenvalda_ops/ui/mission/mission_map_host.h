@@ -6,7 +6,8 @@
 
 #include "comms/coc_mission.h"
 #include "model/geo_point.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/picked_place.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -26,15 +27,6 @@ struct MissionTiles {
     std::unique_ptr<MapTileLayer> night;
     static MissionTiles forWidget(const QWidget* widget, const MapTileLayer::Fetch& fetch = {});
     explicit operator bool() const { return day != nullptr; }
-};
-
-struct PickedPlace {
-    GeoPoint point;
-    std::optional<QString> siteId;
-    QString name;
-    QString address;
-    QString city;
-    QString country;
 };
 
 namespace MissionPlacePick {

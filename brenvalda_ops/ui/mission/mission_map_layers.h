@@ -5,7 +5,7 @@
 // the menus of a mark and of the mission pin, removal near a secondary tap, and the hint line.
 
 #include "comms/coc_mission.h"
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "services/app_services.h"
 #include "services/repo.h"
-#include "ui/map/map_view.h"
+#include "ui/widgets/map_view.h"
 #include "ui/mission/mission_map_controller.h"
 #include "ui/mission/mission_map_layers.h"
 #include "ui/widgets/material_icon.h"

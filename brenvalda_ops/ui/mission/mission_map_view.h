@@ -3,8 +3,8 @@
 // The small map of the mission editor: the mission pin and the marks, fitted to the whole
 // mission after every change; it takes no gestures and opens the big-map editing when tapped.
 
-#include "ui/map/map_style.h"
-#include "ui/map/map_tiles.h"
+#include "ui/widgets/map_style.h"
+#include "ui/widgets/map_tiles.h"
 #include "ui/mission/mission_map_host.h"
 
 #include <QPointer>

@@ -7,6 +7,7 @@
 #include "comms/coc_mission.h"
 #include "model/landing_site.h"
 #include "model/geo_point.h"
+#include "ui/widgets/picked_place.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -55,17 +56,6 @@ private:
     QLabel* status_;
     QPushButton* use_;
     std::optional<GeoPoint> recognised_;
-};
-
-// One search result.
-struct PlaceHit {
-    QString name;
-    QString display;
-    QString kind; // "Place", "Base", "Landing site", "Coordinates"
-    GeoPoint point;
-    QString address;
-    QString city;
-    QString country;
 };
 
 // The mission position search: bases, registered places and typed coordinates. Typed text that

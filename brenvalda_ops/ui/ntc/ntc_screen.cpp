@@ -6,7 +6,7 @@
 #include "model/helicopter.h"
 #include "model/roles.h"
 #include "services/repo.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"

@@ -9,7 +9,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/forms/form_signing.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"

@@ -5,7 +5,7 @@
 #include "model/person.h"
 #include "personnel/pay.h"
 #include "services/repo.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/paychecks/paycheck_actions.h"
 #include "ui/paychecks/statino_card.h"
 #include "ui/paychecks/vehicles_section.h"

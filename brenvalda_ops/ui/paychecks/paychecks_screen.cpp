@@ -8,7 +8,7 @@
 #include "travel/travel.h"
 #include "travel/travel_totals.h"
 #include "ui/base/personal_calendar.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/paychecks/pay_rates_screen.h"
 #include "ui/paychecks/paycheck_actions.h"
 #include "ui/paychecks/paycheck_day_screen.h"

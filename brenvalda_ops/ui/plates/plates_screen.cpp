@@ -4,7 +4,7 @@
 #include "services/app_services.h"
 #include "services/plates/plates_source.h"
 #include "services/session.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

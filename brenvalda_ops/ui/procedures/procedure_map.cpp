@@ -5,7 +5,7 @@
 #include "model/lookups.h"
 #include "model/sync_record.h"
 #include "services/repo.h"
-#include "ui/map/procedure_helicopter.h"
+#include "ui/procedures/procedure_helicopter.h"
 #include "ui/widgets/material_icon.h"
 
 #include <QFont>

@@ -5,7 +5,7 @@
 // 2D layers (sectors, leg lines coloured by speed, fix markers, pins).
 
 #include "planning/procedures.h"
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 #include "util/json.h"
 
 #include <QCoro/QCoroTask>

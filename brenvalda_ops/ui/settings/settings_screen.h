@@ -4,7 +4,7 @@
 // page, and for creators the company-wide settings, which live in the shared settings record
 // and so apply on every device.
 
-#include "ui/display_mode/display_mode.h"
+#include "services/display_mode.h"
 
 #include <QWidget>
 

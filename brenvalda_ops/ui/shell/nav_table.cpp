@@ -130,10 +130,6 @@ std::vector<SectionSpec> makeTable()
     SectionSpec flight = primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops);
     flight.page = [](const ShellContext& c) -> QWidget* { return new FlightScreen(*c.repo); };
     t.push_back(flight);
-    // Flight tab: the flight detail's "View on map" opens the map replaying that flight.
-    FlightDetailMap::setShowFlight([](QWidget* from, const QString& flightLogId, const QString& title) {
-        if (AppServices* services = AppScope::of(from)) MapScreen::showFlight(from, &services->repo(), flightLogId, title);
-    });
     SectionSpec mission = primary("mission", "Mission", "emergency", "emergency", Group::ops);
     mission.page = [](const ShellContext& c) -> QWidget* { return new MissionScreen(*c.repo); };
     t.push_back(mission);

@@ -3,7 +3,7 @@
 #include "ui/shell/shell_view.h"
 
 #include "ui/map/map_screen.h"
-#include "ui/map/mission_edit.h"
+#include "ui/mission/mission_edit.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/widgets/page_stack.h"
 

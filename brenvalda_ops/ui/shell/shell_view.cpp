@@ -5,7 +5,7 @@
 #include "services/repo_reads.h"
 #include "ui/comms/oc_view.h"
 #include "ui/mission/new_mission_page.h"
-#include "ui/map/mission_edit.h"
+#include "ui/mission/mission_edit.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/shell/nav_bars.h"
 #include "ui/widgets/message_bar.h"

@@ -1,7 +1,7 @@
 #include "ui/skills/skill_files.h"
 
 #include "services/repo.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

@@ -2,7 +2,7 @@
 
 #include "safety/poll.h"
 #include "services/repo.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/skills/skill_files.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"

@@ -3,7 +3,7 @@
 #include "model/access.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/skills/skill_files.h"
 #include "ui/skills/skill_list_editor.h"

@@ -1,7 +1,7 @@
 #include "ui/sms/sms_controls.h"
 
 #include "services/repo.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"

@@ -5,7 +5,7 @@
 #include "model/person.h"
 #include "safety/safety_stats.h"
 #include "services/repo.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/sms/sms_controls.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/auto_field.h"

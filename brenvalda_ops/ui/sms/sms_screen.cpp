@@ -3,7 +3,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/sms/sms_controls.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"

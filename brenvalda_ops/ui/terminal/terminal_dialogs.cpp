@@ -2,7 +2,8 @@
 
 #include "services/api_client.h"
 #include "services/repo.h"
-#include "ui/terminal/terminal_api.h"
+#include "services/terminal_api.h"
+#include "ui/widgets/desk_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/person_picker.h"

@@ -2,9 +2,10 @@
 
 #include "model/photo.h"
 #include "services/api_client.h"
-#include "ui/map/map_tiles.h"
-#include "ui/map/map_view.h"
-#include "ui/terminal/terminal_api.h"
+#include "ui/widgets/map_tiles.h"
+#include "ui/widgets/map_view.h"
+#include "services/terminal_api.h"
+#include "ui/widgets/desk_parts.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/material_icon.h"

@@ -6,7 +6,7 @@
 // the one application style sheet each look produces. Screens take colours from here (or from
 // the style sheet's property selectors), never from literals of their own.
 
-#include "ui/display_mode/display_mode.h"
+#include "services/display_mode.h"
 
 #include <QColor>
 #include <QPalette>

@@ -4,7 +4,7 @@
 // style sheet, so that screens which baked the look's colours into their widgets (a style of
 // their own, a painted icon) build them again in the new look.
 
-#include "ui/display_mode/display_mode.h"
+#include "services/display_mode.h"
 
 #include <QObject>
 

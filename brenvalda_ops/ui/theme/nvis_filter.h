@@ -3,7 +3,7 @@
 // The NVIS colour filter: red, green and blue scaled by 0.55 over every window of the
 // application (dialogs, sheets, menus and tooltips included), opacity kept.
 
-#include "ui/display_mode/display_mode.h"
+#include "services/display_mode.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 
 #include "model/activity.h"
 #include "model/duty.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 
 #include <QCoro/QCoroTask>
 

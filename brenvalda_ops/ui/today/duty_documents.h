@@ -8,7 +8,7 @@
 #include "model/activity.h"
 #include "model/duty.h"
 #include "duty/duty_lists.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 // and closed views. Each gets its values from the tab and calls back into it.
 
 #include "ui/today/today_choice.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 
 #include <functional>
 

@@ -8,7 +8,7 @@
 #include "line/planned_links.h"
 #include "model/duty.h"
 #include "model/leg.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 
 #include <QCoro/QCoroTask>
 

@@ -6,7 +6,7 @@
 #include "model/activity.h"
 #include "model/duty.h"
 #include "model/leg.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 // with the cards needed to fly it, nothing filled in from a base, an activity or the roster.
 
 #include "duty/generic_mission.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 
 #include <QWidget>
 

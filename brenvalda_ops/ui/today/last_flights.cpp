@@ -9,7 +9,7 @@
 #include "services/flight_recorder.h"
 #include "services/repo.h"
 #include "ui/flight/flight_screen.h"
-#include "ui/today/today_parts.h"
+#include "ui/widgets/row_parts.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/repo_builder.h"

@@ -6,7 +6,7 @@
 #include "model/settings.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
-#include "ui/today/today_parts.h"
+#include "ui/widgets/row_parts.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"

@@ -7,7 +7,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
-#include "ui/forms/forms_api.h"
+#include "services/forms_api.h"
 #include "ui/widgets/field_column.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

@@ -3,7 +3,7 @@
 // For office staff on the Duty tab: per activity, how many of the shown day's documents are
 // complete.
 
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 
 class QWidget;
 

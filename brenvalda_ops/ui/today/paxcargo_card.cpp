@@ -11,7 +11,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/forms/loadsheet_cabin.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"

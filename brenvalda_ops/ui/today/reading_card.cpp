@@ -2,7 +2,7 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/today/today_parts.h"
+#include "ui/widgets/row_parts.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"

@@ -3,7 +3,7 @@
 // The active flight tasking of the duty's helicopter, shown at the top of the flights card.
 
 #include "model/duty.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 
 class QWidget;
 

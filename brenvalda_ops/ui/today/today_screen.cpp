@@ -11,7 +11,6 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/ui_prefs.h"
-#include "ui/shell/shell_view.h"
 #include "ui/today/alarm_device_readiness.h"
 #include "ui/today/alarm_readiness_card.h"
 #include "ui/documents/purge_day.h"
@@ -30,6 +29,7 @@
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "util/dates.h"
 
 #include <QCoroTask>
@@ -431,8 +431,7 @@ void TodayScreen::rebuild()
             column->addWidget(new AlarmReadinessCard(repo_, duty.id(), alarmReadiness_));
             column->addWidget(dutyCard(ctx, duty, *c.activity));
             if (QWidget* expiry = dutyExpiryCard(repo_, duty, t, [this] {
-                    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-                        if (auto* shell = qobject_cast<Shell::ShellView*>(w)) return shell->select(QStringLiteral("skills"));
+                    if (const auto& open = pageOpeners().section) open(parentWidget(), QStringLiteral("skills"));
                 }))
                 column->addWidget(expiry);
             column->addWidget(myTasksCard(ctx, duty));

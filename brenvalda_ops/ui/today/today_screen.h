@@ -6,7 +6,7 @@
 // dashed border while it shows something other than the current duty.
 
 #include "ui/today/today_choice.h"
-#include "ui/today/today_parts.h"
+#include "ui/today/today_context.h"
 
 #include <QPointer>
 #include <QTimer>

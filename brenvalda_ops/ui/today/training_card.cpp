@@ -5,7 +5,7 @@
 #include "services/repo.h"
 #include "skills/training.h"
 #include "skills/training_rights.h"
-#include "ui/today/today_parts.h"
+#include "ui/widgets/row_parts.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/person_avatar.h"

@@ -7,7 +7,7 @@
 #include "services/repo.h"
 #include "travel/travel_allowances.h"
 #include "travel/travel_days.h"
-#include "ui/documents/pdf_viewer.h"
+#include "ui/widgets/pdf_viewer.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"

@@ -6,7 +6,7 @@
 #include "personnel/paycheck.h"
 #include "services/repo.h"
 #include "travel/travel.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/stay/stay_screen.h"
 #include "ui/theme/hud.h"
 #include "ui/travel/travel_actions.h"

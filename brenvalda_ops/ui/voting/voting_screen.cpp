@@ -4,7 +4,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "services/sync_service.h"
-#include "ui/gear/gear_widgets.h"
+#include "ui/widgets/list_parts.h"
 #include "ui/people/people_screen.h"
 #include "ui/theme/hud.h"
 #include "ui/voting/poll_editor.h"

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -225,4 +226,23 @@ void askDayThen(QWidget* context, const QString& title, AskDayOptions options, s
         if (calendar->selectedDate().isValid()) onPicked(calendar->selectedDate());
     });
     dialog->open();
+}
+
+QCoro::Task<std::optional<QTime>> askTimeOfDay(QWidget* context, QString help, QTime initial)
+{
+    QPointer<AskDialog> dialog = new AskDialog(context, help, QStringLiteral("OK"));
+    dialog->setObjectName(QStringLiteral("ask-time"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* edit = new QTimeEdit(initial);
+    edit->setObjectName(QStringLiteral("ask-time-edit"));
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    dialog->setBody(edit);
+    ModalResult<QTime> result;
+    QObject::connect(dialog, &QDialog::finished, [edit, result](int code) {
+        if (code == QDialog::Accepted) result.complete(edit->time());
+        else result.complete(std::nullopt);
+    });
+    QObject::connect(dialog, &QObject::destroyed, [result] { result.complete(std::nullopt); });
+    dialog->open();
+    co_return co_await result;
 }

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QString>
+#include <QTime>
 
 #include <functional>
 #include <optional>
@@ -53,6 +54,8 @@ QCoro::Task<std::optional<double>> askNumber(QWidget* context, const QString& ti
 
 // A calendar from first to last opening on the initial day; "OK" gives the day picked.
 QCoro::Task<std::optional<QDate>> askDay(QWidget* context, const QString& title, AskDayOptions options);
+// A time of day picked in a small dialog (key "ask-time"); none when cancelled.
+QCoro::Task<std::optional<QTime>> askTimeOfDay(QWidget* context, QString help, QTime initial);
 // The same calendar, waited for in place (for callers that cannot wait as a coroutine).
 std::optional<QDate> askDayNow(QWidget* context, const QString& title, AskDayOptions options);
 // The same calendar, the picked day handed on; nothing happens when dismissed.

@@ -1,6 +1,6 @@
 #include "ui/widgets/helicopter_top_view.h"
 
-#include "ui/mission/cargo_drag.h"
+#include "ui/widgets/cargo_drag.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"

@@ -8,7 +8,7 @@
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 #include "ui/base/scans/scan_detail_screen.h"
 #include "ui/map/map_bases.h"
 #include "ui/widgets/bottom_sheet.h"

@@ -1,7 +1,7 @@
 #include "ui/base/scans/local_build.h"
 
 #include "services/api_exception.h"
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 #include "ui/base/scans/scan_detail_screen.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "services/api_exception.h"
 #include "ui/base/scans/photo_uploader.h"
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 #include "ui/people/card_scanner.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

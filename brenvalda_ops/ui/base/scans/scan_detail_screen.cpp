@@ -3,7 +3,7 @@
 #include "services/api_exception.h"
 #include "services/service_clock.h"
 #include "ui/base/scans/local_build.h"
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 #include "ui/base/scans/scan_capture_screen.h"
 #include "ui/base/scans/scan_photos_screen.h"
 #include "ui/base/scans/scan_room_tabs.h"

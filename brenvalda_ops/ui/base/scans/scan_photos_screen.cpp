@@ -1,7 +1,7 @@
 #include "ui/base/scans/scan_photos_screen.h"
 
 #include "services/api_exception.h"
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"

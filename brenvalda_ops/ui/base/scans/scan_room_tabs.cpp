@@ -2,7 +2,7 @@
 
 #include "scan/room_edit_controller.h"
 #include "ui/base/scans/room_plan_editor.h"
-#include "ui/base/scans/scan_api.h"
+#include "services/scan_api.h"
 #include "ui/base/scans/scan_detail_screen.h"
 #include "ui/base/scans/scan_viewer.h"
 #include "ui/widgets/dialogs.h"

@@ -4,7 +4,7 @@
 // from them: the KML routes ("A ⇆ B [n ft]" lines) and the company waypoints.
 
 #include "ui/map/kml/kml_reader.h"
-#include "ui/map/map_layers.h"
+#include "ui/widgets/map_layers.h"
 
 #include "util/json.h"
 

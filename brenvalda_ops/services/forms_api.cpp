@@ -1,0 +1,39 @@
+#include "services/forms_api.h"
+
+#include "services/api_exception.h"
+
+namespace FormsApi {
+
+QCoro::Task<> regenerate(std::shared_ptr<ApiClient> client, QString formId)
+{
+    // Made before the call: GCC 12 cannot keep an initializer list inside a co_await operand.
+    JsonObject body;
+    body["formId"] = toJson(formId);
+    const QString path = QStringLiteral("/api/documents/regenerate");
+    const RequestOptions options{.waitMillis = regenerateMillis};
+    co_await client->postJson(path, std::move(body), options);
+}
+
+QCoro::Task<JsonObject> refreshMeteo(std::shared_ptr<ApiClient> client, QString dutyId)
+{
+    JsonObject body;
+    body["dutyId"] = toJson(dutyId);
+    body["force"] = true;
+    const QString path = QStringLiteral("/api/meteo/refresh");
+    const RequestOptions options{.waitMillis = meteoMillis};
+    JsonObject answer = co_await client->postJson(path, std::move(body), options);
+    co_return answer;
+}
+
+QString failureText(std::exception_ptr failure, const QString& offline)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        if (e.status() > 0) return e.message();
+    } catch (...) {
+    }
+    return offline;
+}
+
+} // namespace FormsApi

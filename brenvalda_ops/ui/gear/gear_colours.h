@@ -1,0 +1,10 @@
+#pragma once
+
+// The look's colour of an equipment list's state.
+
+#include "gear/gear_lists.h"
+#include "ui/widgets/list_parts.h"
+
+namespace GearColours {
+QColor of(GearLists::GearTone tone);
+} // namespace GearColours

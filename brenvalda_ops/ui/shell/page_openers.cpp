@@ -1,0 +1,35 @@
+#include "ui/widgets/page_openers.h"
+
+#include "services/app_services.h"
+#include "ui/map/flight_plan_page.h"
+#include "ui/map/map_screen.h"
+#include "ui/map/pick_on_map.h"
+#include "ui/procedures/procedures_screen.h"
+#include "ui/shell/shell_view.h"
+#include "ui/terminal/terminal_dialogs.h"
+
+namespace {
+
+void installPageOpeners()
+{
+    PageOpeners& o = pageOpeners();
+    o.section = [](QWidget* from, const QString& sectionId) {
+        for (QWidget* w = from; w; w = w->parentWidget())
+            if (auto* shell = qobject_cast<Shell::ShellView*>(w)) return shell->select(sectionId);
+    };
+    o.flightOnMap = [](QWidget* from, const QString& flightLogId, const QString& title) {
+        if (AppServices* services = AppScope::of(from)) MapScreen::showFlight(from, &services->repo(), flightLogId, title);
+    };
+    o.procedure = &showProcedure;
+    o.aroFlightPlan = &openAroFlightPlan;
+    o.placeOnMap = &MapPick::place;
+    o.bookPassenger = [](QWidget* from, Repo* repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults, QString flightId) {
+        return PassengerDialog::ask(from, repo, std::move(client), std::move(adults), std::move(flightId), true);
+    };
+}
+
+// At load, so that a screen shown on its own (a detached window, a test) opens what it does in
+// the shell.
+[[maybe_unused]] const bool installed = (installPageOpeners(), true);
+
+} // namespace

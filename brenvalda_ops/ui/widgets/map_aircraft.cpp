@@ -1,0 +1,145 @@
+#include "ui/widgets/map_aircraft.h"
+
+#include "model/base_places.h"
+#include "model/lookups.h"
+#include "model/record_lookup.h"
+#include "util/dates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+bool Craft::plottable(const QDateTime& now) const
+{
+    if (!fix) return false;
+    if (signal == CraftSignal::live) return true;
+    return fix->at.isValid() && fix->at.msecsTo(now) <= 6LL * 3600 * 1000;
+}
+
+QColor Craft::colour() const
+{
+    switch (signal) {
+    case CraftSignal::live: return QColor::fromRgba(0xFF3BE07A);
+    case CraftSignal::last: return QColor::fromRgba(0xFFFFB547);
+    case CraftSignal::none: break;
+    }
+    return QColor::fromRgba(0xFF8DA2BF);
+}
+
+namespace MapAircraft {
+
+QList<Craft> crafts(const RecordLookup& lookup, const Inputs& inputs)
+{
+    QList<Craft> list;
+    for (const Helicopter& helicopter : Lookups::helicopters(lookup)) {
+        const QString registration = helicopter.registration().trimmed();
+        if (registration.isEmpty() || AircraftFix::normReg(registration) == QLatin1String("INEW")) continue;
+        Craft craft{helicopter, std::nullopt, std::nullopt, CraftSignal::none};
+        if (inputs.positions)
+            if (const AircraftFix* fix = inputs.positions->fixOf(registration)) craft.fix = *fix;
+        if (craft.fix)
+            craft.signal = inputs.positions->isLive(registration) ? CraftSignal::live : CraftSignal::last;
+        craft.base = Lookups::base(lookup, HelicopterLocation::heliBaseId(lookup, helicopter));
+        if (!craft.fix && craft.base && inputs.dutyHelicopterId == helicopter.id()) {
+            if (const auto place = BasePlaces::of(*craft.base)) {
+                AircraftFix fix;
+                fix.registration = helicopter.registration();
+                fix.lat = place->lat;
+                fix.lon = place->lon;
+                fix.at = inputs.now.toUTC();
+                fix.onGround = true;
+                fix.source = QStringLiteral("base");
+                craft.fix = fix;
+                craft.signal = CraftSignal::last;
+            }
+        }
+        list.append(std::move(craft));
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Craft& a, const Craft& b) {
+        if (a.signal != b.signal) return int(a.signal) < int(b.signal);
+        return a.helicopter.registration() < b.helicopter.registration();
+    });
+    return list;
+}
+
+double vincentyMetres(const GeoPoint& p1, const GeoPoint& p2)
+{
+    constexpr double a = 6378137.0, f = 1 / 298.257223563, b = a * (1 - f);
+    constexpr double rad = std::numbers::pi / 180;
+    const double L = (p2.lon - p1.lon) * rad;
+    const double U1 = std::atan((1 - f) * std::tan(p1.lat * rad));
+    const double U2 = std::atan((1 - f) * std::tan(p2.lat * rad));
+    const double sinU1 = std::sin(U1), cosU1 = std::cos(U1), sinU2 = std::sin(U2), cosU2 = std::cos(U2);
+    double lambda = L, sinSigma = 0, cosSigma = 0, sigma = 0, cosSqAlpha = 0, cos2SigmaM = 0;
+    for (int i = 0; i < 200; ++i) {
+        const double sinLambda = std::sin(lambda), cosLambda = std::cos(lambda);
+        sinSigma = std::sqrt(std::pow(cosU2 * sinLambda, 2) + std::pow(cosU1 * sinU2 - sinU1 * cosU2 * cosLambda, 2));
+        if (sinSigma == 0) return 0;
+        cosSigma = sinU1 * sinU2 + cosU1 * cosU2 * cosLambda;
+        sigma = std::atan2(sinSigma, cosSigma);
+        const double sinAlpha = cosU1 * cosU2 * sinLambda / sinSigma;
+        cosSqAlpha = 1 - sinAlpha * sinAlpha;
+        cos2SigmaM = cosSqAlpha != 0 ? cosSigma - 2 * sinU1 * sinU2 / cosSqAlpha : 0;
+        const double C = f / 16 * cosSqAlpha * (4 + f * (4 - 3 * cosSqAlpha));
+        const double previous = lambda;
+        lambda = L + (1 - C) * f * sinAlpha
+                         * (sigma + C * sinSigma * (cos2SigmaM + C * cosSigma * (-1 + 2 * cos2SigmaM * cos2SigmaM)));
+        if (std::abs(lambda - previous) < 1e-12) break;
+    }
+    const double uSq = cosSqAlpha * (a * a - b * b) / (b * b);
+    const double A = 1 + uSq / 16384 * (4096 + uSq * (-768 + uSq * (320 - 175 * uSq)));
+    const double B = uSq / 1024 * (256 + uSq * (-128 + uSq * (74 - 47 * uSq)));
+    const double deltaSigma =
+        B * sinSigma
+        * (cos2SigmaM + B / 4 * (cosSigma * (-1 + 2 * cos2SigmaM * cos2SigmaM)
+                                 - B / 6 * cos2SigmaM * (-3 + 4 * sinSigma * sinSigma) * (-3 + 4 * cos2SigmaM * cos2SigmaM)));
+    return std::round(b * A * (sigma - deltaSigma));
+}
+
+bool nearBase(const GeoPoint& point, const QList<GeoPoint>& places)
+{
+    return std::any_of(places.begin(), places.end(), [&](const GeoPoint& p) { return vincentyMetres(point, p) < 3000; });
+}
+
+QString when(const QDateTime& time, const QDateTime& now)
+{
+    const QDateTime local = toLocal(time);
+    if (local.date() == toLocal(now).date()) return hhmm(local);
+    return formDate(isoDate(local.date())) + QLatin1Char(' ') + hhmm(local);
+}
+
+QString ago(const QDateTime& time, const QDateTime& now)
+{
+    const qint64 seconds = time.secsTo(now);
+    if (seconds < 60) return QStringLiteral("now");
+    if (seconds / 60 < 60) return QString::number(seconds / 60) + QStringLiteral(" min ago");
+    if (seconds / 3600 < 48) return QString::number(seconds / 3600) + QStringLiteral(" h ago");
+    return QString::number(seconds / 86400) + QStringLiteral(" days ago");
+}
+
+QString flightLine(const AircraftFix& fix)
+{
+    if (fix.onGround) return QStringLiteral("on ground");
+    QStringList parts;
+    if (fix.altitudeFt) parts << QString::number(*fix.altitudeFt) + QStringLiteral(" ft");
+    if (fix.speedKt) parts << QString::number(std::llround(*fix.speedKt)) + QStringLiteral(" kt");
+    if (fix.trackDeg)
+        parts << QStringLiteral("HDG ") + QStringLiteral("%1").arg(std::llround(*fix.trackDeg), 3, 10, QLatin1Char('0'));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString statusLine(const Craft& craft, const QDateTime& now)
+{
+    switch (craft.signal) {
+    case CraftSignal::live: {
+        const QString line = craft.fix ? flightLine(*craft.fix) : QString();
+        return line.isEmpty() ? QStringLiteral("LIVE") : QStringLiteral("LIVE · ") + line;
+    }
+    case CraftSignal::last:
+        return QStringLiteral("LAST SEEN ") + when(craft.fix->at, now) + QStringLiteral(" · ") + ago(craft.fix->at, now);
+    case CraftSignal::none: break;
+    }
+    return QStringLiteral("NO SIGNAL YET");
+}
+
+} // namespace MapAircraft

@@ -1,0 +1,13 @@
+#include "ui/widgets/page_openers.h"
+
+PageOpeners& pageOpeners()
+{
+    static PageOpeners openers;
+    return openers;
+}
+
+QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& store, QString title, std::optional<GeoPoint> start)
+{
+    if (!pageOpeners().placeOnMap) co_return std::nullopt;
+    co_return co_await pageOpeners().placeOnMap(from, store, std::move(title), start);
+}

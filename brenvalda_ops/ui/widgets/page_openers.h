@@ -1,0 +1,47 @@
+#pragma once
+
+// How a screen opens a page of another feature without including that feature: it calls the
+// opener here, and ui/shell/page_openers.cpp fills them all in, in one place, when the program's
+// library loads. An opener left empty opens nothing; a screen hides what would call it.
+
+#include "model/geo_point.h"
+#include "ui/widgets/picked_place.h"
+#include "util/json.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ApiClient;
+class Procedure;
+class QWidget;
+class Repo;
+struct ManifestPax;
+
+struct PageOpeners {
+    // The navigation entry with this id, in the shell around the widget.
+    std::function<void(QWidget* from, const QString& sectionId)> section;
+    // The map replaying a recorded flight, under a title.
+    std::function<void(QWidget* from, const QString& flightLogId, const QString& title)> flightOnMap;
+    // The read-only view of one procedure.
+    std::function<void(QWidget* from, Repo* repo, const Procedure& procedure)> procedure;
+    // The flight plan page of a planned flight; completes when the page is closed.
+    std::function<QCoro::Task<>(QWidget* from, Repo* repo, QString taskingId)> aroFlightPlan;
+    // One place the user picks on the map under a title; none when cancelled.
+    std::function<QCoro::Task<std::optional<PickedPlace>>(QWidget* from, Repo& store, QString title,
+                                                          std::optional<GeoPoint> start)>
+        placeOnMap;
+    // The office's booking of a passenger on a line flight (new, registered on the website or of
+    // the company), beside the adults already on it; the booking to send, none when cancelled.
+    std::function<QCoro::Task<std::optional<JsonObject>>(QWidget* from, Repo* repo, std::shared_ptr<ApiClient> client,
+                                                         QList<ManifestPax> adults, QString flightId)>
+        bookPassenger;
+};
+
+PageOpeners& pageOpeners();
+
+// The place picked on the map; none when cancelled or when nothing can ask the map.
+QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& store, QString title, std::optional<GeoPoint> start);

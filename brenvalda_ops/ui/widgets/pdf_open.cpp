@@ -1,0 +1,106 @@
+#include "ui/widgets/pdf_open.h"
+
+#include "forms/form_catalog.h"
+#include "pdf/resources.h"
+#include "services/api_exception.h"
+#include "services/app_services.h"
+#include "services/documents_api.h"
+#include "services/offline_cache.h"
+#include "services/repo.h"
+#include "services/session.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/offline_note.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/pdf_viewer.h"
+#include "ui/widgets/work_busy.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace {
+
+const PdfResources& pdfOpenResources()
+{
+    static const PdfResources resources = PdfResources::builtIn();
+    return resources;
+}
+
+} // namespace
+
+QCoro::Task<> previewLocal(QWidget* page, Repo* repo, QString formId)
+{
+    QPointer<QWidget> self(page);
+    const QDateTime now = QDateTime::currentDateTime();
+    std::optional<FormContext> ctx = formContext(*repo, formId, now);
+    if (!ctx) {
+        showMessage(page, QStringLiteral("Preview not possible: the form is not on this device"), {.error = true});
+        co_return;
+    }
+    QByteArray bytes;
+    std::exception_ptr failure;
+    bool cancelled = false;
+    {
+        WorkBusy busy(page, QStringLiteral("Making the PDF"));
+        try {
+            // The build reads the context by reference: it stays alive with the build, also
+            // when the person cancels and this goes on without it.
+            auto context = std::make_shared<const FormContext>(*ctx);
+            const LoadBlob loadBlob = [repo](QString id) { return repo->blob(std::move(id)); };
+            QCoro::Task<QByteArray> building = context->formType().buildPdf(*context, pdfOpenResources(), loadBlob);
+            std::optional<QByteArray> built = co_await unlessCancelled(std::move(building), busy.control(), context);
+            cancelled = !built;
+            if (built) bytes = std::move(*built);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!self || cancelled) co_return;
+    // The store may have changed during the build; the form is read again for the notice.
+    ctx = formContext(*repo, formId, now);
+    if (failure || !ctx) {
+        showMessage(page, QStringLiteral("Preview not possible: ") + (failure ? ApiException::textOf(failure) : QStringLiteral("the form is gone")),
+                    {.error = true});
+        co_return;
+    }
+    const bool ready = ctx->formType().status(*ctx).ready;
+    pushPage(page, new PdfViewScreen(bytes, ctx->formType().fileName(*ctx, now), ready ? std::nullopt : std::optional<QString>(previewNotice)));
+}
+
+QCoro::Task<> openServerPdf(QWidget* page, Repo* repo, Session* session, DocumentRec document)
+{
+    QPointer<QWidget> self(page);
+    std::shared_ptr<ApiClient> client = session ? session->client() : nullptr;
+    const QString path = document.record().str("path").value_or(QString());
+    const QString fileName = document.record().str("fileName").value_or(QString()).isEmpty() ? QStringLiteral("document.pdf") : document.record().str("fileName").value_or(QString());
+    const QString formId = document.record().str("formId").value_or(QString());
+    if (!client || path.isEmpty()) co_return;
+    const QString folder = path.section(u'/', 0, -2);
+    const QString serverPath = DocumentsApi::filePath(folder, path.section(u'/', -1));
+    AppServices* app = AppScope::of(page);
+    CachedFile file;
+    std::exception_ptr failure;
+    try {
+        if (app) {
+            // Named first: GCC 12 destroys a lambda made inside a co_await operand twice.
+            OfflineCache::Fetch fetch = [client, serverPath](std::optional<QString> etag) { return client->fetchCached(serverPath, etag); };
+            file = co_await app->offlineCache().get(QStringLiteral("file:") + path, std::move(fetch));
+        } else {
+            const ApiResponse answer = co_await client->getBytes(serverPath);
+            file.bytes = answer.body;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (!failure) {
+        if (const std::optional<QString> note = offlineNote(file)) showMessage(page, *note);
+        pushPage(page, new PdfViewScreen(file.bytes, fileName));
+        co_return;
+    }
+    if (!repo || !formContext(*repo, formId)) {
+        showMessage(page, QStringLiteral("Could not open the PDF: ") + ApiException::textOf(failure), {.error = true});
+        co_return;
+    }
+    showMessage(page, QStringLiteral("Server not reachable - showing the version generated on this device."));
+    co_await previewLocal(page, repo, formId);
+}
