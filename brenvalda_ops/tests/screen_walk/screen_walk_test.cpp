@@ -13,6 +13,7 @@
 #include "services/ui_prefs.h"
 #include "ui/shell/root_app.h"
 #include "ui/theme/display_theme.h"
+#include "ui/today/today_choice.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
@@ -394,7 +395,7 @@ TEST_P(ScreenWalk, ACrewMembersOwnScreensAreReadableAndUsable)
     const bool wide = GetParam().size.width() >= Shell::ShellView::kWideFrom;
     QStringList ids;
     for (const Shell::Section& section : root->shell()->sections()) ids << section.id;
-    for (const QString id : {QStringLiteral("today"), QStringLiteral("wx-minima")}) {
+    for (const QString& id : {QStringLiteral("today"), QStringLiteral("wx-minima")}) {
         ASSERT_TRUE(ids.contains(id)) << qPrintable(id) << " is not in her navigation";
         visit(QStringLiteral("crew › ") + id, [&] {
             root->shell()->select(id);
@@ -405,6 +406,23 @@ TEST_P(ScreenWalk, ACrewMembersOwnScreensAreReadableAndUsable)
             EXPECT_FALSE(fields.isEmpty());
             for (QLineEdit* field : fields) EXPECT_TRUE(field->isReadOnly()) << qPrintable(field->objectName()) << " can be changed by her";
         }
+    }
+    // Her duty closed before the shift ends: Today shows the card of the duty she is rostered on.
+    const TodayChoice running = TodayChoice::of(services->repo(), services->uiPrefs(), QDateTime::fromMSecsSinceEpoch(services->repo().wallMillis()));
+    ASSERT_TRUE(running.current.has_value()) << "the demo company gives her a running duty today";
+    store(running.current->id().toStdString(), "duty",
+          {{"closedAt", QDateTime::fromMSecsSinceEpoch(services->repo().wallMillis()).toUTC().toString(Qt::ISODateWithMs).toStdString()}});
+    ASSERT_TRUE(finish(services->sync().syncNow())->done);
+    visit(QStringLiteral("crew › today, her duty closed"), [&] {
+        root->shell()->select(QStringLiteral("wx-minima"));
+        UiTest::pump(2);
+        root->shell()->select(QStringLiteral("today"));
+        return root->shell()->currentId() == QLatin1String("today") || !wide;
+    });
+    if (wide) {
+        const QWidget* card = root->findChild<QWidget*>(QStringLiteral("assigned-duty"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_FALSE(card->findChildren<QWidget*>().isEmpty()) << "no card of her rostered duty";
     }
     EXPECT_FALSE(sheet.save(UiTest::screenshotDir() + QStringLiteral("/screen-walk-crew-%1.png").arg(where().replace(u' ', u'-'))).isEmpty());
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems in " << qPrintable(where()) << ":\n"

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -232,6 +233,22 @@ QWidget* assignedHero(const TodayContext& ctx, const TodayChoice& c, const Roste
     return card;
 }
 
+// Centred and as wide as the column lets it be up to its own limit. Not by the layout's
+// alignment: an aligned item keeps its hinted width, while its height is worked out for the whole
+// column's, so its wrapped texts and the button below them come out cut.
+QWidget* centred(QWidget* card)
+{
+    auto* row = new QWidget;
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    l->addStretch(1);
+    l->addWidget(card, 1000);
+    l->addStretch(1);
+    return row;
+}
+
 } // namespace
 
 QWidget* assignedDuty(const TodayContext& ctx, const TodayChoice& c, const TodayActions& a)
@@ -241,10 +258,10 @@ QWidget* assignedDuty(const TodayContext& ctx, const TodayChoice& c, const Today
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     if (!c.notStarted.isEmpty()) {
-        for (const Roster& r : c.notStarted) l->addWidget(assignedHero(ctx, c, r, std::nullopt, a), 0, Qt::AlignHCenter);
+        for (const Roster& r : c.notStarted) l->addWidget(centred(assignedHero(ctx, c, r, std::nullopt, a)));
     } else if (!c.closedInShift.isEmpty()) {
         for (const Duty& d : c.closedInShift)
-            if (const auto roster = DutyStart::rosterOf(*ctx.repo, d)) l->addWidget(assignedHero(ctx, c, *roster, d, a), 0, Qt::AlignHCenter);
+            if (const auto roster = DutyStart::rosterOf(*ctx.repo, d)) l->addWidget(centred(assignedHero(ctx, c, *roster, d, a)));
     } else if (c.assigned.isEmpty()) {
         auto* none = TodayParts::button(QStringLiteral("start-assigned-none"), QStringLiteral("play_arrow"), QStringLiteral("Start assigned duty"), {});
         none->setEnabled(false);
