@@ -99,26 +99,24 @@ if [ "${BRENVALDA_TEST_RELEASE:-}" = 1 ]; then
   ctest --preset release -j "$cores" --timeout 600
 fi
 
-# Only the store and sync tests of the core (a program of its own) and what it links are built
-# under the sanitizers, which keeps CI short. The server's and the program's own store and sync
-# tests need the server or the whole application built under them: cmake --build --preset asan
-# --target devserver_tests_store_sync ops_tests_store_sync; the whole suite: cmake --preset asan,
-# then ctest --preset asan.
-stage "sanitizer build"
-cmake --preset asan "${ci_options[@]}" >/dev/null
-cmake --build --preset asan -j "$jobs" --target core_tests_store_sync
-stage "sanitizer tests"
-ctest --preset asan-store-sync -j "$jobs" --timeout 600 -R "^core_tests[.]"
-
-# The debug tests replay every fuzz target's seeds. Here every target fuzzes under libFuzzer
-# (clang) from its seeds for a few seconds each, as many at once as there are cores; a crash, a
-# leak, a sanitizer report or an input slower than the limit fails the stage, and the inputs
-# that did are printed below (base64) as well as kept in the build folder. Longer runs:
+# The fuzz build (clang) compiles the core under AddressSanitizer and UndefinedBehaviorSanitizer
+# anyway, so the core's store and sync tests (a program of their own) are built and run under
+# the sanitizers there: the core is compiled under them once, not twice. The server's and the
+# program's own store and sync tests need the server or the whole application built under them
+# (gcc): cmake --preset asan && cmake --build --preset asan --target devserver_tests_store_sync
+# ops_tests_store_sync; the whole suite: cmake --build --preset asan, then ctest --preset asan.
+#
+# Then every fuzz target fuzzes under libFuzzer from its seeds for a few seconds each (the debug
+# tests only replay the seeds), as many at once as there are cores; a crash, a leak, a sanitizer
+# report or an input slower than the limit fails the stage, and the inputs that did are printed
+# below (base64) as well as kept in the build folder. Longer runs:
 # cmake --preset fuzz -DBRENVALDA_FUZZ_SECONDS=300 && cmake --build --preset fuzz && ctest --preset fuzz
 fuzz_seconds=${BRENVALDA_FUZZ_SECONDS:-8}
-stage "fuzz build"
+stage "sanitizer and fuzz build"
 cmake --preset fuzz -DBRENVALDA_FUZZ_SECONDS="$fuzz_seconds" >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+cmake --build --preset fuzz -j "$jobs" --target fuzz core_tests_store_sync
+stage "sanitizer tests"
+ctest --test-dir build/fuzz -j "$jobs" --timeout 600 --output-on-failure -L store_sync -R "^core_tests[.]"
 stage "fuzz runs"
 failed_inputs() {
   find build/fuzz -type f -regextype posix-extended -regex '.*_fuzz-(crash|leak|timeout|oom|slow-unit)-[0-9a-f]+' "$@"
