@@ -18,8 +18,10 @@
 
 namespace {
 
-const QDate kToday = QDate::currentDate();
-const QDateTime kNow(kToday, QTime(10, 0), Qt::UTC);
+// Tomorrow: the demo's crews have started today's duties, while tomorrow's rosters still wait
+// for theirs, so the person rostered then has a duty among the items.
+const QDate kDay = QDate::currentDate().addDays(1);
+const QDateTime kNow(kDay, QTime(10, 0), Qt::UTC);
 
 struct ForYouBenchStore {
     QTemporaryDir dir;
@@ -35,9 +37,9 @@ ForYouBenchStore& forYouBenchStore(int days)
     if (!s.repo) {
         s.repo = std::make_unique<Repo>(RepoOptions{.path = s.dir.filePath(QStringLiteral("for_you.db"))});
         s.repo->mergeRemote(DemoBench::since(days));
-        // The captain of a day shift rostered today.
+        // The captain of a day shift rostered that day.
         for (const SyncRecord* roster : s.repo->ofType(QStringLiteral("roster")))
-            if (roster->str("date") == isoDate(kToday) && roster->str("shift") == QStringLiteral("day"))
+            if (roster->str("date") == isoDate(kDay) && roster->str("shift") == QStringLiteral("day"))
                 if (const std::optional<QString> captain = roster->str("team.captain"); captain && !captain->isEmpty()) {
                     s.person = *captain;
                     break;

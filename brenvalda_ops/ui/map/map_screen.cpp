@@ -600,8 +600,12 @@ HudButton* MapScreen::hudButton(const QString& key, const QString& icon, const Q
 
 void MapScreen::clearControls()
 {
+    // Hidden at once: until the event loop deletes them they would lie over their replacements.
     for (const QPointer<QWidget>& w : controls_)
-        if (w) w->deleteLater();
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
     controls_.clear();
     buttons_.clear();
 }
