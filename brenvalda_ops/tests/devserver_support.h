@@ -191,6 +191,53 @@ struct SeededDemo {
 
 inline constexpr const char* kDemoUsersFile = "demo-users.json";
 
+// A seeded folder's note of its demo users (and what else its seeder keeps beside them),
+// written last as the sign that the folder is whole.
+inline boost::json::array demoUsersJson(const std::vector<DevServer::DemoUser>& users)
+{
+    boost::json::array list;
+    for (const DevServer::DemoUser& u : users)
+        list.push_back(boost::json::object{{"userId", u.userId}, {"username", u.username}, {"name", u.name}, {"roles", u.roles}});
+    return list;
+}
+inline std::vector<DevServer::DemoUser> demoUsersFrom(const boost::json::array& list)
+{
+    std::vector<DevServer::DemoUser> users;
+    for (const boost::json::value& v : list) {
+        const boost::json::object& u = v.as_object();
+        auto text = [&](const char* key) { return std::string(u.at(key).as_string()); };
+        users.push_back({text("userId"), text("username"), text("name"), text("roles")});
+    }
+    return users;
+}
+inline void writeSeedNote(const QString& path, const boost::json::value& note)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(boost::json::serialize(note))) < 0)
+        ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+}
+// Null where the folder is unnamed or holds no readable note.
+inline boost::json::value readSeedNote(const QString& folder, const char* name)
+{
+    QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+    boost::system::error_code error;
+    return !folder.isEmpty() && file.open(QIODevice::ReadOnly) ? boost::json::parse(file.readAll().toStdString(), error) : boost::json::value();
+}
+
+// Every file under `from` copied to the same place under `to`, but the one named `skip`.
+inline void copyFolder(const QString& from, const QString& to, const QString& skip = {})
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = QDir(from).relativeFilePath(file);
+        if (relative == skip) continue;
+        const QString target = to + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
+    }
+}
+
 // Seeds the folder (emptied first) on the tests' clock, and writes the demo users last, the
 // sign that it is whole.
 inline std::vector<DevServer::DemoUser> seedDemoInto(const QString& folder)
@@ -202,12 +249,7 @@ inline std::vector<DevServer::DemoUser> seedDemoInto(const QString& folder)
         DevServerHarness server(folder.toStdString());
         users = server.seedDemo();
     }
-    boost::json::array list;
-    for (const DevServer::DemoUser& u : users)
-        list.push_back(boost::json::object{{"userId", u.userId}, {"username", u.username}, {"name", u.name}, {"roles", u.roles}});
-    QFile file(folder + QLatin1Char('/') + QLatin1String(kDemoUsersFile));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(boost::json::serialize(list))) < 0)
-        ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+    writeSeedNote(folder + QLatin1Char('/') + QLatin1String(kDemoUsersFile), demoUsersJson(users));
     return users;
 }
 
@@ -216,16 +258,9 @@ inline const SeededDemo& seededDemo()
     static const SeededDemo demo = [] {
         SeededDemo d;
         d.folder = qEnvironmentVariable("BRENVALDA_DEMO_COMPANY");
-        QFile file(d.folder + QLatin1Char('/') + QLatin1String(kDemoUsersFile));
-        boost::system::error_code error;
-        const boost::json::value read = !d.folder.isEmpty() && file.open(QIODevice::ReadOnly)
-            ? boost::json::parse(file.readAll().toStdString(), error) : boost::json::value();
+        const boost::json::value read = readSeedNote(d.folder, kDemoUsersFile);
         if (read.is_array() && !read.as_array().empty()) {
-            for (const boost::json::value& v : read.as_array()) {
-                const boost::json::object& u = v.as_object();
-                auto text = [&](const char* key) { return std::string(u.at(key).as_string()); };
-                d.users.push_back({text("userId"), text("username"), text("name"), text("roles")});
-            }
+            d.users = demoUsersFrom(read.as_array());
             return d;
         }
         d.own = makeTestDir();
@@ -318,15 +353,7 @@ protected:
         const SeededDemo& demo = seededDemo();
         folders.push_back(makeTestDir());
         const QString to = folders.back()->path();
-        QDirIterator it(demo.folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString relative = QDir(demo.folder).relativeFilePath(file);
-            if (relative == QLatin1String(kDemoUsersFile)) continue;
-            const QString target = to + QLatin1Char('/') + relative;
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            EXPECT_TRUE(QFile::copy(file, target)) << file.toStdString();
-        }
+        copyFolder(demo.folder, to, QLatin1String(kDemoUsersFile));
         server = makeServer(to.toStdString());
         return demo.users;
     }

@@ -95,13 +95,8 @@ inline std::vector<DevServer::DemoUser> seedCompanyInto(const QString& folder, s
         server.clock.advance(startMillis - 30 * 60'000LL - ServiceTest::kStartMillis);
         users = server.seedDemo();
     }
-    JsonArray list;
-    for (const DevServer::DemoUser& u : users)
-        list.push_back(JsonObject{{"userId", u.userId}, {"username", u.username}, {"name", u.name}, {"roles", u.roles}});
-    QFile file(folder + QLatin1Char('/') + QLatin1String(kCompanyUsersFile));
-    const JsonObject whole{{"startMillis", startMillis}, {"users", list}};
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::fromStdString(boost::json::serialize(whole))) < 0)
-        ADD_FAILURE() << "cannot write " << file.fileName().toStdString();
+    ServiceTest::writeSeedNote(folder + QLatin1Char('/') + QLatin1String(kCompanyUsersFile),
+                               JsonObject{{"startMillis", startMillis}, {"users", ServiceTest::demoUsersJson(users)}});
     return users;
 }
 
@@ -110,19 +105,12 @@ inline const SeededCompany& seededCompany()
     static const SeededCompany company = [] {
         SeededCompany c;
         c.folder = qEnvironmentVariable("BRENVALDA_JOURNEY_COMPANY");
-        QFile file(c.folder + QLatin1Char('/') + QLatin1String(kCompanyUsersFile));
-        boost::system::error_code error;
-        const boost::json::value read = !c.folder.isEmpty() && file.open(QIODevice::ReadOnly)
-            ? boost::json::parse(file.readAll().toStdString(), error) : boost::json::value();
+        const boost::json::value read = ServiceTest::readSeedNote(c.folder, kCompanyUsersFile);
         // A folder seeded by an older harness, or none: this program seeds a company of its own.
         if (read.is_object() && read.as_object().contains("startMillis")) {
             const boost::json::object& whole = read.as_object();
             c.startMillis = whole.at("startMillis").to_number<std::int64_t>();
-            for (const boost::json::value& v : whole.at("users").as_array()) {
-                const boost::json::object& u = v.as_object();
-                auto text = [&](const char* key) { return std::string(u.at(key).as_string()); };
-                c.users.push_back({text("userId"), text("username"), text("name"), text("roles")});
-            }
+            c.users = ServiceTest::demoUsersFrom(whole.at("users").as_array());
             return c;
         }
         c.own = makeTestDir();
@@ -135,17 +123,6 @@ inline const SeededCompany& seededCompany()
 }
 
 inline std::int64_t journeyStartMillis() { return seededCompany().startMillis; }
-
-inline void copyFolder(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(file, target)) << file.toStdString();
-    }
-}
 
 // An NMEA sentence moved to another moment: its time (and the date of an RMC) rewritten, its
 // checksum made again.
@@ -271,7 +248,7 @@ protected:
     {
         const SeededCompany& seeded = seededCompany();
         folders.push_back(makeTestDir());
-        copyFolder(seeded.folder, folders.back()->path());
+        ServiceTest::copyFolder(seeded.folder, folders.back()->path());
         server = journeyServer(folders.back()->path().toStdString());
         server->clock.advance(clock.nowMillis() - server->clock.nowMillis());
         startSeq_ = currentSeq();
