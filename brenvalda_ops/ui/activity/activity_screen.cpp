@@ -3,7 +3,6 @@
 
 #include "model/access.h"
 #include "model/lookups.h"
-#include "services/api_exception.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/admin_api.h"
@@ -17,6 +16,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "util/dates.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/standard_keys.h"
 
 #include <QCalendarWidget>
@@ -326,29 +326,15 @@ QCoro::Task<> ActivityScreen::fetch(bool older, bool quiet)
         if (const Json* seq = events_.back().as_object().if_contains("seq"); seq && seq->is_number())
             cursor = static_cast<qint64>(seq->to_number<double>());
     const quint64 mine = ++generation_;
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::activity(client, activityQuery(filters_, cursor));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> reply = co_await tryCall(AdminApi::activity(client, activityQuery(filters_, cursor)));
     if (!self) co_return;
     // A newer fetch was started meanwhile (a filter changed): its answer decides the list.
     if (mine != generation_) co_return;
     loading_ = false;
-    if (failure) {
-        if (!(quiet && !events_.empty())) {
-            QString text = QStringLiteral("The server is not reachable right now");
-            try {
-                std::rethrow_exception(failure);
-            } catch (const ApiException& e) {
-                if (e.status() > 0) text = e.message();
-            } catch (...) {
-            }
-            error_ = text;
-        }
+    if (!reply) {
+        if (!(quiet && !events_.empty())) error_ = reply.refusalOr(QStringLiteral("The server is not reachable right now"));
     } else {
+        const JsonObject& answer = *reply;
         if (!older) events_.clear();
         if (const Json* list = answer.if_contains("events"); list && list->is_array())
             for (const Json& e : list->as_array())

@@ -8,7 +8,6 @@
 #include "ui/admin/training_partners.h"
 
 #include "model/lookups.h"
-#include "services/api_exception.h"
 #include "services/flight_folder_links.h"
 #include "services/app_services.h"
 #include "services/repo.h"
@@ -20,6 +19,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
 
@@ -58,13 +58,10 @@ QLabel* serverPageSelectable(const QString& text, bool mono)
 // The browser gets a short-lived ticket for the folder list, never the session token.
 QCoro::Task<> serverPageOpenFolders(QPointer<QWidget> from, std::shared_ptr<ApiClient> client)
 {
+    const CallResult<QUrl> url = co_await tryCall(FlightFolderLinks::openDocuments(*client));
     QString failure;
-    try {
-        const QUrl url = co_await FlightFolderLinks::openDocuments(*client);
-        if (!ServerAdminBody::browser()(url)) failure = QStringLiteral("No browser could be started");
-    } catch (...) {
-        failure = ApiException::textOf(std::current_exception());
-    }
+    if (!url) failure = url.error();
+    else if (!ServerAdminBody::browser()(*url)) failure = QStringLiteral("No browser could be started");
     if (from && !failure.isEmpty()) showMessage(from, QStringLiteral("Could not open the document folders: ") + failure, {.error = true});
 }
 
@@ -179,18 +176,13 @@ void ServerGroupCard::rebuild()
 QCoro::Task<> ServerGroupCard::addServer()
 {
     QPointer<ServerGroupCard> self(this);
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await client_->postJson(QStringLiteral("/api/admin/cluster/pair-code"), JsonObject());
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> reply = co_await tryCall(client_->postJson(QStringLiteral("/api/admin/cluster/pair-code"), JsonObject()));
     if (!self) co_return;
-    if (failure) {
-        showMessage(this, ApiException::textOf(failure));
+    if (!reply) {
+        showMessage(this, reply.error());
         co_return;
     }
+    const JsonObject& answer = *reply;
     const Json* codeValue = answer.if_contains("code");
     const QString code = !codeValue || codeValue->is_null() ? QString()
                          : codeValue->is_string()          ? toQString(codeValue->as_string())
@@ -299,18 +291,13 @@ QCoro::Task<> ServerAdminBody::loadInfo()
 {
     QPointer<ServerAdminBody> self(this);
     std::shared_ptr<ApiClient> client = services_.session->client();
-    std::exception_ptr failure;
-    JsonObject info;
-    try {
-        info = co_await client->info();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> reply = co_await tryCall(client->info());
     if (!self) co_return;
     infoDone_ = true;
-    if (failure) {
+    if (!reply) {
         info_ = QStringLiteral("Not reachable right now");
     } else {
+        const JsonObject& info = *reply;
         const Json* appValue = info.if_contains("app");
         const JsonObject app = appValue && appValue->is_object() ? appValue->as_object() : JsonObject();
         info_ = QStringLiteral("Server ") + serverPageText(info, "serverVersion") + QStringLiteral(" · data model ") +

@@ -4,13 +4,13 @@
 #include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"
 
-#include "services/api_exception.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
@@ -171,17 +171,6 @@ const QHash<QString, QString>& serverSettingsLabels()
 
 QString serverSettingsLastKey(const QString& path) { return path.section(QLatin1Char('.'), -1); }
 
-QString serverSettingsFailure(std::exception_ptr failure, const QString& otherwise)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        if (e.status() >= 400) return e.message();
-    } catch (...) {
-    }
-    return otherwise;
-}
-
 QString serverSettingsIcon(const char* name)
 {
     const QString icon = QString::fromLatin1(name);
@@ -340,18 +329,12 @@ QCoro::Task<> ServerSettingsCard::load()
 {
     QPointer<ServerSettingsCard> self(this);
     std::shared_ptr<ApiClient> client = client_;
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::serverConfig(client);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> answer = co_await tryCall(AdminApi::serverConfig(client));
     if (!self) co_return;
-    if (failure)
-        error_ = serverSettingsFailure(failure, QStringLiteral("Not reachable right now"));
+    if (!answer)
+        error_ = answer.refusalOr(QStringLiteral("Not reachable right now"));
     else
-        take(answer);
+        take(*answer);
     rebuild();
     Q_EMIT loaded();
 }
@@ -648,18 +631,13 @@ QCoro::Task<bool> ServerSettingsCard::saveDocument(bool announce)
     QPointer<ServerSettingsCard> self(this);
     std::shared_ptr<ApiClient> client = client_;
     const JsonObject collected = collect(*document_, texts_, switches_);
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::saveServerConfig(client, collected);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> reply = co_await tryCall(AdminApi::saveServerConfig(client, collected));
     if (!self) co_return false;
-    if (failure) {
-        say(serverSettingsFailure(failure, QStringLiteral("Needs a connection to the server")), true);
+    if (!reply) {
+        say(reply.refusalOr(QStringLiteral("Needs a connection to the server")), true);
         co_return false;
     }
+    const JsonObject& answer = *reply;
     QStringList changed;
     if (const Json* list = answer.if_contains("changed"); list && list->is_array())
         for (const Json& item : list->as_array())
@@ -725,15 +703,10 @@ QCoro::Task<> ServerSettingsCard::sendTest()
     if (saved) {
         std::shared_ptr<ApiClient> client = client_;
         const QString address = *to;
-        std::exception_ptr failure;
-        try {
-            co_await AdminApi::sendTestMail(client, address);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const auto sent = co_await tryCall(AdminApi::sendTestMail(client, address));
         if (!self) co_return;
-        if (failure)
-            say(serverSettingsFailure(failure, QStringLiteral("Needs a connection to the server")), true);
+        if (!sent)
+            say(sent.refusalOr(QStringLiteral("Needs a connection to the server")), true);
         else
             say(QStringLiteral("Test e-mail sent to ") + address);
     }

@@ -5,7 +5,6 @@
 #include "model/base.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -17,6 +16,7 @@
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,17 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString stationLoginsFailure(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        if (e.status() > 0) return e.message();
-    } catch (...) {
-    }
-    return QStringLiteral("Needs a connection to the server");
-}
 
 QString stationLoginsExplanation(const QString& word)
 {
@@ -170,18 +159,13 @@ QCoro::Task<> StationLoginsCard::activate(StationRow row, bool existing)
         showMessage(this, QStringLiteral("Needs a connection to the server"), {.error = true});
         co_return;
     }
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await AdminApi::makeStationLogin(client, row.body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> made = co_await tryCall(AdminApi::makeStationLogin(client, row.body));
     if (!self) co_return;
-    if (failure) {
-        if (shown()) showMessage(this, stationLoginsFailure(failure), {.error = true});
+    if (!made) {
+        if (shown()) showMessage(this, made.refusalOr(QStringLiteral("Needs a connection to the server")), {.error = true});
         co_return;
     }
+    const JsonObject& answer = *made;
     if (services_.sync) co_await services_.sync->syncNow();
     if (!shown()) co_return;
     auto text = [&answer](const char* key) {
@@ -230,18 +214,13 @@ QCoro::Task<> StationLoginsCard::logoutAll(StationRow row)
         showMessage(this, QStringLiteral("Needs a connection to the server"), {.error = true});
         co_return;
     }
-    std::exception_ptr failure;
-    int ended = 0;
-    try {
-        ended = co_await AdminApi::logoutStationEverywhere(client, row.accountId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<int> out = co_await tryCall(AdminApi::logoutStationEverywhere(client, row.accountId));
     if (!shown()) co_return;
-    if (failure) {
-        showMessage(this, stationLoginsFailure(failure), {.error = true});
+    if (!out) {
+        showMessage(this, out.refusalOr(QStringLiteral("Needs a connection to the server")), {.error = true});
         co_return;
     }
+    const int ended = *out;
     showMessage(this, ended == 0 ? QStringLiteral("No device was signed in")
                                  : QString::number(ended) + QStringLiteral(" device") + (ended == 1 ? QString() : QStringLiteral("s")) +
                                        QStringLiteral(" signed out"));

@@ -1,6 +1,5 @@
 #include "ui/admin/training_partners.h"
 
-#include "services/api_exception.h"
 #include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"
 #include "ui/widgets/dialogs.h"
@@ -9,6 +8,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -359,23 +359,17 @@ QCoro::Task<> PartnersCard::add()
     QPointer<PartnersCard> self(this);
     const std::optional<JsonObject> result = co_await form(QStringLiteral("Add a partner"), std::nullopt);
     if (!self || !result) co_return;
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await client_->postJson(QStringLiteral("/api/admin/partners"), *result);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> answer = co_await tryCall(client_->postJson(QStringLiteral("/api/admin/partners"), *result));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!answer) {
+        say(answer.error());
         co_return;
     }
     co_await load();
     if (!self) co_return;
-    const Json* partnerValue = answer.if_contains("partner");
+    const Json* partnerValue = answer->if_contains("partner");
     const JsonObject partner = partnerValue && partnerValue->is_object() ? partnerValue->as_object() : JsonObject();
-    const Json* secrets = answer.if_contains("secrets");
+    const Json* secrets = answer->if_contains("secrets");
     const QString secret = secrets && secrets->is_object() ? partnersText(secrets->as_object(), "clientSecret") : QString();
     QList<std::pair<QString, QString>> entries;
     entries.append({QStringLiteral("Client ID (not secret)"), partnersText(partner, "clientId")});
@@ -390,14 +384,10 @@ QCoro::Task<> PartnersCard::edit(JsonObject partner)
     QPointer<PartnersCard> self(this);
     const std::optional<JsonObject> result = co_await form(QStringLiteral("Settings of ") + partnersText(partner, "name"), partner);
     if (!self || !result) co_return;
-    std::exception_ptr failure;
-    try {
-        co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(partnersText(partner, "id")), *result);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> saved =
+        co_await tryCall(client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(partnersText(partner, "id")), *result));
     if (!self) co_return;
-    if (failure) say(ApiException::textOf(failure));
+    if (!saved) say(saved.error());
     co_await load();
 }
 
@@ -410,24 +400,18 @@ QCoro::Task<> PartnersCard::rotate(JsonObject partner)
                                       QStringLiteral("Make a new one"));
     if (!yes || !self) co_return;
     const QString id = partnersText(partner, "id");
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        JsonObject body;
-        body["which"] = "clientSecret";
-        answer = co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/rotate"),
-                                            std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    JsonObject body;
+    body["which"] = "clientSecret";
+    const CallResult<JsonObject> answer =
+        co_await tryCall(client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/rotate"), std::move(body)));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!answer) {
+        say(answer.error());
         co_return;
     }
     co_await load();
     if (!self) co_return;
-    const Json* s = answer.if_contains("secret");
+    const Json* s = answer->if_contains("secret");
     const QString secret = s && s->is_object() ? partnersText(s->as_object(), "value") : QString();
     QList<std::pair<QString, QString>> entries;
     entries.append({QStringLiteral("client secret"), secret});
@@ -437,35 +421,29 @@ QCoro::Task<> PartnersCard::rotate(JsonObject partner)
 QCoro::Task<> PartnersCard::sync(QString id)
 {
     QPointer<PartnersCard> self(this);
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        RequestOptions options;
-        options.waitMillis = 90'000;
-        answer = co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/sync"),
-                                            JsonObject(), options);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    RequestOptions options;
+    options.waitMillis = 90'000;
+    const CallResult<JsonObject> answer =
+        co_await tryCall(client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/sync"), JsonObject(), options));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!answer) {
+        say(answer.error());
         co_return;
     }
     co_await load();
     if (!self) co_return;
-    const Json* s = answer.if_contains("sync");
+    const Json* s = answer->if_contains("sync");
     const JsonObject result = s && s->is_object() ? s->as_object() : JsonObject();
     auto flag = [&result](const char* key) {
         const Json* v = result.if_contains(key);
         return v && v->is_bool() && v->as_bool();
     };
     if (flag("ok") && flag("unchanged"))
-        say(QStringLiteral("Catalogue unchanged. Assignments sent: ") + partnersText(answer, "assignmentsSent"));
+        say(QStringLiteral("Catalogue unchanged. Assignments sent: ") + partnersText(*answer, "assignmentsSent"));
     else if (flag("ok"))
         say(partnersText(result, "courses") + QStringLiteral(" courses read, ") + partnersText(result, "hidden") +
-            QStringLiteral(" hidden. Assignments sent: ") + partnersText(answer, "assignmentsSent") + QStringLiteral(". Progress updated: ") +
-            partnersText(answer, "progressApplied"));
+            QStringLiteral(" hidden. Assignments sent: ") + partnersText(*answer, "assignmentsSent") + QStringLiteral(". Progress updated: ") +
+            partnersText(*answer, "progressApplied"));
     else
         say(partnersText(result, "error"));
 }
@@ -473,20 +451,15 @@ QCoro::Task<> PartnersCard::sync(QString id)
 QCoro::Task<> PartnersCard::copySheet(QString id, std::optional<QString> secret)
 {
     QPointer<PartnersCard> self(this);
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await client_->getJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/sheet"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> answer =
+        co_await tryCall(client_->getJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id) + QStringLiteral("/sheet")));
     if (!self) co_return;
-    if (failure) {
-        say(ApiException::textOf(failure));
+    if (!answer) {
+        say(answer.error());
         co_return;
     }
-    QString sheet = partnersText(answer, "markdown");
-    if (secret) sheet.replace(partnersText(answer, "placeholder"), *secret);
+    QString sheet = partnersText(*answer, "markdown");
+    if (secret) sheet.replace(partnersText(*answer, "placeholder"), *secret);
     QApplication::clipboard()->setText(sheet);
     say(secret ? QStringLiteral("Sheet copied with the client secret in it: send it privately, do not keep it.")
                : QStringLiteral("Sheet copied. Secrets are placeholders: add them yourself, privately."));
@@ -495,16 +468,11 @@ QCoro::Task<> PartnersCard::copySheet(QString id, std::optional<QString> secret)
 QCoro::Task<> PartnersCard::setActive(QString id, bool active)
 {
     QPointer<PartnersCard> self(this);
-    std::exception_ptr failure;
-    try {
-        JsonObject body;
-        body["active"] = active;
-        co_await client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id), std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    JsonObject body;
+    body["active"] = active;
+    const CallResult<JsonObject> saved = co_await tryCall(client_->postJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(id), std::move(body)));
     if (!self) co_return;
-    if (failure) say(ApiException::textOf(failure));
+    if (!saved) say(saved.error());
     co_await load();
 }
 
@@ -516,13 +484,9 @@ QCoro::Task<> PartnersCard::remove(JsonObject partner)
                                                      "people already completed stay in the app."),
                                       QStringLiteral("Remove"));
     if (!yes || !self) co_return;
-    std::exception_ptr failure;
-    try {
-        co_await client_->deleteJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(partnersText(partner, "id")));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> removed =
+        co_await tryCall(client_->deleteJson(QStringLiteral("/api/admin/partners/") + AdminApi::pathPart(partnersText(partner, "id"))));
     if (!self) co_return;
-    if (failure) say(ApiException::textOf(failure));
+    if (!removed) say(removed.error());
     co_await load();
 }

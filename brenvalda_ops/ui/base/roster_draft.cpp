@@ -3,7 +3,6 @@
 #include "model/lookups.h"
 #include "roster/roster_planner.h"
 #include "services/api_client.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -12,6 +11,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QCalendarWidget>
@@ -260,24 +260,16 @@ QCoro::Task<bool> planRoster(QWidget* contextWidget, RosterPlanServices services
         if (progress) progress->done(QDialog::Accepted);
     };
 
-    JsonObject reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await requestPlan(services.client, isoDate(range->first), isoDate(range->second), baseIds);
-    } catch (const ApiException& e) {
-        // Status 0: the device found no server to ask, which is no answer of the planner.
-        failure = e.status() >= 400 ? e.message() : QStringLiteral("Planning needs a connection to the server");
-    } catch (const std::exception&) {
-        failure = QStringLiteral("Planning needs a connection to the server");
-    }
-    if (failure) {
+    const CallResult<JsonObject> reply = co_await tryCall(requestPlan(services.client, isoDate(range->first), isoDate(range->second), baseIds));
+    if (!reply) {
         closeProgress();
-        if (context) showMessage(context, *failure, {.error = true});
+        // No server to ask (status 0) is no answer of the planner.
+        if (context) showMessage(context, reply.refusalOr(QStringLiteral("Planning needs a connection to the server")), {.error = true});
         co_return false;
     }
     if (services.syncNow) co_await services.syncNow();
     closeProgress();
-    if (context) showMessage(context, plannedText(reply));
+    if (context) showMessage(context, plannedText(*reply));
     co_return true;
 }
 

@@ -24,6 +24,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/past_days.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
@@ -442,24 +443,14 @@ void FlightDetail::reload()
     const std::shared_ptr<bool> alive = alive_;
     [](FlightDetail* self, std::shared_ptr<bool> alive, int generation, std::shared_ptr<ApiClient> client,
        QString id) -> QCoro::Task<> {
-        BookingManifest manifest;
-        QString error;
-        bool ok = false;
-        try {
-            manifest = co_await BookingManifest::fetch(client, id);
-            ok = true;
-        } catch (const ApiException& e) {
-            error = e.message();
-        } catch (const RecordFormatError&) {
-            error = QStringLiteral("The passenger list from the server could not be read");
-        } catch (const std::exception&) {
-            error = QStringLiteral("Needs a connection to the server");
-        }
+        CallResult<BookingManifest> manifest = co_await tryCall(BookingManifest::fetch(client, id));
         // A newer fetch, or a closed detail, leaves this answer unused.
         if (!*alive || self->generation_ != generation) co_return;
-        self->fetch_ = ok ? Fetch::done : Fetch::failed;
-        self->manifest_ = std::move(manifest);
-        self->error_ = error;
+        self->fetch_ = manifest ? Fetch::done : Fetch::failed;
+        self->manifest_ = manifest ? std::move(*manifest) : BookingManifest();
+        self->error_ = manifest                                  ? QString()
+                       : manifest.holds<RecordFormatError>() ? QStringLiteral("The passenger list from the server could not be read")
+                                                                 : manifest.errorOr(QStringLiteral("Needs a connection to the server"));
         self->draw();
     }(this, alive, generation, client, flightId_);
 }

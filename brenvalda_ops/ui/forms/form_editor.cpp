@@ -11,6 +11,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/forms_api.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/small_marks.h"
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -460,15 +461,13 @@ void FormEditorScreen::regenerate()
     std::shared_ptr<ApiClient> client = app ? app->session().client() : nullptr;
     if (!client) return;
     [](QPointer<FormEditorScreen> page, std::shared_ptr<ApiClient> client, AppServices* app, QString formId) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
+        const auto steps = [&]() -> QCoro::Task<> {
             co_await FormsApi::regenerate(client, formId);
             co_await app->sync().syncNow();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        };
+        const CallResult<void> made = co_await tryCall(steps);
         if (!page) co_return;
-        if (failure) showMessage(page, FormsApi::failureText(failure, QStringLiteral("Needs a connection to the server")), {.error = true});
+        if (!made) showMessage(page, made.refusalOr(QStringLiteral("Needs a connection to the server")), {.error = true});
         else showMessage(page, QStringLiteral("PDF regenerated"));
     }(QPointer<FormEditorScreen>(this), client, app, formId_);
 }

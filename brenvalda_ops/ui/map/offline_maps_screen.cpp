@@ -3,7 +3,6 @@
 #include "model/base_places.h"
 #include "model/lookups.h"
 #include "planning/italy_regions.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/offline_maps/map_pack.h"
 #include "services/repo.h"
@@ -12,6 +11,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/server_call.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -175,20 +175,10 @@ QCoro::Task<> OfflineMapsScreen::open()
     std::function<QCoro::Task<std::optional<JsonObject>>()> infoOf = options_.serverInfo;
     if (!infoOf && services) infoOf = [services] { return OfflineMaps::serverInfo(*services); };
     if (!infoOf) co_return;
-    std::optional<JsonObject> info;
-    std::optional<QString> error;
-    try {
-        info = co_await infoOf();
-    } catch (const ApiException& e) {
-        error = e.message();
-    } catch (const NetworkError& e) {
-        error = e.message();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
+    CallResult<std::optional<JsonObject>> info = co_await tryCall(infoOf);
     if (!*alive) co_return;
-    serverInfo_ = std::move(info);
-    if (error) serverError_ = OfflineMaps::unreachableText(*error);
+    serverInfo_ = info ? std::move(*info) : std::nullopt;
+    if (!info) serverError_ = OfflineMaps::unreachableText(info.error());
     rebuild();
 }
 

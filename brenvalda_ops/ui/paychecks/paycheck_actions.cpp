@@ -16,6 +16,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/server_call.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -279,25 +280,19 @@ QCoro::Task<> openPdf(QWidget* context, Repo* repo, QString paycheckId)
     const QString fileName = PaycheckPdf::fileName(*record, Lookups::person(*repo, paycheck.userId()));
     const QString path = QStringLiteral("/api/paychecks/") + QString::fromUtf8(QUrl::toPercentEncoding(paycheck.userId())) + u'/' +
                          paycheck.month() + QStringLiteral("/pdf");
-    QByteArray bytes;
-    QString failure;
-    try {
-        RequestOptions request{.waitMillis = 60'000};
-        const ApiResponse answer = co_await client->getBytes(path, {}, std::move(request));
-        bytes = answer.body;
-    } catch (const ApiException& e) {
-        failure = e.status() == 404 ? QStringLiteral("The PDF is still being made - try again in a moment.")
-                  : e.status() >= 400 ? QStringLiteral("Server error ") + QString::number(e.status())
-                                      : ApiException::textOf(std::current_exception());
-    } catch (...) {
-        failure = ApiException::textOf(std::current_exception());
-    }
+    RequestOptions request{.waitMillis = 60'000};
+    const CallResult<ApiResponse> answer = co_await tryCall(client->getBytes(path, {}, std::move(request)));
     if (!self) co_return;
-    if (!failure.isEmpty()) {
-        showMessage(context, QStringLiteral("Could not open the PDF: ") + failure, {.error = true});
+    if (!answer) {
+        const int status = answer.status();
+        showMessage(context,
+                    QStringLiteral("Could not open the PDF: ") + (status == 404 ? QStringLiteral("The PDF is still being made - try again in a moment.")
+                                                                  : status != 0 ? ApiException::serverErrorText(status)
+                                                                                : answer.error()),
+                    {.error = true});
         co_return;
     }
-    pushPage(context, new PdfViewScreen(bytes, fileName));
+    pushPage(context, new PdfViewScreen(answer->body, fileName));
 }
 
 } // namespace PaycheckActions

@@ -9,6 +9,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QFrame>
@@ -32,17 +33,6 @@ QString devicesText(const JsonObject& o, const char* key)
     if (!v || v->is_null()) return {};
     if (v->is_string()) return toQString(v->as_string());
     return QString::fromStdString(boost::json::serialize(*v));
-}
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (...) {
-        return devicesOffline;
-    }
 }
 
 } // namespace
@@ -103,19 +93,13 @@ QCoro::Task<> MyDevicesScreen::load()
         Q_EMIT loaded();
         co_return;
     }
-    std::exception_ptr failure;
-    JsonObject answer;
-    try {
-        answer = co_await client->getJson(QStringLiteral("/api/me/sessions"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<JsonObject> answer = co_await tryCall(client->getJson(QStringLiteral("/api/me/sessions")));
     if (!self) co_return;
-    if (failure) {
-        error_ = failureText(failure);
+    if (!answer) {
+        error_ = answer.errorOr(devicesOffline);
     } else {
         JsonArray list;
-        if (const Json* s = answer.if_contains("sessions"); s && s->is_array())
+        if (const Json* s = answer->if_contains("sessions"); s && s->is_array())
             for (const Json& e : s->as_array())
                 if (e.is_object()) list.push_back(e);
         sessions_ = std::move(list);
@@ -130,21 +114,15 @@ QCoro::Task<> MyDevicesScreen::run(std::function<QCoro::Task<QString>()> action)
     QPointer<MyDevicesScreen> self(this);
     busy_ = true;
     rebuild();
-    std::exception_ptr failure;
-    QString text;
-    try {
-        text = co_await action();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const CallResult<QString> text = co_await tryCall(action);
     if (!self) co_return;
     busy_ = false;
-    if (failure) {
-        showMessage(this, failureText(failure), {.error = true});
+    if (!text) {
+        showMessage(this, text.errorOr(devicesOffline), {.error = true});
         rebuild();
         co_return;
     }
-    showMessage(this, text);
+    showMessage(this, *text);
     co_await load();
 }
 

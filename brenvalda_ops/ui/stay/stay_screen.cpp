@@ -4,7 +4,6 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/api_client.h"
-#include "services/api_exception.h"
 #include "services/app_services.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -22,6 +21,7 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
@@ -611,27 +611,19 @@ QCoro::Task<> StayBookingListPage::send()
     if (!client || sending_) co_return;
     sending_ = true;
     builder_->rebuild();
-    QString said;
-    bool error = false;
-    try {
-        JsonObject request;
-        request["placeId"] = toJson(placeId_);
-        request["from"] = toJson(from_);
-        request["to"] = toJson(to_);
-        const QString path = QStringLiteral("/api/stay/booking-mail");
-        const JsonObject answer = co_await client->postJson(path, request);
-        const Json* to = answer.if_contains("to");
-        said = QStringLiteral("Sent to ") + (to && to->is_string() ? toQString(to->as_string()) : QString());
-    } catch (const ApiException& e) {
-        said = e.status() > 0 ? e.message() : QStringLiteral("Needs a connection to the server");
-        error = true;
-    } catch (...) {
-        // A time-out or a broken connection is told like every other failed server call.
-        said = QStringLiteral("Needs a connection to the server");
-        error = true;
-    }
+    JsonObject request;
+    request["placeId"] = toJson(placeId_);
+    request["from"] = toJson(from_);
+    request["to"] = toJson(to_);
+    const QString path = QStringLiteral("/api/stay/booking-mail");
+    const CallResult<JsonObject> answer = co_await tryCall(client->postJson(path, request));
     if (!self) co_return;
     sending_ = false;
     builder_->scheduleRebuild();
-    showMessage(this, said, {.error = error});
+    if (!answer) {
+        showMessage(this, answer.refusalOr(QStringLiteral("Needs a connection to the server")), {.error = true});
+        co_return;
+    }
+    const Json* to = answer->if_contains("to");
+    showMessage(this, QStringLiteral("Sent to ") + (to && to->is_string() ? toQString(to->as_string()) : QString()));
 }

@@ -62,19 +62,6 @@ void scanPhotoShow(QLabel* label, const std::shared_ptr<ScanPhotoDownload>& down
     });
 }
 
-QString scanPhotosFailureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (const NetworkError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
-
 } // namespace
 
 ScanPhotosScreen::ScanPhotosScreen(std::shared_ptr<ScanApi> api, BuildingScan scan, QWidget* parent)
@@ -107,7 +94,7 @@ void ScanPhotosScreen::load()
             self->indices_ = std::move(list);
         } catch (...) {
             if (!self) co_return;
-            self->error_ = scanPhotosFailureText(std::current_exception());
+            self->error_ = ApiException::textOf(std::current_exception());
         }
         self->rebuild();
     };

@@ -2,6 +2,7 @@
 
 #include "scan/room_edit_controller.h"
 #include "ui/base/scans/room_plan_editor.h"
+#include "services/api_exception.h"
 #include "services/scan_api.h"
 #include "ui/base/scans/scan_detail_screen.h"
 #include "ui/base/scans/scan_viewer.h"
@@ -332,6 +333,6 @@ QCoro::Task<> ScanDetailScreen::findRooms()
         showMessage(this, QString::number(found->rooms().size()) +
                               QStringLiteral(" room(s) found. Undo brings your earlier rooms back."));
     } catch (...) {
-        if (*alive) setError(QStringLiteral("The rooms could not be found again: ") + ScanUi::failureText(std::current_exception()));
+        if (*alive) setError(QStringLiteral("The rooms could not be found again: ") + ApiException::textOf(std::current_exception()));
     }
 }
