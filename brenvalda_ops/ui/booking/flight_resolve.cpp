@@ -17,6 +17,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/server_call.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
@@ -152,6 +153,45 @@ QCoro::Task<std::optional<QString>> FlightResolve::askReason(QWidget* context, Q
     QObject::connect(dialog, &QDialog::finished, text, [typed, text] { *typed = text->text(); });
     const bool ok = (co_await resolveRun(dialog)).value_or(false);
     if (!ok) co_return std::nullopt;
+    co_return typed->trimmed();
+}
+
+QCoro::Task<std::optional<QString>> FlightResolve::askCancelFlight(QWidget* context, LineFlight flight, CancelFlightAsk ask)
+{
+    auto* dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setObjectName(ask.key);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(QStringLiteral("Cancel this flight?"));
+    auto* l = new QVBoxLayout(dialog);
+    l->addWidget(resolveText(QStringLiteral("Cancel this flight?"), {}, {}, true));
+    l->addWidget(resolveText(flight.routeLabel() + QStringLiteral(", %1 booked. ").arg(flight.bookedAdults() + flight.bookedChildren()) +
+                                 ask.consequence,
+                             {}, QStringLiteral("cancel-flight-text")));
+    auto* text = new QLineEdit(ask.reason);
+    if (ask.reasonChoice) {
+        l->addWidget(reasonPicker(text));
+    } else {
+        text->setObjectName(QStringLiteral("cancel-reason"));
+        text->setPlaceholderText(QStringLiteral("Reason (goes into the e-mail)"));
+        l->addWidget(text);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* keep = new QPushButton(QStringLiteral("Keep the flight"));
+    keep->setObjectName(QStringLiteral("cancel-keep"));
+    auto* yes = new QPushButton(QStringLiteral("Cancel the flight"));
+    yes->setObjectName(QStringLiteral("cancel-confirm"));
+    yes->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(kAlertRed.name()));
+    buttons->addWidget(keep);
+    buttons->addWidget(yes);
+    l->addLayout(buttons);
+    QObject::connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto typed = std::make_shared<QString>();
+    QObject::connect(dialog, &QDialog::finished, text, [typed, text] { *typed = text->text(); });
+    const bool sure = (co_await resolveRun(dialog)).value_or(false);
+    if (!sure) co_return std::nullopt;
     co_return typed->trimmed();
 }
 
@@ -308,42 +348,19 @@ QCoro::Task<> FlightResolve::cancelLineFlightFlow(QWidget* context, std::shared_
         if (self) showMessage(self, QStringLiteral("Needs a connection to the server"), {.error = true});
         co_return;
     }
-    auto* dialog = new QDialog(self ? self->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("cancel-flight-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(QStringLiteral("Cancel this flight?"));
-    auto* l = new QVBoxLayout(dialog);
-    l->addWidget(resolveText(QStringLiteral("Cancel this flight?"), {}, {}, true));
-    l->addWidget(resolveText(flight.routeLabel() + QStringLiteral(", %1 booked. ").arg(flight.bookedAdults() + flight.bookedChildren()) +
-                                 QStringLiteral("Passengers can no longer book it; the bookings stay. You see the e-mail first and send it yourself."),
-                             {}, QStringLiteral("cancel-flight-text")));
-    auto* text = new QLineEdit(reason);
-    l->addWidget(reasonPicker(text));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* keep = new QPushButton(QStringLiteral("Keep the flight"));
-    keep->setObjectName(QStringLiteral("cancel-keep"));
-    auto* yes = new QPushButton(QStringLiteral("Cancel the flight"));
-    yes->setObjectName(QStringLiteral("cancel-confirm"));
-    yes->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(kAlertRed.name()));
-    buttons->addWidget(keep);
-    buttons->addWidget(yes);
-    l->addLayout(buttons);
-    QObject::connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto typed = std::make_shared<QString>();
-    QObject::connect(dialog, &QDialog::finished, text, [typed, text] { *typed = text->text(); });
-    const bool sure = (co_await resolveRun(dialog)).value_or(false);
-    if (!sure || !resolveShown(self)) co_return;
-    try {
-        co_await TerminalApi::cancelFlight(client, flight.id(), typed->trimmed());
-    } catch (...) {
-        const QString failure = TerminalApi::errorText(std::current_exception());
-        if (resolveShown(self)) showMessage(self, failure, {.error = true});
+    // Made before the call: GCC 12 cannot keep an initializer list inside a co_await operand.
+    CancelFlightAsk ask{.key = QStringLiteral("cancel-flight-dialog"),
+                        .consequence = QStringLiteral("Passengers can no longer book it; the bookings stay. You see the e-mail first and send it yourself."),
+                        .reasonChoice = true,
+                        .reason = reason};
+    const std::optional<QString> typed = co_await askCancelFlight(self, flight, std::move(ask));
+    if (!typed || !resolveShown(self)) co_return;
+    const CallResult<JsonObject> cancelled = co_await tryCall(TerminalApi::cancelFlight(client, flight.id(), *typed));
+    if (!resolveShown(self)) co_return;
+    if (!cancelled) {
+        showMessage(self, TerminalApi::errorText(cancelled.failure()), {.error = true});
         co_return;
     }
-    if (!resolveShown(self)) co_return;
     co_await mailCancelledFlight(self, client, flight);
 }
 

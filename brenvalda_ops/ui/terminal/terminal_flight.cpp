@@ -12,6 +12,7 @@
 #include "ui/booking/booking_calls.h"
 #include "ui/booking/booking_format.h"
 #include "ui/booking/booking_screen.h"
+#include "ui/booking/flight_resolve.h"
 #include "ui/terminal/day_list.h"
 #include "services/terminal_api.h"
 #include "ui/widgets/desk_parts.h"
@@ -22,6 +23,7 @@
 #include "ui/widgets/helicopter_top_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/server_call.h"
 #include "util/dates.h"
 
 #include <QComboBox>
@@ -929,40 +931,14 @@ QCoro::Task<> TerminalFlight::cancelFlight()
     const auto flight = LineFlightLookups::lineFlight(repo_, flightId_);
     if (!api || !flight) co_return;
     QPointer<TerminalFlight> self(this);
-    auto* dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("cancel-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(QStringLiteral("Cancel this flight?"));
-    auto* l = new QVBoxLayout(dialog);
-    l->addWidget(new QLabel(QStringLiteral("Cancel this flight?")));
-    l->addWidget(TerminalUi::text(flight->routeLabel() + QStringLiteral(", %1 booked. ").arg(flight->bookedAdults() + flight->bookedChildren())
-                                  + QStringLiteral("Passengers can no longer book it; the bookings stay so they can be told and refunded.")));
-    auto* reason = new QLineEdit;
-    reason->setObjectName(QStringLiteral("cancel-reason"));
-    reason->setPlaceholderText(QStringLiteral("Reason (goes into the e-mail)"));
-    l->addWidget(reason);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* keep = new QPushButton(QStringLiteral("Keep the flight"));
-    keep->setObjectName(QStringLiteral("cancel-keep"));
-    auto* yes = new QPushButton(QStringLiteral("Cancel the flight"));
-    yes->setObjectName(QStringLiteral("cancel-confirm"));
-    yes->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(kAlertRed.name()));
-    buttons->addWidget(keep);
-    buttons->addWidget(yes);
-    l->addLayout(buttons);
-    connect(keep, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(yes, &QPushButton::clicked, dialog, &QDialog::accept);
-    QString typed;
-    connect(dialog, &QDialog::finished, reason, [&typed, reason] { typed = reason->text(); });
-    const bool sure = (co_await TerminalUi::run(dialog)).value_or(false);
-    if (!sure || !self || !self->isVisible()) co_return;
-    try {
-        co_await TerminalApi::cancelFlight(api, self->flightId_, typed.trimmed());
-    } catch (...) {
-        const QString text = TerminalApi::errorText(std::current_exception());
-        if (self && self->isVisible()) showMessage(self, text, {.error = true});
+    // Made before the call: GCC 12 cannot keep an initializer list inside a co_await operand.
+    FlightResolve::CancelFlightAsk ask{.key = QStringLiteral("cancel-dialog"),
+                                       .consequence = QStringLiteral("Passengers can no longer book it; the bookings stay so they can be told and refunded.")};
+    const std::optional<QString> typed = co_await FlightResolve::askCancelFlight(this, *flight, std::move(ask));
+    if (!typed || !self || !self->isVisible()) co_return;
+    const CallResult<JsonObject> cancelled = co_await tryCall(TerminalApi::cancelFlight(api, self->flightId_, *typed));
+    if (!cancelled) {
+        if (self && self->isVisible()) showMessage(self, TerminalApi::errorText(cancelled.failure()), {.error = true});
         co_return;
     }
     if (self) BookingCalls::fetchFigures(self);
