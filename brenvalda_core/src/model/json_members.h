@@ -24,6 +24,8 @@ inline const Json& member(const JsonObject& map, std::string_view key)
 inline std::optional<QString> str(const JsonObject& map, std::string_view key) { return textOf(member(map, key)); }
 inline QString text(const JsonObject& map, std::string_view key) { return str(map, key).value_or(QString()); }
 inline QString trimmed(const JsonObject& map, std::string_view key) { return text(map, key).trimmed(); }
+// The member when it is a JSON string; nullopt for any other kind.
+inline std::optional<QString> string(const JsonObject& map, std::string_view key) { return jsonText(member(map, key)); }
 
 // A number unchanged, a text with a decimal comma parsed; nullopt otherwise.
 inline std::optional<Number> number(const JsonObject& map, std::string_view key)

@@ -1,6 +1,6 @@
 #include "ui/for_you/for_you_items.h"
 
-#include "ui/profile/id_card_section.h"
+#include "services/card_cache.h"
 
 #include "comms/coc_person.h"
 #include "comms/comms_lookups.h"
@@ -274,12 +274,12 @@ void forYouYou(Repo& repo, const Person& person, const QDateTime& now, const For
         item.badge = QString::number(missing.size()) + " missing";
         out.append(item);
     }
-    HealthCardCache::ensure(inputs.client);
-    if (HealthCardCache::have() == false)
+    if (!inputs.cards) return;
+    inputs.cards->ensure(inputs.client);
+    if (inputs.cards->haveHealthCard() == false)
         out.append({.section = QStringLiteral("You"), .icon = QStringLiteral("health_and_safety"),
                     .title = QStringLiteral("Add your health card (tessera sanitaria photo, in your profile)"), .tab = QStringLiteral("me")});
-    IdCardCache::ensure(inputs.client);
-    if (IdCardCache::have() == false)
+    if (inputs.cards->haveIdCard() == false)
         out.append({.section = QStringLiteral("You"), .icon = QStringLiteral("credit_card"),
                     .title = QStringLiteral("Add your ID card (front and rear photo, in your profile)"), .tab = QStringLiteral("me")});
 }
