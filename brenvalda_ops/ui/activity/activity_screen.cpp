@@ -7,6 +7,7 @@
 #include "services/session.h"
 #include "services/admin_api.h"
 #include "services/app_services.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/empty_hint.h"
@@ -393,10 +394,7 @@ QWidget* ActivityScreen::build()
     }
     column->addWidget(buildList(), 1);
     auto* page = new PageScaffold(QStringLiteral("Activity"), content);
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("activity-refresh"));
-    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
-    refresh->setToolTip(QStringLiteral("Refresh"));
+    auto* refresh = iconButton(QStringLiteral("activity-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     refresh->setEnabled(!loading_);
     connect(refresh, &QToolButton::clicked, this, [this] { reload(); });
     page->addAction(refresh);

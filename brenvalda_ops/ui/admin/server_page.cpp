@@ -13,6 +13,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/ui_prefs.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -105,10 +106,7 @@ QCoro::Task<> ServerGroupCard::load()
 void ServerGroupCard::rebuild()
 {
     delete content_;
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("server-group-refresh"));
-    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
-    refresh->setToolTip(QStringLiteral("Refresh"));
+    auto* refresh = iconButton(QStringLiteral("server-group-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     auto* card = new SectionCard(QStringLiteral("Servers"),
                                  {.subtitle = QStringLiteral("Servers sharing the data. All of them work at the same time; when one goes away the apps move to another by themselves."),

@@ -2,6 +2,7 @@
 
 #include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -132,10 +133,7 @@ QCoro::Task<> PartnersCard::load()
 void PartnersCard::rebuild()
 {
     delete content_;
-    auto* refresh = new QToolButton;
-    refresh->setObjectName(QStringLiteral("partners-refresh"));
-    refresh->setIcon(materialIcon(QStringLiteral("refresh")));
-    refresh->setToolTip(QStringLiteral("Refresh"));
+    auto* refresh = iconButton(QStringLiteral("partners-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     auto* card = new SectionCard(QStringLiteral("Partners"),
                                  {.subtitle = QStringLiteral("Outside training companies that give courses inside the app (single sign-on, courses, assignments, completions)."),

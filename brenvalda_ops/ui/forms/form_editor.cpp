@@ -1,6 +1,7 @@
 #include "ui/forms/form_editor.h"
 #include "ui/theme/display_theme.h"
 #include "services/app_services.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/pdf_open.h"
 #include "ui/widgets/material_icon.h"
 
@@ -180,16 +181,12 @@ FormEditorScreen::FormEditorScreen(Repo* repo, QString formId, QWidget* parent) 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scaffold_ = new PageScaffold(QStringLiteral("Document"), scroll, this);
-    auto* preview = new QToolButton(scaffold_);
-    preview->setObjectName(QStringLiteral("form-preview"));
-    preview->setIcon(materialIcon(QStringLiteral("preview")));
-    preview->setToolTip(QStringLiteral("Preview PDF (works offline)"));
+    auto* preview =
+        iconButton(QStringLiteral("form-preview"), QStringLiteral("preview"), QStringLiteral("Preview PDF (works offline)"), scaffold_);
     connect(preview, &QToolButton::clicked, this, [this] { previewLocal(this, repo_, formId_); });
     scaffold_->addAction(preview);
-    serverPdf_ = new QToolButton(scaffold_);
-    serverPdf_->setObjectName(QStringLiteral("form-server-pdf"));
-    serverPdf_->setIcon(materialIcon(QStringLiteral("picture_as_pdf")));
-    serverPdf_->setToolTip(QStringLiteral("Open the PDF on the server"));
+    serverPdf_ = iconButton(QStringLiteral("form-server-pdf"), QStringLiteral("picture_as_pdf"),
+                            QStringLiteral("Open the PDF on the server"), scaffold_);
     connect(serverPdf_, &QToolButton::clicked, this, [this] {
         const auto doc = Lookups::documentFor(*repo_, formId_);
         if (!doc || !doc->hasFile()) return;

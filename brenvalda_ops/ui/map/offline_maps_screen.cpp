@@ -72,13 +72,6 @@ QLabel* offlineLabel(const QString& text, const QString& name, bool muted = fals
     return label;
 }
 
-QToolButton* offlineIconButton(const QString& icon, const QString& tip, const QString& name)
-{
-    QToolButton* b = iconButton(name, icon, tip);
-    b->setAutoRaise(true);
-    return b;
-}
-
 // Two lines: title and a second line (text or view), with an optional icon before and
 // buttons after.
 QWidget* offlineRow(const QString& name, QWidget* lead, const QString& title, QWidget* second, const QList<QWidget*>& after)
@@ -287,21 +280,23 @@ QWidget* OfflineMapsScreen::packRow(const InstalledPack& pack)
     }
     QList<QWidget*> actions;
     if (busy) {
-        QToolButton* stop = offlineIconButton(QStringLiteral("stop"), QStringLiteral("Stop"), QStringLiteral("offline-stop-") + id);
+        QToolButton* stop =
+            iconButton(QStringLiteral("offline-stop-") + id, QStringLiteral("stop"), QStringLiteral("Stop"), nullptr, {.autoRaise = true});
         connect(stop, &QToolButton::clicked, this, [this, id] {
             if (manager_) manager_->cancel(id);
         });
         actions << stop;
     } else {
         if (!ready && serverReady()) {
-            QToolButton* go = offlineIconButton(QStringLiteral("play_arrow"), QStringLiteral("Continue"), QStringLiteral("offline-continue-") + id);
+            QToolButton* go = iconButton(QStringLiteral("offline-continue-") + id, QStringLiteral("play_arrow"), QStringLiteral("Continue"),
+                                         nullptr, {.autoRaise = true});
             connect(go, &QToolButton::clicked, this, [this, spec = pack.spec] {
                 if (manager_) manager_->install(spec);
             });
             actions << go;
         }
-        QToolButton* del = offlineIconButton(QStringLiteral("delete"), QStringLiteral("Delete from this device"),
-                                             QStringLiteral("offline-delete-") + id);
+        QToolButton* del = iconButton(QStringLiteral("offline-delete-") + id, QStringLiteral("delete"),
+                                      QStringLiteral("Delete from this device"), nullptr, {.autoRaise = true});
         connect(del, &QToolButton::clicked, this, [this, id] { askDelete(id); });
         actions << del;
     }

@@ -6,6 +6,7 @@
 #include "services/api_client.h"
 #include "services/repo.h"
 #include "services/session.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/repo_builder.h"
@@ -200,10 +201,7 @@ QWidget* AlarmToneSection::build()
             connect(play, &QToolButton::clicked, this, [this, id = tone.id] { listen(id); }, Qt::QueuedConnection);
             h->addWidget(play);
             if (company && manages) {
-                auto* change = new QToolButton;
-                change->setObjectName(QStringLiteral("change"));
-                change->setToolTip(QStringLiteral("Change this tone"));
-                change->setIcon(materialIcon(QStringLiteral("more_vert")));
+                auto* change = iconButton(QStringLiteral("change"), QStringLiteral("more_vert"), QStringLiteral("Change this tone"));
                 change->setPopupMode(QToolButton::InstantPopup);
                 auto* menu = new QMenu(change);
                 menu->addAction(QStringLiteral("Use a sound file..."), this, [this, id = tone.id] { replace(id); });

@@ -7,6 +7,7 @@
 #include "services/card_cache.h"
 #include "services/image_prep.h"
 #include "services/session.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -199,10 +200,8 @@ void IdCardSection::rebuild()
     const QString number = idCardText(status, "number");
     QToolButton* read = nullptr;
     if (JsonMembers::flag(status, "front")) {
-        read = new QToolButton;
-        read->setObjectName(QStringLiteral("id-card-read-number"));
-        read->setIcon(materialIcon(QStringLiteral("document_scanner")));
-        read->setToolTip(QStringLiteral("Read the number from the photo"));
+        read = iconButton(QStringLiteral("id-card-read-number"), QStringLiteral("document_scanner"),
+                          QStringLiteral("Read the number from the photo"));
         read->setEnabled(!busy_);
         connect(read, &QToolButton::clicked, this, [this] { readNumber(); });
     }

@@ -2,6 +2,7 @@
 
 #include "services/api_client.h"
 #include "services/session.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/list_entry.h"
@@ -70,10 +71,7 @@ MyDevicesScreen::MyDevicesScreen(Session* session, std::function<QDateTime()> no
     content_ = new QVBoxLayout(holder);
     content_->setContentsMargins(0, 0, 0, 0);
     auto* scaffold = new PageScaffold(QStringLiteral("My devices"), holder);
-    refresh_ = new QToolButton;
-    refresh_->setObjectName(QStringLiteral("devices-refresh"));
-    refresh_->setIcon(materialIcon(QStringLiteral("refresh")));
-    refresh_->setToolTip(QStringLiteral("Refresh"));
+    refresh_ = iconButton(QStringLiteral("devices-refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"));
     connect(refresh_, &QToolButton::clicked, this, [this] { load(); });
     scaffold->addAction(refresh_);
     auto* layout = new QVBoxLayout(this);
@@ -188,10 +186,7 @@ void MyDevicesScreen::rebuild()
         lines << QStringLiteral("Signed in ") + sessionAgo(devicesText(s, "created"), now);
         QToolButton* out = nullptr;
         if (!current) {
-            out = new QToolButton;
-            out->setObjectName(QStringLiteral("device-logout"));
-            out->setIcon(materialIcon(QStringLiteral("logout")));
-            out->setToolTip(QStringLiteral("Log out this device"));
+            out = iconButton(QStringLiteral("device-logout"), QStringLiteral("logout"), QStringLiteral("Log out this device"));
             out->setEnabled(!busy_);
             std::shared_ptr<ApiClient> client = session_ ? session_->client() : nullptr;
             connect(out, &QToolButton::clicked, this, [this, client, id] {

@@ -11,6 +11,7 @@
 #include "ui/mission/mission_map_host.h"
 #include "ui/people/sign_in_mail.h"
 #include "ui/stay/stay_picker.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/hints.h"
 #include "ui/widgets/material_icon.h"
@@ -63,15 +64,6 @@ QLabel* stayScreenMuted(const QString& text, const QString& key)
     l->setProperty("muted", true);
     l->setWordWrap(true);
     return l;
-}
-
-QToolButton* stayScreenButton(const QString& key, const QString& icon, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(key);
-    b->setIcon(materialIcon(icon));
-    b->setToolTip(tip);
-    return b;
 }
 
 QString stayScreenPosition(std::optional<double> lat, std::optional<double> lon)
@@ -147,12 +139,13 @@ QWidget* StayScreen::placeTile(const StayPlace& place, bool editor)
     if (hotel && !hotel->notes().isEmpty()) col->addWidget(stayScreenMuted(hotel->notes(), QStringLiteral("stay-place-notes")));
     row->addLayout(col, 1);
     if (editor && place.kind == StayKind::hotel) {
-        auto* list = stayScreenButton(QStringLiteral("stay-booking-list"), QStringLiteral("forward_to_inbox"), QStringLiteral("Booking list for the hotel"));
+        auto* list = iconButton(QStringLiteral("stay-booking-list"), QStringLiteral("forward_to_inbox"),
+                                QStringLiteral("Booking list for the hotel"));
         connect(list, &QToolButton::clicked, this, [this, id = place.id] { pushPage(this, new StayBookingListPage(repo_, id)); });
         row->addWidget(list);
     }
     if (editor && hotel) {
-        auto* edit = stayScreenButton(QStringLiteral("stay-edit"), QStringLiteral("edit"), QStringLiteral("Edit"));
+        auto* edit = iconButton(QStringLiteral("stay-edit"), QStringLiteral("edit"), QStringLiteral("Edit"));
         connect(edit, &QToolButton::clicked, this, [this, id = place.id] { editStayPlace(this, repo_, id); });
         row->addWidget(edit);
     }
@@ -172,7 +165,7 @@ QWidget* StayScreen::placeTile(const StayPlace& place, bool editor)
                 rc->addWidget(stayScreenMuted(pos, QStringLiteral("stay-room-position")));
             rl->addLayout(rc, 1);
             if (editor) {
-                auto* edit = stayScreenButton(QStringLiteral("stay-room-edit"), QStringLiteral("edit"), QStringLiteral("Edit the room"));
+                auto* edit = iconButton(QStringLiteral("stay-room-edit"), QStringLiteral("edit"), QStringLiteral("Edit the room"));
                 edit->setIconSize({20, 20});
                 connect(edit, &QToolButton::clicked, this, [this, id = hotel->id(), room] { editStayRoom(this, repo_, id, room); });
                 rl->addWidget(edit);
@@ -198,8 +191,8 @@ QWidget* StayScreen::build()
     for (StayKind kind : {StayKind::base, StayKind::hotel, StayKind::privateAccommodation}) {
         QToolButton* add = nullptr;
         if (editor && kind != StayKind::base) {
-            add = stayScreenButton(QStringLiteral("stay-add-") + key(kind), QStringLiteral("add"),
-                                   kind == StayKind::hotel ? QStringLiteral("Add a hotel") : QStringLiteral("Add private accommodation"));
+            add = iconButton(QStringLiteral("stay-add-") + key(kind), QStringLiteral("add"),
+                             kind == StayKind::hotel ? QStringLiteral("Add a hotel") : QStringLiteral("Add private accommodation"));
             connect(add, &QToolButton::clicked, this, [this, kind] { editStayPlace(this, repo_, std::nullopt, kind); });
         }
         auto* card = new SectionCard(label(kind), {.subtitle = kind == StayKind::base ? QStringLiteral("From the Base tab") : QString(),

@@ -15,6 +15,7 @@
 #include "ui/booking/flight_resolve.h"
 #include "ui/terminal/day_list.h"
 #include "services/terminal_api.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/desk_parts.h"
 #include "ui/terminal/terminal_dialogs.h"
 #include "ui/theme/display_theme.h"
@@ -43,16 +44,6 @@
 #include <cmath>
 
 namespace {
-
-QToolButton* terminalFlightIconButton(const QString& icon, const QString& tip, const QString& name, const QColor& colour = {})
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setIcon(materialIcon(icon, colour));
-    b->setToolTip(tip);
-    b->setAutoRaise(true);
-    return b;
-}
 
 QString terminalFlightWhen(const std::optional<QDateTime>& t)
 {
@@ -233,7 +224,8 @@ void TerminalFlight::draw()
     BookingFormat::drop(body_);
     const auto flight = LineFlightLookups::lineFlight(repo_, flightId_);
     const std::shared_ptr<ApiClient> api = client();
-    auto* reloadButton = terminalFlightIconButton(QStringLiteral("refresh"), QStringLiteral("Reload"), QStringLiteral("terminal-reload"));
+    auto* reloadButton =
+        iconButton(QStringLiteral("terminal-reload"), QStringLiteral("refresh"), QStringLiteral("Reload"), nullptr, {.autoRaise = true});
     connect(reloadButton, &QToolButton::clicked, this, &TerminalFlight::reload);
     QWidget* body = nullptr;
     if (!flight) {
@@ -361,17 +353,17 @@ QWidget* TerminalFlight::passengersPanel(const LineFlight& flight, const QList<L
                          : p.checkedIn ? TerminalUi::text(QStringLiteral("Checked in"), theme.look.ok, QStringLiteral("pax-status"))
                                        : TerminalUi::text(QStringLiteral("Waiting"), muted, QStringLiteral("pax-status")));
         h->addLayout(texts, 1);
-        auto* in = terminalFlightIconButton(QStringLiteral("how_to_reg"), QStringLiteral("Checked in"), QStringLiteral("terminal-checkin-") + p.id,
-                                            p.checkedIn && !p.noShow ? theme.look.ok : muted);
+        auto* in = iconButton(QStringLiteral("terminal-checkin-") + p.id, QStringLiteral("how_to_reg"), QStringLiteral("Checked in"),
+                              nullptr, {.colour = p.checkedIn && !p.noShow ? theme.look.ok : muted, .autoRaise = true});
         connect(in, &QToolButton::clicked, this, [this, p] { present(p); });
         h->addWidget(in);
-        auto* no = terminalFlightIconButton(QStringLiteral("person_off"), QStringLiteral("No-show"), QStringLiteral("terminal-noshow-") + p.id,
-                                            p.noShow ? kAlertRed : muted);
+        auto* no = iconButton(QStringLiteral("terminal-noshow-") + p.id, QStringLiteral("person_off"), QStringLiteral("No-show"), nullptr,
+                              {.colour = p.noShow ? kAlertRed : muted, .autoRaise = true});
         connect(no, &QToolButton::clicked, this, [this, p] { set(p, TerminalDesk::noShow()); });
         h->addWidget(no);
-        auto* board = terminalFlightIconButton(QStringLiteral("airline_seat_recline_normal"),
-                                               p.boarded ? QStringLiteral("On board") : QStringLiteral("Boarding"),
-                                               QStringLiteral("terminal-board-") + p.id, p.boarded ? theme.scheme.primary : muted);
+        auto* board = iconButton(QStringLiteral("terminal-board-") + p.id, QStringLiteral("airline_seat_recline_normal"),
+                                 p.boarded ? QStringLiteral("On board") : QStringLiteral("Boarding"), nullptr,
+                                 {.colour = p.boarded ? theme.scheme.primary : muted, .autoRaise = true});
         board->setEnabled(!p.noShow);
         connect(board, &QToolButton::clicked, this, [this, p] { set(p, TerminalDesk::boardingToggle(p)); });
         h->addWidget(board);
@@ -466,7 +458,8 @@ QWidget* TerminalFlight::legacyPanel(const LineFlight& flight, int legs)
     v->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < legs; ++i) v->addWidget(new LegBlock(repo_, flight, i, manifest_));
     blocks->setVisible(false);
-    auto* toggle = terminalFlightIconButton(QStringLiteral("expand_more"), QStringLiteral("Show"), QStringLiteral("legacy-toggle"));
+    auto* toggle =
+        iconButton(QStringLiteral("legacy-toggle"), QStringLiteral("expand_more"), QStringLiteral("Show"), nullptr, {.autoRaise = true});
     connect(toggle, &QToolButton::clicked, blocks, [blocks] { blocks->setVisible(!blocks->isVisible()); });
     panel->titleRow()->addWidget(toggle);
     panel->addRow(blocks);
@@ -495,8 +488,8 @@ QWidget* TerminalFlight::heliHeader(const LineFlight& flight, int legs)
     if (const auto at = heli.changedAt()) source += QStringLiteral(", ") + terminalFlightWhen(at);
     texts->addWidget(TerminalUi::text(source, theme.scheme.onSurfaceVariant, QStringLiteral("terminal-heli-source"), true));
     row->addLayout(texts, 1);
-    auto* pick = terminalFlightIconButton(QStringLiteral("swap_horiz"), QStringLiteral("Look at another helicopter"),
-                                          QStringLiteral("terminal-heli-pick"), theme.scheme.primary);
+    auto* pick = iconButton(QStringLiteral("terminal-heli-pick"), QStringLiteral("swap_horiz"),
+                            QStringLiteral("Look at another helicopter"), nullptr, {.colour = theme.scheme.primary, .autoRaise = true});
     pick->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(pick);
     menu->setObjectName(QStringLiteral("terminal-heli-menu"));
@@ -809,7 +802,8 @@ QWidget* TerminalFlight::loadPanel(const LineFlight& flight, const QList<LineSto
         if (stops.size() > 2) below.append(stopName(item.from) + QStringLiteral(" → ") + stopName(item.to.value_or(int(stops.size()) - 1)));
         if (!below.isEmpty()) texts->addWidget(TerminalUi::text(below.join(QStringLiteral(" · ")), muted, QStringLiteral("cargo-detail"), true));
         h->addLayout(texts, 1);
-        auto* remove = terminalFlightIconButton(QStringLiteral("delete_outline"), QStringLiteral("Remove"), QStringLiteral("terminal-cargo-remove-") + item.id);
+        auto* remove = iconButton(QStringLiteral("terminal-cargo-remove-") + item.id, QStringLiteral("delete_outline"),
+                                  QStringLiteral("Remove"), nullptr, {.autoRaise = true});
         connect(remove, &QToolButton::clicked, this, [this, item] { removeCargo(item); });
         h->addWidget(remove);
         panel->addRow(row);

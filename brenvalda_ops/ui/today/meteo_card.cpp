@@ -8,6 +8,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "services/forms_api.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/field_column.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -132,11 +133,8 @@ QWidget* MeteoCard::build()
         circle->setFixedSize(20, 20);
         trailing = circle;
     } else {
-        auto* fetch = new QToolButton;
-        fetch->setObjectName(QStringLiteral("meteo-refresh"));
-        fetch->setIcon(materialIcon(QStringLiteral("refresh")));
-        fetch->setToolTip(QStringLiteral("Fetch new weather and NOTAM"));
-        fetch->setAutoRaise(true);
+        auto* fetch = iconButton(QStringLiteral("meteo-refresh"), QStringLiteral("refresh"), QStringLiteral("Fetch new weather and NOTAM"),
+                                 nullptr, {.autoRaise = true});
         connect(fetch, &QToolButton::clicked, this, [this] { refresh(); });
         trailing = fetch;
     }

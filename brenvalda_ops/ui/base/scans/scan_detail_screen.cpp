@@ -7,6 +7,7 @@
 #include "ui/base/scans/scan_capture_screen.h"
 #include "ui/base/scans/scan_photos_screen.h"
 #include "ui/base/scans/scan_room_tabs.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -108,15 +109,11 @@ ScanDetailScreen::ScanDetailScreen(std::shared_ptr<ScanApi> api, BuildingScan sc
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
     if (canManage_) {
-        auto* photos = new QToolButton;
-        photos->setObjectName(QStringLiteral("scan-look-photos"));
-        photos->setIcon(materialIcon(QStringLiteral("photo_library")));
-        photos->setToolTip(QStringLiteral("Look at the photos"));
+        auto* photos =
+            iconButton(QStringLiteral("scan-look-photos"), QStringLiteral("photo_library"), QStringLiteral("Look at the photos"));
         connect(photos, &QToolButton::clicked, this, [this] { pushPage(this, new ScanPhotosScreen(api_, scan_)); });
-        auto* download = new QToolButton;
-        download->setObjectName(QStringLiteral("scan-download-photos"));
-        download->setIcon(materialIcon(QStringLiteral("download")));
-        download->setToolTip(QStringLiteral("Download the photos"));
+        auto* download =
+            iconButton(QStringLiteral("scan-download-photos"), QStringLiteral("download"), QStringLiteral("Download the photos"));
         connect(download, &QToolButton::clicked, this, [this] { downloadScanPhotos(this, *api_, scan_); });
         menuButton_ = new QToolButton;
         menuButton_->setObjectName(QStringLiteral("scan-menu"));

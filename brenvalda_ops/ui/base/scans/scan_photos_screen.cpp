@@ -2,6 +2,7 @@
 
 #include "services/api_exception.h"
 #include "services/scan_api.h"
+#include "ui/widgets/accessibility.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
@@ -70,10 +71,8 @@ ScanPhotosScreen::ScanPhotosScreen(std::shared_ptr<ScanApi> api, BuildingScan sc
     setObjectName(QStringLiteral("scan-photos"));
     body_ = new QWidget;
     scaffold_ = new PageScaffold(QString(), body_, this);
-    auto* download = new QToolButton;
-    download->setObjectName(QStringLiteral("scan-photos-download"));
-    download->setIcon(materialIcon(QStringLiteral("download")));
-    download->setToolTip(QStringLiteral("Download all photos to this device"));
+    auto* download = iconButton(QStringLiteral("scan-photos-download"), QStringLiteral("download"),
+                                QStringLiteral("Download all photos to this device"));
     connect(download, &QToolButton::clicked, this, [this] { downloadScanPhotos(this, *api_, scan_); });
     scaffold_->addAction(download);
     auto* layout = new QVBoxLayout(this);
