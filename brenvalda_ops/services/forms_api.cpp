@@ -1,6 +1,5 @@
 #include "services/forms_api.h"
 
-
 namespace FormsApi {
 
 QCoro::Task<> regenerate(std::shared_ptr<ApiClient> client, QString formId)

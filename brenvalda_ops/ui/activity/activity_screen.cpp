@@ -2,6 +2,7 @@
 #include "ui/theme/display_theme.h"
 
 #include "model/access.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "services/session.h"
@@ -125,17 +126,9 @@ QString activityDayHeader(const std::optional<QDateTime>& localTime, const QDate
 
 namespace {
 
-QString activityText(const JsonObject& e, const char* key)
-{
-    const Json* v = e.if_contains(key);
-    if (!v || v->is_null()) return {};
-    if (v->is_string()) return toQString(v->as_string());
-    return QString::fromUtf8(JsonText::serialize(*v));
-}
-
 std::optional<QDateTime> activityLocalTime(const JsonObject& e)
 {
-    const QString text = activityText(e, "at");
+    const QString text = JsonMembers::text(e, "at");
     if (text.isEmpty()) return std::nullopt;
     QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
@@ -159,7 +152,7 @@ QLabel* activitySmall(const QString& text)
 // One event: the badge of its type, its headline, who and when, the device; its details open on a tap.
 QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index)
 {
-    const ActivityType type = activityTypeOf(activityText(e, "kind"));
+    const ActivityType type = activityTypeOf(JsonMembers::text(e, "kind"));
     auto* tile = new QWidget;
     tile->setObjectName(QStringLiteral("activity-event-%1").arg(index));
     auto* row = new QHBoxLayout(tile);
@@ -172,7 +165,7 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     badge->setStyleSheet(QStringLiteral("border-radius:16px;background:%1;").arg(tint.name(QColor::HexArgb)));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
-    auto* title = new QLabel(activityText(e, "text"));
+    auto* title = new QLabel(JsonMembers::text(e, "text"));
     title->setObjectName(QStringLiteral("activity-title"));
     title->setWordWrap(true);
     QFont f = title->font();
@@ -181,10 +174,10 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     column->addWidget(title);
 
     QString who;
-    const QString userId = activityText(e, "userId");
+    const QString userId = JsonMembers::text(e, "userId");
     if (const SyncRecord* r = userId.isEmpty() ? nullptr : lookup.get(userId); r && r->type == Person::recordType)
         who = Person(*r).fullName();
-    if (who.isEmpty()) who = activityText(e, "userName");
+    if (who.isEmpty()) who = JsonMembers::text(e, "userName");
     if (who.isEmpty()) {
         const Json* login = e.if_contains("username");
         who = login && login->is_string() ? u'"' + toQString(login->as_string()) + u'"' : QStringLiteral("Unknown");
@@ -197,7 +190,7 @@ QWidget* activityTile(const JsonObject& e, const RecordLookup& lookup, int index
     column->addWidget(whoLabel);
     QStringList device;
     for (const char* k : {"device", "ip"})
-        if (const QString t = activityText(e, k); !t.isEmpty() && e.at(k).is_string()) device << t;
+        if (const QString t = JsonMembers::text(e, k); !t.isEmpty() && e.at(k).is_string()) device << t;
     if (!device.isEmpty()) column->addWidget(activitySmall(device.join(QStringLiteral("  ·  "))));
     if (const Json* r = e.if_contains("recovered"); r && r->is_bool() && r->as_bool()) {
         QLabel* rec = activitySmall(QStringLiteral("Recovered from data saved before the log started"));

@@ -27,6 +27,7 @@
 #include "ui/widgets/server_call.h"
 #include "ui/widgets/tick_tree.h"
 #include "ui/widgets/toggle_switch.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include "services/app_services.h"
@@ -473,7 +474,7 @@ QCoro::Task<> PersonAdmin::logoutAll()
     }
     const int ended = *out;
     showMessage(this, ended == 0 ? QStringLiteral("No device was signed in")
-                                 : QString::number(ended) + QStringLiteral(" device") + (ended == 1 ? QString() : QStringLiteral("s")) +
+                                 : counted(ended, QStringLiteral("device")) +
                                        QStringLiteral(" signed out"));
 }
 

@@ -7,6 +7,7 @@
 #include "ui/admin/server_settings_card.h"
 #include "ui/admin/training_partners.h"
 
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/flight_folder_links.h"
 #include "services/app_services.h"
@@ -39,13 +40,6 @@
 #include <QCoroTask>
 
 namespace {
-
-QString serverPageText(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    if (!v || v->is_null()) return QStringLiteral("-");
-    return v->is_string() ? toQString(v->as_string()) : QString::fromUtf8(JsonText::serialize(*v));
-}
 
 QLabel* serverPageSelectable(const QString& text, bool mono)
 {
@@ -133,7 +127,8 @@ void ServerGroupCard::rebuild()
     };
     const JsonObject& a = *answer_;
     const Json* name = a.if_contains("name");
-    const QString own = name && name->is_string() ? toQString(name->as_string()) : serverPageText(a, "serverId");
+    const QString own =
+        name && name->is_string() ? toQString(name->as_string()) : JsonMembers::str(a, "serverId").value_or(QStringLiteral("-"));
     const Json* runs = a.if_contains("runsJobs");
     row(QStringLiteral("check_circle"), QColor::fromRgba(0xFF3BE07A), own + QStringLiteral(" (this server)"),
         runs && runs->is_bool() && runs->as_bool() ? QStringLiteral("Sends the e-mails and runs the automatic jobs")
@@ -147,7 +142,8 @@ void ServerGroupCard::rebuild()
             const Json* online = peer.if_contains("online");
             const bool up = online && online->is_bool() && online->as_bool();
             const Json* peerName = peer.if_contains("name");
-            const QString title = peerName && peerName->is_string() ? toQString(peerName->as_string()) : serverPageText(peer, "id");
+            const QString title = peerName && peerName->is_string() ? toQString(peerName->as_string())
+                                                                    : JsonMembers::str(peer, "id").value_or(QStringLiteral("-"));
             QString line;
             if (up) {
                 line = QStringLiteral("Connected");
@@ -298,9 +294,10 @@ QCoro::Task<> ServerAdminBody::loadInfo()
         const JsonObject& info = *reply;
         const Json* appValue = info.if_contains("app");
         const JsonObject app = appValue && appValue->is_object() ? appValue->as_object() : JsonObject();
-        info_ = QStringLiteral("Server ") + serverPageText(info, "serverVersion") + QStringLiteral(" · data model ") +
-                serverPageText(info, "dataModelVersion") + QStringLiteral("\nApp: minimum ") + serverPageText(app, "minVersion") +
-                QStringLiteral(", latest ") + serverPageText(app, "latestVersion") +
+        info_ = QStringLiteral("Server ") + JsonMembers::str(info, "serverVersion").value_or(QStringLiteral("-")) +
+                QStringLiteral(" · data model ") + JsonMembers::str(info, "dataModelVersion").value_or(QStringLiteral("-")) +
+                QStringLiteral("\nApp: minimum ") + JsonMembers::str(app, "minVersion").value_or(QStringLiteral("-")) +
+                QStringLiteral(", latest ") + JsonMembers::str(app, "latestVersion").value_or(QStringLiteral("-")) +
                 QStringLiteral("\nCreators change app versions, download links, NOTAM keys and e-mail below.");
     }
     if (builder_) builder_->scheduleRebuild();

@@ -4,6 +4,7 @@
 #include "model/access.h"
 #include "model/base.h"
 #include "model/helicopter.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/app_services.h"
 #include "services/repo.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/server_call.h"
+#include "util/counted.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -168,11 +170,7 @@ QCoro::Task<> StationLoginsCard::activate(StationRow row, bool existing)
     const JsonObject& answer = *made;
     if (services_.sync) co_await services_.sync->syncNow();
     if (!shown()) co_return;
-    auto text = [&answer](const char* key) {
-        const Json* v = answer.if_contains(key);
-        return v && v->is_string() ? toQString(v->as_string()) : QString();
-    };
-    const QString password = text("password");
+    const QString password = JsonMembers::stringOr(answer, "password");
     auto* dialog = new AskDialog(this, row.title, QStringLiteral("Done"));
     dialog->setObjectName(QStringLiteral("station-credentials"));
     dialog->cancelButton()->hide();
@@ -180,7 +178,8 @@ QCoro::Task<> StationLoginsCard::activate(StationRow row, bool existing)
     auto* column = new QVBoxLayout(box);
     column->addWidget(new IconLabel(QStringLiteral("key"), 28));
     column->addWidget(new QLabel(QStringLiteral("Enter this once on each device. The password is not shown again.")));
-    auto* lines = new QLabel(QStringLiteral("Username: ") + text("username") + QStringLiteral("\nPassword: ") + password);
+    auto* lines =
+        new QLabel(QStringLiteral("Username: ") + JsonMembers::stringOr(answer, "username") + QStringLiteral("\nPassword: ") + password);
     lines->setObjectName(QStringLiteral("station-credentials-lines"));
     lines->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -222,7 +221,7 @@ QCoro::Task<> StationLoginsCard::logoutAll(StationRow row)
     }
     const int ended = *out;
     showMessage(this, ended == 0 ? QStringLiteral("No device was signed in")
-                                 : QString::number(ended) + QStringLiteral(" device") + (ended == 1 ? QString() : QStringLiteral("s")) +
+                                 : counted(ended, QStringLiteral("device")) +
                                        QStringLiteral(" signed out"));
     Q_EMIT finished();
 }

@@ -2,6 +2,7 @@
 #include "ui/theme/display_theme.h"
 
 #include "model/backup_status.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/app_services.h"
 #include "services/repo.h"
@@ -45,13 +46,6 @@ QString backupSize(qint64 bytes)
 }
 
 namespace {
-
-QString backupText(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    if (!v || v->is_null()) return {};
-    return v->is_string() ? toQString(v->as_string()) : QString::fromUtf8(JsonText::serialize(*v));
-}
 
 QLabel* backupSmall(const QString& text, const QString& name = {})
 {
@@ -295,9 +289,9 @@ QWidget* BackupBody::build()
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     QString subtitle;
     if (listing_) {
-        const QString server = backupText(*listing_, "server");
+        const QString server = JsonMembers::text(*listing_, "server");
         subtitle = QStringLiteral("On ") + (server.isEmpty() ? QStringLiteral("the server") : server) + QStringLiteral(" in ") +
-                   backupText(*listing_, "folder") + QStringLiteral(". The newest ") + backupText(*listing_, "keep") +
+                   JsonMembers::text(*listing_, "folder") + QStringLiteral(". The newest ") + JsonMembers::text(*listing_, "keep") +
                    QStringLiteral(" stay there.");
     }
     auto* onServer = new SectionCard(QStringLiteral("Backups on the server"),
@@ -320,7 +314,7 @@ QWidget* BackupBody::build()
             for (const Json& item : list->as_array()) {
                 if (!item.is_object()) continue;
                 const JsonObject& b = item.as_object();
-                const QString name = backupText(b, "name");
+                const QString name = JsonMembers::text(b, "name");
                 const bool isSaved = status && status->savedName() == name;
                 auto* tile = new QWidget;
                 tile->setObjectName(QStringLiteral("backup-tile-") + name);
@@ -331,7 +325,7 @@ QWidget* BackupBody::build()
                 auto* texts = new QVBoxLayout;
                 texts->addWidget(new QLabel(name));
                 QStringList parts;
-                const QDateTime at = QDateTime::fromString(backupText(b, "at"), Qt::ISODateWithMs);
+                const QDateTime at = QDateTime::fromString(JsonMembers::text(b, "at"), Qt::ISODateWithMs);
                 if (at.isValid()) parts << backupTime(at);
                 const Json* size = b.if_contains("size");
                 parts << backupSize(size && size->is_number() ? static_cast<qint64>(size->to_number<double>()) : 0);

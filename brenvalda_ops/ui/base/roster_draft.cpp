@@ -1,5 +1,6 @@
 #include "ui/base/roster_draft.h"
 
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "roster/roster_planner.h"
 #include "services/api_client.h"
@@ -38,12 +39,6 @@ RosterPlanServices RosterPlanServices::of(const QWidget* widget)
 
 namespace {
 
-double rosterDraftNumber(const JsonObject& reply, std::string_view key)
-{
-    const Json* v = reply.if_contains(key);
-    return v && v->is_number() ? v->to_number<double>() : 0;
-}
-
 QString rosterDraftCount(double n) { return QString::number(static_cast<qint64>(n)); }
 
 // The wait for the planner: neither a tap outside nor Escape closes it.
@@ -81,8 +76,8 @@ std::pair<QDate, QDate> initialRange(QDate today)
 
 QString plannedText(const JsonObject& reply)
 {
-    QString text = rosterDraftCount(rosterDraftNumber(reply, "entries")) + QStringLiteral(" shifts planned");
-    const double gaps = rosterDraftNumber(reply, "gaps");
+    QString text = rosterDraftCount(JsonMembers::real(reply, "entries").value_or(0)) + QStringLiteral(" shifts planned");
+    const double gaps = JsonMembers::real(reply, "gaps").value_or(0);
     if (gaps > 0) text += QStringLiteral(", ") + rosterDraftCount(gaps) + QStringLiteral(" positions could not be filled");
     return text;
 }

@@ -35,6 +35,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/small_marks.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QApplication>
@@ -60,16 +61,11 @@
 namespace roster_overview {
 namespace {
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-
 QColor withAlpha(QColor c, double alpha)
 {
     c.setAlphaF(static_cast<float>(alpha));
     return c;
 }
-
-QString rulesTooltip(int n) { return QStringLiteral("%1 rule warning%2 this month").arg(n).arg(n == 1 ? "" : "s"); }
 
 // Cancel, Discard and Accept at the foot of a review dialog (objects named prefix + answer);
 // the one pressed is written to result and closes the dialog.
@@ -517,7 +513,7 @@ void RosterOverview::refreshFrame()
     }
     const int n = static_cast<int>(model_->breaks().size());
     warnings_->setVisible(n > 0);
-    warnings_->setToolTip(rov::rulesTooltip(n));
+    warnings_->setToolTip(counted(n, QStringLiteral("rule warning")) + QStringLiteral(" this month"));
     warnings_->setText(QString::number(n));
     warnings_->setIcon(materialIcon(QStringLiteral("warning"), s.error));
     wholeMonth_->setVisible(model_->chosenDayWidth().has_value());
@@ -562,7 +558,7 @@ void RosterOverview::refreshFrame()
     }
 
     const QDate m = shownMonth();
-    month_->setText(QString::fromLatin1(rov::kMonths[m.month() - 1]) + u' ' + QString::number(m.year()));
+    month_->setText(monthName(m.month()) + u' ' + QString::number(m.year()));
     lock_->setVisible(atBackLimit_ && !model_->unlocked());
 
     const auto& draft = model_->draft();

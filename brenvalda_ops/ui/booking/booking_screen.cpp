@@ -94,9 +94,6 @@ QString bookingRaw(const LineFlight& flight)
     return QString::fromUtf8(JsonText::serialize(flight.record()["bookedUpdatedAt"]));
 }
 
-const char* const kBookingMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                      "July",    "August",   "September", "October", "November", "December"};
-
 } // namespace
 
 std::shared_ptr<ApiClient> bookingClient(const QWidget* where, Session* session)
@@ -192,7 +189,7 @@ QWidget* BookingFlightList::calendar(const QMap<QDate, QList<LineFlight>>& byDay
     auto* header = new QHBoxLayout;
     auto* prev = iconButton(QStringLiteral("cal-prev"), QStringLiteral("chevron_left"), QStringLiteral("Previous month"));
     connect(prev, &QToolButton::clicked, this, [this] { go(-1); });
-    auto* title = new QLabel(QString::fromLatin1(kBookingMonths[month_.month() - 1]).toUpper() + u' ' + QString::number(month_.year()));
+    auto* title = new QLabel(monthName(month_.month()).toUpper() + u' ' + QString::number(month_.year()));
     title->setObjectName(QStringLiteral("cal-title"));
     title->setAlignment(Qt::AlignCenter);
     auto* today = new QPushButton(QStringLiteral("Today"));

@@ -4,6 +4,7 @@
 #include "line/planned_links.h"
 #include "line/terminal_desk.h"
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/api_client.h"
@@ -19,6 +20,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/server_call.h"
 #include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QCheckBox>
@@ -58,19 +60,6 @@ std::optional<Person> resolveMe(const Repo& repo)
 
 QDateTime resolveNow(const Repo& repo) { return QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), QTimeZone::utc()); }
 
-QString resolveJsonText(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    return v && v->is_string() ? toQString(v->as_string()) : QString();
-}
-
-// A number as the server gives it, whole.
-int resolveJsonWhole(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    return v && v->is_number() ? int(v->to_number<double>()) : 0;
-}
-
 QString resolveSentText(const JsonObject& o)
 {
     const Json* v = o.if_contains("sent");
@@ -91,8 +80,6 @@ QString resolveFailure(std::exception_ptr failure)
 }
 
 ModalResult<bool> resolveRun(QDialog* dialog) { return TerminalUi::run(dialog); }
-
-QString resolvePlural(int n, const QString& word) { return QString::number(n) + u' ' + word + (n == 1 ? QString() : QStringLiteral("s")); }
 
 } // namespace
 
@@ -237,7 +224,7 @@ QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, M
         co_return;
     }
     if (!resolveShown(self)) co_return;
-    const int recipients = resolveJsonWhole(draft, "recipients");
+    const int recipients = int(JsonMembers::real(draft, "recipients").value_or(0));
     const bool notConfigured = draft.contains("notConfigured");
     auto* dialog = new QDialog(self->window());
     dialog->setObjectName(QStringLiteral("notice-mail-dialog"));
@@ -257,13 +244,13 @@ QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, M
                                              : QStringLiteral("No passenger with an e-mail is affected."),
                              {}, QStringLiteral("notice-mail-recipients")));
     if (notConfigured)
-        l->addWidget(resolveText(resolveJsonText(draft, "notConfigured"), kAlertRed, QStringLiteral("notice-mail-not-configured")));
+        l->addWidget(resolveText(JsonMembers::stringOr(draft, "notConfigured"), kAlertRed, QStringLiteral("notice-mail-not-configured")));
     l->addWidget(new QLabel(QStringLiteral("Subject")));
-    auto* subject = new QLineEdit(resolveJsonText(draft, "subject"));
+    auto* subject = new QLineEdit(JsonMembers::stringOr(draft, "subject"));
     subject->setObjectName(QStringLiteral("notice-mail-subject"));
     l->addWidget(subject);
     l->addWidget(new QLabel(QStringLiteral("Text")));
-    auto* text = new QPlainTextEdit(resolveJsonText(draft, "text"));
+    auto* text = new QPlainTextEdit(JsonMembers::stringOr(draft, "text"));
     text->setObjectName(QStringLiteral("notice-mail-text"));
     const int line = text->fontMetrics().lineSpacing();
     text->setMinimumHeight(line * 6 + 12);
@@ -303,7 +290,7 @@ QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, M
         co_return;
     }
     if (!resolveShown(self)) co_return;
-    const int failed = resolveJsonWhole(answer, "failed");
+    const int failed = int(JsonMembers::real(answer, "failed").value_or(0));
     if (failed != 0)
         showMessage(self, QStringLiteral("Sent to ") + resolveSentText(answer) + QStringLiteral(", %1 failed").arg(failed), {.error = failed > 0});
     else
@@ -509,7 +496,7 @@ QCoro::Task<> ResolveDialog::moveTo()
                         free >= n});
     }
     const std::optional<QString> to = co_await FlightResolve::choose(this, QStringLiteral("resolve-to"),
-                                                                     QStringLiteral("Move ") + resolvePlural(n, QStringLiteral("passenger")) +
+                                                                     QStringLiteral("Move ") + counted(n, QStringLiteral("passenger")) +
                                                                          QStringLiteral(" to"),
                                                                      options, QStringLiteral("No other flight on sale."));
     if (!*alive || !to) co_return;

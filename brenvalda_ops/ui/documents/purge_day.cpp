@@ -143,13 +143,13 @@ QCoro::Task<bool> purgeDay(QWidget* page, PeopleServices services, QString activ
                          .dryRun = true,
                          .keepDocuments = choice.keepPdfs,
                          .close = closing};
-    const CallResult<PurgeSummary> counted = co_await tryCall(DocumentsApi::purgeDay(client, request));
+    const CallResult<PurgeSummary> preview = co_await tryCall(DocumentsApi::purgeDay(client, request));
     if (!self) co_return false;
-    if (!counted) {
-        showMessage(page, counted.refusalOr(QStringLiteral("Deleting a day needs a connection to the server.")), {.error = true});
+    if (!preview) {
+        showMessage(page, preview.refusalOr(QStringLiteral("Deleting a day needs a connection to the server.")), {.error = true});
         co_return false;
     }
-    const PurgeSummary& summary = *counted;
+    const PurgeSummary& summary = *preview;
     if (summary.total == 0 && summary.files.isEmpty() && !closing) {
         showMessage(page, QStringLiteral("There is no data for ") + formDate(date) + QStringLiteral(" to delete."));
         co_return false;

@@ -8,6 +8,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QGridLayout>
@@ -149,7 +150,7 @@ QList<StatsPanels::Kpi> StatsPanels::kpisOf(const FlightStats& s, const QColor& 
         {QStringLiteral("event_available"), QStringLiteral("Duties flown"), QString::number(s.dutiesFlown),
          QStringLiteral("of ") + QString::number(s.duties), flown, std::nullopt, false},
         {QStringLiteral("dark_mode"), QStringLiteral("Night"), formatDuration(s.nightMinutes), QStringLiteral("h"),
-         statsCount(s.nightLegs, QStringLiteral("leg")) + QStringLiteral(" · ") + statsCount(s.nightShifts, QStringLiteral("night shift")),
+         counted(s.nightLegs, QStringLiteral("leg")) + QStringLiteral(" · ") + counted(s.nightShifts, QStringLiteral("night shift")),
          statsPanelsNight, false},
         {QStringLiteral("timer"), QStringLiteral("Average leg"), formatDuration(s.averageLegMinutes()), QStringLiteral("h"),
          QStringLiteral("flight time per leg"), std::nullopt, false},
@@ -162,7 +163,7 @@ QList<StatsPanels::Kpi> StatsPanels::kpisOf(const FlightStats& s, const QColor& 
          s.fuelKg == 0 ? QStringLiteral("—") : QString::number(statsPanelsRound(s.fuelKg)), QStringLiteral("kg"),
          QString::number(s.uplifts) + (s.uplifts == 1 ? QStringLiteral(" uplift") : QStringLiteral(" uplifts")), warn, false},
         {QStringLiteral("flight"), QStringLiteral("Helicopters"), QString::number(helicopters), QStringLiteral("flew"),
-         statsCount(bases, QStringLiteral("base")) + QStringLiteral(" active"), std::nullopt, false},
+         counted(bases, QStringLiteral("base")) + QStringLiteral(" active"), std::nullopt, false},
     };
 }
 
@@ -317,7 +318,7 @@ QWidget* StatsPanels::ranking(const QList<StatsBucket>& buckets, const StatsKind
         auto* bar = new StatsProportionBar(parts, 6);
         bar->setObjectName(QStringLiteral("stats-row-bar"));
         lines->addWidget(bar);
-        lines->addWidget(statsPanelsLabel(statsCount(b.legs, QStringLiteral("leg")) + QStringLiteral(" · ") +
+        lines->addWidget(statsPanelsLabel(counted(b.legs, QStringLiteral("leg")) + QStringLiteral(" · ") +
                                               QString::number(b.dutyIds.size()) +
                                               (b.dutyIds.size() == 1 ? QStringLiteral(" duty") : QStringLiteral(" duties")) +
                                               QStringLiteral(" · block ") + formatDuration(b.blockMinutes) + QStringLiteral(" h"),
@@ -413,7 +414,7 @@ QWidget* StatsPanels::crew(Repo& repo, const QList<PersonStats>& people, bool sh
             lines->addWidget(miniBar(person.flightMinutes, most));
             lines->addSpacing(3);
             QStringList parts{QString::number(person.dutyIds.size()) + (person.dutyIds.size() == 1 ? QStringLiteral(" duty") : QStringLiteral(" duties")),
-                              statsCount(person.legs, QStringLiteral("leg"))};
+                              counted(person.legs, QStringLiteral("leg"))};
             if (captain > 0) parts << QStringLiteral("Capt ") + formatDuration(captain);
             if (copilot > 0) parts << QStringLiteral("F/O ") + formatDuration(copilot);
             if (other > 0) parts << QStringLiteral("crew ") + formatDuration(other);

@@ -17,6 +17,7 @@
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/server_call.h"
+#include "util/counted.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -40,8 +41,6 @@ ModalResult<bool> paycheckActionsOpen(AskDialog* dialog)
     dialog->open();
     return result;
 }
-
-QString paycheckActionsDays(int n) { return n == 1 ? QStringLiteral("day") : QStringLiteral("days"); }
 
 std::optional<Person> paycheckActionsMe(const Repo& repo) { return Lookups::person(repo, repo.userId()); }
 
@@ -135,7 +134,7 @@ QCoro::Task<> signAndSend(QWidget* context, Repo* repo, QString month)
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* summary = new QLabel(QString::number(days) + u' ' + paycheckActionsDays(days) + QStringLiteral(" with services · costs ") +
+    auto* summary = new QLabel(counted(days, QStringLiteral("day")) + QStringLiteral(" with services · costs ") +
                                Paycheck::formatEuro(costs) + QStringLiteral(" · ") + Number(km).toText() +
                                QStringLiteral(" km driven."));
     summary->setObjectName(QStringLiteral("paycheck-send-summary"));
@@ -243,7 +242,7 @@ QCoro::Task<> resetToRoster(QWidget* context, Repo* repo, QString userId, QStrin
     }
     const int n = static_cast<int>(written.size());
     if (!co_await confirm(context, QStringLiteral("Reset ") + label + QStringLiteral(" to the roster?"),
-                          QStringLiteral("Everything you wrote down on ") + QString::number(n) + u' ' + paycheckActionsDays(n) +
+                          QStringLiteral("Everything you wrote down on ") + counted(n, QStringLiteral("day")) +
                               QStringLiteral(" (trips, costs, notes, changes to services) is removed and the roster fills "
                                              "the month again."),
                           QStringLiteral("Continue")))

@@ -29,6 +29,7 @@
 #include "ui/widgets/scope_marks.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QDate>
@@ -46,8 +47,6 @@ const QColor paychecksScreenBlue = QColor::fromRgba(0xFF1565C0);
 const QColor paychecksScreenTeal = QColor::fromRgba(0xFF00838F);
 const QColor paychecksScreenOrange = QColor::fromRgba(0xFFEF6C00);
 const QColor paychecksScreenRed = QColor::fromRgba(0xFFFF4D4F);
-
-QString paychecksScreenDays(int n, const QString& one, const QString& many) { return n == 1 ? one : many; }
 
 // formDate and hhmm in local time; empty for a text that is no time.
 QString paychecksScreenTime(const std::optional<QString>& text)
@@ -382,15 +381,15 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->addWidget(paychecksScreenFigure(QStringLiteral("badge"), paychecksScreenGreen, QString::number(serviceDays),
-                                        paychecksScreenDays(serviceDays, "day of service", "days of service"), "paycheck-figure-service"), 1);
+                                        oneOrMany(serviceDays, "day of service", "days of service"), "paycheck-figure-service"), 1);
     rl->addWidget(paychecksScreenFigure(QStringLiteral("flight"), paychecksScreenBlue, QString::number(travelDates.size()),
-                                        paychecksScreenDays(static_cast<int>(travelDates.size()), "day of travel", "days of travel"),
+                                        oneOrMany(travelDates.size(), "day of travel", "days of travel"),
                                         "paycheck-figure-travel"), 1);
     rl->addWidget(paychecksScreenFigure(QStringLiteral("euro"), paychecksScreenOrange, Paycheck::formatEuro(expected), "expected",
                                         "paycheck-figure-expected"), 1);
     figures->addWidget(row);
     QString explain = QStringLiteral("Expected = service ") + Paycheck::formatEuro(pay.sum(PayItem::service)) + QStringLiteral(" + duty (") +
-                      QString::number(dutyDays) + u' ' + paychecksScreenDays(dutyDays, "day", "days") + QStringLiteral(") ") +
+                      counted(dutyDays, "day") + QStringLiteral(") ") +
                       Paycheck::formatEuro(pay.sum(PayItem::duty)) + QStringLiteral(" + travel ") +
                       Paycheck::formatEuro(pay.sum(PayItem::travel)) + QStringLiteral(" + costs ") + Paycheck::formatEuro(costTotal);
     const double km = paycheck ? paycheck->km().toDouble() : 0;

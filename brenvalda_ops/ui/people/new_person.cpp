@@ -1,6 +1,7 @@
 #include "ui/people/new_person.h"
 #include "ui/theme/display_theme.h"
 
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/api_client.h"
 #include "services/id_chip.h"
@@ -521,11 +522,7 @@ QCoro::Task<> NewPersonCard::create(NewPersonForm form, std::optional<QByteArray
     if (!self) co_return;
     if (services_.sync) co_await services_.sync->syncNow();
     if (!self) co_return;
-    const auto text = [&](const char* key) {
-        const Json* v = answer.if_contains(key);
-        return v && v->is_string() ? toQString(v->as_string()) : QString();
-    };
-    const QString userId = text("userId");
+    const QString userId = JsonMembers::stringOr(answer, "userId");
     if (photo && !userId.isEmpty() && services_.repo) {
         const QByteArray face = *photo;
         QFuture<std::optional<QByteArray>> squared = QtConcurrent::run([face] { return prepareProfilePhoto(face); });
@@ -536,7 +533,8 @@ QCoro::Task<> NewPersonCard::create(NewPersonForm form, std::optional<QByteArray
     }
     Q_EMIT created(userId);
     const QString email = form.privateEmail.trimmed();
-    auto* login = new LoginCreatedDialog(text("username"), text("password"), email, window());
+    auto* login =
+        new LoginCreatedDialog(JsonMembers::stringOr(answer, "username"), JsonMembers::stringOr(answer, "password"), email, window());
     login->setAttribute(Qt::WA_DeleteOnClose);
     const PeopleServices services = services_;
     QPointer<LoginCreatedDialog> shown(login);

@@ -12,6 +12,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/server_call.h"
 #include "util/dates.h"
+#include "model/json_members.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -27,14 +28,6 @@
 namespace {
 
 const QString devicesOffline = QStringLiteral("Needs a connection to the server");
-
-QString devicesText(const JsonObject& o, const char* key)
-{
-    const Json* v = o.if_contains(key);
-    if (!v || v->is_null()) return {};
-    if (v->is_string()) return toQString(v->as_string());
-    return QString::fromStdString(boost::json::serialize(*v));
-}
 
 } // namespace
 
@@ -173,17 +166,17 @@ void MyDevicesScreen::rebuild()
     const QDateTime now = now_();
     for (const Json& e : *sessions_) {
         const JsonObject& s = e.as_object();
-        const QString id = devicesText(s, "id");
+        const QString id = JsonMembers::text(s, "id");
         const Json* cur = s.if_contains("current");
         const bool current = cur && cur->is_bool() && cur->as_bool();
         anyOther = anyOther || !current;
-        QString device = devicesText(s, "device");
+        QString device = JsonMembers::text(s, "device");
         if (device.isEmpty()) device = QStringLiteral("Unknown device");
         QStringList lines;
         if (current) lines << QStringLiteral("This device");
-        lines << QStringLiteral("Last used ") + sessionAgo(devicesText(s, "lastSeen"), now);
-        if (const QString ip = devicesText(s, "ip"); !ip.isEmpty()) lines << QStringLiteral("Address ") + ip;
-        lines << QStringLiteral("Signed in ") + sessionAgo(devicesText(s, "created"), now);
+        lines << QStringLiteral("Last used ") + sessionAgo(JsonMembers::text(s, "lastSeen"), now);
+        if (const QString ip = JsonMembers::text(s, "ip"); !ip.isEmpty()) lines << QStringLiteral("Address ") + ip;
+        lines << QStringLiteral("Signed in ") + sessionAgo(JsonMembers::text(s, "created"), now);
         QToolButton* out = nullptr;
         if (!current) {
             out = iconButton(QStringLiteral("device-logout"), QStringLiteral("logout"), QStringLiteral("Log out this device"));

@@ -3,6 +3,7 @@
 #include "forms/form_catalog.h"
 #include "line/line_swap.h"
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "roster/day_status.h"
@@ -953,13 +954,9 @@ QCoro::Task<> TerminalFlight::mailPassengers()
         co_return;
     }
     if (!self) co_return;
-    const auto textOf = [&](const char* k) {
-        const Json* v = draft.if_contains(k);
-        return v && v->is_string() ? toQString(v->as_string()) : QString();
-    };
     const Json* r = draft.if_contains("recipients");
     const int recipients = r && r->is_number() ? int(r->to_number<double>()) : 0;
-    const QString notConfigured = textOf("notConfigured");
+    const QString notConfigured = JsonMembers::stringOr(draft, "notConfigured");
     auto* dialog = new QDialog(self->window());
     dialog->setObjectName(QStringLiteral("cancel-mail-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -972,11 +969,11 @@ QCoro::Task<> TerminalFlight::mailPassengers()
                                                   : QStringLiteral("No passenger with an e-mail booked this flight."),
                                   {}, QStringLiteral("cancel-mail-recipients")));
     if (draft.contains("notConfigured")) l->addWidget(TerminalUi::text(notConfigured, kAlertRed, QStringLiteral("cancel-mail-not-configured")));
-    auto* subject = new QLineEdit(textOf("subject"));
+    auto* subject = new QLineEdit(JsonMembers::stringOr(draft, "subject"));
     subject->setObjectName(QStringLiteral("cancel-mail-subject"));
     l->addWidget(new QLabel(QStringLiteral("Subject")));
     l->addWidget(subject);
-    auto* text = new QPlainTextEdit(textOf("text"));
+    auto* text = new QPlainTextEdit(JsonMembers::stringOr(draft, "text"));
     text->setObjectName(QStringLiteral("cancel-mail-text"));
     l->addWidget(new QLabel(QStringLiteral("Text")));
     l->addWidget(text);
@@ -1013,12 +1010,8 @@ QCoro::Task<> TerminalFlight::mailPassengers()
     }
     if (!self) co_return;
     BookingCalls::fetchFigures(self);
-    const auto count = [&](const char* k) {
-        const Json* v = answer.if_contains(k);
-        return v && v->is_number() ? int(v->to_number<double>()) : 0;
-    };
-    const int sent = count("sent");
-    const int failed = count("failed");
+    const int sent = int(JsonMembers::real(answer, "sent").value_or(0));
+    const int failed = int(JsonMembers::real(answer, "failed").value_or(0));
     if (failed != 0) showMessage(self, QStringLiteral("Sent to %1, %2 failed").arg(sent).arg(failed), {.error = failed > 0});
     else showMessage(self, QStringLiteral("Sent to %1 passengers").arg(sent));
 }

@@ -3,6 +3,7 @@
 #include "flight/flight_log.h"
 #include "line/line_types.h"
 #include "line/website.h"
+#include "model/json_members.h"
 #include "model/person.h"
 #include "services/app_services.h"
 #include "services/repo.h"
@@ -75,13 +76,6 @@ bool websiteIsBlobId(const QString& s)
     for (QChar c : s)
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
     return true;
-}
-
-QString websiteStoredText(const JsonObject& o, const QString& key)
-{
-    const Json* v = o.if_contains(toStdView(key.toUtf8()));
-    const auto t = v ? jsonText(*v) : std::nullopt;
-    return t ? t->trimmed() : QString();
 }
 
 const JsonObject& websiteObject(const JsonObject& o, const char* key)
@@ -249,7 +243,7 @@ void WebsiteScreen::load()
     const WebsiteSettings settings = WebsiteSettings::of(repo_);
     const JsonObject& stored = websiteObject(settings.website, "texts");
     for (const WebsiteText& t : texts()) {
-        const QString text = websiteStoredText(stored, t.key);
+        const QString text = JsonMembers::stringOr(stored, t.key.toStdString()).trimmed();
         QWidget* field = nullptr;
         if (t.defaultText.contains(u'\n')) {
             auto* box = new QPlainTextEdit(text);
@@ -289,7 +283,7 @@ void WebsiteScreen::load()
     }
     const JsonObject& photos = websiteObject(settings.website, "photos");
     for (const auto& [key, label] : websitePhotosTable()) {
-        const QString id = websiteStoredText(photos, key);
+        const QString id = JsonMembers::stringOr(photos, key.toStdString()).trimmed();
         photos_.insert(key, websiteIsBlobId(id) ? std::optional(id) : std::nullopt);
     }
     stopOptions_ = LineTypeLookups::lineStopOptions(repo_);
