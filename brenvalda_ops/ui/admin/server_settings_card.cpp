@@ -1,5 +1,6 @@
 #include "ui/admin/server_settings_card.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 
 #include "services/admin_api.h"
 #include "ui/admin/admin_cards.h"
@@ -409,9 +410,7 @@ QWidget* ServerSettingsCard::keyGrid()
     flow->setContentsMargins(0, 0, 0, 8);
     // The tiles take the look's surfaces and texts: the night's dark tile with white names would
     // hide its name on the day's page, or show a white name on a pale wash.
-    const ColorScheme& scheme = displayThemeOf(this).scheme;
     const QColor green = QColor::fromRgba(0xFF3BE07A);
-    const QColor grey = scheme.onSurfaceVariant;
     for (const ServerSettingsKey* k : entries) {
         const QString path = QString::fromLatin1(k->path);
         const QString name = QString::fromUtf8(k->name);
@@ -421,15 +420,10 @@ QWidget* ServerSettingsCard::keyGrid()
         tile->setProperty("filled", filled);
         tile->setFixedSize(104, 78);
         tile->setAccessibleName(name + (filled ? QStringLiteral(", filled in") : QStringLiteral(", empty")));
-        QColor wash = green;
-        wash.setAlphaF(0.14);
-        tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                                .arg(filled ? green.name(QColor::HexArgb) : scheme.outlineVariant.name(QColor::HexArgb),
-                                     filled ? wash.name(QColor::HexArgb) : scheme.surfaceContainerHighest.name(QColor::HexArgb)));
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(4, 6, 4, 4);
         column->setSpacing(2);
-        auto* icon = new IconLabel(filled ? QStringLiteral("check_circle") : serverSettingsIcon(k->icon), 24, filled ? green : grey);
+        auto* icon = new IconLabel(filled ? QStringLiteral("check_circle") : serverSettingsIcon(k->icon), 24);
         icon->setAlignment(Qt::AlignCenter);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(icon, 0, Qt::AlignHCenter);
@@ -442,9 +436,18 @@ QWidget* ServerSettingsCard::keyGrid()
         f.setPixelSize(12);
         text->setFont(f);
         text->setMaximumHeight(QFontMetrics(f).lineSpacing() * 2 + 2);
-        // A palette would give way to the style sheet of the tile it stands on.
-        text->setStyleSheet(QStringLiteral("color: %1;").arg((filled ? scheme.onSurface : grey).name()));
         column->addWidget(text);
+        followLook(tile, [tile, icon, text, filled, green](const DisplayTheme& theme) {
+            const ColorScheme& scheme = theme.scheme;
+            QColor wash = green;
+            wash.setAlphaF(0.14);
+            tile->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                                    .arg(filled ? green.name(QColor::HexArgb) : scheme.outlineVariant.name(QColor::HexArgb),
+                                         filled ? wash.name(QColor::HexArgb) : scheme.surfaceContainerHighest.name(QColor::HexArgb)));
+            icon->setColour(filled ? green : scheme.onSurfaceVariant);
+            // A palette would give way to the style sheet of the tile it stands on.
+            text->setStyleSheet(QStringLiteral("color: %1;").arg((filled ? scheme.onSurface : scheme.onSurfaceVariant).name()));
+        });
         connect(tile, &QPushButton::clicked, this, [this, path] { editKey(path); });
         flow->addWidget(tile);
     }

@@ -61,12 +61,6 @@
 namespace roster_overview {
 namespace {
 
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(static_cast<float>(alpha));
-    return c;
-}
-
 // Cancel, Discard and Accept at the foot of a review dialog (objects named prefix + answer);
 // the one pressed is written to result and closes the dialog.
 void addReviewDecisionButtons(QDialog* dialog, QVBoxLayout* layout, const QString& prefix, QString& result)
@@ -237,15 +231,17 @@ void RosterOverview::buildNotes(QVBoxLayout* layout)
     // Auto-roster banner.
     banner_ = new QFrame(this);
     banner_->setObjectName(QStringLiteral("roster-draft-banner"));
-    // The scheme has no tertiary container: the tertiary colour, lightly.
-    const QColor bannerFill = rov::withAlpha(displayThemeOf(this).scheme.tertiary, 0.25);
-    banner_->setStyleSheet(QStringLiteral("QFrame#roster-draft-banner { background: rgba(%1,%2,%3,64); border-radius: 12px; }")
-                               .arg(bannerFill.red()).arg(bannerFill.green()).arg(bannerFill.blue()));
     {
         auto* row = new QHBoxLayout(banner_);
         row->setContentsMargins(12, 8, 12, 8);
         auto* icon = new QLabel(banner_);
-        icon->setPixmap(materialIconPixmap(QStringLiteral("auto_awesome"), 22, displayThemeOf(this).scheme.onSurface, devicePixelRatioF()));
+        followLook(banner_, [this, icon](const DisplayTheme& theme) {
+            // The scheme has no tertiary container: the tertiary colour, lightly.
+            const QColor fill = theme.scheme.tertiary;
+            banner_->setStyleSheet(QStringLiteral("QFrame#roster-draft-banner { background: rgba(%1,%2,%3,64); border-radius: 12px; }")
+                                       .arg(fill.red()).arg(fill.green()).arg(fill.blue()));
+            icon->setPixmap(materialIconPixmap(QStringLiteral("auto_awesome"), 22, theme.scheme.onSurface, devicePixelRatioF()));
+        });
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         bannerTitle_ = new QLabel(banner_);

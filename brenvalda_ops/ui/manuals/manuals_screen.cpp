@@ -505,7 +505,9 @@ QWidget* ManualsScreen::tile(const ManualPoint& point, const QString& label, boo
     auto* row = new QHBoxLayout(box);
     auto* lead = new IconLabel(has ? QStringLiteral("picture_as_pdf") : QStringLiteral("description"), 22);
     lead->setObjectName(QStringLiteral("manual-icon-") + point.id);
-    if (has) lead->setStyleSheet(QStringLiteral("color: white; background: #3BE07A; border-radius: 16px;"));
+    // The look's green: the night's is the disc's own, the day's a deeper one under the white icon.
+    if (has)
+        lead->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 16px;").arg(displayThemeOf(this).look.ok.name()));
     row->addWidget(lead);
     auto* texts = new QVBoxLayout;
     auto* title = manualsLabel(label);

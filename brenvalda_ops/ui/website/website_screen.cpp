@@ -10,6 +10,7 @@
 #include "services/session.h"
 #include "ui/booking/booking_format.h"
 #include "ui/theme/display_theme.h"
+#include "ui/theme/look_changes.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/linked_look.h"
@@ -92,7 +93,7 @@ QLabel* websiteNote(const QString& text, QWidget* parent = nullptr)
     QFont f = l->font();
     f = scaledFont(f, 0.9);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(displayThemeOf(l).scheme.onSurfaceVariant.name()));
+    styleFromLook(l, [](const DisplayTheme& theme) { return QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()); });
     return l;
 }
 
@@ -497,7 +498,6 @@ QWidget* WebsiteScreen::photosBox()
 void WebsiteScreen::rebuildPhotos()
 {
     BookingFormat::dropAll(photoRows_);
-    const DisplayTheme& theme = displayThemeOf(this);
     for (const auto& [key, label] : websitePhotosTable()) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("web-photo-") + key);
@@ -513,8 +513,10 @@ void WebsiteScreen::rebuildPhotos()
             auto* frame = new QLabel;
             frame->setFixedSize(96, 60);
             frame->setAlignment(Qt::AlignCenter);
-            frame->setPixmap(materialIconPixmap(QStringLiteral("image"), 28, theme.scheme.outline, devicePixelRatioF()));
-            frame->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(theme.scheme.surfaceContainerHighest.name()));
+            followLook(frame, [this, frame](const DisplayTheme& theme) {
+                frame->setPixmap(materialIconPixmap(QStringLiteral("image"), 28, theme.scheme.outline, devicePixelRatioF()));
+                frame->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(theme.scheme.surfaceContainerHighest.name()));
+            });
             h->addWidget(frame);
         }
         h->addWidget(new QLabel(label), 1);
