@@ -51,7 +51,9 @@ TEST(Licences, EveryShippedPartCarriesTheTextOfTheLicenceItNames)
         const LicenceMark* mark = licenceMarkOf(c.licence);
         ASSERT_NE(mark, nullptr) << qPrintable(c.licence) << " has no mark in this test";
         EXPECT_TRUE(text.contains(QString::fromLatin1(mark->phrase))) << qPrintable(c.name);
-        if (mark->absent) EXPECT_FALSE(text.contains(QString::fromLatin1(mark->absent))) << qPrintable(c.name);
+        if (mark->absent) {
+            EXPECT_FALSE(text.contains(QString::fromLatin1(mark->absent))) << qPrintable(c.name);
+        }
     }
     // Shipped inside the program for the 3D terrain page.
     EXPECT_TRUE(names.contains(QStringLiteral("MapLibre GL JS")));

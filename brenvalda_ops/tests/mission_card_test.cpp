@@ -268,8 +268,9 @@ TEST(MissionAlertHost, UnreadMissionsCoverThePagesUntilReadClosedOrSignedOut)
     auto* card = host->alert()->findChild<QWidget*>("mission-card-" + older);
     EXPECT_EQ(card->width(), card->maximumWidth());
     for (QLabel* label : card->findChildren<QLabel*>())
-        if (label->isVisible() && label->wordWrap())
+        if (label->isVisible() && label->wordWrap()) {
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
     EXPECT_TRUE(window->grab().save(UiTest::screenshotDir() + "/mission_alert.png"));
 
     QTest::mouseClick(host->alert()->findChild<QPushButton*>("mission-alert-read"), Qt::LeftButton);

@@ -74,7 +74,9 @@ TEST(AnswerCompressionStream, ThePiecesMakeOneGzipStreamOfTheWholeText)
             ASSERT_LT(pieces, 10000);
         }
         EXPECT_TRUE(gunzip(packed) == text) << text.size() << " bytes in " << pieces << " pieces";
-        if (text == incompressible) EXPECT_GT(pieces, 2) << "an answer goes out before all of it is packed";
+        if (text == incompressible) {
+            EXPECT_GT(pieces, 2) << "an answer goes out before all of it is packed";
+        }
     }
 }
 

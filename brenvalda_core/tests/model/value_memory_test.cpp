@@ -176,7 +176,9 @@ TEST(ValueMemory, PackedBlocksGoBackToTheSystemOnceAllAreFreed)
         ASSERT_EQ(at[0], static_cast<unsigned char>(i & 0xff)) << i;
         ASSERT_EQ(at[size - 1], static_cast<unsigned char>(i & 0xff)) << i;
     }
-    if (ValueMemory::pooled()) EXPECT_GT(ValueMemory::packedChunkBytes(), before + 6'000'000);
+    if (ValueMemory::pooled()) {
+        EXPECT_GT(ValueMemory::packedChunkBytes(), before + 6'000'000);
+    }
     // The last chunk this thread carves from stays until it carves no more.
     ValueMemory::releaseThreadRest();
     for (const auto& [at, size] : blocks) ValueMemory::deallocatePacked(at, size);
@@ -189,7 +191,9 @@ TEST(ValueMemory, PackedBlocksGoBackToTheSystemOnceAllAreFreed)
         const QByteArray bytes = set.packedFields();
         packed.push_back(SyncRecord::fromPacked(set.id, set.type, set.seq, std::string_view(bytes.constData(), bytes.size())));
     }
-    if (ValueMemory::pooled()) EXPECT_GT(ValueMemory::packedChunkBytes(), before);
+    if (ValueMemory::pooled()) {
+        EXPECT_GT(ValueMemory::packedChunkBytes(), before);
+    }
     ValueMemory::releaseThreadRest();
     for (const SyncRecord& record : packed) ASSERT_EQ(record.fields(), set.fields());
     EXPECT_EQ(ValueMemory::packedChunkBytes(), before);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include <cmath>
 #include <numeric>
 
 using namespace Journey;
@@ -409,6 +410,13 @@ TEST_P(LineJourney, TheStationChecksInBoardsAndClosesTheNextFlight)
         })) << "the pilot's side bar offers no Duty tab";
         // His first synchronisation brings the duty and the leg.
         ASSERT_TRUE(waitFor([&] { return program.repo().get(*legId) != nullptr; }, 30'000)) << "the pilot's program does not get the leg";
+        // The loads come with the same synchronisation, maybe in a later page: what the card
+        // shows is checked once they are in, so a slow exchange is not taken for a stale card.
+        ASSERT_TRUE(waitFor([&] {
+            const auto copy = formContext(program.repo(), Ids::scopedForm(QStringLiteral("loadsheet"), *legId));
+            const auto mass = copy ? LoadsheetForm::compute(*copy) : std::nullopt;
+            return mass && mass->paxCount == result->paxCount && std::abs(mass->paxKg - result->paxKg) < 0.5;
+        }, 30'000)) << "the pilot's program does not get the passengers' loads";
         click(rail);
         // The mass and balance card of the duty, on the flight's first sector.
         if (QWidget* chip = find(QStringLiteral("paxcargo-leg-") + *legId, 15'000)) click(chip);
