@@ -223,6 +223,34 @@ function(brenvalda_unity target)
   endif()
 endfunction()
 
+# brenvalda_fuzz_unoptimised(target BATCHES n SOURCES ...)
+# The fuzz build optimises (-O1) the code its targets fuzz, whose speed is the fuzzing's. Sources
+# that run only while a target sets up, or not at all, are compiled there without optimisation,
+# still instrumented and checked, in a third of the time: they move to an object library of the
+# same settings, compiled in n batches, whose objects the target keeps. Call it once the target
+# has its settings, before brenvalda_unity for the target. Other builds are left as they are.
+function(brenvalda_fuzz_unoptimised target)
+  cmake_parse_arguments(U "" "BATCHES" "SOURCES" ${ARGN})
+  if(NOT BRENVALDA_FUZZ OR NOT U_SOURCES)
+    return()
+  endif()
+  set(part ${target}_unoptimised)
+  get_target_property(sources ${target} SOURCES)
+  list(REMOVE_ITEM sources ${U_SOURCES})
+  set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+  add_library(${part} OBJECT ${U_SOURCES})
+  foreach(property LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS PRECOMPILE_HEADERS)
+    get_target_property(value ${target} ${property})
+    if(value)
+      set_property(TARGET ${part} APPEND PROPERTY ${property} ${value})
+    endif()
+  endforeach()
+  # After the build's -O1, so it wins.
+  target_compile_options(${part} PRIVATE -O0)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}>)
+  brenvalda_unity(${part} BATCHES ${U_BATCHES})
+endfunction()
+
 # brenvalda_add_resources(target name PREFIX p FILES ...): qt_add_resources, for every resource
 # of the project. rcc writes each file's modification time into its output unless it writes the
 # first format, which has none; with times, a fresh checkout misses the compiler cache for them.
