@@ -303,10 +303,15 @@ function(brenvalda_fuzz_target)
     message(FATAL_ERROR "${F_NAME}: no seeds in ${F_SEEDS}")
   endif()
   if(NOT BRENVALDA_FUZZ)
-    # Without libFuzzer the target replays its seeds and fixed changes of them, in every build.
-    add_executable(${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+    # Without libFuzzer the target replays its seeds and fixed changes of them, in every build;
+    # the replaying main is compiled once for all of them.
+    if(NOT TARGET brenvalda_fuzz_replay)
+      add_library(brenvalda_fuzz_replay STATIC ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+      brenvalda_warnings(brenvalda_fuzz_replay)
+    endif()
+    add_executable(${F_NAME} ${F_SOURCES})
     brenvalda_warnings(${F_NAME})
-    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} brenvalda_fuzz_replay)
     # FuzzedDataProvider is a header of clang's runtime package (scripts/setup.sh installs it);
     # copied alone, as clang's other headers do not read under gcc.
     file(GLOB fuzzer_headers /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h)
