@@ -9,20 +9,25 @@ function(brenvalda_warnings target)
   endif()
 endfunction()
 
-# brenvalda_add_tests(NAME name SOURCES ... LIBS ... [GUI] [SHARDS n] [ISOLATED test ...]
-#                     [STORE_SYNC source ...])
+# brenvalda_add_tests(NAME name SOURCES ... LIBS ... [GUI] [SHARDS n] [COST seconds]
+#                     [ISOLATED test ...] [STORE_SYNC source ...])
 # One GoogleTest executable per package. ctest runs it as n shards, each one process for its
 # share of the tests (a process per test costs more than most tests); a test listed under
 # ISOLATED needs a process of its own (it reads state that an earlier test may have set) and
 # runs alone. GUI tests get the offscreen Qt platform.
+# COST is about the seconds one shard takes: a parallel ctest starts the costliest first, so that
+# on few cores the short tests fill the end of the run instead of one long shard running alone.
 # STORE_SYNC names the sources whose tests cover the store and synchronisation: a sanitized
 # build also builds them as the program <name>_store_sync, whose tests are labelled
 # "store_sync", for the short sanitizer run of CI (ctest --preset asan-store-sync); the asan
 # preset's full run leaves them out.
 function(brenvalda_add_tests)
-  cmake_parse_arguments(T "GUI" "NAME;SHARDS" "SOURCES;LIBS;ISOLATED;STORE_SYNC" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;SHARDS;COST" "SOURCES;LIBS;ISOLATED;STORE_SYNC" ${ARGN})
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
+  endif()
+  if(NOT T_COST)
+    set(T_COST 0)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   brenvalda_warnings(${T_NAME})
@@ -56,7 +61,7 @@ function(brenvalda_add_tests)
     add_test(NAME ${test} COMMAND ${T_NAME} --gtest_filter=${filter} --gtest_brief=1)
     set_tests_properties(${test} PROPERTIES
       ENVIRONMENT "${platform};${tmp};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}"
-      TIMEOUT 600)
+      TIMEOUT 600 COST ${T_COST})
   endforeach()
   if(BRENVALDA_SANITIZE AND T_STORE_SYNC)
     # A program of their own, so that CI builds only these tests (and what they link).
