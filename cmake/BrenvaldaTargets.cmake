@@ -9,20 +9,25 @@ function(brenvalda_warnings target)
   endif()
 endfunction()
 
-# brenvalda_add_tests(NAME name SOURCES ... LIBS ... [GUI] [SHARDS n] [ISOLATED test ...]
-#                     [STORE_SYNC source ...])
+# brenvalda_add_tests(NAME name SOURCES ... LIBS ... [GUI] [SHARDS n] [COST seconds]
+#                     [ISOLATED test ...] [STORE_SYNC source ...])
 # One GoogleTest executable per package. ctest runs it as n shards, each one process for its
 # share of the tests (a process per test costs more than most tests); a test listed under
 # ISOLATED needs a process of its own (it reads state that an earlier test may have set) and
 # runs alone. GUI tests get the offscreen Qt platform.
+# COST is about the seconds one shard takes: a parallel ctest starts the costliest first, so that
+# on few cores the short tests fill the end of the run instead of one long shard running alone.
 # STORE_SYNC names the sources whose tests cover the store and synchronisation: a sanitized
 # build also builds them as the program <name>_store_sync, whose tests are labelled
 # "store_sync", for the short sanitizer run of CI (ctest --preset asan-store-sync); the asan
 # preset's full run leaves them out.
 function(brenvalda_add_tests)
-  cmake_parse_arguments(T "GUI" "NAME;SHARDS" "SOURCES;LIBS;ISOLATED;STORE_SYNC" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;SHARDS;COST" "SOURCES;LIBS;ISOLATED;STORE_SYNC" ${ARGN})
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
+  endif()
+  if(NOT T_COST)
+    set(T_COST 0)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   brenvalda_warnings(${T_NAME})
@@ -56,7 +61,7 @@ function(brenvalda_add_tests)
     add_test(NAME ${test} COMMAND ${T_NAME} --gtest_filter=${filter} --gtest_brief=1)
     set_tests_properties(${test} PROPERTIES
       ENVIRONMENT "${platform};${tmp};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}"
-      TIMEOUT 600)
+      TIMEOUT 600 COST ${T_COST})
   endforeach()
   if(BRENVALDA_SANITIZE AND T_STORE_SYNC)
     # A program of their own, so that CI builds only these tests (and what they link).
@@ -223,6 +228,34 @@ function(brenvalda_unity target)
   endif()
 endfunction()
 
+# brenvalda_fuzz_unoptimised(target BATCHES n SOURCES ...)
+# The fuzz build optimises (-O1) the code its targets fuzz, whose speed is the fuzzing's. Sources
+# that run only while a target sets up, or not at all, are compiled there without optimisation,
+# still instrumented and checked, in a third of the time: they move to an object library of the
+# same settings, compiled in n batches, whose objects the target keeps. Call it once the target
+# has its settings, before brenvalda_unity for the target. Other builds are left as they are.
+function(brenvalda_fuzz_unoptimised target)
+  cmake_parse_arguments(U "" "BATCHES" "SOURCES" ${ARGN})
+  if(NOT BRENVALDA_FUZZ OR NOT U_SOURCES)
+    return()
+  endif()
+  set(part ${target}_unoptimised)
+  get_target_property(sources ${target} SOURCES)
+  list(REMOVE_ITEM sources ${U_SOURCES})
+  set_property(TARGET ${target} PROPERTY SOURCES ${sources})
+  add_library(${part} OBJECT ${U_SOURCES})
+  foreach(property LINK_LIBRARIES INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS PRECOMPILE_HEADERS)
+    get_target_property(value ${target} ${property})
+    if(value)
+      set_property(TARGET ${part} APPEND PROPERTY ${property} ${value})
+    endif()
+  endforeach()
+  # After the build's -O1, so it wins.
+  target_compile_options(${part} PRIVATE -O0)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}>)
+  brenvalda_unity(${part} BATCHES ${U_BATCHES})
+endfunction()
+
 # brenvalda_add_resources(target name PREFIX p FILES ...): qt_add_resources, for every resource
 # of the project. rcc writes each file's modification time into its output unless it writes the
 # first format, which has none; with times, a fresh checkout misses the compiler cache for them.
@@ -275,10 +308,15 @@ function(brenvalda_fuzz_target)
     message(FATAL_ERROR "${F_NAME}: no seeds in ${F_SEEDS}")
   endif()
   if(NOT BRENVALDA_FUZZ)
-    # Without libFuzzer the target replays its seeds and fixed changes of them, in every build.
-    add_executable(${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+    # Without libFuzzer the target replays its seeds and fixed changes of them, in every build;
+    # the replaying main is compiled once for all of them.
+    if(NOT TARGET brenvalda_fuzz_replay)
+      add_library(brenvalda_fuzz_replay STATIC ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+      brenvalda_warnings(brenvalda_fuzz_replay)
+    endif()
+    add_executable(${F_NAME} ${F_SOURCES})
     brenvalda_warnings(${F_NAME})
-    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} brenvalda_fuzz_replay)
     # FuzzedDataProvider is a header of clang's runtime package (scripts/setup.sh installs it);
     # copied alone, as clang's other headers do not read under gcc.
     file(GLOB fuzzer_headers /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h)

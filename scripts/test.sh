@@ -6,9 +6,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Parallel jobs: the cores this run may use (nproc sees the affinity mask but not a container's
-# CPU quota), and no more compilers than memory holds: a batch of the program takes up to 3 GB
-# (3.5 GB with CI's later garbage collection), and a machine short of memory swaps or kills
-# compilers instead of building.
+# CPU quota), and no more compilers than memory holds: a batch of the program takes up to 3 GB,
+# and a machine short of memory swaps or kills compilers instead of building.
 cores=$(nproc)
 if [ -r /sys/fs/cgroup/cpu.max ]; then
   read -r quota period < /sys/fs/cgroup/cpu.max || true
@@ -35,10 +34,15 @@ if [ -r /sys/fs/cgroup/memory/memory.limit_in_bytes ]; then
   limit_kb=$(($(cat /sys/fs/cgroup/memory/memory.limit_in_bytes) / 1024))
   [ "$limit_kb" -lt "$memory_kb" ] && memory_kb=$limit_kb
 fi
-jobs=$((memory_kb / (4 * 1024 * 1024)))
+memory_mb=$((memory_kb / 1024))
+jobs=$((memory_mb / 3300))
 [ "$jobs" -gt "$cores" ] && jobs=$cores
 [ "$jobs" -lt 1 ] && jobs=1
-echo "Building with $jobs jobs and testing with $cores ($(nproc) processors seen, $((memory_kb / 1024)) MB free)"
+# Letting GCC collect its garbage later compiles a batch about 8% faster, for up to 0.6 GB more:
+# CI does so where memory holds as many compilers that way.
+late_gc=0
+[ $((jobs * 4000)) -le "$memory_mb" ] && late_gc=1
+echo "Building with $jobs jobs and testing with $cores ($(nproc) processors seen, $memory_mb MB free)"
 
 stage_names=()
 stage_seconds=()
@@ -75,10 +79,12 @@ bash scripts/setup.sh
 bash scripts/check_coroutine_lambdas.sh
 bash scripts/check_include_edges.sh
 
-# CI keeps only line tables as debug information: enough for backtraces, much quicker to build.
-# Its compilers have the memory counted for them below, so GCC may collect its garbage later.
+# CI's debug build keeps no debug information, which nothing in the run reads (the sanitizer
+# build, whose reports name the lines, keeps its line tables): quicker to compile and link.
 ci_options=()
-[ "${CI:-}" = true ] && ci_options+=(-DBRENVALDA_DEBUG_INFO=lines -DBRENVALDA_GCC_HEAP_MB=1024)
+if [ "${CI:-}" = true ]; then
+  ci_options+=(-DBRENVALDA_DEBUG_INFO=none -DBRENVALDA_GCC_HEAP_MB=$((late_gc * 1024)))
+fi
 stage "debug build"
 cmake --preset debug "${ci_options[@]}" >/dev/null
 cmake --build --preset debug -j "$jobs"

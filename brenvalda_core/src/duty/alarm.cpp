@@ -1,6 +1,7 @@
 #include "duty/alarm.h"
 
 #include "model/duty.h"
+#include "util/json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,6 @@ std::optional<QString> textAt(const JsonObject& o, std::string_view key)
 
 QString textOr(const JsonObject& o, std::string_view key) { return textAt(o, key).value_or(QString()); }
 
-QString qtext(const JsonString& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 CrewAlarm::TimeMap timeMap(const JsonObject& o, std::string_view key)
 {
     CrewAlarm::TimeMap out;
@@ -26,7 +25,7 @@ CrewAlarm::TimeMap timeMap(const JsonObject& o, std::string_view key)
     if (!v || !v->is_object()) return out;
     for (const auto& e : v->get_object())
         if (e.value().is_string())
-            out.append({QString::fromUtf8(e.key().data(), static_cast<qsizetype>(e.key().size())), qtext(e.value().get_string())});
+            out.append({QString::fromUtf8(e.key().data(), static_cast<qsizetype>(e.key().size())), toQString(e.value().get_string())});
     return out;
 }
 
@@ -66,7 +65,7 @@ std::optional<CrewAlarm> CrewAlarm::fromJson(const Json& value)
     a.at = textOr(*o, "at");
     if (const auto* r = o->if_contains("recipients"); r && r->is_array())
         for (const auto& e : r->get_array())
-            if (e.is_string()) a.recipients.append(qtext(e.get_string()));
+            if (e.is_string()) a.recipients.append(toQString(e.get_string()));
     a.acks = timeMap(*o, "acks");
     a.unreachable = timeMap(*o, "unreachable");
     a.cancelledAt = textAt(*o, "cancelledAt");

@@ -8,6 +8,7 @@
 #include "model/record_lookup.h"
 #include "sync/hlc.h"
 #include "util/dates.h"
+#include "util/json.h"
 
 #include <algorithm>
 
@@ -31,8 +32,6 @@ const MeansRow& row(TravelMeans m)
     return *std::find_if(std::begin(meansRows), std::end(meansRows), [m](const MeansRow& r) { return r.means == m; });
 }
 
-QString qtext(const JsonString& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 // The text form of a map value: a text unchanged, a number as its decimal text.
 QString textForm(const JsonObject& o, std::string_view key)
 {
@@ -45,7 +44,7 @@ std::optional<Number> numberForm(const JsonObject& o, std::string_view key)
 {
     const auto* v = o.if_contains(key);
     if (!v) return std::nullopt;
-    if (const auto* s = v->if_string()) return Numbers::parse(qtext(*s));
+    if (const auto* s = v->if_string()) return Numbers::parse(toQString(*s));
     return Numbers::fromJson(*v);
 }
 
@@ -87,7 +86,7 @@ std::optional<TravelMeans> parse(const Json& value)
 {
     const auto* s = value.if_string();
     if (!s) return std::nullopt;
-    const QString k = qtext(*s);
+    const QString k = toQString(*s);
     for (const MeansRow& r : meansRows)
         if (k == QLatin1String(r.key)) return r.means;
     return std::nullopt;
@@ -110,7 +109,7 @@ std::optional<TravelFile> TravelFile::fromJson(const Json& value)
     const auto* blob = o->if_contains("blob");
     if (!blob || !blob->is_string() || blob->get_string().empty()) return std::nullopt;
     const auto* pdf = o->if_contains("pdf");
-    return TravelFile{qtext(blob->get_string()), textForm(*o, "name"), pdf && pdf->is_bool() && pdf->get_bool()};
+    return TravelFile{toQString(blob->get_string()), textForm(*o, "name"), pdf && pdf->is_bool() && pdf->get_bool()};
 }
 
 JsonObject TravelFile::toJson() const
@@ -141,7 +140,7 @@ std::optional<TravelBooking> TravelBooking::fromJson(const Json& value)
     b.cost = numberForm(*o, "cost");
     b.notes = textForm(*o, "notes");
     if (const auto* h = o->if_contains("hotelId"); h && h->is_string() && !h->get_string().empty())
-        b.hotelId = qtext(h->get_string());
+        b.hotelId = toQString(h->get_string());
     if (const auto* f = o->if_contains("files"); f && f->is_array())
         for (const Json& e : f->get_array())
             if (auto file = TravelFile::fromJson(e)) b.files.append(*file);
@@ -218,7 +217,7 @@ QStringList Trip::painted() const
 {
     QStringList out;
     for (const Json& e : record().list("painted"))
-        if (e.is_string()) out.append(qtext(e.get_string()));
+        if (e.is_string()) out.append(toQString(e.get_string()));
     return out;
 }
 
