@@ -25,6 +25,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -287,14 +288,15 @@ protected:
                           QStringLiteral(".png"));
         }
         // What lies below the fold, a few window heights down.
+        // A server's answer arriving meanwhile may build the scrolled part anew, bar and all.
         if (QScrollArea* scroll = mainScroll()) {
-            QScrollBar* bar = scroll->verticalScrollBar();
-            for (int step = 1; step <= 3 && bar->value() < bar->maximum(); ++step) {
+            const QPointer<QScrollBar> bar = scroll->verticalScrollBar();
+            for (int step = 1; step <= 3 && bar && bar->value() < bar->maximum(); ++step) {
                 bar->setValue(bar->value() + bar->pageStep());
                 UiTest::pump(2);
                 runChecks();
             }
-            bar->setValue(0);
+            if (bar) bar->setValue(0);
         }
         for (const ScreenCheck::Finding& f : found)
             if (!knownOpen(f)) problems << screen + QStringLiteral(": ") + ScreenCheck::describe({f});
