@@ -114,14 +114,21 @@ int channelDistance(QRgb a, QRgb b)
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-// The colour most of the image has (colours binned to 5 bits a channel).
-QRgb commonColour(const QImage& image)
+// The colour most of the image has (colours binned to 5 bits a channel), leaving out the
+// pixels of the colour given (a large text's own, which may fill most of its tight box) unless
+// nearly all are of it, as where a text has the colour of what lies under it.
+QRgb commonColour(const QImage& image, std::optional<QRgb> leaveOut = std::nullopt)
 {
     QHash<QRgb, int> counts;
     QRgb best = 0;
     int bestCount = -1;
+    int left = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
+            if (leaveOut && channelDistance(image.pixel(x, y), *leaveOut) < 12) {
+                ++left;
+                continue;
+            }
             const QRgb p = image.pixel(x, y) & 0xFFF8F8F8;
             const int n = ++counts[p];
             if (n > bestCount) {
@@ -129,6 +136,7 @@ QRgb commonColour(const QImage& image)
                 best = p;
             }
         }
+    if (leaveOut && left * 100 >= 85 * std::max(1, int(image.width() * image.height()))) return commonColour(image);
     return best;
 }
 
@@ -171,6 +179,15 @@ bool insideScrolledArea(const QWidget* widget)
     for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
         if (auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
             return true;
+    return false;
+}
+
+// A view whose picture moves under its edges (a map, a board scrolled by painting): a label
+// there may stand partly outside, as the picture does.
+bool pans(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+        if (w->property("pans").toBool()) return true;
     return false;
 }
 
@@ -529,27 +546,37 @@ QList<Finding> paintedLabels(QWidget* root)
     PaintedLabels::listen([&](const PaintedLabels::Label& label) {
         if (label.widget && (label.widget == root || root->isAncestorOf(label.widget))) labels << label;
     });
-    const QRect area = inWindow(root);
+    // The whole of it: its visible region leaves out what opaque children (a map) paint.
+    const QRect area = QRect(root->mapTo(window, QPoint(0, 0)), root->size()).intersected(window->rect());
     const QImage drawn = area.isEmpty() ? QImage() : renderArea(window, area);
     PaintedLabels::listen({});
     for (const PaintedLabels::Label& label : labels) {
         QWidget* w = label.widget;
         if (!w || !seenNow(w) || label.text.trimmed().isEmpty()) continue;
+        // Off the picture of a view that pans, the label is not there to be read.
+        if (pans(w) && !label.rect.intersects(QRectF(w->rect()))) continue;
         const QString at = where(w) + QStringLiteral(" painted \"") + label.text.left(40) + u'"';
         const QFontMetricsF fm(label.font);
         const QRectF needed = fm.boundingRect(QRectF(label.rect.topLeft(), QSizeF(label.rect.width(), 1e6)), label.flags, label.text);
         if (needed.width() > label.rect.width() + 0.5)
             out << Finding{QStringLiteral("clipped"), at,
                            QStringLiteral("needs %1 px wide, has %2").arg(std::ceil(needed.width())).arg(label.rect.width())};
-        else if (needed.height() > label.rect.height() + 1 || !QRectF(w->rect()).contains(label.rect.adjusted(0.5, 0.5, -0.5, -0.5)))
+        else if (needed.height() > label.rect.height() + 1 ||
+                 (!pans(w) && !QRectF(w->rect()).contains(label.rect.adjusted(0.5, 0.5, -0.5, -0.5))))
             out << Finding{QStringLiteral("clipped"), at,
                            QStringLiteral("%1 px high in %2 of a widget %3 high").arg(std::ceil(needed.height())).arg(label.rect.height()).arg(w->height())};
-        // The text's colour laid over what most of its rectangle shows.
-        const QRect box = QRect(w->mapTo(window, label.rect.toAlignedRect().topLeft()), label.rect.toAlignedRect().size())
+        // The text's colour laid over what most of its rectangle shows, where a person sees it:
+        // not scrolled away, nor under a widget that lies over it (a panel over the map).
+        const QRectF shown = label.rect.intersected(QRectF(w->visibleRegion().boundingRect()));
+        if (shown.isEmpty()) continue;
+        if (const QWidget* hit = window->childAt(w->mapTo(window, shown.center().toPoint())); hit && hit != w && !w->isAncestorOf(hit))
+            continue;
+        const QRect box = QRect(w->mapTo(window, shown.toAlignedRect().topLeft()), shown.toAlignedRect().size())
                               .intersected(area)
                               .translated(-area.topLeft());
         if (box.isEmpty() || drawn.isNull()) continue;
-        const QColor ground = QColor::fromRgb(commonColour(drawn.copy(box)));
+        const QRgb under = commonColour(drawn.copy(box), label.colour.alpha() == 255 ? std::optional(label.colour.rgb()) : std::nullopt);
+        const QColor ground = label.ground.isValid() ? blendOver(label.ground, QColor::fromRgb(under)) : QColor::fromRgb(under);
         const double ratio = contrastRatio(blendOver(label.colour, ground), ground);
         const int pixels = QFontInfo(label.font).pixelSize();
         const double need = pixels >= 24 || (pixels >= 18 && label.font.weight() >= QFont::DemiBold) ? 3.0 : 4.5;

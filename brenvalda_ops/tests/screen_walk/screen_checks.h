@@ -60,7 +60,9 @@ QList<Finding> checkedLook(QWidget* root);
 QList<Finding> overlaps(QWidget* root);
 
 // Labels painted by a widget (a pill, a badge) through the paint kit: each text must fit its
-// rectangle and read against what is painted under it, as a label widget's text must.
+// rectangle and read against what is painted under it (or against the halo it names as its
+// ground), as a label widget's text must. A widget whose picture pans (property "pans", as a
+// map) may show a label partly past its edges; one under a widget that lies over it is left out.
 QList<Finding> paintedLabels(QWidget* root);
 
 // Characters of visible texts that no font of the application has (drawn as an empty box).

@@ -3,12 +3,14 @@
 #include "screen_walk/screen_checks.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui_test_support.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -107,6 +109,92 @@ TEST(ScreenChecks, ADisabledControlAndAnOverlaidTextAreLeftOut)
     UiTest::pump();
     EXPECT_TRUE(contrast(w.window.get()).isEmpty()) << qPrintable(describe(contrast(w.window.get())));
     applyDisplayTheme(ResolvedDisplay::night);
+}
+
+namespace {
+
+// A widget that paints one label on a fill, straight or through a picture it keeps (as the
+// map's markers do), with an optional halo as its ground.
+class PaintedLabelWidget : public QWidget {
+public:
+    QColor fill = Qt::white, ink = Qt::black, halo;
+    QRectF box{10, 10, 120, 24};
+    bool kept = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), fill);
+        p.setFont(font());
+        p.setPen(ink);
+        if (!kept) {
+            paintLabel(p, box, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Hoist"), halo);
+            return;
+        }
+        if (picture_.isNull()) {
+            picture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+            picture_.fill(Qt::transparent);
+            const PaintedLabels::Recording recording;
+            QPainter sp(&picture_);
+            sp.setFont(font());
+            sp.setPen(ink);
+            paintLabel(sp, box.translated(-4, -4), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Hoist"), halo);
+            labels_ = recording.labels();
+        }
+        p.drawImage(QPointF(4, 4), picture_);
+        PaintedLabels::replay(p, labels_, QPointF(4, 4));
+    }
+
+private:
+    QImage picture_;
+    QList<PaintedLabels::Label> labels_;
+};
+
+} // namespace
+
+TEST(ScreenChecks, PaintedLabelsAreMeasuredAsAPersonSeesThem)
+{
+    struct Case {
+        const char* name;
+        QColor fill, ink, halo;
+        bool kept = false, pans = false, covered = false;
+        QRectF box{10, 10, 120, 24};
+        QStringList found;
+    };
+    const std::vector<Case> cases{
+        {"dark on white", Qt::white, QColor(0x1B1F24), {}},
+        {"pale on white", Qt::white, QColor(0xDDDDDD), {}, false, false, false, {10, 10, 120, 24}, {"contrast"}},
+        {"pale on white, from a kept picture", Qt::white, QColor(0xDDDDDD), {}, true, false, false, {10, 10, 120, 24}, {"contrast"}},
+        {"white on a pale map, with a dark halo", QColor(0xEEEEEE), Qt::white, QColor(0x101418)},
+        {"white on a pale map, with a pale halo", QColor(0xEEEEEE), Qt::white, QColor(0xF0F0F0), false, false, false, {10, 10, 120, 24},
+         {"contrast"}},
+        {"past the widget's edge", Qt::white, Qt::black, {}, false, false, false, {150, 10, 120, 24}, {"clipped"}},
+        {"past the edge of a map", Qt::white, Qt::black, {}, false, true, false, {150, 10, 120, 24}},
+        {"pale under a panel that lies over it", Qt::white, QColor(0xDDDDDD), {}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        auto* painted = new PaintedLabelWidget;
+        painted->fill = c.fill;
+        painted->ink = c.ink;
+        painted->halo = c.halo;
+        painted->kept = c.kept;
+        painted->box = c.box;
+        painted->setFixedSize(200, 44);
+        if (c.pans) painted->setProperty("pans", true);
+        w.add(painted);
+        if (c.covered) {
+            auto* panel = new QLabel(w.window.get());
+            panel->setStyleSheet(QStringLiteral("background: #1B1F24;"));
+            panel->setGeometry(QRect(painted->mapTo(w.window.get(), QPoint(0, 0)), QSize(160, 44)));
+            panel->show();
+            UiTest::pump();
+        }
+        const QList<Finding> found = paintedLabels(w.window.get());
+        EXPECT_EQ(kinds(found), c.found) << qPrintable(describe(found));
+    }
 }
 
 TEST(ScreenChecks, TextsThatDoNotFitAreFound)

@@ -15,6 +15,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/today/today_choice.h"
 #include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/map_view.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
@@ -24,6 +25,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -286,14 +288,15 @@ protected:
                           QStringLiteral(".png"));
         }
         // What lies below the fold, a few window heights down.
+        // A server's answer arriving meanwhile may build the scrolled part anew, bar and all.
         if (QScrollArea* scroll = mainScroll()) {
-            QScrollBar* bar = scroll->verticalScrollBar();
-            for (int step = 1; step <= 3 && bar->value() < bar->maximum(); ++step) {
+            const QPointer<QScrollBar> bar = scroll->verticalScrollBar();
+            for (int step = 1; step <= 3 && bar && bar->value() < bar->maximum(); ++step) {
                 bar->setValue(bar->value() + bar->pageStep());
                 UiTest::pump(2);
                 runChecks();
             }
-            bar->setValue(0);
+            if (bar) bar->setValue(0);
         }
         for (const ScreenCheck::Finding& f : found)
             if (!knownOpen(f)) problems << screen + QStringLiteral(": ") + ScreenCheck::describe({f});
@@ -306,6 +309,7 @@ protected:
         listening = true;
         const bool opened = open();
         UiTest::pump(10);
+        settleMaps();
         listening = false;
         if (!opened) {
             problems << screen + QStringLiteral(": the way there is gone");
@@ -314,6 +318,21 @@ protected:
         for (const QString& w : heardWarnings()) problems << screen + QStringLiteral(": Qt warns: ") + w;
         if (qEnvironmentVariableIsSet("BRENVALDA_WALK_LIST")) listControls(screen);
         checkScreen(screen);
+    }
+
+    // The map shows its markers once the fleet's first answer is in, and is looked at then.
+    void settleMaps() const
+    {
+        for (MapView* map : root->findChildren<MapView*>(QStringLiteral("map-view")))
+            if (ScreenCheck::seenNow(map))
+                UiTest::waitUntil([map] {
+                    if (map->moving() || map->drawingShapes()) return false;
+                    for (const MapLayer& layer : map->layers())
+                        for (const MapMarker& marker : layer.markers)
+                            if (map->markerBox(marker).intersects(QRectF(map->rect()))) return true;
+                    return false;
+                }, 3000);
+        UiTest::pump(3);
     }
 
     // For writing routes: the named controls a person could press on the screen.

@@ -4,6 +4,7 @@
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -152,7 +153,7 @@ void EnvelopeChart::paintChart(QPainter& painter, QSizeF size) const
     if (!drawsEnvelope()) {
         painter.fillPath(clip, pal.color(QPalette::AlternateBase));
         painter.setPen(pal.color(QPalette::WindowText));
-        painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, tooFewText());
+        paintLabel(painter, QRectF(QPointF(0, 0), size), Qt::AlignCenter | Qt::TextWordWrap, tooFewText());
         return;
     }
     painter.setClipPath(clip);
@@ -174,7 +175,7 @@ void EnvelopeChart::paintChart(QPainter& painter, QSizeF size) const
         double left = anchor.x();
         if (h == Qt::AlignHCenter) left -= w / 2;
         if (h == Qt::AlignRight) left -= w;
-        painter.drawText(QRectF(left, anchor.y() - fm.height() / 2, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, s);
+        paintLabel(painter, QRectF(left, anchor.y() - fm.height() / 2, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, s);
     };
     const QColor grid = pal.color(QPalette::Mid);
     for (double x : g.xLines()) {

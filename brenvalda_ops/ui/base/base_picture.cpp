@@ -3,6 +3,7 @@
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -136,7 +137,7 @@ void BaseLogo::paintEvent(QPaintEvent*)
     f.setWeight(QFont::Bold);
     p.setFont(f);
     p.setPen(basePictureOr(s.onPrimaryContainer, s.onPrimary));
-    p.drawText(box, Qt::AlignCenter, initial(record_.str("name").value_or(QString())));
+    paintLabel(p, box, Qt::AlignCenter, initial(record_.str("name").value_or(QString())));
 }
 
 LogoBadge::LogoBadge(Repo* repo, const SyncRecord& base, int size, QWidget* parent) : QWidget(parent)

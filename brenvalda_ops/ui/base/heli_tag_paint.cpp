@@ -2,6 +2,7 @@
 
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -86,11 +87,11 @@ QRectF paint(QPainter& p, const QPointF& topLeft, double maxWidth, const HeliTag
     p.setPen(fg);
     p.setFont(parts.font);
     const QRectF textBox(x, box.top(), std::max(0.0, right - x - countWidth), box.height());
-    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+    paintLabel(p, textBox, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(parts.font).elidedText(parts.text, Qt::ElideRight, textBox.width()));
     if (!parts.count.isEmpty()) {
         p.setFont(parts.countFont);
-        p.drawText(QRectF(textBox.right() + 2, box.top(), countWidth, box.height()), Qt::AlignLeft | Qt::AlignVCenter, parts.count);
+        paintLabel(p, QRectF(textBox.right() + 2, box.top(), countWidth, box.height()), Qt::AlignLeft | Qt::AlignVCenter, parts.count);
     }
     p.restore();
     return box;

@@ -6,6 +6,7 @@
 #include "roster/heli_tag.h"
 #include "ui/base/unassigned_filter.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
 
 #include <QMouseEvent>
@@ -192,7 +193,7 @@ void MonthGrid::paintEvent(QPaintEvent*)
         f.setWeight(c.today ? QFont::ExtraBold : QFont::DemiBold);
         p.setFont(f);
         p.setPen(c.today ? s.primary : s.onSurface);
-        p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QString::number(c.dayNumber));
+        paintLabel(p, inner, Qt::AlignLeft | Qt::AlignTop, QString::number(c.dayNumber));
         if (c.heliTag) {
             const double room = inner.width() - 18;
             const QSizeF tagSize = HeliTagPaint::size(*c.heliTag, room);
@@ -212,16 +213,16 @@ void MonthGrid::paintEvent(QPaintEvent*)
             if (c.phoneHolder && *c.phoneHolder == person->id()) pf.setBold(true);
             p.setFont(pf);
             p.fillRect(QRectF(inner.left(), y + 1, 3, 16), QColor::fromRgba(person->color()));
-            p.drawText(QRectF(inner.left() + 6, y, inner.width() - 6, 19), Qt::AlignLeft | Qt::AlignVCenter,
+            paintLabel(p, QRectF(inner.left() + 6, y, inner.width() - 6, 19), Qt::AlignLeft | Qt::AlignVCenter,
                        p.fontMetrics().elidedText(last, Qt::ElideRight, static_cast<int>(inner.width() - 6)));
             y += 19;
         }
         p.setFont(f);
-        if (!more.isEmpty()) p.drawText(QRectF(inner.left(), y, inner.width(), 19), Qt::AlignLeft | Qt::AlignVCenter, more);
+        if (!more.isEmpty()) paintLabel(p, QRectF(inner.left(), y, inner.width(), 19), Qt::AlignLeft | Qt::AlignVCenter, more);
         double bottom = inner.bottom();
         if (!c.otherShift.isEmpty()) {
             p.setOpacity(p.opacity() * 0.55);
-            p.drawText(QRectF(inner.left(), bottom - 14, inner.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+            paintLabel(p, QRectF(inner.left(), bottom - 14, inner.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
                        (shift_ == Shift::day ? QStringLiteral("☾ ") : QStringLiteral("☀ ")) + QString::number(c.otherShift.size()));
             p.setOpacity(*date < today_ ? 0.45 : 1.0);
             bottom -= 14;
@@ -231,7 +232,7 @@ void MonthGrid::paintEvent(QPaintEvent*)
         p.setFont(ef);
         p.setPen(s.tertiary);
         for (qsizetype i = c.extras.size() - 1; i >= 0; --i) {
-            p.drawText(QRectF(inner.left(), bottom - 12, inner.width(), 12), Qt::AlignLeft | Qt::AlignVCenter, c.extras[i]);
+            paintLabel(p, QRectF(inner.left(), bottom - 12, inner.width(), 12), Qt::AlignLeft | Qt::AlignVCenter, c.extras[i]);
             bottom -= 12;
         }
     }

@@ -10,10 +10,12 @@
 #include "ui/line/trips.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/small_marks.h"
 #include "util/dates.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -36,6 +38,23 @@ QColor withAlpha(QColor c, double alpha)
     return c;
 }
 
+// The small type of the role names beside a line's label.
+QFont roleFont(QFont f)
+{
+    f.setPixelSize(9);
+    return f;
+}
+
+// The column of role names: its usual width, or more where a name needs it.
+double roleColumnWidth(const QList<TeamSlot>& roles, double labelWidth, const QFont& font)
+{
+    if (roles.isEmpty()) return 0;
+    const QFontMetricsF fm(roleFont(font));
+    double widest = fm.horizontalAdvance(QStringLiteral("Helicopter"));
+    for (const TeamSlot role : roles) widest = std::max(widest, fm.horizontalAdvance(label(role)));
+    return std::max(labelWidth >= 140 ? 56.0 : 48.0, std::ceil(widest) + 3);
+}
+
 } // namespace
 
 RosterGrid::RosterGrid(RosterBoardModel& model, RosterBoardEditor& editor, QWidget* parent)
@@ -43,6 +62,8 @@ RosterGrid::RosterGrid(RosterBoardModel& model, RosterBoardEditor& editor, QWidg
 {
     setObjectName(QStringLiteral("roster-grid"));
     viewport()->setObjectName(QStringLiteral("roster-grid-viewport"));
+    // Scrolled by painting: the cells at its edges are cut as the board moves.
+    setProperty("pans", true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
@@ -247,20 +268,19 @@ void RosterGrid::paintHeader(QPainter& p, const QRectF& rect, int day)
         p.drawLine(rect.topLeft(), rect.bottomLeft());
         f.setWeight(QFont::ExtraBold);
         p.setFont(f);
-        p.setPen(s.primary);
-        p.drawText(QRectF(rect.left(), rect.top() + 2, rect.width(), 14), Qt::AlignCenter,
-                   shortMonthName(date.month()));
+        p.setPen(legibleText(s.primary));
+        ::paintLabel(p, QRectF(rect.left(), rect.top() + 2, rect.width(), 14), Qt::AlignCenter, shortMonthName(date.month()));
     } else {
         p.setFont(f);
-        p.setPen(s.outline);
-        p.drawText(QRectF(rect.left(), rect.top() + 2, rect.width(), 14), Qt::AlignCenter,
+        p.setPen(s.onSurfaceVariant);
+        ::paintLabel(p, QRectF(rect.left(), rect.top() + 2, rect.width(), 14), Qt::AlignCenter,
                    QString::fromLatin1(kWeekdays[date.dayOfWeek() - 1]));
     }
     f.setPixelSize(12);
     f.setWeight(today ? QFont::ExtraBold : QFont::DemiBold);
     p.setFont(f);
-    p.setPen(today ? s.primary : s.onSurface);
-    p.drawText(QRectF(rect.left(), rect.top() + 16, rect.width(), 16), Qt::AlignCenter, QString::number(date.day()));
+    p.setPen(today ? legibleText(s.primary) : s.onSurface);
+    ::paintLabel(p, QRectF(rect.left(), rect.top() + 16, rect.width(), 16), Qt::AlignCenter, QString::number(date.day()));
 }
 
 void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
@@ -283,7 +303,7 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
         p.setPen(s.onSurface);
-        p.drawText(rect.adjusted(28, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        ::paintLabel(p, rect.adjusted(28, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    p.fontMetrics().elidedText(line.text, Qt::ElideRight, static_cast<int>(labelTextWidth(index))));
         return;
     }
@@ -319,7 +339,7 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
     const double left = rect.left() + (line.kind == BoardLine::Kind::avail ? 18 : 8);
     const QList<TeamSlot> roles = model_.rolesOf(line);
-    const double roleW = roles.isEmpty() ? 0 : (model_.labelWidth() >= 140 ? 56 : 48);
+    const double roleW = roleColumnWidth(roles, model_.labelWidth(), font());
     const double room = labelTextWidth(index);
     // A label whose text does not fit shows its icon alone, a little larger; the tooltip has the text.
     if (p.fontMetrics().horizontalAdvance(text) > static_cast<int>(room)) {
@@ -327,18 +347,16 @@ void RosterGrid::paintLabel(QPainter& p, const QRectF& rect, int index)
     } else {
         p.drawPixmap(QPointF(left, rect.top() + 4), icon(iconName, 14, colour));
         p.setPen(colour);
-        p.drawText(QRectF(left + 18, rect.top() + 2, room, 18), Qt::AlignLeft | Qt::AlignVCenter, text);
+        ::paintLabel(p, QRectF(left + 18, rect.top() + 2, room, 18), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
     if (!roles.isEmpty()) {
-        QFont small = font();
-        small.setPixelSize(9);
-        p.setFont(small);
+        p.setFont(roleFont(font()));
         p.setPen(s.onSurfaceVariant);
         const double hh = model_.headHeight(index);
         const double x = rect.right() - roleW;
-        p.drawText(QRectF(x, rect.top() + 2, roleW - 2, hh), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Helicopter"));
+        ::paintLabel(p, QRectF(x, rect.top() + 2, roleW - 2, hh), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Helicopter"));
         for (int k = 0; k < roles.size(); ++k)
-            p.drawText(QRectF(x, rect.top() + 2 + hh + k * 22, roleW - 2, 22), Qt::AlignRight | Qt::AlignVCenter, label(roles[k]));
+            ::paintLabel(p, QRectF(x, rect.top() + 2 + hh + k * 22, roleW - 2, 22), Qt::AlignRight | Qt::AlignVCenter, label(roles[k]));
     }
 }
 
@@ -367,8 +385,7 @@ double RosterGrid::labelTextWidth(int index) const
     const double lw = model_.labelWidth();
     if (line.isHeading()) return lw - 36;
     const double left = line.kind == BoardLine::Kind::avail ? 18 : 8;
-    const double roleW = model_.rolesOf(line).isEmpty() ? 0 : (lw >= 140 ? 56 : 48);
-    return lw - left - 26 - roleW;
+    return lw - left - 26 - roleColumnWidth(model_.rolesOf(line), lw, font());
 }
 
 QPixmap RosterGrid::tripLabelPixmap(const LineTrip& trip) const
@@ -452,13 +469,13 @@ void RosterGrid::paintChip(QPainter& p, const QRectF& rect, const CellChip& chip
         p.setFont(f);
         p.setPen(s.onSurface);
         if (chip.time.isEmpty()) {
-            p.drawText(box, Qt::AlignCenter, chip.code + (chip.phone ? QStringLiteral("·") : QString()));
+            ::paintLabel(p, box, Qt::AlignCenter, chip.code + (chip.phone ? QStringLiteral("·") : QString()));
         } else {
-            p.drawText(QRectF(box.left(), box.top(), box.width(), 11), Qt::AlignCenter, chip.code);
+            ::paintLabel(p, QRectF(box.left(), box.top(), box.width(), 11), Qt::AlignCenter, chip.code);
             QFont t = font();
             t.setPixelSize(7);
             p.setFont(t);
-            p.drawText(QRectF(box.left(), box.top() + 11, box.width(), 9), Qt::AlignCenter, chip.time);
+            ::paintLabel(p, QRectF(box.left(), box.top() + 11, box.width(), 9), Qt::AlignCenter, chip.time);
         }
     }
     if (!chip.breaks.isEmpty()) p.drawPixmap(QPointF(box.right() - 12, box.top() - 2), icon(QStringLiteral("warning"), 13, s.error));
@@ -496,24 +513,24 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
         p.setBrush(QColor::fromRgba(*c.eventColour));
         p.drawRoundedRect(chip, 4, 4);
         p.setPen(Qt::white);
-        p.drawText(chip, Qt::AlignCenter, c.headText);
+        ::paintLabel(p, chip, Qt::AlignCenter, c.headText);
         if (!c.groupsText.isEmpty()) {
             const QRectF groups(rect.left() + 1.5, rect.top() + 24, rect.width() - 3, 19);
             p.setPen(QPen(QColor::fromRgba(*c.eventColour), 1));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(groups, 4, 4);
-            p.drawText(groups, Qt::AlignCenter, p.fontMetrics().elidedText(c.groupsText, Qt::ElideRight, static_cast<int>(groups.width() - 2)));
+            ::paintLabel(p, groups, Qt::AlignCenter, p.fontMetrics().elidedText(c.groupsText, Qt::ElideRight, static_cast<int>(groups.width() - 2)));
         }
     } else if (c.heliTag && hh > 0) {
         HeliTagPaint::paint(p, QPointF(rect.left() + 2, rect.top() + 1), rect.width() - 4, *c.heliTag, s);
     } else if (!c.headText.isEmpty()) {
         p.setPen(s.onSurfaceVariant);
-        p.drawText(QRectF(rect.left() + 2, rect.top() + 2, rect.width() - 4, 14), Qt::AlignLeft | Qt::AlignVCenter,
+        ::paintLabel(p, QRectF(rect.left() + 2, rect.top() + 2, rect.width() - 4, 14), Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(c.headText, Qt::ElideRight, static_cast<int>(rect.width() - 4)));
     }
     if (!c.count.isEmpty()) {
         p.setPen(s.outline);
-        p.drawText(rect, Qt::AlignCenter, c.count);
+        ::paintLabel(p, rect, Qt::AlignCenter, c.count);
     }
     const BoardLine& l = model_.lines()[line];
     const double unit = l.kind == BoardLine::Kind::avail && l.avail == Avail::maintenance ? 18 : 22;
@@ -521,7 +538,7 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
         HeliTagPaint::paint(p, QPointF(rect.left() + 2, rect.top() + 2 + row * unit), rect.width() - 4, tag, s);
     for (const auto& [row, text] : c.texts) {
         p.setPen(s.tertiary);
-        p.drawText(QRectF(rect.left() + 2, rect.top() + 2 + row * unit, rect.width() - 4, unit), Qt::AlignLeft | Qt::AlignVCenter,
+        ::paintLabel(p, QRectF(rect.left() + 2, rect.top() + 2 + row * unit, rect.width() - 4, unit), Qt::AlignLeft | Qt::AlignVCenter,
                    p.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(rect.width() - 4)));
     }
     const double chipsTop = rect.top() + 2 + (model_.laned(l) ? hh : 0);
@@ -529,7 +546,7 @@ void RosterGrid::paintCell(QPainter& p, const QRectF& rect, int line, int day)
     if (!c.more.isEmpty()) {
         p.setPen(s.tertiary);
         p.setFont(f);
-        p.drawText(QRectF(rect.left(), chipsTop + 3 * 22, rect.width(), 22), Qt::AlignCenter, c.more);
+        ::paintLabel(p, QRectF(rect.left(), chipsTop + 3 * 22, rect.width(), 22), Qt::AlignCenter, c.more);
     }
     if (!c.routeTip.isEmpty())
         paintMaterialIcon(p, QRectF(rect.right() - 15, rect.top() + 2, 13, 13), QStringLiteral("route"), s.primary);
@@ -562,7 +579,7 @@ void RosterGrid::paintGhost(QPainter& p, const BoardGhost& ghost, int line)
     p.setBrush(s.primary);
     p.drawRoundedRect(tag, 4, 4);
     p.setPen(s.onPrimary);
-    p.drawText(tag, Qt::AlignCenter, ghost.label);
+    ::paintLabel(p, tag, Qt::AlignCenter, ghost.label);
 }
 
 // --- Pointer ---------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -120,5 +121,5 @@ void UnassignedFilterButton::paintEvent(QPaintEvent* event)
     f.setBold(true);
     p.setFont(f);
     p.setPen(s.onError);
-    p.drawText(dot, Qt::AlignCenter, badge);
+    paintLabel(p, dot, Qt::AlignCenter, badge);
 }

@@ -23,6 +23,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/past_days.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/server_call.h"
@@ -129,7 +130,7 @@ void BookingSeatGauge::paintEvent(QPaintEvent*)
     QFont f = font();
     f.setPixelSize(12);
     p.setFont(f);
-    p.drawText(rect(), Qt::AlignCenter, QString::number(booked_) + u'/' + QString::number(seats_));
+    paintLabel(p, rect(), Qt::AlignCenter, QString::number(booked_) + u'/' + QString::number(seats_));
 }
 
 // --- Flight list ---

@@ -45,7 +45,7 @@ void flowScreenFittedText(QPainter& p, const QRectF& box, const QString& text, Q
     const double natural = QFontMetricsF(font).horizontalAdvance(text);
     if (natural > box.width() && natural > 0) font.setPixelSize(std::max(6, int(font.pixelSize() * box.width() / natural)));
     p.setFont(font);
-    p.drawText(box, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    paintLabel(p, box, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 void flowScreenHeading(QPainter& p, const QFont& base, double x, double y, double width, const QString& heading,
@@ -53,10 +53,10 @@ void flowScreenHeading(QPainter& p, const QFont& base, double x, double y, doubl
 {
     p.setPen(kFlowScreenCyan);
     p.setFont(sizedFont(base, 15, 800));
-    p.drawText(QRectF(x, y, width, 22), Qt::AlignLeft | Qt::AlignVCenter, heading);
+    paintLabel(p, QRectF(x, y, width, 22), Qt::AlignLeft | Qt::AlignVCenter, heading);
     p.setPen(kFlowScreenGreyBlue);
     p.setFont(sizedFont(base, 12, 400));
-    p.drawText(QRectF(x, y + 24, width, 18), Qt::AlignLeft | Qt::AlignVCenter, subheading);
+    paintLabel(p, QRectF(x, y + 24, width, 18), Qt::AlignLeft | Qt::AlignVCenter, subheading);
 }
 
 // A line sample of the legend: solid, or dashes of 3 every 6.

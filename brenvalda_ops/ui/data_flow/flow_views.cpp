@@ -81,7 +81,7 @@ protected:
         p.setFont(title);
         p.setPen(kind);
         const QRectF titleBox(inner.left() + 26, inner.top(), inner.width() - 26, 20);
-        p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+        paintLabel(p, titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(title).elidedText(node_.title, Qt::ElideRight, titleBox.width()));
         QFont small = sizedFont(font(), 11.5, 400);
         p.setFont(small);
@@ -103,7 +103,7 @@ protected:
                         shown = rest.left(cut);
                     }
                 }
-                p.drawText(QRectF(inner.left(), y, inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop, shown);
+                paintLabel(p, QRectF(inner.left(), y, inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignTop, shown);
                 rest = rest.mid(shown.size()).trimmed();
                 if (row == 1) rest.clear();
                 y += fm.height();
@@ -148,7 +148,7 @@ protected:
         p.setPen(theme.scheme.onSurfaceVariant);
         const std::pair<double, const char*> headings[] = {
             {2, "WHO"}, {255, "WHAT THEY USE"}, {480, "WHERE THE DATA LIVES"}, {695, "WHAT THEY REACH"}};
-        for (const auto& [top, text] : headings) p.drawText(QRectF(20, top, 600, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(text));
+        for (const auto& [top, text] : headings) paintLabel(p, QRectF(20, top, 600, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(text));
         const double phase = flowViewsPulse(pulse_);
         const auto& highlight = view_->highlight();
         const QString& selected = view_->selected();
@@ -172,7 +172,7 @@ protected:
             p.drawRoundedRect(box, 4, 4);
             p.setFont(f);
             p.setPen(base);
-            p.drawText(box, Qt::AlignCenter, e.label);
+            paintLabel(p, box, Qt::AlignCenter, e.label);
         }
     }
     void mousePressEvent(QMouseEvent* event) override { down_ = event->position(); }
@@ -349,7 +349,7 @@ protected:
         const QFontMetricsF fm(font());
         double y = 0;
         for (const QString& line : layoutLines(width())) {
-            p.drawText(QRectF(0, y, width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignTop, line);
+            paintLabel(p, QRectF(0, y, width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignTop, line);
             y += fm.lineSpacing();
         }
     }

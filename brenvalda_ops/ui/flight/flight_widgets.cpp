@@ -9,6 +9,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/dates.h"
 
 #include <QDialog>
@@ -163,7 +164,7 @@ protected:
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+        paintLabel(p, rect(), Qt::AlignCenter, fontMetrics().elidedText(full_, Qt::ElideRight, width()));
     }
 
 private:
@@ -205,7 +206,7 @@ protected:
         QPainter p(this);
         p.setPen(palette().color(QPalette::WindowText));
         p.setFont(fittedFont());
-        p.drawText(rect(), Qt::AlignCenter, text());
+        paintLabel(p, rect(), Qt::AlignCenter, text());
     }
 };
 

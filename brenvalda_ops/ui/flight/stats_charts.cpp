@@ -1,9 +1,11 @@
 #include "ui/flight/stats_charts.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/paint_kit.h"
 #include "util/counted.h"
 #include "util/dates.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,7 +26,20 @@ void statsChartsText(QPainter& p, const QString& text, const QColor& colour, con
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
     p.setPen(colour);
-    p.drawText(box, int(align | Qt::AlignVCenter | Qt::TextSingleLine), text);
+    // As high as a line of the font about the same middle, so that no line of pixels is cut,
+    // and kept inside the chart at its edges.
+    const double high = std::max(box.height(), std::ceil(QFontMetricsF(font).height()));
+    QRectF line(box.left(), box.center().y() - high / 2, box.width(), high);
+    if (const QPaintDevice* device = p.device()) {
+        const QRectF inside = p.worldTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+        if (line.bottom() > inside.bottom()) line.moveBottom(inside.bottom());
+        if (line.top() < inside.top()) line.moveTop(inside.top());
+        // Past the right edge the box ends there, the text staying where it is while it fits.
+        if (line.right() > inside.right())
+            line.setRight(std::max(inside.right(), std::min(line.right(), line.left() + QFontMetricsF(font).horizontalAdvance(text) + 1)));
+        if (line.right() > inside.right()) line.moveRight(inside.right());
+    }
+    paintLabel(p, line, int(align | Qt::AlignVCenter | Qt::TextSingleLine), text);
 }
 
 } // namespace

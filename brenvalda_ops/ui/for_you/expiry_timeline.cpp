@@ -4,6 +4,7 @@
 #include "ui/for_you/hidden_items.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/section_card.h"
 #include "util/dates.h"
 
@@ -238,7 +239,7 @@ void ExpiryTimelineView::paintEvent(QPaintEvent*)
         p.drawLine(QPointF(x, a + 5), QPointF(x, a + 12));
         const QString name = shortMonthName(tick.month());
         p.setPen(Hud::text());
-        p.drawText(QPointF(x - fm.horizontalAdvance(name) / 2, a + 14 + fm.ascent()), name);
+        paintLabel(p, QPointF(x - fm.horizontalAdvance(name) / 2, a + 14 + fm.ascent()), name);
     }
     if (year) {
         const double x = xOf(*year);
@@ -252,7 +253,7 @@ void ExpiryTimelineView::paintEvent(QPaintEvent*)
         bold.setBold(true);
         p.setFont(bold);
         const QString text = QString::number(year->year());
-        p.drawText(QPointF(x - QFontMetricsF(bold).horizontalAdvance(text) / 2, a + 14 + fm.ascent()), text);
+        paintLabel(p, QPointF(x - QFontMetricsF(bold).horizontalAdvance(text) / 2, a + 14 + fm.ascent()), text);
         p.setFont(label);
     }
     glow.setAlphaF(0.5);
@@ -271,7 +272,7 @@ void ExpiryTimelineView::paintEvent(QPaintEvent*)
     p.setPen(Hud::cyan());
     const QString today = QStringLiteral("Today");
     const double left = std::max(0.0, expiryTimelineInset - QFontMetricsF(bold).horizontalAdvance(today) / 2);
-    p.drawText(QPointF(left, a + 28 + fm.ascent()), today);
+    paintLabel(p, QPointF(left, a + 28 + fm.ascent()), today);
 }
 
 QWidget* expiryTimelineCard(const ExpiryTimeline& timeline, ExpiryTimelineCardOptions options)

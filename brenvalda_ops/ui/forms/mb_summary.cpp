@@ -1,6 +1,7 @@
 #include "ui/forms/mb_summary.h"
 
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,16 +90,16 @@ void CgChart::paintEvent(QPaintEvent*)
         p.setPen(QPen(gridColour, 0.6));
         p.drawLine(QPointF(38, y), QPointF(38 + a.w, y));
         p.setPen(labelColour);
-        p.drawText(QRectF(0, y - 6, 34, 12), Qt::AlignRight | Qt::AlignVCenter, QString::number(m, 'f', 0));
+        paintLabel(p, QRectF(0, y - 6, 34, 12), Qt::AlignRight | Qt::AlignVCenter, QString::number(m, 'f', 0));
     }
     for (double x : a.armLines) {
         const double px = a.at(x, a.y0).x();
         p.setPen(QPen(gridColour, 0.6));
         p.drawLine(QPointF(px, 8), QPointF(px, H - 26));
         p.setPen(labelColour);
-        p.drawText(QRectF(px - 30, H - 22, 60, 11), Qt::AlignHCenter | Qt::AlignTop, QString::number(x, 'f', 0));
+        paintLabel(p, QRectF(px - 30, H - 22, 60, 11), Qt::AlignHCenter | Qt::AlignTop, QString::number(x, 'f', 0));
     }
-    p.drawText(QRectF(38, H - 11, a.w, 11), Qt::AlignHCenter | Qt::AlignTop, lateral_ ? QStringLiteral("BL (mm, right +)") : QStringLiteral("STA (mm)"));
+    paintLabel(p, QRectF(38, H - 11, a.w, 11), Qt::AlignHCenter | Qt::AlignTop, lateral_ ? QStringLiteral("BL (mm, right +)") : QStringLiteral("STA (mm)"));
     QList<MbLimit> env = lateral_ ? definition_.latEnvelope : definition_.envelope;
     std::stable_sort(env.begin(), env.end(), [](const MbLimit& x, const MbLimit& y) { return x.mass < y.mass; });
     QPolygonF poly;

@@ -15,6 +15,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/tap_area.h"
 
@@ -82,7 +83,7 @@ void TankGauge::paintEvent(QPaintEvent*)
     p.drawRoundedRect(box, 5, 5);
     if (!known_) {
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
+        paintLabel(p, box, Qt::AlignCenter, QStringLiteral("?"));
     }
 }
 

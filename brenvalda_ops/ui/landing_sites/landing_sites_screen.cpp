@@ -16,6 +16,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/scroll_area.h"
 #include "ui/widgets/sync_badge.h"
@@ -272,7 +273,7 @@ QWidget* LandingSitesScreen::buildMap(const std::vector<LandingSite>& sites)
             p.setBrush(box);
             p.drawRoundedRect(label, 4, 4);
             p.setPen(ink);
-            p.drawText(label, Qt::AlignCenter, m.elidedText(text, Qt::ElideRight, w - 8));
+            paintLabel(p, label, Qt::AlignCenter, m.elidedText(text, Qt::ElideRight, w - 8));
         };
         // Overlaps on the map are among the sites on the map, the filtered ones.
         marker.onTap = [this, id = site.id()] {

@@ -3,6 +3,7 @@
 #include "ui/maintenance/mx_common.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/tap_area.h"
 
 #include <QLabel>
@@ -103,7 +104,7 @@ void MxTimelineAxis::paintEvent(QPaintEvent*)
     small.setBold(false);
     p.setFont(bold);
     p.setPen(muted);
-    p.drawText(QPointF(0, QFontMetrics(bold).ascent()), title_);
+    paintLabel(p, QPointF(0, QFontMetrics(bold).ascent()), title_);
     p.setPen(QPen(muted, 1.5));
     p.drawLine(QPointF(20, y), QPointF(w - 20, y));
     p.setPen(QPen(theme.look.warn, 2));
@@ -113,7 +114,7 @@ void MxTimelineAxis::paintEvent(QPaintEvent*)
         const double width = fm.horizontalAdvance(text);
         const double left = std::clamp(centre - width / 2, 0.0, std::max(0.0, w - width));
         p.setFont(f);
-        p.drawText(QPointF(left, y + 12 + fm.ascent()), text);
+        paintLabel(p, QPointF(left, y + 12 + fm.ascent()), text);
     };
     p.setPen(muted);
     label(start_, 34, bold);

@@ -1,4 +1,5 @@
 #include "ui/map/company_regions.h"
+#include "ui/map/map_markers.h"
 
 namespace {
 
@@ -63,7 +64,10 @@ QList<MapLayer> layers(const QList<GeoPoint>& basePoints)
     QColor fill = cyan, border = cyan, label = cyan, glow = cyan;
     fill.setAlphaF(0.07f);
     border.setAlphaF(0.75f);
-    label.setAlphaF(0.55f);
+    // Stronger than the faint cyan of the outlines, on a halo of the markers' navy, so that the
+    // name reads over light tiles as over dark ones.
+    label.setAlphaF(0.8f);
+    const QColor halo = MapMarkers::dark;
     glow.setAlphaF(0.16f);
     MapLayer polygons{.key = QStringLiteral("company-regions")};
     MapLayer lines{.key = QStringLiteral("company-region-glow")};
@@ -78,7 +82,8 @@ QList<MapLayer> layers(const QList<GeoPoint>& basePoints)
             QList<GeoPoint> ring = companyRegionsRing(region->rings[i]);
             polygons.polygons.append(MapPolygon{.rings = {ring}, .border = border, .borderWidth = 1.4, .fill = fill,
                                                 .label = i == labelled ? region->name.toUpper() : QString(),
-                                                .labelColour = label});
+                                                .labelColour = label,
+                                                .labelHalo = halo});
             if (!ring.isEmpty()) ring.append(ring.first());
             lines.lines.append(MapPolyline{.points = ring, .colour = glow, .width = 7});
         }

@@ -9,6 +9,7 @@
 #include "model/lookups.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -59,7 +60,7 @@ void siteLayerPaintPin(QPainter& p, const QRectF& box, const SitePinLook& look)
     p.setPen(look.picked ? QPen(QColor::fromRgba(siteLayerCyan), 1.5) : Qt::NoPen);
     p.drawRoundedRect(tag, 4, 4);
     p.setPen(QColor(0xFFE6EEF8));
-    p.drawText(tag, Qt::AlignCenter, text);
+    paintLabel(p, tag, Qt::AlignCenter, text);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/map/map_markers.h"
 
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QHash>
 #include <QFontMetricsF>
@@ -71,10 +73,16 @@ QRectF baseLabelRect(const QRectF& box, const BaseMarkerLook& look)
     return {box.center().x() - w / 2, box.center().y() + d / 2 + 3, w, h};
 }
 
+// A marker's picture and the labels painted into it, told again wherever it is drawn.
+struct MarkerSprite {
+    QImage image;
+    QList<PaintedLabels::Label> labels;
+};
+
 // Pictures of markers by their look; markers repaint on every frame of the pulse.
-QCache<QString, QImage>& markerSprites()
+QCache<QString, MarkerSprite>& markerSprites()
 {
-    static QCache<QString, QImage> sprites(600);
+    static QCache<QString, MarkerSprite> sprites(600);
     return sprites;
 }
 
@@ -83,25 +91,29 @@ QCache<QString, QImage>& markerSprites()
 template <typename Draw>
 void markerSprite(QPainter& p, const QRectF& box, const QRectF& content, const QString& key, Draw draw)
 {
-    QCache<QString, QImage>& sprites = markerSprites();
+    QCache<QString, MarkerSprite>& sprites = markerSprites();
     const qreal ratio = std::max<qreal>(1, p.device() ? p.device()->devicePixelRatioF() : 1);
     const QRect part = content.intersected(QRectF(QPointF(0, 0), box.size())).toAlignedRect();
     const QString full = key + QLatin1Char('@') + QString::number(ratio);
-    QImage* sprite = sprites.object(full);
+    MarkerSprite* sprite = sprites.object(full);
     if (!sprite) {
-        sprite = new QImage((QSizeF(part.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        sprite->setDevicePixelRatio(ratio);
-        sprite->fill(Qt::transparent);
-        QPainter sp(sprite);
+        sprite = new MarkerSprite{QImage((QSizeF(part.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied), {}};
+        sprite->image.setDevicePixelRatio(ratio);
+        sprite->image.fill(Qt::transparent);
+        const PaintedLabels::Recording recording;
+        QPainter sp(&sprite->image);
         sp.setRenderHint(QPainter::Antialiasing);
         sp.translate(-part.topLeft());
         draw(sp, QRectF(QPointF(0, 0), box.size()));
         sp.end();
+        sprite->labels = recording.labels();
         sprites.insert(full, sprite);
     }
     // Whole pixels: a picture at a fractional place is resampled.
     const QPointF at = box.topLeft() + part.topLeft();
-    p.drawImage(QPointF(std::round(at.x()), std::round(at.y())), *sprite);
+    const QPointF whole(std::round(at.x()), std::round(at.y()));
+    p.drawImage(whole, sprite->image);
+    PaintedLabels::replay(p, sprite->labels, whole);
 }
 
 // The rings at one of 30 phases per cycle, as pictures: stroked rings are slow to draw and
@@ -237,11 +249,11 @@ void paintCraftMarker(QPainter& p, const QRectF& box, const CraftMarkerLook& loo
         sp.drawEllipse(QPointF(label.left() + 10, label.top() + 10), 3, 3);
         sp.setFont(markerFont(11, true));
         sp.setPen(markerWhite);
-        sp.drawText(QRectF(label.left() + 17, label.top() + 2, label.width() - 20, 16), Qt::AlignLeft | Qt::AlignVCenter,
+        paintLabel(sp, QRectF(label.left() + 17, label.top() + 2, label.width() - 20, 16), Qt::AlignLeft | Qt::AlignVCenter,
                     reg + (look.onDuty ? QStringLiteral("  ★") : QString()));
         sp.setFont(markerFont(9, true));
         sp.setPen(colour);
-        sp.drawText(QRectF(label.left() + 6, label.top() + 17, label.width() - 12, 14), Qt::AlignLeft | Qt::AlignVCenter,
+        paintLabel(sp, QRectF(label.left() + 6, label.top() + 17, label.width() - 12, 14), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetricsF(sp.font()).elidedText(look.secondLine, Qt::ElideRight, label.width() - 12));
     });
 }
@@ -290,7 +302,7 @@ void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look,
         p.setFont(markerFont(i == 0 ? 10 : 9, i == 0));
         p.setPen(i == 0 ? markerWhite : markerCyan);
         const QRectF row(label.left() + 7, y, label.width() - 14, 13);
-        p.drawText(row, align, QFontMetricsF(p.font()).elidedText(lines[i], Qt::ElideRight, row.width()));
+        paintLabel(p, row, align, QFontMetricsF(p.font()).elidedText(lines[i], Qt::ElideRight, row.width()));
         y += 13;
     }
     for (const MapTankLook& tank : look.tanks) {
@@ -307,8 +319,10 @@ void paintBaseMarker(QPainter& p, const QRectF& box, const BaseMarkerLook& look,
         }
         if (!look.compact) {
             p.setFont(markerFont(9, false));
-            p.setPen(tank.litres ? colour : QColor::fromRgba(0xFF8DA2BF));
-            p.drawText(QRectF(bar.right() + 5, y, label.right() - bar.right() - 8, 12), Qt::AlignLeft | Qt::AlignVCenter,
+            // The bar keeps the tank's colour; its figure the shade of it that reads on the plate,
+            // as it is over the palest tiles.
+            p.setPen(legibleOn(tank.litres ? colour : QColor::fromRgba(0xFF8DA2BF), blendOver(withAlpha(dark, 0.9), Qt::white)));
+            paintLabel(p, QRectF(bar.right() + 5, y, label.right() - bar.right() - 8, 12), Qt::AlignLeft | Qt::AlignVCenter,
                        tank.text());
         }
         y += 12;

@@ -4,6 +4,7 @@
 #include "ui/map/pressure_centres.h"
 #include "ui/map/vector_tile.h"
 #include "ui/map/vector_tile_source.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -35,11 +36,12 @@ void mapPackLayersPaintMark(QPainter& p, const QRectF& box, bool high, long pres
     font.setPixelSize(16);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(circle, Qt::AlignCenter, high ? QStringLiteral("H") : QStringLiteral("L"));
+    paintLabel(p, circle, Qt::AlignCenter, high ? QStringLiteral("H") : QStringLiteral("L"));
     font.setPixelSize(10);
     p.setFont(font);
-    p.drawText(QRectF(box.left(), circle.bottom(), box.width(), box.bottom() - circle.bottom()), Qt::AlignHCenter | Qt::AlignTop,
-               QString::number(pressure));
+    // Below the disc the figure stands on the tiles: on a halo of the disc's navy.
+    paintHaloLabel(p, QRectF(box.left(), circle.bottom(), box.width(), box.bottom() - circle.bottom()), Qt::AlignHCenter | Qt::AlignTop,
+                   QString::number(pressure), QColor(0xE60A1424));
 }
 
 // Whether the style's first layer covers the tile with an opaque colour at the zoom.

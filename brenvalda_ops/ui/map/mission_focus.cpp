@@ -6,6 +6,7 @@
 #include "ui/comms/mission_card.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ protected:
     {
         QPainter p(this);
         p.setPen(colour_);
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown());
+        paintLabel(p, rect(), Qt::AlignLeft | Qt::AlignVCenter, shown());
     }
 
 private:

@@ -4,7 +4,9 @@
 #include "model/base_places.h"
 #include "model/lookups.h"
 #include "ui/mission/mission_map_layers.h"
+#include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -38,8 +40,9 @@ void missionLayerPaintPin(QPainter& p, const QRectF& box, const QString& label, 
     p.setPen(Qt::NoPen);
     p.setBrush(plate);
     p.drawRoundedRect(tag, 7, 7);
-    p.setPen(Qt::white);
-    p.drawText(tag, Qt::AlignCenter, shown);
+    // White on the darker priorities, black on the yellow and the grey.
+    p.setPen(readableOn(plate));
+    paintLabel(p, tag, Qt::AlignCenter, shown);
     // The icon's tip is its box's bottom middle, at the box's bottom: on the mission point.
     paintMaterialIcon(p, QRectF(box.center().x() - 17, box.bottom() - 34, 34, 34), QStringLiteral("place"),
                       QColor::fromRgba(MissionLayer::red));

@@ -9,6 +9,7 @@
 #include "services/repo.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/toggle_switch.h"
 #include "util/dates.h"
 
@@ -49,7 +50,7 @@ void peoplePaintShared(QPainter& p, const QRectF& box, const QString& name, cons
     font.setPixelSize(11);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(disc, Qt::AlignCenter, MapPeople::initials(name));
+    paintLabel(p, disc, Qt::AlignCenter, MapPeople::initials(name));
     font.setPixelSize(11);
     p.setFont(font);
     const QFontMetricsF metrics(font);
@@ -60,7 +61,7 @@ void peoplePaintShared(QPainter& p, const QRectF& box, const QString& name, cons
     p.setBrush(QColor(0xD00A1424));
     p.drawRoundedRect(plate, 5, 5);
     p.setPen(green);
-    p.drawText(plate, Qt::AlignCenter, shown);
+    paintLabel(p, plate, Qt::AlignCenter, shown);
 }
 
 void peoplePaintMe(QPainter& p, const QRectF& box, bool sharing)
@@ -86,7 +87,7 @@ void peoplePaintTrip(QPainter& p, const QRectF& box, const QString& label)
     p.setPen(QPen(QColor::fromRgba(MapPeople::pink), 1.2));
     p.drawRoundedRect(chip, 11, 11);
     p.setPen(QColor(0xFFE6EEF8));
-    p.drawText(chip, Qt::AlignCenter, shown);
+    paintLabel(p, chip, Qt::AlignCenter, shown);
 }
 
 void peoplePaintGear(QPainter& p, const QRectF& box, int count, const QColor& colour)
@@ -102,7 +103,7 @@ void peoplePaintGear(QPainter& p, const QRectF& box, int count, const QColor& co
     font.setPixelSize(12);
     p.setFont(font);
     p.setPen(QColor(0xFFE6EEF8));
-    p.drawText(QRectF(chip.left() + 22, chip.top(), chip.width() - 26, chip.height()), Qt::AlignCenter, QString::number(count));
+    paintLabel(p, QRectF(chip.left() + 22, chip.top(), chip.width() - 26, chip.height()), Qt::AlignCenter, QString::number(count));
 }
 
 } // namespace

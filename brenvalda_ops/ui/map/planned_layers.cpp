@@ -16,6 +16,7 @@
 #include "ui/map/tasking_bar.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
@@ -60,7 +61,7 @@ void plannedLayersPaintDot(QPainter& p, const QPointF& centre, int number)
     font.setPixelSize(11);
     p.setFont(font);
     p.setPen(plannedLayersText);
-    p.drawText(circle, Qt::AlignCenter, QString::number(number));
+    paintLabel(p, circle, Qt::AlignCenter, QString::number(number));
 }
 
 // The first point: the registration and time on a dark plate, the dot just below it.
@@ -79,7 +80,7 @@ void plannedLayersPaintFirst(QPainter& p, const QRectF& box, const QString& text
     p.setPen(QPen(plannedLayersLilac(), selected ? 2 : 1));
     p.drawRoundedRect(plate, 6, 6);
     p.setPen(plannedLayersLilac());
-    p.drawText(plate, Qt::AlignCenter, shown);
+    paintLabel(p, plate, Qt::AlignCenter, shown);
     plannedLayersPaintDot(p, QPointF(box.center().x(), box.top() + 38), 1);
 }
 

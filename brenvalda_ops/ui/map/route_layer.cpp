@@ -3,6 +3,7 @@
 #include "line/preset_route.h"
 #include "ui/map/tasking_layers.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@ void routeLayerPaintPoint(QPainter& p, const QRectF& box, int landing, const QSt
         font.setPixelSize(11);
         p.setFont(font);
         p.setPen(Qt::white);
-        p.drawText(circle, Qt::AlignCenter, QString::number(landing));
+        paintLabel(p, circle, Qt::AlignCenter, QString::number(landing));
     }
     paintPointPinTag(p, box, circle, label, teal);
 }

@@ -2,6 +2,7 @@
 
 #include "duty/tasking.h"
 #include "ui/map/tasking_plan.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -33,7 +34,7 @@ void taskingLayersPaintPoint(QPainter& p, const QRectF& box, int number, const Q
     font.setPixelSize(12);
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(circle, Qt::AlignCenter, QString::number(number));
+    paintLabel(p, circle, Qt::AlignCenter, QString::number(number));
     paintPointPinTag(p, box, circle, label, colour);
 }
 
@@ -53,7 +54,7 @@ void paintPointPinTag(QPainter& p, const QRectF& box, const QRectF& circle, cons
     p.setBrush(QColor(0xE60A1424));
     p.drawRoundedRect(tag, 4, 4);
     p.setPen(colour);
-    p.drawText(tag, Qt::AlignCenter, text);
+    paintLabel(p, tag, Qt::AlignCenter, text);
 }
 
 QList<MapLayer> taskingLayers(const RecordLookup& lookup, const TaskingPlan& plan, const TaskingStart& startOf,

@@ -3,6 +3,7 @@
 #include "ui/mission/mission_map_controller.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -52,7 +53,7 @@ void paintMarkTag(QPainter& p, const QRectF& area, const QString& text, const QC
     p.setBrush(QColor(0, 0, 0, 178));
     p.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.setPen(Qt::white);
-    p.drawText(chip, Qt::AlignCenter, shown);
+    paintLabel(p, chip, Qt::AlignCenter, shown);
 }
 
 const QColor missionPinRed{0xE5, 0x39, 0x35};

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/section_card.h"
 #include "util/counted.h"
 #include "util/dates.h"
@@ -177,7 +178,7 @@ protected:
         } else {
             f.setPixelSize(16);
             p.setFont(f);
-            p.drawText(box, Qt::AlignCenter, figure());
+            paintLabel(p, box, Qt::AlignCenter, figure());
         }
     }
 

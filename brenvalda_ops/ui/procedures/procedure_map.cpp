@@ -7,6 +7,7 @@
 #include "services/repo.h"
 #include "ui/procedures/procedure_helicopter.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -88,7 +89,7 @@ void procMapLabelBox(QPainter& painter, const QRectF& band, double top, const QS
     painter.setBrush(back);
     painter.drawRoundedRect(box, radius, radius);
     painter.setPen(colour);
-    painter.drawText(box, Qt::AlignCenter, shown);
+    paintLabel(painter, box, Qt::AlignCenter, shown);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/procedures/procedures_screen.h"
 
 #include "ui/procedures/procedure_map.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -109,7 +110,7 @@ void Procedure3dView::paintEvent(QPaintEvent*)
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
-    painter.drawText(tip + QPointF(-4, -14 + 11), QStringLiteral("N"));
+    paintLabel(painter, tip + QPointF(-4, -14 + 11), QStringLiteral("N"));
 
     for (int i = 1; i < points.size(); ++i) {
         const auto& p = points[i - 1];
@@ -162,9 +163,9 @@ void Procedure3dView::paintEvent(QPaintEvent*)
         if (p.fix->speedKt)
             label += QStringLiteral(" %1 kt").arg(static_cast<long long>(std::round(*p.fix->speedKt)));
         painter.setPen(text);
-        painter.drawText(QRectF(at + QPointF(6, -14), QSizeF(220, metrics.height())), Qt::AlignLeft | Qt::AlignTop,
+        paintLabel(painter, QRectF(at + QPointF(6, -14), QSizeF(220, metrics.height())), Qt::AlignLeft | Qt::AlignTop,
                          metrics.elidedText(label.trimmed(), Qt::ElideRight, 220));
     }
     painter.setPen(muted);
-    painter.drawText(QRectF(8, 8, w - 16, metrics.height()), Qt::AlignLeft | Qt::AlignTop, caption(fixes_, ground_));
+    paintLabel(painter, QRectF(8, 8, w - 16, metrics.height()), Qt::AlignLeft | Qt::AlignTop, caption(fixes_, ground_));
 }

@@ -16,6 +16,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "util/owned_coroutine.h"
@@ -327,7 +328,7 @@ QWidget* ProceduresScreen::buildOverview()
                     f.setWeight(QFont::ExtraBold);
                     painter.setFont(f);
                     painter.setPen(QColor(0xE6, 0xEE, 0xF8));
-                    painter.drawText(QRectF(c.x() - 8, c.y() - 8, 16, 16), Qt::AlignCenter, QString::number(count));
+                    paintLabel(painter, QRectF(c.x() - 8, c.y() - 8, 16, 16), Qt::AlignCenter, QString::number(count));
                 }
                 if (withLabel) {
                     QFont f = painter.font();
@@ -344,7 +345,7 @@ QWidget* ProceduresScreen::buildOverview()
                     painter.setBrush(back);
                     painter.drawRoundedRect(label, 5, 5);
                     painter.setPen(ProcedureColours::procedure);
-                    painter.drawText(label, Qt::AlignCenter, shown);
+                    paintLabel(painter, label, Qt::AlignCenter, shown);
                 }
                 painter.restore();
             };

@@ -3,6 +3,7 @@
 
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>
@@ -108,7 +109,7 @@ void SignatureBox::paintEvent(QPaintEvent*)
         f.setPixelSize(22);
         painter.setFont(f);
         painter.setPen(QColor(0, 0, 0, int(0.38 * 255)));
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Sign here"));
+        paintLabel(painter, rect(), Qt::AlignCenter, QStringLiteral("Sign here"));
     }
     paintSignatureStrokes(painter, strokes_);
     painter.setClipping(false);

@@ -1,4 +1,5 @@
 #include "ui/shell/fit_label.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QPainter>
 
@@ -33,5 +34,5 @@ void FitLabel::paintEvent(QPaintEvent*)
     const double w = fm.horizontalAdvance(text_) * s;
     p.translate((width() - w) / 2, (height() - fm.height() * s) / 2);
     p.scale(s, s);
-    p.drawText(QPointF(0, fm.ascent()), text_);
+    paintLabel(p, QPointF(0, fm.ascent()), text_);
 }

@@ -341,7 +341,8 @@ void Aw169Pages::home()
     add(simLabel(520, 300, QStringLiteral("AW169"), 28, Qt::white, 120, Qt::AlignLeft, false));
     add(simPanel(QRectF(232, 478, 435, 286), panel));
     add(simLabel(243, 484, QStringLiteral("FMS   DB: 1408 EUR LILE02"), 21, Qt::white, 410, Qt::AlignLeft, false));
-    add(simLabel(243, 512, QStringLiteral("From:  01/10/2014      To:  31/10/2014"), 19, QColor(0x9A, 0x9A, 0x9A), 410,
+    // A lighter grey than the unit's, to read on the panel.
+    add(simLabel(243, 512, QStringLiteral("From:  01/10/2014      To:  31/10/2014"), 19, QColor(0xA8, 0xA8, 0xA8), 410,
                  Qt::AlignLeft, false));
     const QColor grey(0x9E, 0x9E, 0x9E), blue(0x19, 0x76, 0xD2);
     const Key keys2[] = {

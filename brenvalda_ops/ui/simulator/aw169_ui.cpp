@@ -1,6 +1,7 @@
 #include "ui/simulator/aw169_ui.h"
 
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -27,9 +28,13 @@ QFont edcuFont(double size, int weight, double spacing)
 }
 
 void edcuText(QPainter& p, const QRectF& box, const QString& text, double size, const QColor& color, int align,
-              int weight, double spacing, bool shrink)
+              int weight, double spacing, bool shrink, bool disabled)
 {
     if (text.isEmpty()) return;
+    const auto draw = [&p, disabled](const QRectF& r, int flags, const QString& line) {
+        if (disabled) p.drawText(r, flags, line);
+        else paintLabel(p, r, flags, line);
+    };
     const QFont font = edcuFont(size, weight, spacing);
     const QFontMetricsF fm(font);
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -56,16 +61,25 @@ void edcuText(QPainter& p, const QRectF& box, const QString& text, double size, 
         // translation is drawn from the glyph cache, which keeps a 4K frame cheap.
         const double k = outer.m11() * scale;
         p.setTransform(QTransform::fromTranslate(outer.dx(), outer.dy()));
-        p.setFont(edcuFont(size * k, weight, spacing * k));
+        QFont device = edcuFont(size * k, weight, spacing * k);
+        // Whole pixel sizes do not scale evenly: a shrunk text takes a size smaller until it fits.
+        for (double shown = size * k; shrink && scale < 1 && shown > 2; shown -= 1) {
+            const QFontMetricsF dm(device);
+            double wide = 0;
+            for (const QString& l : lines) wide = std::max(wide, dm.horizontalAdvance(l));
+            if (wide <= box.width() * outer.m11()) break;
+            device = edcuFont(shown - 1, weight, spacing * k);
+        }
+        p.setFont(device);
         const double x = left * outer.m11(), y = top * outer.m11();
         for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRectF(x, y + i * lineHeight * k, w * k, (lineHeight + size) * k), h, lines.at(i));
+            draw(QRectF(x, y + i * lineHeight * k, w * k, (lineHeight + size) * k), h, lines.at(i));
     } else {
         p.setFont(font);
         p.translate(left, top);
         p.scale(scale, scale);
         for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRectF(0, i * lineHeight, w, lineHeight + size), h, lines.at(i));
+            draw(QRectF(0, i * lineHeight, w, lineHeight + size), h, lines.at(i));
     }
     p.restore();
 }
@@ -142,7 +156,7 @@ void EdcuButton::paint(QPainter& p, const QRectF& r) const
         const double h = fs * 1.05 * lines;
         const QRectF box(face.left() + 2, face.bottom() - 5 - h, face.width() - 4, h);
         p.setRenderHint(QPainter::TextAntialiasing, true);
-        edcuText(p, box, label, fs, labelColor(), Qt::AlignHCenter | Qt::AlignBottom, 400, 1, true);
+        edcuText(p, box, label, fs, labelColor(), Qt::AlignHCenter | Qt::AlignBottom, 400, 1, true, disabled);
     }
 }
 
@@ -172,8 +186,9 @@ void FreqTab::paint(QPainter& p, const QRectF& r) const
     path.lineTo(r.left() + bl, r.bottom());
     path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - bl));
     path.closeSubpath();
+    // A darker top than the unit's grey, so that the white title and the cyan mode on it read.
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, QColor(0x8A, 0x8A, 0x8A));
+    g.setColorAt(0, QColor(0x5A, 0x5A, 0x5A));
     g.setColorAt(1, QColor(0x0A, 0x0A, 0x0A));
     p.fillPath(path, g);
     p.setPen(QPen(Qt::white, 2));
@@ -299,9 +314,12 @@ SimItem simLabel(double x, double y, const QString& text, double size, const QCo
     item.kind = QStringLiteral("text");
     item.text = text;
     item.color = color;
-    item.paint = [text, size, color, align, weight](QPainter& p, const QRectF& rect) {
+    // Laid out in a width, it shrinks to it where the machine's monospace face is wider than
+    // the unit's.
+    const bool shrink = width.has_value();
+    item.paint = [text, size, color, align, weight, shrink](QPainter& p, const QRectF& rect) {
         p.setRenderHint(QPainter::TextAntialiasing, true);
-        edcuText(p, rect, text, size, color, align | Qt::AlignTop, weight);
+        edcuText(p, rect, text, size, color, align | Qt::AlignTop, weight, 1, shrink);
     };
     return item;
 }

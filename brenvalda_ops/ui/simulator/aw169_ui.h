@@ -28,9 +28,11 @@ inline QRectF pageRect(double x, double y, double w, double h) { return {x + pag
 
 // The simulator's type: "Consolas", "Courier New", then any monospace face.
 QFont edcuFont(double size, int weight = 400, double spacing = 1);
-// Text laid out in a box; with shrink, scaled down (never up) to fit the box's width.
+// Text laid out in a box; with shrink, scaled down (never up) to fit the box's width. The text
+// of a key that cannot be pressed recedes on purpose, as a disabled control's does: it is not
+// told to the checks of the screens as a text to read.
 void edcuText(QPainter& p, const QRectF& box, const QString& text, double size, const QColor& color,
-              int align, int weight = 400, double spacing = 1, bool shrink = false);
+              int align, int weight = 400, double spacing = 1, bool shrink = false, bool disabled = false);
 
 inline const QColor green{0x00, 0xFF, 0x00};
 inline const QColor amber{0xFF, 0x99, 0x00};
@@ -97,7 +99,8 @@ SimItem simMsgBox(const QRectF& r, const QStringList& lines);
 SimItem simBox(const QRectF& r, const QColor& fill, std::optional<QColor> border = {}, double borderWidth = 2);
 // A box with a vertical gradient from top to bottom.
 SimItem simGradient(const QRectF& r, const QColor& top, const QColor& bottom, bool horizontal = false);
-// Text at (x, y); in page coordinates unless page is false; with a width, laid out in it.
+// Text at (x, y); in page coordinates unless page is false; with a width, laid out in it and
+// shrunk to it where it is wider.
 SimItem simLabel(double x, double y, const QString& text, double size, const QColor& color = Qt::white,
                  std::optional<double> width = {}, int align = Qt::AlignLeft, bool page = true, int weight = 400);
 SimItem simLed(const QRectF& r, bool lit);

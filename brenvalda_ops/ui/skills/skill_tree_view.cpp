@@ -4,6 +4,7 @@
 #include "services/repo.h"
 #include "ui/skills/skill_files.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/zoom_pan.h"
 #include "util/dates.h"
@@ -195,7 +196,7 @@ protected:
             while (f.pixelSize() > 6 && QFontMetricsF(f).horizontalAdvance(name_) > disc.width() - 6) f.setPixelSize(f.pixelSize() - 1);
             p.setFont(f);
             p.setPen(held_ ? palette().color(QPalette::WindowText) : muted);
-            p.drawText(disc, Qt::AlignCenter, name_);
+            paintLabel(p, disc, Qt::AlignCenter, name_);
         } else {
             QString icon;
             if (kind_ == SkillKind::rating) {

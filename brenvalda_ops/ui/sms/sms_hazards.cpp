@@ -15,6 +15,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/paint_kit.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
@@ -78,14 +79,14 @@ protected:
         p.setFont(f);
         p.setPen(codeColour);
         if (count_ > 0) {
-            p.drawText(QRectF(r.left(), r.top() + 4, r.width(), 14), Qt::AlignCenter, index_.code());
+            paintLabel(p, QRectF(r.left(), r.top() + 4, r.width(), 14), Qt::AlignCenter, index_.code());
             f.setPixelSize(16);
             f.setWeight(QFont::ExtraBold);
             p.setFont(f);
             p.setPen(SmsColours::light);
-            p.drawText(QRectF(r.left(), r.top() + 18, r.width(), r.height() - 20), Qt::AlignCenter, QString::number(count_));
+            paintLabel(p, QRectF(r.left(), r.top() + 18, r.width(), r.height() - 20), Qt::AlignCenter, QString::number(count_));
         } else {
-            p.drawText(r, Qt::AlignCenter, index_.code());
+            paintLabel(p, r, Qt::AlignCenter, index_.code());
         }
     }
 

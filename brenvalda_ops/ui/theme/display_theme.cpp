@@ -327,17 +327,12 @@ QColor readableOn(const QColor& fill)
     return 1.05 / (l + 0.05) >= (l + 0.05) / 0.05 ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-QColor legibleText(const QColor& colour, const DisplayTheme& theme)
+namespace {
+// The colour moved toward white or black in steps until reads is true of it.
+template <typename Reads>
+QColor movedUntil(const QColor& colour, const QColor& towards, Reads reads)
 {
-    const ColorScheme& s = theme.scheme;
-    const QColor grounds[] = {s.surface, s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerLowest, s.surfaceContainerHigh,
-                              s.surfaceContainerHighest};
-    // With a little to spare, for a faint tint of a status colour under the text.
-    const auto reads = [&](const QColor& c) {
-        return std::all_of(std::begin(grounds), std::end(grounds), [&](const QColor& g) { return contrast(c, g) >= 5.0; });
-    };
     if (reads(colour)) return colour;
-    const QColor towards = theme.dark ? QColor(Qt::white) : QColor(Qt::black);
     QColor out = colour;
     for (int step = 1; step <= 20 && !reads(out); ++step) {
         const double t = step / 20.0;
@@ -345,6 +340,23 @@ QColor legibleText(const QColor& colour, const DisplayTheme& theme)
                                colour.blueF() + (towards.blueF() - colour.blueF()) * t, colour.alphaF());
     }
     return out;
+}
+} // namespace
+
+QColor legibleText(const QColor& colour, const DisplayTheme& theme)
+{
+    const ColorScheme& s = theme.scheme;
+    const QColor grounds[] = {s.surface, s.surfaceContainerLow, s.surfaceContainer, s.surfaceContainerLowest, s.surfaceContainerHigh,
+                              s.surfaceContainerHighest};
+    // With a little to spare, for a faint tint of a status colour under the text.
+    return movedUntil(colour, theme.dark ? QColor(Qt::white) : QColor(Qt::black), [&](const QColor& c) {
+        return std::all_of(std::begin(grounds), std::end(grounds), [&](const QColor& g) { return contrast(c, g) >= 5.0; });
+    });
+}
+
+QColor legibleOn(const QColor& colour, const QColor& ground)
+{
+    return movedUntil(colour, readableOn(ground), [&](const QColor& c) { return contrast(c, ground) >= 5.0; });
 }
 
 QColor legibleText(const QColor& colour) { return legibleText(colour, displayThemeOf(nullptr)); }

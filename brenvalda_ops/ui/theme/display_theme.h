@@ -71,6 +71,8 @@ QColor readableOn(const QColor& fill);
 // accent colour chosen for the night still reads on the day's white.
 QColor legibleText(const QColor& colour, const DisplayTheme& theme);
 QColor legibleText(const QColor& colour);
+// The same on one ground of a colour of its own in every look (the dark plate of a map's marker).
+QColor legibleOn(const QColor& colour, const QColor& ground);
 
 // The font at a share of its size, whether the size is in points or in pixels (the
 // application's font is set in pixels, so its point size reads as -1).

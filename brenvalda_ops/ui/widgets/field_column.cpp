@@ -1,6 +1,7 @@
 #include "ui/widgets/field_column.h"
 
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QLabel>
 #include <QStyleOptionComboBox>
@@ -68,6 +69,6 @@ void CodeCombo::paintEvent(QPaintEvent*)
     if (!isEnabled()) ink.setAlphaF(0.38f);
     p.setFont(shownFont_);
     p.setPen(ink);
-    p.drawText(field, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(shownFont_).elidedText(shown_, Qt::ElideRight, field.width()));
+    paintLabel(p, field, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(shownFont_).elidedText(shown_, Qt::ElideRight, field.width()));
 }
 

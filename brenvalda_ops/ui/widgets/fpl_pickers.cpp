@@ -3,6 +3,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ protected:
         p.setFont(f);
         p.setPen(ink);
         const QRect box = rect().adjusted(8, 0, -30, 0);
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text_, Qt::ElideRight, box.width()));
+        paintLabel(p, box, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(text_, Qt::ElideRight, box.width()));
         paintMaterialIcon(p, QRectF(width() - 28, (height() - 24) / 2.0, 24, 24), QStringLiteral("arrow_drop_down"), ink);
     }
 

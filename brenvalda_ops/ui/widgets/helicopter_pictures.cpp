@@ -138,16 +138,16 @@ void paintGeneratedHelicopter(QPainter& p, const QRectF& box, const GeneratedHel
     f.setPixelSize(std::max(6, qRound(18 * scale)));
     p.setFont(f);
     p.setPen(QColor(0x33, 0x3B, 0x45));
-    p.drawText(QRectF(at(0.33, 0.40), at(0.60, 0.50)), Qt::AlignCenter, in.registration);
+    paintLabel(p, QRectF(at(0.33, 0.40), at(0.60, 0.50)), Qt::AlignCenter, in.registration);
     f.setPixelSize(std::max(8, qRound(56 * scale)));
     p.setFont(f);
     p.setPen(kModelBlue);
-    p.drawText(QRectF(x, y + 0.76 * h, w * 0.62, 0.24 * h), Qt::AlignLeft | Qt::AlignVCenter,
+    paintLabel(p, QRectF(x, y + 0.76 * h, w * 0.62, 0.24 * h), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("  ") + in.model.toUpper());
     f.setPixelSize(std::max(6, qRound(32 * scale)));
     p.setFont(f);
     p.setPen(kCallsignRed);
-    p.drawText(QRectF(x + w * 0.6, y + 0.76 * h, w * 0.4 - 8, 0.24 * h), Qt::AlignRight | Qt::AlignVCenter,
+    paintLabel(p, QRectF(x + w * 0.6, y + 0.76 * h, w * 0.4 - 8, 0.24 * h), Qt::AlignRight | Qt::AlignVCenter,
                in.callsign.toUpper());
     p.restore();
 }

@@ -237,7 +237,7 @@ void HelicopterTopView::paintEvent(QPaintEvent*)
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         p.setFont(sizedFont(font(), armLabelSize(lines_[i])));
         const QRectF box(0, 38 + static_cast<double>(i) * g.pitch, 32, g.cell);
-        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, armLabelText(lines_[i]));
+        paintLabel(p, box, Qt::AlignRight | Qt::AlignVCenter, armLabelText(lines_[i]));
     }
 }
 
@@ -361,7 +361,7 @@ QPixmap TopViewSeat::dragImage() const
     p.setFont(f);
     p.setPen(s.onPrimaryContainer);
     const QString text = place_.name && !place_.name->isEmpty() ? *place_.name : place_.label;
-    p.drawText(QRectF(6, 0, 108, 28), Qt::AlignCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, 108));
+    paintLabel(p, QRectF(6, 0, 108, 28), Qt::AlignCenter, QFontMetrics(f).elidedText(text, Qt::ElideRight, 108));
     return pixmap;
 }
 
@@ -391,17 +391,17 @@ void TopViewSeat::paintEvent(QPaintEvent*)
     y += 14;
     p.setFont(labelFont);
     p.setPen(shown_);
-    p.drawText(QRectF(3, y, inner, labelHeight), Qt::AlignCenter,
+    paintLabel(p, QRectF(3, y, inner, labelHeight), Qt::AlignCenter,
                QFontMetrics(labelFont).elidedText(place_.label, Qt::ElideRight, static_cast<int>(inner)));
     y += labelHeight;
     if (mass) {
         p.setFont(massFont);
         p.setPen(s.onSurface);
-        p.drawText(QRectF(3, y, inner, second), Qt::AlignCenter, massText());
+        paintLabel(p, QRectF(3, y, inner, second), Qt::AlignCenter, massText());
     } else if (detail) {
         p.setFont(detailFont);
         p.setPen(s.onSurfaceVariant);
-        p.drawText(QRectF(3, y, inner, second), Qt::AlignCenter,
+        paintLabel(p, QRectF(3, y, inner, second), Qt::AlignCenter,
                    QFontMetrics(detailFont).elidedText(*place_.detail, Qt::ElideRight, static_cast<int>(inner)));
     }
     if (nearExit_) paintMaterialIcon(p, QRectF(width() - 1 - 13, 1, 13, 13), QStringLiteral("exit_to_app"), kExitRed);

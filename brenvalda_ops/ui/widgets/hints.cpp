@@ -51,7 +51,7 @@ void HintIcon::paintEvent(QPaintEvent*)
     p.drawEllipse(mark.adjusted(0.4, 0.4, -0.4, -0.4));
     p.setPen(s.onSurfaceVariant);
     p.setFont(sizedFont(font(), 0.72 * m, 800));
-    p.drawText(mark, Qt::AlignCenter, QStringLiteral("?"));
+    paintLabel(p, mark, Qt::AlignCenter, QStringLiteral("?"));
 }
 
 // --- hint label ---
@@ -167,7 +167,7 @@ protected:
         p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
         p.setPen(s.onSurface);
         p.setFont(sizedFont(font(), 11, 800));
-        p.drawText(circle, Qt::AlignCenter, QStringLiteral("?"));
+        paintLabel(p, circle, Qt::AlignCenter, QStringLiteral("?"));
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {

@@ -82,5 +82,5 @@ void AutoMark::paintEvent(QPaintEvent*)
     paintMaterialIcon(p, QRectF(padH, (height() - icon) / 2.0, icon, icon), QStringLiteral("bolt"), theme.look.warn);
     p.setFont(textFont());
     p.setPen(theme.scheme.onSurface);
-    p.drawText(QRectF(padH + icon + 1, 0, width() - padH - icon - 1, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
+    paintLabel(p, QRectF(padH + icon + 1, 0, width() - padH - icon - 1, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
 }

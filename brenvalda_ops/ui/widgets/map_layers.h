@@ -36,6 +36,8 @@ struct MapPolygon {
     QColor fill{Qt::transparent};
     QString label{};
     QColor labelColour{0xFF, 0xFF, 0xFF};
+    // Drawn around the label's letters where it stands over the tiles; none when invalid.
+    QColor labelHalo{};
 
     bool operator==(const MapPolygon&) const = default;
 };

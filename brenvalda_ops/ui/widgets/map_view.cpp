@@ -2,7 +2,9 @@
 
 #include "ui/widgets/map_threads.h"
 #include "ui/widgets/map_tiles.h"
+#include "ui/widgets/paint_kit.h"
 
+#include <QFontMetricsF>
 #include <QFutureWatcher>
 #include <QGestureEvent>
 #include <QKeyEvent>
@@ -47,6 +49,8 @@ MapView::MapView(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Map"));
+    // Its picture moves under its edges: a marker's label may stand partly past them.
+    setProperty("pans", true);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(40, 40);
@@ -192,6 +196,9 @@ bool mapViewSameShapes(const MapLayer& a, const MapLayer& b)
            a.lines == b.lines;
 }
 
+// The box of a polygon's label: as wide as its text in the application's font, at least 160.
+double mapViewLabelWidth(const QString& label) { return std::max(160.0, QFontMetricsF(QFont()).horizontalAdvance(label) + 4); }
+
 bool mapViewHasShapes(const MapLayer& layer)
 {
     return !layer.polygons.isEmpty() || !layer.circles.isEmpty() || !layer.lines.isEmpty();
@@ -333,8 +340,10 @@ void MapView::render(QPainter& painter)
                     picture = drawShapes(layer, content, camera_.zoom, origin, size(), ratio);
                     ++shapeDraws_;
                 }
-                if (!picture.image.isNull())
+                if (!picture.image.isNull()) {
                     painter.drawImage(QRectF(origin + picture.worldTopLeft, QSizeF(picture.image.size()) / ratio), picture.image);
+                    PaintedLabels::replay(painter, picture.labels, origin + picture.worldTopLeft);
+                }
             }
         }
         if (!layer.markers.isEmpty()) {
@@ -426,15 +435,17 @@ MapView::ShapePicture MapView::drawShapes(const MapLayer& layer, quint64 content
     QRectF reach;
     const auto at = [&](const GeoPoint& p) { return MapProjection::project(p, zoom) + origin; };
     const auto extend = [&](const QRectF& box, double pad) { reach = reach.united(box.adjusted(-pad, -pad, pad, pad)); };
-    for (const MapPolygon& polygon : layer.polygons)
+    for (const MapPolygon& polygon : layer.polygons) {
+        // A label stands at the centroid, inside the ring's box, and reaches half its width aside
+        // (at least 80 px), with its halo.
+        const double aside = polygon.label.isEmpty() ? 0 : mapViewLabelWidth(polygon.label) / 2 + 1;
+        const double above = polygon.label.isEmpty() ? 0 : 11;
         for (const QList<GeoPoint>& ring : polygon.rings) {
             QPolygonF screen;
             for (const GeoPoint& p : ring) screen.append(at(p));
-            // A label stands at the centroid, inside the ring's box, and reaches 80 px aside.
-            extend(screen.boundingRect().adjusted(polygon.label.isEmpty() ? 0 : -80, polygon.label.isEmpty() ? 0 : -10,
-                                                  polygon.label.isEmpty() ? 0 : 80, polygon.label.isEmpty() ? 0 : 10),
-                   polygon.borderWidth + 2);
+            extend(screen.boundingRect().adjusted(-aside, -above, aside, above), polygon.borderWidth + 2);
         }
+    }
     for (const MapCircle& circle : layer.circles) {
         const double r = circle.radiusMetres / MapProjection::metresPerPixel(circle.centre.lat, zoom);
         const QPointF c = at(circle.centre);
@@ -451,11 +462,14 @@ MapView::ShapePicture MapView::drawShapes(const MapLayer& layer, quint64 content
     out.image = QImage(box.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     out.image.setDevicePixelRatio(ratio);
     out.image.fill(Qt::transparent);
+    const PaintedLabels::Recording recording;
     QPainter p(&out.image);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-QPointF(box.topLeft()));
     p.setOpacity(layer.opacity);
     paintShapes(p, layer, zoom, origin, QRectF(box).adjusted(-2, -2, 2, 2));
+    p.end();
+    out.labels = recording.labels();
     return out;
 }
 
@@ -489,8 +503,10 @@ void MapView::paintShapes(QPainter& painter, const MapLayer& layer, double zoom,
             }
             QPointF centre = std::abs(a) > 1e-9 ? QPointF(cx / (3 * a), cy / (3 * a)) : at(ring.first());
             painter.setPen(polygon.labelColour);
-            const QRectF box(centre.x() - 80, centre.y() - 10, 160, 20);
-            painter.drawText(box, Qt::AlignCenter, polygon.label);
+            const double wide = mapViewLabelWidth(polygon.label);
+            const QRectF box(centre.x() - wide / 2, centre.y() - 10, wide, 20);
+            if (polygon.labelHalo.isValid()) paintHaloLabel(painter, box, Qt::AlignCenter, polygon.label, polygon.labelHalo);
+            else paintLabel(painter, box, Qt::AlignCenter, polygon.label);
         }
     }
 

@@ -8,6 +8,7 @@
 
 #include "ui/widgets/map_layers.h"
 #include "ui/widgets/map_projection.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -156,6 +157,7 @@ private:
         qreal ratio = 0;
         QPointF worldTopLeft;  // world pixel (at the zoom) of the image's top-left corner
         QRectF covered;        // world pixels of the view and margin it was drawn for
+        QList<PaintedLabels::Label> labels; // the shapes' labels, in the image's coordinates
     };
     struct ShapeJob;
     static ShapePicture drawShapes(const MapLayer& layer, quint64 content, double zoom, QPointF origin, QSizeF view, qreal ratio);

@@ -30,7 +30,7 @@ protected:
         p.translate(width() / 2.0, height() / 2.0);
         p.rotate(qRadiansToDegrees(-0.05));
         p.setFont(sizedFont(font(), 72));
-        p.drawText(QRectF(-width() / 2.0, -height() / 2.0, width(), height()), Qt::AlignCenter, QStringLiteral("🏆"));
+        paintLabel(p, QRectF(-width() / 2.0, -height() / 2.0, width(), height()), Qt::AlignCenter, QStringLiteral("🏆"));
     }
 };
 

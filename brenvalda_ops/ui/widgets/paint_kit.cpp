@@ -1,5 +1,6 @@
 #include "ui/widgets/paint_kit.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <cmath>
@@ -48,14 +49,69 @@ std::function<void(const PaintedLabels::Label&)>& labelListener()
     static std::function<void(const PaintedLabels::Label&)> listener;
     return listener;
 }
+
+// Pictures are also made off the interface thread (a map's shapes): each thread records its own.
+PaintedLabels::Recording*& currentRecording()
+{
+    thread_local PaintedLabels::Recording* recording = nullptr;
+    return recording;
+}
+
+void tell(QPainter& p, const QRectF& rect, int flags, const QString& text, const QColor& ground)
+{
+    if (!labelListener() && !currentRecording()) return;
+    auto* widget = dynamic_cast<QWidget*>(p.device());
+    if (widget) {
+        if (const auto& listener = labelListener())
+            listener({widget, p.worldTransform().mapRect(rect), flags, text, p.font(), p.pen().color(), ground});
+    } else if (currentRecording()) {
+        currentRecording()->add({nullptr, p.worldTransform().mapRect(rect), flags, text, p.font(), p.pen().color(), ground});
+    }
+}
 } // namespace
 
 void PaintedLabels::listen(std::function<void(const Label&)> listener) { labelListener() = std::move(listener); }
 
-void paintLabel(QPainter& p, const QRectF& rect, int flags, const QString& text)
+PaintedLabels::Recording::Recording() : outer_(currentRecording()) { currentRecording() = this; }
+
+PaintedLabels::Recording::~Recording() { currentRecording() = outer_; }
+
+void PaintedLabels::replay(QPainter& p, const QList<Label>& labels, const QPointF& at)
+{
+    if (!labelListener() && !currentRecording()) return;
+    for (const Label& label : labels) {
+        p.save();
+        p.translate(at);
+        p.setFont(label.font);
+        p.setPen(label.colour);
+        tell(p, label.rect, label.flags, label.text, label.ground);
+        p.restore();
+    }
+}
+
+void paintLabel(QPainter& p, const QRectF& rect, int flags, const QString& text, const QColor& ground)
 {
     p.drawText(rect, flags, text);
-    if (const auto& listener = labelListener())
-        if (auto* widget = dynamic_cast<QWidget*>(p.device()))
-            listener({widget, p.worldTransform().mapRect(rect), flags, text, p.font(), p.pen().color()});
+    tell(p, rect, flags, text, ground);
+}
+
+void paintLabel(QPainter& p, const QPointF& baseline, const QString& text, const QColor& ground)
+{
+    p.drawText(baseline, text);
+    if (!labelListener() && !currentRecording()) return;
+    // Drawn from a point the text is never cut: its box is the one it takes.
+    const QFontMetricsF fm(p.font());
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    tell(p, fm.boundingRect(QRectF(baseline.x(), baseline.y() - fm.ascent(), 0, 0), flags | Qt::TextDontClip, text), flags, text, ground);
+}
+
+void paintHaloLabel(QPainter& p, const QRectF& rect, int flags, const QString& text, const QColor& halo)
+{
+    const QPen pen = p.pen();
+    p.setPen(halo);
+    for (const QPointF step : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(-1, 0), QPointF(1, 0), QPointF(-1, 1), QPointF(0, 1),
+                               QPointF(1, 1)})
+        p.drawText(rect.translated(step), flags, text);
+    p.setPen(pen);
+    paintLabel(p, rect, flags, text, halo);
 }

@@ -25,8 +25,15 @@ void paintPill(QPainter& painter, const QRectF& rect, const QColor& fill, const 
 
 // A label's text drawn in rect as QPainter::drawText draws it, in the painter's pen and font.
 // A painted label (a pill, a badge) goes through here so that the checks of the screens can
-// measure it as they measure a label widget.
-void paintLabel(QPainter& painter, const QRectF& rect, int flags, const QString& text);
+// measure it as they measure a label widget. A ground, when given, is what a person reads the
+// text against where that is not what lies under its rectangle: the halo around each letter of
+// a text over a map.
+void paintLabel(QPainter& painter, const QRectF& rect, int flags, const QString& text, const QColor& ground = {});
+// The same for a text drawn from a point on its baseline, as QPainter::drawText(QPointF) does.
+void paintLabel(QPainter& painter, const QPointF& baseline, const QString& text, const QColor& ground = {});
+// A label over a picture of its own (a map's tiles) that stands on a halo: the text drawn a
+// pixel out in the eight directions in the halo's colour, then in the pen's.
+void paintHaloLabel(QPainter& painter, const QRectF& rect, int flags, const QString& text, const QColor& halo);
 
 namespace PaintedLabels {
 struct Label {
@@ -36,7 +43,27 @@ struct Label {
     QString text;
     QFont font;
     QColor colour;
+    QColor ground; // invalid: what is painted under the rectangle
 };
 // While set, each label painted on a widget is told to it; an empty function ends it.
 void listen(std::function<void(const Label&)> listener);
+
+// Labels painted into a picture kept for later (a cached sprite) while a recording lives: the
+// picture keeps them and tells them again each time it is drawn on a widget, at its place.
+class Recording {
+public:
+    Recording();
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+    // The labels so far, in the coordinates of the picture's painter.
+    const QList<Label>& labels() const { return labels_; }
+    void add(const Label& label) { labels_ << label; }
+
+private:
+    QList<Label> labels_;
+    Recording* outer_;
+};
+// Tells the labels of a picture drawn with its origin at `at`, in the painter's coordinates.
+void replay(QPainter& painter, const QList<Label>& labels, const QPointF& at);
 } // namespace PaintedLabels

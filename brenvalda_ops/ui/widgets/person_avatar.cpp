@@ -3,6 +3,7 @@
 #include "model/sync_record.h"
 #include "services/repo.h"
 #include "ui/widgets/blob_image.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -77,5 +78,5 @@ void PersonAvatar::paintEvent(QPaintEvent*)
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, initials_);
+    paintLabel(p, box, Qt::AlignCenter, initials_);
 }

@@ -154,7 +154,7 @@ void TodoTile::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(displayThemeOf(this).scheme.onSurface);
     for (const QString& line : lines) {
-        p.drawText(QRectF(6, y, textWidth, lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
+        paintLabel(p, QRectF(6, y, textWidth, lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
         y += lineHeight;
     }
 }

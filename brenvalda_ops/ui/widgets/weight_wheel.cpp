@@ -80,7 +80,7 @@ void WeightWheel::paintEvent(QPaintEvent*)
         p.scale(1.0, shrink);
         p.setFont(f);
         p.setPen(withOpacity(s.onSurface, 0.35 + 0.65 * std::cos(angle)));
-        p.drawText(QRectF(-width() / 2.0, -kEntryHeight / 2.0, width(), kEntryHeight), Qt::AlignCenter,
+        paintLabel(p, QRectF(-width() / 2.0, -kEntryHeight / 2.0, width(), kEntryHeight), Qt::AlignCenter,
                    QString::number(i) + QStringLiteral(" kg"));
         p.restore();
     }

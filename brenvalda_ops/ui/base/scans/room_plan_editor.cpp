@@ -3,6 +3,7 @@
 #include "scan/room_edit_controller.h"
 #include "scan/scan_model.h"
 #include "ui/theme/display_theme.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -281,7 +282,7 @@ void RoomPlanEditor::paintEvent(QPaintEvent*)
         p.setFont(labelFont);
         p.setPen(c.onSurface);
         const QString label = room.name + u'\n' + QString::number(std::round(room.area()), 'f', 0) + QStringLiteral(" m²");
-        p.drawText(QRectF(at.x() - 90, at.y() - 30, 180, 60), Qt::AlignCenter | Qt::TextWordWrap, label);
+        paintLabel(p, QRectF(at.x() - 90, at.y() - 30, 180, 60), Qt::AlignCenter | Qt::TextWordWrap, label);
 
         if (selected && editable_) {
             const qsizetype n = room.outline.size();

@@ -1,4 +1,5 @@
 #include "ui/map/kml/kml_assets.h"
+#include "ui/widgets/paint_kit.h"
 
 #include <QDebug>
 #include <QFontMetricsF>
@@ -196,7 +197,7 @@ QList<MapLayer> kmlRouteLayers(const std::vector<KmlRoute>& routes)
             p.drawRoundedRect(box.adjusted(0.4, 0.4, -0.4, -0.4), 6, 6);
             p.setFont(font);
             p.setPen(colour);
-            p.drawText(box, Qt::AlignCenter, shown);
+            paintLabel(p, box, Qt::AlignCenter, shown);
         };
         names.markers << label;
     }
