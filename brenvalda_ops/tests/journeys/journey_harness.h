@@ -460,6 +460,7 @@ protected:
     void click(QWidget* widget)
     {
         ASSERT_NE(widget, nullptr) << "nothing to click";
+        ASSERT_TRUE(UiTest::alive(widget)) << "the control to click was deleted since it was found";
         ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString() << " is disabled";
         UiTest::clickOn(widget);
         UiTest::pump();

@@ -401,14 +401,17 @@ TEST_P(LineJourney, TheStationChecksInBoardsAndClosesTheNextFlight)
         // passengers and their mass.
         OtherProgram program(clock, server->signInLink(nico->userId));
         ASSERT_TRUE(waitFor([&] { return program.signedIn(); }, 15'000)) << "the line pilot's program did not sign in";
+        // His first synchronisation brings the duty and the leg.
+        ASSERT_TRUE(waitFor([&] { return program.repo().get(*legId) != nullptr; }, 30'000)) << "the pilot's program does not get the leg";
+        // The side bar is built again as the synchronisation brings what he may see: its tab is
+        // looked up only when it is clicked.
         QWidget* rail = nullptr;
         ASSERT_TRUE(waitFor([&] {
+            rail = nullptr;
             for (QWidget* w : program.window()->findChildren<QWidget*>(QStringLiteral("rail-today")))
                 if (w->isVisible()) rail = w;
             return rail != nullptr;
         })) << "the pilot's side bar offers no Duty tab";
-        // His first synchronisation brings the duty and the leg.
-        ASSERT_TRUE(waitFor([&] { return program.repo().get(*legId) != nullptr; }, 30'000)) << "the pilot's program does not get the leg";
         click(rail);
         // The mass and balance card of the duty, on the flight's first sector.
         if (QWidget* chip = find(QStringLiteral("paxcargo-leg-") + *legId, 15'000)) click(chip);
