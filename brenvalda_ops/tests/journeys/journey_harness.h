@@ -566,6 +566,10 @@ protected:
     void finish()
     {
         ASSERT_TRUE(settle()) << "the program did not settle";
+        // What the journey's other devices wrote last comes with a run that starts now: a quiet
+        // program runs only every so often.
+        const auto run = ServiceTest::track(services_->sync().syncNow());
+        ASSERT_TRUE(waitFor([&] { return run->done; }, 60'000)) << "the program's last synchronisation did not end";
         EXPECT_EQ(repo().pendingCount(), 0) << "changes were never sent";
         const auto onServer = serverChanges();
         auto second = linkedDevice(person_.userId);
