@@ -494,6 +494,15 @@ protected:
     {
         return waitFor([&] { return seesText(words); }, maxMillis);
     }
+    // The window's message bar gave those words: it hides after a few seconds of real time,
+    // which a loaded machine may spend on the rebuilds that follow the step that gave them.
+    [[nodiscard]] bool waitForMessage(const QString& words, int maxMillis = 8000)
+    {
+        return waitFor([&] {
+            const MessageBar* bar = window_ ? MessageBar::of(window_.get()) : nullptr;
+            return bar && bar->text().contains(words);
+        }, maxMillis);
+    }
 
     // Goes to a section of the navigation as the person does: its entry on the side bar, or
     // in the flyout of its group.
