@@ -162,6 +162,18 @@ QImage callGstPicture(GstSample* sample)
     return picture;
 }
 
+// The running time of the element's pipeline now; none until the element plays. A pipeline on
+// its way to playing hands its elements the clock before their base time: a stamp taken in
+// between reads the clock's absolute time, far ahead, and the connection holds that stream
+// back until then.
+GstClockTime callGstRunningTime(GstElement* element)
+{
+    GST_OBJECT_LOCK(element);
+    const bool playing = GST_STATE(element) == GST_STATE_PLAYING;
+    GST_OBJECT_UNLOCK(element);
+    return playing ? gst_element_get_current_running_time(element) : GST_CLOCK_TIME_NONE;
+}
+
 // One local track's buffers on their way to the connections it was added to.
 struct CallGstFeed {
     std::shared_ptr<CallTrack> track;
@@ -174,9 +186,12 @@ struct CallGstFeed {
         if (!track->enabled() || track->stopped()) return;
         std::lock_guard<std::mutex> hold(lock);
         for (GstElement* sink : sinks) {
-            // Each connection stamps the buffer on its own clock.
+            // Each connection stamps the buffer on its own clock; one that does not play yet
+            // (a live source) takes nothing.
+            const GstClockTime now = callGstRunningTime(sink);
+            if (!GST_CLOCK_TIME_IS_VALID(now)) continue;
             GstBuffer* copy = gst_buffer_copy(buffer);
-            GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+            GST_BUFFER_PTS(copy) = now;
             GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
             if (gst_app_src_push_buffer(GST_APP_SRC(sink), copy) == GST_FLOW_OK) ++*sent;
         }
@@ -416,7 +431,7 @@ public:
 
         GstElement* source = callGstMake("appsrc");
         GstCaps* raw = callGstCaps(audio ? callGstAudioRaw : callGstVideoRaw);
-        g_object_set(source, "caps", raw, "is-live", TRUE, "format", GST_FORMAT_TIME, "do-timestamp", TRUE, "block", FALSE,
+        g_object_set(source, "caps", raw, "is-live", TRUE, "format", GST_FORMAT_TIME, "block", FALSE,
                      "max-bytes", guint64(audio ? 64'000 : 4 * 640 * 480 * 4), nullptr);
         gst_caps_unref(raw);
         callGstSetIfExists(G_OBJECT(source), "leaky-type", 2); // drop the oldest while the link is not up

@@ -88,11 +88,14 @@ TEST(CallGstMedia, EachSideReceivesWhatTheOtherSendsAndClosingReleasesAll)
         SCOPED_TRACE(c.name);
         {
             CallGstPair pair(c.videoA, c.videoB, c.offerVideo);
+            // Sounds are counted as they are decoded, the new tracks reported on the event loop.
             ASSERT_TRUE(spinUntil([&] {
                 return pair.a.counts().audioReceived > 5 && pair.b.counts().audioReceived > 5 &&
+                       pair.kindsAtA.size() == c.atA.size() && pair.kindsAtB.size() == c.atB.size() &&
                        (pair.picturesAtA > 2) == c.videoB && (pair.picturesAtB > 2) == c.videoA;
             }, 20'000)) << "sound at A " << pair.a.counts().audioReceived << ", at B " << pair.b.counts().audioReceived
-                        << "; pictures at A " << pair.picturesAtA << ", at B " << pair.picturesAtB;
+                        << "; pictures at A " << pair.picturesAtA << ", at B " << pair.picturesAtB << "; tracks at A "
+                        << pair.kindsAtA.join(',').toStdString() << ", at B " << pair.kindsAtB.join(',').toStdString();
             pair.kindsAtA.sort();
             pair.kindsAtB.sort();
             EXPECT_EQ(pair.kindsAtA, c.atA);

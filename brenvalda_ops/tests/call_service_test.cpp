@@ -158,7 +158,9 @@ TEST_F(CallServiceTest, PicturesComeWithVideoTracksAndGoWithTheirDevice)
     EXPECT_EQ(service->remoteRenderers().size(), 2);
     EXPECT_EQ(notices, 2);
 
-    CallTest::FakePeer* b = peerOf("dev-b");
+    // Held here: the service lets go of the connection once it is closed.
+    const std::shared_ptr<CallPeer> kept = service->peers().value("dev-b");
+    const auto* b = static_cast<const CallTest::FakePeer*>(kept.get());
     const std::shared_ptr<CallRenderer> picture = service->remoteRenderers().value("dev-b");
     JsonObject left{{"type", "left"}, {"device", "dev-b"}, {"call", callWith({{"dev-c", "u-carl"}})}};
     feed(JsonArray{left});
@@ -176,12 +178,12 @@ TEST_F(CallServiceTest, AnEndedCurrentCallTearsEverythingDown)
                               {"call", callWith({{"dev-b", "u-bert"}, {"dev-c", "u-carl"}, {"dev-d", "u-dora"}})}}});
     feed(JsonArray{signalFrom("dev-b", candidate("b")), signalFrom("dev-c", candidate("c")), signalFrom("dev-d", candidate("d"))});
     ASSERT_EQ(service->peers().size(), 3);
-    const QList<CallTest::FakePeer*> peers = media.created;
+    const QHash<QString, std::shared_ptr<CallPeer>> peers = service->peers(); // kept beyond the service's hold
     const std::shared_ptr<CallStream> stream = service->localStream();
     feed(JsonArray{JsonObject{{"type", "left"}, {"call", callWith({}, JsonObject{{"endedAt", "t"}})}}});
     EXPECT_FALSE(service->current());
     EXPECT_TRUE(service->peers().isEmpty());
-    for (CallTest::FakePeer* p : peers) EXPECT_TRUE(p->closed);
+    for (const std::shared_ptr<CallPeer>& p : peers) EXPECT_TRUE(static_cast<const CallTest::FakePeer*>(p.get())->closed);
     for (const auto& track : stream->tracks) EXPECT_TRUE(track->stopped());
     EXPECT_FALSE(service->localStream());
     EXPECT_FALSE(service->localRenderer().source());

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include <ostream>
@@ -137,10 +138,12 @@ struct Outcome {
     std::exception_ptr error;
     bool done = false;
 
-    // Rethrows the failure, for EXPECT_THROW and friends.
+    // Rethrows the failure, for EXPECT_THROW and friends; a task that has not ended fails the
+    // test that reads it.
     const T& get() const
     {
         if (error) std::rethrow_exception(error);
+        if (!done) throw std::runtime_error("the task has not ended");
         return *value;
     }
 };
@@ -152,6 +155,7 @@ struct Outcome<void> {
     void get() const
     {
         if (error) std::rethrow_exception(error);
+        if (!done) throw std::runtime_error("the task has not ended");
     }
 };
 

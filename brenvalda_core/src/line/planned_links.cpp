@@ -129,6 +129,23 @@ QStringList readList(const Duty& duty, const FieldChanges& pending, const QStrin
     return duty.record().strings(key);
 }
 
+// The legs the duty links to blocks whose flight, tasking or message the store does not hold: one
+// the synchronisation has not brought yet. They stay where they were linked (elsewhere, or
+// before that record came) instead of being taken for legs without a block.
+QSet<QString> linkedBeyondTheStore(const RecordLookup& lookup, const Duty& duty)
+{
+    QSet<QString> legs;
+    for (const auto& e : duty.record().fields()) {
+        if (!e.key.startsWith(planLinkPrefix)) continue;
+        const QString blockId = e.key.mid(planLinkPrefix.size());
+        if (lookup.get(blockId.section(u'#', 0, 0))) continue;
+        const QStringList out = duty.record().strings(planOutPrefix + blockId);
+        for (const QString& id : duty.record().strings(e.key))
+            if (!out.contains(id)) legs.insert(id);
+    }
+    return legs;
+}
+
 bool isOpen(const RecordLookup& lookup, const Duty& duty, const PlannedBlock& block)
 {
     return PlannedLinks::legsOf(lookup, duty, block).isEmpty() && !PlannedLinks::statusOf(duty, block.id);
@@ -394,7 +411,7 @@ std::optional<FieldChanges> PlannedLinks::linkLeg(const RecordLookup& lookup, co
         if (legs.contains(legId)) return std::nullopt;
         if (legs.isEmpty() && !statusOf(duty, b.id)) open.append(b);
     }
-    if (isFree(duty, legId) || open.isEmpty()) return std::nullopt;
+    if (isFree(duty, legId) || open.isEmpty() || linkedBeyondTheStore(lookup, duty).contains(legId)) return std::nullopt;
     return link(duty, pick(open, duty, Lookups::leg(lookup, legId)), legId);
 }
 
@@ -402,7 +419,7 @@ std::optional<FieldChanges> PlannedLinks::autoLink(const RecordLookup& lookup, c
 {
     const QList<PlannedBlock> all = blocks(lookup, duty, clock);
     if (all.isEmpty()) return std::nullopt;
-    QSet<QString> linked;
+    QSet<QString> linked = linkedBeyondTheStore(lookup, duty);
     QList<PlannedBlock> open;
     for (const PlannedBlock& b : all) {
         const QStringList legs = legsOf(lookup, duty, b);

@@ -144,6 +144,40 @@ TEST(PlannedLinkLinking, AutomaticLinkingGivesEachOpenBlockOneLegInFlightOrder)
     EXPECT_EQ(PlannedLinks::plannedFor(fx.store, Leg(*fx.store.get("leg:b")))->id, "tasking:7");
 }
 
+TEST(PlannedLinkLinking, ALegLinkedToAFlightNotYetInTheStoreStaysLinkedToIt)
+{
+    // A device whose synchronisation has brought the duty and its legs but not yet the line flight
+    // another device linked a leg to, nor a tasking of the day.
+    PlannedLinksFixture fx;
+    fx.tasking("tasking:7", 7, JsonArray{linkPoint("Valdora", 46.5, 11.3), linkPoint("Hut", 46.8, 11.6)});
+    fx.leg("leg:sector", 0, {{"from", "Valdora"}, {"takeoff", "07:05"}});
+    fx.leg("leg:taken-out", 1, {{"from", "Valdora"}, {"takeoff", "07:10"}});
+    fx.leg("leg:on-tasking", 2, {{"from", "Valdora"}, {"takeoff", "07:20"}});
+    fx.applyToDuty(FieldChanges{{"planlink.lineFlight:later#0", JsonArray{"leg:sector", "leg:taken-out"}},
+                                {"planOut.lineFlight:later#0", JsonArray{"leg:taken-out"}},
+                                {"planlink.tasking:later", JsonArray{"leg:on-tasking"}}});
+
+    EXPECT_FALSE(PlannedLinks::linkLeg(fx.store, fx.theDuty(), "leg:sector"));
+    EXPECT_FALSE(PlannedLinks::linkLeg(fx.store, fx.theDuty(), "leg:on-tasking"));
+    const auto changes = PlannedLinks::autoLink(fx.store, fx.theDuty());
+    ASSERT_TRUE(changes) << "a leg taken out of the unknown flight is free to be linked";
+    EXPECT_EQ(JsonText::serialize(*changes->find(u"planlink.tasking:7")), R"(["leg:taken-out"])");
+    EXPECT_EQ(changes->size(), 1u);
+
+    // The flight comes: the leg flies its sector.
+    const JsonObject threeStops{{"name", "Loop"}, {"stops", JsonArray{"valdora", "pralto", "fenice"}}};
+    fx.flight("lineFlight:later", {{"departAt", lineUtc(2026, 6, 1, 7, 0)}, {"helicopterId", "h1"}, {"status", "open"},
+                                   {"route", "type-1"}, {"routeType", threeStops}});
+    EXPECT_EQ(PlannedLinks::plannedFor(fx.store, Leg(*fx.store.get("leg:sector")))->id, "lineFlight:later#0");
+
+    // A flight the store holds as cancelled gives no block: its leg may be linked anew.
+    fx.flight("lineFlight:later", {{"departAt", lineUtc(2026, 6, 1, 7, 0)}, {"helicopterId", "h1"}, {"status", "cancelled"},
+                                   {"route", "type-1"}, {"routeType", threeStops}});
+    const auto again = PlannedLinks::linkLeg(fx.store, fx.theDuty(), "leg:sector");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->find(u"planlink.tasking:7"));
+}
+
 TEST(PlannedLinkLinking, MovingALegOfATaskingAwayAndBack)
 {
     PlannedLinksFixture fx;

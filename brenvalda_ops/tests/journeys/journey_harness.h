@@ -460,6 +460,7 @@ protected:
     void click(QWidget* widget)
     {
         ASSERT_NE(widget, nullptr) << "nothing to click";
+        ASSERT_TRUE(UiTest::alive(widget)) << "the control to click was deleted since it was found";
         ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString() << " is disabled";
         UiTest::clickOn(widget);
         UiTest::pump();
@@ -492,6 +493,15 @@ protected:
     [[nodiscard]] bool waitForText(const QString& words, int maxMillis = 8000)
     {
         return waitFor([&] { return seesText(words); }, maxMillis);
+    }
+    // The window's message bar gave those words: it hides after a few seconds of real time,
+    // which a loaded machine may spend on the rebuilds that follow the step that gave them.
+    [[nodiscard]] bool waitForMessage(const QString& words, int maxMillis = 8000)
+    {
+        return waitFor([&] {
+            const MessageBar* bar = window_ ? MessageBar::of(window_.get()) : nullptr;
+            return bar && bar->text().contains(words);
+        }, maxMillis);
     }
 
     // Goes to a section of the navigation as the person does: its entry on the side bar, or
@@ -565,6 +575,10 @@ protected:
     void finish()
     {
         ASSERT_TRUE(settle()) << "the program did not settle";
+        // What the journey's other devices wrote last comes with a run that starts now: a quiet
+        // program runs only every so often.
+        const auto run = ServiceTest::track(services_->sync().syncNow());
+        ASSERT_TRUE(waitFor([&] { return run->done; }, 60'000)) << "the program's last synchronisation did not end";
         EXPECT_EQ(repo().pendingCount(), 0) << "changes were never sent";
         const auto onServer = serverChanges();
         auto second = linkedDevice(person_.userId);

@@ -402,12 +402,6 @@ TEST_P(LineJourney, TheStationChecksInBoardsAndClosesTheNextFlight)
         // passengers and their mass.
         OtherProgram program(clock, server->signInLink(nico->userId));
         ASSERT_TRUE(waitFor([&] { return program.signedIn(); }, 15'000)) << "the line pilot's program did not sign in";
-        QWidget* rail = nullptr;
-        ASSERT_TRUE(waitFor([&] {
-            for (QWidget* w : program.window()->findChildren<QWidget*>(QStringLiteral("rail-today")))
-                if (w->isVisible()) rail = w;
-            return rail != nullptr;
-        })) << "the pilot's side bar offers no Duty tab";
         // His first synchronisation brings the duty and the leg.
         ASSERT_TRUE(waitFor([&] { return program.repo().get(*legId) != nullptr; }, 30'000)) << "the pilot's program does not get the leg";
         // The loads come with the same synchronisation, maybe in a later page: what the card
@@ -417,6 +411,15 @@ TEST_P(LineJourney, TheStationChecksInBoardsAndClosesTheNextFlight)
             const auto mass = copy ? LoadsheetForm::compute(*copy) : std::nullopt;
             return mass && mass->paxCount == result->paxCount && std::abs(mass->paxKg - result->paxKg) < 0.5;
         }, 30'000)) << "the pilot's program does not get the passengers' loads";
+        // The side bar is built again as the synchronisation brings what he may see: its tab is
+        // looked up only when it is clicked.
+        QWidget* rail = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            rail = nullptr;
+            for (QWidget* w : program.window()->findChildren<QWidget*>(QStringLiteral("rail-today")))
+                if (w->isVisible()) rail = w;
+            return rail != nullptr;
+        })) << "the pilot's side bar offers no Duty tab";
         click(rail);
         // The mass and balance card of the duty, on the flight's first sector.
         if (QWidget* chip = find(QStringLiteral("paxcargo-leg-") + *legId, 15'000)) click(chip);

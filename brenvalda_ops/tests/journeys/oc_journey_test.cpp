@@ -338,7 +338,13 @@ TEST_P(OcJourney, AMissionRaisedFromTheMapAndTheCrewsChat)
         return false;
     };
     ASSERT_TRUE(waitFor([&] { return shown(heliOnMap, inFlight, 0.02); }, 60'000)) << "the centre's map does not show the helicopter in flight";
-    EXPECT_TRUE(waitFor([&] { return shown(tomOnMap, inFlight, 1e-3); }, 60'000)) << "the centre's map does not show where Tom is";
+    // Tom where his phone shared him last: it goes on sharing the flight's last fixes while
+    // the centre looks.
+    const auto sharedLast = [&] {
+        const SyncRecord* shared = phone->repo().get(sharedId);
+        return GeoPoint{shared->real(QStringLiteral("lat")).value_or(0), shared->real(QStringLiteral("lon")).value_or(0)};
+    };
+    EXPECT_TRUE(waitFor([&] { return shown(tomOnMap, sharedLast(), 1e-3); }, 60'000)) << "the centre's map does not show where Tom is";
     screenshot(QStringLiteral("oc-crew-position"));
 
     phone.reset();

@@ -117,9 +117,11 @@ TEST_P(TechnicianJourney, TheDailyCheckADeferredDefectAndTheReleaseTheCrewFliesO
 
     // The daily check of the pilot's helicopter.
     go(QStringLiteral("maintenance"));
+    ASSERT_NE(find(QStringLiteral("daily-") + heli), nullptr);
+    screenshot(QStringLiteral("technician-daily-board"));
+    // Looked up again: the board may have been built anew while the picture was taken.
     QWidget* card = find(QStringLiteral("daily-") + heli);
     ASSERT_NE(card, nullptr);
-    screenshot(QStringLiteral("technician-daily-board"));
     auto* confirm = card->findChild<QWidget*>(QStringLiteral("daily-confirm"));
     ASSERT_NE(confirm, nullptr) << "the check is not open today";
     click(confirm);

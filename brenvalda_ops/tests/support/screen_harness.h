@@ -45,10 +45,15 @@ T* shownTop(const QString& name)
     return nullptr;
 }
 
+// Whether the widget still exists: one held across a wait may have been built anew since it was
+// found, and is then a test failure instead of a crash of the whole test program.
+inline bool alive(const QWidget* widget) { return QApplication::allWidgets().contains(const_cast<QWidget*>(widget)); }
+
 // A press and release of the left button in the middle of the widget, then what it queued.
 inline void clickOn(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr) << "nothing to click";
+    ASSERT_TRUE(alive(widget)) << "the control to click was deleted since it was found";
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     pump();
 }
