@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -114,7 +115,8 @@ SyncRecord programRecord(int r)
 }
 
 // A store of that many records: its path, and the bytes of the records' JSON. The program's
-// packed form, or the JSON text older versions wrote.
+// packed form, each row with its checksum and the file with the clock the program saves with
+// every change, or the JSON text older versions wrote.
 struct ScaleStore {
     QString path;
     std::int64_t jsonBytes = 0;
@@ -126,15 +128,23 @@ ScaleStore makeScaleStore(int records, Shape shape, bool json, const QString& pa
     ScaleStore store{path, 0, records};
     Sqlite::Database db = StoreFile::open(store.path);
     Sqlite::Transaction tx(db);
-    Sqlite::Statement insert = db.prepare("INSERT INTO records (id, type, seq, data) VALUES (?1, ?2, ?3, ?4)");
+    Sqlite::Statement insert = db.prepare("INSERT INTO records (id, type, seq, data, sum) VALUES (?1, ?2, ?3, ?4, ?5)");
     for (int r = 0; r < records; ++r) {
         const SyncRecord record = shape == Shape::wide ? wideRecord(r) : programRecord(r);
         const QByteArray text = RecordText::encode(record);
         store.jsonBytes += static_cast<std::int64_t>(text.size());
         insert.bind(1, record.id).bind(2, record.type).bind(3, record.seq);
-        if (json) insert.bindText(4, text);
-        else insert.bindBlob(4, record.packedFields());
+        if (json) {
+            insert.bindText(4, text).bind(5, nullptr);
+        } else {
+            const QByteArray packed = record.packedFields();
+            insert.bindBlob(4, packed).bind(5, StoreFile::sumOf(toStdView(packed)));
+        }
         insert.run();
+    }
+    if (!json) {
+        const QByteArray clock = JsonText::serialize(toJson(Hlc{QDateTime::currentMSecsSinceEpoch(), 0, QStringLiteral("seed")}.pack()));
+        db.prepare("INSERT INTO meta (key, value) VALUES ('clock', ?1)").bindText(1, clock).run();
     }
     tx.commit();
     return store;

@@ -4,7 +4,8 @@
 //    in the same rounds of "maxSyncAnswer" records, touching nothing else;
 //  - the transfer: the server serving those rounds over loopback to a bare HTTP client that
 //    only finds each answer's "seq" and "more" (no parse of the records), held against the
-//    bare read (limit 2);
+//    bare read (limit 2); beside it the CPU time of the server's threads alone (the answers
+//    and their sending), the rest being the bare client's receiving;
 //  - the program's first synchronisation into an empty store (session, rounds, merging, the
 //    store on disk), held against the bare read and against the transfer.
 // Each without compression and with the encodings the program's HTTP stack asks for, on every
@@ -120,27 +121,33 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-double processCpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Wall and CPU seconds of one run.
+double processCpuSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// Wall and CPU seconds of one run; otherCpu is that of the threads other than the calling one
+// (the server's, when the calling thread is its client).
 struct Timed {
     double wall = -1;
     double cpu = -1;
+    double otherCpu = -1;
 };
 
 template <typename Run>
 Timed timed(Run&& run)
 {
     const double cpuBefore = processCpuSeconds();
+    const double ownBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const auto started = std::chrono::steady_clock::now();
     if (!run()) return {};
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-            processCpuSeconds() - cpuBefore};
+    const double cpu = processCpuSeconds() - cpuBefore;
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), cpu,
+            cpu - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ownBefore)};
 }
 
 // Puts every thread of the process on the given cores (all of them when empty); threads made
@@ -250,7 +257,7 @@ void BM_FirstSync(benchmark::State& state)
     // What the program's HTTP stack offers; the bare client decodes what comes back.
     headers.emplace("accept-encoding", compressed ? "zstd, br, gzip, deflate" : "identity");
 
-    std::vector<double> reads, readCpus, serves, serveCpus, syncs, syncCpus;
+    std::vector<double> reads, readCpus, serves, serveCpus, serverCpus, syncs, syncCpus;
     std::size_t wireBytes = 0;
     for (auto _ : state) {
         std::string problem;
@@ -268,6 +275,7 @@ void BM_FirstSync(benchmark::State& state)
         readCpus.push_back(read.cpu);
         serves.push_back(served.wall);
         serveCpus.push_back(served.cpu);
+        serverCpus.push_back(served.otherCpu);
         syncs.push_back(synced.wall);
         syncCpus.push_back(synced.cpu);
         state.SetIterationTime(synced.wall);
@@ -281,6 +289,7 @@ void BM_FirstSync(benchmark::State& state)
     state.counters["sync_ms"] = sync * 1e3;
     state.counters["transfer/read"] = serve / read;
     state.counters["transfer/read_cpu"] = median(serveCpus) / median(readCpus);
+    state.counters["server_cpu/read_cpu"] = median(serverCpus) / median(readCpus);
     state.counters["transfer_limit"] = kServeLimit;
     state.counters["sync/read"] = sync / read;
     state.counters["sync/transfer"] = sync / serve;

@@ -213,16 +213,21 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
         Sqlite::Statement last = db.prepare("SELECT max(pos) FROM records");
         if (last.step()) byId_.reserve(static_cast<std::size_t>(std::clamp<qint64>(last.columnInt(0), 0, 1 << 24)));
     }
+    // The clock continues after its saved last stamp; without one, after every stored stamp,
+    // which the load then looks for.
+    std::optional<Hlc> savedClock;
+    if (const auto saved = jsonText(meta_.value(kMetaClock)); saved && Hlc::isCanonical(*saved)) savedClock = Hlc::parse(*saved);
     // Rows come grouped by type more often than not: the type's list is looked up on a change.
     QString lastType;
     QList<const SyncRecord*>* lastTypeList = nullptr;
-    // Rows an older version wrote as JSON are written again in the packed form.
+    // Rows an older version wrote as JSON or without their checksum are written again in the
+    // packed form, with it.
     FieldStamp latest = RecordLoader::loadTable(
         db, path_, "records",
         [&](std::unique_ptr<SyncRecord> record, RecordLoader::Form form) {
             const auto [place, added] = byId_.try_emplace(record->id);
             if (!added) return;
-            if (form == RecordLoader::Form::text)
+            if (form != RecordLoader::Form::packed)
                 repack.push_back(StoreOp::PutRecord{record->id, record->type, record->seq, record->packedFields()});
             place->second = std::move(record);
             const SyncRecord* stored = place->second.get();
@@ -234,9 +239,10 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
         },
         [this](const QString& id, const QString& reason) {
             unreadable_.push_back({"records", id, {}, reason});
-        });
+        },
+        !savedClock);
 
-    loadFieldRows(db, "recordFields", false, &latest);
+    loadFieldRows(db, "recordFields", false, savedClock ? nullptr : &latest);
 
     Sqlite::Statement outbox = db.prepare("SELECT id, data FROM outbox ORDER BY pos");
     RecordLoader::load(
@@ -262,9 +268,8 @@ void Repo::load(Sqlite::Database& db, StoreChange& repack)
         blobQueue_.emplace(order, std::move(pending));
     }
 
-    // The clock continues after its saved last stamp; without one, after every stored stamp.
-    if (const auto saved = jsonText(meta_.value(kMetaClock)); saved && Hlc::isCanonical(*saved)) {
-        clock_.restore(Hlc::parse(*saved));
+    if (savedClock) {
+        clock_.restore(*savedClock);
     } else {
         // The records' latest stamp was found while they were decoded, in its packed form.
         for (const auto& entry : std::as_const(outbox_)) receiveStamps(entry.record);

@@ -673,6 +673,9 @@ TEST_F(RepoTest, AnUnreadableRowIsSetAsideOnceAndTheRestOpens)
         {"first row not a record", "UPDATE records SET data = ?1 WHERE id = ?2", "records", "l0", "[1, 2]", true},
         {"packed fields cut short", "UPDATE records SET data = ?1 WHERE id = ?2", "records", "l3100",
          QByteArray("\x01\x00\x00\x05\x01", 5), true, true},
+        // Readable, but not what the row's checksum was taken of.
+        {"packed fields changed", "UPDATE records SET data = ?1 WHERE id = ?2", "records", "l3200",
+         QByteArray("\x01\x00\x00\x00", 4), true, true},
         {"outbox entry", "UPDATE outbox SET data = ?1 WHERE id = ?2", "outbox", "l7", "{nope", false},
         {"field row", "UPDATE recordFields SET data = ?1 WHERE id = ?2", "recordFields", "l9", "\"bare\"", false},
     };
@@ -887,6 +890,50 @@ PRAGMA user_version = 1;
     EXPECT_EQ(repo->get("d1")->whole(u"b"), 2);
     ASSERT_EQ(repo->pendingPatches().size(), 1u);
     EXPECT_EQ(repo->pendingPatches().front().fields().size(), 2u);
+}
+
+// A file of the third format (packed rows without their checksum), also one without its saved
+// clock, opens and reads as before, its stamps continue after every stored one, and its rows
+// are written again with their checksums; a damaged one is still set aside.
+TEST_F(RepoTest, AFileOfTheThirdFormatIsWrittenAgainWithChecksums)
+{
+    QString lastStamp;
+    {
+        auto repo = open();
+        for (int i = 0; i < 3000; ++i) repo->patch("leg", QStringLiteral("l%1").arg(i), {{"a", i}});
+        repo->acknowledge(repo->pendingPatches());
+        lastStamp = repo->get("l2999")->lastStamp();
+    }
+    {
+        Sqlite::Database db = Sqlite::Database::open(path);
+        db.exec("ALTER TABLE records DROP COLUMN sum; PRAGMA user_version = 3; DELETE FROM meta WHERE key = 'clock'");
+        db.prepare("UPDATE records SET data = ?1 WHERE id = 'l5'").bindBlob(1, QByteArray("\x01\x00\x00\x05\x01", 5)).run();
+    }
+    now -= 60'000; // the wall clock went back, within the lead the clock takes
+    {
+        auto repo = open();
+        EXPECT_EQ(repo->keptAsideCount(), 1);
+        EXPECT_EQ(repo->get("l5"), nullptr);
+        EXPECT_EQ(repo->ofType("leg").size(), 2999);
+        EXPECT_EQ(repo->get("l1234")->field(u"a")->v, Json(1234));
+        // A new record: its row is packed, with its checksum.
+        repo->patch("leg", "l3000", {{"b", 1}});
+        EXPECT_GT(repo->get("l3000")->field(u"b")->t, lastStamp);
+        lastStamp = repo->get("l3000")->field(u"b")->t;
+    }
+    EXPECT_EQ(countRows(path, "PRAGMA user_version"), StoreFile::kSchemaVersion);
+    EXPECT_EQ(countRows(path, "SELECT count(*) FROM records WHERE sum IS NULL"), 0);
+    // With every checksum in place, a file without its saved clock still finds every stamp.
+    {
+        Sqlite::Database db = Sqlite::Database::open(path);
+        db.exec("DELETE FROM meta WHERE key = 'clock'");
+    }
+    now -= 60'000;
+    auto repo = open();
+    EXPECT_EQ(repo->ofType("leg").size(), 3000);
+    EXPECT_EQ(repo->get("l2999")->field(u"a")->v, Json(2999));
+    repo->patch("leg", "l2", {{"b", 2}});
+    EXPECT_GT(repo->get("l2")->field(u"b")->t, lastStamp);
 }
 
 // Two people on one device: each sign-in takes only its own fields from the outbox.

@@ -1,11 +1,12 @@
 #include "answer_text.h"
 
+#include "model/checksum.h"
+
 #include <boost/json/basic_parser_impl.hpp>
 
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 
 namespace DevServer::AnswerText {
 
@@ -97,16 +98,134 @@ bool isObject(std::string_view text)
     return !ec && used == text.size() && parser.done() && parser.handler().isObject;
 }
 
-KnownObjects::KnownObjects() : hashes_(std::make_unique<std::atomic<std::uint64_t>[]>(kSlots)) {}
+KnownObjects::KnownObjects() : blocks_(std::make_unique<std::atomic<std::atomic<std::uint64_t>*>[]>(kBlocks)) {}
 
-bool KnownObjects::isObject(std::string_view text)
+KnownObjects::~KnownObjects()
 {
-    // 0 marks an empty slot.
-    const std::uint64_t hash = std::hash<std::string_view>{}(text) | 1;
-    std::atomic<std::uint64_t>& slot = hashes_[hash % kSlots];
-    if (slot.load(std::memory_order_relaxed) == hash) return true;
+    for (std::size_t b = 0; b < kBlocks; ++b) delete[] blocks_[b].load(std::memory_order_relaxed);
+}
+
+std::atomic<std::uint64_t>* KnownObjects::slot(std::int64_t seq)
+{
+    if (seq < 0 || static_cast<std::uint64_t>(seq) / kBlockSlots >= kBlocks) return nullptr;
+    std::atomic<std::atomic<std::uint64_t>*>& block = blocks_[static_cast<std::size_t>(seq) / kBlockSlots];
+    std::atomic<std::uint64_t>* held = block.load(std::memory_order_acquire);
+    if (!held) {
+        std::lock_guard lock(making_);
+        held = block.load(std::memory_order_relaxed);
+        if (!held) {
+            held = new std::atomic<std::uint64_t>[kBlockSlots]();
+            block.store(held, std::memory_order_release);
+        }
+    }
+    return &held[static_cast<std::size_t>(seq) % kBlockSlots];
+}
+
+bool KnownObjects::isObject(std::int64_t seq, std::string_view text)
+{
+    // 0 marks a text not read yet.
+    const std::uint64_t sum = Checksum::of(text) | 1;
+    std::atomic<std::uint64_t>* known = slot(seq);
+    if (known && known->load(std::memory_order_relaxed) == sum) return true;
     if (!AnswerText::isObject(text)) return false;
-    slot.store(hash, std::memory_order_relaxed);
+    if (known) known->store(sum, std::memory_order_relaxed);
+    return true;
+}
+
+namespace {
+
+constexpr std::size_t kEnd = std::string_view::npos;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skipSpace(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && isSpace(text[at])) ++at;
+    return at;
+}
+
+// Past the string whose opening quote is at; kEnd when it does not close.
+std::size_t skipString(std::string_view text, std::size_t at)
+{
+    for (std::size_t from = at + 1; from < text.size();) {
+        const void* quote = std::memchr(text.data() + from, '"', text.size() - from);
+        if (!quote) return kEnd;
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+        // A quote after an odd run of backslashes is part of the text.
+        std::size_t slashes = 0;
+        while (end - slashes > at + 1 && text[end - 1 - slashes] == '\\') ++slashes;
+        if (slashes % 2 == 0) return end + 1;
+        from = end + 1;
+    }
+    return kEnd;
+}
+
+// Past the value that starts at; kEnd for text that ends inside it.
+std::size_t skipValue(std::string_view text, std::size_t at)
+{
+    int depth = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '"') {
+            at = skipString(text, at);
+            if (at == kEnd) return kEnd;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) return at;
+            --depth;
+        } else if (depth == 0 && (c == ',' || isSpace(c))) {
+            return at;
+        }
+        ++at;
+    }
+    return depth == 0 ? at : kEnd;
+}
+
+} // namespace
+
+Members::Members(std::string_view object) : text_(object)
+{
+    at_ = skipSpace(text_, 0);
+    if (at_ < text_.size() && text_[at_] == '{') ++at_;
+    else failed_ = true;
+}
+
+bool Members::next(std::string_view& key, std::string_view& value)
+{
+    if (failed_) return false;
+    at_ = skipSpace(text_, at_);
+    if (at_ < text_.size() && text_[at_] == ',') at_ = skipSpace(text_, at_ + 1);
+    if (at_ >= text_.size() || text_[at_] != '"') {
+        // The closing brace ends the walk; anything else is text this walk does not read.
+        failed_ = at_ >= text_.size() || text_[at_] != '}';
+        return false;
+    }
+    const std::size_t keyEnd = skipString(text_, at_);
+    if (keyEnd == kEnd) {
+        failed_ = true;
+        return false;
+    }
+    key = text_.substr(at_ + 1, keyEnd - at_ - 2);
+    if (key.find('\\') != std::string_view::npos) {
+        failed_ = true;
+        return false;
+    }
+    at_ = skipSpace(text_, keyEnd);
+    if (at_ >= text_.size() || text_[at_] != ':') {
+        failed_ = true;
+        return false;
+    }
+    const std::size_t from = skipSpace(text_, at_ + 1);
+    const std::size_t end = skipValue(text_, from);
+    if (end == kEnd || end == from) {
+        failed_ = true;
+        return false;
+    }
+    value = text_.substr(from, end - from);
+    at_ = end;
     return true;
 }
 

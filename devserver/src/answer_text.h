@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -20,18 +21,45 @@ void appendString(std::string& out, std::string_view text);
 // Whether the text is one JSON object and nothing else (no space around it).
 bool isObject(std::string_view text);
 
-// isObject for texts served again and again: a text found to be an object is remembered by a
-// 64-bit hash of it, so the rows of a store are read through once per run of the server, not
-// once per answer. Forgets texts when they crowd it; a forgotten text is read again. Safe to
-// use from several threads.
+// isObject for the rows of a store, served again and again: a row's text found to be an
+// object is remembered by the row's sequence with a checksum of the text, so that each text is
+// read through once per run of the server, not once per answer, and the memory is visited in
+// the order answers go through the rows. A text changed under its sequence reads again. Safe
+// to use from several threads.
 class KnownObjects {
 public:
     KnownObjects();
-    bool isObject(std::string_view text);
+    ~KnownObjects();
+    KnownObjects(const KnownObjects&) = delete;
+    KnownObjects& operator=(const KnownObjects&) = delete;
+
+    bool isObject(std::int64_t seq, std::string_view text);
 
 private:
-    static constexpr std::size_t kSlots = std::size_t{1} << 18;
-    std::unique_ptr<std::atomic<std::uint64_t>[]> hashes_;
+    // Sequences in blocks made when first needed; past the last block texts are read each time.
+    static constexpr std::size_t kBlockSlots = std::size_t{1} << 16;
+    static constexpr std::size_t kBlocks = std::size_t{1} << 10;
+    std::atomic<std::uint64_t>* slot(std::int64_t seq);
+
+    std::unique_ptr<std::atomic<std::atomic<std::uint64_t>*>[]> blocks_;
+    std::mutex making_;
+};
+
+// Walks the members of a JSON object's text, at its top level only, without reading their
+// values: for taking a few fields out of a stored record. The text must be JSON (isObject).
+class Members {
+public:
+    explicit Members(std::string_view object);
+    // The next member's key as written (between its quotes) and the text of its value; false at
+    // the end, and also where a key holds an escape, which a caller comparing keys by their
+    // bytes cannot judge (failed() tells).
+    bool next(std::string_view& key, std::string_view& value);
+    bool failed() const { return failed_; }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    bool failed_ = false;
 };
 
 // The wire form of a record whose fields are given as the text of their JSON object: the

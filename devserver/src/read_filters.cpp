@@ -10,6 +10,7 @@
 
 #include <QSet>
 
+#include <iterator>
 #include <stdexcept>
 
 namespace DevServer {
@@ -52,19 +53,22 @@ const ReadFilters& ReadFilters::standard()
         ReadFilters f;
         // A direct chat's messages reach its two people (and the people managers who follow an
         // operation centre's chats); other chats are everybody's.
-        f.addAudience(ChatMessage::recordType, [](const ReadRequest& r) {
+        f.addAudience(ChatMessage::recordType, {.keys = {QStringLiteral("chatId")}}, [](const ReadRequest& r) {
             return r.reader && CommsRules::receivesChat(ChatMessage(r.record).chatId(), *r.reader, r.lookup);
         });
         // A poll reaches its audience, the names of its voters only people managers and, once
         // the poll shows them, its audience; a vote its voter, people managers, and the poll's
         // audience once the poll shows its voters (the counts travel in the poll itself).
-        f.add(Poll::recordType, Withholds::records, [](const ReadRequest& r) {
-            const Poll poll(r.record);
-            if (!r.reader || !poll.inAudience(*r.reader, r.lookup)) return ReadDecision::none();
-            if (poll.votersVisibleFor(*r.reader) || !r.record.field(u"voters")) return ReadDecision::whole();
-            return ReadDecision::without({QStringLiteral("voters")});
-        });
-        f.addAudience(PollVote::recordType, [](const ReadRequest& r) {
+        f.add(Poll::recordType, Withholds::records,
+              {.keys = {QStringLiteral("visibleTo"), QStringLiteral("votableBy"), QStringLiteral("showVoters"),
+                        QStringLiteral("voters")}},
+              [](const ReadRequest& r) {
+                  const Poll poll(r.record);
+                  if (!r.reader || !poll.inAudience(*r.reader, r.lookup)) return ReadDecision::none();
+                  if (poll.votersVisibleFor(*r.reader) || !r.record.field(u"voters")) return ReadDecision::whole();
+                  return ReadDecision::without({QStringLiteral("voters")});
+              });
+        f.addAudience(PollVote::recordType, {.id = true}, [](const ReadRequest& r) {
             const auto parts = PollVote::partsOf(r.record.id);
             if (parts && parts->second == r.readerId) return true;
             if (!r.reader) return false;
@@ -73,36 +77,56 @@ const ReadFilters& ReadFilters::standard()
             return poll && poll->showVoters() && poll->inAudience(*r.reader, r.lookup);
         });
         // Logbooks reach their owner and those who may see every logbook.
-        f.addAudience(LogEntry::recordType, [](const ReadRequest& r) { return readsLogbook(r, LogEntry::ownerOf(r.record.id)); });
-        f.addAudience(LogOpening::recordType, [](const ReadRequest& r) {
+        const ReadFields logbookOwner{.keys = {QStringLiteral("userId")}, .id = true};
+        f.addAudience(LogEntry::recordType, logbookOwner,
+                      [](const ReadRequest& r) { return readsLogbook(r, LogEntry::ownerOf(r.record.id)); });
+        f.addAudience(LogOpening::recordType, logbookOwner, [](const ReadRequest& r) {
             const QString prefix = LogOpening::idOf(QString());
             return readsLogbook(r, r.record.id.startsWith(prefix) ? std::optional(r.record.id.mid(prefix.size())) : std::nullopt);
         });
         // Patient data reach only those who may open the sheet.
-        f.addAudience(MedicalRules::sheetRecordType, [](const ReadRequest& r) {
-            return MedicalRules::canAccess(r.reader, r.record.str("dutyId"), r.lookup, r.record.str("createdAt"), r.now);
-        });
+        f.addAudience(MedicalRules::sheetRecordType, {.keys = {QStringLiteral("dutyId"), QStringLiteral("createdAt")}},
+                      [](const ReadRequest& r) {
+                          return MedicalRules::canAccess(r.reader, r.record.str("dutyId"), r.lookup,
+                                                         r.record.str("createdAt"), r.now);
+                      });
         // A month's pay reaches its owner and the reviewers only.
-        f.addAudience(Paycheck::recordType, [](const ReadRequest& r) {
-            const Paycheck p(r.record);
-            if (PaycheckRules::isReviewer(r.reader)) return true;
-            return p.userId() == r.readerId && r.record.id == Paycheck::idFor(r.readerId, p.month());
-        });
-        f.add(Person::recordType, Withholds::fields, readPerson);
+        f.addAudience(Paycheck::recordType, {.keys = {QStringLiteral("userId"), QStringLiteral("month")}, .id = true},
+                      [](const ReadRequest& r) {
+                          const Paycheck p(r.record);
+                          if (PaycheckRules::isReviewer(r.reader)) return true;
+                          return p.userId() == r.readerId && r.record.id == Paycheck::idFor(r.readerId, p.month());
+                      });
+        f.add(Person::recordType, Withholds::fields,
+              {.keys = {QStringLiteral("payRates")}, .alsoKeys = &PrivateDetails::isPrivateKey, .id = true}, readPerson);
         return f;
     }();
     return filters;
 }
 
-void ReadFilters::add(const QString& type, Withholds withholds, ReadRule rule)
+bool ReadFields::namesUtf8(std::string_view key) const
 {
-    if (rows_.contains(type)) throw std::logic_error("a second read rule for the record type \"" + type.toStdString() + "\"");
-    rows_.insert(type, Row{withholds, std::move(rule)});
+    // Keys are ASCII, and a byte past it is never one named; a key long enough to need the
+    // heap is read the slow way.
+    char16_t utf16[64];
+    if (key.size() > std::size(utf16)) return names(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const auto c = static_cast<unsigned char>(key[i]);
+        if (c >= 0x80) return names(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+        utf16[i] = c;
+    }
+    return names(QStringView(utf16, static_cast<qsizetype>(key.size())));
 }
 
-void ReadFilters::addAudience(const QString& type, std::function<bool(const ReadRequest&)> admits)
+void ReadFilters::add(const QString& type, Withholds withholds, ReadFields reads, ReadRule rule)
 {
-    add(type, Withholds::records, [admits = std::move(admits)](const ReadRequest& r) {
+    if (rows_.contains(type)) throw std::logic_error("a second read rule for the record type \"" + type.toStdString() + "\"");
+    rows_.insert(type, Row{withholds, std::move(reads), std::move(rule)});
+}
+
+void ReadFilters::addAudience(const QString& type, ReadFields reads, std::function<bool(const ReadRequest&)> admits)
+{
+    add(type, Withholds::records, std::move(reads), [admits = std::move(admits)](const ReadRequest& r) {
         return admits(r) ? ReadDecision::whole() : ReadDecision::none();
     });
 }
@@ -113,7 +137,24 @@ bool ReadFilters::withholdsRecords(const QString& type) const
     return row != rows_.constEnd() && row->withholds == Withholds::records;
 }
 
+const ReadFields* ReadFilters::reads(const QString& type) const
+{
+    const auto row = rows_.constFind(type);
+    return row == rows_.constEnd() ? nullptr : &row->reads;
+}
+
 ReadDecision ReadFilters::decide(const ReadRequest& request) const
+{
+    const auto row = rows_.constFind(request.record.type);
+    if (row == rows_.constEnd()) return ReadDecision::whole();
+    SyncRecord shown(row->reads.id ? request.record.id : QString(), request.record.type,
+                     row->reads.id ? request.record.seq : 0);
+    for (const auto& entry : request.record.fields())
+        if (row->reads.names(entry.key.text())) shown.setField(entry.key, entry.value);
+    return row->rule({shown, request.readerId, request.reader, request.lookup, request.now});
+}
+
+ReadDecision ReadFilters::decideSeeingAll(const ReadRequest& request) const
 {
     const auto row = rows_.constFind(request.record.type);
     return row == rows_.constEnd() ? ReadDecision::whole() : row->rule(request);

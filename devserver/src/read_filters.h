@@ -6,6 +6,13 @@
 //
 // The decision is made per record (decide), so that any path that serves stored records can
 // call it on each one: serve it whole, serve it without some fields, or leave it out.
+//
+// Each rule names the fields it reads, and whether it reads the record's id, and it is only
+// ever shown those (and the type): a record is judged the same whether it was read whole or
+// only its named fields were taken from its stored text, and a field (or id) a rule reads
+// without naming it reads as absent on every path, its tests included. A rule that does not
+// read the id judges records with the same named fields alike, so a server may judge such a
+// set once.
 
 #include "model/person.h"
 #include "model/record_lookup.h"
@@ -15,9 +22,11 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace DevServer {
 
@@ -45,6 +54,18 @@ struct ReadDecision {
 
 using ReadRule = std::function<ReadDecision(const ReadRequest&)>;
 
+// The fields a rule reads: these keys, and the keys alsoKeys admits; with id, the record's id
+// and sequence.
+struct ReadFields {
+    QStringList keys{};
+    bool (*alsoKeys)(QStringView key) = nullptr;
+    bool id = false;
+
+    bool names(QStringView key) const { return keys.contains(key) || (alsoKeys && alsoKeys(key)); }
+    // The same for a key given as UTF-8.
+    bool namesUtf8(std::string_view key) const;
+};
+
 class ReadFilters {
 public:
     // What a rule may leave out: whole records (their audience) or some of their fields.
@@ -54,21 +75,28 @@ public:
     static const ReadFilters& standard();
 
     // One rule per type; a second one for the same type is a fault (std::logic_error).
-    void add(const QString& type, Withholds withholds, ReadRule rule);
+    void add(const QString& type, Withholds withholds, ReadFields reads, ReadRule rule);
     // A rule that serves a record whole to those the predicate admits, and not at all to others.
-    void addAudience(const QString& type, std::function<bool(const ReadRequest&)> admits);
+    void addAudience(const QString& type, ReadFields reads, std::function<bool(const ReadRequest&)> admits);
 
     // Whether records of the type need a decision at all.
     bool decides(const QString& type) const { return rows_.contains(type); }
     // Whether the type's rule may leave whole records out: such a record may be new to a device
     // whatever its sequence says, so it always goes whole.
     bool withholdsRecords(const QString& type) const;
+    // The fields the type's rule reads; nullptr for a type without a rule.
+    const ReadFields* reads(const QString& type) const;
 
+    // Judges the record with only the fields its rule names.
     ReadDecision decide(const ReadRequest& request) const;
+    // The rule shown every field of the record, which no serving path does: for checking that
+    // a rule names every field its decision depends on.
+    ReadDecision decideSeeingAll(const ReadRequest& request) const;
 
 private:
     struct Row {
         Withholds withholds;
+        ReadFields reads;
         ReadRule rule;
     };
     QHash<QString, Row> rows_;

@@ -321,7 +321,7 @@ std::string SyncExchange::answer(const JsonObject& request, const Caller& caller
         AnswerText::appendMember(answer, "refused", refused);
         AnswerText::appendMember(answer, "restamped", restamped);
         answer += R"(,"records":[)";
-        const ServeContext serve{userId, writer, lookup, complete > 0, complete};
+        const ServeContext serve{userId, writer, lookup, context.now, complete > 0, complete};
         std::size_t served = 0;
         std::int64_t lastSeq = 0;
         RecordStore::visitChangedSince(db, from, limits_.maxAnswer + 1, [&](const StoredRow& row) {
@@ -378,45 +378,37 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
     ServeContext::TypeRules& rules = serve.lastType;
     if (rules.type != row.type) {
         const QString type = toQString(row.type);
-        rules = {std::string(row.type), readFilters_.withholdsRecords(type), readFilters_.decides(type)};
+        rules = {std::string(row.type), readFilters_.withholdsRecords(type), readFilters_.reads(type)};
     }
     // A record whose audience is filtered may be new to this device whatever its sequence
     // says: it goes whole.
     const bool inPart = serve.inPart && !rules.filtered;
     // Most records go out as they are stored, unread.
-    if (!rules.read && (!inPart || row.changedWholeAfter(serve.from)) && knownObjects_.isObject(row.fields)) {
+    if (!rules.reads && (!inPart || row.changedWholeAfter(serve.from)) && knownObjects_.isObject(row.seq, row.fields)) {
         AnswerText::appendRecord(separated(), row.id, row.type, row.seq, row.fields);
         return;
     }
-    // The filters judge the record read straight from the text it goes out as; a record that
-    // does not read so is read the ordinary way.
-    std::string& text = serve.scratch;
-    text.clear();
+    // The filters judge the record from the fields they name, taken straight from its text; a
+    // record whose text does not read so is read whole.
     std::optional<StoredRecord> record;
-    bool readAsText = false;
+    std::optional<bool> isObject;
     ReadDecision decision;
-    if (rules.read) {
-        AnswerText::appendRecord(text, row.id, row.type, row.seq, row.fields);
-        std::optional<SyncRecord> read;
-        try {
-            read = SyncRecord::fromText(text);
-            readAsText = true;
-        } catch (const RecordFormatError&) {
+    if (rules.reads) {
+        isObject = knownObjects_.isObject(row.seq, row.fields);
+        std::optional<ReadDecision> fromText;
+        if (*isObject) fromText = decisionFromText(row, *rules.reads, serve);
+        if (fromText) {
+            decision = std::move(*fromText);
+        } else {
             record = row.read();
-            read = fromStored(*record);
+            decision = readDecision(fromStored(*record), serve.userId, serve.reader, serve.lookup, serve.now);
         }
-        decision = readDecision(*read, serve.userId, serve.reader, serve.lookup);
     }
     switch (decision.serve) {
     case ReadDecision::Serve::withheld: return;
     case ReadDecision::Serve::asStored:
         if (inPart) break;
-        // The text read as a record, so it is JSON: it goes as it is.
-        if (readAsText) {
-            separated() += text;
-            return;
-        }
-        if (knownObjects_.isObject(row.fields)) {
+        if (isObject ? *isObject : knownObjects_.isObject(row.seq, row.fields)) {
             AnswerText::appendRecord(separated(), row.id, row.type, row.seq, row.fields);
             return;
         }
@@ -430,6 +422,50 @@ void SyncExchange::appendChanged(std::string& out, const StoredRow& row, const S
         record->fieldSeqs.erase(k);
     }
     separated() += JsonText::serializeStd(inPart ? std::move(*record).changedAfter(serve.from) : std::move(*record).toJson());
+}
+
+std::optional<SyncExchange::ReadDecision> SyncExchange::decisionFromText(const StoredRow& row, const ReadFields& reads,
+                                                                        const ServeContext& serve) const
+{
+    std::string& fields = serve.fieldsText;
+    fields.assign(1, '{');
+    AnswerText::Members members(row.fields);
+    std::string_view key;
+    std::string_view value;
+    // Two copies of a key both go: reading the record settles which counts, as it does reading
+    // the whole text.
+    while (members.next(key, value)) {
+        if (!reads.namesUtf8(key)) continue;
+        if (fields.size() > 1) fields += ',';
+        fields += '"';
+        fields += key;
+        fields += "\":";
+        fields += value;
+    }
+    if (members.failed()) return std::nullopt;
+    fields += '}';
+    // A rule that reads no id decides alike for records with the same named fields.
+    std::string* remembered = nullptr;
+    if (!reads.id) {
+        remembered = &serve.decisionKey;
+        remembered->assign(row.type).append(1, '\0').append(fields);
+        if (const auto known = serve.decisions.find(*remembered); known != serve.decisions.end()) return known->second;
+    }
+    std::string& text = serve.recordText;
+    text.clear();
+    AnswerText::appendRecord(text, row.id, row.type, row.seq, fields);
+    std::optional<SyncRecord> shown;
+    try {
+        shown = SyncRecord::fromText(text);
+    } catch (const RecordFormatError&) {
+        return std::nullopt;
+    }
+    ReadDecision decision = readDecision(*shown, serve.userId, serve.reader, serve.lookup, serve.now);
+    if (remembered) {
+        if (serve.decisions.size() >= ServeContext::kDecisionsKept) serve.decisions.clear();
+        serve.decisions.emplace(*remembered, decision);
+    }
+    return decision;
 }
 
 void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& id, const JsonObject& outcome,
@@ -449,7 +485,7 @@ void SyncExchange::answerAgain(LockedDb& db, std::size_t index, const QString& i
 
 Json SyncExchange::resetTo(const StoredRecord& stored, const PostContext& context) const
 {
-    const ReadDecision decision = readDecision(fromStored(stored), context.userId, context.writer, context.lookup);
+    const ReadDecision decision = readDecision(fromStored(stored), context.userId, context.writer, context.lookup, context.now);
     if (decision.serve == ReadDecision::Serve::withheld) {
         JsonObject gone;
         gone["id"] = std::string_view(stored.id);
@@ -466,11 +502,10 @@ Json SyncExchange::resetTo(const StoredRecord& stored, const PostContext& contex
 }
 
 SyncExchange::ReadDecision SyncExchange::readDecision(const SyncRecord& read, const QString& userId,
-                                                     const std::optional<Person>& reader,
-                                                     const RecordLookup& lookup) const
+                                                     const std::optional<Person>& reader, const RecordLookup& lookup,
+                                                     const QDateTime& now) const
 {
     if (!readFilters_.decides(read.type)) return {};
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock_.nowMillis(), QTimeZone::utc());
     DevServer::ReadDecision decision = readFilters_.decide({read, userId, reader, lookup, now});
     if (!decision.served) return {ReadDecision::Serve::withheld};
     if (decision.withheld.isEmpty()) return {};

@@ -23,6 +23,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 class HlcClock;
 class Person;
@@ -46,6 +48,7 @@ struct SyncLimits {
 
 class MailOutbox;
 class ReadFilters;
+struct ReadFields;
 class WriteRules;
 
 class SyncExchange {
@@ -86,27 +89,39 @@ private:
         QStringList hidden{};
     };
     ReadDecision readDecision(const SyncRecord& record, const QString& userId, const std::optional<Person>& reader,
-                              const RecordLookup& lookup) const;
+                              const RecordLookup& lookup, const QDateTime& now) const;
     // Who the changed records of one answer are served to, and from which cursor they may go in part.
     struct ServeContext {
         const QString& userId;
         const std::optional<Person>& reader;
         const RecordLookup& lookup;
+        // The time of the post: one answer is judged at one time.
+        const QDateTime& now;
         bool inPart;
         std::int64_t from;
         // The filters of the type of the row served last.
         struct TypeRules {
             std::string type;
             bool filtered = false;
-            bool read = false;
+            // The fields the type's rule reads; none without a rule.
+            const ReadFields* reads = nullptr;
         };
         mutable TypeRules lastType{};
-        // The text of the record being judged, kept for its memory.
-        mutable std::string scratch{};
+        // The fields of the record being judged, kept for their memory.
+        mutable std::string fieldsText{};
+        mutable std::string recordText{};
+        // The decisions of rules that read no id, by type and named fields.
+        static constexpr std::size_t kDecisionsKept = 4096;
+        mutable std::unordered_map<std::string, ReadDecision> decisions{};
+        mutable std::string decisionKey{};
     };
     // Appends one changed record to the answer's list as the reader gets it: the stored text
     // itself when it goes as it is stored, else as read and written again.
     void appendChanged(std::string& out, const StoredRow& row, const ServeContext& serve) const;
+    // What the reader gets of a record judged from the fields its rule names, taken from its
+    // text (which must be JSON); nullopt where the text does not read so plainly.
+    std::optional<ReadDecision> decisionFromText(const StoredRow& row, const ReadFields& reads,
+                                                 const ServeContext& serve) const;
     // The one place a posted record is refused: why this writer may not apply this patch to
     // the stored record (nullptr: a new record), empty when it may. Authors and the write
     // rules answer here; the answer carries the reason for that record alone.

@@ -22,10 +22,12 @@
 #include "personnel/paycheck.h"
 #include "safety/poll.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -146,6 +148,66 @@ TEST_F(DevServerDemoCompany, HoldsEveryTypeTheProgramWritesWrittenByItsUsersAndT
     const std::set<std::string_view> written(recordTypesWritten.begin(), recordTypesWritten.end());
     for (const auto& [type, area] : waitingForTheirArea)
         EXPECT_TRUE(written.contains(type)) << "\"" << type << "\" is no type the program writes";
+}
+
+// Every read rule over the whole demo, to one person of each role: the rule shown every field
+// decides as it does shown the fields it names; and the devices of a pilot, a doctor and an
+// operation centre receive exactly what the rules decide, taken from the stored text.
+TEST_F(DevServerDemoCompany, EveryReadRuleDecidesTheDemoFromTheFieldsItNames)
+{
+    const ReadFilters& filters = ReadFilters::standard();
+    const std::set<std::string> synced{"pilot", "doctor", "coc"};
+    std::set<std::string> roles;
+    int differences = 0;
+    const auto differ = [&differences] { return ++differences <= 10; };
+    for (const DemoUser& user : users) {
+        if (!roles.insert(user.roles).second) continue;
+        const QString userId = QString::fromStdString(user.userId);
+        const bool sync = synced.contains(user.roles);
+        // Every record this person may read, with the keys of the fields they get.
+        std::map<QString, std::set<QString>> expected;
+        {
+            auto db = server->database().lock();
+            StoreLookup lookup(db);
+            std::optional<Person> reader;
+            if (const SyncRecord* me = lookup.get(userId); me && me->type == Person::recordType && !me->isDeleted())
+                reader = Person(*me);
+            const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock.nowMillis(), QTimeZone::utc());
+            for (const StoredRecord& stored : RecordStore::changedSince(db, 0, 1'000'000)) {
+                const bool judged = filters.decides(toQString(stored.type));
+                if (!judged && !sync) continue;
+                const SyncRecord record = SyncRecord::fromJson(Json(stored.toJson()));
+                const ReadRequest request{record, userId, reader, lookup, now};
+                const ReadDecision decision = filters.decideSeeingAll(request);
+                if (judged && filters.decide(request) != decision && differ())
+                    ADD_FAILURE() << "the rule of \"" << stored.type << "\" reads a field it does not name: " << stored.id
+                                  << " to " << user.roles;
+                if (!decision.served) continue;
+                std::set<QString>& keys = expected[record.id];
+                for (const auto& field : record.fields())
+                    if (!decision.withheld.contains(field.key.text())) keys.insert(field.key.text());
+            }
+        }
+        if (!sync) continue;
+        Device device(*this, signInByLink(user.username), QStringLiteral("reader%1").arg(roles.size()));
+        device.syncAll();
+        std::map<QString, std::set<QString>> received;
+        for (const auto& [id, record] : device.records) {
+            std::set<QString>& keys = received[id];
+            for (const auto& field : record.fields()) keys.insert(field.key.text());
+        }
+        for (const auto& [id, keys] : expected) {
+            const auto got = received.find(id);
+            if ((got == received.end() || got->second != keys) && differ())
+                ADD_FAILURE() << user.roles << " should receive " << id.toStdString()
+                              << (got == received.end() ? " and did not" : " with other fields");
+        }
+        for (const auto& [id, keys] : received)
+            if (!expected.contains(id) && differ())
+                ADD_FAILURE() << user.roles << " received " << id.toStdString() << ", which is not theirs";
+    }
+    EXPECT_EQ(differences, 0);
+    for (const std::string& role : synced) EXPECT_TRUE(roles.contains(role)) << role;
 }
 
 TEST_F(DevServerDemoCompany, TheBookedFiguresAndTheRegionsAreTheServers)

@@ -7,6 +7,7 @@
 #include <future>
 #include <limits>
 #include <map>
+#include <set>
 
 namespace DevServer::Testing {
 namespace {
@@ -228,6 +229,56 @@ TEST_F(DevServerSync, StoredRecordsGoOutByteForByteAsTheirJson)
         const std::optional<StoredRecord> stored = RecordStore::load(db, ids[i]);
         ASSERT_TRUE(stored);
         EXPECT_EQ(records[i], Json(stored->toJson())) << ids[i];
+    }
+}
+
+// A record the read filters judge is judged from the fields its rule names, wherever they
+// stand in its stored text and however it is written; what goes out is the stored text.
+TEST_F(DevServerSync, AJudgedRecordIsJudgedFromItsOwnNamedFieldsWhereverTheyStandInItsText)
+{
+    addUser("cara", "a fine password");
+    const std::string theirs = R"("chatId":{"v":"dm:u-bert|u-cara","t":"00000lvmtqo00-00000-test"})";
+    const std::string annas = R"("chatId":{"v":"dm:u-anna|u-bert","t":"00000lvmtqo00-00000-test"})";
+    const auto text = [](const std::string& key, const std::string& value) {
+        return "\"" + key + R"(":{"v":)" + value + R"(,"t":"00000lvmtqo00-00000-test"})";
+    };
+    struct Case {
+        const char* id;
+        std::string fields;
+        bool toAnna;
+    };
+    const std::vector<Case> cases = {
+        {"chatMessage:plain", "{" + theirs + "}", false},
+        {"chatMessage:own", "{" + annas + "}", true},
+        {"chatMessage:nested-own", "{" + text("meta", R"({"chatId":"dm:u-anna|u-bert"})") + "," + theirs + "}", false},
+        {"chatMessage:nested-theirs", "{" + text("meta", R"({"chatId":"dm:u-bert|u-cara"})") + "," + annas + "}", true},
+        {"chatMessage:quoted", "{" + text("text", R"("\"chatId\":{\"v\":\"dm:u-anna|u-bert\"}")") + "," + theirs + "}", false},
+        {"chatMessage:backslash", "{" + text("text", R"("ends in a backslash\\")") + "," + theirs + "}", false},
+        {"chatMessage:escaped-key", R"({"chat\u0049d":{"v":"dm:u-bert|u-cara","t":"00000lvmtqo00-00000-test"}})", false},
+        {"chatMessage:spaced", R"({ "text" : { "v" : [ 1 , { "a" : "}" } ] , "t" : "00000lvmtqo00-00000-test" } ,)"
+                               R"( "chatId" : { "v" : "dm:u-bert|u-cara" , "t" : "00000lvmtqo00-00000-test" } })", false},
+        {"chatMessage:none", "{" + text("text", R"("to everyone")") + "}", true},
+        // Of two copies of a key the later counts, as when the record is read whole.
+        {"chatMessage:twice-theirs", "{" + annas + "," + theirs + "}", false},
+        {"chatMessage:twice-own", "{" + theirs + "," + annas + "}", true},
+    };
+    {
+        auto db = server->database().lock();
+        for (const Case& c : cases) {
+            RecordStore::save(db, StoredRecord{c.id, "chatMessage", RecordStore::takeSeq(db), JsonObject{}}, "test", startMillis);
+            db.prepare("UPDATE records SET fields = ? WHERE id = ?").bind(1, c.fields).bind(2, c.id).run();
+        }
+    }
+    const Answer answer = post("/api/sync", R"({"seq":0,"patches":[]})", annaToken);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    std::set<std::string> served;
+    for (const Json& record : answer.json.at("records").as_array()) served.insert(std::string(record.at("id").as_string()));
+    for (const Case& c : cases) {
+        EXPECT_EQ(served.contains(c.id), c.toAnna) << c.id;
+        // As they are stored, byte for byte.
+        if (c.toAnna) {
+            EXPECT_NE(answer.body.find(c.fields), std::string::npos) << c.id;
+        }
     }
 }
 

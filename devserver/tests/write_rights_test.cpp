@@ -533,7 +533,7 @@ TEST(DevServerReadFilters, ARecordOfAFilteredTypeIsServedOnlyToThoseTheFilterAdm
     Database database(":memory:");
     CommsChannel comms(clock);
     ReadFilters filters;
-    filters.addAudience(QStringLiteral("sheet"), [](const ReadRequest& r) {
+    filters.addAudience(QStringLiteral("sheet"), {.keys = {QStringLiteral("personId")}}, [](const ReadRequest& r) {
         return r.record.str("personId") == r.readerId || (r.reader && r.reader->canManagePeople());
     });
     SyncExchange exchange(database, clock, comms, SyncLimits{100, 100, 60'000, 1u << 20}, WriteRules::standard(), filters);

@@ -19,6 +19,10 @@ public:
         put("flightLog", "flightLog:1", {{"recordedBy", "u-otto"}}, "u-otto");
         put("logEntry", "logEntry:u-otto:k1", {{"userId", "u-otto"}, {"date", "2024-04-30"}, {"m.total", 90}}, "u-otto");
         put("logOpening", "logOpening:u-otto", {{"hours", 1200}}, "u-otto");
+        // Lines that name their person only in "userId", or two people.
+        put("logEntry", "logEntry:k3", {{"userId", "u-otto"}, {"m.total", 30}}, "u-otto");
+        put("logEntry", "logEntry:u-otto:k4", {{"userId", "u-pia"}, {"m.total", 45}}, "u-olga");
+        put("logOpening", "logOpening:u-pia", {{"userId", "u-otto"}, {"hours", 300}}, "u-olga");
     }
 };
 
@@ -52,6 +56,11 @@ TEST(DevServerFlightReadRules, ALogbookReachesItsOwnerAndThoseWhoSeeEveryLogbook
         {"the office", "olga", "logEntry:u-otto:k1", true},
         {"the previous experience, to another pilot", "pia", "logOpening:u-otto", false},
         {"the previous experience, to its owner", "otto", "logOpening:u-otto", true},
+        {"a line known by its person alone, to that person", "otto", "logEntry:k3", true},
+        {"a line known by its person alone, to another pilot", "pia", "logEntry:k3", false},
+        {"a line naming two people, to either", "otto", "logEntry:u-otto:k4", false},
+        {"a line naming two people, to one who sees every logbook", "max", "logEntry:u-otto:k4", true},
+        {"previous experience naming two people, to either", "pia", "logOpening:u-pia", false},
         {"a recorded flight", "pia", "flightLog:1", true},
     });
 }

@@ -19,6 +19,7 @@ public:
         put("duty", "d-1", {{"activityId", "a-1"}, {"date", "2024-05-01"}, {"crew.commander", JsonObject{{"userId", "u-pia"}}},
                             {"crew.doctor", JsonObject{{"userId", "u-doc"}}}});
         put("medicalSheet", "medicalSheet:1", {{"dutyId", "d-1"}, {"createdAt", "2024-05-01T07:00:00.000Z"}, {"f.name", "Rossi"}});
+        put("medicalSheet", "medicalSheet:old", {{"dutyId", "d-1"}, {"createdAt", "2024-04-01T07:00:00.000Z"}, {"f.name", "Bassi"}});
     }
 };
 
@@ -46,6 +47,8 @@ TEST(DevServerMedicalReadRules, ASheetReachesOnlyThoseWhoMayOpenIt)
         {"the office", "olga", "medicalSheet:1", true},
         {"a nurse of no duty", "nurse", "medicalSheet:1", false},
         {"the duty's commander", "pia", "medicalSheet:1", false},
+        {"the duty's doctor, a month on", "doc", "medicalSheet:old", false},
+        {"the office, a month on", "olga", "medicalSheet:old", true},
     });
 }
 

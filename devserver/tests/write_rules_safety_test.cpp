@@ -22,6 +22,8 @@ public:
         put("poll", "poll:creators", {{"question", "Which server?"}, {"visibleTo", JsonArray{"role:creator"}}, {"showVoters", true}});
         put("poll", "poll:board", {{"question", "Budget?"}, {"visibleTo", JsonArray{"group:peopleGroup:board"}}});
         put("poll", "poll:hidden", {{"question", "Old"}, {"hidden", true}});
+        put("poll", "poll:board-votes", {{"question", "Chair?"}, {"visibleTo", JsonArray{"role:creator"}},
+                                         {"votableBy", JsonArray{"group:peopleGroup:board"}}});
         put("pollVote", "pollVote:poll:creators|u-cora", {{"pollId", "poll:creators"}, {"userId", "u-cora"}, {"choices", JsonArray{"a"}}}, "u-cora");
         put("pollVote", "pollVote:poll:all|u-otto", {{"pollId", "poll:all"}, {"userId", "u-otto"}, {"choices", JsonArray{"a"}}}, "u-otto");
     }
@@ -61,6 +63,8 @@ TEST(DevServerSafetyReadRules, APollReachesItsAudienceAndItsVotesFollowIt)
         {"a poll for a group, to its member", "otto", "poll:board", true},
         {"a poll for a group, to another", "pia", "poll:board", false},
         {"a hidden poll still reaches its audience, who hide it", "pia", "poll:hidden", true},
+        {"a poll a group votes in, to its member", "otto", "poll:board-votes", true},
+        {"a poll a group votes in, to another", "pia", "poll:board-votes", false},
         {"a secret poll, to its audience: without its voters", "pia", "poll:secret", true, {"voters"}},
         {"a secret poll, to one of its voters: still without them", "otto", "poll:secret", true, {"voters"}},
         {"a secret poll, to a people manager: with its voters", "olga", "poll:secret", true},

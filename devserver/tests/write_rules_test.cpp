@@ -28,9 +28,31 @@ TEST(DevServerWriteRuleTable, ATypeWithoutARuleIsRefusedAndATypeHasOneRuleOnly)
     rules.add("note", [](const WriteRequest&) { return QString(); });
     EXPECT_THROW(rules.add("note", [](const WriteRequest&) { return QString(); }), std::logic_error);
     ReadFilters filters;
-    filters.addAudience("note", [](const ReadRequest&) { return true; });
-    EXPECT_THROW(filters.add("note", ReadFilters::Withholds::fields, [](const ReadRequest&) { return ReadDecision::whole(); }),
+    filters.addAudience("note", {}, [](const ReadRequest&) { return true; });
+    EXPECT_THROW(filters.add("note", ReadFilters::Withholds::fields, {}, [](const ReadRequest&) { return ReadDecision::whole(); }),
                  std::logic_error);
+}
+
+// A rule is shown the record's id and the fields it names, nothing else, on every path.
+TEST(DevServerWriteRuleTable, AReadRuleIsShownOnlyTheFieldsItNames)
+{
+    RuleStore store;
+    store.person("pia", {"pilot"});
+    store.put("note", "note:1", {{"owner", "u-olga"}, {"p.x", true}, {"secret", true}});
+    store.put("note", "note:2", {{"owner", "u-olga"}, {"secret", true}});
+    ReadFilters filters;
+    filters.addAudience("note", {.keys = {QStringLiteral("owner")}, .alsoKeys = +[](QStringView key) { return key.startsWith(u"p."); }},
+                        [](const ReadRequest& r) {
+                            return r.record.str("owner") == r.readerId || r.record.has("p.x") || r.record.has("secret");
+                        });
+    const auto decide = [&](const char* id, bool seeingAll) {
+        const ReadRequest request{*store.lookup.get(QString::fromLatin1(id)), QStringLiteral("u-pia"), store.personOf("u-pia"),
+                                  store.lookup, store.now()};
+        return (seeingAll ? filters.decideSeeingAll(request) : filters.decide(request)).served;
+    };
+    EXPECT_TRUE(decide("note:1", false)) << "a key the rule admits";
+    EXPECT_FALSE(decide("note:2", false)) << "a field the rule does not name reads as absent";
+    EXPECT_TRUE(decide("note:2", true));
 }
 
 } // namespace WriteRulesTest

@@ -2,6 +2,7 @@
 
 #include "model/packed_fields.h"
 #include "model/value_memory.h"
+#include "services/store/store_file.h"
 #include "util/string_pool.h"
 
 #include <QThread>
@@ -19,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,9 +77,10 @@ struct RowParts {
     bool packed = false;
     std::string_view type;
     std::int64_t seq = 0;
+    std::optional<std::int64_t> sum;
 };
 
-// The row of a statement selecting id, data and, where the table has them, type and seq.
+// The row of a statement selecting id, data and, where the table has them, type, seq and sum.
 RowParts rowOf(const Sqlite::Statement& rows, bool withColumns)
 {
     RowParts row;
@@ -90,6 +93,7 @@ RowParts rowOf(const Sqlite::Statement& rows, bool withColumns)
     row.data = rows.blobView(1);
     row.type = rows.columnView(2);
     row.seq = rows.columnInt(3);
+    if (!rows.isNull(4)) row.sum = rows.columnInt(4);
     return row;
 }
 
@@ -101,6 +105,7 @@ struct Batch {
         Span data;
         Span type;
         std::int64_t seq;
+        std::optional<std::int64_t> sum;
         bool packed;
     };
     std::string text;
@@ -116,7 +121,7 @@ struct Batch {
     {
         const Span id = copy(row.id);
         const Span data = copy(row.data);
-        rows.push_back({id, data, copy(row.type), row.seq, row.packed});
+        rows.push_back({id, data, copy(row.type), row.seq, row.sum, row.packed});
     }
     std::string_view view(Span span) const { return std::string_view(text.data() + span.offset, span.size); }
 };
@@ -131,7 +136,7 @@ struct Decoded {
     std::vector<std::pair<std::unique_ptr<SyncRecord>, Form>> records; // the readable rows, in order
     std::vector<LoaderFailure> failures;
     std::size_t rows = 0;
-    FieldStamp latest; // of the records
+    FieldStamp latest; // of the records, where asked for
 };
 
 void takeLatest(FieldStamp& latest, const FieldStamp& stamp)
@@ -145,19 +150,24 @@ QString idText(std::string_view id) { return QString::fromUtf8(id.data(), static
 class RowDecoder
 {
 public:
-    explicit RowDecoder(bool pack) : pack_(pack) {}
+    RowDecoder(bool pack, bool findLatest) : pack_(pack), findLatest_(findLatest) {}
 
     void add(const RowParts& row, Decoded& out)
     {
         try {
             if (row.packed) {
-                if (!PackedFields::check(row.data, &out.latest)) throw RecordFormatError("the stored fields cannot be read");
+                // Bytes with their checksum are as they were written, and so readable; the
+                // others are read through.
+                if (row.sum && *row.sum != StoreFile::sumOf(row.data))
+                    throw RecordFormatError("the stored fields are not as they were written");
+                if ((!row.sum || findLatest_) && !PackedFields::check(row.data, findLatest_ ? &out.latest : nullptr))
+                    throw RecordFormatError("the stored fields cannot be read");
                 out.records.emplace_back(std::make_unique<SyncRecord>(
                                              SyncRecord::fromPacked(idText(row.id), pool_.get(row.type), row.seq, row.data)),
-                                         Form::packed);
+                                         row.sum ? Form::packed : Form::unsummed);
             } else {
                 auto record = std::make_unique<SyncRecord>(SyncRecord::fromText(row.data, &pool_));
-                if (const FieldStamp* stamp = record->latestStamp()) takeLatest(out.latest, *stamp);
+                if (const FieldStamp* stamp = record->latestStamp(); stamp && findLatest_) takeLatest(out.latest, *stamp);
                 if (pack_) {
                     // Held packed like every other loaded record, and written again so.
                     const QByteArray packed = record->packedFields();
@@ -175,15 +185,16 @@ public:
 private:
     StringPool pool_;
     const bool pack_;
+    const bool findLatest_;
 };
 
-Decoded decode(const Batch& batch, bool pack)
+Decoded decode(const Batch& batch, bool pack, bool findLatest)
 {
     Decoded out;
     out.records.reserve(batch.rows.size());
-    RowDecoder decoder(pack);
+    RowDecoder decoder(pack, findLatest);
     for (const Batch::Row& row : batch.rows)
-        decoder.add({batch.view(row.id), batch.view(row.data), row.packed, batch.view(row.type), row.seq}, out);
+        decoder.add({batch.view(row.id), batch.view(row.data), row.packed, batch.view(row.type), row.seq, row.sum}, out);
     return out;
 }
 
@@ -212,9 +223,10 @@ void handOver(Decoded& decoded, FieldStamp& latest, const Sink& sink, const Unre
 class RangeLoad
 {
 public:
-    RangeLoad(const char* table, std::int64_t first, std::int64_t last)
-        : sql_(std::string("SELECT id, data, type, seq FROM ") + table + " WHERE pos >= ?1 AND pos <= ?2 ORDER BY pos"),
-          first_(first), last_(last), results_(static_cast<std::size_t>(spanOf(first, last) / kRangeRows + 1))
+    RangeLoad(const char* table, std::int64_t first, std::int64_t last, bool findLatest)
+        : sql_(std::string("SELECT id, data, type, seq, sum FROM ") + table + " WHERE pos >= ?1 AND pos <= ?2 ORDER BY pos"),
+          first_(first), last_(last), findLatest_(findLatest),
+          results_(static_cast<std::size_t>(spanOf(first, last) / kRangeRows + 1))
     {
     }
 
@@ -224,7 +236,7 @@ public:
     void work(Sqlite::Database& db)
     {
         Sqlite::Statement rows = db.prepare(sql_);
-        RowDecoder decoder(true);
+        RowDecoder decoder(true, findLatest_);
         while (!stop_.load(std::memory_order_relaxed) && runNext(rows, decoder)) {
         }
         // The pool thread may sit idle now: the rest of its last chunk need not stay resident.
@@ -245,7 +257,7 @@ public:
                     return std::move(results_[range].decoded);
                 }
             }
-            if (!mine_) mine_ = std::make_unique<Mine>(db.prepare(sql_));
+            if (!mine_) mine_ = std::make_unique<Mine>(db.prepare(sql_), findLatest_);
             runNext(mine_->rows, mine_->decoder);
         }
     }
@@ -259,9 +271,9 @@ private:
         bool done = false;
     };
     struct Mine {
-        explicit Mine(Sqlite::Statement statement) : rows(std::move(statement)) {}
+        Mine(Sqlite::Statement statement, bool findLatest) : rows(std::move(statement)), decoder(true, findLatest) {}
         Sqlite::Statement rows;
-        RowDecoder decoder{true};
+        RowDecoder decoder;
     };
 
     // Takes the next range and reads it; false when none was left. A failure to read is kept
@@ -295,6 +307,7 @@ private:
     const std::string sql_;
     const std::int64_t first_;
     const std::int64_t last_;
+    const bool findLatest_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<Result> results_;
@@ -306,7 +319,7 @@ private:
 
 } // namespace
 
-FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack)
+FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack, bool findLatest)
 {
     FieldStamp latest;
     const std::size_t maxInFlight = static_cast<std::size_t>(std::max(2, QThread::idealThreadCount() * 2));
@@ -332,12 +345,12 @@ FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unr
         };
         auto dispatch = [&] {
             if (batch.rows.empty()) return;
-            inFlight.push_back(QtConcurrent::run([b = std::move(batch), pack] { return decode(b, pack); }));
+            inFlight.push_back(QtConcurrent::run([b = std::move(batch), pack, findLatest] { return decode(b, pack, findLatest); }));
             startBatch();
             while (inFlight.size() > maxInFlight) handOverFront();
         };
         startBatch();
-        const bool withColumns = rows.columnCount() >= 4;
+        const bool withColumns = rows.columnCount() >= 5;
         while (rows.step()) {
             batch.add(rowOf(rows, withColumns));
             if (batch.rows.size() >= kBatchRows || batch.text.size() >= kBatchBytes) dispatch();
@@ -352,7 +365,7 @@ FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unr
 }
 
 FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table, const Sink& sink,
-                     const Unreadable& unreadable)
+                     const Unreadable& unreadable, bool findLatest)
 {
     FieldStamp latest;
     std::int64_t first = 0;
@@ -367,10 +380,10 @@ FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* tabl
     // Positions only grow, so they are dense but for deleted rows; a file whose positions are
     // spread far wider is read in one pass.
     if (spanOf(first, last) / kRangeRows >= kMaxRanges) {
-        Sqlite::Statement rows = db.prepare(std::string("SELECT id, data, type, seq FROM ") + table + " ORDER BY pos");
-        return load(rows, sink, unreadable, true);
+        Sqlite::Statement rows = db.prepare(std::string("SELECT id, data, type, seq, sum FROM ") + table + " ORDER BY pos");
+        return load(rows, sink, unreadable, true, findLatest);
     }
-    RangeLoad ranges(table, first, last);
+    RangeLoad ranges(table, first, last, findLatest);
     std::vector<QFuture<void>> workers;
     auto joinWorkers = [&] {
         ranges.stop();

@@ -12,27 +12,31 @@
 namespace RecordLoader {
 
 // How a row held its record: the fields in the packed form (PackedFields, a BLOB with the
-// type and seq beside it in their columns), or the record's JSON text, as older versions
+// type, seq and the bytes' checksum beside it in their columns), the packed form without the
+// checksum, as the version before wrote it, or the record's JSON text, as older versions
 // stored every record.
-enum class Form { packed, text };
+enum class Form { packed, unsummed, text };
 
 using Sink = std::function<void(std::unique_ptr<SyncRecord>, Form)>;
 using Unreadable = std::function<void(const QString& id, const QString& reason)>;
 
-// rows yields (id, data) or (id, data, type, seq) per row. Calls sink for every record in row
-// order on the calling thread, and unreadable with the id and the reason for a row that cannot
-// be decoded; the rows after it are still read. A packed row is only checked: its record reads
-// its fields when first used. A text row is decoded, and with pack its record then holds the
-// packed form too (so that the row can be written again packed). Gives the greatest field
-// stamp of the records read (found on the decoding threads), empty without one.
-FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack);
+// rows yields (id, data) or (id, data, type, seq, sum) per row. Calls sink for every record in
+// row order on the calling thread, and unreadable with the id and the reason for a row that
+// cannot be decoded; the rows after it are still read. A packed row is only checked, against
+// its checksum where it has one, else read through: its record reads its fields when first
+// used. A text row is decoded, and with pack its record then holds the packed form too (so that
+// the row can be written again packed). With findLatest, every packed row is read through as
+// well, and the greatest field stamp of the records read (found on the decoding threads) is
+// given, empty without one; without, an empty stamp.
+FieldStamp load(Sqlite::Statement& rows, const Sink& sink, const Unreadable& unreadable, bool pack,
+                bool findLatest = true);
 
 // load, with pack, for a table whose rowid is "pos", in the order of pos: the rows are read in
 // ranges of pos, each by whichever thread takes it first, on read-only connections of their
 // own to the file at path; the calling thread reads ranges on db as well, and hands the
 // records over in order. Opening takes little longer than a plain read of the file.
 FieldStamp loadTable(Sqlite::Database& db, const QString& path, const char* table, const Sink& sink,
-                     const Unreadable& unreadable);
+                     const Unreadable& unreadable, bool findLatest);
 
 // Gives the memory freed while loading back to the system: the rows' text and the parsers'
 // scratch leave holes between the records that the allocator would otherwise keep resident.

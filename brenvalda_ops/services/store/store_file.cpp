@@ -1,10 +1,13 @@
 #include "services/store/store_file.h"
 
+#include "model/checksum.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <bit>
 #include <utility>
 
 #ifdef Q_OS_WIN
@@ -52,8 +55,10 @@ namespace {
 constexpr int kApplicationId = 0x42524f50;
 
 // records keeps each record's fields in "data" in the packed form (PackedFields, a BLOB;
-// format 2 kept the record's JSON text there, which still reads); outbox keeps each entry's
-// JSON form. id and type stand beside it for lookups. "pos" keeps the order in which entries first arrived. recordFields and
+// format 2 kept the record's JSON text there, which still reads) and in "sum" the checksum of
+// those bytes, which tells at start-up that they are as written without reading them through
+// (format 3 wrote none: such a row is read through and written again with one); outbox keeps
+// each entry's JSON form. id and type stand beside it for lookups. "pos" keeps the order in which entries first arrived. recordFields and
 // outboxFields hold fields written since (one row per record and key, in the order the keys
 // first came): they replace the fields of the same key in "data", so that a patch writes
 // what it changed, not the whole record.
@@ -82,7 +87,8 @@ CREATE TABLE records (
   id TEXT NOT NULL UNIQUE,
   type TEXT NOT NULL,
   seq INTEGER NOT NULL DEFAULT 0,
-  data TEXT NOT NULL
+  data TEXT NOT NULL,
+  sum INTEGER
 );
 CREATE TABLE outbox (
   pos INTEGER PRIMARY KEY,
@@ -120,7 +126,7 @@ void setUp(Sqlite::Database& db, const QString& path)
         db.exec(kSchema);
         db.exec(kFieldTables);
         db.exec("PRAGMA application_id = 1112690512"); // kApplicationId
-        db.exec("PRAGMA user_version = 3");            // kSchemaVersion
+        db.exec("PRAGMA user_version = 4");            // kSchemaVersion
         tx.commit();
     } else if (appId != kApplicationId) {
         throw StoreError(StoreError::Kind::Damaged, path,
@@ -134,9 +140,11 @@ void setUp(Sqlite::Database& db, const QString& path)
         Sqlite::Transaction tx(db);
         // Format 1 wrote whole records only: its rows read the same with empty field tables.
         if (version == 1) db.exec(kFieldTables);
-        // Rows of format 2 hold JSON text: they read as they are, and the store writes each
-        // again packed once it has loaded it.
-        db.exec("PRAGMA user_version = 3");
+        // Rows of format 2 hold JSON text, and rows of format 3 no checksum: they read as
+        // they are, and the store writes each again packed, with its checksum, once it has
+        // loaded it.
+        db.exec("ALTER TABLE records ADD COLUMN sum INTEGER");
+        db.exec("PRAGMA user_version = 4");
         tx.commit();
     }
 
@@ -153,7 +161,7 @@ void setUp(Sqlite::Database& db, const QString& path)
 } // namespace
 
 static_assert(kApplicationId == 1112690512);
-static_assert(kSchemaVersion == 3);
+static_assert(kSchemaVersion == 4);
 
 StoreError errorFor(const Sqlite::Error& error, const QString& path)
 {
@@ -175,6 +183,8 @@ QString defaultPath()
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return QDir(dir).filePath(QString::fromLatin1(kFileName));
 }
+
+std::int64_t sumOf(std::string_view packed) { return std::bit_cast<std::int64_t>(Checksum::of(packed)); }
 
 Sqlite::Database open(const QString& path)
 {

@@ -8,7 +8,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string_view>
 
 class QFile;
 
@@ -37,7 +39,7 @@ private:
 namespace StoreFile {
 
 inline constexpr const char* kFileName = "brenvalda_ops.db";
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // "brenvalda_ops.db" in the application-support directory.
 QString defaultPath();
@@ -47,6 +49,9 @@ StoreError errorFor(const Sqlite::Error& error, const QString& path);
 
 // Flushes an open file's bytes to the disk; false when the system refuses.
 bool syncToDisk(QFile& file);
+
+// The checksum a records row keeps of its packed fields, as the number SQLite stores.
+std::int64_t sumOf(std::string_view packed);
 
 // Opens the file, creating it and its tables when it does not exist yet, in WAL mode.
 // Throws StoreError; never deletes or overwrites an existing file it cannot use.

@@ -1,5 +1,7 @@
 #include "services/store/store_writer.h"
 
+#include "services/store/store_file.h"
+
 #include <QHash>
 #include <QPromise>
 
@@ -13,9 +15,9 @@ struct StoreWriter::BlobRead {
 
 struct StoreWriter::Statements {
     explicit Statements(Sqlite::Database& db)
-        : putRecord(db.prepare("INSERT INTO records (id, type, seq, data) VALUES (?1, ?2, ?3, ?4) "
+        : putRecord(db.prepare("INSERT INTO records (id, type, seq, data, sum) VALUES (?1, ?2, ?3, ?4, ?5) "
                                "ON CONFLICT (id) DO UPDATE SET type = excluded.type, "
-                               "seq = excluded.seq, data = excluded.data")),
+                               "seq = excluded.seq, data = excluded.data, sum = excluded.sum")),
           dropRecord(db.prepare("DELETE FROM records WHERE id = ?1")),
           putRecordField(db.prepare("INSERT INTO recordFields (id, key, data) VALUES (?1, ?2, ?3) "
                                     "ON CONFLICT (id, key) DO UPDATE SET data = excluded.data")),
@@ -182,7 +184,7 @@ void StoreWriter::apply(Statements& st, const StoreOperation& op)
         [&](const auto& o) {
             using T = std::decay_t<decltype(o)>;
             if constexpr (std::is_same_v<T, PutRecord>) {
-                st.putRecord.bind(1, o.id).bind(2, o.type).bind(3, o.seq).bindBlob(4, o.data);
+                st.putRecord.bind(1, o.id).bind(2, o.type).bind(3, o.seq).bindBlob(4, o.data).bind(5, StoreFile::sumOf(toStdView(o.data)));
                 st.putRecord.run();
             } else if constexpr (std::is_same_v<T, DropRecord>) {
                 st.dropRecord.run(o.id);

@@ -1,0 +1,64 @@
+#include "answer_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace DevServer::Testing {
+namespace {
+
+// The members a walk finds, each value read back as JSON; "failed" when the walk stops short.
+std::vector<std::pair<std::string, Json>> walked(std::string_view text, bool& failed)
+{
+    std::vector<std::pair<std::string, Json>> out;
+    AnswerText::Members members(text);
+    std::string_view key;
+    std::string_view value;
+    while (members.next(key, value)) {
+        EXPECT_FALSE(value.empty() || std::isspace(static_cast<unsigned char>(value.front())) ||
+                     std::isspace(static_cast<unsigned char>(value.back())))
+            << "the value of " << key << " is \"" << value << "\"";
+        out.emplace_back(std::string(key), JsonText::parse(value));
+    }
+    failed = members.failed();
+    return out;
+}
+
+// The walk finds the members JSON reading finds, at the top level only, with their values whole.
+TEST(DevServerAnswerText, AWalkOfAnObjectsMembersFindsWhatReadingItFinds)
+{
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", "{}"},
+        {"scalars", R"({"a":1,"b":-2.5e3,"c":true,"d":false,"e":null,"f":"x"})"},
+        {"nested", R"({"a":{"b":{"c":[1,{"d":"}"}]},"e":"]"},"f":[[],{}],"g":{}})"},
+        {"quotes and backslashes", R"({"a":"\"","b":"\\","c":"\\\"}\\","d":"x\\\\","e":{"f":"\\"},"g":1})"},
+        {"keys inside texts", R"({"a":"\"b\":1,\"c\":2","b":{"v":"{\"c\":3}"}})"},
+        {"spaces", " {\t\"a\" :\n{ \"b\" : [ 1 , 2 ] } ,\r\n\"c\": \"d\" , \"e\" :7 } "},
+        {"escapes past ASCII", R"({"a":"\u00e4\n","b":"\u20ac"})"},
+    };
+    for (const auto& [name, text] : cases) {
+        bool failed = true;
+        const auto members = walked(text, failed);
+        EXPECT_FALSE(failed) << name;
+        const JsonObject read = JsonText::parse(text).as_object();
+        ASSERT_EQ(members.size(), read.size()) << name;
+        std::size_t i = 0;
+        for (const auto& member : read) {
+            EXPECT_EQ(members[i].first, std::string_view(member.key())) << name;
+            EXPECT_EQ(members[i].second, member.value()) << name << " " << members[i].first;
+            ++i;
+        }
+    }
+    // A key written with an escape is not compared by its bytes: the walk stops there.
+    bool failed = false;
+    const auto members = walked(R"({"a":1,"k\u0065y":2,"c":3})", failed);
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].first, "a");
+}
+
+} // namespace
+} // namespace DevServer::Testing
