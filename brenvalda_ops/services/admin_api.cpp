@@ -1,24 +1,10 @@
 #include "services/admin_api.h"
 
 #include "model/json_members.h"
-#include "services/api_exception.h"
 
 #include <QUrl>
 
 namespace AdminApi {
-
-QCoro::Task<Fetched> fetch(std::shared_ptr<ApiClient> client, QString path)
-{
-    Fetched out;
-    std::exception_ptr failure;
-    try {
-        out.answer = co_await client->getJson(path);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) out.error = ApiException::textOf(failure);
-    co_return out;
-}
 
 namespace {
 

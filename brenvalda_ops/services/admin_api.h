@@ -11,13 +11,6 @@
 
 namespace AdminApi {
 
-// A GET whose failure is kept as the text to show: the answer, or the error.
-struct Fetched {
-    std::optional<JsonObject> answer;
-    std::optional<QString> error;
-};
-QCoro::Task<Fetched> fetch(std::shared_ptr<ApiClient> client, QString path);
-
 // POST "/api/admin/users/<id>/password" with the password and the user name.
 QCoro::Task<JsonObject> setUserPassword(std::shared_ptr<ApiClient> client, QString userId, QString password,
                                         QString username);

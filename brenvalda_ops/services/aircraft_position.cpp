@@ -1,6 +1,7 @@
 #include "services/aircraft_position.h"
 
 #include "flight/live_location.h"
+#include "util/counted.h"
 
 AircraftPosition aircraftPosition(const RecordLookup& lookup, const Helicopter& helicopter,
                                   const std::optional<AircraftFix>& fix, const QDateTime& now)
@@ -53,7 +54,7 @@ AircraftPosition aircraftPosition(const RecordLookup& lookup, const Helicopter& 
     }
     QStringList parts;
     if (transponder && fix && !fix->source.isEmpty()) parts << fix->source;
-    parts << QString::number(phones) + (phones == 1 ? QStringLiteral(" phone") : QStringLiteral(" phones"));
+    parts << counted(phones, QStringLiteral("phone"));
     out.source = parts.join(QStringLiteral(" + "));
     return {out, phones};
 }

@@ -61,6 +61,11 @@ AppServices::AppServices(AppServicesOptions options, QObject* parent)
     sync_ = std::make_unique<SyncService>(*repo_, *session_, *clock_);
     uiPrefs_ = std::make_unique<UiPrefs>(*repo_);
     cardCache_ = std::make_unique<CardCache>();
+    const auto followOwner = [this] {
+        cardCache_->setOwner(session_->serverAddress().value_or(QString()) + u' ' + session_->userId().value_or(QString()));
+    };
+    followOwner();
+    connect(session_.get(), &Session::changed, cardCache_.get(), followOwner);
     version_ = options_.version.isEmpty() ? QString::fromLatin1(BuildInfo::versionLabel) : options_.version;
     updater_ = std::make_unique<AppUpdater>(AppUpdaterOptions{.currentVersion = version_,
                                                               .network = network_,

@@ -7,22 +7,35 @@
 
 #include <QCoroTask>
 
+void CardCache::setOwner(const QString& owner)
+{
+    if (owner == owner_) return;
+    owner_ = owner;
+    ++ownerCount_;
+    asking_ = false;
+    const bool knew = idCard_ || healthCard_ || !taxCodeRead_.isEmpty();
+    idCard_.reset();
+    healthCard_.reset();
+    taxCodeRead_.clear();
+    if (knew) Q_EMIT changed();
+}
+
 void CardCache::ensure(const std::shared_ptr<ApiClient>& client)
 {
     if (!client || (idCard_ && healthCard_) || asking_) return;
     asking_ = true;
-    [](QPointer<CardCache> self, std::shared_ptr<ApiClient> c) -> QCoro::Task<> {
+    [](QPointer<CardCache> self, std::shared_ptr<ApiClient> c, int owner) -> QCoro::Task<> {
         std::optional<JsonObject> status;
         try {
             status = co_await c->getJson(QStringLiteral("/api/id-card/me"));
         } catch (...) {
         }
-        if (!self) co_return;
+        if (!self || self->ownerCount_ != owner) co_return;
         self->asking_ = false;
         if (!status) co_return;
         self->setIdCard(*status);
         self->setHealthCard(*status);
-    }(QPointer<CardCache>(this), client);
+    }(QPointer<CardCache>(this), client, ownerCount_);
 }
 
 void CardCache::setIdCard(const JsonObject& status)

@@ -3,7 +3,8 @@
 // What the company server holds of the signed-in person's cards, for the to-do list: whether
 // both photos of the identity card and the photo of the health card are stored, and the tax
 // code read from the health card. Unknown until the server answered once; the profile's card
-// sections pass on every status they receive. One per AppServices.
+// sections pass on every status they receive. One per AppServices, which tells it whose cards
+// they are.
 
 #include "util/json.h"
 
@@ -19,6 +20,10 @@ class CardCache : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+
+    // The person signed in, as server address and user id: on a change, what was known of the
+    // previous person is forgotten and an answer still on its way for them is dropped.
+    void setOwner(const QString& owner);
 
     // Asks the server while something is unknown and no question is out; a failure leaves it
     // unknown.
@@ -39,5 +44,8 @@ private:
     std::optional<bool> idCard_;
     std::optional<bool> healthCard_;
     QString taxCodeRead_;
+    QString owner_;
+    // Counts the owners, so that a question knows whether it was asked for the present one.
+    int ownerCount_ = 0;
     bool asking_ = false;
 };

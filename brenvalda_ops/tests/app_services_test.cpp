@@ -1,10 +1,16 @@
 #include "app_services_fixture.h"
+#include "services/api_client.h"
 #include "services/app_services.h"
+#include "services/card_cache.h"
 #include "services/offline_cache.h"
+#include "services/session.h"
 #include "services/ui_prefs.h"
 #include "util/build_info.h"
 
+#include "id_cards.h"
+
 #include <QDir>
+#include <QNetworkAccessManager>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -119,4 +125,67 @@ TEST_F(AppServicesTest, ScreensFindTheServicesOfTheirWindow)
     EXPECT_EQ(recorder->parent(), services.get());
     services->uiPrefs().setDisplayMode(DisplayMode::night);
     EXPECT_EQ(services->repo().metaText("ui.display"), "night");
+}
+
+TEST_F(AppServicesTest, ThePreviousPersonsCardsAreForgottenWhenAnotherSignsIn)
+{
+    server->addUser("anna", "pw-anna-1");
+    server->addUser("bruno", "pw-bruno-1");
+    {
+        auto db = server->server().database().lock();
+        for (const char* side : {"front", "rear", "health"}) DevServer::IdCards::storePhoto(db, "u-anna", side, "\xFF\xD8\xFF photo");
+    }
+    auto services = build();
+    Session& session = services->session();
+    CardCache& cards = services->cardCache();
+    const auto signIn = [&](const QString& username, const QString& password) {
+        auto done = finish(session.signIn(server->address(), username, password));
+        ASSERT_NO_THROW(done->get());
+    };
+    const auto known = [&] { return cards.haveIdCard().has_value() && cards.haveHealthCard().has_value(); };
+
+    signIn("anna", "pw-anna-1");
+    cards.ensure(session.client());
+    ASSERT_TRUE(spinUntil(known));
+    EXPECT_EQ(cards.haveIdCard(), true);
+    EXPECT_EQ(cards.haveHealthCard(), true);
+    Q_EMIT session.changed();
+    EXPECT_EQ(cards.haveIdCard(), true) << "the same person still";
+    finish(session.logout());
+    EXPECT_FALSE(cards.haveIdCard().has_value()) << "nobody's";
+    EXPECT_FALSE(cards.haveHealthCard().has_value());
+
+    signIn("bruno", "pw-bruno-1");
+    cards.ensure(session.client());
+    ASSERT_TRUE(spinUntil(known));
+    EXPECT_EQ(cards.haveIdCard(), false);
+    EXPECT_EQ(cards.haveHealthCard(), false);
+}
+
+TEST(CardCache, AnAnswerStillComingForThePreviousPersonIsDropped)
+{
+    StubServer server([](const StubRequest& request) {
+        if (request.headers.value("authorization") == "Bearer anna") return StubReply::held();
+        return StubReply::json(200, R"({"front":false,"rear":false,"health":false})");
+    });
+    auto network = std::make_shared<QNetworkAccessManager>();
+    int answered = 0;
+    QObject::connect(network.get(), &QNetworkAccessManager::finished, [&] { ++answered; });
+    const auto client = [&](const char* token) {
+        return ApiClient::create({.baseUrl = server.address(), .token = QString::fromLatin1(token), .network = network});
+    };
+    CardCache cards;
+    cards.setOwner("anna");
+    cards.ensure(client("anna"));
+    ASSERT_TRUE(spinUntil([&] { return server.heldCount() == 1; }));
+
+    cards.setOwner("bruno");
+    cards.ensure(client("bruno"));
+    ASSERT_TRUE(spinUntil([&] { return cards.haveIdCard().has_value(); })) << "asked again for bruno";
+    server.answerHeld(StubReply::json(200, R"({"front":true,"rear":true,"health":true,"taxCodeRead":"ANNA"})"));
+    ASSERT_TRUE(spinUntil([&] { return answered == 2; }));
+    UiTest::pump();
+    EXPECT_EQ(cards.haveIdCard(), false);
+    EXPECT_EQ(cards.haveHealthCard(), false);
+    EXPECT_TRUE(cards.taxCodeRead().isEmpty());
 }

@@ -28,8 +28,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -812,6 +814,16 @@ TEST_F(CommsScreenTest, AStationLoginSeesTheAerodromesAroundItsHomeBaseAndNoLoca
         if (w->objectName().startsWith(QStringLiteral("frequency-row-"))) figures << w->objectName().mid(14);
     EXPECT_EQ(figures.mid(0, 2), (QStringList{"126.000", "122.100"})) << "ATIS before the tower";
     EXPECT_NE(named(view, QStringLiteral("frequencies-aero-note")), nullptr);
+
+    // A long press copies the figure; a tap does not.
+    QWidget* atis = named(view, QStringLiteral("frequency-row-126.000"));
+    const QPointF centre(atis->width() / 2.0, atis->height() / 2.0);
+    QGuiApplication::clipboard()->clear();
+    UiTest::click(atis, centre, 10'000);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    UiTest::sendMouse(atis, QEvent::MouseButtonPress, centre, 20'000, Qt::LeftButton, Qt::LeftButton);
+    UiTest::sendMouse(atis, QEvent::MouseButtonRelease, centre, 20'600);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("126.000"));
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/assets/sounds/chat_message.wav"))) << "the chat sound ships with the program";
 }
 

@@ -9,8 +9,10 @@
 #include "ui/widgets/rich_tooltip.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/status_chip.h"
+#include "ui/widgets/tap_area.h"
 #include "ui_test_support.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -246,6 +248,62 @@ TEST(RichTooltip, ShowsAfterItsDelayHidesAfterItsTimeAndOnLeave)
     pump();
     EXPECT_TRUE(quick->isShown());
     QTest::mouseRelease(target, Qt::LeftButton);
+}
+
+TEST(TapArea, TellsATapFromALongPressByTheHoldOrTheEventsTimes)
+{
+    auto window = UiTest::shownWindow();
+    auto* area = new TapArea(window.get());
+    area->setGeometry(0, 0, 100, 40);
+    area->show();
+    int taps = 0, longPresses = 0;
+    QObject::connect(area, &TapArea::tapped, [&] { ++taps; });
+    QObject::connect(area, &TapArea::longPressed, [&] { ++longPresses; });
+    EXPECT_EQ(area->longPressTimer().interval(), 500);
+
+    struct Case {
+        const char* name;
+        qint64 heldMillis;
+        QPointF releasedAt;
+        int taps, longPresses;
+    };
+    const QPointF inside(50, 20), outside(150, 20);
+    const Case cases[] = {
+        {"a quick tap", 40, inside, 1, 0},
+        {"just short of a long press", 499, inside, 1, 0},
+        {"held as long as a long press", 500, inside, 0, 1},
+        {"a long press let go elsewhere", 900, outside, 0, 1},
+        {"a tap let go elsewhere", 40, outside, 0, 0},
+        {"a release stamped before the press", -300, inside, 1, 0},
+    };
+    for (const Case& c : cases) {
+        taps = longPresses = 0;
+        UiTest::sendMouse(area, QEvent::MouseButtonPress, inside, 10'000, Qt::LeftButton, Qt::LeftButton);
+        UiTest::sendMouse(area, QEvent::MouseButtonRelease, c.releasedAt, 10'000 + c.heldMillis);
+        EXPECT_EQ(taps, c.taps) << c.name;
+        EXPECT_EQ(longPresses, c.longPresses) << c.name;
+    }
+
+    // Held: the long press comes while the button is down, and the release adds nothing.
+    taps = longPresses = 0;
+    UiTest::sendMouse(area, QEvent::MouseButtonPress, inside, 20'000, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(area->longPressTimer().isActive());
+    QMetaObject::invokeMethod(const_cast<QTimer*>(&area->longPressTimer()), "timeout");
+    EXPECT_EQ(longPresses, 1);
+    UiTest::sendMouse(area, QEvent::MouseButtonRelease, inside, 20'040);
+    EXPECT_EQ(longPresses, 1);
+    EXPECT_EQ(taps, 0);
+
+    // The right button is no tap; the keyboard taps unless the area takes no tap.
+    UiTest::sendMouse(area, QEvent::MouseButtonPress, inside, 30'000, Qt::RightButton, Qt::RightButton);
+    UiTest::sendMouse(area, QEvent::MouseButtonRelease, inside, 30'040, Qt::RightButton);
+    EXPECT_EQ(taps, 0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(area, &enter);
+    EXPECT_EQ(taps, 1);
+    area->setTappable(false);
+    QApplication::sendEvent(area, &enter);
+    EXPECT_EQ(taps, 1);
 }
 
 TEST(Badges, CountsDotsAndTheRedGlow)

@@ -1,20 +1,10 @@
 #include "comms/call_info.h"
 
+#include "model/json_members.h"
+
 #include <algorithm>
 
 namespace {
-
-QString callInfoText(const JsonObject& raw, std::string_view key)
-{
-    const Json* value = raw.if_contains(key);
-    return value ? jsonText(*value).value_or(QString()) : QString();
-}
-
-std::optional<QString> callInfoOptionalText(const JsonObject& raw, std::string_view key)
-{
-    const Json* value = raw.if_contains(key);
-    return value ? jsonText(*value) : std::nullopt;
-}
 
 bool callInfoPresent(const JsonObject& raw, std::string_view key)
 {
@@ -34,9 +24,9 @@ QStringList callInfoTexts(const JsonObject& raw, std::string_view key)
 
 } // namespace
 
-QString CallInfo::id() const { return callInfoText(raw_, "id"); }
-QString CallInfo::by() const { return callInfoText(raw_, "by"); }
-std::optional<QString> CallInfo::baseId() const { return callInfoOptionalText(raw_, "baseId"); }
+QString CallInfo::id() const { return JsonMembers::stringOr(raw_, "id"); }
+QString CallInfo::by() const { return JsonMembers::stringOr(raw_, "by"); }
+std::optional<QString> CallInfo::baseId() const { return JsonMembers::string(raw_, "baseId"); }
 
 bool CallInfo::video() const
 {
@@ -44,7 +34,7 @@ bool CallInfo::video() const
     return value && value->is_bool() && value->as_bool();
 }
 
-std::optional<QString> CallInfo::speaker() const { return callInfoOptionalText(raw_, "speaker"); }
+std::optional<QString> CallInfo::speaker() const { return JsonMembers::string(raw_, "speaker"); }
 bool CallInfo::answered() const { return callInfoPresent(raw_, "answeredAt"); }
 bool CallInfo::ended() const { return callInfoPresent(raw_, "endedAt"); }
 
@@ -55,8 +45,8 @@ QList<QPair<QString, QString>> CallInfo::members() const
     if (!value || !value->is_array()) return out;
     for (const Json& entry : value->as_array()) {
         if (!entry.is_object()) continue;
-        const std::optional<QString> device = callInfoOptionalText(entry.as_object(), "device");
-        const std::optional<QString> user = callInfoOptionalText(entry.as_object(), "userId");
+        const std::optional<QString> device = JsonMembers::string(entry.as_object(), "device");
+        const std::optional<QString> user = JsonMembers::string(entry.as_object(), "userId");
         if (!device || !user) continue;
         // A device listed twice keeps its first place and its latest user.
         const auto it = std::find_if(out.begin(), out.end(), [&](const auto& m) { return m.first == *device; });
@@ -76,7 +66,7 @@ QSet<QString> CallInfo::listeners() const
     for (const Json& entry : value->as_array()) {
         if (!entry.is_object()) continue;
         const Json* listen = entry.as_object().if_contains("listen");
-        const std::optional<QString> user = callInfoOptionalText(entry.as_object(), "userId");
+        const std::optional<QString> user = JsonMembers::string(entry.as_object(), "userId");
         if (user && listen && listen->is_bool() && listen->as_bool()) out.insert(*user);
     }
     return out;

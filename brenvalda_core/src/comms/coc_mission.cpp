@@ -3,6 +3,7 @@
 #include "model/json_members.h"
 #include "model/landing_site.h"
 #include "model/sync_record.h"
+#include "util/counted.h"
 
 #include <cmath>
 
@@ -329,7 +330,7 @@ QString CocMission::summary() const
 {
     QStringList parts{type};
     if (const QString label = priorityLabel(); !label.isEmpty()) parts.append(label);
-    if (patients) parts.append(*patients == 1 ? QStringLiteral("1 patient") : QString::number(*patients) + " patients");
+    if (patients) parts.append(counted(*patients, QStringLiteral("patient")));
     if (!town.isEmpty()) parts.append(town);
     else if (!place.isEmpty()) parts.append(place);
     else

@@ -1,5 +1,6 @@
 #include "comms/manuals.h"
 
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 
@@ -9,13 +10,6 @@
 #include <cmath>
 
 namespace {
-
-std::optional<QString> manualsNonEmptyText(const JsonObject& map, const char* key)
-{
-    const Json* v = map.if_contains(key);
-    if (!v || !v->is_string() || v->as_string().empty()) return std::nullopt;
-    return toQString(v->as_string());
-}
 
 QList<ManualPoint> manualsFixedOf(const char* part, std::initializer_list<const char*> labels)
 {
@@ -90,10 +84,10 @@ std::optional<ManualVersion> ManualVersion::fromJson(const Json& value)
     if (!v || !v->is_number()) return std::nullopt;
     ManualVersion out;
     out.version = static_cast<int>(std::trunc(v->to_number<double>()));
-    if (auto name = manualsNonEmptyText(map, "fileName")) out.fileName = *name;
-    out.revision = manualsNonEmptyText(map, "revision");
-    out.uploadedAt = manualsNonEmptyText(map, "uploadedAt");
-    out.uploadedBy = manualsNonEmptyText(map, "uploadedBy");
+    if (auto name = JsonMembers::nonEmpty(map, "fileName")) out.fileName = *name;
+    out.revision = JsonMembers::nonEmpty(map, "revision");
+    out.uploadedAt = JsonMembers::nonEmpty(map, "uploadedAt");
+    out.uploadedBy = JsonMembers::nonEmpty(map, "uploadedBy");
     if (const Json* a = map.if_contains("approval")) out.approval = ManualApprovals::parse(*a);
     return out;
 }

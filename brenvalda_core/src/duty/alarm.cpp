@@ -1,22 +1,13 @@
 #include "duty/alarm.h"
 
 #include "model/duty.h"
+#include "model/json_members.h"
 #include "util/json.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-std::optional<QString> textAt(const JsonObject& o, std::string_view key)
-{
-    const auto* v = o.if_contains(key);
-    if (!v || !v->is_string()) return std::nullopt;
-    const auto& s = v->get_string();
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString textOr(const JsonObject& o, std::string_view key) { return textAt(o, key).value_or(QString()); }
 
 CrewAlarm::TimeMap timeMap(const JsonObject& o, std::string_view key)
 {
@@ -47,7 +38,7 @@ std::optional<CrewAlarm> CrewAlarm::fromJson(const Json& value)
 {
     const auto* o = value.if_object();
     if (!o) return std::nullopt;
-    const auto id = textAt(*o, "id");
+    const auto id = JsonMembers::string(*o, "id");
     if (!id || id->isEmpty()) return std::nullopt;
     CrewAlarm a;
     a.id = *id;
@@ -56,19 +47,19 @@ std::optional<CrewAlarm> CrewAlarm::fromJson(const Json& value)
         else if (seq->is_uint64()) a.seq = static_cast<qint64>(seq->get_uint64());
         else if (seq->is_double() && std::isfinite(seq->get_double())) a.seq = static_cast<qint64>(seq->get_double());
     }
-    a.dutyId = textOr(*o, "dutyId");
-    a.activityId = textOr(*o, "activityId");
-    a.baseId = textOr(*o, "baseId");
-    a.text = textOr(*o, "text");
-    a.byId = textOr(*o, "byId");
-    a.byName = textOr(*o, "byName");
-    a.at = textOr(*o, "at");
+    a.dutyId = JsonMembers::stringOr(*o, "dutyId");
+    a.activityId = JsonMembers::stringOr(*o, "activityId");
+    a.baseId = JsonMembers::stringOr(*o, "baseId");
+    a.text = JsonMembers::stringOr(*o, "text");
+    a.byId = JsonMembers::stringOr(*o, "byId");
+    a.byName = JsonMembers::stringOr(*o, "byName");
+    a.at = JsonMembers::stringOr(*o, "at");
     if (const auto* r = o->if_contains("recipients"); r && r->is_array())
         for (const auto& e : r->get_array())
             if (e.is_string()) a.recipients.append(toQString(e.get_string()));
     a.acks = timeMap(*o, "acks");
     a.unreachable = timeMap(*o, "unreachable");
-    a.cancelledAt = textAt(*o, "cancelledAt");
+    a.cancelledAt = JsonMembers::string(*o, "cancelledAt");
     if (const auto* s = o->if_contains("stealth")) a.stealth = s->is_bool() && s->get_bool();
     return a;
 }

@@ -7,6 +7,7 @@
 #include "flight/lid.h"
 #include "model/access.h"
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/landing_site.h"
 #include "model/leg.h"
 #include "model/lookups.h"
@@ -19,14 +20,6 @@
 #include <cmath>
 
 namespace {
-
-std::optional<QString> taskingTextAt(const JsonObject& o, std::string_view key)
-{
-    const auto* v = o.if_contains(key);
-    if (!v || !v->is_string()) return std::nullopt;
-    const auto& s = v->get_string();
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 std::optional<double> numberAt(const JsonObject& o, std::string_view key)
 {
@@ -72,9 +65,9 @@ std::optional<TaskPoint> TaskPoint::fromJson(const Json& value)
     TaskPoint p;
     p.lat = *lat;
     p.lon = *lon;
-    p.name = taskingTextAt(*o, "name").value_or(QString());
-    p.siteId = taskingTextAt(*o, "siteId");
-    p.lid = taskingTextAt(*o, "lid").value_or(QString());
+    p.name = JsonMembers::string(*o, "name").value_or(QString());
+    p.siteId = JsonMembers::string(*o, "siteId");
+    p.lid = JsonMembers::string(*o, "lid").value_or(QString());
     const auto* via = o->if_contains("via");
     p.via = via && via->is_bool() && via->get_bool();
     return p;

@@ -1,5 +1,6 @@
 #include "flight/flight_source.h"
 
+#include "model/json_members.h"
 #include "util/dates.h"
 
 #include <cmath>
@@ -12,12 +13,6 @@ std::optional<qint64> wholeOf(const JsonObject& map, std::string_view key)
     const auto number = value ? JsonNumber::of(*value) : std::nullopt;
     if (!number || !std::isfinite(*number)) return std::nullopt;
     return std::llround(*number);
-}
-
-std::optional<QString> sourceTextOf(const JsonObject& map, std::string_view key)
-{
-    const Json* value = map.if_contains(key);
-    return value ? jsonText(*value) : std::nullopt;
 }
 
 // The local clock time of an ISO value as hh:mm:ss; "" when it does not read.
@@ -36,7 +31,7 @@ QString nameOrUnknown(const QString& id, const FlightSource::NameOf& nameOf)
 
 QString personOf(const JsonObject& source, const FlightLog& flight)
 {
-    const auto by = sourceTextOf(source, "by");
+    const auto by = JsonMembers::string(source, "by");
     return by ? *by : flight.recordedBy();
 }
 
@@ -73,7 +68,7 @@ QString describeFleet(const JsonObject& source)
 
 QString describeDerived(const JsonObject& source)
 {
-    const auto from = sourceTextOf(source, "from");
+    const auto from = JsonMembers::string(source, "from");
     if (from == QLatin1String("turnaround"))
         return QStringLiteral("Auto · halfway between the landing and the next engine on (short turnaround)");
     const auto event = from ? tryParseFlightEvent(*from) : std::nullopt;
@@ -115,7 +110,7 @@ std::optional<QString> describe(const FlightLog& flight, FlightEvent event, cons
 {
     if (!flight.time(event)) return std::nullopt;
     const JsonObject source = flight.source(event);
-    const QString method = sourceTextOf(source, "m").value_or(QString());
+    const QString method = JsonMembers::string(source, "m").value_or(QString());
     if (method == QLatin1String("gps")) return describeGps(source, event);
     if (method == QLatin1String("fleet")) return describeFleet(source);
     if (method == QLatin1String("derived")) return describeDerived(source);
@@ -131,7 +126,7 @@ std::optional<QString> brief(const FlightLog& flight, FlightEvent event, const N
 {
     if (!flight.time(event)) return std::nullopt;
     const JsonObject source = flight.source(event);
-    const QString method = sourceTextOf(source, "m").value_or(QString());
+    const QString method = JsonMembers::string(source, "m").value_or(QString());
     if (method == QLatin1String("gps")) return QStringLiteral("GPS auto");
     if (method == QLatin1String("fleet")) return QStringLiteral("live tracking auto");
     if (method == QLatin1String("derived")) return QStringLiteral("auto");

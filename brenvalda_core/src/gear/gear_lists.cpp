@@ -2,6 +2,7 @@
 
 #include "model/lookups.h"
 #include "model/record_lookup.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <cmath>
@@ -83,7 +84,7 @@ QString typeLine(const RecordLookup& lookup, const GearType& type, const QString
     const QList<GearItem> items = GearLookups::gearItems(lookup, type.id());
     int check = 0;
     for (const GearItem& i : items) check += GearRules::worst(type, i, today).has_value();
-    QString line = items.size() == 1 ? QStringLiteral("1 item") : QString::number(items.size()) + QStringLiteral(" items");
+    QString line = counted(items.size(), QStringLiteral("item"));
     if (check > 0) line += QStringLiteral(" · ") + QString::number(check) + QStringLiteral(" to check");
     return line;
 }

@@ -6,6 +6,7 @@
 #include "line/line_types.h"
 #include "line/preset_route.h"
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "util/dates.h"
@@ -13,12 +14,6 @@
 #include <QHash>
 
 namespace {
-
-std::optional<QString> planText(const JsonObject& map, const char* key)
-{
-    const Json* v = map.if_contains(key);
-    return v ? jsonText(*v) : std::nullopt;
-}
 
 std::optional<QString> rosterRouteIdOf(const Roster& roster)
 {
@@ -44,9 +39,9 @@ std::optional<LineTrip> LineTrip::fromJson(const Json& json, const RecordLookup&
         route = LineTypeLookups::lineType(lookup, *routeValue);
         if (!route) route = LineRoute::tryParse(*routeValue);
     }
-    const auto time = planText(*map, "time");
+    const auto time = JsonMembers::string(*map, "time");
     if (!time || !LineSeason::validTime(*time) || !route) return std::nullopt;
-    return LineTrip{*time, *route, planText(*map, "helicopterId").value_or(QString())};
+    return LineTrip{*time, *route, JsonMembers::string(*map, "helicopterId").value_or(QString())};
 }
 
 JsonObject LineTrip::toJson() const
@@ -60,9 +55,9 @@ std::optional<LineDayPlan> LineDayPlan::fromJson(const Json& json, const RecordL
 {
     const auto* map = json.if_object();
     if (!map) return std::nullopt;
-    const auto id = planText(*map, "id");
+    const auto id = JsonMembers::string(*map, "id");
     if (!id || id->isEmpty()) return std::nullopt;
-    LineDayPlan plan{*id, planText(*map, "name").value_or(QString()), {}};
+    LineDayPlan plan{*id, JsonMembers::string(*map, "name").value_or(QString()), {}};
     if (const Json* trips = map->if_contains("trips"); trips && trips->is_array())
         for (const Json& item : trips->as_array())
             if (auto trip = LineTrip::fromJson(item, lookup)) plan.trips.append(std::move(*trip));

@@ -1,5 +1,6 @@
 #include "line/line_prices.h"
 
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/number.h"
 #include "model/record_lookup.h"
@@ -8,13 +9,6 @@
 #include <chrono>
 
 namespace {
-
-std::optional<QString> priceRuleText(const JsonObject& map, const char* key)
-{
-    const Json* v = map.if_contains(key);
-    const auto t = v ? jsonText(*v) : std::nullopt;
-    return t && !t->isEmpty() ? t : std::nullopt;
-}
 
 std::optional<int> priceRuleCents(const JsonObject& map, const char* key)
 {
@@ -38,11 +32,11 @@ std::optional<LinePriceRule> LinePriceRule::fromJson(const Json& value)
     const auto* map = value.if_object();
     if (!map) return std::nullopt;
     LinePriceRule r;
-    const auto id = priceRuleText(*map, "id");
-    const auto from = priceRuleText(*map, "from");
-    const auto to = priceRuleText(*map, "to");
-    const auto start = priceRuleText(*map, "start");
-    const auto end = priceRuleText(*map, "end");
+    const auto id = JsonMembers::nonEmpty(*map, "id");
+    const auto from = JsonMembers::nonEmpty(*map, "from");
+    const auto to = JsonMembers::nonEmpty(*map, "to");
+    const auto start = JsonMembers::nonEmpty(*map, "start");
+    const auto end = JsonMembers::nonEmpty(*map, "end");
     if (!id || !from || !to || *from == *to || !start || !end || !isIsoDayText(*start) || !isIsoDayText(*end))
         return std::nullopt;
     r.id = *id;

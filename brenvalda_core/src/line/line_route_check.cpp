@@ -3,6 +3,7 @@
 #include "flight/flight_log.h"
 #include "line/line_types.h"
 #include "line/preset_route.h"
+#include "util/counted.h"
 
 #include <cmath>
 
@@ -43,10 +44,7 @@ QStringList LineRouteCheck::mismatches(const RecordLookup& lookup, const LineRou
     if (legs.isEmpty() || stops < 2) return out;
     const qsizetype legCount = legs.size();
     if (legCount != stops - 1)
-        out.append(QStringLiteral("The trip flies %1 leg%2; the passengers' route has %3.")
-                       .arg(legCount)
-                       .arg(legCount == 1 ? QString() : QStringLiteral("s"))
-                       .arg(stops - 1));
+        out.append(QStringLiteral("The trip flies %1; the passengers' route has %2.").arg(counted(legCount, QStringLiteral("leg"))).arg(stops - 1));
     for (qsizetype i = 0; i < legCount && i < stops - 1; ++i) {
         const QString& stop = type.stops[i + 1];
         const std::optional<TaskPoint> point = LineTypeLookups::lineStopPoint(lookup, stop);

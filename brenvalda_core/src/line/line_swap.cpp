@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "sync/hlc.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <algorithm>
@@ -181,7 +182,7 @@ QString SwapIssue::text() const
 {
     QStringList parts;
     if (overbooked > 0)
-        parts.append(QString::number(overbooked) + (overbooked == 1 ? QStringLiteral(" passenger") : QStringLiteral(" passengers"))
+        parts.append(counted(overbooked, QStringLiteral("passenger"))
                      + QStringLiteral(" too many: ") + QString::number(LineFlightSwap::peakSeatsTaken(flight))
                      + QStringLiteral(" booked on ") + QString::number(flight.maxPax()) + QStringLiteral(" seats"));
     if (!seatsFlag.isEmpty()) parts.append(seatsFlag);

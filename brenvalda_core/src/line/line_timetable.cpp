@@ -1,6 +1,7 @@
 #include "line/line_timetable.h"
 
 #include "line/line_types.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 
@@ -20,12 +21,6 @@ const QRegularExpression& hourMinutePattern()
 {
     static const QRegularExpression hm(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
     return hm;
-}
-
-std::optional<QString> seasonText(const JsonObject& map, const char* key)
-{
-    const Json* v = map.if_contains(key);
-    return v ? jsonText(*v) : std::nullopt;
 }
 
 std::optional<int> seasonCents(const JsonObject& map, const char* key)
@@ -54,11 +49,11 @@ std::optional<LineSeason> LineSeason::fromJson(const Json& value, const LineRout
 {
     const auto* map = value.if_object();
     if (!map) return std::nullopt;
-    const auto start = seasonText(*map, "start");
+    const auto start = JsonMembers::string(*map, "start");
     if (!start || !validStart(*start)) return std::nullopt;
     LineSeason s;
     s.start = *start;
-    s.name = seasonText(*map, "name").value_or(QString());
+    s.name = JsonMembers::string(*map, "name").value_or(QString());
     if (const Json* t = map->if_contains("times"); t && t->is_array())
         for (const Json& item : t->as_array())
             if (const auto time = jsonText(item); time && validTime(*time) && !s.times.contains(*time)) s.times.append(*time);
@@ -82,7 +77,7 @@ std::optional<LineSeason> LineSeason::fromJson(const Json& value, const LineRout
             if (!s.times.contains(time)) continue;
             if (auto route = resolve(entry.value())) s.routes.insert(time, *route);
         }
-    s.helicopterId = seasonText(*map, "helicopterId").value_or(QString());
+    s.helicopterId = JsonMembers::string(*map, "helicopterId").value_or(QString());
     if (const Json* m = map->if_contains("maxPax"))
         if (const auto n = Numbers::fromJson(*m); n && n->toDouble() >= 0 && n->toDouble() <= 30)
             s.maxPax = static_cast<int>(n->toInt());

@@ -2,6 +2,7 @@
 
 #include "flight/flight_log.h"
 #include "line/preset_route.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 
@@ -19,19 +20,13 @@ const JsonObject* lineTypesObject(const RecordLookup& lookup)
     return v.is_object() ? &v.as_object() : nullptr;
 }
 
-std::optional<QString> entryText(const JsonObject& entry, const char* key)
-{
-    const Json* v = entry.if_contains(key);
-    return v ? jsonText(*v) : std::nullopt;
-}
-
 bool isBuiltInId(const QString& id) { return LineRoute::tryParse(id).has_value(); }
 
 LineRoute typeFromEntry(const RecordLookup& lookup, const QString& id, const JsonObject& entry,
                         const std::optional<LineRoute>& builtIn, const WebsiteSettings& settings)
 {
     QString name;
-    if (const auto n = entryText(entry, "name"); n && !n->trimmed().isEmpty()) name = n->trimmed();
+    if (const auto n = JsonMembers::string(entry, "name"); n && !n->trimmed().isEmpty()) name = n->trimmed();
     else name = builtIn ? builtIn->name : id;
 
     QString dir = builtIn ? builtIn->dir : QString();
@@ -40,7 +35,7 @@ LineRoute typeFromEntry(const RecordLookup& lookup, const QString& id, const Jso
         dir = t && (*t == u"cw" || *t == u"ccw") ? *t : QString();
     }
     QString code = builtIn ? builtIn->storedCode : QString();
-    if (const auto c = entryText(entry, "code")) code = c->trimmed();
+    if (const auto c = JsonMembers::string(entry, "code")) code = c->trimmed();
     quint32 color = builtIn ? builtIn->color : 0;
     if (const Json* c = entry.if_contains("color"); c && (c->is_int64() || c->is_uint64()))
         color = static_cast<quint32>(c->to_number<qint64>());
@@ -135,7 +130,7 @@ QList<LineRoute> LineTypeLookups::lineTypes(const RecordLookup& lookup, const Ty
     // QMap keeps its keys in text order: added types in creation order.
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         if (isBuiltInId(it.key())) continue;
-        const auto name = entryText(*it, "name");
+        const auto name = JsonMembers::string(*it, "name");
         if (!name || name->trimmed().isEmpty()) continue;
         if (!options.removed && isRemoved(*it)) continue;
         out.append(typeFromEntry(lookup, it.key(), *it, std::nullopt, settings));
@@ -158,7 +153,7 @@ std::optional<QString> LineTypeLookups::linePaxPreset(const RecordLookup& lookup
     const auto entries = LineTypes::entries(lookup);
     const auto it = entries.constFind(id);
     if (it == entries.cend()) return std::nullopt;
-    const auto v = entryText(*it, "paxPreset");
+    const auto v = JsonMembers::string(*it, "paxPreset");
     return v && v->startsWith(u"presetRoute:") ? v : std::nullopt;
 }
 
@@ -259,6 +254,6 @@ QString LinePlanner::presetForId(const RecordLookup& lookup, const QString& rout
 {
     const auto entries = LineTypes::entries(lookup);
     if (const auto it = entries.constFind(routeId); it != entries.cend())
-        if (const auto p = entryText(*it, "preset"); p && p->startsWith(u"presetRoute:")) return *p;
+        if (const auto p = JsonMembers::string(*it, "preset"); p && p->startsWith(u"presetRoute:")) return *p;
     return presetIdOf(routeId);
 }

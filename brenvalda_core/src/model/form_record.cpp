@@ -4,26 +4,19 @@
 
 namespace {
 
-std::optional<QString> nonEmptyText(const JsonObject& map, std::string_view key)
-{
-    auto t = jsonText(JsonMembers::member(map, key));
-    if (t && t->isEmpty()) return std::nullopt;
-    return t;
-}
-
 } // namespace
 
 std::optional<SignatureMark> SignatureMark::fromJson(const Json& value)
 {
     const auto* map = value.if_object();
     if (!map) return std::nullopt;
-    const auto user = nonEmptyText(*map, "userId");
+    const auto user = JsonMembers::nonEmpty(*map, "userId");
     if (!user) return std::nullopt;
     SignatureMark mark;
     mark.userId = *user;
     mark.at = JsonMembers::text(*map, "at");
-    mark.blob = nonEmptyText(*map, "blob");
-    if (auto by = nonEmptyText(*map, "onBehalfBy"); by && *by != mark.userId) mark.onBehalfBy = std::move(by);
+    mark.blob = JsonMembers::nonEmpty(*map, "blob");
+    if (auto by = JsonMembers::nonEmpty(*map, "onBehalfBy"); by && *by != mark.userId) mark.onBehalfBy = std::move(by);
     return mark;
 }
 

@@ -30,6 +30,12 @@ inline QString stringOr(const JsonObject& map, std::string_view key, const QStri
 {
     return string(map, key).value_or(otherwise);
 }
+// The member when it is a JSON string with something in it; nullopt for an empty text too.
+inline std::optional<QString> nonEmpty(const JsonObject& map, std::string_view key)
+{
+    std::optional<QString> t = string(map, key);
+    return t && !t->isEmpty() ? t : std::nullopt;
+}
 
 // A number unchanged, a text with a decimal comma parsed; nullopt otherwise.
 inline std::optional<Number> number(const JsonObject& map, std::string_view key)

@@ -1,6 +1,7 @@
 #include "personnel/authority.h"
 
 #include "model/access.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/sync_record.h"
@@ -32,12 +33,6 @@ E authorityParse(const QString& key, const AuthorityEnumRow (&rows)[N], E fallba
     for (std::size_t i = 0; i < N; ++i)
         if (key == QLatin1StringView(rows[i].key)) return static_cast<E>(i);
     return fallback;
-}
-
-QString authorityTextOr(const JsonObject& o, std::string_view key)
-{
-    const auto* v = o.if_contains(key);
-    return v && v->is_string() ? toQString(v->get_string()) : QString();
 }
 
 // The shared rule of the three value classes: a map with a non-empty text id and a text label.
@@ -87,8 +82,8 @@ std::optional<AuthorityField> AuthorityField::fromJson(const Json& value)
 {
     const auto* o = authorityIdentified(value);
     if (!o) return std::nullopt;
-    return AuthorityField{authorityTextOr(*o, "id"), authorityTextOr(*o, "label"), authorityTextOr(*o, "source"),
-                          authorityRequired(*o), authorityTextOr(*o, "section")};
+    return AuthorityField{JsonMembers::stringOr(*o, "id"), JsonMembers::stringOr(*o, "label"), JsonMembers::stringOr(*o, "source"),
+                          authorityRequired(*o), JsonMembers::stringOr(*o, "section")};
 }
 
 JsonObject AuthorityField::toJson() const
@@ -106,9 +101,9 @@ std::optional<AuthorityAttachmentDef> AuthorityAttachmentDef::fromJson(const Jso
 {
     const auto* o = authorityIdentified(value);
     if (!o) return std::nullopt;
-    return AuthorityAttachmentDef{authorityTextOr(*o, "id"),   authorityTextOr(*o, "label"),
-                                  parseAttachmentKind(authorityTextOr(*o, "kind")), authorityTextOr(*o, "node"),
-                                  authorityRequired(*o),      authorityTextOr(*o, "note")};
+    return AuthorityAttachmentDef{JsonMembers::stringOr(*o, "id"),   JsonMembers::stringOr(*o, "label"),
+                                  parseAttachmentKind(JsonMembers::stringOr(*o, "kind")), JsonMembers::stringOr(*o, "node"),
+                                  authorityRequired(*o),      JsonMembers::stringOr(*o, "note")};
 }
 
 JsonObject AuthorityAttachmentDef::toJson() const
@@ -128,8 +123,8 @@ std::optional<AuthorityRequirement> AuthorityRequirement::fromJson(const Json& v
     const auto* o = authorityIdentified(value);
     if (!o) return std::nullopt;
     const auto* min = o->if_contains("min");
-    return AuthorityRequirement{authorityTextOr(*o, "id"), authorityTextOr(*o, "label"), authorityTextOr(*o, "node"),
-                                authorityTextOr(*o, "source"), min ? Numbers::fromJson(*min).value_or(Number(0)) : Number(0)};
+    return AuthorityRequirement{JsonMembers::stringOr(*o, "id"), JsonMembers::stringOr(*o, "label"), JsonMembers::stringOr(*o, "node"),
+                                JsonMembers::stringOr(*o, "source"), min ? Numbers::fromJson(*min).value_or(Number(0)) : Number(0)};
 }
 
 JsonObject AuthorityRequirement::toJson() const

@@ -1,5 +1,6 @@
 #include "personnel/id_card.h"
 
+#include "model/json_members.h"
 #include "personnel/codice_fiscale.h"
 
 #include <QRegularExpression>
@@ -374,13 +375,6 @@ std::optional<QString> idCardFirstOf(std::initializer_list<std::optional<QString
     return std::nullopt;
 }
 
-std::optional<QString> idCardText(const JsonObject& map, std::string_view key)
-{
-    const auto* v = map.if_contains(key);
-    if (!v || !v->is_string()) return std::nullopt;
-    return toQString(v->get_string());
-}
-
 } // namespace
 
 namespace IdCardText {
@@ -456,15 +450,15 @@ IdCardData IdCardData::parse(const QString& text, const QDate& today)
 IdCardData IdCardData::fromJson(const JsonObject& map)
 {
     IdCardData d;
-    d.firstName = idCardText(map, "firstName").value_or(QString());
-    d.lastName = idCardText(map, "lastName").value_or(QString());
-    d.birthDate = idCardText(map, "birthDate");
-    d.birthPlace = idCardText(map, "birthPlace").value_or(QString());
-    d.sex = idCardText(map, "sex");
-    d.fiscalCode = idCardText(map, "fiscalCode");
-    d.documentNumber = idCardText(map, "documentNumber");
-    d.expiryDate = idCardText(map, "expiryDate");
-    d.can = idCardText(map, "can");
+    d.firstName = JsonMembers::string(map, "firstName").value_or(QString());
+    d.lastName = JsonMembers::string(map, "lastName").value_or(QString());
+    d.birthDate = JsonMembers::string(map, "birthDate");
+    d.birthPlace = JsonMembers::string(map, "birthPlace").value_or(QString());
+    d.sex = JsonMembers::string(map, "sex");
+    d.fiscalCode = JsonMembers::string(map, "fiscalCode");
+    d.documentNumber = JsonMembers::string(map, "documentNumber");
+    d.expiryDate = JsonMembers::string(map, "expiryDate");
+    d.can = JsonMembers::string(map, "can");
     return d;
 }
 

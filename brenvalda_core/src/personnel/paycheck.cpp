@@ -2,6 +2,7 @@
 
 #include "model/access.h"
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/sync_record.h"
@@ -15,19 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-QString paycheckText(const JsonObject& o, std::string_view key)
-{
-    const auto* v = o.if_contains(key);
-    return v ? textOf(*v).value_or(QString()) : QString();
-}
-
-std::optional<QString> paycheckNonEmptyText(const JsonObject& o, std::string_view key)
-{
-    const auto* v = o.if_contains(key);
-    if (!v || !v->is_string() || v->get_string().empty()) return std::nullopt;
-    return toQString(v->get_string());
-}
 
 // A number unchanged, a text with a decimal comma or point; anything else nothing.
 std::optional<Number> paycheckNumber(const JsonObject& o, std::string_view key)
@@ -107,10 +95,10 @@ std::optional<PaycheckCost> PaycheckCost::fromJson(const Json& value)
     const auto* o = value.if_object();
     if (!o) return std::nullopt;
     PaycheckCost c;
-    c.id = paycheckText(*o, "id");
-    c.what = paycheckText(*o, "what");
+    c.id = JsonMembers::text(*o, "id");
+    c.what = JsonMembers::text(*o, "what");
     c.amount = paycheckNumber(*o, "amount");
-    c.receipt = paycheckNonEmptyText(*o, "receipt");
+    c.receipt = JsonMembers::nonEmpty(*o, "receipt");
     return c;
 }
 
@@ -129,10 +117,10 @@ std::optional<PaycheckTrip> PaycheckTrip::fromJson(const Json& value)
     const auto* o = value.if_object();
     if (!o) return std::nullopt;
     PaycheckTrip t;
-    t.id = paycheckText(*o, "id");
-    t.vehicleId = paycheckNonEmptyText(*o, "vehicleId");
-    t.from = paycheckText(*o, "from");
-    t.to = paycheckText(*o, "to");
+    t.id = JsonMembers::text(*o, "id");
+    t.vehicleId = JsonMembers::nonEmpty(*o, "vehicleId");
+    t.from = JsonMembers::text(*o, "from");
+    t.to = JsonMembers::text(*o, "to");
     t.km = paycheckNumber(*o, "km");
     return t;
 }
@@ -154,7 +142,7 @@ std::optional<PlannedService> PlannedService::fromJson(const Json& value)
     if (!o) return std::nullopt;
     const auto* id = o->if_contains("rosterId");
     if (!id || !id->is_string()) return std::nullopt;
-    return PlannedService{toQString(id->get_string()), paycheckText(*o, "label")};
+    return PlannedService{toQString(id->get_string()), JsonMembers::text(*o, "label")};
 }
 
 JsonObject PlannedService::toJson() const
@@ -173,7 +161,7 @@ PaycheckDay PaycheckDay::fromJson(const QString& key, const Json& value)
     if (!o) return d;
     d.services = paycheckTexts(*o, "services");
     d.skipped = paycheckTexts(*o, "skip");
-    d.notes = paycheckText(*o, "notes");
+    d.notes = JsonMembers::text(*o, "notes");
     d.costs = paycheckListOf<PaycheckCost>(o->if_contains("costs"));
     d.trips = paycheckListOf<PaycheckTrip>(o->if_contains("trips"));
     return d;
@@ -319,8 +307,8 @@ std::optional<Vehicle> Vehicle::fromJson(const QString& id, const Json& value)
 {
     const auto* o = value.if_object();
     if (!o) return std::nullopt;
-    return Vehicle{id, paycheckText(*o, "plate").trimmed().toUpper(), paycheckText(*o, "type").trimmed(),
-                   paycheckText(*o, "model").trimmed()};
+    return Vehicle{id, JsonMembers::text(*o, "plate").trimmed().toUpper(), JsonMembers::text(*o, "type").trimmed(),
+                   JsonMembers::text(*o, "model").trimmed()};
 }
 
 JsonObject Vehicle::toJson() const

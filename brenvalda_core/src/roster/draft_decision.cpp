@@ -1,6 +1,7 @@
 #include "roster/draft_decision.h"
 
 #include "model/lookups.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QSet>
@@ -22,10 +23,7 @@ DraftDecision decision(const RecordLookup& lookup, const QList<DraftEntry>& entr
             proposedDays.insert(id + u'|' + e.date);
         }
     }
-    out.summary = QStringLiteral("%1 proposed shift%2 with %3 people.")
-                      .arg(entries.size())
-                      .arg(entries.size() == 1 ? "" : "s")
-                      .arg(out.personIds.size());
+    out.summary = QStringLiteral("%1 with %2 people.").arg(counted(entries.size(), QStringLiteral("proposed shift"))).arg(out.personIds.size());
 
     QStringList names;
     for (const QString& id : out.personIds)
@@ -37,7 +35,7 @@ DraftDecision decision(const RecordLookup& lookup, const QList<DraftEntry>& entr
     for (const RuleBreak& b : breaks)
         if (proposedDays.contains(b.personId + u'|' + b.date)) out.breaks.append(b);
     if (out.breaks.isEmpty()) return out;
-    out.warnings = QStringLiteral("%1 rule warning%2").arg(out.breaks.size()).arg(out.breaks.size() == 1 ? "" : "s");
+    out.warnings = counted(out.breaks.size(), QStringLiteral("rule warning"));
     for (qsizetype i = 0; i < std::min(shownWarnings, out.breaks.size()); ++i) {
         const RuleBreak& b = out.breaks[i];
         const auto p = Lookups::person(lookup, b.personId);

@@ -1,6 +1,7 @@
 #include "roster/people_chart.h"
 
 #include "model/ids.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/roles.h"
@@ -11,14 +12,6 @@
 namespace {
 
 const QString rootId = QStringLiteral("company");
-
-std::optional<QString> peopleChartTextAt(const JsonObject& o, std::string_view key)
-{
-    const auto* v = o.if_contains(key);
-    if (!v || !v->is_string()) return std::nullopt;
-    const auto& s = v->get_string();
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 JsonArray toArray(const QList<ChartNode>& nodes)
 {
@@ -49,11 +42,11 @@ std::optional<ChartNode> ChartNode::fromJson(const Json& value)
 {
     const auto* o = value.if_object();
     if (!o) return std::nullopt;
-    const auto id = peopleChartTextAt(*o, "id");
-    const auto name = peopleChartTextAt(*o, "name");
+    const auto id = JsonMembers::string(*o, "id");
+    const auto name = JsonMembers::string(*o, "name");
     if (!id || !name) return std::nullopt;
-    ChartNode n{.id = *id, .name = *name, .parent = peopleChartTextAt(*o, "parent"),
-                .icon = peopleChartTextAt(*o, "icon").value_or(QStringLiteral("groups")), .order = 0};
+    ChartNode n{.id = *id, .name = *name, .parent = JsonMembers::string(*o, "parent"),
+                .icon = JsonMembers::string(*o, "icon").value_or(QStringLiteral("groups")), .order = 0};
     if (const auto* order = o->if_contains("order"); order && order->is_number()) {
         const double v = order->to_number<double>();
         if (std::isfinite(v) && std::fabs(v) < 1e9) n.order = static_cast<int>(v);

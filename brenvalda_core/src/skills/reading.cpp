@@ -1,5 +1,6 @@
 #include "skills/reading.h"
 
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "planning/ntc.h"
 #include "comms/sms.h"
@@ -11,12 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-QString textOrEmpty(const JsonObject& map, std::string_view key)
-{
-    const Json* v = map.if_contains(key);
-    return v ? textOf(*v).value_or(QString()) : QString();
-}
 
 bool holdsType(const QStringList& types, const QString& typeName) { return types.contains(typeName, Qt::CaseInsensitive); }
 
@@ -32,11 +27,11 @@ std::optional<ReadingExcerpt> ReadingExcerpt::fromJson(const Json& value)
     const auto* m = value.if_object();
     if (!m) return std::nullopt;
     ReadingExcerpt e;
-    e.id = textOrEmpty(*m, "id");
-    e.document = textOrEmpty(*m, "document");
+    e.id = JsonMembers::text(*m, "id");
+    e.document = JsonMembers::text(*m, "document");
     if (const Json* page = m->if_contains("page"); page && !page->is_null())
         e.page = QStringLiteral("page ") + textOf(*page).value_or(QString());
-    e.text = textOrEmpty(*m, "text");
+    e.text = JsonMembers::text(*m, "text");
     if (const Json* types = m->if_contains("types"); types && types->is_array())
         for (const Json& t : types->get_array())
             if (auto name = textOf(t)) e.types.append(std::move(*name));

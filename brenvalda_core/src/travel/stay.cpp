@@ -5,6 +5,7 @@
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "model/sort_keys.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QDate>
@@ -284,7 +285,7 @@ StayMail stayBookingMail(const RecordLookup& lookup, const QString& placeId, con
         // Joined piece by piece: a name may hold "%" signs.
         lines.append(QStringLiteral("- ") + nameOrId(lookup, s.personId) + QStringLiteral(": check-in ") +
                      formDate(s.checkIn) + QStringLiteral(", check-out ") + formDate(checkOut) + QStringLiteral(" (") +
-                     QString::number(s.nights) + (s.nights == 1 ? QStringLiteral(" night)") : QStringLiteral(" nights)")));
+                     counted(s.nights, QStringLiteral("night")) + u')');
     }
     lines.append(QString());
     lines.append(QStringLiteral("Please confirm by replying to this e-mail."));

@@ -3,11 +3,8 @@
 // rescuer's alike, on the mountain base's duty.
 #include "journey_harness.h"
 
+#include "ui/widgets/tap_area.h"
 #include "util/dates.h"
-
-#include <QFrame>
-
-#include <cstring>
 
 using namespace Journey;
 
@@ -34,8 +31,8 @@ protected:
         QWidget* found = nullptr;
         (void)waitFor([&] {
             for (QWidget* top : QApplication::topLevelWidgets())
-                for (QFrame* tile : top->findChildren<QFrame*>())
-                    if (tile->isVisible() && tile->objectName().startsWith(u"section-") && std::strcmp(tile->metaObject()->className(), "QFrame") == 0)
+                for (TapArea* tile : top->findChildren<TapArea*>())
+                    if (tile->isVisible() && tile->objectName().startsWith(u"section-"))
                         return (found = tile) != nullptr;
             return false;
         });

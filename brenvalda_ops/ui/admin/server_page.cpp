@@ -89,10 +89,10 @@ QString ServerGroupCard::lastSeenText(const QString& text)
 QCoro::Task<> ServerGroupCard::load()
 {
     QPointer<ServerGroupCard> self(this);
-    AdminApi::Fetched fetched = co_await AdminApi::fetch(client_, QStringLiteral("/api/admin/cluster"));
+    CallResult<JsonObject> fetched = co_await tryCall(client_->getJson(QStringLiteral("/api/admin/cluster")));
     if (!self) co_return;
-    error_ = fetched.error;
-    if (fetched.answer) answer_ = std::move(*fetched.answer);
+    error_ = fetched ? std::nullopt : std::optional<QString>(fetched.error());
+    if (fetched) answer_ = std::move(*fetched);
     rebuild();
     Q_EMIT loaded();
 }

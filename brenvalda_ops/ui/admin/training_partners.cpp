@@ -116,10 +116,10 @@ JsonArray PartnersCard::lines(const QString& text)
 QCoro::Task<> PartnersCard::load()
 {
     QPointer<PartnersCard> self(this);
-    AdminApi::Fetched fetched = co_await AdminApi::fetch(client_, QStringLiteral("/api/admin/partners"));
+    CallResult<JsonObject> fetched = co_await tryCall(client_->getJson(QStringLiteral("/api/admin/partners")));
     if (!self) co_return;
-    error_ = fetched.error;
-    if (fetched.answer) answer_ = std::move(*fetched.answer);
+    error_ = fetched ? std::nullopt : std::optional<QString>(fetched.error());
+    if (fetched) answer_ = std::move(*fetched);
     rebuild();
     Q_EMIT loaded();
 }

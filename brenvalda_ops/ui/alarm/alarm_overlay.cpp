@@ -7,6 +7,7 @@
 #include "model/activity.h"
 #include "model/duty.h"
 #include "model/lookups.h"
+#include "util/counted.h"
 #include "util/dates.h"
 #include "flight/flight_log.h"
 
@@ -140,7 +141,7 @@ void AlarmScreen::refresh()
     column->addWidget(fromLine);
     if (ringing.size() > 1) {
         const int others = int(ringing.size()) - 1;
-        auto* more = alarmText(others == 1 ? QStringLiteral("1 more alarm") : QString::number(others) + QStringLiteral(" more alarms"),
+        auto* more = alarmText(counted(others, QStringLiteral("more alarm")),
                                15, 217, content_);
         more->setObjectName(QStringLiteral("alarm-more"));
         column->addWidget(more);

@@ -23,6 +23,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QComboBox>
@@ -173,7 +174,7 @@ QWidget* RequestScreen::build(BuiltPage* page)
         cl->addWidget(new IconLabel(QStringLiteral("pending_actions"), 24, s.error), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         const int n = int(blockers.size());
-        auto* title = requestScreenLabel(QStringLiteral("%1 %2 before it can be sent").arg(n).arg(n == 1 ? "thing" : "things"),
+        auto* title = requestScreenLabel(counted(n, QStringLiteral("thing")) + QStringLiteral(" before it can be sent"),
                                          QStringLiteral("request-blockers-title"));
         title->setStyleSheet(QStringLiteral("font-weight:600;"));
         texts->addWidget(title);
@@ -280,7 +281,7 @@ QWidget* RequestScreen::build(BuiltPage* page)
         QStringList parts;
         if (!a.attachment.note.isEmpty()) parts.append(a.attachment.note);
         parts.append(requestScreenProvenance(tpl, a.attachment, tree));
-        if (!a.files.isEmpty()) parts.append(QStringLiteral("%1 %2").arg(a.files.size()).arg(a.files.size() == 1 ? "file" : "files"));
+        if (!a.files.isEmpty()) parts.append(counted(a.files.size(), QStringLiteral("file")));
         if (!a.present() && a.note) parts.append(*a.note);
         QWidget* trailing = nullptr;
         const bool addable = a.attachment.kind == AttachmentKind::upload || a.attachment.kind == AttachmentKind::trainingReport;

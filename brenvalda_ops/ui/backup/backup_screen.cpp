@@ -20,6 +20,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/server_call.h"
 #include "ui/widgets/standard_keys.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QApplication>
@@ -369,7 +370,7 @@ QWidget* BackupBody::build()
     days->setObjectName(QStringLiteral("backup-warn-days"));
     const int warnDays = status ? status->warnDays() : BackupStatus::defaultWarnDays;
     for (int n : {1, 2, 3, 5, 7, 14, 30}) {
-        days->addItem(n == 1 ? QStringLiteral("After 1 day") : QStringLiteral("After %1 days").arg(n), n);
+        days->addItem(QStringLiteral("After ") + counted(n, QStringLiteral("day")), n);
         if (n == warnDays) days->setCurrentIndex(days->count() - 1);
     }
     if (days->findData(warnDays) < 0) {

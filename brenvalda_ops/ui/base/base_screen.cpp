@@ -36,7 +36,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,27 +50,13 @@ bool baseScreenManager(const Repo& repo)
     return me && PersonAccess::can(*me, Access::manageBases);
 }
 
-// A frame that reports a tap anywhere on it.
-class BaseScreenTap : public QFrame {
-public:
-    std::function<void()> onTap;
-    using QFrame::QFrame;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap();
-    }
-};
-
 QWidget* baseScreenTile(Repo* repo, const SyncRecord& record, std::optional<QString> pictureId, std::function<void()> onTap)
 {
-    auto* tile = new BaseScreenTap;
+    auto* tile = new TapArea;
     tile->setObjectName(QStringLiteral("base-tile-") + record.id);
     tile->setFrameShape(QFrame::StyledPanel);
     tile->setFixedHeight(190);
-    tile->onTap = std::move(onTap);
-    tile->setCursor(Qt::PointingHandCursor);
+    QObject::connect(tile, &TapArea::tapped, tile, std::move(onTap));
     auto* col = new QVBoxLayout(tile);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -101,11 +86,10 @@ QWidget* baseScreenTile(Repo* repo, const SyncRecord& record, std::optional<QStr
 
 QWidget* baseScreenAddTile(const QString& text, const char* name, std::function<void()> onTap, QWidget* context)
 {
-    auto* tile = new BaseScreenTap;
+    auto* tile = new TapArea;
     tile->setObjectName(QString::fromLatin1(name));
     tile->setFixedHeight(190);
-    tile->onTap = std::move(onTap);
-    tile->setCursor(Qt::PointingHandCursor);
+    QObject::connect(tile, &TapArea::tapped, tile, std::move(onTap));
     const ColorScheme& s = displayThemeOf(context).scheme;
     tile->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }").arg(tile->objectName(), s.surface.name()));
     auto* col = new QVBoxLayout(tile);
@@ -213,10 +197,9 @@ QWidget* BaseScreen::build()
         const QList<LidPreset> presets = Lookups::globalLidPresets(*repo_);
         QStringList lids;
         for (const LidPreset& p : presets) lids << p.lid;
-        auto* lidsTile = new BaseScreenTap;
+        auto* lidsTile = new TapArea;
         lidsTile->setObjectName(QStringLiteral("global-lids-tile"));
-        lidsTile->setCursor(Qt::PointingHandCursor);
-        lidsTile->onTap = [this] { pushPage(this, makeGlobalLidsPage(repo_)); };
+        connect(lidsTile, &TapArea::tapped, this, [this] { pushPage(this, makeGlobalLidsPage(repo_)); });
         lidsTile->setFrameShape(QFrame::StyledPanel);
         auto* row = new QHBoxLayout(lidsTile);
         auto* icon = new QLabel(lidsTile);
@@ -569,10 +552,9 @@ QWidget* BaseDetail::build()
                                                                  .trailing = trailing});
         acts->setObjectName(QStringLiteral("base-activities"));
         for (const Activity& a : Lookups::activities(*repo_, {.baseId = base->id(), .includeInactive = true})) {
-            auto* row = new BaseScreenTap(acts);
+            auto* row = new TapArea(acts);
             row->setObjectName(QStringLiteral("activity-") + a.id());
-            row->setCursor(Qt::PointingHandCursor);
-            row->onTap = [this, id = a.id()] { pushPage(this, new ActivityEditor(repo_, id)); };
+            connect(row, &TapArea::tapped, this, [this, id = a.id()] { pushPage(this, new ActivityEditor(repo_, id)); });
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(0, 2, 0, 2);
             const std::optional<ActivityCategory> cat = a.category();

@@ -7,13 +7,13 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,18 +39,6 @@ QString personalCalendarTitle(const PersonalEntry& e)
 {
     return e.time.isEmpty() ? e.title : e.title + QStringLiteral(" · ") + e.time;
 }
-
-class PersonalDayCell : public QFrame {
-public:
-    std::function<void()> onTap;
-    using QFrame::QFrame;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (onTap && e->button() == Qt::LeftButton) onTap();
-    }
-};
 
 constexpr const char* kPersonalHeads[] = {"M", "T", "W", "T", "F", "S", "S"};
 
@@ -224,7 +212,7 @@ QWidget* PersonalCalendar::grid(const QMap<QString, QList<PersonalEntry>>& days,
             }
             const QString iso = isoDate(QDate(month_.year(), month_.month(), n));
             const QList<PersonalEntry> entries = days.value(iso);
-            auto* cell = new PersonalDayCell(grid);
+            auto* cell = new TapArea(grid);
             cell->setObjectName(QStringLiteral("calendar-day-") + iso);
             cell->setFixedHeight(58);
             const bool isSelected = selected_ && *selected_ == iso;
@@ -267,7 +255,7 @@ QWidget* PersonalCalendar::grid(const QMap<QString, QList<PersonalEntry>>& days,
             }
             icons->addStretch();
             v->addLayout(icons);
-            cell->onTap = [this, iso] { open(iso); };
+            connect(cell, &TapArea::tapped, this, [this, iso] { open(iso); });
             g->addWidget(cell, r + 2, c);
         }
     return grid;

@@ -12,6 +12,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
@@ -55,8 +56,7 @@ QCoro::Task<bool> RosterEditing::discard(QWidget* context, Repo* repo)
     const int n = repo->stagedCount();
     if (n > 0) {
         QPointer<Repo> guard(repo);
-        const QString text = n == 1 ? QStringLiteral("1 change to the roster, not saved yet.")
-                                    : QStringLiteral("%1 changes to the roster, not saved yet.").arg(n);
+        const QString text = counted(n, QStringLiteral("change")) + QStringLiteral(" to the roster, not saved yet.");
         auto* dialog = new AskDialog(context, QStringLiteral("Discard the changes?"), QStringLiteral("Discard"));
         dialog->setObjectName(QStringLiteral("roster-discard-dialog"));
         dialog->cancelButton()->setText(QStringLiteral("Keep editing"));
@@ -99,7 +99,7 @@ void RosterEditButtons::refresh()
         return;
     }
     const int n = repo_->stagedCount();
-    auto* count = new QLabel(n == 0 ? QStringLiteral("Editing") : n == 1 ? QStringLiteral("1 change") : QStringLiteral("%1 changes").arg(n), this);
+    auto* count = new QLabel(n == 0 ? QStringLiteral("Editing") : counted(n, QStringLiteral("change")), this);
     count->setObjectName(QStringLiteral("roster-edit-count"));
     count->setProperty("textStyle", QStringLiteral("labelLarge"));
     layout_->addWidget(count);

@@ -10,6 +10,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/tap_area.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QDialog>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -32,19 +32,6 @@ bool rulesEditable(const Repo& repo)
     const SyncRecord* me = repo.me();
     return me && PersonAccess::can(*me, Access::managePeople);
 }
-
-// A card that reports taps on its empty parts.
-class RulesCard : public QFrame {
-public:
-    std::function<void()> onTap;
-    using QFrame::QFrame;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap();
-    }
-};
 
 QHBoxLayout* rulesSwitchRow(QWidget* parent, QVBoxLayout* into, const QString& text, const QString& line, const char* name, bool on,
                             std::function<void(bool)> changed)
@@ -122,7 +109,10 @@ QWidget* RosterRulesScreen::build()
     body->addWidget(intro);
     if (rules.isEmpty()) body->addWidget(new EmptyHint(QStringLiteral("rule"), QStringLiteral("No rules")));
     for (const RosterRule& rule : rules) {
-        auto* card = new RulesCard;
+        // Tapped on its empty parts, where the rule may be edited.
+        auto* card = new TapArea;
+        card->setTappable(editable);
+        card->setHighlight(editable);
         card->setObjectName(QStringLiteral("rule-") + rule.id);
         card->setFrameShape(QFrame::StyledPanel);
         auto* row = new QHBoxLayout(card);
@@ -160,8 +150,7 @@ QWidget* RosterRulesScreen::build()
             remove->setToolTip(QStringLiteral("Remove the rule"));
             connect(remove, &QToolButton::clicked, this, [this, id] { removeRule(id); });
             row->addWidget(remove);
-            card->onTap = [this, id] { editRule(id); };
-            card->setCursor(Qt::PointingHandCursor);
+            connect(card, &TapArea::tapped, this, [this, id] { editRule(id); });
         }
         body->addWidget(card);
     }

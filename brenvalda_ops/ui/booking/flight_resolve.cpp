@@ -212,8 +212,9 @@ QCoro::Task<std::optional<QString>> FlightResolve::choose(QWidget* context, QStr
     co_return *chosen;
 }
 
-QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, MailSender sender, QString title)
+QCoro::Task<bool> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, MailSender sender, MailPreviewTexts texts)
 {
+    const QString& key = texts.key;
     QPointer<QWidget> self(context);
     JsonObject draft;
     try {
@@ -221,18 +222,18 @@ QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, M
     } catch (...) {
         const QString text = TerminalApi::errorText(std::current_exception());
         if (resolveShown(self)) showMessage(self, text, {.error = true});
-        co_return;
+        co_return false;
     }
-    if (!resolveShown(self)) co_return;
+    if (!resolveShown(self)) co_return false;
     const int recipients = int(JsonMembers::real(draft, "recipients").value_or(0));
     const bool notConfigured = draft.contains("notConfigured");
     auto* dialog = new QDialog(self->window());
-    dialog->setObjectName(QStringLiteral("notice-mail-dialog"));
+    dialog->setObjectName(key + QStringLiteral("-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(title);
+    dialog->setWindowTitle(texts.title);
     auto* outer = new QVBoxLayout(dialog);
-    outer->addWidget(resolveText(title, {}, QStringLiteral("notice-mail-title"), true));
+    outer->addWidget(resolveText(texts.title, {}, key + QStringLiteral("-title"), true));
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -241,17 +242,17 @@ QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, M
     auto* l = new QVBoxLayout(content);
     l->addWidget(resolveText(recipients != 0 ? QStringLiteral("One e-mail to each of the %1 booking accounts; nobody sees the others' addresses.")
                                                    .arg(recipients)
-                                             : QStringLiteral("No passenger with an e-mail is affected."),
-                             {}, QStringLiteral("notice-mail-recipients")));
+                                             : texts.noRecipients,
+                             {}, key + QStringLiteral("-recipients")));
     if (notConfigured)
-        l->addWidget(resolveText(JsonMembers::stringOr(draft, "notConfigured"), kAlertRed, QStringLiteral("notice-mail-not-configured")));
+        l->addWidget(resolveText(JsonMembers::stringOr(draft, "notConfigured"), kAlertRed, key + QStringLiteral("-not-configured")));
     l->addWidget(new QLabel(QStringLiteral("Subject")));
     auto* subject = new QLineEdit(JsonMembers::stringOr(draft, "subject"));
-    subject->setObjectName(QStringLiteral("notice-mail-subject"));
+    subject->setObjectName(key + QStringLiteral("-subject"));
     l->addWidget(subject);
     l->addWidget(new QLabel(QStringLiteral("Text")));
     auto* text = new QPlainTextEdit(JsonMembers::stringOr(draft, "text"));
-    text->setObjectName(QStringLiteral("notice-mail-text"));
+    text->setObjectName(key + QStringLiteral("-text"));
     const int line = text->fontMetrics().lineSpacing();
     text->setMinimumHeight(line * 6 + 12);
     text->setMaximumHeight(line * 14 + 12);
@@ -261,9 +262,9 @@ QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, M
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* later = new QPushButton(QStringLiteral("Not now"));
-    later->setObjectName(QStringLiteral("notice-mail-later"));
+    later->setObjectName(key + QStringLiteral("-later"));
     auto* send = new QPushButton(materialIcon(QStringLiteral("send")), QStringLiteral("Send to %1").arg(recipients));
-    send->setObjectName(QStringLiteral("notice-mail-send"));
+    send->setObjectName(key + QStringLiteral("-send"));
     send->setProperty("filled", true);
     send->setEnabled(!notConfigured && recipients != 0);
     buttons->addWidget(later);
@@ -277,24 +278,25 @@ QCoro::Task<> FlightResolve::mailPreview(QWidget* context, DraftLoader loader, M
         typed->second = text->toPlainText();
     });
     const bool go = (co_await resolveRun(dialog)).value_or(false);
-    if (!go || !resolveShown(self)) co_return;
+    if (!go || !resolveShown(self)) co_return false;
     const bool sure = co_await confirm(self, QStringLiteral("Send the e-mail now?"),
                                        QStringLiteral("It goes to %1 passengers and cannot be called back.").arg(recipients), QStringLiteral("Send"));
-    if (!sure || !resolveShown(self)) co_return;
+    if (!sure || !resolveShown(self)) co_return false;
     JsonObject answer;
     try {
         answer = co_await sender(typed->first, typed->second);
     } catch (...) {
         const QString failure = TerminalApi::errorText(std::current_exception());
         if (resolveShown(self)) showMessage(self, failure, {.error = true});
-        co_return;
+        co_return false;
     }
-    if (!resolveShown(self)) co_return;
+    if (!resolveShown(self)) co_return true;
     const int failed = int(JsonMembers::real(answer, "failed").value_or(0));
     if (failed != 0)
         showMessage(self, QStringLiteral("Sent to ") + resolveSentText(answer) + QStringLiteral(", %1 failed").arg(failed), {.error = failed > 0});
     else
         showMessage(self, QStringLiteral("Sent to ") + resolveSentText(answer) + QStringLiteral(" passengers"));
+    co_return true;
 }
 
 bool FlightResolve::flies(const ManifestPax& p, int leg, int legCount)
@@ -360,7 +362,8 @@ QCoro::Task<> FlightResolve::mailCancelledFlight(QWidget* context, std::shared_p
     const QString id = flight.id();
     DraftLoader loader = [client, id] { return TerminalApi::cancelMailDraft(client, id); };
     MailSender sender = [client, id](QString subject, QString text) { return TerminalApi::sendCancelMail(client, id, subject, text); };
-    co_await mailPreview(context, std::move(loader), std::move(sender), QStringLiteral("E-mail the passengers"));
+    MailPreviewTexts texts{.title = QStringLiteral("E-mail the passengers")};
+    co_await mailPreview(context, std::move(loader), std::move(sender), std::move(texts));
 }
 
 // --- Resolve dialog ---
@@ -541,7 +544,8 @@ QCoro::Task<> ResolveDialog::run(QString action, QString reason, std::optional<Q
     FlightResolve::MailSender sender = [client, flightId, bookingIds](QString subject, QString text) {
         return BookingCalls::sendNoticeMail(client, flightId, bookingIds, subject, text);
     };
-    co_await FlightResolve::mailPreview(context, std::move(loader), std::move(sender), title);
+    FlightResolve::MailPreviewTexts texts{.title = title};
+    co_await FlightResolve::mailPreview(context, std::move(loader), std::move(sender), std::move(texts));
 }
 
 QCoro::Task<> ResolveDialog::extraFlight()

@@ -59,8 +59,15 @@ QCoro::Task<std::optional<QString>> choose(QWidget* context, QString name, QStri
 
 using DraftLoader = std::function<QCoro::Task<JsonObject>()>;
 using MailSender = std::function<QCoro::Task<JsonObject>(QString subject, QString text)>;
-// The server's draft, edited and confirmed, then sent; reports how many went out.
-QCoro::Task<> mailPreview(QWidget* context, DraftLoader loader, MailSender sender, QString title);
+// What a mail preview says where the screens differ, and the first part of its control keys.
+struct MailPreviewTexts {
+    QString title;
+    QString noRecipients = QStringLiteral("No passenger with an e-mail is affected.");
+    QString key = QStringLiteral("notice-mail");
+};
+// The server's draft, edited and confirmed, then sent; reports how many went out. True once
+// the server took the e-mail.
+QCoro::Task<bool> mailPreview(QWidget* context, DraftLoader loader, MailSender sender, MailPreviewTexts texts);
 
 // Whether the passenger is on board over leg i of a flight with that many legs.
 bool flies(const ManifestPax& passenger, int leg, int legCount);

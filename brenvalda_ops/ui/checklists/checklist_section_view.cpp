@@ -13,6 +13,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
+#include "util/counted.h"
 #include "util/owned_coroutine.h"
 
 #include <QGridLayout>
@@ -388,7 +389,7 @@ ChecklistSectionView::ChecklistSectionView(Repo* repo, const Checklist& checklis
     }
     const int hidden = static_cast<int>(section.items.size() - visible.size());
     if (hidden > 0) {
-        auto* note = checklistMuted(QString::number(hidden) + u' ' + (hidden == 1 ? QStringLiteral("line is") : QStringLiteral("lines are")) +
+        auto* note = checklistMuted(counted(hidden, QStringLiteral("line is"), QStringLiteral("lines are")) +
                                         QStringLiteral(" hidden by the switches above."),
                                     false, true);
         note->setObjectName(QStringLiteral("hidden-lines"));

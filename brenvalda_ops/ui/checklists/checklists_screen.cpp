@@ -16,6 +16,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 #include "util/owned_coroutine.h"
 
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -52,14 +52,13 @@ QScrollArea* screenScroll(QWidget* content)
 }
 
 // A tappable card for one section.
-class ChecklistSectionTile : public QFrame {
+class ChecklistSectionTile : public TapArea {
 public:
     ChecklistSectionTile(const Checklist& checklist, const ChecklistSection& section, const std::optional<ChecklistRun>& run,
                          const QDateTime& now, bool open, std::function<void()> onTap)
-        : onTap_(std::move(onTap))
     {
         setObjectName(QStringLiteral("section-") + section.id);
-        setCursor(Qt::PointingHandCursor);
+        connect(this, &TapArea::tapped, this, std::move(onTap));
         const DisplayTheme& theme = displayThemeOf(nullptr);
         const QColor colour = sectionColor(checklist, section, theme.scheme.onSurfaceVariant);
         setStyleSheet(QStringLiteral("#section-%1 { border-left: 5px solid %2; border-radius: 6px; %3 }")
@@ -84,15 +83,6 @@ public:
         chevron->setPixmap(materialIconPixmap(QStringLiteral("chevron_right"), 20, theme.scheme.onSurfaceVariant));
         row->addWidget(chevron);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) onTap_();
-    }
-
-private:
-    std::function<void()> onTap_;
 };
 
 } // namespace

@@ -12,12 +12,12 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/tap_area.h"
 #include "util/dates.h"
 #include "util/owned_coroutine.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -60,22 +60,6 @@ QString powerLogFieldText(const PowerCheckEngine& engine, const char* key)
     const auto v = engine[QString::fromLatin1(key)];
     return v ? powerLogNumber(*v) : QString();
 }
-
-// A card that opens the check's form when tapped.
-class PowerLogCard : public QFrame {
-public:
-    PowerLogCard(Repo* repo, const QString& id) : repo_(repo), id_(id) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton) pushPage(this, new PowerCheckForm(repo_, id_));
-    }
-
-private:
-    Repo* repo_;
-    QString id_;
-};
 
 } // namespace
 
@@ -344,7 +328,9 @@ PowerCheckLogScreen::PowerCheckLogScreen(Repo* repo, const QString& helicopterId
         }
         const DisplayLook& look = displayThemeOf(body).look;
         for (const PowerCheck& check : checks) {
-            auto* card = new PowerLogCard(repo, check.id());
+            // Opens the check's form.
+            auto* card = new TapArea;
+            QObject::connect(card, &TapArea::tapped, card, [card, repo, id = check.id()] { pushPage(card, new PowerCheckForm(repo, id)); });
             card->setObjectName(QStringLiteral("power-card-") + check.id());
             card->setFrameShape(QFrame::StyledPanel);
             auto* c = new QVBoxLayout(card);

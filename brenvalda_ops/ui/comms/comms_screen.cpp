@@ -19,10 +19,10 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/tap_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -32,30 +32,11 @@
 
 namespace {
 
-constexpr qint64 kChatRowLongPressMillis = 500;
-
-// A row that tells a tap from a long press.
-class ChatRowArea : public QFrame {
-public:
-    std::function<void()> onTap;
-    std::function<void()> onLongPress;
-
+// A row that tells a tap from a long press; the context menu (a right click) counts as a long
+// press.
+class ChatRowArea : public TapArea {
 protected:
-    void mousePressEvent(QMouseEvent* event) override { pressedAt_ = static_cast<qint64>(event->timestamp()); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (pressedAt_ < 0 || !rect().contains(event->position().toPoint())) return;
-        const bool longPress = static_cast<qint64>(event->timestamp()) - pressedAt_ >= kChatRowLongPressMillis;
-        pressedAt_ = -1;
-        if (longPress ? onLongPress : onTap) (longPress ? onLongPress : onTap)();
-    }
-    void contextMenuEvent(QContextMenuEvent*) override
-    {
-        if (onLongPress) onLongPress();
-    }
-
-private:
-    qint64 pressedAt_ = -1;
+    void contextMenuEvent(QContextMenuEvent*) override { Q_EMIT longPressed(); }
 };
 
 QWidget* commsHeading(const QString& title, const QString& icon, const QColor& colour)
@@ -265,8 +246,8 @@ QWidget* CommsScreen::chatRow(const ChatInfo& info)
     row->setProperty("selected", selected);
     row->setStyleSheet(selected ? QStringLiteral("QFrame { background: %1; border-radius: 12px; }").arg(s.secondaryContainer.name())
                                 : QString());
-    row->onTap = [this, id = info.chatId] { openChat(id); };
-    row->onLongPress = [this, id = info.chatId] { chatOptions(id); };
+    connect(row, &TapArea::tapped, this, [this, id = info.chatId] { openChat(id); });
+    connect(row, &TapArea::longPressed, this, [this, id = info.chatId] { chatOptions(id); });
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(8, 6, 8, 6);
     if (info.isCompany) h->addWidget(commsRoundIcon(QStringLiteral("business"), s.primaryContainer, s.onPrimaryContainer));

@@ -16,6 +16,7 @@
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/repo_builder.h"
+#include "ui/widgets/tap_area.h"
 #include "util/owned_coroutine.h"
 
 #include <QClipboard>
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -36,7 +36,6 @@
 namespace {
 
 const QColor kFreqCyan = QColor::fromRgb(0x26, 0xc6, 0xda);
-constexpr qint64 kFreqLongPressMillis = 500;
 
 QString joinedDetail(const QString& callsign, const QString& note)
 {
@@ -46,13 +45,16 @@ QString joinedDetail(const QString& callsign, const QString& note)
     return parts.join(QStringLiteral(" · "));
 }
 
-// A frequency line; a long press copies the figure.
-class FrequencyRowWidget : public QFrame {
+// A frequency line; a long press (or the context menu) copies the figure.
+class FrequencyRowWidget : public TapArea {
 public:
     FrequencyRowWidget(const QString& title, const QString& detail, const QString& figure, const QColor& colour, bool large)
         : figure_(figure)
     {
         setObjectName(QStringLiteral("frequency-row-") + figure);
+        setTappable(false);
+        setHighlight(false);
+        connect(this, &TapArea::longPressed, this, &FrequencyRowWidget::copy);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 10, 6);
         auto* texts = new QVBoxLayout;
@@ -79,12 +81,6 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override { pressedAt_ = static_cast<qint64>(event->timestamp()); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (pressedAt_ >= 0 && static_cast<qint64>(event->timestamp()) - pressedAt_ >= kFreqLongPressMillis) copy();
-        pressedAt_ = -1;
-    }
     void contextMenuEvent(QContextMenuEvent*) override { copy(); }
 
 private:
@@ -94,7 +90,6 @@ private:
         showMessage(this, QStringLiteral("Copied ") + figure_);
     }
     QString figure_;
-    qint64 pressedAt_ = -1;
 };
 
 QFrame* glowingPanel(const QColor& colour)

@@ -19,6 +19,7 @@
 #include "comms/coc_person.h"
 #include "model/json_members.h"
 #include "flight/flight_log.h"
+#include "util/counted.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,8 +94,7 @@ MissionCard::MissionCard(Repo& repo, const ChatMessage& message, MissionCardOpti
     if (!mission->kind.isEmpty()) layout->addWidget(line(QStringLiteral("flag"), CocMission::kindLabelOf(mission->kind)));
     if (mission->patients)
         layout->addWidget(line(QStringLiteral("personal_injury"),
-                               *mission->patients == 1 ? QStringLiteral("1 patient")
-                                                       : QString::number(*mission->patients) + QStringLiteral(" patients")));
+                               counted(*mission->patients, QStringLiteral("patient"))));
     QStringList where;
     if (!mission->town.isEmpty()) where << mission->town;
     if (!mission->place.isEmpty()) where << mission->place;

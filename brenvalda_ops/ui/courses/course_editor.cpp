@@ -14,6 +14,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QCheckBox>
@@ -470,6 +471,6 @@ QCoro::Task<> CourseAssignments::assign()
                      RosterNotices::courseTaskNotification(id, courseId_, *repo_, me, pick->due, now));
     }
     const qsizetype n = pick->selected.size();
-    showMessage(this, QString::number(n) + (n == 1 ? QStringLiteral(" person told") : QStringLiteral(" people told")) +
+    showMessage(this, counted(n, QStringLiteral("person told"), QStringLiteral("people told")) +
                           (pick->authorizeNow ? QStringLiteral(" and authorized") : QString()));
 }

@@ -19,6 +19,7 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/scope_marks.h"
 #include "ui/widgets/sync_badge.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QFrame>
@@ -331,7 +332,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
             if (h && isHeld(h->status(today))) ++done;
         }
         QString summary;
-        if (manage) summary = QString::number(g.courses.size()) + (g.courses.size() == 1 ? QStringLiteral(" course") : QStringLiteral(" courses"));
+        if (manage) summary = ::counted(g.courses.size(), QStringLiteral("course"));
         else if (counted == 0) summary = g.partner ? QStringLiteral("None authorized yet") : QStringLiteral("No courses");
         else if (done == counted) summary = QStringLiteral("All ") + QString::number(counted) + QStringLiteral(" done");
         else

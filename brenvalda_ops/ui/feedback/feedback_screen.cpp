@@ -16,6 +16,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/photo_pick.h"
 #include "ui/widgets/section_card.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
@@ -106,7 +107,7 @@ QWidget* FeedbackScreen::build(BuiltPage* page)
         if (creator)
             if (const std::optional<Person> author = Lookups::person(*repo_, r.authorId())) sub << author->fullName();
         if (const std::optional<QDateTime> at = feedbackTime(r.sentAt())) sub << formDate(isoDate(*at));
-        if (const qsizetype n = r.files().size()) sub << (n == 1 ? QStringLiteral("1 screenshot") : QString::number(n) + QStringLiteral(" screenshots"));
+        if (const qsizetype n = r.files().size()) sub << counted(n, QStringLiteral("screenshot"));
         auto* g = new GearRow(r.title(), {.subtitle = sub.join(QStringLiteral(" · ")),
                                           .leading = new IconLabel(feedbackIcon(r.kind()), 22, feedbackColour(r.status())),
                                           .onTap = [this, id = r.id()] { pushPage(this, new FeedbackPage(repo_, id)); }});

@@ -144,8 +144,8 @@ QList<StatsPanels::Kpi> StatsPanels::kpisOf(const FlightStats& s, const QColor& 
         {QStringLiteral("flight_takeoff"), QStringLiteral("Flight time"), formatDuration(s.total.flightMinutes), QStringLiteral("h"),
          QStringLiteral("block ") + formatDuration(s.total.blockMinutes) + QStringLiteral(" h"), primary, true},
         {QStringLiteral("route"), QStringLiteral("Legs (LID)"), QString::number(s.total.legs),
-         s.total.legs == 1 ? QStringLiteral("leg") : QStringLiteral("legs"),
-         QString::number(s.total.flights.size()) + (s.total.flights.size() == 1 ? QStringLiteral(" flight log") : QStringLiteral(" flight logs")),
+         oneOrMany(s.total.legs, QStringLiteral("leg"), QStringLiteral("legs")),
+         counted(s.total.flights.size(), QStringLiteral("flight log")),
          std::nullopt, false},
         {QStringLiteral("event_available"), QStringLiteral("Duties flown"), QString::number(s.dutiesFlown),
          QStringLiteral("of ") + QString::number(s.duties), flown, std::nullopt, false},
@@ -161,7 +161,7 @@ QList<StatsPanels::Kpi> StatsPanels::kpisOf(const FlightStats& s, const QColor& 
          QStringLiteral("on duty in the period"), std::nullopt, false},
         {QStringLiteral("local_gas_station"), QStringLiteral("Fuel uplifted"),
          s.fuelKg == 0 ? QStringLiteral("—") : QString::number(statsPanelsRound(s.fuelKg)), QStringLiteral("kg"),
-         QString::number(s.uplifts) + (s.uplifts == 1 ? QStringLiteral(" uplift") : QStringLiteral(" uplifts")), warn, false},
+         counted(s.uplifts, QStringLiteral("uplift")), warn, false},
         {QStringLiteral("flight"), QStringLiteral("Helicopters"), QString::number(helicopters), QStringLiteral("flew"),
          counted(bases, QStringLiteral("base")) + QStringLiteral(" active"), std::nullopt, false},
     };
@@ -319,8 +319,7 @@ QWidget* StatsPanels::ranking(const QList<StatsBucket>& buckets, const StatsKind
         bar->setObjectName(QStringLiteral("stats-row-bar"));
         lines->addWidget(bar);
         lines->addWidget(statsPanelsLabel(counted(b.legs, QStringLiteral("leg")) + QStringLiteral(" · ") +
-                                              QString::number(b.dutyIds.size()) +
-                                              (b.dutyIds.size() == 1 ? QStringLiteral(" duty") : QStringLiteral(" duties")) +
+                                              counted(b.dutyIds.size(), QStringLiteral("duty"), QStringLiteral("duties")) +
                                               QStringLiteral(" · block ") + formatDuration(b.blockMinutes) + QStringLiteral(" h"),
                                           statsPanelsSecondary() + QStringLiteral(" font-size: 9pt;"), QStringLiteral("stats-row-detail")));
         column->addWidget(row);
@@ -413,7 +412,7 @@ QWidget* StatsPanels::crew(Repo& repo, const QList<PersonStats>& people, bool sh
             lines->addSpacing(4);
             lines->addWidget(miniBar(person.flightMinutes, most));
             lines->addSpacing(3);
-            QStringList parts{QString::number(person.dutyIds.size()) + (person.dutyIds.size() == 1 ? QStringLiteral(" duty") : QStringLiteral(" duties")),
+            QStringList parts{counted(person.dutyIds.size(), QStringLiteral("duty"), QStringLiteral("duties")),
                               counted(person.legs, QStringLiteral("leg"))};
             if (captain > 0) parts << QStringLiteral("Capt ") + formatDuration(captain);
             if (copilot > 0) parts << QStringLiteral("F/O ") + formatDuration(copilot);
@@ -481,8 +480,7 @@ QWidget* StatsPanels::fuel(const FlightStats& stats, const Repo& repo)
                                      QStringLiteral("color: %1; font-size: 18pt; font-weight: 800;").arg(theme.look.warn.name()),
                                      QStringLiteral("stats-fuel-total")),
                     0, Qt::AlignBottom);
-    head->addWidget(statsPanelsLabel(QStringLiteral("kg in ") + QString::number(stats.uplifts) +
-                                         (stats.uplifts == 1 ? QStringLiteral(" uplift") : QStringLiteral(" uplifts")),
+    head->addWidget(statsPanelsLabel(QStringLiteral("kg in ") + counted(stats.uplifts, QStringLiteral("uplift")),
                                      statsPanelsSecondary() + QStringLiteral(" font-size: 9pt;")),
                     0, Qt::AlignBottom);
     head->addStretch();
@@ -518,8 +516,8 @@ QStringList StatsPanels::footnoteLines(const FlightStats& stats)
     QStringList lines;
     if (stats.total.legs == 0) lines << QStringLiteral("No flights with complete times in this period.");
     if (const int n = stats.incompleteLegs; n > 0)
-        lines << QString::number(n) + (n == 1 ? QStringLiteral(" leg misses") : QStringLiteral(" legs miss")) +
-                     QStringLiteral(" a block or flight time and ") + (n == 1 ? QStringLiteral("is") : QStringLiteral("are")) +
+        lines << counted(n, QStringLiteral("leg misses"), QStringLiteral("legs miss")) + QStringLiteral(" a block or flight time and ") +
+                     oneOrMany(n, QStringLiteral("is"), QStringLiteral("are")) +
                      QStringLiteral(" not counted.");
     lines << QStringLiteral("Times come from the legs of the flight logs (OFP); night counts night shifts and legs marked night.");
     return lines;

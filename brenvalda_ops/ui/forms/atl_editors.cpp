@@ -13,6 +13,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 #include "util/json.h"
 
@@ -147,7 +148,7 @@ AtlSheet::AtlSheet(Repo* /*repo*/, const FormContext& ctx, QWidget* parent) : QW
     const auto daily = DailyCheckFields::line(ctx);
     flow->addWidget(daily ? atlChip(QStringLiteral("verified"), *daily, atlGreen, QStringLiteral("atl-daily"), chips)
                           : atlChip(QStringLiteral("pending_actions"), QStringLiteral("Daily check not confirmed"), atlAmber, QStringLiteral("atl-daily"), chips));
-    flow->addWidget(atlChip(QStringLiteral("flight"), QString::number(rows.size()) + (rows.size() == 1 ? QStringLiteral(" flight") : QStringLiteral(" flights")),
+    flow->addWidget(atlChip(QStringLiteral("flight"), counted(rows.size(), QStringLiteral("flight")),
                             QStringLiteral("#7FB2FF"), QStringLiteral("atl-flights"), chips));
     if (!rows.isEmpty())
         flow->addWidget(atlChip(QStringLiteral("timer"), QStringLiteral("Block ") + formatDuration(block) + QStringLiteral("  ·  Stick ") + formatDuration(flight),

@@ -17,6 +17,7 @@
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/field_check.h"
+#include "util/counted.h"
 #include "util/json.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@
 
 namespace {
 
-QString lscItems(int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" item") : QStringLiteral(" items")); }
+QString lscItems(int n) { return counted(n, QStringLiteral("item")); }
 
 QList<CargoLine> lscCargo(const FormContext& ctx)
 {
@@ -194,7 +195,7 @@ void LoadsheetCabin::build(bool wide)
             names << (name.isEmpty() ? QStringLiteral("a person") : name);
         }
         auto* banner = new QLabel(QStringLiteral("⚠ The helicopter is overfilled: ") + names.join(QStringLiteral(", ")) +
-                                      (names.size() == 1 ? QStringLiteral(" has") : QStringLiteral(" have")) + QStringLiteral(" no seat."),
+                                      oneOrMany(names.size(), QStringLiteral(" has"), QStringLiteral(" have")) + QStringLiteral(" no seat."),
                                   content_);
         banner->setObjectName(QStringLiteral("overfilled"));
         banner->setWordWrap(true);

@@ -17,6 +17,7 @@
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QComboBox>
@@ -291,7 +292,7 @@ QWidget* LineCancellations::card(const LineCancellation& c)
         for (const QString& part : {d.route(), d.status.why(), who})
             if (!part.trimmed().isEmpty()) parts.append(part.trimmed());
         const int n = int(d.passengers().size());
-        parts.append(QString::number(n) + QStringLiteral(" passenger") + (n == 1 ? QString() : QStringLiteral("s")));
+        parts.append(counted(n, QStringLiteral("passenger")));
         line(pill, parts.join(QStringLiteral(" · ")), QStringLiteral("cancellation-") + flight.id() + u'-' + QString::number(d.sector));
     }
     const int booked = flight.bookedAdults() + flight.bookedChildren() + flight.bookedInfants();

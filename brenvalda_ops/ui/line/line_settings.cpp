@@ -20,6 +20,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QComboBox>
@@ -216,7 +217,7 @@ QWidget* LineSettingsPage::tile(const LineRoute& type)
 
     const bool pilotsWarn = !pilots || !issues.isEmpty();
     const QString pilotsText = !pilots ? QStringLiteral("no Map trip yet")
-                                       : pilots->name() + QStringLiteral(" · %1 leg%2").arg(legs.size()).arg(legs.size() == 1 ? "" : "s");
+                                       : pilots->name() + QStringLiteral(" · ") + counted(legs.size(), QStringLiteral("leg"));
     auto* pilotsLine = lineSettingsText(QStringLiteral("✈ Pilots: ") + pilotsText, pilotsWarn ? warn : QColor());
     pilotsLine->setObjectName(QStringLiteral("line-type-pilots"));
     pilotsLine->setProperty("warning", pilotsWarn);
@@ -652,7 +653,7 @@ bool LineTypePage::save()
         if (w.type == LineFlight::recordType) ++flights;
     }
     showMessage(this, flights == 0 ? QStringLiteral("Saved")
-                                   : QStringLiteral("Saved: %1 coming flight%2 the change").arg(flights).arg(flights == 1 ? " follows" : "s follow"));
+                                   : QStringLiteral("Saved: ") + counted(flights, QStringLiteral("coming flight follows"), QStringLiteral("coming flights follow")) + QStringLiteral(" the change"));
     return true;
 }
 
@@ -666,7 +667,7 @@ QCoro::Task<> LineTypePage::remove()
     for (const LineFlight& f : LineFlightLookups::lineFlights(repo, {.from = QDateTime(today, QTime(0, 0), localZone()).toUTC()}))
         if (const auto r = f.route(); r && r->id == t.id && f.status() != LineFlightStatus::cancelled) ++coming;
     QString message = QStringLiteral("It is no longer offered on the Line roster.");
-    if (coming > 0) message += QStringLiteral(" Its %1 coming flight%2 flying it.").arg(coming).arg(coming == 1 ? " keeps" : "s keep");
+    if (coming > 0) message += QStringLiteral(" Its ") + counted(coming, QStringLiteral("coming flight keeps"), QStringLiteral("coming flights keep")) + QStringLiteral(" flying it.");
     message += QStringLiteral(" It can be restored in the Line settings.");
     const bool yes = co_await confirm(this, QStringLiteral("Remove the trip type \"") + t.name + QStringLiteral("\"?"), message, QStringLiteral("Remove"));
     if (!yes || !self) co_return;

@@ -8,6 +8,7 @@
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QGridLayout>
@@ -107,7 +108,7 @@ MxReleaseSheet::MxReleaseSheet(Repo* repo, const QString& helicopterId, const QS
         notes->setFixedHeight(notes->fontMetrics().lineSpacing() * 2 + 16);
         column->addWidget(notes);
         if (open > 0)
-            column->addWidget(mxColoured(QString::number(open) + QStringLiteral(" defect") + (open == 1 ? QString() : QStringLiteral("s")) +
+            column->addWidget(mxColoured(counted(open, QStringLiteral("defect")) +
                                              QStringLiteral(" still open: they are listed as open in the release."),
                                          MxColours::soon()));
         // A release needs a certifying staff authorisation valid on its day, as the server checks.

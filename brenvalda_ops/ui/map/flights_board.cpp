@@ -9,6 +9,7 @@
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
@@ -80,7 +81,7 @@ QString countsLine(const QList<FlightOpsEntry>& entries)
     QStringList parts{count(FlightStage::flying) + QStringLiteral(" flying"), count(FlightStage::tasked) + QStringLiteral(" tasked"),
                       count(FlightStage::onDuty) + QStringLiteral(" on duty"), count(FlightStage::planned) + QStringLiteral(" planned")};
     if (const int w = weatherWarnings(entries); w > 0)
-        parts << QString::number(w) + QStringLiteral(" weather warning") + (w == 1 ? QString() : QStringLiteral("s"));
+        parts << counted(w, QStringLiteral("weather warning"));
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -21,6 +21,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QDialog>
@@ -65,7 +66,7 @@ QString tripSubtitle(const PresetRoute& trip)
     const qsizetype n = trip.sectorIds().size();
     QStringList names;
     for (const TaskPoint& p : trip.landings()) names << p.routeName();
-    return QString::number(n) + QStringLiteral(" sector") + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral("  ·  ") +
+    return counted(n, QStringLiteral("sector")) + QStringLiteral("  ·  ") +
            names.join(QStringLiteral(" → "));
 }
 

@@ -8,6 +8,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QButtonGroup>
@@ -112,7 +113,7 @@ QString summary(const QList<TaskPoint>& points)
 {
     QStringList names;
     for (const TaskPoint& p : points) names << p.routeName();
-    return QString::number(points.size()) + QStringLiteral(" point") + (points.size() == 1 ? QString() : QStringLiteral("s")) +
+    return counted(points.size(), QStringLiteral("point")) +
            QStringLiteral(": ") + names.join(QStringLiteral(" → "));
 }
 

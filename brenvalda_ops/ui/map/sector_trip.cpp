@@ -6,6 +6,7 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
+#include "util/counted.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -24,7 +25,7 @@ QString sectorLine(const PresetRoute& route)
     QString text = points.size() >= 2 ? points.first().routeName() + QStringLiteral(" → ") + points.last().routeName() : route.label();
     const auto via = std::count_if(points.begin(), points.end(), [](const TaskPoint& p) { return p.via; });
     if (via >= 1)
-        text += QStringLiteral("  (") + QString::number(via) + QStringLiteral(" reporting point") + (via == 1 ? QString() : QStringLiteral("s")) + u')';
+        text += QStringLiteral("  (") + counted(via, QStringLiteral("reporting point")) + u')';
     if (const QString lid = route.lid(); !lid.isEmpty()) text = QStringLiteral("LID ") + lid + QStringLiteral("  ·  ") + text;
     return text;
 }

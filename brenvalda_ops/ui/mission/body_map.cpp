@@ -1,6 +1,7 @@
 #include "ui/mission/body_map.h"
 
 #include "ui/widgets/material_icon.h"
+#include "util/counted.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -162,8 +163,7 @@ void BodyMap::refresh()
     back_->setMarks(marks_);
     const qsizetype n = marks_.size();
     count_->setText(n == 0 ? QStringLiteral("Tap the body where the damage is.")
-                    : n == 1 ? QStringLiteral("1 mark")
-                             : QString::number(n) + QStringLiteral(" marks"));
+                             : counted(n, QStringLiteral("mark")));
     clear_->setEnabled(n > 0);
 }
 

@@ -17,6 +17,7 @@
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/small_marks.h"
+#include "util/counted.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -70,9 +71,8 @@ QString CargoCardRules::summary(const Duty& duty)
 {
     const QList<CargoLine> pieces = DutyCargo::cargoItems(duty);
     if (pieces.isEmpty()) return QStringLiteral("Nothing added");
-    return QStringLiteral("%1 %2: front %3 kg, rear %4 kg")
-        .arg(pieces.size())
-        .arg(pieces.size() == 1 ? QStringLiteral("piece") : QStringLiteral("pieces"))
+    return QStringLiteral("%1: front %2 kg, rear %3 kg")
+        .arg(counted(pieces.size(), QStringLiteral("piece")))
         .arg(cargoKgText(DutyCargo::cargoKg(duty, CargoHold::front).value_or(0)))
         .arg(cargoKgText(DutyCargo::cargoKg(duty, CargoHold::rear).value_or(0)));
 }

@@ -43,6 +43,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/weight_wheel.h"
+#include "util/counted.h"
 #include "util/dates.h"
 #include "util/owned_coroutine.h"
 
@@ -252,9 +253,7 @@ QWidget* MissionScreen::patientsCard(const QString& dutyId)
             mission && !MedicalNeeds::announcedToCreate(repo_, *mission, dutyId).isEmpty())
             QTimer::singleShot(0, this, [this, sc, dutyId] { createAnnouncedPatients(sc, dutyId); });
 
-    QString subtitle = listed.isEmpty() ? QStringLiteral("None yet")
-                       : listed.size() == 1 ? QStringLiteral("1 patient")
-                                            : QString::number(listed.size()) + QStringLiteral(" patients");
+    QString subtitle = listed.isEmpty() ? QStringLiteral("None yet") : counted(listed.size(), QStringLiteral("patient"));
     if (announced && listed.size() < *announced) subtitle += QStringLiteral(" · the centre announced ") + QString::number(*announced);
     auto* card = new SectionCard(QStringLiteral("Patient"), {.subtitle = subtitle, .icon = QStringLiteral("medical_services_outlined")});
     card->setObjectName(QStringLiteral("mission-patients"));
@@ -557,9 +556,7 @@ QWidget* MissionScreen::hoistCard(const QString& dutyId)
     const QList<HoistCycle> cycles = duty ? HoistCycles::of(*duty) : QList<HoistCycle>();
     const qsizetype n = cycles.size();
     auto* card = new SectionCard(QStringLiteral("Hoist"),
-                                 {.subtitle = n == 0 ? QStringLiteral("No hoist cycle yet")
-                                              : n == 1 ? QStringLiteral("1 cycle")
-                                                       : QString::number(n) + QStringLiteral(" cycles"),
+                                 {.subtitle = n == 0 ? QStringLiteral("No hoist cycle yet") : counted(n, QStringLiteral("cycle")),
                                   .icon = QStringLiteral("vertical_align_center")});
     card->setObjectName(QStringLiteral("mission-hoist"));
     auto* buttons = new QHBoxLayout;

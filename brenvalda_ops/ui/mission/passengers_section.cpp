@@ -18,6 +18,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/small_marks.h"
 #include "ui/widgets/field_check.h"
+#include "util/counted.h"
 #include "util/owned_coroutine.h"
 
 #include <QColor>
@@ -432,9 +433,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
         paxPatch(store, dutyId, BoardingList::addAt(slot, point, point, newId(), GenericPax::male, clock().toUTC()));
     });
     auto* card = new SectionCard(QStringLiteral("Passengers"),
-                                 {.subtitle = count == 0 ? QStringLiteral("Nobody yet")
-                                              : count == 1 ? QStringLiteral("1 passenger")
-                                                           : QStringLiteral("%1 passengers").arg(count),
+                                 {.subtitle = count == 0 ? QStringLiteral("Nobody yet") : counted(count, QStringLiteral("passenger")),
                                   .icon = QStringLiteral("airline_seat_recline_normal_outlined"),
                                   .trailing = add});
     card->setObjectName(QStringLiteral("mission-passengers"));

@@ -19,6 +19,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/toggle_switch.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QComboBox>
@@ -133,8 +134,7 @@ StatinoCard::StatinoCard(Repo* repo, const QString& userId, const QString& month
     pdf->setMenu(menu);
 
     auto* card = new SectionCard(QStringLiteral("Statino Piloti"),
-                                 {.subtitle = QString::number(service) + QStringLiteral(" service ") +
-                                              (service == 1 ? QStringLiteral("day") : QStringLiteral("days")) + QStringLiteral(" · ") +
+                                 {.subtitle = counted(service, QStringLiteral("service day")) + QStringLiteral(" · ") +
                                               QString::number(s.diarie()) + QStringLiteral(" per-diem · costs and travel ") +
                                               Paycheck::formatEuro(s.total()),
                                   .icon = QStringLiteral("assignment"),

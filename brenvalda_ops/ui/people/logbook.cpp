@@ -231,7 +231,7 @@ QString lineSubtitle(const LogbookLine& line)
 QString periodSubtitle(const LogTotals& totals, qint64 apu)
 {
     const qint64 n = totals.landings();
-    QStringList parts{QString::number(n) + (n == 1 ? QStringLiteral(" landing") : QStringLiteral(" landings"))};
+    QStringList parts{counted(n, QStringLiteral("landing"))};
     if (totals[LogColumn::night] > 0) parts << QStringLiteral("night ") + formatDuration(totals[LogColumn::night]);
     if (apu > 0) parts << QStringLiteral("APU mode ") + formatDuration(apu);
     return parts.join(QStringLiteral(" · "));

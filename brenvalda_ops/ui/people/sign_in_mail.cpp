@@ -1,6 +1,7 @@
 #include "ui/people/sign_in_mail.h"
 
 #include "model/access.h"
+#include "model/json_members.h"
 #include "model/lookups.h"
 #include "services/api_client.h"
 #include "services/repo.h"
@@ -41,14 +42,14 @@ bool canEmailSignInLink(const std::optional<Person>& viewer, const Person& perso
 QString signInMailText(const Person& person, const JsonObject& answer)
 {
     const QString first = person.firstName().trimmed();
-    const QString server = signInAnswerText(answer, "server");
+    const QString server = JsonMembers::stringOr(answer, "server");
     return QStringList{
         QStringLiteral("Hello ") + (first.isEmpty() ? person.fullName() : first) + u',',
         QString(),
         QStringLiteral("here is your link to sign in to Brenvalda Ops:"),
-        signInAnswerText(answer, "link"),
+        JsonMembers::stringOr(answer, "link"),
         QString(),
-        QStringLiteral("It signs you in as @") + signInAnswerText(answer, "username") + QStringLiteral(" on ") + server +
+        QStringLiteral("It signs you in as @") + JsonMembers::stringOr(answer, "username") + QStringLiteral(" on ") + server +
             QStringLiteral(", works once and expires in ") + QString::number(signInMailMinutes(answer)) +
             QStringLiteral(" minutes. Open it on the device you want to use. In the app you can also paste it under \"Sign in "
                            "with a link\" on the sign-in screen."),
@@ -101,7 +102,7 @@ QCoro::Task<bool> openSignInLinkInMailApp(QWidget* context, PeopleServices servi
     }
     if (!self) co_return false;
     const JsonObject& answer = *link;
-    const QUrl mail = signInMailto(signInAnswerText(answer, "to"), signInMailText(person, answer));
+    const QUrl mail = signInMailto(JsonMembers::stringOr(answer, "to"), signInMailText(person, answer));
     if (!signInMailOpen(mail)) {
         showMessage(self, QStringLiteral("No e-mail app found on this device"), {.error = true});
         co_return false;
@@ -169,6 +170,6 @@ QCoro::Task<> sendEmailSignInLink(QWidget* context, PeopleServices services, Per
         showMessage(self, sent.errorOr(QStringLiteral("Needs a connection to the server")), {.error = true});
         co_return;
     }
-    showMessage(self, QStringLiteral("Sign-in link sent to ") + signInAnswerText(*sent, "to") + QStringLiteral(". It works once, for ") +
+    showMessage(self, QStringLiteral("Sign-in link sent to ") + JsonMembers::stringOr(*sent, "to") + QStringLiteral(". It works once, for ") +
                           QString::number(signInMailMinutes(*sent)) + QStringLiteral(" minutes."));
 }

@@ -2,6 +2,7 @@
 #include "ui/theme/display_theme.h"
 
 #include "model/access.h"
+#include "model/json_members.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "ui/widgets/material_icon.h"
@@ -25,12 +26,6 @@
 namespace {
 
 } // namespace
-
-QString signInAnswerText(const JsonObject& answer, const char* key)
-{
-    const Json* v = answer.if_contains(key);
-    return v && v->is_string() ? toQString(v->as_string()) : QString();
-}
 
 namespace {
 
@@ -94,7 +89,7 @@ SignInQrDialog::SignInQrDialog(Session* session, const Person& person, bool isMe
     layout->addLayout(buttons);
     connect(copy_, &QPushButton::clicked, this, [this] {
         if (!answer_) return;
-        QGuiApplication::clipboard()->setText(signInAnswerText(*answer_, "link"));
+        QGuiApplication::clipboard()->setText(JsonMembers::stringOr(*answer_, "link"));
         showMessage(this, QStringLiteral("Sign-in link copied. It works once."));
     });
     connect(renew_, &QPushButton::clicked, this, [this] { makeCode(); });
@@ -137,10 +132,10 @@ void SignInQrDialog::rebuild()
     }
     renew_->setEnabled(!busy_);
     const QDateTime now = now_();
-    const QString expires = answer_ ? signInAnswerText(*answer_, "expires") : QString();
+    const QString expires = answer_ ? JsonMembers::stringOr(*answer_, "expires") : QString();
     const std::optional<qint64> left = secondsLeft(expires, now);
     const bool expired = left && *left < 0;
-    copy_->setVisible(answer_ && !error_ && !expired && !signInAnswerText(*answer_, "link").isEmpty());
+    copy_->setVisible(answer_ && !error_ && !expired && !JsonMembers::stringOr(*answer_, "link").isEmpty());
     if (error_) {
         auto* e = new QLabel(*error_);
         e->setObjectName(QStringLiteral("sign-in-error"));
@@ -155,7 +150,7 @@ void SignInQrDialog::rebuild()
         content_->addWidget(spinner);
         return;
     }
-    auto* qr = new QrCodeView(signInAnswerText(*answer_, "link"), 260);
+    auto* qr = new QrCodeView(JsonMembers::stringOr(*answer_, "link"), 260);
     qr->setObjectName(QStringLiteral("sign-in-code"));
     if (expired) {
         auto* faded = new QGraphicsOpacityEffect(qr);
@@ -176,12 +171,12 @@ void SignInQrDialog::rebuild()
     auto* how = new QLabel(QStringLiteral("On the phone: open the Brenvalda app, tap \"Scan QR code\" on the sign-in screen and point it "
                                           "here. The server address is filled in and %1 signed in as @%2. Without the app, the phone "
                                           "camera opens the web app signed in.")
-                               .arg(who, signInAnswerText(*answer_, "username")));
+                               .arg(who, JsonMembers::stringOr(*answer_, "username")));
     how->setObjectName(QStringLiteral("sign-in-how"));
     how->setWordWrap(true);
     how->setProperty("small", true);
     content_->addWidget(how);
-    auto* server = new QLabel(QStringLiteral("Server: ") + signInAnswerText(*answer_, "server"));
+    auto* server = new QLabel(QStringLiteral("Server: ") + JsonMembers::stringOr(*answer_, "server"));
     server->setProperty("small", true);
     content_->addWidget(server);
 }

@@ -21,8 +21,6 @@ class Session;
 
 // Viewer and person known, the person active; the person themself, or a people manager (a
 // creator only for a viewer who is a creator too).
-// A text member of a server answer; empty when absent or not a text.
-QString signInAnswerText(const JsonObject& answer, const char* key);
 bool canShowSignInQr(const std::optional<Person>& viewer, const Person& person);
 // "Works once, for <M>:<SS> more." or, once past, "This code has expired. Make a new one.";
 // an unreadable expiry never expires and reads 0:00.

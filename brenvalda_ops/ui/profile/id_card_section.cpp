@@ -34,8 +34,6 @@
 
 namespace {
 
-QString idCardText(const JsonObject& status, const char* key) { return JsonMembers::string(status, key).value_or(QString()); }
-
 // The card cache of the window the section lives in; none outside a window with services.
 CardCache* idCardCacheOf(const QWidget* section)
 {
@@ -197,7 +195,7 @@ void IdCardSection::rebuild()
     slots->addStretch(1);
     content_->addLayout(slots);
     if (busy_) content_->addWidget(idCardBusyBar());
-    const QString number = idCardText(status, "number");
+    const QString number = JsonMembers::stringOr(status, "number");
     QToolButton* read = nullptr;
     if (JsonMembers::flag(status, "front")) {
         read = iconButton(QStringLiteral("id-card-read-number"), QStringLiteral("document_scanner"),
@@ -422,7 +420,7 @@ QCoro::Task<> HealthCardSection::load(bool fill)
         if (JsonMembers::flag(status, "health")) photo = co_await idCardFetchPhoto(client, QStringLiteral("me"), QStringLiteral("health"));
         if (!self) co_return;
         if (CardCache* cards = idCardCacheOf(this)) cards->setHealthCard(status);
-        const QString read = idCardText(status, "taxCodeRead");
+        const QString read = JsonMembers::stringOr(status, "taxCodeRead");
         if (fill && !read.isEmpty() && (!taxCode_ || taxCode_().trimmed().isEmpty()) && onTaxCode_) onTaxCode_(read);
         status_ = status;
         photo_ = photo;
@@ -477,7 +475,7 @@ QCoro::Task<> HealthCardSection::readTaxCode()
             co_await client->postJson(QStringLiteral("/api/id-card/me/read-tax-code"), {}, std::move(request));
         if (self) {
             if (CardCache* cards = idCardCacheOf(this)) cards->setHealthCard(status);
-            if (onTaxCode_) onTaxCode_(idCardText(status, "taxCodeRead"));
+            if (onTaxCode_) onTaxCode_(JsonMembers::stringOr(status, "taxCodeRead"));
             status_ = status;
         }
     } catch (const std::exception& e) {
@@ -560,7 +558,7 @@ QCoro::Task<> showIdCardDialog(QWidget* context, Session* session, QString name,
     if (!status) {
         text(error, "id-card-dialog-error");
     } else {
-        const QString number = idCardText(*status, "number");
+        const QString number = JsonMembers::stringOr(*status, "number");
         text(QStringLiteral("Number: ") + (number.isEmpty() ? QStringLiteral("not given") : number), "id-card-dialog-number");
         const std::pair<const std::optional<QByteArray>*, const char*> sides[] = {{&front, "front"}, {&rear, "rear"}};
         for (const auto& [bytes, side] : sides) {

@@ -16,6 +16,7 @@
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QCheckBox>
@@ -325,7 +326,7 @@ QWidget* SmsEntriesPage::build(BuiltPage* page)
         if (const SyncRecord* author = repo_->get(r.str("authorId").value_or(QString())); author && author->type == QLatin1String("user"))
             sub << Person(*author).fullName();
         const int files = static_cast<int>(SmsFile::list(r["files"]).size());
-        if (files > 0) sub << (files == 1 ? QStringLiteral("1 attachment") : QString::number(files) + QStringLiteral(" attachments"));
+        if (files > 0) sub << counted(files, QStringLiteral("attachment"));
         if (!e.body().isEmpty()) sub << e.body().section(u'\n', 0, 0);
         auto* row = new GearRow(e.title(), {.subtitle = sub.join(QStringLiteral(" · ")), .dot = colour});
         row->setObjectName(QStringLiteral("sms-entry-") + e.id());

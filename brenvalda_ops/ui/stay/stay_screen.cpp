@@ -24,6 +24,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/server_call.h"
 #include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QApplication>
@@ -510,8 +511,7 @@ QWidget* StayBookingListPage::build()
     auto* nights = new QLabel(QStringLiteral("Nights ") + formDate(from_) + QStringLiteral(" - ") + formDate(to_));
     nights->setObjectName(QStringLiteral("stay-range-title"));
     rc->addWidget(nights);
-    rc->addWidget(stayScreenMuted(QString::number(stays.size()) +
-                                      (stays.size() == 1 ? QStringLiteral(" stay set in the roster") : QStringLiteral(" stays set in the roster")),
+    rc->addWidget(stayScreenMuted(counted(stays.size(), QStringLiteral("stay")) + QStringLiteral(" set in the roster"),
                                   QStringLiteral("stay-range-count")));
     rl->addLayout(rc, 1);
     rl->addWidget(new IconLabel(QStringLiteral("edit"), 20));
@@ -536,7 +536,7 @@ QWidget* StayBookingListPage::build()
         c->addWidget(stayScreenMuted(formDate(s.checkIn) + QStringLiteral(" - ") + formDate(isoDate(in.addDays(s.nights))),
                                      QStringLiteral("stay-guest-dates")));
         l->addLayout(c, 1);
-        auto* count = new QLabel(QString::number(s.nights) + (s.nights == 1 ? QStringLiteral(" night") : QStringLiteral(" nights")));
+        auto* count = new QLabel(counted(s.nights, QStringLiteral("night")));
         count->setObjectName(QStringLiteral("stay-guest-nights"));
         l->addWidget(count);
         who->addWidget(row);

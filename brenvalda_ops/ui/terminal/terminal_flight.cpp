@@ -32,9 +32,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -945,73 +943,12 @@ QCoro::Task<> TerminalFlight::mailPassengers()
     const std::shared_ptr<ApiClient> api = client();
     if (!api) co_return;
     QPointer<TerminalFlight> self(this);
-    JsonObject draft;
-    try {
-        draft = co_await TerminalApi::cancelMailDraft(api, flightId_);
-    } catch (...) {
-        const QString text = TerminalApi::errorText(std::current_exception());
-        if (self && self->isVisible()) showMessage(self, text, {.error = true});
-        co_return;
-    }
-    if (!self) co_return;
-    const Json* r = draft.if_contains("recipients");
-    const int recipients = r && r->is_number() ? int(r->to_number<double>()) : 0;
-    const QString notConfigured = JsonMembers::stringOr(draft, "notConfigured");
-    auto* dialog = new QDialog(self->window());
-    dialog->setObjectName(QStringLiteral("cancel-mail-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(QStringLiteral("E-mail the passengers"));
-    dialog->setMinimumWidth(520);
-    auto* l = new QVBoxLayout(dialog);
-    l->addWidget(new QLabel(QStringLiteral("E-mail the passengers")));
-    l->addWidget(TerminalUi::text(recipients != 0 ? QStringLiteral("One e-mail to each of the %1 booking accounts; nobody sees the others' addresses.").arg(recipients)
-                                                  : QStringLiteral("No passenger with an e-mail booked this flight."),
-                                  {}, QStringLiteral("cancel-mail-recipients")));
-    if (draft.contains("notConfigured")) l->addWidget(TerminalUi::text(notConfigured, kAlertRed, QStringLiteral("cancel-mail-not-configured")));
-    auto* subject = new QLineEdit(JsonMembers::stringOr(draft, "subject"));
-    subject->setObjectName(QStringLiteral("cancel-mail-subject"));
-    l->addWidget(new QLabel(QStringLiteral("Subject")));
-    l->addWidget(subject);
-    auto* text = new QPlainTextEdit(JsonMembers::stringOr(draft, "text"));
-    text->setObjectName(QStringLiteral("cancel-mail-text"));
-    l->addWidget(new QLabel(QStringLiteral("Text")));
-    l->addWidget(text);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* later = new QPushButton(QStringLiteral("Not now"));
-    later->setObjectName(QStringLiteral("cancel-mail-later"));
-    auto* send = new QPushButton(materialIcon(QStringLiteral("send")), QStringLiteral("Send to %1").arg(recipients));
-    send->setObjectName(QStringLiteral("cancel-mail-send"));
-    send->setProperty("filled", true);
-    send->setEnabled(!draft.contains("notConfigured") && recipients != 0);
-    buttons->addWidget(later);
-    buttons->addWidget(send);
-    l->addLayout(buttons);
-    connect(later, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(send, &QPushButton::clicked, dialog, &QDialog::accept);
-    QString typedSubject, typedText;
-    connect(dialog, &QDialog::finished, subject, [&, subject, text] {
-        typedSubject = subject->text();
-        typedText = text->toPlainText();
-    });
-    const bool go = (co_await TerminalUi::run(dialog)).value_or(false);
-    if (!go || !self || !self->isVisible()) co_return;
-    const bool sure = co_await confirm(self, QStringLiteral("Send the e-mail now?"),
-                                       QStringLiteral("It goes to %1 passengers and cannot be called back.").arg(recipients), QStringLiteral("Send"));
-    if (!sure || !self) co_return;
-    JsonObject answer;
-    try {
-        answer = co_await TerminalApi::sendCancelMail(api, self->flightId_, typedSubject, typedText);
-    } catch (...) {
-        const QString failure = TerminalApi::errorText(std::current_exception());
-        if (self && self->isVisible()) showMessage(self, failure, {.error = true});
-        co_return;
-    }
-    if (!self) co_return;
-    BookingCalls::fetchFigures(self);
-    const int sent = int(JsonMembers::real(answer, "sent").value_or(0));
-    const int failed = int(JsonMembers::real(answer, "failed").value_or(0));
-    if (failed != 0) showMessage(self, QStringLiteral("Sent to %1, %2 failed").arg(sent).arg(failed), {.error = failed > 0});
-    else showMessage(self, QStringLiteral("Sent to %1 passengers").arg(sent));
+    const QString id = flightId_;
+    FlightResolve::DraftLoader loader = [api, id] { return TerminalApi::cancelMailDraft(api, id); };
+    FlightResolve::MailSender sender = [api, id](QString subject, QString text) { return TerminalApi::sendCancelMail(api, id, subject, text); };
+    FlightResolve::MailPreviewTexts texts{.title = QStringLiteral("E-mail the passengers"),
+                                          .noRecipients = QStringLiteral("No passenger with an e-mail booked this flight."),
+                                          .key = QStringLiteral("cancel-mail")};
+    const bool sent = co_await FlightResolve::mailPreview(this, std::move(loader), std::move(sender), std::move(texts));
+    if (sent && self) BookingCalls::fetchFigures(self);
 }

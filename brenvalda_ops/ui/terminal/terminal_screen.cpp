@@ -18,6 +18,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/tap_area.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QComboBox>
@@ -242,7 +243,7 @@ QWidget* TerminalScreen::dayGroup(const QDate& day, const QString& title, const 
     h->addWidget(new IconLabel(expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"), 20, theme.scheme.onSurfaceVariant));
     h->addWidget(TerminalUi::text(title, theme.scheme.onSurface, QStringLiteral("terminal-day-title")), 1);
     const int n = int(flights.size());
-    h->addWidget(TerminalUi::text(n == 0 ? QStringLiteral("no flights") : n == 1 ? QStringLiteral("1 flight") : QStringLiteral("%1 flights").arg(n),
+    h->addWidget(TerminalUi::text(n == 0 ? QStringLiteral("no flights") : counted(n, QStringLiteral("flight")),
                                   theme.scheme.onSurfaceVariant, QStringLiteral("terminal-day-count")));
     if (n > 0) {
         auto* list = new QToolButton;

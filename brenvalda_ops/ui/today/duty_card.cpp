@@ -16,6 +16,7 @@
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/person_picker.h"
 #include "ui/widgets/section_card.h"
+#include "util/counted.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -326,8 +327,7 @@ QWidget* dutyCard(const TodayContext& ctx, const Duty& duty, const Activity& act
                                       const auto a = Lookups::activity(*repo, activityId);
                                       if (!d || !a) return;
                                       const int n = DutyActions(*repo, clock).fillFromRoster(*d, *a);
-                                      showMessage(section, n == 1 ? QStringLiteral("1 person added from the roster")
-                                                                  : QString::number(n) + " people added from the roster");
+                                      showMessage(section, counted(n, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" added from the roster"));
                                   });
     }
     QPushButton* clear = nullptr;

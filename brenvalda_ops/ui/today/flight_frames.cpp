@@ -14,6 +14,7 @@
 #include "ui/today/expected_flights.h"
 #include "ui/today/tasking_card.h"
 #include "ui/widgets/section_card.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QFrame>
@@ -157,9 +158,7 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     if (opened == u"-") shown.clear();
     else if (std::any_of(allLegs.begin(), allLegs.end(), [&](const Leg& l) { return l.id() == opened; })) shown = opened;
     else if (!allLegs.isEmpty()) shown = allLegs.last().id();
-    const QString summary = allLegs.isEmpty() ? QStringLiteral("No flights yet on this duty.")
-                            : allLegs.size() == 1 ? QStringLiteral("1 flight")
-                                                  : QString::number(allLegs.size()) + " flights";
+    const QString summary = allLegs.isEmpty() ? QStringLiteral("No flights yet on this duty.") : counted(allLegs.size(), QStringLiteral("flight"));
     QString warning;
     if (troubled == 1) warning = QStringLiteral("1 flight has something missing");
     else if (troubled > 1) warning = QString::number(troubled) + " flights have something missing";

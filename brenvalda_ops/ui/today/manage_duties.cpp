@@ -14,6 +14,7 @@
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QCoroTask>
@@ -83,8 +84,8 @@ QString ManageDuties::detailLine(const RecordLookup& lookup, const Duty& duty, i
     if (duty.record().has("autoStartedAt")) parts.append(QStringLiteral("started by itself"));
     const qsizetype flights = Lookups::flightsOf(lookup, duty.id()).size();
     if (flights >= 1) {
-        QString f = QString::number(flights) + (flights == 1 ? QStringLiteral(" flight") : QStringLiteral(" flights"));
-        if (flownLegs >= 1) f += ", " + QString::number(flownLegs) + (flownLegs == 1 ? QStringLiteral(" leg") : QStringLiteral(" legs")) + " flown";
+        QString f = counted(flights, QStringLiteral("flight"));
+        if (flownLegs >= 1) f += ", " + counted(flownLegs, QStringLiteral("leg")) + " flown";
         parts.append(f);
     } else {
         parts.append(QStringLiteral("no flights"));

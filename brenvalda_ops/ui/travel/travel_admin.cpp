@@ -20,6 +20,7 @@
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/toggle_switch.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QDate>
@@ -47,7 +48,7 @@ QWidget* travelAdminTotalRow(const QString& key, const QString& title, const Tra
     auto* t = new QLabel(title);
     t->setObjectName(QStringLiteral("total-title"));
     col->addWidget(t);
-    QStringList parts{QString::number(total.trips) + (total.trips == 1 ? QStringLiteral(" trip") : QStringLiteral(" trips"))};
+    QStringList parts{counted(total.trips, QStringLiteral("trip"))};
     if (total.bookings > 0) parts << QStringLiteral("bookings ") + Paycheck::formatEuro(total.bookings);
     if (total.otherCosts > 0) parts << QStringLiteral("other ") + Paycheck::formatEuro(total.otherCosts);
     if (total.allowances > 0) parts << QStringLiteral("allowance ") + Paycheck::formatEuro(total.allowances);

@@ -8,6 +8,7 @@
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/section_card.h"
+#include "util/counted.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -26,7 +27,7 @@ TravelPaycheckCard::TravelPaycheckCard(Repo* repo, const QString& userId, const 
     for (const Trip& t : trips) allowances += t.allowance() ? t.allowance()->toDouble() : 0;
     auto* card = new SectionCard(QStringLiteral("Travel"),
                                  {.subtitle = QStringLiteral("Travel allowance ") + Paycheck::formatEuro(allowances) + QStringLiteral(" · ") +
-                                              QString::number(trips.size()) + (trips.size() == 1 ? QStringLiteral(" trip") : QStringLiteral(" trips")),
+                                              counted(trips.size(), QStringLiteral("trip")),
                                   .icon = QStringLiteral("luggage")});
     layout->addWidget(card);
     for (const Trip& t : trips) {

@@ -1,6 +1,7 @@
 #include "ui/voting/poll_result_chart.h"
 
 #include "ui/theme/hud.h"
+#include "util/counted.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -61,7 +62,7 @@ PollResultChart::PollResultChart(const Poll& poll, QWidget* parent) : QWidget(pa
     heading->setStyleSheet(QStringLiteral("font-weight: 700;"));
     l->addWidget(heading);
     const qint64 voters = poll.voterCount();
-    QString line = QString::number(voters) + (voters == 1 ? QStringLiteral(" person") : QStringLiteral(" people")) + QStringLiteral(" voted");
+    QString line = counted(voters, QStringLiteral("person"), QStringLiteral("people")) + QStringLiteral(" voted");
     if (poll.multiple()) line += QStringLiteral(" · shares of all ") + QString::number(total) + QStringLiteral(" answers picked");
     auto* summary = new QLabel(line);
     summary->setObjectName(QStringLiteral("poll-result-summary"));

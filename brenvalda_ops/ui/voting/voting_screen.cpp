@@ -22,6 +22,7 @@
 #include "ui/widgets/sync_badge.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/repo_builder.h"
+#include "util/counted.h"
 #include "util/dates.h"
 
 #include <QHBoxLayout>
@@ -90,7 +91,7 @@ QWidget* votingScreenVoterAvatar(Repo* repo, const QString& userId)
 const QColor votingGreen = QColor::fromRgba(0xFF3BE07A);
 const QColor votingOrange = QColor::fromRgba(0xFFFF8A3D);
 
-QString votingPeople(qint64 n) { return QString::number(n) + (n == 1 ? QStringLiteral(" person") : QStringLiteral(" people")); }
+QString votingPeople(qint64 n) { return counted(n, QStringLiteral("person"), QStringLiteral("people")); }
 
 std::optional<Person> votingMe(const Repo& repo) { return Lookups::person(repo, repo.userId()); }
 

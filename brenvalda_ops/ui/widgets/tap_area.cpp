@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TapArea::TapArea(QWidget* parent, std::chrono::milliseconds longPressAfter) : QWidget(parent)
+TapArea::TapArea(QWidget* parent, std::chrono::milliseconds longPressAfter) : QFrame(parent)
 {
     installAccessibility();
     setCursor(Qt::PointingHandCursor);
@@ -25,34 +25,42 @@ TapArea::TapArea(QWidget* parent, std::chrono::milliseconds longPressAfter) : QW
 
 void TapArea::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
     pressed_ = true;
     longFired_ = false;
+    pressedAt_ = event->timestamp();
     pressTimer_.start();
     update();
 }
 
 void TapArea::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !pressed_) return QFrame::mouseReleaseEvent(event);
     pressed_ = false;
     pressTimer_.stop();
     update();
-    if (!longFired_ && rect().contains(event->position().toPoint())) Q_EMIT tapped();
+    if (longFired_) return;
+    const quint64 releasedAt = event->timestamp();
+    if (releasedAt >= pressedAt_ && releasedAt - pressedAt_ >= static_cast<quint64>(pressTimer_.interval())) {
+        longFired_ = true;
+        Q_EMIT longPressed();
+    } else if (rect().contains(event->position().toPoint())) {
+        Q_EMIT tapped();
+    }
 }
 
 void TapArea::enterEvent(QEnterEvent* event)
 {
     hovered_ = true;
     update();
-    QWidget::enterEvent(event);
+    QFrame::enterEvent(event);
 }
 
 void TapArea::leaveEvent(QEvent* event)
 {
     hovered_ = false;
     update();
-    QWidget::leaveEvent(event);
+    QFrame::leaveEvent(event);
 }
 
 void TapArea::setTappable(bool on)
@@ -68,7 +76,7 @@ void TapArea::keyPressEvent(QKeyEvent* event)
         if (!event->isAutoRepeat()) Q_EMIT tapped();
         return event->accept();
     }
-    QWidget::keyPressEvent(event);
+    QFrame::keyPressEvent(event);
 }
 
 void TapArea::focusInEvent(QFocusEvent* event)
@@ -76,7 +84,7 @@ void TapArea::focusInEvent(QFocusEvent* event)
     const Qt::FocusReason reason = event->reason();
     keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     update();
-    QWidget::focusInEvent(event);
+    QFrame::focusInEvent(event);
 }
 
 void TapArea::focusOutEvent(QFocusEvent* event)
@@ -84,11 +92,12 @@ void TapArea::focusOutEvent(QFocusEvent* event)
     // A window losing the focus for a moment keeps the ring when it comes back.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) keyboardFocus_ = false;
     update();
-    QWidget::focusOutEvent(event);
+    QFrame::focusOutEvent(event);
 }
 
-void TapArea::paintEvent(QPaintEvent*)
+void TapArea::paintEvent(QPaintEvent* event)
 {
+    QFrame::paintEvent(event);
     const bool tint = highlight_ && (hovered_ || pressed_);
     if (!tint && !showsFocus()) return;
     QPainter p(this);

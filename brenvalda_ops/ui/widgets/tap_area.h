@@ -1,16 +1,19 @@
 #pragma once
 
-// A plain area that reacts to a tap and to a long press over its whole surface (tiles, tabs,
-// entries). A long press does not also count as a tap. It takes the keyboard focus with Tab,
+// An area that reacts to a tap and to a long press over its whole surface (tiles, tabs,
+// entries, cards). A long press does not also count as a tap; it fires while the button is held,
+// and a release as late counts the same where the events came too late for that (the events'
+// own times decide). Being a frame, it can carry a panel shape or a style sheet's border,
+// margin and background. It takes the keyboard focus with Tab,
 // draws a ring in the primary colour while the keyboard put the focus there, and Enter, Return
 // or Space tap it. Screen readers meet it as a button (see accessibility.h).
 
+#include <QFrame>
 #include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 
-class TapArea : public QWidget {
+class TapArea : public QFrame {
     Q_OBJECT
 public:
     explicit TapArea(QWidget* parent = nullptr, std::chrono::milliseconds longPressAfter = std::chrono::milliseconds(500));
@@ -41,6 +44,7 @@ protected:
 
 private:
     QTimer pressTimer_;
+    quint64 pressedAt_ = 0;
     bool pressed_ = false;
     bool longFired_ = false;
     bool hovered_ = false;
