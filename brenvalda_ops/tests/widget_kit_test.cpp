@@ -304,6 +304,17 @@ TEST(TapArea, TellsATapFromALongPressByTheHoldOrTheEventsTimes)
     area->setTappable(false);
     QApplication::sendEvent(area, &enter);
     EXPECT_EQ(taps, 1);
+
+    // An area that offers nothing on a long press takes a slow click as a tap.
+    auto* plain = new TapArea(window.get());
+    plain->setGeometry(0, 50, 100, 40);
+    plain->show();
+    int plainTaps = 0;
+    QObject::connect(plain, &TapArea::tapped, [&] { ++plainTaps; });
+    UiTest::sendMouse(plain, QEvent::MouseButtonPress, inside, 40'000, Qt::LeftButton, Qt::LeftButton);
+    QMetaObject::invokeMethod(const_cast<QTimer*>(&plain->longPressTimer()), "timeout");
+    UiTest::sendMouse(plain, QEvent::MouseButtonRelease, inside, 40'900);
+    EXPECT_EQ(plainTaps, 1);
 }
 
 TEST(Badges, CountsDotsAndTheRedGlow)

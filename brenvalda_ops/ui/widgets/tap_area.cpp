@@ -5,6 +5,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,7 +18,7 @@ TapArea::TapArea(QWidget* parent, std::chrono::milliseconds longPressAfter) : QF
     pressTimer_.setSingleShot(true);
     pressTimer_.setInterval(longPressAfter);
     connect(&pressTimer_, &QTimer::timeout, this, [this] {
-        if (!pressed_) return;
+        if (!pressed_ || !listensForLongPress()) return;
         longFired_ = true;
         Q_EMIT longPressed();
     });
@@ -41,12 +42,19 @@ void TapArea::mouseReleaseEvent(QMouseEvent* event)
     update();
     if (longFired_) return;
     const quint64 releasedAt = event->timestamp();
-    if (releasedAt >= pressedAt_ && releasedAt - pressedAt_ >= static_cast<quint64>(pressTimer_.interval())) {
+    if (listensForLongPress() && releasedAt >= pressedAt_ && releasedAt - pressedAt_ >= static_cast<quint64>(pressTimer_.interval())) {
         longFired_ = true;
         Q_EMIT longPressed();
     } else if (rect().contains(event->position().toPoint())) {
         Q_EMIT tapped();
     }
+}
+
+// A slow click on an area that offers nothing on a long press is still a tap, not lost.
+bool TapArea::listensForLongPress() const
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&TapArea::longPressed);
+    return isSignalConnected(signal);
 }
 
 void TapArea::enterEvent(QEnterEvent* event)

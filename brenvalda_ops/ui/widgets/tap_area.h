@@ -43,6 +43,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool listensForLongPress() const;
+
     QTimer pressTimer_;
     quint64 pressedAt_ = 0;
     bool pressed_ = false;
