@@ -427,7 +427,7 @@ TEST(FleetBoard, AddActionsWriteTheirDefaultsAndTheBoardCountsThem)
     FleetFixture f;
     f.repo.patch("user", "u-anna", {{"aircraftTypes", JsonArray{"aw 169"}}});
     f.repo.patch("helicopter", "h-old", {{"registration", "I-OLDY"}, {"model", ""}, {"active", false}});
-    f.open(new FleetView(&f.repo), 1200, 1400);
+    f.open(new FleetView(f.repo), 1200, 1400);
     EXPECT_TRUE(f.find<QLabel>(QStringLiteral("fleet-count"))->text().contains(QStringLiteral(">3<")))
         << "h-1 of the duty fixture, h-9 and the inactive one";
     EXPECT_TRUE(f.find<QLabel>(QStringLiteral("fleet-in-service"))->text().contains(QStringLiteral(">2<")));
@@ -481,7 +481,7 @@ TEST(FleetBoard, OnlyAdministratorsReachTheBoardAndOthersSeeTheEditorsReadOnly)
     EXPECT_FALSE(has("u-anna"));
     {
         // The narrow window's "Admin" holds the same board in its "Hangar" tab.
-        AdminScreen admin(&f.repo);
+        AdminScreen admin(f.repo);
         EXPECT_TRUE(admin.findChild<QWidget*>(QStringLiteral("admin-fleet-slot"))->findChild<FleetView*>());
     }
     EXPECT_EQ(FleetRules::layoutFor(1150).columns, 3);
@@ -497,7 +497,7 @@ TEST(FleetBoard, OnlyAdministratorsReachTheBoardAndOthersSeeTheEditorsReadOnly)
 TEST(FleetHelicopter, KitsAreTheCreatorsAndRemovalAsksForTheRegistration)
 {
     FleetFixture f;
-    f.open(new FleetView(&f.repo));
+    f.open(new FleetView(f.repo));
     auto* card = f.find(QStringLiteral("heli-card-h-9"));
     ASSERT_TRUE(card);
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));

@@ -44,7 +44,7 @@ struct FormsEditorFixture : TodayFixture {
     {
         window = UiTest::shownWindow(900, 1200);
         auto* l = new QVBoxLayout(window.get());
-        screen = new FormEditorScreen(&repo, id);
+        screen = new FormEditorScreen(repo, id);
         l->addWidget(screen);
         UiTest::pump();
     }

@@ -48,7 +48,7 @@ struct PilotPdfFixture : TodayFixture {
     }
     FormEditorScreen* open(const QString& formId)
     {
-        auto* screen = new FormEditorScreen(&repo, formId);
+        auto* screen = new FormEditorScreen(repo, formId);
         stack->setRoot(screen);
         UiTest::pump();
         return screen;

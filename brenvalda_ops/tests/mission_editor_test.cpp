@@ -271,7 +271,7 @@ TEST(MissionEditor, DrawnMarksAndTheBigMapEdit)
     } host;
     s.click(QStringLiteral("mission-map-tap"));
     ASSERT_TRUE(MissionEdit::instance().request());
-    auto* edit = new MapScreen(&s.f.repo,
+    auto* edit = new MapScreen(s.f.repo,
                                {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
                                 .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }},
                                s.f.window.get());

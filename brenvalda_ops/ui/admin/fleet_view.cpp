@@ -235,11 +235,11 @@ QWidget* fleetViewBuild(Repo* repo, QWidget* view)
 
 } // namespace
 
-FleetView::FleetView(Repo* repo, QWidget* parent) : QWidget(parent)
+FleetView::FleetView(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fleet-view"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [repo, this] { return fleetViewBuild(repo, this); });
+    builder_ = new RepoBuilder(&repo, [repo = &repo, this] { return fleetViewBuild(repo, this); });
     layout->addWidget(builder_);
 }

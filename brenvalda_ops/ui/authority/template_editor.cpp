@@ -187,10 +187,10 @@ double minimumOf(const QString& typed)
 
 // ---------------------------------------------------------------------------------------------
 
-TemplatesScreen::TemplatesScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+TemplatesScreen::TemplatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("templates-screen"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Request templates"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Request templates"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

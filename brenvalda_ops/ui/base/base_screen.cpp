@@ -172,12 +172,12 @@ private:
 
 } // namespace
 
-BaseScreen::BaseScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+BaseScreen::BaseScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("base-screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }
@@ -561,7 +561,7 @@ QWidget* BaseDetail::build()
             tune->setObjectName(QStringLiteral("base-category-settings"));
             tune->setIcon(materialIcon(QStringLiteral("tune")));
             tune->setToolTip(QStringLiteral("Category settings (Line, Offshore, HEMS)"));
-            connect(tune, &QToolButton::clicked, this, [this] { pushPage(this, new CategorySettingsScreen(repo_)); });
+            connect(tune, &QToolButton::clicked, this, [this] { pushPage(this, new CategorySettingsScreen(*repo_)); });
             trailing = tune;
         }
         auto* acts = new SectionCard(QStringLiteral("Activities"), {.subtitle = QStringLiteral("Documents, shifts, fuel plan and LID presets"),

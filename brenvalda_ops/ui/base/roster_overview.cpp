@@ -178,7 +178,7 @@ void RosterOverview::buildTitleBar(QVBoxLayout* layout)
     rules_->setObjectName(QStringLiteral("roster-rules"));
     rules_->setIcon(materialIcon(QStringLiteral("rule")));
     rules_->setToolTip(QStringLiteral("Roster rules"));
-    connect(rules_, &QToolButton::clicked, this, [this] { pushPage(this, new RosterRulesScreen(repo_)); });
+    connect(rules_, &QToolButton::clicked, this, [this] { pushPage(this, new RosterRulesScreen(*repo_)); });
     titleLayout->addWidget(rules_);
     autoRoster_ = new QToolButton(titleBar);
     autoRoster_->setObjectName(QStringLiteral("roster-auto"));

@@ -78,13 +78,13 @@ QString rulesNumberText(const Number& n)
 
 } // namespace
 
-RosterRulesScreen::RosterRulesScreen(Repo* repo, QWidget* parent)
-    : PageScaffold(QStringLiteral("Roster rules"), new QWidget, parent), repo_(repo)
+RosterRulesScreen::RosterRulesScreen(Repo& repo, QWidget* parent)
+    : PageScaffold(QStringLiteral("Roster rules"), new QWidget, parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("roster-rules-screen"));
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [this] { return build(); }, body());
+    builder_ = new RepoBuilder(&repo, [this] { return build(); }, body());
     layout->addWidget(builder_);
     builder_->rebuild();
 }

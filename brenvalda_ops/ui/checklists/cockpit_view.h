@@ -111,7 +111,7 @@ QCoro::Task<std::optional<QList<CockpitArea>>> editCockpitAreas(QWidget* context
 class CockpitViewScreen : public QWidget {
     Q_OBJECT
 public:
-    CockpitViewScreen(Repo* repo, const CockpitMap* map, const ChecklistItem& item, const QString& checklistId,
+    CockpitViewScreen(Repo& repo, const CockpitMap* map, const ChecklistItem& item, const QString& checklistId,
                       const QString& sectionId, QWidget* parent = nullptr);
     QString caption() const;
     const ChecklistItem& item() const { return item_; }

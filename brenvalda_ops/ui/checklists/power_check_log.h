@@ -60,5 +60,5 @@ private:
 class PowerCheckLogScreen : public QWidget {
     Q_OBJECT
 public:
-    PowerCheckLogScreen(Repo* repo, const QString& helicopterId, QWidget* parent = nullptr);
+    PowerCheckLogScreen(Repo& repo, const QString& helicopterId, QWidget* parent = nullptr);
 };

@@ -99,7 +99,7 @@ public:
 class QrhPagesScreen : public QWidget {
     Q_OBJECT
 public:
-    QrhPagesScreen(Repo* repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent = nullptr);
+    QrhPagesScreen(Repo& repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent = nullptr);
     ~QrhPagesScreen() override;
 
     bool isReady() const { return ready_; }

@@ -58,8 +58,8 @@ QLineEdit* courseEditorLine(const QString& text, const QString& key, const QStri
 
 } // namespace
 
-CourseEditorScreen::CourseEditorScreen(Repo* repo, QString courseId, QWidget* parent)
-    : QWidget(parent), repo_(repo), courseId_(std::move(courseId))
+CourseEditorScreen::CourseEditorScreen(Repo& repo, QString courseId, QWidget* parent)
+    : QWidget(parent), repo_(&repo), courseId_(std::move(courseId))
 {
     setObjectName(QStringLiteral("course-editor"));
     const SkillTree list = SkillLookups::courseList(*repo_);

@@ -77,10 +77,10 @@ struct CourseGroup {
 
 } // namespace
 
-CoursesScreen::CoursesScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+CoursesScreen::CoursesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("courses-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("Courses"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QStringLiteral("Courses"), [this](BuiltPage* p) { return build(p); });
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(page_);
@@ -126,7 +126,7 @@ QCoro::Task<> CoursesScreen::newCourse()
     if (!self || !name) co_return;
     const QString id = SkillTree::newCourseId();
     save(SkillLookups::courseList(*repo_).add(id, *name, std::nullopt));
-    if (self && isVisible()) pushPage(this, new CourseEditorScreen(repo_, id));
+    if (self && isVisible()) pushPage(this, new CourseEditorScreen(*repo_, id));
 }
 
 QCoro::Task<> CoursesScreen::act(QString courseId, QString action)
@@ -136,7 +136,7 @@ QCoro::Task<> CoursesScreen::act(QString courseId, QString action)
     const std::optional<SkillNode> node = list.node(courseId);
     if (!node) co_return;
     if (action == QLatin1String("edit")) {
-        pushPage(this, new CourseEditorScreen(repo_, courseId));
+        pushPage(this, new CourseEditorScreen(*repo_, courseId));
     } else if (action == QLatin1String("rename")) {
         const std::optional<QString> name = co_await askSkillName(this, QStringLiteral("Rename"), node->name);
         if (self && name) save(SkillLookups::courseList(*repo_).rename(courseId, *name));
@@ -417,7 +417,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
                 more->setMenu(menu);
                 tl->addWidget(more);
             }
-            std::function<void()> tap = manage ? std::function<void()>([this, id = listNode.id] { pushPage(this, new CourseEditorScreen(repo_, id)); })
+            std::function<void()> tap = manage ? std::function<void()>([this, id = listNode.id] { pushPage(this, new CourseEditorScreen(*repo_, id)); })
                                                : std::function<void()>([this, shownId, node] { showCourse(this, repo_, shownId, node); });
             auto* row = new GearRow(node.name.isEmpty() ? listNode.name : node.name,
                                     {.subtitle = sub.join(QStringLiteral(" · ")), .leading = new CourseRing(SkillColours::of(status)),

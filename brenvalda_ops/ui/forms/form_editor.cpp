@@ -172,7 +172,7 @@ DocStatus docStatusOf(const FormStatus& status)
     return DocStatus::complete;
 }
 
-FormEditorScreen::FormEditorScreen(Repo* repo, QString formId, QWidget* parent) : QWidget(parent), repo_(repo), formId_(std::move(formId))
+FormEditorScreen::FormEditorScreen(Repo& repo, QString formId, QWidget* parent) : QWidget(parent), repo_(&repo), formId_(std::move(formId))
 {
     setObjectName(QStringLiteral("form-editor"));
     auto* scroll = new QScrollArea;
@@ -492,4 +492,4 @@ void FormEditorScreen::deleteForm()
     }(QPointer<FormEditorScreen>(this), name, ofp);
 }
 
-bool openForm(QWidget* from, Repo* repo, const QString& formId) { return pushPage(from, new FormEditorScreen(repo, formId)); }
+bool openForm(QWidget* from, Repo* repo, const QString& formId) { return pushPage(from, new FormEditorScreen(*repo, formId)); }

@@ -22,7 +22,7 @@ DocStatus docStatusOf(const FormStatus& status);
 class FormEditorScreen : public QWidget {
     Q_OBJECT
 public:
-    FormEditorScreen(Repo* repo, QString formId, QWidget* parent = nullptr);
+    FormEditorScreen(Repo& repo, QString formId, QWidget* parent = nullptr);
     const QString& formId() const { return formId_; }
     RepoBuilder* builder() const { return builder_; }
     PageScaffold* scaffold() const { return scaffold_; }

@@ -179,7 +179,7 @@ std::optional<QString> addFuelUplift(QWidget* from, Repo* repo, const std::optio
     return id;
 }
 
-void openFuelUplift(const QWidget* from, Repo* repo, const QString& id) { pushPage(from, new FuelUpliftScreen(repo, id)); }
+void openFuelUplift(const QWidget* from, Repo* repo, const QString& id) { pushPage(from, new FuelUpliftScreen(*repo, id)); }
 
 namespace {
 
@@ -411,10 +411,10 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo* repo, const QString& id)
 
 } // namespace
 
-FuelUpliftScreen::FuelUpliftScreen(Repo* repo, const QString& id, QWidget* parent) : QWidget(parent)
+FuelUpliftScreen::FuelUpliftScreen(Repo& repo, const QString& id, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-uplift-screen"));
-    page_ = new BuiltPage(repo, QString(), [repo, id](BuiltPage* self) { return fuelWidgetsScreenBody(self, repo, id); });
+    page_ = new BuiltPage(&repo, QString(), [repo = &repo, id](BuiltPage* self) { return fuelWidgetsScreenBody(self, repo, id); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

@@ -175,11 +175,11 @@ void MaintenanceScreen::shift(int days)
     screen_->rebuild();
 }
 
-MaintenanceScreen::MaintenanceScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+MaintenanceScreen::MaintenanceScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("maintenance-screen"));
-    shown_ = toLocal(MxRepo::now(repo)).date();
-    screen_ = new MxScreen(repo, QStringLiteral("Maintenance"), [this, repo](MxScreen*, QVBoxLayout* page) {
+    shown_ = toLocal(MxRepo::now(&repo)).date();
+    screen_ = new MxScreen(repo, QStringLiteral("Maintenance"), [this, repo = &repo](MxScreen*, QVBoxLayout* page) {
         const auto me = MxRepo::me(repo);
         const bool mayConfirm = me && MaintenanceRules::canConfirm(*me);
         const QString date = shownDate();

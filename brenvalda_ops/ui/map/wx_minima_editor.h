@@ -39,7 +39,7 @@ struct WxMinimaForm {
 class WxMinimaScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit WxMinimaScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit WxMinimaScreen(Repo& repo, QWidget* parent = nullptr);
 
     bool canEdit() const { return canEdit_; }
     const WxMinimaForm& form() const { return form_; }

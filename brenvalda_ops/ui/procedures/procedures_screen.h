@@ -158,7 +158,7 @@ void showProcedure(QWidget* from, Repo* repo, const Procedure& procedure);
 class ProceduresScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ProceduresScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit ProceduresScreen(Repo& repo, QWidget* parent = nullptr);
 
     // Absent (overview), "*new" or a procedure id.
     const std::optional<QString>& openId() const { return openId_; }

@@ -80,6 +80,13 @@ SectionSpec entry(const char* id, const char* label, const char* icon, Group gro
             .selectedIcon = {}, .group = group, .primary = false, .frame = Frame::any};
 }
 
+// The page of a screen that needs nothing but the store.
+template <class Screen>
+QWidget* screenOf(const ShellContext& c)
+{
+    return new Screen(*c.repo);
+}
+
 bool hasRight(const ShellContext& c, Access right) { return c.person && PersonAccess::can(*c.person, right); }
 
 bool isAdmin(const ShellContext& c) { return c.person && Person(*c.person).isAdmin(); }
@@ -98,18 +105,18 @@ QWidget* placesPage(const ShellContext& c)
     auto screen = std::make_shared<QPointer<QWidget>>();
     Repo* repo = c.repo;
     const auto openMap = [screen, repo](const GeoPoint& at) {
-        if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Map"), new MapScreen(repo, {.focusPoint = at})));
+        if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Map"), new MapScreen(*repo, {.focusPoint = at})));
     };
     const auto showRoute = [screen, repo](const PresetRoute& route) {
         if (*screen) MapScreen::showRoute(*screen, repo, route.id());
     };
     const auto editRoute = [screen, repo](const PresetRoute& route) {
-        if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Route"), new MapScreen(repo, {.editRouteId = route.id()})));
+        if (*screen) pushPage(*screen, new PageScaffold(QStringLiteral("Route"), new MapScreen(*repo, {.editRouteId = route.id()})));
     };
-    auto* page = new PlacesScreen(c.repo, {.showPoint = openMap,
+    auto* page = new PlacesScreen(*c.repo, {.showPoint = openMap,
                                            .showRoute = showRoute,
                                            .editRoute = editRoute,
-                                           .sitesPage = [repo]() -> QWidget* { return new LandingSitesScreen(repo); }});
+                                           .sitesPage = [repo]() -> QWidget* { return new LandingSitesScreen(*repo); }});
     *screen = page;
     return page;
 }
@@ -119,27 +126,27 @@ std::vector<SectionSpec> makeTable()
     std::vector<SectionSpec> t;
     // Primary sections, in bar order.
     SectionSpec flight = primary("flight", "Flight", "flight_takeoff", "flight_takeoff", Group::ops);
-    flight.page = [](const ShellContext& c) -> QWidget* { return new FlightScreen(*c.repo); };
+    flight.page = screenOf<FlightScreen>;
     t.push_back(flight);
     SectionSpec mission = primary("mission", "Mission", "emergency", "emergency", Group::ops);
-    mission.page = [](const ShellContext& c) -> QWidget* { return new MissionScreen(*c.repo); };
+    mission.page = screenOf<MissionScreen>;
     t.push_back(mission);
     // Checklists: the crew's checklists of the duty helicopter.
     SectionSpec checklists = primary("checklists", "Checklists", "checklist", "checklist", Group::you);
-    checklists.page = [](const ShellContext& c) -> QWidget* { return new ChecklistsScreen(c.repo); };
+    checklists.page = screenOf<ChecklistsScreen>;
     t.push_back(checklists);
     SectionSpec today = primary("today", "Duty", "today", "event_available", Group::you);
-    today.page = [](const ShellContext& c) -> QWidget* { return new TodayScreen(*c.repo); };
+    today.page = screenOf<TodayScreen>;
     t.push_back(today);
     SectionSpec map = primary("map", "Map", "map", "map", Group::you);
-    map.page = [](const ShellContext& c) -> QWidget* { return new MapScreen(c.repo); };
+    map.page = screenOf<MapScreen>;
     t.push_back(map);
     SectionSpec comms = primary("comms", "Comms", "chat_bubble_outline", "chat_bubble", Group::you);
-    comms.page = [](const ShellContext& c) -> QWidget* { return new CommsScreen(*c.repo); };
+    comms.page = screenOf<CommsScreen>;
     t.push_back(comms);
     // For you: the count of what waits as its badge, "Warning" while warnings are unread.
     SectionSpec forYou = primary("foryou", "For you", "task_alt", "task_alt", Group::you);
-    forYou.page = [](const ShellContext& c) -> QWidget* { return new ForYouScreen(*c.repo); };
+    forYou.page = screenOf<ForYouScreen>;
     forYou.badge = [](const ShellContext& c) { return c.repo ? ForYouCounts::count(*c.repo) : 0; };
     forYou.dynamicLabel = [](const ShellContext& c) {
         return c.repo && ForYouCounts::warningCount(*c.repo) >= 1 ? QStringLiteral("Warning") : QStringLiteral("For you");
@@ -151,7 +158,7 @@ std::vector<SectionSpec> makeTable()
 
     // Map pages. Procedures: the overview map of sites, the editor in place for editors.
     SectionSpec procedures = entry("procedures", "Procedure Editor", "alt_route", Group::map);
-    procedures.page = [](const ShellContext& c) -> QWidget* { return new ProceduresScreen(c.repo); };
+    procedures.page = screenOf<ProceduresScreen>;
     t.push_back(procedures);
     SectionSpec places = entry("places", "Places", "place", Group::map);
     places.page = placesPage;
@@ -166,64 +173,64 @@ std::vector<SectionSpec> makeTable()
     me.page = [](const ShellContext& c) -> QWidget* { return new ProfileScreen(*c.repo, nullptr); };
     t.push_back(me);
     SectionSpec logbook = entry("logbook", "Logbook", "menu_book", Group::you);
-    logbook.page = [](const ShellContext& c) -> QWidget* { return new LogbookTab(*c.repo); };
+    logbook.page = screenOf<LogbookTab>;
     t.push_back(logbook);
     SectionSpec paychecks = entry("paychecks", "Paychecks", "payments", Group::you);
-    paychecks.page = [](const ShellContext& c) -> QWidget* { return new PaychecksScreen(c.repo); };
+    paychecks.page = screenOf<PaychecksScreen>;
     t.push_back(paychecks);
 
     // Crew and bases.
     SectionSpec roster = entry("roster", "Roster", "calendar_month", Group::crew);
-    roster.page = [](const ShellContext& c) -> QWidget* { return new RosterTab(c.repo); };
+    roster.page = screenOf<RosterTab>;
     t.push_back(roster);
     SectionSpec base = entry("base", "Base", "location_city", Group::crew);
-    base.page = [](const ShellContext& c) -> QWidget* { return new BaseScreen(c.repo); };
+    base.page = screenOf<BaseScreen>;
     t.push_back(base);
     SectionSpec people = entry("people", "People", "groups", Group::crew);
     people.page = [](const ShellContext& c) -> QWidget* { return new PeopleScreen(PeopleServices{.repo = c.repo}); };
     t.push_back(people);
     // Travel is marked while something waits; the stays are for those who manage travel.
     SectionSpec travel = entry("travel", "Travel", "luggage", Group::crew);
-    travel.page = [](const ShellContext& c) -> QWidget* { return new TravelScreen(c.repo); };
+    travel.page = screenOf<TravelScreen>;
     travel.dot = [](const ShellContext& c) { return c.repo && TravelScreen::attention(*c.repo); };
     t.push_back(travel);
     SectionSpec stay = entry("stay", "Stay", "hotel", Group::crew);
     stay.shows = [](const ShellContext& c) { return c.person && PersonTravel::canManageTravel(Person(*c.person)); };
-    stay.page = [](const ShellContext& c) -> QWidget* { return new StayScreen(c.repo); };
+    stay.page = screenOf<StayScreen>;
     t.push_back(stay);
     SectionSpec voting = entry("voting", "Voting", "how_to_vote", Group::crew);
     voting.dot = [](const ShellContext& c) { return c.repo && VotingScreen::attentionDot(*c.repo); };
-    voting.page = [](const ShellContext& c) -> QWidget* { return new VotingScreen(c.repo); };
+    voting.page = screenOf<VotingScreen>;
     t.push_back(voting);
 
     // Aircraft and ops.
     SectionSpec fuel = entry("fuel", "Fuel", "local_gas_station", Group::ops);
-    fuel.page = [](const ShellContext& c) -> QWidget* { return new FuelScreen(c.repo); };
+    fuel.page = screenOf<FuelScreen>;
     t.push_back(fuel);
     SectionSpec mel = entry("mel", "MEL", "rule", Group::ops);
-    mel.page = [](const ShellContext& c) -> QWidget* { return new MelScreen(c.repo); };
+    mel.page = screenOf<MelScreen>;
     mel.badge = [](const ShellContext& c) { return c.repo ? MelScreen::badge(c.repo) : 0; };
     t.push_back(mel);
     // The equipment, with its attention count.
     SectionSpec gear = entry("gear", "Gear", "medical_services", Group::ops);
     gear.badge = [](const ShellContext& c) { return c.repo ? GearScreen::attention(c.repo) : 0; };
-    gear.page = [](const ShellContext& c) -> QWidget* { return new GearScreen(c.repo); };
+    gear.page = screenOf<GearScreen>;
     t.push_back(gear);
     SectionSpec hangar = entry("helicopters", "Hangar", "warehouse", Group::ops);
     hangar.frame = Frame::wide;
     hangar.shows = isAdmin;
-    hangar.page = [](const ShellContext& c) -> QWidget* { return new AdminPage(QStringLiteral("Hangar"), new FleetView(c.repo)); };
+    hangar.page = [](const ShellContext& c) -> QWidget* { return new AdminPage(QStringLiteral("Hangar"), new FleetView(*c.repo)); };
     t.push_back(hangar);
     SectionSpec admin = entry("admin", "Admin", "admin_panel_settings", Group::ops);
     admin.frame = Frame::narrow;
     admin.shows = isAdmin;
-    admin.page = [](const ShellContext& c) -> QWidget* { return new AdminScreen(c.repo); };
+    admin.page = screenOf<AdminScreen>;
     t.push_back(admin);
     SectionSpec line = entry("line", "Line", "airline_stops", Group::ops);
-    line.page = [](const ShellContext& c) -> QWidget* { return new LineScreen(*c.repo); };
+    line.page = screenOf<LineScreen>;
     t.push_back(line);
     SectionSpec website = entry("website", "Website", "language", Group::ops);
-    website.page = [](const ShellContext& c) -> QWidget* { return new WebsiteScreen(*c.repo); };
+    website.page = screenOf<WebsiteScreen>;
     t.push_back(website);
     // The helicopter systems simulator and the engine teardown.
     SectionSpec simulator = entry("aw169-sim", "Simulation", "videogame_asset", Group::ops);
@@ -237,37 +244,37 @@ std::vector<SectionSpec> makeTable()
     const auto maintenanceRight = [](const ShellContext& c) { return !c.person || hasRight(c, Access::pageMaintenance); };
     SectionSpec daily = entry("maintenance", "Daily", "build", Group::maintenance);
     daily.dot = [](const ShellContext& c) { return c.repo && MaintenanceScreen::attention(c.repo); };
-    daily.page = [](const ShellContext& c) -> QWidget* { return new MaintenanceScreen(c.repo); };
+    daily.page = screenOf<MaintenanceScreen>;
     t.push_back(daily);
     SectionSpec expiries = entry("mx-expiries", "Expiries", "event_busy", Group::maintenance);
     expiries.shows = maintenanceRight;
     expiries.badge = [](const ShellContext& c) { return c.repo ? MxExpiriesScreen::attention(c.repo) : 0; };
-    expiries.page = [](const ShellContext& c) -> QWidget* { return new MxExpiriesScreen(c.repo); };
+    expiries.page = screenOf<MxExpiriesScreen>;
     t.push_back(expiries);
     SectionSpec programmed = entry("mx-programmed", "Programmed", "event_note", Group::maintenance);
     programmed.shows = maintenanceRight;
-    programmed.page = [](const ShellContext& c) -> QWidget* { return new MxProgrammedScreen(c.repo); };
+    programmed.page = screenOf<MxProgrammedScreen>;
     t.push_back(programmed);
     SectionSpec parts = entry("mx-parts", "Parts order", "inventory_2", Group::maintenance);
     parts.shows = maintenanceRight;
     parts.badge = [](const ShellContext& c) { return c.repo ? MxPartsScreen::attention(c.repo) : 0; };
-    parts.page = [](const ShellContext& c) -> QWidget* { return new MxPartsScreen(c.repo); };
+    parts.page = screenOf<MxPartsScreen>;
     t.push_back(parts);
     SectionSpec repaired = entry("mx-repaired", "Repaired", "handyman", Group::maintenance);
     repaired.shows = maintenanceRight;
-    repaired.page = [](const ShellContext& c) -> QWidget* { return new MxRepairedScreen(c.repo); };
+    repaired.page = screenOf<MxRepairedScreen>;
     t.push_back(repaired);
     SectionSpec mxFlights = entry("mx-flights", "Maintenance flight", "flight", Group::maintenance);
     mxFlights.shows = maintenanceRight;
-    mxFlights.page = [](const ShellContext& c) -> QWidget* { return new MxFlightsScreen(c.repo); };
+    mxFlights.page = screenOf<MxFlightsScreen>;
     t.push_back(mxFlights);
     SectionSpec camo = entry("mx-camo", "CAMO", "fact_check", Group::maintenance);
     camo.shows = maintenanceRight;
-    camo.page = [](const ShellContext& c) -> QWidget* { return new MxCamoScreen(c.repo); };
+    camo.page = screenOf<MxCamoScreen>;
     t.push_back(camo);
     SectionSpec locations = entry("mx-locations", "Locations", "shelves", Group::maintenance);
     locations.shows = maintenanceRight;
-    locations.page = [](const ShellContext& c) -> QWidget* { return new MxLocationsScreen(c.repo); };
+    locations.page = screenOf<MxLocationsScreen>;
     t.push_back(locations);
 
     // Documents.
@@ -276,31 +283,31 @@ std::vector<SectionSpec> makeTable()
     t.push_back(documents);
     SectionSpec ntc = entry("ntc", "NTC", "campaign", Group::docs);
     ntc.badge = [](const ShellContext& c) { return c.repo ? NtcScreen::attention(*c.repo) : 0; };
-    ntc.page = [](const ShellContext& c) -> QWidget* { return new NtcScreen(c.repo); };
+    ntc.page = screenOf<NtcScreen>;
     t.push_back(ntc);
     // Requests to the authority, with the count of what waits for the signed-in person.
     SectionSpec authority = entry("authority", "Authority", "gavel", Group::docs);
     authority.badge = [](const ShellContext& c) {
         return c.repo && c.person ? AuthorityScreens::authorityAttention(*c.repo, Person(*c.person)) : 0;
     };
-    authority.page = [](const ShellContext& c) -> QWidget* { return new AuthorityScreen(c.repo); };
+    authority.page = screenOf<AuthorityScreen>;
     t.push_back(authority);
     SectionSpec manuals = entry("manuals", "Manuals", "library_books", Group::docs);
-    manuals.page = [](const ShellContext& c) -> QWidget* { return new ManualsScreen(c.repo); };
+    manuals.page = screenOf<ManualsScreen>;
     t.push_back(manuals);
 
     // ATO: skills and courses (their copy names a training group, which the navigation lacks).
     SectionSpec skills = entry("skills", "Skills", "workspace_premium", Group::ato);
-    skills.page = [](const ShellContext& c) -> QWidget* { return new SkillsScreen(c.repo); };
+    skills.page = screenOf<SkillsScreen>;
     t.push_back(skills);
     SectionSpec courses = entry("courses", "Courses", "school", Group::ato);
-    courses.page = [](const ShellContext& c) -> QWidget* { return new CoursesScreen(c.repo); };
+    courses.page = screenOf<CoursesScreen>;
     t.push_back(courses);
 
     // Safety: the SMS home, with what waits for a safety manager as its badge.
     SectionSpec sms = entry("sms", "SMS", "health_and_safety", Group::safety);
     sms.badge = [](const ShellContext& c) { return c.repo ? SmsScreen::attention(*c.repo) : 0; };
-    sms.page = [](const ShellContext& c) -> QWidget* { return new SmsScreen(c.repo); };
+    sms.page = screenOf<SmsScreen>;
     t.push_back(sms);
 
     // System.
@@ -309,10 +316,10 @@ std::vector<SectionSpec> makeTable()
     t.push_back(settings);
     SectionSpec feedback = entry("feedback", "Feedback", "feedback", Group::system);
     feedback.badge = [](const ShellContext& c) { return c.repo ? FeedbackScreen::attention(*c.repo) : 0; };
-    feedback.page = [](const ShellContext& c) -> QWidget* { return new FeedbackScreen(c.repo); };
+    feedback.page = screenOf<FeedbackScreen>;
     t.push_back(feedback);
     SectionSpec stats = entry("stats", "Statistics", "insights", Group::system);
-    stats.page = [](const ShellContext& c) -> QWidget* { return new StatsScreen(*c.repo); };
+    stats.page = screenOf<StatsScreen>;
     t.push_back(stats);
     // The data-flow guide: a constant page that reads no records.
     SectionSpec dataFlow = entry("dataflow", "Data Flow", "account_tree", Group::system);
@@ -338,13 +345,13 @@ std::vector<SectionSpec> makeTable()
 
     // Map tools: the landing sites, the company's weather minima and this device's offline map packs.
     SectionSpec sites = entry("landing-sites", "Landing sites", "add_location_alt", Group::map);
-    sites.page = [](const ShellContext& c) -> QWidget* { return new LandingSitesScreen(c.repo); };
+    sites.page = screenOf<LandingSitesScreen>;
     t.push_back(sites);
     SectionSpec minima = entry("wx-minima", "Weather minima", "cloud", Group::map);
-    minima.page = [](const ShellContext& c) -> QWidget* { return new WxMinimaScreen(c.repo); };
+    minima.page = screenOf<WxMinimaScreen>;
     t.push_back(minima);
     SectionSpec offlineMaps = entry("offline-maps", "Offline maps", "download_for_offline", Group::map);
-    offlineMaps.page = [](const ShellContext& c) -> QWidget* { return new OfflineMapsScreen(*c.repo); };
+    offlineMaps.page = screenOf<OfflineMapsScreen>;
     t.push_back(offlineMaps);
     return t;
 }

@@ -42,7 +42,7 @@ QCoro::Task<std::optional<QString>> pickSkillPerson(QWidget* context, Repo* repo
 class SkillsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SkillsScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit SkillsScreen(Repo& repo, QWidget* parent = nullptr);
 
     SkillTreeView* treeView() const { return tree_.data(); }
     void choosePerson(const QString& id);

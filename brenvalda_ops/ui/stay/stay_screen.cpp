@@ -104,7 +104,7 @@ QUrl stayMailto(const QString& to, const QString& subject, const QString& body)
 
 // ---------------------------------------------------------------------------------------------
 
-StayScreen::StayScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+StayScreen::StayScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("stay-screen"));
     builder_ = new RepoBuilder(repo_, [this] { return build(); });

@@ -259,7 +259,7 @@ PollCard::PollCard(Repo* repo, const Poll& poll, const Person& person, QWidget* 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 8);
     l->addWidget(tap);
-    connect(tap, &TapArea::tapped, this, [this, repo, id = poll.id()] { pushPage(this, new PollScreen(repo, id)); });
+    connect(tap, &TapArea::tapped, this, [this, repo, id = poll.id()] { pushPage(this, new PollScreen(*repo, id)); });
 }
 
 bool VotingScreen::attentionDot(const Repo& repo)
@@ -268,10 +268,10 @@ bool VotingScreen::attentionDot(const Repo& repo)
     return me && !PollLookups::unvotedPolls(repo, *me, pollNow(repo)).isEmpty();
 }
 
-VotingScreen::VotingScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+VotingScreen::VotingScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("voting-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("Voting"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QStringLiteral("Voting"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -308,7 +308,7 @@ QWidget* VotingScreen::build(BuiltPage* page)
     archive->setText(archived > 0 ? QString::number(archived) : QString());
     archive->setToolButtonStyle(archived > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     archive->setProperty("badge", archived);
-    connect(archive, &QToolButton::clicked, this, [this] { pushPage(this, new PollArchiveScreen(repo_)); });
+    connect(archive, &QToolButton::clicked, this, [this] { pushPage(this, new PollArchiveScreen(*repo_)); });
     page->setActions({archive, new NarrowSyncBadge(this)});
     if (managing) page->setFab(QStringLiteral("add"), QStringLiteral("New poll"), QStringLiteral("voting-new"), [this] {
         pushPage(this, new PollEditor(repo_, std::nullopt));
@@ -331,10 +331,10 @@ QWidget* VotingScreen::build(BuiltPage* page)
     return body;
 }
 
-PollArchiveScreen::PollArchiveScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+PollArchiveScreen::PollArchiveScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("poll-archive-screen"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Archived polls"), [repo](BuiltPage*) -> QWidget* {
+    auto* page = new BuiltPage(&repo, QStringLiteral("Archived polls"), [repo = &repo](BuiltPage*) -> QWidget* {
         const std::optional<Person> me = votingMe(*repo);
         const QDateTime now = pollNow(*repo);
         QList<Poll> archived;
@@ -352,10 +352,10 @@ PollArchiveScreen::PollArchiveScreen(Repo* repo, QWidget* parent) : QWidget(pare
     layout->addWidget(page);
 }
 
-PollScreen::PollScreen(Repo* repo, const QString& pollId, QWidget* parent) : QWidget(parent), repo_(repo), pollId_(pollId)
+PollScreen::PollScreen(Repo& repo, const QString& pollId, QWidget* parent) : QWidget(parent), repo_(&repo), pollId_(pollId)
 {
     setObjectName(QStringLiteral("poll-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("Poll"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QStringLiteral("Poll"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
