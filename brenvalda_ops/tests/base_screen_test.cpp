@@ -5,7 +5,7 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "roster_board_fixture.h"
-#include "ui/base/base_picture.h"
+#include "ui/widgets/base_picture.h"
 #include "ui/base/base_screen.h"
 #include "ui/base/building_page.h"
 #include "ui/admin/station_logins.h"

@@ -10,7 +10,7 @@
 #include "ui/courses/courses_screen.h"
 #include "ui/courses/partner_course_card.h"
 #include "ui/widgets/pdf_viewer.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "services/api_exception.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/photo_pick.h"

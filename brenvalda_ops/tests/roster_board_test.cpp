@@ -11,7 +11,7 @@
 #include "services/app_services.h"
 #include "services/secret_store.h"
 #include "services/sync_service.h"
-#include "ui/people/logbook.h"
+#include "ui/logbook/logbook.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/shell/nav_table.h"
 #include "ui/theme/display_theme.h"

@@ -10,7 +10,7 @@
 #include "ui/shell/nav_table.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/skills/radial_layout.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/skills/skill_list_editor.h"
 #include "ui/skills/skill_tree_view.h"
 #include "ui/skills/skills_screen.h"

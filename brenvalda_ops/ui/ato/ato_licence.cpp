@@ -10,7 +10,7 @@
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/work_busy.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"

@@ -13,7 +13,7 @@
 #include "ui/admin/lid_presets.h"
 #include "ui/admin/station_logins.h"
 #include "ui/admin/terminal_editor.h"
-#include "ui/base/base_picture.h"
+#include "ui/widgets/base_picture.h"
 #include "ui/base/building_page.h"
 #include "ui/base/scans/base_buildings.h"
 #include "ui/people/people_screen.h"

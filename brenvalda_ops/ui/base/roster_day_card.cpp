@@ -1,5 +1,5 @@
 #include "ui/base/roster_day_card.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 
 #include "line/preset_route.h"
 #include "ui/map/map_screen.h"

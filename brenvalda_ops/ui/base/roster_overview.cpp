@@ -1,7 +1,7 @@
 #include "ui/base/roster_overview.h"
 
 #include "ui/base/heli_tag_paint.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 
 #include "model/access.h"
 #include "model/ids.h"

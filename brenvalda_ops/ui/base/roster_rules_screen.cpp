@@ -3,7 +3,7 @@
 #include "model/access.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"

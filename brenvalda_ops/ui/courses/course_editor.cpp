@@ -7,7 +7,7 @@
 #include "safety/poll.h"
 #include "services/repo.h"
 #include "ui/widgets/list_parts.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

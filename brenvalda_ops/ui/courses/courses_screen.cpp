@@ -8,7 +8,7 @@
 #include "ui/courses/partner_course_card.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/skills/course_sheet.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/skills/skill_list_editor.h"
 #include "ui/skills/skills_screen.h"
 #include "ui/widgets/empty_hint.h"

@@ -5,7 +5,7 @@
 #include "model/lookups.h"
 #include "forms/form_catalog.h"
 #include "services/repo.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"

@@ -4,7 +4,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/people/people_screen.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"

@@ -16,7 +16,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/forms/section_editors.h"
 #include "ui/theme/status_look.h"
 #include "duty/duty_lists.h"

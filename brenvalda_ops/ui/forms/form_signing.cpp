@@ -5,7 +5,7 @@
 #include "model/lookups.h"
 #include "model/settings.h"
 #include "services/repo.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/modal_result.h"

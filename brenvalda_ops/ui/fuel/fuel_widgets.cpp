@@ -9,7 +9,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/auto_field.h"

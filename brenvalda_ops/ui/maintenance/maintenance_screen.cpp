@@ -7,7 +7,7 @@
 #include "services/repo.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/maintenance/mx_release.h"
-#include "ui/mel/mel_widgets.h"
+#include "ui/maintenance/mel_widgets.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"

@@ -4,7 +4,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/maintenance/mx_common.h"
-#include "ui/mel/mel_widgets.h"
+#include "ui/maintenance/mel_widgets.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/standard_keys.h"

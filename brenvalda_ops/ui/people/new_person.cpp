@@ -10,7 +10,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "ui/admin/person_admin.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 #include "ui/people/sign_in_mail.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/material_icon.h"

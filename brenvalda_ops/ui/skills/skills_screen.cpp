@@ -5,7 +5,7 @@
 #include "services/repo.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/skills/course_sheet.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/skills/skill_list_editor.h"
 #include "ui/skills/skill_tree_view.h"
 #include "ui/widgets/empty_hint.h"

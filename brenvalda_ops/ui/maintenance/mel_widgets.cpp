@@ -1,4 +1,4 @@
-#include "ui/mel/mel_widgets.h"
+#include "ui/maintenance/mel_widgets.h"
 #include "ui/theme/display_theme.h"
 
 #include "model/person.h"

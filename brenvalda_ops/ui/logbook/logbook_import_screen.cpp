@@ -1,7 +1,7 @@
-#include "ui/people/logbook_import_screen.h"
+#include "ui/logbook/logbook_import_screen.h"
 
 #include "services/repo.h"
-#include "ui/people/logbook.h"
+#include "ui/logbook/logbook.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"

@@ -1,4 +1,4 @@
-#include "ui/people/photo_crop.h"
+#include "ui/profile/photo_crop.h"
 
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/zoom_pan.h"

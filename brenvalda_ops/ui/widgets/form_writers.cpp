@@ -1,4 +1,4 @@
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 
 #include "model/form_record.h"
 #include "services/repo.h"

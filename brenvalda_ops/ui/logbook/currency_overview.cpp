@@ -1,4 +1,4 @@
-#include "ui/people/currency_overview.h"
+#include "ui/logbook/currency_overview.h"
 
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"

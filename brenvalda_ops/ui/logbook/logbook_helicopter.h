@@ -6,7 +6,7 @@
 
 #include "logbook/logbook_entries.h"
 #include "model/helicopter.h"
-#include "ui/people/logbook.h"
+#include "ui/logbook/logbook.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/people/logbook_helicopter.h"
+#include "ui/logbook/logbook_helicopter.h"
 
 #include "model/base.h"
 #include "model/lookups.h"

@@ -1,4 +1,4 @@
-#include "ui/base/base_picture.h"
+#include "ui/widgets/base_picture.h"
 
 #include "services/repo.h"
 #include "ui/theme/display_theme.h"

@@ -1,4 +1,4 @@
-#include "ui/people/logbook_editor.h"
+#include "ui/logbook/logbook_editor.h"
 
 #include "model/ids.h"
 #include "model/lookups.h"

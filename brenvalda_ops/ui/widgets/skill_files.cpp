@@ -1,4 +1,4 @@
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 
 #include "services/repo.h"
 #include "ui/widgets/pdf_viewer.h"
