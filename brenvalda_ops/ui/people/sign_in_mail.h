@@ -3,13 +3,16 @@
 // Logins and sign-in links sent by e-mail: by the server when it sends e-mail, else through the
 // e-mail program of this computer with a ready message holding a one-time link.
 
-#include "ui/people/new_person.h"
+#include "model/person.h"
+#include "ui/widgets/people_services.h"
+#include "util/json.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ApiClient;
 
