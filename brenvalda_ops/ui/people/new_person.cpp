@@ -11,7 +11,7 @@
 #include "services/sync_service.h"
 #include "ui/admin/person_admin.h"
 #include "ui/widgets/dialog_closed.h"
-#include "ui/people/sign_in_mail.h"
+#include "ui/widgets/sign_in_mail.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

@@ -10,7 +10,7 @@
 #include "services/session.h"
 #include "travel/travel.h"
 #include "ui/mission/mission_map_host.h"
-#include "ui/people/sign_in_mail.h"
+#include "ui/widgets/sign_in_mail.h"
 #include "ui/stay/stay_picker.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/hints.h"

@@ -1,4 +1,4 @@
-#include "ui/people/sign_in_qr.h"
+#include "ui/widgets/sign_in_qr.h"
 #include "ui/theme/display_theme.h"
 
 #include "model/access.h"

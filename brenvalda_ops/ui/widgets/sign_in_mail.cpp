@@ -1,4 +1,4 @@
-#include "ui/people/sign_in_mail.h"
+#include "ui/widgets/sign_in_mail.h"
 
 #include "model/access.h"
 #include "model/lookups.h"
@@ -7,7 +7,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/sync_service.h"
-#include "ui/people/sign_in_qr.h"
+#include "ui/widgets/sign_in_qr.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 
