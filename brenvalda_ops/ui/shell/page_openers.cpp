@@ -6,6 +6,7 @@
 #include "ui/map/pick_on_map.h"
 #include "ui/procedures/procedures_screen.h"
 #include "ui/shell/shell_view.h"
+#include "ui/skills/course_sheet.h"
 #include "ui/terminal/terminal_dialogs.h"
 
 namespace {
@@ -26,6 +27,7 @@ void installPageOpeners()
     o.bookPassenger = [](QWidget* from, Repo* repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults, QString flightId) {
         return PassengerDialog::ask(from, repo, std::move(client), std::move(adults), std::move(flightId), true);
     };
+    o.course = &showCourse;
 }
 
 // At load, so that a screen shown on its own (a detached window, a test) opens what it does in

@@ -5,6 +5,7 @@
 // library loads. An opener left empty opens nothing; a screen hides what would call it.
 
 #include "model/geo_point.h"
+#include "skills/skills.h"
 #include "ui/widgets/picked_place.h"
 #include "util/json.h"
 
@@ -39,6 +40,8 @@ struct PageOpeners {
     std::function<QCoro::Task<std::optional<JsonObject>>(QWidget* from, Repo* repo, std::shared_ptr<ApiClient> client,
                                                          QList<ManifestPax> adults, QString flightId)>
         bookPassenger;
+    // The sheet of one skill or course of one person; completes when it closes.
+    std::function<QCoro::Task<>(QWidget* from, Repo* repo, QString personId, SkillNode node)> course;
 };
 
 PageOpeners& pageOpeners();

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the skills, course and licence pages share: the status colours, the dialog that sets
-// the dates of a holding, and adding and opening certificate files (a PDF or a photo stored
-// as a blob).
+// What the skills, course and licence pages share: the status colours, the dialogs that set
+// the dates of a holding, a name and an audience, and adding and opening certificate files (a
+// PDF or a photo stored as a blob).
 
 #include "skills/skills.h"
 #include "ui/widgets/dialogs.h"
@@ -85,3 +85,8 @@ QCoro::Task<> openSkillFile(QWidget* context, Repo* repo, SkillFile file);
 
 // Opens an AskDialog and completes with whether it was accepted.
 QCoro::Task<bool> runSkillDialog(AskDialog* dialog);
+
+// "Name" dialog; the trimmed name, none when cancelled or blank.
+QCoro::Task<std::optional<QString>> askSkillName(QWidget* context, QString title, QString initial);
+// The audience of a node: the picked keys in the order of the choices, none when cancelled.
+QCoro::Task<std::optional<QStringList>> pickSkillGroups(QWidget* context, Repo* repo, SkillNode node);
