@@ -13,6 +13,7 @@
 #include "ui/mission/mission_positions.h"
 #include "ui/mission/mission_tool_menu.h"
 #include "ui/comms/chat_bubble.h"
+#include "ui/comms/mission_card.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/message_bar.h"
 

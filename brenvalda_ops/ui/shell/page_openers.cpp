@@ -4,6 +4,8 @@
 #include "ui/map/flight_plan_page.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/pick_on_map.h"
+#include "ui/mission/mission_editor.h"
+#include "ui/mission/new_mission_page.h"
 #include "ui/procedures/procedures_screen.h"
 #include "ui/shell/shell_view.h"
 #include "ui/skills/course_sheet.h"
@@ -28,6 +30,13 @@ void installPageOpeners()
         return PassengerDialog::ask(from, repo, std::move(client), std::move(adults), std::move(flightId), true);
     };
     o.course = &showCourse;
+    o.missionEditor = [](QWidget* from, Repo& repo, const ChatMessage& message) {
+        pushPage(from, new MissionEditPage(repo, message, {.scope = from}));
+    };
+    o.newMission = [](QWidget* from, Repo& repo, std::optional<QString> onBehalfOf, std::function<void(const QString&)> onSent) {
+        NewMissionPage* page = NewMissionPage::open(from, repo, std::move(onBehalfOf));
+        if (page && onSent) QObject::connect(page, &NewMissionPage::sent, from, std::move(onSent));
+    };
 }
 
 // At load, so that a screen shown on its own (a detached window, a test) opens what it does in

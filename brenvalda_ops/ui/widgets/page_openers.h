@@ -17,6 +17,7 @@
 #include <optional>
 
 class ApiClient;
+class ChatMessage;
 class Procedure;
 class QWidget;
 class Repo;
@@ -42,6 +43,12 @@ struct PageOpeners {
         bookPassenger;
     // The sheet of one skill or course of one person; completes when it closes.
     std::function<QCoro::Task<>(QWidget* from, Repo* repo, QString personId, SkillNode node)> course;
+    // The editor of the mission sheet of an operation-centre mission message.
+    std::function<void(QWidget* from, Repo& repo, const ChatMessage& message)> missionEditor;
+    // A new operation-centre mission on behalf of the centre (none: the signed-in person);
+    // onSent gets the chat the mission went into, while from lives.
+    std::function<void(QWidget* from, Repo& repo, std::optional<QString> onBehalfOf, std::function<void(const QString& chatId)> onSent)>
+        newMission;
 };
 
 PageOpeners& pageOpeners();
