@@ -61,13 +61,6 @@ QString alpText(const JsonObject& e, const char* key)
 
 } // namespace
 
-void writeReportText(Repo& repo, const FormContext& ctx, const QString& text)
-{
-    if (const auto field = ctx.field(QStringLiteral("report"))) writeField(repo, ctx, *field, toJson(text));
-}
-
-void writeNoReport(Repo& repo, const FormContext& ctx) { writeReportText(repo, ctx, QStringLiteral("No report")); }
-
 AlpineTextEditor::AlpineTextEditor(Repo* repo, const FormContext& ctx, QVariantMap* state, QWidget* parent)
     : QWidget(parent), repo_(repo), ctx_(ctx), state_(state ? state : &ownState_)
 {

@@ -491,5 +491,3 @@ void FormEditorScreen::deleteForm()
         popPage(page);
     }(QPointer<FormEditorScreen>(this), name, ofp);
 }
-
-bool openForm(QWidget* from, Repo* repo, const QString& formId) { return pushPage(from, new FormEditorScreen(*repo, formId)); }

@@ -48,6 +48,3 @@ private:
     // What the section editors keep while the page shows them, by section card.
     QHash<QString, QVariantMap> sectionState_;
 };
-
-// Pushes the form editor of the instance onto the window's page stack.
-bool openForm(QWidget* from, Repo* repo, const QString& formId);

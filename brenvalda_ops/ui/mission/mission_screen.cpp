@@ -16,7 +16,7 @@
 #include "forms/form_catalog.h"
 #include "forms/form_type.h"
 #include "model/roles.h"
-#include "ui/forms/form_editor.h"
+#include "ui/widgets/page_openers.h"
 #include "duty/duty_lists.h"
 #include "ui/theme/look_changes.h"
 #include "ui/widgets/tap_area.h"

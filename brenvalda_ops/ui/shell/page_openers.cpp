@@ -1,6 +1,7 @@
 #include "ui/widgets/page_openers.h"
 
 #include "services/app_services.h"
+#include "ui/forms/form_editor.h"
 #include "ui/map/flight_plan_page.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/pick_on_map.h"
@@ -10,6 +11,7 @@
 #include "ui/shell/shell_view.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/terminal/terminal_dialogs.h"
+#include "ui/widgets/page_stack.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ void installPageOpeners()
         return PassengerDialog::ask(from, repo, std::move(client), std::move(adults), std::move(flightId), true);
     };
     o.course = &showCourse;
+    o.form = [](QWidget* from, Repo* repo, const QString& formId) { return pushPage(from, new FormEditorScreen(*repo, formId)); };
     o.missionEditor = [](QWidget* from, Repo& repo, const ChatMessage& message) {
         pushPage(from, new MissionEditPage(repo, message, {.scope = from}));
     };

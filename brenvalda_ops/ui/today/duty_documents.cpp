@@ -10,7 +10,7 @@
 #include "model/settings.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
-#include "ui/forms/form_editor.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"

@@ -9,7 +9,7 @@
 #include "forms/form_catalog.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/forms/form_editor.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/forms/ofp_leg_card.h"
 #include "ui/today/expected_flights.h"
 #include "ui/today/tasking_card.h"

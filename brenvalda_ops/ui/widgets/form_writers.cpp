@@ -38,3 +38,10 @@ void writeField(Repo& repo, const FormContext& ctx, const FieldDef& field, Json 
         value = nullptr;
     writeFields(repo, ctx, {{field.recordKey(), value}});
 }
+
+void writeReportText(Repo& repo, const FormContext& ctx, const QString& text)
+{
+    if (const auto field = ctx.field(QStringLiteral("report"))) writeField(repo, ctx, *field, toJson(text));
+}
+
+void writeNoReport(Repo& repo, const FormContext& ctx) { writeReportText(repo, ctx, QStringLiteral("No report")); }

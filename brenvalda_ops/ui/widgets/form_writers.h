@@ -15,5 +15,9 @@ void writeFields(Repo& repo, const FormContext& ctx, const FieldChanges& values)
 // One field's value, blank texts and copies of the derived value turned into null first.
 void writeField(Repo& repo, const FormContext& ctx, const FieldDef& field, Json value);
 
+// The text of a form's "report" field, and "No report" in it.
+void writeReportText(Repo& repo, const FormContext& context, const QString& text);
+void writeNoReport(Repo& repo, const FormContext& context);
+
 // A value as the form shows it as text: texts as they are, numbers without needless decimals.
 QString formValueText(const Json& value);

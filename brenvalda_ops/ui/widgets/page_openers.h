@@ -49,9 +49,14 @@ struct PageOpeners {
     // onSent gets the chat the mission went into, while from lives.
     std::function<void(QWidget* from, Repo& repo, std::optional<QString> onBehalfOf, std::function<void(const QString& chatId)> onSent)>
         newMission;
+    // The editor of one form record, pushed onto the window's page stack; false when not.
+    std::function<bool(QWidget* from, Repo* repo, const QString& formId)> form;
 };
 
 PageOpeners& pageOpeners();
 
 // The place picked on the map; none when cancelled or when nothing can ask the map.
 QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& store, QString title, std::optional<GeoPoint> start);
+
+// The form editor of the record; false when nothing could open it.
+bool openForm(QWidget* from, Repo* repo, const QString& formId);
