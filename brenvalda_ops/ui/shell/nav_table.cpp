@@ -147,7 +147,7 @@ std::vector<SectionSpec> makeTable()
     // For you: the count of what waits as its badge, "Warning" while warnings are unread.
     SectionSpec forYou = primary("foryou", "For you", "task_alt", "task_alt", Group::you);
     forYou.page = screenOf<ForYouScreen>;
-    forYou.badge = [](const ShellContext& c) { return c.repo ? ForYouCounts::count(*c.repo) : 0; };
+    forYou.badge = [](const ShellContext& c) { return c.repo ? ForYouCounts::count(*c.repo, {.cards = c.cards}) : 0; };
     forYou.dynamicLabel = [](const ShellContext& c) {
         return c.repo && ForYouCounts::warningCount(*c.repo) >= 1 ? QStringLiteral("Warning") : QStringLiteral("For you");
     };
