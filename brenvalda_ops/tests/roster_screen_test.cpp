@@ -1,7 +1,7 @@
 // The roster of one base as a base manager uses it on a narrow window, the roster rules page and
 // its effect on the board's warnings, and a person's month calendar, across a change of summer time.
 #include "model/lookups.h"
-#include "roster/personal_days.h"
+#include "personnel/personal_days.h"
 #include "roster/roster_rules.h"
 #include "roster_board_fixture.h"
 #include "ui/base/month_grid.h"

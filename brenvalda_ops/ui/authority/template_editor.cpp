@@ -1,6 +1,6 @@
 #include "ui/authority/template_editor.h"
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"

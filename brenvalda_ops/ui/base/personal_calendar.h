@@ -4,7 +4,7 @@
 // events, travel, standby and days off, a count per kind, and each day's description on demand
 // (beside the grid on wide layouts, in a sheet on narrow ones). It only reads.
 
-#include "roster/personal_days.h"
+#include "personnel/personal_days.h"
 
 #include <QColor>
 #include <QDate>

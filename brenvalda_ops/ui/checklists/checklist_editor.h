@@ -4,7 +4,7 @@
 // type's and its own) with the company switch, and the editor of one checklist with its
 // header, roles, sections and lines. Every change is written at once.
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "model/field_changes.h"
 
 #include <QCoro/QCoroTask>

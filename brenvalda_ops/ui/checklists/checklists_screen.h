@@ -5,7 +5,7 @@
 // run's options and opens one section at a time.
 
 #include "duty/duty_helicopter.h"
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 
 #include <QCoro/QCoroTask>
 

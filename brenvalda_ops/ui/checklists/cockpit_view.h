@@ -3,8 +3,8 @@
 // Where a checklist line's controls sit: the cockpit picture with the line's boxes, a close-up
 // and a caption, and the editor on which the office draws the boxes.
 
-#include "maintenance/checklists.h"
 #include "maintenance/cockpit.h"
+#include "model/checklists.h"
 
 #include <QCoro/QCoroTask>
 

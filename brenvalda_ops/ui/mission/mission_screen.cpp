@@ -7,7 +7,7 @@
 #include "flight/hoist.h"
 #include "medical/med_sheet_fields.h"
 #include "medical/medical_rules.h"
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "services/repo.h"

@@ -1,4 +1,4 @@
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 
 #include "model/enum_table.h"
 #include "model/helicopter.h"

@@ -1,4 +1,4 @@
-#include "pdf/statino_pdf.h"
+#include "personnel/statino_pdf.h"
 
 #include "model/lookups.h"
 #include "pdf/common.h"

@@ -1,4 +1,4 @@
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 
 #include "flight/flight_log.h"
 #include "model/record_lookup.h"

@@ -4,7 +4,7 @@
 // key figures and a status panel, then attendance, expenses and training given, the legend and
 // the signatures.
 
-#include "pdf/statino_pdf.h"
+#include "personnel/statino_pdf.h"
 
 namespace StatinoModernPdf {
 

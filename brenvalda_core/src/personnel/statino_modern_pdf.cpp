@@ -1,4 +1,4 @@
-#include "pdf/statino_modern_pdf.h"
+#include "personnel/statino_modern_pdf.h"
 
 #include "pdf/common.h"
 

@@ -1,4 +1,4 @@
-#include "roster/personal_days.h"
+#include "personnel/personal_days.h"
 
 #include "roster/day_status.h"
 #include "model/activity.h"

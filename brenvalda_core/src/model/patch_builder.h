@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/field_changes.h"
+#include "model/hlc.h"
 #include "model/sync_record.h"
-#include "sync/hlc.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "sync/patch_builder.h"
+#include "model/patch_builder.h"
 
 #include <cmath>
 
