@@ -151,6 +151,12 @@ double payBase(const RecordLookup& lookup, const std::optional<Person>& person, 
     return best.value_or(builtInAmount(item));
 }
 
+std::optional<double> travelAllowanceFor(const RecordLookup& lookup, const std::optional<Person>& person)
+{
+    if (!person) return std::nullopt;
+    return payPersonal(person, PayItem::travel).apply(payBase(lookup, person, PayItem::travel));
+}
+
 double payFor(const RecordLookup& lookup, const std::optional<Person>& person, const std::optional<Paycheck>& paycheck,
               const QString& date, PayItem item)
 {

@@ -102,28 +102,6 @@ PaycheckStatus parsePaycheckStatus(const QString& k)
     return PaycheckStatus::draft;
 }
 
-std::optional<PaycheckCost> PaycheckCost::fromJson(const Json& value)
-{
-    const auto* o = value.if_object();
-    if (!o) return std::nullopt;
-    PaycheckCost c;
-    c.id = paycheckText(*o, "id");
-    c.what = paycheckText(*o, "what");
-    c.amount = paycheckNumber(*o, "amount");
-    c.receipt = paycheckNonEmptyText(*o, "receipt");
-    return c;
-}
-
-JsonObject PaycheckCost::toJson() const
-{
-    JsonObject o;
-    o["id"] = ::toJson(id);
-    o["what"] = ::toJson(what);
-    if (amount) o["amount"] = amount->toJson();
-    if (receipt) o["receipt"] = ::toJson(*receipt);
-    return o;
-}
-
 std::optional<PaycheckTrip> PaycheckTrip::fromJson(const Json& value)
 {
     const auto* o = value.if_object();
