@@ -9,7 +9,7 @@
 #include "model/lookups.h"
 #include "today_fixture.h"
 #include "ui/admin/admin_screen.h"
-#include "ui/admin/cat_a_settings.h"
+#include "ui/widgets/cat_a_settings.h"
 #include "ui/admin/cabin_rows.h"
 #include "ui/admin/envelope_chart.h"
 #include "ui/admin/envelope_values.h"

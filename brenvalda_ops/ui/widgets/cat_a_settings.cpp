@@ -1,4 +1,4 @@
-#include "ui/admin/cat_a_settings.h"
+#include "ui/widgets/cat_a_settings.h"
 #include "ui/theme/display_theme.h"
 
 #include "flight/flight_log.h"
