@@ -10,6 +10,7 @@
 #include "ui/procedures/procedures_screen.h"
 #include "ui/shell/shell_view.h"
 #include "ui/skills/course_sheet.h"
+#include "ui/stay/stay_screen.h"
 #include "ui/terminal/terminal_dialogs.h"
 #include "ui/widgets/page_stack.h"
 
@@ -32,6 +33,7 @@ void installPageOpeners()
         return PassengerDialog::ask(from, repo, std::move(client), std::move(adults), std::move(flightId), true);
     };
     o.course = &showCourse;
+    o.stays = [](QWidget* from, Repo& repo) { pushPage(from, new StayScreen(repo)); };
     o.form = [](QWidget* from, Repo* repo, const QString& formId) { return pushPage(from, new FormEditorScreen(*repo, formId)); };
     o.missionEditor = [](QWidget* from, Repo& repo, const ChatMessage& message) {
         pushPage(from, new MissionEditPage(repo, message, {.scope = from}));

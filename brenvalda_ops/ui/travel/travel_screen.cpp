@@ -7,7 +7,6 @@
 #include "services/repo.h"
 #include "travel/travel.h"
 #include "ui/widgets/list_parts.h"
-#include "ui/stay/stay_screen.h"
 #include "ui/theme/hud.h"
 #include "ui/travel/travel_actions.h"
 #include "ui/travel/travel_admin.h"
@@ -17,6 +16,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
@@ -395,7 +395,10 @@ QWidget* TravelScreen::build(BuiltPage* page)
         stays->setObjectName(QStringLiteral("travel-stays"));
         stays->setIcon(materialIcon(QStringLiteral("hotel")));
         stays->setToolTip(QStringLiteral("Places to stay (hotels)"));
-        connect(stays, &QToolButton::clicked, this, [this] { pushPage(this, new StayScreen(*repo_)); });
+        connect(stays, &QToolButton::clicked, this, [this] {
+            if (pageOpeners().stays) pageOpeners().stays(this, *repo_);
+        });
+        stays->setVisible(bool(pageOpeners().stays));
         auto* allowances = new QToolButton;
         allowances->setObjectName(QStringLiteral("travel-allowances"));
         allowances->setIcon(materialIcon(QStringLiteral("payments")));

@@ -49,6 +49,8 @@ struct PageOpeners {
     // onSent gets the chat the mission went into, while from lives.
     std::function<void(QWidget* from, Repo& repo, std::optional<QString> onBehalfOf, std::function<void(const QString& chatId)> onSent)>
         newMission;
+    // The places to stay (hotels), pushed onto the window's page stack.
+    std::function<void(QWidget* from, Repo& repo)> stays;
     // The editor of one form record, pushed onto the window's page stack; false when not.
     std::function<bool(QWidget* from, Repo* repo, const QString& formId)> form;
 };
