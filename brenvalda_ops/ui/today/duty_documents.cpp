@@ -1,5 +1,5 @@
-#include "ui/forms/oc_report_card.h"
 #include "ui/today/duty_documents.h"
+#include "ui/widgets/oc_report_card.h"
 
 #include "duty/duty_lists.h"
 #include "duty/duty_testing.h"

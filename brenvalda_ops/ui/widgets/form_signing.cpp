@@ -1,4 +1,4 @@
-#include "ui/forms/form_signing.h"
+#include "ui/widgets/form_signing.h"
 
 #include "model/access.h"
 #include "model/form_record.h"

@@ -1,4 +1,4 @@
-#include "ui/forms/oc_report_card.h"
+#include "ui/widgets/oc_report_card.h"
 #include "ui/theme/display_theme.h"
 
 #include "model/lookups.h"
