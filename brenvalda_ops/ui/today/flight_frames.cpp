@@ -10,6 +10,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/widgets/page_openers.h"
+#include "ui/widgets/planned_for_duty.h"
 #include "ui/forms/ofp_leg_card.h"
 #include "ui/today/expected_flights.h"
 #include "ui/today/tasking_card.h"
@@ -138,7 +139,7 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     const DutyActions::Clock clock = ctx.clock;
 
     ExpectedBoxes::syncOfpBreaks(repo, duty, clock);
-    ExpectedBoxes::syncPlanned(repo, duty);
+    PlannedForDuty::sync(repo, duty);
     const QList<FormRecord> flights = Lookups::flightsOf(*repo, duty.id());
     QList<std::pair<FormRecord, QList<Leg>>> withLegs;
     QList<Leg> allLegs;
