@@ -19,7 +19,7 @@
 #include "ui/admin/text_list_editor.h"
 #include "ui/base/base_screen.h"
 #include "ui/map/location_picker.h"
-#include "ui/today/crew_alarm.h"
+#include "ui/widgets/crew_alarm.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"

@@ -1,4 +1,4 @@
-#include "ui/today/crew_alarm.h"
+#include "ui/widgets/crew_alarm.h"
 
 #include "model/access.h"
 #include "model/lookups.h"
