@@ -5,7 +5,7 @@
 #include "roster/roster_rules.h"
 #include "roster_board_fixture.h"
 #include "ui/base/month_grid.h"
-#include "ui/base/personal_calendar.h"
+#include "ui/paychecks/personal_calendar.h"
 #include "ui/base/roster_edit.h"
 #include "ui/base/roster_overview.h"
 #include "ui/base/roster_rules_screen.h"

@@ -7,7 +7,7 @@
 #include "services/repo.h"
 #include "travel/travel.h"
 #include "travel/travel_totals.h"
-#include "ui/base/personal_calendar.h"
+#include "ui/paychecks/personal_calendar.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/paychecks/pay_rates_screen.h"

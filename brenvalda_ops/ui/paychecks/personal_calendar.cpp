@@ -1,4 +1,4 @@
-#include "ui/base/personal_calendar.h"
+#include "ui/paychecks/personal_calendar.h"
 
 #include "roster/roster_events.h"
 #include "services/repo.h"
