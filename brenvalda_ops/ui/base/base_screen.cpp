@@ -5,6 +5,7 @@
 #include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/person.h"
 #include "model/roles.h"
 #include "services/repo.h"
 #include "ui/admin/activity_editor.h"
@@ -16,7 +17,6 @@
 #include "ui/widgets/base_picture.h"
 #include "ui/base/building_page.h"
 #include "ui/base/scans/base_buildings.h"
-#include "ui/people/people_screen.h"
 #include "ui/people/person_photo.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
@@ -24,7 +24,9 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/people_services.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
@@ -526,7 +528,7 @@ QWidget* BaseDetail::build()
         open->setObjectName(QStringLiteral("holder-open"));
         open->setIcon(materialIcon(QStringLiteral("chevron_right")));
         const QString id = holder->id();
-        connect(open, &QToolButton::clicked, this, [this, id] { pushPage(this, new PersonDetail(PeopleServices{.repo = repo_}, id)); });
+        connect(open, &QToolButton::clicked, this, [this, id] { openPerson(this, *repo_, id); });
         hr->addWidget(open);
     }
     card->addWidget(holderRow);
@@ -547,7 +549,7 @@ QWidget* BaseDetail::build()
             auto* b = new QPushButton(text, chips);
             b->setObjectName(QStringLiteral("also-") + id);
             b->setProperty("chip", true);
-            connect(b, &QPushButton::clicked, this, [this, id] { pushPage(this, new PersonDetail(PeopleServices{.repo = repo_}, id)); });
+            connect(b, &QPushButton::clicked, this, [this, id] { openPerson(this, *repo_, id); });
             flow->addWidget(b);
         }
         card->addWidget(chips);

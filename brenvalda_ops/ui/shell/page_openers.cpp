@@ -7,6 +7,7 @@
 #include "ui/map/pick_on_map.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/new_mission_page.h"
+#include "ui/people/people_screen.h"
 #include "ui/procedures/procedures_screen.h"
 #include "ui/shell/shell_view.h"
 #include "ui/skills/course_sheet.h"
@@ -33,6 +34,9 @@ void installPageOpeners()
         return PassengerDialog::ask(from, repo, std::move(client), std::move(adults), std::move(flightId), true);
     };
     o.course = &showCourse;
+    o.person = [](QWidget* from, Repo& repo, const QString& personId) {
+        pushPage(from, new PersonDetail(PeopleServices{.repo = &repo}, personId));
+    };
     o.stays = [](QWidget* from, Repo& repo) { pushPage(from, new StayScreen(repo)); };
     o.form = [](QWidget* from, Repo* repo, const QString& formId) { return pushPage(from, new FormEditorScreen(*repo, formId)); };
     o.missionEditor = [](QWidget* from, Repo& repo, const ChatMessage& message) {

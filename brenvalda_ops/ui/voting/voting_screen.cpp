@@ -5,7 +5,6 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/widgets/list_parts.h"
-#include "ui/people/people_screen.h"
 #include "ui/theme/hud.h"
 #include "ui/voting/poll_editor.h"
 #include "ui/voting/poll_result_chart.h"
@@ -16,6 +15,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/status_chip.h"
@@ -80,7 +80,7 @@ QWidget* votingScreenVoterAvatar(Repo* repo, const QString& userId)
         QObject::connect(entry, &TapArea::tapped, menu, [menu, tap, repo, userId] {
             menu->close();
             QPointer<TapArea> still(tap);
-            if (still && still->isVisible()) pushPage(still, new PersonDetail(PeopleServices{.repo = repo}, userId));
+            if (still && still->isVisible()) openPerson(still, *repo, userId);
         });
         menu->popup(tap->mapToGlobal(QPoint(0, tap->height() + 4)));
     });

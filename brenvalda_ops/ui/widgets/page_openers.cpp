@@ -16,3 +16,8 @@ bool openForm(QWidget* from, Repo* repo, const QString& formId)
 {
     return pageOpeners().form && pageOpeners().form(from, repo, formId);
 }
+
+void openPerson(QWidget* from, Repo& repo, const QString& personId)
+{
+    if (pageOpeners().person) pageOpeners().person(from, repo, personId);
+}

@@ -49,6 +49,8 @@ struct PageOpeners {
     // onSent gets the chat the mission went into, while from lives.
     std::function<void(QWidget* from, Repo& repo, std::optional<QString> onBehalfOf, std::function<void(const QString& chatId)> onSent)>
         newMission;
+    // The page of one person, pushed onto the window's page stack.
+    std::function<void(QWidget* from, Repo& repo, const QString& personId)> person;
     // The places to stay (hotels), pushed onto the window's page stack.
     std::function<void(QWidget* from, Repo& repo)> stays;
     // The editor of one form record, pushed onto the window's page stack; false when not.
@@ -62,3 +64,5 @@ QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& stor
 
 // The form editor of the record; false when nothing could open it.
 bool openForm(QWidget* from, Repo* repo, const QString& formId);
+// The page of the person; nothing when nothing can open it.
+void openPerson(QWidget* from, Repo& repo, const QString& personId);
