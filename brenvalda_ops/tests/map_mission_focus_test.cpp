@@ -4,7 +4,7 @@
 #include "map_test_seed.h"
 #include "service_test_support.h"
 #include "shell_test_support.h"
-#include "planning/procedures.h"
+#include "model/procedures.h"
 #include "services/repo.h"
 #include "ui/comms/mission_card.h"
 #include "ui/map/map_overlays.h"

@@ -3,7 +3,7 @@
 // The company's weather minima, entered on one screen: ceiling and visibility pairs by day and
 // by night, wind, weather codes, how TEMPO and PROB groups count and what the brief looks at.
 
-#include "planning/wx_brief.h"
+#include "model/wx_brief.h"
 
 #include <QList>
 #include <QString>

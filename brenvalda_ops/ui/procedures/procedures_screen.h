@@ -3,7 +3,7 @@
 // The procedures section: the overview map of sites with procedures, the read-only view of one
 // procedure, the editor (form, map pane, fix dialog) and the self-drawn profile of its path.
 
-#include "planning/procedures.h"
+#include "model/procedures.h"
 #include "ui/procedures/procedure_draft.h"
 
 #include <QCoro/QCoroTask>

@@ -1,4 +1,4 @@
-#include "planning/procedures.h"
+#include "model/procedures.h"
 
 #include "model/enum_table.h"
 #include "model/ids.h"

@@ -1,4 +1,4 @@
-#include "planning/wx_brief.h"
+#include "model/wx_brief.h"
 
 #include "model/ids.h"
 #include "model/record_lookup.h"
@@ -13,7 +13,7 @@ const Json* member(const JsonObject& o, const char* key)
     return v && !v->is_null() ? v : nullptr;
 }
 
-QString textMember(const JsonObject& o, const char* key)
+QString wxTextMember(const JsonObject& o, const char* key)
 {
     const Json* v = member(o, key);
     return v ? textOf(*v).value_or(QString()) : QString();
@@ -130,8 +130,8 @@ WxTemporaryRule parseWxTemporaryRule(const Json& value)
 WxFinding WxFinding::fromJson(const JsonObject& o)
 {
     const Json* verdict = o.if_contains("verdict");
-    return {verdict ? parseWxVerdict(*verdict) : WxVerdict::unknown, textMember(o, "station"), textMember(o, "source"),
-            textMember(o, "text")};
+    return {verdict ? parseWxVerdict(*verdict) : WxVerdict::unknown, wxTextMember(o, "station"), wxTextMember(o, "source"),
+            wxTextMember(o, "text")};
 }
 
 Json WxFinding::toJson() const
@@ -152,7 +152,7 @@ std::optional<WxStationReport> WxStationReport::fromJson(const Json& value)
     if (!icao || !icao->is_string()) return std::nullopt;
     WxStationReport s;
     s.icao = toQString(icao->get_string());
-    s.name = textMember(*o, "name");
+    s.name = wxTextMember(*o, "name");
     s.lat = numberMember(*o, "lat").value_or(0);
     s.lon = numberMember(*o, "lon").value_or(0);
     s.metar = optionalText(*o, "metar");
@@ -200,7 +200,7 @@ std::optional<WxBrief> WxBrief::fromJson(const Json& value)
             if (auto s = WxStationReport::fromJson(e)) b.stations.append(*s);
     if (const JsonArray* list = listMember(*o, "notes"))
         for (const Json& e : *list) b.notes << textOf(e).value_or(QString());
-    b.minimaSource = textMember(*o, "minimaSource");
+    b.minimaSource = wxTextMember(*o, "minimaSource");
     return b;
 }
 
