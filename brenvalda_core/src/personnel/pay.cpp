@@ -5,7 +5,7 @@
 #include "model/ids.h"
 #include "model/person.h"
 #include "personnel/paycheck.h"
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "travel/travel.h"
 #include "travel/travel_allowances.h"
 

@@ -1,11 +1,11 @@
 #include "personnel/paycheck.h"
 
 #include "model/access.h"
+#include "model/day_status.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/sync_record.h"
-#include "roster/day_status.h"
 #include "travel/travel.h"
 #include "util/dates.h"
 

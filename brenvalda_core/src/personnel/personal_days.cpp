@@ -1,6 +1,6 @@
 #include "personnel/personal_days.h"
 
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "model/activity.h"
 #include "model/base.h"
 #include "model/helicopter.h"

@@ -7,7 +7,7 @@
 #include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "roster/heli_tag.h"
 #include "roster/roster_moves.h"
 #include "roster/roster_paint.h"

@@ -7,7 +7,7 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "roster/draft_decision.h"
 #include "roster/roster_planner.h"
 #include "ui/base/roster_draft.h"

@@ -1,4 +1,4 @@
-#include "duty/mission_on_roster.h"
+#include "roster/mission_on_roster.h"
 
 #include "model/lookups.h"
 #include "roster/roster_events.h"
