@@ -1,11 +1,11 @@
 // N devices sync 1 000 patches each, concurrently, against one stand-in server on loopback;
 // afterwards every patch must be on the server and every device must hold the server's records.
 
+#include "model/hlc.h"
+#include "model/patch_builder.h"
 #include "model/sync_record.h"
 #include "record_store.h"
 #include "server.h"
-#include "sync/hlc.h"
-#include "sync/patch_builder.h"
 
 #include <httplib.h>
 

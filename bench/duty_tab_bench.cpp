@@ -3,10 +3,10 @@
 // years) with their rosters, OFP flights and legs: the time must stay under a millisecond.
 // Reported as the median beside the limit.
 #include "duty/duty_helicopter.h"
+#include "model/hlc.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "sync/hlc.h"
 #include "util/dates.h"
 
 #include <benchmark/benchmark.h>

@@ -14,10 +14,10 @@
 // read the file from the operating system's cache.
 // "--store-scale-make N PATH" only writes a store of N records of 40 fields to PATH, to
 // profile a load of it with "--store-scale-child load PATH all".
+#include "model/hlc.h"
 #include "services/repo.h"
 #include "services/store/sqlite.h"
 #include "services/store/store_file.h"
-#include "sync/hlc.h"
 #include "sync/record_text.h"
 
 #include <benchmark/benchmark.h>

@@ -11,13 +11,13 @@
 // Each without compression and with the encodings the program's HTTP stack asks for, on every
 // core and on one core (every thread of the process on the core it started on). Wall and CPU
 // time of the process; the ratios are those of the medians.
+#include "model/hlc.h"
 #include "record_store.h"
 #include "server.h"
 #include "services/repo.h"
 #include "services/secret_store.h"
 #include "services/session.h"
 #include "services/sync_service.h"
-#include "sync/hlc.h"
 
 #include <httplib.h>
 

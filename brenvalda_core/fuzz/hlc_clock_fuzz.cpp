@@ -2,7 +2,7 @@
 // text or is refused, and whatever the wall clock does and whatever stamps arrive, every stamp
 // the clock issues is above everything it issued, received or restored before.
 
-#include "sync/hlc.h"
+#include "model/hlc.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -7,7 +7,7 @@
 #include "services/session.h"
 #include "services/signal_await.h"
 
-#include "sync/hlc.h"
+#include "model/hlc.h"
 
 #include <QUrl>
 

@@ -5,6 +5,8 @@
 // device clock, merged into the live record and its outbox copy, and written through the
 // one ordered writer. Listeners hear changed() once per event-loop pass.
 
+#include "model/hlc.h"
+#include "model/patch_builder.h"
 #include "model/record_changes.h"
 #include "model/record_index.h"
 #include "model/record_lookup.h"
@@ -12,8 +14,6 @@
 #include "services/store/store_lock.h"
 #include "services/store/store_writer.h"
 #include "sync/blob_cache.h"
-#include "sync/hlc.h"
-#include "sync/patch_builder.h"
 #include "sync/patch_check.h"
 
 #include <QByteArray>

@@ -1,12 +1,12 @@
 #include "services/sync_service.h"
 
+#include "model/hlc.h"
 #include "model/json_members.h"
 #include "model/sync_record.h"
 #include "services/api_client.h"
 #include "services/repo.h"
 #include "services/session.h"
 #include "services/signal_await.h"
-#include "sync/hlc.h"
 #include "sync/patch_id.h"
 #include "sync/record_text.h"
 #include "util/dates.h"

@@ -19,7 +19,7 @@
 #include "ui/admin/text_list_editor.h"
 #include "ui/base/base_screen.h"
 #include "ui/map/location_picker.h"
-#include "ui/today/crew_alarm.h"
+#include "ui/widgets/crew_alarm.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
@@ -343,7 +343,7 @@ TEST(ActivityAdmin, SectionsStayAsTheUserLeftThemAcrossRebuildsAndPerScreen)
     EXPECT_FALSE(f.find<SectionCard>("activity-crew")->isOpen());
 
     // Another screen has its own memory.
-    f.open(new CategorySettingsScreen(&f.repo));
+    f.open(new CategorySettingsScreen(f.repo));
     EXPECT_FALSE(f.find<SectionCard>("category-line")->isCollapsible()) << "outside a marker a card is plain";
     f.open(new ActivityEditor(&f.repo, "a-2"));
     EXPECT_TRUE(f.find<SectionCard>("activity-shift-times")->isOpen()) << "remembered for the activity editor";
@@ -380,7 +380,7 @@ TEST(CategorySettings, SwitchesShowDefaultsAndWritesKeepOnlyKnownEntries)
     ActivityAdminFixture f;
     f.repo.patch("settings", "settings", {{"categorySettings", JsonObject{{"line", JsonObject{{"showLid", false}}}, {"other", JsonObject{{"x", true}}},
                                                                            {"offshore", JsonObject{{"showLid", "true"}}}}}});
-    f.open(new CategorySettingsScreen(&f.repo));
+    f.open(new CategorySettingsScreen(f.repo));
     EXPECT_FALSE(f.find<ToggleSwitch>("category-line-showLid")->isChecked());
     EXPECT_FALSE(f.find<ToggleSwitch>("category-offshore-showLid")->isChecked()) << "a text is no boolean: the default";
     f.click(f.find("category-hems-showLid"));
@@ -390,7 +390,7 @@ TEST(CategorySettings, SwitchesShowDefaultsAndWritesKeepOnlyKnownEntries)
     EXPECT_FALSE(stored.contains("other"));
 
     f.signIn("u-anna");
-    f.open(new CategorySettingsScreen(&f.repo));
+    f.open(new CategorySettingsScreen(f.repo));
     EXPECT_FALSE(f.find("category-hems-showLid")->isEnabled());
 }
 

@@ -9,7 +9,7 @@
 #include "ui/activity/activity_screen.h"
 #include "ui/admin/person_admin.h"
 #include "ui/people/new_person.h"
-#include "ui/people/sign_in_mail.h"
+#include "ui/widgets/sign_in_mail.h"
 #include "ui/widgets/message_bar.h"
 #include "services/api_exception.h"
 #include "ui/admin/station_logins.h"

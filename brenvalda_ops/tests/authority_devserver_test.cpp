@@ -55,7 +55,7 @@ protected:
         window = UiTest::shownWindow(1000, 1400);
         auto* layout = new QVBoxLayout(window.get());
         stack = new PageStack;
-        stack->setRoot(new RequestScreen(&office.repo, id));
+        stack->setRoot(new RequestScreen(office.repo, id));
         layout->addWidget(stack);
         const std::shared_ptr<ApiClient> client = office.session.client();
         AuthorityPlatform::clientOf() = [client](QWidget*) { return client; };

@@ -131,7 +131,7 @@ TEST(AuthorityScreen, AnOfficeWithoutTemplatesIsToldToMakeOneFirst)
     AuthorityStore s;
     s.repo.remove("authorityTemplate", s.tplId);
     s.signIn("u-olga");
-    s.show(new AuthorityScreen(&s.repo));
+    s.show(new AuthorityScreen(s.repo));
     EXPECT_EQ(s.find<EmptyHint>("authority-empty")->text(), "Start with a template: Templates > Add from ENAC.");
     s.click(s.find("authority-new"));
     EXPECT_EQ(s.message(), "Make a template first (Templates > Add from ENAC).");
@@ -142,7 +142,7 @@ TEST(AuthorityScreen, NewRequestFromTemplateAndPersonOpensItsDraft)
 {
     AuthorityStore s;
     s.signIn("u-olga");
-    s.show(new AuthorityScreen(&s.repo));
+    s.show(new AuthorityScreen(s.repo));
     EXPECT_EQ(s.find<EmptyHint>("authority-empty")->text(), "No requests here. New request starts one.");
     s.click(s.find("authority-new"));
     s.click(s.inWindow<ListEntry>("new-request-" + s.tplId));
@@ -167,7 +167,7 @@ TEST(AuthorityScreen, ChipsFilterTheCardsAndTheCardsSayWhatBlocksThem)
                                  {"a.copy", JsonArray{JsonObject{{"blob", "x"}, {"name", "c.pdf"}, {"pdf", true}}}},
                                  {"confirmed", JsonObject{{"userId", "u-anna"}, {"at", "2024-05-02T10:00:00Z"}}}});
     s.signIn("u-olga");
-    s.show(new AuthorityScreen(&s.repo));
+    s.show(new AuthorityScreen(s.repo));
     EXPECT_EQ(s.find<QPushButton>("authority-filter-all")->text(), "All 2");
     EXPECT_EQ(s.find<QPushButton>("authority-filter-ready")->text(), "Ready to send 1");
     EXPECT_EQ(s.find<QPushButton>("authority-filter-sent")->text(), "Sent 0");
@@ -206,7 +206,7 @@ TEST(AuthorityScreen, DueAgainSoonUntilAnOpenRequestExists)
     // Taken a year before expiry with 20 days left: expiring less than 0.3 of the span away.
     s.repo.patch("user", "u-anna", {{"skill.medical1", JsonObject{{"taken", "2023-06-21"}, {"expires", "2024-06-21"}}}});
     s.signIn("u-olga");
-    s.show(new AuthorityScreen(&s.repo));
+    s.show(new AuthorityScreen(s.repo));
     const QString due = "authority-due-u-anna-" + s.tplId;
     ASSERT_TRUE(s.has(due));
     EXPECT_TRUE(s.subtitle(due).endsWith(": critical · Medical renewal")) << s.subtitle(due).toStdString();
@@ -262,7 +262,7 @@ TEST(RequestScreen, FieldsAreTypedAndFallBackWhenCleared)
     AuthorityStore s;
     s.request("authorityDoc:a", {});
     s.signIn("u-anna");
-    s.show(new RequestScreen(&s.repo, "authorityDoc:a"));
+    s.show(new RequestScreen(s.repo, "authorityDoc:a"));
     EXPECT_EQ(s.subtitle("request-field-name"), "Anna Rossi\nFrom Person: Full name");
     EXPECT_EQ(s.subtitle("request-field-aeroporto"), "Missing · To type");
     EXPECT_EQ(s.subtitle("request-field-note"), "Optional · To type");
@@ -298,7 +298,7 @@ TEST(RequestScreen, FilesAreAddedAndRemovedOnlyWhereTheyCanBe)
     AuthorityPickers pick;
     s.request("authorityDoc:a", {{"a.copy", JsonArray{JsonObject{{"blob", "old"}, {"name", "old.pdf"}, {"pdf", true}}}}});
     s.signIn("u-anna");
-    s.show(new RequestScreen(&s.repo, "authorityDoc:a"));
+    s.show(new RequestScreen(s.repo, "authorityDoc:a"));
     EXPECT_FALSE(s.has("request-add-lic")) << "a licence comes from Skills, not from a file";
     pick.files = {{"scan.PDF", PdfTest::pages(1)}, {"photo.jpg", authorityTestPng(Qt::red)}};
     s.click(s.find("request-add-copy"));
@@ -317,7 +317,7 @@ TEST(RequestScreen, ConfirmingNeedsASignatureAndOnlyTheSubjectConfirms)
     AuthorityStore s;
     s.request("authorityDoc:a", {});
     s.signIn("u-olga");
-    s.show(new RequestScreen(&s.repo, "authorityDoc:a"));
+    s.show(new RequestScreen(s.repo, "authorityDoc:a"));
     EXPECT_FALSE(s.has("request-confirm"));
     EXPECT_EQ(s.text("request-confirm-note"), "Anna Rossi confirms and signs it in the app (Authority tab).");
 
@@ -341,7 +341,7 @@ TEST(RequestScreen, TheOfficeMarksACompleteRequestReadyAndBlockersCountDown)
     AuthorityStore s;
     s.request("authorityDoc:a", {});
     s.signIn("u-olga");
-    s.show(new RequestScreen(&s.repo, "authorityDoc:a"));
+    s.show(new RequestScreen(s.repo, "authorityDoc:a"));
     EXPECT_EQ(s.text("request-blockers-title"), "4 things before it can be sent");
     EXPECT_FALSE(s.find<QPushButton>("request-ready")->isEnabled()) << "a required field is missing";
     s.repo.patch("authorityDoc", "authorityDoc:a",
@@ -368,7 +368,7 @@ TEST(RequestScreen, TheReplyRenewsTheHoldingKeepingItsFiles)
                                                 {"files", JsonArray{JsonObject{{"blob", "old"}, {"name", "old.pdf"}, {"pdf", true}}}}}}});
     s.request("authorityDoc:a", {{"sentAt", "2024-06-01T08:00:00Z"}, {"sentTo", "licenze@pec.authority.example"}, {"sentBy", "u-olga"}});
     s.signIn("u-olga");
-    s.show(new RequestScreen(&s.repo, "authorityDoc:a"));
+    s.show(new RequestScreen(s.repo, "authorityDoc:a"));
     EXPECT_TRUE(s.subtitle("request-sent").endsWith("Olga Bianchi"));
     s.click(s.find("request-received"));
     AskDialog* d = AuthorityStore::dialog("received-dialog");
@@ -437,7 +437,7 @@ TEST(RequestScreen, PreviewOpensTheViewerWithTheFirstBlocker)
     AuthorityStore s;
     s.request("authorityDoc:a", {});
     s.signIn("u-anna");
-    s.show(new RequestScreen(&s.repo, "authorityDoc:a"));
+    s.show(new RequestScreen(s.repo, "authorityDoc:a"));
     s.click(s.find("request-preview"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return qobject_cast<PdfViewScreen*>(s.stack->top()) != nullptr; }));
     auto* viewer = qobject_cast<PdfViewScreen*>(s.stack->top());
@@ -457,7 +457,7 @@ TEST(RequestScreen, ThePreviewOfALongPackageLeavesTheWindowLive)
     const QString pdf = s.repo.addBlob(PdfTest::pages(8), "application/pdf");
     s.request("authorityDoc:a", {{"a.copy", JsonArray{JsonObject{{"blob", toJson(pdf)}, {"name", "scan.pdf"}, {"pdf", true}}}}});
     s.signIn("u-anna");
-    s.show(new RequestScreen(&s.repo, "authorityDoc:a"));
+    s.show(new RequestScreen(s.repo, "authorityDoc:a"));
     UiTest::StallWatch watch;
     s.click(s.find("request-preview"));
     ASSERT_TRUE(UiTest::waitUntil([&] { return qobject_cast<PdfViewScreen*>(s.stack->top()) != nullptr; }, 60000));
@@ -488,7 +488,7 @@ TEST(TemplatesScreen, AddingFromAnAuthorityFormOrEmpty)
     const std::pair<const char*, double> minimums[] = {{"1:30", 90}, {"12", 12}, {"2.5", 2.5}, {"many", 0}};
     for (const auto& [typed, min] : minimums) EXPECT_EQ(AuthorityTemplates::minimumOf(typed), min) << typed;
 
-    s.show(new TemplatesScreen(&s.repo));
+    s.show(new TemplatesScreen(s.repo));
     EXPECT_TRUE(s.subtitle("template-" + enac).startsWith(QStringLiteral("Person · %1 fields").arg(renewal->fields().size())));
     s.click(s.find("template-" + s.tplId));
     ASSERT_NE(qobject_cast<TemplateEditor*>(s.stack->top()), nullptr);

@@ -6,7 +6,7 @@
 #include "model/lookups.h"
 #include "roster_board_fixture.h"
 #include "support/screen_harness.h"
-#include "ui/base/base_picture.h"
+#include "ui/widgets/base_picture.h"
 #include "ui/base/base_screen.h"
 #include "ui/base/building_page.h"
 #include "ui/admin/station_logins.h"
@@ -94,7 +94,7 @@ TEST(BaseScreenTiles, ManagersSeeEveryBaseAndAddOthersSeeActiveOnes)
     p.company.repo->patch("base", "b3", {{"name", Json("Ghost")}, {"active", Json(false)}, {"order", Json(3)}});
     p.company.repo->patch("settings", "settings",
                           {{"lidPresets", Json(JsonArray{JsonObject{{"lid", "L1"}}, JsonObject{{"lid", ""}}, JsonObject{{"lid", "L3"}}})}});
-    p.show(new BaseScreen(p.company.repo.get()), 900, 800);
+    p.show(new BaseScreen(*p.company.repo), 900, 800);
     ASSERT_NE(p.window->findChild<QWidget*>("base-tile-b3"), nullptr);
     EXPECT_EQ(p.window->findChild<QWidget*>("base-tile-b3")->findChild<QLabel*>("tile-name")->text(), "Ghost (inactive)");
     EXPECT_EQ(p.text("global-lids-subtitle"), "L1, L3");
@@ -140,7 +140,7 @@ TEST(BaseScreenTiles, NobodyToShow)
     BaseScreenPage p;
     for (const char* b : {"b1", "b2"}) p.company.repo->patch("base", b, {{"active", Json(false)}});
     p.asPilot();
-    p.show(new BaseScreen(p.company.repo.get()), 900, 800);
+    p.show(new BaseScreen(*p.company.repo), 900, 800);
     auto* hint = p.window->findChild<EmptyHint*>();
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), "No bases yet");
@@ -218,7 +218,7 @@ TEST(BaseScreenDay, TheDateBarStepsThroughDays)
 TEST(BaseScreenTiles, StationLoginsForManagersStayOpenAcrossRebuilds)
 {
     BaseScreenPage p;
-    p.show(new BaseScreen(p.company.repo.get()), 900, 800);
+    p.show(new BaseScreen(*p.company.repo), 900, 800);
     auto* bases = p.window->findChild<StationLoginsCard*>("base-station-logins");
     auto* terminals = p.window->findChild<StationLoginsCard*>("terminal-station-logins");
     ASSERT_NE(bases, nullptr);

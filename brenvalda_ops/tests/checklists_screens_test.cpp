@@ -114,9 +114,9 @@ TEST_F(ChecklistCrewTest, TwoCrewMembersTickOneRunOnTwoDevicesAndBothSeeEveryTic
     pilot->syncOnce();
     copilot->syncOnce();
 
-    auto* pilotScreen = new ChecklistsScreen(&pilot->repo);
+    auto* pilotScreen = new ChecklistsScreen(pilot->repo);
     auto pilotWindow = clShow(pilotScreen);
-    auto* copilotScreen = new ChecklistsScreen(&copilot->repo);
+    auto* copilotScreen = new ChecklistsScreen(copilot->repo);
     auto copilotWindow = clShow(copilotScreen);
     ASSERT_EQ(pilotScreen->shownHelicopterId(), "h1");
     clClick(clFind(pilotWindow.get(), "section-s1"));
@@ -188,7 +188,7 @@ struct ChecklistDesk {
 TEST(ChecklistEditor, ALineAddedInTheEditorShowsInTheRunningChecklist)
 {
     ChecklistDesk desk;
-    auto* screen = new ChecklistsScreen(desk.repo.get());
+    auto* screen = new ChecklistsScreen(*desk.repo);
     auto window = clShow(screen);
     clClick(clFind(window.get(), "section-s1"));
     clClick(clFind(window.get(), "line-s1-a"));
@@ -367,7 +367,7 @@ TEST_F(QrhOfflineTest, AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
     auto* button = new QrhPagesButton(&pilot->repo, shell, section);
     EXPECT_EQ(button->text(), "Open the 3 QRH pages");
     layout->addWidget(button);
-    auto* offline = new QrhPagesScreen(&pilot->repo, shell, section);
+    auto* offline = new QrhPagesScreen(pilot->repo, shell, section);
     layout->addWidget(offline);
     ASSERT_TRUE(UiTest::waitUntil([&] { return offline->isReady() || !offline->failure().isEmpty(); }));
     EXPECT_EQ(offline->failure(), "");
@@ -388,7 +388,7 @@ TEST_F(QrhOfflineTest, AQrhIsFetchedOnceShownPageByPageAndFoundAgainOffline)
     // A document that was never kept, with no server to ask, is said to be missing.
     pilot->repo.patch(Checklist::recordType, "checklist:other", {{"name", Json("QRH 2")}, {"document", Json("abc123")}});
     const Checklist other(*pilot->repo.get("checklist:other"));
-    auto* missing = new QrhPagesScreen(&pilot->repo, other, section);
+    auto* missing = new QrhPagesScreen(pilot->repo, other, section);
     layout->addWidget(missing);
     ASSERT_TRUE(UiTest::waitUntil([&] { return !missing->failure().isEmpty(); }));
     EXPECT_EQ(missing->failure(), "The QRH is not on this device yet. Connect to the server once to keep it.");

@@ -4,7 +4,7 @@
 #include "medical_fixture.h"
 
 #include "flight/hoist.h"
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "model/lookups.h"
 #include "services/ui_prefs.h"
 #include "ui/booking/booking_format.h"

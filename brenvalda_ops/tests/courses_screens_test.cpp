@@ -10,7 +10,7 @@
 #include "ui/courses/courses_screen.h"
 #include "ui/courses/partner_course_card.h"
 #include "ui/widgets/pdf_viewer.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "services/api_exception.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/photo_pick.h"
@@ -84,7 +84,7 @@ TEST(CoursesScreen, TheOfficeCreatesDescribesAndAssignsACourseThePilotMarksItDon
 {
     CoursesScreens f;
     f.signIn("u-olga");
-    auto* screen = new CoursesScreen(&f.repo);
+    auto* screen = new CoursesScreen(f.repo);
     f.show(screen);
     coursesClick(f.find<QPushButton>("courses-manage"));
     UiTest::pump();
@@ -142,7 +142,7 @@ TEST(CoursesScreen, TheOfficeCreatesDescribesAndAssignsACourseThePilotMarksItDon
 
     // Anna finds it under "To do" and marks it done.
     f.signIn("u-anna");
-    auto* mine = new CoursesScreen(&f.repo);
+    auto* mine = new CoursesScreen(f.repo);
     f.stack->setRoot(mine);
     UiTest::pump();
     EXPECT_EQ(f.find("courses-manage"), nullptr) << "no management without managing people";
@@ -162,7 +162,7 @@ TEST(CourseEditor, SavingKeepsThePartnerAndReadsTheDuration)
         f.repo.patch("settings", "settings",
                      {{"courses", JsonArray{JsonObject{{"id", "c-1"}, {"name", "Mountain flying"}, {"order", 0}}}},
                       {"courseInfo.c-1", JsonObject{{"mode", "inPerson"}, {"partner", "Alpine Academy"}}}});
-        f.show(new CourseEditorScreen(&f.repo, "c-1"));
+        f.show(new CourseEditorScreen(f.repo, "c-1"));
         f.find<QLineEdit>("course-minutes")->setText(typed);
         qobject_cast<CourseEditorScreen*>(f.stack->top())->save();
         const CourseBlueprint b = CourseBlueprints::courseBlueprint(f.repo, "c-1");
@@ -235,7 +235,7 @@ TEST(AtoLicence, TheFormScreenChecksTheProfile)
 {
     CoursesScreens f;
     f.signIn("u-anna");
-    f.show(new AtoPdfScreen(&f.repo, "u-anna", AtoLicence::ppl));
+    f.show(new AtoPdfScreen(f.repo, "u-anna", AtoLicence::ppl));
     auto* applicant = f.find<AtoSection>("ato-form-Applicant");
     ASSERT_NE(applicant, nullptr);
     // Name never misses; tax code, place of birth, residence, street, postcode, phone and e-mail do.
@@ -245,7 +245,7 @@ TEST(AtoLicence, TheFormScreenChecksTheProfile)
     EXPECT_TRUE(UiTest::waitUntil([&] { return f.find("ato-preview") != nullptr; })) << "the blank form is previewed";
     CoursesScreens g;
     g.signIn("u-anna");
-    g.show(new AtoPdfScreen(&g.repo, "u-anna", AtoLicence::cpl));
+    g.show(new AtoPdfScreen(g.repo, "u-anna", AtoLicence::cpl));
     EXPECT_TRUE(g.find<QLabel>("ato-preview-text")->text().startsWith("ENAC publishes the CPL(H) form as an editable file"));
     EXPECT_EQ(g.find("ato-form-Applicant"), nullptr);
 }
@@ -353,7 +353,7 @@ TEST(CoursesScreen, APartnerGroupCountsOnlyAuthorisedCourses)
                                         JsonObject{{"id", "c-2"}, {"name", "Fire fighting"}, {"order", 1}}}},
                   {"courseInfo.c-1", JsonObject{{"mode", "online"}, {"partner", "Alpine Academy"}}}});
     f.signIn("u-anna");
-    auto* screen = new CoursesScreen(&f.repo);
+    auto* screen = new CoursesScreen(f.repo);
     f.show(screen);
     coursesClick(f.find("group-partner-Alpine Academy"));
     QWidget* partner = f.find("group-partner-Alpine Academy");

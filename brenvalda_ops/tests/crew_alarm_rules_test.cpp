@@ -1,7 +1,7 @@
 #include "today_fixture.h"
 
 #include "model/lookups.h"
-#include "ui/today/crew_alarm.h"
+#include "ui/widgets/crew_alarm.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

@@ -41,7 +41,7 @@ TEST(FeedbackScreensTest, AReportIsSentAnsweredByACreatorAndTheAnswerReadByItsSe
 {
     FeedbackStore f;
     f.signIn("u-anna");
-    f.show(new FeedbackScreen(&f.repo));
+    f.show(new FeedbackScreen(f.repo));
     EXPECT_EQ(f.find<QLabel>("feedback-none")->text(), "You have not sent a report yet.");
     f.click(f.find("feedback-new"));
     ASSERT_EQ(f.stack->depth(), 2);
@@ -65,7 +65,7 @@ TEST(FeedbackScreensTest, AReportIsSentAnsweredByACreatorAndTheAnswerReadByItsSe
     // The creator sees it waiting, marks it done and answers.
     f.signIn("u-cora");
     EXPECT_EQ(FeedbackScreen::attention(f.repo), 1);
-    f.show(new FeedbackScreen(&f.repo));
+    f.show(new FeedbackScreen(f.repo));
     f.click(f.find(QStringLiteral("feedback-") + sent->id()));
     f.click(f.find("feedback-status-done"));
     auto* answer = f.find<AutoField>("feedback-answer");
@@ -79,7 +79,7 @@ TEST(FeedbackScreensTest, AReportIsSentAnsweredByACreatorAndTheAnswerReadByItsSe
 
     // The sender reads it; a report moved on can no longer be withdrawn.
     f.signIn("u-anna");
-    f.show(new FeedbackScreen(&f.repo));
+    f.show(new FeedbackScreen(f.repo));
     f.click(f.find(QStringLiteral("feedback-") + sent->id()));
     EXPECT_EQ(f.find<QLabel>("feedback-status")->text(), "Done");
     EXPECT_EQ(f.find<QLabel>("feedback-answer-text")->text(), "Fixed in the next version");

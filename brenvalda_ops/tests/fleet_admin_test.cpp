@@ -9,7 +9,7 @@
 #include "model/lookups.h"
 #include "today_fixture.h"
 #include "ui/admin/admin_screen.h"
-#include "ui/admin/cat_a_settings.h"
+#include "ui/widgets/cat_a_settings.h"
 #include "ui/admin/cabin_rows.h"
 #include "ui/admin/envelope_chart.h"
 #include "ui/admin/envelope_values.h"
@@ -427,7 +427,7 @@ TEST(FleetBoard, AddActionsWriteTheirDefaultsAndTheBoardCountsThem)
     FleetFixture f;
     f.repo.patch("user", "u-anna", {{"aircraftTypes", JsonArray{"aw 169"}}});
     f.repo.patch("helicopter", "h-old", {{"registration", "I-OLDY"}, {"model", ""}, {"active", false}});
-    f.open(new FleetView(&f.repo), 1200, 1400);
+    f.open(new FleetView(f.repo), 1200, 1400);
     EXPECT_TRUE(f.find<QLabel>(QStringLiteral("fleet-count"))->text().contains(QStringLiteral(">3<")))
         << "h-1 of the duty fixture, h-9 and the inactive one";
     EXPECT_TRUE(f.find<QLabel>(QStringLiteral("fleet-in-service"))->text().contains(QStringLiteral(">2<")));
@@ -481,7 +481,7 @@ TEST(FleetBoard, OnlyAdministratorsReachTheBoardAndOthersSeeTheEditorsReadOnly)
     EXPECT_FALSE(has("u-anna"));
     {
         // The narrow window's "Admin" holds the same board in its "Hangar" tab.
-        AdminScreen admin(&f.repo);
+        AdminScreen admin(f.repo);
         EXPECT_TRUE(admin.findChild<QWidget*>(QStringLiteral("admin-fleet-slot"))->findChild<FleetView*>());
     }
     EXPECT_EQ(FleetRules::layoutFor(1150).columns, 3);
@@ -497,7 +497,7 @@ TEST(FleetBoard, OnlyAdministratorsReachTheBoardAndOthersSeeTheEditorsReadOnly)
 TEST(FleetBoard, TheCardsFollowTheWidthOfTheWindow)
 {
     FleetFixture f;
-    f.open(new FleetView(&f.repo), 600, 900);
+    f.open(new FleetView(f.repo), 600, 900);
     const auto cardWidth = [&f] { return f.find(QStringLiteral("heli-card-h-9"))->width(); };
     const auto boardWidth = [&f] { return f.window->findChild<FleetView*>()->width(); };
     const int narrow = cardWidth();
@@ -514,7 +514,7 @@ TEST(FleetBoard, TheCardsFollowTheWidthOfTheWindow)
 TEST(FleetHelicopter, KitsAreTheCreatorsAndRemovalAsksForTheRegistration)
 {
     FleetFixture f;
-    f.open(new FleetView(&f.repo));
+    f.open(new FleetView(f.repo));
     auto* card = f.find(QStringLiteral("heli-card-h-9"));
     ASSERT_TRUE(card);
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));

@@ -191,7 +191,7 @@ TEST(FmsSetupScreen, TheFlightTabAndAChecklistLineOpenIt)
                                                    {"title", "BEFORE TAKE-OFF"},
                                                    {"items", JsonArray{JsonObject{{"id", "f"}, {"text", "FMS"}, {"trigger", "fmsSetup"}}}}}}}});
     f.world.repo->setMeta(ChecklistsScreen::lastHeliKey, "h-1");
-    auto* checklists = new ChecklistsScreen(f.world.repo.get());
+    auto* checklists = new ChecklistsScreen(*f.world.repo);
     f.show(checklists, 900, 1000);
     QWidget* section = f.window->findChild<QWidget*>(QStringLiteral("section-s1"));
     ASSERT_NE(section, nullptr);

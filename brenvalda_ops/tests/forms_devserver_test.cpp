@@ -45,7 +45,7 @@ protected:
         window = UiTest::shownWindow(900, 1200);
         AppScope::install(window.get(), services.get());
         auto* l = new QVBoxLayout(window.get());
-        auto* screen = new FormEditorScreen(&services->repo(), formId);
+        auto* screen = new FormEditorScreen(services->repo(), formId);
         l->addWidget(screen);
         UiTest::pump();
         return screen;
@@ -170,7 +170,7 @@ TEST_F(FormsTwoDevices, OneFormEditedOfflineOnTwoDevicesConvergesFieldByField)
     const auto typeInto = [&](Device& d, const QString& key, const QString& text) {
         auto window = UiTest::shownWindow(900, 1200);
         auto* l = new QVBoxLayout(window.get());
-        auto* screen = new FormEditorScreen(&d.repo, formId);
+        auto* screen = new FormEditorScreen(d.repo, formId);
         l->addWidget(screen);
         UiTest::pump();
         for (const char* title : {"ATL page", "Maintenance daily inspection"})

@@ -8,7 +8,7 @@
 #include "today_fixture.h"
 #include "ui/forms/field_widget.h"
 #include "ui/forms/form_editor.h"
-#include "ui/forms/form_signing.h"
+#include "ui/widgets/form_signing.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "support/png_fixture.h"
@@ -44,7 +44,7 @@ struct FormsEditorFixture : TodayFixture {
     {
         window = UiTest::shownWindow(900, 1200);
         auto* l = new QVBoxLayout(window.get());
-        screen = new FormEditorScreen(&repo, id);
+        screen = new FormEditorScreen(repo, id);
         l->addWidget(screen);
         UiTest::pump();
     }

@@ -56,7 +56,7 @@ struct LoadsheetUiFixture : TodayFixture {
         window = UiTest::shownWindow(width, 1600);
         auto* l = new QVBoxLayout(window.get());
         l->setContentsMargins(0, 0, 0, 0);
-        screen = new FormEditorScreen(&repo, sheetId());
+        screen = new FormEditorScreen(repo, sheetId());
         l->addWidget(screen);
         UiTest::pump();
     }

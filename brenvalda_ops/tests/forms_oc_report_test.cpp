@@ -4,7 +4,7 @@
 
 #include "forms/form_catalog.h"
 #include "model/lookups.h"
-#include "ui/forms/oc_report_card.h"
+#include "ui/widgets/oc_report_card.h"
 #include "duty/duty_lists.h"
 
 #include <QDialog>

@@ -57,7 +57,7 @@ struct OfpFixture : TodayFixture {
         window = UiTest::shownWindow(width, 1400);
         auto* l = new QVBoxLayout(window.get());
         l->setContentsMargins(0, 0, 0, 0);
-        screen = new FormEditorScreen(&repo, flightId);
+        screen = new FormEditorScreen(repo, flightId);
         l->addWidget(screen);
         UiTest::pump();
     }

@@ -10,7 +10,7 @@
 #include "pdf/embed.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/forms/form_editor.h"
-#include "ui/forms/form_signing.h"
+#include "ui/widgets/form_signing.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/page_stack.h"
 
@@ -48,7 +48,7 @@ struct PilotPdfFixture : TodayFixture {
     }
     FormEditorScreen* open(const QString& formId)
     {
-        auto* screen = new FormEditorScreen(&repo, formId);
+        auto* screen = new FormEditorScreen(repo, formId);
         stack->setRoot(screen);
         UiTest::pump();
         return screen;

@@ -50,7 +50,7 @@ TEST(FormsSamples, ACreatorFillsOnlyTheEmptyFieldsOfTheSectionShown)
 
     auto window = UiTest::shownWindow(900, 1400);
     auto* l = new QVBoxLayout(window.get());
-    auto* screen = new FormEditorScreen(&f.repo, id);
+    auto* screen = new FormEditorScreen(f.repo, id);
     l->addWidget(screen);
     UiTest::pump();
     QWidget* note = samplesOpenCard(screen, id + "/header", "Delivery note");
@@ -88,7 +88,7 @@ TEST(FormsSamples, ACreatorFillsOnlyTheEmptyFieldsOfTheSectionShown)
 
     // Nobody but a creator is offered it.
     f.signIn("u-anna");
-    FormEditorScreen pilots(&f.repo, id);
+    FormEditorScreen pilots(f.repo, id);
     UiTest::pump(3);
     EXPECT_FALSE(pilots.findChild<QPushButton*>("generate-test-data"));
 }

@@ -51,7 +51,7 @@ struct SectionsFixture : TodayFixture {
         window = UiTest::shownWindow(1000, 1600);
         auto* l = new QVBoxLayout(window.get());
         l->setContentsMargins(0, 0, 0, 0);
-        screen = new FormEditorScreen(&repo, id);
+        screen = new FormEditorScreen(repo, id);
         l->addWidget(screen);
         UiTest::pump();
     }

@@ -87,7 +87,7 @@ TEST(FuelScreensTest, AnUpliftFromTheRadialMenuLowersTheTankAndReachesTheLoadshe
 {
     FuelDesk d;
     d.signIn("u-teo");
-    d.show(new FuelScreen(&d.repo));
+    d.show(new FuelScreen(d.repo));
     auto* menu = d.find<FuelRadialMenu>("fuel-radial");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->geometry().radii, QList<double>{160});
@@ -161,7 +161,7 @@ TEST(FuelScreensTest, AnUpliftFromTheRadialMenuLowersTheTankAndReachesTheLoadshe
     d.repo.patch("leg", "leg-9", {{"flightId", "flight-9"}, {"dutyId", "duty-9"}, {"index", 0}});
     const QString sheetId = QStringLiteral("form:loadsheet:leg-9");
     d.signIn("u-anna");
-    d.show(new FormEditorScreen(&d.repo, sheetId));
+    d.show(new FormEditorScreen(d.repo, sheetId));
     auto* strip = d.stack->top()->findChild<FuelUpliftSuggestion*>();
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->text(), "Last fuel uplift I-ABCD: today " + hhmm(toLocal(d.now)) + " - 1500 kg on board, uplift 330 kg");
@@ -197,14 +197,14 @@ TEST(FuelScreensTest, WhoMayRecordWhoMayCorrectAndWhatTheListsSay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
         d.signIn(c.who);
-        d.show(new FuelHistoryScreen(&d.repo));
+        d.show(new FuelHistoryScreen(d.repo));
         EXPECT_EQ(d.stack->top()->findChild<QWidget*>("fuel-add"), nullptr);
         auto* tile = d.find<FuelUpliftTile>("fuel-tile-u-old");
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(tile->titleLabel()->text(), "? · 30/04/2024 10:00");
         EXPECT_EQ(tile->subtitleLabel()->text(), "values missing · no photo · Teo Galli");
         EXPECT_EQ(d.find<FuelUpliftTile>("fuel-tile-u-h1")->subtitleLabel()->text(), "on board 901 kg · uplift 80 kg · no photo");
-        d.show(new FuelScreen(&d.repo));
+        d.show(new FuelScreen(d.repo));
         EXPECT_EQ(d.stack->top()->findChild<QWidget*>("fuel-add") != nullptr, c.fab);
         openFuelUplift(d.stack->top(), &d.repo, "u-h1");
         UiTest::pump();
@@ -215,12 +215,12 @@ TEST(FuelScreensTest, WhoMayRecordWhoMayCorrectAndWhatTheListsSay)
     // A pilot's empty helicopter page does not invite to record.
     d.signIn("u-anna");
     d.repo.patch("helicopter", "h-2", {{"registration", "I-EMPT"}, {"active", true}});
-    d.show(new FuelScreen(&d.repo, QString("h-2")));
+    d.show(new FuelScreen(d.repo, QString("h-2")));
     EXPECT_EQ(d.hintText(), "No fuel uplift recorded yet.\nTechnicians add them with a photo of the fuel loading report.");
 
     // The office corrects and removes; the removed uplift's page turns into its hint.
     d.signIn("u-olga");
-    d.show(new FuelScreen(&d.repo, QString("h-1")));
+    d.show(new FuelScreen(d.repo, QString("h-1")));
     openFuelUplift(d.stack->top(), &d.repo, "u-h1");
     UiTest::pump();
     d.type(d.find<AutoField>("fuel-density"), "0,75");
@@ -274,7 +274,7 @@ TEST(FuelScreensTest, BaseTanksAreManagedByTheOfficeAndReadByFuelStaff)
     d.repo.patch("base", "b-2", {{"name", "South"}});
     // The technician records but does not manage: only bases with tanks, no adding.
     d.signIn("u-teo");
-    d.show(new BaseTanksScreen(&d.repo));
+    d.show(new BaseTanksScreen(d.repo));
     EXPECT_NE(d.find("tanks-b-1"), nullptr);
     EXPECT_EQ(d.stack->top()->findChild<QWidget*>("tanks-b-2"), nullptr);
     EXPECT_EQ(d.stack->top()->findChild<QWidget*>("tank-add-b-1"), nullptr);
@@ -299,7 +299,7 @@ TEST(FuelScreensTest, BaseTanksAreManagedByTheOfficeAndReadByFuelStaff)
     // The office adds a tank to the other base; its empty name writes nothing.
     d.signIn("u-olga");
     d.repo.patch("user", "u-olga", {{"accessAdd", JsonArray{"fn.manageBases"}}});
-    d.show(new BaseTanksScreen(&d.repo));
+    d.show(new BaseTanksScreen(d.repo));
     d.click(d.find("tank-add-b-2"));
     dialog = FuelDesk::openDialog("tank-dialog");
     ASSERT_NE(dialog, nullptr);
@@ -328,7 +328,7 @@ TEST(FuelScreensTest, EachLookOfTheRadialMenuAndTheUpliftIsSaved)
                                 {"recordedBy", "u-teo"}, {"tankId", "fuelTank:t-1"}});
     for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
         applyDisplayTheme(look);
-        d.show(new FuelScreen(&d.repo), 1000, 900);
+        d.show(new FuelScreen(d.repo), 1000, 900);
         QImage shot = d.window->grab().toImage();
         ASSERT_TRUE(shot.save(UiTest::screenshotDir() + "/fuel-radial-" + key(look) + ".png"));
         // The low tank's red shows under the rings.
@@ -360,7 +360,7 @@ TEST(FuelScreensTest, TheTankAndHelicopterChoicesRewriteWhereTheFuelCameFrom)
     d.repo.patch("fuelTank", "fuelTank:t-0", {{"name", "Aux"}, {"baseId", "b-1"}, {"order", 0}, {"fuelType", " "}});
     d.repo.patch("fuelTank", "fuelTank:t-s", {{"name", "Only"}, {"baseId", "b-2"}});
     d.repo.patch("fuel", "u1", {{"helicopterId", "h-1"}, {"baseId", "b-1"}, {"at", "2024-05-01T06:00:00.000Z"}, {"liters", 100}});
-    d.show(new FuelScreen(&d.repo, QString("h-1")));
+    d.show(new FuelScreen(d.repo, QString("h-1")));
     openFuelUplift(d.stack->top(), &d.repo, "u1");
     UiTest::pump();
     // Two tanks at the base: both offered, the first by order and name chosen while none is stored.

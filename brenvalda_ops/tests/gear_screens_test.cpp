@@ -81,7 +81,7 @@ TEST(GearScreensTest, ATypeWithAnExpiryAndAnItemDueSoonNeedAttention)
 {
     GearStore g;
     g.signIn("u-sara");
-    g.show(new GearScreen(&g.repo));
+    g.show(new GearScreen(g.repo));
     EXPECT_NE(g.find<GearRow>("gear-row"), nullptr);
     EXPECT_EQ(g.find<GearRow>("gear-row")->titleLabel()->text(), "No gear types yet");
     EXPECT_FALSE(g.find<GearRow>("gear-row")->hasChevron());
@@ -174,7 +174,7 @@ TEST(GearScreensTest, ReadersSeeTheGearButChangeNothing)
 {
     GearStore g;
     g.signIn("u-anna");
-    g.show(new GearScreen(&g.repo));
+    g.show(new GearScreen(g.repo));
     EXPECT_EQ(g.hint(), "No gear yet");
     const JsonArray fields{JsonObject{{"id", "st"}, {"label", "Status"}, {"kind", "status"}},
                            JsonObject{{"id", "heli"}, {"label", "Helicopter"}, {"kind", "helicopter"}},
@@ -238,7 +238,7 @@ TEST(GearScreensTest, EachLookOfTheGearListIsSaved)
     g.repo.patch("gear", "gear:2", {{"typeId", "gearType:h"}, {"f.no", 2}, {"f.exp", "2024-05-01"}});
     for (ResolvedDisplay look : {ResolvedDisplay::day, ResolvedDisplay::night, ResolvedDisplay::nvis}) {
         applyDisplayTheme(look);
-        g.show(new GearScreen(&g.repo));
+        g.show(new GearScreen(g.repo));
         const QImage shot = g.window->grab().toImage();
         ASSERT_TRUE(shot.save(UiTest::screenshotDir() + "/gear-" + key(look) + ".png"));
         int red = 0;

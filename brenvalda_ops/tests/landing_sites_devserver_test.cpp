@@ -37,7 +37,7 @@ struct LandingSitesDevWindow {
     PageStack* stack = new PageStack;
     LandingSitesScreen* screen;
 
-    explicit LandingSitesDevWindow(Repo& repo) : screen(new LandingSitesScreen(&repo))
+    explicit LandingSitesDevWindow(Repo& repo) : screen(new LandingSitesScreen(repo))
     {
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(stack);

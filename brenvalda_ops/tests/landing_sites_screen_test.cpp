@@ -42,7 +42,7 @@ struct SitesFixture : TodayFixture, UiTest::ScreenHarness {
         for (const auto& [k, v] : more) c.set(k, v);
         repo.patch("landingSite", id, c);
     }
-    void show() { screen = ScreenHarness::show(new LandingSitesScreen(&repo, {.sensors = &sensors}), 1000, 800); }
+    void show() { screen = ScreenHarness::show(new LandingSitesScreen(repo, {.sensors = &sensors}), 1000, 800); }
     bool has(const QString& name)
     {
         UiTest::pump();

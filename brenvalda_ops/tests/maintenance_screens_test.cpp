@@ -10,8 +10,8 @@
 #include "ui/maintenance/mx_screens.h"
 #include "ui/maintenance/mx_timeline.h"
 #include "ui/mel/mel_screen.h"
-#include "ui/mel/mel_widgets.h"
-#include "ui/skills/skill_files.h"
+#include "ui/maintenance/mel_widgets.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/skills/skill_tree_view.h"
 #include "ui/skills/skills_screen.h"
 #include "ui/theme/display_theme.h"
@@ -122,8 +122,8 @@ TEST_F(MxSharedDefectTest, APilotReportsATechnicianAssessesAndBothSeeTheHelicopt
 
     ASSERT_NE(pilot->repo.me(), nullptr);
     ASSERT_TRUE(MelRules::canReport(Person(*pilot->repo.me()))) << pilot->repo.me()->toJson();
-    auto pilotWindow = mxShow(new MaintenanceScreen(&pilot->repo));
-    auto techWindow = mxShow(new MelScreen(&tech->repo));
+    auto pilotWindow = mxShow(new MaintenanceScreen(pilot->repo));
+    auto techWindow = mxShow(new MelScreen(tech->repo));
     EXPECT_EQ(mxFind<MelBadge>(pilotWindow.get(), "mel-badge")->level(), MelLevel::ok);
 
     // Reported on the pilot's device.
@@ -216,7 +216,7 @@ TEST_F(MxSharedDefectTest, TheOfficeEntersTheCaCodeInSkillsAndTheTechnicianThenS
 
     // Without a code the technician's release cannot be signed, and his own CA node in Skills
     // tells him who adds it: a right to sign is not one's own to grant.
-    auto techWindow = mxShow(new MaintenanceScreen(&tech->repo));
+    auto techWindow = mxShow(new MaintenanceScreen(tech->repo));
     mxClick(mxFind(techWindow.get(), "mx-release-h1"));
     EXPECT_FALSE(mxFind<QPushButton>(techWindow.get(), "mx-release-sign")->isEnabled());
     EXPECT_EQ(mxFind<QLabel>(techWindow.get(), "mx-rel-ca-code")->text(), "Not entered in your Skills");
@@ -225,7 +225,7 @@ TEST_F(MxSharedDefectTest, TheOfficeEntersTheCaCodeInSkillsAndTheTechnicianThenS
     auto* techStack = new PageStack(techSkills.get());
     techStack->resize(1000, 800);
     techStack->show();
-    auto* own = new SkillsScreen(&tech->repo);
+    auto* own = new SkillsScreen(tech->repo);
     techStack->setRoot(own);
     UiTest::pump();
     ASSERT_NE(own->treeView(), nullptr);
@@ -244,7 +244,7 @@ TEST_F(MxSharedDefectTest, TheOfficeEntersTheCaCodeInSkillsAndTheTechnicianThenS
     auto* stack = new PageStack(officeWindow.get());
     stack->resize(1000, 800);
     stack->show();
-    auto* skills = new SkillsScreen(&office->repo);
+    auto* skills = new SkillsScreen(office->repo);
     stack->setRoot(skills);
     UiTest::pump();
     skills->choosePerson("u-teo");
@@ -325,7 +325,7 @@ TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
                                                       {"dueDate", Json("2024-05-20")}});
     w.repo->patch(MxItem::recordType, "mxItem:hours", {{"kind", Json("expiry")}, {"helicopterId", Json("h1")}, {"title", Json("Tail rotor")},
                                                        {"category", Json("component")}, {"dueHours", Json(1045)}});
-    auto* screen = new MxExpiriesScreen(w.repo.get());
+    auto* screen = new MxExpiriesScreen(*w.repo);
     auto window = mxShow(screen);
 
     EXPECT_EQ(mxFind<QLabel>(window.get(), "mx-usage")->text(), "Airframe 1030 h · 7 h/week lately");
@@ -359,7 +359,7 @@ TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
     mxClick(mxFind(window.get(), "mx-done-mxItem:date"));
     EXPECT_EQ(window->findChild<QWidget*>("mx-row-mxItem:date"), nullptr);
     EXPECT_EQ(w.repo->get("mxItem:date")->str("doneOn"), "2024-05-15");
-    auto repairedWindow = mxShow(new MxRepairedScreen(w.repo.get()));
+    auto repairedWindow = mxShow(new MxRepairedScreen(*w.repo));
     EXPECT_EQ(mxFind<ListEntry>(repairedWindow.get(), "mx-repaired-row")->subtitleLabel()->text(),
               "15/05/2024 · I-HELI · expiry renewed by " + Person(*w.repo->me()).formName());
 
@@ -388,7 +388,7 @@ TEST(MxExpiriesScreenTest, TheTimelineAndTheLevelsFollowTheClock)
 TEST(MxExpiriesScreenTest, TheOfficeSetsTheThresholdsAndTheHoursDialogIgnoresWords)
 {
     MxWorkshop w("secretary");
-    auto window = mxShow(new MxExpiriesScreen(w.repo.get()));
+    auto window = mxShow(new MxExpiriesScreen(*w.repo));
     EXPECT_EQ(window->findChild<ScopeBanner*>()->text(), "Technicians and CAMO add expiries; changes are saved for everybody");
     mxClick(mxFind(window.get(), "mx-thresholds"));
     QDialog* dialog = mxDialog(window.get(), "mx-thresholds-dialog");
@@ -422,7 +422,7 @@ TEST(MxExpiriesScreenTest, TheOfficeSetsTheThresholdsAndTheHoursDialogIgnoresWor
 TEST(MaintenanceScreenTest, DailyCheckConfirmWithdrawAndTheReleaseSignedWithTheCaCode)
 {
     MxWorkshop w;
-    auto* screen = new MaintenanceScreen(w.repo.get());
+    auto* screen = new MaintenanceScreen(*w.repo);
     auto window = mxShow(screen);
     EXPECT_TRUE(MaintenanceScreen::attention(w.repo.get()));
     EXPECT_EQ(mxFind<QPushButton>(window.get(), "daily-day")->text(), "Daily checks · 10/05/2024 (today) · 0 of 1 confirmed");
@@ -479,7 +479,7 @@ TEST(MaintenanceScreenTest, TheBoardReflowsItsCardsWithoutAWarning)
         MxWorkshop w;
         for (const char* reg : {"I-HELB", "I-HELC", "I-HELD"})
             w.repo->patch("helicopter", QString("h-") + reg, {{"registration", Json(reg)}, {"model", Json("AW139")}});
-        auto window = mxShow(new MaintenanceScreen(w.repo.get()), 1200, 800);
+        auto window = mxShow(new MaintenanceScreen(*w.repo), 1200, 800);
         auto* grid = window->findChild<WrapGrid*>();
         ASSERT_NE(grid, nullptr);
         QList<int> columns;
@@ -503,13 +503,13 @@ TEST(MaintenanceScreenTest, TheHelicopterOfTheCurrentDutyLeadsTheDailyBoard)
     MxWorkshop w;
     w.repo->patch("helicopter", "h0", {{"registration", Json("I-AAAA")}, {"model", Json("H135")}});
     {
-        auto window = mxShow(new MaintenanceScreen(w.repo.get()));
+        auto window = mxShow(new MaintenanceScreen(*w.repo));
         EXPECT_EQ(window->findChild<QLabel*>("daily-yours"), nullptr) << "no duty, nothing featured";
     }
     // Teo commands today's duty with I-HELI: its card comes first, apart from the grid.
     w.repo->patch("duty", "duty:a-1:2024-05-10:day", {{"date", Json("2024-05-10")}, {"shift", Json("day")}, {"helicopterId", Json("h1")},
                                                        {"crew.commander", Json(JsonObject{{"userId", "u-teo"}})}});
-    auto window = mxShow(new MaintenanceScreen(w.repo.get()));
+    auto window = mxShow(new MaintenanceScreen(*w.repo));
     auto* yours = mxFind<QLabel>(window.get(), "daily-yours");
     ASSERT_NE(yours, nullptr);
     EXPECT_EQ(yours->text(), "Your helicopter");
@@ -520,14 +520,14 @@ TEST(MaintenanceScreenTest, TheHelicopterOfTheCurrentDutyLeadsTheDailyBoard)
     EXPECT_NE(grid->findChild<QWidget*>("daily-h0"), nullptr);
     // A finished duty features nothing.
     w.repo->patch("duty", "duty:a-1:2024-05-10:day", {{"finishedAt", Json("2024-05-10T07:00:00.000Z")}});
-    auto later = mxShow(new MaintenanceScreen(w.repo.get()));
+    auto later = mxShow(new MaintenanceScreen(*w.repo));
     EXPECT_EQ(later->findChild<QLabel*>("daily-yours"), nullptr);
 }
 
 TEST(MaintenanceScreenTest, WithoutACaCodeTheReleaseCannotBeSigned)
 {
     MxWorkshop w("technician", false);
-    auto window = mxShow(new MaintenanceScreen(w.repo.get()));
+    auto window = mxShow(new MaintenanceScreen(*w.repo));
     mxClick(mxFind(window.get(), "mx-release-h1"));
     EXPECT_FALSE(mxFind<QPushButton>(window.get(), "mx-release-sign")->isEnabled());
     EXPECT_EQ(mxFind<QLabel>(window.get(), "mx-rel-ca-code")->text(), "Not entered in your Skills");
@@ -540,7 +540,7 @@ TEST(MelScreenTest, TheEditorWritesAllTwelveFieldsAndTheSearchFilters)
 {
     MxWorkshop w;
     w.repo->patch("heliType", "ht1", {{"name", Json("AW169")}});
-    auto* screen = new MelScreen(w.repo.get());
+    auto* screen = new MelScreen(*w.repo);
     auto window = mxShow(screen);
     mxClick(mxFind(window.get(), "add-mel-item"));
     QDialog* dialog = mxDialog(window.get(), "mel-item-dialog");
@@ -588,8 +588,8 @@ TEST(MxPartsTest, ACamoPartIsRequestedThenMovedOnInThePartsOrder)
     MxWorkshop w;
     w.repo->patch(MxPart::recordType, "mxPart:seal", {{"helicopterId", Json("h1")}, {"name", Json("Seal")}, {"source", Json("camo")},
                                                       {"status", Json("needed")}});
-    auto camo = mxShow(new MxCamoScreen(w.repo.get()));
-    auto parts = mxShow(new MxPartsScreen(w.repo.get()));
+    auto camo = mxShow(new MxCamoScreen(*w.repo));
+    auto parts = mxShow(new MxPartsScreen(*w.repo));
     EXPECT_EQ(MxPartsScreen::attention(w.repo.get()), 0);
     mxClick(mxFind(camo.get(), "mx-camo-request-all"));
     EXPECT_EQ(MxPartsScreen::attention(w.repo.get()), 1);
@@ -630,9 +630,9 @@ TEST(MxScreenshots, EachLookOfTheDailyExpiriesAndMelScreensIsSaved)
         applyDisplayTheme(look);
         const QColor surface = buildDisplayTheme(look).scheme.surface;
         const struct { const char* name; QWidget* screen; } screens[] = {
-            {"daily", new MaintenanceScreen(w.repo.get())},
-            {"expiries", new MxExpiriesScreen(w.repo.get())},
-            {"mel", new MelScreen(w.repo.get())},
+            {"daily", new MaintenanceScreen(*w.repo)},
+            {"expiries", new MxExpiriesScreen(*w.repo)},
+            {"mel", new MelScreen(*w.repo)},
         };
         for (const auto& s : screens) {
             auto window = mxShow(s.screen, 900, 800);
@@ -680,7 +680,7 @@ TEST(MxFlightsTest, TheCardWritesTheReportAndOutcomeAndTheListAndDetailFollow)
     auto stack = UiTest::shownWindow(900, 800);
     auto* pages = new PageStack(stack.get());
     pages->resize(900, 800);
-    pages->setRoot(new MxFlightsScreen(w.repo.get()));
+    pages->setRoot(new MxFlightsScreen(*w.repo));
     pages->show();
     UiTest::pump();
     auto* row = mxFind<ListEntry>(pages, "mx-flight-duty:mx1");
@@ -733,7 +733,7 @@ TEST(MxProgrammedTest, CardsShowTheirDayAndEditingKeepsTheKind)
     w.repo->patch(MxItem::recordType, "mxItem:undated", {{"kind", Json("programmed")}, {"helicopterId", Json("gone")}, {"title", Json("Someday")}});
     w.repo->patch(MxItem::recordType, "mxItem:today", {{"kind", Json("programmed")}, {"helicopterId", Json("h1")}, {"title", Json("Today")},
                                                        {"plannedDate", Json("2024-05-10")}, {"category", Json("directive")}});
-    auto* screen = new MxProgrammedScreen(w.repo.get());
+    auto* screen = new MxProgrammedScreen(*w.repo);
     auto window = mxShow(screen);
     const auto card = [&](const char* id) { return mxFind<ListEntry>(window.get(), QString("mx-prog-mxItem:") + id); };
     EXPECT_EQ(card("late")->subtitleLabel()->text(), "09/05/2024 · [Sample] Hangar North · Other");
@@ -771,7 +771,7 @@ TEST(MxProgrammedTest, CardsShowTheirDayAndEditingKeepsTheKind)
 TEST(MxLocationsTest, TheOfficeKeepsThePlacesAndTechniciansOnlyRead)
 {
     MxWorkshop office("secretary");
-    auto window = mxShow(new MxLocationsScreen(office.repo.get()));
+    auto window = mxShow(new MxLocationsScreen(*office.repo));
     mxClick(mxFind(window.get(), "mx-add-site"));
     QDialog* dialog = mxDialog(window.get(), "mx-site-dialog");
     ASSERT_NE(dialog, nullptr);
@@ -788,7 +788,7 @@ TEST(MxLocationsTest, TheOfficeKeepsThePlacesAndTechniciansOnlyRead)
 
     MxWorkshop tech;
     tech.repo->patch(MxSite::recordType, "mxSite:1", {{"name", Json("Base")}, {"level", Json("big")}});
-    auto readOnly = mxShow(new MxLocationsScreen(tech.repo.get()));
+    auto readOnly = mxShow(new MxLocationsScreen(*tech.repo));
     EXPECT_EQ(readOnly->findChild<ScopeBanner*>()->text(), "Read only");
     EXPECT_EQ(readOnly->findChild<QWidget*>("mx-add-site"), nullptr);
     EXPECT_EQ(mxFind<ListEntry>(readOnly.get(), "mx-site-mxSite:1")->subtitleLabel()->text(), "Minor maintenance");
@@ -822,7 +822,7 @@ TEST(MxTimelineTest, EditorsOpenAnItemFromItsMarkAndOthersCannot)
     CollapsibleSection::forgetAll();
     MxWorkshop w;
     w.repo->patch(MxItem::recordType, "mxItem:a", {{"helicopterId", Json("h1")}, {"title", Json("Fire bottle")}, {"dueDate", Json("2024-06-01")}});
-    auto window = mxShow(new MxExpiriesScreen(w.repo.get()));
+    auto window = mxShow(new MxExpiriesScreen(*w.repo));
     auto* mark = mxFind<QWidget>(window.get(), "mx-mark-mxItem:a-f");
     EXPECT_EQ(mark->toolTip(), "Fire bottle\nDate: 01/06/2024 (22 days)\nDue soon");
     mxClick(mark);
@@ -833,7 +833,7 @@ TEST(MxTimelineTest, EditorsOpenAnItemFromItsMarkAndOthersCannot)
 
     MxWorkshop pilot("pilot");
     pilot.repo->patch(MxItem::recordType, "mxItem:a", {{"helicopterId", Json("h1")}, {"title", Json("Fire bottle")}, {"dueDate", Json("2024-06-01")}});
-    auto readOnly = mxShow(new MxExpiriesScreen(pilot.repo.get()));
+    auto readOnly = mxShow(new MxExpiriesScreen(*pilot.repo));
     EXPECT_EQ(readOnly->findChild<ScopeBanner*>()->text(), "Read only");
     EXPECT_EQ(readOnly->findChild<QWidget*>("mx-add-h1"), nullptr);
     mxClick(mxFind(readOnly.get(), "mx-mark-mxItem:a-f"));
@@ -846,7 +846,7 @@ TEST(MelScreenTest, ARemovedItemLeavesItsDefectsNotAssessed)
     w.repo->patch(MelItem::recordType, "melItem:1", {{"itemNo", Json("1")}, {"title", Json("Heater")}});
     w.repo->patch(Defect::recordType, "defect:1", {{"machineId", Json("h1")}, {"description", Json("Cold")}, {"status", Json("open")},
                                                    {"melItemId", Json("melItem:1")}, {"deferredOn", Json("2024-05-09")}});
-    auto window = mxShow(new MelScreen(w.repo.get()));
+    auto window = mxShow(new MelScreen(*w.repo));
     EXPECT_EQ(mxFind<QLabel>(window.get(), "defect-state")->text(), "Dispatch with MEL: MEL 1: category C, until 19/05/2024.");
     auto* tile = mxFind(window.get(), "mel-item:melItem:1");
     mxClick(mxFind(tile, "mel-item-head"));

@@ -58,7 +58,7 @@ protected:
         window = UiTest::shownWindow(1200, 900);
         auto* layout = new QVBoxLayout(window.get());
         stack = new PageStack;
-        stack->setRoot(new ManualsScreen(&office.repo));
+        stack->setRoot(new ManualsScreen(office.repo));
         layout->addWidget(stack);
         const std::shared_ptr<ApiClient> client = office.session.client();
         ManualsPlatform::clientOf() = [client](QWidget*) { return client; };

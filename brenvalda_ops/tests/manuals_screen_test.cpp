@@ -44,7 +44,7 @@ struct ManualsStore : TodayFixture, UiTest::ScreenHarness {
         ManualsPlatform::clientOf() = [](QWidget*) { return std::shared_ptr<ApiClient>(); };
         ManualsPlatform::pickFile() = [](QWidget*, const QString&) { return std::optional<ManualsPlatform::PickedFile>(); };
     }
-    void show(int width = 1200) { ScreenHarness::show(new ManualsScreen(&repo), width, 900); }
+    void show(int width = 1200) { ScreenHarness::show(new ManualsScreen(repo), width, 900); }
     template <typename T = QWidget>
     T* find(const QString& name) const
     {

@@ -96,7 +96,7 @@ protected:
     MapScreen* openMap()
     {
         window = UiTest::shownWindow(1280, 800);
-        map = new MapScreen(store.repo.get(), editMapOptions(&clock), window.get());
+        map = new MapScreen(*store.repo, editMapOptions(&clock), window.get());
         map->setGeometry(0, 0, 1280, 800);
         map->show();
         map->mapView()->setDoubleClickMillis(0);
@@ -342,7 +342,7 @@ TEST_F(MapMissionEditTest, TheEditorsMapButtonBringsTheMapForwardAndDoneOrCancel
     for (Shell::SectionSpec& s : table)
         if (s.id == u"map")
             s.page = [this](const Shell::ShellContext& c) -> QWidget* {
-                auto* screen = new MapScreen(c.repo, editMapOptions(&clock));
+                auto* screen = new MapScreen(*c.repo, editMapOptions(&clock));
                 screen->mapView()->setDoubleClickMillis(0);
                 return screen;
             };

@@ -4,7 +4,7 @@
 #include "map_test_seed.h"
 #include "service_test_support.h"
 #include "shell_test_support.h"
-#include "planning/procedures.h"
+#include "model/procedures.h"
 #include "services/repo.h"
 #include "ui/comms/mission_card.h"
 #include "ui/map/map_overlays.h"
@@ -99,7 +99,7 @@ protected:
         options.clock = &clock;
         options.tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
         options.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; };
-        map = new MapScreen(store.repo.get(), std::move(options), window.get());
+        map = new MapScreen(*store.repo, std::move(options), window.get());
         map->setGeometry(0, 0, width, height);
         map->show();
         pump(10);
@@ -242,7 +242,7 @@ TEST_F(MapMissionFocusTest, AMissionSeenBeforeTheMapIsReadyIsCentredOnOnceItIs)
     MapScreenOptions options;
     options.clock = &clock;
     options.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; };
-    map = new MapScreen(store.repo.get(), std::move(options), window.get());
+    map = new MapScreen(*store.repo, std::move(options), window.get());
     // Not shown and without a size: the view is not ready at the first build.
     map->setGeometry(0, 0, 0, 0);
     map->rebuild();

@@ -136,7 +136,7 @@ protected:
         options.tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
         options.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; };
         options.myLocation = &location;
-        map = new MapScreen(store.repo.get(), std::move(options));
+        map = new MapScreen(*store.repo, std::move(options));
         stack->setRoot(map);
         stack->show();
         map->mapView()->setDoubleClickMillis(0);

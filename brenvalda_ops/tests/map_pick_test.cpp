@@ -106,7 +106,7 @@ protected:
     MapScreen* open()
     {
         window = UiTest::shownWindow(1280, 800);
-        map = new MapScreen(store.repo.get(), options(), window.get());
+        map = new MapScreen(*store.repo, options(), window.get());
         map->setGeometry(0, 0, 1280, 800);
         map->show();
         map->mapView()->setDoubleClickMillis(0);
@@ -313,7 +313,7 @@ TEST_F(MapPickTest, TheShellBringsTheMapForwardAndReturns)
     for (Shell::SectionSpec& s : table)
         if (s.id == u"map")
             s.page = [this](const Shell::ShellContext& c) -> QWidget* {
-                auto* screen = new MapScreen(c.repo, options());
+                auto* screen = new MapScreen(*c.repo, options());
                 feed(screen);
                 return screen;
             };

@@ -50,7 +50,7 @@ protected:
             FleetPositions answer = positions;
             co_return answer;
         };
-        map = new MapScreen(store.repo.get(), std::move(options), window.get());
+        map = new MapScreen(*store.repo, std::move(options), window.get());
         map->setGeometry(0, 0, 1280, 800);
         map->show();
         map->mapView()->setDoubleClickMillis(0);

@@ -84,7 +84,7 @@ protected:
     MapScreen* open()
     {
         window = UiTest::shownWindow(1280, 800);
-        map = new MapScreen(store.repo.get(), options(), window.get());
+        map = new MapScreen(*store.repo, options(), window.get());
         map->setGeometry(0, 0, 1280, 800);
         map->show();
         pump(10);
@@ -298,7 +298,7 @@ TEST_F(MapPointMenu, MissionHereOpensANewMissionAtThePointAndItGoesToTheRegionCh
     auto* stack = new PageStack(window.get());
     stack->resize(1280, 800);
     Shell::SectionSpec section = ShellTest::spec("map", "Map", Shell::Group::you, true);
-    section.page = [this](const Shell::ShellContext&) -> QWidget* { return map = new MapScreen(store.repo.get(), options()); };
+    section.page = [this](const Shell::ShellContext&) -> QWidget* { return map = new MapScreen(*store.repo, options()); };
     auto* shell = new Shell::ShellView(store.repo.get(), {.table = {section}});
     stack->setRoot(shell);
     stack->show();

@@ -71,7 +71,7 @@ protected:
         options.clock = &clock;
         options.tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
         options.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; };
-        map = new MapScreen(store.repo.get(), std::move(options));
+        map = new MapScreen(*store.repo, std::move(options));
         stack->setRoot(map);
         layout->addWidget(stack);
         pump(10);

@@ -320,7 +320,7 @@ TEST_F(RouteToolsTest, TripBuilderWithoutSectors)
 TEST_F(RouteToolsTest, SavedRoutesPageEditAndDeleteOnlyForThoseWhoMayTask)
 {
     signIn(false);
-    auto* page = new PresetRoutesScreen(store.repo.get(), {}, {}, host);
+    auto* page = new PresetRoutesScreen(*store.repo, {}, {}, host);
     host->setLayout(new QVBoxLayout);
     host->layout()->addWidget(page);
     pump();
@@ -331,7 +331,7 @@ TEST_F(RouteToolsTest, SavedRoutesPageEditAndDeleteOnlyForThoseWhoMayTask)
     route("presetRoute:b", PresetRoute::fields("beta", {routeToolsPoint("B", 46, 11)}));
     route("presetRoute:a", PresetRoute::fields("Alpha", {routeToolsPoint("A", 46, 11)}));
     QStringList shown, edited;
-    page = new PresetRoutesScreen(store.repo.get(), [&](const PresetRoute& r) { shown << r.id(); }, [&](const PresetRoute& r) { edited << r.id(); }, host);
+    page = new PresetRoutesScreen(*store.repo, [&](const PresetRoute& r) { shown << r.id(); }, [&](const PresetRoute& r) { edited << r.id(); }, host);
     host->layout()->addWidget(page);
     pump();
     EXPECT_FALSE(routeToolsShown(page, "saved-route-edit-presetRoute:a"));
@@ -340,7 +340,7 @@ TEST_F(RouteToolsTest, SavedRoutesPageEditAndDeleteOnlyForThoseWhoMayTask)
     delete page;
 
     store.repo->patch(QStringLiteral("user"), QStringLiteral("u-pia"), {{QStringLiteral("accessAdd"), Json(JsonArray{"fn.managePeople"})}});
-    page = new PresetRoutesScreen(store.repo.get(), [&](const PresetRoute& r) { shown << r.id(); }, [&](const PresetRoute& r) { edited << r.id(); }, host);
+    page = new PresetRoutesScreen(*store.repo, [&](const PresetRoute& r) { shown << r.id(); }, [&](const PresetRoute& r) { edited << r.id(); }, host);
     host->layout()->addWidget(page);
     pump();
     QStringList titles;

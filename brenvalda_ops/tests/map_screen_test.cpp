@@ -97,7 +97,7 @@ protected:
             FleetPositions answer = positions;
             co_return answer;
         };
-        map = new MapScreen(store.repo.get(), std::move(options), window.get());
+        map = new MapScreen(*store.repo, std::move(options), window.get());
         map->setGeometry(0, 0, width, height);
         map->show();
         map->mapView()->setDoubleClickMillis(0);
@@ -308,7 +308,7 @@ TEST_F(MapScreenTest, StoredSettingsAreReadAndRetiredOnesDeleted)
 
     // "map.offlineVector" false stays; "map.style" makes "map.day" irrelevant.
     r.setMeta(QStringLiteral("map.offlineVector"), false);
-    MapScreen again(store.repo.get(), {.active = false, .clock = &clock});
+    MapScreen again(*store.repo, {.active = false, .clock = &clock});
     EXPECT_EQ(r.metaBool(QStringLiteral("map.offlineVector")), false);
     EXPECT_EQ(again.style(), MapStyleMode::night);
 }

@@ -18,7 +18,7 @@ TEST(MapSearchRow, TheNarrowMapOpensAndClosesItsSearchRow)
     const auto dir = makeTestDir();
     Repo repo(RepoOptions{.path = dir->path() + "/brenvalda_ops.db"});
     auto window = UiTest::shownWindow(700, 900);
-    auto* map = new MapScreen(&repo, {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
+    auto* map = new MapScreen(repo, {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
                                       .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }},
                               window.get());
     map->resize(700, 900);

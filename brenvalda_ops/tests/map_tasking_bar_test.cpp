@@ -94,7 +94,7 @@ protected:
         options.clock = &clock;
         options.tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
         options.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; };
-        map = new MapScreen(store.repo.get(), std::move(options), window.get());
+        map = new MapScreen(*store.repo, std::move(options), window.get());
         map->setGeometry(0, 0, 1280, 800);
         map->show();
         map->mapView()->setDoubleClickMillis(0);

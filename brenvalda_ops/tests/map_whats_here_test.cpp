@@ -7,8 +7,8 @@
 #include "ui/widgets/message_bar.h"
 #include "ui_test_support.h"
 
+#include "model/procedures.h"
 #include "planning/geo_formats.h"
-#include "planning/procedures.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -31,7 +31,7 @@ struct WxMinimaFixture : TodayFixture {
     }
     void open()
     {
-        screen = new WxMinimaScreen(&repo);
+        screen = new WxMinimaScreen(repo);
         stack->push(screen);
         UiTest::pump();
     }

@@ -1,4 +1,4 @@
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "medical_fixture.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/mission/body_map.h"

@@ -13,6 +13,7 @@
 #include "ui/mission/mission_positions.h"
 #include "ui/mission/mission_tool_menu.h"
 #include "ui/comms/chat_bubble.h"
+#include "ui/comms/mission_card.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/message_bar.h"
 
@@ -271,7 +272,7 @@ TEST(MissionEditor, DrawnMarksAndTheBigMapEdit)
     } host;
     s.click(QStringLiteral("mission-map-tap"));
     ASSERT_TRUE(MissionEdit::instance().request());
-    auto* edit = new MapScreen(&s.f.repo,
+    auto* edit = new MapScreen(s.f.repo,
                                {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
                                 .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }},
                                s.f.window.get());

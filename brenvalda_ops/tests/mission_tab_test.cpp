@@ -1,7 +1,7 @@
 #include "flight/hoist.h"
 #include "forms/form_catalog.h"
 #include "forms/form_type.h"
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "medical_fixture.h"
 #include "model/lookups.h"
 #include "ui/mission/medical_sheet_screen.h"

@@ -59,7 +59,7 @@ TEST_F(NtcDevServerTest, ANoticePublishedAtTheOfficeIsReadOnAPilotsDeviceAndTheO
     auto pia = person("pia", "pilot");
     auto otto = person("otto", "pilot", "b-2");
 
-    PageStack* officeStack = show(new NtcScreen(&office->repo));
+    PageStack* officeStack = show(new NtcScreen(office->repo));
     EXPECT_EQ(find<EmptyHint>(officeStack, {})->text(), "No notices yet: publish the first one.");
     click(find(officeStack, "ntc-new"));
     ASSERT_EQ(officeStack->depth(), 2);
@@ -82,7 +82,7 @@ TEST_F(NtcDevServerTest, ANoticePublishedAtTheOfficeIsReadOnAPilotsDeviceAndTheO
     // The pilot of the base finds it to read; the badge counts it.
     pia->syncOnce();
     EXPECT_EQ(NtcScreen::attention(pia->repo), 1);
-    PageStack* piaStack = show(new NtcScreen(&pia->repo));
+    PageStack* piaStack = show(new NtcScreen(pia->repo));
     EXPECT_EQ(headings(piaStack), QStringList{"TO READ 1"});
     click(find(piaStack, QStringLiteral("ntc-") + id));
     ASSERT_EQ(piaStack->depth(), 2);
@@ -98,7 +98,7 @@ TEST_F(NtcDevServerTest, ANoticePublishedAtTheOfficeIsReadOnAPilotsDeviceAndTheO
     // Another base's pilot is not addressed.
     otto->syncOnce();
     EXPECT_EQ(NtcScreen::attention(otto->repo), 0);
-    PageStack* ottoStack = show(new NtcScreen(&otto->repo));
+    PageStack* ottoStack = show(new NtcScreen(otto->repo));
     EXPECT_EQ(find<EmptyHint>(ottoStack, {})->text(), "No notices for you right now");
 
     // A reader may confirm, not rewrite: the forged title stays on the device only.

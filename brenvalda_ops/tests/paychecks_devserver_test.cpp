@@ -66,7 +66,7 @@ TEST_F(PaycheckPdfDevServerTest, AnAcceptedMonthsPdfGoesToItsOwnerAndReviewersOn
     windows.push_back(UiTest::shownWindow(900, 1200));
     auto* stack = new PageStack(windows.back().get());
     stack->resize(900, 1200);
-    stack->setRoot(new PaycheckScreen(&pia->repo, "u-pia", "2024-05"));
+    stack->setRoot(new PaycheckScreen(pia->repo, "u-pia", "2024-05"));
     stack->show();
     UiTest::pump();
     QStringList texts;

@@ -99,7 +99,7 @@ TEST(PaychecksScreensTest, AMonthIsSignedSentReviewedDeniedAfterAllAndSentAgain)
 {
     PayStore s;
     s.signIn("u-anna");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     EXPECT_EQ(s.find<QLabel>("paycheck-month-label")->text(), "May 2024");
     EXPECT_EQ(s.find<StatusChip>("paycheck-status")->label(), "Not started");
     EXPECT_FALSE(s.has("paychecks-review")) << "a pilot reviews nobody";
@@ -121,7 +121,7 @@ TEST(PaychecksScreensTest, AMonthIsSignedSentReviewedDeniedAfterAllAndSentAgain)
 
     // The office reviews it from the review list.
     s.signIn("u-olga");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     EXPECT_EQ(s.find<QPushButton>("paychecks-review")->text(), "Review (1)");
     s.click(s.find("paychecks-review"));
     s.click(s.find(QStringLiteral("paycheck-review-") + Paycheck::idFor("u-anna", "2024-05")));
@@ -146,7 +146,7 @@ TEST(PaychecksScreensTest, AMonthIsSignedSentReviewedDeniedAfterAllAndSentAgain)
 
     // The owner reads the reason and sends again.
     s.signIn("u-anna");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     EXPECT_EQ(s.find<ListEntry>("paycheck-status-card")->subtitleLabel()->text(), "Reason: Two days missing");
     EXPECT_EQ(s.find<QPushButton>("paycheck-send")->text(), "Sign and send again");
     s.click(s.find("paycheck-send"));
@@ -158,14 +158,14 @@ TEST(PaychecksScreensTest, CancelledDialogsAndADenyWithABlankReasonWriteWhatThey
 {
     PayStore s;
     s.signIn("u-anna");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     s.click(s.find("paycheck-send"));
     s.answer("paycheck-send-dialog", false);
     EXPECT_EQ(s.paycheck(), nullptr) << "cancelled: nothing written";
 
     PaycheckActions::patch(s.repo, "u-anna", "2024-05", {{"status", "sent"}, {"reviewNote", "old"}});
     s.signIn("u-olga");
-    s.show(new PaycheckScreen(&s.repo, "u-anna", "2024-05"));
+    s.show(new PaycheckScreen(s.repo, "u-anna", "2024-05"));
     s.click(s.find("paycheck-deny"));
     EXPECT_EQ(s.dialog("paycheck-deny-dialog")->findChild<QLabel*>("paycheck-deny-accepted"), nullptr)
         << "only an accepted month's deny warns of the PDF";
@@ -209,7 +209,7 @@ TEST(PaychecksScreensTest, ResetToTheRosterClearsTheWrittenDaysAndCostsAndUndoBr
 {
     PayStore s;
     s.signIn("u-anna");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     // Nothing written: a message, no question.
     s.click(s.find("paycheck-reset"));
     EXPECT_EQ(s.message(), "Nothing written down in May 2024 - it already follows the roster.");
@@ -242,7 +242,7 @@ TEST(PaychecksScreensTest, TheDayEditorWritesServicesCostsAndNotesAndClearsAnEmp
 {
     PayStore s;
     s.signIn("u-anna");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     s.click(s.find("paycheck-day-2024-05-01"));
     ASSERT_EQ(s.stack->depth(), 2);
     EXPECT_FALSE(s.find<QToolButton>("paycheck-prev-day")->isEnabled()) << "the 1st of the month";
@@ -293,7 +293,7 @@ TEST(PaychecksScreensTest, AReviewerSetsTheDaysPayAndEmptyingItClearsTheField)
 {
     PayStore s;
     s.signIn("u-olga");
-    s.show(new PaycheckDayScreen(&s.repo, "u-anna", "2024-05-01"));
+    s.show(new PaycheckDayScreen(s.repo, "u-anna", "2024-05-01"));
     auto* service = s.find<AutoField>("day-pay-service-2024-05-01");
     ASSERT_NE(service, nullptr);
     s.type(service, "90");
@@ -312,7 +312,7 @@ TEST(PaychecksScreensTest, TheMonthlyStatementOpensAsAPdfNamedAfterThePilot)
 {
     PayStore s;
     s.signIn("u-anna");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     auto* menuButton = s.find<QToolButton>("statino-pdf");
     ASSERT_NE(menuButton, nullptr);
     for (const char* layout : {"statino-pdf-modern", "statino-pdf-classic"}) {
@@ -334,7 +334,7 @@ TEST(PaychecksScreensTest, TrainingRowsAreAddedWithTheirDurationAndRemoved)
 {
     PayStore s;
     s.signIn("u-anna");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     EXPECT_TRUE(s.has("tng-none"));
     s.click(s.find("tng-add"));
     QDialog* d = s.dialog("tng-dialog");
@@ -364,7 +364,7 @@ TEST(PaychecksScreensTest, PayRatesAreSavedPerRoleAndPerPerson)
 {
     PayStore s;
     s.signIn("u-olga");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     s.click(s.find("paychecks-rates"));
     ASSERT_EQ(s.stack->depth(), 2);
     // No settings yet: the travel presets of captain and co-pilot.
@@ -406,7 +406,7 @@ TEST(PaychecksScreensTest, ServiceTypesTakeTheNextOrderAndTickedOnesSurviveRemov
     EXPECT_EQ(ServiceTypesScreen::nextOrder(s.repo), 6);
 
     s.signIn("u-anna");
-    s.show(new PaycheckDayScreen(&s.repo, "u-anna", "2024-05-02"));
+    s.show(new PaycheckDayScreen(s.repo, "u-anna", "2024-05-02"));
     s.click(s.find("paycheck-type-serviceType:b"));
     EXPECT_EQ(Paycheck(*s.paycheck()).day("2024-05-02").services, QStringList{"serviceType:b"});
     s.repo.remove("serviceType", "serviceType:b");
@@ -423,7 +423,7 @@ TEST(PaychecksScreensTest, OpeningTheServersPdfWithoutAServerSaysSo)
     PayStore s;
     PaycheckActions::patch(s.repo, "u-anna", "2024-05", {{"status", "accepted"}});
     s.signIn("u-anna");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     s.click(s.find("paycheck-open-pdf"));
     EXPECT_EQ(s.message(), "Connect to the server to open the PDF.");
     EXPECT_EQ(s.stack->depth(), 1);
@@ -450,7 +450,7 @@ TEST(PaychecksScreensTest, VehiclesAreKeptInCapitalsAndAnUnknownKindShowsAsOther
 {
     PayStore s;
     s.signIn("u-anna");
-    s.show(new VehiclesScreen(&s.repo));
+    s.show(new VehiclesScreen(s.repo));
     const auto hasText = [&s](const QString& text) {
         UiTest::pump();
         for (QLabel* l : s.stack->top()->findChildren<QLabel*>())
@@ -475,7 +475,7 @@ TEST(PaychecksScreensTest, VehiclesAreKeptInCapitalsAndAnUnknownKindShowsAsOther
     EXPECT_EQ(s.find<QComboBox>("vehicle-kind")->currentText(), "Other");
 
     // The day editor now offers trips with that vehicle.
-    s.show(new PaycheckDayScreen(&s.repo, "u-anna", "2024-05-02"));
+    s.show(new PaycheckDayScreen(s.repo, "u-anna", "2024-05-02"));
     ASSERT_TRUE(s.find<QToolButton>("paycheck-add-trip")->isEnabled());
     s.click(s.find("paycheck-add-trip"));
     const QList<PaycheckTrip> trips = Paycheck(*s.paycheck()).day("2024-05-02").trips;
@@ -503,7 +503,7 @@ TEST(PaychecksScreensTest, TheFolderListsEveryMonthAndItsTileOnlyTheSignedOnes)
     EXPECT_EQ(qobject_cast<ListEntry*>(tile.get()), nullptr);
 
     s.signIn("u-anna");
-    s.show(new PaycheckFolderScreen(&s.repo, "u-anna"));
+    s.show(new PaycheckFolderScreen(s.repo, "u-anna"));
     EXPECT_NE(s.find("paycheck-folder-2024-04"), nullptr) << "the folder lists drafts";
     EXPECT_EQ(s.find<ListEntry>("paycheck-folder-2024-03")->subtitleLabel()->text(), "Reason: Missing receipt · Tap to correct it");
     s.click(s.find("paycheck-folder-2024-03"));
@@ -530,7 +530,7 @@ TEST(PaychecksScreensTest, TheTravelCardListsTheMonthsCountedTripsAndOpensOne)
     s.repo.patch("trip", "trip-p", {{"userId", "u-anna"}, {"date", "2024-05-22"}, {"status", "proposed"}, {"allowance", 90}});
     s.repo.patch("trip", "trip-j", {{"userId", "u-anna"}, {"date", "2024-06-02"}, {"status", "denied"}, {"allowance", 70}});
     s.signIn("u-anna");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     auto* card = s.find("paycheck-travel");
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->isVisible());
@@ -566,7 +566,7 @@ TEST(PaychecksScreensTest, TrainingGivenOnTheMonthsMissionsIsOfferedAndTakenOver
     s.repo.patch("helicopter", "h-1", {{"model", "AW169"}});
     const QString offer = "tng-offer-duty:act-training:2024-05-07:training-x";
     s.signIn("u-anna");
-    s.show(new PaychecksScreen(&s.repo));
+    s.show(new PaychecksScreen(s.repo));
     ASSERT_TRUE(s.has(offer));
     EXPECT_FALSE(s.has("tng-none")) << "an offer is something to show";
     EXPECT_TRUE(paychecksTestTexts(s.find(offer)).contains("OPC - AW169 · Ben Verdi"));
@@ -583,7 +583,7 @@ TEST(PaychecksScreensTest, TrainingGivenOnTheMonthsMissionsIsOfferedAndTakenOver
                  {{"activityId", "act-training"}, {"date", "2024-05-08"}, {"training.role.u-anna", "instructor"}});
     PaycheckActions::patch(s.repo, "u-anna", "2024-05", {{"status", "accepted"}});
     s.signIn("u-olga");
-    s.show(new PaycheckScreen(&s.repo, "u-anna", "2024-05"));
+    s.show(new PaycheckScreen(s.repo, "u-anna", "2024-05"));
     EXPECT_FALSE(s.has("tng-offer-duty:act-training:2024-05-08:training-y"));
     EXPECT_FALSE(s.has("tng-add"));
 }
@@ -600,7 +600,7 @@ TEST(PaychecksScreensTest, PaychecksAndVotingShowTheSyncBadgeOnlyOnNarrowWindows
         auto window = UiTest::shownWindow(1280, 900);
         AppScope::install(window.get(), &services);
         auto* layout = new QVBoxLayout(window.get());
-        QWidget* page = voting ? static_cast<QWidget*>(new VotingScreen(&services.repo())) : new PaychecksScreen(&services.repo());
+        QWidget* page = voting ? static_cast<QWidget*>(new VotingScreen(services.repo())) : new PaychecksScreen(services.repo());
         layout->addWidget(page);
         UiTest::pump();
         auto* narrow = page->findChild<NarrowSyncBadge*>();

@@ -9,7 +9,7 @@
 #include "ui/people/card_scanner.h"
 #include "ui/people/new_person.h"
 #include "ui/people/people_screen.h"
-#include "ui/people/sign_in_qr.h"
+#include "ui/widgets/sign_in_qr.h"
 #include "ui/profile/my_devices.h"
 #include "ui/widgets/list_entry.h"
 #include "ui/widgets/message_bar.h"

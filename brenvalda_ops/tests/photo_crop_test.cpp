@@ -1,6 +1,6 @@
 // "Crop the picture" as a person uses it: the photo centred under the circle, zoomed with the
 // slider, dragged, cut with "Use picture" at the photo's own resolution, and left with "Cancel".
-#include "ui/people/photo_crop.h"
+#include "ui/profile/photo_crop.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/zoom_pan.h"
 #include "ui_test_support.h"

@@ -5,7 +5,7 @@
 #include "services/repo.h"
 #include "store_test_support.h"
 #include "ui/people/people_screen.h"
-#include "ui/people/photo_crop.h"
+#include "ui/profile/photo_crop.h"
 #include "ui/profile/photo_menu.h"
 #include "ui/profile/profile_screen.h"
 #include "ui/widgets/page_stack.h"

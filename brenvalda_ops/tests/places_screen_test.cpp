@@ -144,7 +144,7 @@ protected:
         window = UiTest::shownWindow(700, 900);
         stack = new PageStack(window.get());
         stack->resize(700, 900);
-        auto* screen = new PlacesScreen(&f.repo, std::move(options));
+        auto* screen = new PlacesScreen(f.repo, std::move(options));
         stack->setRoot(screen);
         stack->show();
         EXPECT_TRUE(UiTest::waitUntil([screen] { return !screen->loading(); }));
@@ -403,7 +403,7 @@ TEST(PlacesNavigation, AnEditRouteIdThatNamesNoRouteLeavesThePlannerIdle)
 {
     TodayFixture f;
     f.signIn(QStringLiteral("u-olga"));
-    MapScreen map(&f.repo, {.active = false, .editRouteId = QStringLiteral("presetRoute:gone")});
+    MapScreen map(f.repo, {.active = false, .editRouteId = QStringLiteral("presetRoute:gone")});
     EXPECT_FALSE(map.plan()->active());
     EXPECT_FALSE(map.plan()->editingRouteId());
 }

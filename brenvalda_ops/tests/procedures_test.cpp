@@ -514,7 +514,7 @@ struct ProceduresStore : TodayFixture, UiTest::ScreenHarness {
                                                    {"fixes", fixList({fixAt(41.9, 12.5, 1000, std::nullopt, false, "Only name"),
                                                                       ProcFix{}})}});
     }
-    void show(int width = 1000) { screenPage = ScreenHarness::show(new ProceduresScreen(&repo), width, 800); }
+    void show(int width = 1000) { screenPage = ScreenHarness::show(new ProceduresScreen(repo), width, 800); }
     static void type(QLineEdit* edit, const QString& text)
     {
         ASSERT_NE(edit, nullptr);

@@ -6,7 +6,7 @@
 #include "devserver_support.h"
 #include "services/api_client.h"
 #include "services/app_services.h"
-#include "ui/people/logbook.h"
+#include "ui/logbook/logbook.h"
 #include "ui/profile/alarm_tone.h"
 #include "ui/profile/profile_screen.h"
 #include "ui_test_support.h"

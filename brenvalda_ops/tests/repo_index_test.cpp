@@ -14,7 +14,7 @@
 #include "services/repo.h"
 #include "repo_file_fixture.h"
 #include "store_test_support.h"
-#include "sync/hlc.h"
+#include "model/hlc.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "services/repo.h"
 #include "store_test_support.h"
-#include "sync/hlc.h"
+#include "model/hlc.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/page_stack.h"

@@ -1,6 +1,6 @@
 // The roster board's model and editor without a window: lines per tab, heights and lanes,
 // incremental upkeep, the hit test, strokes, the eraser, drags and resizing.
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "roster_board_fixture.h"
 #include "ui/base/roster_board_edit.h"
 #include "ui/base/roster_board_model.h"

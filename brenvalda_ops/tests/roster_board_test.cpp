@@ -2,7 +2,7 @@
 // painted with the brush, dragged, resized and pinched with real pointer events, the resulting
 // records, rule warnings, the locked past, and a picture per display look.
 #include "model/lookups.h"
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "travel/stay.h"
 #include "ui/widgets/tap_area.h"
 #include "roster_board_fixture.h"
@@ -11,7 +11,7 @@
 #include "services/app_services.h"
 #include "services/secret_store.h"
 #include "services/sync_service.h"
-#include "ui/people/logbook.h"
+#include "ui/logbook/logbook.h"
 #include "ui/widgets/sync_badge.h"
 #include "ui/shell/nav_table.h"
 #include "ui/theme/display_theme.h"

@@ -1,11 +1,11 @@
 // The roster of one base as a base manager uses it on a narrow window, the roster rules page and
 // its effect on the board's warnings, and a person's month calendar, across a change of summer time.
 #include "model/lookups.h"
-#include "roster/personal_days.h"
+#include "personnel/personal_days.h"
 #include "roster/roster_rules.h"
 #include "roster_board_fixture.h"
 #include "ui/base/month_grid.h"
-#include "ui/base/personal_calendar.h"
+#include "ui/paychecks/personal_calendar.h"
 #include "ui/base/roster_edit.h"
 #include "ui/base/roster_overview.h"
 #include "ui/base/roster_rules_screen.h"
@@ -47,7 +47,7 @@ struct RosterScreenPage {
         stack = new PageStack(window.get());
         layout->addWidget(stack);
         if (!o.now) o.now = fixedNow;
-        screen = new RosterScreen(company.repo.get(), std::move(o));
+        screen = new RosterScreen(*company.repo, std::move(o));
         stack->setRoot(screen);
         UiTest::pump();
     }
@@ -192,7 +192,7 @@ TEST(RosterScreen, TheNarrowRosterTabShowsOneBaseAndSwitchesBases)
     auto window = UiTest::shownWindow(500, 800);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* tab = new RosterTab(company.repo.get(), window.get());
+    auto* tab = new RosterTab(*company.repo, window.get());
     layout->addWidget(tab);
     UiTest::pump();
     ASSERT_NE(tab->narrowScreen(), nullptr);
@@ -216,7 +216,7 @@ TEST(RosterRulesPage, TheBuiltInRulesAreWrittenWithTheFirstChange)
     Company company(false);
     auto window = UiTest::shownWindow(700, 700);
     auto* layout = new QVBoxLayout(window.get());
-    auto* screen = new RosterRulesScreen(company.repo.get(), window.get());
+    auto* screen = new RosterRulesScreen(*company.repo, window.get());
     layout->addWidget(screen);
     UiTest::pump();
     ASSERT_NE(window->findChild<QWidget*>("rule-max7"), nullptr);

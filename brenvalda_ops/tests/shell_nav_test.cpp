@@ -1,5 +1,5 @@
+#include "model/hlc.h"
 #include "shell_test_support.h"
-#include "sync/hlc.h"
 #include "ui/shell/more_sheet.h"
 #include "ui/shell/nav_bars.h"
 #include "ui/shell/nav_marks.h"

@@ -10,7 +10,7 @@
 #include "ui/shell/nav_table.h"
 #include "ui/skills/course_sheet.h"
 #include "ui/skills/radial_layout.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/skills/skill_list_editor.h"
 #include "ui/skills/skill_tree_view.h"
 #include "ui/skills/skills_screen.h"
@@ -276,7 +276,7 @@ TEST(SkillsScreen, HeaderCountsWhatThePersonHolds)
                   {"skill.medical1", Json(skillsHolding("2023-05-05", "2024-05-04"))},
                   {"skill.ppl", Json(skillsHolding("2020-01-01", "2021-01-01"))}});
     f.signIn("u-anna");
-    auto* screen = new SkillsScreen(&f.repo);
+    auto* screen = new SkillsScreen(f.repo);
     f.show(screen);
     EXPECT_EQ(f.find("skills-person"), nullptr) << "no chooser without managing people";
     EXPECT_EQ(f.find("skills-edit-list"), nullptr);
@@ -305,7 +305,7 @@ TEST(SkillsScreen, AManagerSwitchesOnASkillWithItsCertificateAndForYouTellsOfIts
 {
     SkillsScreens f;
     f.signIn("u-olga");
-    auto* screen = new SkillsScreen(&f.repo);
+    auto* screen = new SkillsScreen(f.repo);
     f.show(screen);
     ASSERT_NE(f.find("skills-person"), nullptr);
     screen->choosePerson("u-anna");
@@ -363,7 +363,7 @@ TEST(SkillsScreen, OperationCentresAndMissingProfiles)
 {
     SkillsScreens f;
     f.signIn("u-nobody");
-    auto* screen = new SkillsScreen(&f.repo);
+    auto* screen = new SkillsScreen(f.repo);
     f.show(screen);
     EXPECT_EQ(f.find<EmptyHint>(QString())->text(), "Profile not loaded yet - syncing...");
     f.person("u-coc", "Cleo", "Centrale", JsonArray{"coc"});

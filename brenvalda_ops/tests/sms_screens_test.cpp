@@ -138,7 +138,7 @@ TEST(SmsScreensTest, TheShellReachesTheScreenAndItsBadgeCountsWhatWaitsForASafet
 
     f.signIn("u-sara");
     EXPECT_EQ(SmsScreen::attention(f.repo), 5);
-    f.show(new SmsScreen(&f.repo));
+    f.show(new SmsScreen(f.repo));
     EXPECT_EQ(f.need<GearHeading>("sms-followups-heading")->text(), "FOLLOW-UPS 3");
     EXPECT_EQ(f.need<GearRow>("sms-fresh-reports")->titleLabel()->text(), "1 new safety report");
     EXPECT_EQ(f.need<GearRow>("sms-followups")->subtitleLabel()->text(), "2 actions for you · 1 overdue");
@@ -154,7 +154,7 @@ TEST(SmsScreensTest, TheShellReachesTheScreenAndItsBadgeCountsWhatWaitsForASafet
     // A crew member: own actions only, no overdue part, no button, no badge.
     f.signIn("u-anna");
     EXPECT_EQ(SmsScreen::attention(f.repo), 0);
-    f.show(new SmsScreen(&f.repo));
+    f.show(new SmsScreen(f.repo));
     EXPECT_EQ(f.need<GearHeading>("sms-followups-heading")->text(), "FOLLOW-UPS 1");
     EXPECT_EQ(f.find("sms-fresh-reports"), nullptr);
     EXPECT_EQ(f.need<GearRow>("sms-followups")->subtitleLabel()->text(), "1 action for you");
@@ -166,7 +166,7 @@ TEST(SmsScreensTest, PillarsAndCategoryLinksFollowTheWidth)
 {
     SmsStore f;
     f.signIn("u-sara");
-    f.show(new SmsScreen(&f.repo), 1300);
+    f.show(new SmsScreen(f.repo), 1300);
     struct Case {
         int width;
         int pillars;
@@ -233,7 +233,7 @@ TEST(SmsScreensTest, ASafetyManagerMakesAReportFillsItInAssessesItAndPutsItOnThe
 {
     SmsStore f;
     f.signIn("u-sara");
-    f.show(new SmsScreen(&f.repo));
+    f.show(new SmsScreen(f.repo));
     f.click(f.need("sms-new-report"));
     // Dismissing the sheet writes nothing.
     ASSERT_NE(f.sheetButton("sms-new-flight"), nullptr);
@@ -794,7 +794,7 @@ TEST_F(SmsDevServerTest, AReportFiledByTheSafetyOfficeIsAssessedOnAnotherDeviceA
     auto pia = person("pia", "pilot");
 
     // The pilot has no way to file a report here, and a forged one stays on the device.
-    PageStack* piaStack = show(new SmsScreen(&pia->repo));
+    PageStack* piaStack = show(new SmsScreen(pia->repo));
     auto* fab = find<QPushButton>(piaStack, "sms-new-report");
     EXPECT_TRUE(!fab || !fab->isVisible());
     pia->repo.patch("occurrence", "occurrence:forged", {{"category", "flight"}, {"reportedBy", "u-pia"}});
@@ -802,7 +802,7 @@ TEST_F(SmsDevServerTest, AReportFiledByTheSafetyOfficeIsAssessedOnAnotherDeviceA
     EXPECT_FALSE(server->record("occurrence:forged"));
 
     // The safety office files it.
-    PageStack* saraStack = show(new SmsScreen(&sara->repo));
+    PageStack* saraStack = show(new SmsScreen(sara->repo));
     click(find(saraStack, "sms-new-report"));
     UiTest::pump();
     click(windows.back()->findChild<QPushButton*>("sms-new-flight"));
@@ -839,7 +839,7 @@ TEST_F(SmsDevServerTest, AReportFiledByTheSafetyOfficeIsAssessedOnAnotherDeviceA
 
     // The pilot finds the action as a follow-up and cannot tick it.
     pia->syncOnce();
-    piaStack = show(new SmsScreen(&pia->repo));
+    piaStack = show(new SmsScreen(pia->repo));
     EXPECT_EQ(find<GearRow>(piaStack, "sms-followups")->subtitleLabel()->text(), "1 action for you");
     click(find(piaStack, "sms-followups"));
     ASSERT_EQ(piaStack->top()->objectName(), "sms-actions-page");

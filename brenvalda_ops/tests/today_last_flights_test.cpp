@@ -4,6 +4,7 @@
 
 #include "model/lookups.h"
 #include "ui/today/last_flights.h"
+#include "ui/widgets/planned_for_duty.h"
 
 #include <QAbstractButton>
 #include <QDialog>

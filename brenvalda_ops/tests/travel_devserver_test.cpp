@@ -104,7 +104,7 @@ TEST_F(TravelDevServerTest, APilotsProposalIsAcceptedAndBookedByTheDeskOnAnother
 
     // Pia proposes a trip from her screen: the floating button opens the proposal.
     TravelScreen::forgetSeen();
-    PageStack* piaStack = show(new TravelScreen(&pia->repo));
+    PageStack* piaStack = show(new TravelScreen(pia->repo));
     EXPECT_EQ(find(piaStack, "travel-views"), nullptr) << "no views for a crew member";
     auto* propose = find<QPushButton>(piaStack, "travel-new");
     ASSERT_NE(propose, nullptr);
@@ -138,7 +138,7 @@ TEST_F(TravelDevServerTest, APilotsProposalIsAcceptedAndBookedByTheDeskOnAnother
     tom->syncOnce();
     ASSERT_TRUE(TravelLookups::trip(tom->repo, tripId));
     EXPECT_TRUE(TravelScreen::attention(tom->repo) || TravelScreen::attention(tom->repo)) << "a proposal of someone else waits";
-    PageStack* tomStack = show(new TravelScreen(&tom->repo));
+    PageStack* tomStack = show(new TravelScreen(tom->repo));
     advance(60'000);
     auto* queueButton = find<QToolButton>(tomStack, "travel-view-queue");
     ASSERT_NE(queueButton, nullptr);
@@ -227,7 +227,7 @@ TEST_F(TravelDevServerTest, PrivateRoomsAreKeptTheNightsAreSetAndAHotelGetsItsBo
     tom->syncOnce();
 
     // The desk adds a flat with two rooms on the stays screen.
-    PageStack* stack = show(new StayScreen(&tom->repo));
+    PageStack* stack = show(new StayScreen(tom->repo));
     EXPECT_EQ(find<QLabel>(stack, "stay-place-details")->text(), "Near North · desk@alpina.example · € 85.5 / night");
     click(find(stack, "stay-add-private"));
     QDialog* place = dialog("stay-place-dialog");

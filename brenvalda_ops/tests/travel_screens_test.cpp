@@ -414,11 +414,11 @@ TEST(TravelScreensTest, AllowancesAreSavedPerRoleAndCostsAddUpByMonth)
 {
     TravelStore s;
     s.signIn("u-anna");
-    s.show(new AllowancesScreen(&s.repo));
+    s.show(new AllowancesScreen(s.repo));
     s.click(s.find("allowances-save"));
     EXPECT_FALSE((*Lookups::settingsRecord(s.repo))["travelAllowances"].is_object()) << "a pilot saves nothing";
     s.signIn("u-olga");
-    auto* page = new AllowancesScreen(&s.repo);
+    auto* page = new AllowancesScreen(s.repo);
     s.show(page);
     EXPECT_EQ(page->field("pilot")->text(), "150");
     EXPECT_EQ(page->field("copilot")->text(), "125");
@@ -475,7 +475,7 @@ TEST(TravelScreensTest, TheTravelScreenShowsManagersTheirViewsAndOthersTheirOwnT
     EXPECT_TRUE(TravelScreen::attention(s.repo));
     s.repo.remove("trip", "trip:p");
 
-    auto* screen = new TravelScreen(&s.repo);
+    auto* screen = new TravelScreen(s.repo);
     s.show(screen, 700);
     EXPECT_GT(s.repo.metaInt("travel.seen").value_or(0), 0);
     auto* queue = s.find<QToolButton>("travel-view-queue");
@@ -505,7 +505,7 @@ TEST(TravelScreensTest, TheTravelScreenShowsManagersTheirViewsAndOthersTheirOwnT
 
     // A pilot sees only his own trips and may propose.
     s.signIn("u-ben");
-    s.show(new TravelScreen(&s.repo), 700);
+    s.show(new TravelScreen(s.repo), 700);
     EXPECT_EQ(s.find("travel-views"), nullptr);
     EXPECT_EQ(s.find("travel-desk"), nullptr);
     EXPECT_EQ(s.find("travel-stays"), nullptr);
@@ -523,7 +523,7 @@ TEST(TravelScreensTest, TheTravelScreenShowsManagersTheirViewsAndOthersTheirOwnT
 
     // Wide: a trip opens beside the list, a new saved trip is selected there.
     s.signIn("u-olga");
-    auto* wide = new TravelScreen(&s.repo);
+    auto* wide = new TravelScreen(s.repo);
     s.show(wide, 1200);
     s.click(s.find("travel-view-trips"));
     s.click(s.find("trip-trip:c"));
@@ -586,7 +586,7 @@ TEST(TravelScreensTest, ThePlaceAndRoomDialogsWriteWhatTheySay)
     s.repo.patch("hotel", "hotel:f", {{"name", "Flat"}, {"kind", "private"}, {"baseId", "b-gone"},
                                       {"rooms", JsonArray{JsonObject{{"id", "r1"}, {"name", "One"}, {"lat", 46.5}},
                                                           JsonObject{{"id", "r2"}, {"name", "Two"}}}}});
-    s.show(new StayScreen(&s.repo));
+    s.show(new StayScreen(s.repo));
     EXPECT_EQ(s.find<QLabel>("stay-room-position"), nullptr) << "half a position is none";
     s.click(s.find("stay-place-hotel:f")->findChild<QWidget*>("stay-edit"));
     QDialog* d = TravelStore::dialog("stay-place-dialog");
@@ -630,7 +630,7 @@ TEST(TravelScreensTest, ThePlaceAndRoomDialogsWriteWhatTheySay)
 
     // A reader sees the places without a button.
     s.signIn("u-anna");
-    s.show(new StayScreen(&s.repo));
+    s.show(new StayScreen(s.repo));
     EXPECT_NE(s.find("stay-room-r2"), nullptr);
     EXPECT_EQ(s.find("stay-edit"), nullptr);
     EXPECT_EQ(s.find("stay-add-hotel"), nullptr);
@@ -650,7 +650,7 @@ TEST(TravelScreensTest, TheTravelDeskIsSwitchedPerPersonAndTheShellOpensTravelAn
     s.person("u-oc", "Otto", "Centre", JsonArray{"coc"});
     s.person("u-mix", "Mia", "Mixed", JsonArray{"coc", "pilot"});
     s.signIn("u-olga");
-    s.show(new TravelDeskScreen(&s.repo));
+    s.show(new TravelDeskScreen(s.repo));
     EXPECT_EQ(s.find("travel-desk-u-oc"), nullptr);
     EXPECT_NE(s.find("travel-desk-u-mix"), nullptr);
     auto* olga = s.find("travel-desk-u-olga");

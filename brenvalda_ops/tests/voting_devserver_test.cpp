@@ -97,7 +97,7 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
     const std::vector<std::pair<Device*, QString>> votes{{pia.get(), options[0].id}, {otto.get(), options[0].id}, {ugo.get(), options[1].id}};
     for (const auto& [device, answer] : votes) {
         device->syncOnce();
-        PageStack* stack = show(new PollScreen(&device->repo, pollId));
+        PageStack* stack = show(new PollScreen(device->repo, pollId));
         EXPECT_NE(find(stack, "poll-results-later"), nullptr) << "no numbers before one has voted";
         voteOn(stack, {answer});
         EXPECT_NE(find(stack, "poll-take-back"), nullptr);
@@ -117,7 +117,7 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
         EXPECT_EQ(ownVotes, 1);
         EXPECT_EQ(others, 0) << "another's vote never reaches this device";
         // The screen shows the counts with shares of the voters.
-        PageStack* stack = show(new PollScreen(&device->repo, pollId));
+        PageStack* stack = show(new PollScreen(device->repo, pollId));
         auto* count = find<QLabel>(stack, "poll-voter-count");
         ASSERT_NE(count, nullptr);
         EXPECT_EQ(count->text(), "3 people voted");
@@ -130,7 +130,7 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
     // The office manages people: its device is served the names, and its screen shows who
     // picked each answer.
     {
-        PageStack* stack = show(new PollScreen(&office->repo, pollId));
+        PageStack* stack = show(new PollScreen(office->repo, pollId));
         const auto votersOf = [&](const QString& option) {
             QStringList names;
             QWidget* tile = find(stack, QStringLiteral("poll-option-") + option);
@@ -147,7 +147,7 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
 
     // The office closes the poll; a vote cast afterwards on a device that had not heard of it
     // is refused by the server and the count stays.
-    PageStack* officeStack = show(new PollScreen(&office->repo, pollId));
+    PageStack* officeStack = show(new PollScreen(office->repo, pollId));
     auto* menuButton = find<QToolButton>(officeStack, "poll-menu");
     ASSERT_NE(menuButton, nullptr);
     QAction* close = menuButton->menu()->findChild<QAction*>("poll-menu-close");
@@ -175,7 +175,7 @@ TEST_F(VotingDevServerTest, ASecretPollVotedOnThreeDevicesShowsTheTallyToEachAnd
 
     // Ended: the result chart for everybody.
     pia->syncOnce();
-    PageStack* piaStack = show(new PollScreen(&pia->repo, pollId));
+    PageStack* piaStack = show(new PollScreen(pia->repo, pollId));
     EXPECT_NE(find(piaStack, "poll-result"), nullptr);
     EXPECT_EQ(find<QLabel>(piaStack, "poll-result-summary")->text(), "3 people voted");
     EXPECT_EQ(find<QPushButton>(piaStack, "poll-take-back"), nullptr) << "no vote buttons once closed";
@@ -189,7 +189,7 @@ TEST_F(VotingDevServerTest, ChoosingChangingAndTakingBackAVoteOnOneDevice)
     for (const char* id : {"a", "b", "c"}) options.push_back(PollOption{id, QString::fromLatin1(id).toUpper(), std::nullopt}.toJson());
     store(kPoll.toStdString(), "poll", {{"question", "Lunch?"}, {"options", options}, {"startAt", toJson(start)}, {"multiple", false}});
     pia->syncOnce();
-    PageStack* stack = show(new PollScreen(&pia->repo, kPoll));
+    PageStack* stack = show(new PollScreen(pia->repo, kPoll));
 
     // Opening the poll marks it seen, once.
     ASSERT_TRUE(PollLookups::pollVote(pia->repo, kPoll, "u-pia"));
@@ -281,7 +281,7 @@ TEST_F(VotingDevServerTest, TheEditorRefusesAnIncompletePollAndTheVotingScreenGr
     for (const char* id : {"a", "b"}) options.push_back(PollOption{id, id, std::nullopt}.toJson());
     store("poll:old", "poll", {{"question", "Old"}, {"options", options}, {"startAt", toJson(longAgo)}, {"endAt", toJson(ended)}});
     office->syncOnce();
-    PageStack* voting = show(new VotingScreen(&office->repo));
+    PageStack* voting = show(new VotingScreen(office->repo));
     auto* archive = find<QToolButton>(voting, "voting-archive");
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(archive->property("badge").toInt(), 1);
@@ -395,7 +395,7 @@ TEST_F(VotingDevServerTest, AVotersFaceOpensTheirEntryAndThenTheirPage)
           {{"question", "Open day?"}, {"options", JsonArray{JsonObject{{"id", "y"}, {"text", "Yes"}}, JsonObject{{"id", "n"}, {"text", "No"}}}},
            {"startAt", "2024-04-30T00:00:00.000Z"}, {"showVoters", true}, {"createdBy", "u-olga"}});
     pia->syncOnce();
-    PageStack* stack = show(new PollScreen(&pia->repo, kPoll));
+    PageStack* stack = show(new PollScreen(pia->repo, kPoll));
     voteOn(stack, {"y"});
     pia->syncOnce();
     pia->syncOnce();

@@ -161,7 +161,7 @@ struct WeatherMapRig {
         Windy::instance().setLayer(WindyLayer::wind);
         Windy::instance().setLevel(WindyLevel::surface);
         window = UiTest::shownWindow(1200, 800);
-        map = new MapScreen(&repo, {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
+        map = new MapScreen(repo, {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
                                     .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }},
                             window.get());
         map->resize(1200, 800);

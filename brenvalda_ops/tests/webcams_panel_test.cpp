@@ -176,7 +176,7 @@ TEST(Webcams, TheMapButtonShowsAndHidesThePanel)
     const auto dir = makeTestDir();
     Repo repo(RepoOptions{.path = dir->path() + "/brenvalda_ops.db"});
     auto window = UiTest::shownWindow(1200, 800);
-    auto* map = new MapScreen(&repo, {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
+    auto* map = new MapScreen(repo, {.loader = []() -> QCoro::Task<FleetPositions> { co_return FleetPositions{}; },
                                       .tileFetch = [](TileId) -> QCoro::Task<QByteArray> { co_return QByteArray(); }},
                               window.get());
     map->resize(1200, 800);

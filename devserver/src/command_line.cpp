@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "sync/hlc.h"
+#include "model/hlc.h"
 
 #include <charconv>
 

@@ -11,9 +11,9 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "pdf/resources.h"
-#include "pdf/statino_pdf.h"
 #include "personnel/paycheck.h"
 #include "personnel/statino.h"
+#include "personnel/statino_pdf.h"
 
 #include <map>
 

@@ -18,8 +18,8 @@
 
 #include "model/access.h"
 #include "model/ids.h"
+#include "model/patch_builder.h"
 #include "model/person.h"
-#include "sync/patch_builder.h"
 
 #include <QRegularExpression>
 

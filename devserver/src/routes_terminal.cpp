@@ -22,8 +22,8 @@
 #include "line/booking.h"
 #include "line/terminal.h"
 #include "model/lookups.h"
+#include "model/patch_builder.h"
 #include "model/person.h"
-#include "sync/patch_builder.h"
 #include "util/dates.h"
 
 #include <QTimeZone>

@@ -4,7 +4,7 @@
 #include "server.h"
 #include "sync_exchange.h"
 
-#include "sync/patch_builder.h"
+#include "model/patch_builder.h"
 
 namespace DevServer::ServerRecords {
 

@@ -6,7 +6,6 @@
 
 #include "flight/fuel_tanks.h"
 #include "flight/fuel_uplift.h"
-#include "maintenance/checklists.h"
 #include "maintenance/daily_check.h"
 #include "maintenance/gear.h"
 #include "maintenance/maintenance_plan.h"
@@ -14,6 +13,7 @@
 #include "maintenance/mx_rules.h"
 #include "maintenance/power_check.h"
 #include "model/access.h"
+#include "model/checklists.h"
 
 namespace DevServer {
 

@@ -3,8 +3,8 @@
 #include "write_rule_areas.h"
 #include "write_rule_kit.h"
 
+#include "flight/medical_sheet.h"
 #include "medical/medical_rules.h"
-#include "medical/medical_sheet.h"
 #include "model/lookups.h"
 
 namespace DevServer {

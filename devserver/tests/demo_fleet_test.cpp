@@ -1,6 +1,5 @@
 #include "seeded_demo.h"
 
-#include "maintenance/checklists.h"
 #include "maintenance/daily_check.h"
 #include "maintenance/maintenance_plan.h"
 #include "maintenance/mel.h"
@@ -8,6 +7,7 @@
 #include "mb/mb_compute.h"
 #include "mb/mb_definition.h"
 #include "model/base.h"
+#include "model/checklists.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/memory_lookup.h"

@@ -7,9 +7,9 @@
 #include "read_filters.h"
 #include "write_rules.h"
 
+#include "model/hlc.h"
 #include "model/memory_lookup.h"
-#include "sync/hlc.h"
-#include "sync/patch_builder.h"
+#include "model/patch_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 // synchronisation (Repo and SyncService) runs against this server in the client's tests
 // (brenvalda_ops/tests/sync_devserver_test.cpp, sync_convergence_test.cpp).
 
+#include "model/hlc.h"
+#include "model/patch_builder.h"
 #include "model/sync_record.h"
 #include "server_fixture.h"
-#include "sync/hlc.h"
-#include "sync/patch_builder.h"
 #include "sync/patch_id.h"
 #include "sync/sync_apply.h"
 

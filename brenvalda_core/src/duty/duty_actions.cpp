@@ -13,7 +13,7 @@
 #include "forms/form_context.h"
 #include "forms/form_type.h"
 #include "forms/form_writes.h"
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "model/helicopter.h"
 #include "model/ids.h"
 #include "model/lookups.h"

@@ -1,7 +1,7 @@
 #include "duty/duty_helicopter.h"
 
 #include "comms/comms.h"
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "model/lookups.h"
 #include "util/dates.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "model/duty.h"
 #include "model/record_lookup.h"
 

@@ -1,6 +1,6 @@
 #include "duty/duty_start.h"
 
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "flight/flight_log.h"
 #include "model/ids.h"
 #include "model/lookups.h"

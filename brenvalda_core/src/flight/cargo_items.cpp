@@ -1,7 +1,7 @@
 #include "flight/cargo_items.h"
 
 #include "flight/flight_log.h"
-#include "sync/hlc.h"
+#include "model/hlc.h"
 
 #include <algorithm>
 #include <cmath>

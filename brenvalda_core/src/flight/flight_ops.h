@@ -7,7 +7,7 @@
 
 #include "model/duty.h"
 #include "model/field_changes.h"
-#include "planning/wx_brief.h"
+#include "model/wx_brief.h"
 #include "duty/tasking.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "flight/hoist.h"
 
 #include "flight/flight_log.h"
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 

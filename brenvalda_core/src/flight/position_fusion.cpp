@@ -1,6 +1,6 @@
 #include "flight/position_fusion.h"
 
-#include "planning/procedures.h"
+#include "model/procedures.h"
 
 #include <algorithm>
 #include <cmath>

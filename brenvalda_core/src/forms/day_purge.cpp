@@ -2,7 +2,7 @@
 
 #include "flight/fuel_uplift.h"
 #include "forms/form_catalog.h"
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "model/ids.h"
 #include "model/meteo.h"
 #include "model/duty.h"

@@ -5,7 +5,7 @@
 // seating, the previous leg's loadsheet and the mission's patients; every proposal can be
 // typed over. Compiled by a pilot and signed by the compiler and the commander.
 
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "duty/seating.h"
 #include "flight/cargo_items.h"
 #include "flight/fuel_uplift.h"

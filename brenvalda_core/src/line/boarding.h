@@ -3,7 +3,7 @@
 // Who travels on which leg of a mission duty besides its crew: boarding sets ("board." + id)
 // and a person's travel segments ("pseg." + safe member key), kept in the duty record.
 
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "model/duty.h"
 #include "model/field_changes.h"
 #include "model/leg.h"

@@ -2,9 +2,9 @@
 
 #include "line/website.h"
 #include "model/helicopter.h"
+#include "model/hlc.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
-#include "sync/hlc.h"
 #include "util/counted.h"
 #include "util/dates.h"
 

@@ -7,7 +7,7 @@
 #include "model/geo_point.h"
 #include "model/kinds.h"
 #include "model/landing_site.h"
-#include "planning/procedures.h"
+#include "model/procedures.h"
 #include "util/json.h"
 
 #include <QList>

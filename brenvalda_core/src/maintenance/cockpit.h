@@ -3,7 +3,7 @@
 // The built-in cockpit pictures with their named zones and the rules that pick zones from the
 // words of a checklist line.
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "medical/med_sheet_fields.h"
 
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "model/sample_data.h"
 
 #include <QDate>

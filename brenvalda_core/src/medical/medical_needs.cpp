@@ -1,7 +1,7 @@
 #include "medical/medical_needs.h"
 
 #include "comms/comms.h"
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "model/record_lookup.h"
 
 #include <algorithm>

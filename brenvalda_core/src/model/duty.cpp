@@ -1,7 +1,7 @@
 #include "model/duty.h"
 
+#include "model/hlc.h"
 #include "model/json_members.h"
-#include "sync/hlc.h"
 
 #include <QDateTime>
 #include <QTimeZone>

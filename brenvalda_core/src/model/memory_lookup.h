@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/hlc.h"
+#include "model/patch_builder.h"
 #include "model/record_lookup.h"
-#include "sync/hlc.h"
-#include "sync/patch_builder.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "pdf/authority_package_pdf.h"
 
 #include "logbook/logbook_entries.h"
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "model/lookups.h"
 #include "model/record_lookup.h"
 #include "pdf/ato_pdf.h"

@@ -5,7 +5,7 @@
 #include "model/ids.h"
 #include "model/person.h"
 #include "personnel/paycheck.h"
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "travel/travel.h"
 #include "travel/travel_allowances.h"
 
@@ -149,6 +149,12 @@ double payBase(const RecordLookup& lookup, const std::optional<Person>& person, 
         }
     }
     return best.value_or(builtInAmount(item));
+}
+
+std::optional<double> travelAllowanceFor(const RecordLookup& lookup, const std::optional<Person>& person)
+{
+    if (!person) return std::nullopt;
+    return payPersonal(person, PayItem::travel).apply(payBase(lookup, person, PayItem::travel));
 }
 
 double payFor(const RecordLookup& lookup, const std::optional<Person>& person, const std::optional<Paycheck>& paycheck,

@@ -76,6 +76,9 @@ PayPersonal payPersonal(const std::optional<Person>& person, PayItem item);
 // The largest role rate of the person for the item (the first of equal ones), else the
 // built-in amount.
 double payBase(const RecordLookup& lookup, const std::optional<Person>& person, PayItem item);
+// The allowance for one trip of the person: the travel pay rate, that is the role preset
+// (125 without one) changed by the person's own travel rate; nullopt for no person.
+std::optional<double> travelAllowanceFor(const RecordLookup& lookup, const std::optional<Person>& person);
 
 // The day's own rate when the paycheck has one for the item, else the personal change applied
 // to the role rate.

@@ -1,12 +1,12 @@
 #include "personnel/paycheck.h"
 
 #include "model/access.h"
+#include "model/day_status.h"
 #include "model/ids.h"
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/sync_record.h"
-#include "roster/day_status.h"
 #include "travel/travel.h"
 #include "util/dates.h"
 
@@ -88,28 +88,6 @@ PaycheckStatus parsePaycheckStatus(const QString& k)
     for (PaycheckStatus s : {PaycheckStatus::sent, PaycheckStatus::accepted, PaycheckStatus::denied})
         if (key(s) == k) return s;
     return PaycheckStatus::draft;
-}
-
-std::optional<PaycheckCost> PaycheckCost::fromJson(const Json& value)
-{
-    const auto* o = value.if_object();
-    if (!o) return std::nullopt;
-    PaycheckCost c;
-    c.id = JsonMembers::text(*o, "id");
-    c.what = JsonMembers::text(*o, "what");
-    c.amount = paycheckNumber(*o, "amount");
-    c.receipt = JsonMembers::nonEmpty(*o, "receipt");
-    return c;
-}
-
-JsonObject PaycheckCost::toJson() const
-{
-    JsonObject o;
-    o["id"] = ::toJson(id);
-    o["what"] = ::toJson(what);
-    if (amount) o["amount"] = amount->toJson();
-    if (receipt) o["receipt"] = ::toJson(*receipt);
-    return o;
 }
 
 std::optional<PaycheckTrip> PaycheckTrip::fromJson(const Json& value)

@@ -7,6 +7,7 @@
 #include "model/entity.h"
 #include "model/number.h"
 #include "model/record_index.h"
+#include "travel/paycheck_cost.h"
 #include "util/json.h"
 
 #include <QList>
@@ -24,19 +25,6 @@ QString key(PaycheckStatus status);
 QString label(PaycheckStatus status);
 // draft for an unknown key.
 PaycheckStatus parsePaycheckStatus(const QString& key);
-
-// One cost line of a paycheck day, a paycheck month or a trip.
-struct PaycheckCost {
-    QString id;
-    QString what;
-    std::optional<Number> amount;
-    std::optional<QString> receipt;
-
-    // nullopt unless the value is a map; an amount given as text may use a decimal comma.
-    static std::optional<PaycheckCost> fromJson(const Json& value);
-    JsonObject toJson() const;
-    bool operator==(const PaycheckCost&) const = default;
-};
 
 // A drive with a private vehicle.
 struct PaycheckTrip {

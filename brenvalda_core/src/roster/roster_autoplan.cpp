@@ -2,11 +2,11 @@
 
 #include "model/activity.h"
 #include "model/base.h"
+#include "model/day_status.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/roles.h"
 #include "model/roster.h"
-#include "roster/day_status.h"
 #include "roster/roster_planner.h"
 #include "roster/roster_rules.h"
 

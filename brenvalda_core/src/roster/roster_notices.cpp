@@ -1,6 +1,6 @@
 #include "roster/roster_notices.h"
 
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "model/lookups.h"
 #include "model/notification.h"
 #include "model/roster.h"

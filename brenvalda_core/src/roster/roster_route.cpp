@@ -1,8 +1,8 @@
 #include "roster/roster_route.h"
 
+#include "model/day_status.h"
 #include "model/ids.h"
 #include "model/lookups.h"
-#include "roster/day_status.h"
 #include "util/dates.h"
 #include "util/json.h"
 

@@ -1,6 +1,6 @@
 #include "roster/roster_rules.h"
 
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "model/enum_table.h"
 #include "model/ids.h"
 #include "model/json_members.h"

@@ -1,6 +1,6 @@
 #include "skills/training.h"
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "duty/generic_mission.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "sync/patch_check.h"
 
-#include "sync/hlc.h"
+#include "model/hlc.h"
 
 #include <algorithm>
 

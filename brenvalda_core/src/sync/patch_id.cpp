@@ -1,6 +1,6 @@
 #include "sync/patch_id.h"
 
-#include "sync/hlc.h"
+#include "model/hlc.h"
 #include "util/json.h"
 
 #include <QCryptographicHash>

@@ -3,10 +3,10 @@
 #include "model/access.h"
 #include "model/base.h"
 #include "model/hangar.h"
+#include "model/hlc.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/record_lookup.h"
-#include "sync/hlc.h"
 #include "util/dates.h"
 #include "util/json.h"
 

@@ -2,7 +2,7 @@
 
 #include "model/entity.h"
 #include "model/number.h"
-#include "personnel/paycheck.h"
+#include "travel/paycheck_cost.h"
 #include "util/json.h"
 
 #include <QList>

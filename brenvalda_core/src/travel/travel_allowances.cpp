@@ -2,7 +2,6 @@
 
 #include "model/lookups.h"
 #include "model/person.h"
-#include "personnel/pay.h"
 
 #include <algorithm>
 
@@ -49,12 +48,6 @@ std::optional<Number> travelAllowancePreset(const RecordLookup& lookup, const st
         if (it != presets.end() && (!best || it->second.toDouble() > best->toDouble())) best = it->second;
     }
     return best;
-}
-
-std::optional<double> travelAllowanceFor(const RecordLookup& lookup, const std::optional<Person>& person)
-{
-    if (!person) return std::nullopt;
-    return PayLookups::payPersonal(person, PayItem::travel).apply(PayLookups::payBase(lookup, person, PayItem::travel));
 }
 
 } // namespace TravelLookups

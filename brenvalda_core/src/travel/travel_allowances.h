@@ -26,8 +26,5 @@ namespace TravelLookups {
 QList<std::pair<QString, Number>> travelAllowancePresets(const RecordLookup& lookup);
 // The largest preset among the person's roles (the first of equal ones).
 std::optional<Number> travelAllowancePreset(const RecordLookup& lookup, const std::optional<Person>& person);
-// The allowance for one trip of the person: the travel pay rate, that is the role preset
-// (125 without one) changed by the person's own travel rate; nullopt for no person.
-std::optional<double> travelAllowanceFor(const RecordLookup& lookup, const std::optional<Person>& person);
 
 } // namespace TravelLookups

@@ -1,6 +1,6 @@
 #include "travel/travel_days.h"
 
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "model/ids.h"
 #include "model/record_lookup.h"
 

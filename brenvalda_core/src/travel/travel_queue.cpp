@@ -1,6 +1,6 @@
 #include "travel/travel_queue.h"
 
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/sort_keys.h"

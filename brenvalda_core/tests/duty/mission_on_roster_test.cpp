@@ -1,5 +1,5 @@
 #include "support/duty_fixture.h"
-#include "duty/mission_on_roster.h"
+#include "roster/mission_on_roster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "maintenance/checklists.h"
 #include "maintenance/power_check.h"
+#include "model/checklists.h"
 #include "support/entity_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "model/helicopter.h"
 #include "model/person.h"
 #include "support/entity_fixture.h"

@@ -1,6 +1,6 @@
 #include "comms/comms.h"
+#include "flight/medical_sheet.h"
 #include "medical/medical_needs.h"
-#include "medical/medical_sheet.h"
 #include "support/entity_fixture.h"
 
 #include <gtest/gtest.h>

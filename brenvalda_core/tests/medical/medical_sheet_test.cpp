@@ -1,5 +1,5 @@
+#include "flight/medical_sheet.h"
 #include "medical/med_sheet_fields.h"
-#include "medical/medical_sheet.h"
 #include "support/entity_fixture.h"
 
 #include <gtest/gtest.h>

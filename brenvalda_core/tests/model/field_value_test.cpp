@@ -1,5 +1,5 @@
+#include "model/hlc.h"
 #include "model/sync_record.h"
-#include "sync/hlc.h"
 #include "sync/record_text.h"
 #include "util/string_pool.h"
 

@@ -1,7 +1,7 @@
+#include "model/day_status.h"
 #include "model/duty.h"
 #include "model/lookups.h"
 #include "model/memory_lookup.h"
-#include "roster/day_status.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "pdf/authority_package_pdf.h"
 #include "pdf/common.h"
 #include "pdf/paycheck_pdf.h"
-#include "pdf/statino_pdf.h"
+#include "personnel/statino_pdf.h"
 
 #include "model/lookups.h"
 #include "support/pdf_fixture.h"

@@ -1,7 +1,7 @@
 #include "forms/form_pdf.h"
 #include "medical/medical_pdf.h"
-#include "pdf/statino_modern_pdf.h"
-#include "pdf/statino_pdf.h"
+#include "personnel/statino_modern_pdf.h"
+#include "personnel/statino_pdf.h"
 
 #include "support/authority_fixture.h"
 #include "support/form_defs_fixture.h"

@@ -1,6 +1,6 @@
 #include "pdf/common.h"
-#include "pdf/statino_modern_pdf.h"
-#include "pdf/statino_pdf.h"
+#include "personnel/statino_modern_pdf.h"
+#include "personnel/statino_pdf.h"
 
 #include "support/statino_fixture.h"
 #include "support/pdf_fixture.h"

@@ -1,4 +1,4 @@
-#include "planning/procedures.h"
+#include "model/procedures.h"
 
 #include "model/memory_lookup.h"
 

@@ -1,4 +1,4 @@
-#include "planning/wx_brief.h"
+#include "model/wx_brief.h"
 
 #include "model/memory_lookup.h"
 

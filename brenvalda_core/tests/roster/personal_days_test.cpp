@@ -1,5 +1,5 @@
 #include "support/entity_fixture.h"
-#include "roster/personal_days.h"
+#include "personnel/personal_days.h"
 
 #include <gtest/gtest.h>
 

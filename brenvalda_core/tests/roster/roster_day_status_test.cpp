@@ -1,4 +1,4 @@
-#include "roster/day_status.h"
+#include "roster/unassigned_people.h"
 #include "roster/roster_category.h"
 #include "support/roster_fixture.h"
 #include "roster/roster_planner.h"

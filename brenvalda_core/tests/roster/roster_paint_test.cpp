@@ -1,6 +1,6 @@
+#include "model/day_status.h"
 #include "model/ids.h"
 #include "model/lookups.h"
-#include "roster/day_status.h"
 #include "roster/roster_paint.h"
 #include "support/roster_fixture.h"
 

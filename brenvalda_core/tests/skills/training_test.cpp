@@ -1,4 +1,4 @@
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "support/duty_fixture.h"
 #include "skills/training.h"
 

@@ -2,8 +2,8 @@
 
 // A pilot's month for the statement PDFs: days on service, costs, training given and a signature.
 
-#include "pdf/statino_pdf.h"
 #include "personnel/statino.h"
+#include "personnel/statino_pdf.h"
 #include "support/entity_fixture.h"
 #include "support/png_fixture.h"
 

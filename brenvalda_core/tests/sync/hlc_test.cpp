@@ -1,4 +1,4 @@
-#include "sync/hlc.h"
+#include "model/hlc.h"
 
 #include <gtest/gtest.h>
 

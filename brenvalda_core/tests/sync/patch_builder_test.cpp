@@ -1,6 +1,6 @@
 #include "model/ids.h"
 #include "model/memory_lookup.h"
-#include "sync/patch_builder.h"
+#include "model/patch_builder.h"
 
 #include <gtest/gtest.h>
 

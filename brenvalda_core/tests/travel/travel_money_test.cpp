@@ -40,12 +40,12 @@ TEST(TravelAllowanceFor, RolePresetsAndOwnRateOverTheTableEdges)
         EntityFixture f;
         if (!c.settings.empty()) f.put("settings", "settings", c.settings);
         const Person person(f.put("user", "u", c.person));
-        const auto got = TravelLookups::travelAllowanceFor(f.store, person);
+        const auto got = PayLookups::travelAllowanceFor(f.store, person);
         ASSERT_TRUE(got) << c.name;
         EXPECT_NEAR(*got, c.allowance, 1e-9) << c.name;
     }
     EntityFixture f;
-    EXPECT_FALSE(TravelLookups::travelAllowanceFor(f.store, std::nullopt));
+    EXPECT_FALSE(PayLookups::travelAllowanceFor(f.store, std::nullopt));
 }
 
 TEST(PayBase, LargestRoleRateElseBuiltIn)

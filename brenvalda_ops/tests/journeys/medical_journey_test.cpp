@@ -5,7 +5,7 @@
 #include "journey_harness.h"
 
 #include "medical/med_sheet_fields.h"
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/page_stack.h"
 #include "util/dates.h"

@@ -7,8 +7,8 @@
 #include "journey_harness.h"
 
 #include "flight/flight_log.h"
+#include "flight/medical_sheet.h"
 #include "medical/med_sheet_fields.h"
-#include "medical/medical_sheet.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "util/dates.h"
 

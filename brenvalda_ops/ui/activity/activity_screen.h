@@ -5,7 +5,7 @@
 
 #include "model/person.h"
 #include "services/api_client.h"
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -24,7 +24,7 @@ private:
 class AdminScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AdminScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit AdminScreen(Repo& repo, QWidget* parent = nullptr);
 
     QTabBar* tabs() const { return tabs_; }
 

@@ -7,7 +7,7 @@
 #include "planning/frequencies.h"
 #include "services/image_prep.h"
 #include "services/repo.h"
-#include "ui/base/base_picture.h"
+#include "ui/widgets/base_picture.h"
 #include "ui/comms/frequencies_view.h"
 #include "ui/map/pick_on_map.h"
 #include "ui/widgets/auto_field.h"

@@ -14,12 +14,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-CategorySettingsScreen::CategorySettingsScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+CategorySettingsScreen::CategorySettingsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("category-settings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }

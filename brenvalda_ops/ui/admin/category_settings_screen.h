@@ -11,7 +11,7 @@ class RepoBuilder;
 class CategorySettingsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CategorySettingsScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit CategorySettingsScreen(Repo& repo, QWidget* parent = nullptr);
     RepoBuilder* builder() const { return builder_; }
 
 private:

@@ -40,7 +40,7 @@ QString addHangar(Repo& repo, const QString& type);
 class FleetView : public QWidget {
     Q_OBJECT
 public:
-    explicit FleetView(Repo* repo, QWidget* parent = nullptr);
+    explicit FleetView(Repo& repo, QWidget* parent = nullptr);
     RepoBuilder* builder() const { return builder_; }
 
 protected:

@@ -8,7 +8,7 @@
 #include "services/sync_service.h"
 #include "services/admin_api.h"
 #include "ui/admin/rights_tree.h"
-#include "ui/people/sign_in_mail.h"
+#include "ui/widgets/sign_in_mail.h"
 #include "ui/profile/op_prefs.h"
 #include "ui/profile/profile_screen.h"
 #include "duty/duty_actions.h"

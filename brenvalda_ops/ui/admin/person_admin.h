@@ -5,7 +5,8 @@
 // the login (new password, sign-out everywhere) and the removal. Every control writes its own
 // field at once through the store; the login calls go to the company server.
 
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
+#include "util/json.h"
 
 #include <QCoroTask>
 #include <QWidget>

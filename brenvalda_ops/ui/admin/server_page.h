@@ -4,7 +4,7 @@
 // act-as-all-roles switch, and the creators' server cards (settings, server group, partners).
 
 #include "services/api_client.h"
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
 
 #include <QCoroTask>
 #include <QWidget>

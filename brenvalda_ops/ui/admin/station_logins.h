@@ -4,7 +4,7 @@
 // login; a creator activates a login or gives it a new password (shown once), people managers
 // and admins end every session of a login.
 
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
 #include "util/json.h"
 
 #include <QCoroTask>

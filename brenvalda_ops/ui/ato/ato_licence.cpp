@@ -10,7 +10,7 @@
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/widgets/pdf_worker.h"
 #include "ui/widgets/work_busy.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -243,9 +243,9 @@ AtoLicenceCard::AtoLicenceCard(Repo* repo, QString personId, AtoLicence licence,
         bl->addWidget(b);
     };
     button(QStringLiteral("checklist"), QStringLiteral("Show missing requirements"), QStringLiteral("ato-missing"),
-           [this] { pushPage(this, new AtoMissingScreen(repo_, personId_, licence_)); });
+           [this] { pushPage(this, new AtoMissingScreen(*repo_, personId_, licence_)); });
     button(QStringLiteral("picture_as_pdf"), QStringLiteral("Show ENAC PDF"), QStringLiteral("ato-pdf"),
-           [this] { pushPage(this, new AtoPdfScreen(repo_, personId_, licence_)); });
+           [this] { pushPage(this, new AtoPdfScreen(*repo_, personId_, licence_)); });
     const bool edit = canEdit();
     if (edit) {
         button(QStringLiteral("note_add"), QStringLiteral("Add document to ENAC PDF"), QStringLiteral("ato-add"),
@@ -338,13 +338,13 @@ QCoro::Task<> sendAtoPec(QWidget* context, Repo* repo, QString personId, AtoLice
     }
 }
 
-AtoMissingScreen::AtoMissingScreen(Repo* repo, QString personId, AtoLicence licence, QWidget* parent)
-    : QWidget(parent), repo_(repo), personId_(std::move(personId)), licence_(licence)
+AtoMissingScreen::AtoMissingScreen(Repo& repo, QString personId, AtoLicence licence, QWidget* parent)
+    : QWidget(parent), repo_(&repo), personId_(std::move(personId)), licence_(licence)
 {
     setObjectName(QStringLiteral("ato-missing-screen"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new BuiltPage(repo, AtoLicences::title(licence) + QStringLiteral(" · missing requirements"), [this](BuiltPage*) { return build(); }));
+    l->addWidget(new BuiltPage(&repo, AtoLicences::title(licence) + QStringLiteral(" · missing requirements"), [this](BuiltPage*) { return build(); }));
 }
 
 QWidget* AtoMissingScreen::build()
@@ -412,13 +412,13 @@ QWidget* AtoMissingScreen::build()
     return body;
 }
 
-AtoPdfScreen::AtoPdfScreen(Repo* repo, QString personId, AtoLicence licence, QWidget* parent)
-    : QWidget(parent), repo_(repo), personId_(std::move(personId)), licence_(licence)
+AtoPdfScreen::AtoPdfScreen(Repo& repo, QString personId, AtoLicence licence, QWidget* parent)
+    : QWidget(parent), repo_(&repo), personId_(std::move(personId)), licence_(licence)
 {
     setObjectName(QStringLiteral("ato-pdf-screen"));
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* page = new BuiltPage(repo, QStringLiteral("ENAC · ") + AtoLicences::title(licence), [this](BuiltPage* p) {
+    auto* page = new BuiltPage(&repo, QStringLiteral("ENAC · ") + AtoLicences::title(licence), [this](BuiltPage* p) {
         QList<QWidget*> actions;
         if (!formPdf_.isEmpty()) {
             auto* open = new QToolButton;

@@ -96,7 +96,7 @@ QCoro::Task<> sendAtoPec(QWidget* context, Repo* repo, QString personId, AtoLice
 class AtoMissingScreen : public QWidget {
     Q_OBJECT
 public:
-    AtoMissingScreen(Repo* repo, QString personId, AtoLicence licence, QWidget* parent = nullptr);
+    AtoMissingScreen(Repo& repo, QString personId, AtoLicence licence, QWidget* parent = nullptr);
 
 private:
     QWidget* build();
@@ -108,7 +108,7 @@ private:
 class AtoPdfScreen : public QWidget {
     Q_OBJECT
 public:
-    AtoPdfScreen(Repo* repo, QString personId, AtoLicence licence, QWidget* parent = nullptr);
+    AtoPdfScreen(Repo& repo, QString personId, AtoLicence licence, QWidget* parent = nullptr);
     bool previewLoaded() const { return !preview_.isEmpty(); }
 
 protected:

@@ -166,7 +166,7 @@ QWidget* authorityScreenCard(Repo* repo, QWidget* screen, const AuthorityScreenR
     cl->addWidget(authorityScreenBadge(statusColor(status), QStringLiteral("gavel"), 36), 0, Qt::AlignTop);
     cl->addWidget(entry, 1);
     const QString id = row.doc.id();
-    QObject::connect(entry, &TapArea::tapped, screen, [screen, repo, id] { pushPage(screen, new RequestScreen(repo, id)); });
+    QObject::connect(entry, &TapArea::tapped, screen, [screen, repo, id] { pushPage(screen, new RequestScreen(*repo, id)); });
     return card;
 }
 
@@ -318,7 +318,7 @@ QString start(QWidget* context, Repo* repo, const QString& templateId, const QSt
                  {"status", "draft"},
                  {"createdAt", toJson(QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), QTimeZone::utc())
                                           .toString(Qt::ISODateWithMs))}});
-    pushPage(context, new RequestScreen(repo, id));
+    pushPage(context, new RequestScreen(*repo, id));
     return id;
 }
 
@@ -376,10 +376,10 @@ QCoro::Task<> newRequest(QWidget* context, Repo* repo)
 
 } // namespace AuthorityScreens
 
-AuthorityScreen::AuthorityScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+AuthorityScreen::AuthorityScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("authority-screen"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Authority"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Authority"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -401,7 +401,7 @@ QWidget* AuthorityScreen::build(BuiltPage* page)
         auto* templatesButton = new QPushButton(QStringLiteral("Templates"));
         templatesButton->setObjectName(QStringLiteral("authority-templates"));
         templatesButton->setFlat(true);
-        connect(templatesButton, &QPushButton::clicked, this, [this] { pushPage(this, new TemplatesScreen(repo_)); });
+        connect(templatesButton, &QPushButton::clicked, this, [this] { pushPage(this, new TemplatesScreen(*repo_)); });
         page->setActions({templatesButton});
         page->setFab(QStringLiteral("add"), QStringLiteral("New request"), QStringLiteral("authority-new"),
                      [this] { AuthorityScreens::newRequest(this, repo_); });

@@ -54,7 +54,7 @@ QString start(QWidget* context, Repo* repo, const QString& templateId, const QSt
 class AuthorityScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AuthorityScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit AuthorityScreen(Repo& repo, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);

@@ -19,7 +19,7 @@ class Repo;
 class RequestScreen : public QWidget {
     Q_OBJECT
 public:
-    RequestScreen(Repo* repo, QString requestId, QWidget* parent = nullptr);
+    RequestScreen(Repo& repo, QString requestId, QWidget* parent = nullptr);
     const QString& requestId() const { return id_; }
 
     // The reply dialog and, on Save, the reply and the renewed Skills holding.

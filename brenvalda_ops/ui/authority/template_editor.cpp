@@ -1,6 +1,6 @@
 #include "ui/authority/template_editor.h"
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
@@ -187,10 +187,10 @@ double minimumOf(const QString& typed)
 
 // ---------------------------------------------------------------------------------------------
 
-TemplatesScreen::TemplatesScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+TemplatesScreen::TemplatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("templates-screen"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Request templates"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Request templates"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

@@ -40,7 +40,7 @@ std::function<bool(const QUrl&)>& openUrl();
 class TemplatesScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TemplatesScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit TemplatesScreen(Repo& repo, QWidget* parent = nullptr);
 
 private:
     QWidget* build(BuiltPage* page);

@@ -4,7 +4,7 @@
 // one in the browser, confirm a copy on an external disk, and choose after how many days the
 // creators are warned. The server does the work; its state arrives as "backup:status".
 
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
 #include "util/json.h"
 
 #include <QCoroTask>

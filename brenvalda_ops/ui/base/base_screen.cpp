@@ -5,6 +5,7 @@
 #include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
+#include "model/person.h"
 #include "model/roles.h"
 #include "services/repo.h"
 #include "ui/admin/activity_editor.h"
@@ -13,10 +14,9 @@
 #include "ui/admin/lid_presets.h"
 #include "ui/admin/station_logins.h"
 #include "ui/admin/terminal_editor.h"
-#include "ui/base/base_picture.h"
+#include "ui/widgets/base_picture.h"
 #include "ui/base/building_page.h"
 #include "ui/base/scans/base_buildings.h"
-#include "ui/people/people_screen.h"
 #include "ui/people/person_photo.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/dialogs.h"
@@ -24,7 +24,9 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
+#include "ui/widgets/people_services.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
@@ -156,12 +158,12 @@ private:
 
 } // namespace
 
-BaseScreen::BaseScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+BaseScreen::BaseScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("base-screen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [this] { return build(); }, this);
+    builder_ = new RepoBuilder(&repo, [this] { return build(); }, this);
     layout->addWidget(builder_);
     builder_->rebuild();
 }
@@ -509,7 +511,7 @@ QWidget* BaseDetail::build()
         open->setObjectName(QStringLiteral("holder-open"));
         open->setIcon(materialIcon(QStringLiteral("chevron_right")));
         const QString id = holder->id();
-        connect(open, &QToolButton::clicked, this, [this, id] { pushPage(this, new PersonDetail(PeopleServices{.repo = repo_}, id)); });
+        connect(open, &QToolButton::clicked, this, [this, id] { openPerson(this, *repo_, id); });
         hr->addWidget(open);
     }
     card->addWidget(holderRow);
@@ -530,7 +532,7 @@ QWidget* BaseDetail::build()
             auto* b = new QPushButton(text, chips);
             b->setObjectName(QStringLiteral("also-") + id);
             b->setProperty("chip", true);
-            connect(b, &QPushButton::clicked, this, [this, id] { pushPage(this, new PersonDetail(PeopleServices{.repo = repo_}, id)); });
+            connect(b, &QPushButton::clicked, this, [this, id] { openPerson(this, *repo_, id); });
             flow->addWidget(b);
         }
         card->addWidget(chips);
@@ -544,7 +546,7 @@ QWidget* BaseDetail::build()
             tune->setObjectName(QStringLiteral("base-category-settings"));
             tune->setIcon(materialIcon(QStringLiteral("tune")));
             tune->setToolTip(QStringLiteral("Category settings (Line, Offshore, HEMS)"));
-            connect(tune, &QToolButton::clicked, this, [this] { pushPage(this, new CategorySettingsScreen(repo_)); });
+            connect(tune, &QToolButton::clicked, this, [this] { pushPage(this, new CategorySettingsScreen(*repo_)); });
             trailing = tune;
         }
         auto* acts = new SectionCard(QStringLiteral("Activities"), {.subtitle = QStringLiteral("Documents, shifts, fuel plan and LID presets"),

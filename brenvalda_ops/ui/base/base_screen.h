@@ -15,7 +15,7 @@ class RepoBuilder;
 class BaseScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit BaseScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit BaseScreen(Repo& repo, QWidget* parent = nullptr);
 
     // Columns of the tile grid for the width available to it.
     static int columnsFor(int width);

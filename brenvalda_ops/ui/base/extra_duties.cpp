@@ -1,5 +1,5 @@
 #include "ui/base/extra_duties.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 
 #include "model/lookups.h"
 #include "services/repo.h"

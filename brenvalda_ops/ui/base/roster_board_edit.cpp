@@ -2,11 +2,11 @@
 
 #include "roster/roster_route.h"
 
+#include "model/day_status.h"
 #include "model/helicopter.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/roster.h"
-#include "roster/day_status.h"
 #include "roster/roster_category.h"
 #include "util/counted.h"
 #include "util/dates.h"

@@ -7,7 +7,7 @@
 #include "model/lookups.h"
 #include "model/roster.h"
 #include "model/sort_keys.h"
-#include "roster/day_status.h"
+#include "roster/unassigned_people.h"
 #include "roster/roster_category.h"
 #include "roster/roster_moves.h"
 #include "roster/roster_route.h"

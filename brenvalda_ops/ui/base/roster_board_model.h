@@ -14,7 +14,7 @@
 #include "model/record_lookup.h"
 #include "model/roles.h"
 #include "model/shift.h"
-#include "roster/day_status.h"
+#include "roster/unassigned_people.h"
 #include "roster/roster_events.h"
 #include "roster/roster_planner.h"
 #include "roster/roster_rules.h"

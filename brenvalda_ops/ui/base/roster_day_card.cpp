@@ -1,5 +1,5 @@
 #include "ui/base/roster_day_card.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 
 #include "line/preset_route.h"
 #include "ui/map/map_screen.h"
@@ -7,7 +7,7 @@
 #include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "roster/heli_tag.h"
 #include "roster/roster_moves.h"
 #include "roster/roster_paint.h"

@@ -1,5 +1,5 @@
 #include "ui/base/roster_edit.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 
 #include "model/access.h"
 #include "model/ids.h"

@@ -1,5 +1,5 @@
 #include "ui/base/roster_event_editor.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 
 #include "model/ids.h"
 #include "model/lookups.h"

@@ -1,8 +1,8 @@
 #include "ui/base/roster_grid.h"
 
+#include "model/day_status.h"
 #include "model/lookups.h"
 #include "model/person.h"
-#include "roster/day_status.h"
 #include "roster/presentation_team.h"
 #include "roster/roster_events.h"
 #include "ui/base/heli_tag_paint.h"

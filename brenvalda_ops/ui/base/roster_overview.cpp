@@ -1,13 +1,13 @@
 #include "ui/base/roster_overview.h"
 
 #include "ui/base/heli_tag_paint.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 
 #include "model/access.h"
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "roster/draft_decision.h"
 #include "roster/roster_planner.h"
 #include "ui/base/roster_draft.h"
@@ -168,7 +168,7 @@ void RosterOverview::buildTitleBar(QVBoxLayout* layout)
     rules_->setObjectName(QStringLiteral("roster-rules"));
     rules_->setIcon(materialIcon(QStringLiteral("rule")));
     rules_->setToolTip(QStringLiteral("Roster rules"));
-    connect(rules_, &QToolButton::clicked, this, [this] { pushPage(this, new RosterRulesScreen(repo_)); });
+    connect(rules_, &QToolButton::clicked, this, [this] { pushPage(this, new RosterRulesScreen(*repo_)); });
     titleLayout->addWidget(rules_);
     autoRoster_ = new QToolButton(titleBar);
     autoRoster_->setObjectName(QStringLiteral("roster-auto"));

@@ -3,7 +3,7 @@
 #include "model/access.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/flow_layout.h"
@@ -65,13 +65,13 @@ QString rulesNumberText(const Number& n)
 
 } // namespace
 
-RosterRulesScreen::RosterRulesScreen(Repo* repo, QWidget* parent)
-    : PageScaffold(QStringLiteral("Roster rules"), new QWidget, parent), repo_(repo)
+RosterRulesScreen::RosterRulesScreen(Repo& repo, QWidget* parent)
+    : PageScaffold(QStringLiteral("Roster rules"), new QWidget, parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("roster-rules-screen"));
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [this] { return build(); }, body());
+    builder_ = new RepoBuilder(&repo, [this] { return build(); }, body());
     layout->addWidget(builder_);
     builder_->rebuild();
 }

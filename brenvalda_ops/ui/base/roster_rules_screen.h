@@ -16,7 +16,7 @@ class RepoBuilder;
 class RosterRulesScreen : public PageScaffold {
     Q_OBJECT
 public:
-    explicit RosterRulesScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit RosterRulesScreen(Repo& repo, QWidget* parent = nullptr);
 
     // Writes the list as the settings field "rosterRules", in list order.
     static void save(Repo& repo, const QList<RosterRule>& rules);

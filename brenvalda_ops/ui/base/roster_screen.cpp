@@ -47,8 +47,8 @@ QPushButton* rosterScreenChip(const QString& text, const QString& name, bool sel
 
 } // namespace
 
-RosterScreen::RosterScreen(Repo* repo, Options options, QWidget* parent)
-    : QWidget(parent), repo_(repo), options_(std::move(options)), activityId_(options_.activityId), shift_(options_.shift)
+RosterScreen::RosterScreen(Repo& repo, Options options, QWidget* parent)
+    : QWidget(parent), repo_(&repo), options_(std::move(options)), activityId_(options_.activityId), shift_(options_.shift)
 {
     setObjectName(QStringLiteral("roster-screen"));
     const std::optional<QDateTime> start = tryParseIsoDate(options_.date);
@@ -521,5 +521,5 @@ QCoro::Task<> openRosterOfBase(QWidget* contextWidget, Repo* repo, QString date,
         chosen = picked->toString();
     }
     if (!context) co_return;
-    pushPage(context, new RosterScreen(repo, RosterScreen::Options{.baseId = chosen, .date = date, .shift = Shift::day, .now = std::move(now)}));
+    pushPage(context, new RosterScreen(*repo, RosterScreen::Options{.baseId = chosen, .date = date, .shift = Shift::day, .now = std::move(now)}));
 }

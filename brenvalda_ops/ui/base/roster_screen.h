@@ -45,7 +45,7 @@ public:
         std::function<QDateTime()> now = {};
     };
 
-    RosterScreen(Repo* repo, Options options, QWidget* parent = nullptr);
+    RosterScreen(Repo& repo, Options options, QWidget* parent = nullptr);
     ~RosterScreen() override;
 
     // --- State, for the page and its tests ---

@@ -11,14 +11,14 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-RosterTab::RosterTab(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+RosterTab::RosterTab(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("roster-tab"));
     // One of the two shows; a hidden one claims no room, so the board's width never keeps a
     // narrow window from getting the roster of one base.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    board_ = new RosterOverview(repo, this);
+    board_ = new RosterOverview(&repo, this);
     layout->addWidget(board_);
     // Shown once the first size is known.
     board_->hide();
@@ -73,6 +73,6 @@ void RosterTab::refreshNarrow()
         repo_->setMeta(QStringLiteral("ui.rosterBase"), id);
         QMetaObject::invokeMethod(this, [this] { refreshNarrow(); }, Qt::QueuedConnection);
     };
-    narrow_ = new RosterScreen(repo_, std::move(o), narrowHost_);
+    narrow_ = new RosterScreen(*repo_, std::move(o), narrowHost_);
     narrowHost_->layout()->addWidget(narrow_);
 }

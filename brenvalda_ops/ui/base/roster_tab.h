@@ -15,7 +15,7 @@ class RosterOverview;
 class RosterTab : public QWidget {
     Q_OBJECT
 public:
-    explicit RosterTab(Repo* repo, QWidget* parent = nullptr);
+    explicit RosterTab(Repo& repo, QWidget* parent = nullptr);
 
     RosterOverview* board() const { return board_; }
     // The roster of one base while the window is narrow, else null.

@@ -1,5 +1,5 @@
 #include "ui/base/roster_view_picker.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 
 #include "model/helicopter.h"
 #include "model/lookups.h"

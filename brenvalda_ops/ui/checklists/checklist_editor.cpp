@@ -129,12 +129,12 @@ QString ChecklistAdminScreen::makeNew(Repo& repo, ChecklistKind kind, const std:
     return id;
 }
 
-ChecklistAdminScreen::ChecklistAdminScreen(Repo* repo, const QString& helicopterId, QWidget* parent) : QWidget(parent)
+ChecklistAdminScreen::ChecklistAdminScreen(Repo& repo, const QString& helicopterId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("checklist-admin"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(repo, [this, repo, helicopterId]() -> QWidget* {
+    column->addWidget(new RepoBuilder(&repo, [this, repo = &repo, helicopterId]() -> QWidget* {
         const auto heli = Lookups::helicopter(*repo, helicopterId);
         const QString reg = heli ? heli->registration() : QString();
         auto* body = new QWidget;
@@ -157,7 +157,7 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo* repo, const QString& helicopter
             if (!cl.edition().isEmpty()) parts << cl.edition();
             const QString id = cl.id();
             return new EditorTapRow(QStringLiteral("admin-") + id, checklistName(cl), parts.join(QStringLiteral("  ·  ")),
-                                    [this, repo, id] { pushPage(this, new ChecklistEditorScreen(repo, id)); });
+                                    [this, repo, id] { pushPage(this, new ChecklistEditorScreen(*repo, id)); });
         };
         const auto newButton = [this, repo](const QString& name, const QString& text, ChecklistKind kind,
                                             std::optional<QString> heliId, std::optional<QString> typeId) {
@@ -165,7 +165,7 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo* repo, const QString& helicopter
             b->setObjectName(name);
             connect(b, &QPushButton::clicked, this, [this, repo, kind, heliId, typeId] {
                 const QString id = makeNew(*repo, kind, heliId, typeId);
-                pushPage(this, new ChecklistEditorScreen(repo, id));
+                pushPage(this, new ChecklistEditorScreen(*repo, id));
             });
             return b;
         };
@@ -198,13 +198,13 @@ ChecklistAdminScreen::ChecklistAdminScreen(Repo* repo, const QString& helicopter
     }));
 }
 
-ChecklistEditorScreen::ChecklistEditorScreen(Repo* repo, const QString& checklistId, QWidget* parent)
-    : QWidget(parent), repo_(repo), id_(checklistId)
+ChecklistEditorScreen::ChecklistEditorScreen(Repo& repo, const QString& checklistId, QWidget* parent)
+    : QWidget(parent), repo_(&repo), id_(checklistId)
 {
     setObjectName(QStringLiteral("checklist-editor"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(repo, [this] { return build(); }));
+    column->addWidget(new RepoBuilder(&repo, [this] { return build(); }));
 }
 
 void ChecklistEditorScreen::save(const FieldChanges& fields) { repo_->patch(Checklist::recordType, id_, fields); }

@@ -4,7 +4,7 @@
 // type's and its own) with the company switch, and the editor of one checklist with its
 // header, roles, sections and lines. Every change is written at once.
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "model/field_changes.h"
 
 #include <QCoro/QCoroTask>
@@ -21,7 +21,7 @@ class Repo;
 class ChecklistAdminScreen : public QWidget {
     Q_OBJECT
 public:
-    ChecklistAdminScreen(Repo* repo, const QString& helicopterId, QWidget* parent = nullptr);
+    ChecklistAdminScreen(Repo& repo, const QString& helicopterId, QWidget* parent = nullptr);
     // Makes a checklist for one helicopter or a type (exactly one of them) and gives its id.
     static QString makeNew(Repo& repo, ChecklistKind kind, const std::optional<QString>& helicopterId,
                            const std::optional<QString>& typeId);
@@ -30,7 +30,7 @@ public:
 class ChecklistEditorScreen : public QWidget {
     Q_OBJECT
 public:
-    ChecklistEditorScreen(Repo* repo, const QString& checklistId, QWidget* parent = nullptr);
+    ChecklistEditorScreen(Repo& repo, const QString& checklistId, QWidget* parent = nullptr);
     void saveSections(const QList<ChecklistSection>& sections);
     // The header fields to patch, none when cancelled.
     static QCoro::Task<std::optional<FieldChanges>> headerDialog(QWidget* context, Checklist checklist);

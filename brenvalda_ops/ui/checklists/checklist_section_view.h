@@ -3,7 +3,7 @@
 // One section of one checklist for one helicopter, worked through by the whole crew: every
 // line ticks into the helicopter's shared run and shows who ticked and when.
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 
 #include <QFrame>
 #include <QPointer>

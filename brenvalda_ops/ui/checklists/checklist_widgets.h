@@ -3,7 +3,7 @@
 // What the checklist screens share: the writes to a helicopter's checklist run, the progress
 // pill, the collapsible configuration fold and the texts of ticks, people and options.
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "model/person.h"
 
 #include <QColor>

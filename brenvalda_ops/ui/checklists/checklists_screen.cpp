@@ -158,13 +158,13 @@ OptionsBar::OptionsBar(Repo* repo, const Checklist& checklist, const QString& he
     if (Checklists::hasHoist(checklist)) add(ChecklistRun::optHoist, "Hoist", 0xFFF8CBAD, "anchor");
 }
 
-ChecklistsScreen::ChecklistsScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+ChecklistsScreen::ChecklistsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("checklists-screen"));
-    if (const auto last = repo->metaText(lastHeliKey); last && Lookups::helicopter(*repo, *last)) remembered_ = *last;
+    if (const auto last = repo.metaText(lastHeliKey); last && Lookups::helicopter(repo, *last)) remembered_ = *last;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    builder_ = new RepoBuilder(repo, [this] { return build(); });
+    builder_ = new RepoBuilder(&repo, [this] { return build(); });
     column->addWidget(builder_);
 }
 
@@ -395,7 +395,7 @@ QWidget* ChecklistsScreen::sidePanel(const std::optional<Helicopter>& heli, cons
         pencil->setIcon(materialIcon(QStringLiteral("edit")));
         pencil->setToolTip(QStringLiteral("Make and change checklists"));
         const QString id = heli->id();
-        connect(pencil, &QToolButton::clicked, this, [this, id] { pushPage(this, new ChecklistAdminScreen(repo_, id)); });
+        connect(pencil, &QToolButton::clicked, this, [this, id] { pushPage(this, new ChecklistAdminScreen(*repo_, id)); });
         head->addWidget(pencil);
     }
     column->addLayout(head);

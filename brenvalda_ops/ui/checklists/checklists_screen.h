@@ -5,7 +5,7 @@
 // run's options and opens one section at a time.
 
 #include "duty/duty_helicopter.h"
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 
 #include <QCoro/QCoroTask>
 
@@ -38,7 +38,7 @@ public:
     static constexpr int wideWidth = 900;
     static inline const QString lastHeliKey = QStringLiteral("checklists.lastHeli");
 
-    explicit ChecklistsScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit ChecklistsScreen(Repo& repo, QWidget* parent = nullptr);
 
     std::optional<QString> shownHelicopterId() const { return currentHeli_; }
     std::optional<QString> shownChecklistId() const { return shownChecklist_; }

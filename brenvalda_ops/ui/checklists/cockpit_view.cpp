@@ -368,9 +368,9 @@ QCoro::Task<std::optional<QList<CockpitArea>>> editCockpitAreas(QWidget* context
     co_return co_await result;
 }
 
-CockpitViewScreen::CockpitViewScreen(Repo* repo, const CockpitMap* map, const ChecklistItem& item, const QString& checklistId,
+CockpitViewScreen::CockpitViewScreen(Repo& repo, const CockpitMap* map, const ChecklistItem& item, const QString& checklistId,
                                      const QString& sectionId, QWidget* parent)
-    : QWidget(parent), repo_(repo), map_(map), item_(item), checklistId_(checklistId), sectionId_(sectionId)
+    : QWidget(parent), repo_(&repo), map_(map), item_(item), checklistId_(checklistId), sectionId_(sectionId)
 {
     setObjectName(QStringLiteral("cockpit-view"));
     new QVBoxLayout(this);
@@ -471,5 +471,5 @@ void openCockpit(QWidget* context, Repo* repo, const QString& checklistId, const
                     MessageOptions{.duration = std::chrono::milliseconds(4000)});
         return;
     }
-    pushPage(context, new CockpitViewScreen(repo, map, item, checklistId, sectionId));
+    pushPage(context, new CockpitViewScreen(*repo, map, item, checklistId, sectionId));
 }

@@ -3,8 +3,8 @@
 // Where a checklist line's controls sit: the cockpit picture with the line's boxes, a close-up
 // and a caption, and the editor on which the office draws the boxes.
 
-#include "maintenance/checklists.h"
 #include "maintenance/cockpit.h"
+#include "model/checklists.h"
 
 #include <QCoro/QCoroTask>
 
@@ -111,7 +111,7 @@ QCoro::Task<std::optional<QList<CockpitArea>>> editCockpitAreas(QWidget* context
 class CockpitViewScreen : public QWidget {
     Q_OBJECT
 public:
-    CockpitViewScreen(Repo* repo, const CockpitMap* map, const ChecklistItem& item, const QString& checklistId,
+    CockpitViewScreen(Repo& repo, const CockpitMap* map, const ChecklistItem& item, const QString& checklistId,
                       const QString& sectionId, QWidget* parent = nullptr);
     QString caption() const;
     const ChecklistItem& item() const { return item_; }

@@ -3,7 +3,7 @@
 // A maintenance checklist of one helicopter as a table of tasks with the last time each was
 // done and by whom, of any age.
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 
 #include <QWidget>
 

@@ -131,7 +131,7 @@ PowerCheckActions::PowerCheckActions(Repo* repo, const Checklist& checklist, con
     const int count = static_cast<int>(PowerCheckLookups::powerChecks(*repo, helicopterId).size());
     auto* log = new QPushButton(materialIcon(QStringLiteral("timeline")), QStringLiteral("Power check log (%1)").arg(count));
     log->setObjectName(QStringLiteral("power-log"));
-    connect(log, &QPushButton::clicked, this, [this, repo, helicopterId] { pushPage(this, new PowerCheckLogScreen(repo, helicopterId)); });
+    connect(log, &QPushButton::clicked, this, [this, repo, helicopterId] { pushPage(this, new PowerCheckLogScreen(*repo, helicopterId)); });
     flow->addWidget(log);
 }
 
@@ -306,12 +306,12 @@ QWidget* PowerCheckForm::build()
     return scaffold;
 }
 
-PowerCheckLogScreen::PowerCheckLogScreen(Repo* repo, const QString& helicopterId, QWidget* parent) : QWidget(parent)
+PowerCheckLogScreen::PowerCheckLogScreen(Repo& repo, const QString& helicopterId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("power-log-screen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new RepoBuilder(repo, [repo, helicopterId]() -> QWidget* {
+    column->addWidget(new RepoBuilder(&repo, [repo = &repo, helicopterId]() -> QWidget* {
         const auto helicopter = Lookups::helicopter(*repo, helicopterId);
         auto* body = new QWidget;
         auto* scaffold = new PageScaffold(QStringLiteral("Power check log ") + (helicopter ? helicopter->registration() : QString()), body);

@@ -3,8 +3,8 @@
 // Engine power checks: recording one from a power-check checklist, its form with one card per
 // engine and the verdict against the chart, and the log of a helicopter.
 
-#include "maintenance/checklists.h"
 #include "maintenance/power_check.h"
+#include "model/checklists.h"
 
 #include <QLabel>
 #include <QList>
@@ -60,5 +60,5 @@ private:
 class PowerCheckLogScreen : public QWidget {
     Q_OBJECT
 public:
-    PowerCheckLogScreen(Repo* repo, const QString& helicopterId, QWidget* parent = nullptr);
+    PowerCheckLogScreen(Repo& repo, const QString& helicopterId, QWidget* parent = nullptr);
 };

@@ -273,12 +273,12 @@ QrhPagesButton::QrhPagesButton(Repo* repo, const Checklist& checklist, const Che
     // Views point into the store: look the checklist up again when pressed.
     const QString id = checklist.id();
     connect(this, &QPushButton::clicked, this, [this, repo, id, section] {
-        if (const auto current = ChecklistLookups::checklist(*repo, id)) pushPage(this, new QrhPagesScreen(repo, *current, section));
+        if (const auto current = ChecklistLookups::checklist(*repo, id)) pushPage(this, new QrhPagesScreen(*repo, *current, section));
     });
 }
 
-QrhPagesScreen::QrhPagesScreen(Repo* repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent)
-    : QWidget(parent), repo_(repo), document_(checklist.document()), section_(section), controller_(new ZoomPanController(this)),
+QrhPagesScreen::QrhPagesScreen(Repo& repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent)
+    : QWidget(parent), repo_(&repo), document_(checklist.document()), section_(section), controller_(new ZoomPanController(this)),
       body_(new QWidget)
 {
     setObjectName(QStringLiteral("qrh-pages-screen"));

@@ -4,7 +4,7 @@
 // fetched from the server's blobs once, one shared load per document; the keep tile, the pages
 // button and the pages screen that shows a section's pages as images.
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "services/signal_await.h"
 
 #include <QByteArray>
@@ -99,7 +99,7 @@ public:
 class QrhPagesScreen : public QWidget {
     Q_OBJECT
 public:
-    QrhPagesScreen(Repo* repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent = nullptr);
+    QrhPagesScreen(Repo& repo, const Checklist& checklist, const ChecklistSection& section, QWidget* parent = nullptr);
     ~QrhPagesScreen() override;
 
     bool isReady() const { return ready_; }

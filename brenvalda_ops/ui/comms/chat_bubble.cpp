@@ -8,7 +8,6 @@
 #include "services/repo.h"
 #include "ui/comms/chat_forward.h"
 #include "ui/comms/chat_messages.h"
-#include "ui/mission/mission_editor.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/blob_image.h"
 #include "ui/widgets/bottom_sheet.h"

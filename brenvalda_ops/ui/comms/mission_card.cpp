@@ -8,8 +8,10 @@
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/status_chip.h"
 
+#include "comms/comms_lookups.h"
 #include "comms/comms_rules.h"
 #include "duty/pre_mission.h"
 #include "model/base.h"
@@ -397,3 +399,17 @@ void archiveMission(Repo& repo, const ChatMessage& message, bool archive)
 }
 
 } // namespace MissionActions
+
+QWidget* editMissionButton(Repo& repo, const ChatMessage& message, QWidget* parent)
+{
+    const SyncRecord* me = repo.me();
+    if (!me || !CommsRules::canEditMission(Person(*me), message, repo)) return nullptr;
+    auto* button = new QPushButton(materialIcon(QStringLiteral("edit")), QStringLiteral("Change mission"), parent);
+    button->setObjectName(QStringLiteral("change-mission"));
+    const QString id = message.id();
+    QObject::connect(button, &QPushButton::clicked, button, [&repo, id, button] {
+        const std::optional<ChatMessage> m = CommsLookups::chatMessage(repo, id);
+        if (m && pageOpeners().missionEditor) pageOpeners().missionEditor(button, repo, *m);
+    });
+    return button;
+}

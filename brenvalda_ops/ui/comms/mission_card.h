@@ -18,6 +18,9 @@ class Duty;
 class QPushButton;
 class Repo;
 
+// "Change mission" for a person allowed to change the message; nullptr otherwise.
+QWidget* editMissionButton(Repo& repo, const ChatMessage& message, QWidget* parent = nullptr);
+
 struct MissionCardOptions {
     // The card may show its row of action buttons.
     bool actions = false;

@@ -7,12 +7,12 @@
 #include "model/roles.h"
 #include "services/repo.h"
 #include "ui/comms/chat_messages.h"
-#include "ui/mission/new_mission_page.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
@@ -254,8 +254,8 @@ QWidget* NewChatPage::build()
                                      QStringLiteral("For the crew on duty at a base, in the chat of its region"), true);
             connect(tile, &QPushButton::clicked, this, [this] {
                 // The mission's chat opens once it is sent.
-                if (NewMissionPage* page = NewMissionPage::open(this, repo_, onBehalfOf_))
-                    connect(page, &NewMissionPage::sent, this, [this](const QString& chatId) { open(chatId); });
+                if (pageOpeners().newMission)
+                    pageOpeners().newMission(this, repo_, onBehalfOf_, [this](const QString& chatId) { open(chatId); });
             });
             v->addWidget(tile);
         }

@@ -7,7 +7,7 @@
 #include "safety/poll.h"
 #include "services/repo.h"
 #include "ui/widgets/list_parts.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
@@ -59,8 +59,8 @@ QLineEdit* courseEditorLine(const QString& text, const QString& key, const QStri
 
 } // namespace
 
-CourseEditorScreen::CourseEditorScreen(Repo* repo, QString courseId, QWidget* parent)
-    : QWidget(parent), repo_(repo), courseId_(std::move(courseId))
+CourseEditorScreen::CourseEditorScreen(Repo& repo, QString courseId, QWidget* parent)
+    : QWidget(parent), repo_(&repo), courseId_(std::move(courseId))
 {
     setObjectName(QStringLiteral("course-editor"));
     const SkillTree list = SkillLookups::courseList(*repo_);

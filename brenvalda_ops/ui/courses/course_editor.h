@@ -20,7 +20,7 @@ class QVBoxLayout;
 class CourseEditorScreen : public QWidget {
     Q_OBJECT
 public:
-    CourseEditorScreen(Repo* repo, QString courseId, QWidget* parent = nullptr);
+    CourseEditorScreen(Repo& repo, QString courseId, QWidget* parent = nullptr);
 
     void save();
     QCoro::Task<> remove();

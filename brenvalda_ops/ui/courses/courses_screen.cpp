@@ -7,17 +7,16 @@
 #include "ui/courses/course_editor.h"
 #include "ui/courses/partner_course_card.h"
 #include "ui/widgets/list_parts.h"
-#include "ui/skills/course_sheet.h"
-#include "ui/skills/skill_files.h"
-#include "ui/skills/skill_list_editor.h"
-#include "ui/skills/skills_screen.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/scope_marks.h"
+#include "ui/widgets/skill_person_picker.h"
 #include "ui/widgets/sync_badge.h"
 #include "util/counted.h"
 #include "util/dates.h"
@@ -36,6 +35,11 @@
 #include <algorithm>
 
 namespace {
+
+void openCourse(QWidget* from, Repo* repo, const QString& personId, const SkillNode& node)
+{
+    if (pageOpeners().course) pageOpeners().course(from, repo, personId, node);
+}
 
 const QColor coursesGreen = QColor::fromRgba(0xFF3BE07A);
 const QColor coursesRed = QColor::fromRgba(0xFFFF4D4F);
@@ -78,10 +82,10 @@ struct CourseGroup {
 
 } // namespace
 
-CoursesScreen::CoursesScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+CoursesScreen::CoursesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("courses-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("Courses"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QStringLiteral("Courses"), [this](BuiltPage* p) { return build(p); });
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(page_);
@@ -127,7 +131,7 @@ QCoro::Task<> CoursesScreen::newCourse()
     if (!self || !name) co_return;
     const QString id = SkillTree::newCourseId();
     save(SkillLookups::courseList(*repo_).add(id, *name, std::nullopt));
-    if (self && isVisible()) pushPage(this, new CourseEditorScreen(repo_, id));
+    if (self && isVisible()) pushPage(this, new CourseEditorScreen(*repo_, id));
 }
 
 QCoro::Task<> CoursesScreen::act(QString courseId, QString action)
@@ -137,7 +141,7 @@ QCoro::Task<> CoursesScreen::act(QString courseId, QString action)
     const std::optional<SkillNode> node = list.node(courseId);
     if (!node) co_return;
     if (action == QLatin1String("edit")) {
-        pushPage(this, new CourseEditorScreen(repo_, courseId));
+        pushPage(this, new CourseEditorScreen(*repo_, courseId));
     } else if (action == QLatin1String("rename")) {
         const std::optional<QString> name = co_await askSkillName(this, QStringLiteral("Rename"), node->name);
         if (self && name) save(SkillLookups::courseList(*repo_).rename(courseId, *name));
@@ -298,7 +302,7 @@ QWidget* CoursesScreen::build(BuiltPage* page)
             auto* icon = new IconLabel(t.done ? QStringLiteral("check_circle") : QStringLiteral("school"), 22,
                                        t.done ? coursesGreen : late ? coursesRed : QColor());
             auto* row = new GearRow(listNode.name, {.subtitle = sub.join(QStringLiteral(" · ")), .leading = icon, .trailing = trailing,
-                                                    .onTap = [this, shownId, n = nodeOf(t.courseId)] { showCourse(this, repo_, shownId, n); }});
+                                                    .onTap = [this, shownId, n = nodeOf(t.courseId)] { openCourse(this, repo_, shownId, n); }});
             row->setObjectName(QStringLiteral("todo-") + t.courseId);
             cl->addWidget(row);
         }
@@ -418,8 +422,8 @@ QWidget* CoursesScreen::build(BuiltPage* page)
                 more->setMenu(menu);
                 tl->addWidget(more);
             }
-            std::function<void()> tap = manage ? std::function<void()>([this, id = listNode.id] { pushPage(this, new CourseEditorScreen(repo_, id)); })
-                                               : std::function<void()>([this, shownId, node] { showCourse(this, repo_, shownId, node); });
+            std::function<void()> tap = manage ? std::function<void()>([this, id = listNode.id] { pushPage(this, new CourseEditorScreen(*repo_, id)); })
+                                               : std::function<void()>([this, shownId, node] { openCourse(this, repo_, shownId, node); });
             auto* row = new GearRow(node.name.isEmpty() ? listNode.name : node.name,
                                     {.subtitle = sub.join(QStringLiteral(" · ")), .leading = new CourseRing(SkillColours::of(status)),
                                      .trailing = trailing, .onTap = tap});

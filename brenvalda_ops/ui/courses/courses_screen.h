@@ -18,7 +18,7 @@ class BuiltPage;
 class CoursesScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit CoursesScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit CoursesScreen(Repo& repo, QWidget* parent = nullptr);
 
     void setManage(bool manage);
     void choosePerson(const QString& id);

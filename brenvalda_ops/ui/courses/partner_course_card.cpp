@@ -8,7 +8,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/base/building_page.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

@@ -11,7 +11,7 @@
 #include "ui/documents/manual_docs.h"
 #include "ui/widgets/pdf_open.h"
 #include "ui/documents/purge_day.h"
-#include "ui/forms/form_editor.h"
+#include "ui/widgets/page_openers.h"
 #include "duty/duty_lists.h"
 #include "ui/widgets/badges.h"
 #include "ui/widgets/empty_hint.h"

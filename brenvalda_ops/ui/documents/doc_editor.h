@@ -7,7 +7,7 @@
 // it carries; "Fill with AI" is offered but not connected. Nothing here is stored.
 
 #include "forms/form_type.h"
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
 #include "ui/widgets/page_stack.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 // complete; each leads on to the day view. Every page follows the store live.
 
 #include "ui/documents/pdf_import.h"
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
 #include "util/dates.h"
 
 #include <QDate>

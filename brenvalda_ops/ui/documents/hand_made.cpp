@@ -4,7 +4,7 @@
 #include "forms/form_writes.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/forms/form_editor.h"
+#include "ui/widgets/page_openers.h"
 #include "duty/duty_actions.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/list_entry.h"

@@ -3,7 +3,7 @@
 // Making a day's document by hand before (or instead of) the crew: the choice among the
 // expected documents without a PDF, the form record made a draft, then the form editor.
 
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -6,7 +6,7 @@
 // calling page and answers true when the folder changed.
 
 #include "pdf/manual_doc.h"
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
 #include "ui/widgets/modal_result.h"
 #include "ui/widgets/page_stack.h"
 

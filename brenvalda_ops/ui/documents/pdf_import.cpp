@@ -4,7 +4,7 @@
 #include "forms/pdf_import_plan.h"
 #include "pdf/embed.h"
 #include "services/repo.h"
-#include "ui/forms/form_editor.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/message_bar.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include "forms/day_purge.h"
 #include "model/activity.h"
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
 #include "ui/widgets/dialogs.h"
 
 #include <QCoroTask>

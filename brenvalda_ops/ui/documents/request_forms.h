@@ -5,7 +5,7 @@
 // prints or hands it to the person's mail program. Nothing of a request is stored.
 
 #include "personnel/request_forms.h"
-#include "ui/people/new_person.h"
+#include "ui/widgets/people_services.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -63,10 +63,10 @@ int FeedbackScreen::attention(const Repo& repo)
     return me ? FeedbackLookups::newFeedback(repo, *me) : 0;
 }
 
-FeedbackScreen::FeedbackScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+FeedbackScreen::FeedbackScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("feedback-screen"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Feedback"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Feedback"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

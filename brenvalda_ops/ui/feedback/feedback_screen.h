@@ -19,7 +19,7 @@ class QLabel;
 class FeedbackScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit FeedbackScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit FeedbackScreen(Repo& repo, QWidget* parent = nullptr);
     // The shell's badge: reports still waiting, for creators.
     static int attention(const Repo& repo);
 

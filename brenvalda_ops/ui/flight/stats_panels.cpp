@@ -2,7 +2,7 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/people/logbook.h"
+#include "ui/logbook/logbook.h"
 #include "ui/theme/display_theme.h"
 #include "ui/widgets/hints.h"
 #include "ui/widgets/material_icon.h"

@@ -4,7 +4,7 @@
 // report dialog it opens; and the live panel that asks for the brief of a route being planned.
 
 #include "model/geo_point.h"
-#include "planning/wx_brief.h"
+#include "model/wx_brief.h"
 
 #include <qcoro/qcorotask.h>
 

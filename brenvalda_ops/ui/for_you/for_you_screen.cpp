@@ -13,13 +13,13 @@
 #include "ui/for_you/expiry_timeline.h"
 #include "ui/for_you/for_you_items.h"
 #include "ui/for_you/hidden_items.h"
-#include "ui/today/duty_documents.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
 #include "ui/widgets/page_openers.h"
 #include "ui/widgets/repo_builder.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/sign_tick_all.h"
 #include "ui/widgets/tap_area.h"
 #include "ui/widgets/todo_tiles.h"
 #include "util/dates.h"
@@ -227,9 +227,8 @@ QWidget* ForYouScreen::build()
         QList<DocTask> tasks;
         for (const ForYouItem& item : mission)
             if (item.task) tasks.append(*item.task);
-        const TodayContext ctx{.repo = &repo_, .prefs = prefs_, .clock = clock_};
         auto* card = new SectionCard(QStringLiteral("To do for your missions"),
-                                     {.icon = QStringLiteral("today"), .trailing = signTickAllButton(ctx, tasks)});
+                                     {.icon = QStringLiteral("today"), .trailing = signTickAllButton(&repo_, clock_, tasks)});
         card->setObjectName(QStringLiteral("foryou-group-Mission"));
         QList<QWidget*> tiles;
         for (const ForYouItem& item : mission) {

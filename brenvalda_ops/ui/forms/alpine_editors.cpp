@@ -5,7 +5,7 @@
 #include "model/lookups.h"
 #include "forms/form_catalog.h"
 #include "services/repo.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -60,13 +60,6 @@ QString alpText(const JsonObject& e, const char* key)
 }
 
 } // namespace
-
-void writeReportText(Repo& repo, const FormContext& ctx, const QString& text)
-{
-    if (const auto field = ctx.field(QStringLiteral("report"))) writeField(repo, ctx, *field, toJson(text));
-}
-
-void writeNoReport(Repo& repo, const FormContext& ctx) { writeReportText(repo, ctx, QStringLiteral("No report")); }
 
 AlpineTextEditor::AlpineTextEditor(Repo* repo, const FormContext& ctx, QVariantMap* state, QWidget* parent)
     : QWidget(parent), repo_(repo), ctx_(ctx), state_(state ? state : &ownState_)

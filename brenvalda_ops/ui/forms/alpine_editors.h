@@ -37,6 +37,3 @@ private:
     QVariantMap* state_;
     QVariantMap ownState_;
 };
-
-void writeNoReport(Repo& repo, const FormContext& context);
-void writeReportText(Repo& repo, const FormContext& context, const QString& text);

@@ -2,14 +2,15 @@
 
 #include "forms/defs/atl_rows.h"
 #include "model/lookups.h"
+#include "model/person.h"
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
-#include "ui/forms/form_writers.h"
-#include "ui/people/people_screen.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/tap_area.h"
@@ -206,7 +207,7 @@ AtlCrew::AtlCrew(Repo* repo, const FormContext& ctx, const QList<FieldDef>& fiel
             const Person p(*person);
             face->setToolTip(QStringLiteral("Open ") + p.fullName());
             const QString id = person->id;
-            connect(face, &TapArea::tapped, face, [face, repo, id] { pushPage(face, new PersonDetail(PeopleServices{.repo = repo}, id)); });
+            connect(face, &TapArea::tapped, face, [face, repo, id] { openPerson(face, *repo, id); });
         } else {
             face->setToolTip(QStringLiteral("No profile"));
         }

@@ -2,8 +2,8 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/forms/form_signing.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_signing.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/auto_field.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/linked_look.h"

@@ -18,7 +18,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/forms/section_editors.h"
 #include "ui/theme/status_look.h"
 #include "duty/duty_lists.h"
@@ -174,7 +174,7 @@ DocStatus docStatusOf(const FormStatus& status)
     return DocStatus::complete;
 }
 
-FormEditorScreen::FormEditorScreen(Repo* repo, QString formId, QWidget* parent) : QWidget(parent), repo_(repo), formId_(std::move(formId))
+FormEditorScreen::FormEditorScreen(Repo& repo, QString formId, QWidget* parent) : QWidget(parent), repo_(&repo), formId_(std::move(formId))
 {
     setObjectName(QStringLiteral("form-editor"));
     auto* scroll = new QScrollArea;
@@ -487,5 +487,3 @@ void FormEditorScreen::deleteForm()
         popPage(page);
     }(QPointer<FormEditorScreen>(this), name, ofp);
 }
-
-bool openForm(QWidget* from, Repo* repo, const QString& formId) { return pushPage(from, new FormEditorScreen(repo, formId)); }

@@ -22,7 +22,7 @@ DocStatus docStatusOf(const FormStatus& status);
 class FormEditorScreen : public QWidget {
     Q_OBJECT
 public:
-    FormEditorScreen(Repo* repo, QString formId, QWidget* parent = nullptr);
+    FormEditorScreen(Repo& repo, QString formId, QWidget* parent = nullptr);
     const QString& formId() const { return formId_; }
     RepoBuilder* builder() const { return builder_; }
     PageScaffold* scaffold() const { return scaffold_; }
@@ -48,6 +48,3 @@ private:
     // What the section editors keep while the page shows them, by section card.
     QHash<QString, QVariantMap> sectionState_;
 };
-
-// Pushes the form editor of the instance onto the window's page stack.
-bool openForm(QWidget* from, Repo* repo, const QString& formId);

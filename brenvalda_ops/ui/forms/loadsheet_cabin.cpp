@@ -6,7 +6,7 @@
 #include "model/form_record.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/forms/mb_summary.h"
 #include "ui/mission/cargo_card.h"
 #include "ui/widgets/bottom_sheet.h"

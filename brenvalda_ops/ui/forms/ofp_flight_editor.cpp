@@ -3,7 +3,7 @@
 #include "forms/form_catalog.h"
 #include "services/repo.h"
 #include "ui/forms/field_widget.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/linked_look.h"
 #include "ui/widgets/material_icon.h"
 #include "util/dates.h"

@@ -1,5 +1,5 @@
-#include "ui/forms/oc_report_card.h"
 #include "ui/forms/section_editors.h"
+#include "ui/widgets/oc_report_card.h"
 
 #include "ui/forms/alpine_editors.h"
 #include "ui/forms/atl_editors.h"

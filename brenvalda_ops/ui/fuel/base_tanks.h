@@ -48,7 +48,7 @@ private:
 class BaseTanksScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit BaseTanksScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit BaseTanksScreen(Repo& repo, QWidget* parent = nullptr);
     BuiltPage* page() const { return page_; }
 
 private:

@@ -43,13 +43,13 @@ QLabel* fuelScreenHeading(const QString& text)
 
 } // namespace
 
-FuelScreen::FuelScreen(Repo* repo, const std::optional<QString>& helicopterId, QWidget* parent)
+FuelScreen::FuelScreen(Repo& repo, const std::optional<QString>& helicopterId, QWidget* parent)
     : QWidget(parent), zoom_(new ZoomPanController(this))
 {
     setObjectName(QStringLiteral("fuel-screen"));
-    const auto heliAtStart = Lookups::helicopter(*repo, helicopterId);
+    const auto heliAtStart = Lookups::helicopter(repo, helicopterId);
     const bool top = !heliAtStart;
-    page_ = new BuiltPage(repo, QStringLiteral("Fuel"), [this, repo, helicopterId, top](BuiltPage* self) -> QWidget* {
+    page_ = new BuiltPage(&repo, QStringLiteral("Fuel"), [this, repo = &repo, helicopterId, top](BuiltPage* self) -> QWidget* {
         const bool mayRecord = FuelUpliftRecord::mayRecord(MxRepo::me(repo));
         const auto heli = top ? std::nullopt : Lookups::helicopter(*repo, helicopterId);
         if (mayRecord) {
@@ -66,9 +66,9 @@ FuelScreen::FuelScreen(Repo* repo, const std::optional<QString>& helicopterId, Q
             const QList<Helicopter> helis = Lookups::helicopters(*repo);
             if (helis.isEmpty()) return new EmptyHint(kFuelPumpIcon, QStringLiteral("No helicopters yet"));
             return new FuelRadialMenu(repo, helis,
-                                      {.openHelicopter = [self, repo](const QString& id) { pushPage(self, new FuelScreen(repo, id)); },
-                                       .openHistory = [self, repo] { pushPage(self, new FuelHistoryScreen(repo)); },
-                                       .openTanks = [self, repo] { pushPage(self, new BaseTanksScreen(repo)); }},
+                                      {.openHelicopter = [self, repo](const QString& id) { pushPage(self, new FuelScreen(*repo, id)); },
+                                       .openHistory = [self, repo] { pushPage(self, new FuelHistoryScreen(*repo)); },
+                                       .openTanks = [self, repo] { pushPage(self, new BaseTanksScreen(*repo)); }},
                                       zoom_);
         }
         self->scaffold()->setTitle(QStringLiteral("Fuel ") + heli->registration());
@@ -91,7 +91,7 @@ FuelScreen::FuelScreen(Repo* repo, const std::optional<QString>& helicopterId, Q
         auto* tanks = new QPushButton(materialIcon(QStringLiteral("propane_tank")), QStringLiteral("Base tanks"));
         tanks->setObjectName(QStringLiteral("base-tanks"));
         tanks->setFlat(true);
-        connect(tanks, &QPushButton::clicked, this, [this, repo] { pushPage(this, new BaseTanksScreen(repo)); });
+        connect(tanks, &QPushButton::clicked, this, [this, repo = &repo] { pushPage(this, new BaseTanksScreen(*repo)); });
         page_->scaffold()->addAction(tanks);
         page_->scaffold()->addAction(new NarrowSyncBadge(this));
     }
@@ -100,10 +100,10 @@ FuelScreen::FuelScreen(Repo* repo, const std::optional<QString>& helicopterId, Q
     layout->addWidget(page_);
 }
 
-FuelHistoryScreen::FuelHistoryScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+FuelHistoryScreen::FuelHistoryScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-history-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("All fuel uplifts"), [repo](BuiltPage*) -> QWidget* {
+    page_ = new BuiltPage(&repo, QStringLiteral("All fuel uplifts"), [repo = &repo](BuiltPage*) -> QWidget* {
         const QList<FuelUplift> uplifts = Lookups::fuelUplifts(*repo);
         if (uplifts.isEmpty()) return new EmptyHint(kFuelPumpIcon, QStringLiteral("No fuel uplift recorded yet."));
         auto* body = new PageBody(900);

@@ -16,7 +16,7 @@ class FuelScreen : public QWidget {
     Q_OBJECT
 public:
     // Without a helicopter (or one whose record is gone) the top level.
-    explicit FuelScreen(Repo* repo, const std::optional<QString>& helicopterId = std::nullopt, QWidget* parent = nullptr);
+    explicit FuelScreen(Repo& repo, const std::optional<QString>& helicopterId = std::nullopt, QWidget* parent = nullptr);
     BuiltPage* page() const { return page_; }
 
 private:
@@ -27,7 +27,7 @@ private:
 class FuelHistoryScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit FuelHistoryScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit FuelHistoryScreen(Repo& repo, QWidget* parent = nullptr);
     BuiltPage* page() const { return page_; }
 
 private:

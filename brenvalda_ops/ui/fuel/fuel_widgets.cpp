@@ -9,7 +9,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/widgets/auto_field.h"
@@ -179,7 +179,7 @@ std::optional<QString> addFuelUplift(QWidget* from, Repo* repo, const std::optio
     return id;
 }
 
-void openFuelUplift(const QWidget* from, Repo* repo, const QString& id) { pushPage(from, new FuelUpliftScreen(repo, id)); }
+void openFuelUplift(const QWidget* from, Repo* repo, const QString& id) { pushPage(from, new FuelUpliftScreen(*repo, id)); }
 
 namespace {
 
@@ -411,10 +411,10 @@ QWidget* fuelWidgetsScreenBody(BuiltPage* self, Repo* repo, const QString& id)
 
 } // namespace
 
-FuelUpliftScreen::FuelUpliftScreen(Repo* repo, const QString& id, QWidget* parent) : QWidget(parent)
+FuelUpliftScreen::FuelUpliftScreen(Repo& repo, const QString& id, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fuel-uplift-screen"));
-    page_ = new BuiltPage(repo, QString(), [repo, id](BuiltPage* self) { return fuelWidgetsScreenBody(self, repo, id); });
+    page_ = new BuiltPage(&repo, QString(), [repo = &repo, id](BuiltPage* self) { return fuelWidgetsScreenBody(self, repo, id); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

@@ -57,7 +57,7 @@ public:
 class FuelUpliftScreen : public QWidget {
     Q_OBJECT
 public:
-    FuelUpliftScreen(Repo* repo, const QString& id, QWidget* parent = nullptr);
+    FuelUpliftScreen(Repo& repo, const QString& id, QWidget* parent = nullptr);
     BuiltPage* page() const { return page_; }
 
 private:

@@ -31,10 +31,10 @@ int GearScreen::attention(const Repo* repo)
                                [repo] { return int(GearLookups::gearAttention(*repo, MxRepo::today(repo)).size()); });
 }
 
-GearScreen::GearScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+GearScreen::GearScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("gear-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("Gear"), [repo](BuiltPage* self) -> QWidget* {
+    page_ = new BuiltPage(&repo, QStringLiteral("Gear"), [repo = &repo](BuiltPage* self) -> QWidget* {
         const QList<GearType> types = GearLookups::gearTypes(*repo);
         const QString today = MxRepo::today(repo);
         const bool mayEdit = gearMayEdit(repo);

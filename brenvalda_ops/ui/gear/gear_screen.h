@@ -12,7 +12,7 @@ class Repo;
 class GearScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit GearScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit GearScreen(Repo& repo, QWidget* parent = nullptr);
     // Live items with at least one flag today: the section's badge.
     static int attention(const Repo* repo);
     BuiltPage* page() const { return page_; }

@@ -1,7 +1,7 @@
 #include "ui/landing_sites/landing_site_sheet.h"
 
 #include "flight/flight_log.h"
-#include "planning/procedures.h"
+#include "model/procedures.h"
 #include "services/repo.h"
 #include "ui/procedures/procedures_screen.h"
 #include "ui/theme/display_theme.h"

@@ -53,8 +53,8 @@ QString landingSitesIcon(LandingSiteKind kind)
 
 } // namespace
 
-LandingSitesScreen::LandingSitesScreen(Repo* repo, Options options, QWidget* parent)
-    : QWidget(parent), repo_(repo), options_(options)
+LandingSitesScreen::LandingSitesScreen(Repo& repo, Options options, QWidget* parent)
+    : QWidget(parent), repo_(&repo), options_(options)
 {
     setObjectName(QStringLiteral("landing-sites-screen"));
     auto* column = new QVBoxLayout(this);

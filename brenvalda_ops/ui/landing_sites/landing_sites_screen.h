@@ -28,7 +28,7 @@ class LandingSitesScreen : public QWidget {
     Q_OBJECT
 public:
     using Options = LandingSitesOptions;
-    explicit LandingSitesScreen(Repo* repo, Options options = {}, QWidget* parent = nullptr);
+    explicit LandingSitesScreen(Repo& repo, Options options = {}, QWidget* parent = nullptr);
 
     enum class View { list, map };
     View view() const { return view_; }

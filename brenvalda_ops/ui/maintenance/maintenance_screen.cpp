@@ -7,7 +7,7 @@
 #include "services/repo.h"
 #include "ui/maintenance/mx_common.h"
 #include "ui/maintenance/mx_release.h"
-#include "ui/mel/mel_widgets.h"
+#include "ui/maintenance/mel_widgets.h"
 #include "ui/widgets/empty_hint.h"
 #include "ui/widgets/helicopter_pictures.h"
 #include "ui/widgets/material_icon.h"
@@ -175,11 +175,11 @@ void MaintenanceScreen::shift(int days)
     screen_->rebuild();
 }
 
-MaintenanceScreen::MaintenanceScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+MaintenanceScreen::MaintenanceScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("maintenance-screen"));
-    shown_ = toLocal(MxRepo::now(repo)).date();
-    screen_ = new MxScreen(repo, QStringLiteral("Maintenance"), [this, repo](MxScreen*, QVBoxLayout* page) {
+    shown_ = toLocal(MxRepo::now(&repo)).date();
+    screen_ = new MxScreen(repo, QStringLiteral("Maintenance"), [this, repo = &repo](MxScreen*, QVBoxLayout* page) {
         const auto me = MxRepo::me(repo);
         const bool mayConfirm = me && MaintenanceRules::canConfirm(*me);
         const QString date = shownDate();

@@ -12,7 +12,7 @@ class MxScreen;
 class MaintenanceScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MaintenanceScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit MaintenanceScreen(Repo& repo, QWidget* parent = nullptr);
     // A technician is signed in and a helicopter in service has no done check today.
     static bool attention(const Repo* repo);
     MxScreen* screen() const { return screen_; }

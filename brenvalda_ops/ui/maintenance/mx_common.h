@@ -166,7 +166,7 @@ class MxScreen : public QWidget {
     Q_OBJECT
 public:
     // The builder fills the column of a scrolling page body.
-    MxScreen(Repo* repo, const QString& title, std::function<void(MxScreen*, QVBoxLayout*)> build, QWidget* parent = nullptr);
+    MxScreen(Repo& repo, const QString& title, std::function<void(MxScreen*, QVBoxLayout*)> build, QWidget* parent = nullptr);
     Repo* repo() const { return repo_; }
     PageScaffold* scaffold() const { return scaffold_; }
     RepoBuilder* builder() const { return builder_; }

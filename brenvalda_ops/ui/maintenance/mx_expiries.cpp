@@ -128,10 +128,10 @@ int MxExpiriesScreen::attention(const Repo* repo)
     });
 }
 
-MxExpiriesScreen::MxExpiriesScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+MxExpiriesScreen::MxExpiriesScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-expiries-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Expiries"), [repo](MxScreen*, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Expiries"), [repo = &repo](MxScreen*, QVBoxLayout* page) {
         const bool editor = MxRepo::mxCanEdit(repo);
         page->addWidget(mxBanner(repo, QStringLiteral("Technicians and CAMO add expiries; changes are saved for everybody")));
         const QList<Helicopter> helicopters = Lookups::helicopters(*repo);
@@ -145,9 +145,9 @@ MxExpiriesScreen::MxExpiriesScreen(Repo* repo, QWidget* parent) : QWidget(parent
     tune->setObjectName(QStringLiteral("mx-thresholds"));
     tune->setIcon(materialIcon(QStringLiteral("tune")));
     tune->setToolTip(QStringLiteral("When items are flagged"));
-    tune->setVisible(MxRepo::mxCanConfigure(repo));
-    connect(tune, &QToolButton::clicked, this, [this, repo] { showMxThresholdsDialog(this, repo); });
-    connect(repo, &Repo::changed, tune, [tune, repo] { tune->setVisible(MxRepo::mxCanConfigure(repo)); });
+    tune->setVisible(MxRepo::mxCanConfigure(&repo));
+    connect(tune, &QToolButton::clicked, this, [this, repo = &repo] { showMxThresholdsDialog(this, repo); });
+    connect(&repo, &Repo::changed, tune, [tune, repo = &repo] { tune->setVisible(MxRepo::mxCanConfigure(repo)); });
     screen_->scaffold()->addAction(tune);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

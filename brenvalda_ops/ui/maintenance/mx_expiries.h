@@ -16,7 +16,7 @@ class MxScreen;
 class MxExpiriesScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MxExpiriesScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit MxExpiriesScreen(Repo& repo, QWidget* parent = nullptr);
     // Open expiries of helicopters in service that are due soon or critical today.
     static int attention(const Repo* repo);
     MxScreen* screen() const { return screen_; }

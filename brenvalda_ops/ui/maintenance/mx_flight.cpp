@@ -261,10 +261,10 @@ MaintenanceFlightCard::MaintenanceFlightCard(Repo* repo, const QString& dutyId, 
     }
 }
 
-MxFlightsScreen::MxFlightsScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+MxFlightsScreen::MxFlightsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-flights-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Maintenance flight"), [repo](MxScreen*, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Maintenance flight"), [repo = &repo](MxScreen*, QVBoxLayout* page) {
         const QList<MaintenanceFlight> flights = MaintenanceFlight::all(*repo);
         if (flights.isEmpty())
             page->addWidget(new EmptyHint(QStringLiteral("build"), QStringLiteral("No maintenance flights yet. The crew starts one in the "

@@ -42,7 +42,7 @@ public:
 class MxFlightsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MxFlightsScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit MxFlightsScreen(Repo& repo, QWidget* parent = nullptr);
     MxScreen* screen() const { return screen_; }
 
 private:

@@ -53,10 +53,10 @@ QColor mxPartColour(MxPartStatus status)
     return status == MxPartStatus::arrived || status == MxPartStatus::fitted ? MxColours::ok() : MxColours::soon();
 }
 
-MxProgrammedScreen::MxProgrammedScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+MxProgrammedScreen::MxProgrammedScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-programmed-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Programmed maintenance"), [this, repo](MxScreen* screen, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Programmed maintenance"), [this, repo = &repo](MxScreen* screen, QVBoxLayout* page) {
         const bool editor = MxRepo::mxCanEdit(repo);
         const QString today = MxRepo::today(repo);
         QList<MxItem> items = MaintenancePlanLookups::mxItems(*repo, false, {.kind = QStringLiteral("programmed")});
@@ -129,10 +129,10 @@ MxProgrammedScreen::MxProgrammedScreen(Repo* repo, QWidget* parent) : QWidget(pa
     layout->addWidget(screen_);
 }
 
-MxCamoScreen::MxCamoScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+MxCamoScreen::MxCamoScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-camo-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("CAMO"), [this, repo](MxScreen*, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("CAMO"), [this, repo = &repo](MxScreen*, QVBoxLayout* page) {
         const bool editor = MxRepo::mxCanEdit(repo);
         const QList<Helicopter> helicopters = Lookups::helicopters(*repo);
         std::optional<QString> shown;
@@ -299,10 +299,10 @@ int MxPartsScreen::attention(const Repo* repo)
     return MxRepo::cachedCount(repo, QStringLiteral("parts"), [repo] { return MxParts::attention(*repo); });
 }
 
-MxPartsScreen::MxPartsScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+MxPartsScreen::MxPartsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-parts-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Parts order"), [repo](MxScreen* screen, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Parts order"), [repo = &repo](MxScreen* screen, QVBoxLayout* page) {
         const bool editor = MxRepo::mxCanEdit(repo);
         page->addWidget(mxBanner(repo, QStringLiteral("Parts from CAMO and parts added by hand; changes are saved for everybody")));
         QList<MxPart> parts;
@@ -361,10 +361,10 @@ MxPartsScreen::MxPartsScreen(Repo* repo, QWidget* parent) : QWidget(parent)
     layout->addWidget(screen_);
 }
 
-MxRepairedScreen::MxRepairedScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+MxRepairedScreen::MxRepairedScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-repaired-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Repaired"), [repo](MxScreen*, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Repaired"), [repo = &repo](MxScreen*, QVBoxLayout* page) {
         page->addWidget(new ScopeBanner(DataScope::company, QStringLiteral("Defects solved, work done and parts fitted")));
         const QList<MxRepairedEntry> entries = MxRepaired::entries(*repo);
         if (entries.isEmpty()) page->addWidget(new EmptyHint(QStringLiteral("handyman"), QStringLiteral("Nothing repaired yet")));
@@ -383,10 +383,10 @@ MxRepairedScreen::MxRepairedScreen(Repo* repo, QWidget* parent) : QWidget(parent
     layout->addWidget(screen_);
 }
 
-MxLocationsScreen::MxLocationsScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+MxLocationsScreen::MxLocationsScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mx-locations-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("Locations"), [repo](MxScreen* screen, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("Locations"), [repo = &repo](MxScreen* screen, QVBoxLayout* page) {
         const bool rights = MxRepo::mxCanConfigure(repo);
         page->addWidget(rights ? new ScopeBanner(DataScope::editing, QStringLiteral("The company edits the places and what they can do"))
                                : new ScopeBanner(DataScope::company, QStringLiteral("Read only")));

@@ -16,7 +16,7 @@ class MxScreen;
 class MxProgrammedScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MxProgrammedScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit MxProgrammedScreen(Repo& repo, QWidget* parent = nullptr);
     MxScreen* screen() const { return screen_; }
 
 private:
@@ -27,7 +27,7 @@ private:
 class MxCamoScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MxCamoScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit MxCamoScreen(Repo& repo, QWidget* parent = nullptr);
     MxScreen* screen() const { return screen_; }
 
 private:
@@ -38,7 +38,7 @@ private:
 class MxPartsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MxPartsScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit MxPartsScreen(Repo& repo, QWidget* parent = nullptr);
     static int attention(const Repo* repo);
     MxScreen* screen() const { return screen_; }
 
@@ -49,7 +49,7 @@ private:
 class MxRepairedScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MxRepairedScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit MxRepairedScreen(Repo& repo, QWidget* parent = nullptr);
     MxScreen* screen() const { return screen_; }
 
 private:
@@ -59,7 +59,7 @@ private:
 class MxLocationsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MxLocationsScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit MxLocationsScreen(Repo& repo, QWidget* parent = nullptr);
     MxScreen* screen() const { return screen_; }
     static void edit(QWidget* context, Repo* repo, const std::optional<MxSite>& site);
 

@@ -368,10 +368,10 @@ QCoro::Task<QByteArray> downloadManual(std::shared_ptr<ApiClient> client, QStrin
 
 } // namespace ManualsScreens
 
-ManualsScreen::ManualsScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+ManualsScreen::ManualsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("manuals-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("Manuals"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QStringLiteral("Manuals"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

@@ -72,7 +72,7 @@ QCoro::Task<QByteArray> downloadManual(std::shared_ptr<ApiClient> client, QStrin
 class ManualsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ManualsScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit ManualsScreen(Repo& repo, QWidget* parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

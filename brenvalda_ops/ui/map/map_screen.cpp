@@ -101,8 +101,8 @@ std::optional<FleetPositions>& MapScreen::sharedPositions()
     return positions;
 }
 
-MapScreen::MapScreen(Repo* repo, MapScreenOptions options, QWidget* parent)
-    : QWidget(parent), repo_(repo), options_(std::move(options)), active_(options_.active)
+MapScreen::MapScreen(Repo& repo, MapScreenOptions options, QWidget* parent)
+    : QWidget(parent), repo_(&repo), options_(std::move(options)), active_(options_.active)
 {
     setObjectName(QStringLiteral("map-screen"));
     view_ = new MapView(this);

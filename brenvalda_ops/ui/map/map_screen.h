@@ -91,7 +91,7 @@ public:
     static constexpr std::int64_t clockMillis = 60'000;
     static constexpr int wideFrom = 900;
 
-    explicit MapScreen(Repo* repo, MapScreenOptions options = {}, QWidget* parent = nullptr);
+    explicit MapScreen(Repo& repo, MapScreenOptions options = {}, QWidget* parent = nullptr);
     ~MapScreen() override;
 
     MapView* mapView() const { return view_; }

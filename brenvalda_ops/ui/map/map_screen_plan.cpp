@@ -46,7 +46,7 @@ void MapScreen::showPresetRoute(const QString& routeId)
 
 QCoro::Task<> MapScreen::showRoute(QWidget* context, Repo* repo, QString routeId)
 {
-    auto* page = new PageScaffold(QStringLiteral("Route"), new MapScreen(repo, {.active = true, .routeId = routeId}));
+    auto* page = new PageScaffold(QStringLiteral("Route"), new MapScreen(*repo, {.active = true, .routeId = routeId}));
     page->setObjectName(QStringLiteral("map-route-page"));
     ModalResult<bool> closed;
     QObject::connect(page, &QObject::destroyed, [closed] { closed.complete(true); });

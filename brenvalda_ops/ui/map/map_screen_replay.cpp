@@ -15,7 +15,7 @@
 
 QCoro::Task<> MapScreen::showFlight(QWidget* context, Repo* repo, QString flightLogId, QString title)
 {
-    auto* page = new PageScaffold(title, new MapScreen(repo, {.active = true, .flightLogId = flightLogId}));
+    auto* page = new PageScaffold(title, new MapScreen(*repo, {.active = true, .flightLogId = flightLogId}));
     page->setObjectName(QStringLiteral("map-flight-page"));
     ModalResult<bool> closed;
     QObject::connect(page, &QObject::destroyed, [closed] { closed.complete(true); });

@@ -6,7 +6,7 @@
 #include "model/landing_site.h"
 #include "model/lookups.h"
 #include "model/person.h"
-#include "planning/procedures.h"
+#include "model/procedures.h"
 #include "services/repo.h"
 #include "ui/landing_sites/landing_site_editor.h"
 #include "ui/landing_sites/landing_site_sheet.h"
@@ -15,7 +15,6 @@
 #include "ui/widgets/map_view.h"
 #include "ui/map/point_menu.h"
 #include "ui/map/tasking_plan.h"
-#include "planning/procedures.h"
 #include "ui/widgets/page_openers.h"
 
 void MapScreen::setHiddenKinds(QList<LandingSiteKind> kinds)

@@ -7,8 +7,7 @@
 #include "services/repo.h"
 #include "ui/procedures/procedure_helicopter.h"
 #include "ui/map/terrain3d_bridge.h"
-#include "planning/procedures.h"
-#include "planning/procedures.h"
+#include "model/procedures.h"
 #include "util/dates.h"
 #include "ui/widgets/page_openers.h"
 

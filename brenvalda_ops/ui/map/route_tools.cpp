@@ -407,8 +407,8 @@ QCoro::Task<std::optional<FlightLoad>> showLoadFlightsWindow(QWidget* context, R
     co_return co_await result;
 }
 
-PresetRoutesScreen::PresetRoutesScreen(Repo* repo, Action onShow, Action onEdit, QWidget* parent)
-    : QWidget(parent), repo_(repo), onShow_(std::move(onShow)), onEdit_(std::move(onEdit))
+PresetRoutesScreen::PresetRoutesScreen(Repo& repo, Action onShow, Action onEdit, QWidget* parent)
+    : QWidget(parent), repo_(&repo), onShow_(std::move(onShow)), onEdit_(std::move(onEdit))
 {
     setObjectName(QStringLiteral("saved-routes"));
     builder_ = new RepoBuilder(repo_, [this] { return build(); });
@@ -562,7 +562,7 @@ void MapScreen::openSavedRoutes()
         return points;
     };
     auto* page = new PresetRoutesScreen(
-        repo_,
+        *repo_,
         [self, pointsOf](const PresetRoute& r) {
             if (!self) return;
             popPage(PageStack::of(self) ? PageStack::of(self)->top() : nullptr);

@@ -55,7 +55,7 @@ class PresetRoutesScreen : public QWidget {
     Q_OBJECT
 public:
     using Action = std::function<void(const PresetRoute&)>;
-    PresetRoutesScreen(Repo* repo, Action onShow, Action onEdit, QWidget* parent = nullptr);
+    PresetRoutesScreen(Repo& repo, Action onShow, Action onEdit, QWidget* parent = nullptr);
     PageScaffold* scaffold() const { return scaffold_; }
 
 private:

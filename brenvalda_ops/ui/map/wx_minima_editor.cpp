@@ -96,10 +96,10 @@ QLabel* wxMinimaText(const QString& text, const QString& style = {})
 
 } // namespace
 
-WxMinimaScreen::WxMinimaScreen(Repo* repo, QWidget* parent)
-    : QWidget(parent), repo_(repo),
-      canEdit_(repo && repo->me() && PersonAccess::can(*repo->me(), Access::managePeople)),
-      form_(WxMinimaForm::of(repo ? WxMinimaLookup::wxMinima(*repo) : WxMinima{}))
+WxMinimaScreen::WxMinimaScreen(Repo& repo, QWidget* parent)
+    : QWidget(parent), repo_(&repo),
+      canEdit_(repo.me() && PersonAccess::can(*repo.me(), Access::managePeople)),
+      form_(WxMinimaForm::of(WxMinimaLookup::wxMinima(repo)))
 {
     setObjectName(QStringLiteral("wx-minima-screen"));
     auto* body = new PageBody;

@@ -3,7 +3,7 @@
 // The company's weather minima, entered on one screen: ceiling and visibility pairs by day and
 // by night, wind, weather codes, how TEMPO and PROB groups count and what the brief looks at.
 
-#include "planning/wx_brief.h"
+#include "model/wx_brief.h"
 
 #include <QList>
 #include <QString>
@@ -39,7 +39,7 @@ struct WxMinimaForm {
 class WxMinimaScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit WxMinimaScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit WxMinimaScreen(Repo& repo, QWidget* parent = nullptr);
 
     bool canEdit() const { return canEdit_; }
     const WxMinimaForm& form() const { return form_; }

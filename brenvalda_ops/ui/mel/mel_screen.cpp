@@ -4,7 +4,7 @@
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "ui/maintenance/mx_common.h"
-#include "ui/mel/mel_widgets.h"
+#include "ui/maintenance/mel_widgets.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/section_card.h"
 #include "ui/widgets/standard_keys.h"
@@ -91,10 +91,10 @@ int MelScreen::badge(const Repo* repo)
     return MxRepo::cachedCount(repo, QStringLiteral("mel"), [repo] { return MelList::badge(*repo, MxRepo::today(repo)); });
 }
 
-MelScreen::MelScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+MelScreen::MelScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mel-screen"));
-    screen_ = new MxScreen(repo, QStringLiteral("MEL"), [this, repo](MxScreen* screen, QVBoxLayout* page) {
+    screen_ = new MxScreen(repo, QStringLiteral("MEL"), [this, repo = &repo](MxScreen* screen, QVBoxLayout* page) {
         const auto me = MxRepo::me(repo);
         const bool mayEdit = me && MxRules::canEdit(*me);
         if (mayEdit)

@@ -15,7 +15,7 @@ class MxScreen;
 class MelScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit MelScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit MelScreen(Repo& repo, QWidget* parent = nullptr);
     // Machines that are not assessed or no-go today.
     static int badge(const Repo* repo);
     MxScreen* screen() const { return screen_; }

@@ -3,7 +3,7 @@
 #include "flight/flight_log.h"
 #include "medical/med_sheet_fields.h"
 #include "medical/medical_rules.h"
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "model/duty.h"
 #include "model/json_members.h"
 #include "model/lookups.h"

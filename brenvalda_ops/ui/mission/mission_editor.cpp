@@ -49,20 +49,6 @@ QHash<QString, CocMission>& missionEditDraftBases()
     return bases;
 }
 
-QWidget* editMissionButton(Repo& repo, const ChatMessage& message, QWidget* parent)
-{
-    const SyncRecord* me = repo.me();
-    if (!me || !CommsRules::canEditMission(Person(*me), message, repo)) return nullptr;
-    auto* button = new QPushButton(materialIcon(QStringLiteral("edit")), QStringLiteral("Change mission"), parent);
-    button->setObjectName(QStringLiteral("change-mission"));
-    const QString id = message.id();
-    QObject::connect(button, &QPushButton::clicked, button, [&repo, id, button] {
-        const std::optional<ChatMessage> m = CommsLookups::chatMessage(repo, id);
-        if (m) pushPage(button, new MissionEditPage(repo, *m, {.scope = button}));
-    });
-    return button;
-}
-
 PickTile::PickTile(const QString& icon, const QString& label, bool selected, std::function<void()> onTap, double width,
                    std::optional<QColor> colour, QWidget* parent)
     : QToolButton(parent)

@@ -30,9 +30,6 @@ QHash<QString, CocMission>& missionEditDrafts();
 // someone else is noticed instead of silently replaced.
 QHash<QString, CocMission>& missionEditDraftBases();
 
-// "Change mission" for a person allowed to change the message; nullptr otherwise.
-QWidget* editMissionButton(Repo& repo, const ChatMessage& message, QWidget* parent = nullptr);
-
 // A selectable tile: icon over a label, coloured when selected.
 class PickTile : public QToolButton {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include "duty/duty_start.h"
 #include "duty/tasking.h"
 #include "flight/hoist.h"
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 #include "model/lookups.h"
 #include "model/person.h"
 #include "model/roles.h"

@@ -7,6 +7,7 @@
 #include "model/person.h"
 #include "services/repo.h"
 #include "ui/comms/chat_messages.h"
+#include "ui/comms/mission_card.h"
 #include "ui/comms/position_card.h"
 #include "ui/mission/mission_editor.h"
 #include "ui/mission/mission_positions.h"

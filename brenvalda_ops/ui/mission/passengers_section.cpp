@@ -1,6 +1,4 @@
 #include "ui/mission/passengers_section.h"
-#include "ui/today/expected_flights.h"
-#include "ui/today/last_flights.h"
 
 #include "model/ids.h"
 #include "model/lookups.h"
@@ -10,6 +8,7 @@
 #include "forms/form_print.h"
 #include "ui/mission/pax_names.h"
 #include "ui/mission/pax_points.h"
+#include "ui/widgets/planned_for_duty.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/flow_layout.h"
@@ -392,7 +391,7 @@ QWidget* section(Repo& repo, const QString& dutyId, std::function<QDateTime()> c
     Repo* store = &repo;
     const QDateTime now = clock();
     // Planned flights are linked to the legs that flew them (written after the frame, when anything changes).
-    ExpectedBoxes::syncPlanned(store, *duty);
+    PlannedForDuty::sync(store, *duty);
     // What the duty boards by itself is written after the frame, on the duty as it is then.
     if (automaticPatch(repo, *duty, now)) {
         QTimer::singleShot(0, store, [store, dutyId, clock] {

@@ -173,10 +173,10 @@ int NtcScreen::attention(const Repo& repo)
     return me ? static_cast<int>(NtcLookups::unreadNotices(repo, *me, ntcToday(repo)).size()) : 0;
 }
 
-NtcScreen::NtcScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+NtcScreen::NtcScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("ntc-screen"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Notices to crew"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Notices to crew"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

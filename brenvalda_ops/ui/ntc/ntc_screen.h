@@ -34,7 +34,7 @@ std::optional<QString> typedDay(const QString& text);
 class NtcScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit NtcScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit NtcScreen(Repo& repo, QWidget* parent = nullptr);
     // The shell's badge: active notices for me that I have not read.
     static int attention(const Repo& repo);
 

@@ -72,7 +72,7 @@ QString payRatesPersonalLine(const Person& person)
     return items.join(QStringLiteral(" · "));
 }
 
-PayRatesScreen::PayRatesScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+PayRatesScreen::PayRatesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("pay-rates-screen"));
     // The role fields are made once and keep what is typed; the personal changes follow the store.
@@ -119,7 +119,7 @@ PayRatesScreen::PayRatesScreen(Repo* repo, QWidget* parent) : QWidget(parent), r
         connect(saveButton, &QPushButton::clicked, this, &PayRatesScreen::save);
         body->addWidget(saveButton);
     }
-    body->addWidget(new RepoBuilder(repo, [this]() -> QWidget* {
+    body->addWidget(new RepoBuilder(&repo, [this]() -> QWidget* {
         auto* add = new QToolButton;
         add->setObjectName(QStringLiteral("pay-person-add"));
         add->setIcon(materialIcon(QStringLiteral("person_add")));

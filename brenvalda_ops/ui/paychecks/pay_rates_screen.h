@@ -14,7 +14,7 @@ class Person;
 class PayRatesScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PayRatesScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit PayRatesScreen(Repo& repo, QWidget* parent = nullptr);
     void save();
 
 private:

@@ -10,7 +10,7 @@
 #include "services/repo.h"
 #include "services/session.h"
 #include "ui/widgets/pdf_viewer.h"
-#include "ui/forms/form_signing.h"
+#include "ui/widgets/form_signing.h"
 #include "ui/theme/hud.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"

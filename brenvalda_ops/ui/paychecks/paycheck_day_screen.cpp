@@ -124,11 +124,11 @@ PaycheckCostRow::PaycheckCostRow(Repo* repo, PaycheckCost cost, bool editable, Q
     row->addLayout(column, 1);
 }
 
-PaycheckDayScreen::PaycheckDayScreen(Repo* repo, const QString& userId, const QString& date, QWidget* parent)
-    : QWidget(parent), repo_(repo), userId_(userId), date_(date)
+PaycheckDayScreen::PaycheckDayScreen(Repo& repo, const QString& userId, const QString& date, QWidget* parent)
+    : QWidget(parent), repo_(&repo), userId_(userId), date_(date)
 {
     setObjectName(QStringLiteral("paycheck-day-screen"));
-    page_ = new BuiltPage(repo, QString(), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QString(), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -300,7 +300,7 @@ QWidget* PaycheckDayScreen::build(BuiltPage* page)
             auto* go = new QPushButton(materialIcon(QStringLiteral("add")), QStringLiteral("Vehicles"));
             go->setObjectName(QStringLiteral("paycheck-vehicles"));
             go->setFlat(true);
-            connect(go, &QPushButton::clicked, this, [this] { pushPage(this, new VehiclesScreen(repo_)); });
+            connect(go, &QPushButton::clicked, this, [this] { pushPage(this, new VehiclesScreen(*repo_)); });
             l->addWidget(go);
             l->addStretch();
             driving->addWidget(line);

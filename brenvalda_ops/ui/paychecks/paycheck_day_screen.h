@@ -24,7 +24,7 @@ public:
 class PaycheckDayScreen : public QWidget {
     Q_OBJECT
 public:
-    PaycheckDayScreen(Repo* repo, const QString& userId, const QString& date, QWidget* parent = nullptr);
+    PaycheckDayScreen(Repo& repo, const QString& userId, const QString& date, QWidget* parent = nullptr);
     QString date() const { return date_; }
 
 private:

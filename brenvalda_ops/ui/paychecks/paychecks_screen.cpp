@@ -7,7 +7,7 @@
 #include "services/repo.h"
 #include "travel/travel.h"
 #include "travel/travel_totals.h"
-#include "ui/base/personal_calendar.h"
+#include "ui/paychecks/personal_calendar.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/list_parts.h"
 #include "ui/paychecks/pay_rates_screen.h"
@@ -248,7 +248,7 @@ QWidget* paychecksScreenReviewList(Repo* repo)
                                      .trailing = new PaycheckStatusChip(p.status())});
         entry->setObjectName(QStringLiteral("paycheck-review-") + p.id());
         QObject::connect(entry, &TapArea::tapped, body, [repo, body, userId = p.userId(), month = p.month()] {
-            pushPage(body, new PaycheckScreen(repo, userId, month));
+            pushPage(body, new PaycheckScreen(*repo, userId, month));
         });
         return entry;
     };
@@ -369,7 +369,7 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
     if (paycheck)
         if (QWidget* card = paychecksScreenStatusCard(*repo, *paycheck, owner, page, repo)) body->addWidget(card);
 
-    const auto openDay = [repo, page, userId](const QString& date) { pushPage(page, new PaycheckDayScreen(repo, userId, date)); };
+    const auto openDay = [repo, page, userId](const QString& date) { pushPage(page, new PaycheckDayScreen(*repo, userId, date)); };
     auto* gridCard = new SectionCard(QString());
     gridCard->addWidget(paychecksScreenGrid(*repo, userId, month, paycheck, travelDates, openDay));
     body->addWidget(gridCard);
@@ -455,11 +455,11 @@ QWidget* paycheckMonthView(Repo* repo, QWidget* page, const QString& userId, con
     return body;
 }
 
-PaychecksScreen::PaychecksScreen(Repo* repo, QWidget* parent)
-    : QWidget(parent), repo_(repo), month_(Paycheck::monthOf(todayIso(QDateTime::fromMSecsSinceEpoch(repo->wallMillis(), Qt::UTC))))
+PaychecksScreen::PaychecksScreen(Repo& repo, QWidget* parent)
+    : QWidget(parent), repo_(&repo), month_(Paycheck::monthOf(todayIso(QDateTime::fromMSecsSinceEpoch(repo.wallMillis(), Qt::UTC))))
 {
     setObjectName(QStringLiteral("paychecks-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("Paychecks"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QStringLiteral("Paychecks"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -473,14 +473,14 @@ QWidget* PaychecksScreen::build(BuiltPage* page)
     auto* mine = iconButton(QStringLiteral("paychecks-folder"), QStringLiteral("folder"), QStringLiteral("My paychecks"));
     mine->setEnabled(me.has_value());
     connect(mine, &QToolButton::clicked, this, [this] {
-        if (repo_->userId()) pushPage(this, new PaycheckFolderScreen(repo_, *repo_->userId()));
+        if (repo_->userId()) pushPage(this, new PaycheckFolderScreen(*repo_, *repo_->userId()));
     });
     actions << mine;
     if (reviewer) {
         auto* rates = iconButton(QStringLiteral("paychecks-rates"), QStringLiteral("payments"), QStringLiteral("Pay per day"));
-        connect(rates, &QToolButton::clicked, this, [this] { pushPage(this, new PayRatesScreen(repo_)); });
+        connect(rates, &QToolButton::clicked, this, [this] { pushPage(this, new PayRatesScreen(*repo_)); });
         auto* types = iconButton(QStringLiteral("paychecks-types"), QStringLiteral("category"), QStringLiteral("Service types"));
-        connect(types, &QToolButton::clicked, this, [this] { pushPage(this, new ServiceTypesScreen(repo_)); });
+        connect(types, &QToolButton::clicked, this, [this] { pushPage(this, new ServiceTypesScreen(*repo_)); });
         actions << rates << types;
     }
     actions << new NarrowSyncBadge(this);
@@ -526,11 +526,11 @@ QWidget* PaychecksScreen::build(BuiltPage* page)
     return holder;
 }
 
-PaycheckScreen::PaycheckScreen(Repo* repo, const QString& userId, const QString& month, QWidget* parent)
-    : QWidget(parent), repo_(repo), userId_(userId), month_(month)
+PaycheckScreen::PaycheckScreen(Repo& repo, const QString& userId, const QString& month, QWidget* parent)
+    : QWidget(parent), repo_(&repo), userId_(userId), month_(month)
 {
     setObjectName(QStringLiteral("paycheck-screen"));
-    page_ = new BuiltPage(repo, QString(), [this](BuiltPage* page) -> QWidget* {
+    page_ = new BuiltPage(&repo, QString(), [this](BuiltPage* page) -> QWidget* {
         const QString name = paychecksScreenName(*repo_, userId_);
         page->scaffold()->setTitle(QStringLiteral("Paycheck · ") + name);
         auto* holder = new QWidget;
@@ -551,10 +551,10 @@ PaycheckScreen::PaycheckScreen(Repo* repo, const QString& userId, const QString&
     layout->addWidget(page_);
 }
 
-PaycheckFolderScreen::PaycheckFolderScreen(Repo* repo, const QString& userId, QWidget* parent) : QWidget(parent)
+PaycheckFolderScreen::PaycheckFolderScreen(Repo& repo, const QString& userId, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("paycheck-folder-screen"));
-    auto* page = new BuiltPage(repo, QString(), [this, repo, userId](BuiltPage* p) -> QWidget* {
+    auto* page = new BuiltPage(&repo, QString(), [this, repo = &repo, userId](BuiltPage* p) -> QWidget* {
         p->scaffold()->setTitle(QStringLiteral("Paychecks · ") + paychecksScreenName(*repo, userId));
         const QList<Paycheck> months = PaycheckLookups::paychecks(*repo, {.userId = userId});
         if (months.isEmpty())
@@ -579,9 +579,9 @@ PaycheckFolderScreen::PaycheckFolderScreen(Repo* repo, const QString& userId, QW
             const QString month = p.month();
             connect(entry, &TapArea::tapped, this, [this, repo, userId, id, month, status] {
                 if (status == PaycheckStatus::accepted) PaycheckActions::openPdf(this, repo, id);
-                else pushPage(this, new PaycheckScreen(repo, userId, month));
+                else pushPage(this, new PaycheckScreen(*repo, userId, month));
             });
-            connect(entry, &TapArea::longPressed, this, [this, repo, userId, month] { pushPage(this, new PaycheckScreen(repo, userId, month)); });
+            connect(entry, &TapArea::longPressed, this, [this, repo, userId, month] { pushPage(this, new PaycheckScreen(*repo, userId, month)); });
             body->addWidget(entry);
         }
         return body;
@@ -610,6 +610,6 @@ QWidget* paycheckFolderTile(Repo* repo, const SyncRecord& personRecord)
     auto* entry = new ListEntry(QStringLiteral("Paychecks"), {.icon = QStringLiteral("folder"), .subtitle = subtitle,
                                                               .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
     entry->setObjectName(QStringLiteral("paycheck-folder-tile"));
-    QObject::connect(entry, &TapArea::tapped, entry, [repo, entry, id = person.id()] { pushPage(entry, new PaycheckFolderScreen(repo, id)); });
+    QObject::connect(entry, &TapArea::tapped, entry, [repo, entry, id = person.id()] { pushPage(entry, new PaycheckFolderScreen(*repo, id)); });
     return entry;
 }

@@ -30,7 +30,7 @@ QString paycheckShiftMonth(const QString& month, int delta);
 class PaychecksScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PaychecksScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit PaychecksScreen(Repo& repo, QWidget* parent = nullptr);
     QString month() const { return month_; }
     bool reviewMode() const { return review_; }
 
@@ -46,7 +46,7 @@ private:
 class PaycheckScreen : public QWidget {
     Q_OBJECT
 public:
-    PaycheckScreen(Repo* repo, const QString& userId, const QString& month, QWidget* parent = nullptr);
+    PaycheckScreen(Repo& repo, const QString& userId, const QString& month, QWidget* parent = nullptr);
     QString month() const { return month_; }
 
 private:
@@ -59,7 +59,7 @@ private:
 class PaycheckFolderScreen : public QWidget {
     Q_OBJECT
 public:
-    PaycheckFolderScreen(Repo* repo, const QString& userId, QWidget* parent = nullptr);
+    PaycheckFolderScreen(Repo& repo, const QString& userId, QWidget* parent = nullptr);
 };
 
 // The entry to a person's folder; empty unless it is the signed-in person's or they review pay.

@@ -59,10 +59,10 @@ int ServiceTypesScreen::nextOrder(Repo& repo)
     return order;
 }
 
-ServiceTypesScreen::ServiceTypesScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+ServiceTypesScreen::ServiceTypesScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("service-types-screen"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Service types"), [this, repo](BuiltPage*) -> QWidget* {
+    auto* page = new BuiltPage(&repo, QStringLiteral("Service types"), [this, repo = &repo](BuiltPage*) -> QWidget* {
         const std::optional<Person> me = Lookups::person(*repo, repo->userId());
         const bool manager = me && me->canManageBases();
         auto* body = new PageBody(720);
@@ -96,7 +96,7 @@ ServiceTypesScreen::ServiceTypesScreen(Repo* repo, QWidget* parent) : QWidget(pa
         body->columnLayout()->addSpacing(72);
         return body;
     });
-    page->setFab(QStringLiteral("add"), QStringLiteral("Add type"), QStringLiteral("service-type-add"), [repo] {
+    page->setFab(QStringLiteral("add"), QStringLiteral("Add type"), QStringLiteral("service-type-add"), [repo = &repo] {
         repo->patch(ServiceType::recordType, QStringLiteral("serviceType:") + newId(),
                     {{QStringLiteral("name"), toJson(QString())}, {QStringLiteral("order"), Json(ServiceTypesScreen::nextOrder(*repo))}});
     });
@@ -174,11 +174,11 @@ VehiclesSection::VehiclesSection(Repo* repo, QWidget* parent) : QWidget(parent)
     layout->addWidget(builder);
 }
 
-VehiclesScreen::VehiclesScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+VehiclesScreen::VehiclesScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vehicles-screen"));
     auto* body = new PageBody(720);
-    body->addWidget(new VehiclesSection(repo));
+    body->addWidget(new VehiclesSection(&repo));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScaffold(QStringLiteral("Vehicles"), body));

@@ -3,7 +3,7 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "pdf/resources.h"
-#include "pdf/statino_modern_pdf.h"
+#include "personnel/statino_modern_pdf.h"
 #include "personnel/pay.h"
 #include "personnel/statino.h"
 #include "services/api_exception.h"

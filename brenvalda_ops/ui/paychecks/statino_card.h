@@ -4,7 +4,7 @@
 // training given with the suggestions from the month's training missions and the PDF menu, the
 // dialog of one training row, and the per-diem switch of one day.
 
-#include "pdf/statino_pdf.h"
+#include "personnel/statino_pdf.h"
 
 #include <QCoroTask>
 #include <QDialog>

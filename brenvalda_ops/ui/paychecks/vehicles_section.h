@@ -15,5 +15,5 @@ public:
 class VehiclesScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit VehiclesScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit VehiclesScreen(Repo& repo, QWidget* parent = nullptr);
 };

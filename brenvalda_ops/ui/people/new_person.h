@@ -6,6 +6,7 @@
 #include "model/person.h"
 #include "model/record_lookup.h"
 #include "personnel/id_card.h"
+#include "ui/widgets/people_services.h"
 #include "util/json.h"
 
 #include <QCoro/QCoroTask>
@@ -20,15 +21,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class Repo;
-class Session;
-class SyncService;
-
-// What the new-person screens need of the running app.
-struct PeopleServices {
-    Repo* repo = nullptr;
-    Session* session = nullptr;
-    SyncService* sync = nullptr;
-};
 
 // Lower case, the accented letters of the table plain, white space runs as one blank, trimmed.
 QString comparableName(const QString& text);

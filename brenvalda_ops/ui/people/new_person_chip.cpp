@@ -6,7 +6,7 @@
 #include "icao_access_key.h"
 #include "icao_types.h"
 #include "services/id_chip.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 #include "ui/people/card_scanner.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/material_icon.h"

@@ -5,7 +5,7 @@
 #include "model/lookups.h"
 #include "model/person.h"
 #include "services/repo.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 #include "skills/skills.h"
 #include "ui/people/people_skills.h"
 #include "ui/widgets/dialogs.h"

@@ -3,7 +3,7 @@
 #include "model/person.h"
 #include "model/record_lookup.h"
 #include "skills/skills.h"
-#include "ui/base/dialog_closed.h"
+#include "ui/widgets/dialog_closed.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "util/owned_coroutine.h"

@@ -55,8 +55,8 @@ QToolButton* placesChipButton(const QString& text, const QString& icon, bool act
 
 } // namespace
 
-PlacesScreen::PlacesScreen(Repo* repo, PlacesScreenOptions options, QWidget* parent)
-    : PageScaffold(QStringLiteral("Places"), new QWidget, parent), repo_(repo), options_(std::move(options)), view_(options_.initial)
+PlacesScreen::PlacesScreen(Repo& repo, PlacesScreenOptions options, QWidget* parent)
+    : PageScaffold(QStringLiteral("Places"), new QWidget, parent), repo_(&repo), options_(std::move(options)), view_(options_.initial)
 {
     setObjectName(QStringLiteral("places-screen"));
     auto* column = new QVBoxLayout(body());

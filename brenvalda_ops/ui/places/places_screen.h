@@ -34,7 +34,7 @@ struct PlacesScreenOptions {
 class PlacesScreen : public PageScaffold {
     Q_OBJECT
 public:
-    explicit PlacesScreen(Repo* repo, PlacesScreenOptions options = {}, QWidget* parent = nullptr);
+    explicit PlacesScreen(Repo& repo, PlacesScreenOptions options = {}, QWidget* parent = nullptr);
     ~PlacesScreen() override;
 
     PlaceView view() const { return view_; }

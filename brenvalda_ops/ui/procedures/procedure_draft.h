@@ -5,7 +5,7 @@
 
 #include "maintenance/cat_a.h"
 #include "model/field_changes.h"
-#include "planning/procedures.h"
+#include "model/procedures.h"
 
 #include <QList>
 #include <QString>

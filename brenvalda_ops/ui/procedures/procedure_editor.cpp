@@ -7,7 +7,7 @@
 #include "ui/widgets/map_projection.h"
 #include "ui/widgets/map_view.h"
 #include "ui/widgets/place_search.h"
-#include "ui/admin/cat_a_settings.h"
+#include "ui/widgets/cat_a_settings.h"
 #include "ui/procedures/procedure_map.h"
 #include "services/image_prep.h"
 #include "ui/widgets/blob_image.h"

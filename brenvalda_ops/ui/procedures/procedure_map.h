@@ -4,7 +4,7 @@
 // fixes, the procedures of a flight phase, the departures derived from a site's data, and the
 // 2D layers (sectors, leg lines coloured by speed, fix markers, pins).
 
-#include "planning/procedures.h"
+#include "model/procedures.h"
 #include "ui/widgets/map_layers.h"
 #include "util/json.h"
 

@@ -230,7 +230,7 @@ bool ProceduresScreen::isEditor(const Repo& repo)
     return me && !me->isDeleted() && PersonAccess::can(*me, Access::managePeople);
 }
 
-ProceduresScreen::ProceduresScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+ProceduresScreen::ProceduresScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("procedures-screen"));
     auto* layout = new QVBoxLayout(this);

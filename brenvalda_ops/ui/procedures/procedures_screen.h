@@ -3,7 +3,7 @@
 // The procedures section: the overview map of sites with procedures, the read-only view of one
 // procedure, the editor (form, map pane, fix dialog) and the self-drawn profile of its path.
 
-#include "planning/procedures.h"
+#include "model/procedures.h"
 #include "ui/procedures/procedure_draft.h"
 
 #include <QCoro/QCoroTask>
@@ -158,7 +158,7 @@ void showProcedure(QWidget* from, Repo* repo, const Procedure& procedure);
 class ProceduresScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit ProceduresScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit ProceduresScreen(Repo& repo, QWidget* parent = nullptr);
 
     // Absent (overview), "*new" or a procedure id.
     const std::optional<QString>& openId() const { return openId_; }

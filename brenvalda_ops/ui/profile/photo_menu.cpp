@@ -4,7 +4,7 @@
 #include "model/person.h"
 #include "services/image_prep.h"
 #include "services/repo.h"
-#include "ui/people/photo_crop.h"
+#include "ui/profile/photo_crop.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"

@@ -14,7 +14,7 @@
 #include "services/session.h"
 #include "services/sync_service.h"
 #include "ui/display_mode/display_mode_bar.h"
-#include "ui/people/logbook.h"
+#include "ui/logbook/logbook.h"
 #include "ui/profile/alarm_tone.h"
 #include "ui/profile/change_password.h"
 #include "ui/profile/duty_time.h"

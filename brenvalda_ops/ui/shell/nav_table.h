@@ -2,8 +2,8 @@
 
 // The one navigation table of the shell: every section with its id, label, icons, group,
 // primary flag, the sources of its badge, dot, flash and warning marks, the condition that
-// shows it beyond its page right, and its page. A section whose screen is not built yet has no
-// page and stays out of what the user sees; a screen's issue gives its entry the page.
+// shows it beyond its page right, and its page, all given where the entry is declared. A
+// section without a page stays out of what the user sees.
 
 #include "ui/shell/nav_model.h"
 

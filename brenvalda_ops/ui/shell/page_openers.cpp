@@ -1,12 +1,19 @@
 #include "ui/widgets/page_openers.h"
 
 #include "services/app_services.h"
+#include "ui/forms/form_editor.h"
 #include "ui/map/flight_plan_page.h"
 #include "ui/map/map_screen.h"
 #include "ui/map/pick_on_map.h"
+#include "ui/mission/mission_editor.h"
+#include "ui/mission/new_mission_page.h"
+#include "ui/people/people_screen.h"
 #include "ui/procedures/procedures_screen.h"
 #include "ui/shell/shell_view.h"
+#include "ui/skills/course_sheet.h"
+#include "ui/stay/stay_screen.h"
 #include "ui/terminal/terminal_dialogs.h"
+#include "ui/widgets/page_stack.h"
 
 namespace {
 
@@ -25,6 +32,19 @@ void installPageOpeners()
     o.placeOnMap = &MapPick::place;
     o.bookPassenger = [](QWidget* from, Repo* repo, std::shared_ptr<ApiClient> client, QList<ManifestPax> adults, QString flightId) {
         return PassengerDialog::ask(from, repo, std::move(client), std::move(adults), std::move(flightId), true);
+    };
+    o.course = &showCourse;
+    o.person = [](QWidget* from, Repo& repo, const QString& personId) {
+        pushPage(from, new PersonDetail(PeopleServices{.repo = &repo}, personId));
+    };
+    o.stays = [](QWidget* from, Repo& repo) { pushPage(from, new StayScreen(repo)); };
+    o.form = [](QWidget* from, Repo* repo, const QString& formId) { return pushPage(from, new FormEditorScreen(*repo, formId)); };
+    o.missionEditor = [](QWidget* from, Repo& repo, const ChatMessage& message) {
+        pushPage(from, new MissionEditPage(repo, message, {.scope = from}));
+    };
+    o.newMission = [](QWidget* from, Repo& repo, std::optional<QString> onBehalfOf, std::function<void(const QString&)> onSent) {
+        NewMissionPage* page = NewMissionPage::open(from, repo, std::move(onBehalfOf));
+        if (page && onSent) QObject::connect(page, &NewMissionPage::sent, from, std::move(onSent));
     };
 }
 

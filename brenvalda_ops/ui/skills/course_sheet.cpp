@@ -7,7 +7,7 @@
 #include "skills/skill_rights.h"
 #include "ui/ato/ato_licence.h"
 #include "ui/courses/partner_course_card.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"

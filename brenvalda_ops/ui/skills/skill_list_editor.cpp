@@ -3,7 +3,7 @@
 #include "safety/poll.h"
 #include "services/repo.h"
 #include "ui/widgets/list_parts.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
@@ -17,79 +17,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-QCoro::Task<std::optional<QString>> askSkillName(QWidget* context, QString title, QString initial)
-{
-    auto* dialog = new AskDialog(context, title, QStringLiteral("Save"));
-    dialog->setObjectName(QStringLiteral("skill-name"));
-    auto* field = new QLineEdit(initial);
-    field->setObjectName(QStringLiteral("skill-name-field"));
-    field->setPlaceholderText(QStringLiteral("Name"));
-    dialog->setBody(field);
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, &QDialog::accept);
-    QString typed;
-    QObject::connect(dialog, &QDialog::accepted, dialog, [&typed, field] { typed = field->text().trimmed(); });
-    field->setFocus();
-    if (!co_await runSkillDialog(dialog) || typed.isEmpty()) co_return std::nullopt;
-    co_return typed;
-}
-
-QCoro::Task<std::optional<QStringList>> pickSkillGroups(QWidget* context, Repo* repo, SkillNode node)
-{
-    auto* dialog = new AskDialog(context, node.name + QStringLiteral(": for whom?"), QStringLiteral("Save"));
-    dialog->setObjectName(QStringLiteral("skill-groups"));
-    const QList<std::pair<QString, QString>> choices = PollAudience::choices(*repo);
-    auto picked = std::make_shared<QStringList>(node.audience);
-    auto* body = new QWidget;
-    body->setFixedWidth(420);
-    auto* l = new QVBoxLayout(body);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* line = new QLabel;
-    line->setObjectName(QStringLiteral("skill-groups-line"));
-    line->setWordWrap(true);
-    l->addWidget(line);
-    auto* chips = new QWidget;
-    auto* flow = new FlowLayout(chips, 8, 8);
-    QList<QPushButton*> buttons;
-    const auto refresh = [repo, picked, line, &buttons] {
-        line->setText(picked->isEmpty() ? QStringLiteral("Everybody (no group picked).")
-                                        : QStringLiteral("Shown in the skill tree of: ") + PollAudience::describe(*picked, *repo) + u'.');
-        for (QPushButton* b : buttons) {
-            const QSignalBlocker block(b);
-            b->setChecked(picked->contains(b->property("key").toString()));
-        }
-    };
-    for (const auto& [key, label] : choices) {
-        auto* chip = new QPushButton(label);
-        chip->setObjectName(QStringLiteral("skill-group-") + key);
-        chip->setCheckable(true);
-        chip->setProperty("key", key);
-        buttons.append(chip);
-        flow->addWidget(chip);
-    }
-    // The buttons list lives in this frame, which outlives the dialog's use of it.
-    for (QPushButton* chip : buttons)
-        QObject::connect(chip, &QPushButton::toggled, dialog, [picked, key = chip->property("key").toString(), refresh](bool on) {
-            picked->removeAll(key);
-            if (on) picked->append(key);
-            refresh();
-        });
-    l->addWidget(chips);
-    auto* everybody = new QPushButton(QStringLiteral("Everybody"));
-    everybody->setObjectName(QStringLiteral("skill-groups-everybody"));
-    QObject::connect(everybody, &QPushButton::clicked, dialog, [picked, refresh] {
-        picked->clear();
-        refresh();
-    });
-    l->addWidget(everybody, 0, Qt::AlignLeft);
-    dialog->setBody(body);
-    refresh();
-    if (!co_await runSkillDialog(dialog)) co_return std::nullopt;
-    QStringList out;
-    for (const auto& [key, label] : choices)
-        if (picked->contains(key)) out.append(key);
-    co_return out;
-}
 
 QString skillRowSubtitle(const SkillNode& node, bool course, const SkillTree& tree, const Repo& repo)
 {

@@ -14,11 +14,6 @@
 class Repo;
 class BuiltPage;
 
-// "Name" dialog; the trimmed name, none when cancelled or blank.
-QCoro::Task<std::optional<QString>> askSkillName(QWidget* context, QString title, QString initial);
-// The audience of a node: the picked keys in the order of the choices, none when cancelled.
-QCoro::Task<std::optional<QStringList>> pickSkillGroups(QWidget* context, Repo* repo, SkillNode node);
-
 // "<n> courses", "Never expires", "For <audience>", joined with " · ".
 QString skillRowSubtitle(const SkillNode& node, bool course, const SkillTree& tree, const Repo& repo);
 

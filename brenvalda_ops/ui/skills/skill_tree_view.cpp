@@ -2,7 +2,7 @@
 
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/skills/skill_files.h"
+#include "ui/widgets/skill_files.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/paint_kit.h"
 #include "ui/widgets/person_avatar.h"

@@ -18,31 +18,10 @@ class BuiltPage;
 #include "ui/skills/skill_tree_view.h"
 class QLabel;
 
-// The "held · expiring · expired" line of the people chooser, over the whole company tree.
-QString skillPersonSummary(const Repo& repo, const Person& person, const QString& today);
-
-// The chooser of whose skills a page shows; tapping it opens "Whose skills?".
-class SkillPersonPicker : public QWidget {
-    Q_OBJECT
-public:
-    SkillPersonPicker(Repo* repo, const Person& person, std::function<void(const QString& personId)> onChange, QWidget* parent = nullptr);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QCoro::Task<> choose();
-    Repo* repo_;
-    std::function<void(const QString&)> onChange_;
-};
-
-// The people who hold skills whose name holds the search; none when cancelled.
-QCoro::Task<std::optional<QString>> pickSkillPerson(QWidget* context, Repo* repo);
-
 class SkillsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SkillsScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit SkillsScreen(Repo& repo, QWidget* parent = nullptr);
 
     SkillTreeView* treeView() const { return tree_.data(); }
     void choosePerson(const QString& id);

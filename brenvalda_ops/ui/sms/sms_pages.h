@@ -33,7 +33,7 @@ QColor colour(SmsSection section);
 class SmsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SmsScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit SmsScreen(Repo& repo, QWidget* parent = nullptr);
     // The badge: what waits for the signed-in safety manager today.
     static int attention(const Repo& repo);
 

@@ -232,10 +232,10 @@ int SmsScreen::attention(const Repo& repo)
     return me ? SmsLookups::smsAttention(repo, *me, smsScreenToday(repo)) : 0;
 }
 
-SmsScreen::SmsScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+SmsScreen::SmsScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("sms-screen"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Safety Management System"), [this](BuiltPage* p) { return build(p); });
+    auto* page = new BuiltPage(&repo, QStringLiteral("Safety Management System"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

@@ -9,7 +9,7 @@
 #include "services/session.h"
 #include "travel/travel.h"
 #include "ui/mission/mission_map_host.h"
-#include "ui/people/sign_in_mail.h"
+#include "ui/widgets/sign_in_mail.h"
 #include "ui/stay/stay_picker.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/dialogs.h"
@@ -97,7 +97,7 @@ QUrl stayMailto(const QString& to, const QString& subject, const QString& body)
 
 // ---------------------------------------------------------------------------------------------
 
-StayScreen::StayScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+StayScreen::StayScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("stay-screen"));
     builder_ = new RepoBuilder(repo_, [this] { return build(); });

@@ -21,7 +21,7 @@ class QPushButton;
 class StayScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit StayScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit StayScreen(Repo& repo, QWidget* parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -6,7 +6,7 @@
 #include "model/json_members.h"
 #include "model/lookups.h"
 #include "model/person.h"
-#include "roster/day_status.h"
+#include "model/day_status.h"
 #include "flight/flight_log.h"
 #include "services/api_client.h"
 #include "services/repo.h"

@@ -1,5 +1,5 @@
 #include "ui/today/duty_card.h"
-#include "ui/today/crew_alarm.h"
+#include "ui/widgets/crew_alarm.h"
 
 #include "duty/duty_crew.h"
 #include "duty/duty_start.h"

@@ -1,5 +1,5 @@
-#include "ui/forms/oc_report_card.h"
 #include "ui/today/duty_documents.h"
+#include "ui/widgets/oc_report_card.h"
 
 #include "duty/duty_lists.h"
 #include "duty/duty_testing.h"
@@ -10,10 +10,11 @@
 #include "model/settings.h"
 #include "services/repo.h"
 #include "services/ui_prefs.h"
-#include "ui/forms/form_editor.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/section_card.h"
+#include "ui/widgets/sign_tick_all.h"
 #include "ui/widgets/status_chip.h"
 #include "ui/widgets/todo_tiles.h"
 
@@ -167,38 +168,6 @@ QCoro::Task<> runSignAndTickAll(QPointer<QWidget> page, Repo* repo, QString duty
 
 } // namespace
 
-namespace {
-
-QCoro::Task<> runSignTickAll(QPointer<QWidget> page, Repo* repo, DutyDocs::SignTickAll all, DutyActions::Clock clock)
-{
-    QStringList signLines;
-    for (const DocTask& t : all.toSign) signLines.append("• " + docTitle(t.context));
-    QString message = "You confirm with your signature:\n\n" + signLines.join(u'\n');
-    if (const int open = all.openItems(); open != 0) {
-        QStringList checkLines;
-        for (const OpenChecks& c : all.checks) checkLines.append("• " + docTitle(c.context) + " (" + QString::number(c.fields.size()) + ")");
-        message += "\n\nand tick the " + QString::number(open) + " open checklist item(s) of:\n\n" + checkLines.join(u'\n');
-    }
-    const bool yes = co_await confirm(page, QStringLiteral("Sign and tick all?"), message, QStringLiteral("Sign and tick"));
-    const std::optional<QString> me = repo->userId();
-    if (!yes || !page || !me) co_return;
-    DutyActions(*repo, clock).signAndTick(all, *me);
-}
-
-} // namespace
-
-QWidget* signTickAllButton(const TodayContext& ctx, const QList<DocTask>& tasks)
-{
-    const std::optional<DutyDocs::SignTickAll> all = DutyDocs::signTickAll(tasks);
-    if (!all) return nullptr;
-    auto* b = TodayParts::button(QStringLiteral("sign-tick-all"), QStringLiteral("done_all"), QStringLiteral("Sign and tick all"), {}, true);
-    b->setMaximumWidth(170);
-    Repo* repo = ctx.repo;
-    const DutyActions::Clock clock = ctx.clock;
-    QObject::connect(b, &QPushButton::clicked, b, [b, repo, all = *all, clock] { runSignTickAll(b, repo, all, clock); });
-    return b;
-}
-
 QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
 {
     const auto me = Lookups::person(*ctx.repo, ctx.repo->userId());
@@ -208,7 +177,7 @@ QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty)
     else if (tasks.size() > 1) warning = QString::number(tasks.size()) + " things to do";
     Repo* repo = ctx.repo;
     const DutyActions::Clock clock = ctx.clock;
-    QWidget* trailing = signTickAllButton(ctx, tasks);
+    QWidget* trailing = signTickAllButton(repo, clock, tasks);
     QWidget* gesture = nullptr;
     if (GlobalSettings::signAllGesture(*repo) && me && DutyTesting::mayRun(*repo, *me, duty)) {
         const QString dutyId = duty.id();

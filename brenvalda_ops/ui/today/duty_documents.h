@@ -14,8 +14,6 @@ class QWidget;
 
 QWidget* dutyDocumentsCard(const TodayContext& ctx, const Duty& duty, const Activity& activity);
 QWidget* myTasksCard(const TodayContext& ctx, const Duty& duty);
-// "Sign and tick all" for the tasks when DutyDocs::signTickAll offers it, or nothing when there is not enough to do for it.
-QWidget* signTickAllButton(const TodayContext& ctx, const QList<DocTask>& tasks);
 
 // Signs the fields for the signed-in user with a mark of their own.
 void signFieldsForMe(Repo& repo, const FormContext& context, const QList<FieldDef>& fields, const QDateTime& now);

@@ -5,9 +5,9 @@
 #include "ui/base/extra_duties.h"
 
 #include "duty/duty_start.h"
+#include "model/day_status.h"
 #include "model/helicopter.h"
 #include "model/lookups.h"
-#include "roster/day_status.h"
 #include "services/repo.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"

@@ -109,18 +109,6 @@ void syncOfpBreaks(Repo* repo, const Duty& duty, DutyActions::Clock clock)
     });
 }
 
-void syncPlanned(Repo* repo, const Duty& duty)
-{
-    FieldChanges changes;
-    if (const auto linked = PlannedLinks::autoLink(*repo, duty)) changes = *linked;
-    if (const auto carried = PlannedLinks::carryOver(*repo, duty))
-        for (const auto& [key, value] : *carried) changes.set(key, value);
-    if (changes.empty()) return;
-    const QString dutyId = duty.id();
-    QTimer::singleShot(0, repo, [repo, dutyId, changes] {
-        if (Lookups::duty(*repo, dutyId)) repo->patch(Duty::recordType, dutyId, changes);
-    });
-}
 
 std::function<void()> applyOf(Repo* repo, const Leg& leg)
 {

@@ -27,8 +27,6 @@ inline constexpr char legMime[] = "application/x-brenvalda-leg";
 
 // After the current frame: the due automatic breaks (then their marks in one duty patch).
 void syncOfpBreaks(Repo* repo, const Duty& duty, DutyActions::Clock clock);
-// After the current frame: the automatic links and the carry-over in one duty patch.
-void syncPlanned(Repo* repo, const Duty& duty);
 
 // Copies the block's places and LID into the leg; none when nothing would change.
 std::function<void()> applyOf(Repo* repo, const Leg& leg);

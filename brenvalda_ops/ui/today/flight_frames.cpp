@@ -9,7 +9,8 @@
 #include "forms/form_catalog.h"
 #include "model/lookups.h"
 #include "services/repo.h"
-#include "ui/forms/form_editor.h"
+#include "ui/widgets/page_openers.h"
+#include "ui/widgets/planned_for_duty.h"
 #include "ui/forms/ofp_leg_card.h"
 #include "ui/today/expected_flights.h"
 #include "ui/today/tasking_card.h"
@@ -139,7 +140,7 @@ QWidget* flightsCard(const TodayContext& ctx, const Duty& duty, const Activity& 
     const DutyActions::Clock clock = ctx.clock;
 
     ExpectedBoxes::syncOfpBreaks(repo, duty, clock);
-    ExpectedBoxes::syncPlanned(repo, duty);
+    PlannedForDuty::sync(repo, duty);
     const QList<FormRecord> flights = Lookups::flightsOf(*repo, duty.id());
     QList<std::pair<FormRecord, QList<Leg>>> withLegs;
     QList<Leg> allLegs;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The helicopter's recorded flights before a duty, so the crew can see where and with how much
-// fuel it was left, and the day's taskings of the duty's helicopter not yet in the flight plan.
+// fuel it was left.
 
 #include "duty/tasking.h"
 #include "flight/flight_log.h"
@@ -29,12 +29,3 @@ std::vector<FlightLog> before(const RecordLookup& lookup, const Duty& duty);
 QCoro::Task<> show(QPointer<QWidget> context, Repo* repo, Duty duty);
 
 } // namespace LastFlights
-
-namespace PlannedForDuty {
-
-// The active taskings of the duty's day and helicopter that are not yet in the flight plan.
-QList<Tasking> waitingFor(const RecordLookup& lookup, const Duty& duty, const QDateTime& now);
-// The card of those taskings less the ones left out; nullptr when none remains.
-QWidget* card(Repo& repo, const Duty& duty, const QSet<QString>& leaveOut, const QDateTime& now);
-
-} // namespace PlannedForDuty

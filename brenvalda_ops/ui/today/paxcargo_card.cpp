@@ -2,7 +2,7 @@
 
 #include "forms/form_catalog.h"
 #include "forms/form_samples.h"
-#include "ui/forms/form_writers.h"
+#include "ui/widgets/form_writers.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/small_marks.h"
 #include "forms/loadsheet_form.h"

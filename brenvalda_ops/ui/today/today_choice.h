@@ -4,12 +4,12 @@
 // time: the day, the activity, the shift or extra duty, the duty and its view, the assigned
 // rosters, and whether the page shows something other than the current duty.
 
-#include "duty/mission_on_roster.h"
 #include "model/activity.h"
 #include "model/duty.h"
 #include "model/person.h"
 #include "model/roster.h"
 #include "model/shift.h"
+#include "roster/mission_on_roster.h"
 
 #include <QDateTime>
 #include <QList>

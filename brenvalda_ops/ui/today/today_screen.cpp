@@ -14,7 +14,7 @@
 #include "ui/today/alarm_device_readiness.h"
 #include "ui/today/alarm_readiness_card.h"
 #include "ui/documents/purge_day.h"
-#include "ui/today/crew_alarm.h"
+#include "ui/widgets/crew_alarm.h"
 #include "ui/today/duty_card.h"
 #include "ui/today/duty_expiry_card.h"
 #include "ui/today/duty_documents.h"

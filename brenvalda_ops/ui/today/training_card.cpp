@@ -1,6 +1,6 @@
 #include "ui/today/training_card.h"
 
-#include "maintenance/checklists.h"
+#include "model/checklists.h"
 #include "model/lookups.h"
 #include "services/repo.h"
 #include "skills/training.h"

@@ -4,8 +4,8 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "personnel/pay.h"
 #include "services/repo.h"
-#include "travel/travel_allowances.h"
 #include "travel/travel_days.h"
 #include "ui/widgets/pdf_viewer.h"
 #include "ui/theme/hud.h"
@@ -108,7 +108,7 @@ void acceptTrip(Repo& repo, const Trip& trip, const QString& remark)
                          {QStringLiteral("reviewNote"), note.isEmpty() ? Json() : toJson(note)}};
     const std::optional<Person> person = Lookups::person(repo, trip.userId());
     if (!trip.allowance()) {
-        const std::optional<double> amount = TravelLookups::travelAllowanceFor(repo, person);
+        const std::optional<double> amount = PayLookups::travelAllowanceFor(repo, person);
         changes.set(QStringLiteral("allowance"), amount ? Json(*amount) : Json());
     }
     if (const std::optional<Number> estimate = trip.estimate(); estimate && trip.costs().isEmpty()) {

@@ -85,7 +85,7 @@ QLabel* travelAdminMuted(const QString& text, const QString& key)
 
 // ---------------------------------------------------------------------------------------------
 
-AllowancesScreen::AllowancesScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+AllowancesScreen::AllowancesScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("allowances-screen"));
     const QList<std::pair<QString, Number>> presets = TravelLookups::travelAllowancePresets(*repo_);
@@ -259,7 +259,7 @@ QWidget* TravelCostsView::build()
 
 // ---------------------------------------------------------------------------------------------
 
-TravelDeskScreen::TravelDeskScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+TravelDeskScreen::TravelDeskScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("travel-desk-screen"));
     auto* builder = new RepoBuilder(repo_, [this] { return build(); });

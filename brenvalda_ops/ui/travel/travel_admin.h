@@ -16,7 +16,7 @@ class RepoBuilder;
 class AllowancesScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit AllowancesScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit AllowancesScreen(Repo& repo, QWidget* parent = nullptr);
     void save();
     QLineEdit* field(const QString& roleKey) const { return fields_.value(roleKey); }
 
@@ -47,7 +47,7 @@ private:
 class TravelDeskScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TravelDeskScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit TravelDeskScreen(Repo& repo, QWidget* parent = nullptr);
 
 private:
     QWidget* build();

@@ -7,7 +7,6 @@
 #include "services/repo.h"
 #include "travel/travel.h"
 #include "ui/widgets/list_parts.h"
-#include "ui/stay/stay_screen.h"
 #include "ui/theme/hud.h"
 #include "ui/travel/travel_actions.h"
 #include "ui/travel/travel_admin.h"
@@ -17,6 +16,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/repo_builder.h"
@@ -298,13 +298,13 @@ QWidget* travelScreenQueue(Repo* repo, TravelQueueOrder order, std::function<voi
 
 } // namespace
 
-TravelScreen::TravelScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+TravelScreen::TravelScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("travel-screen"));
     const qint64 now = repo_->wallMillis();
     travelScreenSeen = now;
     repo_->setMeta(travelScreenSeenKey, std::int64_t(now));
-    page_ = new BuiltPage(repo, QStringLiteral("Travel"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QStringLiteral("Travel"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -387,7 +387,7 @@ QWidget* TravelScreen::build(BuiltPage* page)
         desk->setObjectName(QStringLiteral("travel-desk"));
         desk->setIcon(materialIcon(QStringLiteral("support_agent")));
         desk->setToolTip(QStringLiteral("Travel desk: who handles travel"));
-        connect(desk, &QToolButton::clicked, this, [this] { pushPage(this, new TravelDeskScreen(repo_)); });
+        connect(desk, &QToolButton::clicked, this, [this] { pushPage(this, new TravelDeskScreen(*repo_)); });
         actions << desk;
     }
     if (manager) {
@@ -395,12 +395,15 @@ QWidget* TravelScreen::build(BuiltPage* page)
         stays->setObjectName(QStringLiteral("travel-stays"));
         stays->setIcon(materialIcon(QStringLiteral("hotel")));
         stays->setToolTip(QStringLiteral("Places to stay (hotels)"));
-        connect(stays, &QToolButton::clicked, this, [this] { pushPage(this, new StayScreen(repo_)); });
+        connect(stays, &QToolButton::clicked, this, [this] {
+            if (pageOpeners().stays) pageOpeners().stays(this, *repo_);
+        });
+        stays->setVisible(bool(pageOpeners().stays));
         auto* allowances = new QToolButton;
         allowances->setObjectName(QStringLiteral("travel-allowances"));
         allowances->setIcon(materialIcon(QStringLiteral("payments")));
         allowances->setToolTip(QStringLiteral("Travel allowances"));
-        connect(allowances, &QToolButton::clicked, this, [this] { pushPage(this, new AllowancesScreen(repo_)); });
+        connect(allowances, &QToolButton::clicked, this, [this] { pushPage(this, new AllowancesScreen(*repo_)); });
         actions << stays << allowances;
     }
     if (!isWide) actions << new NarrowSyncBadge(this);

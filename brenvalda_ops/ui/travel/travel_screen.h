@@ -18,7 +18,7 @@ class TravelScreen : public QWidget {
 public:
     enum class View { queue, trips, proposals, costs };
 
-    explicit TravelScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit TravelScreen(Repo& repo, QWidget* parent = nullptr);
 
     // The shell marks the section while this holds; the first call of a run only reads the
     // time the screen was last opened and says no.

@@ -4,9 +4,9 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "personnel/pay.h"
 #include "services/repo.h"
 #include "travel/stay.h"
-#include "travel/travel_allowances.h"
 #include "ui/travel/travel_actions.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/material_icon.h"
@@ -174,7 +174,7 @@ QString TripEditorPage::allowanceText() const { return allowance_; }
 void TripEditorPage::presetAllowance()
 {
     if (allowanceEdited_) return;
-    const std::optional<double> amount = TravelLookups::travelAllowanceFor(*repo_, Lookups::person(*repo_, userId_));
+    const std::optional<double> amount = PayLookups::travelAllowanceFor(*repo_, Lookups::person(*repo_, userId_));
     allowance_ = amount ? travelAmountText(*amount) : QString();
     rebuild();
 }

@@ -4,10 +4,10 @@
 #include "model/ids.h"
 #include "model/lookups.h"
 #include "model/person.h"
+#include "personnel/pay.h"
 #include "personnel/paycheck.h"
 #include "services/repo.h"
 #include "travel/travel.h"
-#include "travel/travel_allowances.h"
 #include "ui/theme/hud.h"
 #include "ui/travel/travel_actions.h"
 #include "ui/travel/trip_editor.h"
@@ -481,7 +481,7 @@ QCoro::Task<> TripView::editAllowance()
     row->addWidget(field, 1);
     l->addLayout(row);
     const std::optional<Person> person = Lookups::person(*repo_, trip->userId());
-    if (const std::optional<double> preset = TravelLookups::travelAllowanceFor(*repo_, person)) {
+    if (const std::optional<double> preset = PayLookups::travelAllowanceFor(*repo_, person)) {
         auto* use = new QPushButton(QStringLiteral("Use the preset (") + Paycheck::formatEuro(*preset) + u')');
         use->setObjectName(QStringLiteral("trip-allowance-preset"));
         use->setFlat(true);

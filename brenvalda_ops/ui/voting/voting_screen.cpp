@@ -5,7 +5,6 @@
 #include "services/repo.h"
 #include "services/sync_service.h"
 #include "ui/widgets/list_parts.h"
-#include "ui/people/people_screen.h"
 #include "ui/theme/hud.h"
 #include "ui/voting/poll_editor.h"
 #include "ui/voting/poll_result_chart.h"
@@ -16,6 +15,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bar.h"
 #include "ui/widgets/page_body.h"
+#include "ui/widgets/page_openers.h"
 #include "ui/widgets/page_stack.h"
 #include "ui/widgets/person_avatar.h"
 #include "ui/widgets/status_chip.h"
@@ -81,7 +81,7 @@ QWidget* votingScreenVoterAvatar(Repo* repo, const QString& userId)
         QObject::connect(entry, &TapArea::tapped, menu, [menu, tap, repo, userId] {
             menu->close();
             QPointer<TapArea> still(tap);
-            if (still && still->isVisible()) pushPage(still, new PersonDetail(PeopleServices{.repo = repo}, userId));
+            if (still && still->isVisible()) openPerson(still, *repo, userId);
         });
         menu->popup(tap->mapToGlobal(QPoint(0, tap->height() + 4)));
     });
@@ -260,7 +260,7 @@ PollCard::PollCard(Repo* repo, const Poll& poll, const Person& person, QWidget* 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 8);
     l->addWidget(tap);
-    connect(tap, &TapArea::tapped, this, [this, repo, id = poll.id()] { pushPage(this, new PollScreen(repo, id)); });
+    connect(tap, &TapArea::tapped, this, [this, repo, id = poll.id()] { pushPage(this, new PollScreen(*repo, id)); });
 }
 
 bool VotingScreen::attentionDot(const Repo& repo)
@@ -269,10 +269,10 @@ bool VotingScreen::attentionDot(const Repo& repo)
     return me && !PollLookups::unvotedPolls(repo, *me, pollNow(repo)).isEmpty();
 }
 
-VotingScreen::VotingScreen(Repo* repo, QWidget* parent) : QWidget(parent), repo_(repo)
+VotingScreen::VotingScreen(Repo& repo, QWidget* parent) : QWidget(parent), repo_(&repo)
 {
     setObjectName(QStringLiteral("voting-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("Voting"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QStringLiteral("Voting"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);
@@ -309,7 +309,7 @@ QWidget* VotingScreen::build(BuiltPage* page)
     archive->setText(archived > 0 ? QString::number(archived) : QString());
     archive->setToolButtonStyle(archived > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     archive->setProperty("badge", archived);
-    connect(archive, &QToolButton::clicked, this, [this] { pushPage(this, new PollArchiveScreen(repo_)); });
+    connect(archive, &QToolButton::clicked, this, [this] { pushPage(this, new PollArchiveScreen(*repo_)); });
     page->setActions({archive, new NarrowSyncBadge(this)});
     if (managing) page->setFab(QStringLiteral("add"), QStringLiteral("New poll"), QStringLiteral("voting-new"), [this] {
         pushPage(this, new PollEditor(repo_, std::nullopt));
@@ -332,10 +332,10 @@ QWidget* VotingScreen::build(BuiltPage* page)
     return body;
 }
 
-PollArchiveScreen::PollArchiveScreen(Repo* repo, QWidget* parent) : QWidget(parent)
+PollArchiveScreen::PollArchiveScreen(Repo& repo, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("poll-archive-screen"));
-    auto* page = new BuiltPage(repo, QStringLiteral("Archived polls"), [repo](BuiltPage*) -> QWidget* {
+    auto* page = new BuiltPage(&repo, QStringLiteral("Archived polls"), [repo = &repo](BuiltPage*) -> QWidget* {
         const std::optional<Person> me = votingMe(*repo);
         const QDateTime now = pollNow(*repo);
         QList<Poll> archived;
@@ -353,10 +353,10 @@ PollArchiveScreen::PollArchiveScreen(Repo* repo, QWidget* parent) : QWidget(pare
     layout->addWidget(page);
 }
 
-PollScreen::PollScreen(Repo* repo, const QString& pollId, QWidget* parent) : QWidget(parent), repo_(repo), pollId_(pollId)
+PollScreen::PollScreen(Repo& repo, const QString& pollId, QWidget* parent) : QWidget(parent), repo_(&repo), pollId_(pollId)
 {
     setObjectName(QStringLiteral("poll-screen"));
-    page_ = new BuiltPage(repo, QStringLiteral("Poll"), [this](BuiltPage* p) { return build(p); });
+    page_ = new BuiltPage(&repo, QStringLiteral("Poll"), [this](BuiltPage* p) { return build(p); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_);

@@ -56,7 +56,7 @@ public:
 class VotingScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit VotingScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit VotingScreen(Repo& repo, QWidget* parent = nullptr);
     static bool attentionDot(const Repo& repo);
 
 private:
@@ -70,13 +70,13 @@ private:
 class PollArchiveScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit PollArchiveScreen(Repo* repo, QWidget* parent = nullptr);
+    explicit PollArchiveScreen(Repo& repo, QWidget* parent = nullptr);
 };
 
 class PollScreen : public QWidget {
     Q_OBJECT
 public:
-    PollScreen(Repo* repo, const QString& pollId, QWidget* parent = nullptr);
+    PollScreen(Repo& repo, const QString& pollId, QWidget* parent = nullptr);
     void vote(const QStringList& choices);
 
 protected:

@@ -11,3 +11,13 @@ QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& stor
     if (!pageOpeners().placeOnMap) co_return std::nullopt;
     co_return co_await pageOpeners().placeOnMap(from, store, std::move(title), start);
 }
+
+bool openForm(QWidget* from, Repo* repo, const QString& formId)
+{
+    return pageOpeners().form && pageOpeners().form(from, repo, formId);
+}
+
+void openPerson(QWidget* from, Repo& repo, const QString& personId)
+{
+    if (pageOpeners().person) pageOpeners().person(from, repo, personId);
+}

@@ -5,6 +5,7 @@
 // library loads. An opener left empty opens nothing; a screen hides what would call it.
 
 #include "model/geo_point.h"
+#include "skills/skills.h"
 #include "ui/widgets/picked_place.h"
 #include "util/json.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 
 class ApiClient;
+class ChatMessage;
 class Procedure;
 class QWidget;
 class Repo;
@@ -39,9 +41,28 @@ struct PageOpeners {
     std::function<QCoro::Task<std::optional<JsonObject>>(QWidget* from, Repo* repo, std::shared_ptr<ApiClient> client,
                                                          QList<ManifestPax> adults, QString flightId)>
         bookPassenger;
+    // The sheet of one skill or course of one person; completes when it closes.
+    std::function<QCoro::Task<>(QWidget* from, Repo* repo, QString personId, SkillNode node)> course;
+    // The editor of the mission sheet of an operation-centre mission message.
+    std::function<void(QWidget* from, Repo& repo, const ChatMessage& message)> missionEditor;
+    // A new operation-centre mission on behalf of the centre (none: the signed-in person);
+    // onSent gets the chat the mission went into, while from lives.
+    std::function<void(QWidget* from, Repo& repo, std::optional<QString> onBehalfOf, std::function<void(const QString& chatId)> onSent)>
+        newMission;
+    // The page of one person, pushed onto the window's page stack.
+    std::function<void(QWidget* from, Repo& repo, const QString& personId)> person;
+    // The places to stay (hotels), pushed onto the window's page stack.
+    std::function<void(QWidget* from, Repo& repo)> stays;
+    // The editor of one form record, pushed onto the window's page stack; false when not.
+    std::function<bool(QWidget* from, Repo* repo, const QString& formId)> form;
 };
 
 PageOpeners& pageOpeners();
 
 // The place picked on the map; none when cancelled or when nothing can ask the map.
 QCoro::Task<std::optional<PickedPlace>> pickPlaceOnMap(QWidget* from, Repo& store, QString title, std::optional<GeoPoint> start);
+
+// The form editor of the record; false when nothing could open it.
+bool openForm(QWidget* from, Repo* repo, const QString& formId);
+// The page of the person; nothing when nothing can open it.
+void openPerson(QWidget* from, Repo& repo, const QString& personId);

@@ -5,9 +5,9 @@
 #include "server_records.h"
 #include "sync_exchange.h"
 
+#include "model/hlc.h"
 #include "model/memory_lookup.h"
-#include "sync/hlc.h"
-#include "sync/patch_builder.h"
+#include "model/patch_builder.h"
 #include "util/dates.h"
 
 #include <QHash>

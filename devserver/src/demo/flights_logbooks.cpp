@@ -15,9 +15,9 @@
 #include "flight/live_location.h"
 #include "flight/sample_flights.h"
 #include "logbook/logbook_entries.h"
-#include "maintenance/checklists.h"
 #include "maintenance/power_check.h"
 #include "model/base_places.h"
+#include "model/checklists.h"
 
 #include <map>
 

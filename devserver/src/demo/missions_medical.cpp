@@ -15,7 +15,7 @@
 #include "duty/tasking.h"
 #include "medical/med_sheet_fields.h"
 #include "medical/medical_rules.h"
-#include "medical/medical_sheet.h"
+#include "flight/medical_sheet.h"
 
 #include <cmath>
 

@@ -9,8 +9,8 @@
 
 #include "duty/duty_start.h"
 #include "duty/duty_tasks.h"
+#include "model/day_status.h"
 #include "model/roster.h"
-#include "roster/day_status.h"
 #include "roster/roster_autoplan.h"
 #include "roster/roster_category.h"
 #include "roster/roster_events.h"

@@ -5,8 +5,8 @@
 
 #include "demo/demo_areas.h"
 
+#include "model/procedures.h"
 #include "model/roles.h"
-#include "planning/procedures.h"
 #include "safety/feedback.h"
 #include "safety/poll.h"
 #include "safety/safety_records.h"

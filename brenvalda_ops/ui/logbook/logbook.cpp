@@ -1,0 +1,692 @@
+#include "ui/logbook/logbook.h"
+
+#include "flight/flight_log.h"
+#include "logbook/logbook_currency.h"
+#include "model/lookups.h"
+#include "model/person.h"
+#include "pdf/fcl050_pdf.h"
+#include "services/app_services.h"
+#include "services/repo.h"
+#include "ui/logbook/currency_overview.h"
+#include "ui/logbook/logbook_editor.h"
+#include "ui/logbook/logbook_helicopter.h"
+#include "ui/logbook/logbook_import_screen.h"
+#include "ui/widgets/pdf_worker.h"
+#include "ui/widgets/work_busy.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/empty_hint.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/list_entry.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/message_bar.h"
+#include "ui/widgets/page_body.h"
+#include "ui/widgets/page_stack.h"
+#include "ui/widgets/repo_builder.h"
+#include "ui/widgets/section_card.h"
+#include "ui/widgets/sync_badge.h"
+#include "ui/widgets/standard_keys.h"
+#include "util/counted.h"
+#include "util/dates.h"
+#include "util/owned_coroutine.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QFileDialog>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
+
+#include <set>
+
+namespace {
+
+QLabel* logText(const QString& text, const char* style = "body")
+{
+    auto* l = new QLabel(text);
+    l->setProperty("textStyle", QString::fromLatin1(style));
+    l->setWordWrap(true);
+    return l;
+}
+
+QString roleText(const LogbookLine& line)
+{
+    if (const auto f = line.function()) return shortLabel(*f);
+    return line.role.size() <= 5 ? line.role : QString();
+}
+
+QStringList lineTags(const LogbookLine& line)
+{
+    QStringList tags;
+    if (line.source == u"simulator") tags << QStringLiteral("Simulator");
+    if (line.source == u"recorded") tags << QStringLiteral("Recorded flight");
+    if (line.source == u"manual") tags << QStringLiteral("Typed by hand");
+    if (line.source == u"imported") tags << QStringLiteral("Imported");
+    if (!line.function() && line.role.size() > 5) tags << line.role;
+    const std::pair<LogColumn, const char*> marks[] = {{LogColumn::multiPilot, "Multi-pilot"}, {LogColumn::spMe, "SP ME"},
+                                                       {LogColumn::spSe, "SP SE"},             {LogColumn::night, "Night"},
+                                                       {LogColumn::ifr, "IFR"},                {LogColumn::xc, "XC"}};
+    for (const auto& [c, text] : marks)
+        if (line[c] > 0) tags << QString::fromLatin1(text);
+    if (line.detachedFrom) tags << QStringLiteral("Disconnected from the flight");
+    if (!line.byHand() && line.corrected) tags << QStringLiteral("Corrected");
+    if (line.hidden) tags << QStringLiteral("Left out");
+    return tags;
+}
+
+QString lineTitle(const LogbookLine& line)
+{
+    if (line.isSimulator()) return line.aircraftType.isEmpty() ? QStringLiteral("Simulator session") : line.aircraftType;
+    const QString off = line.blockOff.isEmpty() ? line.takeoff : line.blockOff;
+    const QString on = line.blockOn.isEmpty() ? line.landing : line.blockOn;
+    QString title = line.from + QStringLiteral(" → ") + line.to;
+    if (!off.isEmpty()) title += QStringLiteral("   ") + off + QStringLiteral(" - ") + on;
+    return title;
+}
+
+// The key of a line row: its recorded flight, else its row key.
+QString rowKeyOf(const LogbookLine& line)
+{
+    return QStringLiteral("logbook-row-") + line.flightLogId.value_or(line.rowKey);
+}
+
+QDate parsedDay(const QString& iso, const QDate& fallback)
+{
+    const std::optional<QDate> d = tryParseIsoDay(iso);
+    return d ? *d : fallback;
+}
+
+// Two dates in one dialog; none when cancelled.
+std::optional<LogPeriod> pickRange(QWidget* parent, const LogPeriod& current, const QDate& today)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Flights from - to"));
+    auto* col = new QVBoxLayout(&dialog);
+    col->addWidget(logText(QStringLiteral("Flights from - to")));
+    auto* from = new QDateEdit(parsedDay(current.from, today));
+    auto* to = new QDateEdit(parsedDay(current.to, today));
+    for (QDateEdit* e : {from, to}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        e->setDateRange(QDate(1950, 1, 1), today.addDays(1));
+        col->addWidget(e);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    col->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    QDate a = from->date(), b = to->date();
+    if (b < a) std::swap(a, b);
+    return LogPeriod{isoDate(a), isoDate(b)};
+}
+
+QWidget* chip(const QString& text, const QString& key, bool selected)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(key);
+    b->setCheckable(true);
+    b->setChecked(selected);
+    b->setProperty("chip", true);
+    return b;
+}
+
+} // namespace
+
+// ---- periods and texts ----------------------------------------------------------------------
+
+LogPeriod LogPeriod::lastDays(const QDate& today) { return {isoDate(today.addDays(-6)), isoDate(today)}; }
+
+LogPeriod LogPeriod::thisMonth(const QDate& today)
+{
+    return {isoDate(QDate(today.year(), today.month(), 1)), isoDate(today)};
+}
+
+LogPeriod LogPeriod::lastMonth(const QDate& today)
+{
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+    return {isoDate(first), isoDate(first.addMonths(1).addDays(-1))};
+}
+
+LogPeriod LogPeriod::lastYear(const QDate& today)
+{
+    // The day after the same date a year earlier: 29 February rolls to 1 March.
+    const QDate start = QDate(today.year() - 1, today.month(), 1).addDays(today.day());
+    return {isoDate(start), isoDate(today)};
+}
+
+QString LogPeriod::label() const
+{
+    return from == to ? formDate(from) : formDate(from) + QStringLiteral(" - ") + formDate(to);
+}
+
+QDate logbookToday(const LogbookNow& now) { return (now ? now() : localNow()).date(); }
+
+namespace LogbookTexts {
+
+QString summary(const QList<LogbookLine>& lines)
+{
+    const LogTotals t = LogTotals::of(lines);
+    std::set<QString> days;
+    for (const LogbookLine& l : lines)
+        if (!l.hidden) days.insert(l.date);
+    QString text = counted(t.flights, "flight", "flights") + QStringLiteral(" on ") +
+                   counted(qint64(days.size()), "day", "days") + QStringLiteral(" · total ") +
+                   formatDuration(t[LogColumn::total]);
+    if (t[LogColumn::sim] > 0) text += QStringLiteral(" · simulator ") + formatDuration(t[LogColumn::sim]);
+    return text;
+}
+
+qint64 apuMinutes(const QList<LogbookLine>& lines, const RecordLookup& lookup)
+{
+    std::set<QString> flights;
+    for (const LogbookLine& l : lines) {
+        if (l.hidden) continue;
+        std::optional<QString> id = l.flightLogId;
+        if (!id && l.rowKey.startsWith(u"leg.")) {
+            const SyncRecord* leg = lookup.get(l.rowKey.mid(4));
+            if (leg && leg->type == u"leg") id = leg->str("flightLogId");
+        }
+        if (id && !id->isEmpty()) flights.insert(*id);
+    }
+    qint64 total = 0;
+    for (const QString& id : flights) {
+        const SyncRecord* rec = lookup.get(id);
+        if (!rec || rec->isDeleted() || rec->type != FlightLog::recordType) continue;
+        const FlightLog log(*rec);
+        const auto from = log.apuFrom(), to = log.apuTo();
+        if (!from || !to) continue;
+        const qint64 a = from->toSecsSinceEpoch() / 60, b = to->toSecsSinceEpoch() / 60;
+        total += std::max<qint64>(0, b - a);
+    }
+    return total;
+}
+
+QString lineSubtitle(const LogbookLine& line)
+{
+    QStringList parts;
+    if (!line.isSimulator()) parts << (line.registration + u' ' + line.aircraftType).trimmed();
+    parts << lineTags(line);
+    if (!line.isSimulator()) parts << QString::number(line.landings()) + QStringLiteral(" ldg");
+    parts << line.remarks;
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString periodSubtitle(const LogTotals& totals, qint64 apu)
+{
+    const qint64 n = totals.landings();
+    QStringList parts{counted(n, QStringLiteral("landing"))};
+    if (totals[LogColumn::night] > 0) parts << QStringLiteral("night ") + formatDuration(totals[LogColumn::night]);
+    if (apu > 0) parts << QStringLiteral("APU mode ") + formatDuration(apu);
+    return parts.join(QStringLiteral(" · "));
+}
+
+} // namespace LogbookTexts
+
+// ---- dashboard --------------------------------------------------------------------------------
+
+LogbookDashboard::LogbookDashboard(const LogTotals& totals, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("logbook-dashboard"));
+    auto* flow = new FlowLayout(this, 0, 8);
+    auto figure = [&](const QString& value, const QString& caption, bool primary) {
+        auto* box = new QFrame;
+        box->setObjectName(QStringLiteral("figure-") + caption);
+        box->setMinimumWidth(76);
+        box->setStyleSheet(QStringLiteral("QFrame#%1 { border-right: 1px solid rgba(128,128,128,0.35); }").arg(box->objectName()));
+        auto* col = new QVBoxLayout(box);
+        col->setContentsMargins(8, 2, 8, 2);
+        col->setSpacing(0);
+        auto* v = logText(value, "title");
+        v->setAlignment(Qt::AlignHCenter);
+        v->setStyleSheet(primary ? QStringLiteral("font-weight: 700; color: palette(highlight);") : QStringLiteral("font-weight: 700;"));
+        v->setObjectName(QStringLiteral("value"));
+        auto* c = logText(caption, "small");
+        c->setAlignment(Qt::AlignHCenter);
+        c->setProperty("muted", true);
+        col->addWidget(v);
+        col->addWidget(c);
+        flow->addWidget(box);
+    };
+    for (LogColumn c : allLogColumns)
+        if (c == LogColumn::total || c == LogColumn::pic || c == LogColumn::night || totals[c] > 0)
+            figure(formatDuration(totals[c]), shortLabel(c), c == LogColumn::total);
+    figure(QString::number(totals.landings()), QStringLiteral("LDGS"), false);
+    figure(QString::number(totals.flights), QStringLiteral("FLIGHTS"), false);
+}
+
+// ---- the screen -------------------------------------------------------------------------------
+
+LogbookScreen::LogbookScreen(Repo& repo, QString userId, QString name, bool isTab, LogbookScreenOptions options,
+                             QWidget* parent)
+    : QWidget(parent), repo_(repo), userId_(std::move(userId)), name_(std::move(name)), isTab_(isTab),
+      options_(std::move(options))
+{
+    setObjectName(QStringLiteral("logbook-screen"));
+    period_ = LogPeriod::lastDays(now().date());
+    builder_ = new RepoBuilder(&repo_, [this] { return build(); });
+    scaffold_ = new PageScaffold(isTab_ ? QStringLiteral("Logbook") : QStringLiteral("Logbook · ") + name_, builder_, this);
+    if (isTab_ && scaffold_->backButton()) scaffold_->backButton()->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold_);
+
+    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
+    const bool canWrite = viewer && LogbookRules::canWrite(*viewer, userId_);
+    if (isTab_ && viewer && viewer->canSeeAllLogbooks()) {
+        auto* everyone = new QToolButton;
+        everyone->setObjectName(QStringLiteral("logbook-everyone"));
+        everyone->setText(QStringLiteral("Everyone"));
+        everyone->setIcon(materialIcon(QStringLiteral("groups")));
+        everyone->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(everyone, &QToolButton::clicked, this,
+                [this] { pushPage(this, new LogbookPeopleScreen(repo_, options_)); });
+        scaffold_->addAction(everyone);
+    }
+    if (canWrite) {
+        auto* add = new QToolButton;
+        add->setObjectName(QStringLiteral("logbook-add"));
+        add->setToolTip(QStringLiteral("Add to the logbook"));
+        add->setIcon(materialIcon(QStringLiteral("add")));
+        add->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(add);
+        menu->addAction(materialIcon(QStringLiteral("flight_takeoff")), QStringLiteral("Flight"), this, [this] {
+            pushPage(this, new LogEntryEditor(repo_, userId_, {.today = now().date()}));
+        });
+        menu->addAction(materialIcon(QStringLiteral("desktop_windows")), QStringLiteral("Simulator session"), this, [this] {
+            pushPage(this, new LogEntryEditor(repo_, userId_, {.simulator = true, .today = now().date()}));
+        });
+        menu->addAction(QStringLiteral("Previous experience"), this,
+                        [this] { pushPage(this, new LogOpeningEditor(repo_, userId_, now().date())); });
+        menu->addAction(materialIcon(QStringLiteral("upload")), QStringLiteral("Import a logbook (CSV)"), this,
+                        [this] { pushPage(this, new LogImportScreen(repo_, userId_)); });
+        add->setMenu(menu);
+        scaffold_->addAction(add);
+    }
+    auto* exportButton = new QToolButton;
+    exportButton->setObjectName(QStringLiteral("logbook-export"));
+    exportButton->setToolTip(QStringLiteral("Export as FCL.050 logbook (PDF)"));
+    exportButton->setIcon(materialIcon(QStringLiteral("picture_as_pdf")));
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    auto* exportMenu = new QMenu(exportButton);
+    connect(exportMenu, &QMenu::aboutToShow, this, [this, exportMenu] {
+        exportMenu->clear();
+        exportMenu->addAction(QStringLiteral("FCL.050 PDF: whole logbook"), this, [this] { exportPdf(true); });
+        exportMenu->addAction(QStringLiteral("FCL.050 PDF: ") + period_.label(), this, [this] { exportPdf(false); });
+    });
+    exportButton->setMenu(exportMenu);
+    scaffold_->addAction(exportButton);
+    if (isTab_) scaffold_->addAction(new NarrowSyncBadge(this));
+}
+
+QDateTime LogbookScreen::now() const { return options_.now ? options_.now() : localNow(); }
+
+void LogbookScreen::setPeriod(const LogPeriod& period)
+{
+    period_ = period;
+    builder_->rebuild();
+}
+
+void LogbookScreen::setCategory(LogCategory category)
+{
+    category_ = category;
+    builder_->rebuild();
+}
+
+QWidget* LogbookScreen::build()
+{
+    const QDate todayDate = now().date();
+    const QString today = isoDate(todayDate);
+    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
+    const bool canWrite = viewer && LogbookRules::canWrite(*viewer, userId_);
+    const QString upper = std::max(today, period_.to);
+    const PersonLogbook book(repo_, userId_);
+    const QList<LogbookLine> all = book.lines(QStringLiteral("1900-01-01"), upper, {.withHidden = true});
+    const bool hasSwitch = book.has(all);
+    const LogCategory category = hasSwitch ? category_ : LogCategory::helicopter;
+
+    QList<LogbookLine> ofCategory, upToToday, periodLines;
+    for (const LogbookLine& l : all) {
+        if (l.category != category) continue;
+        ofCategory << l;
+        if (l.date <= today) upToToday << l;
+        if (l.date >= period_.from && l.date <= period_.to) periodLines << l;
+    }
+    const LogTotals toDate = book.totals(category, upToToday);
+    const LogTotals periodTotals = LogTotals::of(periodLines);
+    const qint64 apu = LogbookTexts::apuMinutes(periodLines, repo_);
+
+    auto* body = new PageBody(1100);
+    if (hasSwitch) {
+        auto* seg = new QWidget;
+        seg->setObjectName(QStringLiteral("logbook-category"));
+        auto* row = new QHBoxLayout(seg);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (LogCategory c : allLogCategories) {
+            auto* b = new QPushButton(materialIcon(c == LogCategory::helicopter ? QStringLiteral("flight")
+                                                                                : QStringLiteral("airplanemode_active")),
+                                      c == LogCategory::helicopter ? QStringLiteral("Helicopters") : QStringLiteral("Aeroplanes"));
+            b->setObjectName(QStringLiteral("logbook-category-") + key(c));
+            b->setCheckable(true);
+            b->setChecked(c == category);
+            connect(b, &QPushButton::clicked, this, [this, c] { setCategory(c); });
+            row->addWidget(b);
+        }
+        row->addStretch(1);
+        body->addWidget(seg);
+    }
+    auto* dashCard = new SectionCard(QString());
+    dashCard->addWidget(new LogbookDashboard(toDate));
+    body->addWidget(dashCard);
+    if (const std::optional<LogOpening> opening = book.opening(); opening && !opening->totals(category).isEmpty()) {
+        QString note = QStringLiteral("Includes previous experience");
+        if (!opening->asOf().isEmpty()) note += QStringLiteral(" up to ") + formDate(opening->asOf());
+        auto* l = logText(note + u'.', "small");
+        l->setObjectName(QStringLiteral("logbook-opening-note"));
+        body->addWidget(l);
+    }
+    if (category == LogCategory::helicopter) body->addWidget(makeCurrencyCard(LogbookCurrency(ofCategory, today)));
+
+    // Period picker.
+    auto* picker = new QWidget;
+    picker->setObjectName(QStringLiteral("logbook-period"));
+    auto* flow = new FlowLayout(picker, 8, 6);
+    auto* range = new QPushButton(materialIcon(QStringLiteral("date_range")), period_.label());
+    range->setObjectName(QStringLiteral("logbook-period-range"));
+    connect(range, &QPushButton::clicked, this, [this, todayDate] {
+        if (const auto p = pickRange(this, period_, todayDate)) setPeriod(*p);
+    });
+    flow->addWidget(range);
+    const std::pair<const char*, LogPeriod> quick[] = {{"Last 7 days", LogPeriod::lastDays(todayDate)},
+                                                       {"This month", LogPeriod::thisMonth(todayDate)},
+                                                       {"Last month", LogPeriod::lastMonth(todayDate)},
+                                                       {"Last 12 months", LogPeriod::lastYear(todayDate)}};
+    int quickIndex = 0;
+    for (const auto& [text, p] : quick) {
+        auto* c = chip(QString::fromLatin1(text), QStringLiteral("logbook-period-%1").arg(quickIndex++), p == period_);
+        connect(static_cast<QPushButton*>(c), &QPushButton::clicked, this, [this, p = p] { setPeriod(p); });
+        flow->addWidget(c);
+    }
+    body->addWidget(picker);
+
+    auto* summary = new ListEntry(LogbookTexts::summary(periodLines),
+                                  {.icon = QStringLiteral("summarize"),
+                                   .subtitle = LogbookTexts::periodSubtitle(periodTotals, apu),
+                                   .tappable = false});
+    summary->setObjectName(QStringLiteral("logbook-summary"));
+    body->addWidget(summary);
+    if (periodLines.isEmpty())
+        body->addWidget(new EmptyHint(QStringLiteral("flight_land"), QStringLiteral("No flights with complete times in this period.")));
+
+    // Day cards, newest day first.
+    QList<QString> days;
+    for (const LogbookLine& l : periodLines)
+        if (days.isEmpty() || days.back() != l.date) days << l.date;
+    for (auto d = days.rbegin(); d != days.rend(); ++d) {
+        auto* card = new SectionCard(formDate(*d), {.icon = QStringLiteral("calendar_today")});
+        card->setObjectName(QStringLiteral("logbook-day-") + *d);
+        for (const LogbookLine& l : periodLines) {
+            if (l.date != *d) continue;
+            const QString role = roleText(l);
+            auto* lead = logText(role, "label");
+            lead->setFixedWidth(44);
+            lead->setStyleSheet(QStringLiteral("color: palette(highlight); font-weight: 600;"));
+            if (role.isEmpty()) lead->setPixmap(materialIconPixmap(QStringLiteral("airline_seat_recline_normal"), 20, {}));
+            auto* trailing = logText(formatDuration(l.isSimulator() ? l[LogColumn::sim] : l[LogColumn::total]), "title");
+            auto* row = new ListEntry(lineTitle(l), {.subtitle = LogbookTexts::lineSubtitle(l), .trailing = trailing, .dense = true});
+            row->setObjectName(rowKeyOf(l));
+            // The role column sits before the title.
+            if (auto* hl = qobject_cast<QHBoxLayout*>(row->layout())) hl->insertWidget(0, lead);
+            if (l.hidden) {
+                auto* effect = new QGraphicsOpacityEffect(row);
+                effect->setOpacity(0.45);
+                row->setGraphicsEffect(effect);
+            }
+            connect(row, &TapArea::tapped, this, [this, key = l.rowKey] { openLine(key); });
+            card->addWidget(row);
+        }
+        body->addWidget(card);
+    }
+    (void)canWrite;
+    return body;
+}
+
+void LogbookScreen::hideLine(const LogbookLine& line, bool hidden)
+{
+    FieldChanges changes{{"userId", toJson(userId_)}, {"kind", "edit"}, {"rowKey", toJson(line.rowKey)}};
+    changes.set(QStringLiteral("hidden"), hidden ? Json(true) : Json(nullptr));
+    repo_.patch(LogEntry::recordType, LogEntry::editId(userId_, line.rowKey), changes);
+}
+
+void LogbookScreen::openLine(const QString& rowKey)
+{
+    const PersonLogbook book(repo_, userId_);
+    const QString upper = std::max(isoDate(now().date()), period_.to);
+    std::optional<LogbookLine> found;
+    for (const LogbookLine& l : book.lines(QStringLiteral("1900-01-01"), upper, {.withHidden = true}))
+        if (l.rowKey == rowKey) found = l;
+    if (!found) return;
+    const LogbookLine line = *found;
+    const std::optional<Person> viewer = Lookups::person(repo_, repo_.userId());
+    const bool canWrite = viewer && LogbookRules::canWrite(*viewer, userId_);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("logbook-line-details"));
+    auto* col = new QVBoxLayout(content);
+    col->addWidget(logText(formDate(line.date), "title"));
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, 6, 6);
+    for (LogColumn c : allLogColumns)
+        if (line[c] > 0) flow->addWidget(logText(label(c) + u' ' + formatDuration(line[c]), "chip"));
+    for (LogCount c : allLogCounts)
+        if (line.count(c) > 0) flow->addWidget(logText(label(c) + u' ' + QString::number(line.count(c)), "chip"));
+    col->addWidget(chips);
+    if (!line.picName.isEmpty()) col->addWidget(logText(QStringLiteral("PIC: ") + line.picName));
+    auto* sheet = new BottomSheet(this, content, {});
+    if (const std::optional<Helicopter> heli = helicopterOfLine(repo_, line)) {
+        auto* b = new QPushButton(materialIcon(QStringLiteral("flight")), heli->registration() + QStringLiteral(" · ") + heli->model());
+        b->setObjectName(QStringLiteral("logbook-line-heli-") + heli->id());
+        connect(b, &QPushButton::clicked, this, [this, sheet, id = heli->id()] {
+            sheet->dismiss();
+            pushPage(this, new LogbookHelicopterScreen(repo_, id, userId_, {.now = options_.now}));
+        });
+        col->addWidget(b);
+    }
+    if (canWrite) {
+        auto* edit = new QPushButton(materialIcon(QStringLiteral("edit")),
+                                     line.byHand() ? QStringLiteral("Edit") : QStringLiteral("Correct the columns"));
+        edit->setObjectName(QStringLiteral("logbook-line-edit"));
+        connect(edit, &QPushButton::clicked, this, [this, sheet, line] {
+            sheet->dismiss();
+            LogEntryEditorOptions o{.line = line, .today = now().date()};
+            if (!line.byHand()) o.recordedLine = PersonLogbook(repo_, userId_).appLine(line.date, line.rowKey);
+            pushPage(this, new LogEntryEditor(repo_, userId_, o));
+        });
+        col->addWidget(edit);
+        if (!line.byHand() && !line.hidden) {
+            auto* detach = new QPushButton(QStringLiteral("Disconnect from the flight"));
+            detach->setObjectName(QStringLiteral("logbook-line-detach"));
+            connect(detach, &QPushButton::clicked, this, ownedSlot([this, sheet, line]() -> QCoro::Task<> {
+                QPointer<LogbookScreen> self(this);
+                sheet->dismiss();
+                const bool ok = co_await confirm(this, QStringLiteral("Disconnect from the flight?"),
+                                                 QStringLiteral("The line becomes yours to change by hand; later changes of the flight "
+                                                                "no longer reach it. You can reconnect it later."),
+                                                 QStringLiteral("Disconnect"));
+                if (!ok || !self) co_return;
+                const auto [id, fields] = PersonLogbook(repo_, userId_).detach(line);
+                repo_.patch(LogEntry::recordType, id, fields);
+                if (const std::optional<LogEntry> entry = LogbookLookups::logEntry(repo_, id))
+                    pushPage(this, new LogEntryEditor(repo_, userId_, {.line = LogbookLine::fromEntry(*entry), .today = now().date()}));
+            }));
+            col->addWidget(detach);
+        }
+        if (line.detachedFrom) {
+            auto* reconnect = new QPushButton(QStringLiteral("Reconnect to the flight"));
+            reconnect->setObjectName(QStringLiteral("logbook-line-reconnect"));
+            connect(reconnect, &QPushButton::clicked, this, ownedSlot([this, sheet, line]() -> QCoro::Task<> {
+                QPointer<LogbookScreen> self(this);
+                sheet->dismiss();
+                const bool ok = co_await confirm(this, QStringLiteral("Reconnect to the flight?"),
+                                                 QStringLiteral("Your changes made by hand go; the line shows the flight again."),
+                                                 QStringLiteral("Reconnect"));
+                if (!ok || !self || !line.entryId) co_return;
+                repo_.remove(LogEntry::recordType, *line.entryId);
+            }));
+            col->addWidget(reconnect);
+        }
+        if (!line.byHand()) {
+            auto* hide = new QPushButton(materialIcon(line.hidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off")),
+                                         line.hidden ? QStringLiteral("Put back in the logbook") : QStringLiteral("Leave out of the logbook"));
+            hide->setObjectName(QStringLiteral("logbook-line-hide"));
+            connect(hide, &QPushButton::clicked, this, [this, sheet, line] {
+                hideLine(line, !line.hidden);
+                sheet->dismiss();
+            });
+            col->addWidget(hide);
+        }
+    }
+    sheet->open();
+}
+
+QCoro::Task<> LogbookScreen::exportPdf(bool whole)
+{
+    QPointer<LogbookScreen> self(this);
+    const QString today = isoDate(now().date());
+    const std::optional<QString> from = whole ? std::nullopt : std::optional(period_.from);
+    const QString to = whole ? today : std::min(period_.to, today);
+    const PersonLogbook book(repo_, userId_);
+    const std::optional<Person> owner = Lookups::person(repo_, userId_);
+    // The category shown: helicopter whenever the switch is hidden.
+    const LogCategory category =
+        book.has(book.lines(QStringLiteral("1900-01-01"), std::max(today, period_.to), {.withHidden = true}))
+            ? category_ : LogCategory::helicopter;
+    const QString name = Fcl050Pdf::fileName(owner, category);
+    PdfWork saved;
+    {
+        // Laid out here from the records; the pages are painted on a worker.
+        WorkBusy busy(this, QStringLiteral("Making the PDF"));
+        try {
+            saved = co_await saveOnWorker(Fcl050Pdf::document(book, category, from, owner, PdfResources::builtIn(), to), busy.control());
+        } catch (const std::exception& e) {
+            saved.error = QString::fromUtf8(e.what());
+        }
+    }
+    if (!self || saved.cancelled) co_return;
+    try {
+        if (!saved.error.isEmpty()) throw std::runtime_error(saved.error.toStdString());
+        std::optional<QString> path;
+        if (options_.savePath) {
+            path = options_.savePath(this, name);
+        } else if (const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save the logbook"),
+                                                                       QDir::home().filePath(name), QStringLiteral("PDF (*.pdf)"));
+                   !chosen.isEmpty()) {
+            path = chosen;
+        }
+        if (!path) co_return;
+        // Written whole or not at all.
+        QSaveFile file(*path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(saved.value) != saved.value.size() || !file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+        showMessage(this, name);
+    } catch (const std::exception& e) {
+        showMessage(this, QStringLiteral("Could not make the PDF: ") + QString::fromUtf8(e.what()), {.error = true});
+    }
+}
+
+// ---- tab, tile, everyone ----------------------------------------------------------------------
+
+LogbookTab::LogbookTab(Repo& repo, LogbookScreenOptions options, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("logbook-tab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const std::optional<Person> me = Lookups::person(repo, repo.userId());
+    if (!me) {
+        layout->addWidget(new EmptyHint(QStringLiteral("menu_book"), QStringLiteral("Sign in to see your logbook.")));
+        return;
+    }
+    auto* stack = new PageStack;
+    stack->setRoot(new LogbookScreen(repo, me->id(), me->fullName(), true, std::move(options)));
+    layout->addWidget(stack);
+}
+
+QWidget* makeLogbookTile(Repo& repo, const Person& person, const LogbookNow& now)
+{
+    const std::optional<Person> viewer = Lookups::person(repo, repo.userId());
+    if (!viewer || !LogbookRules::canSee(*viewer, person.id())) return new QWidget;
+    const LogPeriod p = LogPeriod::lastDays(logbookToday(now));
+    const QList<LogbookLine> lines = PersonLogbook(repo, person.id()).lines(p.from, p.to);
+    auto* tile = new ListEntry(QStringLiteral("Logbook"),
+                               {.icon = QStringLiteral("menu_book"),
+                                .subtitle = lines.isEmpty() ? QStringLiteral("Flights made, in any seat")
+                                                            : QStringLiteral("Last 7 days: ") + LogbookTexts::summary(lines),
+                                .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
+    tile->setObjectName(QStringLiteral("logbook-tile"));
+    QObject::connect(tile, &TapArea::tapped, tile, [&repo, tile, id = person.id(), name = person.fullName(), now] {
+        pushPage(tile, new LogbookScreen(repo, id, name, false, {.now = now}));
+    });
+    return tile;
+}
+
+LogbookPeopleScreen::LogbookPeopleScreen(Repo& repo, LogbookScreenOptions options, QWidget* parent)
+    : QWidget(parent), repo_(repo), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("logbook-people"));
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* search = new QLineEdit;
+    search->setObjectName(QStringLiteral("logbook-people-search"));
+    search->setPlaceholderText(QStringLiteral("Search a name"));
+    markSearchField(search);
+    search->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    col->addWidget(search);
+    builder_ = new RepoBuilder(&repo_, [this] {
+        auto* body = new PageBody(900);
+        auto* card = new SectionCard(QString());
+        const QString needle = search_.trimmed().toLower();
+        const LogPeriod p = LogPeriod::lastDays(logbookToday(options_.now));
+        for (const Person& person : Lookups::people(repo_)) {
+            if (person.seats(repo_.creatorActsAsAllRoles()).isEmpty()) continue;
+            if (!needle.isEmpty() && !person.fullName().toLower().contains(needle)) continue;
+            const QList<LogbookLine> lines = PersonLogbook(repo_, person.id()).lines(p.from, p.to);
+            auto* row = new ListEntry(person.fullName(),
+                                      {.icon = QStringLiteral("account_circle"),
+                                       .subtitle = lines.isEmpty() ? QStringLiteral("No flights in the last 7 days")
+                                                                   : QStringLiteral("Last 7 days: ") + LogbookTexts::summary(lines),
+                                       .trailing = new IconLabel(QStringLiteral("chevron_right"), 20)});
+            row->setObjectName(QStringLiteral("logbook-person-") + person.id());
+            connect(row, &TapArea::tapped, this, [this, id = person.id(), name = person.fullName()] {
+                pushPage(this, new LogbookScreen(repo_, id, name, false, options_));
+            });
+            card->addWidget(row);
+        }
+        body->addWidget(card);
+        return body;
+    });
+    col->addWidget(builder_, 1);
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        search_ = text;
+        builder_->rebuild();
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScaffold(QStringLiteral("Everyone's logbook"), page));
+}

@@ -1,0 +1,394 @@
+#include "ui/widgets/cat_a_settings.h"
+#include "ui/theme/display_theme.h"
+
+#include "flight/flight_log.h"
+#include "model/helicopter.h"
+#include "model/lookups.h"
+#include "services/repo.h"
+#include "ui/widgets/bottom_sheet.h"
+#include "ui/widgets/linked_field.h"
+#include "ui/widgets/material_icon.h"
+#include "ui/widgets/section_card.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+const CatAProcedure* catAFirstStored(const CatAChoice& choice) { return choice.automatic ? nullptr : choice.procedure; }
+
+QIcon catAPhaseIcon(CatAPhase phase)
+{
+    return materialIcon(phase == CatAPhase::takeoff ? QStringLiteral("flight_takeoff") : QStringLiteral("flight_land"));
+}
+
+QString catAHeightText(const CatAProcedure& p)
+{
+    if (p.variable())
+        return p.decisionLabel + u' ' + QString::number(std::lround(*p.minFt)) + QStringLiteral(" to ") + QString::number(std::lround(*p.maxFt)) +
+               QStringLiteral(" ft");
+    if (p.fixedFt)
+        return (p.decisionLabel.isEmpty() ? QStringLiteral("TDP/LDP") : p.decisionLabel) + u' ' + QString::number(std::lround(*p.fixedFt)) +
+               QStringLiteral(" ft");
+    return {};
+}
+
+// The search texts of the type sections, by type id: a section rebuilt with its page keeps it.
+QHash<QString, QString>& catASearchTexts()
+{
+    static QHash<QString, QString> texts;
+    return texts;
+}
+
+QLabel* catASmall(const QString& text, bool muted = false)
+{
+    auto* l = new QLabel(text);
+    l->setWordWrap(true);
+    QFont f = l->font();
+    f = scaledFont(f, 0.85);
+    l->setFont(f);
+    if (muted) l->setProperty("muted", true);
+    return l;
+}
+
+// The sheet's body: its picked procedure and height live only while it is open.
+class CatAPickerBody : public QWidget {
+public:
+    CatAPickerBody(const LandingSite& site, const QString& type, CatAPhase phase)
+        : type_(type), phase_(phase), title_(label(phase) + QStringLiteral(" at ") + site.displayName()),
+          procedures_(CatACatalog::of(type, phase)), automatic_(CatACatalog::automatic(type, phase, site.kind())), kind_(site.kind())
+    {
+        const CatAChoice present = LandingSiteCatA::catA(site, type, phase);
+        picked_ = catAFirstStored(present);
+        ft_ = present.ft;
+        layout_ = new QVBoxLayout(this);
+        rebuild();
+    }
+
+    const CatAProcedure* picked() const { return picked_; }
+    std::optional<double> height() const
+    {
+        if (!picked_ || !picked_->variable()) return std::nullopt;
+        return picked_->decisionFt(ft_);
+    }
+    std::function<void()> onSave;
+
+private:
+    void rebuild()
+    {
+        while (QLayoutItem* item = layout_->takeAt(0)) {
+            if (QWidget* w = item->widget()) w->deleteLater();
+            delete item;
+        }
+        auto* title = new QLabel(title_);
+        title->setObjectName(QStringLiteral("cat-a-picker-title"));
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        layout_->addWidget(title);
+        layout_->addWidget(catASmall(QStringLiteral("All helicopters of type ") + CatACatalog::key(type_)));
+
+        auto* group = new QButtonGroup(this);
+        const auto tile = [&](const QString& value, const QString& heading, const QString& subtitle, bool withMark) {
+            auto* row = new QWidget;
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(0, 0, 0, 0);
+            auto* radio = new QRadioButton(heading);
+            radio->setObjectName(QStringLiteral("cat-a-option-") + (value.isEmpty() ? QStringLiteral("auto") : value));
+            radio->setChecked(value == (picked_ ? picked_->id : QString()));
+            group->addButton(radio);
+            auto* texts = new QVBoxLayout;
+            auto* top = new QHBoxLayout;
+            top->addWidget(radio);
+            if (withMark) top->addWidget(new AutoMark(QStringLiteral("AUTO"), false, QStringLiteral("From the helicopter type")));
+            top->addStretch();
+            texts->addLayout(top);
+            auto* sub = catASmall(subtitle, true);
+            sub->setObjectName(radio->objectName() + QStringLiteral("-subtitle"));
+            texts->addWidget(sub);
+            h->addLayout(texts, 1);
+            QObject::connect(radio, &QRadioButton::toggled, this, [this, value](bool on) {
+                if (!on) return;
+                picked_ = value.isEmpty() ? nullptr : CatACatalog::byId(value);
+                ft_.reset();
+                QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+            });
+            layout_->addWidget(row);
+        };
+        tile(QString(), QStringLiteral("Automatic"),
+             automatic_ ? automatic_->name : QStringLiteral("Not obvious for a ") + label(kind_).toLower() + QStringLiteral(": pick one"), true);
+        for (const CatAProcedure* p : procedures_) tile(p->id, p->name, p->summary + u'\n' + p->manualRef, false);
+
+        if (picked_ && picked_->variable()) {
+            const double minFt = *picked_->minFt, maxFt = *picked_->maxFt;
+            auto* line = new QLabel;
+            line->setObjectName(QStringLiteral("cat-a-height"));
+            const auto showLine = [line, p = picked_](double ft) {
+                line->setText(p->decisionLabel + QStringLiteral(": ") + catAFeet(p->decisionFt(ft)) + QStringLiteral("  (manual range ") +
+                              QString::number(std::lround(*p->minFt)) + QStringLiteral(" to ") + QString::number(std::lround(*p->maxFt)) +
+                              QStringLiteral(" ft)"));
+            };
+            const double shown = picked_->decisionFt(ft_);
+            showLine(shown);
+            layout_->addWidget(line);
+            // The slider works in tenths of a foot so that a division lands where the range says.
+            const int divisions = std::clamp(int(std::lround((maxFt - minFt) / 5)), 1, 200);
+            auto* slider = new QSlider(Qt::Horizontal);
+            slider->setObjectName(QStringLiteral("cat-a-slider"));
+            slider->setRange(0, divisions);
+            slider->setValue(int(std::lround((shown - minFt) / (maxFt - minFt) * divisions)));
+            slider->setProperty("divisions", divisions);
+            QObject::connect(slider, &QSlider::valueChanged, this, [this, showLine, minFt, maxFt, divisions](int step) {
+                ft_ = minFt + (maxFt - minFt) * step / divisions;
+                showLine(*ft_);
+            });
+            layout_->addWidget(slider);
+        }
+        if (picked_ && !picked_->note.isEmpty()) layout_->addWidget(catASmall(picked_->note));
+        auto* save = new QPushButton(QStringLiteral("Save"));
+        save->setObjectName(QStringLiteral("cat-a-save"));
+        save->setProperty("filled", true);
+        QObject::connect(save, &QPushButton::clicked, this, [this] {
+            if (onSave) onSave();
+        });
+        layout_->addWidget(save);
+    }
+
+    QString type_;
+    CatAPhase phase_;
+    QString title_;
+    QList<const CatAProcedure*> procedures_;
+    const CatAProcedure* automatic_;
+    LandingSiteKind kind_;
+    const CatAProcedure* picked_ = nullptr;
+    std::optional<double> ft_;
+    QVBoxLayout* layout_;
+};
+
+} // namespace
+
+QString catAFeet(double ft) { return QString::number(std::lround(ft)) + QStringLiteral(" ft"); }
+
+QString catAChoiceLabel(const CatAChoice& choice)
+{
+    if (!choice.procedure) return QStringLiteral("None");
+    if (!choice.procedure->variable()) return choice.procedure->name;
+    return choice.procedure->name + u' ' + catAFeet(choice.procedure->decisionFt(choice.ft));
+}
+
+CatAChoiceChip::CatAChoiceChip(Repo* repo, const LandingSite& site, const QString& type, CatAPhase phase, QWidget* parent)
+    : QWidget(parent)
+{
+    const CatAChoice choice = LandingSiteCatA::catA(site, type, phase);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(4);
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("cat-a-chip"));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIcon(catAPhaseIcon(phase));
+    button->setText(catAChoiceLabel(choice));
+    button->setToolTip(button->text());
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (!choice.procedure) button->setProperty("muted", true);
+    // The choice is fleet data: others see it and cannot open the picker (the server refuses them too).
+    const std::optional<Person> me = repo ? Lookups::person(*repo, repo->userId()) : std::nullopt;
+    button->setEnabled(me && me->isAdmin());
+    h->addWidget(button, 1);
+    if (choice.automatic && choice.procedure) h->addWidget(new AutoMark(QStringLiteral("AUTO"), true, QStringLiteral("From the helicopter type")));
+    setObjectName(QStringLiteral("cat-a-chip-") + key(phase) + u'-' + site.id());
+    QPointer<Repo> store(repo);
+    const QString siteId = site.id();
+    QObject::connect(button, &QToolButton::clicked, this, [this, store, siteId, type, phase] {
+        if (store) showCatAPicker(this, store, siteId, type, phase);
+    });
+}
+
+QString CatAChoiceChip::text() const
+{
+    auto* button = findChild<QToolButton*>(QStringLiteral("cat-a-chip"));
+    return button ? button->text() : QString();
+}
+
+QCoro::Task<> showCatAPicker(QWidget* context, Repo* repo, QString siteId, QString type, CatAPhase phase)
+{
+    QPointer<Repo> store(repo);
+    if (!store) co_return;
+    const std::optional<LandingSite> site = LandingSiteLookups::landingSite(*store, siteId);
+    if (!site) co_return;
+    auto* body = new CatAPickerBody(*site, type, phase);
+    auto* sheet = new BottomSheet(context, body, {.maxHeightFraction = 0.85});
+    sheet->setObjectName(QStringLiteral("cat-a-picker"));
+    QPointer<CatAPickerBody> guard(body);
+    body->onSave = [sheet, guard, store, siteId, type, phase] {
+        if (!guard || !store) return;
+        if (const std::optional<LandingSite> now = LandingSiteLookups::landingSite(*store, siteId)) {
+            const std::optional<QString> id = guard->picked() ? std::optional(guard->picked()->id) : std::nullopt;
+            const JsonObject patch = LandingSiteCatA::catAPatch(*now, type, phase, guard->height(), id);
+            FieldChanges changes = FieldChanges::fromJson(patch);
+            store->patch(LandingSite::recordType, siteId, changes);
+        }
+        sheet->close(QStringLiteral("saved"));
+    };
+    co_await sheet->open();
+}
+
+CatATypeSection::CatATypeSection(Repo* repo, const HeliType& type, QWidget* parent) : QWidget(parent), repo_(repo), typeName_(type.name())
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    const bool manual = CatACatalog::hasManual(typeName_);
+    auto* card = new SectionCard(QStringLiteral("Takeoff and landing procedures"),
+                                 {.subtitle = manual ? CatACatalog::manuals().value(CatACatalog::key(typeName_)) : QString(),
+                                  .icon = QStringLiteral("flight_takeoff")});
+    card->setObjectName(QStringLiteral("cat-a-section"));
+    outer->addWidget(card);
+    if (!manual) {
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* icon = new QLabel;
+        icon->setPixmap(materialIcon(QStringLiteral("warning"), QColor(0xB3, 0x26, 0x1E)).pixmap(20, 20));
+        h->addWidget(icon, 0, Qt::AlignTop);
+        auto* text = new QLabel(QStringLiteral("No flight manual for ") + (typeName_.isEmpty() ? QStringLiteral("this type") : typeName_) +
+                                QStringLiteral(" is on file: its procedures cannot be listed. Nothing is guessed. Add its flight manual and "
+                                               "supplements."));
+        text->setObjectName(QStringLiteral("cat-a-no-manual"));
+        text->setWordWrap(true);
+        h->addWidget(text, 1);
+        card->addWidget(row);
+        return;
+    }
+    for (const CatAPhase phase : allCatAPhases) {
+        auto* heading = new QLabel(label(phase));
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        card->addWidget(heading);
+        for (const CatAProcedure* p : CatACatalog::of(typeName_, phase)) {
+            auto* tile = new CollapsibleSection(QStringLiteral("cat-a-") + type.id() + u'-' + p->id, p->name);
+            tile->setObjectName(QStringLiteral("cat-a-procedure-") + p->id);
+            const QString height = catAHeightText(*p);
+            if (!height.isEmpty()) tile->addWidget(catASmall(height, true));
+            tile->addWidget(catASmall(p->summary));
+            tile->addWidget(catASmall(p->manualRef, true));
+            if (!p->note.isEmpty()) tile->addWidget(catASmall(p->note));
+            card->addWidget(tile);
+        }
+    }
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    card->addWidget(divider);
+    card->addWidget(new QLabel(QStringLiteral("At each landing site (all ") + typeName_ + QStringLiteral(" helicopters)")));
+    search_ = new QLineEdit(catASearchTexts().value(type.id()));
+    search_->setObjectName(QStringLiteral("cat-a-search"));
+    search_->setPlaceholderText(QStringLiteral("Find a landing site"));
+    search_->addAction(materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    card->addWidget(search_);
+    auto* list = new QWidget;
+    sites_ = new QVBoxLayout(list);
+    sites_->setContentsMargins(0, 0, 0, 0);
+    card->addWidget(list);
+    const QString typeId = type.id();
+    connect(search_, &QLineEdit::textChanged, this, [this, typeId](const QString& text) {
+        catASearchTexts()[typeId] = text;
+        fillSites();
+    });
+    fillSites();
+}
+
+void CatATypeSection::fillSites()
+{
+    while (QLayoutItem* item = sites_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    if (!repo_) return;
+    const QString needle = search_->text().trimmed().toLower();
+    std::vector<LandingSite> matching;
+    for (const LandingSite& site : LandingSiteLookups::landingSites(*repo_))
+        if (needle.isEmpty() || site.name().toLower().contains(needle) || site.code().toLower().contains(needle)) matching.push_back(site);
+    if (matching.empty()) {
+        auto* none = new QLabel(QStringLiteral("No landing site found."));
+        none->setObjectName(QStringLiteral("cat-a-no-site"));
+        sites_->addWidget(none);
+        return;
+    }
+    for (std::size_t i = 0; i < matching.size() && i < std::size_t(maxSites); ++i) {
+        const LandingSite& site = matching[i];
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("cat-a-site-") + site.id());
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* name = new QLabel(site.displayName());
+        name->setWordWrap(true);
+        name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        h->addWidget(name, 3);
+        h->addWidget(new CatAChoiceChip(repo_, site, typeName_, CatAPhase::takeoff), 3);
+        h->addWidget(new CatAChoiceChip(repo_, site, typeName_, CatAPhase::landing), 3);
+        sites_->addWidget(row);
+    }
+    if (matching.size() > std::size_t(maxSites)) {
+        auto* more = catASmall(QString::number(matching.size() - maxSites) + QStringLiteral(" more: narrow the search."));
+        more->setObjectName(QStringLiteral("cat-a-more"));
+        sites_->addWidget(more);
+    }
+}
+
+CatASiteCard::CatASiteCard(Repo* repo, const QString& siteId, Preview preview, QWidget* parent) : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    const std::optional<LandingSite> site = repo ? LandingSiteLookups::landingSite(*repo, siteId) : std::nullopt;
+    std::set<QString> keys;
+    if (site)
+        for (const Helicopter& h : Lookups::helicopters(*repo))
+            if (!h.record().str("registration").value_or(QString()).trimmed().isEmpty() && CatACatalog::hasManual(h.model()))
+                keys.insert(CatACatalog::key(h.model()));
+    if (!site || keys.empty()) {
+        hide();
+        return;
+    }
+    auto* card = new SectionCard(QStringLiteral("Takeoff and landing procedure by helicopter type"),
+                                 {.subtitle = QStringLiteral("From the flight manual, for every helicopter of the type. Shown on the map for the "
+                                                             "type of the helicopter on duty."),
+                                  .icon = QStringLiteral("flight_takeoff")});
+    card->setObjectName(QStringLiteral("cat-a-site-card"));
+    outer->addWidget(card);
+    for (const QString& key : keys) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("cat-a-type-") + key);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* name = new QLabel(key);
+        name->setFixedWidth(92);
+        h->addWidget(name);
+        h->addWidget(new CatAChoiceChip(repo, *site, key, CatAPhase::takeoff), 1);
+        h->addWidget(new CatAChoiceChip(repo, *site, key, CatAPhase::landing), 1);
+        auto* eye = new QToolButton;
+        eye->setObjectName(QStringLiteral("cata-preview-") + key);
+        eye->setIcon(materialIcon(QStringLiteral("visibility")));
+        eye->setToolTip(QStringLiteral("Draw the landing"));
+        QPointer<Repo> store(repo);
+        connect(eye, &QToolButton::clicked, this, [store, siteId, key, preview] {
+            if (!store || !preview) return;
+            if (const auto now = LandingSiteLookups::landingSite(*store, siteId)) preview(key, LandingSiteCatA::catA(*now, key, CatAPhase::landing));
+        });
+        h->addWidget(eye);
+        card->addWidget(row);
+    }
+}
