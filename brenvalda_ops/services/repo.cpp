@@ -481,7 +481,7 @@ void Repo::setUser(const std::optional<QString>& userId)
     userId_ = userId && !userId->isEmpty() ? userId : std::nullopt;
     builder_.setAuthor(userId_);
     setMeta(kMetaUser, userId_ ? std::optional<Json>(toJson(*userId_)) : std::nullopt);
-    scheduleNotify();
+    changedBeside();
 }
 
 void Repo::setClockOffset(std::int64_t millis)
@@ -712,6 +712,12 @@ bool Repo::flush() { return writer_->flush(); }
 void Repo::recordsChanged()
 {
     ++revision_;
+    scheduleNotify();
+}
+
+void Repo::changedBeside()
+{
+    pendingChanges_.beside = true;
     scheduleNotify();
 }
 
@@ -1129,7 +1135,7 @@ void Repo::resetRecords(const std::vector<SyncRecord>& records)
     if (changed) {
         recordsChanged();
     } else if (pendingCount() != pendingBefore) {
-        scheduleNotify();
+        changedBeside();
     }
 }
 
@@ -1138,7 +1144,7 @@ void Repo::acknowledge(const std::vector<SyncRecord>& posted)
     StoreChange change;
     if (!acknowledgeInto(posted, change)) return;
     submit(std::move(change));
-    scheduleNotify();
+    changedBeside();
 }
 
 void Repo::mergeRemote(const std::vector<SyncRecord>& records)
@@ -1186,7 +1192,7 @@ void Repo::applySync(SyncApplication answer)
     if (changed) {
         recordsChanged();
     } else if (pendingCount() != pendingBefore) {
-        scheduleNotify();
+        changedBeside();
     }
 }
 
@@ -1261,7 +1267,7 @@ void Repo::blobUploaded(const QString& id)
     blobQueue_.erase(*found);
     blobQueueIndex_.erase(found);
     submit({StoreOp::DequeueBlob{id}});
-    scheduleNotify();
+    changedBeside();
 }
 
 void Repo::blobRefused(const QString& id, const QString& reason)
@@ -1273,7 +1279,7 @@ void Repo::blobRefused(const QString& id, const QString& reason)
     StoreChange change{StoreOp::DequeueBlob{id}};
     keepRefused(SyncRecord(id, kBlobType), reason, change);
     submit(std::move(change));
-    scheduleNotify();
+    changedBeside();
 }
 
 void Repo::keepRefused(SyncRecord record, const QString& reason, StoreChange& change)
@@ -1326,7 +1332,7 @@ QString Repo::addBlob(const QByteArray& bytes, const QString& contentType)
         blobQueue_.emplace(order, PendingBlob{id, type});
     }
     submit({StoreOp::PutBlob{id, type, bytes}, StoreOp::QueueBlob{id, type}});
-    scheduleNotify();
+    changedBeside();
     runChangeHook();
     return id;
 }

@@ -374,6 +374,8 @@ private:
     StoreOperation putClock() const;
     void submit(StoreChange change);
     void recordsChanged();
+    // The signed-in user, the pending counts or the blob queue changed.
+    void changedBeside();
     void scheduleNotify();
     void deliverNotice();
     void runChangeHook();
