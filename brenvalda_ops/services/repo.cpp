@@ -1400,6 +1400,25 @@ QList<const SyncRecord*> Repo::indexedAny(const RecordIndexSpec& spec, const QSt
                       [&](const SyncRecord& copy) { return spec.filesAny(copy, wanted); });
 }
 
+qsizetype Repo::indexedCount(const RecordIndexSpec& spec, const QString& key, std::int64_t from, std::int64_t to) const
+{
+    RepoReads::type(this, spec.type());
+    const std::string wanted = key.toStdString();
+    auto n = static_cast<qsizetype>(index_.countIn(spec, wanted, from, to));
+    if (staged_.empty() || !stagedTypes_.contains(spec.type())) return n;
+    // Staged copies take the place of their live records, as in withStaged.
+    const auto counts = [&](const SyncRecord& record) {
+        if (!spec.files(record, wanted)) return false;
+        const std::int64_t order = spec.orderOf(record);
+        return order >= from && order <= to;
+    };
+    for (const QString& id : stagedOrder_) {
+        if (const SyncRecord* original = liveRecord(id); original && counts(*original)) --n;
+        if (counts(*staged_.at(id))) ++n;
+    }
+    return n;
+}
+
 QList<const SyncRecord*> Repo::withStaged(const RecordIndexSpec& spec, std::vector<RecordIndex::Item> items,
                                           const std::function<bool(const SyncRecord&)>& files) const
 {
