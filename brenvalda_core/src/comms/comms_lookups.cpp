@@ -52,6 +52,19 @@ const RecordIndexSpec& chatShownInTime()
     return spec;
 }
 
+// The open missions by each recipient who has not read them: what waits for a person is found
+// without reading the years of missions read long ago.
+const RecordIndexSpec& unreadMissionsByRecipient()
+{
+    static const RecordIndexSpec spec(ChatMessage::recordType, [](const SyncRecord& record, std::vector<std::string>& keys) {
+        const ChatMessage message(record);
+        if (!message.isOpenMission()) return;
+        for (const QString& user : message.recipients())
+            if (!FlightTime::parse(record[ChatMessage::readKey(user)])) keys.push_back(user.toStdString());
+    });
+    return spec;
+}
+
 QString chatSenderKey(const QString& chatId, const QString& from) { return chatId + QChar(u'\0') + from; }
 
 // What chatsOf counts as the chat's unread: messages neither removed nor sent by the person or
@@ -253,7 +266,7 @@ QList<std::pair<QDateTime, QString>> CommsLookups::readersOf(const RecordLookup&
 QList<ChatMessage> CommsLookups::unreadMissions(const RecordLookup& store, const Person& person)
 {
     QList<ChatMessage> out;
-    for (const SyncRecord* rec : store.indexed(ChatMessage::byRecipient(), person.id())) {
+    for (const SyncRecord* rec : store.indexed(unreadMissionsByRecipient(), person.id())) {
         const ChatMessage m(*rec);
         if (!m.isOpenMission() || !m.recipients().contains(person.id())) continue;
         if (FlightTime::parse(m.record()[ChatMessage::readKey(person.id())])) continue;

@@ -188,6 +188,10 @@ TEST(ChatListTest, ListsFollowMessagesWhoseChatKindOrRecipientsChange)
     f.put("chatMessage", "m3", {{"kind", "mission"}});
     EXPECT_EQ(ids(CommsLookups::unreadMissions(f.store, me)), QStringList{"m3"});
     EXPECT_EQ(ids(CommsLookups::missions(f.store)), QStringList{"m3"});
+    f.put("chatMessage", "m3", {{"read.me", "2024-05-02T08:05:00Z"}});
+    EXPECT_TRUE(CommsLookups::unreadMissions(f.store, me).isEmpty()) << "read";
+    f.put("chatMessage", "m3", {{"read.me", nullptr}});
+    EXPECT_EQ(ids(CommsLookups::unreadMissions(f.store, me)), QStringList{"m3"}) << "its read mark cleared";
     f.put("chatMessage", "m3", {{"recipients", JsonArray{"ann"}}});
     EXPECT_TRUE(CommsLookups::unreadMissions(f.store, me).isEmpty());
     f.put("chatMessage", "m3", {{"kind", "calling"}});
