@@ -196,8 +196,13 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
         if (duty.shift() == Shift::night) ++out.nightShifts;
         if (!dutyFacts.isEmpty()) ++out.dutiesFlown;
         out.addCrew(lookup, duty, crew, dutyFacts, names);
-        for (qsizetype i = 0; i < dutyFacts.size(); ++i)
-            out.addFact(dutyFacts[i], i == 0, i == 0 || dutyFacts[i].flightId != dutyFacts[i - 1].flightId);
+        const auto heliKey = [](const LegFact& fact) { return fact.helicopter ? fact.helicopter->id() : QString(); };
+        for (qsizetype i = 0; i < dutyFacts.size(); ++i) {
+            // The duty's flights may change helicopter, and change back.
+            bool newOnHelicopter = true;
+            for (qsizetype j = 0; j < i && newOnHelicopter; ++j) newOnHelicopter = heliKey(dutyFacts[j]) != heliKey(dutyFacts[i]);
+            out.addFact(dutyFacts[i], i == 0, newOnHelicopter, i == 0 || dutyFacts[i].flightId != dutyFacts[i - 1].flightId);
+        }
     }
 
     // In the order of fuelUplifts(): the sums come out the same to the last digit.
@@ -223,7 +228,7 @@ FlightStats FlightStats::compute(const RecordLookup& lookup, const StatsPeriod& 
     return out;
 }
 
-void FlightStats::addFact(const LegFact& fact, bool newDuty, bool newFlight)
+void FlightStats::addFact(const LegFact& fact, bool newDuty, bool newDutyOnHelicopter, bool newFlight)
 {
     facts.append(fact);
     total.add(fact, newDuty, newFlight);
@@ -243,7 +248,7 @@ void FlightStats::addFact(const LegFact& fact, bool newDuty, bool newFlight)
                  return fact.helicopter ? StatsBucket(heliKey, fact.helicopter->registration(), fact.helicopter->model())
                                         : StatsBucket(heliKey, QStringLiteral("No helicopter"));
              })
-        .add(fact, newDuty, newFlight);
+        .add(fact, newDutyOnHelicopter, newFlight);
 
     const QString activityKey = fact.activity ? fact.activity->id() : QString();
     byActivity

@@ -206,7 +206,8 @@ public:
 private:
     FlightStats() = default;
     void seedTimeline();
-    void addFact(const LegFact& fact, bool newDuty, bool newFlight);
+    // newDutyOnHelicopter: the duty's first leg on the fact's helicopter.
+    void addFact(const LegFact& fact, bool newDuty, bool newDutyOnHelicopter, bool newFlight);
     void addCrew(const RecordLookup& lookup, const Duty& duty, const QList<CrewSeat>& crewSeats, const QList<LegFact>& dutyFacts,
                  QHash<QString, std::optional<QString>>& names);
 };
