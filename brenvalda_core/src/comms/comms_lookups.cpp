@@ -67,18 +67,15 @@ const RecordIndexSpec& unreadMissionsByRecipient()
 
 QString chatSenderKey(const QString& chatId, const QString& from) { return chatId + QChar(u'\0') + from; }
 
-// What chatsOf counts as the chat's unread: messages neither removed nor sent by the person or
-// the reader, shown to the reader (untimed, or after the time the chat was hidden) and after the
-// reader's read mark (untimed ones only without one).
-int chatUnread(const RecordLookup& store, const SyncRecord* read, const QString& personId, const QString& readerId,
-               const QString& chatId)
+// What chatsOf counts as the chat's unread for the person reading it: messages neither removed
+// nor sent by the person, shown (untimed, or after the time the chat was hidden) and after the
+// read mark (untimed ones only without one).
+int chatUnread(const RecordLookup& store, const SyncRecord* read, const QString& personId, const QString& chatId)
 {
     if (chatId.isEmpty()) return 0;
     const RecordIndexSpec& spec = chatShownInTime();
     const auto count = [&](std::int64_t from, std::int64_t to) {
-        qsizetype n = store.indexedCount(spec, chatId, from, to) - store.indexedCount(spec, chatSenderKey(chatId, personId), from, to);
-        if (readerId != personId) n -= store.indexedCount(spec, chatSenderKey(chatId, readerId), from, to);
-        return n;
+        return store.indexedCount(spec, chatId, from, to) - store.indexedCount(spec, chatSenderKey(chatId, personId), from, to);
     };
     const std::optional<QDateTime> readAt = chatReadTime(read, ChatRead::key(chatId));
     const std::optional<QDateTime> hiddenAt = chatReadTime(read, ChatRead::hiddenKey(chatId));
@@ -214,7 +211,7 @@ int CommsLookups::unreadCount(const RecordLookup& store, const Person& person, c
         }
     int total = 0;
     for (const ChatInfo& info : chatListOf(store, person, time, direct, {}))
-        total += chatUnread(store, read, person.id(), person.id(), info.chatId);
+        total += chatUnread(store, read, person.id(), info.chatId);
     return total;
 }
 
